@@ -1,0 +1,66 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Adds FOLDER itself when it has a CMakeLists.txt, else each direct sub-folder that has one
+# (recursively), so a new folder joins the build without editing a shared file.
+function(app_add_subdirs folder)
+  set(abs ${CMAKE_SOURCE_DIR}/${folder})
+  if(EXISTS ${abs}/CMakeLists.txt)
+    add_subdirectory(${abs} ${CMAKE_BINARY_DIR}/${folder})
+    return()
+  endif()
+  file(GLOB children RELATIVE ${CMAKE_SOURCE_DIR} ${abs}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${child})
+      app_add_subdirs(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# app_library(NAME name [SHARED|STATIC] SOURCES ... LIBS ...)
+# Sources may be globs relative to the current folder.
+function(app_library)
+  cmake_parse_arguments(A "STATIC" "NAME" "SOURCES;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES})
+  if(A_STATIC)
+    add_library(${A_NAME} STATIC ${srcs})
+  else()
+    add_library(${A_NAME} SHARED ${srcs})
+  endif()
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+endfunction()
+
+# app_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable; each test case becomes a CTest test. Tests run in their own
+# scratch folder under the build tree and never need a display.
+function(app_test)
+  cmake_parse_arguments(A "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES})
+  add_executable(${A_NAME} ${srcs})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set(work ${CMAKE_BINARY_DIR}/testwork/${A_NAME})
+  file(MAKE_DIRECTORY ${work})
+  set(props TIMEOUT ${A_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;APP_SOURCE_DIR=${CMAKE_SOURCE_DIR};APP_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  gtest_discover_tests(${A_NAME}
+    WORKING_DIRECTORY ${work}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props})
+endfunction()
+
+# app_benchmark(NAME name SOURCES ... LIBS ...): built with everything, run by hand.
+function(app_benchmark)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES})
+  add_executable(${A_NAME} ${srcs})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()

@@ -1,0 +1,215 @@
+#include "platform/rt/thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rt {
+namespace {
+
+struct Queue {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<Event> events;
+    bool running = true;
+};
+
+struct Hooks {
+    int id;
+    std::function<void()> on_start, on_end;
+};
+
+struct Registry {
+    std::mutex m;
+    std::condition_variable ended;
+    std::map<int, std::shared_ptr<Queue>> queues;
+    std::vector<Hooks> hooks;
+    int next_number = 1;
+    int next_hook = 1;
+    int started_running = 0;
+};
+
+Registry& reg() {
+    static Registry* r = new Registry;  // lives until exit: threads may end after main's statics go
+    return *r;
+}
+
+struct ThreadState {
+    int number = 0;
+    bool presenter = false;
+    bool hooks_started = false;
+    std::shared_ptr<Queue> queue;
+    ~ThreadState();
+};
+
+void run_end_hooks(ThreadState& ts);
+
+ThreadState::~ThreadState() {
+    if (number != 0 && hooks_started) run_end_hooks(*this);
+}
+
+thread_local ThreadState tstate;
+
+std::vector<Hooks> hooks_copy() {
+    std::lock_guard lk(reg().m);
+    return reg().hooks;
+}
+
+void run_start_hooks(ThreadState& ts) {
+    ts.hooks_started = true;
+    for (auto& h : hooks_copy())
+        if (h.on_start) h.on_start();
+}
+
+void run_end_hooks(ThreadState& ts) {
+    if (!ts.hooks_started) return;
+    ts.hooks_started = false;
+    auto hs = hooks_copy();
+    for (auto it = hs.rbegin(); it != hs.rend(); ++it)
+        if (it->on_end) it->on_end();
+}
+
+void unregister(ThreadState& ts) {
+    std::lock_guard lk(reg().m);
+    if (ts.queue) {
+        std::lock_guard qk(ts.queue->m);
+        ts.queue->running = false;
+    }
+    reg().queues.erase(ts.number);
+}
+
+int assign_number(ThreadState& ts) {
+    auto q = std::make_shared<Queue>();
+    std::lock_guard lk(reg().m);
+    ts.number = reg().next_number++;
+    ts.queue = q;
+    reg().queues[ts.number] = q;
+    return ts.number;
+}
+
+ThreadState& current() {
+    if (tstate.number == 0 && !tstate.presenter) {
+        assign_number(tstate);
+        run_start_hooks(tstate);
+    }
+    return tstate;
+}
+
+}  // namespace
+
+int START(std::function<void()> proc, int /*stack*/) {
+    auto q = std::make_shared<Queue>();
+    int number;
+    {
+        std::lock_guard lk(reg().m);
+        number = reg().next_number++;
+        reg().queues[number] = q;
+        ++reg().started_running;
+    }
+    std::thread([proc = std::move(proc), number, q] {
+        tstate.number = number;
+        tstate.queue = q;
+        run_start_hooks(tstate);
+        proc();
+        run_end_hooks(tstate);
+        unregister(tstate);
+        std::lock_guard lk(reg().m);
+        --reg().started_running;
+        reg().ended.notify_all();
+    }).detach();
+    return number;
+}
+
+int THREAD() {
+    if (tstate.presenter) return 0;
+    return current().number;
+}
+
+bool POST(int event, int control, int thread) {
+    int from = tstate.presenter ? 0 : current().number;
+    if (thread == 0) thread = from;
+    std::shared_ptr<Queue> q;
+    {
+        std::lock_guard lk(reg().m);
+        auto it = reg().queues.find(thread);
+        if (it == reg().queues.end()) return false;
+        q = it->second;
+    }
+    {
+        std::lock_guard qk(q->m);
+        if (!q->running) return false;
+        q->events.push_back(Event{event, control, from});
+    }
+    q->cv.notify_one();
+    return true;
+}
+
+std::optional<Event> take_event(std::chrono::milliseconds timeout) {
+    auto& ts = current();
+    if (!ts.queue) return std::nullopt;
+    std::unique_lock lk(ts.queue->m);
+    auto ready = [&] { return !ts.queue->events.empty(); };
+    if (timeout.count() < 0)
+        ts.queue->cv.wait(lk, ready);
+    else if (!ts.queue->cv.wait_for(lk, timeout, ready))
+        return std::nullopt;
+    Event e = ts.queue->events.front();
+    ts.queue->events.pop_front();
+    return e;
+}
+
+std::optional<Event> poll_event() { return take_event(std::chrono::milliseconds(0)); }
+
+void flush_events() {
+    auto& ts = current();
+    if (!ts.queue) return;
+    std::lock_guard lk(ts.queue->m);
+    ts.queue->events.clear();
+}
+
+int add_thread_hooks(std::function<void()> on_start, std::function<void()> on_end) {
+    std::lock_guard lk(reg().m);
+    int id = reg().next_hook++;
+    reg().hooks.push_back(Hooks{id, std::move(on_start), std::move(on_end)});
+    return id;
+}
+
+void remove_thread_hooks(int id) {
+    std::lock_guard lk(reg().m);
+    std::erase_if(reg().hooks, [id](const Hooks& h) { return h.id == id; });
+}
+
+void mark_presenter_thread() { tstate.presenter = true; }
+bool is_presenter_thread() { return tstate.presenter; }
+
+bool thread_running(int thread) {
+    std::lock_guard lk(reg().m);
+    return reg().queues.count(thread) != 0;
+}
+
+int running_threads() {
+    std::lock_guard lk(reg().m);
+    return reg().started_running;
+}
+
+bool wait_all_threads(std::chrono::milliseconds timeout) {
+    std::unique_lock lk(reg().m);
+    return reg().ended.wait_for(lk, timeout, [] { return reg().started_running == 0; });
+}
+
+bool wait_thread(int thread, std::chrono::milliseconds timeout) {
+    std::unique_lock lk(reg().m);
+    return reg().ended.wait_for(lk, timeout, [&] { return reg().queues.count(thread) == 0; });
+}
+
+void end_current_thread() {
+    if (tstate.number == 0) return;
+    run_end_hooks(tstate);
+}
+
+}  // namespace rt

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the application and the tests need.
+# Quick when everything is already there: apt-get runs only for what is missing.
+set -euo pipefail
+pkgs=(cmake ninja-build g++ ccache pkg-config
+      qt6-base-dev libqt6printsupport6 libgl-dev
+      libsqlite3-dev libzip-dev libcurl4-openssl-dev libzint-dev libsodium-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      fonts-liberation poppler-utils)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,58 @@
+#include "platform/rt/error.h"
+#include "platform/rt/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+TEST(Threads, StartNumbersThreadsAndRunsHooks) {
+    int main_no = rt::THREAD();
+    EXPECT_GE(main_no, 1);
+    std::atomic<int> starts{0}, ends{0};
+    int hid = rt::add_thread_hooks([&] { ++starts; }, [&] { ++ends; });
+    std::atomic<int> seen{0};
+    int n = rt::START([&] { seen = rt::THREAD(); }, 25000);
+    ASSERT_TRUE(rt::wait_thread(n, 5s));
+    EXPECT_EQ(seen.load(), n);
+    EXPECT_NE(n, main_no);
+    EXPECT_EQ(starts.load(), 1);
+    EXPECT_EQ(ends.load(), 1);
+    rt::remove_thread_hooks(hid);
+}
+
+TEST(Threads, PostReachesTheTargetQueueInOrder) {
+    int me = rt::THREAD();
+    int n = rt::START([me] {
+        auto e = rt::take_event(5000ms);
+        ASSERT_TRUE(e);
+        rt::POST(e->event + 1, e->control, me);
+        rt::POST(e->event + 2, e->control, me);
+    });
+    // The new thread's queue exists as soon as START returns.
+    EXPECT_TRUE(rt::POST(1025, 7, n));
+    auto a = rt::take_event(5000ms);
+    auto b = rt::take_event(5000ms);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->event, 1026);
+    EXPECT_EQ(a->control, 7);
+    EXPECT_EQ(a->from_thread, n);
+    EXPECT_EQ(b->event, 1027);
+    ASSERT_TRUE(rt::wait_thread(n, 5s));
+    EXPECT_FALSE(rt::POST(1, 0, n)) << "a finished thread takes no events";
+    EXPECT_FALSE(rt::take_event(10ms));
+}
+
+TEST(Errors, StateIsPerThread) {
+    rt::SETERROR(rt::err::RecordNotFound, "Customer");
+    int n = rt::START([] { rt::SETERROR(rt::err::DuplicateKey, "Invoice"); });
+    ASSERT_TRUE(rt::wait_thread(n, 5s));
+    EXPECT_EQ(rt::ERRORCODE(), 35);
+    EXPECT_EQ(rt::ERROR(), "Record Not Found");
+    EXPECT_EQ(rt::ERRORFILE(), "Customer");
+    rt::CLEARERROR();
+    EXPECT_EQ(rt::ERRORCODE(), 0);
+    EXPECT_EQ(rt::ERROR(), "");
+}
