@@ -64,3 +64,26 @@ function(app_benchmark)
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# app_part(INTO lib NAME part SOURCES ... LIBS ...)
+# A folder's share of a deliverable library: an object library whose objects go into LIB.
+# A test of the part alone links the part (not LIB) so it builds without the other parts.
+function(app_part)
+  cmake_parse_arguments(A "" "INTO;NAME" "SOURCES;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES})
+  add_library(${A_NAME} OBJECT ${srcs})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  target_link_libraries(${A_INTO} PUBLIC ${A_NAME})
+endfunction()
+
+# Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
+function(app_add_child_dirs)
+  file(GLOB children ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

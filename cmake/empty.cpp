@@ -1,0 +1,1 @@
+// Lets a library made only of parts have one source of its own.
