@@ -56,3 +56,16 @@ TEST(Errors, StateIsPerThread) {
     EXPECT_EQ(rt::ERRORCODE(), 0);
     EXPECT_EQ(rt::ERROR(), "");
 }
+
+#include "platform/rt/procedures.h"
+
+TEST(Procedures, FoundByNameWithoutRegardToCaseAndReplaced) {
+    int calls = 0;
+    rt::register_procedure({"BRW:CUSTOMER", "Customers", "Customers", [&] { calls += 1; }});
+    rt::register_procedure({"brw:customer", "Customers", "Customers", [&] { calls += 10; }});
+    auto* p = rt::find_procedure("Brw:Customer");
+    ASSERT_NE(p, nullptr);
+    p->run();
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(rt::find_procedure("BRW:NOTHING"), nullptr);
+}
