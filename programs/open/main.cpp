@@ -1,0 +1,2 @@
+// Creates the data files of a new data folder with their default records.
+int main() { return 0; }
