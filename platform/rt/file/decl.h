@@ -75,6 +75,11 @@ struct FileDecl {
     void (*delete_record)(void*) = nullptr;
     void (*copy_record)(void* to, const void* from) = nullptr;
     void (*clear_record)(void*) = nullptr;
+    // Fields stored sealed through the codec (file.h: set_codec): payment credentials.
+    std::vector<std::string> protected_fields;
+    // Text drivers: the first line of the file names the fields (written by CREATE/EMPTY,
+    // skipped when reading).
+    bool header_line = false;
 };
 
 }  // namespace rt::file
