@@ -1,0 +1,31 @@
+#pragma once
+// File, folder, printer and font pickers. Each blocks the procedure thread until the
+// presenter answers; without a presenter each answers "cancelled".
+#include <string>
+
+#include "platform/rt/ui/presenter.h"
+
+namespace rt {
+
+namespace FileFlag {
+inline constexpr int Save = 1;
+inline constexpr int KeepDir = 2;     // the current directory is restored afterwards
+inline constexpr int NoError = 4;
+inline constexpr int Multi = 8;
+inline constexpr int LongName = 16;
+inline constexpr int Directory = 32;  // choose a folder
+}  // namespace FileFlag
+
+// Asks for a file (or folder with FileFlag::Directory); file holds the start name and takes
+// the answer. extensions: "Pictures|*.bmp;*.jpg" pairs or a bare mask "*.bmp; *.jpg".
+// Returns true when the person chose one.
+bool FILEDIALOG(const std::string& title, std::string& file, const std::string& extensions = {},
+                int flags = 0);
+// Folder picker; folder holds the start folder and takes the answer.
+bool FOLDERDIALOG(const std::string& title, std::string& folder);
+// Printer picker; true when chosen.
+bool PRINTERDIALOG(const std::string& title, ui::PrinterChoice& printer);
+// Font picker; true when chosen.
+bool FONTDIALOG(const std::string& title, ui::FontChoice& font);
+
+}  // namespace rt

@@ -1,0 +1,121 @@
+#pragma once
+// The presenter interface: what a presenter (Qt, or headless for tests) is told about
+// windows, and how it hands the person's input back.
+//
+// Threads: every call of a Presenter method comes from the procedure thread that owns the
+// window (or that asks the question). window_* calls must not block for long; a presenter
+// copies the snapshot and shows it on its own thread. message() and the dialogs block the
+// calling procedure thread until the person answers; they are never called on the presenter's
+// own thread by the model.
+//
+// Input goes back with post_input() from any thread: the window's inbox takes it (under a
+// lock) and the owning thread is woken; it turns the input into the runtime's events
+// (Accepted, NewSelection, ...) when its event loop next takes an event.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/ui/control.h"
+#include "platform/rt/ui/message.h"
+
+namespace rt::ui {
+
+struct Input {
+    enum class Kind {
+        SetValue,    // control's new text (entry, text, spin, drop combo; check "1"/"0";
+                     // option: the radio's choice). Then Accepted (Rejected when it does not fit).
+        Press,       // button or menu item pressed, or a check box clicked: Accepted
+        Select,      // list or drop list row chosen (row, 1-based): NewSelection
+                     // (a drop list also copies the text and sends Accepted)
+        Activate,    // list row double clicked or Enter on it: NewSelection when the row
+                     // changed, then Accepted with KEYCODE() MouseLeft2
+        ChooseTab,   // sheet's tab chosen (row = 1-based tab index, or control = the tab): NewSelection
+        Scroll,      // list scrolled: event = ScrollUp/ScrollDown/PageUp/PageDown/ScrollTop/
+                     // ScrollBottom, or ScrollDrag with row = thumb 0..100
+        Key,         // key or mouse button (key = a Key:: code, x/y = mouse in dialog units,
+                     // control = the one under the mouse or with the focus, 0 = the window):
+                     // AlertKey when alerted on the control or the window; Esc otherwise closes
+        Focus,       // control got the focus: Selected
+        Close,       // the person closes the window: CloseWindow
+        WindowFocus, // window activated (row = 1) or left (row = 0): GainFocus / LoseFocus
+        Iconize,     // minimized (row = 1) or restored (row = 0): Iconized / Restored
+        Resize,      // window resized: Sized; control = a list, row = its visible rows (optional)
+        Geometry,    // control's rectangle (x, y, width, height) as laid out; no event
+        Selection,   // entry text selection (x = start, y = end); no event
+    };
+    Kind kind = Kind::Press;
+    int control = 0;       // feq (0 = window); or use name
+    std::string name;      // the control's equate, used when control is 0
+    std::string text;
+    int row = 0;
+    int event = 0;
+    int key = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Hands input to the window; returns its sequence number (> 0), or 0 when the window is gone.
+uint64_t post_input(int window_id, Input input);
+
+struct FileDialogRequest {
+    std::string title;
+    std::string file;          // initial file name or folder
+    std::string filter;        // "Pictures|*.bmp;*.jpg|All files|*.*" or "*.bmp; *.jpg"
+    std::string directory;     // start folder ("" = current)
+    bool save = false;
+    bool folder = false;       // choose a folder
+    bool multi = false;        // several files ("|"-separated in the answer)
+};
+
+struct PrinterChoice {
+    std::string device;        // printer name
+    int copies = 1;
+    bool landscape = false;
+    int paper = 0;             // paper number (0 = printer's default)
+};
+
+struct FontChoice {
+    std::string face;
+    int size = 0;
+    int32_t color = -1;
+    int style = 400;           // weight; italic adds 0x1000
+};
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // A window was opened / changed / closed on thread snapshot->thread.
+    virtual void window_opened(SnapshotPtr snapshot) = 0;
+    virtual void window_changed(SnapshotPtr snapshot) = 0;
+    virtual void window_closed(int window_id, int thread) = 0;
+    // The thread is about to wait for input: its windows' last snapshots are current and
+    // every input up to input_seq has been taken.
+    virtual void thread_waiting(int /*thread*/, uint64_t /*input_seq*/) {}
+    // The thread ended (its windows are closed).
+    virtual void thread_ended(int /*thread*/) {}
+    // Message box; blocks; returns the button pressed: a Button:: value, or the 1-based index
+    // of request.button_texts when those are given.
+    virtual int message(const MessageRequest& request) = 0;
+    // File, folder, printer and font pickers; nullopt when cancelled.
+    virtual std::optional<std::string> file_dialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<PrinterChoice> printer_dialog(const std::string& title, const PrinterChoice& current) {
+        (void)title;
+        (void)current;
+        return std::nullopt;
+    }
+    virtual std::optional<FontChoice> font_dialog(const std::string& title, const FontChoice& current) {
+        (void)title;
+        (void)current;
+        return std::nullopt;
+    }
+    // Width in dialog units of text drawn in a font (auto-fit of list columns); the default
+    // counts 4 units per character.
+    virtual int text_width(const std::string& text, const std::string& face, int size, int style);
+};
+
+// The presenter in use (none: windows run unseen, MESSAGE answers with its default button).
+void set_presenter(std::shared_ptr<Presenter> presenter);
+std::shared_ptr<Presenter> presenter();
+
+}  // namespace rt::ui
