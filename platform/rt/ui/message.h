@@ -3,6 +3,7 @@
 // the presenter in use (Qt or headless) shows the box and gives the answer.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -31,14 +32,24 @@ struct MessageRequest {
     std::string icon;
     int buttons = Button::Ok;
     int default_button = 0;
+    // Buttons with texts of their own ("&Yes|&No|Cancel"): when not empty they replace
+    // `buttons`, and the answer (and default_button) is the 1-based index of the text.
+    std::vector<std::string> button_texts;
 };
 
 // Shows a message; "|" in text breaks the line. Returns the button pressed (a Button:: value).
 int MESSAGE(const std::string& text, const std::string& caption = {}, const std::string& icon = {},
             int buttons = Button::Ok, int default_button = 0);
 
-// The presenter answers messages through this handler. Without one, MESSAGE answers with the
-// default button (or the first button offered) without showing anything.
+// The same with buttons of its own texts separated by "|"; returns the 1-based index pressed.
+int MESSAGE(const std::string& text, const std::string& caption, const std::string& icon,
+            const std::string& buttons, int default_button = 1);
+// Splits "|" into line breaks ("||" is an empty line).
+std::string message_lines(const std::string& text);
+
+// A handler set here answers every message (tests, batch runs); without one the presenter in
+// use (rt/ui/presenter.h) shows it; without either MESSAGE answers with the default button (or
+// the first button offered) without showing anything.
 using MessageHandler = std::function<int(const MessageRequest&)>;
 void set_message_handler(MessageHandler handler);
 
