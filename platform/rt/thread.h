@@ -13,6 +13,47 @@ struct Event {
     int event = 0;    // Event:: number
     int control = 0;  // control number (feq) or 0 for a window event
     int from_thread = 0;
+
+    // The runtime's event numbers (EVENT()). Field events (the event's control is the field):
+    static constexpr int Accepted = 1;
+    static constexpr int NewSelection = 2;
+    static constexpr int ScrollUp = 3;
+    static constexpr int ScrollDown = 4;
+    static constexpr int PageUp = 5;
+    static constexpr int PageDown = 6;
+    static constexpr int ScrollTop = 7;
+    static constexpr int ScrollBottom = 8;
+    static constexpr int Locate = 9;
+    static constexpr int MouseDown = 10;
+    static constexpr int MouseUp = 11;
+    static constexpr int AlertKey = 15;
+    static constexpr int PreAlertKey = 16;
+    static constexpr int Dragging = 17;
+    static constexpr int Drag = 18;
+    static constexpr int Drop = 19;
+    static constexpr int ScrollDrag = 20;
+    static constexpr int TabChanging = 21;
+    static constexpr int Selected = 257;  // the field got the focus
+    static constexpr int Rejected = 259;  // the typed value does not fit the picture or range
+    // Window events (control 0):
+    static constexpr int CloseWindow = 513;
+    static constexpr int CloseDown = 514;
+    static constexpr int OpenWindow = 515;
+    static constexpr int LoseFocus = 517;
+    static constexpr int GainFocus = 518;
+    static constexpr int Timer = 523;
+    static constexpr int Restore = 546;
+    static constexpr int Iconize = 548;
+    static constexpr int Sized = 561;
+    static constexpr int Restored = 562;
+    static constexpr int Maximized = 563;
+    static constexpr int Iconized = 564;
+    static constexpr int BuildFile = 576;
+    static constexpr int BuildKey = 577;
+    static constexpr int BuildDone = 578;
+    // Application events, User up to Last:
+    static constexpr int User = 1024;
+    static constexpr int Last = 4095;
 };
 
 // Runs proc on a new thread and returns its number. The stack size is accepted for the

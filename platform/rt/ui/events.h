@@ -1,49 +1,10 @@
 #pragma once
-// Event and key-code numbers as the application sees them (EVENT(), KEYCODE()).
+// Key codes and colour values as the application sees them; the event numbers are rt::Event's.
+#include "platform/rt/thread.h"
+
 namespace rt {
 
-namespace Event {
-// Field events (the event's control is the field).
-inline constexpr int Accepted = 1;
-inline constexpr int NewSelection = 2;
-inline constexpr int ScrollUp = 3;
-inline constexpr int ScrollDown = 4;
-inline constexpr int PageUp = 5;
-inline constexpr int PageDown = 6;
-inline constexpr int ScrollTop = 7;
-inline constexpr int ScrollBottom = 8;
-inline constexpr int Locate = 9;
-inline constexpr int MouseDown = 10;
-inline constexpr int MouseUp = 11;
-inline constexpr int AlertKey = 15;
-inline constexpr int PreAlertKey = 16;
-inline constexpr int Dragging = 17;
-inline constexpr int Drag = 18;
-inline constexpr int Drop = 19;
-inline constexpr int ScrollDrag = 20;
-inline constexpr int TabChanging = 21;
-inline constexpr int Selected = 257;   // the field got the focus
-inline constexpr int Rejected = 259;   // the typed value does not fit the picture or range
-// Window events (control 0).
-inline constexpr int CloseWindow = 513;
-inline constexpr int CloseDown = 514;
-inline constexpr int OpenWindow = 515;
-inline constexpr int LoseFocus = 517;
-inline constexpr int GainFocus = 518;
-inline constexpr int Timer = 523;
-inline constexpr int Iconize = 548;
-inline constexpr int Restore = 546;
-inline constexpr int Sized = 561;
-inline constexpr int Restored = 562;
-inline constexpr int Maximized = 563;
-inline constexpr int Iconized = 564;
-inline constexpr int BuildFile = 576;
-inline constexpr int BuildKey = 577;
-inline constexpr int BuildDone = 578;
-// Application events: User and up to Last.
-inline constexpr int User = 1024;
-inline constexpr int Last = 4095;
-}  // namespace Event
+// Event numbers are members of rt::Event (platform/rt/thread.h): Event::Accepted ...
 
 // Key codes (KEYCODE()): plain keys, mouse buttons, and modifiers added to a key.
 namespace Key {

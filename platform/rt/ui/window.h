@@ -175,6 +175,8 @@ public:
     // The window that accept() runs in at the top of this thread's stack (nullptr when none).
     static Window* current();
 
+    struct Inbox;  // input waiting for the owning thread (internal)
+
 private:
     struct Pending {
         int event = 0, control = 0, key = 0, x = 0, y = 0, mouse_control = 0;
@@ -212,7 +214,6 @@ private:
     uint64_t taken_seq_ = 0;
     std::deque<Pending> pending_;
     Pending ev_;
-    struct Inbox;
     std::shared_ptr<Inbox> inbox_;
 };
 

@@ -1,0 +1,560 @@
+#include "platform/rt/ui/headless/headless.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+
+namespace rt::ui::headless {
+namespace {
+
+bool same_text(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Slices of waiting, so a thread that ends without telling is noticed.
+constexpr auto kSlice = std::chrono::milliseconds(20);
+
+}  // namespace
+
+bool caption_matches(const std::string& caption, const std::string& pattern) {
+    if (!pattern.empty() && pattern.back() == '*')
+        return caption.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return caption == pattern;
+}
+
+std::string plain_text(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::shared_ptr<Headless> install() {
+    auto h = std::make_shared<Headless>();
+    std::weak_ptr<Headless> weak = h;
+    rt::add_thread_hooks(nullptr, [weak] {
+        if (auto p = weak.lock()) p->thread_ended(rt::THREAD());
+    });
+    set_presenter(h);
+    return h;
+}
+
+// ---- Presenter side (procedure threads) ----
+
+void Headless::window_opened(SnapshotPtr s) {
+    std::lock_guard lk(m_);
+    windows_[s->id] = s;
+    order_.push_back(s->id);
+    cv_.notify_all();
+}
+
+void Headless::window_changed(SnapshotPtr s) {
+    std::lock_guard lk(m_);
+    auto it = windows_.find(s->id);
+    if (it != windows_.end()) it->second = s;
+    cv_.notify_all();
+}
+
+void Headless::window_closed(int id, int) {
+    std::lock_guard lk(m_);
+    windows_.erase(id);
+    order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
+    cv_.notify_all();
+}
+
+void Headless::thread_waiting(int thread, uint64_t seq) {
+    std::lock_guard lk(m_);
+    auto& t = threads_[thread];
+    t.taken = std::max(t.taken, seq);
+    t.waiting = true;
+    cv_.notify_all();
+}
+
+void Headless::thread_ended(int thread) {
+    std::lock_guard lk(m_);
+    auto& t = threads_[thread];
+    t.waiting = true;
+    t.taken = UINT64_MAX;
+    cv_.notify_all();
+}
+
+int Headless::message(const MessageRequest& r) {
+    int thread = rt::THREAD();
+    auto box = std::make_shared<Box>();
+    box->request = r;
+    box->thread = thread;
+    std::unique_lock lk(m_);
+    ShownMessage shown{r, thread, 0, false};
+    // A rule set beforehand answers at once.
+    for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+        if (!caption_matches(r.caption, it->caption)) continue;
+        int answer = it->answer;
+        if (!it->button.empty()) {
+            answer = 0;
+            for (size_t i = 0; i < r.button_texts.size(); ++i)
+                if (same_text(plain_text(r.button_texts[i]), plain_text(it->button))) answer = int(i) + 1;
+            static const std::pair<const char*, int> names[] = {
+                {"Ok", Button::Ok},         {"Yes", Button::Yes},       {"No", Button::No},
+                {"Abort", Button::Abort},   {"Retry", Button::Retry},   {"Ignore", Button::Ignore},
+                {"Cancel", Button::Cancel}, {"Help", Button::Help}};
+            if (!answer && r.button_texts.empty())
+                for (auto& [n, v] : names)
+                    if (same_text(n, plain_text(it->button))) answer = v;
+        }
+        rules_.erase(it);
+        shown.answer = answer;
+        shown.answered_by_rule = true;
+        shown_.push_back(shown);
+        cv_.notify_all();
+        return answer;
+    }
+    boxes_.push_back(box);
+    threads_[thread].in_message++;
+    cv_.notify_all();
+    bool got = cv_.wait_for(lk, message_timeout, [&] { return box->answer.has_value(); });
+    threads_[thread].in_message--;
+    boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), box), boxes_.end());
+    int answer;
+    if (got) {
+        answer = *box->answer;
+    } else if (!r.button_texts.empty()) {
+        answer = r.default_button ? r.default_button : 1;
+    } else {
+        answer = r.default_button ? r.default_button : Button::Ok;
+    }
+    shown.answer = answer;
+    shown_.push_back(shown);
+    threads_[thread].waiting = false;
+    cv_.notify_all();
+    return answer;
+}
+
+std::optional<std::string> Headless::file_dialog(const FileDialogRequest& r) {
+    std::lock_guard lk(m_);
+    file_requests_.push_back(r);
+    if (file_answers_.empty()) return std::nullopt;
+    auto a = file_answers_.front();
+    file_answers_.pop_front();
+    return a;
+}
+
+std::optional<PrinterChoice> Headless::printer_dialog(const std::string&, const PrinterChoice&) {
+    std::lock_guard lk(m_);
+    if (printer_answers_.empty()) return std::nullopt;
+    auto a = printer_answers_.front();
+    printer_answers_.pop_front();
+    return a;
+}
+
+std::optional<FontChoice> Headless::font_dialog(const std::string&, const FontChoice&) {
+    std::lock_guard lk(m_);
+    if (font_answers_.empty()) return std::nullopt;
+    auto a = font_answers_.front();
+    font_answers_.pop_front();
+    return a;
+}
+
+// ---- Test side ----
+
+Driven Headless::window(const std::string& caption) const {
+    std::lock_guard lk(m_);
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        auto w = windows_.find(*it);
+        if (w != windows_.end() && caption_matches(w->second->caption, caption))
+            return Driven(const_cast<Headless*>(this), *it);
+    }
+    return {};
+}
+
+Driven Headless::wait_window(const std::string& caption, std::optional<std::chrono::milliseconds> t) {
+    auto deadline = std::chrono::steady_clock::now() + pick(t);
+    std::unique_lock lk(m_);
+    while (true) {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+            auto w = windows_.find(*it);
+            if (w == windows_.end() || !caption_matches(w->second->caption, caption)) continue;
+            // Shown once its thread has handled the opening events and waits.
+            auto th = threads_.find(w->second->thread);
+            if (th != threads_.end() && (th->second.waiting || th->second.in_message))
+                return Driven(this, *it);
+        }
+        if (cv_.wait_until(lk, std::min(deadline, std::chrono::steady_clock::now() + kSlice)) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= deadline)
+            return {};
+    }
+}
+
+std::vector<SnapshotPtr> Headless::windows() const {
+    std::lock_guard lk(m_);
+    std::vector<SnapshotPtr> out;
+    for (int id : order_) out.push_back(windows_.at(id));
+    return out;
+}
+
+SnapshotPtr Headless::snapshot(int id) const {
+    std::lock_guard lk(m_);
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+bool Headless::wait_closed(int id, std::optional<std::chrono::milliseconds> t) {
+    std::unique_lock lk(m_);
+    return cv_.wait_for(lk, pick(t), [&] { return !windows_.count(id); });
+}
+
+bool Headless::settled_locked(int thread, uint64_t seq) {
+    auto& t = threads_[thread];
+    if (t.in_message) return true;
+    if (t.taken == UINT64_MAX) return true;
+    if (!rt::thread_running(thread) && thread != 1) return true;
+    return t.waiting && t.taken >= seq;
+}
+
+bool Headless::wait_settled(int thread, uint64_t seq, std::optional<std::chrono::milliseconds> t) {
+    auto deadline = std::chrono::steady_clock::now() + pick(t);
+    std::unique_lock lk(m_);
+    while (!settled_locked(thread, seq)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        cv_.wait_until(lk, std::min(deadline, std::chrono::steady_clock::now() + kSlice));
+    }
+    return true;
+}
+
+bool Headless::drive(int id, Input in, std::optional<std::chrono::milliseconds> t) {
+    int thread;
+    {
+        std::lock_guard lk(m_);
+        auto it = windows_.find(id);
+        if (it == windows_.end()) return false;
+        thread = it->second->thread;
+        threads_[thread].waiting = false;
+    }
+    uint64_t seq = post_input(id, std::move(in));
+    if (!seq) return false;
+    return wait_settled(thread, seq, t);
+}
+
+void Headless::expect_message(const std::string& caption, int answer) {
+    std::lock_guard lk(m_);
+    rules_.push_back({caption, answer, {}});
+}
+
+void Headless::expect_message(const std::string& caption, const std::string& button) {
+    std::lock_guard lk(m_);
+    rules_.push_back({caption, 0, button});
+}
+
+std::optional<MessageRequest> Headless::wait_message(const std::string& caption,
+                                                     std::optional<std::chrono::milliseconds> t) {
+    std::unique_lock lk(m_);
+    std::shared_ptr<Box> found;
+    cv_.wait_for(lk, pick(t), [&] {
+        for (auto& b : boxes_)
+            if (!b->answer && (caption.empty() || caption_matches(b->request.caption, caption))) {
+                found = b;
+                return true;
+            }
+        return false;
+    });
+    if (!found) return std::nullopt;
+    return found->request;
+}
+
+bool Headless::answer(const std::string& caption, int button, std::optional<std::chrono::milliseconds> t) {
+    std::unique_lock lk(m_);
+    std::shared_ptr<Box> found;
+    cv_.wait_for(lk, pick(t), [&] {
+        for (auto& b : boxes_)
+            if (!b->answer && (caption.empty() || caption_matches(b->request.caption, caption))) {
+                found = b;
+                return true;
+            }
+        return false;
+    });
+    if (!found) return false;
+    int thread = found->thread;
+    threads_[thread].waiting = false;
+    found->answer = button;
+    cv_.notify_all();
+    // Returns once the answering thread has left the box and waits again.
+    auto deadline = std::chrono::steady_clock::now() + pick(t);
+    auto left = [&] { return std::find(boxes_.begin(), boxes_.end(), found) == boxes_.end(); };
+    while (!(left() && settled_locked(thread, 0))) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        cv_.wait_until(lk, std::min(deadline, std::chrono::steady_clock::now() + kSlice));
+    }
+    return true;
+}
+
+bool Headless::answer(const std::string& caption, const std::string& button,
+                      std::optional<std::chrono::milliseconds> t) {
+    auto req = wait_message(caption, t);
+    if (!req) return false;
+    int value = 0;
+    for (size_t i = 0; i < req->button_texts.size(); ++i)
+        if (same_text(plain_text(req->button_texts[i]), plain_text(button))) value = int(i) + 1;
+    static const std::pair<const char*, int> names[] = {
+        {"Ok", Button::Ok},         {"Yes", Button::Yes},       {"No", Button::No},   {"Abort", Button::Abort},
+        {"Retry", Button::Retry},   {"Ignore", Button::Ignore}, {"Cancel", Button::Cancel}, {"Help", Button::Help}};
+    if (!value && req->button_texts.empty())
+        for (auto& [n, v] : names)
+            if (same_text(n, plain_text(button)) && (req->buttons & v)) value = v;
+    if (!value) return false;
+    return answer(caption, value, t);
+}
+
+std::vector<ShownMessage> Headless::messages() const {
+    std::lock_guard lk(m_);
+    return shown_;
+}
+
+void Headless::clear_messages() {
+    std::lock_guard lk(m_);
+    shown_.clear();
+}
+
+void Headless::expect_file(std::optional<std::string> a) {
+    std::lock_guard lk(m_);
+    file_answers_.push_back(std::move(a));
+}
+void Headless::expect_printer(std::optional<PrinterChoice> a) {
+    std::lock_guard lk(m_);
+    printer_answers_.push_back(std::move(a));
+}
+void Headless::expect_font(std::optional<FontChoice> a) {
+    std::lock_guard lk(m_);
+    font_answers_.push_back(std::move(a));
+}
+std::vector<FileDialogRequest> Headless::file_dialogs() const {
+    std::lock_guard lk(m_);
+    return file_requests_;
+}
+
+// ---- Driven ----
+
+SnapshotPtr Driven::snapshot() const { return ui_ ? ui_->snapshot(id_) : nullptr; }
+
+std::string Driven::caption() const {
+    auto s = snapshot();
+    return s ? s->caption : std::string();
+}
+
+bool Driven::send(Input in, bool needs_reach) {
+    auto s = snapshot();
+    if (!s) return false;
+    if (!in.name.empty()) {
+        const Control* c = s->find(in.name);
+        if (!c) return false;
+        if (needs_reach && (!s->shown(c->feq) || !s->enabled(c->feq))) return false;
+        if (in.kind == Input::Kind::Select || in.kind == Input::Kind::Activate) {
+            int n = c->kind == ControlKind::List ? int(c->rows.size()) : int(c->choices.size());
+            if (in.row < 1 || in.row > n) return false;
+        }
+        in.control = c->feq;
+        in.name.clear();
+    }
+    return ui_->drive(id_, std::move(in));
+}
+
+bool Driven::type(const std::string& control, const std::string& text) {
+    auto s = snapshot();
+    const Control* c = s ? s->find(control) : nullptr;
+    if (!c || c->readonly) return false;
+    Input in;
+    in.kind = Input::Kind::SetValue;
+    in.name = control;
+    in.text = text;
+    return send(in);
+}
+
+bool Driven::check(const std::string& control, bool on) {
+    Input in;
+    in.kind = Input::Kind::SetValue;
+    in.name = control;
+    in.text = on ? "1" : "0";
+    return send(in);
+}
+
+bool Driven::press(const std::string& control) {
+    Input in;
+    in.kind = Input::Kind::Press;
+    in.name = control;
+    return send(in);
+}
+
+bool Driven::select_row(const std::string& control, int row) {
+    Input in;
+    in.kind = Input::Kind::Select;
+    in.name = control;
+    in.row = row;
+    return send(in);
+}
+
+bool Driven::activate_row(const std::string& control, int row) {
+    Input in;
+    in.kind = Input::Kind::Activate;
+    in.name = control;
+    in.row = row;
+    return send(in);
+}
+
+bool Driven::choose(const std::string& control, const std::string& text) {
+    auto s = snapshot();
+    const Control* c = s ? s->find(control) : nullptr;
+    if (!c) return false;
+    for (size_t i = 0; i < c->choices.size(); ++i)
+        if (c->choices[i] == text) return select_row(control, int(i) + 1);
+    return false;
+}
+
+bool Driven::choose_tab(const std::string& sheet, int index) {
+    Input in;
+    in.kind = Input::Kind::ChooseTab;
+    in.name = sheet;
+    in.row = index;
+    return send(in);
+}
+
+bool Driven::choose_tab(const std::string& tab) {
+    Input in;
+    in.kind = Input::Kind::ChooseTab;
+    in.name = tab;
+    return send(in, false);
+}
+
+bool Driven::scroll(const std::string& list, int event, int thumb) {
+    Input in;
+    in.kind = Input::Kind::Scroll;
+    in.name = list;
+    in.event = event;
+    in.row = thumb;
+    return send(in);
+}
+
+bool Driven::key(int k, const std::string& control) {
+    Input in;
+    in.kind = Input::Kind::Key;
+    in.key = k;
+    if (!control.empty()) {
+        auto s = snapshot();
+        const Control* c = s ? s->find(control) : nullptr;
+        if (!c) return false;
+        in.control = c->feq;
+        in.x = c->x + c->width / 2;
+        in.y = c->y + c->height / 2;
+    }
+    return send(in, false);
+}
+
+bool Driven::right_click(const std::string& control) { return key(Key::MouseRight, control); }
+
+bool Driven::focus(const std::string& control) {
+    Input in;
+    in.kind = Input::Kind::Focus;
+    in.name = control;
+    return send(in);
+}
+
+bool Driven::close() {
+    Input in;
+    in.kind = Input::Kind::Close;
+    return send(in);
+}
+
+bool Driven::activate_window(bool gained) {
+    Input in;
+    in.kind = Input::Kind::WindowFocus;
+    in.row = gained ? 1 : 0;
+    return send(in);
+}
+
+bool Driven::iconize(bool on) {
+    Input in;
+    in.kind = Input::Kind::Iconize;
+    in.row = on ? 1 : 0;
+    return send(in);
+}
+
+bool Driven::set_visible_rows(const std::string& list, int rows) {
+    Input in;
+    in.kind = Input::Kind::Resize;
+    in.name = list;
+    in.row = rows;
+    return send(in, false);
+}
+
+const Control* Driven::find(const std::string& control) const {
+    const_cast<Driven*>(this)->hold_ = snapshot();
+    return hold_ ? hold_->find(control) : nullptr;
+}
+
+std::string Driven::text(const std::string& control) const {
+    const Control* c = find(control);
+    if (!c) return {};
+    switch (c->kind) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin: case ControlKind::DropList:
+    case ControlKind::DropCombo: case ControlKind::Check: case ControlKind::Option: case ControlKind::Progress:
+        return c->value;
+    default:
+        return c->text;
+    }
+}
+
+std::string Driven::value(const std::string& control) const {
+    const Control* c = find(control);
+    return c ? c->value : std::string();
+}
+
+bool Driven::hidden(const std::string& control) const {
+    const Control* c = find(control);
+    return !c || !hold_->shown(c->feq);
+}
+
+bool Driven::disabled(const std::string& control) const {
+    const Control* c = find(control);
+    return !c || !hold_->enabled(c->feq);
+}
+
+int32_t Driven::font_color(const std::string& control) const {
+    const Control* c = find(control);
+    return c ? c->font_color : -1;
+}
+
+int Driven::selected(const std::string& control) const {
+    const Control* c = find(control);
+    return c ? c->selected : 0;
+}
+
+std::vector<ListRowView> Driven::rows(const std::string& list) const {
+    const Control* c = find(list);
+    return c ? c->rows : std::vector<ListRowView>{};
+}
+
+std::vector<std::string> Driven::column(const std::string& list, int col) const {
+    std::vector<std::string> out;
+    for (const auto& r : rows(list))
+        out.push_back(col >= 1 && col <= int(r.size()) ? r[size_t(col - 1)].text : std::string());
+    return out;
+}
+
+std::vector<std::string> Driven::headers(const std::string& list) const {
+    std::vector<std::string> out;
+    const Control* c = find(list);
+    if (c)
+        for (const auto& col : c->columns.columns) out.push_back(col.header);
+    return out;
+}
+
+}  // namespace rt::ui::headless

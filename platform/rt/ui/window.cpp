@@ -1,0 +1,824 @@
+#include "platform/rt/ui/window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/picture_text.h"
+
+namespace rt::ui {
+
+// Wakes the owning thread when input arrives; never seen by application code.
+static constexpr int kInputEvent = 0x7F01;
+
+struct Window::Inbox {
+    std::mutex m;
+    std::deque<std::pair<uint64_t, Input>> q;
+    int thread = 0;
+};
+
+namespace {
+
+std::atomic<int> g_next_id{1};
+std::atomic<uint64_t> g_next_seq{1};
+
+struct InboxRegistry {
+    std::mutex m;
+    std::map<int, std::weak_ptr<Window::Inbox>> inboxes;
+};
+InboxRegistry& inboxes() {
+    static InboxRegistry* r = new InboxRegistry;
+    return *r;
+}
+
+struct ThreadWindows {
+    std::vector<Window*> stack;
+    uint64_t taken = 0;  // last input sequence number taken on this thread
+};
+thread_local ThreadWindows t_windows;
+
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool takes_value(ControlKind k) {
+    switch (k) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Check: case ControlKind::Option:
+    case ControlKind::DropList: case ControlKind::DropCombo: case ControlKind::Spin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool focusable(ControlKind k) {
+    return takes_value(k) || k == ControlKind::Button || k == ControlKind::List;
+}
+
+template <class T>
+Binding bind_integer(T& v) {
+    Binding b;
+    b.numeric = true;
+    b.get = [&v] { return std::to_string(int64_t(v)); };
+    b.set = [&v](const std::string& s) {
+        double d = 0;
+        if (!parse_number_text(s, d)) return false;
+        v = T(std::llround(d));
+        return true;
+    };
+    return b;
+}
+
+}  // namespace
+
+Binding bind(std::string& v) {
+    Binding b;
+    b.get = [&v] { return v; };
+    b.set = [&v](const std::string& s) {
+        v = s;
+        while (!v.empty() && v.back() == ' ') v.pop_back();  // buffers keep strings clipped
+        return true;
+    };
+    return b;
+}
+Binding bind(int32_t& v) { return bind_integer(v); }
+Binding bind(int16_t& v) { return bind_integer(v); }
+Binding bind(uint8_t& v) { return bind_integer(v); }
+Binding bind(double& v) {
+    Binding b;
+    b.numeric = true;
+    b.get = [&v] { return number_text(v); };
+    b.set = [&v](const std::string& s) { return parse_number_text(s, v); };
+    return b;
+}
+
+std::string format_value(const std::string& value, const std::string& picture, bool numeric) {
+    if (picture.empty()) return value;
+    return picture_format(value, picture, numeric);
+}
+
+bool deformat_value(const std::string& shown, const std::string& picture, bool numeric, std::string& value) {
+    return picture_deformat(shown, picture, numeric, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Window::Window(std::string caption) : id_(g_next_id++), caption_(std::move(caption)) {
+    alerts_.emplace_back();
+    bindings_.emplace_back();  // index 0 unused: feqs start at 1
+    queues_.push_back(nullptr);
+    reported_items_.push_back(0);
+    inbox_ = std::make_shared<Inbox>();
+}
+
+Window::~Window() {
+    if (open_) close();
+}
+
+int Window::add(ControlKind kind, const std::string& name, const std::string& text, int parent) {
+    Control c;
+    c.feq = int(controls_.size()) + 1;
+    c.name = name;
+    c.kind = kind;
+    c.text = text;
+    c.parent = parent >= 1 && parent < c.feq ? parent : 0;
+    if (kind == ControlKind::Radio) c.choice = text;
+    if (kind == ControlKind::Check) c.value = "0";
+    if (kind == ControlKind::Sheet) c.selected = 0;
+    controls_.push_back(std::move(c));
+    bindings_.emplace_back();
+    queues_.push_back(nullptr);
+    alerts_.emplace_back();
+    reported_items_.push_back(0);
+    // The first tab added to a sheet is its chosen one until told otherwise.
+    if (kind == ControlKind::Tab && parent >= 1) {
+        Control& sheet = controls_[size_t(parent - 1)];
+        if (sheet.kind == ControlKind::Sheet && sheet.selected == 0) sheet.selected = 1;
+    }
+    touch();
+    return int(controls_.size());
+}
+
+int Window::add(ControlKind kind, const std::string& name, const std::string& text, const std::string& parent) {
+    return add(kind, name, text, feq(parent));
+}
+
+void Window::use(int f, Binding b) {
+    if (!control(f)) return;
+    bindings_[size_t(f)] = std::move(b);
+    if (open_) display_one(f);
+}
+
+void Window::from(int f, Queue* queue) {
+    if (!control(f)) return;
+    queues_[size_t(f)] = queue;
+    format_list(f);
+}
+
+void Window::from(int f, const std::string& choices) {
+    Control* c = edit(f);
+    if (!c) return;
+    c->choices.clear();
+    size_t start = 0;
+    while (start <= choices.size()) {
+        size_t bar = choices.find('|', start);
+        if (bar == std::string::npos) bar = choices.size();
+        c->choices.push_back(choices.substr(start, bar - start));
+        start = bar + 1;
+    }
+}
+
+void Window::alert(int key, int f) {
+    if (f < 0 || f >= int(alerts_.size())) return;
+    auto& v = alerts_[size_t(f)];
+    if (std::find(v.begin(), v.end(), key) == v.end()) v.push_back(key);
+}
+
+void Window::clear_alerts(int f) {
+    if (f >= 0 && f < int(alerts_.size())) alerts_[size_t(f)].clear();
+}
+
+bool Window::alerted(int key, int f) const {
+    if (f < 0 || f >= int(alerts_.size())) return false;
+    const auto& v = alerts_[size_t(f)];
+    return std::find(v.begin(), v.end(), key) != v.end();
+}
+
+int Window::feq(const std::string& name) const {
+    for (const auto& c : controls_)
+        if (same_name(c.name, name)) return c.feq;
+    return 0;
+}
+
+const Control* Window::control(int f) const {
+    return f >= 1 && f <= int(controls_.size()) ? &controls_[size_t(f - 1)] : nullptr;
+}
+
+Control* Window::edit(int f) {
+    if (f < 1 || f > int(controls_.size())) return nullptr;
+    touch();
+    return &controls_[size_t(f - 1)];
+}
+
+// ---- properties ----
+
+void Window::set_caption(const std::string& text) {
+    if (caption_ != text) {
+        caption_ = text;
+        touch();
+    }
+}
+
+#define RT_UI_SET(member, value)                       \
+    do {                                               \
+        Control* c_ = edit(f);                         \
+        if (c_ && !(c_->member == (value))) c_->member = (value); \
+    } while (0)
+
+void Window::set_text(int f, const std::string& text) { RT_UI_SET(text, text); }
+void Window::set_tip(int f, const std::string& tip) { RT_UI_SET(tip, tip); }
+void Window::set_hidden(int f, bool hidden) { RT_UI_SET(hidden, hidden); }
+void Window::set_disabled(int f, bool disabled) { RT_UI_SET(disabled, disabled); }
+void Window::set_readonly(int f, bool readonly) { RT_UI_SET(readonly, readonly); }
+void Window::set_font_color(int f, int32_t color) { RT_UI_SET(font_color, color); }
+void Window::set_icon(int f, const std::string& icon) { RT_UI_SET(icon, icon); }
+void Window::set_role(int f, ButtonRole role) { RT_UI_SET(role, role); }
+void Window::set_items(int f, int rows) { RT_UI_SET(items, rows); }
+void Window::set_thumb(int f, int thumb) { RT_UI_SET(thumb, std::clamp(thumb, -1, 100)); }
+void Window::set_icon_list(int f, std::vector<std::string> icons) { RT_UI_SET(icon_list, icons); }
+#undef RT_UI_SET
+
+void Window::set_background(int f, int32_t color) {
+    if (f == 0) {
+        background_ = color;
+        touch();
+    } else if (Control* c = edit(f)) {
+        c->background = color;
+    }
+}
+
+void Window::set_picture(int f, const std::string& picture) {
+    Control* c = edit(f);
+    if (!c) return;
+    c->picture = picture;
+    if (open_) display_one(f);
+}
+
+void Window::set_range(int f, double low, double high) {
+    if (Control* c = edit(f)) {
+        c->range_low = low;
+        c->range_high = high;
+    }
+}
+
+void Window::set_default(int f) {
+    for (auto& c : controls_) c.is_default = c.feq == f;
+    touch();
+}
+
+void Window::set_wallpaper(const std::string& file, bool tiled) {
+    wallpaper_ = file;
+    wallpaper_tiled_ = tiled;
+    touch();
+}
+
+void Window::set_progress(int f, double value) {
+    if (Control* c = edit(f)) c->value = number_text(value);
+}
+
+void Window::set_wait_cursor(bool on) {
+    if (wait_cursor_ != on) {
+        wait_cursor_ = on;
+        touch();
+    }
+}
+
+void Window::set_vcr(int f, bool vcr) {
+    if (Control* c = edit(f)) {
+        c->vcr = vcr;
+        c->vscroll = !vcr;
+    }
+}
+
+void Window::choose_tab(int sheet, int tab_feq) {
+    Control* s = edit(sheet);
+    if (!s || s->kind != ControlKind::Sheet) return;
+    int index = 0;
+    for (const auto& c : controls_)
+        if (c.parent == sheet && c.kind == ControlKind::Tab) {
+            ++index;
+            if (c.feq == tab_feq) s->selected = index;
+        }
+}
+
+int Window::chosen_tab(int sheet) const {
+    const Control* s = control(sheet);
+    if (!s) return 0;
+    int index = 0;
+    for (const auto& c : controls_)
+        if (c.parent == sheet && c.kind == ControlKind::Tab && ++index == s->selected) return c.feq;
+    return 0;
+}
+
+int Window::tab_index(int sheet) const {
+    const Control* s = control(sheet);
+    return s ? s->selected : 0;
+}
+
+bool Window::set_format(int f, const std::string& format) {
+    if (!control(f)) return false;
+    auto parsed = parse_list_format(format);
+    if (!parsed) return false;
+    Control* c = edit(f);
+    c->format = format;
+    c->columns = std::move(*parsed);
+    format_list(f);
+    return true;
+}
+
+void Window::set_selected(int f, int row) {
+    Control* c = edit(f);
+    if (!c) return;
+    int n = c->kind == ControlKind::List ? int(c->rows.size()) : int(c->choices.size());
+    c->selected = std::clamp(row, 0, n);
+    if (c->kind == ControlKind::DropList || c->kind == ControlKind::DropCombo)
+        c->value = c->selected ? c->choices[size_t(c->selected - 1)] : std::string();
+}
+
+int Window::selected(int f) const {
+    const Control* c = control(f);
+    return c ? c->selected : 0;
+}
+
+int Window::items(int f) const {
+    const Control* c = control(f);
+    if (!c) return 0;
+    if (reported_items_[size_t(f)] > 0) return reported_items_[size_t(f)];
+    return c->items > 0 ? c->items : 10;
+}
+
+// ---- values ----
+
+void Window::display_one(int f) {
+    Control& c = controls_[size_t(f - 1)];
+    const Binding& b = bindings_[size_t(f)];
+    if (c.kind == ControlKind::List || (queues_[size_t(f)] && !b.get)) {
+        format_list(f);
+        return;
+    }
+    if (!b.get) return;
+    std::string v = b.get();
+    touch();
+    switch (c.kind) {
+    case ControlKind::Check: {
+        double d = 0;
+        bool on = parse_number_text(v, d) ? d != 0 : !v.empty();
+        c.value = on ? "1" : "0";
+        break;
+    }
+    case ControlKind::Option: {
+        int index = 0;
+        c.selected = 0;
+        c.value = v;
+        for (const auto& r : controls_)
+            if (r.parent == f && r.kind == ControlKind::Radio) {
+                ++index;
+                if (r.choice == v || (b.numeric && std::to_string(index) == v && r.choice == r.text)) {
+                    c.selected = index;
+                    c.value = r.choice;
+                }
+            }
+        break;
+    }
+    case ControlKind::DropList: case ControlKind::DropCombo: {
+        c.value = format_value(v, c.picture, b.numeric);
+        c.selected = 0;
+        for (size_t i = 0; i < c.choices.size(); ++i)
+            if (same_name(c.choices[i], c.value)) c.selected = int(i) + 1;
+        break;
+    }
+    case ControlKind::Progress:
+        c.value = v;
+        break;
+    case ControlKind::Prompt: case ControlKind::String: case ControlKind::Button: case ControlKind::Group:
+    case ControlKind::Tab: case ControlKind::Item: case ControlKind::Image:
+        c.text = format_value(v, c.picture, b.numeric);
+        break;
+    default:
+        c.value = format_value(v, c.picture, b.numeric);
+        break;
+    }
+}
+
+void Window::display(int f) {
+    if (f) {
+        if (control(f)) display_one(f);
+        return;
+    }
+    for (int i = 1; i <= int(controls_.size()); ++i) display_one(i);
+}
+
+bool Window::update_one(int f) {
+    Control& c = controls_[size_t(f - 1)];
+    const Binding& b = bindings_[size_t(f)];
+    if (!b.set || !takes_value(c.kind)) return true;
+    std::string v;
+    if (c.kind == ControlKind::Check) {
+        v = c.value == "1" ? "1" : "0";
+    } else if (c.kind == ControlKind::Option) {
+        v = c.value;
+        // A numeric option variable takes the radio's number when radios have no values.
+        if (b.numeric) {
+            double d;
+            if (!parse_number_text(v, d)) v = std::to_string(c.selected);
+        }
+    } else if (!deformat_value(c.value, c.picture, b.numeric, v)) {
+        return false;
+    }
+    return b.set(v);
+}
+
+void Window::update(int f) {
+    if (f) {
+        if (control(f)) update_one(f);
+        return;
+    }
+    for (int i = 1; i <= int(controls_.size()); ++i) update_one(i);
+}
+
+void Window::change(int f, const std::string& value) {
+    Control* c = edit(f);
+    if (!c) return;
+    c->value = c->upper ? upper(value) : value;
+    if (update_one(f)) display_one(f);
+}
+
+std::string Window::contents(int f) const {
+    const Control* c = control(f);
+    if (!c) return {};
+    return takes_value(c->kind) ? c->value : c->text;
+}
+
+void Window::refresh_list(int f) {
+    if (control(f)) format_list(f);
+}
+
+void Window::format_list(int f) {
+    Control& c = controls_[size_t(f - 1)];
+    Queue* q = queues_[size_t(f)];
+    touch();
+    if (c.kind == ControlKind::List) {
+        c.rows.clear();
+        if (q) {
+            c.rows.reserve(q->size());
+            for (const auto& row : *q) c.rows.push_back(format_row(c.columns, row));
+        }
+        c.selected = std::clamp(c.selected, 0, int(c.rows.size()));
+    } else if (q) {
+        // Drop lists over a queue show the first column (or the first field).
+        c.choices.clear();
+        for (const auto& row : *q) {
+            if (!c.columns.columns.empty()) {
+                auto view = format_row(c.columns, row);
+                c.choices.push_back(view.empty() ? std::string() : view[0].text);
+            } else {
+                c.choices.push_back(row.empty() ? std::string() : row[0]);
+            }
+        }
+    }
+}
+
+// ---- focus, life, events ----
+
+void Window::select(int f) {
+    if (!control(f)) return;
+    focus_ = f;
+    touch();
+    if (open_) queue(Event::Selected, f);
+}
+
+void Window::open() {
+    if (open_) return;
+    open_ = true;
+    closing_ = false;
+    thread_ = rt::THREAD();
+    inbox_->thread = thread_;
+    {
+        std::lock_guard lk(inboxes().m);
+        inboxes().inboxes[id_] = inbox_;
+    }
+    t_windows.stack.push_back(this);
+    if (!focus_)
+        for (const auto& c : controls_)
+            if (focusable(c.kind) && !c.hidden && !c.disabled) {
+                focus_ = c.feq;
+                break;
+            }
+    display(0);
+    if (timer_ > 0) next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+    pending_.clear();
+    queue(Event::OpenWindow);
+    dirty_ = false;
+    if (auto p = presenter()) p->window_opened(snapshot());
+}
+
+void Window::close() {
+    if (!open_) return;
+    open_ = false;
+    closing_ = false;
+    {
+        std::lock_guard lk(inboxes().m);
+        inboxes().inboxes.erase(id_);
+    }
+    auto& st = t_windows.stack;
+    st.erase(std::remove(st.begin(), st.end(), this), st.end());
+    if (auto p = presenter()) p->window_closed(id_, thread_);
+}
+
+Window* Window::current() {
+    auto& st = t_windows.stack;
+    return st.empty() ? nullptr : st.back();
+}
+
+void Window::set_timer(int hundredths) {
+    timer_ = std::max(0, hundredths);
+    if (timer_ > 0) next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+}
+
+void Window::post(int event, int f) { queue(event, f); }
+
+void Window::queue(int event, int f, int key) {
+    Pending p;
+    p.event = event;
+    p.control = f;
+    p.key = key;
+    p.x = ev_.x;
+    p.y = ev_.y;
+    p.mouse_control = ev_.mouse_control;
+    pending_.push_back(p);
+}
+
+SnapshotPtr Window::snapshot() const {
+    auto s = std::make_shared<WindowSnapshot>();
+    s->id = id_;
+    s->thread = thread_;
+    auto& st = t_windows.stack;
+    auto it = std::find(st.begin(), st.end(), this);
+    s->depth = it == st.end() ? 0 : int(it - st.begin());
+    s->caption = caption_;
+    s->wallpaper = wallpaper_;
+    s->wallpaper_tiled = wallpaper_tiled_;
+    s->background = background_;
+    s->focus = focus_;
+    s->iconized = iconized_;
+    s->wait_cursor = wait_cursor_;
+    s->version = version_;
+    s->controls = controls_;
+    return s;
+}
+
+void Window::flush() {
+    if (!open_ || !dirty_) return;
+    dirty_ = false;
+    ++version_;
+    if (auto p = presenter()) p->window_changed(snapshot());
+}
+
+bool Window::take_inbox() {
+    std::pair<uint64_t, Input> item;
+    {
+        std::lock_guard lk(inbox_->m);
+        if (inbox_->q.empty()) return false;
+        item = std::move(inbox_->q.front());
+        inbox_->q.pop_front();
+    }
+    t_windows.taken = std::max(t_windows.taken, item.first);
+    apply(item.second);
+    return true;
+}
+
+bool Window::accept() {
+    if (!open_) return false;
+    if (closing_) {
+        close();
+        return false;
+    }
+    while (true) {
+        if (!pending_.empty()) {
+            ev_ = pending_.front();
+            pending_.pop_front();
+            if (ev_.event == Event::CloseWindow) closing_ = true;
+            return true;
+        }
+        if (take_inbox()) continue;
+        flush();
+        auto timeout = std::chrono::milliseconds(-1);
+        if (timer_ > 0) {
+            auto now = std::chrono::steady_clock::now();
+            timeout = std::max(std::chrono::milliseconds(0),
+                               std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - now));
+        }
+        if (auto p = presenter()) p->thread_waiting(thread_, t_windows.taken);
+        auto e = rt::take_event(timeout);
+        if (!e) {
+            if (timer_ > 0) {
+                next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
+                queue(Event::Timer);
+            }
+            continue;
+        }
+        if (e->event == kInputEvent) continue;  // the inbox is read at the top of the loop
+        queue(e->event, e->control);
+    }
+}
+
+void Window::apply(Input& in) {
+    int f = in.control ? in.control : (in.name.empty() ? 0 : feq(in.name));
+    Control* c = f ? edit(f) : nullptr;
+    if (in.control && !c) return;
+    // Input for a control the person cannot reach (stale snapshot) is dropped.
+    bool reachable = c && !c->disabled && !c->hidden;
+    ev_.x = in.x;
+    ev_.y = in.y;
+    ev_.mouse_control = f;
+    using K = Input::Kind;
+    switch (in.kind) {
+    case K::SetValue: {
+        if (!reachable || c->readonly || !takes_value(c->kind)) return;
+        focus_ = f;
+        if (c->kind == ControlKind::Option) {
+            int index = 0;
+            bool found = false;
+            for (const auto& r : controls_)
+                if (r.parent == f && r.kind == ControlKind::Radio) {
+                    ++index;
+                    if (same_name(r.choice, in.text) || same_name(r.text, in.text)) {
+                        c->selected = index;
+                        c->value = r.choice;
+                        found = true;
+                    }
+                }
+            if (!found) return;
+        } else if (c->kind == ControlKind::Check) {
+            c->value = (in.text == "1" || same_name(in.text, "true")) ? "1" : "0";
+        } else {
+            c->value = c->upper ? upper(in.text) : in.text;
+            if (c->kind == ControlKind::DropList || c->kind == ControlKind::DropCombo) {
+                c->selected = 0;
+                for (size_t i = 0; i < c->choices.size(); ++i)
+                    if (same_name(c->choices[i], c->value)) c->selected = int(i) + 1;
+                if (c->kind == ControlKind::DropList && !c->selected) return;  // only its choices
+            }
+            if (c->kind == ControlKind::Spin && (c->range_low != 0 || c->range_high != 0)) {
+                double d;
+                if (!parse_number_text(c->value, d) || d < c->range_low || d > c->range_high) {
+                    queue(Event::Rejected, f);
+                    return;
+                }
+            }
+        }
+        if (!update_one(f)) {
+            queue(Event::Rejected, f);
+            return;
+        }
+        display_one(f);
+        queue(Event::Accepted, f);
+        break;
+    }
+    case K::Press: {
+        if (!reachable) return;
+        if (c->kind == ControlKind::Check) {
+            c->value = c->value == "1" ? "0" : "1";
+            update_one(f);
+            queue(Event::Accepted, f);
+        } else if (c->kind == ControlKind::Radio) {
+            Input set;
+            set.kind = K::SetValue;
+            set.control = c->parent;
+            set.text = c->choice;
+            apply(set);
+        } else {
+            if (c->kind == ControlKind::Button) focus_ = f;
+            queue(Event::Accepted, f);
+        }
+        break;
+    }
+    case K::Select: case K::Activate: {
+        if (!reachable) return;
+        bool is_list = c->kind == ControlKind::List;
+        int n = is_list ? int(c->rows.size()) : int(c->choices.size());
+        if (in.row < 1 || in.row > n) return;
+        focus_ = f;
+        bool changed = c->selected != in.row;
+        if (is_list) {
+            c->selected = in.row;
+            if (changed || in.kind == K::Select) queue(Event::NewSelection, f);
+            if (in.kind == K::Activate) queue(Event::Accepted, f, Key::MouseLeft2);
+        } else {
+            Input set;
+            set.kind = K::SetValue;
+            set.control = f;
+            set.text = c->choices[size_t(in.row - 1)];
+            queue(Event::NewSelection, f);
+            apply(set);
+        }
+        break;
+    }
+    case K::ChooseTab: {
+        int sheet = f;
+        int tab = 0;
+        if (c && c->kind == ControlKind::Tab) {
+            sheet = c->parent;
+            tab = f;
+        }
+        Control* s = edit(sheet);
+        if (!s || s->kind != ControlKind::Sheet || s->disabled || s->hidden) return;
+        int index = 0, chosen = 0;
+        for (const auto& t : controls_)
+            if (t.parent == sheet && t.kind == ControlKind::Tab) {
+                ++index;
+                if ((tab && t.feq == tab) || (!tab && index == in.row)) {
+                    if (t.hidden || t.disabled) return;
+                    chosen = index;
+                }
+            }
+        if (!chosen) return;
+        s->selected = chosen;
+        queue(Event::TabChanging, sheet);
+        queue(Event::NewSelection, sheet);
+        break;
+    }
+    case K::Scroll:
+        if (!reachable) return;
+        if (in.event == Event::ScrollDrag) c->thumb = std::clamp(in.row, 0, 100);
+        queue(in.event, f);
+        break;
+    case K::Key: {
+        if (f && alerted(in.key, f)) {
+            queue(Event::AlertKey, f, in.key);
+        } else if (alerted(in.key, 0)) {
+            queue(Event::AlertKey, 0, in.key);
+        } else if (in.key == Key::Esc) {
+            queue(Event::CloseWindow);
+        } else if (in.key == Key::Enter) {
+            for (const auto& b : controls_)
+                if (b.is_default && !b.hidden && !b.disabled) queue(Event::Accepted, b.feq);
+        } else if (in.key == Key::MouseLeft2 && c && c->kind == ControlKind::List && c->selected) {
+            queue(Event::Accepted, f, Key::MouseLeft2);
+        }
+        break;
+    }
+    case K::Focus:
+        if (!reachable) return;
+        focus_ = f;
+        queue(Event::Selected, f);
+        break;
+    case K::Close:
+        queue(Event::CloseWindow);
+        break;
+    case K::WindowFocus:
+        queue(in.row ? Event::GainFocus : Event::LoseFocus);
+        break;
+    case K::Iconize:
+        iconized_ = in.row != 0;
+        queue(iconized_ ? Event::Iconized : Event::Restored);
+        break;
+    case K::Resize:
+        if (c && c->kind == ControlKind::List && in.row > 0) reported_items_[size_t(f)] = in.row;
+        queue(Event::Sized);
+        break;
+    case K::Geometry:
+        if (c) {
+            // The presenter's own report: no new snapshot for it.
+            bool was = dirty_;
+            c->x = in.x;
+            c->y = in.y;
+            c->width = in.width;
+            c->height = in.height;
+            dirty_ = was;
+        }
+        break;
+    case K::Selection:
+        if (c) {
+            bool was = dirty_;
+            c->sel_start = in.x;
+            c->sel_end = in.y;
+            dirty_ = was;
+        }
+        break;
+    }
+}
+
+uint64_t post_input(int window_id, Input input) {
+    std::shared_ptr<Window::Inbox> box;
+    {
+        std::lock_guard lk(inboxes().m);
+        auto it = inboxes().inboxes.find(window_id);
+        if (it != inboxes().inboxes.end()) box = it->second.lock();
+    }
+    if (!box) return 0;
+    uint64_t seq;
+    {
+        std::lock_guard lk(box->m);
+        seq = g_next_seq++;
+        box->q.emplace_back(seq, std::move(input));
+    }
+    rt::POST(kInputEvent, window_id, box->thread);
+    return seq;
+}
+
+}  // namespace rt::ui

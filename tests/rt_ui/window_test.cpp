@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/dialogs.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "platform/rt/ui/window.h"
+
+using namespace rt;
+using namespace rt::ui;
+
+namespace {
+
+// What the test procedure saw; read by the test after the thread ended.
+struct Seen {
+    double amount = 0;
+    int32_t active = 0;
+    std::string kind;
+    std::vector<std::string> events;
+    int answer = 0;
+};
+
+// A small window run with its own loop: entries, check, option, sheet, list and buttons.
+void run_form(Seen* seen) {
+    Window w("Demo Form");
+    int sheet = w.add(ControlKind::Sheet, "?SHEET");
+    int tab1 = w.add(ControlKind::Tab, "?TAB1", "&General", sheet);
+    w.add(ControlKind::Prompt, "?AMOUNT:PROMPT", "&Amount:", tab1);
+    int amount = w.add(ControlKind::Entry, "?AMOUNT", {}, tab1);
+    w.set_picture(amount, "@n-12.2");
+    w.use(amount, seen->amount);
+    int active = w.add(ControlKind::Check, "?ACTIVE", "Active", tab1);
+    w.use(active, seen->active);
+    int opt = w.add(ControlKind::Option, "?KIND", "Kind", tab1);
+    w.add(ControlKind::Radio, "?KIND:RETAIL", "Retail", opt);
+    w.add(ControlKind::Radio, "?KIND:TRADE", "Trade", opt);
+    w.use(opt, seen->kind);
+    int tab2 = w.add(ControlKind::Tab, "?TAB2", "&Rows", sheet);
+    int list = w.add(ControlKind::List, "?LIST", {}, tab2);
+    Queue q{{"A1", "First"}, {"B2", "Second"}};
+    w.set_format(list, "20L~Code~@s4@80L~Name~@s20@");
+    w.from(list, &q);
+    int ask = w.add(ControlKind::Button, "?ASK", "&Ask");
+    int gone = w.add(ControlKind::Button, "?GONE", "Gone");
+    w.disable(gone);
+    w.open();
+    while (w.accept()) {
+        seen->events.push_back(std::to_string(w.event()) + ":" + (w.field() ? w.control(w.field())->name : ""));
+        if (w.event() == Event::Accepted && w.field() == ask) {
+            seen->answer = MESSAGE("Really?|Sure?", "Question", Icon::Question, Button::Yes | Button::No, Button::No);
+            w.set_text(ask, seen->answer == Button::Yes ? "Asked" : "&Ask");
+        }
+        if (w.event() == Event::NewSelection && w.field() == list) {
+            q.push_back({"C3", "Third"});
+            w.refresh_list(list);
+        }
+    }
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui = headless::install(); }
+    void TearDown() override {
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        set_presenter(nullptr);
+    }
+    std::shared_ptr<headless::Headless> ui;
+};
+
+bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EntryTakesValueThroughPictureAndRejectsBadText) {
+    Seen seen;
+    rt::START([&] { run_form(&seen); });
+    auto w = ui->wait_window("Demo Form");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?AMOUNT"), "0.00");
+    ASSERT_TRUE(w.type("?AMOUNT", "1234.5"));
+    EXPECT_EQ(w.text("?AMOUNT"), "1,234.50");
+    ASSERT_TRUE(w.type("?AMOUNT", "12x"));
+    EXPECT_EQ(w.text("?AMOUNT"), "12x");  // left as typed for the person to mend
+    ASSERT_TRUE(w.check("?ACTIVE", true));
+    ASSERT_TRUE(w.type("?KIND", "Trade"));
+    EXPECT_EQ(w.selected("?KIND"), 2);
+    EXPECT_FALSE(w.press("?GONE"));  // disabled: a person cannot press it
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_DOUBLE_EQ(seen.amount, 1234.5);
+    EXPECT_EQ(seen.active, 1);
+    EXPECT_EQ(seen.kind, "Trade");
+    EXPECT_TRUE(has(seen.events, "515:"));
+    EXPECT_TRUE(has(seen.events, "259:?AMOUNT"));
+    EXPECT_TRUE(has(seen.events, "1:?KIND"));
+    EXPECT_FALSE(has(seen.events, "1:?GONE"));
+    EXPECT_EQ(seen.events.front(), "515:");
+    EXPECT_EQ(seen.events.back(), "513:");
+}
+
+TEST_F(WindowTest, MessageBlocksUntilAnsweredByCaption) {
+    Seen seen;
+    rt::START([&] { run_form(&seen); });
+    auto w = ui->wait_window("Demo Form");
+    ASSERT_TRUE(w.press("?ASK"));  // returns with the box waiting
+    auto box = ui->wait_message("Question");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Really?\nSure?");
+    EXPECT_EQ(box->default_button, Button::No);
+    ASSERT_TRUE(ui->answer("Question", "&Yes"));
+    EXPECT_EQ(w.text("?ASK"), "Asked");
+    // A rule set beforehand answers the next box at once.
+    ui->expect_message("Question", Button::No);
+    ASSERT_TRUE(w.press("?ASK"));
+    EXPECT_EQ(w.text("?ASK"), "&Ask");
+    EXPECT_EQ(ui->messages().size(), 2u);
+    w.close();
+}
+
+TEST_F(WindowTest, TabsAndListRows) {
+    Seen seen;
+    rt::START([&] { run_form(&seen); });
+    auto w = ui->wait_window("Demo*");
+    EXPECT_TRUE(w.hidden("?LIST"));  // its tab is not chosen
+    EXPECT_FALSE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.choose_tab("?SHEET", 2));
+    EXPECT_FALSE(w.hidden("?LIST"));
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"Code", "Name"}));
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    EXPECT_EQ(w.selected("?LIST"), 2);
+    EXPECT_EQ(w.rows("?LIST").size(), 3u);
+    EXPECT_FALSE(w.select_row("?LIST", 9));
+    ASSERT_TRUE(w.key(Key::Esc));  // not alerted: Esc closes
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_TRUE(has(seen.events, "2:?SHEET"));
+    EXPECT_TRUE(has(seen.events, "2:?LIST"));
+}
+
+TEST(WindowModel, TimerAndAlertsWithoutPresenter) {
+    // A window runs unseen too: timer events arrive, alerted keys come as AlertKey.
+    Window w("Timed");
+    int list = w.add(ControlKind::List, "?LIST");
+    w.alert(Key::CtrlF8);
+    w.set_timer(1);
+    w.open();
+    int timers = 0;
+    while (w.accept()) {
+        if (w.event() == Event::Timer && ++timers == 3) {
+            Input in;
+            in.kind = Input::Kind::Key;
+            in.key = Key::CtrlF8;
+            in.control = list;
+            ASSERT_GT(post_input(w.id(), in), 0u);
+        }
+        if (w.event() == Event::AlertKey) {
+            EXPECT_EQ(w.field(), 0);  // alerted on the window, not the list
+            EXPECT_EQ(w.keycode(), 631);
+            w.post(Event::CloseWindow);
+        }
+    }
+    EXPECT_EQ(timers, 3);
+    EXPECT_FALSE(w.is_open());
+    EXPECT_EQ(post_input(w.id(), Input{}), 0u);  // gone
+}
+
+TEST(WindowModel, MessageWithoutPresenterTakesDefault) {
+    set_presenter(nullptr);
+    EXPECT_EQ(MESSAGE("x", "y", "", Button::Yes | Button::No, Button::No), Button::No);
+    EXPECT_EQ(MESSAGE("x", "y", "", Button::Yes | Button::No), Button::Yes);
+    EXPECT_EQ(MESSAGE("x", "y", "", "&Keep|&Drop|Cancel", 2), 2);
+    std::string file = "a.txt";
+    EXPECT_FALSE(FILEDIALOG("Pick", file));
+    EXPECT_EQ(file, "a.txt");
+}
+
+TEST_F(WindowTest, FileDialogAnswersAndKeepsFolder) {
+    ui->expect_file(std::string("pic/logo.bmp"));
+    std::string file;
+    auto before = std::filesystem::current_path();
+    EXPECT_TRUE(FILEDIALOG("Choose", file, "*.bmp; *.jpg", FileFlag::KeepDir));
+    EXPECT_EQ(file, "pic/logo.bmp");
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_FALSE(FILEDIALOG("Choose", file, "*.bmp"));  // nothing queued: cancelled
+    EXPECT_EQ(ui->file_dialogs().at(0).filter, "*.bmp; *.jpg");
+}
