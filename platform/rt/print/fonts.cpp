@@ -1,0 +1,220 @@
+#include "platform/rt/print/fonts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/rt/print/report.h"
+
+namespace rt::print {
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string trimmed(const std::string& s) {
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The metric-compatible family for each face the reports use; anything else is sans.
+struct Family {
+    const char* family;
+    const char* stem;  // file name stem of the Liberation fonts
+};
+Family family_for(const std::string& face) {
+    static const std::map<std::string, Family> table = {
+        {"arial", {"Liberation Sans", "LiberationSans"}},
+        {"helvetica", {"Liberation Sans", "LiberationSans"}},
+        {"ms sans serif", {"Liberation Sans", "LiberationSans"}},
+        {"microsoft sans serif", {"Liberation Sans", "LiberationSans"}},
+        {"tahoma", {"Liberation Sans", "LiberationSans"}},
+        {"verdana", {"Liberation Sans", "LiberationSans"}},
+        {"arial narrow", {"Liberation Sans Narrow", "LiberationSansNarrow"}},
+        {"times new roman", {"Liberation Serif", "LiberationSerif"}},
+        {"times", {"Liberation Serif", "LiberationSerif"}},
+        {"ms serif", {"Liberation Serif", "LiberationSerif"}},
+        {"courier new", {"Liberation Mono", "LiberationMono"}},
+        {"courier", {"Liberation Mono", "LiberationMono"}},
+        {"liberation sans", {"Liberation Sans", "LiberationSans"}},
+        {"liberation serif", {"Liberation Serif", "LiberationSerif"}},
+        {"liberation mono", {"Liberation Mono", "LiberationMono"}},
+    };
+    auto it = table.find(lower(trimmed(face)));
+    return it != table.end() ? it->second : Family{"Liberation Sans", "LiberationSans"};
+}
+
+std::string style_suffix(int style) {
+    bool bold = (style & FONT::weight_mask) >= 600;
+    bool italic = style & FONT::italic;
+    if (bold && italic) return "-BoldItalic";
+    if (bold) return "-Bold";
+    if (italic) return "-Italic";
+    return "-Regular";
+}
+
+std::string find_file(const std::string& name) {
+    static const char* dirs[] = {"/usr/share/fonts/truetype/liberation/", "/usr/share/fonts/truetype/liberation2/",
+                                 "/usr/share/fonts/liberation/", "/usr/local/share/fonts/"};
+    for (auto* d : dirs) {
+        std::string p = std::string(d) + name;
+        if (std::ifstream(p).good()) return p;
+    }
+    return {};
+}
+
+// Advance widths and vertical metrics read from a TrueType file.
+struct TtfMetrics {
+    bool ok = false;
+    double units = 2048;
+    double ascent = 0.905, descent = 0.212, gap = 0.033;
+    std::vector<uint16_t> advances;      // by glyph
+    std::unordered_map<uint32_t, uint16_t> cmap;  // code point -> glyph
+    double fallback = 0.55;              // em width when the font is missing
+
+    double advance(uint32_t cp) const {
+        if (!ok) return fallback;
+        auto it = cmap.find(cp);
+        uint16_t g = it == cmap.end() ? 0 : it->second;
+        if (advances.empty()) return fallback;
+        return advances[std::min<size_t>(g, advances.size() - 1)] / units;
+    }
+};
+
+uint16_t u16(const std::string& d, size_t o) {
+    return o + 2 <= d.size() ? uint16_t((uint8_t(d[o]) << 8) | uint8_t(d[o + 1])) : 0;
+}
+uint32_t u32(const std::string& d, size_t o) { return (uint32_t(u16(d, o)) << 16) | u16(d, o + 2); }
+int16_t s16(const std::string& d, size_t o) { return int16_t(u16(d, o)); }
+
+TtfMetrics load_ttf(const std::string& path) {
+    TtfMetrics m;
+    if (path.empty()) return m;
+    std::ifstream in(path, std::ios::binary);
+    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() < 12) return m;
+    std::map<std::string, uint32_t> tables;
+    uint16_t n = u16(d, 4);
+    for (uint16_t i = 0; i < n; ++i) {
+        size_t rec = 12 + size_t(i) * 16;
+        if (rec + 16 > d.size()) return m;
+        tables[d.substr(rec, 4)] = u32(d, rec + 8);
+    }
+    for (auto t : {"head", "hhea", "hmtx", "cmap"})
+        if (!tables.count(t) || tables[t] >= d.size()) return m;
+    m.units = u16(d, tables["head"] + 18);
+    if (m.units <= 0) return m;
+    size_t hhea = tables["hhea"];
+    m.ascent = s16(d, hhea + 4) / m.units;
+    m.descent = -s16(d, hhea + 6) / m.units;
+    m.gap = s16(d, hhea + 8) / m.units;
+    uint16_t nmetrics = u16(d, hhea + 34);
+    size_t hmtx = tables["hmtx"];
+    for (uint16_t i = 0; i < nmetrics; ++i) m.advances.push_back(u16(d, hmtx + size_t(i) * 4));
+    size_t cmap = tables["cmap"];
+    uint16_t nsub = u16(d, cmap + 2);
+    size_t best = 0;
+    int best_rank = 0;
+    for (uint16_t i = 0; i < nsub; ++i) {
+        uint16_t pid = u16(d, cmap + 4 + i * 8), eid = u16(d, cmap + 6 + i * 8);
+        size_t off = cmap + u32(d, cmap + 8 + i * 8);
+        uint16_t fmt = u16(d, off);
+        int rank = (pid == 3 && eid == 10 && fmt == 12) ? 3 : (pid == 3 && eid == 1 && fmt == 4) ? 2
+                   : (pid == 0 && (fmt == 4 || fmt == 12))                        ? 1
+                                                                                  : 0;
+        if (rank > best_rank) best_rank = rank, best = off;
+    }
+    if (!best_rank) return m;
+    if (u16(d, best) == 4) {
+        uint16_t segs = u16(d, best + 6) / 2;
+        size_t ends = best + 14, starts = ends + segs * 2 + 2, deltas = starts + segs * 2, ranges = deltas + segs * 2;
+        for (uint16_t s = 0; s < segs; ++s) {
+            uint16_t end = u16(d, ends + s * 2), start = u16(d, starts + s * 2);
+            int16_t delta = s16(d, deltas + s * 2);
+            uint16_t range = u16(d, ranges + s * 2);
+            for (uint32_t c = start; c <= end && c != 0xffff; ++c) {
+                uint16_t g;
+                if (range == 0) g = uint16_t(c + delta);
+                else {
+                    size_t gi = ranges + s * 2 + range + (c - start) * 2;
+                    g = u16(d, gi);
+                    if (g) g = uint16_t(g + delta);
+                }
+                if (g) m.cmap[c] = g;
+            }
+        }
+    } else {
+        uint32_t groups = u32(d, best + 12);
+        for (uint32_t i = 0; i < groups; ++i) {
+            size_t gr = best + 16 + size_t(i) * 12;
+            uint32_t start = u32(d, gr), end = u32(d, gr + 4), g = u32(d, gr + 8);
+            for (uint32_t c = start; c <= end && c - start < 0x10000; ++c) m.cmap[c] = uint16_t(g + (c - start));
+        }
+    }
+    m.ok = !m.advances.empty();
+    return m;
+}
+
+const TtfMetrics& metrics_for(const std::string& face, int style) {
+    static std::mutex mu;
+    static std::map<std::string, std::unique_ptr<TtfMetrics>> cache;
+    FaceInfo fi = resolve_face(face, style);
+    std::lock_guard lk(mu);
+    auto& slot = cache[fi.file.empty() ? "?" + fi.family : fi.file];
+    if (!slot) slot = std::make_unique<TtfMetrics>(load_ttf(fi.file));
+    return *slot;
+}
+
+uint32_t next_cp(std::string_view s, size_t& i) {
+    unsigned char c = s[i++];
+    if (c < 0x80) return c;
+    int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+    uint32_t cp = c & (0x3f >> extra);
+    for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (s[i++] & 0x3f);
+    return cp;
+}
+
+}  // namespace
+
+FaceInfo resolve_face(const std::string& face, int style) {
+    Family f = family_for(face);
+    return {f.family, find_file(std::string(f.stem) + style_suffix(style) + ".ttf")};
+}
+
+BarcodeFace barcode_face(const std::string& face) {
+    std::string f = lower(trimmed(face));
+    if (f == "free 3 of 9" || f == "free 3 of 9 extended" || f == "3 of 9 barcode") return BarcodeFace::Code39;
+    if (f == "uspsttf" || f == "usps postnet" || f == "postnet") return BarcodeFace::Postnet;
+    return BarcodeFace::None;
+}
+
+TextMetrics text_metrics(const std::string& face, int style) {
+    const auto& m = metrics_for(face, style);
+    return {m.ascent, m.descent, m.gap};
+}
+
+double text_width(const std::string& face, int style, double size, std::string_view s) {
+    const auto& m = metrics_for(face, style);
+    double em = 0;
+    for (size_t i = 0; i < s.size();) em += m.advance(next_cp(s, i));
+    return em * size * 1000.0 / 72.0;
+}
+
+int line_height(const std::string& face, int style, double size) {
+    const auto& m = metrics_for(face, style);
+    return int((m.ascent + m.descent + m.gap) * size * 1000.0 / 72.0 + 0.5);
+}
+
+int ascent_mils(const std::string& face, int style, double size) {
+    return int(metrics_for(face, style).ascent * size * 1000.0 / 72.0 + 0.5);
+}
+
+}  // namespace rt::print

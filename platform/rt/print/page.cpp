@@ -1,0 +1,227 @@
+#include "platform/rt/print/page.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/rt/print/fonts.h"
+
+namespace rt::print {
+namespace {
+
+// One line per operation: a type letter, numbers, and a text field last (escaped) so that
+// spaces need no quoting.
+void escape_into(std::string& out, const std::string& s) {
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+}
+std::string unescape(const char* p, const char* end) {
+    std::string s;
+    s.reserve(size_t(end - p));
+    for (; p < end; ++p) {
+        if (*p == '\\' && p + 1 < end) {
+            ++p;
+            s += *p == 'n' ? '\n' : *p == 'r' ? '\r' : *p;
+        } else s += *p;
+    }
+    return s;
+}
+void colour_into(std::string& out, uint32_t c) {
+    if (c == PageOp::kNone) {
+        out += " -";
+        return;
+    }
+    char b[16];
+    std::snprintf(b, sizeof b, " %06x", c & 0xffffffu);
+    out += b;
+}
+void ints_into(std::string& out, std::initializer_list<long> v) {
+    char b[24];
+    for (long n : v) {
+        std::snprintf(b, sizeof b, " %ld", n);
+        out += b;
+    }
+}
+
+struct Reader {
+    const char* p;
+    const char* end;
+    bool bad = false;
+    long num() {
+        while (p < end && *p == ' ') ++p;
+        char* e = nullptr;
+        long v = std::strtol(p, &e, 10);
+        if (e == p) bad = true;
+        p = e;
+        return v;
+    }
+    double real() {
+        while (p < end && *p == ' ') ++p;
+        char* e = nullptr;
+        double v = std::strtod(p, &e);
+        if (e == p) bad = true;
+        p = e;
+        return v;
+    }
+    uint32_t colour() {
+        while (p < end && *p == ' ') ++p;
+        if (p < end && *p == '-') {
+            ++p;
+            return PageOp::kNone;
+        }
+        char* e = nullptr;
+        unsigned long v = std::strtoul(p, &e, 16);
+        if (e == p) bad = true;
+        p = e;
+        return uint32_t(v);
+    }
+    char word() {
+        while (p < end && *p == ' ') ++p;
+        return p < end ? *p++ : '\0';
+    }
+    std::string rest() {
+        if (p < end && *p == ' ') ++p;
+        return unescape(p, end);
+    }
+};
+
+}  // namespace
+
+int Page::font_index(const PageFont& f) {
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i] == f) return int(i);
+    fonts.push_back(f);
+    return int(fonts.size() - 1);
+}
+
+bool Page::save(const std::string& path, std::string* error) const {
+    std::string out;
+    out.reserve(64 + ops.size() * 48);
+    out += "RPG 1\nS";
+    ints_into(out, {width, height});
+    out += '\n';
+    for (auto& f : fonts) {
+        char b[64];
+        std::snprintf(b, sizeof b, "F %.3f %d %06x ", f.size, f.style, f.rgb & 0xffffffu);
+        out += b;
+        escape_into(out, f.face);
+        out += '\n';
+    }
+    for (auto& o : ops) {
+        out += char(o.type);
+        ints_into(out, {o.x, o.y, o.w, o.h});
+        switch (o.type) {
+        case PageOp::Text:
+            out += ' ';
+            out += o.align;
+            ints_into(out, {o.font});
+            out += ' ';
+            escape_into(out, o.text);
+            break;
+        case PageOp::Image:
+            out += ' ';
+            escape_into(out, o.text);
+            break;
+        default:
+            colour_into(out, o.pen);
+            ints_into(out, {o.pen_width});
+            colour_into(out, o.fill);
+        }
+        out += '\n';
+    }
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (f) f.write(out.data(), std::streamsize(out.size()));
+    if (!f) {
+        if (error) *error = "Cannot write page file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Page> Page::load(const std::string& path, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto fail = [&](const std::string& why) -> std::optional<Page> {
+        if (error) *error = "Page file " + path + ": " + why;
+        return std::nullopt;
+    };
+    if (!f && data.empty()) return fail("cannot be read");
+    if (data.compare(0, 6, "RPG 1\n") != 0) return fail("not a page file");
+    Page pg;
+    pg.ops.reserve(64);
+    size_t pos = 6;
+    while (pos < data.size()) {
+        size_t nl = data.find('\n', pos);
+        if (nl == std::string::npos) nl = data.size();
+        Reader r{data.data() + pos + 1, data.data() + nl};
+        char type = data[pos];
+        pos = nl + 1;
+        if (type == 'S') {
+            pg.width = int(r.num());
+            pg.height = int(r.num());
+        } else if (type == 'F') {
+            PageFont pf;
+            pf.size = r.real();
+            pf.style = int(r.num());
+            pf.rgb = r.colour();
+            pf.face = r.rest();
+            pg.fonts.push_back(pf);
+        } else if (std::strchr("TRLEI", type)) {
+            PageOp o;
+            o.type = PageOp::Type(type);
+            o.x = int(r.num());
+            o.y = int(r.num());
+            o.w = int(r.num());
+            o.h = int(r.num());
+            if (type == 'T') {
+                o.align = r.word();
+                o.font = int(r.num());
+                o.text = r.rest();
+                if (o.font < 0 || o.font >= int(pg.fonts.size())) return fail("text without a font");
+            } else if (type == 'I') {
+                o.text = r.rest();
+            } else {
+                o.pen = r.colour();
+                o.pen_width = int(r.num());
+                o.fill = r.colour();
+            }
+            pg.ops.push_back(std::move(o));
+        } else if (type != '\n') {
+            return fail("unknown operation");
+        }
+        if (r.bad) return fail("damaged line");
+    }
+    return pg;
+}
+
+int Page::text_left(const PageOp& op) const {
+    if (op.align == 'L') return op.x;
+    const PageFont& f = fonts[size_t(op.font)];
+    int tw = int(text_width(f.face, f.style, f.size, op.text) + 0.5);
+    return op.align == 'R' ? op.x + op.w - tw : op.x + (op.w - tw) / 2;
+}
+
+int Page::text_baseline(const PageOp& op) const {
+    const PageFont& f = fonts[size_t(op.font)];
+    return op.y + ascent_mils(f.face, f.style, f.size);
+}
+
+std::vector<const PageOp*> Page::texts_in_order() const {
+    std::vector<const PageOp*> v;
+    for (auto& o : ops)
+        if (o.type == PageOp::Text) v.push_back(&o);
+    std::stable_sort(v.begin(), v.end(), [](const PageOp* a, const PageOp* b) {
+        return a->y != b->y ? a->y < b->y : a->x < b->x;
+    });
+    return v;
+}
+
+}  // namespace rt::print

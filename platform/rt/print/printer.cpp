@@ -1,0 +1,184 @@
+#include "platform/rt/print/printer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "platform/rt/print/page.h"
+
+namespace rt::print {
+namespace {
+
+std::mutex g_mu;
+PrinterSettings g_default;
+OutputBackend g_backend;
+PreviewHandler g_preview;
+
+OutputBackend backend() {
+    std::lock_guard lk(g_mu);
+    return g_backend;
+}
+
+// One private folder per process (mode 0700), removed when the process ends; names inside
+// carry a process-wide counter, so threads never collide and nothing is predictable.
+struct PageFolder {
+    std::string path;
+    std::mutex mu;
+    ~PageFolder() {
+        if (!path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+    const std::string& get() {
+        std::lock_guard lk(mu);
+        if (path.empty()) {
+            const char* tmp = std::getenv("TMPDIR");
+            std::string tpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/rtprint-XXXXXX";
+            if (char* made = mkdtemp(tpl.data())) path = made;
+        }
+        return path;
+    }
+};
+PageFolder& folder() {
+    static PageFolder f;
+    return f;
+}
+std::atomic<long> g_counter{0};
+
+PrintResult no_backend(const char* what) {
+    return {false, std::string("No ") + what + " is available in this program.", {}};
+}
+
+}  // namespace
+
+PrinterSettings& PRINTER() {
+    thread_local std::optional<PrinterSettings> mine;
+    if (!mine) mine = default_printer();
+    return *mine;
+}
+
+PrinterSettings default_printer() {
+    std::lock_guard lk(g_mu);
+    return g_default;
+}
+
+void set_default_printer(const PrinterSettings& s) {
+    std::lock_guard lk(g_mu);
+    g_default = s;
+}
+
+void set_output_backend(OutputBackend b) {
+    std::lock_guard lk(g_mu);
+    g_backend = std::move(b);
+}
+
+void set_preview_handler(PreviewHandler h) {
+    std::lock_guard lk(g_mu);
+    g_preview = std::move(h);
+}
+
+int PRINTPREVIEW(const PageList& pages, int zoom, const std::string& title) {
+    PreviewHandler h;
+    {
+        std::lock_guard lk(g_mu);
+        h = g_preview;
+    }
+    if (!h || pages.empty()) return 0;
+    return h(PreviewRequest{pages, zoom, title});
+}
+
+void ASSGNPGOFPG(const PageList& pages) {
+    const std::string total = std::to_string(pages.size());
+    std::vector<std::string> done;
+    for (auto& name : pages) {
+        if (std::find(done.begin(), done.end(), name) != done.end()) continue;
+        done.push_back(name);
+        auto pg = Page::load(name);
+        if (!pg) continue;
+        bool changed = false;
+        for (auto& op : pg->ops) {
+            if (op.type != PageOp::Text) continue;
+            for (size_t at = op.text.find("?PP?"); at != std::string::npos; at = op.text.find("?PP?", at)) {
+                op.text.replace(at, 4, total);
+                at += total.size();
+                changed = true;
+            }
+        }
+        if (changed) pg->save(name);
+    }
+}
+
+int SUPPORTED(int property) {
+    auto b = backend();
+    if (!b.supported) return 0;
+    return b.supported(PRINTER().device, property) ? 1 : 0;
+}
+
+void HANDLECOPIES(PageList& pages, int copies) {
+    if (copies < 2 || pages.empty()) return;
+    if (SUPPORTED(PROPPRINT::Copies) && !PRINTER().collate) return;
+    const size_t n = pages.size();
+    pages.reserve(n * size_t(copies));
+    for (int c = 1; c < copies; ++c)
+        for (size_t i = 0; i < n; ++i) pages.push_back(pages[i]);
+    PRINTER().copies = 1;
+}
+
+PrintResult print_pages(const PageList& pages, const std::string& title) {
+    if (pages.empty()) return {false, "Nothing to Print.", {}};
+    auto b = backend();
+    if (!b.print) return no_backend("printer");
+    return b.print(pages, PRINTER(), title);
+}
+
+PrintResult write_pdf(const PageList& pages, const std::string& path) {
+    if (pages.empty()) return {false, "There are no pages to write.", {}};
+    if (path.empty()) return {false, "No file name was given for the PDF.", {}};
+    auto b = backend();
+    if (!b.write_pdf) return no_backend("PDF writer");
+    return b.write_pdf(pages, path);
+}
+
+std::vector<PrinterInfo> printers() {
+    auto b = backend();
+    return b.printers ? b.printers() : std::vector<PrinterInfo>{};
+}
+
+std::string page_folder() { return folder().get(); }
+
+std::string make_page_file_name(int page) {
+    const std::string& dir = folder().get();
+    if (dir.empty()) return {};
+    for (int tries = 0; tries < 100; ++tries) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/p%ld-%04d.rpg", ++g_counter, page);
+        std::string path = dir + name;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+    }
+    return {};
+}
+
+void remove_page_files(const PageList& pages) {
+    const std::string& dir = folder().get();
+    for (auto& p : pages) {
+        std::filesystem::path fp(p);
+        if (dir.empty() || fp.parent_path() != std::filesystem::path(dir)) continue;
+        std::error_code ec;
+        std::filesystem::remove(fp, ec);
+    }
+}
+
+}  // namespace rt::print

@@ -1,0 +1,596 @@
+#include "platform/rt/print/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/rt/print/barcode.h"
+#include "platform/rt/print/fonts.h"
+#include "platform/rt/print/page.h"
+#include "platform/rt/print/paper.h"
+
+namespace rt::print {
+namespace {
+
+uint32_t to_rgb(uint32_t colorref) {
+    if (colorref == COLOR_NONE) return PageOp::kNone;
+    return ((colorref & 0xff) << 16) | (colorref & 0xff00) | ((colorref >> 16) & 0xff);
+}
+
+double as_number(const Value& v) {
+    if (auto d = std::get_if<double>(&v)) return *d;
+    if (auto i = std::get_if<int64_t>(&v)) return double(*i);
+    if (auto s = std::get_if<std::string>(&v)) return std::atof(s->c_str());
+    return 0;
+}
+
+// Breaks text into lines no wider than width: at line ends, then between words, then inside
+// a word that is wider than the line on its own.
+std::vector<std::string> wrap(const std::string& text, const Font& f, int width) {
+    std::vector<std::string> lines;
+    auto fits = [&](const std::string& s) { return width <= 0 || text_width(f.face, f.style, f.size, s) <= width; };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find_first_of("\r\n", start);
+        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string line;
+        size_t i = 0;
+        while (i < para.size()) {
+            size_t sp = para.find(' ', i);
+            std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+            std::string trial = line.empty() ? word : line + " " + word;
+            if (fits(trial)) {
+                line = trial;
+            } else {
+                if (!line.empty()) lines.push_back(line);
+                line.clear();
+                // A word too long for a line is cut where it must be (never inside a UTF-8 character).
+                while (!fits(word)) {
+                    size_t cut = word.size();
+                    while (cut > 1 && !fits(word.substr(0, cut))) {
+                        --cut;
+                        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
+                    }
+                    lines.push_back(word.substr(0, cut));
+                    word.erase(0, cut);
+                }
+                line = word;
+            }
+            if (sp == std::string::npos) break;
+            i = sp + 1;
+        }
+        lines.push_back(line);
+        if (nl == std::string::npos) break;
+        start = nl + ((text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n') ? 2 : 1);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+// ---- Control ----
+
+Control& Control::at(int x, int y, int w, int h) {
+    x_ = x, y_ = y, w_ = w, h_ = h;
+    return *this;
+}
+Control& Control::text(std::string t) {
+    text_ = std::move(t);
+    return *this;
+}
+Control& Control::use(std::function<Value()> source) {
+    use_ = std::move(source);
+    return *this;
+}
+Control& Control::picture(std::string p) {
+    picture_ = std::move(p);
+    return *this;
+}
+Control& Control::left(int offset) {
+    just_ = Just::Left, offset_ = offset;
+    return *this;
+}
+Control& Control::center(int offset) {
+    just_ = Just::Center, offset_ = offset;
+    return *this;
+}
+Control& Control::right(int offset) {
+    just_ = Just::Right, offset_ = offset;
+    return *this;
+}
+Control& Control::decimal(int offset) {
+    just_ = Just::Decimal, offset_ = offset;
+    return *this;
+}
+Control& Control::font(const Font& f) {
+    font_ = f;
+    return *this;
+}
+Control& Control::font(const std::string& face, double size, int style, uint32_t color) {
+    font_ = Font{face, size, style, color};
+    return *this;
+}
+void Control::set_font(const std::string& face, double size, uint32_t color, int style) {
+    font(face, size, style, color);
+}
+Control& Control::hide() {
+    hidden_ = true;
+    return *this;
+}
+Control& Control::unhide() {
+    hidden_ = false;
+    return *this;
+}
+Control& Control::pageno() {
+    pageno_ = true;
+    return *this;
+}
+Control& Control::total(Total kind, std::string reset_break) {
+    total_ = kind, reset_break_ = std::move(reset_break), reset_page_ = false;
+    return *this;
+}
+Control& Control::total_per_page(Total kind) {
+    total_ = kind, reset_break_.clear(), reset_page_ = true;
+    return *this;
+}
+Control& Control::tally(std::string band) {
+    tally_.push_back(std::move(band));
+    return *this;
+}
+Control& Control::pen(uint32_t color, int width) {
+    pen_ = color, pen_width_ = width;
+    return *this;
+}
+Control& Control::fill(uint32_t color) {
+    fill_ = color;
+    return *this;
+}
+Control& Control::image(std::string file) {
+    image_ = std::move(file);
+    return *this;
+}
+Control& Control::grow(bool on) {
+    grow_ = on;
+    return *this;
+}
+
+void Control::tally_value() {
+    double v = (total_ == Total::Count || !use_) ? 0 : as_number(use_());
+    if (count_ == 0) min_ = max_ = v;
+    min_ = std::min(min_, v), max_ = std::max(max_, v);
+    sum_ += v;
+    ++count_;
+}
+
+void Control::reset_total() { sum_ = min_ = max_ = 0, count_ = 0; }
+
+Value Control::total_value() const {
+    switch (total_) {
+    case Total::Count: return count_;
+    case Total::Sum: return sum_;
+    case Total::Average: return count_ ? sum_ / double(count_) : 0.0;
+    case Total::Min: return min_;
+    case Total::Max: return max_;
+    default: return {};
+    }
+}
+
+std::string Control::display_text(int page_no) const {
+    if (total_ != Total::None) return format_value(total_value(), picture_);
+    if (pageno_) return picture_.empty() ? std::to_string(page_no) : format_value(int64_t(page_no), picture_);
+    if (use_) return format_value(use_(), picture_);
+    return picture_.empty() ? text_ : format_value(text_, picture_);
+}
+
+// ---- Band ----
+
+Control& Band::add(Kind k, std::string name, int x, int y, int w, int h) {
+    controls_.emplace_back(k, std::move(name));
+    return controls_.back().at(x, y, w, h);
+}
+Control& Band::add_string(std::string name, int x, int y, int w, int h, std::string text) {
+    return add(Kind::String, std::move(name), x, y, w, h).text(std::move(text));
+}
+Control& Band::add_text(std::string name, int x, int y, int w, int h, std::string text) {
+    return add(Kind::Text, std::move(name), x, y, w, h).text(std::move(text));
+}
+Control& Band::add_box(std::string name, int x, int y, int w, int h) { return add(Kind::Box, std::move(name), x, y, w, h); }
+Control& Band::add_line(std::string name, int x, int y, int w, int h) {
+    return add(Kind::Line, std::move(name), x, y, w, h);
+}
+Control& Band::add_ellipse(std::string name, int x, int y, int w, int h) {
+    return add(Kind::Ellipse, std::move(name), x, y, w, h);
+}
+Control& Band::add_image(std::string name, int x, int y, int w, int h, std::string file) {
+    return add(Kind::Image, std::move(name), x, y, w, h).image(std::move(file));
+}
+Band& Band::at(int x, int y, int w, int h) {
+    x_ = x, y_ = y, w_ = w, h_ = h;
+    return *this;
+}
+Band& Band::at_page(int x, int y) {
+    x_ = x, y_ = y, absolute_ = true;
+    return *this;
+}
+Band& Band::page_before(bool on) {
+    page_before_ = on;
+    return *this;
+}
+Band& Band::page_after(bool on) {
+    page_after_ = on;
+    return *this;
+}
+Control* Band::find(const std::string& name) {
+    for (auto& c : controls_)
+        if (c.name() == name) return &c;
+    return nullptr;
+}
+
+// ---- Break ----
+
+Band& Break::header(int h) {
+    if (!header_) header_ = &report_->make_band(BandKind::GroupHeader, name_ + ":HEADER");
+    header_->h_ = h;
+    return *header_;
+}
+Band& Break::footer(int h) {
+    if (!footer_) footer_ = &report_->make_band(BandKind::GroupFooter, name_ + ":FOOTER");
+    footer_->h_ = h;
+    return *footer_;
+}
+Band& Break::detail(std::string name, int h, int w) {
+    Band& b = report_->detail(std::move(name), h, w);
+    b.group_ = this;
+    return b;
+}
+Break& Break::add_break(std::string name, std::function<Value()> key) {
+    report_->breaks_.push_back(std::make_unique<Break>(report_, std::move(name), std::move(key), this));
+    return *report_->breaks_.back();
+}
+
+// ---- Report ----
+
+struct Report::PageState {
+    Page page;
+    int cursor_x = 0, cursor_y = 0, row_h = 0;
+    bool has_body = false;
+};
+
+Report::Report(std::string t) : title(std::move(t)) {}
+
+Report::~Report() {
+    for (auto& f : files_) {
+        std::error_code ec;
+        std::filesystem::remove(f, ec);
+    }
+}
+
+int Report::mil(int v) const { return units_ == Units::Millimetres ? int(std::lround(v * 1000.0 / 25.4)) : v; }
+
+void Report::set_paper(int code) {
+    paper_ = code;
+    PaperSize p = paper_size(code);
+    page_w_ = p.width, page_h_ = p.height;
+}
+void Report::set_page_size(int w, int h) { page_w_ = mil(w), page_h_ = mil(h); }
+void Report::set_body(int x, int y, int w, int h) {
+    body_x_ = mil(x), body_y_ = mil(y), body_w_ = mil(w), body_h_ = mil(h), body_set_ = true;
+}
+
+Band& Report::make_band(BandKind k, std::string name) {
+    bands_.push_back(std::make_unique<Band>(k, std::move(name)));
+    return *bands_.back();
+}
+Band& Report::form(int x, int y, int w, int h) {
+    if (!form_) form_ = &make_band(BandKind::Form, "FORM");
+    return form_->at(x, y, w, h);
+}
+Band& Report::header(int x, int y, int w, int h) {
+    if (!header_) header_ = &make_band(BandKind::Header, "HEADER");
+    return header_->at(x, y, w, h);
+}
+Band& Report::footer(int x, int y, int w, int h) {
+    if (!footer_) footer_ = &make_band(BandKind::Footer, "FOOTER");
+    return footer_->at(x, y, w, h);
+}
+Band& Report::detail(std::string name, int h, int w) { return make_band(BandKind::Detail, std::move(name)).at(0, 0, w, h); }
+Break& Report::add_break(std::string name, std::function<Value()> key) {
+    breaks_.push_back(std::make_unique<Break>(this, std::move(name), std::move(key), nullptr));
+    return *breaks_.back();
+}
+
+Band* Report::band(const std::string& name) {
+    for (auto& b : bands_)
+        if (b->name() == name) return b.get();
+    return nullptr;
+}
+Control* Report::control(const std::string& name) {
+    for (auto& b : bands_)
+        if (Control* c = b->find(name)) return c;
+    return nullptr;
+}
+Control& Report::operator[](const std::string& name) {
+    if (Control* c = control(name)) return *c;
+    throw std::out_of_range("report has no control " + name);
+}
+std::vector<Control*> Report::all_controls() {
+    std::vector<Control*> v;
+    for (auto& b : bands_)
+        for (auto& c : b->controls()) v.push_back(&c);
+    return v;
+}
+
+void Report::OPEN() {
+    opened_ = true;
+    page_.reset();
+    page_no_ = 1, pages_done_ = 0, pending_new_page_ = false;
+    last_error_.clear();
+    for (auto& br : breaks_) br->open_ = false, br->last_key_.clear();
+    for (Control* c : all_controls()) c->reset_total(), c->has_snapshot_ = false;
+}
+
+void Report::start_page() {
+    page_ = std::make_unique<PageState>();
+    int w = page_w_, h = page_h_;
+    if (orientation_ == Landscape) std::swap(w, h);
+    page_->page.width = w, page_->page.height = h;
+    if (!body_set_) body_x_ = 500, body_y_ = 500, body_w_ = w - 1000, body_h_ = h - 1000;
+    if (form_) emit_band(*form_, mil(form_->x()), mil(form_->y()));
+    if (header_) emit_band(*header_, mil(header_->x()), mil(header_->y()));
+}
+
+std::string Report::new_page_file() {
+    std::string name = namer_ ? namer_(page_no_) : std::string();
+    if (name.empty()) name = make_page_file_name(page_no_);
+    return name;
+}
+
+void Report::finish_page() {
+    if (!page_) return;
+    if (footer_) emit_band(*footer_, mil(footer_->x()), mil(footer_->y()));
+    std::string name = new_page_file();
+    std::string err;
+    if (name.empty()) {
+        last_error_ = "No page file could be created in " + page_folder() + ".";
+    } else if (!page_->page.save(name, &err)) {
+        last_error_ = err;
+        files_.push_back(name);
+    } else {
+        files_.push_back(name);
+        (preview_ ? *preview_ : own_pages_).push_back(name);
+    }
+    page_.reset();
+    ++pages_done_;
+    ++page_no_;
+    reset_totals({}, true);
+}
+
+int Report::band_height(Band& b) {
+    int h = mil(b.height());
+    for (auto& c : b.controls()) {
+        if (c.hidden() || c.kind() != Kind::Text || !c.grow_ || c.font().size <= 0) continue;
+        auto lines = wrap(c.display_text(page_no_), c.font(), mil(c.width()));
+        int need = mil(c.y()) + int(lines.size()) * line_height(c.font().face, c.font().style, c.font().size);
+        h = std::max(h, need);
+    }
+    return h;
+}
+
+void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
+    Page& pg = page_->page;
+    for (auto& c : b.controls()) {
+        if (c.hidden()) continue;
+        int x = ox + mil(c.x()), y = oy + mil(c.y()), w = mil(c.width()), h = mil(c.height());
+        switch (c.kind()) {
+        case Kind::String:
+        case Kind::Text: {
+            const Font& f = c.font();
+            if (f.size <= 0) break;
+            std::string s = (use_snapshot && c.has_snapshot_) ? c.snapshot_ : c.display_text(page_no_);
+            if (s.empty()) break;
+            uint32_t rgb = to_rgb(f.color) & 0xffffff;
+            BarcodeFace bf = barcode_face(f.face);
+            if (bf != BarcodeFace::None && barcode_ops(pg, bf, s, x, y, w, h, f.size, rgb)) break;
+            PageFont pf{bf != BarcodeFace::None ? "Arial" : f.face, f.size, f.style, rgb};
+            int fi = pg.font_index(pf);
+            int lh = line_height(pf.face, pf.style, pf.size);
+            char align = c.just() == Just::Left ? 'L' : c.just() == Just::Center ? 'C' : 'R';
+            int bx = x, bw = w;
+            if (align == 'L') bx += mil(c.offset_);
+            else if (align == 'R') bw -= mil(c.offset_);
+            std::vector<std::string> lines;
+            if (c.kind() == Kind::Text) lines = wrap(s, Font{pf.face, pf.size, pf.style, 0}, w);
+            else lines.push_back(s);
+            if (bw <= 0 && align != 'L') bw = int(text_width(pf.face, pf.style, pf.size, s) + 0.5);
+            size_t max_lines = (c.kind() == Kind::Text && !c.grow_ && h > 0) ? size_t(std::max(1, h / lh)) : lines.size();
+            for (size_t i = 0; i < lines.size() && i < max_lines; ++i) {
+                if (lines[i].empty()) continue;
+                PageOp op;
+                op.type = PageOp::Text;
+                op.x = bx, op.y = y + int(i) * lh, op.w = std::max(bw, 0), op.h = c.kind() == Kind::Text ? lh : std::max(h, lh);
+                op.align = align;
+                op.font = fi;
+                op.text = lines[i];
+                pg.ops.push_back(std::move(op));
+            }
+            break;
+        }
+        case Kind::Box:
+        case Kind::Ellipse:
+        case Kind::Line: {
+            PageOp op;
+            op.type = c.kind() == Kind::Box ? PageOp::Rect : c.kind() == Kind::Line ? PageOp::Line : PageOp::Ellipse;
+            op.x = x, op.y = y, op.w = w, op.h = h;
+            op.pen = to_rgb(c.pen_);
+            op.pen_width = mil(c.pen_width_);
+            op.fill = c.kind() == Kind::Line ? PageOp::kNone : to_rgb(c.fill_);
+            pg.ops.push_back(op);
+            break;
+        }
+        case Kind::Image: {
+            std::string file = c.image_file();
+            while (!file.empty() && file.back() == ' ') file.pop_back();
+            if (file.empty()) break;
+            std::error_code ec;
+            auto p = std::filesystem::absolute(file, ec);
+            if (ec || !std::filesystem::is_regular_file(p, ec)) break;
+            PageOp op;
+            op.type = PageOp::Image;
+            op.x = x, op.y = y, op.w = w, op.h = h;
+            op.text = p.string();
+            pg.ops.push_back(op);
+            break;
+        }
+        }
+    }
+}
+
+void Report::place_in_flow(Band& b, bool use_snapshot) {
+    if (b.absolute()) {
+        if (!page_) start_page();
+        tally(b);
+        emit_band(b, mil(b.x()), mil(b.y()), use_snapshot);
+        return;
+    }
+    if (page_ && page_->has_body && (pending_new_page_ || b.page_before_)) finish_page();
+    pending_new_page_ = false;
+    if (!page_) start_page();
+    int h = band_height(b);
+    int w = b.width() ? mil(b.width()) : body_w_;
+    PageState* s = page_.get();
+    if (s->cursor_x > 0 && s->cursor_x + w > body_w_) {
+        s->cursor_y += s->row_h;
+        s->cursor_x = 0, s->row_h = 0;
+    }
+    // A band that does not fit starts a new page; on an empty page it prints anyway.
+    if (s->has_body && s->cursor_y + h > body_h_) {
+        finish_page();
+        start_page();
+        s = page_.get();
+    }
+    // Tallied once the page it lands on is known, so page totals count it on that page.
+    tally(b);
+    emit_band(b, body_x_ + s->cursor_x + mil(b.x()), body_y_ + s->cursor_y + mil(b.y()), use_snapshot);
+    s->has_body = true;
+    s->cursor_x += w;
+    s->row_h = std::max(s->row_h, h);
+    if (s->cursor_x >= body_w_) {
+        s->cursor_y += s->row_h;
+        s->cursor_x = 0, s->row_h = 0;
+    }
+    if (b.page_after_) pending_new_page_ = true;
+}
+
+void Report::tally(Band& b) {
+    for (auto& band : bands_)
+        for (auto& c : band->controls()) {
+            if (c.total_ == Total::None) continue;
+            bool counts = c.tally_.empty() ? b.kind() == BandKind::Detail
+                                           : std::find(c.tally_.begin(), c.tally_.end(), b.name()) != c.tally_.end();
+            if (counts) c.tally_value();
+        }
+}
+
+void Report::reset_totals(const std::string& break_name, bool page) {
+    for (auto& band : bands_)
+        for (auto& c : band->controls()) {
+            if (c.total_ == Total::None) continue;
+            if (page ? c.reset_page_ : (!break_name.empty() && c.reset_break_ == break_name)) c.reset_total();
+        }
+}
+
+void Report::close_groups_from(Break* outer) {
+    // Innermost first: breaks are created parents before children, so walk backwards.
+    for (auto it = breaks_.rbegin(); it != breaks_.rend(); ++it) {
+        Break& br = **it;
+        if (!br.open_) continue;
+        if (outer) {
+            bool inside = false;
+            for (Break* p = &br; p; p = p->parent_)
+                if (p == outer) inside = true;
+            if (!inside) continue;
+        }
+        br.open_ = false;
+        if (br.footer_) place_in_flow(*br.footer_, true);
+        reset_totals(br.name_, false);
+    }
+}
+
+void Report::open_groups_for(Band& detail) {
+    std::vector<Break*> chain;
+    for (Break* b = detail.group_; b; b = b->parent_) chain.insert(chain.begin(), b);
+    if (chain.empty()) return;
+    std::vector<std::string> keys;
+    size_t first = chain.size();
+    for (size_t i = 0; i < chain.size(); ++i) {
+        keys.push_back(chain[i]->key_ ? value_text(chain[i]->key_()) : std::string());
+        if (first == chain.size() && (!chain[i]->open_ || chain[i]->last_key_ != keys[i])) first = i;
+    }
+    if (first == chain.size()) return;
+    // A changed key closes its group and every group inside it, and also any group open
+    // outside this detail's chain at that level.
+    close_groups_from(chain[first]);
+    for (auto& br : breaks_)
+        if (br->open_ && br->parent_ == chain[first]->parent_ && br.get() != chain[first])
+            close_groups_from(br.get());
+    for (size_t i = first; i < chain.size(); ++i) {
+        chain[i]->open_ = true;
+        chain[i]->last_key_ = keys[i];
+        if (chain[i]->header_) place_in_flow(*chain[i]->header_);
+    }
+}
+
+void Report::after_detail(Band& detail) {
+    for (Break* b = detail.group_; b; b = b->parent_) {
+        if (!b->footer_) continue;
+        for (auto& c : b->footer_->controls()) {
+            if (c.total_ != Total::None || c.pageno_ || (c.kind() != Kind::String && c.kind() != Kind::Text)) continue;
+            c.snapshot_ = c.display_text(page_no_);
+            c.has_snapshot_ = true;
+        }
+    }
+}
+
+void Report::PRINT(const std::string& band_name) {
+    if (Band* b = band(band_name)) PRINT(*b);
+    else last_error_ = "The report has no band " + band_name + ".";
+}
+
+void Report::PRINT(Band& b) {
+    if (!opened_) OPEN();
+    if (b.kind() == BandKind::Detail) open_groups_for(b);
+    place_in_flow(b);
+    if (b.kind() == BandKind::Detail) after_detail(b);
+}
+
+void Report::ENDPAGE() {
+    close_groups_from(nullptr);
+    finish_page();
+    pending_new_page_ = false;
+}
+
+bool Report::flush(std::string* error) {
+    PrintResult r = print_pages(preview_ ? *preview_ : own_pages_, title);
+    if (!r.ok) last_error_ = r.error;
+    if (error) *error = r.error;
+    return r.ok;
+}
+
+void Report::CLOSE() {
+    if (!opened_) return;
+    if (page_) ENDPAGE();
+    if (!preview_ && !own_pages_.empty()) {
+        flush();
+        own_pages_.clear();
+    }
+    opened_ = false;
+}
+
+void Report::discard() {
+    page_.reset();
+    (preview_ ? *preview_ : own_pages_).clear();
+}
+
+}  // namespace rt::print

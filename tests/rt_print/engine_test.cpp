@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/rt/print/fonts.h"
+#include "platform/rt/print/page.h"
+#include "platform/rt/print/paper.h"
+#include "platform/rt/print/report.h"
+#include "tests/rt_print/support.h"
+
+using namespace rt::print;
+using print_test::find_text;
+using print_test::load_pages;
+using print_test::texts;
+
+namespace {
+
+// A listing: header and footer with "Page n of ?PP?", one detail line per row.
+struct Listing {
+    Report r{"Listing"};
+    PageList pages;
+    int row = 0;
+    Listing() {
+        r.set_paper(1);
+        r.set_body(1000, 1500, 6500, 8000);
+        r.header(1000, 500, 6500, 800).add_string("?TITLE", 0, 0, 3000, 300, "Title");
+        auto& f = r.footer(1000, 9800, 6500, 500);
+        f.add_string("?PAGE", 0, 0, 500, 200, "Page");
+        f.add_string("?PAGENO", 500, 0, 400, 200).pageno();
+        f.add_string("?OF", 900, 0, 300, 200, "of");
+        f.add_string("?PGOFPG", 1200, 0, 500, 200, "?PP?");
+        r.detail("LINE", 250).add_string("?ROW", 0, 0, 1000, 200).bind(&row);
+        r.set_preview(&pages);
+        r.OPEN();
+    }
+    void print(int n) {
+        for (row = 1; row <= n; ++row) r.PRINT("LINE");
+        r.ENDPAGE();
+    }
+};
+
+}  // namespace
+
+TEST(Flow, BandsThatDoNotFitStartANewPageWithHeaderAndFooter) {
+    Listing l;
+    l.print(70);  // 8000 / 250 = 32 lines a page
+    ASSERT_EQ(l.pages.size(), 3u);
+    auto pages = load_pages(l.pages);
+    ASSERT_EQ(pages.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        auto title = find_text(pages[size_t(p)], "Title");
+        ASSERT_EQ(title.size(), 1u) << "page " << p + 1;
+        EXPECT_EQ(title[0]->x, 1000);
+        EXPECT_EQ(title[0]->y, 500);
+        auto no = find_text(pages[size_t(p)], std::to_string(p + 1));
+        ASSERT_FALSE(no.empty());
+        EXPECT_EQ(no.back()->y, 9800);  // the page number in the footer
+    }
+    auto first = find_text(pages[1], "33");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->y, 1500);
+    auto last = find_text(pages[2], "70");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0]->y, 1500 + 5 * 250);
+    EXPECT_TRUE(find_text(pages[0], "33").empty());
+}
+
+TEST(Flow, PageOfPagesIsFilledInOnEveryPage) {
+    Listing l;
+    l.print(40);
+    ASSERT_EQ(l.pages.size(), 2u);
+    ASSGNPGOFPG(l.pages);
+    auto pages = load_pages(l.pages);
+    for (auto& p : pages) {
+        auto t = texts(p);
+        EXPECT_EQ(std::count(t.begin(), t.end(), "?PP?"), 0);
+        auto total = std::find_if(p.ops.begin(), p.ops.end(), [](auto& o) { return o.x == 2200 && o.y == 9800; });
+        ASSERT_NE(total, p.ops.end());
+        EXPECT_EQ(total->text, "2");
+    }
+    auto t = texts(pages[0]);
+    auto pos = std::find(t.begin(), t.end(), "Page");
+    ASSERT_NE(pos, t.end());
+    EXPECT_EQ(std::vector<std::string>(pos, pos + 4), (std::vector<std::string>{"Page", "1", "of", "2"}));
+}
+
+TEST(Flow, NothingPrintedMakesNoPageAndEndpageTwiceAddsNone) {
+    Listing l;
+    l.r.ENDPAGE();
+    EXPECT_TRUE(l.pages.empty());
+    l.print(1);
+    l.r.ENDPAGE();
+    EXPECT_EQ(l.pages.size(), 1u);
+}
+
+TEST(Flow, BreakGroupsPrintHeadersFootersAndTotalsInOrder) {
+    struct Row {
+        std::string region, category;
+        int amount;
+    };
+    std::vector<Row> rows = {{"A", "x", 1}, {"A", "x", 2}, {"A", "y", 3}, {"B", "y", 4}, {"B", "y", 5}};
+    Row cur;
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    Break& region = r.add_break("REGION", [&] { return Value(cur.region); });
+    auto& rh = region.header(200);
+    rh.add_string("?RH", 0, 0, 2000, 200).use([&] { return Value("Region " + cur.region); });
+    auto& rf = region.footer(200);
+    rf.add_string("?RF", 0, 0, 2000, 200).use([&] { return Value("End " + cur.region); });
+    rf.add_string("?RT", 3000, 0, 1000, 200).use([&] { return Value(double(cur.amount)); }).total(Total::Sum, "REGION").picture("@n6");
+    Break& cat = region.add_break("CATEGORY", [&] { return Value(cur.category); });
+    cat.header(0);  // zero height: prints nothing, takes no room
+    cat.footer(200).add_string("?CT", 3000, 0, 1000, 200).bind(&cur.amount).total(Total::Sum, "CATEGORY").picture("@n6");
+    auto& d = cat.detail("DETAIL", 200);
+    d.add_string("?AMT", 1000, 0, 1000, 200).bind(&cur.amount).picture("@n6");
+    auto& grand = r.detail("GRAND", 200);
+    grand.add_string("?GT", 3000, 0, 1000, 200).bind(&cur.amount).total(Total::Sum).tally("DETAIL").picture("@n6");
+    grand.add_string("?CNT", 5000, 0, 1000, 200).total(Total::Count).tally("DETAIL");
+    r.set_preview(&pages);
+    r.OPEN();
+    for (auto& row : rows) {
+        cur = row;
+        r.PRINT("DETAIL");
+    }
+    r.close_groups();
+    r.PRINT("GRAND");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 1u);
+    auto p = load_pages(pages)[0];
+    EXPECT_EQ(texts(p), (std::vector<std::string>{"Region A", "1", "2", "3", "3", "3", "End A", "6", "Region B", "4",
+                                                   "5", "9", "End B", "9", "15", "5"}));
+    // The zero-height category header leaves no gap: the first amount sits right under the region header.
+    EXPECT_EQ(find_text(p, "1")[0]->y, 700);
+}
+
+TEST(Flow, TextWrapsWithinItsWidthAndTheBandGrows) {
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    std::string memo = "The quick brown fox jumps over the lazy dog and keeps running far beyond the fence line";
+    auto& d = r.detail("MEMO", 200);
+    d.add_text("?MEMO", 0, 0, 2000, 200).use([&] { return Value(memo); });
+    r.detail("AFTER", 200).add_string("?AFTER", 0, 0, 1000, 200, "after");
+    r.set_preview(&pages);
+    r.PRINT("MEMO");
+    r.PRINT("AFTER");
+    r.ENDPAGE();
+    auto p = load_pages(pages)[0];
+    int lh = line_height("Arial", FONT::regular, 10);
+    std::vector<const PageOp*> lines;
+    std::string joined;
+    for (auto* o : p.texts_in_order())
+        if (o->text != "after") lines.push_back(o), joined += (joined.empty() ? "" : " ") + o->text;
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(joined, memo);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(text_width("Arial", FONT::regular, 10, lines[i]->text), 2000.0);
+        EXPECT_EQ(lines[i]->y, 500 + int(i) * lh);
+    }
+    EXPECT_EQ(find_text(p, "after")[0]->y, 500 + int(lines.size()) * lh);
+}
+
+TEST(Flow, LabelsPrintAcrossThenDownAndFillAPage) {
+    Report r("Labels");
+    PageList pages;
+    r.set_paper(1);
+    r.set_body(115, 490, 8250, 10000);
+    int n = 0;
+    r.detail("LABEL", 1000, 2750).add_string("?NAME", 100, 100, 2500, 200).bind(&n);
+    r.set_preview(&pages);
+    for (n = 1; n <= 35; ++n) r.PRINT("LABEL");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 2u);
+    auto p = load_pages(pages);
+    for (int k = 0; k < 30; ++k) {
+        auto t = find_text(p[0], std::to_string(k + 1));
+        ASSERT_EQ(t.size(), 1u) << k;
+        EXPECT_EQ(t[0]->x, 115 + (k % 3) * 2750 + 100) << k;
+        EXPECT_EQ(t[0]->y, 490 + (k / 3) * 1000 + 100) << k;
+    }
+    EXPECT_EQ(texts(p[1]), (std::vector<std::string>{"31", "32", "33", "34", "35"}));
+    EXPECT_EQ(find_text(p[1], "34")[0]->y, 490 + 1000 + 100);
+}
+
+TEST(Flow, FixedPlaceBandsAndPageBreakAttributes) {
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    r.detail("D", 200).add_string("?D", 0, 0, 1000, 200, "d");
+    r.detail("FIXED", 0).at_page(271, 8448).add_string("?F", 0, 0, 1000, 200, "fixed");
+    r.detail("BREAK", 200).page_after().add_string("?B", 0, 0, 1000, 200, "b");
+    r.set_preview(&pages);
+    r.PRINT("D");
+    r.PRINT("FIXED");
+    r.PRINT("BREAK");
+    r.PRINT("D");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 2u);
+    auto p = load_pages(pages);
+    EXPECT_EQ(find_text(p[0], "fixed")[0]->x, 271);
+    EXPECT_EQ(find_text(p[0], "fixed")[0]->y, 8448);
+    EXPECT_EQ(find_text(p[0], "b")[0]->y, 700);  // the fixed band took no room in the flow
+    EXPECT_EQ(texts(p[1]), std::vector<std::string>{"d"});
+}
+
+TEST(Properties, RunTimeChangesAndAControlAddedAtRunTime) {
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    auto& h = r.header(500, 100, 7500, 300);
+    h.add_string("?HIDDEN", 0, 0, 1000, 200, "hidden");
+    h.add_string("?CAPTION", 1000, 0, 2000, 200, "old");
+    r.set_preview(&pages);
+    r["?HIDDEN"].hide();
+    r["?CAPTION"].set_text("new");
+    r["?CAPTION"].set_font("Times New Roman", 14, 0x0000ff, FONT::bold | FONT::italic);
+    r["?CAPTION"].set_x(3000);
+    // The empty-report band: made at run time, one invisible string.
+    r.detail("EMPTY", 10).add_string("?X", 0, 0, 0, 0, "X").font("Arial", 0);
+    r.PRINT("EMPTY");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 1u);
+    auto p = load_pages(pages)[0];
+    EXPECT_EQ(texts(p), std::vector<std::string>{"new"});
+    auto* op = find_text(p, "new")[0];
+    EXPECT_EQ(op->x, 3500);
+    const PageFont& f = p.fonts[size_t(op->font)];
+    EXPECT_EQ(f.face, "Times New Roman");
+    EXPECT_EQ(f.size, 14);
+    EXPECT_EQ(f.style, FONT::bold | FONT::italic);
+    EXPECT_EQ(f.rgb, 0xff0000u);  // COLORREF red -> RGB red
+}
+
+TEST(Properties, AlignmentPlacesTextWithinItsBox) {
+    Report r;
+    PageList pages;
+    r.set_body(0, 0, 8000, 10000);
+    auto& d = r.detail("D", 300);
+    d.add_string("?L", 1000, 0, 2000, 200, "Left");
+    d.add_string("?R", 1000, 0, 2000, 200, "Right").right();
+    d.add_string("?C", 1000, 0, 2000, 200, "Centre").center();
+    r.set_preview(&pages);
+    r.PRINT("D");
+    r.ENDPAGE();
+    auto p = load_pages(pages)[0];
+    auto width = [](const std::string& s) { return int(text_width("Arial", FONT::regular, 10, s) + 0.5); };
+    EXPECT_EQ(p.text_left(*find_text(p, "Left")[0]), 1000);
+    EXPECT_EQ(p.text_left(*find_text(p, "Right")[0]), 3000 - width("Right"));
+    EXPECT_EQ(p.text_left(*find_text(p, "Centre")[0]), 1000 + (2000 - width("Centre")) / 2);
+}
+
+TEST(Pages, LandscapeAndMillimetreLayouts) {
+    Report r;
+    PageList pages;
+    r.set_units(Units::Millimetres);
+    r.set_paper(27);  // DL envelope
+    r.set_orientation(Landscape);
+    r.set_body(13, 6, 200, 100);
+    r.detail("ENV", 50).add_string("?NAME", 10, 10, 100, 5, "Name");
+    r.set_preview(&pages);
+    r.PRINT("ENV");
+    r.ENDPAGE();
+    auto p = load_pages(pages)[0];
+    EXPECT_EQ(p.width, paper_size(27).height);
+    EXPECT_EQ(p.height, paper_size(27).width);
+    EXPECT_GT(p.width, p.height);
+    auto* op = find_text(p, "Name")[0];
+    EXPECT_EQ(op->x, 906);  // 23 mm
+    EXPECT_EQ(op->y, 630);  // 16 mm
+}
+
+TEST(Pages, PaperTable) {
+    struct Case {
+        int code, w, h;
+    } cases[] = {{1, 8500, 11000}, {5, 8500, 14000}, {9, 8268, 11693}, {20, 4125, 9500}, {31, 4488, 6378}, {999, 8500, 11000}};
+    for (auto& c : cases) {
+        EXPECT_EQ(paper_size(c.code).width, c.w) << c.code;
+        EXPECT_EQ(paper_size(c.code).height, c.h) << c.code;
+    }
+    EXPECT_FALSE(paper_known(999));
+}
+
+TEST(Pages, PageFileRoundTripAndDamage) {
+    std::filesystem::create_directories("roundtrip");
+    Page p;
+    p.width = 11000, p.height = 8500;
+    int f = p.font_index({"Courier New", 9.5, FONT::bold, 0x123456});
+    PageOp t;
+    t.type = PageOp::Text, t.x = 10, t.y = 20, t.w = 300, t.h = 150, t.align = 'R', t.font = f;
+    t.text = "back\\slash, two  spaces\nand a line";
+    p.ops.push_back(t);
+    PageOp b;
+    b.type = PageOp::Rect, b.x = 1, b.y = 2, b.w = 3, b.h = 4, b.pen = PageOp::kNone, b.fill = 0xabcdef;
+    p.ops.push_back(b);
+    PageOp i;
+    i.type = PageOp::Image, i.text = "/some dir/logo.png";
+    p.ops.push_back(i);
+    ASSERT_TRUE(p.save("roundtrip/a.rpg"));
+    auto q = Page::load("roundtrip/a.rpg");
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->width, 11000);
+    ASSERT_EQ(q->ops.size(), 3u);
+    EXPECT_EQ(q->fonts[0], p.fonts[0]);
+    EXPECT_EQ(q->ops[0].text, t.text);
+    EXPECT_EQ(q->ops[0].align, 'R');
+    EXPECT_EQ(q->ops[1].pen, PageOp::kNone);
+    EXPECT_EQ(q->ops[1].fill, 0xabcdefu);
+    EXPECT_EQ(q->ops[2].text, i.text);
+
+    std::ofstream("roundtrip/bad.rpg") << "RPG 1\nS 1 1\nT 1 2 3 4 L 7 no such font\n";
+    std::string err;
+    EXPECT_FALSE(Page::load("roundtrip/bad.rpg", &err));
+    EXPECT_NE(err.find("font"), std::string::npos);
+    EXPECT_FALSE(Page::load("roundtrip/missing.rpg", &err));
+    std::ofstream("roundtrip/other.rpg") << "hello\n";
+    EXPECT_FALSE(Page::load("roundtrip/other.rpg"));
+}
+
+TEST(Pages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
+    PageList a, b;
+    std::vector<std::string> kept;
+    auto run = [](PageList& list, std::vector<std::string>* keep) {
+        Report r;
+        r.set_body(500, 500, 7500, 9000);
+        r.detail("D", 3000).add_string("?D", 0, 0, 100, 100, "x");
+        r.set_preview(&list);
+        for (int i = 0; i < 30; ++i) r.PRINT("D");
+        r.ENDPAGE();
+        for (auto& n : list) EXPECT_TRUE(std::filesystem::exists(n));
+        if (keep) *keep = list;
+    };
+    std::thread t1([&] { run(a, &kept); }), t2([&] { run(b, nullptr); });
+    t1.join(), t2.join();
+    ASSERT_EQ(a.size(), 10u);
+    ASSERT_EQ(b.size(), 10u);
+    for (auto& n : a) EXPECT_EQ(std::count(b.begin(), b.end(), n), 0);
+    for (auto& n : kept) EXPECT_FALSE(std::filesystem::exists(n)) << n;
+    auto perms = std::filesystem::status(page_folder()).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+TEST(Pages, PageNamerNamesTheFiles) {
+    std::filesystem::create_directories("namer");
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    r.detail("D", 9000).add_string("?D", 0, 0, 100, 100, "x");
+    r.set_preview(&pages);
+    r.set_page_namer([](int page) { return std::filesystem::absolute("namer/page" + std::to_string(page) + ".rpg").string(); });
+    r.PRINT("D");
+    r.PRINT("D");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(pages[1]).filename(), "page2.rpg");
+}
+
+TEST(Barcodes, BarCodeFontsDrawBarsInsideTheirBox) {
+    Report r;
+    PageList pages;
+    r.set_body(0, 0, 8000, 10000);
+    auto& d = r.detail("D", 1000);
+    d.add_string("?BC", 100, 100, 2250, 385, "*AB-123*").font("Free 3 of 9", 24);
+    d.add_string("?ZIP", 100, 600, 3000, 200, "1234567890").font("USPSTTF", 16);
+    d.add_string("?BAD", 4000, 100, 2000, 300, "*a~b*").font("Free 3 of 9", 24);
+    r.set_preview(&pages);
+    r.PRINT("D");
+    r.ENDPAGE();
+    auto p = load_pages(pages)[0];
+    int code39 = 0, postnet = 0;
+    for (auto& o : p.ops) {
+        if (o.type != PageOp::Rect) continue;
+        if (o.y < 500) {
+            ++code39;
+            EXPECT_GE(o.x, 100);
+            EXPECT_LE(o.x + o.w, 100 + 2250 + 1);
+            EXPECT_LE(o.y + o.h, 100 + 385 + 1);
+        } else ++postnet;
+    }
+    EXPECT_EQ(code39, 5 * 8);  // 6 characters + start + stop, 5 bars each
+    EXPECT_EQ(postnet, 52);        // frame bars + 10 digits (9 + zint's check digit) * 5
+    // A text Code 39 cannot hold prints as text rather than vanishing.
+    EXPECT_EQ(texts(p), std::vector<std::string>{"*a~b*"});
+}
+
+TEST(Totals, ResetPerPageAndAverageMinMax) {
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 1000);  // 5 lines a page
+    int v = 0;
+    r.detail("D", 200).add_string("?V", 0, 0, 500, 200).bind(&v);
+    auto& f = r.footer(500, 1600, 7500, 300);
+    f.add_string("?PSUM", 0, 0, 1000, 200).bind(&v).total_per_page(Total::Sum);
+    f.add_string("?AVG", 1000, 0, 1000, 200).bind(&v).total(Total::Average).picture("@n6.1");
+    f.add_string("?MIN", 2000, 0, 1000, 200).bind(&v).total(Total::Min);
+    f.add_string("?MAX", 3000, 0, 1000, 200).bind(&v).total(Total::Max);
+    r.set_preview(&pages);
+    for (v = 1; v <= 7; ++v) r.PRINT("D");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 2u);
+    auto p = load_pages(pages);
+    auto at = [](const Page& pg, int x) {
+        for (auto& o : pg.ops)
+            if (o.type == PageOp::Text && o.y == 1600 && o.x == x) {
+                return print_test::trim(o.text);
+            }
+        return std::string("?");
+    };
+    EXPECT_EQ(at(p[0], 500), "15");
+    EXPECT_EQ(at(p[1], 500), "13");  // 6 + 7: reset after page 1
+    EXPECT_EQ(at(p[1], 1500), "4.0");
+    EXPECT_EQ(at(p[1], 2500), "1");
+    EXPECT_EQ(at(p[1], 3500), "7");
+}
+
+TEST(Kit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
+    struct Case {
+        int copies;
+        bool supported, collate;
+        size_t size;
+        int printer_copies;
+    } cases[] = {
+        {1, false, false, 2, 3}, {3, true, false, 2, 3}, {3, true, true, 6, 1}, {3, false, false, 6, 1}, {0, false, true, 2, 3},
+    };
+    for (auto& c : cases) {
+        OutputBackend b;
+        b.supported = [&](const std::string&, int prop) { return prop == PROPPRINT::Copies && c.supported; };
+        set_output_backend(b);
+        PRINTER().copies = 3;
+        PRINTER().collate = c.collate;
+        PageList list{"a", "b"};
+        HANDLECOPIES(list, c.copies);
+        EXPECT_EQ(list.size(), c.size) << c.copies << c.supported << c.collate;
+        if (list.size() == 6) {
+            EXPECT_EQ(list, (PageList{"a", "b", "a", "b", "a", "b"}));
+        }
+        EXPECT_EQ(PRINTER().copies, c.printer_copies);
+        EXPECT_EQ(SUPPORTED(PROPPRINT::Copies), c.supported ? 1 : 0);
+    }
+    set_output_backend({});
+}
+
+TEST(Kit, PreviewAnswersThroughTheHandler) {
+    PageList pages{"p1", "p2"};
+    EXPECT_EQ(PRINTPREVIEW(pages), 0);  // nobody to show it to
+    PreviewRequest seen;
+    set_preview_handler([&](const PreviewRequest& r) {
+        seen = r;
+        return 1;
+    });
+    EXPECT_EQ(PRINTPREVIEW(pages, 75, "Invoices"), 1);
+    EXPECT_EQ(seen.pages, pages);
+    EXPECT_EQ(seen.zoom, 75);
+    EXPECT_EQ(seen.title, "Invoices");
+    EXPECT_EQ(PRINTPREVIEW(PageList{}), 0);
+    set_preview_handler({});
+}
+
+TEST(Kit, OutputWithoutABackendFailsWithAMessage) {
+    set_output_backend({});
+    PageList pages{"x"};
+    auto r = write_pdf(pages, "out.pdf");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(print_pages(pages).ok);
+    EXPECT_FALSE(write_pdf({}, "out.pdf").ok);
+}
+
+TEST(Kit, PrinterSettingsAreTheThreadsOwn) {
+    PrinterSettings d;
+    d.device = "Office";
+    set_default_printer(d);
+    std::string other_device;
+    std::thread t([&] {
+        PRINTER().device = "Labels";
+        PRINTER().copies = 4;
+    });
+    t.join();
+    std::thread t2([&] { other_device = PRINTER().device; });
+    t2.join();
+    EXPECT_EQ(other_device, "Office");
+    set_default_printer({});
+}
+
+TEST(Fonts, ArialMeasuresAsLiberationSans) {
+    EXPECT_EQ(resolve_face("Arial", FONT::regular).family, "Liberation Sans");
+    EXPECT_EQ(resolve_face("Times New Roman", FONT::bold).family, "Liberation Serif");
+    EXPECT_EQ(resolve_face("Courier New", FONT::regular).family, "Liberation Mono");
+    EXPECT_EQ(resolve_face("No Such Face", FONT::regular).family, "Liberation Sans");
+    EXPECT_FALSE(resolve_face("Arial", FONT::bold | FONT::italic).file.empty());
+    // H e l l o advance 1479+1139+455+455+1139 of 2048 units at 10 points.
+    EXPECT_NEAR(text_width("Arial", FONT::regular, 10, "Hello"), 4667.0 / 2048 * 10 * 1000 / 72, 0.01);
+    EXPECT_GT(text_width("Arial", FONT::bold, 10, "Hello"), text_width("Arial", FONT::regular, 10, "Hello"));
+    EXPECT_NEAR(text_width("Arial", FONT::regular, 10, "€"), text_width("Arial", FONT::regular, 10, "0"), 0.01);
+    EXPECT_EQ(barcode_face(" free 3 of 9 "), BarcodeFace::Code39);
+    EXPECT_EQ(barcode_face("USPSTTF"), BarcodeFace::Postnet);
+}
