@@ -128,9 +128,10 @@ inline void REGET(File& f, Position pos) { GET(f, pos); }
 //  SET(key, key): key order from the key value in the buffer: NEXT reads the first record whose
 //    key is >= that value, PREVIOUS the last whose key is <= it. A partial value works: the
 //    caller leaves the remaining components blank/zero (or sets them to their highest value).
-//  SET(key, pos) / RESET(key, pos): key order from the record at pos: NEXT reads that record (or
-//    the one after where it stood, if gone), PREVIOUS the one before it.
-//  RESET(file, pos): file order from pos, likewise.
+//  RESET(key, pos): key order from the record at pos: NEXT reads that record, PREVIOUS the one
+//    before it (35 when the record is gone).
+//  RESET(file, pos): file order from pos: NEXT reads the record at pos or the next one after
+//    it, PREVIOUS the one before.
 void SET(File& f);
 void SET(const Key& key);
 void SET(const Key& order, const Key& values);
@@ -185,6 +186,8 @@ void PACK(File& f);
 // Rebuilds every key of the file (or one key).
 void BUILD(File& f);
 void BUILD(const Key& key);
+// Checks the open file's structure and keys: "ok", or the problems found.
+std::string integrity_check(File& f);
 // Driver options: "Recover=n" sets the lock recovery in seconds (how long a locked file is
 // waited for); "QUICKSCAN=on" is accepted. Returns the option's value after the call.
 std::string SEND(File& f, std::string_view option);
@@ -200,9 +203,10 @@ struct Codec {
 };
 void set_codec(Codec codec);
 
-// Runs when a file with an older structure version (or none) is opened for writing, before
-// the engine adds missing columns, carries renamed ones and rebuilds changed keys. A hook
-// returning false fails the OPEN with 47. One process-wide hook.
+// Runs when a file with an older structure version is opened for writing: after the engine
+// has added the missing columns and carried the renamed ones, before it rebuilds changed keys,
+// inside the upgrade's transaction (the hook may read and write records of f). A hook
+// returning false undoes the upgrade and fails the OPEN with 47. One process-wide hook.
 using UpgradeHook = std::function<bool(File& f, int stored_version)>;
 void set_upgrade_hook(UpgradeHook hook);
 

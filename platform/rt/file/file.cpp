@@ -1,0 +1,341 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/rt/error.h"
+#include "platform/rt/file/native.h"
+#include "platform/rt/file/text.h"
+
+namespace rt::file {
+
+namespace {
+
+std::mutex hooks_mutex;
+Codec g_codec;
+bool g_has_codec = false;
+UpgradeHook g_upgrade;
+std::function<File*(const FileDecl&)> g_lookup;
+
+thread_local std::unordered_map<const FileDecl*, File*> t_instances;
+
+struct Transaction {
+    bool active = false;
+    std::vector<File*> files;
+};
+thread_local Transaction t_tx;
+
+void leave_transaction(File& f) {
+    auto& v = t_tx.files;
+    v.erase(std::remove(v.begin(), v.end(), &f), v.end());
+}
+
+// Common preconditions: clears the error state; false (with 37) when the file is not open.
+bool ready(File& f) {
+    CLEARERROR();
+    if (f.is_open()) return true;
+    SETERROR(err::FileNotOpen, f.name());
+    return false;
+}
+
+File* of_key(const Key& key) {
+    CLEARERROR();
+    File* f = key.file ? instance(*key.file) : nullptr;
+    if (!f) SETERROR(err::FileNotOpen, key.file ? key.file->path : std::string());
+    return f;
+}
+
+bool valid_key(File& f, const Key& key) {
+    if (key.file == &f.decl() && key.index >= 0 && static_cast<size_t>(key.index) < f.decl().keys.size())
+        return true;
+    SETERROR(err::InvalidKeyFile, f.name(), "the key is not a key of this file");
+    return false;
+}
+
+}  // namespace
+
+namespace detail {
+const Codec& codec() { return g_codec; }
+bool has_codec() { return g_has_codec; }
+const UpgradeHook& upgrade_hook() { return g_upgrade; }
+}  // namespace detail
+
+void File::Impl::fail(int code, std::string detail) const { SETERROR(code, file.name(), std::move(detail)); }
+
+File::File(const FileDecl& decl, void* record) : decl_(&decl), record_(record), name_(decl.path) {
+    if (decl.driver == Driver::Native) impl_ = std::make_unique<detail::NativeFile>(*this);
+    else impl_ = std::make_unique<detail::TextFile>(*this);
+    t_instances[decl_] = this;
+}
+
+File::~File() {
+    leave_transaction(*this);
+    impl_.reset();
+    auto it = t_instances.find(decl_);
+    if (it != t_instances.end() && it->second == this) t_instances.erase(it);
+}
+
+void File::set_name(std::string path) {
+    if (!is_open()) name_ = std::move(path);
+}
+
+std::string File::disk_path() const { return detail::resolve_path(name_); }
+bool File::is_open() const { return impl_->open(); }
+int File::open_mode() const { return impl_->mode; }
+std::string File::duplicate_key_label() const { return impl_->dup_key; }
+
+File* instance(const FileDecl& decl) {
+    auto it = t_instances.find(&decl);
+    if (it != t_instances.end()) return it->second;
+    std::function<File*(const FileDecl&)> lookup;
+    {
+        std::lock_guard lock(hooks_mutex);
+        lookup = g_lookup;
+    }
+    return lookup ? lookup(decl) : nullptr;
+}
+
+void set_instance_lookup(std::function<File*(const FileDecl&)> lookup) {
+    std::lock_guard lock(hooks_mutex);
+    g_lookup = std::move(lookup);
+}
+
+void set_codec(Codec codec) {
+    std::lock_guard lock(hooks_mutex);
+    g_codec = std::move(codec);
+    g_has_codec = static_cast<bool>(g_codec.seal) && static_cast<bool>(g_codec.open);
+}
+
+void set_upgrade_hook(UpgradeHook hook) {
+    std::lock_guard lock(hooks_mutex);
+    g_upgrade = std::move(hook);
+}
+
+// ---- Opening and closing ----
+
+void OPEN(File& f, int share_mode) {
+    CLEARERROR();
+    if (f.is_open()) return SETERROR(err::FileAlreadyOpen, f.name());
+    f.impl().dup_key.clear();
+    f.impl().do_open(share_mode);
+}
+
+void CREATE(File& f) {
+    CLEARERROR();
+    if (f.is_open()) return SETERROR(err::FileAlreadyOpen, f.name());
+    f.impl().do_create();
+}
+
+void CLOSE(File& f) {
+    CLEARERROR();
+    if (!f.is_open()) return;
+    leave_transaction(f);
+    f.impl().do_close();
+}
+
+void REMOVE(File& f) {
+    CLEARERROR();
+    if (f.is_open()) return SETERROR(err::AccessDenied, f.name(), "the file is open");
+    std::string path = f.disk_path();
+    if (!detail::path_exists(path)) return SETERROR(err::FileNotFound, f.name());
+    detail::ShareLock excl;
+    if (int code = excl.acquire(path, mode::ReadWrite | mode::DenyAll)) return SETERROR(code, f.name());
+    if (::unlink(path.c_str()) != 0) return SETERROR(err::AccessDenied, f.name());
+    ::unlink((path + "-journal").c_str());
+    ::unlink(detail::ShareLock::lock_path(path).c_str());
+}
+
+bool EXISTS(const File& f) { return detail::path_exists(f.disk_path()); }
+
+// ---- Reading ----
+
+void GET(File& f, const Key& key) {
+    if (ready(f) && valid_key(f, key)) f.impl().get_key(key.index);
+}
+
+void GET(File& f, Position pos) {
+    if (ready(f)) f.impl().get_pos(pos);
+}
+
+void SET(File& f) {
+    if (ready(f)) f.impl().set_file();
+}
+
+void SET(File& f, const Key& key) {
+    if (ready(f) && valid_key(f, key)) f.impl().set_key(key.index, false);
+}
+
+void SET(File& f, const Key& order, const Key& values) {
+    if (!ready(f) || !valid_key(f, order)) return;
+    if (order.index != values.index || order.file != values.file)
+        return SETERROR(err::InvalidKeyFile, f.name(), "SET by a value needs the same key twice");
+    f.impl().set_key(order.index, true);
+}
+
+void RESET(File& f, const Key& key, Position pos) {
+    if (ready(f) && valid_key(f, key)) f.impl().reset_key(key.index, pos);
+}
+
+void SET(const Key& key) {
+    if (File* f = of_key(key)) SET(*f, key);
+}
+
+void SET(const Key& order, const Key& values) {
+    if (File* f = of_key(order)) SET(*f, order, values);
+}
+
+void RESET(const Key& key, Position pos) {
+    if (File* f = of_key(key)) RESET(*f, key, pos);
+}
+
+void RESET(File& f, Position pos) {
+    if (ready(f)) f.impl().reset_file(pos);
+}
+
+void NEXT(File& f) {
+    if (ready(f)) f.impl().next(true);
+}
+
+void PREVIOUS(File& f) {
+    if (ready(f)) f.impl().next(false);
+}
+
+Position POSITION(const File& f) { return f.is_open() ? f.impl().position() : 0; }
+
+int64_t RECORDS(File& f) { return ready(f) ? f.impl().records() : 0; }
+
+int64_t RECORDS(const Key& key) {
+    File* f = of_key(key);
+    if (!f || !ready(*f) || !valid_key(*f, key)) return 0;
+    return f->impl().records_key(key.index);
+}
+
+// ---- Writing ----
+
+void ADD(File& f) {
+    if (!ready(f)) return;
+    f.impl().dup_key.clear();
+    f.impl().add();
+}
+
+void PUT(File& f) {
+    if (!ready(f)) return;
+    f.impl().dup_key.clear();
+    f.impl().put();
+}
+
+void DELETE(File& f) {
+    if (ready(f)) f.impl().del();
+}
+
+void EMPTY(File& f) {
+    if (ready(f)) f.impl().empty();
+}
+
+// ---- Batches, locks, transactions ----
+
+void STREAM(File& f) {
+    if (ready(f)) f.impl().stream();
+}
+
+void FLUSH(File& f) {
+    if (ready(f)) f.impl().flush();
+}
+
+void LOCK(File& f, int seconds) {
+    if (!ready(f)) return;
+    if (int code = f.impl().share.lock(seconds)) SETERROR(code, f.name());
+}
+
+void UNLOCK(File& f) {
+    if (ready(f)) f.impl().share.unlock();
+}
+
+void LOGOUT(int seconds, const std::vector<File*>& files) {
+    CLEARERROR();
+    if (t_tx.active) return SETERROR(err::TransactionActive);
+    // Taken in one order (by path) by every thread and station, so two LOGOUTs never wait on
+    // each other's files.
+    std::vector<std::pair<std::string, File*>> order;
+    for (File* f : files) {
+        if (!f) continue;
+        if (!f->is_open()) return SETERROR(err::FileNotOpen, f->name());
+        if (!f->impl().transactional()) continue;
+        order.emplace_back(f->disk_path(), f);
+    }
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    std::vector<File*> begun;
+    for (auto& [path, f] : order) {
+        if (int code = f->impl().tx_begin(seconds)) {
+            for (File* b : begun) b->impl().tx_rollback();
+            return SETERROR(code, f->name());
+        }
+        begun.push_back(f);
+    }
+    t_tx.active = true;
+    t_tx.files = std::move(begun);
+}
+
+void LOGOUT(int seconds, std::initializer_list<File*> files) { LOGOUT(seconds, std::vector<File*>(files)); }
+
+void COMMIT() {
+    CLEARERROR();
+    if (!t_tx.active) return SETERROR(err::NoTransaction);
+    auto files = std::move(t_tx.files);
+    t_tx = Transaction{};
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (int code = files[i]->impl().tx_commit()) {
+            for (size_t j = i; j < files.size(); ++j) files[j]->impl().tx_rollback();
+            return SETERROR(code, files[i]->name());
+        }
+    }
+}
+
+void ROLLBACK() {
+    CLEARERROR();
+    if (!t_tx.active) return SETERROR(err::NoTransaction);
+    auto files = std::move(t_tx.files);
+    t_tx = Transaction{};
+    for (File* f : files) f->impl().tx_rollback();
+}
+
+bool in_transaction() { return t_tx.active; }
+
+// ---- Maintenance ----
+
+void PACK(File& f) {
+    CLEARERROR();
+    f.impl().pack();
+}
+
+void BUILD(File& f) {
+    if (ready(f)) f.impl().build(-1);
+}
+
+void BUILD(const Key& key) {
+    File* f = of_key(key);
+    if (f && ready(*f) && valid_key(*f, key)) f->impl().build(key.index);
+}
+
+std::string integrity_check(File& f) { return ready(f) ? f.impl().check() : rt::ERROR(); }
+
+std::string SEND(File& f, std::string_view option) {
+    CLEARERROR();
+    std::string opt(option);
+    auto eq = opt.find('=');
+    std::string name = opt.substr(0, eq);
+    if (detail::iequals(name, "Recover")) {
+        if (eq != std::string::npos) {
+            f.impl().recover_seconds = std::max(0, static_cast<int>(detail::parse_number(opt.substr(eq + 1))));
+            if (auto* n = dynamic_cast<detail::NativeFile*>(&f.impl())) n->set_busy(f.impl().recover_seconds);
+        }
+        return std::to_string(f.impl().recover_seconds);
+    }
+    if (detail::iequals(name, "QUICKSCAN")) return eq == std::string::npos ? "on" : opt.substr(eq + 1);
+    SETERROR(err::NotSupported, f.name(), "unknown driver option: " + name);
+    return {};
+}
+
+}  // namespace rt::file

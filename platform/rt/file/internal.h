@@ -1,0 +1,130 @@
+#pragma once
+// Shared by the drivers of the storage engine; not part of its interface.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/rt/file/file.h"
+
+namespace rt::file::detail {
+
+using Val = std::variant<int64_t, double, std::string>;
+
+// ---- Field values ----
+bool is_text(FieldType t);
+bool is_integer(FieldType t);
+// Cuts to at most `chars` UTF-8 characters (never splitting a character).
+std::string cut_chars(std::string_view s, size_t chars);
+std::string clip(std::string_view s);
+// Width a stored text may have: STRING(n) n, CSTRING(n) n-1.
+size_t text_width(const FieldDecl& f);
+// The field's value as stored: text clipped and cut, numbers as they are.
+Val field_value(const FieldDecl& f, const void* record);
+// Puts a value into the field: text cut to width, a non-number text into a number gives 0.
+void set_field(const FieldDecl& f, void* record, const Val& v);
+void set_field_int(const FieldDecl& f, void* record, int64_t v);
+void set_field_real(const FieldDecl& f, void* record, double v);
+void set_field_text(const FieldDecl& f, void* record, std::string_view text);
+// Clips and cuts every text field of the buffer in place.
+void normalize(const FileDecl& d, void* record);
+// Parses a whole text as a number; 0 when it is not one.
+double parse_number(std::string_view s, bool* ok = nullptr);
+std::string number_text(const FieldDecl& f, const void* record);
+bool is_blank(const Val& v);
+
+int field_index(const FileDecl& d, std::string_view name);  // -1 when missing
+bool iequals(std::string_view a, std::string_view b);
+
+// ---- Paths and share locks ----
+// The path on disk for a declared name: backslashes to slashes, ".\" dropped, each component
+// matched without regard to case where the exact one is missing.
+std::string resolve_path(const std::string& declared);
+bool path_exists(const std::string& path);
+// Creates the folders leading to `path`. False on failure.
+bool make_parent_dirs(const std::string& path);
+
+// Share-mode and whole-file locks between instances (threads and processes), held as OFD locks
+// on a hidden companion file, so they never disturb SQLite's own locks on the data file.
+class ShareLock {
+public:
+    ShareLock() = default;
+    ~ShareLock();
+    ShareLock(const ShareLock&) = delete;
+    ShareLock& operator=(const ShareLock&) = delete;
+    // Takes the open locks of `mode`; returns 0 or an error code (5 share conflict, 90).
+    int acquire(const std::string& data_path, int mode);
+    void release();
+    bool held() const { return fd_ >= 0; }
+    // Whether another instance has the file open.
+    bool others_open() const;
+    // Whole-file LOCK: waits up to `seconds`; 0 or 32.
+    int lock(int seconds);
+    void unlock();
+    bool locked() const { return locked_; }
+    // Whether another instance holds the whole-file LOCK.
+    bool locked_by_other() const;
+    // Waits up to `seconds` until no other instance holds the LOCK; 0 or 32.
+    int wait_unlocked(int seconds) const;
+    static std::string lock_path(const std::string& data_path);
+
+private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+// ---- Hooks (file.cpp) ----
+const Codec& codec();
+bool has_codec();
+const UpgradeHook& upgrade_hook();
+
+}  // namespace rt::file::detail
+
+namespace rt::file {
+
+// Each driver implements the operations; the free functions check the common preconditions.
+struct File::Impl {
+    explicit Impl(File& f) : file(f) {}
+    virtual ~Impl() = default;
+    File& file;
+    std::string dup_key;
+    int mode = -1;
+    int recover_seconds = 5;
+    detail::ShareLock share;
+
+    const FileDecl& decl() const { return file.decl(); }
+    bool open() const { return mode >= 0; }
+    // Sets the thread's error state for this file.
+    void fail(int code, std::string detail = {}) const;
+
+    virtual void do_open(int mode) = 0;
+    virtual void do_create() = 0;
+    virtual void do_close() = 0;
+    virtual void get_key(int key) = 0;
+    virtual void get_pos(Position pos) = 0;
+    virtual void set_file() = 0;
+    virtual void set_key(int key, bool from_values) = 0;
+    virtual void reset_key(int key, Position pos) = 0;
+    virtual void reset_file(Position pos) = 0;
+    virtual void next(bool forward) = 0;
+    virtual Position position() const = 0;
+    virtual int64_t records() = 0;
+    virtual int64_t records_key(int key) = 0;
+    virtual void add() = 0;
+    virtual void put() = 0;
+    virtual void del() = 0;
+    virtual void empty() = 0;
+    virtual void stream() = 0;
+    virtual void flush() = 0;
+    virtual void pack() = 0;
+    virtual void build(int key) = 0;  // -1: every key
+    virtual std::string check() { return "ok"; }
+    // Transactions: only the native driver takes part.
+    virtual bool transactional() const { return false; }
+    virtual int tx_begin(int /*seconds*/) { return 0; }
+    virtual int tx_commit() { return 0; }
+    virtual void tx_rollback() {}
+};
+
+}  // namespace rt::file

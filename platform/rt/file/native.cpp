@@ -1,0 +1,1003 @@
+#include "platform/rt/file/native.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/rt/error.h"
+
+namespace rt::file::detail {
+
+namespace {
+
+std::string q(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Orders like NOCASE, on the plain text of sealed values.
+int sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
+    std::string x(static_cast<const char*>(a), static_cast<size_t>(n1));
+    std::string y(static_cast<const char*>(b), static_cast<size_t>(n2));
+    if (has_codec()) {
+        x = codec().open(x);
+        y = codec().open(y);
+    }
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(x[i]), d = static_cast<unsigned char>(y[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        if (d >= 'A' && d <= 'Z') d = static_cast<unsigned char>(d + 32);
+        if (c != d) return c < d ? -1 : 1;
+    }
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+constexpr int kSlotId = 64, kSlotLo = 100, kSlotHi = 200, kSlotLimit = 999;
+
+// Statement ids.
+enum : uint64_t {
+    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount,
+    kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
+    kPage = 1ull << 32,
+};
+
+// "(a,b) > (?,?)" style comparison of terms against values, honouring each term's direction.
+// `after` in the reading direction; inclusive admits equality. Slots record which value each ?
+// binds: base + term index, or kSlotId for the record id term.
+void group_sql(const std::vector<NativeFile::Term>& t, size_t b, size_t e, std::string& lhs, std::string& rhs) {
+    lhs = "(";
+    rhs = "(";
+    for (size_t i = b; i < e; ++i) {
+        if (i > b) {
+            lhs += ',';
+            rhs += ',';
+        }
+        lhs += t[i].expr;
+        rhs += '?';
+    }
+    lhs += ')';
+    rhs += ')';
+}
+
+void push_slots(const std::vector<NativeFile::Term>& t, size_t b, size_t e, int base, std::vector<int>& slots) {
+    for (size_t i = b; i < e; ++i) slots.push_back(t[i].field < 0 ? kSlotId : base + static_cast<int>(i));
+}
+
+std::string compare_sql(const std::vector<NativeFile::Term>& t, bool forward, bool inclusive, int base,
+                        std::vector<int>& slots) {
+    // Groups of consecutive terms running the same way.
+    std::vector<std::pair<size_t, size_t>> groups;
+    for (size_t i = 0; i < t.size();) {
+        size_t j = i + 1;
+        while (j < t.size() && t[j].desc == t[i].desc) ++j;
+        groups.emplace_back(i, j);
+        i = j;
+    }
+    auto op = [&](size_t g, bool strict) {
+        bool up = t[groups[g].first].desc != forward;  // values grow in the reading direction
+        if (strict) return std::string(up ? " > " : " < ");
+        return std::string(up ? " >= " : " <= ");
+    };
+    std::string out;
+    std::string lhs, rhs;
+    if (groups.size() > 1) {
+        // A leading bound on the first group lets the index range start at the anchor.
+        group_sql(t, groups[0].first, groups[0].second, lhs, rhs);
+        out += lhs + op(0, false) + rhs + " AND ";
+        push_slots(t, groups[0].first, groups[0].second, base, slots);
+    }
+    std::string close;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        group_sql(t, groups[g].first, groups[g].second, lhs, rhs);
+        bool last = g + 1 == groups.size();
+        if (last) {
+            out += lhs + op(g, !inclusive) + rhs;
+            push_slots(t, groups[g].first, groups[g].second, base, slots);
+        } else {
+            out += "(" + lhs + op(g, true) + rhs + " OR (" + lhs + " = " + rhs + " AND ";
+            push_slots(t, groups[g].first, groups[g].second, base, slots);
+            push_slots(t, groups[g].first, groups[g].second, base, slots);
+            close += "))";
+        }
+    }
+    return "(" + out + close + ")";
+}
+
+}  // namespace
+
+// ---- Cursor ----
+
+Cursor::~Cursor() {
+    if (decl)
+        for (void* r : rows) decl->delete_record(r);
+}
+
+void Cursor::drop_cache() {
+    count = 0;
+    at = 0;
+}
+
+void Cursor::materialize(const NativeFile& f) {
+    if (anchor == CacheRow && last < count) {
+        id = ids[last];
+        if (key >= 0) f.key_values(key, rows[last], vals);
+        anchor = Row;
+    }
+    drop_cache();
+}
+
+void Cursor::start(int k, Anchor a) {
+    key = k;
+    anchor = a;
+    vals.clear();
+    id = 0;
+    page = 8;
+    drop_cache();
+}
+
+// ---- NativeFile ----
+
+NativeFile::NativeFile(File& f) : File::Impl(f) { cur_.decl = &f.decl(); }
+
+NativeFile::~NativeFile() {
+    if (open()) do_close();
+}
+
+std::string NativeFile::table() const { return q(decl().label.empty() ? "data" : decl().label); }
+
+void NativeFile::make_keys() {
+    const auto& d = decl();
+    protected_.assign(d.fields->size(), false);
+    for (const auto& name : d.protected_fields) {
+        int i = field_index(d, name);
+        if (i >= 0) protected_[static_cast<size_t>(i)] = true;
+    }
+    keys_.clear();
+    for (const auto& k : d.keys) {
+        KeyInfo ki;
+        std::string blank;
+        for (const auto& c : k.components) {
+            int fi = field_index(d, c.field);
+            if (fi < 0) {
+                keys_.clear();
+                return;
+            }
+            const auto& fd = (*d.fields)[static_cast<size_t>(fi)];
+            bool prot = protected_[static_cast<size_t>(fi)];
+            std::string e = q(fd.name);
+            if (is_text(fd.type) && !k.nocase && !prot) e += " COLLATE BINARY";
+            ki.terms.push_back({e, c.descending, fi});
+            if (!blank.empty()) blank += " AND ";
+            blank += q(fd.name) + ((is_text(fd.type) || prot) ? "=''" : "=0");
+        }
+        if (k.opt) ki.opt = "NOT (" + blank + ")";
+        std::string cols;
+        for (const auto& t : ki.terms) cols += (cols.empty() ? "" : ",") + t.expr + (t.desc ? " DESC" : "");
+        ki.index_sql = std::string("CREATE ") + (k.dup ? "" : "UNIQUE ") + "INDEX " + q(k.label) + " ON " +
+                       table() + "(" + cols + ")" + (ki.opt.empty() ? "" : " WHERE " + ki.opt);
+        keys_.push_back(std::move(ki));
+    }
+}
+
+std::string NativeFile::columns_sql() const {
+    std::string s;
+    for (const auto& f : *decl().fields) s += (s.empty() ? "" : ",") + q(f.name);
+    return s;
+}
+
+std::string NativeFile::create_table_sql() const {
+    std::string s = "CREATE TABLE " + table() + "(rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1";
+    const auto& fields = *decl().fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        s += "," + q(f.name);
+        if (protected_[i]) s += " TEXT NOT NULL DEFAULT '' COLLATE RT_SEALED";
+        else if (is_text(f.type)) s += " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
+        else if (f.type == FieldType::Real) s += " REAL NOT NULL DEFAULT 0";
+        else s += " INTEGER NOT NULL DEFAULT 0";
+    }
+    return s + ")";
+}
+
+int NativeFile::map_error(int rc) const {
+    switch (rc & 0xff) {
+    case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return 0;
+    case SQLITE_BUSY: case SQLITE_LOCKED: return err::FileLocked;
+    case SQLITE_READONLY: case SQLITE_PERM: case SQLITE_AUTH: return err::AccessDenied;
+    case SQLITE_CONSTRAINT:
+        return (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) ? err::DuplicateKey
+                                                                                    : err::FileSystemError;
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return err::InvalidDataFile;
+    case SQLITE_CANTOPEN: return err::FileNotFound;
+    default: return err::FileSystemError;
+    }
+}
+
+void NativeFile::fail_sql(int rc) {
+    fail(map_error(rc), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+}
+
+int NativeFile::exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+sqlite3_stmt* NativeFile::prepare(const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    return s;
+}
+
+template <class Make>
+NativeFile::Stmt& NativeFile::cached(uint64_t id, Make make) {
+    auto it = stmts_.find(id);
+    if (it != stmts_.end()) return it->second;
+    Stmt st;
+    std::string sql = make(st.slots);
+    st.s = prepare(sql);
+    return stmts_.emplace(id, std::move(st)).first->second;
+}
+
+void NativeFile::finalize_all() {
+    for (auto& [id, st] : stmts_) sqlite3_finalize(st.s);
+    stmts_.clear();
+}
+
+void NativeFile::set_busy(int seconds) {
+    if (db_) sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
+}
+
+int NativeFile::open_db(const std::string& path, bool write) {
+    int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        int code = map_error(rc);
+        std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (code == err::FileNotFound && path_exists(path)) code = err::AccessDenied;
+        fail(code, msg);
+        return code;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    set_busy(recover_seconds);
+    sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, sealed_collation, nullptr);
+    exec("PRAGMA cache_size=-4096");
+    return 0;
+}
+
+void NativeFile::do_open(int m) {
+    make_keys();
+    if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
+    path_ = resolve_path(file.name());
+    bool write = (m & 0x0f) != 0;
+    if (!path_exists(path_)) {
+        if (!decl().create) return fail(err::FileNotFound);
+        if (!make_parent_dirs(path_)) return fail(err::PathNotFound);
+        write = true;  // creating needs write access, even for a read-only open
+    }
+    if (int code = share.acquire(path_, m)) return fail(code);
+    if (open_db(path_, write)) return share.release();
+    mode = m;
+    if (int code = ensure_schema((m & 0x0f) != 0 || write)) {
+        std::string msg = sqlite3_errmsg(db_);
+        finalize_all();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        mode = -1;
+        share.release();
+        return fail(code, msg);
+    }
+    if (write && (m & 0x0f) == 0) {
+        // Created for a read-only open: continue read-only.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (open_db(path_, false)) {
+            mode = -1;
+            return share.release();
+        }
+    }
+}
+
+int NativeFile::ensure_schema(bool write) {
+    std::string name = decl().label.empty() ? "data" : decl().label;
+    auto scalar = [&](const std::string& sql, std::string* text, int64_t* num) -> int {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        if (sqlite3_bind_parameter_count(s) == 1) sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            if (text && sqlite3_column_text(s, 0)) *text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            if (num) *num = sqlite3_column_int64(s, 0);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_NOTFOUND;
+        }
+        sqlite3_finalize(s);
+        return rc;
+    };
+    const std::string tsql = "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?";
+    int64_t has = 0;
+    if (int rc = scalar(tsql, nullptr, &has)) return map_error(rc);
+    if (!has) {
+        if (!write) return err::InvalidDataFile;
+        if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
+        int rc = scalar(tsql, nullptr, &has);
+        if (rc == SQLITE_OK && !has) {
+            rc = exec(create_table_sql());
+            for (size_t k = 0; rc == SQLITE_OK && k < keys_.size(); ++k) rc = exec(keys_[k].index_sql);
+            if (rc == SQLITE_OK) rc = exec("PRAGMA user_version=" + std::to_string(decl().version));
+        }
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            int code = map_error(rc);
+            exec("ROLLBACK");
+            return code;
+        }
+        return 0;
+    }
+    int64_t version = 0;
+    scalar("PRAGMA user_version", nullptr, &version);
+    // Columns present.
+    std::vector<std::string> cols;
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + q(name) + ")").c_str(), -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        sqlite3_finalize(s);
+    }
+    std::vector<int> missing;
+    for (size_t i = 0; i < decl().fields->size(); ++i) {
+        bool found = std::any_of(cols.begin(), cols.end(), [&](const std::string& c) { return iequals(c, (*decl().fields)[i].name); });
+        if (!found) missing.push_back(static_cast<int>(i));
+    }
+    // Keys as stored against the declaration.
+    bool differ = false;
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT name, sql FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        size_t matched = 0;
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string iname = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            std::string isql = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            bool ok = false;
+            for (size_t k = 0; k < keys_.size(); ++k)
+                if (decl().keys[k].label == iname && keys_[k].index_sql == isql) ok = true;
+            if (ok) ++matched;
+            else differ = true;
+        }
+        sqlite3_finalize(s);
+        if (matched != keys_.size()) differ = true;
+    }
+    if (version >= decl().version && missing.empty() && !differ) return 0;
+    if (!write) {
+        if (!missing.empty()) return err::InvalidRecordDecl;
+        if (differ) return err::InvalidKeyFile;
+        return 0;
+    }
+    return upgrade(static_cast<int>(version), missing, differ);
+}
+
+int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ) {
+    if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
+    int rc = SQLITE_OK;
+    const auto& fields = *decl().fields;
+    for (int i : missing) {
+        const auto& f = fields[static_cast<size_t>(i)];
+        std::string col = q(f.name);
+        if (protected_[static_cast<size_t>(i)]) col += " TEXT NOT NULL DEFAULT '' COLLATE RT_SEALED";
+        else if (is_text(f.type)) col += " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
+        else if (f.type == FieldType::Real) col += " REAL NOT NULL DEFAULT 0";
+        else col += " INTEGER NOT NULL DEFAULT 0";
+        rc = exec("ALTER TABLE " + table() + " ADD COLUMN " + col);
+        if (rc != SQLITE_OK) break;
+        // A field that carries a former one's data.
+        for (const auto& [now, former] : decl().renamed) {
+            if (!iequals(now, f.name)) continue;
+            std::string old = former;
+            if (auto c = old.find(':'); c != std::string::npos) old = old.substr(c + 1);
+            sqlite3_stmt* s = nullptr;
+            std::string probe = "SELECT " + q(old) + " FROM " + table() + " LIMIT 0";
+            if (sqlite3_prepare_v2(db_, probe.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+                sqlite3_finalize(s);
+                rc = exec("UPDATE " + table() + " SET " + q(f.name) + "=" + q(old));
+            } else {
+                sqlite3_finalize(s);
+            }
+        }
+        if (rc != SQLITE_OK) break;
+    }
+    if (rc == SQLITE_OK && stored_version < decl().version && upgrade_hook()) {
+        upgrading_ = true;
+        bool ok = upgrade_hook()(file, stored_version);
+        upgrading_ = false;
+        finalize_all();
+        if (!ok) {
+            exec("ROLLBACK");
+            return err::InvalidRecordDecl;
+        }
+    }
+    if (rc == SQLITE_OK && indexes_differ) {
+        std::vector<std::string> drop;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", -1, &s, nullptr);
+        std::string name = decl().label.empty() ? "data" : decl().label;
+        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        while (s && sqlite3_step(s) == SQLITE_ROW) drop.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        for (size_t i = 0; rc == SQLITE_OK && i < drop.size(); ++i) rc = exec("DROP INDEX " + q(drop[i]));
+        for (size_t k = 0; rc == SQLITE_OK && k < keys_.size(); ++k) {
+            rc = exec(keys_[k].index_sql);
+            if (rc != SQLITE_OK) dup_key = decl().keys[k].label;
+        }
+        if (rc != SQLITE_OK) {
+            exec("ROLLBACK");
+            return err::InvalidKeyFile;
+        }
+    }
+    if (rc == SQLITE_OK && stored_version < decl().version)
+        rc = exec("PRAGMA user_version=" + std::to_string(decl().version));
+    if (rc == SQLITE_OK) rc = exec("COMMIT");
+    if (rc != SQLITE_OK) {
+        int code = map_error(rc);
+        exec("ROLLBACK");
+        return code;
+    }
+    return 0;
+}
+
+void NativeFile::do_create() {
+    make_keys();
+    if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
+    path_ = resolve_path(file.name());
+    if (!make_parent_dirs(path_)) return fail(err::PathNotFound);
+    ShareLock excl;
+    if (int code = excl.acquire(path_, mode::ReadWrite | mode::DenyAll)) return fail(code);
+    for (const char* ext : {"", "-journal"}) ::unlink((path_ + ext).c_str());
+    if (open_db(path_, true)) return;
+    int code = ensure_schema(true);
+    std::string msg = code ? sqlite3_errmsg(db_) : "";
+    finalize_all();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (code) fail(code, msg);
+}
+
+void NativeFile::do_close() {
+    if (tx_ == Tx::Stream) exec("COMMIT");
+    else if (tx_ == Tx::Logout) exec("ROLLBACK");
+    tx_ = Tx::None;
+    finalize_all();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    share.release();
+    mode = -1;
+    cur_.start(-1, Cursor::None);
+    for (Cursor* c : cursors) c->start(c->key, Cursor::None);
+    last_id_ = last_ver_ = 0;
+}
+
+void NativeFile::bind_val(sqlite3_stmt* s, int idx, const Val& v) const {
+    if (auto i = std::get_if<int64_t>(&v)) sqlite3_bind_int64(s, idx, *i);
+    else if (auto d = std::get_if<double>(&v)) sqlite3_bind_double(s, idx, *d);
+    else {
+        const auto& t = std::get<std::string>(v);
+        sqlite3_bind_text(s, idx, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    }
+}
+
+void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const void* record) const {
+    size_t i = static_cast<size_t>(&f - decl().fields->data());
+    if (protected_[i]) {
+        std::string plain = number_text(f, record);
+        if (!is_text(f.type) && parse_number(plain) == 0) plain.clear();
+        std::string stored = plain.empty() || !has_codec() ? plain : codec().seal(plain);
+        sqlite3_bind_text(s, idx, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    void* p = f.address(const_cast<void*>(record));
+    switch (f.type) {
+    case FieldType::Byte: sqlite3_bind_int(s, idx, *static_cast<uint8_t*>(p)); break;
+    case FieldType::Short: sqlite3_bind_int(s, idx, *static_cast<int16_t*>(p)); break;
+    case FieldType::Long: sqlite3_bind_int(s, idx, *static_cast<int32_t*>(p)); break;
+    case FieldType::Real: sqlite3_bind_double(s, idx, *static_cast<double*>(p)); break;
+    default: {
+        // The buffer was normalised before the write: clipped and within its width.
+        const auto& t = *static_cast<std::string*>(p);
+        sqlite3_bind_text(s, idx, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    }
+    }
+}
+
+void NativeFile::read_row(sqlite3_stmt* s, void* record) const {
+    const auto& fields = *decl().fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
+        int col = static_cast<int>(i) + 2;
+        int type = sqlite3_column_type(s, col);
+        if (protected_[i] || is_text(f.type) || type == SQLITE_TEXT) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+            std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
+            if (protected_[i] && has_codec() && !text.empty()) set_field_text(f, record, codec().open(text));
+            else set_field_text(f, record, text);
+        } else if (type == SQLITE_INTEGER) {
+            set_field_int(f, record, sqlite3_column_int64(s, col));
+        } else if (type == SQLITE_FLOAT) {
+            set_field_real(f, record, sqlite3_column_double(s, col));
+        } else {
+            set_field_int(f, record, 0);
+        }
+    }
+}
+
+void NativeFile::key_values(int k, const void* record, std::vector<Val>& out) const {
+    const auto& terms = keys_[static_cast<size_t>(k)].terms;
+    out.resize(terms.size());
+    for (size_t i = 0; i < terms.size(); ++i)
+        out[i] = field_value((*decl().fields)[static_cast<size_t>(terms[i].field)], record);
+}
+
+bool NativeFile::all_blank(int k, const void* record) const {
+    for (const auto& t : keys_[static_cast<size_t>(k)].terms)
+        if (!is_blank(field_value((*decl().fields)[static_cast<size_t>(t.field)], record))) return false;
+    return true;
+}
+
+// ---- Reading ----
+
+void NativeFile::get_key(int k) {
+    const auto& ki = keys_[static_cast<size_t>(k)];
+    if (!ki.opt.empty() && all_blank(k, file.record())) return fail(err::RecordNotFound);
+    Stmt& st = cached(kGetKey | static_cast<uint64_t>(k), [&](std::vector<int>&) {
+        std::string w, o;
+        for (const auto& t : ki.terms) {
+            w += (w.empty() ? "" : " AND ") + t.expr + "=?";
+            o += t.expr + (t.desc ? " DESC," : ",");
+        }
+        if (!ki.opt.empty()) w += " AND " + ki.opt;
+        return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE " + w + " ORDER BY " + o +
+               "rt_id LIMIT 1";
+    });
+    std::vector<Val> vals;
+    key_values(k, file.record(), vals);
+    for (size_t i = 0; i < vals.size(); ++i) bind_val(st.s, static_cast<int>(i) + 1, vals[i]);
+    int rc = sqlite3_step(st.s);
+    if (rc == SQLITE_ROW) {
+        last_id_ = sqlite3_column_int64(st.s, 0);
+        last_ver_ = sqlite3_column_int64(st.s, 1);
+        read_row(st.s, file.record());
+        sqlite3_reset(st.s);
+        return;
+    }
+    sqlite3_reset(st.s);
+    if (rc == SQLITE_DONE) fail(err::RecordNotFound);
+    else fail_sql(rc);
+}
+
+void NativeFile::get_pos(Position pos) {
+    Stmt& st = cached(kById, [&](std::vector<int>&) {
+        return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE rt_id=?";
+    });
+    sqlite3_bind_int64(st.s, 1, pos);
+    int rc = sqlite3_step(st.s);
+    if (rc == SQLITE_ROW) {
+        last_id_ = sqlite3_column_int64(st.s, 0);
+        last_ver_ = sqlite3_column_int64(st.s, 1);
+        read_row(st.s, file.record());
+    }
+    sqlite3_reset(st.s);
+    if (rc == SQLITE_DONE) fail(err::RecordNotFound);
+    else if (rc != SQLITE_ROW) fail_sql(rc);
+}
+
+void NativeFile::set_file() { cur_.start(-1, Cursor::Start); }
+
+void NativeFile::set_key(int k, bool from_values) {
+    cur_.start(k, from_values ? Cursor::Value : Cursor::Start);
+    if (from_values) key_values(k, file.record(), cur_.vals);
+}
+
+bool NativeFile::row_key(int k, Position pos, std::vector<Val>& out) {
+    Stmt& st = cached(kById, [&](std::vector<int>&) {
+        return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE rt_id=?";
+    });
+    sqlite3_bind_int64(st.s, 1, pos);
+    int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(st.s);
+        if (rc == SQLITE_DONE) fail(err::RecordNotFound);
+        else fail_sql(rc);
+        return false;
+    }
+    void* tmp = decl().new_record();
+    read_row(st.s, tmp);
+    sqlite3_reset(st.s);
+    if (k >= 0) key_values(k, tmp, out);
+    decl().delete_record(tmp);
+    return true;
+}
+
+void NativeFile::reset_key(int k, Position pos) {
+    std::vector<Val> vals;
+    if (!row_key(k, pos, vals)) return;
+    cur_.start(k, Cursor::RowIncl);
+    cur_.vals = std::move(vals);
+    cur_.id = pos;
+}
+
+void NativeFile::reset_file(Position pos) {
+    cur_.start(-1, Cursor::RowIncl);
+    cur_.id = pos;
+}
+
+void NativeFile::next(bool forward) { step(cur_, forward, file.record()); }
+
+std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots) const {
+    std::vector<Term> terms;
+    std::string opt;
+    if (c.key >= 0) {
+        terms = keys_[static_cast<size_t>(c.key)].terms;
+        opt = keys_[static_cast<size_t>(c.key)].opt;
+    }
+    std::vector<std::string> where;
+    if (!opt.empty()) where.push_back(opt);
+    if (c.range_kind == 1) {
+        for (int i = 0; i < c.range_n; ++i) {
+            where.push_back(terms[static_cast<size_t>(i)].expr + "=?");
+            slots.push_back(kSlotLo + i);
+        }
+    } else if (c.range_kind == 2) {
+        std::vector<Term> part(terms.begin(), terms.begin() + c.range_n);
+        where.push_back(compare_sql(part, true, true, kSlotLo, slots));
+        where.push_back(compare_sql(part, false, true, kSlotHi, slots));
+    }
+    std::vector<Term> with_id = terms;
+    with_id.push_back({"rt_id", false, -1});
+    if (a == Cursor::Value) where.push_back(compare_sql(terms, forward, true, 0, slots));
+    else if (a == Cursor::Row) where.push_back(compare_sql(with_id, forward, false, 0, slots));
+    else if (a == Cursor::RowIncl) where.push_back(compare_sql(with_id, forward, forward, 0, slots));
+    std::string sql = "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table();
+    for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+    sql += " ORDER BY ";
+    for (size_t i = 0; i < with_id.size(); ++i)
+        sql += (i ? "," : "") + with_id[i].expr + ((with_id[i].desc == forward) ? " DESC" : "");
+    slots.push_back(kSlotLimit);
+    return sql + " LIMIT ?";
+}
+
+bool NativeFile::fetch(Cursor& c, bool forward) {
+    Cursor::Anchor a = c.anchor;
+    if (a == Cursor::None || (a == Cursor::Begin && !forward) || (a == Cursor::End && forward)) {
+        fail(err::RecordNotAvailable);
+        return false;
+    }
+    if (a == Cursor::Begin || a == Cursor::End) a = Cursor::Start;
+    if (c.key < 0 && a == Cursor::Value) a = Cursor::Start;
+    uint64_t id = kPage | (static_cast<uint64_t>(c.key + 1) << 8) | (forward ? 1u : 0u) | (static_cast<uint64_t>(a) << 1) |
+                  (static_cast<uint64_t>(c.range_kind) << 16) | (static_cast<uint64_t>(c.range_n) << 20);
+    Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots); });
+    if (!st.s) {
+        fail(err::FileSystemError, sqlite3_errmsg(db_));
+        return false;
+    }
+    for (size_t i = 0; i < st.slots.size(); ++i) {
+        int slot = st.slots[i], idx = static_cast<int>(i) + 1;
+        if (slot == kSlotLimit) sqlite3_bind_int(st.s, idx, c.page);
+        else if (slot == kSlotId) sqlite3_bind_int64(st.s, idx, c.id);
+        else if (slot >= kSlotHi) bind_val(st.s, idx, c.hi[static_cast<size_t>(slot - kSlotHi)]);
+        else if (slot >= kSlotLo) bind_val(st.s, idx, c.lo[static_cast<size_t>(slot - kSlotLo)]);
+        else bind_val(st.s, idx, c.vals[static_cast<size_t>(slot)]);
+    }
+    size_t n = 0;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        if (n == c.rows.size()) {
+            c.rows.push_back(decl().new_record());
+            c.ids.push_back(0);
+            c.vers.push_back(0);
+        }
+        c.ids[n] = sqlite3_column_int64(st.s, 0);
+        c.vers[n] = sqlite3_column_int64(st.s, 1);
+        read_row(st.s, c.rows[n]);
+        ++n;
+    }
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_DONE) {
+        fail_sql(rc);
+        return false;
+    }
+    c.page = std::min(c.page * 2, 512);
+    c.count = n;
+    c.at = 0;
+    c.fwd = forward;
+    if (n == 0) {
+        c.anchor = forward ? Cursor::End : Cursor::Begin;
+        fail(err::RecordNotAvailable);
+        return false;
+    }
+    return true;
+}
+
+bool NativeFile::step(Cursor& c, bool forward, void* into) {
+    if (c.at >= c.count || c.fwd != forward) {
+        c.materialize(*this);
+        if (!fetch(c, forward)) return false;
+    }
+    decl().copy_record(into, c.rows[c.at]);
+    last_id_ = c.ids[c.at];
+    last_ver_ = c.vers[c.at];
+    c.last = c.at++;
+    c.anchor = Cursor::CacheRow;
+    return true;
+}
+
+int64_t NativeFile::records() {
+    Stmt& st = cached(kCount, [&](std::vector<int>&) { return "SELECT count(*) FROM " + table(); });
+    int rc = sqlite3_step(st.s);
+    int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_ROW) fail_sql(rc);
+    return n;
+}
+
+int64_t NativeFile::records_key(int k) {
+    const auto& ki = keys_[static_cast<size_t>(k)];
+    Stmt& st = cached(kCountKey | static_cast<uint64_t>(k), [&](std::vector<int>&) {
+        return "SELECT count(*) FROM " + table() + (ki.opt.empty() ? "" : " WHERE " + ki.opt);
+    });
+    int rc = sqlite3_step(st.s);
+    int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_ROW) fail_sql(rc);
+    return n;
+}
+
+int64_t NativeFile::count_range(const Cursor& c) {
+    std::vector<int> slots;
+    std::string sql = page_sql(c, true, Cursor::Start, slots);
+    // Same conditions as a page, counted.
+    sql = "SELECT count(*) FROM (" + sql + ")";
+    sqlite3_stmt* s = prepare(sql);
+    if (!s) {
+        fail(err::FileSystemError, sqlite3_errmsg(db_));
+        return 0;
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        int slot = slots[i], idx = static_cast<int>(i) + 1;
+        if (slot == kSlotLimit) sqlite3_bind_int(s, idx, -1);
+        else if (slot >= kSlotHi) bind_val(s, idx, c.hi[static_cast<size_t>(slot - kSlotHi)]);
+        else if (slot >= kSlotLo) bind_val(s, idx, c.lo[static_cast<size_t>(slot - kSlotLo)]);
+    }
+    int rc = sqlite3_step(s);
+    int64_t n = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    if (rc != SQLITE_ROW) fail_sql(rc);
+    sqlite3_finalize(s);
+    return n;
+}
+
+// ---- Writing ----
+
+int NativeFile::check_write() {
+    if ((mode & 0x0f) == 0) return err::AccessDenied;
+    if (tx_ == Tx::None && !share.locked()) return share.wait_unlocked(recover_seconds);
+    return 0;
+}
+
+void NativeFile::invalidate_cursors() {
+    cur_.materialize(*this);
+    for (Cursor* c : cursors) c->materialize(*this);
+}
+
+void NativeFile::find_duplicate() {
+    dup_key.clear();
+    for (size_t k = 0; k < keys_.size(); ++k) {
+        if (decl().keys[k].dup) continue;
+        const auto& ki = keys_[k];
+        if (!ki.opt.empty() && all_blank(static_cast<int>(k), file.record())) continue;
+        Stmt& st = cached(kDup | k, [&](std::vector<int>&) {
+            std::string w;
+            for (const auto& t : ki.terms) w += t.expr + "=? AND ";
+            if (!ki.opt.empty()) w += ki.opt + " AND ";
+            return "SELECT rt_id FROM " + table() + " WHERE " + w + "rt_id<>? LIMIT 1";
+        });
+        std::vector<Val> vals;
+        key_values(static_cast<int>(k), file.record(), vals);
+        for (size_t i = 0; i < vals.size(); ++i) bind_val(st.s, static_cast<int>(i) + 1, vals[i]);
+        sqlite3_bind_int64(st.s, static_cast<int>(vals.size()) + 1, last_id_);
+        int rc = sqlite3_step(st.s);
+        sqlite3_reset(st.s);
+        if (rc == SQLITE_ROW) {
+            dup_key = decl().keys[k].label;
+            return;
+        }
+    }
+}
+
+void NativeFile::add() {
+    if (int code = check_write()) return fail(code);
+    normalize(decl(), file.record());
+    Stmt& st = cached(kInsert, [&](std::vector<int>&) {
+        std::string marks;
+        for (size_t i = 0; i < decl().fields->size(); ++i) marks += i ? ",?" : "?";
+        return "INSERT INTO " + table() + "(" + columns_sql() + ") VALUES(" + marks + ")";
+    });
+    const auto& fields = *decl().fields;
+    for (size_t i = 0; i < fields.size(); ++i) bind_field(st.s, static_cast<int>(i) + 1, fields[i], file.record());
+    int rc = sqlite3_step(st.s);
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_DONE) {
+        if (map_error(rc) == err::DuplicateKey) {
+            int64_t keep = last_id_;
+            last_id_ = 0;
+            find_duplicate();
+            last_id_ = keep;
+        }
+        return fail_sql(rc);
+    }
+    last_id_ = sqlite3_last_insert_rowid(db_);
+    last_ver_ = 1;
+    invalidate_cursors();
+}
+
+void NativeFile::put() {
+    if (int code = check_write()) return fail(code);
+    if (last_id_ == 0) return fail(err::RecordNotAvailable);
+    normalize(decl(), file.record());
+    Stmt& st = cached(kUpdate, [&](std::vector<int>&) {
+        std::string set;
+        for (const auto& f : *decl().fields) set += q(f.name) + "=?,";
+        return "UPDATE " + table() + " SET " + set + "rt_ver=rt_ver+1 WHERE rt_id=? AND rt_ver=?";
+    });
+    const auto& fields = *decl().fields;
+    for (size_t i = 0; i < fields.size(); ++i) bind_field(st.s, static_cast<int>(i) + 1, fields[i], file.record());
+    int n = static_cast<int>(fields.size());
+    sqlite3_bind_int64(st.s, n + 1, last_id_);
+    sqlite3_bind_int64(st.s, n + 2, last_ver_);
+    int rc = sqlite3_step(st.s);
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_DONE) {
+        if (map_error(rc) == err::DuplicateKey) find_duplicate();
+        return fail_sql(rc);
+    }
+    if (sqlite3_changes(db_) == 0) {
+        Stmt& ex = cached(kExists, [&](std::vector<int>&) { return "SELECT 1 FROM " + table() + " WHERE rt_id=?"; });
+        sqlite3_bind_int64(ex.s, 1, last_id_);
+        rc = sqlite3_step(ex.s);
+        sqlite3_reset(ex.s);
+        return fail(rc == SQLITE_ROW ? err::RecordChanged : err::RecordNotFound);
+    }
+    ++last_ver_;
+    invalidate_cursors();
+}
+
+void NativeFile::del() {
+    if (int code = check_write()) return fail(code);
+    if (last_id_ == 0) return fail(err::RecordNotAvailable);
+    Stmt& st = cached(kDelete, [&](std::vector<int>&) { return "DELETE FROM " + table() + " WHERE rt_id=?"; });
+    sqlite3_bind_int64(st.s, 1, last_id_);
+    int rc = sqlite3_step(st.s);
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_DONE) return fail_sql(rc);
+    if (sqlite3_changes(db_) == 0) return fail(err::RecordNotFound);
+    invalidate_cursors();
+    last_id_ = last_ver_ = 0;
+}
+
+void NativeFile::empty() {
+    if (int code = check_write()) return fail(code);
+    if (share.others_open()) return fail(err::AccessDenied, "the file is open elsewhere");
+    if (int rc = exec("DELETE FROM " + table())) return fail_sql(rc);
+    cur_.start(cur_.key, Cursor::None);
+    for (Cursor* c : cursors) c->start(c->key, Cursor::None);
+    last_id_ = last_ver_ = 0;
+}
+
+void NativeFile::stream() {
+    if (tx_ != Tx::None) return;
+    if (int code = check_write()) return fail(code);
+    if (int rc = exec("BEGIN IMMEDIATE")) return fail_sql(rc);
+    exec("PRAGMA cache_size=-65536");
+    tx_ = Tx::Stream;
+}
+
+void NativeFile::flush() {
+    if (tx_ != Tx::Stream) return;
+    if (int rc = exec("COMMIT")) return fail_sql(rc);  // still streaming: FLUSH may be retried
+    exec("PRAGMA cache_size=-4096");
+    tx_ = Tx::None;
+}
+
+int NativeFile::tx_begin(int seconds) {
+    if (tx_ == Tx::Stream) flush();
+    if (tx_ != Tx::None) return err::TransactionActive;
+    if ((mode & 0x0f) == 0) return 0;  // nothing to write: takes no part
+    if (!share.locked()) {
+        if (int code = share.wait_unlocked(seconds)) return code;
+    }
+    set_busy(seconds);
+    int rc = exec("BEGIN IMMEDIATE");
+    set_busy(recover_seconds);
+    if (rc != SQLITE_OK) return map_error(rc);
+    tx_ = Tx::Logout;
+    return 0;
+}
+
+int NativeFile::tx_commit() {
+    if (tx_ != Tx::Logout) return 0;
+    // The other files of the transaction may be committed already: wait longer for readers.
+    set_busy(std::max(recover_seconds, 30));
+    int rc = exec("COMMIT");
+    set_busy(recover_seconds);
+    if (rc != SQLITE_OK) return map_error(rc);
+    tx_ = Tx::None;
+    return 0;
+}
+
+void NativeFile::tx_rollback() {
+    if (tx_ != Tx::Logout) return;
+    exec("ROLLBACK");
+    tx_ = Tx::None;
+    invalidate_cursors();
+}
+
+void NativeFile::pack() {
+    if (!open()) {
+        do_open(mode::ReadWrite | mode::DenyAll);
+        if (!open()) return;
+        pack();
+        int code = ERRORCODE();
+        std::string detail = FILEERROR();
+        do_close();
+        if (code) fail(code, detail);
+        return;
+    }
+    if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
+    if (tx_ != Tx::None) return fail(err::TransactionActive);
+    if (share.others_open()) return fail(err::AccessDenied, "the file is open elsewhere");
+    finalize_all();
+    if (int rc = exec("VACUUM")) fail_sql(rc);
+}
+
+std::string NativeFile::check() {
+    sqlite3_stmt* s = prepare("PRAGMA integrity_check");
+    std::string out;
+    int rc;
+    while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!out.empty()) out += "\n";
+        out += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    }
+    sqlite3_finalize(s);
+    if (out.empty()) out = sqlite3_errmsg(db_);
+    return out;
+}
+
+void NativeFile::build(int key) {
+    if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
+    finalize_all();
+    bool own = tx_ == Tx::None;
+    if (own) {
+        if (int rc = exec("BEGIN IMMEDIATE")) return fail_sql(rc);
+    }
+    int rc = SQLITE_OK;
+    for (size_t k = 0; rc == SQLITE_OK && k < keys_.size(); ++k) {
+        if (key >= 0 && static_cast<int>(k) != key) continue;
+        rc = exec("DROP INDEX IF EXISTS " + q(decl().keys[k].label));
+        if (rc == SQLITE_OK) rc = exec(keys_[k].index_sql);
+        if (rc != SQLITE_OK) dup_key = decl().keys[k].label;
+    }
+    if (rc != SQLITE_OK) {
+        int code = map_error(rc);
+        std::string msg = sqlite3_errmsg(db_);
+        if (own) exec("ROLLBACK");
+        return fail(code, msg);
+    }
+    if (own && (rc = exec("COMMIT")) != SQLITE_OK) fail_sql(rc);
+}
+
+}  // namespace rt::file::detail

@@ -1,0 +1,145 @@
+#pragma once
+// The native driver: one SQLite database per file. Internal to the storage engine.
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "platform/rt/file/internal.h"
+
+namespace rt::file::detail {
+
+class NativeFile;
+
+// A position in a key order (or file order, key -1) with a page of rows read ahead.
+struct Cursor {
+    // Start: from either end; Begin/End: before the first / after the last row.
+    enum Anchor : uint8_t { None, Start, Begin, End, Value, Row, RowIncl, CacheRow };
+    int key = -1;
+    Anchor anchor = None;
+    std::vector<Val> vals;  // key values of the anchor
+    int64_t id = 0;         // record id of a Row anchor
+
+    // Range limit on the first range_n components: 1 equal to lo, 2 between lo and hi.
+    int range_kind = 0;
+    int range_n = 0;
+    std::vector<Val> lo, hi;
+
+    // Rows read ahead in direction `fwd`; `at` is the next one to deliver.
+    std::vector<void*> rows;
+    std::vector<int64_t> ids, vers;
+    size_t count = 0, at = 0, last = 0;
+    bool fwd = true;
+    bool exhausted = false;  // the last page was short: nothing more in this direction
+    int page = 8;
+
+    const FileDecl* decl = nullptr;
+    Cursor() = default;
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    void drop_cache();
+    // Fixes the anchor to the row last delivered, so the cache can be dropped.
+    void materialize(const NativeFile& f);
+    void start(int k, Anchor a);
+};
+
+class NativeFile final : public File::Impl {
+public:
+    explicit NativeFile(File& f);
+    ~NativeFile() override;
+
+    void do_open(int mode) override;
+    void do_create() override;
+    void do_close() override;
+    void get_key(int key) override;
+    void get_pos(Position pos) override;
+    void set_file() override;
+    void set_key(int key, bool from_values) override;
+    void reset_key(int key, Position pos) override;
+    void reset_file(Position pos) override;
+    void next(bool forward) override;
+    Position position() const override { return last_id_; }
+    int64_t records() override;
+    int64_t records_key(int key) override;
+    void add() override;
+    void put() override;
+    void del() override;
+    void empty() override;
+    void stream() override;
+    void flush() override;
+    void pack() override;
+    void build(int key) override;
+    std::string check() override;
+    bool transactional() const override { return true; }
+    int tx_begin(int seconds) override;
+    int tx_commit() override;
+    void tx_rollback() override;
+
+    // For views: steps a cursor of this file into `into`; false (with the error set) at the
+    // end or on failure.
+    bool step(Cursor& c, bool forward, void* into);
+    // Key values of a record for key k.
+    void key_values(int k, const void* record, std::vector<Val>& out) const;
+    int64_t count_range(const Cursor& c);
+    // Key values of the record at pos (the buffer untouched); false with 35 when gone.
+    bool row_key(int k, Position pos, std::vector<Val>& out);
+    std::pair<int64_t, int64_t> last_read() const { return {last_id_, last_ver_}; }
+    void set_last_read(std::pair<int64_t, int64_t> v) { last_id_ = v.first, last_ver_ = v.second; }
+    void set_busy(int seconds);
+
+    struct Term {
+        std::string expr;
+        bool desc;
+        int field;  // -1: the record id
+    };
+    struct KeyInfo {
+        std::vector<Term> terms;
+        std::string opt;  // "NOT (...)" for OPT keys, else empty
+        std::string index_sql;
+    };
+
+private:
+    struct Stmt {
+        sqlite3_stmt* s = nullptr;
+        std::vector<int> slots;  // what each parameter binds (see bind_slots)
+    };
+
+    int open_db(const std::string& path, bool write);
+    int ensure_schema(bool write);
+    int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ);
+    void make_keys();
+    std::string table() const;
+    std::string columns_sql() const;
+    std::string create_table_sql() const;
+    sqlite3_stmt* prepare(const std::string& sql);
+    template <class Make>
+    Stmt& cached(uint64_t id, Make make);
+    void finalize_all();
+    int exec(const std::string& sql);
+    int map_error(int rc) const;
+    void fail_sql(int rc);
+    bool fetch(Cursor& c, bool forward);
+    void bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const void* record) const;
+    void read_row(sqlite3_stmt* s, void* record) const;
+    void bind_val(sqlite3_stmt* s, int idx, const Val& v) const;
+    bool all_blank(int k, const void* record) const;
+    int check_write();
+    void find_duplicate();
+    void invalidate_cursors();
+    std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots) const;
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    std::vector<KeyInfo> keys_;
+    std::vector<bool> protected_;
+    std::unordered_map<uint64_t, Stmt> stmts_;
+    Cursor cur_;
+    int64_t last_id_ = 0, last_ver_ = 0;
+    enum class Tx { None, Stream, Logout } tx_ = Tx::None;
+    bool upgrading_ = false;
+
+public:
+    std::vector<Cursor*> cursors;  // views' cursors over this file, invalidated on writes
+};
+
+}  // namespace rt::file::detail

@@ -1,0 +1,242 @@
+// Several instances and processes on one file: change detection, locks, share modes, crashes,
+// transactions.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "tests/rt_file/fixture.h"
+
+using namespace fixture;
+using rt::ERRORCODE;
+
+namespace {
+
+// Runs body in a child process; returns its exit status (or -signal).
+template <class F>
+int in_child(F body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = body();
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(Sharing, SaveOfARecordChangedByAnotherStationIsRefused) {
+    std::string dir = test_dir();
+    Items a{dir + "/Items.Tps"}, b{dir + "/Items.Tps"};
+    OPEN(a.file);
+    OPEN(b.file);
+    a.add(1, "C1", "first");
+    b.rec.RecordNo = 1;
+    GET(b.file, b.k(RecordNoKey));
+    a.rec.RecordNo = 1;
+    GET(a.file, a.k(RecordNoKey));
+    b.rec.Name = "by b";
+    PUT(b.file);
+    ASSERT_EQ(ERRORCODE(), 0);
+    a.rec.Name = "by a";
+    PUT(a.file);
+    EXPECT_EQ(ERRORCODE(), 89);
+    // b's change stands; read again, a can save.
+    GET(a.file, a.k(RecordNoKey));
+    EXPECT_EQ(a.rec.Name, "by b");
+    a.rec.Name = "by a";
+    PUT(a.file);
+    EXPECT_EQ(ERRORCODE(), 0);
+    // Deleted meanwhile: not found.
+    GET(b.file, b.k(RecordNoKey));
+    DELETE(b.file);
+    PUT(a.file);
+    EXPECT_EQ(ERRORCODE(), 35);
+}
+
+TEST(Sharing, TwoProcessesWriteOneFile) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    {
+        Items setup{path};
+        OPEN(setup.file);  // created before the writers start
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    auto writer = [&](int base) {
+        return [=] {
+            Items w{path};
+            OPEN(w.file);
+            if (ERRORCODE()) return 1;
+            for (int i = 0; i < 150; ++i) {
+                w.rec = ItemRecord{};
+                w.rec.RecordNo = base + i;
+                w.rec.Code = "P" + std::to_string(base + i);
+                w.rec.Tag = std::to_string(base + i);
+                ADD(w.file);
+                if (ERRORCODE()) return 2;
+            }
+            // A batch too.
+            STREAM(w.file);
+            for (int i = 150; i < 300; ++i) {
+                w.rec.RecordNo = base + i;
+                w.rec.Code = "P" + std::to_string(base + i);
+                w.rec.Tag = std::to_string(base + i);
+                ADD(w.file);
+                if (ERRORCODE()) return 3;
+            }
+            FLUSH(w.file);
+            return ERRORCODE() ? 4 : 0;
+        };
+    };
+    pid_t pids[2];
+    for (int p = 0; p < 2; ++p) {
+        pids[p] = fork();
+        if (pids[p] == 0) _exit(writer(10000 * (p + 1))());
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    Items r{path};
+    OPEN(r.file);
+    EXPECT_EQ(RECORDS(r.file), 600);
+    EXPECT_EQ(integrity(path), "ok");
+}
+
+TEST(Sharing, CrashInTheMiddleOfABatchLosesOnlyTheBatch) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    int status = in_child([&] {
+        Items w{path};
+        OPEN(w.file);
+        for (int i = 1; i <= 10; ++i) w.add(i, "C" + std::to_string(i), "kept", 0, 0, std::to_string(i));
+        STREAM(w.file);
+        for (int i = 11; i <= 20000; ++i) {
+            w.rec.RecordNo = i;
+            w.rec.Code = "C" + std::to_string(i);
+            w.rec.Name = std::string(20, 'x');
+            w.rec.Tag = std::to_string(i);
+            ADD(w.file);
+            if (i == 15000) kill(getpid(), SIGKILL);
+        }
+        return 0;
+    });
+    ASSERT_EQ(status, -SIGKILL);
+    Items r{path};
+    OPEN(r.file);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    EXPECT_EQ(RECORDS(r.file), 10);
+    EXPECT_EQ(integrity(path), "ok");
+    r.add(11, "C11", "after", 0, 0, "11");
+}
+
+TEST(Sharing, LockKeepsOtherWritersOutUntilUnlock) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    Items a{path};
+    OPEN(a.file);
+    LOCK(a.file, 1);
+    ASSERT_EQ(ERRORCODE(), 0);
+    int status = in_child([&] {
+        Items b{path};
+        OPEN(b.file);
+        SEND(b.file, "Recover=0");
+        b.rec.RecordNo = 1;
+        b.rec.Tag = "b";
+        ADD(b.file);
+        int add = ERRORCODE();
+        LOCK(b.file, 0);
+        int lock = ERRORCODE();
+        RECORDS(b.file);  // reading goes on
+        return add == 32 && lock == 32 && ERRORCODE() == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    a.add(2, "A", "own writes pass");
+    UNLOCK(a.file);
+    status = in_child([&] {
+        Items b{path};
+        OPEN(b.file);
+        b.add(3, "B", "after unlock", 0, 0, "b");
+        return ERRORCODE();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RECORDS(a.file), 2);
+}
+
+TEST(Sharing, ShareModesAndEmptyWhileOthersHaveTheFileOpen) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    Items a{path}, b{path};
+    OPEN(a.file, mode::ReadWrite | mode::DenyAll);
+    ASSERT_EQ(ERRORCODE(), 0);
+    OPEN(b.file);
+    EXPECT_EQ(ERRORCODE(), 5);
+    OPEN(b.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), 5);
+    CLOSE(a.file);
+
+    OPEN(a.file, mode::ReadWrite | mode::DenyWrite);
+    OPEN(b.file);
+    EXPECT_EQ(ERRORCODE(), 5);  // wants to write
+    OPEN(b.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), 0);
+    b.rec.Tag = "x";
+    ADD(b.file);
+    EXPECT_EQ(ERRORCODE(), 5);  // read-only
+    OPEN(b.file);
+    EXPECT_EQ(ERRORCODE(), 52);
+    CLOSE(b.file);
+    CLOSE(a.file);
+
+    OPEN(a.file);
+    OPEN(b.file);
+    a.add(1, "A", "a");
+    EMPTY(a.file);
+    EXPECT_EQ(ERRORCODE(), 5);
+    EXPECT_EQ(RECORDS(a.file), 1);
+    CLOSE(b.file);
+    EMPTY(a.file);
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(a.file), 0);
+}
+
+TEST(Sharing, TransactionOverTwoFilesIsAllOrNothing) {
+    std::string dir = test_dir();
+    Items docs{dir + "/Docs.Tps"}, lines{dir + "/Lines.Tps"};
+    OPEN(docs.file);
+    OPEN(lines.file);
+    LOGOUT(2, {&docs.file, &lines.file});
+    ASSERT_EQ(ERRORCODE(), 0);
+    LOGOUT(2, {&docs.file});
+    EXPECT_EQ(ERRORCODE(), 56);
+    docs.add(1, "D1", "doc");
+    lines.add(1, "L1", "line", 1, 1);
+    ROLLBACK();
+    EXPECT_EQ(RECORDS(docs.file) + RECORDS(lines.file), 0);
+
+    LOGOUT(2, {&docs.file, &lines.file});
+    docs.add(1, "D1", "doc");
+    lines.add(1, "L1", "line", 1, 1);
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 91);
+    Items other{dir + "/Lines.Tps"};
+    OPEN(other.file);
+    EXPECT_EQ(RECORDS(other.file), 1);
+
+    // Another station's transaction holds the file: a LOGOUT waits its time and fails.
+    LOGOUT(1, {&other.file});
+    std::thread t([&] {
+        Items mine{dir + "/Lines.Tps"};
+        OPEN(mine.file);
+        LOGOUT(0, {&mine.file});
+        EXPECT_EQ(ERRORCODE(), 32);
+    });
+    t.join();
+    COMMIT();
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// Values, names, text drivers, protected fields, upgrades.
+#include <fstream>
+#include <sstream>
+
+#include <sqlite3.h>
+
+#include "tests/rt_file/fixture.h"
+
+using namespace fixture;
+using rt::ERRORCODE;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string raw_text(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    std::string out;
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(Values, LongTextIsCutToItsWidthAndNamesMatchWithoutCase) {
+    std::string dir = test_dir();
+    {
+        Items t{".\\" + dir + "\\Data\\Items.Tps"};  // the folder is made with the file
+        OPEN(t.file);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        t.rec.RecordNo = 1;
+        t.rec.Code = "ABCDEFGHIJKLMNOP";        // width 10
+        t.rec.Name = "Ünïcödé characters count";  // width 20, in characters
+        t.rec.Tag = "t";
+        ADD(t.file);
+        ASSERT_EQ(ERRORCODE(), 0);
+        EXPECT_EQ(t.rec.Code, "ABCDEFGHIJ");
+        EXPECT_EQ(t.rec.Name, "Ünïcödé characters c");
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir + "/Data/Items.Tps"));
+    Items again{dir + "/DATA/items.TPS"};
+    EXPECT_EQ(again.file.disk_path(), dir + "/Data/Items.Tps");
+    OPEN(again.file);
+    EXPECT_EQ(RECORDS(again.file), 1);
+    again.rec.Code = "abcdefghijKLM";  // cut the same way for the lookup
+    GET(again.file, again.k(CodeKey));
+    EXPECT_EQ(ERRORCODE(), 0);
+}
+
+TEST(Values, MissingFileWithoutCreateIsError2) {
+    std::string dir = test_dir();
+    Items t{dir + "/None.Tps"};
+    t.decl.create = false;
+    OPEN(t.file);
+    EXPECT_EQ(ERRORCODE(), 2);
+    EXPECT_EQ(rt::ERRORFILE(), dir + "/None.Tps");
+    GET(t.file, t.k(CodeKey));
+    EXPECT_EQ(ERRORCODE(), 37);
+}
+
+#define ROW_FIELDS(F) F(Name, String, 12) F(Count, Long, 0) F(Amount, Real, 0) F(Note, String, 30)
+RT_RECORD(RowRecord, ROW_FIELDS)
+
+FileDecl text_decl(const std::string& path, Driver driver, bool header) {
+    FileDecl d;
+    d.label = "MERGE";
+    d.path = path;
+    d.driver = driver;
+    d.header_line = header;
+    bind_record<RowRecord>(d);
+    return d;
+}
+
+TEST(TextDrivers, CommaDelimitedRoundTripWithQuotesCommasAndLineBreaks) {
+    std::string dir = test_dir();
+    FileDecl d = text_decl(".\\" + dir + "\\letters\\Merge.Txt", Driver::Basic, true);
+    RowRecord r;
+    File f(d, &r);
+    OPEN(f, mode::ReadWrite | mode::DenyAll);
+    ASSERT_EQ(ERRORCODE(), 0);
+    std::vector<RowRecord> rows = {
+        {"Smith, John", 3, 12.5, "said \"hi\""},
+        {"O'Neil", -7, 0.1, "two\nlines"},
+        {"", 0, 0, ""},
+    };
+    for (auto& row : rows) {
+        r = row;
+        ADD(f);
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    EXPECT_EQ(slurp(dir + "/letters/Merge.Txt"),
+              "Name,Count,Amount,Note\r\n\"Smith, John\",3,12.5,\"said \"\"hi\"\"\"\r\n"
+              "\"O'Neil\",-7,0.1,\"two\nlines\"\r\n\"\",0,0,\"\"\r\n");
+    EXPECT_EQ(RECORDS(f), 3);
+    SET(f);
+    for (auto& row : rows) {
+        NEXT(f);
+        ASSERT_EQ(ERRORCODE(), 0);
+        EXPECT_EQ(r, row);
+    }
+    NEXT(f);
+    EXPECT_EQ(ERRORCODE(), 33);
+    EMPTY(f);
+    EXPECT_EQ(RECORDS(f), 0);
+    EXPECT_EQ(slurp(dir + "/letters/Merge.Txt"), "Name,Count,Amount,Note\r\n");
+    PUT(f);
+    EXPECT_EQ(ERRORCODE(), 80);
+}
+
+TEST(TextDrivers, ForeignInputIsCutAndNonNumbersReadAsZero) {
+    std::string dir = test_dir();
+    {
+        std::ofstream out(dir + "/in.csv", std::ios::binary);
+        out << "A name longer than twelve,abc,7.25x,plain note\n"
+            << "  \"quoted\" ,42,1e3\r\n"
+            << "Short\n";
+    }
+    FileDecl d = text_decl(dir + "/in.csv", Driver::Basic, false);
+    d.create = false;
+    RowRecord r;
+    File f(d, &r);
+    OPEN(f, mode::ReadOnly | mode::DenyNone);
+    ASSERT_EQ(ERRORCODE(), 0);
+    NEXT(f);
+    EXPECT_EQ(r, (RowRecord{"A name longe", 0, 0, "plain note"}));
+    NEXT(f);
+    EXPECT_EQ(r, (RowRecord{"quoted", 42, 1000, ""}));
+    Position third = 0;
+    NEXT(f);
+    third = POSITION(f);
+    EXPECT_EQ(r.Name, "Short");
+    r = RowRecord{};
+    GET(f, third);
+    EXPECT_EQ(r.Name, "Short");
+    ADD(f);
+    EXPECT_EQ(ERRORCODE(), 5);
+}
+
+TEST(TextDrivers, AsciiLinesHoldTheTextFieldsAtTheirWidths) {
+    std::string dir = test_dir();
+    FileDecl d = text_decl(dir + "/out.txt", Driver::Ascii, false);
+    RowRecord r;
+    File f(d, &r);
+    OPEN(f);
+    r = {"left", 1, 2, "note"};
+    ADD(f);
+    r = {"a\"b,c", 0, 0, ""};
+    ADD(f);
+    EXPECT_EQ(slurp(dir + "/out.txt"), "left        note\r\na\"b,c\r\n");
+    SET(f);
+    NEXT(f);
+    EXPECT_EQ(r, (RowRecord{"left", 0, 0, "note"}));
+    NEXT(f);
+    EXPECT_EQ(r.Name, "a\"b,c");
+}
+
+TEST(Protected, StoredSealedReadPlainAndOrderedByPlainValue) {
+    set_codec({[](std::string_view p) {
+                   std::string s(p.rbegin(), p.rend());
+                   return "~" + s;
+               },
+               [](std::string_view s) {
+                   if (s.empty() || s[0] != '~') return std::string(s);  // stored before sealing
+                   return std::string(s.rbegin(), s.rend() - 1);
+               }});
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    Items t{path};
+    OPEN(t.file);
+    const char* cards[] = {"4111 2222", "1234 9999", "5555 0000"};
+    for (int i = 0; i < 3; ++i) {
+        t.rec = ItemRecord{};
+        t.rec.RecordNo = i + 1;
+        t.rec.Tag = std::to_string(i);
+        t.rec.Card = cards[i];
+        ADD(t.file);
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    EXPECT_EQ(raw_text(path, "SELECT Card FROM ITEMS WHERE rt_id=1"), "~2222 1114");
+    EXPECT_EQ(t.walk(CardKey, true), (std::vector<int>{2, 1, 3}));
+    t.rec.Card = "5555 0000";
+    GET(t.file, t.k(CardKey));
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(t.rec.RecordNo, 3);
+    set_codec({});
+}
+
+// The same file as written by an older version: no Card field, Tag was called "Label".
+#define OLD_FIELDS(F) F(RecordNo, Long, 0) F(Code, String, 10) F(Label, String, 5)
+RT_RECORD(OldRecord, OLD_FIELDS)
+
+TEST(Upgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    {
+        FileDecl old;
+        old.label = "ITEMS";
+        old.path = path;
+        old.version = 1;
+        bind_record<OldRecord>(old);
+        old.keys = {key("ITM:Code_Key", {{"Code"}}, false)};
+        OldRecord r;
+        File f(old, &r);
+        OPEN(f);
+        r = {7, "OLD", "lbl"};
+        ADD(f);
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    int seen = -1;
+    set_upgrade_hook([&](File& f, int version) {
+        seen = version;
+        SET(f);
+        NEXT(f);
+        static_cast<ItemRecord*>(f.record())->Name = "by hook";
+        PUT(f);
+        return ERRORCODE() == 0;
+    });
+    Items t{path};
+    t.decl.renamed = {{"Tag", "ITM:Label"}};
+    OPEN(t.file);
+    set_upgrade_hook({});
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR() << rt::FILEERROR();
+    EXPECT_EQ(seen, 1);
+    t.rec.Code = "old";
+    GET(t.file, t.k(CodeKey));
+    EXPECT_EQ(t.rec.RecordNo, 7);
+    EXPECT_EQ(t.rec.Tag, "lbl");
+    EXPECT_EQ(t.rec.Name, "by hook");
+    EXPECT_EQ(t.walk(TagKey, true), std::vector<int>{7});  // new keys built
+    EXPECT_EQ(raw_text(path, "PRAGMA user_version"), "3");
+}
+
+TEST(Maintenance, PackAndBuildKeepRecordsAndPositions) {
+    std::string dir = test_dir();
+    Items t{dir + "/Items.Tps"};
+    OPEN(t.file);
+    for (int i = 1; i <= 20; ++i) t.add(i, "C" + std::to_string(i), "n", 0, 0, std::to_string(i));
+    t.rec.RecordNo = 20;
+    GET(t.file, t.k(RecordNoKey));
+    Position pos = POSITION(t.file);
+    for (int i = 1; i <= 10; ++i) {
+        t.rec.RecordNo = i;
+        GET(t.file, t.k(RecordNoKey));
+        DELETE(t.file);
+    }
+    BUILD(t.file);
+    EXPECT_EQ(ERRORCODE(), 0);
+    CLOSE(t.file);
+    PACK(t.file);
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    OPEN(t.file);
+    EXPECT_EQ(RECORDS(t.file), 10);
+    GET(t.file, pos);
+    EXPECT_EQ(t.rec.RecordNo, 20);
+    EXPECT_EQ(SEND(t.file, "Recover=10"), "10");
+}
+
+}  // namespace
