@@ -590,19 +590,23 @@ std::optional<double> read_value(std::string_view text, const Picture& p) {
     return to_number(strip_to_number(text));
 }
 
-}  // namespace
-
-const Picture& parse_picture(std::string_view picture) {
+// Pictures are few and formatted millions of times: each thread keeps the ones it parsed. The
+// reference is used only until the next call on the same thread.
+const Picture& cached(std::string_view picture) {
     thread_local std::unordered_map<std::string, Picture, TransparentHash, std::equal_to<>> cache;
     if (auto it = cache.find(picture); it != cache.end()) return it->second;
     if (cache.size() > 512) cache.clear();
     return cache.emplace(std::string(picture), parse_uncached(picture)).first->second;
 }
 
-std::string FORMAT(double value, std::string_view picture) { return format_value(value, parse_picture(picture)); }
+}  // namespace
+
+Picture parse_picture(std::string_view picture) { return cached(picture); }
+
+std::string FORMAT(double value, std::string_view picture) { return format_value(value, cached(picture)); }
 
 std::string FORMAT(std::string_view text, std::string_view picture) {
-    const Picture& p = parse_picture(picture);
+    const Picture& p = cached(picture);
     switch (p.kind) {
         case PictureKind::None: return std::string(text);
         case PictureKind::String: return p.width > 0 ? fit(text, p.width) : std::string(text);
@@ -616,7 +620,7 @@ std::string FORMAT(std::string_view text, std::string_view picture) {
 }
 
 std::string DEFORMAT(std::string_view text, std::string_view picture) {
-    const Picture& p = parse_picture(picture);
+    const Picture& p = cached(picture);
     switch (p.kind) {
         case PictureKind::None: return strip_to_number(text);
         case PictureKind::String: return std::string(text);
@@ -626,13 +630,13 @@ std::string DEFORMAT(std::string_view text, std::string_view picture) {
 }
 
 double deformat_value(std::string_view text, std::string_view picture) {
-    const Picture& p = parse_picture(picture);
+    const Picture& p = cached(picture);
     if (p.kind == PictureKind::String) return to_number(text);
     return read_value(text, p).value_or(0);
 }
 
 std::optional<double> try_deformat(std::string_view text, std::string_view picture) {
-    const Picture& p = parse_picture(picture);
+    const Picture& p = cached(picture);
     if (p.kind == PictureKind::String) return to_number(text);
     return read_value(text, p);
 }

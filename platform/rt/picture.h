@@ -49,8 +49,8 @@ struct Picture {
     std::string pattern;
 };
 
-// Parses a picture text (a cached copy per thread; an unknown text gives kind None).
-const Picture& parse_picture(std::string_view picture);
+// Parses a picture text (an unknown text gives kind None).
+Picture parse_picture(std::string_view picture);
 
 // The value in the picture. A picture of kind None gives the plain text of the value.
 std::string FORMAT(double value, std::string_view picture);

@@ -328,7 +328,7 @@ TEST(Picture, DeformatGivesText) {
 }
 
 TEST(Picture, ParsedFields) {
-    const rt::Picture& p = rt::parse_picture("@n~kr~-15`2b");
+    const rt::Picture p = rt::parse_picture("@n~kr~-15`2b");
     EXPECT_EQ(p.kind, rt::PictureKind::Number);
     EXPECT_EQ(p.currency, "kr");
     EXPECT_TRUE(p.currency_leading);
