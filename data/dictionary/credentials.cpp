@@ -1,0 +1,232 @@
+#include "data/dictionary/credentials.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "platform/rt/file/file.h"
+
+namespace data::credentials {
+namespace {
+
+using KeyBytes = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
+
+struct State {
+    std::mutex mutex;
+    std::string configured_path;  // from set_key_file
+    std::string loaded_path;      // the path `key` was read from
+    std::optional<KeyBytes> key;
+    std::function<void(const std::string&)> reporter;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+thread_local unsigned long failure_count = 0;
+
+void report(const std::string& message) {
+    ++failure_count;
+    std::function<void(const std::string&)> r;
+    {
+        std::lock_guard lock(state().mutex);
+        r = state().reporter;
+    }
+    if (r)
+        r(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool sodium_ready() {
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+
+std::string default_path() {
+    if (const char* env = std::getenv("APP_CREDENTIALS_KEY_FILE"); env && *env) return env;
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::filesystem::path(home) / ".config";
+    else
+        return {};
+    return (base / "VazezivOzuzuduz" / "credentials.key").string();
+}
+
+std::string path_locked() {
+    return state().configured_path.empty() ? default_path() : state().configured_path;
+}
+
+// The key file holds the key as 64 hex digits.
+std::optional<KeyBytes> read_key(const std::string& path, bool& missing) {
+    missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return std::nullopt;
+    }
+    char text[2 * KeyBytes().size() + 2] = {};
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n < static_cast<ssize_t>(2 * KeyBytes().size())) return std::nullopt;
+    KeyBytes key;
+    size_t len = 0;
+    if (sodium_hex2bin(key.data(), key.size(), text, static_cast<size_t>(n), " \r\n", &len, nullptr) != 0 ||
+        len != key.size())
+        return std::nullopt;
+    sodium_memzero(text, sizeof text);
+    return key;
+}
+
+// Writes a new key without ever exposing a half-written file: a private temporary file is
+// linked into place, so two stations creating it at once end up sharing the first one.
+bool create_key(const std::string& path) {
+    std::error_code ec;
+    auto dir = std::filesystem::path(path).parent_path();
+    if (!dir.empty()) {
+        std::filesystem::create_directories(dir, ec);
+        if (ec) return false;
+    }
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    KeyBytes key;
+    randombytes_buf(key.data(), key.size());
+    char text[2 * KeyBytes().size() + 2];
+    sodium_bin2hex(text, sizeof text, key.data(), key.size());
+    std::strcat(text, "\n");
+    size_t len = std::strlen(text);
+    bool ok = ::write(fd, text, len) == static_cast<ssize_t>(len) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    sodium_memzero(key.data(), key.size());
+    sodium_memzero(text, sizeof text);
+    if (ok && ::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
+    ::unlink(tmp.c_str());
+    return ok;
+}
+
+// The key for sealing (create = true) or opening; nullopt after reporting why not.
+std::optional<KeyBytes> key(bool create) {
+    if (!sodium_ready()) {
+        report("Payment credentials: the cipher library could not be started.");
+        return std::nullopt;
+    }
+    std::string problem;
+    {
+        std::lock_guard lock(state().mutex);
+        std::string path = path_locked();
+        if (state().key && state().loaded_path == path) return state().key;
+        if (path.empty()) {
+            problem = "Payment credentials: no key file is configured.";
+        } else {
+            bool missing = false;
+            auto k = read_key(path, missing);
+            if (!k && missing && create && create_key(path)) k = read_key(path, missing);
+            if (k) {
+                state().key = k;
+                state().loaded_path = path;
+                return k;
+            }
+            problem = missing ? "Payment credentials: the key file " + path + " does not exist."
+                              : "Payment credentials: the key file " + path + " could not be read or created.";
+        }
+    }
+    report(problem);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void set_key_file(std::string path) {
+    std::lock_guard lock(state().mutex);
+    state().configured_path = std::move(path);
+}
+
+std::string key_file() {
+    std::lock_guard lock(state().mutex);
+    return path_locked();
+}
+
+void set_reporter(std::function<void(const std::string&)> reporter) {
+    std::lock_guard lock(state().mutex);
+    state().reporter = std::move(reporter);
+}
+
+unsigned long failures() { return failure_count; }
+
+bool is_sealed(std::string_view stored) { return stored.substr(0, kPrefix.size()) == kPrefix; }
+
+std::string seal(std::string_view plain) {
+    if (plain.empty()) return {};
+    auto k = key(true);
+    if (!k) return {};
+    std::string box(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() +
+                        crypto_aead_xchacha20poly1305_ietf_ABYTES,
+                    '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(box.data());
+    randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    unsigned long long clen = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &clen,
+                                               reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                                               nullptr, 0, nullptr, nonce, k->data());
+    const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+    std::string out(kPrefix);
+    std::string b64(sodium_base64_encoded_len(box.size(), variant), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), nonce, box.size(), variant);
+    out.append(b64.c_str());
+    return out;
+}
+
+std::string open(std::string_view stored) {
+    if (!is_sealed(stored)) return std::string(stored);
+    stored.remove_prefix(kPrefix.size());
+    // Trailing blanks may come back from a fixed-width column; base64 never ends in one.
+    while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+    std::string box(stored.size(), '\0');
+    size_t len = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(box.data());
+    if (sodium_base642bin(bytes, box.size(), stored.data(), stored.size(), nullptr, &len, nullptr,
+                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
+        len < crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + crypto_aead_xchacha20poly1305_ietf_ABYTES) {
+        report("Payment credentials: a stored value is damaged and was not read.");
+        return {};
+    }
+    auto k = key(false);
+    if (!k) return {};
+    const unsigned char* nonce = bytes;
+    const unsigned char* cipher = bytes + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    size_t cipher_len = len - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    std::string plain(cipher_len - crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    unsigned long long plain_len = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plain_len,
+                                                   nullptr, cipher, cipher_len, nullptr, 0, nonce, k->data()) != 0) {
+        report("Payment credentials: a stored value was altered or sealed with another key and was not read.");
+        return {};
+    }
+    plain.resize(plain_len);
+    return plain;
+}
+
+void install() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rt::file::set_codec(rt::file::Codec{[](std::string_view plain) { return seal(plain); },
+                                            [](std::string_view stored) { return open(stored); }});
+    });
+}
+
+}  // namespace data::credentials

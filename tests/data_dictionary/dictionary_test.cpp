@@ -1,0 +1,462 @@
+// The declarations against the catalogue: paths, versions, sizes, field and key counts, the
+// names of keys and lookups by name.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "data/dictionary/dictionary.h"
+
+namespace {
+
+using rt::file::FieldType;
+
+struct CatalogueRow {
+    const char* label;
+    const char* prefix;
+    const char* path;
+    const char* kit_name;
+    int version;
+    size_t record_bytes;
+    size_t fields;
+    size_t keys;
+    const char* primary;  // "" when the file has none
+    const char* auto_keys;  // "LABEL (component), ..."
+};
+
+const CatalogueRow kCatalogue[] = {
+    {"CUSTOMER", "CUS", R"(.\data\Customer.Tps)", "Customer", 123, 6551, 80, 24, "CUS:CustomerNo_Key", "CUS:RecordNo_Key (1)"},
+    {"REFERER", "REF", R"(.\data\Referer.Tps)", "Referer", 2, 39, 3, 3, "REF:RecordNo_Key", "REF:RecordNo_Key (1)"},
+    {"SHIPPING", "SHI", R"(.\data\Shipping.Tps)", "Shipping", 2, 24, 2, 2, "SHI:RecordNo_Key", "SHI:RecordNo_Key (1)"},
+    {"IMPEXP", "IMP", R"(.\data\ImpExp.Tps)", "ImpExp", 6, 206, 5, 2, "IMP:RecordNo_Key", "IMP:RecordNo_Key (1)"},
+    {"SERIALNO", "SEN", R"(.\data\SerialNo.Tps)", "SerialNo", 9, 103, 7, 2, "SEN:RecordNo_Key", "SEN:RecordNo_Key (1)"},
+    {"SCATEGORY", "SCA", R"(.\data\SCategor.Tps)", "SCategory", 4, 40, 2, 1, "", ""},
+    {"CHCKBOOK", "CHE", R"(.\data\ChckBook.tps)", "ChckBook", 19, 259, 17, 9, "CHE:RecordNo_Key", "CHE:RecordNo_Key (1)"},
+    {"ACCOUNT", "ACC", R"(.\data\Account.Tps)", "Account", 24, 415, 16, 12, "ACC:RecordNo_Key", "ACC:RecordNo_Key (1)"},
+    {"MEMOS", "MEM", R"(.\data\Memos.Tps)", "Memos", 11, 1055, 4, 5, "MEM:RecordNo_Key", "MEM:RecordNo_Key (1)"},
+    {"CRSCRIPTION", "CRS", R"(.\data\Crscript.Tps)", "Crscription", 58, 1033, 36, 4, "CRS:RecordNo_Key", "CRS:RecordNo_Key (1), CRS:CreditMemoNo_Key (2)"},
+    {"VENDOR", "VEN", R"(.\data\Vendor.Tps)", "Vendor", 57, 5864, 45, 14, "VEN:Vendor_Key", "VEN:RecordNo_Key (1)"},
+    {"MERGE", "MER", R"(.\letters\Merge.Txt)", "Merge", 0, 439, 17, 0, "", ""},
+    {"PURDESCRIPTION", "PUD", R"(.\data\Purdescr.Tps)", "PurDescription", 37, 819, 32, 11, "PUD:RecordNo_Key", "PUD:RecordNo_Key (1), PUD:PurOrderItem_Key (2)"},
+    {"VENFIN", "VEF", R"(.\data\Venfin.Tps)", "VenFin", 42, 234, 19, 9, "", "VEF:RecordNo_Key (1)"},
+    {"FINANCE", "FIN", R"(.\data\Finance.Tps)", "Finance", 71, 297, 29, 15, "FIN:RecordNo_Key", "FIN:RecordNo_Key (1)"},
+    {"SETUP", "SET", R"(.\data\SetUp.Tps)", "SetUp", 208, 7899, 105, 1, "SET:RecordNo_Key", ""},
+    {"PURORDER", "PUR", R"(.\data\Purorder.Tps)", "PurOrder", 75, 2027, 69, 17, "PUR:POrderNo_Key", "PUR:RecordNo_Key (1), PUR:POrderNo_Key (1)"},
+    {"TOTALINV", "TOT", R"(.\data\Totalinv.Tps)", "TotalInv", 16, 101, 14, 1, "TOT:RecordNo_Key", ""},
+    {"SALESMAN", "SAL", R"(.\data\Salesman.Tps)", "Salesman", 21, 886, 19, 5, "SAL:SalesmanNo_Key", "SAL:RecordNo_Key (1)"},
+    {"STOCK", "STO", R"(.\data\Stock.Tps)", "Stock", 97, 6197, 52, 17, "STO:StockNo_Key", "STO:RecordNo_Key (1)"},
+    {"SETREP", "SER", R"(.\data\SetRep.Tps)", "SetRep", 63, 2841, 156, 1, "SER:RecordNo_Key", ""},
+    {"INVOICE", "INV", R"(.\data\Invoice.Tps)", "Invoice", 152, 2083, 86, 20, "INV:InvoiceNo_Key", "INV:RecordNo_Key (1), INV:InvoiceNo_Key (1)"},
+    {"SPECIAL", "SPE", R"(.\data\Special.Tps)", "Special", 19, 614, 10, 2, "", "SPE:RecordNo_Key (1)"},
+    {"STSTREND", "STS", R"(.\data\Ststrend.Tps)", "Ststrend", 24, 415, 15, 6, "STS:RecordNo_Key", "STS:RecordNo_Key (1)"},
+    {"DESCRIPTION", "DEC", R"(.\data\Descript.Tps)", "Description", 100, 1223, 54, 19, "DEC:RecordNo_Key", "DEC:RecordNo_Key (1), DEC:InvoiceNo_Key (2)"},
+    {"CATEGORY", "CAT", R"(.\data\Category.Tps)", "Category", 7, 44, 3, 3, "CAT:RecordNo_Key", "CAT:RecordNo_Key (1)"},
+    {"CREDIT", "CRE", R"(.\data\Credit.Tps)", "Credit", 82, 1948, 58, 14, "CRE:CreditMemoNo_Key", "CRE:RecordNo_Key (1), CRE:CreditMemoNo_Key (1)"},
+    {"TAGSET_", "TS_", R"(.\data\Tagset_.Tps)", "TagSet_", 3, 314, 6, 3, "TS_:TblKey", ""},
+    {"TEMPFILE", "TEM", R"(TEMPFILE)", "TempFile", 12, 322, 8, 5, "TEM:RecordNo_Key", "TEM:RecordNo_Key (1)"},
+    {"TAGFILE_", "TF_", R"(.\data\Tagfile_.Tps)", "TagFile_", 3, 20, 4, 2, "TF_:PtrKey", ""},
+    {"TAGFILEPOS_", "TP_", R"(.\data\Tagpos_.Tps)", "TagFilePos_", 3, 272, 4, 2, "TP_:PosKey", ""},};
+
+size_t stored_width(const rt::file::FieldDecl& f) {
+    switch (f.type) {
+        case FieldType::Byte: return 1;
+        case FieldType::Short: return 2;
+        case FieldType::Long: return 4;
+        case FieldType::Real: return 8;
+        case FieldType::String:
+        case FieldType::CString: return static_cast<size_t>(f.width);
+    }
+    return 0;
+}
+
+TEST(Dictionary, EveryFileMatchesTheCatalogue) {
+    ASSERT_EQ(data::all_files().size(), std::size(kCatalogue));
+    for (size_t i = 0; i < std::size(kCatalogue); ++i) {
+        const CatalogueRow& row = kCatalogue[i];
+        const rt::file::FileDecl& d = *data::all_files()[i].decl;
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(d.label, row.label);
+        EXPECT_EQ(d.prefix, row.prefix);
+        EXPECT_EQ(d.path, row.path);
+        EXPECT_EQ(d.kit_name, row.kit_name);
+        EXPECT_EQ(d.version, row.version);
+        ASSERT_NE(d.fields, nullptr);
+        EXPECT_EQ(d.fields->size(), row.fields);
+        EXPECT_EQ(d.keys.size(), row.keys);
+        size_t bytes = 0;
+        for (const auto& f : *d.fields) bytes += stored_width(f);
+        EXPECT_EQ(bytes, row.record_bytes);
+
+        std::string primary, autos;
+        for (const auto& k : d.keys) {
+            EXPECT_TRUE(k.nocase) << k.label;
+            if (k.primary) {
+                EXPECT_TRUE(primary.empty()) << "second primary key " << k.label;
+                EXPECT_FALSE(k.dup) << k.label;
+                primary = k.label;
+            }
+            if (k.auto_component) {
+                if (!autos.empty()) autos += ", ";
+                autos += k.label + " (" + std::to_string(k.auto_component) + ")";
+            }
+            for (const auto& c : k.components)
+                EXPECT_NE(data::find_field(d, c.field), nullptr) << k.label << ": " << c.field;
+        }
+        EXPECT_EQ(primary, row.primary);
+        EXPECT_EQ(autos, row.auto_keys);
+    }
+}
+
+TEST(Dictionary, DriversAndAttributes) {
+    for (const auto& e : data::all_files()) {
+        const auto& d = *e.decl;
+        SCOPED_TRACE(d.label);
+        EXPECT_TRUE(d.create);
+        EXPECT_EQ(d.driver, d.label == "MERGE" ? rt::file::Driver::Basic : rt::file::Driver::Native);
+        EXPECT_EQ(d.reclaim, d.label == "TAGFILE_" || d.label == "TAGFILEPOS_" || d.label == "TAGSET_");
+        for (const auto& k : d.keys) {
+            bool not_opt = k.label == "FIN:YearCustomerNo_Key" || k.label == "VEF:YearVendor_Key" ||
+                           k.label == "TS_:TblKey";
+            EXPECT_EQ(k.opt, !not_opt) << k.label;
+        }
+    }
+    using Renamed = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(CUSTOMER_DECL.renamed, (Renamed{{"SHIPPINGMETHOD", "DisplayShipping"}}));
+    EXPECT_EQ(SETUP_DECL.renamed, (Renamed{{"ShippingMethod", "DisplayShipping"}}));
+    EXPECT_EQ(VENDOR_DECL.renamed, (Renamed{{"ShippingMethod", "DisplayShipping"}}));
+}
+
+// Twins that are not mirrors of their key, component by component.
+TEST(Dictionary, DescendingTwinsAsDeclared) {
+    struct Case {
+        const char* key;
+        std::vector<std::pair<std::string, bool>> components;  // field, descending
+    };
+    const Case cases[] = {
+        {"CUS:CustomerNameR_Key", {{"LName", true}, {"FName", false}}},
+        {"CUS:StateR_Key", {{"State", true}, {"City", true}, {"LName", false}, {"FName", false}}},
+        {"INV:SalesmanNoR_Key", {{"Salesman", true}, {"InvoiceNo", true}}},
+        {"CRE:CustomerNameR_Key", {{"LName", true}, {"CreditMemoNo", true}, {"FName", true}}},
+        {"PUR:VendorR_Key", {{"AccountNo", true}, {"Vendor", true}}},
+        {"DEC:CustomerNoStockNoR_Key", {{"CustomerNo", true}, {"StockNo", false}}},
+        {"STO:CatagoryR_Key", {{"Catagory", true}, {"SubCatagory", true}, {"StockNo", false}}},
+        {"TEM:Vendor_Key", {{"VENDOR", false}, {"Quantity", true}}},
+        {"CHE:CategoryR_Key", {{"Category", true}, {"CheckNo", false}}},
+    };
+    for (const auto& c : cases) {
+        auto key = data::find_key(c.key);
+        ASSERT_TRUE(key) << c.key;
+        std::vector<std::pair<std::string, bool>> got;
+        for (const auto& comp : key->decl().components) got.emplace_back(comp.field, comp.descending);
+        EXPECT_EQ(got, c.components) << c.key;
+    }
+}
+
+// A key handle's name is its label with the colon written as C++ allows.
+std::string label_of(std::string_view handle) {
+    std::string prefix(handle.substr(0, 3));
+    std::string_view rest = handle.substr(prefix.back() == '_' ? 3 : 4);
+    return prefix + ":" + std::string(rest);
+}
+
+#define KEY(k) {#k, &k}
+TEST(Dictionary, KeyHandlesNameTheirKeys) {
+    const std::pair<const char*, const rt::file::Key*> handles[] = {
+        KEY(CUS_RecordNo_Key),
+        KEY(CUS_Customer_Key),
+        KEY(CUS_Date_Key),
+        KEY(CUS_CustomerNo_Key),
+        KEY(CUS_CustomerNoR_Key),
+        KEY(CUS_CustomerName_Key),
+        KEY(CUS_CustomerNameR_Key),
+        KEY(CUS_Phone_Key),
+        KEY(CUS_PhoneR_Key),
+        KEY(CUS_ZipCode_Key),
+        KEY(CUS_ZipCodeR_Key),
+        KEY(CUS_Company_Key),
+        KEY(CUS_CompanyR_Key),
+        KEY(CUS_EmailAddress_Key),
+        KEY(CUS_EmailAddressR_Key),
+        KEY(CUS_County_Key),
+        KEY(CUS_CountyName_Key),
+        KEY(CUS_CountyNameR_Key),
+        KEY(CUS_State_Key),
+        KEY(CUS_StateR_Key),
+        KEY(CUS_Country_Key),
+        KEY(CUS_SalesNo_Key),
+        KEY(CUS_CountryName_Key),
+        KEY(CUS_CountryNameR_Key),
+        KEY(REF_RecordNo_Key),
+        KEY(REF_ShortNamer_Key),
+        KEY(REF_LongName_Key),
+        KEY(SHI_RecordNo_Key),
+        KEY(SHI_ShippingMethod_Key),
+        KEY(IMP_RecordNo_Key),
+        KEY(IMP_IEFieldName_Key),
+        KEY(SEN_RecordNo_Key),
+        KEY(SEN_StockNo_Key),
+        KEY(SCA_SubCategory_Key),
+        KEY(CHE_RecordNo_Key),
+        KEY(CHE_CheckNo_Key),
+        KEY(CHE_CheckNoR_Key),
+        KEY(CHE_DateCheckR_Key),
+        KEY(CHE_DateCheck_Key),
+        KEY(CHE_ReconciledCheck_Key),
+        KEY(CHE_ReconciledCheckR_Key),
+        KEY(CHE_Category_Key),
+        KEY(CHE_CategoryR_Key),
+        KEY(ACC_RecordNo_Key),
+        KEY(ACC_DateDue_Key),
+        KEY(ACC_Date_Key),
+        KEY(ACC_DateR_Key),
+        KEY(ACC_Category_Key),
+        KEY(ACC_CategoryR_Key),
+        KEY(ACC_Description_Key),
+        KEY(ACC_DescriptionR_Key),
+        KEY(ACC_Terms_Key),
+        KEY(ACC_TermsR_Key),
+        KEY(ACC_CheckNo_Key),
+        KEY(ACC_YearMonth_Key),
+        KEY(MEM_RecordNo_Key),
+        KEY(MEM_RecordNoR_Key),
+        KEY(MEM_DefaultMemo_Key),
+        KEY(MEM_Title_Key),
+        KEY(MEM_TitleR_Key),
+        KEY(CRS_RecordNo_Key),
+        KEY(CRS_CreditMemoNo_Key),
+        KEY(CRS_Date_Key),
+        KEY(CRS_SalesNo_Key),
+        KEY(VEN_RecordNo_Key),
+        KEY(VEN_VendorNo_Key),
+        KEY(VEN_VendorNoR_Key),
+        KEY(VEN_Vendor_Key),
+        KEY(VEN_VendorR_Key),
+        KEY(VEN_VendorName_Key),
+        KEY(VEN_VendorNameR_key),
+        KEY(VEN_Phone_Key),
+        KEY(VEN_PhoneR_key),
+        KEY(VEN_CityState_Key),
+        KEY(VEN_CityStateR_Key),
+        KEY(VEN_EmailAddress_Key),
+        KEY(VEN_EmailAddressR_Key),
+        KEY(VEN_SalesNo_Key),
+        KEY(PUD_RecordNo_Key),
+        KEY(PUD_PurOrderItem_Key),
+        KEY(PUD_PurOrderNo_Key),
+        KEY(PUD_Vendor_Key),
+        KEY(PUD_StockNo_Key),
+        KEY(PUD_Date_Key),
+        KEY(PUD_StockNoVendor_Key),
+        KEY(PUD_StockNoVendorR_Key),
+        KEY(PUD_StockNoDate_Key),
+        KEY(PUD_StockNoDateR_Key),
+        KEY(PUD_SalesNo_Key),
+        KEY(VEF_RecordNo_Key),
+        KEY(VEF_POrderNo_Key),
+        KEY(VEF_Vendor_Key),
+        KEY(VEF_VendorDate_Key),
+        KEY(VEF_VendorDateR_Key),
+        KEY(VEF_DateCheckNo_Key),
+        KEY(VEF_YearVendor_Key),
+        KEY(VEF_VendorPurchaseOrderNo_Key),
+        KEY(VEF_VendorPurchaseOrderNoR_Key),
+        KEY(FIN_RecordNo_Key),
+        KEY(FIN_YearCustomerNo_Key),
+        KEY(FIN_InvoiceNo_Key),
+        KEY(FIN_CreditMemoNo_Key),
+        KEY(FIN_Date_Key),
+        KEY(FIN_CustomerNo_Key),
+        KEY(FIN_CustomerDate_Key),
+        KEY(FIN_CustomerDateR_Key),
+        KEY(FIN_CustomerInvoice_Key),
+        KEY(FIN_CustomerInvoiceR_Key),
+        KEY(FIN_CustomerCreditMemo_Key),
+        KEY(FIN_CustomerCreditMemoR_Key),
+        KEY(FIN_CreditCardTerms_Key),
+        KEY(FIN_BankTerms_Key),
+        KEY(FIN_YearMonth_Key),
+        KEY(SET_RecordNo_Key),
+        KEY(PUR_RecordNo_Key),
+        KEY(PUR_POrderNo_Key),
+        KEY(PUR_POrderNoR_Key),
+        KEY(PUR_JobOrderNo_Key),
+        KEY(PUR_VendorNo_Key),
+        KEY(PUR_VendorNoR_Key),
+        KEY(PUR_Vendor_Key),
+        KEY(PUR_VendorR_Key),
+        KEY(PUR_CustomerName_Key),
+        KEY(PUR_CustomerNameR_Key),
+        KEY(PUR_Date_Key),
+        KEY(PUR_DateR_Key),
+        KEY(PUR_SalesmanNo_Key),
+        KEY(PUR_SalesmanNoR_Key),
+        KEY(PUR_ShippingTrackingNo_Key),
+        KEY(PUR_InvoiceNo_Key),
+        KEY(PUR_InvoiceNoR_Key),
+        KEY(TOT_RecordNo_Key),
+        KEY(SAL_RecordNo_Key),
+        KEY(SAL_SalesmanNo_Key),
+        KEY(SAL_SalesmanNoR_Key),
+        KEY(SAL_SalesmanName_Key),
+        KEY(SAL_SalesmanNameR_Key),
+        KEY(STO_RecordNo_Key),
+        KEY(STO_StockNo_Key),
+        KEY(STO_StockNoR_Key),
+        KEY(STO_PartNo_Key),
+        KEY(STO_PartNoR_Key),
+        KEY(STO_Vendor_Key),
+        KEY(STO_VendorR_Key),
+        KEY(STO_Manufactur_Key),
+        KEY(STO_ManufacturR_Key),
+        KEY(STO_Catagory_Key),
+        KEY(STO_CatagoryR_Key),
+        KEY(STO_SubCatagory_Key),
+        KEY(STO_SubCatagoryR_Key),
+        KEY(STO_Description_Key),
+        KEY(STO_DescriptionR_Key),
+        KEY(STO_SpecialItem_Key),
+        KEY(STO_DateAdded_Key),
+        KEY(SER_RecordNo_Key),
+        KEY(INV_RecordNo_Key),
+        KEY(INV_InvoiceNo_Key),
+        KEY(INV_InvoiceNoR_Key),
+        KEY(INV_Customer_Key),
+        KEY(INV_CustomerR_Key),
+        KEY(INV_CustomerName_Key),
+        KEY(INV_CustomerNameR_Key),
+        KEY(INV_CompanyName_key),
+        KEY(INV_CompanyNameR_Key),
+        KEY(INV_Date_Key),
+        KEY(INV_DateR_Key),
+        KEY(INV_POnumber_Key),
+        KEY(INV_POnumberR_Key),
+        KEY(INV_SalesmanNo_Key),
+        KEY(INV_SalesmanNoR_Key),
+        KEY(INV_Quotes_Key),
+        KEY(INV_InvoiceRebill_Key),
+        KEY(INV_ShippingTrackingNo_Key),
+        KEY(INV_ShippingDate_Key),
+        KEY(INV_RefererName_Key),
+        KEY(SPE_RecordNo_Key),
+        KEY(SPE_StockNo_Key),
+        KEY(STS_RecordNo_Key),
+        KEY(STS_Date_Key),
+        KEY(STS_PurOrderNo_Key),
+        KEY(STS_StockNo_Key),
+        KEY(STS_StockDate_Key),
+        KEY(STS_Vendor_Key),
+        KEY(DEC_RecordNo_Key),
+        KEY(DEC_InvoiceNo_Key),
+        KEY(DEC_CustomerNo_Key),
+        KEY(DEC_StockNoDate_Key),
+        KEY(DEC_StockNoDateR_Key),
+        KEY(DEC_Invoice_Key),
+        KEY(DEC_InvoiceR_Key),
+        KEY(DEC_CustomerNoStockNo_Key),
+        KEY(DEC_CustomerNoStockNoR_Key),
+        KEY(DEC_VendorStockNo_Key),
+        KEY(DEC_StockNo_Key),
+        KEY(DEC_StockNoR_Key),
+        KEY(DEC_Date_Key),
+        KEY(DEC_StockNoCustomerNo_Key),
+        KEY(DEC_StockNoCustomerNoR_Key),
+        KEY(DEC_CustomerNoBackOrder_Key),
+        KEY(DEC_SalesNo_Key),
+        KEY(DEC_Category_Key),
+        KEY(DEC_SubCategory),
+        KEY(CAT_RecordNo_Key),
+        KEY(CAT_Category_Key),
+        KEY(CAT_PreCategoryFull_Key),
+        KEY(CRE_RecordNo_Key),
+        KEY(CRE_CreditMemoNo_Key),
+        KEY(CRE_CreditMemoNoR_Key),
+        KEY(CRE_Customer_Key),
+        KEY(CRE_CustomerR_Key),
+        KEY(CRE_CustomerName_Key),
+        KEY(CRE_CustomerNameR_Key),
+        KEY(CRE_CompanyName_key),
+        KEY(CRE_CompanyNameR_Key),
+        KEY(CRE_SalesmanNo_Key),
+        KEY(CRE_SalesmanNoR_Key),
+        KEY(CRE_Date_Key),
+        KEY(CRE_DateR_Key),
+        KEY(CRE_Invoice_Key),
+        KEY(TS_TblKey),
+        KEY(TS_UsrTblKey),
+        KEY(TS_UsrSourceDateKey),
+        KEY(TEM_RecordNo_Key),
+        KEY(TEM_StockNo_Key),
+        KEY(TEM_CustomerNo_Key),
+        KEY(TEM_Quantity_Key),
+        KEY(TEM_Vendor_Key),
+        KEY(TF_PtrKey),
+        KEY(TF_ValKey),
+        KEY(TP_PosKey),
+        KEY(TP_ValKey),
+    };
+    size_t declared = 0;
+    for (const auto& e : data::all_files()) declared += e.decl->keys.size();
+    EXPECT_EQ(std::size(handles), declared);
+    for (const auto& [name, key] : handles) {
+        EXPECT_EQ(key->label(), label_of(name));
+        auto found = data::find_key(key->label());
+        ASSERT_TRUE(found) << name;
+        EXPECT_EQ(found->file, key->file);
+        EXPECT_EQ(found->index, key->index);
+    }
+}
+#undef KEY
+
+TEST(Dictionary, LookupsIgnoreCase) {
+    ASSERT_NE(data::find_file("customer"), nullptr);
+    EXPECT_EQ(data::find_file("customer")->decl, &CUSTOMER_DECL);
+    EXPECT_EQ(data::find_file("Cus:")->decl, &CUSTOMER_DECL);
+    EXPECT_EQ(data::find_file("tagfilepos_")->decl, &TAGFILEPOS_DECL);
+    EXPECT_EQ(data::find_file("TP_")->decl, &TAGFILEPOS_DECL);
+    EXPECT_EQ(data::find_file("NOSUCHFILE"), nullptr);
+
+    const auto* f = data::find_field(CUSTOMER_DECL, "cus:customerno");
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->name, "CustomerNo");
+    EXPECT_EQ(data::field_index(CUSTOMER_DECL, "RECORDNO"), 0);
+    EXPECT_EQ(data::field_index(CUSTOMER_DECL, "CUSTOMERNO"), 1);
+    EXPECT_EQ(data::find_field(CUSTOMER_DECL, "INV:CustomerNo"), nullptr);  // another file's prefix
+    EXPECT_EQ(data::find_field(CUSTOMER_DECL, "NoSuchField"), nullptr);
+
+    auto ref = data::find_field("sto:catagory");
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->file->decl, &STOCK_DECL);
+    EXPECT_STREQ(ref->field->name, "Catagory");
+    EXPECT_FALSE(data::find_field("CustomerNo"));  // needs a prefix
+    EXPECT_FALSE(data::find_field("XYZ:CustomerNo"));
+
+    auto key = data::find_key("dec:subcategory");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->label(), "DEC:SubCategory");
+    EXPECT_FALSE(data::find_key("CUS:NoSuch_Key"));
+    EXPECT_FALSE(data::find_key("CustomerNo_Key"));
+}
+
+TEST(Dictionary, BuffersAndInstancesBelongToTheirThread) {
+    CUS.CustomerNo = "MAIN";
+    const data::FileEntry* customer = data::find_file("CUSTOMER");
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->record(), &CUS);
+    EXPECT_EQ(&customer->file(), &CUSTOMER);
+    EXPECT_EQ(CUSTOMER.record(), &CUS);
+
+    void* other_buffer = nullptr;
+    rt::file::File* other_file = nullptr;
+    std::string other_value = "unset";
+    std::thread([&] {
+        other_buffer = customer->record();
+        other_file = &customer->file();
+        other_value = CUS.CustomerNo;
+        CUS.CustomerNo = "OTHER";
+    }).join();
+    EXPECT_NE(other_buffer, &CUS);
+    EXPECT_NE(other_file, &CUSTOMER);
+    EXPECT_EQ(other_value, "");
+    EXPECT_EQ(CUS.CustomerNo, "MAIN");
+}
+
+}  // namespace
