@@ -1,0 +1,170 @@
+// The menu program: a main window whose menus open the registered procedures by name.
+// The main OS thread runs the Qt event loop only; the menu's own logic runs on thread 1, which
+// starts every procedure it is asked to open on a thread of its own and receives the browses'
+// user events.
+#include "platform/qtui/dispatch.h"
+#include "platform/qtui/main_frame.h"
+#include "platform/qtui/presenter.h"
+#include "platform/qtui/window_stack.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Events of the menu thread's own, outside the application's numbers (1..4095).
+constexpr int kOpenRequested = 0x2001;
+constexpr int kQuitRequested = 0x2002;
+constexpr int kMenuThread = 1;
+
+// Names of the procedures the main window asked the menu thread to open.
+struct Requests {
+    std::mutex m;
+    std::deque<std::string> names;
+
+    void push(const std::string& name) {
+        {
+            std::lock_guard lk(m);
+            names.push_back(name);
+        }
+        rt::POST(kOpenRequested, 0, kMenuThread);
+    }
+    std::deque<std::string> take() {
+        std::lock_guard lk(m);
+        return std::exchange(names, {});
+    }
+};
+
+Requests& requests() {
+    static Requests r;
+    return r;
+}
+
+void run_if_registered(const char* name) {
+    if (auto* p = rt::find_procedure(name)) p->run();
+}
+
+// Thread 1: initialises the libraries, then opens what it is asked to until told to quit.
+void menu_thread() {
+    run_if_registered("TABLES:INIT");
+    for (;;) {
+        auto ev = rt::take_event(std::chrono::milliseconds(-1));
+        if (!ev) continue;
+        if (ev->event == kQuitRequested) break;
+        if (ev->event != kOpenRequested) continue;  // the browses' notices need no answer here
+        for (auto& name : requests().take()) {
+            const rt::ProcedureInfo* p = rt::find_procedure(name);
+            if (!p) {
+                std::fprintf(stderr, "menu: no procedure named %s\n", name.c_str());
+                continue;
+            }
+            rt::START(p->run, 25000);
+        }
+    }
+    run_if_registered("TABLES:KILL");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    rt::mark_presenter_thread();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quorvix");
+    QCommandLineParser cli;
+    cli.setApplicationDescription("Quorvix business manager");
+    cli.addHelpOption();
+    QCommandLineOption open_opt("open", "Opens the procedure NAME at start (may be repeated).", "NAME");
+    QCommandLineOption shot_opt("screenshot", "Saves a picture of the main window to FILE before quitting.", "FILE");
+    QCommandLineOption quit_opt("quit-after", "Quits after MS milliseconds.", "MS");
+    QCommandLineOption list_opt("list", "Lists the registered procedures and ends.");
+    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt});
+    cli.process(app);
+
+    if (cli.isSet(list_opt)) {
+        for (auto& p : rt::procedures())
+            std::printf("%s\t%s\t%s\n", p.name.c_str(), p.menu.c_str(), p.caption.c_str());
+        return 0;
+    }
+    for (auto& name : cli.values(open_opt))
+        if (!rt::find_procedure(name.toStdString())) {
+            std::fprintf(stderr, "menu: no procedure named %s\n", qPrintable(name));
+            return 2;
+        }
+
+    qtui::GuiDispatcher dispatcher;
+    qtui::MainFrame frame("Quorvix Business Manager");
+    auto presenter = qtui::QtPresenter::install();
+    frame.add_procedure_menus(rt::procedures(), [](const std::string& name) { requests().push(name); });
+
+    // Closing the main window first closes every procedure's windows, each as if its own close
+    // box was pressed (a form may ask about its changes), then ends the menu thread. When a
+    // window stays open (the person chose to keep it), the program stays too.
+    bool closing = false;
+    std::vector<QWidget*> tops;
+    int unchanged_ticks = 0;
+    frame.set_close_guard([&] {
+        if (qtui::window_stack().count() > 0) {
+            closing = true;
+            unchanged_ticks = 0;
+            tops.clear();
+            return false;
+        }
+        rt::POST(kQuitRequested, 0, kMenuThread);
+        return true;
+    });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!closing) return;
+        auto& stack = qtui::window_stack();
+        if (stack.count() == 0) {
+            closing = false;
+            frame.close();
+            return;
+        }
+        std::vector<QWidget*> now;
+        for (int t : stack.threads()) now.push_back(stack.top(t));
+        if (now != tops) {
+            tops = now;
+            unchanged_ticks = 0;
+            presenter->close_all();
+        } else if (++unchanged_ticks > 30) {
+            closing = false;  // a window chose to stay open
+        }
+    });
+    closer.start(100);
+
+    frame.show();
+    int first = rt::START(menu_thread);
+    if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);
+    // Quit the loop once the menu thread has ended.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!rt::thread_running(first)) app.quit();
+    });
+    watch.start(100);
+
+    for (auto& name : cli.values(open_opt)) requests().push(name.toStdString());
+
+    if (cli.isSet(quit_opt)) {
+        int ms = cli.value(quit_opt).toInt();
+        QString shot = cli.value(shot_opt);
+        QTimer::singleShot(ms, &frame, [&frame, shot] {
+            if (!shot.isEmpty() && !frame.grab().save(shot))
+                std::fprintf(stderr, "menu: cannot write %s\n", qPrintable(shot));
+            frame.close();
+        });
+    }
+    int rc = app.exec();
+    rt::wait_all_threads(std::chrono::seconds(5));
+    rt::ui::set_presenter(nullptr);
+    return rc;
+}

@@ -1,0 +1,45 @@
+#include "platform/qtui/dispatch.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+
+#include <mutex>
+
+namespace qtui {
+namespace {
+
+std::mutex g_mutex;
+QObject* g_target = nullptr;  // lives on the GUI thread; guarded by g_mutex
+
+}  // namespace
+
+GuiDispatcher::GuiDispatcher() {
+    std::lock_guard lk(g_mutex);
+    g_target = new QObject;
+}
+
+GuiDispatcher::~GuiDispatcher() {
+    QObject* t;
+    {
+        std::lock_guard lk(g_mutex);
+        t = g_target;
+        g_target = nullptr;
+    }
+    // Queued calls still waiting die with their target object.
+    delete t;
+}
+
+bool post_to_gui(std::function<void()> fn) {
+    std::lock_guard lk(g_mutex);
+    if (!g_target) return false;
+    QMetaObject::invokeMethod(g_target, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool gui_running() {
+    std::lock_guard lk(g_mutex);
+    return g_target != nullptr;
+}
+
+}  // namespace qtui

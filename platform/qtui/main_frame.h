@@ -1,0 +1,52 @@
+#pragma once
+// The application's main window: an MDI area for the browses, menus that open procedures by their
+// exported names, and the usual Window menu. GUI thread only.
+#include "platform/rt/procedures.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace qtui {
+
+class MainFrame : public QMainWindow {
+public:
+    using OpenFn = std::function<void(const std::string& name)>;
+    // Becomes the presenter's host (see host.h) for as long as it lives.
+    explicit MainFrame(const QString& title);
+    ~MainFrame() override;
+
+    QMdiArea* mdi_area() const { return area_; }
+    // Builds one menu per first part of each procedure's menu path ("Reports|Customers" is the
+    // sub-menu Customers of Reports), items in registration order; choosing one calls open(name).
+    void add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs, OpenFn open);
+    // The action that opens a procedure (nullptr when the menus do not offer it).
+    QAction* procedure_action(const std::string& name) const;
+    // Called when the person asks to close the main window; return true to let it close now.
+    // Without one, the window closes.
+    void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
+    void show_status(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QMenu* menu_for(const std::string& path);
+    void build_window_menu();
+    void refresh_window_menu();
+
+    QMdiArea* area_;
+    QMenu* file_menu_;
+    QMenu* window_menu_;
+    QMenu* help_menu_;
+    std::function<bool()> close_guard_;
+    std::vector<std::pair<std::string, QMenu*>> menus_;
+    std::vector<std::pair<std::string, QAction*>> actions_;
+};
+
+}  // namespace qtui

@@ -1,0 +1,227 @@
+#include "platform/qtui/message_box.h"
+
+#include "platform/qtui/dispatch.h"
+#include "platform/qtui/host.h"
+#include "platform/qtui/window_stack.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace qtui {
+namespace {
+
+struct ButtonMap {
+    int rt;
+    QMessageBox::StandardButton qt;
+};
+constexpr ButtonMap kButtons[] = {
+    {rt::Button::Ok, QMessageBox::Ok},         {rt::Button::Yes, QMessageBox::Yes},
+    {rt::Button::No, QMessageBox::No},         {rt::Button::Abort, QMessageBox::Abort},
+    {rt::Button::Retry, QMessageBox::Retry},   {rt::Button::Ignore, QMessageBox::Ignore},
+    {rt::Button::Cancel, QMessageBox::Cancel}, {rt::Button::Help, QMessageBox::Help},
+};
+constexpr const char* kAnswer = "qtui_answer";
+
+int first_button(int buttons) {
+    for (auto& b : kButtons)
+        if (buttons & b.rt) return b.rt;
+    return rt::Button::Ok;
+}
+
+QMessageBox::Icon icon_of(const std::string& icon) {
+    if (icon == rt::Icon::Asterisk) return QMessageBox::Information;
+    if (icon == rt::Icon::Exclamation) return QMessageBox::Warning;
+    if (icon == rt::Icon::Hand) return QMessageBox::Critical;
+    if (icon == rt::Icon::Question) return QMessageBox::Question;
+    return QMessageBox::NoIcon;
+}
+
+QString plain(const std::string& text) { return QString::fromStdString(text).remove('&'); }
+
+// Windows paper numbers the programs use, both ways.
+struct Paper {
+    int number;
+    QPageSize::PageSizeId id;
+};
+constexpr Paper kPapers[] = {{1, QPageSize::Letter}, {5, QPageSize::Legal}, {9, QPageSize::A4},
+                             {11, QPageSize::A5},    {7, QPageSize::Executive}};
+
+}  // namespace
+
+int fallback_answer(const rt::MessageRequest& r) {
+    if (!r.button_texts.empty()) {
+        int n = int(r.button_texts.size());
+        return r.default_button >= 1 && r.default_button <= n ? r.default_button : n;
+    }
+    int buttons = r.buttons ? r.buttons : rt::Button::Ok;
+    for (int b : {rt::Button::Cancel, rt::Button::No, rt::Button::Abort})
+        if (buttons & b) return b;
+    return (r.default_button & buttons) ? r.default_button : first_button(buttons);
+}
+
+QMessageBox* make_message_box(const rt::MessageRequest& r, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setWindowFlag(Qt::Dialog);
+    box->setTextFormat(Qt::PlainText);  // message texts carry user data: never markup
+    box->setWindowTitle(QString::fromStdString(r.caption.empty() ? std::string(" ") : r.caption));
+    box->setText(QString::fromStdString(r.text));
+    box->setIcon(icon_of(r.icon));
+    if (!r.button_texts.empty()) {
+        int index = 1;
+        for (auto& t : r.button_texts) {
+            QString text = QString::fromStdString(t);
+            bool cancel = plain(t).compare("Cancel", Qt::CaseInsensitive) == 0;
+            auto* b = box->addButton(text, cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+            b->setProperty(kAnswer, index);
+            if (index == r.default_button) box->setDefaultButton(b);
+            if (cancel) box->setEscapeButton(b);
+            ++index;
+        }
+        return box;
+    }
+    int buttons = r.buttons ? r.buttons : rt::Button::Ok;
+    for (auto& b : kButtons)
+        if (buttons & b.rt) box->addButton(b.qt)->setProperty(kAnswer, b.rt);
+    int def = (r.default_button & buttons) ? r.default_button : first_button(buttons);
+    for (auto& b : kButtons)
+        if (def == b.rt) box->setDefaultButton(b.qt);
+    return box;
+}
+
+int message_answer(const QMessageBox* box) {
+    QAbstractButton* clicked = box->clickedButton();
+    if (!clicked) return 0;
+    return clicked->property(kAnswer).toInt();
+}
+
+void show_for_thread(int thread, QDialog* dialog) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // No Qt modality: that would block the whole main window, and with it every other thread's
+    // windows. The stack disables just this thread's windows.
+    dialog->setWindowModality(Qt::NonModal);
+    window_stack().push(thread, dialog, nullptr);
+    QObject::connect(dialog, &QDialog::finished, dialog, [thread, dialog] { window_stack().remove(thread, dialog); });
+    QObject::connect(dialog, &QObject::destroyed, [thread] { window_stack().remove(thread, nullptr); });
+    if (QWidget* owner = window_stack().owner_of(thread, dialog)) {
+        dialog->adjustSize();
+        QPoint centre = owner->mapToGlobal(owner->rect().center());
+        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+int ask_message(int thread, const rt::MessageRequest& request) {
+    int fallback = fallback_answer(request);
+    return ask_gui<int>(
+        [thread, request, fallback](std::function<void(int)> reply) {
+            auto* box = make_message_box(request, host_window());
+            QObject::connect(box, &QMessageBox::finished, box, [box, reply, fallback] {
+                int a = message_answer(box);
+                reply(a ? a : fallback);
+            });
+            show_for_thread(thread, box);
+        },
+        fallback);
+}
+
+QString qt_file_filter(const std::string& filter) {
+    QString f = QString::fromStdString(filter).trimmed();
+    if (f.isEmpty()) return {};
+    auto masks = [](QString m) { return m.replace(QRegularExpression("\\s*;\\s*"), " ").trimmed(); };
+    QStringList parts = f.split('|');
+    if (parts.size() == 1) return QStringLiteral("Files (%1)").arg(masks(parts[0]));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), masks(parts[i + 1]));
+    return out.join(";;");
+}
+
+std::optional<std::string> ask_file(int thread, const rt::ui::FileDialogRequest& r) {
+    using Answer = std::optional<std::string>;
+    return ask_gui<Answer>(
+        [thread, r](std::function<void(Answer)> reply) {
+            auto* dlg = new QFileDialog(host_window(), QString::fromStdString(r.title));
+            QString start = QString::fromStdString(r.directory.empty() ? r.file : r.directory);
+            if (!r.directory.empty()) dlg->setDirectory(start);
+            if (!r.file.empty()) dlg->selectFile(QString::fromStdString(r.file));
+            if (r.folder) {
+                dlg->setFileMode(QFileDialog::Directory);
+                dlg->setOption(QFileDialog::ShowDirsOnly);
+                if (r.directory.empty() && !r.file.empty()) dlg->setDirectory(QString::fromStdString(r.file));
+            } else if (r.multi) {
+                dlg->setFileMode(QFileDialog::ExistingFiles);
+            } else if (!r.save) {
+                dlg->setFileMode(QFileDialog::ExistingFile);
+            }
+            dlg->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            if (QString f = qt_file_filter(r.filter); !f.isEmpty()) dlg->setNameFilters(f.split(";;"));
+            QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply](int result) {
+                if (result != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return reply(std::nullopt);
+                reply(dlg->selectedFiles().join('|').toStdString());
+            });
+            show_for_thread(thread, dlg);
+        },
+        std::nullopt);
+}
+
+std::optional<rt::ui::FontChoice> ask_font(int thread, const std::string& title, const rt::ui::FontChoice& current) {
+    using Answer = std::optional<rt::ui::FontChoice>;
+    return ask_gui<Answer>(
+        [thread, title, current](std::function<void(Answer)> reply) {
+            QFont start(QString::fromStdString(current.face), current.size > 0 ? current.size : -1);
+            start.setWeight(QFont::Weight((current.style & 0xFFF) ? (current.style & 0xFFF) : 400));
+            start.setItalic(current.style & 0x1000);
+            auto* dlg = new QFontDialog(start, host_window());
+            if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
+            QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply, current](int result) {
+                if (result != QDialog::Accepted) return reply(std::nullopt);
+                QFont f = dlg->selectedFont();
+                rt::ui::FontChoice c = current;
+                c.face = f.family().toStdString();
+                c.size = f.pointSize();
+                c.style = int(f.weight()) + (f.italic() ? 0x1000 : 0);
+                reply(c);
+            });
+            show_for_thread(thread, dlg);
+        },
+        std::nullopt);
+}
+
+std::optional<rt::ui::PrinterChoice> ask_printer(int thread, const std::string& title,
+                                                 const rt::ui::PrinterChoice& current) {
+    using Answer = std::optional<rt::ui::PrinterChoice>;
+    return ask_gui<Answer>(
+        [thread, title, current](std::function<void(Answer)> reply) {
+            auto printer = std::make_shared<QPrinter>();
+            if (!current.device.empty()) printer->setPrinterName(QString::fromStdString(current.device));
+            printer->setCopyCount(std::max(1, current.copies));
+            printer->setPageOrientation(current.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            for (auto& p : kPapers)
+                if (p.number == current.paper) printer->setPageSize(QPageSize(p.id));
+            auto* dlg = new QPrintDialog(printer.get(), host_window());
+            if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
+            QObject::connect(dlg, &QDialog::finished, dlg, [printer, reply, current](int result) {
+                if (result != QDialog::Accepted) return reply(std::nullopt);
+                rt::ui::PrinterChoice c = current;
+                c.device = printer->printerName().toStdString();
+                c.copies = printer->copyCount();
+                c.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
+                auto id = printer->pageLayout().pageSize().id();
+                for (auto& p : kPapers)
+                    if (p.id == id) c.paper = p.number;
+                reply(c);
+            });
+            show_for_thread(thread, dlg);
+        },
+        std::nullopt);
+}
+
+}  // namespace qtui

@@ -1,0 +1,129 @@
+#include "platform/qtui/presenter.h"
+
+#include "platform/qtui/dispatch.h"
+#include "platform/qtui/message_box.h"
+#include "platform/qtui/window_stack.h"
+#include "platform/qtui/window_view.h"
+#include "platform/rt/thread.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace qtui {
+
+std::shared_ptr<QtPresenter> QtPresenter::install() {
+    std::shared_ptr<QtPresenter> p(new QtPresenter);
+    rt::ui::set_presenter(p);
+    return p;
+}
+
+QtPresenter::~QtPresenter() = default;
+
+void QtPresenter::window_opened(rt::ui::SnapshotPtr snapshot) {
+    int id = snapshot->id;
+    {
+        std::lock_guard lk(mutex_);
+        pending_.erase(id);
+    }
+    post_to_gui([self = weak_from_this(), snapshot] {
+        auto p = self.lock();
+        if (!p) return;
+        auto& v = p->views_[snapshot->id];
+        if (v) v->apply(snapshot);
+        else v = std::make_unique<WindowView>(snapshot);
+    });
+}
+
+void QtPresenter::window_changed(rt::ui::SnapshotPtr snapshot) {
+    int id = snapshot->id;
+    {
+        // A burst of changes shows only the newest: one queued call per window at a time.
+        std::lock_guard lk(mutex_);
+        auto [it, fresh] = pending_.insert_or_assign(id, std::move(snapshot));
+        if (!fresh) return;
+    }
+    post_to_gui([self = weak_from_this(), id] {
+        if (auto p = self.lock()) p->apply_pending(id);
+    });
+}
+
+void QtPresenter::apply_pending(int id) {
+    rt::ui::SnapshotPtr snap;
+    {
+        std::lock_guard lk(mutex_);
+        auto it = pending_.find(id);
+        if (it == pending_.end()) return;
+        snap = std::move(it->second);
+        pending_.erase(it);
+    }
+    auto v = views_.find(id);
+    if (v != views_.end()) v->second->apply(snap);
+}
+
+void QtPresenter::window_closed(int window_id, int /*thread*/) {
+    {
+        std::lock_guard lk(mutex_);
+        pending_.erase(window_id);
+    }
+    post_to_gui([self = weak_from_this(), window_id] {
+        if (auto p = self.lock()) p->views_.erase(window_id);
+    });
+}
+
+int QtPresenter::message(const rt::MessageRequest& request) { return ask_message(rt::THREAD(), request); }
+
+std::optional<std::string> QtPresenter::file_dialog(const rt::ui::FileDialogRequest& request) {
+    return ask_file(rt::THREAD(), request);
+}
+
+std::optional<rt::ui::PrinterChoice> QtPresenter::printer_dialog(const std::string& title,
+                                                                 const rt::ui::PrinterChoice& current) {
+    return ask_printer(rt::THREAD(), title, current);
+}
+
+std::optional<rt::ui::FontChoice> QtPresenter::font_dialog(const std::string& title, const rt::ui::FontChoice& current) {
+    return ask_font(rt::THREAD(), title, current);
+}
+
+int QtPresenter::text_width(const std::string& text, const std::string& face, int size, int style) {
+    // Fonts may be measured off the GUI thread; dialog units are a quarter of the window font's
+    // average character.
+    QFont f = face.empty() ? QApplication::font() : QFont(QString::fromStdString(face));
+    if (size > 0) f.setPointSize(size);
+    if (style & 0xFFF) f.setWeight(QFont::Weight(std::clamp(style & 0xFFF, 100, 900)));
+    f.setItalic(style & 0x1000);
+    QFontMetrics fm(f), base(QApplication::font());
+    int px = fm.horizontalAdvance(QString::fromStdString(text));
+    return (px * 4 + base.averageCharWidth() - 1) / std::max(1, base.averageCharWidth());
+}
+
+WindowView* QtPresenter::view(int window_id) const {
+    auto it = views_.find(window_id);
+    return it == views_.end() ? nullptr : it->second.get();
+}
+
+std::vector<WindowView*> QtPresenter::views() const {
+    std::vector<WindowView*> out;
+    for (auto& [id, v] : views_) out.push_back(v.get());
+    return out;
+}
+
+WindowView* QtPresenter::find(const std::string& caption) const {
+    WindowView* found = nullptr;
+    for (auto& [id, v] : views_)
+        if (v->snapshot().caption == caption) found = v.get();
+    return found;
+}
+
+void QtPresenter::close_all() {
+    for (int thread : window_stack().threads()) {
+        QWidget* top = window_stack().top(thread);
+        for (auto& [id, v] : views_)
+            if (v->frame() == top) v->request_close();
+    }
+}
+
+}  // namespace qtui

@@ -1,0 +1,126 @@
+#pragma once
+// One window model shown as widgets (GUI thread). Built from a snapshot, laid out from the order
+// of its controls, brought up to date by later snapshots, and sending the person's input back
+// to the owning thread with rt::ui::post_input.
+//
+// Layout: a sheet becomes a tab widget, a group or option a group box, a prompt (or a button)
+// followed by a field a form row, a string right after a field that field's suffix, consecutive
+// groups share a row two by two; the window's own buttons go to a bar at the bottom (OK, Cancel,
+// Close and Help on the right) or, beside a list, to a column at its right.
+#include "platform/qtui/list_model.h"
+#include "platform/rt/ui/presenter.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QBoxLayout;
+class QButtonGroup;
+class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
+class QMenu;
+class QScrollBar;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace qtui {
+
+class WindowView : public QObject {
+public:
+    // Builds the window and shows it: an MDI child of the host for a thread's first window,
+    // else a window above the host that blocks only its own thread's windows.
+    explicit WindowView(rt::ui::SnapshotPtr snapshot);
+    ~WindowView() override;
+
+    void apply(rt::ui::SnapshotPtr snapshot);
+    int id() const { return snap_->id; }
+    int thread() const { return snap_->thread; }
+    const rt::ui::WindowSnapshot& snapshot() const { return *snap_; }
+    // What the person sees: the MDI sub-window or top-level window, and its content.
+    QWidget* frame() const { return frame_; }
+    QWidget* content() const { return content_; }
+    // The widget of a control (by equate, case-insensitive); nullptr when none.
+    QWidget* widget(const std::string& name) const;
+    QWidget* widget(int feq) const;
+    // A list's table (nullptr for other controls).
+    QTableView* table(const std::string& name) const;
+    // Asks the model to close the window, as the close box does.
+    void request_close();
+    // Dialog units of this window's font, for the model's coordinates.
+    QPoint to_dialog_units(QPoint px) const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Item {
+        QPointer<QWidget> widget;     // the control's own widget
+        QPointer<QWidget> outer;      // what to hide (the widget, or a box around it)
+        QPointer<QWidget> label;      // the prompt of its form row, when it has one
+        ListModel* model = nullptr;   // lists
+        QTableView* table = nullptr;
+        QScrollBar* bar = nullptr;
+        QWidget* vcr = nullptr;
+        QAction* action = nullptr;    // menu items and tool-bar buttons
+        QButtonGroup* radios = nullptr;
+        QTabWidget* sheet = nullptr;  // tabs: their sheet
+        int tab_index = -1;
+        int visible_rows = -1;
+        std::string shown_value;      // the model's value last put in the widget
+    };
+    struct FormRow {
+        QFormLayout* form = nullptr;
+        QWidget* cell = nullptr;
+        std::vector<int> members;     // feqs shown in the row (prompt first when it has one)
+    };
+
+    void build();
+    void lay_out(int parent, QBoxLayout* box, bool root);
+    QWidget* make(const rt::ui::Control& c);
+    QWidget* make_list(const rt::ui::Control& c);
+    QWidget* make_drop(const rt::ui::Control& c);
+    QWidget* make_option(const rt::ui::Control& c);
+    void make_menu(const rt::ui::Control& c, QMenu* into);
+    QWidget* make_toolbar(const rt::ui::Control& c);
+    void place_window();
+    void watch(QWidget* w, int feq);
+
+    void apply_window();
+    void apply_control(const rt::ui::Control& c);
+    void apply_list(const rt::ui::Control& c, Item& it);
+    void apply_drop(const rt::ui::Control& c, Item& it);
+    void apply_rows();
+    void apply_focus();
+
+    std::vector<const rt::ui::Control*> children(int parent) const;
+    bool is_field(const rt::ui::Control& c) const;
+    bool is_window_button(const rt::ui::Control& c) const;
+    bool is_standard_button(const rt::ui::Control& c) const;
+
+    void post(rt::ui::Input in);
+    void commit_edit(int feq);
+    void commit_focused_edit();
+    void send_value(int feq, const std::string& text);
+    void scroll(int feq, int event, int thumb = 0);
+    void report_rows(int feq);
+    void report_geometry();
+    int feq_of(const QObject* o) const;
+
+    rt::ui::SnapshotPtr snap_;
+    QPointer<QWidget> frame_;
+    QPointer<QWidget> content_;
+    std::vector<Item> items_;         // index feq; [0] unused
+    std::vector<FormRow> rows_;
+    std::map<const QObject*, int> feq_of_;
+    int applied_focus_ = -1;
+    bool applying_ = false;
+    bool closing_ = false;            // the model closed it: let the frame go
+    QTimer* geometry_timer_ = nullptr;
+};
+
+}  // namespace qtui
