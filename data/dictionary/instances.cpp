@@ -69,6 +69,20 @@ thread_local rt::file::File TAGFILE_(TAGFILE_DECL, &TF_);
 thread_local TagFilePosRecord TP_;
 thread_local rt::file::File TAGFILEPOS_(TAGFILEPOS_DECL, &TP_);
 namespace data {
+namespace {
+
+// Lets the engine find this thread's instance of a file for a key even before the thread has
+// touched any of its files.
+[[maybe_unused]] const bool lookup_installed = [] {
+    rt::file::set_instance_lookup([](const rt::file::FileDecl& decl) -> rt::file::File* {
+        for (const auto& e : all_files())
+            if (e.decl == &decl) return &e.file();
+        return nullptr;
+    });
+    return true;
+}();
+
+}  // namespace
 
 const std::vector<FileEntry>& all_files() {
     static const std::vector<FileEntry> files{

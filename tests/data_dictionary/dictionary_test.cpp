@@ -447,12 +447,18 @@ TEST(Dictionary, BuffersAndInstancesBelongToTheirThread) {
     void* other_buffer = nullptr;
     rt::file::File* other_file = nullptr;
     std::string other_value = "unset";
+    rt::file::File* found = nullptr;
+    bool found_own = false;
     std::thread([&] {
+        found = rt::file::instance(STOCK_DECL);  // before this thread touched any of its files
+        found_own = found == &STOCK;
         other_buffer = customer->record();
         other_file = &customer->file();
         other_value = CUS.CustomerNo;
         CUS.CustomerNo = "OTHER";
     }).join();
+    EXPECT_NE(found, nullptr);
+    EXPECT_TRUE(found_own);
     EXPECT_NE(other_buffer, &CUS);
     EXPECT_NE(other_file, &CUSTOMER);
     EXPECT_EQ(other_value, "");

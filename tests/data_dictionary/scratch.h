@@ -22,7 +22,7 @@ protected:
         std::filesystem::current_path(dir_);
         data::credentials::set_key_file((dir_ / "config" / "credentials.key").string());
         data::credentials::set_reporter([this](const std::string& m) { reports_.push_back(m); });
-        data::credentials::install();
+        // no install(): a thread's first use of its files puts the codec in place
     }
     void TearDown() override {
         for (const auto& e : data::all_files())
