@@ -1,0 +1,453 @@
+#include "platform/abc/data/file_manager.h"
+
+#include "platform/abc/data/relation_manager.h"
+#include "platform/rt/error.h"
+
+namespace abc {
+
+namespace fs = rt::file;
+using rt::ERRORCODE;
+namespace err = rt::err;
+
+namespace {
+
+// Stands in when a manager was given no error manager, so failures are still shown.
+ErrorClass& fallback_errors() {
+    static ErrorClass* e = new ErrorClass;
+    return *e;
+}
+
+}  // namespace
+
+FileManager::FileManager() = default;
+
+FileManager::~FileManager() {
+    if (file_) Kill();
+}
+
+void FileManager::Init(fs::File& file, ErrorClass* errors) {
+    file_ = &file;
+    errors_ = errors;
+    name_ = file.decl().kit_name.empty() ? file.decl().label : file.decl().kit_name;
+    first_use_done_ = false;
+    used_ = false;
+    open_count_ = 0;
+    reserved_ = 0;
+    keys_.clear();
+    saved_.clear();
+}
+
+void FileManager::Kill() {
+    if (!file_) return;
+    if ((open_count_ > 0 || used_) && file_->is_open()) fs::CLOSE(*file_);
+    open_count_ = 0;
+    used_ = false;
+    saved_.clear();
+    file_ = nullptr;
+}
+
+void FileManager::AddKey(const fs::Key& key, int auto_component) { keys_.push_back(KeyReg{key, auto_component}); }
+
+void FileManager::FirstUse() {
+    if (keys_.empty()) {
+        const auto& keys = decl().keys;
+        for (size_t i = 0; i < keys.size(); ++i) AddKey(fs::Key{&decl(), static_cast<int>(i)}, keys[i].auto_component);
+    }
+}
+
+void FileManager::ensure_first_use() {
+    if (first_use_done_) return;
+    first_use_done_ = true;
+    FirstUse();
+    name_ = file_->name();
+}
+
+Level FileManager::Throw(int id) {
+    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    e.SetFile(name_);
+    return e.Throw(id);
+}
+
+Level FileManager::ThrowFile(int id, const std::string& file) {
+    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    return e.ThrowFile(id, file);
+}
+
+Level FileManager::ThrowMessage(int id, const std::string& message) {
+    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    e.SetMessage(message);
+    return Throw(id);
+}
+
+// ---- Opening -------------------------------------------------------------------------------
+
+Level FileManager::open_file() {
+    int mode = OpenMode;
+    bool recovered = false, created = false, rebuilt = false, read_only = false;
+    for (;;) {
+        fs::OPEN(*file_, mode);
+        int code = ERRORCODE();
+        if (code == err::NoError || code == err::FileAlreadyOpen) {
+            rt::CLEARERROR();
+            return Level::Benign;
+        }
+        ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+        if (code == err::FileLocked && !recovered) {
+            recovered = true;
+            fs::SEND(*file_, "Recover=" + std::to_string(LockRecover));
+            continue;
+        }
+        if ((code == err::FileNotFound || code == err::PathNotFound) && Create && !created) {
+            created = true;
+            fs::CREATE(*file_);
+            if (ERRORCODE()) {
+                e.SetErrors();
+                return Throw(Msg::CreateFailed);
+            }
+            continue;
+        }
+        if (code == err::AccessDenied && !read_only) {
+            read_only = true;
+            e.SetErrors();
+            Throw(Msg::OpenReadOnly);
+            mode = fs::mode::ReadOnly | (OpenMode & 0xF0);
+            continue;
+        }
+        if (code == err::InvalidKeyFile && !rebuilt) {
+            rebuilt = true;
+            e.SetErrors();
+            Throw(Msg::RebuildKey);
+            fs::BUILD(*file_);
+            if (ERRORCODE()) {
+                e.SetErrors();
+                return Throw(Msg::RebuildFailed);
+            }
+            continue;
+        }
+        e.SetErrors();
+        Level l = Throw(Msg::OpenFailed);
+        return l == Level::Benign ? Level::Notify : l;
+    }
+}
+
+Level FileManager::Open() {
+    ensure_first_use();
+    if (!LazyOpen && !file_->is_open()) {
+        Level l = open_file();
+        if (l != Level::Benign) return l;
+    }
+    ++open_count_;
+    return Level::Benign;
+}
+
+Level FileManager::Close() {
+    if (open_count_ == 0) return Level::Benign;
+    if (--open_count_ == 0 && !used_ && file_->is_open()) {
+        fs::CLOSE(*file_);
+        if (ERRORCODE()) {
+            (errors_ ? *errors_ : fallback_errors()).SetErrors();
+            return Throw(Msg::CloseFailed);
+        }
+    }
+    return Level::Benign;
+}
+
+Level FileManager::UseFile() {
+    ensure_first_use();
+    if (file_->is_open()) return Level::Benign;
+    if (LazyOpen) {
+        if (open_count_ == 0) return Throw(Msg::UseClosedFile);
+        return open_file();
+    }
+    Level l = open_file();
+    if (l == Level::Benign && open_count_ == 0) used_ = true;
+    return l;
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+Level FileManager::Fetch(const fs::Key& key) {
+    Level l = TryFetch(key);
+    if (l != Level::Benign) decl().clear_record(Buffer());
+    return l;
+}
+
+Level FileManager::TryFetch(const fs::Key& key) {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    RecordCopy before(decl(), Buffer());
+    fs::GET(*file_, key);
+    if (ERRORCODE() == err::NoError) return Level::Benign;
+    int code = ERRORCODE();
+    std::string text = rt::ERROR();
+    before.restore(Buffer());
+    rt::SETERROR(code, file_->name(), text);
+    return Level::Notify;
+}
+
+Level FileManager::read(bool next, bool quiet) {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    next ? fs::NEXT(*file_) : fs::PREVIOUS(*file_);
+    int code = ERRORCODE();
+    if (code == err::NoError) return Level::Benign;
+    if (code == err::RecordNotAvailable || quiet) return Level::Notify;
+    (errors_ ? *errors_ : fallback_errors()).SetErrors();
+    Throw(Msg::AbortReading);
+    return Level::Notify;
+}
+
+Level FileManager::Next() { return read(true, false); }
+Level FileManager::Previous() { return read(false, false); }
+Level FileManager::TryNext() { return read(true, true); }
+Level FileManager::TryPrevious() { return read(false, true); }
+
+// ---- Numbering -----------------------------------------------------------------------------
+
+bool FileManager::HasAutoInc() const {
+    if (!first_use_done_) {
+        for (const auto& k : decl().keys)
+            if (k.auto_component > 0) return true;
+        return false;
+    }
+    for (const auto& k : keys_)
+        if (k.auto_component > 0) return true;
+    return false;
+}
+
+bool FileManager::is_auto_key(const std::string& label) const {
+    for (const auto& k : keys_)
+        if (k.auto_component > 0 && k.key.label() == label) return true;
+    return false;
+}
+
+// One attempt: fills every auto-numbered component, key by key, then adds the record.
+bool FileManager::number_once(std::string& failed_key, int& code) {
+    void* buf = Buffer();
+    RecordCopy record(decl(), buf);
+    for (const auto& k : keys_) {
+        if (k.auto_component <= 0) continue;
+        const auto& kd = k.key.decl();
+        size_t n = static_cast<size_t>(k.auto_component);
+        if (n > kd.components.size()) continue;
+        const fs::FieldDecl* target = find_field(decl(), kd.components[n - 1].field);
+        if (!target) continue;
+        // Search from the highest possible value within equal leading components.
+        decl().clear_record(buf);
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (auto* f = find_field(decl(), kd.components[i].field)) set_field(*f, buf, get_field(*f, record.get()));
+        set_field_highest(*target, buf);
+        fs::SET(*file_, k.key, k.key);
+        kd.components[n - 1].descending ? fs::NEXT(*file_) : fs::PREVIOUS(*file_);
+        double next = 1;
+        if (ERRORCODE() == err::NoError) {
+            bool same_group = true;
+            for (size_t i = 0; i + 1 < n && same_group; ++i)
+                if (auto* f = find_field(decl(), kd.components[i].field))
+                    same_group = same_value(get_field(*f, buf), get_field(*f, record.get()), kd.nocase);
+            if (same_group) next = get_field(*target, buf).number + 1;
+        } else if (ERRORCODE() != err::RecordNotAvailable && ERRORCODE() != err::RecordNotFound) {
+            code = ERRORCODE();
+            failed_key = k.key.label();
+            record.restore(buf);
+            return false;
+        }
+        FieldValue v;
+        v.number = next;
+        set_field(*target, record.get(), v);
+    }
+    record.restore(buf);
+    fs::ADD(*file_);
+    code = ERRORCODE();
+    if (code == err::NoError) return true;
+    failed_key = code == err::DuplicateKey ? file_->duplicate_key_label() : std::string{};
+    return false;
+}
+
+Level FileManager::number_and_add(bool quiet, bool for_insert) {
+    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    for (;;) {
+        std::string key;
+        int code = 0;
+        std::string text;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (number_once(key, code)) {
+                rt::CLEARERROR();
+                return Level::Benign;
+            }
+            text = rt::ERROR();
+            // A collision on a value the user typed does not go away by numbering again.
+            if (for_insert && code == err::DuplicateKey && !is_auto_key(key)) {
+                rt::SETERROR(code, file_->name(), text);
+                if (quiet) return Level::Notify;
+                ThrowMessage(Msg::DuplicateKey, key);
+                return Level::Notify;
+            }
+        }
+        if (quiet) {
+            rt::SETERROR(code, file_->name(), text);
+            return Level::Notify;
+        }
+        e.SetKey(key);
+        e.SetErrors(code, text);
+        if (Throw(Msg::RetryAutoInc) != Level::Benign) return Level::Cancel;
+    }
+}
+
+Level FileManager::PrimeAutoInc() {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    if (!HasAutoInc()) return Level::Benign;
+    Level l = number_and_add(false, false);
+    if (l == Level::Benign) reserved_ = fs::POSITION(*file_);
+    return l;
+}
+
+Level FileManager::TryPrimeAutoInc() {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    if (!HasAutoInc()) return Level::Benign;
+    Level l = number_and_add(true, false);
+    if (l == Level::Benign) reserved_ = fs::POSITION(*file_);
+    return l;
+}
+
+Level FileManager::PrimeRecord(bool suppress_clear) {
+    if (!suppress_clear && file_) decl().clear_record(Buffer());
+    PrimeFields();
+    return PrimeAutoInc();
+}
+
+Level FileManager::TryPrimeRecord(bool suppress_clear) {
+    if (!suppress_clear && file_) decl().clear_record(Buffer());
+    PrimeFields();
+    return TryPrimeAutoInc();
+}
+
+Level FileManager::CancelAutoInc(RelationManager* rm) {
+    if (!reserved_) return Level::Benign;
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    RecordCopy mine(decl(), Buffer());
+    fs::GET(*file_, reserved_);
+    Level l = Level::Benign;
+    if (ERRORCODE() == err::NoError) {
+        if (rm) {
+            l = rm->Delete(false);
+        } else {
+            fs::DELETE(*file_);
+            if (ERRORCODE()) {
+                (errors_ ? *errors_ : fallback_errors()).SetErrors();
+                l = Throw(Msg::DeleteFailed);
+            }
+        }
+    }
+    if (l == Level::Benign) reserved_ = 0;
+    mine.restore(Buffer());
+    return l;
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+Level FileManager::insert(bool quiet) {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    if (reserved_) {
+        // Write over the record reserved by the numbering.
+        RecordCopy mine(decl(), Buffer());
+        fs::GET(*file_, reserved_);
+        bool gone = ERRORCODE() != err::NoError;
+        mine.restore(Buffer());
+        if (!gone) {
+            fs::PUT(*file_);
+            int code = ERRORCODE();
+            if (code == err::NoError) {
+                reserved_ = 0;
+                return Level::Benign;
+            }
+            if (quiet) return Level::Notify;
+            if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, file_->duplicate_key_label());
+            e.SetErrors();
+            return Throw(Msg::AddFailed);
+        }
+        reserved_ = 0;
+    }
+    if (HasAutoInc()) return number_and_add(quiet, true);
+    fs::ADD(*file_);
+    int code = ERRORCODE();
+    if (code == err::NoError) return Level::Benign;
+    if (quiet) return Level::Notify;
+    if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, file_->duplicate_key_label());
+    e.SetErrors();
+    return Throw(Msg::AddFailed);
+}
+
+Level FileManager::Insert() { return insert(false); }
+Level FileManager::TryInsert() { return insert(true); }
+
+Level FileManager::update(bool quiet, bool from_form) {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    fs::PUT(*file_);
+    int code = ERRORCODE();
+    if (code == err::NoError) {
+        if (reserved_ && fs::POSITION(*file_) == reserved_) reserved_ = 0;
+        return Level::Benign;
+    }
+    if (quiet) return Level::Notify;
+    return ReportWriteError(code, rt::ERROR(), file_->duplicate_key_label(), from_form);
+}
+
+Level FileManager::ReportWriteError(int code, const std::string& text, const std::string& duplicate_key,
+                                    bool from_form) {
+    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    e.SetErrors(code, text);
+    if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, duplicate_key);
+    if (code == err::RecordChanged) {
+        Level l = Throw(from_form ? Msg::ConcurrencyFailedFromForm : Msg::ConcurrencyFailed);
+        if (from_form) {
+            // Show the other station's version; the form recalls its own values by ditto.
+            fs::Position pos = fs::POSITION(*file_);
+            if (pos) fs::GET(*file_, pos);
+        }
+        rt::SETERROR(code, file_->name(), text);
+        return l == Level::Benign ? Level::Notify : l;
+    }
+    Level l = Throw(Msg::PutFailed);
+    rt::SETERROR(code, file_->name(), text);
+    return l == Level::Benign ? Level::Notify : l;
+}
+
+Level FileManager::Update(bool from_form) { return update(false, from_form); }
+Level FileManager::TryUpdate() { return update(true, false); }
+
+Level FileManager::DeleteRecord(bool query) {
+    if (Level l = UseFile(); l != Level::Benign) return l;
+    if (query && Throw(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
+    fs::Position pos = fs::POSITION(*file_);
+    fs::DELETE(*file_);
+    if (ERRORCODE()) {
+        (errors_ ? *errors_ : fallback_errors()).SetErrors();
+        Level l = Throw(Msg::DeleteFailed);
+        return l == Level::Benign ? Level::Notify : l;
+    }
+    if (pos && pos == reserved_) reserved_ = 0;
+    return Level::Benign;
+}
+
+// ---- Buffers -------------------------------------------------------------------------------
+
+int FileManager::SaveBuffer() {
+    auto copy = std::make_unique<RecordCopy>(decl(), Buffer());
+    for (size_t i = 0; i < saved_.size(); ++i)
+        if (!saved_[i]) {
+            saved_[i] = std::move(copy);
+            return static_cast<int>(i) + 1;
+        }
+    saved_.push_back(std::move(copy));
+    return static_cast<int>(saved_.size());
+}
+
+void FileManager::RestoreBuffer(int& id, bool restore) {
+    if (id <= 0 || static_cast<size_t>(id) > saved_.size() || !saved_[static_cast<size_t>(id) - 1]) return;
+    auto& slot = saved_[static_cast<size_t>(id) - 1];
+    if (restore) slot->restore(Buffer());
+    slot.reset();
+    id = 0;
+}
+
+}  // namespace abc

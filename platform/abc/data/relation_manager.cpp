@@ -1,0 +1,462 @@
+#include "platform/abc/data/relation_manager.h"
+
+#include <algorithm>
+
+#include "platform/rt/error.h"
+
+namespace abc {
+
+namespace fs = rt::file;
+using rt::ERRORCODE;
+namespace err = rt::err;
+
+RelationManager::RelationManager() = default;
+
+RelationManager::~RelationManager() {
+    if (Me) Kill();
+}
+
+void RelationManager::Init(FileManager* me, bool logout) {
+    Me = me;
+    logout_ = logout;
+    relations_built_ = false;
+    relations_.clear();
+    passes_.clear();
+}
+
+void RelationManager::Kill() {
+    while (!passes_.empty()) Close();
+    if (shadow_) {
+        fs::CLOSE(*shadow_);
+        shadow_.reset();
+    }
+    shadow_record_ = RecordCopy();
+    if (Me) Me->Kill();
+    Me = nullptr;
+    relations_.clear();
+    relations_built_ = false;
+}
+
+void RelationManager::AddRelation(RelationManager* parent) {
+    Relation r;
+    r.other = parent;
+    relations_.push_back(std::move(r));
+}
+
+void RelationManager::AddRelation(RelationManager* child, int update_rule, int delete_rule, const fs::Key& child_key) {
+    Relation r;
+    r.other = child;
+    r.parent = true;
+    r.update_rule = update_rule;
+    r.delete_rule = delete_rule;
+    r.child_key = child_key;
+    relations_.push_back(std::move(r));
+}
+
+void RelationManager::AddRelationLink(const std::string& parent_field, const std::string& child_field) {
+    for (auto it = relations_.rbegin(); it != relations_.rend(); ++it) {
+        if (!it->parent) continue;
+        const fs::FieldDecl* p = find_field(Me->decl(), parent_field);
+        const fs::FieldDecl* c = find_field(*it->child_key.file, child_field);
+        if (p && c) it->links.push_back(Link{p, c});
+        return;
+    }
+}
+
+void RelationManager::ensure_relations() {
+    if (relations_built_) return;
+    relations_built_ = true;
+    DeferedAddRelations();
+}
+
+const std::vector<RelationManager::Relation>& RelationManager::Relations() {
+    ensure_relations();
+    return relations_;
+}
+
+// ---- Open and close ------------------------------------------------------------------------
+
+Level RelationManager::open_pass(std::set<RelationManager*>& visited, std::vector<RelationManager*>& pass) {
+    if (!visited.insert(this).second) return Level::Benign;
+    Level l = Me->Open();
+    if (l != Level::Benign) return l;
+    pass.push_back(this);
+    if (!open_related_) return Level::Benign;
+    ensure_relations();
+    for (auto& r : relations_) {
+        if (!r.other || !r.other->Me) continue;
+        l = r.other->open_pass(visited, pass);
+        if (l != Level::Benign) return l;
+    }
+    return Level::Benign;
+}
+
+Level RelationManager::Open() {
+    std::set<RelationManager*> visited;
+    std::vector<RelationManager*> pass;
+    Level l = open_pass(visited, pass);
+    if (l != Level::Benign) {
+        for (auto it = pass.rbegin(); it != pass.rend(); ++it) (*it)->Me->Close();
+        return l;
+    }
+    passes_.push_back(std::move(pass));
+    return Level::Benign;
+}
+
+Level RelationManager::Close() {
+    if (passes_.empty()) return Level::Benign;
+    auto pass = std::move(passes_.back());
+    passes_.pop_back();
+    Level result = Level::Benign;
+    for (auto it = pass.rbegin(); it != pass.rend(); ++it) {
+        if (!(*it)->Me) continue;
+        Level l = (*it)->Me->Close();
+        if (l != Level::Benign) result = l;
+    }
+    if (passes_.empty() && shadow_) {
+        fs::CLOSE(*shadow_);
+        shadow_.reset();
+    }
+    return result;
+}
+
+// ---- Links ---------------------------------------------------------------------------------
+
+bool RelationManager::links_changed(const Relation& r, const void* old_parent) const {
+    for (const auto& l : r.links)
+        if (!same_value(get_field(*l.parent, Me->Buffer()), get_field(*l.parent, old_parent), false)) return true;
+    return false;
+}
+
+bool RelationManager::links_blank(const Relation& r, const void* parent) const {
+    for (const auto& l : r.links) {
+        FieldValue v = get_field(*l.parent, parent);
+        if (v.text ? v.str.find_first_not_of(' ') != std::string::npos : v.number != 0) return false;
+    }
+    return true;
+}
+
+bool RelationManager::child_matches(const Relation& r, const void* parent) const {
+    const void* child = r.other->Me->Buffer();
+    for (const auto& l : r.links)
+        if (!same_value(get_field(*l.child, child), get_field(*l.parent, parent), r.child_key.decl().nocase))
+            return false;
+    return true;
+}
+
+// Positions of the children whose linking fields equal the parent's, walked through the child
+// key from those values. Collected first: writing them may move them in that key.
+std::vector<fs::Position> RelationManager::children(const Relation& r, const void* parent, int& code) {
+    std::vector<fs::Position> out;
+    code = 0;
+    if (r.links.empty() || links_blank(r, parent)) return out;
+    FileManager* cfm = r.other->Me;
+    if (cfm->UseFile() != Level::Benign) {
+        code = ERRORCODE() ? ERRORCODE() : err::FileNotOpen;
+        return out;
+    }
+    void* child = cfm->Buffer();
+    cfm->decl().clear_record(child);
+    for (const auto& l : r.links) set_field(*l.child, child, get_field(*l.parent, parent));
+    fs::SET(cfm->file(), r.child_key, r.child_key);
+    for (;;) {
+        fs::NEXT(cfm->file());
+        if (ERRORCODE() == err::RecordNotAvailable) break;
+        if (ERRORCODE()) {
+            code = ERRORCODE();
+            break;
+        }
+        if (!child_matches(r, parent)) break;
+        out.push_back(fs::POSITION(cfm->file()));
+    }
+    return out;
+}
+
+// ---- Update --------------------------------------------------------------------------------
+
+// The record as stored now: the linking values before this change. Read through an instance of
+// its own so the change check of the coming write still compares with what the user read.
+bool RelationManager::read_stored(RecordCopy& old) {
+    fs::File& f = Me->file();
+    fs::Position pos = fs::POSITION(f);
+    if (!pos) return false;
+    int deny = Me->OpenMode & 0xF0;
+    if (deny == fs::mode::DenyAll || deny == fs::mode::DenyWrite) {
+        // Nobody else can write the file: reading it again through our own instance is safe.
+        RecordCopy mine(Me->decl(), Me->Buffer());
+        fs::GET(f, pos);
+        bool ok = ERRORCODE() == err::NoError;
+        if (ok) old.save(Me->Buffer());
+        mine.restore(Me->Buffer());
+        return ok;
+    }
+    if (!shadow_) {
+        shadow_record_ = RecordCopy(Me->decl());
+        shadow_ = std::make_unique<fs::File>(Me->decl(), shadow_record_.get());
+        shadow_->set_name(f.name());
+    }
+    if (!shadow_->is_open()) fs::OPEN(*shadow_, fs::mode::Shared);
+    if (ERRORCODE()) return false;
+    fs::GET(*shadow_, pos);
+    if (ERRORCODE()) return false;
+    old.save(shadow_record_.get());
+    return true;
+}
+
+bool RelationManager::put_and_cascade(const RecordCopy& old, Failure& fail) {
+    fs::PUT(Me->file());
+    if (ERRORCODE()) {
+        fail.fm = Me;
+        fail.code = ERRORCODE();
+        fail.text = rt::ERROR();
+        fail.duplicate_key = Me->file().duplicate_key_label();
+        return false;
+    }
+    return update_children(old, fail);
+}
+
+bool RelationManager::update_children(const RecordCopy& old, Failure& fail) {
+    ensure_relations();
+    for (const auto& r : relations_) {
+        if (!r.parent || r.update_rule == RI::None || !links_changed(r, old.get())) continue;
+        FileManager* cfm = r.other->Me;
+        int code = 0;
+        RecordCopy child_saved(cfm->decl(), cfm->Buffer());
+        auto positions = children(r, old.get(), code);
+        bool ok = code == 0;
+        if (ok && r.update_rule == RI::Restrict && !positions.empty()) {
+            fail.restricted_by = r.other;
+            ok = false;
+        }
+        for (size_t i = 0; ok && i < positions.size() && r.update_rule != RI::Restrict; ++i) {
+            fs::GET(cfm->file(), positions[i]);
+            if (ERRORCODE() == err::RecordNotFound) continue;  // deleted meanwhile
+            if (ERRORCODE()) {
+                code = ERRORCODE();
+                ok = false;
+                break;
+            }
+            if (!child_matches(r, old.get())) continue;  // changed meanwhile
+            RecordCopy child_old(cfm->decl(), cfm->Buffer());
+            for (const auto& l : r.links) {
+                if (r.update_rule == RI::Clear)
+                    clear_field(*l.child, cfm->Buffer());
+                else
+                    set_field(*l.child, cfm->Buffer(), get_field(*l.parent, Me->Buffer()));
+            }
+            ok = r.other->put_and_cascade(child_old, fail);
+        }
+        child_saved.restore(cfm->Buffer());
+        if (!ok) {
+            if (!fail.fm && !fail.restricted_by) {
+                fail.fm = cfm;
+                fail.code = code;
+                fail.text = rt::error_text(code);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every manager whose file a cascade from this one can write (this one first).
+void RelationManager::reach(bool for_delete, std::set<RelationManager*>& seen, std::vector<RelationManager*>& out) {
+    if (!seen.insert(this).second) return;
+    out.push_back(this);
+    ensure_relations();
+    for (const auto& r : relations_) {
+        if (!r.parent || !r.other || !r.other->Me) continue;
+        int rule = for_delete ? r.delete_rule : r.update_rule;
+        if (rule == RI::None || rule == RI::Restrict) continue;
+        // A cleared child is written, not deleted: its own update cascades may follow.
+        r.other->reach(for_delete && rule == RI::Cascade, seen, out);
+    }
+}
+
+bool RelationManager::begin_frame(bool for_delete, bool& framed) {
+    framed = false;
+    if (!logout_ || fs::in_transaction()) return true;  // an outer transaction frames us
+    std::set<RelationManager*> seen;
+    std::vector<RelationManager*> managers;
+    reach(for_delete, seen, managers);
+    if (managers.size() < 2) return true;  // one file: its single write needs no frame
+    std::vector<fs::File*> files;
+    for (auto* m : managers) {
+        if (m->Me->UseFile() != Level::Benign) return false;
+        files.push_back(&m->Me->file());
+    }
+    fs::LOGOUT(LogoutSeconds, files);
+    if (ERRORCODE()) {
+        if (Me->Errors()) Me->Errors()->SetErrors();
+        Me->Throw(Msg::LogoutFailed);
+        return false;
+    }
+    framed = true;
+    return true;
+}
+
+Level RelationManager::report(const Failure& fail, bool from_form) {
+    if (fail.restricted_by) {
+        Me->ThrowFile(Msg::RestrictUpdate, fail.restricted_by->Me->GetName());
+        return Level::Notify;
+    }
+    FileManager* fm = fail.fm ? fail.fm : Me;
+    return fm->ReportWriteError(fail.code, fail.text, fail.duplicate_key, from_form);
+}
+
+Level RelationManager::Update(bool from_form) {
+    ensure_relations();
+    if (Level l = Me->UseFile(); l != Level::Benign) return l;
+    bool rules = std::any_of(relations_.begin(), relations_.end(),
+                             [](const Relation& r) { return r.parent && r.update_rule != RI::None; });
+    RecordCopy old(Me->decl());
+    bool changed = false;
+    if (rules && read_stored(old))
+        for (const auto& r : relations_)
+            if (r.parent && r.update_rule != RI::None && links_changed(r, old.get())) changed = true;
+    if (!changed) return Me->Update(from_form);
+
+    for (const auto& r : relations_) {
+        if (!r.parent || r.update_rule != RI::Restrict || !links_changed(r, old.get())) continue;
+        int code = 0;
+        RecordCopy child_saved(r.other->Me->decl(), r.other->Me->Buffer());
+        bool referenced = !children(r, old.get(), code).empty();
+        child_saved.restore(r.other->Me->Buffer());
+        if (referenced) {
+            for (const auto& l : r.links) set_field(*l.parent, Me->Buffer(), get_field(*l.parent, old.get()));
+            Me->ThrowFile(Msg::RestrictUpdate, r.other->Me->GetName());
+            return Level::Notify;
+        }
+    }
+
+    bool framed = false;
+    if (!begin_frame(false, framed)) return Level::Notify;
+    Failure fail;
+    bool ok = put_and_cascade(old, fail);
+    if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
+    if (ok && framed && ERRORCODE()) {  // the commit itself failed: nothing was written
+        fail.fm = Me;
+        fail.code = ERRORCODE();
+        fail.text = rt::ERROR();
+        ok = false;
+    }
+    if (ok) {
+        Me->Written(fs::POSITION(Me->file()));
+        return Level::Benign;
+    }
+    return report(fail, from_form);
+}
+
+// ---- Delete --------------------------------------------------------------------------------
+
+bool RelationManager::delete_at(fs::Position pos, Failure& fail) {
+    fs::File& f = Me->file();
+    fs::GET(f, pos);  // read again at its position
+    if (ERRORCODE()) {
+        fail.fm = Me;
+        fail.code = ERRORCODE();
+        fail.text = rt::ERROR();
+        return false;
+    }
+    ensure_relations();
+    RecordCopy parent(Me->decl(), Me->Buffer());
+    for (const auto& r : relations_) {
+        if (!r.parent || r.delete_rule == RI::None) continue;
+        FileManager* cfm = r.other->Me;
+        RecordCopy child_saved(cfm->decl(), cfm->Buffer());
+        int code = 0;
+        auto positions = children(r, parent.get(), code);
+        bool ok = code == 0;
+        if (ok && r.delete_rule == RI::Restrict && !positions.empty()) {
+            fail.restricted_by = r.other;
+            ok = false;
+        }
+        for (size_t i = 0; ok && r.delete_rule != RI::Restrict && i < positions.size(); ++i) {
+            if (r.delete_rule == RI::Cascade) {
+                ok = r.other->delete_at(positions[i], fail);
+                if (!ok && fail.code == err::RecordNotFound && fail.fm == cfm) {
+                    fail = Failure{};  // gone meanwhile
+                    ok = true;
+                }
+                continue;
+            }
+            fs::GET(cfm->file(), positions[i]);
+            if (ERRORCODE()) continue;
+            RecordCopy child_old(cfm->decl(), cfm->Buffer());
+            for (const auto& l : r.links) clear_field(*l.child, cfm->Buffer());
+            ok = r.other->put_and_cascade(child_old, fail);
+        }
+        child_saved.restore(cfm->Buffer());
+        if (!ok) {
+            if (!fail.fm && !fail.restricted_by) {
+                fail.fm = cfm;
+                fail.code = code;
+                fail.text = rt::error_text(code);
+            }
+            return false;
+        }
+    }
+    fs::GET(f, pos);
+    if (ERRORCODE() == err::NoError) fs::DELETE(f);
+    if (ERRORCODE()) {
+        fail.fm = Me;
+        fail.code = ERRORCODE();
+        fail.text = rt::ERROR();
+        return false;
+    }
+    return true;
+}
+
+Level RelationManager::Delete(bool query) {
+    ensure_relations();
+    if (Level l = Me->UseFile(); l != Level::Benign) return l;
+    fs::File& f = Me->file();
+    fs::Position pos = fs::POSITION(f);
+    if (!pos) {
+        // Nothing read through this instance: find the record by its primary key.
+        const auto& keys = Me->decl().keys;
+        for (size_t i = 0; i < keys.size() && !pos; ++i)
+            if (keys[i].primary) {
+                RecordCopy mine(Me->decl(), Me->Buffer());
+                fs::GET(f, fs::Key{&Me->decl(), static_cast<int>(i)});
+                if (ERRORCODE() == err::NoError) pos = fs::POSITION(f);
+                mine.restore(Me->Buffer());
+            }
+    }
+    if (query && Me->Throw(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
+    for (;;) {
+        bool framed = false;
+        if (!begin_frame(true, framed)) return Level::Notify;
+        Failure fail;
+        bool ok = pos != 0 && delete_at(pos, fail);
+        if (!pos) {
+            fail.fm = Me;
+            fail.code = err::RecordNotFound;
+            fail.text = rt::error_text(err::RecordNotFound);
+        }
+        if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
+        if (ok && framed && ERRORCODE()) {
+            fail.fm = Me;
+            fail.code = ERRORCODE();
+            fail.text = rt::ERROR();
+            ok = false;
+        }
+        if (ok) {
+            Me->Written(pos);
+            return Level::Benign;
+        }
+        if (fail.restricted_by) {
+            Me->ThrowFile(Msg::RestrictDelete, fail.restricted_by->Me->GetName());
+            return Level::Notify;
+        }
+        if (Me->Errors()) Me->Errors()->SetErrors(fail.code, fail.text);
+        if (Me->Throw(Msg::RetryDelete) != Level::Benign) {
+            rt::SETERROR(fail.code, fail.fm ? fail.fm->file().name() : std::string{}, fail.text);
+            return Level::Notify;
+        }
+    }
+}
+
+Level RelationManager::CancelAutoInc() { return Me->CancelAutoInc(this); }
+
+}  // namespace abc

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "fixture.h"
+#include "platform/rt/error.h"
+
+using abc::Level;
+using fixture::Files;
+namespace fs = rt::file;
+
+TEST(FileManager, OpensCreatingTheFileAndCountsOpens) {
+    fixture::Messages box;
+    Files f("open_counts");
+    EXPECT_EQ(f.fparent.GetName(), "Parent");  // the kit name until first use
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    EXPECT_EQ(f.fparent.GetName(), f.dir + "/Parent.tps");
+    EXPECT_TRUE(fs::EXISTS(f.parent));
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    EXPECT_EQ(f.fparent.Close(), Level::Benign);
+    EXPECT_TRUE(f.parent.is_open());
+    EXPECT_EQ(f.fparent.Close(), Level::Benign);
+    EXPECT_FALSE(f.parent.is_open());
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST(FileManager, UseOpensOnFirstNeedButALazyFileMustBeOpenedFirst) {
+    fixture::Messages box;
+    Files f("lazy");
+    f.par.Code = "A";
+    EXPECT_EQ(f.fparent.TryFetch(fixture::PAR_Code_Key), Level::Notify);  // opened by the use, not found
+    EXPECT_TRUE(f.parent.is_open());
+
+    f.fnote.LazyOpen = true;
+    EXPECT_NE(f.fnote.UseFile(), Level::Benign);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].caption, "File Usage Error");
+    EXPECT_EQ(box.shown[0].text, "Attempt to use file (" + f.dir + "/Note.tps) before it was opened");
+    ASSERT_EQ(f.fnote.Open(), Level::Benign);
+    EXPECT_FALSE(f.notes.is_open());  // opening only counted
+    f.note.Code = "A";
+    EXPECT_EQ(f.fnote.TryFetch(fixture::NOT_Code_Key), Level::Notify);
+    EXPECT_TRUE(f.notes.is_open());
+    EXPECT_EQ(box.shown.size(), 1u);
+}
+
+TEST(FileManager, FetchClearsTheBufferOnFailureTryFetchKeepsIt) {
+    fixture::Messages box;
+    Files f("fetch");
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par = {0, "A", "Alpha"};
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    f.par = {0, "B", "typed"};
+    EXPECT_EQ(f.fparent.TryFetch(fixture::PAR_Code_Key), Level::Notify);
+    EXPECT_EQ(f.par.Name, "typed");
+    EXPECT_EQ(f.fparent.Fetch(fixture::PAR_Code_Key), Level::Notify);
+    EXPECT_EQ(f.par, ParentRec{});
+    f.par.Code = "a";  // keys compare without case
+    EXPECT_EQ(f.fparent.Fetch(fixture::PAR_Code_Key), Level::Benign);
+    EXPECT_EQ(f.par.Name, "Alpha");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST(FileManager, NumbersFromOneAndLinesPerDocument) {
+    fixture::Messages box;
+    Files f("numbering");
+    ASSERT_EQ(f.fchild.Open(), Level::Benign);
+    // Document 17 has lines 1 to 4, document 18 lines 1 to 9.
+    for (auto [doc, lines] : {std::pair{17, 4}, std::pair{18, 9}})
+        for (int i = 0; i < lines; ++i) {
+            f.chi = {};
+            f.chi.Code = std::to_string(doc);
+            ASSERT_EQ(f.fchild.Insert(), Level::Benign);
+        }
+    EXPECT_EQ(f.chi.LineNo, 9);
+    EXPECT_EQ(f.chi.RecordNo, 13);
+    f.chi = {};
+    f.chi.Code = "17";
+    ASSERT_EQ(f.fchild.PrimeRecord(true), Level::Benign);
+    EXPECT_EQ(f.chi.LineNo, 5);
+    EXPECT_EQ(f.chi.RecordNo, 14);
+    f.chi = {};
+    f.chi.Code = "19";
+    ASSERT_EQ(f.fchild.PrimeRecord(true), Level::Benign);
+    EXPECT_EQ(f.chi.LineNo, 1);
+
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par.Code = "X";
+    ASSERT_EQ(f.fparent.PrimeRecord(), Level::Benign);  // clears the buffer first
+    EXPECT_EQ(f.par.RecordNo, 1);
+    EXPECT_EQ(f.par.Code, "");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST(FileManager, InsertWritesOverTheReservedRecordAndCancelRemovesIt) {
+    fixture::Messages box;
+    Files f("reserve");
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    ASSERT_EQ(f.fparent.PrimeRecord(), Level::Benign);
+    EXPECT_EQ(fs::RECORDS(f.parent), 1);  // reserved at once
+    f.par.Code = "A";
+    f.par.Name = "Alpha";
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    EXPECT_EQ(fs::RECORDS(f.parent), 1);
+    ASSERT_EQ(f.fparent.PrimeRecord(), Level::Benign);
+    EXPECT_EQ(f.par.RecordNo, 2);
+    EXPECT_EQ(fs::RECORDS(f.parent), 2);
+    ASSERT_EQ(f.fparent.CancelAutoInc(), Level::Benign);
+    EXPECT_EQ(fs::RECORDS(f.parent), 1);
+    EXPECT_EQ(f.fparent.CancelAutoInc(), Level::Benign);  // nothing left to cancel
+    f.par = {};
+    f.par.Code = "A";
+    ASSERT_EQ(f.fparent.Fetch(fixture::PAR_Code_Key), Level::Benign);
+    EXPECT_EQ(f.par.Name, "Alpha");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST(FileManager, DuplicateKeyNamesTheKeyAndAddsNothing) {
+    fixture::Messages box;
+    Files f("duplicate");
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par = {0, "A", "first"};
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    f.par = {0, "a", "second"};
+    EXPECT_EQ(f.fparent.Insert(), Level::Notify);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].caption, "Duplicate Key Error");
+    EXPECT_EQ(box.shown[0].text, "Adding this record creates a duplicate entry for the key: PAR:Code_Key");
+    EXPECT_EQ(fs::RECORDS(f.parent), 1);
+    // Quiet form: refused without a message.
+    EXPECT_EQ(f.fparent.TryInsert(), Level::Notify);
+    EXPECT_EQ(box.shown.size(), 1u);
+}
+
+TEST(FileManager, UpdateRefusesARecordChangedByAnotherStation) {
+    fixture::Messages box;
+    Files f("changed");
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par = {0, "A", "Alpha"};
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    f.par.Code = "A";
+    ASSERT_EQ(f.fparent.Fetch(fixture::PAR_Code_Key), Level::Benign);
+
+    std::thread([&] {  // another station changes the record meanwhile
+        ParentRec other;
+        fs::File mine(fixture::parent_decl(), &other);
+        mine.set_name(f.dir + "/Parent.tps");
+        fs::OPEN(mine);
+        other.Code = "A";
+        fs::GET(mine, fixture::PAR_Code_Key);
+        other.Name = "Theirs";
+        fs::PUT(mine);
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+    }).join();
+
+    f.par.Name = "Mine";
+    EXPECT_EQ(f.fparent.Update(), Level::Notify);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].caption, "Record Was Not Updated");
+    EXPECT_EQ(box.shown[0].text, "This record was changed by another station.");
+    EXPECT_EQ(rt::ERRORCODE(), rt::err::RecordChanged);
+
+    // From a form the other station's values are shown afterwards.
+    f.par.Name = "Mine";
+    EXPECT_EQ(f.fparent.Update(true), Level::Notify);
+    EXPECT_EQ(box.shown.at(1).text, "This record was changed by another station.\nThose changes will now be "
+                                    "displayed. Use the Ditto Button or Ctrl+H to recall your changes.");
+    EXPECT_EQ(f.par.Name, "Theirs");
+    f.par.Name = "Mine";
+    EXPECT_EQ(f.fparent.Update(), Level::Benign);  // now it is up to date
+}
+
+TEST(FileManager, DeleteAsksWhenToldAndSaveRestoreBuffer) {
+    fixture::Messages box;
+    Files f("delete");
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par = {0, "A", "Alpha"};
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    int id = f.fparent.SaveBuffer();
+    f.par = {};
+    f.fparent.RestoreBuffer(id);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(f.par.Name, "Alpha");
+    box.answers = {rt::Button::No};
+    EXPECT_EQ(f.fparent.DeleteRecord(true), Level::Cancel);
+    EXPECT_EQ(fs::RECORDS(f.parent), 1);
+    box.answers = {rt::Button::Yes};
+    EXPECT_EQ(f.fparent.DeleteRecord(true), Level::Benign);
+    EXPECT_EQ(fs::RECORDS(f.parent), 0);
+    EXPECT_EQ(box.captions(), (std::vector<std::string>{"Confirm Delete", "Confirm Delete"}));
+}
+
+TEST(FileManager, AutoIncrementFailureAsksAndRetries) {
+    fixture::Messages box;
+    Files f("autoinc_fail");
+    // A parent whose record number key is unique and a pre-existing clash on it that numbering
+    // cannot avoid: the unique Code key of a blank code never clashes, so clash on Code instead.
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par = {0, "A", ""};
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    f.par = {0, "A", ""};
+    // Numbering with a duplicate Code: three attempts, then the question; No gives up.
+    box.answers = {rt::Button::Yes, rt::Button::No};
+    EXPECT_EQ(f.fparent.PrimeRecord(true), Level::Cancel);
+    auto caps = box.captions();
+    EXPECT_EQ(caps, (std::vector<std::string>{"Auto Increment Error", "Auto Increment Error"}));
+    EXPECT_NE(box.shown[0].text.find("Key: PAR:Code_Key"), std::string::npos);
+    EXPECT_EQ(fs::RECORDS(f.parent), 1);
+    EXPECT_EQ(f.fparent.TryPrimeRecord(true), Level::Notify);  // quiet form
+    EXPECT_EQ(box.shown.size(), 2u);
+}
