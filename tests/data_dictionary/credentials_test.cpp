@@ -37,6 +37,10 @@ void use_codec(bool sealing) {
 
 class Credentials : public ScratchTest {
 protected:
+    void SetUp() override {
+        ScratchTest::SetUp();
+        cred::install();  // before use_codec() can replace it
+    }
     void TearDown() override {
         use_codec(true);
         ScratchTest::TearDown();

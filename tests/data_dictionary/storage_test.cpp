@@ -1,6 +1,7 @@
 // The declarations through the storage engine: every file is created, keeps every field, and its
 // keys follow the rules of their attributes.
-#include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "data/dictionary/totals.h"
 #include "scratch.h"
@@ -82,8 +83,18 @@ TEST_F(Storage, EveryFileIsCreatedAndKeepsEveryField) {
         NEXT(file);
         ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
         expect_same(d, want, e.record());
-        d.delete_record(want);
         CLOSE(file);
+        // credentials are sealed on disk without anyone asking for it
+        std::ifstream in(file.disk_path(), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const auto& name : d.protected_fields) {
+            const FieldDecl* f = data::find_field(d, name);
+            ASSERT_NE(f, nullptr) << name;
+            if (f->type == FieldType::String) {
+                EXPECT_EQ(bytes.find(*static_cast<std::string*>(f->address(want))), std::string::npos) << name;
+            }
+        }
+        d.delete_record(want);
     }
     EXPECT_TRUE(std::filesystem::exists("TEMPFILE"));
     EXPECT_TRUE(std::filesystem::exists("letters/Merge.Txt"));
