@@ -536,18 +536,7 @@ QWidget* WindowView::make(const Control& c) {
         }
         case ControlKind::MenuBar: {
             auto* bar = new QMenuBar;
-            for (auto* m : children(feq)) {
-                if (m->kind == ControlKind::Menu) {
-                    make_menu(*m, nullptr);
-                    bar->addMenu(static_cast<QMenu*>(items_[m->feq].widget.data()));
-                } else if (m->kind == ControlKind::Item) {
-                    int item = m->feq;
-                    QAction* a = bar->addAction(qs(m->text));
-                    a->setObjectName(qs(m->name));
-                    connect(a, &QAction::triggered, this, [this, item] { post(In(Kind::Press, item)); });
-                    items_[item].action = a;
-                }
-            }
+            for (auto* m : children(feq)) make_menu(*m, nullptr, bar);
             w = bar;
             break;
         }
@@ -693,19 +682,17 @@ QWidget* WindowView::make_drop(const Control& c) {
     return combo;
 }
 
-void WindowView::make_menu(const Control& c, QMenu* into) {
+void WindowView::make_menu(const Control& c, QMenu* into, QMenuBar* bar) {
     if (c.kind == ControlKind::Menu) {
-        auto* m = into ? into->addMenu(qs(c.text)) : new QMenu(qs(c.text));
+        QMenu* m = into ? into->addMenu(qs(c.text)) : bar->addMenu(qs(c.text));
         m->setObjectName(qs(c.name));
-        items_[c.feq].widget = m;
-        items_[c.feq].outer = m;
         items_[c.feq].action = m->menuAction();
-        for (auto* k : children(c.feq)) make_menu(*k, m);
+        for (auto* k : children(c.feq)) make_menu(*k, m, bar);
     } else if (c.kind == ControlKind::Line) {
         if (into) items_[c.feq].action = into->addSeparator();
-    } else if (into) {
+    } else if (c.kind == ControlKind::Item) {
         int feq = c.feq;
-        QAction* a = into->addAction(qs(c.text));
+        QAction* a = into ? into->addAction(qs(c.text)) : bar->addAction(qs(c.text));
         a->setObjectName(qs(c.name));
         connect(a, &QAction::triggered, this, [this, feq] { post(In(Kind::Press, feq)); });
         items_[c.feq].action = a;

@@ -24,6 +24,7 @@ class QComboBox;
 class QFormLayout;
 class QHBoxLayout;
 class QMenu;
+class QMenuBar;
 class QScrollBar;
 class QTabWidget;
 class QTableView;
@@ -85,7 +86,7 @@ private:
     QWidget* make_list(const rt::ui::Control& c);
     QWidget* make_drop(const rt::ui::Control& c);
     QWidget* make_option(const rt::ui::Control& c);
-    void make_menu(const rt::ui::Control& c, QMenu* into);
+    void make_menu(const rt::ui::Control& c, QMenu* into, QMenuBar* bar);
     QWidget* make_toolbar(const rt::ui::Control& c);
     void place_window();
     void watch(QWidget* w, int feq);

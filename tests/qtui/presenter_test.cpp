@@ -1,0 +1,425 @@
+// The Qt presenter driven as a person would: windows built from models, input reaching the
+// procedure thread, message boxes that block only their own thread, lists that page.
+#include "tests/qtui/support.h"
+
+#include "platform/qtui/window_stack.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
+#include "platform/rt/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+#include <atomic>
+
+using namespace qtui_test;
+using rt::ui::ControlKind;
+using rt::ui::Window;
+
+namespace {
+
+// A window with one control of every kind, logging what its procedure sees.
+void demo_window(Log& log, const std::string& caption) {
+    std::string name = "Smith", city, notes, pay = "Cash", choice = "A";
+    uint8_t active = 1;
+    int32_t qty = 3;
+    Window w(caption);
+    int bar = w.add(ControlKind::MenuBar, "?MENUBAR");
+    int file = w.add(ControlKind::Menu, "?FILEMENU", "&File", bar);
+    w.add(ControlKind::Item, "?HELLO", "&Hello", file);
+    int tools = w.add(ControlKind::Toolbar, "?TOOLBAR");
+    w.add(ControlKind::Button, "?TOOL", "Tool", tools);
+    int sheet = w.add(ControlKind::Sheet, "?SHEET");
+    int t1 = w.add(ControlKind::Tab, "?TAB1", "&General", sheet);
+    w.add(ControlKind::Prompt, "?NAME:PROMPT", "&Name:", t1);
+    int e = w.add(ControlKind::Entry, "?NAME", "", t1);
+    w.set_picture(e, "@s20");
+    w.use(e, name);
+    w.use(w.add(ControlKind::Check, "?ACTIVE", "Active", t1), active);
+    int opt = w.add(ControlKind::Option, "?CHOICE", "Choice", t1);
+    w.add(ControlKind::Radio, "?CHOICE:A", "A", opt);
+    w.add(ControlKind::Radio, "?CHOICE:B", "B", opt);
+    w.use(opt, choice);
+    w.add(ControlKind::Prompt, "?PAY:PROMPT", "Payment:", t1);
+    int drop = w.add(ControlKind::DropList, "?PAY", "", t1);
+    w.from(drop, "Cash|Cheque|Card");
+    w.use(drop, pay);
+    w.add(ControlKind::Prompt, "?QTY:PROMPT", "Quantity:", t1);
+    int spin = w.add(ControlKind::Spin, "?QTY", "", t1);
+    w.set_range(spin, 0, 100);
+    w.use(spin, qty);
+    w.add(ControlKind::String, "?PERCENT", "%", t1);
+    int t2 = w.add(ControlKind::Tab, "?TAB2", "&Notes", sheet);
+    int group = w.add(ControlKind::Group, "?ADDRESS", "Address", t2);
+    w.add(ControlKind::Prompt, "?CITY:PROMPT", "City:", group);
+    w.use(w.add(ControlKind::Entry, "?CITY", "", group), city);
+    w.add(ControlKind::Prompt, "?NOTES:PROMPT", "Notes:", t2);
+    w.use(w.add(ControlKind::Text, "?NOTES", "", t2), notes);
+    w.add(ControlKind::String, "?STATUS", "Ready");
+    int progress = w.add(ControlKind::Progress, "?PROGRESS");
+    w.set_range(progress, 0, 100);
+    w.set_progress(progress, 40);
+    w.add(ControlKind::Button, "?ASK", "&Ask");
+    w.add(ControlKind::Button, "?HIDE", "&Hide Name");
+    w.add(ControlKind::Button, "?TABTWO", "&Second Tab");
+    w.add(ControlKind::Button, "?FORM", "&Form");
+    int ok = w.add(ControlKind::Button, "?OK", "OK");
+    w.set_default(ok);
+    w.set_role(ok, rt::ui::ButtonRole::Ok);
+    w.set_role(w.add(ControlKind::Button, "?CANCEL", "Cancel"), rt::ui::ButtonRole::Cancel);
+    w.open();
+    while (w.accept()) {
+        const rt::ui::Control* c = w.control(w.field());
+        std::string n = c ? c->name : "";
+        switch (w.event()) {
+            case rt::Event::Accepted:
+                if (n == "?NAME") log.add("name=" + name);
+                else if (n == "?ACTIVE") log.add("active=" + std::to_string(active));
+                else if (n == "?CHOICE") log.add("choice=" + choice);
+                else if (n == "?PAY") log.add("pay=" + pay);
+                else if (n == "?QTY") log.add("qty=" + std::to_string(qty));
+                else if (n == "?NOTES") log.add("notes=" + notes);
+                else if (n == "?ASK")
+                    log.add("answer=" + std::to_string(rt::MESSAGE("Go on?", "Question", rt::Icon::Question,
+                                                                   rt::Button::Yes | rt::Button::No)));
+                else if (n == "?HIDE") w.hide("?NAME"), w.hide("?NAME:PROMPT");
+                else if (n == "?TABTWO") w.choose_tab(sheet, t2);
+                else if (n == "?FORM") {
+                    Window form("Demo Form");
+                    form.add(ControlKind::Prompt, "?F:PROMPT", "Value:");
+                    form.add(ControlKind::Entry, "?F:VALUE");
+                    form.add(ControlKind::Button, "?F:CLOSE", "Close");
+                    form.open();
+                    while (form.accept())
+                        if (form.event() == rt::Event::Accepted && form.field() == form.feq("?F:CLOSE")) break;
+                    log.add("form closed");
+                } else {
+                    log.add("pressed " + n);
+                }
+                if (n == "?OK" || n == "?CANCEL") return;
+                break;
+            case rt::Event::NewSelection:
+                if (w.field() == sheet) log.add("tab=" + std::to_string(w.tab_index(sheet)));
+                break;
+            case rt::Event::CloseWindow: log.add("close"); break;
+            default: break;
+        }
+    }
+}
+
+// A browse over `total` numbered records: the queue holds one page as tall as the list shows;
+// scrolling moves the page. Odd records are drawn in red.
+void paging_browse(Log& log, int total) {
+    Window w("Paging Browse");
+    int list = w.add(ControlKind::List, "?LIST");
+    w.set_format(list, "40R(2)|M~No~C(0)@n5@80L(2)|M*~Name~C(0)@s20@");
+    w.add(ControlKind::Button, "?INSERT", "&Add");
+    w.add(ControlKind::Button, "?CHANGE", "&Change");
+    w.add(ControlKind::Button, "?DELETE", "&Delete");
+    w.set_role(w.add(ControlKind::Button, "?CLOSE", "Close"), rt::ui::ButtonRole::Close);
+    rt::ui::Queue q;
+    w.from(list, &q);
+    int top = 0;
+    auto fill = [&] {
+        int n = w.items(list);
+        top = std::clamp(top, 0, std::max(0, total - n));
+        q.clear();
+        for (int i = top; i < std::min(top + n, total); ++i) {
+            std::string red = (i + 1) % 2 ? std::to_string(rt::Color::Red) : "-1";
+            q.push_back({std::to_string(i + 1), "Name " + std::to_string(i + 1), red, "-1", "-1", "-1"});
+        }
+        w.refresh_list(list);
+        w.set_thumb(list, total > n ? top * 100 / (total - n) : 0);
+        log.add("page " + std::to_string(top + 1) + " rows " + std::to_string(q.size()));
+    };
+    w.open();
+    fill();
+    w.set_selected(list, 1);
+    while (w.accept()) {
+        int n = w.items(list);
+        switch (w.event()) {
+            case rt::Event::Sized: fill(); break;
+            case rt::Event::ScrollDown: top += 1, fill(); break;
+            case rt::Event::ScrollUp: top -= 1, fill(); break;
+            case rt::Event::PageDown: top += n, fill(); break;
+            case rt::Event::PageUp: top -= n, fill(); break;
+            case rt::Event::ScrollTop: top = 0, fill(); break;
+            case rt::Event::ScrollBottom: top = total, fill(); break;
+            case rt::Event::NewSelection:
+                if (int s = w.selected(list); s > 0) log.add("selected " + q[size_t(s - 1)][0]);
+                break;
+            case rt::Event::Accepted:
+                if (w.field() == w.feq("?CLOSE")) return;
+                if (w.field() == list && w.keycode() == rt::Key::MouseLeft2)
+                    log.add("activated " + q[size_t(w.selected(list) - 1)][0]);
+                break;
+            default: break;
+        }
+    }
+}
+
+template <class T>
+T* child(qtui::WindowView* v, const std::string& name) {
+    return qobject_cast<T*>(v->widget(name));
+}
+
+// Ends a demo window's procedure through its Cancel button and waits for its thread.
+void finish(qtui::WindowView* v, const char* button, int thread) {
+    if (auto* b = child<QPushButton>(v, button)) b->click();
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(thread); }));
+}
+
+QMessageBox* wait_box() {
+    QMessageBox* box = nullptr;
+    wait_for([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+    });
+    return box;
+}
+
+}  // namespace
+
+TEST(QtPresenter, BuildsEveryControlKindWithFormRowsTabsAndButtonBar) {
+    Log log;
+    int t = rt::START([&] { demo_window(log, "Demo Kinds"); });
+    qtui::WindowView* v = wait_view("Demo Kinds");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->frame()->windowTitle(), "Demo Kinds");
+    EXPECT_NE(v->content()->findChild<QMenuBar*>(), nullptr);
+    EXPECT_NE(v->content()->findChild<QToolBar*>(), nullptr);
+    auto* tabs = child<QTabWidget>(v, "?SHEET");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "&Notes");
+    auto* name = child<QLineEdit>(v, "?NAME");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Smith");
+    // A prompt labels the entry after it, so its mnemonic reaches the entry.
+    auto* prompt = child<QLabel>(v, "?NAME:PROMPT");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->buddy(), name);
+    EXPECT_TRUE(child<QCheckBox>(v, "?ACTIVE")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(v, "?CHOICE:A")->isChecked());
+    EXPECT_EQ(child<QComboBox>(v, "?PAY")->currentText(), "Cash");
+    EXPECT_EQ(child<QDoubleSpinBox>(v, "?QTY")->value(), 3);
+    EXPECT_EQ(child<QProgressBar>(v, "?PROGRESS")->value(), 40);
+    EXPECT_EQ(child<QGroupBox>(v, "?ADDRESS")->title(), "Address");
+    EXPECT_NE(child<QPlainTextEdit>(v, "?NOTES"), nullptr);
+    // The string after the spin box sits on the spin box's row, to its right.
+    auto* percent = child<QLabel>(v, "?PERCENT");
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(percent->parentWidget(), child<QDoubleSpinBox>(v, "?QTY")->parentWidget());
+    // OK and Cancel share the bottom bar, OK left of Cancel and below everything else.
+    auto* ok = child<QPushButton>(v, "?OK");
+    auto* cancel = child<QPushButton>(v, "?CANCEL");
+    ASSERT_TRUE(ok && cancel);
+    v->frame()->resize(700, 560);
+    QApplication::processEvents();
+    EXPECT_LT(ok->x(), cancel->x());
+    EXPECT_EQ(ok->y(), cancel->y());
+    EXPECT_GT(ok->mapTo(v->content(), QPoint()).y(), tabs->mapTo(v->content(), QPoint()).y() + tabs->height() - 1);
+    EXPECT_TRUE(ok->isDefault());
+    finish(v, "?CANCEL", t);
+}
+
+TEST(QtPresenter, TypedValuesReachTheModelWhenTheFieldIsLeft) {
+    Log log;
+    int t = rt::START([&] { demo_window(log, "Demo Typing"); });
+    qtui::WindowView* v = wait_view("Demo Typing");
+    ASSERT_NE(v, nullptr);
+    auto* name = child<QLineEdit>(v, "?NAME");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Jones");
+    EXPECT_FALSE(log.has("name=Jones"));  // still typing
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_TRUE(log.wait("name=Jones"));
+
+    child<QCheckBox>(v, "?ACTIVE")->click();
+    EXPECT_TRUE(log.wait("active=0"));
+    child<QRadioButton>(v, "?CHOICE:B")->click();
+    EXPECT_TRUE(log.wait("choice=B"));
+    auto* pay = child<QComboBox>(v, "?PAY");
+    pay->setCurrentIndex(2);
+    emit pay->activated(2);
+    EXPECT_TRUE(log.wait("pay=Card"));
+    auto* qty = child<QDoubleSpinBox>(v, "?QTY");
+    qty->setValue(7);
+    EXPECT_TRUE(log.wait("qty=7"));
+
+    // A value typed and then a button clicked at once: the value goes in first.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Brown");
+    child<QPushButton>(v, "?OK")->click();
+    EXPECT_TRUE(log.wait("pressed ?OK"));
+    auto lines = log.lines();
+    auto brown = std::find(lines.begin(), lines.end(), "name=Brown");
+    auto okp = std::find(lines.begin(), lines.end(), "pressed ?OK");
+    EXPECT_LT(brown, okp);
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
+TEST(QtPresenter, ButtonsTabsAndModelChangesTravelBothWays) {
+    Log log;
+    int t = rt::START([&] { demo_window(log, "Demo Tabs"); });
+    qtui::WindowView* v = wait_view("Demo Tabs");
+    ASSERT_NE(v, nullptr);
+    auto* tabs = child<QTabWidget>(v, "?SHEET");
+    tabs->tabBar()->setCurrentIndex(1);  // the person picks the second tab
+    EXPECT_TRUE(log.wait("tab=2"));
+
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(log.wait("tab=1"));
+    child<QPushButton>(v, "?TABTWO")->click();  // the procedure picks it
+    EXPECT_TRUE(wait_for([&] { return tabs->currentIndex() == 1; }));
+
+    auto* name = child<QLineEdit>(v, "?NAME");
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(wait_for([&] { return name->isVisible(); }));
+    child<QPushButton>(v, "?HIDE")->click();
+    EXPECT_TRUE(wait_for([&] { return !name->isVisible(); }));
+    // With its prompt hidden too, the whole form row goes.
+    auto* row = name->parentWidget();
+    EXPECT_FALSE(child<QLabel>(v, "?NAME:PROMPT")->isVisible());
+    EXPECT_FALSE(row->isVisible());
+
+    QAction* hello = v->content()->findChild<QAction*>("?HELLO");
+    ASSERT_NE(hello, nullptr);
+    hello->trigger();
+    EXPECT_TRUE(log.wait("pressed ?HELLO"));
+    QAction* tool = v->content()->findChild<QAction*>("?TOOL");
+    ASSERT_NE(tool, nullptr);
+    tool->trigger();
+    EXPECT_TRUE(log.wait("pressed ?TOOL"));
+    finish(v, "?CANCEL", t);
+}
+
+TEST(QtPresenter, MessageBoxBlocksOnlyItsOwnThreadAndReturnsTheAnswer) {
+    Log a_log, b_log;
+    int a = rt::START([&] { demo_window(a_log, "Demo A"); });
+    int b = rt::START([&] { demo_window(b_log, "Demo B"); });
+    qtui::WindowView* va = wait_view("Demo A");
+    qtui::WindowView* vb = wait_view("Demo B");
+    ASSERT_TRUE(va && vb);
+    child<QPushButton>(va, "?ASK")->click();
+    QMessageBox* box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Question");
+    EXPECT_EQ(box->text(), "Go on?");
+    EXPECT_FALSE(va->content()->isEnabled());
+    EXPECT_TRUE(vb->content()->isEnabled());
+    // The other window goes on working while A's thread waits.
+    vb->content()->findChild<QAction*>("?HELLO")->trigger();
+    EXPECT_TRUE(b_log.wait("pressed ?HELLO"));
+
+    box->button(QMessageBox::No)->click();
+    EXPECT_TRUE(a_log.wait("answer=" + std::to_string(rt::Button::No)));
+    EXPECT_TRUE(wait_for([&] { return va->content()->isEnabled(); }));
+    finish(va, "?CANCEL", a);
+    finish(vb, "?CANCEL", b);
+}
+
+TEST(QtPresenter, SecondWindowOfAThreadIsModalToThatThreadOnly) {
+    Log log, other;
+    int t = rt::START([&] { demo_window(log, "Demo Owner"); });
+    int o = rt::START([&] { demo_window(other, "Demo Other"); });
+    qtui::WindowView* owner = wait_view("Demo Owner");
+    qtui::WindowView* free = wait_view("Demo Other");
+    ASSERT_TRUE(owner && free);
+    child<QPushButton>(owner, "?FORM")->click();
+    qtui::WindowView* form = wait_view("Demo Form");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->snapshot().depth, 1);
+    EXPECT_TRUE(form->content()->isEnabled());
+    EXPECT_FALSE(owner->content()->isEnabled());
+    EXPECT_TRUE(free->content()->isEnabled());
+    EXPECT_EQ(qtui::window_stack().top(t), form->frame());
+    child<QPushButton>(form, "?F:CLOSE")->click();
+    EXPECT_TRUE(log.wait("form closed"));
+    EXPECT_TRUE(wait_for([&] { return owner->content()->isEnabled(); }));
+    finish(owner, "?CANCEL", t);
+    finish(free, "?CANCEL", o);
+}
+
+TEST(QtPresenter, CloseBoxAsksTheModelWhichClosesTheWindow) {
+    Log log;
+    int t = rt::START([&] { demo_window(log, "Demo Close"); });
+    qtui::WindowView* v = wait_view("Demo Close");
+    ASSERT_NE(v, nullptr);
+    int id = v->id();
+    v->frame()->close();
+    EXPECT_TRUE(log.wait("close"));
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+    EXPECT_TRUE(wait_for([&] { return presenter().view(id) == nullptr; }));
+}
+
+TEST(QtPresenter, ListShowsThePageAndPagesThroughTheData) {
+    Log log;
+    int t = rt::START([&] { paging_browse(log, 100); });
+    qtui::WindowView* v = wait_view("Paging Browse");
+    ASSERT_NE(v, nullptr);
+    v->frame()->resize(500, 400);
+    QTableView* table = v->table("?LIST");
+    ASSERT_NE(table, nullptr);
+    auto* model = table->model();
+    // The list reports how many rows it shows; the page is filled to that height.
+    int rows = 0;
+    ASSERT_TRUE(wait_for([&] {
+        rows = model->rowCount();
+        return rows > 3 && rows * table->verticalHeader()->defaultSectionSize() <= table->viewport()->height() &&
+               (rows + 1) * table->verticalHeader()->defaultSectionSize() > table->viewport()->height();
+    }));
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "No");
+    EXPECT_EQ(model->index(0, 0).data().toString().trimmed(), "1");
+    EXPECT_EQ(model->index(0, 1).data().toString(), "Name 1");
+    EXPECT_EQ(model->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(model->index(1, 1).data(Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(model->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_PageDown);
+    std::string second_page = std::to_string(rows + 1);
+    EXPECT_TRUE(wait_for([&] { return model->index(0, 0).data().toString().trimmed().toStdString() == second_page; }));
+    QTest::keyClick(table, Qt::Key_End);
+    EXPECT_TRUE(wait_for([&] { return model->index(rows - 1, 0).data().toString().trimmed() == "100"; }));
+    EXPECT_TRUE(wait_for([&] { return v->widget("?LIST") && table->parentWidget()->findChild<QScrollBar*>()->value() == 100; }));
+    QTest::keyClick(table, Qt::Key_Home);
+    EXPECT_TRUE(wait_for([&] { return model->index(0, 0).data().toString().trimmed() == "1"; }));
+
+    // Choosing a row and double clicking it reach the procedure.
+    table->selectRow(2);
+    EXPECT_TRUE(log.wait("selected 3"));
+    emit table->doubleClicked(model->index(2, 0));
+    EXPECT_TRUE(log.wait("activated 3"));
+
+    // The procedure's buttons stand beside the list; Close goes to the bottom bar.
+    auto* add = child<QPushButton>(v, "?INSERT");
+    auto* close = child<QPushButton>(v, "?CLOSE");
+    EXPECT_GT(add->mapTo(v->content(), QPoint()).x(), table->mapTo(v->content(), QPoint()).x() + table->width() - 1);
+    EXPECT_GT(close->mapTo(v->content(), QPoint()).y(), table->mapTo(v->content(), QPoint()).y() + table->height() - 1);
+    close->click();
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
