@@ -1,0 +1,215 @@
+#include "platform/printout/output.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <optional>
+
+#include "platform/printout/previewer.h"
+#include "platform/printout/render.h"
+#include "platform/rt/print/page.h"
+
+namespace printout {
+namespace {
+
+using rt::print::Page;
+using rt::print::PageList;
+using rt::print::PrintResult;
+
+PrintResult fail(std::string why) { return {false, std::move(why), {}}; }
+
+bool have_gui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+QPageLayout layout_of(const Page& pg) {
+    double w = pg.width / 1000.0, h = pg.height / 1000.0;
+    QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+// Loads every page first, so that a damaged page file fails the job before anything is output.
+std::optional<std::vector<Page>> load_all(const PageList& pages, std::string& error) {
+    std::vector<Page> v;
+    v.reserve(pages.size());
+    for (auto& name : pages) {
+        auto pg = Page::load(name, &error);
+        if (!pg) return std::nullopt;
+        v.push_back(std::move(*pg));
+    }
+    return v;
+}
+
+// Paints pages on a paged device whose painter is not yet begun; sets the layout of each page.
+template <class Device>
+bool paint_pages(Device& dev, const std::vector<Page>& pages, const std::vector<size_t>& order, std::string& error) {
+    dev.setPageLayout(layout_of(pages[order.front()]));
+    QPainter p;
+    if (!p.begin(&dev)) {
+        error = "The output could not be started.";
+        return false;
+    }
+    ImageCache images;
+    double scale = dev.resolution() / 1000.0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Page& pg = pages[order[i]];
+        if (i) {
+            dev.setPageLayout(layout_of(pg));
+            if (!dev.newPage()) {
+                error = "A new page could not be started.";
+                p.end();
+                return false;
+            }
+        }
+        render_page(p, pg, scale, images);
+    }
+    return p.end();
+}
+
+std::vector<size_t> in_order(size_t n) {
+    std::vector<size_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = i;
+    return v;
+}
+
+QString safe_title(const std::string& title) {
+    QString t = QString::fromStdString(title).trimmed();
+    QString out;
+    for (QChar c : t) out += (c.isLetterOrNumber() || c == '-' || c == '_') ? c : QChar('_');
+    return out.isEmpty() ? QStringLiteral("report") : out.left(60);
+}
+
+}  // namespace
+
+std::string pdf_printer_folder() {
+    QByteArray env = qgetenv("RT_PDF_PRINTER_DIR");
+    if (!env.isEmpty()) return env.toStdString();
+    return (QDir::homePath() + "/PDF").toStdString();
+}
+
+PrintResult write_pdf(const PageList& list, const std::string& path) {
+    if (!have_gui()) return fail("PDF files cannot be written without the application's graphics.");
+    if (list.empty()) return fail("There are no pages to write.");
+    std::string error;
+    auto pages = load_all(list, error);
+    if (!pages) return fail(error);
+    QFileInfo target(QString::fromStdString(path));
+    if (!QDir().mkpath(target.absolutePath())) return fail("The folder " + target.absolutePath().toStdString() + " cannot be made.");
+    // Written beside the target and renamed at the end: a failed run leaves the old file alone.
+    QTemporaryFile tmp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
+    if (!tmp.open()) return fail("The file " + path + " cannot be written.");
+    tmp.close();
+    {
+        QPdfWriter w(tmp.fileName());
+        w.setResolution(1200);
+        w.setCreator(QString());
+        w.setTitle(QString());
+        if (!paint_pages(w, *pages, in_order(pages->size()), error)) return fail(error + " (" + path + ")");
+    }
+    QFile::remove(target.absoluteFilePath());
+    if (!tmp.rename(target.absoluteFilePath())) return fail("The file " + path + " cannot be written.");
+    tmp.setAutoRemove(false);
+    return {true, {}, target.absoluteFilePath().toStdString()};
+}
+
+PrintResult print(const PageList& list, const rt::print::PrinterSettings& s, const std::string& title) {
+    if (!have_gui()) return fail("Printing is not possible without the application's graphics.");
+    if (list.empty()) return fail("Nothing to Print.");
+    std::string error;
+    auto pages = load_all(list, error);
+    if (!pages) return fail(error);
+
+    QPrinter printer(QPrinter::HighResolution);
+    QString file;
+    if (s.print_to_file && !s.file_name.empty()) {
+        file = QString::fromStdString(s.file_name);
+    } else {
+        QString device = QString::fromStdString(s.device).trimmed();
+        QPrinterInfo info = device.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(device);
+        if (info.isNull()) info = QPrinterInfo::defaultPrinter();
+        if (info.isNull() && !QPrinterInfo::availablePrinterNames().isEmpty())
+            info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first());
+        if (info.isNull()) {
+            // No printer at all: print as a PDF printer queue would.
+            QDir dir(QString::fromStdString(pdf_printer_folder()));
+            if (!dir.mkpath(".")) return fail("The folder " + dir.path().toStdString() + " cannot be made.");
+            file = dir.filePath(safe_title(title) + "-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmsszzz") + ".pdf");
+        } else {
+            printer.setPrinterName(info.printerName());
+        }
+    }
+    if (!file.isEmpty()) {
+        QFileInfo fi(file);
+        QDir().mkpath(fi.absolutePath());
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(fi.absoluteFilePath());
+    }
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(title.empty() ? "Report" : title));
+    int copies = std::max(1, s.copies);
+    std::vector<size_t> order = in_order(pages->size());
+    printer.setCopyCount(copies);
+    printer.setCollateCopies(s.collate);
+    if (copies > 1 && (!file.isEmpty() || !printer.supportsMultipleCopies())) {
+        // Nothing downstream makes the copies (a file, or a device without a copy count):
+        // repeat the pages, in sets when collating, else each page copies times.
+        printer.setCopyCount(1);
+        std::vector<size_t> all;
+        if (s.collate)
+            for (int c = 0; c < copies; ++c) all.insert(all.end(), order.begin(), order.end());
+        else
+            for (size_t i : order) all.insert(all.end(), size_t(copies), i);
+        order = std::move(all);
+    }
+    if (!paint_pages(printer, *pages, order, error)) return fail(error);
+    if (printer.printerState() == QPrinter::Error) return fail("The printer reported an error.");
+    return {true, {}, file.toStdString()};
+}
+
+std::vector<rt::print::PrinterInfo> printers() {
+    std::vector<rt::print::PrinterInfo> v;
+    if (!have_gui()) return v;
+    for (const QPrinterInfo& i : QPrinterInfo::availablePrinters())
+        v.push_back({i.printerName().toStdString(), i.location().toStdString(), i.description().toStdString(), i.isDefault()});
+    return v;
+}
+
+bool supported(const std::string& device, int property) {
+    if (!have_gui()) return false;
+    QString name = QString::fromStdString(device).trimmed();
+    QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return false;  // the PDF stand-in makes its copies from the page list
+    QPrinter printer(info);
+    switch (property) {
+    case rt::print::PROPPRINT::Copies: return printer.supportsMultipleCopies();
+    case rt::print::PROPPRINT::Collate: return printer.supportsMultipleCopies();
+    case rt::print::PROPPRINT::Paper: return !info.supportedPageSizes().isEmpty();
+    default: return false;
+    }
+}
+
+void install() {
+    rt::print::OutputBackend b;
+    b.write_pdf = [](const PageList& pages, const std::string& path) { return write_pdf(pages, path); };
+    b.print = [](const PageList& pages, const rt::print::PrinterSettings& s, const std::string& title) {
+        return print(pages, s, title);
+    };
+    b.printers = [] { return printers(); };
+    b.supported = [](const std::string& device, int property) { return supported(device, property); };
+    rt::print::set_output_backend(std::move(b));
+    install_previewer();
+}
+
+}  // namespace printout
+
+namespace {
+// Loading the library is enough: the handlers look for the application when they are called.
+[[maybe_unused]] const bool installed = (printout::install(), true);
+}  // namespace

@@ -1,0 +1,235 @@
+// The Qt side: PDF files, printing to a PDF printer, the previewer, the demonstration report.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "platform/printout/demo.h"
+#include "platform/printout/output.h"
+#include "platform/printout/previewer.h"
+#include "platform/rt/print/page.h"
+#include "platform/rt/procedures.h"
+
+using namespace rt::print;
+
+namespace {
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "printout_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        printout::install();
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QApplication* app_ = nullptr;
+};
+[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+std::vector<std::string> pdf_pages_text(const std::string& pdf) {
+    std::string all = run("pdftotext -layout '" + pdf + "' -");
+    std::vector<std::string> pages;
+    size_t start = 0;
+    for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1) pages.push_back(all.substr(start, ff - start));
+    return pages;
+}
+int pdf_page_count(const std::string& pdf) {
+    std::smatch m;
+    std::string info = run("pdfinfo '" + pdf + "'");
+    return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
+}
+std::string scratch(const std::string& name) {
+    std::filesystem::remove_all(name);
+    std::filesystem::create_directories(name);
+    return std::filesystem::absolute(name).string();
+}
+
+}  // namespace
+
+TEST(Pdf, DemonstrationReportReadsBackInOrderWithPageNumbers) {
+    auto demo = printout::demo_report();
+    ASSERT_GE(demo->pages.size(), 3u);
+    std::string pdf = scratch("pdf-demo") + "/sub/demo.pdf";  // the folder is made
+    auto r = write_pdf(demo->pages, pdf);
+    ASSERT_TRUE(r.ok) << r.error;
+    auto pages = pdf_pages_text(pdf);
+    ASSERT_EQ(pages.size(), demo->pages.size());
+    const std::string total = std::to_string(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_NE(pages[i].find("Demonstration Report"), std::string::npos) << i;
+        EXPECT_TRUE(std::regex_search(pages[i], std::regex("Page\\s+" + std::to_string(i + 1) + "\\s+of\\s+" + total)))
+            << pages[i];
+    }
+    const std::string& first = pages[0];
+    size_t region = first.find("Region: East"), item = first.find("A0001"), wrapped = first.find("mounting kit");
+    ASSERT_NE(region, std::string::npos);
+    ASSERT_NE(item, std::string::npos);
+    ASSERT_NE(wrapped, std::string::npos);
+    EXPECT_LT(region, first.find("Hardware"));
+    EXPECT_LT(first.find("Hardware"), item);
+    EXPECT_LT(item, wrapped);
+    std::string all;
+    for (auto& p : pages) all += p;
+    size_t east = all.find("Total for region East"), west = all.find("Region: West");
+    ASSERT_NE(east, std::string::npos);
+    ASSERT_NE(west, std::string::npos);
+    EXPECT_LT(east, west);
+    EXPECT_LT(west, all.find("Total for region West"));
+    EXPECT_TRUE(std::regex_search(pages.back(), std::regex("Grand total\\s+120")));
+    // The logo is embedded (once a page, from one image).
+    std::string images = run("pdfimages -list '" + pdf + "'");
+    EXPECT_GE(std::count(images.begin(), images.end(), '\n'), 3);
+}
+
+TEST(Pdf, FailedWriteKeepsTheOldFileAndSaysWhy) {
+    std::string dir = scratch("pdf-fail");
+    std::string pdf = dir + "/keep.pdf";
+    std::ofstream(pdf) << "old";
+    std::ofstream(dir + "/bad.rpg") << "not a page";
+    auto r = write_pdf(PageList{dir + "/bad.rpg"}, pdf);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("bad.rpg"), std::string::npos);
+    std::ifstream in(pdf);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(s, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);  // no temporary left
+    std::ofstream(dir + "/file") << "x";
+    EXPECT_FALSE(write_pdf(PageList{dir + "/bad.rpg"}, dir + "/file/under/a/file.pdf").ok);
+}
+
+TEST(Printing, PrintToFileMakesCopiesAndLandscapePages) {
+    Report rep;
+    PageList pages;
+    rep.set_orientation(Landscape);
+    rep.set_body(500, 500, 10000, 7500);
+    int n = 0;
+    rep.detail("D", 7500).add_string("?N", 0, 0, 2000, 300).bind(&n);
+    rep.set_preview(&pages);
+    for (n = 1; n <= 2; ++n) rep.PRINT("D");
+    rep.ENDPAGE();
+    ASSERT_EQ(pages.size(), 2u);
+    PrinterSettings s;
+    s.print_to_file = true;
+    s.file_name = scratch("print-file") + "/out.pdf";
+    s.copies = 2;
+    s.collate = true;
+    auto r = printout::print(pages, s, "Copies");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(pdf_page_count(s.file_name), 4);
+    auto text = pdf_pages_text(s.file_name);
+    ASSERT_EQ(text.size(), 4u);
+    std::vector<std::string> order;
+    for (auto& t : text) order.push_back(std::regex_replace(t, std::regex("\\s+"), ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "1", "2"}));
+    s.collate = false;
+    ASSERT_TRUE(printout::print(pages, s, "Copies").ok);
+    order.clear();
+    for (auto& t : pdf_pages_text(s.file_name)) order.push_back(std::regex_replace(t, std::regex("\\s+"), ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "1", "2", "2"}));
+    EXPECT_NE(run("pdfinfo '" + s.file_name + "'").find("792 x 612"), std::string::npos);  // landscape letter
+}
+
+TEST(Printing, WithNoPrinterInstalledPrintsToThePdfFolder) {
+    if (!printout::printers().empty()) GTEST_SKIP() << "a printer is installed";
+    std::string dir = scratch("pdf-printer");
+    setenv("RT_PDF_PRINTER_DIR", dir.c_str(), 1);
+    auto demo = printout::demo_report(10);
+    PRINTER() = PrinterSettings{};
+    PRINTER().device = "No Such Printer";
+    auto r = print_pages(demo->pages, "Demo ../../x");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(std::filesystem::path(r.output).parent_path(), std::filesystem::path(dir));  // the title cannot escape
+    EXPECT_EQ(pdf_page_count(r.output), int(demo->pages.size()));
+    EXPECT_EQ(SUPPORTED(PROPPRINT::Copies), 0);
+    unsetenv("RT_PDF_PRINTER_DIR");
+}
+
+TEST(Preview, DialogNavigatesZoomsAndAnswersPrint) {
+    auto demo = printout::demo_report();
+    printout::PreviewDialog d(PreviewRequest{demo->pages, 50, "Demo"});
+    EXPECT_EQ(d.page_count(), int(demo->pages.size()));
+    QImage small = d.current_image();
+    ASSERT_FALSE(small.isNull());
+    EXPECT_NEAR(small.width(), 8.5 * 48, 2);
+    d.findChild<QPushButton*>("last")->click();
+    EXPECT_EQ(d.page(), d.page_count() - 1);
+    EXPECT_FALSE(d.findChild<QPushButton*>("next")->isEnabled());
+    d.findChild<QPushButton*>("previous")->click();
+    EXPECT_EQ(d.page(), d.page_count() - 2);
+    d.set_zoom(100);
+    EXPECT_NEAR(d.current_image().width(), 8.5 * 96, 2);
+    // Something was drawn: dark pixels on the white page.
+    QImage img = d.current_image();
+    int dark = 0;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) dark += qGray(img.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 100);
+    QTimer::singleShot(0, &d, [&d] { d.findChild<QPushButton*>("print")->click(); });
+    EXPECT_EQ(d.exec(), 1);
+}
+
+TEST(Preview, AReportThreadWaitsForTheAnswerFromTheGuiThread) {
+    auto demo = printout::demo_report(5);
+    printout::install_previewer();
+    int answer = -1;
+    std::atomic<bool> done{false};
+    std::thread report([&] {
+        answer = PRINTPREVIEW(demo->pages, 100, "Thread");
+        done = true;
+    });
+    // The person closes the previewer.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<printout::PreviewDialog*>(w); d && d->isVisible())
+                d->findChild<QPushButton*>("close")->click();
+    });
+    poll.start(20);
+    for (int i = 0; i < 500 && !done; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10), std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    report.join();
+    EXPECT_EQ(answer, 0);
+}
+
+TEST(Demo, RegisteredAndPrintsWhenThePreviewAnswersPrint) {
+    auto* proc = rt::find_procedure("PRN:DEMO");
+    ASSERT_NE(proc, nullptr);
+    std::string pdf = scratch("demo-print") + "/printed.pdf";
+    PRINTER() = PrinterSettings{};
+    PRINTER().print_to_file = true;
+    PRINTER().file_name = pdf;
+    int previews = 0;
+    set_preview_handler([&](const PreviewRequest& r) {
+        ++previews;
+        EXPECT_FALSE(r.pages.empty());
+        return 1;
+    });
+    proc->run();
+    EXPECT_EQ(previews, 1);
+    auto pages = pdf_pages_text(pdf);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(std::regex_search(pages.back(), std::regex("Page\\s+" + std::to_string(pages.size()) + "\\s+of\\s+" +
+                                                           std::to_string(pages.size()))));
+    printout::install_previewer();
+    PRINTER() = PrinterSettings{};
+}
