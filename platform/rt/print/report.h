@@ -20,11 +20,8 @@ namespace rt::print {
 // A value a control shows: text, a number, or nothing.
 using Value = std::variant<std::monostate, std::string, double, int64_t>;
 std::string value_text(const Value& v);  // plain text of a value, no picture
-// Formats a value with a picture ("@n10.2", "@s20", "@d2"...). Pictures are formatted by the
-// runtime's formatter; set_value_formatter replaces it (for the runtime or for tests).
+// Formats a value with a picture ("@n10.2", "@s20", "@d2"...) as the runtime does.
 std::string format_value(const Value& v, const std::string& picture);
-using ValueFormatter = std::function<std::string(const Value&, const std::string& picture)>;
-void set_value_formatter(ValueFormatter f);
 
 namespace FONT {
 inline constexpr int thin = 100;
