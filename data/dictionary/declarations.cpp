@@ -444,6 +444,8 @@ const rt::file::FileDecl SALESMAN_DECL = [] {
         key("SAL:SalesmanName_Key", {{"LName"}, {"FName"}}, Dup, Opt),
         key("SAL:SalesmanNameR_Key", {{"LName", true}, {"FName", true}}, Dup, Opt),
     };
+    // a personal identification number is kept as closely as a card number
+    d.protected_fields = {"SSAN"};
     return d;
 }();
 

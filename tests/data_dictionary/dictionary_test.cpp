@@ -119,6 +119,24 @@ TEST(Dictionary, DriversAndAttributes) {
             EXPECT_EQ(k.opt, !not_opt) << k.label;
         }
     }
+    using Names = std::vector<std::string>;
+    const std::pair<const rt::file::FileDecl*, Names> sealed[] = {
+        {&CUSTOMER_DECL, {"CreditCardNo", "CREDITCARDNO1", "VINNO", "VinNo1", "CreditCardDate", "CreditCardDate1",
+                          "BankAccountNo", "BankAccountNo1"}},
+        {&FINANCE_DECL, {"CREDITCARDNO", "CreditCardVinNo", "CREDITCARDDATE"}},
+        {&VENFIN_DECL, {"CREDITCARDNO"}},
+        {&ACCOUNT_DECL, {"CreditCardNo"}},
+        {&SETUP_DECL, {"UPSPASSWORD"}},
+        {&SALESMAN_DECL, {"SSAN"}},
+    };
+    size_t files_with_sealed_fields = 0;
+    for (const auto& e : data::all_files()) files_with_sealed_fields += !e.decl->protected_fields.empty();
+    EXPECT_EQ(files_with_sealed_fields, std::size(sealed));
+    for (const auto& [decl, names] : sealed) {
+        EXPECT_EQ(decl->protected_fields, names) << decl->label;
+        for (const auto& n : names) EXPECT_NE(data::find_field(*decl, n), nullptr) << n;
+    }
+
     using Renamed = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(CUSTOMER_DECL.renamed, (Renamed{{"SHIPPINGMETHOD", "DisplayShipping"}}));
     EXPECT_EQ(SETUP_DECL.renamed, (Renamed{{"ShippingMethod", "DisplayShipping"}}));
