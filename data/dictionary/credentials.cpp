@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@ struct State {
     std::string loaded_path;      // the path `key` was read from
     std::optional<KeyBytes> key;
     std::function<void(const std::string&)> reporter;
+    std::map<std::string, std::chrono::steady_clock::time_point> last_reported;
 };
 
 State& state() {
@@ -36,11 +39,19 @@ State& state() {
 
 thread_local unsigned long failure_count = 0;
 
+// The engine opens sealed values while it compares keys too, so one bad value or a missing key
+// can fail many times in a row: each distinct message goes out at most once a minute.
 void report(const std::string& message) {
     ++failure_count;
     std::function<void(const std::string&)> r;
     {
         std::lock_guard lock(state().mutex);
+        auto now = std::chrono::steady_clock::now();
+        auto [it, fresh] = state().last_reported.try_emplace(message, now);
+        if (!fresh) {
+            if (now - it->second < std::chrono::minutes(1)) return;
+            it->second = now;
+        }
         r = state().reporter;
     }
     if (r)
@@ -164,6 +175,7 @@ std::string key_file() {
 void set_reporter(std::function<void(const std::string&)> reporter) {
     std::lock_guard lock(state().mutex);
     state().reporter = std::move(reporter);
+    state().last_reported.clear();
 }
 
 unsigned long failures() { return failure_count; }

@@ -37,7 +37,7 @@ bool is_sealed(std::string_view stored);
 void install();
 
 // Where failures go (the error manager, once it exists); the default writes to stderr. The text
-// names the problem, never a value or the key.
+// names the problem, never a value or the key; a message repeated within a minute is dropped.
 void set_reporter(std::function<void(const std::string& message)> reporter);
 
 // How many values this thread failed to open or seal.

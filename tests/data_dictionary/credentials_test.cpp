@@ -82,7 +82,9 @@ TEST_F(Credentials, AlteredOrForeignValuesReadAsEmptyAndAreReported) {
         EXPECT_EQ(cred::open(bad), "");
         EXPECT_EQ(cred::failures(), before + 1);
     }
-    ASSERT_EQ(reports_.size(), 3u);
+    // a damaged value and an altered one; the repeated kind is not shown twice
+    ASSERT_EQ(reports_.size(), 2u);
+    EXPECT_NE(reports_[0], reports_[1]);
     for (const auto& r : reports_) EXPECT_EQ(r.find(kCard), std::string::npos);
 
     // sealed under another station's key
