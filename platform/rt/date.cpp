@@ -65,6 +65,16 @@ int32_t DATE(int month, int day, int year) {
 int DAY(int32_t date) { return date > 0 ? civil_of(date).day : 0; }
 int MONTH(int32_t date) { return date > 0 ? civil_of(date).month : 0; }
 int YEAR(int32_t date) { return date > 0 ? civil_of(date).year : 0; }
+bool date_parts(int32_t date, int& year, int& month, int& day) {
+    if (date <= 0) {
+        year = month = day = 0;
+        return false;
+    }
+    const Civil c = civil_of(date);
+    year = c.year, month = c.month, day = c.day;
+    return true;
+}
+
 int day_of_week(int32_t date) { return date > 0 ? date % 7 : 0; }
 
 int32_t TODAY() {

@@ -19,6 +19,8 @@ int32_t DATE(int month, int day, int year);
 int DAY(int32_t date);
 int MONTH(int32_t date);
 int YEAR(int32_t date);
+// All three parts at once; false (and zeros) for no date.
+bool date_parts(int32_t date, int& year, int& month, int& day);
 // 0 Sunday .. 6 Saturday; 0 for no date as well (callers test for 0 first).
 int day_of_week(int32_t date);
 

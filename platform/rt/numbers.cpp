@@ -1,6 +1,7 @@
 #include "platform/rt/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,10 @@ namespace {
 double to_15_digits(double v) {
     if (!std::isfinite(v) || v == 0) return v;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return std::strtod(buf, nullptr);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    double out = v;
+    std::from_chars(buf, res.ptr, out);
+    return out;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -54,7 +57,9 @@ double parse_prefix(std::string_view s, size_t n) {
 
 double ROUND(double value, double step) {
     if (!(step > 0) || !std::isfinite(value)) return value;
-    const double q = to_15_digits(value / step);
+    double q = value / step;
+    // Only a quotient next to a half can be tipped by binary noise; the rest rounds directly.
+    if (std::fabs(q - std::floor(q) - 0.5) < 1e-6) q = to_15_digits(q);
     const double r = std::round(q);  // halves away from zero
     // Dividing by the whole reciprocal (100 for 0.01) gives the closest double to the decimal.
     const double inv = 1.0 / step;

@@ -1,6 +1,7 @@
 #include "platform/rt/picture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -201,27 +202,36 @@ struct TransparentHash {
 
 std::string blank(const Picture& p) { return std::string(size_t(std::max(p.width, 0)), ' '); }
 
+// n in two places: a leading zero, or a blank when zero is false. Larger numbers keep all digits.
 std::string two(int n, bool zero = true) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, zero ? "%02d" : "%2d", n);
-    return buf;
+    if (n < 0 || n > 99) return std::to_string(n);
+    std::string out(2, '0');
+    out[0] = n < 10 ? (zero ? '0' : ' ') : char('0' + n / 10);
+    out[1] = char('0' + n % 10);
+    return out;
 }
 
 std::string four(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", n);
-    return buf;
+    if (n < 0 || n > 9999) return std::to_string(n);
+    return {char('0' + n / 1000), char('0' + n / 100 % 10), char('0' + n / 10 % 10), char('0' + n % 10)};
+}
+
+// The digits of a non-negative value with places decimals.
+std::string_view fixed_digits(double v, int places, char (&buf)[400]) {
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+    return res.ec == std::errc() ? std::string_view(buf, size_t(res.ptr - buf)) : std::string_view("0");
 }
 
 std::string format_number(double value, const Picture& p) {
     if (!std::isfinite(value)) value = 0;
-    const double r = ROUND(value, std::pow(10.0, -p.places));
+    static const double steps[] = {1,    1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
+                                   1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+    const double r = ROUND(value, steps[p.places]);
     if (p.blank_zero && r == 0) return blank(p);
     const bool neg = r < 0;
 
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", p.places, std::fabs(r));
-    std::string_view digits(buf);
+    const std::string_view digits = fixed_digits(std::fabs(r), p.places, buf);
     const size_t point = digits.find('.');
     std::string_view whole = digits.substr(0, point);
     std::string body;
@@ -273,12 +283,14 @@ std::string format_scientific(double value, const Picture& p) {
 }
 
 std::string format_date(int32_t date, const Picture& p) {
-    if (date <= 0 || YEAR(date) == 0) return blank(p);
-    const int y = YEAR(date), m = MONTH(date), d = DAY(date);
+    int y = 0, m = 0, d = 0;
+    if (!date_parts(date, y, m, d)) return blank(p);
     const std::string sep(1, p.separator ? p.separator : '/');
     const bool z = p.zero_pad;
     const std::string yy = two(y % 100), yyyy = four(y), mm = two(m), dd = two(d);
-    const std::string mon = UPPER(month_abbrev(m));
+    static const char* const kMon[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const std::string mon = kMon[m - 1];
     const std::string day_in_text = z ? dd : std::to_string(d);
     switch (p.style) {
         case 1: return two(m, z) + sep + dd + sep + yy;
@@ -369,8 +381,7 @@ std::string format_value(double value, const Picture& p) {
             const double r = ROUND(value, 1);
             if (p.blank_zero && r == 0) return blank(p);
             char buf[400];
-            std::snprintf(buf, sizeof buf, "%.0f", std::fabs(std::isfinite(r) ? r : 0));
-            return format_pattern(buf, r < 0, p);
+            return format_pattern(std::string(fixed_digits(std::fabs(std::isfinite(r) ? r : 0), 0, buf)), r < 0, p);
         }
         case PictureKind::None: break;
     }
@@ -387,6 +398,7 @@ std::string_view trimmed(std::string_view s) {
 
 std::optional<double> read_number(std::string_view text, const Picture& p) {
     std::string t(trimmed(text));
+    if (p.decimal != ',' && NUMERIC(t)) return to_number(t);  // plain "-12.5", "1e5"
     if (!p.currency.empty()) {
         for (size_t at; (at = t.find(p.currency)) != std::string::npos;) t.erase(at, p.currency.size());
     }

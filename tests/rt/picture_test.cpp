@@ -263,6 +263,7 @@ TEST(Picture, ReadingTypedText) {
         {"  ", "@n12.2", 0},
         {"abc", "@n12.2", std::nullopt},
         {"12x", "@n12.2", std::nullopt},
+        {"1.5e3", "@N30.9", 1500},
         {"1/5/24", "@d2", kJan5},
         {"1/5/2024", "@d02b", kJan5},
         {"5.1.2024", "@d06.b", kJan5},
