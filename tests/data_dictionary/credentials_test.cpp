@@ -2,30 +2,16 @@
 // altered values refused.
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "scratch.h"
 
 namespace {
 
-using rt::file::FieldDecl;
-using rt::file::FieldType;
-using rt::file::File;
-using rt::file::FileDecl;
-using rt::file::Key;
-using rt::ERRORCODE;
 namespace cred = data::credentials;
 
 const std::string kCard = "4111111111111111";
 const std::string kAccount = "DE893704004405320130";  // as wide as the field
-
-// Every byte of a data file as it lies on disk.
-std::string disk_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Lets a test store or read the stored form itself, as an earlier version (or an attacker) would.
 void use_codec(bool sealing) {

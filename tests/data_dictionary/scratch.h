@@ -4,12 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/dictionary/credentials.h"
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/error.h"
+
+using rt::ERRORCODE;
+using rt::file::FieldDecl;
+using rt::file::FieldType;
+using rt::file::File;
+using rt::file::FileDecl;
+using rt::file::Key;
+
+// Every byte of a file as it lies on disk.
+inline std::string disk_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class ScratchTest : public ::testing::Test {
 protected:

@@ -1,19 +1,10 @@
 // The declarations through the storage engine: every file is created, keeps every field, and its
 // keys follow the rules of their attributes.
-#include <fstream>
-#include <iterator>
 
 #include "data/dictionary/totals.h"
 #include "scratch.h"
 
 namespace {
-
-using rt::file::FieldDecl;
-using rt::file::FieldType;
-using rt::file::File;
-using rt::file::FileDecl;
-using rt::file::Key;
-using rt::ERRORCODE;
 
 // A distinct value for every field, as wide as the field allows.
 void fill(const FileDecl& d, void* record, int seed) {
@@ -85,8 +76,7 @@ TEST_F(Storage, EveryFileIsCreatedAndKeepsEveryField) {
         expect_same(d, want, e.record());
         CLOSE(file);
         // credentials are sealed on disk without anyone asking for it
-        std::ifstream in(file.disk_path(), std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string bytes = disk_bytes(file.disk_path());
         for (const auto& name : d.protected_fields) {
             const FieldDecl* f = data::find_field(d, name);
             ASSERT_NE(f, nullptr) << name;
