@@ -70,6 +70,8 @@ TEST_F(KeysTest, DuplicateKeyRefusedOnAddAndPutNamingTheKey) {
     t.rec.RecordNo = 3;
     t.rec.Code = "x1";
     t.rec.Tag = "c";
+    EXPECT_TRUE(DUPLICATE(t.file));  // asked before the ADD
+    EXPECT_EQ(t.file.duplicate_key_label(), "ITM:Code_Key");
     ADD(t.file);
     EXPECT_EQ(ERRORCODE(), 40);
     EXPECT_EQ(t.file.duplicate_key_label(), "ITM:Code_Key");
@@ -86,6 +88,9 @@ TEST_F(KeysTest, DuplicateKeyRefusedOnAddAndPutNamingTheKey) {
     t.rec.RecordNo = 2;
     GET(t.file, t.k(RecordNoKey));
     EXPECT_EQ(t.rec.Line, 2);
+    EXPECT_FALSE(DUPLICATE(t.file));  // its own values are no duplicate
+    t.rec.Name = "one";
+    EXPECT_TRUE(DUPLICATE(t.k(NameKey)));
     // DUP keys take equal values.
     t.add(4, "X4", "One", 6, 1, "d");
     EXPECT_EQ(t.walk(NameKey, true), (std::vector<int>{1, 4, 2}));

@@ -201,6 +201,17 @@ void PREVIOUS(File& f) {
     if (ready(f)) f.impl().next(false);
 }
 
+bool DUPLICATE(const Key& key) {
+    File* f = of_key(key);
+    return f && ready(*f) && valid_key(*f, key) && f->impl().duplicate(key.index);
+}
+
+bool DUPLICATE(File& f) {
+    if (!ready(f)) return false;
+    f.impl().dup_key.clear();
+    return f.impl().duplicate(-1);
+}
+
 Position POSITION(const File& f) { return f.is_open() ? f.impl().position() : 0; }
 
 int64_t RECORDS(File& f) { return ready(f) ? f.impl().records() : 0; }

@@ -145,6 +145,11 @@ void RESET(File& f, const Key& key, Position pos);
 // Reads the next/previous record in the current order into the buffer; 33 at the end.
 void NEXT(File& f);
 void PREVIOUS(File& f);
+// Whether the buffer's value of the key is held by another record than the one last read
+// (for a unique key: whether ADD/PUT would fail with 40).
+bool DUPLICATE(const Key& key);
+// Whether any unique key of the buffer is held by another record; duplicate_key_label() names it.
+bool DUPLICATE(File& f);
 // Position of the record last read, added or written (0 when none).
 Position POSITION(const File& f);
 // Number of records in the file.

@@ -120,6 +120,8 @@ struct File::Impl {
     virtual void pack() = 0;
     virtual void build(int key) = 0;  // -1: every key
     virtual std::string check() { return "ok"; }
+    // Key k's value in the buffer held by another record; k = -1: any unique key.
+    virtual bool duplicate(int /*k*/) { return false; }
     // Transactions: only the native driver takes part.
     virtual bool transactional() const { return false; }
     virtual int tx_begin(int /*seconds*/) { return 0; }

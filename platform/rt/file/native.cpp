@@ -414,9 +414,7 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
         if (rc != SQLITE_OK) break;
     }
     if (rc == SQLITE_OK && stored_version < decl().version && upgrade_hook()) {
-        upgrading_ = true;
         bool ok = upgrade_hook()(file, stored_version);
-        upgrading_ = false;
         finalize_all();
         if (!ok) {
             exec("ROLLBACK");
@@ -539,8 +537,19 @@ void NativeFile::read_row(sqlite3_stmt* s, void* record) const {
 void NativeFile::key_values(int k, const void* record, std::vector<Val>& out) const {
     const auto& terms = keys_[static_cast<size_t>(k)].terms;
     out.resize(terms.size());
-    for (size_t i = 0; i < terms.size(); ++i)
-        out[i] = field_value((*decl().fields)[static_cast<size_t>(terms[i].field)], record);
+    for (size_t i = 0; i < terms.size(); ++i) {
+        const auto& f = (*decl().fields)[static_cast<size_t>(terms[i].field)];
+        if (is_text(f.type) && std::holds_alternative<std::string>(out[i])) {
+            // Reuses the string's storage: this runs for every look-up.
+            auto& s = std::get<std::string>(out[i]);
+            const auto& v = *static_cast<const std::string*>(f.address(const_cast<void*>(record)));
+            if (v.size() <= text_width(f) && (v.empty() || v.back() != ' ')) {
+                s.assign(v);
+                continue;
+            }
+        }
+        out[i] = field_value(f, record);
+    }
 }
 
 bool NativeFile::all_blank(int k, const void* record) const {
@@ -561,12 +570,12 @@ void NativeFile::get_key(int k) {
             o += t.expr + (t.desc ? " DESC," : ",");
         }
         if (!ki.opt.empty()) w += " AND " + ki.opt;
-        return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE " + w + " ORDER BY " + o +
-               "rt_id LIMIT 1";
+        std::string sql = "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE " + w;
+        // Equal values of a DUP key: the first in the key's order.
+        return decl().keys[static_cast<size_t>(k)].dup ? sql + " ORDER BY " + o + "rt_id LIMIT 1" : sql;
     });
-    std::vector<Val> vals;
-    key_values(k, file.record(), vals);
-    for (size_t i = 0; i < vals.size(); ++i) bind_val(st.s, static_cast<int>(i) + 1, vals[i]);
+    key_values(k, file.record(), scratch_);
+    for (size_t i = 0; i < scratch_.size(); ++i) bind_val(st.s, static_cast<int>(i) + 1, scratch_[i]);
     int rc = sqlite3_step(st.s);
     if (rc == SQLITE_ROW) {
         last_id_ = sqlite3_column_int64(st.s, 0);
@@ -794,29 +803,34 @@ void NativeFile::invalidate_cursors() {
     for (Cursor* c : cursors) c->materialize(*this);
 }
 
-void NativeFile::find_duplicate() {
+// Whether another record than the one last read holds the buffer's value of key k.
+bool NativeFile::key_taken(size_t k) {
+    const auto& ki = keys_[k];
+    if (!ki.opt.empty() && all_blank(static_cast<int>(k), file.record())) return false;
+    Stmt& st = cached(kDup | k, [&](std::vector<int>&) {
+        std::string w;
+        for (const auto& t : ki.terms) w += t.expr + "=? AND ";
+        if (!ki.opt.empty()) w += ki.opt + " AND ";
+        return "SELECT rt_id FROM " + table() + " WHERE " + w + "rt_id<>? LIMIT 1";
+    });
+    key_values(static_cast<int>(k), file.record(), scratch_);
+    for (size_t i = 0; i < scratch_.size(); ++i) bind_val(st.s, static_cast<int>(i) + 1, scratch_[i]);
+    sqlite3_bind_int64(st.s, static_cast<int>(scratch_.size()) + 1, last_id_);
+    int rc = sqlite3_step(st.s);
+    sqlite3_reset(st.s);
+    return rc == SQLITE_ROW;
+}
+
+bool NativeFile::duplicate(int k) {
+    if (k >= 0) return key_taken(static_cast<size_t>(k));
     dup_key.clear();
-    for (size_t k = 0; k < keys_.size(); ++k) {
-        if (decl().keys[k].dup) continue;
-        const auto& ki = keys_[k];
-        if (!ki.opt.empty() && all_blank(static_cast<int>(k), file.record())) continue;
-        Stmt& st = cached(kDup | k, [&](std::vector<int>&) {
-            std::string w;
-            for (const auto& t : ki.terms) w += t.expr + "=? AND ";
-            if (!ki.opt.empty()) w += ki.opt + " AND ";
-            return "SELECT rt_id FROM " + table() + " WHERE " + w + "rt_id<>? LIMIT 1";
-        });
-        std::vector<Val> vals;
-        key_values(static_cast<int>(k), file.record(), vals);
-        for (size_t i = 0; i < vals.size(); ++i) bind_val(st.s, static_cast<int>(i) + 1, vals[i]);
-        sqlite3_bind_int64(st.s, static_cast<int>(vals.size()) + 1, last_id_);
-        int rc = sqlite3_step(st.s);
-        sqlite3_reset(st.s);
-        if (rc == SQLITE_ROW) {
-            dup_key = decl().keys[k].label;
-            return;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (!decl().keys[i].dup && key_taken(i)) {
+            dup_key = decl().keys[i].label;
+            return true;
         }
     }
+    return false;
 }
 
 void NativeFile::add() {
@@ -835,7 +849,7 @@ void NativeFile::add() {
         if (map_error(rc) == err::DuplicateKey) {
             int64_t keep = last_id_;
             last_id_ = 0;
-            find_duplicate();
+            duplicate(-1);
             last_id_ = keep;
         }
         return fail_sql(rc);
@@ -862,7 +876,7 @@ void NativeFile::put() {
     int rc = sqlite3_step(st.s);
     sqlite3_reset(st.s);
     if (rc != SQLITE_DONE) {
-        if (map_error(rc) == err::DuplicateKey) find_duplicate();
+        if (map_error(rc) == err::DuplicateKey) duplicate(-1);
         return fail_sql(rc);
     }
     if (sqlite3_changes(db_) == 0) {

@@ -70,6 +70,7 @@ public:
     void pack() override;
     void build(int key) override;
     std::string check() override;
+    bool duplicate(int k) override;
     bool transactional() const override { return true; }
     int tx_begin(int seconds) override;
     int tx_commit() override;
@@ -124,7 +125,7 @@ private:
     void bind_val(sqlite3_stmt* s, int idx, const Val& v) const;
     bool all_blank(int k, const void* record) const;
     int check_write();
-    void find_duplicate();
+    bool key_taken(size_t k);
     void invalidate_cursors();
     std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots) const;
 
@@ -136,7 +137,7 @@ private:
     Cursor cur_;
     int64_t last_id_ = 0, last_ver_ = 0;
     enum class Tx { None, Stream, Logout } tx_ = Tx::None;
-    bool upgrading_ = false;
+    std::vector<Val> scratch_;  // key values of a look-up
 
 public:
     std::vector<Cursor*> cursors;  // views' cursors over this file, invalidated on writes

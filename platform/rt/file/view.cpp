@@ -187,7 +187,9 @@ void PREVIOUS(View& v) { v.impl().step(false); }
 
 Position POSITION(const View& v) {
     auto& m = v.impl();
-    return m.native && m.cur.anchor == Cursor::CacheRow ? m.cur.ids[m.cur.last] : 0;
+    if (!m.native) return 0;
+    if (m.cur.anchor == Cursor::CacheRow) return m.cur.ids[m.cur.last];
+    return m.cur.anchor == Cursor::Row ? m.cur.id : 0;
 }
 
 int64_t RECORDS(View& v) {
