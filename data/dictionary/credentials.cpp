@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
-#include <map>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -92,13 +92,13 @@ std::optional<KeyBytes> read_key(const std::string& path, bool& missing) {
     char text[2 * KeyBytes().size() + 2] = {};
     ssize_t n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
-    if (n < static_cast<ssize_t>(2 * KeyBytes().size())) return std::nullopt;
     KeyBytes key;
     size_t len = 0;
-    if (sodium_hex2bin(key.data(), key.size(), text, static_cast<size_t>(n), " \r\n", &len, nullptr) != 0 ||
-        len != key.size())
-        return std::nullopt;
+    bool ok = n >= static_cast<ssize_t>(2 * key.size()) &&
+              sodium_hex2bin(key.data(), key.size(), text, static_cast<size_t>(n), " \r\n", &len, nullptr) == 0 &&
+              len == key.size();
     sodium_memzero(text, sizeof text);
+    if (!ok) return std::nullopt;
     return key;
 }
 

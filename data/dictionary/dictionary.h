@@ -9,13 +9,14 @@
 // thread's set, and they are destroyed (files closed) when the thread ends.
 #include <concepts>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/dictionary/records.h"
 #include "platform/rt/file/file.h"
 
+// The declarations, in declaration order.
 extern const rt::file::FileDecl CUSTOMER_DECL;
 extern const rt::file::FileDecl REFERER_DECL;
 extern const rt::file::FileDecl SHIPPING_DECL;
@@ -155,16 +156,22 @@ inline constexpr rt::file::Key CUS_Country_Key{&CUSTOMER_DECL, 20};
 inline constexpr rt::file::Key CUS_SalesNo_Key{&CUSTOMER_DECL, 21};
 inline constexpr rt::file::Key CUS_CountryName_Key{&CUSTOMER_DECL, 22};
 inline constexpr rt::file::Key CUS_CountryNameR_Key{&CUSTOMER_DECL, 23};
+
 inline constexpr rt::file::Key REF_RecordNo_Key{&REFERER_DECL, 0};
 inline constexpr rt::file::Key REF_ShortNamer_Key{&REFERER_DECL, 1};
 inline constexpr rt::file::Key REF_LongName_Key{&REFERER_DECL, 2};
+
 inline constexpr rt::file::Key SHI_RecordNo_Key{&SHIPPING_DECL, 0};
 inline constexpr rt::file::Key SHI_ShippingMethod_Key{&SHIPPING_DECL, 1};
+
 inline constexpr rt::file::Key IMP_RecordNo_Key{&IMPEXP_DECL, 0};
 inline constexpr rt::file::Key IMP_IEFieldName_Key{&IMPEXP_DECL, 1};
+
 inline constexpr rt::file::Key SEN_RecordNo_Key{&SERIALNO_DECL, 0};
 inline constexpr rt::file::Key SEN_StockNo_Key{&SERIALNO_DECL, 1};
+
 inline constexpr rt::file::Key SCA_SubCategory_Key{&SCATEGORY_DECL, 0};
+
 inline constexpr rt::file::Key CHE_RecordNo_Key{&CHCKBOOK_DECL, 0};
 inline constexpr rt::file::Key CHE_CheckNo_Key{&CHCKBOOK_DECL, 1};
 inline constexpr rt::file::Key CHE_CheckNoR_Key{&CHCKBOOK_DECL, 2};
@@ -174,6 +181,7 @@ inline constexpr rt::file::Key CHE_ReconciledCheck_Key{&CHCKBOOK_DECL, 5};
 inline constexpr rt::file::Key CHE_ReconciledCheckR_Key{&CHCKBOOK_DECL, 6};
 inline constexpr rt::file::Key CHE_Category_Key{&CHCKBOOK_DECL, 7};
 inline constexpr rt::file::Key CHE_CategoryR_Key{&CHCKBOOK_DECL, 8};
+
 inline constexpr rt::file::Key ACC_RecordNo_Key{&ACCOUNT_DECL, 0};
 inline constexpr rt::file::Key ACC_DateDue_Key{&ACCOUNT_DECL, 1};
 inline constexpr rt::file::Key ACC_Date_Key{&ACCOUNT_DECL, 2};
@@ -186,15 +194,18 @@ inline constexpr rt::file::Key ACC_Terms_Key{&ACCOUNT_DECL, 8};
 inline constexpr rt::file::Key ACC_TermsR_Key{&ACCOUNT_DECL, 9};
 inline constexpr rt::file::Key ACC_CheckNo_Key{&ACCOUNT_DECL, 10};
 inline constexpr rt::file::Key ACC_YearMonth_Key{&ACCOUNT_DECL, 11};
+
 inline constexpr rt::file::Key MEM_RecordNo_Key{&MEMOS_DECL, 0};
 inline constexpr rt::file::Key MEM_RecordNoR_Key{&MEMOS_DECL, 1};
 inline constexpr rt::file::Key MEM_DefaultMemo_Key{&MEMOS_DECL, 2};
 inline constexpr rt::file::Key MEM_Title_Key{&MEMOS_DECL, 3};
 inline constexpr rt::file::Key MEM_TitleR_Key{&MEMOS_DECL, 4};
+
 inline constexpr rt::file::Key CRS_RecordNo_Key{&CRSCRIPTION_DECL, 0};
 inline constexpr rt::file::Key CRS_CreditMemoNo_Key{&CRSCRIPTION_DECL, 1};
 inline constexpr rt::file::Key CRS_Date_Key{&CRSCRIPTION_DECL, 2};
 inline constexpr rt::file::Key CRS_SalesNo_Key{&CRSCRIPTION_DECL, 3};
+
 inline constexpr rt::file::Key VEN_RecordNo_Key{&VENDOR_DECL, 0};
 inline constexpr rt::file::Key VEN_VendorNo_Key{&VENDOR_DECL, 1};
 inline constexpr rt::file::Key VEN_VendorNoR_Key{&VENDOR_DECL, 2};
@@ -209,6 +220,7 @@ inline constexpr rt::file::Key VEN_CityStateR_Key{&VENDOR_DECL, 10};
 inline constexpr rt::file::Key VEN_EmailAddress_Key{&VENDOR_DECL, 11};
 inline constexpr rt::file::Key VEN_EmailAddressR_Key{&VENDOR_DECL, 12};
 inline constexpr rt::file::Key VEN_SalesNo_Key{&VENDOR_DECL, 13};
+
 inline constexpr rt::file::Key PUD_RecordNo_Key{&PURDESCRIPTION_DECL, 0};
 inline constexpr rt::file::Key PUD_PurOrderItem_Key{&PURDESCRIPTION_DECL, 1};
 inline constexpr rt::file::Key PUD_PurOrderNo_Key{&PURDESCRIPTION_DECL, 2};
@@ -220,6 +232,7 @@ inline constexpr rt::file::Key PUD_StockNoVendorR_Key{&PURDESCRIPTION_DECL, 7};
 inline constexpr rt::file::Key PUD_StockNoDate_Key{&PURDESCRIPTION_DECL, 8};
 inline constexpr rt::file::Key PUD_StockNoDateR_Key{&PURDESCRIPTION_DECL, 9};
 inline constexpr rt::file::Key PUD_SalesNo_Key{&PURDESCRIPTION_DECL, 10};
+
 inline constexpr rt::file::Key VEF_RecordNo_Key{&VENFIN_DECL, 0};
 inline constexpr rt::file::Key VEF_POrderNo_Key{&VENFIN_DECL, 1};
 inline constexpr rt::file::Key VEF_Vendor_Key{&VENFIN_DECL, 2};
@@ -229,6 +242,7 @@ inline constexpr rt::file::Key VEF_DateCheckNo_Key{&VENFIN_DECL, 5};
 inline constexpr rt::file::Key VEF_YearVendor_Key{&VENFIN_DECL, 6};
 inline constexpr rt::file::Key VEF_VendorPurchaseOrderNo_Key{&VENFIN_DECL, 7};
 inline constexpr rt::file::Key VEF_VendorPurchaseOrderNoR_Key{&VENFIN_DECL, 8};
+
 inline constexpr rt::file::Key FIN_RecordNo_Key{&FINANCE_DECL, 0};
 inline constexpr rt::file::Key FIN_YearCustomerNo_Key{&FINANCE_DECL, 1};
 inline constexpr rt::file::Key FIN_InvoiceNo_Key{&FINANCE_DECL, 2};
@@ -244,7 +258,9 @@ inline constexpr rt::file::Key FIN_CustomerCreditMemoR_Key{&FINANCE_DECL, 11};
 inline constexpr rt::file::Key FIN_CreditCardTerms_Key{&FINANCE_DECL, 12};
 inline constexpr rt::file::Key FIN_BankTerms_Key{&FINANCE_DECL, 13};
 inline constexpr rt::file::Key FIN_YearMonth_Key{&FINANCE_DECL, 14};
+
 inline constexpr rt::file::Key SET_RecordNo_Key{&SETUP_DECL, 0};
+
 inline constexpr rt::file::Key PUR_RecordNo_Key{&PURORDER_DECL, 0};
 inline constexpr rt::file::Key PUR_POrderNo_Key{&PURORDER_DECL, 1};
 inline constexpr rt::file::Key PUR_POrderNoR_Key{&PURORDER_DECL, 2};
@@ -262,12 +278,15 @@ inline constexpr rt::file::Key PUR_SalesmanNoR_Key{&PURORDER_DECL, 13};
 inline constexpr rt::file::Key PUR_ShippingTrackingNo_Key{&PURORDER_DECL, 14};
 inline constexpr rt::file::Key PUR_InvoiceNo_Key{&PURORDER_DECL, 15};
 inline constexpr rt::file::Key PUR_InvoiceNoR_Key{&PURORDER_DECL, 16};
+
 inline constexpr rt::file::Key TOT_RecordNo_Key{&TOTALINV_DECL, 0};
+
 inline constexpr rt::file::Key SAL_RecordNo_Key{&SALESMAN_DECL, 0};
 inline constexpr rt::file::Key SAL_SalesmanNo_Key{&SALESMAN_DECL, 1};
 inline constexpr rt::file::Key SAL_SalesmanNoR_Key{&SALESMAN_DECL, 2};
 inline constexpr rt::file::Key SAL_SalesmanName_Key{&SALESMAN_DECL, 3};
 inline constexpr rt::file::Key SAL_SalesmanNameR_Key{&SALESMAN_DECL, 4};
+
 inline constexpr rt::file::Key STO_RecordNo_Key{&STOCK_DECL, 0};
 inline constexpr rt::file::Key STO_StockNo_Key{&STOCK_DECL, 1};
 inline constexpr rt::file::Key STO_StockNoR_Key{&STOCK_DECL, 2};
@@ -285,7 +304,9 @@ inline constexpr rt::file::Key STO_Description_Key{&STOCK_DECL, 13};
 inline constexpr rt::file::Key STO_DescriptionR_Key{&STOCK_DECL, 14};
 inline constexpr rt::file::Key STO_SpecialItem_Key{&STOCK_DECL, 15};
 inline constexpr rt::file::Key STO_DateAdded_Key{&STOCK_DECL, 16};
+
 inline constexpr rt::file::Key SER_RecordNo_Key{&SETREP_DECL, 0};
+
 inline constexpr rt::file::Key INV_RecordNo_Key{&INVOICE_DECL, 0};
 inline constexpr rt::file::Key INV_InvoiceNo_Key{&INVOICE_DECL, 1};
 inline constexpr rt::file::Key INV_InvoiceNoR_Key{&INVOICE_DECL, 2};
@@ -306,14 +327,17 @@ inline constexpr rt::file::Key INV_InvoiceRebill_Key{&INVOICE_DECL, 16};
 inline constexpr rt::file::Key INV_ShippingTrackingNo_Key{&INVOICE_DECL, 17};
 inline constexpr rt::file::Key INV_ShippingDate_Key{&INVOICE_DECL, 18};
 inline constexpr rt::file::Key INV_RefererName_Key{&INVOICE_DECL, 19};
+
 inline constexpr rt::file::Key SPE_RecordNo_Key{&SPECIAL_DECL, 0};
 inline constexpr rt::file::Key SPE_StockNo_Key{&SPECIAL_DECL, 1};
+
 inline constexpr rt::file::Key STS_RecordNo_Key{&STSTREND_DECL, 0};
 inline constexpr rt::file::Key STS_Date_Key{&STSTREND_DECL, 1};
 inline constexpr rt::file::Key STS_PurOrderNo_Key{&STSTREND_DECL, 2};
 inline constexpr rt::file::Key STS_StockNo_Key{&STSTREND_DECL, 3};
 inline constexpr rt::file::Key STS_StockDate_Key{&STSTREND_DECL, 4};
 inline constexpr rt::file::Key STS_Vendor_Key{&STSTREND_DECL, 5};
+
 inline constexpr rt::file::Key DEC_RecordNo_Key{&DESCRIPTION_DECL, 0};
 inline constexpr rt::file::Key DEC_InvoiceNo_Key{&DESCRIPTION_DECL, 1};
 inline constexpr rt::file::Key DEC_CustomerNo_Key{&DESCRIPTION_DECL, 2};
@@ -333,9 +357,11 @@ inline constexpr rt::file::Key DEC_CustomerNoBackOrder_Key{&DESCRIPTION_DECL, 15
 inline constexpr rt::file::Key DEC_SalesNo_Key{&DESCRIPTION_DECL, 16};
 inline constexpr rt::file::Key DEC_Category_Key{&DESCRIPTION_DECL, 17};
 inline constexpr rt::file::Key DEC_SubCategory{&DESCRIPTION_DECL, 18};
+
 inline constexpr rt::file::Key CAT_RecordNo_Key{&CATEGORY_DECL, 0};
 inline constexpr rt::file::Key CAT_Category_Key{&CATEGORY_DECL, 1};
 inline constexpr rt::file::Key CAT_PreCategoryFull_Key{&CATEGORY_DECL, 2};
+
 inline constexpr rt::file::Key CRE_RecordNo_Key{&CREDIT_DECL, 0};
 inline constexpr rt::file::Key CRE_CreditMemoNo_Key{&CREDIT_DECL, 1};
 inline constexpr rt::file::Key CRE_CreditMemoNoR_Key{&CREDIT_DECL, 2};
@@ -350,16 +376,20 @@ inline constexpr rt::file::Key CRE_SalesmanNoR_Key{&CREDIT_DECL, 10};
 inline constexpr rt::file::Key CRE_Date_Key{&CREDIT_DECL, 11};
 inline constexpr rt::file::Key CRE_DateR_Key{&CREDIT_DECL, 12};
 inline constexpr rt::file::Key CRE_Invoice_Key{&CREDIT_DECL, 13};
+
 inline constexpr rt::file::Key TS_TblKey{&TAGSET_DECL, 0};
 inline constexpr rt::file::Key TS_UsrTblKey{&TAGSET_DECL, 1};
 inline constexpr rt::file::Key TS_UsrSourceDateKey{&TAGSET_DECL, 2};
+
 inline constexpr rt::file::Key TEM_RecordNo_Key{&TEMPFILE_DECL, 0};
 inline constexpr rt::file::Key TEM_StockNo_Key{&TEMPFILE_DECL, 1};
 inline constexpr rt::file::Key TEM_CustomerNo_Key{&TEMPFILE_DECL, 2};
 inline constexpr rt::file::Key TEM_Quantity_Key{&TEMPFILE_DECL, 3};
 inline constexpr rt::file::Key TEM_Vendor_Key{&TEMPFILE_DECL, 4};
+
 inline constexpr rt::file::Key TF_PtrKey{&TAGFILE_DECL, 0};
 inline constexpr rt::file::Key TF_ValKey{&TAGFILE_DECL, 1};
+
 inline constexpr rt::file::Key TP_PosKey{&TAGFILEPOS_DECL, 0};
 inline constexpr rt::file::Key TP_ValKey{&TAGFILEPOS_DECL, 1};
 
