@@ -58,6 +58,7 @@ double parse_prefix(std::string_view s, size_t n) {
 double ROUND(double value, double step) {
     if (!(step > 0) || !std::isfinite(value)) return value;
     double q = value / step;
+    if (!std::isfinite(q)) return value;
     // Only a quotient next to a half can be tipped by binary noise; the rest rounds directly.
     if (std::fabs(q - std::floor(q) - 0.5) < 1e-6) q = to_15_digits(q);
     const double r = std::round(q);  // halves away from zero

@@ -69,12 +69,14 @@ TEST_F(Settings, AwkwardTextIsKeptExactly) {
     for (const auto& v : values) ASSERT_TRUE(ini.Update("S", "E" + std::to_string(n++), v));
     ASSERT_TRUE(ini.Update("S", "key=with=equals", "x"));
     ASSERT_TRUE(ini.Update("Odd]section[", "k", "y"));
+    ASSERT_TRUE(ini.Update("Ends\\", "k", "z"));
     abc::INIClass again;
     open_registry(again);
     n = 0;
     for (const auto& v : values) EXPECT_EQ(again.Fetch("S", "E" + std::to_string(n++), "missing"), v);
     EXPECT_EQ(again.Fetch("S", "key=with=equals"), "x");
     EXPECT_EQ(again.Fetch("Odd]section[", "k"), "y");
+    EXPECT_EQ(again.Fetch("Ends\\", "k"), "z");
 }
 
 TEST_F(Settings, ReadsAHandWrittenFile) {
@@ -106,6 +108,11 @@ TEST_F(Settings, ChangesOfAnotherWriterAreSeenAndKept) {
     ASSERT_TRUE(a.Update("Quorvix", "One", "11"));
     EXPECT_EQ(a.Fetch("Quorvix", "Two"), "2");
     EXPECT_EQ(b.Fetch("Quorvix", "One"), "11");
+    // Quick rewrites of the same size within one tick of the file clock are still seen.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(a.Update("Quorvix", "Digit", std::to_string(i)));
+        EXPECT_EQ(b.Fetch("Quorvix", "Digit"), std::to_string(i));
+    }
 }
 
 TEST_F(Settings, ConcurrentWritersLoseNothing) {

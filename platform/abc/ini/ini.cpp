@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/rt/numbers.h"
@@ -166,36 +166,70 @@ std::string INIClass::FileName() const {
     return path_;
 }
 
+namespace {
+
+long long mtime_ns(const struct stat& st) { return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec; }
+
+// Whether a line is a section header: "[" ... "]" with the last "]" not escaped.
+bool is_header(const std::string& t) {
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
+    size_t slashes = 0;
+    for (size_t k = t.size() - 1; k > 1 && t[k - 1] == '\\'; --k) ++slashes;
+    return slashes % 2 == 0;
+}
+
+}  // namespace
+
 INIClass::Stamp INIClass::stamp_of(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Stamp{};
-    return Stamp{(long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, (long long)st.st_size,
-                 (long long)st.st_ino};
+    return Stamp{mtime_ns(st), (long long)st.st_size, (long long)st.st_ino};
 }
 
 void INIClass::refresh_locked() {
     if (path_.empty()) return;
-    if (stamp_of(path_) == stamp_) return;
+    if (!racy_ && stamp_of(path_) == stamp_) return;
     load_locked();
 }
 
 void INIClass::load_locked() {
     sections_.clear();
     stamp_ = Stamp{};
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    stamp_ = stamp_of(path_);
+    racy_ = false;
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        stamp_ = Stamp{mtime_ns(st), (long long)st.st_size, (long long)st.st_ino};
+        // File times are coarse: a file written moments ago may change again without its stamp
+        // changing, so it is read again next time.
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        racy_ = (long long)now.tv_sec * 1000000000LL + now.tv_nsec - stamp_.mtime_ns < 2000000000LL;
+    }
+    char buf[8192];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+
+    std::istringstream in(text);
     std::string line;
     Section* current = nullptr;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string t = trim_blanks(line);
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-        if (t[0] == '[' && t.back() == ']' && (t.size() < 3 || t[t.size() - 2] != '\\')) {
+        if (is_header(t)) {
             const std::string name = unescape(t.substr(1, t.size() - 2));
             current = nullptr;
-            for (auto& s : sections_)
-                if (same_name(s.name, name)) current = &s;
+            for (auto& sec : sections_)
+                if (same_name(sec.name, name)) current = &sec;
             if (!current) current = &sections_.emplace_back(Section{name, {}});
             continue;
         }
@@ -272,6 +306,7 @@ bool INIClass::change_locked(const std::function<void(std::vector<Section>&)>& a
     }
     sections_ = std::move(next);
     stamp_ = stamp_of(path_);
+    racy_ = true;
     return true;
 }
 

@@ -94,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     std::string path_;
     Stamp stamp_;
+    bool racy_ = false;  // the stamp alone cannot be trusted: read again
     std::vector<Section> sections_;
 };
 
