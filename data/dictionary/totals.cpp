@@ -6,7 +6,6 @@
 namespace totals {
 
 bool ensure_records() {
-    using namespace rt::file;
     const bool was_open = TOTALINV.is_open();
     if (!was_open) {
         OPEN(TOTALINV);

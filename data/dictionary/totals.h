@@ -35,7 +35,8 @@ inline constexpr int kFirst = Invoices;
 inline constexpr int kLast = PurchaseOrdersWithInvoice;
 
 // Adds, on this thread's TOTALINV, every record kFirst to kLast that is missing, all columns 0;
-// existing records keep their values. Opens the file when this thread has not. Returns false
+// existing records keep their values, the buffer is restored, the file position is not. Opens
+// (and closes again) the file when this thread has not opened it. Returns false
 // with ERRORCODE() set when the file cannot be opened or a record cannot be added.
 bool ensure_records();
 
