@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace rt {
 namespace {
@@ -43,14 +41,15 @@ size_t number_prefix(std::string_view s) {
     return i;
 }
 
+// Number conversions use to_chars/from_chars: unlike printf and strtod they ignore the process
+// locale, which a GUI program sets from the user's environment.
 double parse_prefix(std::string_view s, size_t n) {
     if (n == 0) return 0;
     std::string_view num = s.substr(0, n);
     if (num[0] == '+') num.remove_prefix(1);
-    // from_chars does not take "5." or ".5" everywhere alike; strtod on a copy does.
-    std::string copy(num);
-    const double v = std::strtod(copy.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0;
+    double v = 0;
+    const auto res = std::from_chars(num.data(), num.data() + num.size(), v);
+    return res.ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 
 }  // namespace
@@ -91,15 +90,12 @@ bool NUMERIC(std::string_view text) {
 }
 
 std::string number_text(double value) {
-    if (!std::isfinite(value)) return "0";
-    if (value == 0) return "0";
+    if (!std::isfinite(value) || value == 0) return "0";
     char buf[64];
-    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-        std::snprintf(buf, sizeof buf, "%.0f", value);
-        return buf;
-    }
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    return buf;
+    const auto res = std::fabs(value) < 1e15 && value == std::trunc(value)
+                         ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0)
+                         : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
 }
 
 bool real_equal(double a, double b) {

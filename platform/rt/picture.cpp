@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -275,11 +274,12 @@ std::string format_scientific(double value, const Picture& p) {
     if (!std::isfinite(value)) value = 0;
     if (p.blank_zero && value == 0) return blank(p);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", p.places, value);
-    const int len = int(std::string_view(buf).size());
-    if (p.width <= 0) return buf;
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, p.places);
+    const std::string text(buf, res.ptr);
+    const int len = int(text.size());
+    if (p.width <= 0) return text;
     if (len > p.width) return std::string(size_t(p.width), '#');
-    return std::string(size_t(p.width - len), ' ') + buf;
+    return std::string(size_t(p.width - len), ' ') + text;
 }
 
 std::string format_date(int32_t date, const Picture& p) {

@@ -188,9 +188,9 @@ std::string ALL(std::string_view s, int length) {
     if (s.empty() || length <= 0) return {};
     std::string out;
     const int n = LEN(s);
-    while (LEN(out) + n <= length) out += s;
-    const int rest = length - LEN(out);
-    if (rest > 0) out += SUB(s, 1, rest);
+    int have = 0;
+    for (; have + n <= length; have += n) out += s;
+    if (have < length) out += SUB(s, 1, length - have);
     return out;
 }
 

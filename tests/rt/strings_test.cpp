@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 
 namespace {
@@ -66,6 +71,27 @@ TEST(Numbers, TolerantEquality) {
     EXPECT_TRUE(rt::real_equal(1, 1 + std::ldexp(1.0, -52)));
     EXPECT_FALSE(rt::real_equal(1, 1 + 1e-10));
     EXPECT_FALSE(rt::real_equal(-5, 5));
+}
+
+// A GUI program takes the user's locale; numbers must still read and print with a point.
+TEST(Numbers, IgnoreTheProcessLocale) {
+    const std::string dir = (std::filesystem::current_path() / "locales").string();
+    const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+    std::filesystem::create_directories(dir);
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no localedef";
+    setenv("LOCPATH", dir.c_str(), 1);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "locale not usable";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    const double read = rt::to_number("12.5");
+    const std::string plain = rt::number_text(2.5), shown = rt::FORMAT(1234.5, "@n12.2"),
+                      sci = rt::FORMAT(1234.56, "@e10.2");
+    std::setlocale(LC_ALL, "C");
+    ASSERT_STREQ(probe, "1,5");  // the locale was really in force
+    EXPECT_EQ(read, 12.5);
+    EXPECT_EQ(plain, "2.5");
+    EXPECT_EQ(shown, "    1,234.50");
+    EXPECT_EQ(sci, "  1.23e+03");
 }
 
 TEST(Strings, ClipLenSub) {
