@@ -210,3 +210,15 @@ TEST(FileManager, AutoIncrementFailureAsksAndRetries) {
     EXPECT_EQ(f.fparent.TryPrimeRecord(true), Level::Notify);  // quiet form
     EXPECT_EQ(box.shown.size(), 2u);
 }
+
+TEST(FileManager, LeavesAFileOpenedByOthersOnTheThreadOpen) {
+    fixture::Messages box;
+    Files f("not_owned");
+    fs::OPEN(f.parent);  // a report frame opened it directly
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    ASSERT_EQ(f.fparent.Close(), Level::Benign);
+    EXPECT_TRUE(f.parent.is_open());
+    f.fparent.Kill();
+    EXPECT_TRUE(f.parent.is_open());
+}

@@ -13,6 +13,7 @@
 #include "platform/abc/data/error.h"
 #include "platform/abc/data/file_manager.h"
 #include "platform/abc/data/relation_manager.h"
+#include "platform/abc/data/view_manager.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/ui/message.h"
 

@@ -167,3 +167,46 @@ TEST(RelationManager, CancelOfAReservedInsertAppliesTheDeleteRules) {
     EXPECT_EQ(fs::RECORDS(r.parent), 0);
     EXPECT_TRUE(box.shown.empty());
 }
+
+TEST(RelationManager, AFailedDeleteAsksToTryAgain) {
+    fixture::Messages box;
+    Related r("delete_retry");
+    seed(r);
+    r.rparent.Close();
+    // Read-only now: every delete is refused.
+    r.fparent.Kill();
+    r.fparent.Init(r.parent, &r.errors);
+    r.fparent.OpenMode = fs::mode::ReadOnly | fs::mode::DenyNone;
+    fetch_parent(r, "Z");
+    box.answers = {rt::Button::Yes, rt::Button::No};
+    EXPECT_EQ(r.rparent.Delete(false), Level::Notify);
+    EXPECT_EQ(box.captions(), (std::vector<std::string>{"Record Delete Error", "Record Delete Error"}));
+    EXPECT_EQ(box.shown[0].text, "An error was experienced deleting this record. Do you want to try to delete it again?");
+    EXPECT_EQ(fs::RECORDS(r.parent), 2);
+    EXPECT_EQ(codes(r.child, r.chi), (std::vector<std::string>{"A", "A", "Z"}));  // the cascade was undone
+}
+
+TEST(ViewManager, WalksARangeInKeyOrderWithAFilter) {
+    fixture::Messages box;
+    Related r("view");
+    seed(r);
+    r.rparent.Close();
+    fs::View v(r.child);
+    abc::ViewManager vm;
+    vm.Init(v, &r.rchild);
+    vm.AddSortOrder(fixture::CHI_CodeLine_Key);
+    vm.AddRange(1);
+    vm.SetFilter([&] { return r.chi.LineNo != 1; });
+    r.chi = {};
+    r.chi.Code = "A";
+    ASSERT_EQ(vm.Open(), Level::Benign);
+    EXPECT_EQ(r.fparent.OpenCount(), 1);  // opened with the child's related files
+    std::vector<int> lines;
+    while (vm.Next() == Level::Benign) lines.push_back(r.chi.LineNo);
+    EXPECT_EQ(lines, std::vector<int>{2});
+    EXPECT_EQ(vm.Previous(), Level::Benign);
+    EXPECT_EQ(r.chi.LineNo, 2);
+    ASSERT_EQ(vm.Close(), Level::Benign);
+    EXPECT_EQ(r.fparent.OpenCount(), 0);
+    EXPECT_TRUE(box.shown.empty());
+}

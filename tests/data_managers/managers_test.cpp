@@ -347,3 +347,33 @@ TEST_F(Managers, ShowsDuplicateKeyAndChangedByAnotherProcess) {
     RELATE_CUSTOMER->Close();
     shown.clear();
 }
+
+TEST_F(Managers, ConvertsCopyOpensExclusivelyWithoutTempFile) {
+    data::LayerOptions convert;
+    convert.exclusive = true;
+    convert.with_tempfile = false;
+    data::SetLayerOptions(convert);
+    std::thread([] {
+        EXPECT_EQ(ACCESS_TEMPFILE, nullptr);
+        for (const auto& r : RELATE_VENDOR->Relations()) EXPECT_NE(r.other->Me->decl().label, "TEMPFILE");
+        ASSERT_EQ(RELATE_VENDOR->Open(), Level::Benign);
+        EXPECT_EQ(ACCESS_VENDOR->file().open_mode(), 0x12);
+        VEN = {};
+        VEN.Vendor = "Acme";
+        ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+        STO = {};
+        STO.StockNo = "S1";
+        STO.Vendor = "Acme";
+        ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
+        VEN.Vendor = "Acme";
+        ASSERT_EQ(ACCESS_VENDOR->Fetch(VEN_Vendor_Key), Level::Benign);
+        VEN.Vendor = "Acme Ltd";
+        ASSERT_EQ(RELATE_VENDOR->Update(), Level::Benign);
+        STO.StockNo = "S1";
+        ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), Level::Benign);
+        EXPECT_EQ(STO.Vendor, "Acme Ltd");
+        RELATE_VENDOR->Close();
+        data::DataLayerKill();
+    }).join();
+    data::SetLayerOptions({});
+}

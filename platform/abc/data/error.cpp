@@ -95,6 +95,7 @@ void ErrorClass::SetProcedureName(const std::string& name) {
         procs.push_back(rtrim(name));
     else if (!procs.empty())
         procs.pop_back();
+    if (procs.empty()) threads_.erase(std::this_thread::get_id());  // threads come and go
 }
 
 std::string ErrorClass::GetProcedureName() const {

@@ -30,6 +30,7 @@ void FileManager::Init(fs::File& file, ErrorClass* errors) {
     errors_ = errors;
     name_ = file.decl().kit_name.empty() ? file.decl().label : file.decl().kit_name;
     first_use_done_ = false;
+    owns_ = false;
     used_ = false;
     open_count_ = 0;
     reserved_ = 0;
@@ -39,8 +40,9 @@ void FileManager::Init(fs::File& file, ErrorClass* errors) {
 
 void FileManager::Kill() {
     if (!file_) return;
-    if ((open_count_ > 0 || used_) && file_->is_open()) fs::CLOSE(*file_);
+    if (owns_ && file_->is_open()) fs::CLOSE(*file_);
     open_count_ = 0;
+    owns_ = false;
     used_ = false;
     saved_.clear();
     file_ = nullptr;
@@ -88,6 +90,7 @@ Level FileManager::open_file() {
         fs::OPEN(*file_, mode);
         int code = ERRORCODE();
         if (code == err::NoError || code == err::FileAlreadyOpen) {
+            owns_ = code == err::NoError;
             rt::CLEARERROR();
             return Level::Benign;
         }
@@ -142,7 +145,8 @@ Level FileManager::Open() {
 
 Level FileManager::Close() {
     if (open_count_ == 0) return Level::Benign;
-    if (--open_count_ == 0 && !used_ && file_->is_open()) {
+    if (--open_count_ == 0 && owns_ && !used_ && file_->is_open()) {
+        owns_ = false;
         fs::CLOSE(*file_);
         if (ERRORCODE()) {
             (errors_ ? *errors_ : fallback_errors()).SetErrors();

@@ -131,6 +131,7 @@ private:
     ErrorClass* errors_ = nullptr;
     std::string name_;
     bool first_use_done_ = false;
+    bool owns_ = false;  // this manager opened the file (not someone else on the thread)
     bool used_ = false;  // opened by UseFile, closes at Kill
     int open_count_ = 0;
     rt::file::Position reserved_ = 0;
