@@ -1,4 +1,7 @@
 // Values, names, text drivers, protected fields, upgrades.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -236,6 +239,38 @@ TEST(Upgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
     EXPECT_EQ(t.rec.Name, "by hook");
     EXPECT_EQ(t.walk(TagKey, true), std::vector<int>{7});  // new keys built
     EXPECT_EQ(raw_text(path, "PRAGMA user_version"), "3");
+}
+
+TEST(Upgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    {
+        FileDecl old;
+        old.label = "ITEMS";
+        old.path = path;
+        old.version = 1;
+        bind_record<OldRecord>(old);
+        OldRecord r;
+        File f(old, &r);
+        OPEN(f);
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            Items t{path};
+            OPEN(t.file);
+            _exit(ERRORCODE());
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(integrity(path), "ok");
 }
 
 TEST(Maintenance, PackAndBuildKeepRecordsAndPositions) {

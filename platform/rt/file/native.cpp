@@ -303,7 +303,7 @@ void NativeFile::do_open(int m) {
     }
 }
 
-int NativeFile::ensure_schema(bool write) {
+int NativeFile::ensure_schema(bool write, bool locked) {
     std::string name = decl().label.empty() ? "data" : decl().label;
     auto scalar = [&](const std::string& sql, std::string* text, int64_t* num) -> int {
         sqlite3_stmt* s = nullptr;
@@ -375,17 +375,25 @@ int NativeFile::ensure_schema(bool write) {
         sqlite3_finalize(s);
         if (matched != keys_.size()) differ = true;
     }
-    if (version >= decl().version && missing.empty() && !differ) return 0;
+    if (version >= decl().version && missing.empty() && !differ) {
+        if (locked) exec("COMMIT");
+        return 0;
+    }
     if (!write) {
         if (!missing.empty()) return err::InvalidRecordDecl;
         if (differ) return err::InvalidKeyFile;
         return 0;
     }
+    if (!locked) {
+        // Another station may be upgrading the same file: look again under the write lock.
+        if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
+        return ensure_schema(write, true);
+    }
     return upgrade(static_cast<int>(version), missing, differ);
 }
 
+// Runs inside the write transaction ensure_schema began; ends it.
 int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ) {
-    if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
     int rc = SQLITE_OK;
     const auto& fields = *decl().fields;
     for (int i : missing) {

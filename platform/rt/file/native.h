@@ -106,7 +106,7 @@ private:
     };
 
     int open_db(const std::string& path, bool write);
-    int ensure_schema(bool write);
+    int ensure_schema(bool write, bool locked = false);
     int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ);
     void make_keys();
     std::string table() const;
