@@ -7,14 +7,15 @@
 //      zeros, "*" asterisks, "_" blanks (a fill turns the default grouping off); grouping after
 //      the width: "." periods, "-" hyphens, "_" none (default ","); places ".d" or "`d" (comma
 //      as decimal separator, periods grouping); "b" blank when zero. Right-aligned in the width
-//      (which counts every character); a value that does not fit gives width "#" characters.
+//      (which counts every character); a fraction drops its leading zero when it would not fit
+//      otherwise (".07250" in "@n6.5"); a value that still does not fit gives width "#" characters.
 //   @d[0]n[sep][b]   dates, n 1..18; "0" pads month and day with zeros (else the leading one
 //      with a blank); sep "." "-" "_" (blank) "`" (comma) replaces "/". Date 0 is blank.
 //   @t[0]n[sep][b]   times, n 1..8 (1 hh:mm, 2 hhmm, 3 hh:mmXM, 4 hh:mm:ss, 5 hhmmss,
 //      6 hh:mm:ssXM, 7 and 8 the locale's short and long form). Time 0 is blank.
 //   @s<n>            text cut or padded to n characters
 //   @p<pattern>p[b]  "#" a digit, "<" a digit or a blank for a leading zero, anything else as
-//      it stands ("@p###-###-####p", "@p##/##pb")
+//      it stands ("@p###-###-####p", "@p##/##pb"); digits beyond the places are kept in front
 //   @e<width>.<places>[b]  scientific
 // The "@" may be left out ("n12.2", "d2") and letters are not case-sensitive. Anything after a
 // second "@" (list-format text) is ignored.
