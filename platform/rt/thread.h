@@ -44,6 +44,7 @@ struct Event {
     static constexpr int Timer = 523;
     static constexpr int Restore = 546;
     static constexpr int Iconize = 548;
+    static constexpr int Completed = 549;  // the accept-all pass of a form ended
     static constexpr int Sized = 561;
     static constexpr int Restored = 562;
     static constexpr int Maximized = 563;

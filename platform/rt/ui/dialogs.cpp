@@ -54,4 +54,26 @@ bool FONTDIALOG(const std::string& title, ui::FontChoice& font) {
     return true;
 }
 
+int POPUP(const std::string& items) {
+    std::vector<std::string> list;
+    size_t start = 0;
+    while (true) {
+        size_t bar = items.find('|', start);
+        list.push_back(items.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    auto* w = ui::Window::current();
+    auto p = ready();
+    if (!p) return 0;
+    int n = p->popup(w ? w->id() : 0, list, w ? w->mouse_x() : 0, w ? w->mouse_y() : 0);
+    // A greyed or out-of-range answer counts as dismissed.
+    int index = 0;
+    for (const auto& item : list) {
+        if (item == "-") continue;
+        if (++index == n) return item.rfind('~', 0) == 0 ? 0 : n;
+    }
+    return 0;
+}
+
 }  // namespace rt

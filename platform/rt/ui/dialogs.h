@@ -28,4 +28,8 @@ bool PRINTERDIALOG(const std::string& title, ui::PrinterChoice& printer);
 // Font picker; true when chosen.
 bool FONTDIALOG(const std::string& title, ui::FontChoice& font);
 
+// Pop-up menu at the mouse: "&Add|&Change|-|~&Delete" ("-" separator, "~" greyed out).
+// Returns the chosen item's number counting items but not separators; 0 when dismissed.
+int POPUP(const std::string& items);
+
 }  // namespace rt

@@ -109,6 +109,16 @@ public:
         (void)current;
         return std::nullopt;
     }
+    // Pop-up menu at the mouse (x, y in the window's dialog units); items as POPUP gives them
+    // ("-" a separator, a leading "~" greys the item out). Blocks; returns the 1-based number of
+    // the chosen item counting items but not separators, 0 when dismissed.
+    virtual int popup(int window_id, const std::vector<std::string>& items, int x, int y) {
+        (void)window_id;
+        (void)items;
+        (void)x;
+        (void)y;
+        return 0;
+    }
     // Width in dialog units of text drawn in a font (auto-fit of list columns); the default
     // counts 4 units per character.
     virtual int text_width(const std::string& text, const std::string& face, int size, int style);

@@ -165,6 +165,22 @@ std::optional<FontChoice> Headless::font_dialog(const std::string&, const FontCh
     return a;
 }
 
+int Headless::popup(int, const std::vector<std::string>& items, int, int) {
+    std::lock_guard lk(m_);
+    popups_.push_back(items);
+    if (popup_answers_.empty()) return 0;
+    std::string want = plain_text(popup_answers_.front());
+    popup_answers_.pop_front();
+    int index = 0;
+    for (const auto& item : items) {
+        if (item == "-") continue;
+        ++index;
+        std::string text = item.rfind('~', 0) == 0 ? item.substr(1) : item;
+        if (same_text(plain_text(text), want)) return index;
+    }
+    return 0;
+}
+
 // ---- Test side ----
 
 Driven Headless::window(const std::string& caption) const {
@@ -227,6 +243,16 @@ bool Headless::wait_settled(int thread, uint64_t seq, std::optional<std::chrono:
     std::unique_lock lk(m_);
     while (!settled_locked(thread, seq)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        cv_.wait_until(lk, std::min(deadline, std::chrono::steady_clock::now() + kSlice));
+    }
+    return true;
+}
+
+bool Headless::wait_for(const std::function<bool()>& pred, std::optional<std::chrono::milliseconds> t) {
+    auto deadline = std::chrono::steady_clock::now() + pick(t);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::unique_lock lk(m_);
         cv_.wait_until(lk, std::min(deadline, std::chrono::steady_clock::now() + kSlice));
     }
     return true;
@@ -336,6 +362,14 @@ void Headless::expect_printer(std::optional<PrinterChoice> a) {
 void Headless::expect_font(std::optional<FontChoice> a) {
     std::lock_guard lk(m_);
     font_answers_.push_back(std::move(a));
+}
+void Headless::expect_popup(const std::string& item) {
+    std::lock_guard lk(m_);
+    popup_answers_.push_back(item);
+}
+std::vector<std::vector<std::string>> Headless::popups() const {
+    std::lock_guard lk(m_);
+    return popups_;
 }
 std::vector<FileDialogRequest> Headless::file_dialogs() const {
     std::lock_guard lk(m_);

@@ -106,6 +106,8 @@ public:
     bool wait_closed(const Driven& w, std::optional<std::chrono::milliseconds> t = {}) {
         return wait_closed(w.id(), t);
     }
+    // Waits until pred() holds, checking after every change a window reports; false on timeout.
+    bool wait_for(const std::function<bool()>& pred, std::optional<std::chrono::milliseconds> t = {});
     // Waits until the thread waits for input (or ended); false on timeout.
     bool wait_settled(int thread, uint64_t seq = 0, std::optional<std::chrono::milliseconds> t = {});
 
@@ -133,6 +135,10 @@ public:
     void expect_printer(std::optional<PrinterChoice> answer);
     void expect_font(std::optional<FontChoice> answer);
     std::vector<FileDialogRequest> file_dialogs() const;
+    // Answers the next pop-up menu with the item of that text ("&Change" or "Change"); a menu
+    // without a queued answer is dismissed. Menus shown are kept (items as given).
+    void expect_popup(const std::string& item);
+    std::vector<std::vector<std::string>> popups() const;
 
     // ---- Presenter ----
     void window_opened(SnapshotPtr s) override;
@@ -144,6 +150,7 @@ public:
     std::optional<std::string> file_dialog(const FileDialogRequest& r) override;
     std::optional<PrinterChoice> printer_dialog(const std::string& title, const PrinterChoice& current) override;
     std::optional<FontChoice> font_dialog(const std::string& title, const FontChoice& current) override;
+    int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
 
     // Posts input for a window and waits until its thread settles (Driven uses this).
     bool drive(int id, Input in, std::optional<std::chrono::milliseconds> t = {});
@@ -179,6 +186,8 @@ private:
     std::deque<std::optional<PrinterChoice>> printer_answers_;
     std::deque<std::optional<FontChoice>> font_answers_;
     std::vector<FileDialogRequest> file_requests_;
+    std::deque<std::string> popup_answers_;
+    std::vector<std::vector<std::string>> popups_;
 };
 
 // Creates a headless presenter, makes it the one in use and returns it.

@@ -1,0 +1,51 @@
+#include "platform/abc/window/popup.h"
+
+#include "platform/rt/ui/dialogs.h"
+
+namespace abc {
+
+void PopupClass::Init(WindowManager& wm, int control) {
+    wm_ = &wm;
+    Control = control;
+    wm.AddItem(this);
+}
+
+void PopupClass::AddItem(const std::string& text) { items_.push_back({text, 0}); }
+
+void PopupClass::AddItemMimic(const std::string& text, int button) { items_.push_back({text, button}); }
+
+std::string PopupClass::Ask() {
+    auto& w = wm_->window();
+    std::string spec;
+    std::vector<const Item*> chosen;  // by item number (separators left out)
+    for (const auto& i : items_) {
+        if (!spec.empty()) spec += '|';
+        if (i.text == "-") {
+            spec += "-";
+            continue;
+        }
+        const auto* c = i.button ? w.control(i.button) : nullptr;
+        bool grey = i.button && (!c || c->disabled || c->hidden);
+        spec += (grey ? "~" : "") + i.text;
+        chosen.push_back(&i);
+    }
+    int n = rt::POPUP(spec);
+    if (n < 1 || n > int(chosen.size())) return {};
+    const Item* item = chosen[size_t(n - 1)];
+    if (item->button) w.post(rt::Event::Accepted, item->button);
+    return item->text;
+}
+
+Level PopupClass::TakeEvent() {
+    auto& w = wm_->window();
+    if (w.event() == rt::Event::AlertKey && w.keycode() == rt::Key::MouseRight && w.field() == Control &&
+        !items_.empty()) {
+        Ask();
+        return Level::Notify;
+    }
+    return Level::Benign;
+}
+
+void PopupClass::SetAlerts() { wm_->window().alert(rt::Key::MouseRight, Control); }
+
+}  // namespace abc
