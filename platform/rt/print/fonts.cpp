@@ -163,7 +163,7 @@ TtfMetrics load_ttf(const std::string& path) {
     return m;
 }
 
-const TtfMetrics& metrics_for(const std::string& face, int style) {
+const TtfMetrics& load_metrics(const std::string& face, int style) {
     static std::mutex mu;
     static std::map<std::string, std::unique_ptr<TtfMetrics>> cache;
     FaceInfo fi = resolve_face(face, style);
@@ -171,6 +171,15 @@ const TtfMetrics& metrics_for(const std::string& face, int style) {
     auto& slot = cache[fi.file.empty() ? "?" + fi.family : fi.file];
     if (!slot) slot = std::make_unique<TtfMetrics>(load_ttf(fi.file));
     return *slot;
+}
+
+// Looked up for every string printed: a per-thread memo keeps it off the shared lock.
+const TtfMetrics& metrics_for(const std::string& face, int style) {
+    thread_local std::map<std::pair<std::string, int>, const TtfMetrics*> memo;
+    auto key = std::make_pair(face, style);
+    auto it = memo.find(key);
+    if (it == memo.end()) it = memo.emplace(key, &load_metrics(face, style)).first;
+    return *it->second;
 }
 
 uint32_t next_cp(std::string_view s, size_t& i) {
@@ -185,8 +194,16 @@ uint32_t next_cp(std::string_view s, size_t& i) {
 }  // namespace
 
 FaceInfo resolve_face(const std::string& face, int style) {
-    Family f = family_for(face);
-    return {f.family, find_file(std::string(f.stem) + style_suffix(style) + ".ttf")};
+    static std::mutex mu;
+    static std::map<std::pair<std::string, int>, FaceInfo> cache;
+    auto key = std::make_pair(face, style & ~(FONT::underline | FONT::strikeout));
+    std::lock_guard lk(mu);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        Family f = family_for(face);
+        it = cache.emplace(key, FaceInfo{f.family, find_file(std::string(f.stem) + style_suffix(style) + ".ttf")}).first;
+    }
+    return it->second;
 }
 
 BarcodeFace barcode_face(const std::string& face) {

@@ -1,6 +1,7 @@
 #include "platform/rt/print/page.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +47,9 @@ void colour_into(std::string& out, uint32_t c) {
 void ints_into(std::string& out, std::initializer_list<long> v) {
     char b[24];
     for (long n : v) {
-        std::snprintf(b, sizeof b, " %ld", n);
-        out += b;
+        b[0] = ' ';
+        auto r = std::to_chars(b + 1, b + sizeof b, n);
+        out.append(b, r.ptr);
     }
 }
 

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 
 #include "platform/rt/print/page.h"
 
@@ -97,23 +99,27 @@ int PRINTPREVIEW(const PageList& pages, int zoom, const std::string& title) {
 }
 
 void ASSGNPGOFPG(const PageList& pages) {
+    // Edited in place, text lines only: the placeholder cannot come from escaping, and the
+    // file need not be parsed and written again.
     const std::string total = std::to_string(pages.size());
-    std::vector<std::string> done;
+    std::unordered_set<std::string> done;
     for (auto& name : pages) {
-        if (std::find(done.begin(), done.end(), name) != done.end()) continue;
-        done.push_back(name);
-        auto pg = Page::load(name);
-        if (!pg) continue;
+        if (!done.insert(name).second) continue;
+        std::ifstream in(name, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (data.compare(0, 6, "RPG 1\n") != 0) continue;
+        std::string out;
         bool changed = false;
-        for (auto& op : pg->ops) {
-            if (op.type != PageOp::Text) continue;
-            for (size_t at = op.text.find("?PP?"); at != std::string::npos; at = op.text.find("?PP?", at)) {
-                op.text.replace(at, 4, total);
-                at += total.size();
-                changed = true;
-            }
+        size_t pos = 0;
+        for (size_t at; (at = data.find("?PP?", pos)) != std::string::npos; pos = at + 4) {
+            size_t line = data.rfind('\n', at) + 1;
+            out.append(data, pos, at - pos);
+            if (data[line] == 'T') out += total, changed = true;
+            else out += "?PP?";
         }
-        if (changed) pg->save(name);
+        if (!changed) continue;
+        out.append(data, pos, std::string::npos);
+        std::ofstream(name, std::ios::binary | std::ios::trunc).write(out.data(), std::streamsize(out.size()));
     }
 }
 
