@@ -96,6 +96,15 @@ TEST_F(ViewTest, PagesByLocatorAndPositionBothWays) {
     PUT(lines.file);
     ASSERT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(read(v, false, 3), (std::vector<int>{5, 4, 3}));
+    // Back to a row deleted since the view showed it: the walk goes on from where it stood.
+    RESET(v, pos);
+    EXPECT_EQ(read(v, true, 1), std::vector<int>{9});
+    DELETE(lines.file);
+    RESET(v, pos);
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(read(v, true, 2), (std::vector<int>{10, 11}));
+    RESET(v, pos);
+    EXPECT_EQ(read(v, false, 1), std::vector<int>{6});  // line 99 of document 2, moved above
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/rt/file/view.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file/native.h"
@@ -27,6 +28,9 @@ struct View::Impl {
     int range_kind = 0, range_n = 0;
     void* low = nullptr;
     void* high = nullptr;
+    // Key values of rows this view delivered, so a RESET to a row deleted meanwhile still
+    // finds where it stood. Bounded: a browse only returns to rows it showed lately.
+    std::unordered_map<Position, std::vector<detail::Val>> seen;
 
     explicit Impl(File& f) : primary(f), native(dynamic_cast<NativeFile*>(&f.impl())) {
         cur.decl = &f.decl();
@@ -83,6 +87,10 @@ struct View::Impl {
                 continue;
             }
             CLEARERROR();
+            if (order >= 0) {
+                if (seen.size() >= 4096) seen.clear();
+                native->key_values(order, primary.record(), seen[cur.ids[cur.last]]);
+            }
             return;
         }
     }
@@ -176,7 +184,12 @@ void RESET(View& v, Position pos) {
     auto& m = v.impl();
     if (!m.usable() || !range_fits(m)) return;
     std::vector<detail::Val> vals;
-    if (!m.native->row_key(m.order, pos, vals)) return;
+    if (m.order >= 0 && !m.native->row_key(m.order, pos, vals)) {
+        auto it = m.seen.find(pos);
+        if (it == m.seen.end()) return;  // 35
+        vals = it->second;
+        CLEARERROR();
+    }
     m.arm(Cursor::RowIncl);
     m.cur.vals = std::move(vals);
     m.cur.id = pos;

@@ -57,7 +57,9 @@ void SET(View& v);
 // From the order key's value in the primary buffer: NEXT reads the first row >= it, PREVIOUS
 // the last row <= it (a locator, a browse page by a partial value).
 void SET_FROM_BUFFER(View& v);
-// From a record's position: NEXT reads that row (or the next one), PREVIOUS the one before.
+// From a record's position: NEXT reads that row, PREVIOUS the one before. A row this view read
+// lately and that was deleted since is passed over (NEXT reads the one after where it stood);
+// another missing record gives 35.
 void RESET(View& v, Position pos);
 // Read the next/previous row into the buffers; 33 past the end of the range.
 void NEXT(View& v);
