@@ -45,11 +45,13 @@ MainFrame::MainFrame(const QString& title) : area_(new QMdiArea(this)) {
     area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(area_);
 
-    file_menu_ = menuBar()->addMenu(tr("&File"));
+    // The frame's own menus carry no mnemonics: Alt+letter belongs to the windows' buttons
+    // ("&Help", "&WebSite") and would otherwise be ambiguous.
+    file_menu_ = menuBar()->addMenu(tr("File"));
     auto* quit = file_menu_->addAction(tr("E&xit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
-    window_menu_ = menuBar()->addMenu(tr("&Window"));
-    help_menu_ = menuBar()->addMenu(tr("&Help"));
+    window_menu_ = menuBar()->addMenu(tr("Window"));
+    help_menu_ = menuBar()->addMenu(tr("Help"));
     help_menu_->addAction(tr("&About..."), this, [this] {
         QMessageBox::about(this, windowTitle(), windowTitle() + tr("\nBusiness management for a small firm that sells from stock."));
     });

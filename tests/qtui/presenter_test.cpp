@@ -2,6 +2,8 @@
 // procedure thread, message boxes that block only their own thread, lists that page.
 #include "tests/qtui/support.h"
 
+#include "platform/qtui/main_frame.h"
+
 #include "platform/qtui/window_stack.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
@@ -17,6 +19,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -422,4 +426,68 @@ TEST(QtPresenter, ListShowsThePageAndPagesThroughTheData) {
     EXPECT_GT(close->mapTo(v->content(), QPoint()).y(), table->mapTo(v->content(), QPoint()).y() + table->height() - 1);
     close->click();
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
+TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
+    Log a_log, b_log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int a = rt::START([&] { demo_window(a_log, "Mdi A"); });
+    qtui::WindowView* va = wait_view("Mdi A");
+    int b = rt::START([&] { demo_window(b_log, "Mdi B"); });
+    qtui::WindowView* vb = wait_view("Mdi B");
+    ASSERT_TRUE(va && vb);
+    auto subs = frame->mdi_area()->subWindowList();
+    EXPECT_EQ(subs.size(), 2);
+    EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow*>(va->frame())));
+    EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->activeSubWindow() == vb->frame(); }));
+
+    // A mnemonic acts in the active window only, though both windows have the same one.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(wait_for([&] { return !child<QLineEdit>(vb, "?NAME")->isVisible(); }));
+    EXPECT_TRUE(child<QLineEdit>(va, "?NAME")->isVisibleTo(va->content()));
+
+    // A thread's second window is a window of its own above the frame, not an MDI child.
+    child<QPushButton>(va, "?FORM")->click();
+    qtui::WindowView* form = wait_view("Demo Form");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->frame()->isWindow());
+    EXPECT_EQ(form->frame()->parentWidget(), frame.get());
+    EXPECT_EQ(frame->mdi_area()->subWindowList().size(), 2);
+    // Activating the covered window brings its form forward instead.
+    frame->mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(va->frame()));
+    EXPECT_FALSE(va->content()->isEnabled());
+    child<QPushButton>(form, "?F:CLOSE")->click();
+    EXPECT_TRUE(a_log.wait("form closed"));
+    finish(va, "?CANCEL", a);
+    finish(vb, "?CANCEL", b);
+    EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->subWindowList().isEmpty(); }));
+}
+
+TEST(MainFrame, MenusFollowTheProceduresMenuPathsAndOpenByName) {
+    qtui::MainFrame frame("Menus");
+    std::vector<std::string> opened;
+    auto noop = [] {};
+    frame.add_procedure_menus({{"BRW:ONE", "Customers", "Customer &List", noop},
+                               {"PRN:TWO", "Reports|Customers", "", noop},
+                               {"PRN:THREE", "reports|Stock", "Stock Listing", noop},
+                               {"UPD:HIDDEN", "", "Not on a menu", noop}},
+                              [&](const std::string& name) { opened.push_back(name); });
+    QStringList top;
+    for (QAction* a : frame.menuBar()->actions()) top << a->text();
+    EXPECT_EQ(top, (QStringList{"File", "Customers", "Reports", "Window", "Help"}));
+    QAction* two = frame.procedure_action("prn:two");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->text(), "PRN:TWO");  // no caption: the name
+    auto* reports = frame.menuBar()->actions()[2]->menu();
+    ASSERT_NE(reports, nullptr);
+    QStringList subs;
+    for (QAction* a : reports->actions()) subs << a->text();
+    EXPECT_EQ(subs, (QStringList{"Customers", "Stock"}));  // one menu per path, whatever its case
+    EXPECT_EQ(frame.procedure_action("UPD:HIDDEN"), nullptr);
+    two->trigger();
+    frame.procedure_action("BRW:ONE")->trigger();
+    EXPECT_EQ(opened, (std::vector<std::string>{"PRN:TWO", "BRW:ONE"}));
 }
