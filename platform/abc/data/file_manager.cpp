@@ -64,19 +64,29 @@ void FileManager::ensure_first_use() {
     name_ = file_->name();
 }
 
+ErrorClass& FileManager::errors() const { return errors_ ? *errors_ : fallback_errors(); }
+
 Level FileManager::Throw(int id) {
-    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    ErrorClass& e = errors();
     e.SetFile(name_);
     return e.Throw(id);
 }
 
+// Reports the runtime's current error under `id`; a failure stays a failure whatever the
+// message's level.
+Level FileManager::fail_with(int id) {
+    errors().SetErrors();
+    Level l = Throw(id);
+    return l == Level::Benign ? Level::Notify : l;
+}
+
 Level FileManager::ThrowFile(int id, const std::string& file) {
-    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    ErrorClass& e = errors();
     return e.ThrowFile(id, file);
 }
 
 Level FileManager::ThrowMessage(int id, const std::string& message) {
-    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    ErrorClass& e = errors();
     e.SetMessage(message);
     return Throw(id);
 }
@@ -94,7 +104,7 @@ Level FileManager::open_file() {
             rt::CLEARERROR();
             return Level::Benign;
         }
-        ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+        ErrorClass& e = errors();
         if (code == err::FileLocked && !recovered) {
             recovered = true;
             fs::SEND(*file_, "Recover=" + std::to_string(LockRecover));
@@ -103,10 +113,7 @@ Level FileManager::open_file() {
         if ((code == err::FileNotFound || code == err::PathNotFound) && Create && !created) {
             created = true;
             fs::CREATE(*file_);
-            if (ERRORCODE()) {
-                e.SetErrors();
-                return Throw(Msg::CreateFailed);
-            }
+            if (ERRORCODE()) return fail_with(Msg::CreateFailed);
             continue;
         }
         if (code == err::AccessDenied && !read_only) {
@@ -121,15 +128,10 @@ Level FileManager::open_file() {
             e.SetErrors();
             Throw(Msg::RebuildKey);
             fs::BUILD(*file_);
-            if (ERRORCODE()) {
-                e.SetErrors();
-                return Throw(Msg::RebuildFailed);
-            }
+            if (ERRORCODE()) return fail_with(Msg::RebuildFailed);
             continue;
         }
-        e.SetErrors();
-        Level l = Throw(Msg::OpenFailed);
-        return l == Level::Benign ? Level::Notify : l;
+        return fail_with(Msg::OpenFailed);
     }
 }
 
@@ -148,10 +150,7 @@ Level FileManager::Close() {
     if (--open_count_ == 0 && owns_ && !used_ && file_->is_open()) {
         owns_ = false;
         fs::CLOSE(*file_);
-        if (ERRORCODE()) {
-            (errors_ ? *errors_ : fallback_errors()).SetErrors();
-            return Throw(Msg::CloseFailed);
-        }
+        if (ERRORCODE()) return fail_with(Msg::CloseFailed);
     }
     return Level::Benign;
 }
@@ -160,7 +159,7 @@ Level FileManager::UseFile() {
     ensure_first_use();
     if (file_->is_open()) return Level::Benign;
     if (LazyOpen) {
-        if (open_count_ == 0) return Throw(Msg::UseClosedFile);
+        if (open_count_ == 0) return fail_with(Msg::UseClosedFile);
         return open_file();
     }
     Level l = open_file();
@@ -194,7 +193,7 @@ Level FileManager::read(bool next, bool quiet) {
     int code = ERRORCODE();
     if (code == err::NoError) return Level::Benign;
     if (code == err::RecordNotAvailable || quiet) return Level::Notify;
-    (errors_ ? *errors_ : fallback_errors()).SetErrors();
+    errors().SetErrors();
     Throw(Msg::AbortReading);
     return Level::Notify;
 }
@@ -267,7 +266,7 @@ bool FileManager::number_once(std::string& failed_key, int& code) {
 }
 
 Level FileManager::number_and_add(bool quiet, bool for_insert) {
-    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    ErrorClass& e = errors();
     for (;;) {
         std::string key;
         int code = 0;
@@ -296,32 +295,27 @@ Level FileManager::number_and_add(bool quiet, bool for_insert) {
     }
 }
 
-Level FileManager::PrimeAutoInc() {
+Level FileManager::prime(bool quiet) {
     if (Level l = UseFile(); l != Level::Benign) return l;
     if (!HasAutoInc()) return Level::Benign;
-    Level l = number_and_add(false, false);
+    Level l = number_and_add(quiet, false);
     if (l == Level::Benign) reserved_ = fs::POSITION(*file_);
     return l;
 }
 
-Level FileManager::TryPrimeAutoInc() {
-    if (Level l = UseFile(); l != Level::Benign) return l;
-    if (!HasAutoInc()) return Level::Benign;
-    Level l = number_and_add(true, false);
-    if (l == Level::Benign) reserved_ = fs::POSITION(*file_);
-    return l;
-}
+Level FileManager::PrimeAutoInc() { return prime(false); }
+Level FileManager::TryPrimeAutoInc() { return prime(true); }
 
 Level FileManager::PrimeRecord(bool suppress_clear) {
     if (!suppress_clear && file_) decl().clear_record(Buffer());
     PrimeFields();
-    return PrimeAutoInc();
+    return prime(false);
 }
 
 Level FileManager::TryPrimeRecord(bool suppress_clear) {
     if (!suppress_clear && file_) decl().clear_record(Buffer());
     PrimeFields();
-    return TryPrimeAutoInc();
+    return prime(true);
 }
 
 Level FileManager::CancelAutoInc(RelationManager* rm) {
@@ -335,10 +329,7 @@ Level FileManager::CancelAutoInc(RelationManager* rm) {
             l = rm->Delete(false);
         } else {
             fs::DELETE(*file_);
-            if (ERRORCODE()) {
-                (errors_ ? *errors_ : fallback_errors()).SetErrors();
-                l = Throw(Msg::DeleteFailed);
-            }
+            if (ERRORCODE()) l = fail_with(Msg::DeleteFailed);
         }
     }
     if (l == Level::Benign) reserved_ = 0;
@@ -350,7 +341,6 @@ Level FileManager::CancelAutoInc(RelationManager* rm) {
 
 Level FileManager::insert(bool quiet) {
     if (Level l = UseFile(); l != Level::Benign) return l;
-    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
     if (reserved_) {
         // Write over the record reserved by the numbering.
         RecordCopy mine(decl(), Buffer());
@@ -364,21 +354,24 @@ Level FileManager::insert(bool quiet) {
                 reserved_ = 0;
                 return Level::Benign;
             }
-            if (quiet) return Level::Notify;
-            if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, file_->duplicate_key_label());
-            e.SetErrors();
-            return Throw(Msg::AddFailed);
+            return add_failed(code, quiet);
         }
         reserved_ = 0;
     }
     if (HasAutoInc()) return number_and_add(quiet, true);
     fs::ADD(*file_);
     int code = ERRORCODE();
-    if (code == err::NoError) return Level::Benign;
+    return code == err::NoError ? Level::Benign : add_failed(code, quiet);
+}
+
+Level FileManager::add_failed(int code, bool quiet) {
     if (quiet) return Level::Notify;
-    if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, file_->duplicate_key_label());
-    e.SetErrors();
-    return Throw(Msg::AddFailed);
+    if (code == err::DuplicateKey) {
+        errors().SetErrors();
+        ThrowMessage(Msg::DuplicateKey, file_->duplicate_key_label());
+        return Level::Notify;
+    }
+    return fail_with(Msg::AddFailed);
 }
 
 Level FileManager::Insert() { return insert(false); }
@@ -398,7 +391,7 @@ Level FileManager::update(bool quiet, bool from_form) {
 
 Level FileManager::ReportWriteError(int code, const std::string& text, const std::string& duplicate_key,
                                     bool from_form) {
-    ErrorClass& e = errors_ ? *errors_ : fallback_errors();
+    ErrorClass& e = errors();
     e.SetErrors(code, text);
     if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, duplicate_key);
     if (code == err::RecordChanged) {
@@ -424,11 +417,7 @@ Level FileManager::DeleteRecord(bool query) {
     if (query && Throw(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
     fs::Position pos = fs::POSITION(*file_);
     fs::DELETE(*file_);
-    if (ERRORCODE()) {
-        (errors_ ? *errors_ : fallback_errors()).SetErrors();
-        Level l = Throw(Msg::DeleteFailed);
-        return l == Level::Benign ? Level::Notify : l;
-    }
+    if (ERRORCODE()) return fail_with(Msg::DeleteFailed);
     if (pos && pos == reserved_) reserved_ = 0;
     return Level::Benign;
 }

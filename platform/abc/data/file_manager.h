@@ -118,7 +118,11 @@ private:
         rt::file::Key key;
         int auto_component;
     };
+    ErrorClass& errors() const;
+    Level fail_with(int id);
+    Level add_failed(int code, bool quiet);
     void ensure_first_use();
+    Level prime(bool quiet);
     Level open_file();
     Level number_and_add(bool quiet, bool for_insert);
     bool number_once(std::string& failed_key, int& code);

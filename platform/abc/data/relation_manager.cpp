@@ -74,6 +74,15 @@ const std::vector<RelationManager::Relation>& RelationManager::Relations() {
     return relations_;
 }
 
+void RelationManager::Failure::note(FileManager* at, int error, std::string error_text) {
+    if (fm || restricted_by) return;
+    fm = at;
+    code = error;
+    text = std::move(error_text);
+}
+
+void RelationManager::Failure::note_current(FileManager* at) { note(at, ERRORCODE(), rt::ERROR()); }
+
 // ---- Open and close ------------------------------------------------------------------------
 
 Level RelationManager::open_pass(std::set<RelationManager*>& visited, std::vector<RelationManager*>& pass) {
@@ -206,10 +215,8 @@ bool RelationManager::read_stored(RecordCopy& old) {
 bool RelationManager::put_and_cascade(const RecordCopy& old, Failure& fail) {
     fs::PUT(Me->file());
     if (ERRORCODE()) {
-        fail.fm = Me;
-        fail.code = ERRORCODE();
-        fail.text = rt::ERROR();
-        fail.duplicate_key = Me->file().duplicate_key_label();
+        if (!fail.fm) fail.duplicate_key = Me->file().duplicate_key_label();
+        fail.note_current(Me);
         return false;
     }
     return update_children(old, fail);
@@ -248,11 +255,7 @@ bool RelationManager::update_children(const RecordCopy& old, Failure& fail) {
         }
         child_saved.restore(cfm->Buffer());
         if (!ok) {
-            if (!fail.fm && !fail.restricted_by) {
-                fail.fm = cfm;
-                fail.code = code;
-                fail.text = rt::error_text(code);
-            }
+            fail.note(cfm, code, rt::error_text(code));
             return false;
         }
     }
@@ -335,9 +338,7 @@ Level RelationManager::Update(bool from_form) {
     bool ok = put_and_cascade(old, fail);
     if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
     if (ok && framed && ERRORCODE()) {  // the commit itself failed: nothing was written
-        fail.fm = Me;
-        fail.code = ERRORCODE();
-        fail.text = rt::ERROR();
+        fail.note_current(Me);
         ok = false;
     }
     if (ok) {
@@ -353,9 +354,7 @@ bool RelationManager::delete_at(fs::Position pos, Failure& fail) {
     fs::File& f = Me->file();
     fs::GET(f, pos);  // read again at its position
     if (ERRORCODE()) {
-        fail.fm = Me;
-        fail.code = ERRORCODE();
-        fail.text = rt::ERROR();
+        fail.note_current(Me);
         return false;
     }
     ensure_relations();
@@ -388,20 +387,14 @@ bool RelationManager::delete_at(fs::Position pos, Failure& fail) {
         }
         child_saved.restore(cfm->Buffer());
         if (!ok) {
-            if (!fail.fm && !fail.restricted_by) {
-                fail.fm = cfm;
-                fail.code = code;
-                fail.text = rt::error_text(code);
-            }
+            fail.note(cfm, code, rt::error_text(code));
             return false;
         }
     }
     fs::GET(f, pos);
     if (ERRORCODE() == err::NoError) fs::DELETE(f);
     if (ERRORCODE()) {
-        fail.fm = Me;
-        fail.code = ERRORCODE();
-        fail.text = rt::ERROR();
+        fail.note_current(Me);
         return false;
     }
     return true;
@@ -429,16 +422,10 @@ Level RelationManager::Delete(bool query) {
         if (!begin_frame(true, framed)) return Level::Notify;
         Failure fail;
         bool ok = pos != 0 && delete_at(pos, fail);
-        if (!pos) {
-            fail.fm = Me;
-            fail.code = err::RecordNotFound;
-            fail.text = rt::error_text(err::RecordNotFound);
-        }
+        if (!pos) fail.note(Me, err::RecordNotFound, rt::error_text(err::RecordNotFound));
         if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
         if (ok && framed && ERRORCODE()) {
-            fail.fm = Me;
-            fail.code = ERRORCODE();
-            fail.text = rt::ERROR();
+            fail.note_current(Me);
             ok = false;
         }
         if (ok) {

@@ -83,6 +83,9 @@ private:
         std::string text;
         std::string duplicate_key;
         RelationManager* restricted_by = nullptr;  // a child file that forbids the change
+        // Keeps the first failure only: the innermost write that failed names it.
+        void note(FileManager* at, int error, std::string error_text);
+        void note_current(FileManager* at);  // the runtime's error as it stands
     };
     void ensure_relations();
     Level open_pass(std::set<RelationManager*>& visited, std::vector<RelationManager*>& pass);
