@@ -692,7 +692,9 @@ void Window::apply(Input& in) {
             set.text = c->choice;
             apply(set);
         } else {
-            if (c->kind == ControlKind::Button) focus_ = f;
+            // Tool buttons act on the control that has the focus and never take it.
+            const Control* parent = control(c->parent);
+            if (c->kind == ControlKind::Button && !(parent && parent->kind == ControlKind::Toolbar)) focus_ = f;
             queue(Event::Accepted, f);
         }
         break;
