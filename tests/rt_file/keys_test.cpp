@@ -1,4 +1,5 @@
 // Keys: attributes, directions, positioning, duplicates.
+#include <algorithm>
 #include <thread>
 
 #include "tests/rt_file/fixture.h"
@@ -125,6 +126,56 @@ TEST_F(KeysTest, BothDirectionsAscendingDescendingAndMixed) {
     EXPECT_EQ(ERRORCODE(), 33);
     PREVIOUS(t.file);
     EXPECT_EQ(t.rec.RecordNo, 4);
+}
+
+// Walks long enough to cross several read-ahead pages, against the order computed here.
+TEST_F(KeysTest, LongWalksMatchTheKeyOrderInBothDirections) {
+    const char* names[] = {"delta", "Alpha", "charlie", "BRAVO", "alpha", "echo"};
+    for (int i = 1; i <= 90; ++i) t.add(i, "", names[(i * 7) % 6], i % 4, i, std::to_string(i));
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    struct Case {
+        ItemKey key;
+        bool doc_first, name_desc;
+    };
+    for (Case c : {Case{NameKey, false, false}, Case{NameRKey, false, true}, Case{DocNameRKey, true, true}}) {
+        std::vector<int> expected(90);
+        for (int i = 0; i < 90; ++i) expected[static_cast<size_t>(i)] = i + 1;
+        auto before = [&](int a, int b) {
+            if (c.doc_first && a % 4 != b % 4) return a % 4 < b % 4;
+            std::string na = lower(names[(a * 7) % 6]), nb = lower(names[(b * 7) % 6]);
+            if (na != nb) return c.name_desc ? na > nb : na < nb;
+            return a < b;
+        };
+        std::sort(expected.begin(), expected.end(), before);
+        EXPECT_EQ(t.walk(c.key, true), expected) << c.key;
+        EXPECT_EQ(t.walk(c.key, false), std::vector<int>(expected.rbegin(), expected.rend())) << c.key;
+        // From the value of the 40th record: forward from its first equal, back from its last.
+        int mid = expected[40];
+        t.rec.RecordNo = mid;
+        GET(t.file, t.k(RecordNoKey));
+        SET(t.file, t.k(c.key), t.k(c.key));
+        NEXT(t.file);
+        auto same_key = [&](int r) {
+            return (!c.doc_first || r % 4 == mid % 4) && lower(names[(r * 7) % 6]) == lower(names[(mid * 7) % 6]);
+        };
+        auto lo = std::find_if(expected.begin(), expected.end(), same_key);
+        EXPECT_EQ(t.rec.RecordNo, *lo) << c.key;
+        for (int i = 0; i < 30; ++i) NEXT(t.file);
+        EXPECT_EQ(t.rec.RecordNo, *(lo + 30)) << c.key;
+        for (int i = 0; i < 20; ++i) PREVIOUS(t.file);
+        EXPECT_EQ(t.rec.RecordNo, *(lo + 10)) << c.key;
+        t.rec.RecordNo = mid;
+        GET(t.file, t.k(RecordNoKey));
+        SET(t.file, t.k(c.key), t.k(c.key));
+        PREVIOUS(t.file);
+        auto hi = std::find_if(expected.rbegin(), expected.rend(), same_key);
+        EXPECT_EQ(t.rec.RecordNo, *hi) << c.key;
+        for (int i = 0; i < 25; ++i) PREVIOUS(t.file);
+        EXPECT_EQ(t.rec.RecordNo, *(hi + 25)) << c.key;
+    }
 }
 
 TEST_F(KeysTest, PartialKeyThenPreviousNumbersTheNextLine) {

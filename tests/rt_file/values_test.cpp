@@ -200,23 +200,25 @@ TEST(Protected, StoredSealedReadPlainAndOrderedByPlainValue) {
 #define OLD_FIELDS(F) F(RecordNo, Long, 0) F(Code, String, 10) F(Label, String, 5)
 RT_RECORD(OldRecord, OLD_FIELDS)
 
+void make_old_file(const std::string& path) {
+    FileDecl old;
+    old.label = "ITEMS";
+    old.path = path;
+    old.version = 1;
+    bind_record<OldRecord>(old);
+    old.keys = {key("ITM:Code_Key", {{"Code"}}, false)};
+    OldRecord r;
+    File f(old, &r);
+    OPEN(f);
+    r = {7, "OLD", "lbl"};
+    ADD(f);
+    ASSERT_EQ(ERRORCODE(), 0);
+}
+
 TEST(Upgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
-    {
-        FileDecl old;
-        old.label = "ITEMS";
-        old.path = path;
-        old.version = 1;
-        bind_record<OldRecord>(old);
-        old.keys = {key("ITM:Code_Key", {{"Code"}}, false)};
-        OldRecord r;
-        File f(old, &r);
-        OPEN(f);
-        r = {7, "OLD", "lbl"};
-        ADD(f);
-        ASSERT_EQ(ERRORCODE(), 0);
-    }
+    make_old_file(path);
     int seen = -1;
     set_upgrade_hook([&](File& f, int version) {
         seen = version;
@@ -244,17 +246,7 @@ TEST(Upgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
 TEST(Upgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
-    {
-        FileDecl old;
-        old.label = "ITEMS";
-        old.path = path;
-        old.version = 1;
-        bind_record<OldRecord>(old);
-        OldRecord r;
-        File f(old, &r);
-        OPEN(f);
-        ASSERT_EQ(ERRORCODE(), 0);
-    }
+    make_old_file(path);
     std::vector<pid_t> pids;
     for (int i = 0; i < 4; ++i) {
         pid_t pid = fork();

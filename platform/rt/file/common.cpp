@@ -222,23 +222,22 @@ bool make_parent_dirs(const std::string& path) {
 namespace {
 constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4;
 
-bool ofd(int fd, int cmd, short type, off_t byte) {
+struct flock one_byte(short type, off_t byte) {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = byte;
     fl.l_len = 1;
+    return fl;
+}
+bool ofd(int fd, int cmd, short type, off_t byte) {
+    struct flock fl = one_byte(type, byte);
     return ::fcntl(fd, cmd, &fl) == 0;
 }
 // Whether a lock of `type` on `byte` would conflict with another description's lock.
 bool conflicts(int fd, short type, off_t byte) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = byte;
-    fl.l_len = 1;
+    struct flock fl = one_byte(type, byte);
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
     return fl.l_type != F_UNLCK;
 }
