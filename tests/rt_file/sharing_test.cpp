@@ -1,6 +1,7 @@
 // Several instances and processes on one file: change detection, locks, share modes, crashes,
 // transactions.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,6 +201,24 @@ TEST(Sharing, ShareModesAndEmptyWhileOthersHaveTheFileOpen) {
     EMPTY(a.file);
     EXPECT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(RECORDS(a.file), 0);
+}
+
+TEST(Sharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    {
+        Items t{path};
+        OPEN(t.file);
+    }
+    chmod(path.c_str(), 0444);
+    Items t{path};
+    OPEN(t.file);
+    EXPECT_EQ(ERRORCODE(), 5);
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(t.file), 0);
+    chmod(path.c_str(), 0644);
 }
 
 TEST(Sharing, TransactionOverTwoFilesIsAllOrNothing) {

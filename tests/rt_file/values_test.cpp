@@ -265,6 +265,44 @@ TEST(Upgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
     EXPECT_EQ(integrity(path), "ok");
 }
 
+TEST(Upgrade, AKeyTheRecordsCannotHoldIsReportedAndBuildNamesIt) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    {
+        Items dup{path};
+        dup.decl.keys[CodeKey].dup = true;  // an older declaration let codes repeat
+        OPEN(dup.file);
+        dup.add(1, "SAME", "a", 0, 0, "1");
+        dup.add(2, "same", "b", 0, 0, "2");
+    }
+    Items t{path};
+    OPEN(t.file);
+    EXPECT_EQ(ERRORCODE(), 46);
+    EXPECT_FALSE(t.file.is_open());
+    BUILD(t.file);
+    EXPECT_EQ(ERRORCODE(), 40);
+    EXPECT_EQ(t.file.duplicate_key_label(), "ITM:Code_Key");
+    // The older declaration still reads the file, and once the codes differ the keys build.
+    {
+        Items dup{path};
+        dup.decl.keys[CodeKey].dup = true;
+        OPEN(dup.file);
+        ASSERT_EQ(ERRORCODE(), 0);
+        dup.rec.RecordNo = 2;
+        GET(dup.file, dup.k(RecordNoKey));
+        dup.rec.Code = "OTHER";
+        PUT(dup.file);
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), 46);  // read-only: cannot mend the keys itself
+    BUILD(t.file);
+    EXPECT_EQ(ERRORCODE(), 0);
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(t.walk(CodeKey, true), (std::vector<int>{2, 1}));
+}
+
 TEST(Maintenance, PackAndBuildKeepRecordsAndPositions) {
     std::string dir = test_dir();
     Items t{dir + "/Items.Tps"};

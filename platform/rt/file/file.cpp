@@ -322,12 +322,13 @@ void PACK(File& f) {
 }
 
 void BUILD(File& f) {
-    if (ready(f)) f.impl().build(-1);
+    CLEARERROR();
+    f.impl().build(-1);
 }
 
 void BUILD(const Key& key) {
     File* f = of_key(key);
-    if (f && ready(*f) && valid_key(*f, key)) f->impl().build(key.index);
+    if (f && valid_key(*f, key)) f->impl().build(key.index);
 }
 
 std::string integrity_check(File& f) { return ready(f) ? f.impl().check() : rt::ERROR(); }

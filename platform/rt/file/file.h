@@ -188,7 +188,9 @@ bool in_transaction();
 // ---- Maintenance ---------------------------------------------------------------------------
 // Reclaims free space (the file must not be open by this instance; takes it exclusively).
 void PACK(File& f);
-// Rebuilds every key of the file (or one key).
+// Rebuilds every key of the file (or one key), open or closed (a closed file is taken
+// exclusively for it). 40 when records hold a value twice that a unique key refuses;
+// duplicate_key_label() names that key. After a failed OPEN with 46 this is the repair.
 void BUILD(File& f);
 void BUILD(const Key& key);
 // Checks the open file's structure and keys: "ok", or the problems found.

@@ -263,6 +263,13 @@ int NativeFile::open_db(const std::string& path, bool write) {
         fail(code, msg);
         return code;
     }
+    if (write && sqlite3_db_readonly(db_, "main") == 1) {
+        // SQLite falls back to reading a file it may not write; the caller asked to write.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        fail(err::AccessDenied, "no write access");
+        return err::AccessDenied;
+    }
     sqlite3_extended_result_codes(db_, 1);
     set_busy(recover_seconds);
     sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, sealed_collation, nullptr);
@@ -375,6 +382,7 @@ int NativeFile::ensure_schema(bool write, bool locked) {
         sqlite3_finalize(s);
         if (matched != keys_.size()) differ = true;
     }
+    if (building_) differ = false;
     if (version >= decl().version && missing.empty() && !differ) {
         if (locked) exec("COMMIT");
         return 0;
@@ -429,24 +437,7 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
             return err::InvalidRecordDecl;
         }
     }
-    if (rc == SQLITE_OK && indexes_differ) {
-        std::vector<std::string> drop;
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", -1, &s, nullptr);
-        std::string name = decl().label.empty() ? "data" : decl().label;
-        sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        while (s && sqlite3_step(s) == SQLITE_ROW) drop.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        for (size_t i = 0; rc == SQLITE_OK && i < drop.size(); ++i) rc = exec("DROP INDEX " + q(drop[i]));
-        for (size_t k = 0; rc == SQLITE_OK && k < keys_.size(); ++k) {
-            rc = exec(keys_[k].index_sql);
-            if (rc != SQLITE_OK) dup_key = decl().keys[k].label;
-        }
-        if (rc != SQLITE_OK) {
-            exec("ROLLBACK");
-            return err::InvalidKeyFile;
-        }
-    }
+    if (rc == SQLITE_OK && indexes_differ) rc = rebuild_keys();
     if (rc == SQLITE_OK && stored_version < decl().version)
         rc = exec("PRAGMA user_version=" + std::to_string(decl().version));
     if (rc == SQLITE_OK) rc = exec("COMMIT");
@@ -455,7 +446,35 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
         exec("ROLLBACK");
         return code;
     }
-    return 0;
+    return keys_ok_ ? 0 : err::InvalidKeyFile;
+}
+
+// Replaces the file's indexes with the declared keys. When one cannot be built (records that a
+// key now declared unique holds twice) the old indexes stay, the keys are marked invalid and
+// BUILD names the key.
+int NativeFile::rebuild_keys() {
+    int rc = exec("SAVEPOINT rt_keys");
+    if (rc != SQLITE_OK) return rc;
+    std::vector<std::string> drop;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL AND tbl_name=?", -1, &s, nullptr);
+    std::string name = decl().label.empty() ? "data" : decl().label;
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    while (s && sqlite3_step(s) == SQLITE_ROW) drop.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (size_t i = 0; rc == SQLITE_OK && i < drop.size(); ++i) rc = exec("DROP INDEX " + q(drop[i]));
+    for (size_t k = 0; rc == SQLITE_OK && k < keys_.size(); ++k) {
+        rc = exec(keys_[k].index_sql);
+        if (rc != SQLITE_OK) dup_key = decl().keys[k].label;
+    }
+    if (rc == SQLITE_OK) {
+        keys_ok_ = true;
+        return exec("RELEASE rt_keys");
+    }
+    if ((rc & 0xff) != SQLITE_CONSTRAINT) return rc;
+    keys_ok_ = false;
+    exec("ROLLBACK TO rt_keys");
+    return exec("RELEASE rt_keys");
 }
 
 void NativeFile::do_create() {
@@ -1000,26 +1019,51 @@ std::string NativeFile::check() {
 }
 
 void NativeFile::build(int key) {
+    if (!open()) {
+        // Keys are rebuilt on the closed file, taken exclusively; an invalid key does not stop
+        // this open.
+        building_ = true;
+        do_open(mode::ReadWrite | mode::DenyAll);
+        building_ = false;
+        if (!open()) return;
+        build(key);
+        int code = ERRORCODE();
+        std::string detail = FILEERROR();
+        do_close();
+        if (code) fail(code, detail);
+        return;
+    }
     if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
     finalize_all();
     bool own = tx_ == Tx::None;
     if (own) {
         if (int rc = exec("BEGIN IMMEDIATE")) return fail_sql(rc);
     }
-    int rc = SQLITE_OK;
-    for (size_t k = 0; rc == SQLITE_OK && k < keys_.size(); ++k) {
-        if (key >= 0 && static_cast<int>(k) != key) continue;
-        rc = exec("DROP INDEX IF EXISTS " + q(decl().keys[k].label));
-        if (rc == SQLITE_OK) rc = exec(keys_[k].index_sql);
-        if (rc != SQLITE_OK) dup_key = decl().keys[k].label;
+    int rc;
+    if (key < 0) {
+        rc = rebuild_keys();
+    } else {
+        rc = exec("SAVEPOINT rt_key");
+        if (rc == SQLITE_OK) rc = exec("DROP INDEX IF EXISTS " + q(decl().keys[static_cast<size_t>(key)].label));
+        if (rc == SQLITE_OK) rc = exec(keys_[static_cast<size_t>(key)].index_sql);
+        if (rc == SQLITE_OK) {
+            exec("RELEASE rt_key");
+        } else {
+            dup_key = decl().keys[static_cast<size_t>(key)].label;
+            std::string msg = sqlite3_errmsg(db_);
+            exec("ROLLBACK TO rt_key");
+            exec("RELEASE rt_key");
+            if (own) exec("COMMIT");
+            return fail(map_error(rc), msg);
+        }
     }
     if (rc != SQLITE_OK) {
-        int code = map_error(rc);
         std::string msg = sqlite3_errmsg(db_);
         if (own) exec("ROLLBACK");
-        return fail(code, msg);
+        return fail(map_error(rc), msg);
     }
-    if (own && (rc = exec("COMMIT")) != SQLITE_OK) fail_sql(rc);
+    if (own && (rc = exec("COMMIT")) != SQLITE_OK) return fail_sql(rc);
+    if (!keys_ok_) fail(err::DuplicateKey, "records hold the same value of " + dup_key);
 }
 
 }  // namespace rt::file::detail

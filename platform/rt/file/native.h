@@ -108,6 +108,7 @@ private:
     int open_db(const std::string& path, bool write);
     int ensure_schema(bool write, bool locked = false);
     int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ);
+    int rebuild_keys();
     void make_keys();
     std::string table() const;
     std::string columns_sql() const;
@@ -138,6 +139,8 @@ private:
     int64_t last_id_ = 0, last_ver_ = 0;
     enum class Tx { None, Stream, Logout } tx_ = Tx::None;
     std::vector<Val> scratch_;  // key values of a look-up
+    bool keys_ok_ = true;       // false: a key could not be built from the records
+    bool building_ = false;     // opening for BUILD: keys that differ are what it mends
 
 public:
     std::vector<Cursor*> cursors;  // views' cursors over this file, invalidated on writes
