@@ -123,6 +123,19 @@ TEST(RelationManager, AFailedCascadeLeavesNothingChanged) {
     EXPECT_EQ(codes(r.notes, r.note), (std::vector<std::string>{"A"}));
     EXPECT_EQ(codes(r.child, r.chi), (std::vector<std::string>{"A", "A", "Z", "Q"}));
     EXPECT_EQ(codes(r.grand, r.gra), (std::vector<std::string>{"A"}));
+
+    // The form keeps its buffer after the refusal: the same change goes through once the clash
+    // is gone, without reading the record again.
+    fetch_parent(r, "A");
+    r.par.Code = "Q";
+    ASSERT_EQ(r.rparent.Update(), Level::Notify);
+    r.chi = {};
+    r.chi.Code = "Q";
+    r.chi.LineNo = 1;
+    ASSERT_EQ(r.fchild.Fetch(fixture::CHI_CodeLine_Key), Level::Benign);
+    ASSERT_EQ(r.fchild.DeleteRecord(), Level::Benign);
+    EXPECT_EQ(r.rparent.Update(), Level::Benign);
+    EXPECT_EQ(codes(r.child, r.chi), (std::vector<std::string>{"Q", "Q", "Z"}));
 }
 
 TEST(RelationManager, DeleteConfirmsAndCascadesOnlyWhereTheRuleSays) {

@@ -127,6 +127,12 @@ bool same_value(const FieldValue& a, const FieldValue& b, bool nocase) {
     return true;
 }
 
+bool same_record(const rt::file::FileDecl& decl, const void* a, const void* b) {
+    for (const auto& f : *decl.fields)
+        if (!same_value(get_field(f, a), get_field(f, b), false)) return false;
+    return true;
+}
+
 const rt::file::FieldDecl* find_field(const rt::file::FileDecl& decl, std::string_view name) {
     if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
     for (const auto& f : *decl.fields) {

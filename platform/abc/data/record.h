@@ -45,6 +45,9 @@ void set_field_highest(const rt::file::FieldDecl& f, void* record);
 // Equal values; text compared without trailing blanks, and without case when nocase.
 bool same_value(const FieldValue& a, const FieldValue& b, bool nocase);
 
+// Every field equal (text exactly, without trailing blanks).
+bool same_record(const rt::file::FileDecl& decl, const void* a, const void* b);
+
 // The field of a file by name, without regard to case; nullptr when there is none.
 const rt::file::FieldDecl* find_field(const rt::file::FileDecl& decl, std::string_view name);
 

@@ -10,6 +10,32 @@ namespace fs = rt::file;
 using rt::ERRORCODE;
 namespace err = rt::err;
 
+namespace {
+
+// Keeps a file's buffer and its record last read across a cascade through that file, so the
+// procedure that had a record of it in hand still writes that record afterwards.
+class KeepPlace {
+public:
+    explicit KeepPlace(FileManager* fm)
+        : fm_(fm), copy_(fm->decl(), fm->Buffer()), pos_(fs::POSITION(fm->file())) {}
+    ~KeepPlace() {
+        int code = ERRORCODE();
+        std::string file = rt::ERRORFILE(), detail = rt::FILEERROR();
+        if (pos_) fs::GET(fm_->file(), pos_);
+        copy_.restore(fm_->Buffer());
+        rt::SETERROR(code, file, detail);
+    }
+    KeepPlace(const KeepPlace&) = delete;
+    KeepPlace& operator=(const KeepPlace&) = delete;
+
+private:
+    FileManager* fm_;
+    RecordCopy copy_;
+    fs::Position pos_;
+};
+
+}  // namespace
+
 RelationManager::RelationManager() = default;
 
 RelationManager::~RelationManager() {
@@ -207,9 +233,21 @@ bool RelationManager::read_stored(RecordCopy& old) {
     if (!shadow_->is_open()) fs::OPEN(*shadow_, fs::mode::Shared);
     if (ERRORCODE()) return false;
     fs::GET(*shadow_, pos);
-    if (ERRORCODE()) return false;
-    old.save(shadow_record_.get());
-    return true;
+    bool ok = ERRORCODE() == err::NoError;
+    if (ok) old.save(shadow_record_.get());
+    if (passes_.empty()) fs::CLOSE(*shadow_);  // kept only while the file is open through us
+    return ok;
+}
+
+// The parent's write was undone with the rest, but the engine's copy of what was read holds the
+// written values: read the record again so the next save compares with the stored one, unless
+// another station changed it meanwhile (then the next save rightly reports that).
+void RelationManager::reread_after_rollback(const RecordCopy& old) {
+    RecordCopy now(Me->decl());
+    if (!read_stored(now) || !same_record(Me->decl(), now.get(), old.get())) return;
+    RecordCopy mine(Me->decl(), Me->Buffer());
+    fs::GET(Me->file(), fs::POSITION(Me->file()));
+    mine.restore(Me->Buffer());
 }
 
 bool RelationManager::put_and_cascade(const RecordCopy& old, Failure& fail) {
@@ -224,42 +262,41 @@ bool RelationManager::put_and_cascade(const RecordCopy& old, Failure& fail) {
 
 bool RelationManager::update_children(const RecordCopy& old, Failure& fail) {
     ensure_relations();
-    for (const auto& r : relations_) {
-        if (!r.parent || r.update_rule == RI::None || !links_changed(r, old.get())) continue;
-        FileManager* cfm = r.other->Me;
-        int code = 0;
-        RecordCopy child_saved(cfm->decl(), cfm->Buffer());
-        auto positions = children(r, old.get(), code);
-        bool ok = code == 0;
-        if (ok && r.update_rule == RI::Restrict && !positions.empty()) {
-            fail.restricted_by = r.other;
-            ok = false;
-        }
-        for (size_t i = 0; ok && i < positions.size() && r.update_rule != RI::Restrict; ++i) {
-            fs::GET(cfm->file(), positions[i]);
-            if (ERRORCODE() == err::RecordNotFound) continue;  // deleted meanwhile
-            if (ERRORCODE()) {
-                code = ERRORCODE();
-                ok = false;
-                break;
-            }
-            if (!child_matches(r, old.get())) continue;  // changed meanwhile
-            RecordCopy child_old(cfm->decl(), cfm->Buffer());
-            for (const auto& l : r.links) {
-                if (r.update_rule == RI::Clear)
-                    clear_field(*l.child, cfm->Buffer());
-                else
-                    set_field(*l.child, cfm->Buffer(), get_field(*l.parent, Me->Buffer()));
-            }
-            ok = r.other->put_and_cascade(child_old, fail);
-        }
-        child_saved.restore(cfm->Buffer());
-        if (!ok) {
-            fail.note(cfm, code, rt::error_text(code));
+    for (const auto& r : relations_)
+        if (r.parent && r.update_rule != RI::None && links_changed(r, old.get()) && !update_relation(r, old, fail))
             return false;
-        }
-    }
     return true;
+}
+
+// Writes the new linking values into (or clears them in) the children of one relation.
+bool RelationManager::update_relation(const Relation& r, const RecordCopy& old, Failure& fail) {
+    FileManager* cfm = r.other->Me;
+    KeepPlace keep(cfm);
+    int code = 0;
+    auto positions = children(r, old.get(), code);
+    if (code == 0 && r.update_rule == RI::Restrict && !positions.empty()) {
+        fail.restricted_by = r.other;
+        return false;
+    }
+    for (size_t i = 0; code == 0 && i < positions.size(); ++i) {
+        fs::GET(cfm->file(), positions[i]);
+        if (ERRORCODE() == err::RecordNotFound) continue;  // deleted meanwhile
+        if (ERRORCODE()) {
+            code = ERRORCODE();
+            break;
+        }
+        if (!child_matches(r, old.get())) continue;  // changed meanwhile
+        RecordCopy child_old(cfm->decl(), cfm->Buffer());
+        for (const auto& l : r.links) {
+            if (r.update_rule == RI::Clear)
+                clear_field(*l.child, cfm->Buffer());
+            else
+                set_field(*l.child, cfm->Buffer(), get_field(*l.parent, Me->Buffer()));
+        }
+        if (!r.other->put_and_cascade(child_old, fail)) return false;
+    }
+    if (code) fail.note(cfm, code, rt::error_text(code));
+    return code == 0;
 }
 
 // Every manager whose file a cascade from this one can write (this one first).
@@ -345,6 +382,7 @@ Level RelationManager::Update(bool from_form) {
         Me->Written(fs::POSITION(Me->file()));
         return Level::Benign;
     }
+    if (framed && fail.fm != Me) reread_after_rollback(old);
     return report(fail, from_form);
 }
 
@@ -359,38 +397,8 @@ bool RelationManager::delete_at(fs::Position pos, Failure& fail) {
     }
     ensure_relations();
     RecordCopy parent(Me->decl(), Me->Buffer());
-    for (const auto& r : relations_) {
-        if (!r.parent || r.delete_rule == RI::None) continue;
-        FileManager* cfm = r.other->Me;
-        RecordCopy child_saved(cfm->decl(), cfm->Buffer());
-        int code = 0;
-        auto positions = children(r, parent.get(), code);
-        bool ok = code == 0;
-        if (ok && r.delete_rule == RI::Restrict && !positions.empty()) {
-            fail.restricted_by = r.other;
-            ok = false;
-        }
-        for (size_t i = 0; ok && r.delete_rule != RI::Restrict && i < positions.size(); ++i) {
-            if (r.delete_rule == RI::Cascade) {
-                ok = r.other->delete_at(positions[i], fail);
-                if (!ok && fail.code == err::RecordNotFound && fail.fm == cfm) {
-                    fail = Failure{};  // gone meanwhile
-                    ok = true;
-                }
-                continue;
-            }
-            fs::GET(cfm->file(), positions[i]);
-            if (ERRORCODE()) continue;
-            RecordCopy child_old(cfm->decl(), cfm->Buffer());
-            for (const auto& l : r.links) clear_field(*l.child, cfm->Buffer());
-            ok = r.other->put_and_cascade(child_old, fail);
-        }
-        child_saved.restore(cfm->Buffer());
-        if (!ok) {
-            fail.note(cfm, code, rt::error_text(code));
-            return false;
-        }
-    }
+    for (const auto& r : relations_)
+        if (r.parent && r.delete_rule != RI::None && !delete_relation(r, parent, fail)) return false;
     fs::GET(f, pos);
     if (ERRORCODE() == err::NoError) fs::DELETE(f);
     if (ERRORCODE()) {
@@ -398,6 +406,33 @@ bool RelationManager::delete_at(fs::Position pos, Failure& fail) {
         return false;
     }
     return true;
+}
+
+// Deletes (or clears the link of) the children of one relation of a deleted parent.
+bool RelationManager::delete_relation(const Relation& r, const RecordCopy& parent, Failure& fail) {
+    FileManager* cfm = r.other->Me;
+    KeepPlace keep(cfm);
+    int code = 0;
+    auto positions = children(r, parent.get(), code);
+    if (code == 0 && r.delete_rule == RI::Restrict && !positions.empty()) {
+        fail.restricted_by = r.other;
+        return false;
+    }
+    for (size_t i = 0; code == 0 && i < positions.size(); ++i) {
+        if (r.delete_rule == RI::Cascade) {
+            if (r.other->delete_at(positions[i], fail)) continue;
+            if (fail.fm != cfm || fail.code != err::RecordNotFound) return false;
+            fail = Failure{};  // gone meanwhile
+            continue;
+        }
+        fs::GET(cfm->file(), positions[i]);
+        if (ERRORCODE()) continue;
+        RecordCopy child_old(cfm->decl(), cfm->Buffer());
+        for (const auto& l : r.links) clear_field(*l.child, cfm->Buffer());
+        if (!r.other->put_and_cascade(child_old, fail)) return false;
+    }
+    if (code) fail.note(cfm, code, rt::error_text(code));
+    return code == 0;
 }
 
 Level RelationManager::Delete(bool query) {

@@ -90,11 +90,14 @@ private:
     void ensure_relations();
     Level open_pass(std::set<RelationManager*>& visited, std::vector<RelationManager*>& pass);
     bool read_stored(RecordCopy& old);
+    void reread_after_rollback(const RecordCopy& old);
     bool links_changed(const Relation& r, const void* old_parent) const;
     bool links_blank(const Relation& r, const void* parent) const;
     bool child_matches(const Relation& r, const void* parent) const;
     std::vector<rt::file::Position> children(const Relation& r, const void* parent, int& code);
     bool update_children(const RecordCopy& old, Failure& fail);
+    bool update_relation(const Relation& r, const RecordCopy& old, Failure& fail);
+    bool delete_relation(const Relation& r, const RecordCopy& parent, Failure& fail);
     bool put_and_cascade(const RecordCopy& old, Failure& fail);
     bool delete_at(rt::file::Position pos, Failure& fail);
     void reach(bool for_delete, std::set<RelationManager*>& seen, std::vector<RelationManager*>& out);
