@@ -9,7 +9,7 @@ using rt::ERRORCODE;
 
 namespace {
 
-struct KeysTest : ::testing::Test {
+struct StorageKeys : ::testing::Test {
     std::string dir = test_dir();
     Items t{dir + "/Items.Tps"};
     void SetUp() override {
@@ -18,7 +18,7 @@ struct KeysTest : ::testing::Test {
     }
 };
 
-TEST_F(KeysTest, NocaseFindsAnyCaseAndTrailingSpacesDoNotCount) {
+TEST_F(StorageKeys, NocaseFindsAnyCaseAndTrailingSpacesDoNotCount) {
     t.add(1, "ab-1", "Smith");
     t.rec = ItemRecord{};
     t.rec.Code = "AB-1   ";
@@ -38,7 +38,7 @@ TEST_F(KeysTest, NocaseFindsAnyCaseAndTrailingSpacesDoNotCount) {
     EXPECT_EQ(ERRORCODE(), 0);
 }
 
-TEST_F(KeysTest, OptKeysLeaveOutBlankRecordsAndUniqueOptAcceptsManyBlanks) {
+TEST_F(StorageKeys, OptKeysLeaveOutBlankRecordsAndUniqueOptAcceptsManyBlanks) {
     t.add(1, "", "Blank code", 0, 0, "t1");
     t.add(2, "", "Also blank", 0, 0, "t2");  // unique OPT key: blanks do not collide
     t.add(3, "C3", "", 0, 0, "t3");
@@ -51,7 +51,7 @@ TEST_F(KeysTest, OptKeysLeaveOutBlankRecordsAndUniqueOptAcceptsManyBlanks) {
     EXPECT_EQ(ERRORCODE(), 35);  // not in the key
 }
 
-TEST_F(KeysTest, NonOptUniqueKeyHoldsBlankRecordsAndRefusesASecondBlank) {
+TEST_F(StorageKeys, NonOptUniqueKeyHoldsBlankRecordsAndRefusesASecondBlank) {
     t.add(1, "A", "a");  // blank Tag
     EXPECT_EQ(t.walk(TagKey, true), std::vector<int>{1});
     t.rec = ItemRecord{};
@@ -63,7 +63,7 @@ TEST_F(KeysTest, NonOptUniqueKeyHoldsBlankRecordsAndRefusesASecondBlank) {
     EXPECT_EQ(RECORDS(t.file), 1);
 }
 
-TEST_F(KeysTest, DuplicateKeyRefusedOnAddAndPutNamingTheKey) {
+TEST_F(StorageKeys, DuplicateKeyRefusedOnAddAndPutNamingTheKey) {
     t.add(1, "X1", "One", 5, 1, "a");
     t.add(2, "X2", "Two", 5, 2, "b");
     // ADD: same Code, other keys fine.
@@ -97,7 +97,7 @@ TEST_F(KeysTest, DuplicateKeyRefusedOnAddAndPutNamingTheKey) {
     EXPECT_EQ(t.walk(NameKey, true), (std::vector<int>{1, 4, 2}));
 }
 
-TEST_F(KeysTest, BothDirectionsAscendingDescendingAndMixed) {
+TEST_F(StorageKeys, BothDirectionsAscendingDescendingAndMixed) {
     t.add(1, "c", "Beta", 1, 1, "1");
     t.add(2, "a", "alpha", 2, 1, "2");
     t.add(3, "b", "Gamma", 1, 2, "3");
@@ -129,7 +129,7 @@ TEST_F(KeysTest, BothDirectionsAscendingDescendingAndMixed) {
 }
 
 // Walks long enough to cross several read-ahead pages, against the order computed here.
-TEST_F(KeysTest, LongWalksMatchTheKeyOrderInBothDirections) {
+TEST_F(StorageKeys, LongWalksMatchTheKeyOrderInBothDirections) {
     const char* names[] = {"delta", "Alpha", "charlie", "BRAVO", "alpha", "echo"};
     for (int i = 1; i <= 90; ++i) t.add(i, "", names[(i * 7) % 6], i % 4, i, std::to_string(i));
     auto lower = [](std::string s) {
@@ -178,7 +178,7 @@ TEST_F(KeysTest, LongWalksMatchTheKeyOrderInBothDirections) {
     }
 }
 
-TEST_F(KeysTest, PartialKeyThenPreviousNumbersTheNextLine) {
+TEST_F(StorageKeys, PartialKeyThenPreviousNumbersTheNextLine) {
     for (int line = 1; line <= 4; ++line) t.add(100 + line, "", "l", 17, line, "a" + std::to_string(line));
     for (int line = 1; line <= 9; ++line) t.add(200 + line, "", "l", 18, line, "b" + std::to_string(line));
     auto next_line = [&](int doc) {
@@ -217,7 +217,7 @@ TEST_F(KeysTest, PartialKeyThenPreviousNumbersTheNextLine) {
     EXPECT_EQ(t.rec.Name, "l");
 }
 
-TEST_F(KeysTest, PositionsReadAgainAndResumeAWalk) {
+TEST_F(StorageKeys, PositionsReadAgainAndResumeAWalk) {
     for (int i = 1; i <= 50; ++i) t.add(i, "K" + std::to_string(1000 + i), "n", 0, 0, std::to_string(i));
     SET(t.file, t.k(CodeKey));
     for (int i = 0; i < 20; ++i) NEXT(t.file);
@@ -251,7 +251,7 @@ TEST_F(KeysTest, PositionsReadAgainAndResumeAWalk) {
     EXPECT_EQ(ERRORCODE(), 35);
 }
 
-TEST_F(KeysTest, WalkWithChangesContinuesFromWhereTheRecordWas) {
+TEST_F(StorageKeys, WalkWithChangesContinuesFromWhereTheRecordWas) {
     // A cascaded update walks the children from the old value and moves each to a new one.
     for (int i = 1; i <= 30; ++i) t.add(i, "", "old", 1, i, std::to_string(i));
     for (int i = 31; i <= 35; ++i) t.add(i, "", "other", 2, i, std::to_string(i));
@@ -270,7 +270,7 @@ TEST_F(KeysTest, WalkWithChangesContinuesFromWhereTheRecordWas) {
     EXPECT_EQ(changed, 30);
 }
 
-TEST(KeysLookup, SetByKeyUsesTheCallingThreadsInstance) {
+TEST(StorageKeysLookup, SetByKeyUsesTheCallingThreadsInstance) {
     std::string dir = test_dir();
     Items main{dir + "/Items.Tps"};
     OPEN(main.file);

@@ -27,7 +27,7 @@ int in_child(F body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-TEST(Sharing, SaveOfARecordChangedByAnotherStationIsRefused) {
+TEST(StorageSharing, SaveOfARecordChangedByAnotherStationIsRefused) {
     std::string dir = test_dir();
     Items a{dir + "/Items.Tps"}, b{dir + "/Items.Tps"};
     OPEN(a.file);
@@ -56,7 +56,7 @@ TEST(Sharing, SaveOfARecordChangedByAnotherStationIsRefused) {
     EXPECT_EQ(ERRORCODE(), 35);
 }
 
-TEST(Sharing, TwoProcessesWriteOneFile) {
+TEST(StorageSharing, TwoProcessesWriteOneFile) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     {
@@ -106,7 +106,7 @@ TEST(Sharing, TwoProcessesWriteOneFile) {
     EXPECT_EQ(integrity(path), "ok");
 }
 
-TEST(Sharing, CrashInTheMiddleOfABatchLosesOnlyTheBatch) {
+TEST(StorageSharing, CrashInTheMiddleOfABatchLosesOnlyTheBatch) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     int status = in_child([&] {
@@ -133,7 +133,7 @@ TEST(Sharing, CrashInTheMiddleOfABatchLosesOnlyTheBatch) {
     r.add(11, "C11", "after", 0, 0, "11");
 }
 
-TEST(Sharing, LockKeepsOtherWritersOutUntilUnlock) {
+TEST(StorageSharing, LockKeepsOtherWritersOutUntilUnlock) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     Items a{path};
@@ -166,7 +166,7 @@ TEST(Sharing, LockKeepsOtherWritersOutUntilUnlock) {
     EXPECT_EQ(RECORDS(a.file), 2);
 }
 
-TEST(Sharing, ShareModesAndEmptyWhileOthersHaveTheFileOpen) {
+TEST(StorageSharing, ShareModesAndEmptyWhileOthersHaveTheFileOpen) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     Items a{path}, b{path};
@@ -203,7 +203,7 @@ TEST(Sharing, ShareModesAndEmptyWhileOthersHaveTheFileOpen) {
     EXPECT_EQ(RECORDS(a.file), 0);
 }
 
-TEST(Sharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
+TEST(StorageSharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write anything";
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
@@ -221,7 +221,7 @@ TEST(Sharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
     chmod(path.c_str(), 0644);
 }
 
-TEST(Sharing, TransactionOverTwoFilesIsAllOrNothing) {
+TEST(StorageSharing, TransactionOverTwoFilesIsAllOrNothing) {
     std::string dir = test_dir();
     Items docs{dir + "/Docs.Tps"}, lines{dir + "/Lines.Tps"};
     OPEN(docs.file);

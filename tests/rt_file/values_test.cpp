@@ -33,7 +33,7 @@ std::string raw_text(const std::string& path, const std::string& sql) {
     return out;
 }
 
-TEST(Values, LongTextIsCutToItsWidthAndNamesMatchWithoutCase) {
+TEST(StorageValues, LongTextIsCutToItsWidthAndNamesMatchWithoutCase) {
     std::string dir = test_dir();
     {
         Items t{".\\" + dir + "\\Data\\Items.Tps"};  // the folder is made with the file
@@ -58,7 +58,7 @@ TEST(Values, LongTextIsCutToItsWidthAndNamesMatchWithoutCase) {
     EXPECT_EQ(ERRORCODE(), 0);
 }
 
-TEST(Values, MissingFileWithoutCreateIsError2) {
+TEST(StorageValues, MissingFileWithoutCreateIsError2) {
     std::string dir = test_dir();
     Items t{dir + "/None.Tps"};
     t.decl.create = false;
@@ -82,7 +82,7 @@ FileDecl text_decl(const std::string& path, Driver driver, bool header) {
     return d;
 }
 
-TEST(TextDrivers, CommaDelimitedRoundTripWithQuotesCommasAndLineBreaks) {
+TEST(StorageText, CommaDelimitedRoundTripWithQuotesCommasAndLineBreaks) {
     std::string dir = test_dir();
     FileDecl d = text_decl(".\\" + dir + "\\letters\\Merge.Txt", Driver::Basic, true);
     RowRecord r;
@@ -118,7 +118,7 @@ TEST(TextDrivers, CommaDelimitedRoundTripWithQuotesCommasAndLineBreaks) {
     EXPECT_EQ(ERRORCODE(), 80);
 }
 
-TEST(TextDrivers, ForeignInputIsCutAndNonNumbersReadAsZero) {
+TEST(StorageText, ForeignInputIsCutAndNonNumbersReadAsZero) {
     std::string dir = test_dir();
     {
         std::ofstream out(dir + "/in.csv", std::ios::binary);
@@ -147,7 +147,7 @@ TEST(TextDrivers, ForeignInputIsCutAndNonNumbersReadAsZero) {
     EXPECT_EQ(ERRORCODE(), 5);
 }
 
-TEST(TextDrivers, AsciiLinesHoldTheTextFieldsAtTheirWidths) {
+TEST(StorageText, AsciiLinesHoldTheTextFieldsAtTheirWidths) {
     std::string dir = test_dir();
     FileDecl d = text_decl(dir + "/out.txt", Driver::Ascii, false);
     RowRecord r;
@@ -165,7 +165,7 @@ TEST(TextDrivers, AsciiLinesHoldTheTextFieldsAtTheirWidths) {
     EXPECT_EQ(r.Name, "a\"b,c");
 }
 
-TEST(Protected, StoredSealedReadPlainAndOrderedByPlainValue) {
+TEST(StorageProtected, StoredSealedReadPlainAndOrderedByPlainValue) {
     set_codec({[](std::string_view p) {
                    std::string s(p.rbegin(), p.rend());
                    return "~" + s;
@@ -215,7 +215,7 @@ void make_old_file(const std::string& path) {
     ASSERT_EQ(ERRORCODE(), 0);
 }
 
-TEST(Upgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
+TEST(StorageUpgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     make_old_file(path);
@@ -243,7 +243,7 @@ TEST(Upgrade, OlderFileGetsNewColumnsRenamedDataAndTheHook) {
     EXPECT_EQ(raw_text(path, "PRAGMA user_version"), "3");
 }
 
-TEST(Upgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
+TEST(StorageUpgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     make_old_file(path);
@@ -265,7 +265,7 @@ TEST(Upgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
     EXPECT_EQ(integrity(path), "ok");
 }
 
-TEST(Upgrade, AKeyTheRecordsCannotHoldIsReportedAndBuildNamesIt) {
+TEST(StorageUpgrade, AKeyTheRecordsCannotHoldIsReportedAndBuildNamesIt) {
     std::string dir = test_dir();
     std::string path = dir + "/Items.Tps";
     {
@@ -303,7 +303,7 @@ TEST(Upgrade, AKeyTheRecordsCannotHoldIsReportedAndBuildNamesIt) {
     EXPECT_EQ(t.walk(CodeKey, true), (std::vector<int>{2, 1}));
 }
 
-TEST(Maintenance, PackAndBuildKeepRecordsAndPositions) {
+TEST(StorageMaintenance, PackAndBuildKeepRecordsAndPositions) {
     std::string dir = test_dir();
     Items t{dir + "/Items.Tps"};
     OPEN(t.file);

@@ -7,7 +7,7 @@ using rt::ERRORCODE;
 
 namespace {
 
-struct ViewTest : ::testing::Test {
+struct StorageView : ::testing::Test {
     std::string dir = test_dir();
     Items lines{dir + "/Lines.Tps"};
     Items docs{dir + "/Docs.Tps"};
@@ -35,7 +35,7 @@ struct ViewTest : ::testing::Test {
     }
 };
 
-TEST_F(ViewTest, JoinInnerAndOuterWithFilter) {
+TEST_F(StorageView, JoinInnerAndOuterWithFilter) {
     View v(lines.file);
     v.order(lines.k(DocLineKey)).join(docs.file, docs.k(RecordNoKey), [&] { docs.rec.RecordNo = lines.rec.Doc; }, true);
     SET(v);
@@ -54,7 +54,7 @@ TEST_F(ViewTest, JoinInnerAndOuterWithFilter) {
     EXPECT_EQ(RECORDS(outer), 6);
 }
 
-TEST_F(ViewTest, RangeFromTheBufferAndBetweenTwoValues) {
+TEST_F(StorageView, RangeFromTheBufferAndBetweenTwoValues) {
     View v(lines.file);
     v.order(lines.k(DocLineKey)).range(1);
     lines.rec.Doc = 2;
@@ -75,7 +75,7 @@ TEST_F(ViewTest, RangeFromTheBufferAndBetweenTwoValues) {
     EXPECT_EQ(RECORDS(v), 4);
 }
 
-TEST_F(ViewTest, PagesByLocatorAndPositionBothWays) {
+TEST_F(StorageView, PagesByLocatorAndPositionBothWays) {
     View v(lines.file);
     v.order(lines.k(DocLineKey));
     lines.rec = ItemRecord{};
