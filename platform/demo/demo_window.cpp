@@ -16,7 +16,9 @@ void WIN_DEMO() {
     double price = 1234.5;
     int32_t quantity = 3;
     uint8_t taxable = 1;
-    rt::ui::Queue rows{{"Apples", "3", "-1", "-1", "-1", "-1"}, {"Pears", "12", "255", "-1", "-1", "-1"}};
+    // Item and quantity, each followed by its four colours.
+    rt::ui::Queue rows{{"Apples", "-1", "-1", "-1", "-1", "3", "-1", "-1", "-1", "-1"},
+                       {"Pears", "255", "-1", "-1", "-1", "12", "255", "-1", "-1", "-1"}};
 
     rt::ui::Window w("Every Control");
     int bar = w.add(ControlKind::MenuBar, "?MENUBAR");
@@ -63,7 +65,7 @@ void WIN_DEMO() {
     w.use(combo, city);
     int group = w.add(ControlKind::Group, "?GROUP", "Stock", tab2);
     int list = w.add(ControlKind::List, "?LIST", {}, group);
-    w.set_format(list, "80L(2)|M*~Item~@s20@#1#40R(2)*~Qty~@n5@#2#");
+    w.set_format(list, "80L(2)|M*~Item~@s20@#1#40R(2)*~Qty~@n5@#6#");
     w.from(list, &rows);
     int tab3 = w.add(ControlKind::Tab, "?TAB3", "&Pictures", sheet);
     w.add(ControlKind::Box, "?BOX", {}, tab3);

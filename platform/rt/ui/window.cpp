@@ -656,13 +656,16 @@ void Window::apply(Input& in) {
         } else if (c->kind == ControlKind::Check) {
             c->value = (in.text == "1" || same_name(in.text, "true")) ? "1" : "0";
         } else {
-            c->value = c->upper ? upper(in.text) : in.text;
+            std::string text = c->upper ? upper(in.text) : in.text;
             if (c->kind == ControlKind::DropList || c->kind == ControlKind::DropCombo) {
-                c->selected = 0;
+                int match = 0;
                 for (size_t i = 0; i < c->choices.size(); ++i)
-                    if (same_name(c->choices[i], c->value)) c->selected = int(i) + 1;
-                if (c->kind == ControlKind::DropList && !c->selected) return;  // only its choices
+                    if (same_name(c->choices[i], text)) match = int(i) + 1;
+                if (c->kind == ControlKind::DropList && !match) return;  // only its own choices
+                c->selected = match;
+                if (match && c->kind == ControlKind::DropList) text = c->choices[size_t(match - 1)];
             }
+            c->value = text;
             if (c->kind == ControlKind::Spin && (c->range_low != 0 || c->range_high != 0)) {
                 double d;
                 if (!parse_number_text(c->value, d) || d < c->range_low || d > c->range_high) {
