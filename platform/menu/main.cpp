@@ -2,6 +2,8 @@
 // The main OS thread runs the Qt event loop only; the menu's own logic runs on thread 1, which
 // starts every procedure it is asked to open on a thread of its own and receives the browses'
 // user events.
+#include "platform/demo/demo.h"
+#include "platform/printout/previewer.h"
 #include "platform/qtui/dispatch.h"
 #include "platform/qtui/main_frame.h"
 #include "platform/qtui/presenter.h"
@@ -54,8 +56,9 @@ void run_if_registered(const char* name) {
 }
 
 // Thread 1: initialises the libraries, then opens what it is asked to until told to quit.
-void menu_thread() {
+void menu_thread(int demo_records) {
     run_if_registered("TABLES:INIT");
+    if (demo_records > 0) demo::make_sample(demo_records);
     for (;;) {
         auto ev = rt::take_event(std::chrono::milliseconds(-1));
         if (!ev) continue;
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
     QCommandLineOption shot_opt("screenshot", "Saves a picture of the main window to FILE before quitting.", "FILE");
     QCommandLineOption quit_opt("quit-after", "Quits after MS milliseconds.", "MS");
     QCommandLineOption list_opt("list", "Lists the registered procedures and ends.");
-    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt});
+    QCommandLineOption demo_opt("demo-records", "Gives the demonstration file N sample records when it has none.", "N");
+    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt});
     cli.process(app);
 
     if (cli.isSet(list_opt)) {
@@ -101,6 +105,7 @@ int main(int argc, char** argv) {
         }
 
     qtui::GuiDispatcher dispatcher;
+    printout::install_previewer();
     qtui::MainFrame frame("Quorvix Business Manager");
     auto presenter = qtui::QtPresenter::install();
     frame.add_procedure_menus(rt::procedures(), [](const std::string& name) { requests().push(name); });
@@ -143,7 +148,8 @@ int main(int argc, char** argv) {
     closer.start(100);
 
     frame.show();
-    int first = rt::START(menu_thread);
+    int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
+    int first = rt::START([demo_records] { menu_thread(demo_records); });
     if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);
     // Quit the loop once the menu thread has ended.
     QTimer watch;

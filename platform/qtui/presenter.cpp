@@ -1,6 +1,7 @@
 #include "platform/qtui/presenter.h"
 
 #include "platform/qtui/dispatch.h"
+#include "platform/qtui/host.h"
 #include "platform/qtui/message_box.h"
 #include "platform/qtui/window_stack.h"
 #include "platform/qtui/window_view.h"
@@ -8,7 +9,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -86,6 +90,34 @@ std::optional<rt::ui::PrinterChoice> QtPresenter::printer_dialog(const std::stri
 
 std::optional<rt::ui::FontChoice> QtPresenter::font_dialog(const std::string& title, const rt::ui::FontChoice& current) {
     return ask_font(rt::THREAD(), title, current);
+}
+
+int QtPresenter::popup(int window_id, const std::vector<std::string>& items, int x, int y) {
+    return ask_gui<int>(
+        [self = weak_from_this(), window_id, items, x, y](std::function<void(int)> reply) {
+            auto p = self.lock();
+            WindowView* v = p ? p->view(window_id) : nullptr;
+            QWidget* parent = v ? v->content() : host_window();
+            QPoint at = v ? v->content()->mapToGlobal(v->from_dialog_units({x, y})) : QCursor::pos();
+            auto* menu = new QMenu(parent);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            int index = 0;
+            for (const auto& item : items) {
+                if (item == "-") {
+                    menu->addSeparator();
+                    continue;
+                }
+                bool grey = !item.empty() && item[0] == '~';
+                QAction* a = menu->addAction(QString::fromStdString(grey ? item.substr(1) : item));
+                a->setEnabled(!grey);
+                int number = ++index;
+                QObject::connect(a, &QAction::triggered, menu, [reply, number] { reply(number); });
+            }
+            // The menu hides before its item triggers: answer "dismissed" only after that.
+            QObject::connect(menu, &QMenu::aboutToHide, menu, [reply] { QTimer::singleShot(0, [reply] { reply(0); }); });
+            menu->popup(at);
+        },
+        0);
 }
 
 int QtPresenter::text_width(const std::string& text, const std::string& face, int size, int style) {

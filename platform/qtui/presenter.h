@@ -36,6 +36,7 @@ public:
     std::optional<rt::ui::PrinterChoice> printer_dialog(const std::string& title,
                                                        const rt::ui::PrinterChoice& current) override;
     std::optional<rt::ui::FontChoice> font_dialog(const std::string& title, const rt::ui::FontChoice& current) override;
+    int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
     int text_width(const std::string& text, const std::string& face, int size, int style) override;
 
     // GUI thread only.

@@ -90,6 +90,28 @@ int picture_decimals(const std::string& picture) {
     return n;
 }
 
+// A control's icon: the file when it is there, else a standard icon that fits the file's name
+// ("XPINSERT2.ICO", "XPHELP2.ICO"), else none.
+QIcon icon_for(const std::string& file, const QStyle* style) {
+    if (file.empty()) return {};
+    QString f = QString::fromStdString(file);
+    if (QFileInfo::exists(f)) return QIcon(f);
+    static const std::pair<const char*, QStyle::StandardPixmap> names[] = {
+        {"HELP", QStyle::SP_DialogHelpButton},      {"INSERT", QStyle::SP_FileDialogNewFolder},
+        {"ADD", QStyle::SP_FileDialogNewFolder},    {"DELETE", QStyle::SP_TrashIcon},
+        {"EDIT", QStyle::SP_FileDialogDetailedView}, {"QUERY", QStyle::SP_FileDialogContentsView},
+        {"ACCEPT", QStyle::SP_DialogOkButton},      {"OK", QStyle::SP_DialogOkButton},
+        {"CANCEL", QStyle::SP_DialogCancelButton},  {"CLOSE", QStyle::SP_DialogCloseButton},
+        {"PRINT", QStyle::SP_FileIcon},             {"SAVE", QStyle::SP_DialogSaveButton},
+        {"OPEN", QStyle::SP_DialogOpenButton},      {"WEB", QStyle::SP_DriveNetIcon},
+        {"EMAIL", QStyle::SP_MessageBoxInformation}, {"FIND", QStyle::SP_FileDialogContentsView},
+    };
+    std::string up = upper(file);
+    for (auto& [key, pixmap] : names)
+        if (up.find(key) != std::string::npos) return style->standardIcon(pixmap);
+    return {};
+}
+
 // Builds an input: In(Kind::Select, feq).row(3).
 struct In {
     Input in;
@@ -110,8 +132,12 @@ struct In {
 
 WindowView::WindowView(rt::ui::SnapshotPtr snapshot) : snap_(std::move(snapshot)) {
     build();
+    apply(snap_);  // values and list columns first, so the window's first size fits them
     place_window();
-    apply(snap_);
+    applied_focus_ = -1;
+    applying_ = true;
+    apply_focus();
+    applying_ = false;
 }
 
 WindowView::~WindowView() {
@@ -170,6 +196,11 @@ bool WindowView::is_standard_button(const Control& c) const {
     return std::any_of(std::begin(names), std::end(names), [&](const char* x) { return n == x; });
 }
 
+QPoint WindowView::from_dialog_units(QPoint dlu) const {
+    QFontMetrics fm(content_ ? content_->font() : QApplication::font());
+    return {dlu.x() * fm.averageCharWidth() / 4, dlu.y() * fm.height() / 8};
+}
+
 QPoint WindowView::to_dialog_units(QPoint px) const {
     QFontMetrics fm(content_ ? content_->font() : QApplication::font());
     int cx = std::max(1, fm.averageCharWidth());
@@ -224,6 +255,7 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
     // The window's own buttons: OK/Cancel/Close/Help to the right of the bottom bar, the others
     // beside the list when there is one, else to the left of the bar.
     std::vector<const Control*> side, bar_left, bar_right;
+    bool side_placed = false;
     auto paired = [&](int i) {  // a button that labels the field after it ("&Sales Rep" [____])
         return i + 1 < n && kids[i]->kind == ControlKind::Button && is_field(*kids[i + 1]) &&
                kids[i + 1]->kind != ControlKind::Check && kids[i + 1]->kind != ControlKind::Image;
@@ -312,7 +344,9 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
                 break;
             case ControlKind::Prompt:
             case ControlKind::String:
-                if (i + 1 < n && is_field(*kids[i + 1])) {
+                // A prompt labels the field (or the shown value) after it.
+                if (i + 1 < n && (is_field(*kids[i + 1]) ||
+                                  (c->kind == ControlKind::Prompt && kids[i + 1]->kind == ControlKind::String))) {
                     ++i;
                     add_row(c, kids[i], i);
                 } else {
@@ -327,7 +361,8 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
                     form = nullptr;
                     auto* line = new QHBoxLayout;
                     line->addWidget(make(*c));
-                    while (i + 1 < n && kids[i + 1]->kind == ControlKind::Button && !paired(i + 1)) line->addWidget(make(*kids[++i]));
+                    while (i + 1 < n && kids[i + 1]->kind == ControlKind::Button && !paired(i + 1) && !in_bars(kids[i + 1]))
+                        line->addWidget(make(*kids[++i]));
                     line->addStretch(1);
                     box->addLayout(line);
                 }
@@ -335,7 +370,7 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
             case ControlKind::List:
                 form = nullptr;
                 expanding = true;
-                if (root && !side.empty()) {
+                if (root && !side.empty() && !side_placed) {
                     auto* h = new QHBoxLayout;
                     h->addWidget(make(*c), 1);
                     auto* col = new QVBoxLayout;
@@ -343,7 +378,7 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
                     col->addStretch(1);
                     h->addLayout(col);
                     box->addLayout(h, 1);
-                    side.clear();
+                    side_placed = true;
                 } else {
                     box->addWidget(make(*c), 1);
                 }
@@ -378,10 +413,11 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
                 break;
         }
     }
-    if (root && (!bar_left.empty() || !bar_right.empty() || !side.empty())) {
+    if (root && (!bar_left.empty() || !bar_right.empty() || (!side.empty() && !side_placed))) {
         auto* bar = new QHBoxLayout;
         bar->setSpacing(6);
-        for (auto* b : side) bar->addWidget(make(*b));
+        if (!side_placed)
+            for (auto* b : side) bar->addWidget(make(*b));
         for (auto* b : bar_left) bar->addWidget(make(*b));
         bar->addStretch(1);
         for (auto* b : bar_right) bar->addWidget(make(*b));
@@ -705,7 +741,10 @@ QWidget* WindowView::make_toolbar(const Control& c) {
     for (auto* k : children(c.feq)) {
         if (k->kind == ControlKind::Button) {
             int feq = k->feq;
-            QAction* a = bar->addAction(qs(k->text));
+            QIcon icon = icon_for(k->icon, bar->style());
+            // A button with neither text nor a picture still needs something to click.
+            std::string text = !k->text.empty() || !icon.isNull() ? k->text : (k->tip.empty() ? k->name : k->tip);
+            QAction* a = bar->addAction(icon, qs(text));
             a->setObjectName(qs(k->name));
             connect(a, &QAction::triggered, this, [this, feq] { post(In(Kind::Press, feq)); });
             items_[feq].action = a;
@@ -722,9 +761,11 @@ void WindowView::place_window() {
     QMdiArea* area = host_mdi_area();
     QWidget* owner = window_stack().top(thread());
     QSize want = content_->sizeHint().expandedTo(QSize(360, 160));
+    content_->setWindowTitle(qs(snap_->caption));
     if (snap_->depth == 0 && area) {
         auto* sub = new QMdiSubWindow;
         sub->setWidget(content_);
+        sub->setWindowTitle(qs(snap_->caption));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         area->addSubWindow(sub);
@@ -766,26 +807,24 @@ void WindowView::place_window() {
 // ---- snapshots ----
 
 void WindowView::apply(rt::ui::SnapshotPtr snapshot) {
-    if (snapshot->controls.size() != snap_->controls.size()) {
-        // Controls were created or destroyed at run time: build the window anew.
-        QWidget* old_frame = frame_;
-        window_stack().remove(thread(), old_frame);
-        snap_ = std::move(snapshot);
-        QRect geometry = old_frame ? old_frame->geometry() : QRect();
-        bool mdi = qobject_cast<QMdiSubWindow*>(old_frame) != nullptr;
-        closing_ = true;
-        if (old_frame) {
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(old_frame); sub && sub->mdiArea())
-                sub->mdiArea()->removeSubWindow(sub);
-            old_frame->hide();
-            old_frame->deleteLater();
+    const bool rebuild = snapshot->controls.size() != snap_->controls.size();
+    QRect geometry;
+    bool was_mdi = false;
+    if (rebuild) {
+        // Controls were created or destroyed at run time: build the window anew in place.
+        QWidget* old = frame_;
+        window_stack().remove(thread(), old);
+        if (old) {
+            geometry = old->geometry();
+            was_mdi = qobject_cast<QMdiSubWindow*>(old) != nullptr;
+            closing_ = true;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(old); sub && sub->mdiArea()) sub->mdiArea()->removeSubWindow(sub);
+            old->hide();
+            old->deleteLater();
+            closing_ = false;
         }
-        closing_ = false;
-        applied_focus_ = -1;
+        snap_ = std::move(snapshot);
         build();
-        place_window();
-        if (geometry.isValid() && frame_ && (mdi == (qobject_cast<QMdiSubWindow*>(frame_.data()) != nullptr)))
-            frame_->setGeometry(geometry);
     } else {
         snap_ = std::move(snapshot);
     }
@@ -793,6 +832,14 @@ void WindowView::apply(rt::ui::SnapshotPtr snapshot) {
     apply_window();
     for (auto& c : snap_->controls) apply_control(c);
     apply_rows();
+    applying_ = false;
+    if (rebuild) {
+        place_window();
+        if (geometry.isValid() && was_mdi == (qobject_cast<QMdiSubWindow*>(frame_.data()) != nullptr))
+            frame_->setGeometry(geometry);
+        applied_focus_ = -1;
+    }
+    applying_ = true;
     apply_focus();
     applying_ = false;
 }
@@ -829,7 +876,7 @@ void WindowView::apply_control(const Control& c) {
     Item& it = items_[c.feq];
     QString text = qs(c.text);
     if (it.action) {
-        if (c.kind != ControlKind::Line) it.action->setText(text);
+        if (c.kind != ControlKind::Line && (!c.text.empty() || !it.action->icon().isNull())) it.action->setText(text);
         it.action->setVisible(!c.hidden);
         it.action->setEnabled(!c.disabled);
         it.action->setToolTip(qs(c.tip));
@@ -962,7 +1009,10 @@ void WindowView::apply_control(const Control& c) {
             auto* b = static_cast<QPushButton*>(w);
             if (b->text() != text) b->setText(text);
             b->setDefault(c.is_default);
-            if (!c.icon.empty() && QFileInfo::exists(qs(c.icon))) b->setIcon(QIcon(qs(c.icon)));
+            if (!c.icon.empty() && b->property("icon_file").toString() != qs(c.icon)) {
+                b->setProperty("icon_file", qs(c.icon));
+                b->setIcon(icon_for(c.icon, b->style()));
+            }
             break;
         }
         case ControlKind::Sheet: {

@@ -55,6 +55,7 @@ public:
     void request_close();
     // Dialog units of this window's font, for the model's coordinates.
     QPoint to_dialog_units(QPoint px) const;
+    QPoint from_dialog_units(QPoint dlu) const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
