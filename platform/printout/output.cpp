@@ -7,16 +7,15 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTemporaryFile>
 
 #include <optional>
 
 #include "platform/printout/previewer.h"
 #include "platform/printout/render.h"
 #include "platform/rt/print/page.h"
+#include "platform/rt/print/pdf.h"
 
 namespace printout {
 namespace {
@@ -94,29 +93,31 @@ std::string pdf_printer_folder() {
     return (QDir::homePath() + "/PDF").toStdString();
 }
 
-PrintResult write_pdf(const PageList& list, const std::string& path) {
-    if (!have_gui()) return fail("PDF files cannot be written without the application's graphics.");
-    if (list.empty()) return fail("There are no pages to write.");
-    std::string error;
-    auto pages = load_all(list, error);
-    if (!pages) return fail(error);
-    QFileInfo target(QString::fromStdString(path));
-    if (!QDir().mkpath(target.absolutePath())) return fail("The folder " + target.absolutePath().toStdString() + " cannot be made.");
-    // Written beside the target and renamed at the end: a failed run leaves the old file alone.
-    QTemporaryFile tmp(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
-    if (!tmp.open()) return fail("The file " + path + " cannot be written.");
-    tmp.close();
-    {
-        QPdfWriter w(tmp.fileName());
-        w.setResolution(1200);
-        w.setCreator(QString());
-        w.setTitle(QString());
-        if (!paint_pages(w, *pages, in_order(pages->size()), error)) return fail(error + " (" + path + ")");
+bool decode_image(const std::string& path, rt::print::ImageData& out) {
+    QImage img(QString::fromStdString(path));
+    if (img.isNull()) return false;
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    out.width = img.width(), out.height = img.height();
+    out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
+    out.alpha.resize(size_t(out.width) * size_t(out.height));
+    bool opaque = true;
+    uint8_t* rgb = out.rgb.data();
+    uint8_t* alpha = out.alpha.data();
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb px = line[x];
+            *rgb++ = uint8_t(qRed(px)), *rgb++ = uint8_t(qGreen(px)), *rgb++ = uint8_t(qBlue(px));
+            *alpha++ = uint8_t(qAlpha(px));
+            opaque = opaque && qAlpha(px) == 255;
+        }
     }
-    QFile::remove(target.absoluteFilePath());
-    if (!tmp.rename(target.absoluteFilePath())) return fail("The file " + path + " cannot be written.");
-    tmp.setAutoRemove(false);
-    return {true, {}, target.absoluteFilePath().toStdString()};
+    if (opaque) out.alpha.clear();
+    return true;
+}
+
+PrintResult write_pdf(const PageList& list, const std::string& path) {
+    return rt::print::write_pdf_file(list, path, decode_image);
 }
 
 PrintResult print(const PageList& list, const rt::print::PrinterSettings& s, const std::string& title) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/print/pdf.h"
 #include "platform/rt/print/printer.h"
 
 namespace printout {
@@ -13,6 +14,8 @@ namespace printout {
 void install();
 
 rt::print::PrintResult write_pdf(const rt::print::PageList& pages, const std::string& path);
+// Reads an image file for embedding in a PDF.
+bool decode_image(const std::string& path, rt::print::ImageData& out);
 // Prints on the named printer, or the default one; with print-to-file, into that PDF file.
 // With no printer installed at all, prints as a PDF printer does: to a file in pdf_printer_folder().
 rt::print::PrintResult print(const rt::print::PageList& pages, const rt::print::PrinterSettings& settings,

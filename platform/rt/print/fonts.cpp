@@ -71,35 +71,19 @@ std::string find_file(const std::string& name) {
     return {};
 }
 
-// Advance widths and vertical metrics read from a TrueType file.
-struct TtfMetrics {
-    bool ok = false;
-    double units = 2048;
-    double ascent = 0.905, descent = 0.212, gap = 0.033;
-    std::vector<uint16_t> advances;      // by glyph
-    std::unordered_map<uint32_t, uint16_t> cmap;  // code point -> glyph
-    double fallback = 0.55;              // em width when the font is missing
-
-    double advance(uint32_t cp) const {
-        if (!ok) return fallback;
-        auto it = cmap.find(cp);
-        uint16_t g = it == cmap.end() ? 0 : it->second;
-        if (advances.empty()) return fallback;
-        return advances[std::min<size_t>(g, advances.size() - 1)] / units;
-    }
-};
-
 uint16_t u16(const std::string& d, size_t o) {
     return o + 2 <= d.size() ? uint16_t((uint8_t(d[o]) << 8) | uint8_t(d[o + 1])) : 0;
 }
 uint32_t u32(const std::string& d, size_t o) { return (uint32_t(u16(d, o)) << 16) | u16(d, o + 2); }
 int16_t s16(const std::string& d, size_t o) { return int16_t(u16(d, o)); }
 
-TtfMetrics load_ttf(const std::string& path) {
-    TtfMetrics m;
+FontProgram load_ttf(const std::string& path) {
+    FontProgram m;
+    m.file = path;
     if (path.empty()) return m;
     std::ifstream in(path, std::ios::binary);
-    std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    m.data.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string& d = m.data;
     if (d.size() < 12) return m;
     std::map<std::string, uint32_t> tables;
     uint16_t n = u16(d, 4);
@@ -110,8 +94,10 @@ TtfMetrics load_ttf(const std::string& path) {
     }
     for (auto t : {"head", "hhea", "hmtx", "cmap"})
         if (!tables.count(t) || tables[t] >= d.size()) return m;
-    m.units = u16(d, tables["head"] + 18);
+    size_t head = tables["head"];
+    m.units = u16(d, head + 18);
     if (m.units <= 0) return m;
+    for (int i = 0; i < 4; ++i) m.bbox[i] = s16(d, head + 36 + size_t(i) * 2);
     size_t hhea = tables["hhea"];
     m.ascent = s16(d, hhea + 4) / m.units;
     m.descent = -s16(d, hhea + 6) / m.units;
@@ -163,19 +149,22 @@ TtfMetrics load_ttf(const std::string& path) {
     return m;
 }
 
-const TtfMetrics& load_metrics(const std::string& face, int style) {
+const FontProgram& load_metrics(const std::string& face, int style) {
     static std::mutex mu;
-    static std::map<std::string, std::unique_ptr<TtfMetrics>> cache;
+    static std::map<std::string, std::unique_ptr<FontProgram>> cache;
     FaceInfo fi = resolve_face(face, style);
     std::lock_guard lk(mu);
     auto& slot = cache[fi.file.empty() ? "?" + fi.family : fi.file];
-    if (!slot) slot = std::make_unique<TtfMetrics>(load_ttf(fi.file));
+    if (!slot) {
+        slot = std::make_unique<FontProgram>(load_ttf(fi.file));
+        slot->family = fi.family;
+    }
     return *slot;
 }
 
 // Looked up for every string printed: a per-thread memo keeps it off the shared lock.
-const TtfMetrics& metrics_for(const std::string& face, int style) {
-    thread_local std::map<std::pair<std::string, int>, const TtfMetrics*> memo;
+const FontProgram& metrics_for(const std::string& face, int style) {
+    thread_local std::map<std::pair<std::string, int>, const FontProgram*> memo;
     auto key = std::make_pair(face, style);
     auto it = memo.find(key);
     if (it == memo.end()) it = memo.emplace(key, &load_metrics(face, style)).first;
@@ -192,6 +181,24 @@ uint32_t next_cp(std::string_view s, size_t& i) {
 }
 
 }  // namespace
+
+uint16_t FontProgram::glyph(uint32_t cp) const {
+    auto it = cmap.find(cp);
+    return it == cmap.end() ? 0 : it->second;
+}
+
+double FontProgram::advance(uint32_t cp) const {
+    if (!ok || advances.empty()) return fallback;
+    return glyph_advance(glyph(cp)) / units;
+}
+
+uint16_t FontProgram::glyph_advance(uint16_t g) const {
+    return advances.empty() ? 0 : advances[std::min<size_t>(g, advances.size() - 1)];
+}
+
+const FontProgram& font_program(const std::string& face, int style) { return metrics_for(face, style); }
+
+uint32_t next_code_point(std::string_view s, size_t& i) { return next_cp(s, i); }
 
 FaceInfo resolve_face(const std::string& face, int style) {
     static std::mutex mu;

@@ -2,8 +2,11 @@
 // Typefaces the reports name map to installed free fonts with the same metrics (Liberation);
 // text is measured from the font files themselves, so layout, preview, print and PDF agree
 // and no display is needed.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace rt::print {
 
@@ -27,5 +30,24 @@ double text_width(const std::string& face, int style, double size, std::string_v
 // Height of one line in thousandths of an inch.
 int line_height(const std::string& face, int style, double size);
 int ascent_mils(const std::string& face, int style, double size);
+
+// A font file as read for measuring and for embedding in PDF files.
+struct FontProgram {
+    bool ok = false;  // false: the file is missing; widths are estimated
+    std::string family, file, data;
+    double units = 2048;
+    double ascent = 0.905, descent = 0.212, gap = 0.033;  // per unit of size
+    int16_t bbox[4] = {0, 0, 0, 0};                       // font units
+    std::vector<uint16_t> advances;                       // by glyph, font units
+    std::unordered_map<uint32_t, uint16_t> cmap;          // code point -> glyph
+    double fallback = 0.55;
+
+    uint16_t glyph(uint32_t cp) const;
+    uint16_t glyph_advance(uint16_t g) const;
+    double advance(uint32_t cp) const;  // em units
+};
+const FontProgram& font_program(const std::string& face, int style);
+// Decodes one UTF-8 character at i and moves i past it.
+uint32_t next_code_point(std::string_view s, size_t& i);
 
 }  // namespace rt::print

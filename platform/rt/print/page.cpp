@@ -104,7 +104,7 @@ int Page::font_index(const PageFont& f) {
     return int(fonts.size() - 1);
 }
 
-bool Page::save(const std::string& path, std::string* error) const {
+std::string Page::serialize() const {
     std::string out;
     out.reserve(64 + ops.size() * 48);
     out += "RPG 1\nS";
@@ -139,6 +139,11 @@ bool Page::save(const std::string& path, std::string* error) const {
         }
         out += '\n';
     }
+    return out;
+}
+
+bool Page::save(const std::string& path, std::string* error) const {
+    std::string out = serialize();
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) f.write(out.data(), std::streamsize(out.size()));
     if (!f) {

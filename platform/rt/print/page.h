@@ -36,6 +36,7 @@ struct Page {
     std::vector<PageOp> ops;
 
     int font_index(const PageFont& f);  // finds or adds
+    std::string serialize() const;
     bool save(const std::string& path, std::string* error = nullptr) const;
     static std::optional<Page> load(const std::string& path, std::string* error = nullptr);
 

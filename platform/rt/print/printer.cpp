@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,9 +44,20 @@ struct PageFolder {
     const std::string& get() {
         std::lock_guard lk(mu);
         if (path.empty()) {
-            const char* tmp = std::getenv("TMPDIR");
-            std::string tpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/rtprint-XXXXXX";
-            if (char* made = mkdtemp(tpl.data())) path = made;
+            // The user's runtime folder (memory-backed) when there is one, else the temp folder.
+            for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+                const char* base = std::getenv(var);
+                if (!base || !*base || ::access(base, W_OK | X_OK) != 0) continue;
+                std::string tpl = std::string(base) + "/rtprint-XXXXXX";
+                if (char* made = mkdtemp(tpl.data())) {
+                    path = made;
+                    break;
+                }
+            }
+            if (path.empty()) {
+                std::string tpl = "/tmp/rtprint-XXXXXX";
+                if (char* made = mkdtemp(tpl.data())) path = made;
+            }
         }
         return path;
     }
@@ -119,7 +131,14 @@ void ASSGNPGOFPG(const PageList& pages) {
         }
         if (!changed) continue;
         out.append(data, pos, std::string::npos);
-        std::ofstream(name, std::ios::binary | std::ios::trunc).write(out.data(), std::streamsize(out.size()));
+        // Overwritten in place and cut to length: truncating to nothing first would make the
+        // file system write every page out at once.
+        int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::pwrite(fd, out.data(), out.size(), 0) == ssize_t(out.size())) {
+            [[maybe_unused]] int cut = ::ftruncate(fd, off_t(out.size()));
+        }
+        ::close(fd);
     }
 }
 
@@ -161,7 +180,7 @@ std::vector<PrinterInfo> printers() {
 
 std::string page_folder() { return folder().get(); }
 
-std::string make_page_file_name(int page) {
+std::string make_page_file(int page, const std::string& content) {
     const std::string& dir = folder().get();
     if (dir.empty()) return {};
     for (int tries = 0; tries < 100; ++tries) {
@@ -169,13 +188,27 @@ std::string make_page_file_name(int page) {
         std::snprintf(name, sizeof name, "/p%ld-%04d.rpg", ++g_counter, page);
         std::string path = dir + name;
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {};
         }
+        size_t done = 0;
+        while (done < content.size()) {
+            ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        bool ok = done == content.size();
+        if (::close(fd) != 0) ok = false;
+        if (ok) return path;
+        ::unlink(path.c_str());
+        return {};
     }
     return {};
 }
+
+std::string make_page_file_name(int page) { return make_page_file(page, {}); }
 
 void remove_page_files(const PageList& pages) {
     const std::string& dir = folder().get();

@@ -94,6 +94,8 @@ std::vector<PrinterInfo> printers();
 // A new, empty page file with a name no other thread or run uses, in this process's private
 // folder for page files.
 std::string make_page_file_name(int page);
+// The same, written with its content at once; "" when it cannot be written.
+std::string make_page_file(int page, const std::string& content);
 // Deletes page files (names that are not page files of this process are left alone).
 void remove_page_files(const PageList& pages);
 // The private folder page files are written to.

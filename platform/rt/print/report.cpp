@@ -272,9 +272,9 @@ int Report::mil(int v) const { return units_ == Units::Millimetres ? int(std::lr
 void Report::set_paper(int code) {
     paper_ = code;
     PaperSize p = paper_size(code);
-    page_w_ = p.width, page_h_ = p.height;
+    page_w_ = p.width, page_h_ = p.height, explicit_size_ = false;
 }
-void Report::set_page_size(int w, int h) { page_w_ = mil(w), page_h_ = mil(h); }
+void Report::set_page_size(int w, int h) { page_w_ = mil(w), page_h_ = mil(h), explicit_size_ = true; }
 void Report::set_body(int x, int y, int w, int h) {
     body_x_ = mil(x), body_y_ = mil(y), body_w_ = mil(w), body_h_ = mil(h), body_set_ = true;
 }
@@ -324,6 +324,8 @@ std::vector<Control*> Report::all_controls() {
 
 void Report::OPEN() {
     opened_ = true;
+    // Opening a report sets the printer's paper; the run may change it for its pages after.
+    PRINTER().paper = paper_;
     page_.reset();
     page_no_ = 1, pages_done_ = 0, pending_new_page_ = false;
     last_error_.clear();
@@ -334,6 +336,10 @@ void Report::OPEN() {
 void Report::start_page() {
     page_ = std::make_unique<PageState>();
     int w = page_w_, h = page_h_;
+    if (!explicit_size_) {
+        PaperSize p = paper_size(PRINTER().paper);
+        w = p.width, h = p.height;
+    }
     if (orientation_ == Landscape) std::swap(w, h);
     page_->page.width = w, page_->page.height = h;
     if (!body_set_) body_x_ = 500, body_y_ = 500, body_w_ = w - 1000, body_h_ = h - 1000;
@@ -341,23 +347,18 @@ void Report::start_page() {
     if (header_) emit_band(*header_, mil(header_->x()), mil(header_->y()));
 }
 
-std::string Report::new_page_file() {
-    std::string name = namer_ ? namer_(page_no_) : std::string();
-    if (name.empty()) name = make_page_file_name(page_no_);
-    return name;
-}
-
 void Report::finish_page() {
     if (!page_) return;
     if (footer_) emit_band(*footer_, mil(footer_->x()), mil(footer_->y()));
-    std::string name = new_page_file();
-    std::string err;
-    if (name.empty()) {
-        last_error_ = "No page file could be created in " + page_folder() + ".";
-    } else if (!page_->page.save(name, &err)) {
-        last_error_ = err;
-        files_.push_back(name);
+    std::string name, err;
+    if (namer_) {
+        name = namer_(page_no_);
+        if (!name.empty() && !page_->page.save(name, &err)) last_error_ = err, name.clear();
     } else {
+        name = make_page_file(page_no_, page_->page.serialize());
+        if (name.empty()) last_error_ = "The page could not be written in " + page_folder() + ".";
+    }
+    if (!name.empty()) {
         files_.push_back(name);
         (preview_ ? *preview_ : own_pages_).push_back(name);
     }

@@ -222,7 +222,9 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    // Layout. Page size from a Windows paper number (paper.h), or set directly.
+    // Layout. Set the units first. The page size comes from a Windows paper number (paper.h):
+    // OPEN puts the layout's paper into this thread's printer, and pages take the printer's
+    // paper as it is when they start (a run may change it after OPEN). set_page_size fixes it.
     void set_units(Units u) { units_ = u; }
     Units units() const { return units_; }
     void set_paper(int paper_code);
@@ -286,14 +288,13 @@ private:
     void after_detail(Band& detail);
     void tally(Band& b);
     void reset_totals(const std::string& break_name, bool page);
-    std::string new_page_file();
     Band& make_band(BandKind k, std::string name);
 
     Units units_ = Units::Thousandths;
     int paper_ = 1, orientation_ = 0;
     int page_w_ = 8500, page_h_ = 11000;  // thousandths, portrait
     int body_x_ = 500, body_y_ = 1000, body_w_ = 7500, body_h_ = 9000;
-    bool body_set_ = false;
+    bool body_set_ = false, explicit_size_ = false;
     std::deque<std::unique_ptr<Band>> bands_;
     std::deque<std::unique_ptr<Break>> breaks_;
     Band* form_ = nullptr;

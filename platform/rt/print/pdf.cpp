@@ -1,0 +1,412 @@
+#include "platform/rt/print/pdf.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "platform/rt/print/fonts.h"
+#include "platform/rt/print/page.h"
+
+namespace rt::print {
+namespace {
+
+constexpr double kPt = 0.072;  // points per thousandth of an inch
+
+void num(std::string& out, double v) {
+    char b[32];
+    auto r = std::to_chars(b, b + sizeof b, std::abs(v) < 0.005 ? 0.0 : v, std::chars_format::fixed, 2);
+    char* end = r.ptr;
+    while (end[-1] == '0') --end;  // "12.50" -> "12.5", "3.00" -> "3"
+    if (end[-1] == '.') --end;
+    out.append(b, end);
+    out += ' ';
+}
+void hex4(std::string& out, unsigned v) {
+    static const char* d = "0123456789ABCDEF";
+    for (int s = 12; s >= 0; s -= 4) out += d[(v >> s) & 0xf];
+}
+void colour(std::string& out, uint32_t rgb, const char* op) {
+    num(out, ((rgb >> 16) & 0xff) / 255.0);
+    num(out, ((rgb >> 8) & 0xff) / 255.0);
+    num(out, (rgb & 0xff) / 255.0);
+    out += op;
+    out += '\n';
+}
+
+std::string deflate(const std::string& in, int level) {
+    uLongf len = compressBound(uLong(in.size()));
+    std::string out(len, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(in.data()), uLong(in.size()),
+                  level) != Z_OK)
+        return {};
+    out.resize(len);
+    return out;
+}
+
+struct FontUse {
+    const FontProgram* prog = nullptr;  // nullptr: the standard Helvetica (font file missing)
+    int index = 0;
+    int type0 = 0, cid = 0, descriptor = 0, file = 0, to_unicode = 0;
+    std::map<uint16_t, uint32_t> glyphs;  // glyph -> the character it shows
+};
+
+class PdfWriter {
+public:
+    explicit PdfWriter(std::FILE* f) : f_(f) {}
+
+    int reserve() {
+        offsets_.push_back(0);
+        return int(offsets_.size()) - 1;
+    }
+    void object(int id, const std::string& body) {
+        offsets_[size_t(id)] = pos_;
+        out(std::to_string(id) + " 0 obj\n");
+        out(body);
+        out("\nendobj\n");
+    }
+    void stream(int id, std::string dict, const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
+        std::string packed = deflate(data, level);
+        bool flate = !packed.empty();
+        const std::string& body = flate ? packed : data;
+        offsets_[size_t(id)] = pos_;
+        out(std::to_string(id) + " 0 obj\n<< " + dict + (flate ? " /Filter /FlateDecode" : "") + " /Length " +
+            std::to_string(body.size()) + " >>\nstream\n");
+        out(body);
+        out("\nendstream\nendobj\n");
+    }
+    void out(const std::string& s) {
+        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) failed_ = true;
+        pos_ += long(s.size());
+    }
+    void finish(int root) {
+        long xref = pos_;
+        std::string x = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (size_t i = 1; i < offsets_.size(); ++i) {
+            std::snprintf(line, sizeof line, "%010ld 00000 n \n", offsets_[i]);
+            x += line;
+        }
+        x += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
+             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        out(x);
+    }
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE* f_;
+    long pos_ = 0;
+    bool failed_ = false;
+    std::vector<long> offsets_{0};
+};
+
+std::string base_font_name(const FontProgram& p) {
+    std::string stem = std::filesystem::path(p.file).stem().string();
+    std::string name;
+    for (char c : stem)
+        if (c > ' ' && c < 127 && !std::strchr("()<>[]{}/%#", c)) name += c;
+    return name.empty() ? "Font" : name;
+}
+
+class Document {
+public:
+    Document(PdfWriter& w, const ImageDecoder& decode) : w_(w), decode_(decode) {
+        catalog_ = w_.reserve();
+        pages_ = w_.reserve();
+    }
+
+    void add_page(const Page& pg) {
+        std::string c;
+        c.reserve(pg.ops.size() * 60);
+        std::map<int, FontUse*> fonts_here;
+        std::map<int, int> images_here;
+        const double H = pg.height;
+        int current_font = -1;
+        double current_size = -1;
+        uint32_t current_fill = 0xffffffffu;
+        for (auto& op : pg.ops) {
+            switch (op.type) {
+            case PageOp::Text: {
+                const PageFont& pf = pg.fonts[size_t(op.font)];
+                const FontProgram& prog = font_program(pf.face, pf.style);
+                FontUse& fu = use(prog);
+                fonts_here[fu.index] = &fu;
+                if (current_fill != pf.rgb) colour(c, current_fill = pf.rgb, "rg");
+                double x = pg.text_left(op) * kPt, y = (H - pg.text_baseline(op)) * kPt;
+                c += "BT ";
+                if (current_font != fu.index || current_size != pf.size) {
+                    c += "/F" + std::to_string(fu.index) + ' ';
+                    num(c, pf.size);
+                    c += "Tf ";
+                    current_font = fu.index, current_size = pf.size;
+                }
+                num(c, x);
+                num(c, y);
+                c += "Td ";
+                text(c, fu, op.text);
+                c += " Tj ET\n";
+                if (pf.style & (0x2000 | 0x4000)) {  // underline, strike-out
+                    double width = text_width(pf.face, pf.style, pf.size, op.text) * kPt;
+                    c += "q ";
+                    colour(c, pf.rgb, "RG");
+                    num(c, pf.size * 0.05);
+                    c += "w ";
+                    for (double dy : {(pf.style & 0x2000) ? -0.12 : 99.0, (pf.style & 0x4000) ? 0.28 : 99.0}) {
+                        if (dy > 50) continue;
+                        num(c, x), num(c, y + dy * pf.size), c += "m ";
+                        num(c, x + width), num(c, y + dy * pf.size), c += "l S ";
+                    }
+                    c += "Q\n";
+                }
+                break;
+            }
+            case PageOp::Rect:
+            case PageOp::Ellipse:
+            case PageOp::Line: {
+                bool stroke = op.pen != PageOp::kNone, fill = op.type != PageOp::Line && op.fill != PageOp::kNone;
+                if (!stroke && !fill) break;
+                c += "q ";
+                if (stroke) {
+                    colour(c, op.pen, "RG");
+                    num(c, std::max(0.1, op.pen_width * kPt));
+                    c += "w ";
+                }
+                if (fill) colour(c, op.fill, "rg");
+                double x = op.x * kPt, y = (H - op.y - op.h) * kPt, w = op.w * kPt, h = op.h * kPt;
+                if (op.type == PageOp::Line) {
+                    num(c, op.x * kPt), num(c, (H - op.y) * kPt), c += "m ";
+                    num(c, (op.x + op.w) * kPt), num(c, (H - op.y - op.h) * kPt), c += "l ";
+                } else if (op.type == PageOp::Rect) {
+                    num(c, x), num(c, y), num(c, w), num(c, h), c += "re ";
+                } else {
+                    const double k = 0.5523, rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
+                    num(c, cx + rx), num(c, cy), c += "m ";
+                    auto curve = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
+                        num(c, x1), num(c, y1), num(c, x2), num(c, y2), num(c, x3), num(c, y3), c += "c ";
+                    };
+                    curve(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
+                    curve(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
+                    curve(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
+                    curve(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
+                }
+                c += stroke && fill ? "B" : fill ? "f" : "S";
+                c += " Q\n";
+                current_fill = 0xffffffffu;  // restored by Q, but to a value we no longer know
+                break;
+            }
+            case PageOp::Image: {
+                int id = image(op.text);
+                if (id <= 0) break;
+                images_here[id] = id;
+                c += "q ";
+                num(c, op.w * kPt), c += "0 0 ", num(c, op.h * kPt);
+                num(c, op.x * kPt), num(c, (H - op.y - op.h) * kPt);
+                c += "cm /Im" + std::to_string(id) + " Do Q\n";
+                break;
+            }
+            }
+        }
+        int page = w_.reserve(), content = w_.reserve();
+        w_.stream(content, "", c, 6);
+        std::string res = "<< /ProcSet [/PDF /Text /ImageC]";
+        if (!fonts_here.empty()) {
+            res += " /Font <<";
+            for (auto& [i, fu] : fonts_here) res += " /F" + std::to_string(i) + ' ' + std::to_string(fu->type0) + " 0 R";
+            res += " >>";
+        }
+        if (!images_here.empty()) {
+            res += " /XObject <<";
+            for (auto& [id, _] : images_here) res += " /Im" + std::to_string(id) + ' ' + std::to_string(id) + " 0 R";
+            res += " >>";
+        }
+        res += " >>";
+        std::string box;
+        num(box, pg.width * kPt);
+        num(box, pg.height * kPt);
+        w_.object(page, "<< /Type /Page /Parent " + std::to_string(pages_) + " 0 R /MediaBox [0 0 " + box + "] /Resources " + res +
+                            " /Contents " + std::to_string(content) + " 0 R >>");
+        kids_.push_back(page);
+    }
+
+    void finish() {
+        for (auto& fu : fonts_) write_font(*fu);
+        std::string kids;
+        for (int k : kids_) kids += std::to_string(k) + " 0 R ";
+        w_.object(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kids_.size()) + " >>");
+        w_.object(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
+        w_.finish(catalog_);
+    }
+
+private:
+    FontUse& use(const FontProgram& prog) {
+        const FontProgram* key = prog.ok ? &prog : nullptr;
+        for (auto& fu : fonts_)
+            if (fu->prog == key) return *fu;
+        auto fu = std::make_unique<FontUse>();
+        fu->prog = key;
+        fu->index = int(fonts_.size());
+        fu->type0 = w_.reserve();
+        if (key) fu->cid = w_.reserve(), fu->descriptor = w_.reserve(), fu->file = w_.reserve(), fu->to_unicode = w_.reserve();
+        fonts_.push_back(std::move(fu));
+        return *fonts_.back();
+    }
+
+    void text(std::string& c, FontUse& fu, const std::string& s) {
+        if (!fu.prog) {  // standard font: Latin-1 string
+            c += '(';
+            for (size_t i = 0; i < s.size();) {
+                uint32_t cp = next_code_point(s, i);
+                char ch = cp < 256 ? char(cp) : '?';
+                if (ch == '(' || ch == ')' || ch == '\\') c += '\\';
+                c += ch;
+            }
+            c += ')';
+            return;
+        }
+        c += '<';
+        for (size_t i = 0; i < s.size();) {
+            uint32_t cp = next_code_point(s, i);
+            uint16_t g = fu.prog->glyph(cp);
+            fu.glyphs.emplace(g, cp);
+            hex4(c, g);
+        }
+        c += '>';
+    }
+
+    int image(const std::string& path) {
+        auto it = images_.find(path);
+        if (it != images_.end()) return it->second;
+        ImageData img;
+        int id = 0;
+        if (decode_ && decode_(path, img) && img.width > 0 && img.height > 0 &&
+            img.rgb.size() == size_t(img.width) * size_t(img.height) * 3) {
+            id = w_.reserve();
+            std::string dims = " /Width " + std::to_string(img.width) + " /Height " + std::to_string(img.height) +
+                               " /BitsPerComponent 8";
+            std::string smask;
+            if (img.alpha.size() == size_t(img.width) * size_t(img.height)) {
+                int mask = w_.reserve();
+                w_.stream(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + dims,
+                          std::string(img.alpha.begin(), img.alpha.end()));
+                smask = " /SMask " + std::to_string(mask) + " 0 R";
+            }
+            w_.stream(id, "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + dims + smask,
+                      std::string(img.rgb.begin(), img.rgb.end()));
+        }
+        images_[path] = id;
+        return id;
+    }
+
+    void write_font(const FontUse& fu) {
+        if (!fu.prog) {
+            w_.object(fu.type0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+            return;
+        }
+        const FontProgram& p = *fu.prog;
+        std::string name = base_font_name(p);
+        auto scaled = [&](double v) { return std::to_string(int(std::lround(v * 1000.0 / p.units))); };
+        w_.stream(fu.file, "/Length1 " + std::to_string(p.data.size()), p.data);
+        bool italic = name.find("Italic") != std::string::npos;
+        w_.object(fu.descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + (italic ? "96" : "32") +
+                                     " /FontBBox [" + scaled(p.bbox[0]) + ' ' + scaled(p.bbox[1]) + ' ' + scaled(p.bbox[2]) +
+                                     ' ' + scaled(p.bbox[3]) + "] /ItalicAngle " + (italic ? "-12" : "0") + " /Ascent " +
+                                     std::to_string(int(p.ascent * 1000)) + " /Descent -" + std::to_string(int(p.descent * 1000)) +
+                                     " /CapHeight " + std::to_string(int(p.ascent * 1000)) + " /StemV 80 /FontFile2 " +
+                                     std::to_string(fu.file) + " 0 R >>");
+        std::string widths;
+        for (auto& [g, cp] : fu.glyphs) widths += std::to_string(g) + " [" + scaled(p.glyph_advance(g)) + "] ";
+        w_.object(fu.cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                              std::to_string(fu.descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W [" + widths + "] >>");
+        std::string cmap =
+            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        std::vector<std::pair<uint16_t, uint32_t>> all(fu.glyphs.begin(), fu.glyphs.end());
+        for (size_t i = 0; i < all.size(); i += 100) {
+            size_t n = std::min<size_t>(100, all.size() - i);
+            cmap += std::to_string(n) + " beginbfchar\n";
+            for (size_t k = i; k < i + n; ++k) {
+                cmap += '<';
+                hex4(cmap, all[k].first);
+                cmap += "> <";
+                uint32_t cp = all[k].second;
+                if (cp > 0xffff) {
+                    cp -= 0x10000;
+                    hex4(cmap, 0xd800 + (cp >> 10));
+                    hex4(cmap, 0xdc00 + (cp & 0x3ff));
+                } else hex4(cmap, cp);
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        w_.stream(fu.to_unicode, "", cmap);
+        w_.object(fu.type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+                                std::to_string(fu.cid) + " 0 R] /ToUnicode " + std::to_string(fu.to_unicode) + " 0 R >>");
+    }
+
+    PdfWriter& w_;
+    const ImageDecoder& decode_;
+    int catalog_, pages_;
+    std::vector<int> kids_;
+    std::vector<std::unique_ptr<FontUse>> fonts_;
+    std::map<std::string, int> images_;
+};
+
+std::atomic<long> g_temp_counter{0};
+
+}  // namespace
+
+PrintResult write_pdf_file(const PageList& pages, const std::string& path, const ImageDecoder& decode) {
+    namespace fs = std::filesystem;
+    if (pages.empty()) return {false, "There are no pages to write.", {}};
+    std::error_code ec;
+    fs::path target = fs::absolute(path, ec);
+    if (ec || target.filename().empty()) return {false, "The file name " + path + " is not valid.", {}};
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::is_directory(target.parent_path())) return {false, "The folder " + target.parent_path().string() + " cannot be made.", {}};
+    // Written beside the target and renamed over it at the end.
+    fs::path tmp = target.parent_path() /
+                   ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++g_temp_counter));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return {false, "The file " + target.string() + " cannot be written: " + std::strerror(errno), {}};
+    }
+    auto fail = [&](std::string why) {
+        if (f) std::fclose(f);
+        fs::remove(tmp, ec);
+        return PrintResult{false, std::move(why), {}};
+    };
+    PdfWriter w(f);
+    w.out("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    Document doc(w, decode);
+    for (auto& name : pages) {
+        std::string error;
+        auto pg = Page::load(name, &error);
+        if (!pg) return fail(error);
+        doc.add_page(*pg);
+        if (w.failed()) break;
+    }
+    doc.finish();
+    bool bad = w.failed() || std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0;
+    int close_result = std::fclose(f);
+    f = nullptr;
+    if (bad || close_result != 0) return fail("The file " + target.string() + " could not be written completely.");
+    fs::rename(tmp, target, ec);
+    if (ec) return fail("The file " + target.string() + " cannot be replaced: " + ec.message());
+    return {true, {}, target.string()};
+}
+
+}  // namespace rt::print
