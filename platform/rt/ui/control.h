@@ -101,6 +101,7 @@ struct WindowSnapshot {
     int focus = 0;                 // feq with the focus
     bool iconized = false;
     bool wait_cursor = false;
+    uint64_t activations = 0;      // grows each time the procedure brings the window to the front
     uint64_t version = 0;          // grows with each snapshot of this window
     std::vector<Control> controls; // controls[i].feq == i + 1
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/rt/ui/internal.h"
 #include "platform/rt/ui/window.h"
 
 namespace rt {
@@ -52,6 +53,16 @@ bool FONTDIALOG(const std::string& title, ui::FontChoice& font) {
     if (!answer) return false;
     font = *answer;
     return true;
+}
+
+std::string CLIPBOARD() {
+    auto p = ui::presenter();
+    return (p ? *p : ui::plain_presenter()).clipboard();
+}
+
+void SETCLIPBOARD(const std::string& text) {
+    auto p = ui::presenter();
+    (p ? *p : ui::plain_presenter()).set_clipboard(text);
 }
 
 int POPUP(const std::string& items) {

@@ -32,4 +32,8 @@ bool FONTDIALOG(const std::string& title, ui::FontChoice& font);
 // Returns the chosen item's number counting items but not separators; 0 when dismissed.
 int POPUP(const std::string& items);
 
+// The clipboard's text, and setting it.
+std::string CLIPBOARD();
+void SETCLIPBOARD(const std::string& text);
+
 }  // namespace rt

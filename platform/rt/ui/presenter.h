@@ -53,6 +53,10 @@ struct Input {
     int event = 0;
     int key = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    // Key on a list: where the mouse was pressed (zone 1 = a column's right divider, 0 = a
+    // cell; column 1-based). row above is the list row under the mouse (0 = header or none).
+    int zone = 0;
+    int column = 0;
 };
 
 // Hands input to the window; returns its sequence number (> 0), or 0 when the window is gone.
@@ -119,10 +123,16 @@ public:
         (void)y;
         return 0;
     }
+    // The system clipboard; the default keeps the text inside the process.
+    virtual void set_clipboard(const std::string& text);
+    virtual std::string clipboard();
     // Width in dialog units of text drawn in a font (auto-fit of list columns); the default
     // counts 4 units per character.
     virtual int text_width(const std::string& text, const std::string& face, int size, int style);
 };
+
+// Width of text through the presenter in use (4 units a character without one).
+int text_width(const std::string& text, const std::string& face = {}, int size = 0, int style = 0);
 
 // The presenter in use (none: windows run unseen, MESSAGE answers with its default button).
 void set_presenter(std::shared_ptr<Presenter> presenter);

@@ -287,6 +287,29 @@ void Window::set_wait_cursor(bool on) {
     }
 }
 
+void Window::restore() {
+    if (iconized_) {
+        iconized_ = false;
+        touch();
+    }
+}
+
+void Window::activate() {
+    ++activations_;
+    touch();
+}
+
+void Window::set_column_width(int f, int column, int width) {
+    Control* c = edit(f);
+    if (c && column >= 1 && column <= int(c->columns.columns.size()))
+        c->columns.columns[size_t(column - 1)].width = width;
+}
+
+void Window::set_group_width(int f, int group, int width) {
+    Control* c = edit(f);
+    if (c && group >= 1 && group <= int(c->columns.groups.size())) c->columns.groups[size_t(group - 1)].width = width;
+}
+
 void Window::set_vcr(int f, bool vcr) {
     if (Control* c = edit(f)) {
         c->vcr = vcr;
@@ -549,6 +572,9 @@ void Window::queue(int event, int f, int key) {
     p.x = ev_.x;
     p.y = ev_.y;
     p.mouse_control = ev_.mouse_control;
+    p.zone = ev_.zone;
+    p.row = ev_.row;
+    p.column = ev_.column;
     pending_.push_back(p);
 }
 
@@ -566,6 +592,7 @@ SnapshotPtr Window::snapshot() const {
     s->focus = focus_;
     s->iconized = iconized_;
     s->wait_cursor = wait_cursor_;
+    s->activations = activations_;
     s->version = version_;
     s->controls = controls_;
     return s;
@@ -635,6 +662,9 @@ void Window::apply(Input& in) {
     ev_.x = in.x;
     ev_.y = in.y;
     ev_.mouse_control = f;
+    ev_.zone = in.kind == Input::Kind::Key ? in.zone : 0;
+    ev_.row = in.kind == Input::Kind::Key ? in.row : 0;
+    ev_.column = in.kind == Input::Kind::Key ? in.column : 0;
     using K = Input::Kind;
     switch (in.kind) {
     case K::SetValue: {
@@ -753,9 +783,12 @@ void Window::apply(Input& in) {
         queue(in.event, f);
         break;
     case K::Key: {
+        // An alerted key comes as PreAlertKey, then AlertKey (the control's alert first).
         if (f && alerted(in.key, f)) {
+            queue(Event::PreAlertKey, f, in.key);
             queue(Event::AlertKey, f, in.key);
         } else if (alerted(in.key, 0)) {
+            queue(Event::PreAlertKey, 0, in.key);
             queue(Event::AlertKey, 0, in.key);
         } else if (in.key == Key::Esc) {
             queue(Event::CloseWindow);

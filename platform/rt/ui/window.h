@@ -104,6 +104,10 @@ public:
     void set_wallpaper(const std::string& file, bool tiled);
     void set_progress(int feq, double value);
     void set_wait_cursor(bool on);
+    // Restores a minimized window / brings it to the front (a second open of a single window).
+    void restore();
+    void activate();
+    bool iconized() const { return iconized_; }
     // Sheets: chosen tab as the feq of the tab (0 when none) and as a 1-based index.
     void choose_tab(int sheet, int tab_feq);
     int chosen_tab(int sheet) const;
@@ -118,6 +122,9 @@ public:
     void set_thumb(int feq, int thumb);
     void set_vcr(int feq, bool vcr);
     void set_icon_list(int feq, std::vector<std::string> icons);
+    // A list column's width (1-based column), as a person or the auto-fit sets it.
+    void set_column_width(int feq, int column, int width);
+    void set_group_width(int feq, int group, int width);
     // Name-taking forms.
     void set_text(const std::string& n, const std::string& t) { set_text(feq(n), t); }
     void set_tip(const std::string& n, const std::string& t) { set_tip(feq(n), t); }
@@ -166,6 +173,10 @@ public:
     int mouse_x() const { return ev_.x; }
     int mouse_y() const { return ev_.y; }
     int mouse_control() const { return ev_.mouse_control; }
+    // For a key on a list: the zone (1 = a column divider), row and column under the mouse.
+    int mouse_zone() const { return ev_.zone; }
+    int mouse_row() const { return ev_.row; }
+    int mouse_column() const { return ev_.column; }
     // Posts an event to this window (from its own thread); it comes after those waiting.
     void post(int event, int feq = 0);
     // Sends a new snapshot to the presenter now when something changed.
@@ -179,7 +190,7 @@ public:
 
 private:
     struct Pending {
-        int event = 0, control = 0, key = 0, x = 0, y = 0, mouse_control = 0;
+        int event = 0, control = 0, key = 0, x = 0, y = 0, mouse_control = 0, zone = 0, row = 0, column = 0;
     };
     void touch() { dirty_ = true; }
     void apply(Input& in);
@@ -199,6 +210,7 @@ private:
     int32_t background_ = -1;
     bool wait_cursor_ = false;
     bool iconized_ = false;
+    uint64_t activations_ = 0;
     std::vector<Control> controls_;
     std::vector<Binding> bindings_;
     std::vector<Queue*> queues_;
