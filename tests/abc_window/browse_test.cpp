@@ -240,3 +240,22 @@ TEST_F(BrowseTest, EmptyFileDisablesChangeAndDelete) {
     ASSERT_TRUE(w.press("?CLOSE"));
     EXPECT_TRUE(ui->wait_closed(w));
 }
+
+TEST_F(BrowseTest, RegainingFocusShowsRecordsAddedElsewhere) {
+    auto w = open_browse(10);
+    int t = rt::START([] {
+        auto& f = demo::DEMO();
+        rt::file::OPEN(f);
+        demo::DEM() = demo::DemoRecord{};
+        demo::DEM().RecordNo = 99;
+        demo::DEM().Code = "C000003A";
+        demo::DEM().Name = "Elsewhere";
+        rt::file::ADD(f);
+        rt::file::CLOSE(f);
+    });
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(5)));
+    EXPECT_EQ(codes(w)[3], "C000004");
+    ASSERT_TRUE(w.activate_window());
+    EXPECT_EQ(codes(w)[3], "C000003A");
+    EXPECT_EQ(codes(w).front(), "C000001");
+}

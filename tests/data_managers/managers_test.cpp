@@ -377,3 +377,30 @@ TEST_F(Managers, ConvertsCopyOpensExclusivelyWithoutTempFile) {
     }).join();
     data::SetLayerOptions({});
 }
+
+TEST_F(Managers, ConcurrentInsertsNeverShareADocumentNumber) {
+    ASSERT_EQ(ACCESS_INVOICE->Open(), Level::Benign);  // created before the race
+    std::barrier sync(2);
+    std::atomic<int> failures{0};
+    auto work = [&] {
+        sync.arrive_and_wait();
+        for (int i = 0; i < 25; ++i) {
+            INV = {};
+            INV.CustomerNo = "C" + std::to_string(rt::THREAD());
+            if (ACCESS_INVOICE->Insert() != Level::Benign) ++failures;
+        }
+    };
+    int t1 = rt::START(work);
+    int t2 = rt::START(work);
+    ASSERT_TRUE(rt::wait_thread(t1, std::chrono::seconds(120)));
+    ASSERT_TRUE(rt::wait_thread(t2, std::chrono::seconds(120)));
+    EXPECT_EQ(failures.load(), 0);
+    std::set<int> numbers;
+    fs::SET(INVOICE);
+    while (fs::NEXT(INVOICE), rt::ERRORCODE() == 0) numbers.insert(INV.InvoiceNo);
+    EXPECT_EQ(numbers.size(), 50u);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 50);
+    ACCESS_INVOICE->Close();
+    shown.clear();  // an exhausted round of three may have asked to try again
+}

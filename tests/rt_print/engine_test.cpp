@@ -7,6 +7,7 @@
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/paper.h"
+#include "platform/rt/print/pdf.h"
 #include "platform/rt/print/report.h"
 #include "tests/rt_print/support.h"
 
@@ -496,4 +497,75 @@ TEST(Fonts, ArialMeasuresAsLiberationSans) {
     EXPECT_NEAR(text_width("Arial", FONT::regular, 10, "€"), text_width("Arial", FONT::regular, 10, "0"), 0.01);
     EXPECT_EQ(barcode_face(" free 3 of 9 "), BarcodeFace::Code39);
     EXPECT_EQ(barcode_face("USPSTTF"), BarcodeFace::Postnet);
+}
+
+namespace {
+std::string command_output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+}  // namespace
+
+TEST(Pdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
+    std::filesystem::remove_all("pdf");
+    Report r;
+    PageList pages;
+    r.set_orientation(Landscape);
+    r.set_body(500, 500, 10000, 7000);
+    auto& d = r.detail("D", 400);
+    d.add_string("?A", 0, 0, 3000, 200, "Prix: 12,50 € / £ «net»").font("Arial", 12, FONT::bold | FONT::underline);
+    d.add_string("?B", 6000, 0, 2000, 200, "right side").right();
+    d.add_image("?LOGO", 0, 200, 500, 200, "no/such/logo.png");
+    d.add_ellipse("?E", 3000, 0, 500, 300).fill(0x00ff00);
+    r.set_preview(&pages);
+    r.PRINT("D");
+    r.ENDPAGE();
+    auto res = write_pdf_file(pages, "pdf/out.pdf", nullptr);
+    ASSERT_TRUE(res.ok) << res.error;
+    EXPECT_EQ(res.output, std::filesystem::absolute("pdf/out.pdf").string());
+    std::string text = command_output("pdftotext -layout pdf/out.pdf -");
+    EXPECT_NE(text.find("Prix: 12,50 € / £ «net»"), std::string::npos) << text;
+    EXPECT_LT(text.find("Prix"), text.find("right side"));
+    EXPECT_NE(command_output("pdfinfo pdf/out.pdf").find("792 x 612"), std::string::npos);
+    // Where the text lands: pdftotext -bbox gives the word boxes in points.
+    std::string boxes = command_output("pdftotext -bbox pdf/out.pdf -");
+    auto at = boxes.find(">right<");
+    ASSERT_NE(at, std::string::npos);
+    auto line_start = boxes.rfind("<word", at);
+    double xmin = std::stod(boxes.substr(boxes.find("xMin=\"", line_start) + 6));
+    double right_w = text_width("Arial", FONT::regular, 10, "right side");
+    EXPECT_NEAR(xmin, (500 + 8000 - right_w) * 0.072, 0.5);
+
+    EXPECT_FALSE(write_pdf_file(pages, "pdf/out.pdf/x.pdf", nullptr).ok);
+    EXPECT_FALSE(write_pdf_file({}, "pdf/empty.pdf", nullptr).ok);
+}
+
+TEST(Kit, WithoutAPageListTheReportPrintsAtClose) {
+    std::vector<size_t> jobs;
+    std::string title;
+    OutputBackend b;
+    b.print = [&](const PageList& p, const PrinterSettings&, const std::string& t) {
+        jobs.push_back(p.size());
+        title = t;
+        for (auto& n : p) EXPECT_TRUE(Page::load(n)) << n;
+        return PrintResult{true, {}, {}};
+    };
+    set_output_backend(b);
+    {
+        Report r("Direct");
+        r.set_body(500, 500, 7500, 9000);
+        r.detail("D", 6000).add_string("?D", 0, 0, 100, 100, "x");
+        r.OPEN();
+        r.PRINT("D");
+        r.PRINT("D");
+        r.CLOSE();
+    }
+    EXPECT_EQ(jobs, std::vector<size_t>{2});
+    EXPECT_EQ(title, "Direct");
+    set_output_backend({});
 }

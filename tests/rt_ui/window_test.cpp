@@ -190,3 +190,45 @@ TEST_F(WindowTest, FileDialogAnswersAndKeepsFolder) {
     EXPECT_FALSE(FILEDIALOG("Choose", file, "*.bmp"));  // nothing queued: cancelled
     EXPECT_EQ(ui->file_dialogs().at(0).filter, "*.bmp; *.jpg");
 }
+
+TEST(WindowModel, InputForUnreachableControlsIsDropped) {
+    // A presenter may act on a stale snapshot: the model still refuses what a person could not do.
+    Window w("Guard");
+    int off = w.add(ControlKind::Button, "?OFF", "Off");
+    int ro = w.add(ControlKind::Entry, "?RO");
+    std::string ro_value = "kept";
+    w.use(ro, ro_value);
+    int hidden = w.add(ControlKind::Button, "?HIDDEN", "Hidden");
+    int done = w.add(ControlKind::Button, "?DONE", "Done");
+    w.disable(off);
+    w.set_readonly(ro, true);
+    w.hide(hidden);
+    w.open();
+    auto send = [&](Input::Kind k, int c, std::string text = {}) {
+        Input in;
+        in.kind = k;
+        in.control = c;
+        in.text = std::move(text);
+        EXPECT_GT(post_input(w.id(), in), 0u);
+    };
+    send(Input::Kind::Press, off);
+    send(Input::Kind::SetValue, ro, "changed");
+    send(Input::Kind::Press, hidden);
+    send(Input::Kind::Press, done);
+    std::vector<int> accepted;
+    while (w.accept()) {
+        if (w.event() == Event::Accepted) {
+            accepted.push_back(w.field());
+            if (w.field() == done) w.close();
+        }
+    }
+    EXPECT_EQ(accepted, std::vector<int>{done});
+    EXPECT_EQ(ro_value, "kept");
+    // A malformed list format is refused and the list keeps the one it had.
+    Window l("List");
+    int list = l.add(ControlKind::List, "?LIST");
+    ASSERT_TRUE(l.set_format(list, "40L~A~@s5@"));
+    EXPECT_FALSE(l.set_format(list, "40L~A"));
+    EXPECT_EQ(l.control(list)->format, "40L~A~@s5@");
+    EXPECT_EQ(l.control(list)->columns.columns.size(), 1u);
+}
