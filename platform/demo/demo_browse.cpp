@@ -110,7 +110,6 @@ void BRW_DEMO() {
     step2.Init(1);
     abc::IncrementalLocatorClass loc1, loc2;
     abc::QueryClass query;
-    abc::PopupClass popup;
     abc::ToolbarClass toolbar;
 
     tw.SetWindow(w);
@@ -146,12 +145,7 @@ void BRW_DEMO() {
     query.AddItem("UPPER(DEM:Code)", "Code");
     query.AddItem("UPPER(DEM:Name)", "Name");
     query.AddItem("UPPER(DEM:City)", "City");
-    popup.Init(tw, list);
-    popup.AddItemMimic("&Add", ins);
-    popup.AddItemMimic("&Change", chg);
-    popup.AddItemMimic("&Delete", del);
-    popup.AddItem("-");
-    popup.AddItemMimic("&Query", qry);
+    brw.Popup.AddItemMimic("&Query", qry);
     toolbar.Init(tw);
     toolbar.AddTarget(&brw);
 

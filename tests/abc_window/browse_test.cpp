@@ -206,7 +206,7 @@ TEST_F(BrowseTest, DoubleClickChangesAndPopupMimicsButtons) {
     ASSERT_TRUE(ui->wait_for([&] { return records() == 7; }));
     auto menus = ui->popups();
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0], (std::vector<std::string>{"&Add", "&Change", "&Delete", "-", "&Query"}));
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"&Insert", "&Change", "&Delete", "-", "&Query"}));
 }
 
 TEST_F(BrowseTest, QueryFormFiltersTheList) {

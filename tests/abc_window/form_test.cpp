@@ -10,6 +10,7 @@
 #include "platform/demo/demo.h"
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
 
 using namespace rt::ui;
@@ -163,6 +164,9 @@ TEST_F(FormTest, CancelAsksToSaveChangesAndHistoryRecallsTheLastStore) {
     ASSERT_TRUE(f.focus("?NAME"));
     ASSERT_TRUE(f.press("?HISTORY"));
     EXPECT_EQ(f.text("?NAME"), "Old Name");
+    ASSERT_TRUE(f.type("?CODE", "C000001X"));
+    ASSERT_TRUE(f.key(rt::Key::MouseLeft2, "?CODE"));  // the history key: a double click
+    EXPECT_EQ(f.text("?CODE"), "OLD");
     // Closing with a change asks; Cancel keeps the form, No discards.
     ui->expect_message("Update Cancelled", rt::Button::Cancel);
     ASSERT_TRUE(f.press("?CANCEL"));

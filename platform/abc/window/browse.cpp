@@ -95,6 +95,7 @@ void BrowseClass::Init(int list, fs::View& view, rt::ui::Queue& queue, RelationM
     wm_ = &wm;
     wm.AddItem(this);
     if (wm.HasWindow()) wm.window().from(list, &queue);
+    Popup.Init(wm, list, false);
 }
 
 void BrowseClass::Kill() {
@@ -539,7 +540,22 @@ void BrowseClass::SetQueryFilter(const std::string& text, std::function<bool()> 
     fill_from(0, true, 0);
 }
 
-void BrowseClass::SetAlerts() {}
+void BrowseClass::SetAlerts() {
+    if (UsePopup) wm_->window().alert(rt::Key::MouseRight, ListControl);
+}
+
+void BrowseClass::TakePopup() {
+    auto& w = wm_->window();
+    // The row under the mouse becomes the selected one first.
+    if (w.mouse_row() >= 1 && w.mouse_row() <= Records() && w.mouse_row() != Selected()) Select(w.mouse_row());
+    std::vector<std::pair<std::string, int>> lead;
+    if (SelectControl && wm_->Request == Request::Select) lead.push_back({"&Select", SelectControl});
+    if (InsertControl) lead.push_back({"&Insert", InsertControl});
+    if (ChangeControl) lead.push_back({"&Change", ChangeControl});
+    if (DeleteControl) lead.push_back({"&Delete", DeleteControl});
+    Popup.SetLeadingItems(std::move(lead));
+    Popup.Ask();
+}
 
 Level BrowseClass::TakeEvent() {
     auto& w = wm_->window();
@@ -560,6 +576,12 @@ Level BrowseClass::TakeEvent() {
         case Event::ScrollUp: case Event::ScrollDown: case Event::PageUp: case Event::PageDown:
         case Event::ScrollTop: case Event::ScrollBottom: case Event::ScrollDrag:
             TakeScroll(ev);
+            break;
+        case Event::AlertKey:
+            if (UsePopup && w.keycode() == rt::Key::MouseRight) {
+                TakePopup();
+                return Level::Notify;
+            }
             break;
         case Event::Accepted:
             if (w.keycode() == rt::Key::MouseLeft2 && !queue_->empty()) {

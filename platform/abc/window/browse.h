@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/abc/window/popup.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/file/view.h"
 
@@ -147,11 +148,15 @@ public:
     QueryClass* Query = nullptr;
     int PrimeInsert = true;    // the browse prepares (numbers) a new record before the form runs
     std::string QueryFilterText() const { return query_text_; }
+    // The list's right-click menu: the update actions of the controls set above, then the
+    // items added to Popup (AddItemMimic for the window's other buttons).
+    bool UsePopup = true;
+    PopupClass Popup;
 
     // ---- refilling ----
     // Reads the page again (force) around the selected record.
     void Reset(bool force) override;
-    void ResetQueue(bool force);
+    virtual void ResetQueue(bool force);
     // Positions the list on the record in the buffer (by its key in the current order).
     virtual void ResetFromBuffer();
     // Positions on the first row of the order.
@@ -184,6 +189,8 @@ public:
     // Runs the update procedure; returns its response.
     virtual int Ask(int request);
     virtual void TakeScroll(int event);
+    // Right click on the list: the pop-up menu.
+    virtual void TakePopup();
     Level TakeEvent() override;
     void SetAlerts() override;
 

@@ -4,10 +4,15 @@
 
 namespace abc {
 
-void PopupClass::Init(WindowManager& wm, int control) {
+void PopupClass::Init(WindowManager& wm, int control, bool listen) {
     wm_ = &wm;
     Control = control;
-    wm.AddItem(this);
+    if (listen) wm.AddItem(this);
+}
+
+void PopupClass::SetLeadingItems(std::vector<std::pair<std::string, int>> items) {
+    leading_.clear();
+    for (auto& [text, button] : items) leading_.push_back({text, button});
 }
 
 void PopupClass::AddItem(const std::string& text) { items_.push_back({text, 0}); }
@@ -18,7 +23,10 @@ std::string PopupClass::Ask() {
     auto& w = wm_->window();
     std::string spec;
     std::vector<const Item*> chosen;  // by item number (separators left out)
-    for (const auto& i : items_) {
+    std::vector<Item> all = leading_;
+    if (!leading_.empty() && !items_.empty()) all.push_back({"-", 0});
+    all.insert(all.end(), items_.begin(), items_.end());
+    for (const auto& i : all) {
         if (!spec.empty()) spec += '|';
         if (i.text == "-") {
             spec += "-";
@@ -31,15 +39,15 @@ std::string PopupClass::Ask() {
     }
     int n = rt::POPUP(spec);
     if (n < 1 || n > int(chosen.size())) return {};
-    const Item* item = chosen[size_t(n - 1)];
-    if (item->button) w.post(rt::Event::Accepted, item->button);
-    return item->text;
+    Item item = *chosen[size_t(n - 1)];
+    if (item.button) w.post(rt::Event::Accepted, item.button);
+    return item.text;
 }
 
 Level PopupClass::TakeEvent() {
     auto& w = wm_->window();
     if (w.event() == rt::Event::AlertKey && w.keycode() == rt::Key::MouseRight && w.field() == Control &&
-        !items_.empty()) {
+        (!items_.empty() || !leading_.empty())) {
         Ask();
         return Level::Notify;
     }

@@ -11,9 +11,12 @@ namespace abc {
 class PopupClass : public WindowComponent {
 public:
     // control: the control whose right click opens the menu (0: the window itself).
-    void Init(WindowManager& wm, int control = 0);
+    // listen: false when an owner (a browse) opens the menu itself.
+    void Init(WindowManager& wm, int control = 0, bool listen = true);
     void AddItem(const std::string& text);                   // "-" adds a separator
     void AddItemMimic(const std::string& text, int button);  // acts as the button
+    // Items shown before the added ones (a browse's update actions), replaced on each call.
+    void SetLeadingItems(std::vector<std::pair<std::string, int>> items);
     // Shows the menu; returns the chosen item's text ("" when dismissed). A mimic item posts
     // Accepted for its button.
     virtual std::string Ask();
@@ -28,6 +31,7 @@ private:
     };
     WindowManager* wm_ = nullptr;
     std::vector<Item> items_;
+    std::vector<Item> leading_;
 };
 
 }  // namespace abc
