@@ -488,6 +488,8 @@ QWidget* WindowView::make(const Control& c) {
         case ControlKind::Spin: {
             auto* s = new QDoubleSpinBox;
             s->setDecimals(picture_decimals(c.picture));
+            int chars = std::max(picture_width(c.picture), 6);
+            s->setMaximumWidth(std::min(chars, 20) * s->fontMetrics().averageCharWidth() + 40);
             s->setKeyboardTracking(false);
             connect(s, &QDoubleSpinBox::editingFinished, this, [this, feq] { commit_edit(feq); });
             connect(s, &QDoubleSpinBox::valueChanged, this, [this, feq] {
@@ -637,7 +639,8 @@ QWidget* WindowView::make_list(const Control& c) {
     view->setWordWrap(false);
     view->setShowGrid(false);
     view->setAlternatingRowColors(false);
-    view->setMinimumHeight(view->verticalHeader()->defaultSectionSize() * 8 + 30);
+    int rows = c.items > 0 ? std::min(c.items, 25) : 8;
+    view->setMinimumHeight(view->verticalHeader()->defaultSectionSize() * rows + view->horizontalHeader()->sizeHint().height() + 4);
     view->setObjectName(qs(c.name + ":table"));
     h->addWidget(view, 1);
 
@@ -770,7 +773,9 @@ void WindowView::place_window() {
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         area->addSubWindow(sub);
         QSize room = area->viewport()->size();
-        sub->resize(want.boundedTo(room.isValid() && room.width() > 200 ? room : want) + QSize(8, 32));
+        QSize size = want + QSize(8, 32);
+        if (room.width() > 200 && room.height() > 100) size = size.boundedTo(room);
+        sub->resize(size);
         frame_ = sub;
         window_stack().push(thread(), sub, content_);
         sub->installEventFilter(this);
@@ -782,6 +787,11 @@ void WindowView::place_window() {
                 post(In(Kind::Iconize).row((now & Qt::WindowMinimized) ? 1 : 0));
         });
         sub->show();
+        // Keep it inside the area: the area's placement may push it past the edges.
+        QPoint at = sub->pos();
+        at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - size.width())));
+        at.setY(std::clamp(at.y(), 0, std::max(0, room.height() - size.height())));
+        if (at != sub->pos()) sub->move(at);
         area->setActiveSubWindow(sub);
     } else {
         // A thread's later windows (forms, pickers) stay above the main window but block only
