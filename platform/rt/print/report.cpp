@@ -156,6 +156,8 @@ Control& Control::grow(bool on) {
     return *this;
 }
 
+bool Control::barcode() const { return barcode_face(font_.face) != BarcodeFace::None; }
+
 void Control::tally_value() {
     double v = (total_ == Total::Count || !use_) ? 0 : as_number(use_());
     if (count_ == 0) min_ = max_ = v;

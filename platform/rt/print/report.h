@@ -109,6 +109,9 @@ public:
     Just just() const { return just_; }
     Total total_kind() const { return total_; }
     const std::string& image_file() const { return image_; }
+    // Set in a bar-code typeface: a report that sets one font on every control skips these,
+    // or its bar codes would print as plain text.
+    bool barcode() const;
 
     // The text the control shows now (its value through its picture).
     std::string display_text(int page_no) const;
