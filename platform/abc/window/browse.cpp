@@ -282,7 +282,7 @@ void BrowseClass::show(int select) {
     auto& w = wm_->window();
     w.refresh_list(ListControl);
     w.set_selected(ListControl, queue_->empty() ? 0 : std::clamp(select, 1, int(queue_->size())));
-    if (!UpdateViewRecord() && primary_ && primary_->Me) primary_->Me->decl().clear_record(primary_->Me->Buffer());
+    UpdateViewRecord();  // an empty list leaves the buffer cleared
     UpdateWindow();
     update_thumb();
 }
@@ -297,10 +297,13 @@ void BrowseClass::Select(int row) {
 
 bool BrowseClass::UpdateViewRecord() {
     fs::Position pos = RowPosition(Selected());
-    if (!pos) return false;
-    fs::RESET(*view_, pos);
-    if (!read(true)) return false;
-    return fs::POSITION(*view_) == pos;
+    if (pos) {
+        fs::RESET(*view_, pos);
+        if (read(true) && fs::POSITION(*view_) == pos) return true;
+    }
+    // The row's record is gone or no longer in the view: the buffer must not hold another one.
+    if (primary_ && primary_->Me) primary_->Me->decl().clear_record(primary_->Me->Buffer());
+    return false;
 }
 
 void BrowseClass::update_thumb() {
@@ -313,6 +316,7 @@ std::string BrowseClass::first_key_value() const {
     if (!primary_ || !primary_->Me || current_ < 1) return {};
     const Order& o = orders_[size_t(current_ - 1)];
     const auto& comps = o.key.decl().components;
+    if (comps.empty()) return {};
     size_t c = std::min(size_t(o.range), comps.size() - 1);
     const auto* f = find_field(primary_->Me->decl(), comps[c].field);
     if (!f) return {};
@@ -376,6 +380,7 @@ bool BrowseClass::Locate(const std::string& value, bool nocase) {
     const auto& d = primary_->Me->decl();
     void* buf = primary_->Me->Buffer();
     const auto& comps = o.key.decl().components;
+    if (comps.empty()) return false;
     size_t at = std::min(size_t(o.range), comps.size() - 1);
     for (size_t i = at; i < comps.size(); ++i) {
         const auto* f = find_field(d, comps[i].field);

@@ -533,8 +533,9 @@ void Window::open() {
             }
     display(0);
     if (timer_ > 0) next_tick_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer_ * 10);
-    pending_.clear();
+    // OpenWindow comes first; events posted while building follow it.
     queue(Event::OpenWindow);
+    std::rotate(pending_.rbegin(), pending_.rbegin() + 1, pending_.rend());
     dirty_ = false;
     if (auto p = presenter()) p->window_opened(snapshot());
 }

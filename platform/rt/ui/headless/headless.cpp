@@ -530,7 +530,7 @@ bool Driven::set_visible_rows(const std::string& list, int rows) {
 }
 
 const Control* Driven::find(const std::string& control) const {
-    const_cast<Driven*>(this)->hold_ = snapshot();
+    hold_ = snapshot();
     return hold_ ? hold_->find(control) : nullptr;
 }
 

@@ -80,7 +80,7 @@ private:
     bool send(Input in, bool needs_reach = true);
     Headless* ui_ = nullptr;
     int id_ = 0;
-    SnapshotPtr hold_;  // keeps the snapshot alive for find()
+    mutable SnapshotPtr hold_;  // keeps the snapshot alive for find()
     friend class Headless;
 };
 
