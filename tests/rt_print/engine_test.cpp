@@ -44,7 +44,7 @@ struct Listing {
 
 }  // namespace
 
-TEST(Flow, BandsThatDoNotFitStartANewPageWithHeaderAndFooter) {
+TEST(PrintFlow, BandsThatDoNotFitStartANewPageWithHeaderAndFooter) {
     Listing l;
     l.print(70);  // 8000 / 250 = 32 lines a page
     ASSERT_EQ(l.pages.size(), 3u);
@@ -68,7 +68,7 @@ TEST(Flow, BandsThatDoNotFitStartANewPageWithHeaderAndFooter) {
     EXPECT_TRUE(find_text(pages[0], "33").empty());
 }
 
-TEST(Flow, PageOfPagesIsFilledInOnEveryPage) {
+TEST(PrintFlow, PageOfPagesIsFilledInOnEveryPage) {
     Listing l;
     l.print(40);
     ASSERT_EQ(l.pages.size(), 2u);
@@ -87,7 +87,7 @@ TEST(Flow, PageOfPagesIsFilledInOnEveryPage) {
     EXPECT_EQ(std::vector<std::string>(pos, pos + 4), (std::vector<std::string>{"Page", "1", "of", "2"}));
 }
 
-TEST(Flow, NothingPrintedMakesNoPageAndEndpageTwiceAddsNone) {
+TEST(PrintFlow, NothingPrintedMakesNoPageAndEndpageTwiceAddsNone) {
     Listing l;
     l.r.ENDPAGE();
     EXPECT_TRUE(l.pages.empty());
@@ -96,7 +96,7 @@ TEST(Flow, NothingPrintedMakesNoPageAndEndpageTwiceAddsNone) {
     EXPECT_EQ(l.pages.size(), 1u);
 }
 
-TEST(Flow, BreakGroupsPrintHeadersFootersAndTotalsInOrder) {
+TEST(PrintFlow, BreakGroupsPrintHeadersFootersAndTotalsInOrder) {
     struct Row {
         std::string region, category;
         int amount;
@@ -137,7 +137,7 @@ TEST(Flow, BreakGroupsPrintHeadersFootersAndTotalsInOrder) {
     EXPECT_EQ(find_text(p, "1")[0]->y, 700);
 }
 
-TEST(Flow, TextWrapsWithinItsWidthAndTheBandGrows) {
+TEST(PrintFlow, TextWrapsWithinItsWidthAndTheBandGrows) {
     Report r;
     PageList pages;
     r.set_body(500, 500, 7500, 9000);
@@ -164,7 +164,7 @@ TEST(Flow, TextWrapsWithinItsWidthAndTheBandGrows) {
     EXPECT_EQ(find_text(p, "after")[0]->y, 500 + int(lines.size()) * lh);
 }
 
-TEST(Flow, LabelsPrintAcrossThenDownAndFillAPage) {
+TEST(PrintFlow, LabelsPrintAcrossThenDownAndFillAPage) {
     Report r("Labels");
     PageList pages;
     r.set_paper(1);
@@ -186,7 +186,7 @@ TEST(Flow, LabelsPrintAcrossThenDownAndFillAPage) {
     EXPECT_EQ(find_text(p[1], "34")[0]->y, 490 + 1000 + 100);
 }
 
-TEST(Flow, FixedPlaceBandsAndPageBreakAttributes) {
+TEST(PrintFlow, FixedPlaceBandsAndPageBreakAttributes) {
     Report r;
     PageList pages;
     r.set_body(500, 500, 7500, 9000);
@@ -207,7 +207,7 @@ TEST(Flow, FixedPlaceBandsAndPageBreakAttributes) {
     EXPECT_EQ(texts(p[1]), std::vector<std::string>{"d"});
 }
 
-TEST(Properties, RunTimeChangesAndAControlAddedAtRunTime) {
+TEST(PrintProperties, RunTimeChangesAndAControlAddedAtRunTime) {
     Report r;
     PageList pages;
     r.set_body(500, 500, 7500, 9000);
@@ -235,7 +235,7 @@ TEST(Properties, RunTimeChangesAndAControlAddedAtRunTime) {
     EXPECT_EQ(f.rgb, 0xff0000u);  // COLORREF red -> RGB red
 }
 
-TEST(Properties, AlignmentPlacesTextWithinItsBox) {
+TEST(PrintProperties, AlignmentPlacesTextWithinItsBox) {
     Report r;
     PageList pages;
     r.set_body(0, 0, 8000, 10000);
@@ -253,7 +253,7 @@ TEST(Properties, AlignmentPlacesTextWithinItsBox) {
     EXPECT_EQ(p.text_left(*find_text(p, "Centre")[0]), 1000 + (2000 - width("Centre")) / 2);
 }
 
-TEST(Pages, LandscapeAndMillimetreLayouts) {
+TEST(PrintPages, LandscapeAndMillimetreLayouts) {
     Report r;
     PageList pages;
     r.set_units(Units::Millimetres);
@@ -273,7 +273,7 @@ TEST(Pages, LandscapeAndMillimetreLayouts) {
     EXPECT_EQ(op->y, 630);  // 16 mm
 }
 
-TEST(Pages, PaperTable) {
+TEST(PrintPages, PaperTable) {
     struct Case {
         int code, w, h;
     } cases[] = {{1, 8500, 11000}, {5, 8500, 14000}, {9, 8268, 11693}, {20, 4125, 9500}, {31, 4488, 6378}, {999, 8500, 11000}};
@@ -284,7 +284,7 @@ TEST(Pages, PaperTable) {
     EXPECT_FALSE(paper_known(999));
 }
 
-TEST(Pages, PageFileRoundTripAndDamage) {
+TEST(PrintPages, PageFileRoundTripAndDamage) {
     std::filesystem::create_directories("roundtrip");
     Page p;
     p.width = 11000, p.height = 8500;
@@ -320,7 +320,7 @@ TEST(Pages, PageFileRoundTripAndDamage) {
     EXPECT_FALSE(Page::load("roundtrip/other.rpg"));
 }
 
-TEST(Pages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
+TEST(PrintPages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
     PageList a, b;
     std::vector<std::string> kept;
     auto run = [](PageList& list, std::vector<std::string>* keep) {
@@ -343,7 +343,7 @@ TEST(Pages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
-TEST(Pages, PageNamerNamesTheFiles) {
+TEST(PrintPages, PageNamerNamesTheFiles) {
     std::filesystem::create_directories("namer");
     Report r;
     PageList pages;
@@ -358,7 +358,7 @@ TEST(Pages, PageNamerNamesTheFiles) {
     EXPECT_EQ(std::filesystem::path(pages[1]).filename(), "page2.rpg");
 }
 
-TEST(Barcodes, BarCodeFontsDrawBarsInsideTheirBox) {
+TEST(PrintBarcodes, BarCodeFontsDrawBarsInsideTheirBox) {
     Report r;
     PageList pages;
     r.set_body(0, 0, 8000, 10000);
@@ -386,7 +386,7 @@ TEST(Barcodes, BarCodeFontsDrawBarsInsideTheirBox) {
     EXPECT_EQ(texts(p), std::vector<std::string>{"*a~b*"});
 }
 
-TEST(Totals, ResetPerPageAndAverageMinMax) {
+TEST(PrintTotals, ResetPerPageAndAverageMinMax) {
     Report r;
     PageList pages;
     r.set_body(500, 500, 7500, 1000);  // 5 lines a page
@@ -416,7 +416,7 @@ TEST(Totals, ResetPerPageAndAverageMinMax) {
     EXPECT_EQ(at(p[1], 3500), "7");
 }
 
-TEST(Kit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
+TEST(PrintKit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
     struct Case {
         int copies;
         bool supported, collate;
@@ -443,7 +443,7 @@ TEST(Kit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
     set_output_backend({});
 }
 
-TEST(Kit, PreviewAnswersThroughTheHandler) {
+TEST(PrintKit, PreviewAnswersThroughTheHandler) {
     PageList pages{"p1", "p2"};
     EXPECT_EQ(PRINTPREVIEW(pages), 0);  // nobody to show it to
     PreviewRequest seen;
@@ -459,7 +459,7 @@ TEST(Kit, PreviewAnswersThroughTheHandler) {
     set_preview_handler({});
 }
 
-TEST(Kit, OutputWithoutABackendFailsWithAMessage) {
+TEST(PrintKit, OutputWithoutABackendFailsWithAMessage) {
     set_output_backend({});
     PageList pages{"x"};
     auto r = write_pdf(pages, "out.pdf");
@@ -469,7 +469,7 @@ TEST(Kit, OutputWithoutABackendFailsWithAMessage) {
     EXPECT_FALSE(write_pdf({}, "out.pdf").ok);
 }
 
-TEST(Kit, PrinterSettingsAreTheThreadsOwn) {
+TEST(PrintKit, PrinterSettingsAreTheThreadsOwn) {
     PrinterSettings d;
     d.device = "Office";
     set_default_printer(d);
@@ -485,7 +485,7 @@ TEST(Kit, PrinterSettingsAreTheThreadsOwn) {
     set_default_printer({});
 }
 
-TEST(Fonts, ArialMeasuresAsLiberationSans) {
+TEST(PrintFonts, ArialMeasuresAsLiberationSans) {
     EXPECT_EQ(resolve_face("Arial", FONT::regular).family, "Liberation Sans");
     EXPECT_EQ(resolve_face("Times New Roman", FONT::bold).family, "Liberation Serif");
     EXPECT_EQ(resolve_face("Courier New", FONT::regular).family, "Liberation Mono");
@@ -511,7 +511,7 @@ std::string command_output(const std::string& cmd) {
 }
 }  // namespace
 
-TEST(Pdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
+TEST(PrintPdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
     std::filesystem::remove_all("pdf");
     Report r;
     PageList pages;
@@ -545,7 +545,7 @@ TEST(Pdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
     EXPECT_FALSE(write_pdf_file({}, "pdf/empty.pdf", nullptr).ok);
 }
 
-TEST(Kit, WithoutAPageListTheReportPrintsAtClose) {
+TEST(PrintKit, WithoutAPageListTheReportPrintsAtClose) {
     std::vector<size_t> jobs;
     std::string title;
     OutputBackend b;

@@ -67,7 +67,7 @@ std::string scratch(const std::string& name) {
 
 }  // namespace
 
-TEST(Pdf, DemonstrationReportReadsBackInOrderWithPageNumbers) {
+TEST(PrintoutPdf, DemonstrationReportReadsBackInOrderWithPageNumbers) {
     auto demo = printout::demo_report();
     ASSERT_GE(demo->pages.size(), 3u);
     std::string pdf = scratch("pdf-demo") + "/sub/demo.pdf";  // the folder is made
@@ -102,7 +102,7 @@ TEST(Pdf, DemonstrationReportReadsBackInOrderWithPageNumbers) {
     EXPECT_GE(std::count(images.begin(), images.end(), '\n'), 3);
 }
 
-TEST(Pdf, FailedWriteKeepsTheOldFileAndSaysWhy) {
+TEST(PrintoutPdf, FailedWriteKeepsTheOldFileAndSaysWhy) {
     std::string dir = scratch("pdf-fail");
     std::string pdf = dir + "/keep.pdf";
     std::ofstream(pdf) << "old";
@@ -118,7 +118,7 @@ TEST(Pdf, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(write_pdf(PageList{dir + "/bad.rpg"}, dir + "/file/under/a/file.pdf").ok);
 }
 
-TEST(Printing, PrintToFileMakesCopiesAndLandscapePages) {
+TEST(PrintoutPrinting, PrintToFileMakesCopiesAndLandscapePages) {
     Report rep;
     PageList pages;
     rep.set_orientation(Landscape);
@@ -150,7 +150,7 @@ TEST(Printing, PrintToFileMakesCopiesAndLandscapePages) {
     EXPECT_NE(run("pdfinfo '" + s.file_name + "'").find("792 x 612"), std::string::npos);  // landscape letter
 }
 
-TEST(Printing, WithNoPrinterInstalledPrintsToThePdfFolder) {
+TEST(PrintoutPrinting, WithNoPrinterInstalledPrintsToThePdfFolder) {
     if (!printout::printers().empty()) GTEST_SKIP() << "a printer is installed";
     std::string dir = scratch("pdf-printer");
     setenv("RT_PDF_PRINTER_DIR", dir.c_str(), 1);
@@ -165,7 +165,7 @@ TEST(Printing, WithNoPrinterInstalledPrintsToThePdfFolder) {
     unsetenv("RT_PDF_PRINTER_DIR");
 }
 
-TEST(Preview, DialogNavigatesZoomsAndAnswersPrint) {
+TEST(PrintoutPreview, DialogNavigatesZoomsAndAnswersPrint) {
     auto demo = printout::demo_report();
     printout::PreviewDialog d(PreviewRequest{demo->pages, 50, "Demo"});
     EXPECT_EQ(d.page_count(), int(demo->pages.size()));
@@ -189,7 +189,7 @@ TEST(Preview, DialogNavigatesZoomsAndAnswersPrint) {
     EXPECT_EQ(d.exec(), 1);
 }
 
-TEST(Preview, AReportThreadWaitsForTheAnswerFromTheGuiThread) {
+TEST(PrintoutPreview, AReportThreadWaitsForTheAnswerFromTheGuiThread) {
     auto demo = printout::demo_report(5);
     printout::install_previewer();
     int answer = -1;
@@ -211,7 +211,7 @@ TEST(Preview, AReportThreadWaitsForTheAnswerFromTheGuiThread) {
     EXPECT_EQ(answer, 0);
 }
 
-TEST(Demo, RegisteredAndPrintsWhenThePreviewAnswersPrint) {
+TEST(PrintoutDemo, RegisteredAndPrintsWhenThePreviewAnswersPrint) {
     auto* proc = rt::find_procedure("PRN:DEMO");
     ASSERT_NE(proc, nullptr);
     std::string pdf = scratch("demo-print") + "/printed.pdf";
