@@ -1,32 +1,15 @@
 // The demonstration browse and form driven the way a person uses them.
-#include <gtest/gtest.h>
+#include "tests/abc_window/fixture.h"
 
-#include <filesystem>
-
-#include "platform/demo/demo.h"
 #include "platform/rt/error.h"
-#include "platform/rt/thread.h"
-#include "platform/rt/ui/headless/headless.h"
 
 using namespace rt::ui;
 using rt::Event;
 
 namespace {
 
-class BrowseTest : public ::testing::Test {
+class BrowseTest : public DemoFixture {
 protected:
-    void SetUp() override {
-        // Tests of this executable run in parallel: each has its own data folder.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(name);
-        demo::set_path(name + "/Demo.tps");
-        ui = headless::install();
-    }
-    void TearDown() override {
-        for (auto& s : ui->windows()) headless::Driven(ui.get(), s->id).close();
-        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
-        rt::ui::set_presenter(nullptr);
-    }
     headless::Driven open_browse(int records) {
         rt::START([records] {
             demo::make_sample(records);
@@ -45,7 +28,6 @@ protected:
         rt::wait_thread(t, std::chrono::seconds(5));
         return n;
     }
-    std::shared_ptr<headless::Headless> ui;
 };
 
 std::vector<std::string> codes(const headless::Driven& w, int col = 1) { return w.column("?LIST", col); }

@@ -1,34 +1,13 @@
 // The demonstration window of every control kind, and the browse opened as a picker.
-#include <gtest/gtest.h>
+#include "tests/abc_window/fixture.h"
 
-#include <filesystem>
 #include <set>
 
-#include "platform/demo/demo.h"
 #include "platform/rt/procedures.h"
-#include "platform/rt/thread.h"
-#include "platform/rt/ui/events.h"
-#include "platform/rt/ui/headless/headless.h"
 
 using namespace rt::ui;
 
-namespace {
-class DemoTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(name);
-        demo::set_path(name + "/Demo.tps");
-        ui = headless::install();
-    }
-    void TearDown() override {
-        for (auto& s : ui->windows()) headless::Driven(ui.get(), s->id).close();
-        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
-        set_presenter(nullptr);
-    }
-    std::shared_ptr<headless::Headless> ui;
-};
-}  // namespace
+using DemoTest = DemoFixture;
 
 TEST_F(DemoTest, EveryControlKindWorks) {
     const auto* proc = rt::find_procedure("win:demo");

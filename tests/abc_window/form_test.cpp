@@ -1,17 +1,11 @@
 // Update forms, processes and drop lists over the demonstration file.
-#include <gtest/gtest.h>
-
-#include <filesystem>
+#include "tests/abc_window/fixture.h"
 
 #include "platform/abc/window/filedrop.h"
 #include "platform/abc/window/process.h"
 #include "platform/abc/window/toolbar.h"
 #include "platform/abc/window/window_manager.h"
-#include "platform/demo/demo.h"
 #include "platform/rt/error.h"
-#include "platform/rt/thread.h"
-#include "platform/rt/ui/events.h"
-#include "platform/rt/ui/headless/headless.h"
 
 using namespace rt::ui;
 using abc::Level;
@@ -72,26 +66,14 @@ int run_form(const FormOptions& o, demo::DemoRecord* history) {
     return form.Run();
 }
 
-class FormTest : public ::testing::Test {
+class FormTest : public DemoFixture {
 protected:
-    void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(name);
-        demo::set_path(name + "/Demo.tps");
-        ui = headless::install();
-    }
-    void TearDown() override {
-        for (auto& s : ui->windows()) headless::Driven(ui.get(), s->id).close();
-        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
-        set_presenter(nullptr);
-    }
-    // Runs body on a thread of its own with the sample file open; waits for it.
+    // Runs body on a thread of its own over a file of five sample records.
     void on_thread(std::function<void()> body) {
-        int t = rt::START([body] {
+        rt::START([body] {
             demo::make_sample(5);
             body();
         });
-        threads.push_back(t);
     }
     // Codes in the file in code order, read on a thread of its own.
     std::vector<std::string> stored() {
@@ -106,8 +88,6 @@ protected:
         rt::wait_thread(t, std::chrono::seconds(5));
         return out;
     }
-    std::shared_ptr<headless::Headless> ui;
-    std::vector<int> threads;
 };
 
 }  // namespace

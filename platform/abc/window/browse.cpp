@@ -179,6 +179,18 @@ void BrowseClass::SetQueueRecord() {
 
 void BrowseClass::build_row() { SetQueueRecord(); }
 
+// Reads up to n rows on from the view's position, appending them in reading order.
+int BrowseClass::collect(bool next, int n, rt::ui::Queue& rows, std::vector<fs::Position>& pos) {
+    int got = 0;
+    while (got < n && read(next)) {
+        build_row();
+        rows.push_back(row_);
+        pos.push_back(fs::POSITION(*view_));
+        ++got;
+    }
+    return got;
+}
+
 // ---- sort orders ----
 
 void BrowseClass::apply_order() {
@@ -238,14 +250,9 @@ void BrowseClass::fill_from(fs::Position pos, bool from_start, int select_pos_ro
     if (!order_applied_) apply_order();
     queue_->clear();
     positions_.clear();
-    int n = page();
     if (from_start) fs::SET(*view_);
     else fs::RESET(*view_, pos);
-    while (int(queue_->size()) < n && read(true)) {
-        build_row();
-        queue_->push_back(row_);
-        positions_.push_back(fs::POSITION(*view_));
-    }
+    collect(true, page(), *queue_, positions_);
     int shifted = int(queue_->size());
     fill_backward_to_page();
     shifted = int(queue_->size()) - shifted;
@@ -267,11 +274,7 @@ void BrowseClass::fill_backward_to_page() {
     else fs::RESET(*view_, positions_.front());
     rt::ui::Queue before;
     std::vector<fs::Position> before_pos;
-    while (int(queue_->size() + before.size()) < n && read(false)) {
-        build_row();
-        before.push_back(row_);
-        before_pos.push_back(fs::POSITION(*view_));
-    }
+    collect(false, n - int(queue_->size()), before, before_pos);
     std::reverse(before.begin(), before.end());
     std::reverse(before_pos.begin(), before_pos.end());
     queue_->insert(queue_->begin(), before.begin(), before.end());
@@ -354,12 +357,7 @@ void BrowseClass::ResetFromBuffer() {
     fs::SET_FROM_BUFFER(*view_);
     queue_->clear();
     positions_.clear();
-    int n = page();
-    while (int(queue_->size()) < n && read(true)) {
-        build_row();
-        queue_->push_back(row_);
-        positions_.push_back(fs::POSITION(*view_));
-    }
+    collect(true, page(), *queue_, positions_);
     int had = int(queue_->size());
     fill_backward_to_page();
     filled_ = true;
@@ -401,12 +399,7 @@ bool BrowseClass::Locate(const std::string& value, bool nocase) {
     fs::SET_FROM_BUFFER(*view_);
     queue_->clear();
     positions_.clear();
-    int n = page();
-    while (int(queue_->size()) < n && read(true)) {
-        build_row();
-        queue_->push_back(row_);
-        positions_.push_back(fs::POSITION(*view_));
-    }
+    collect(true, page(), *queue_, positions_);
     int found = int(queue_->size());
     fill_backward_to_page();
     filled_ = true;
@@ -453,11 +446,7 @@ void BrowseClass::ScrollPage(int event) {
     if (down && !read(true)) return;  // the last row itself
     rt::ui::Queue more;
     std::vector<fs::Position> more_pos;
-    while (int(more.size()) < n && read(down)) {
-        build_row();
-        more.push_back(row_);
-        more_pos.push_back(fs::POSITION(*view_));
-    }
+    collect(down, n, more, more_pos);
     if (more.empty()) return show(down ? int(queue_->size()) : 1);
     if (down) {
         queue_->insert(queue_->end(), more.begin(), more.end());

@@ -215,6 +215,7 @@ protected:
     int page() const;
     bool read(bool next);
     void build_row();
+    int collect(bool next, int n, rt::ui::Queue& rows, std::vector<rt::file::Position>& pos);
     void fill_from(rt::file::Position pos, bool from_start, int select_pos_row);
     void fill_backward_to_page();
     void show(int select);

@@ -1,24 +1,14 @@
 #include "platform/abc/window/filedrop.h"
 
-#include <cctype>
-
 #include "platform/abc/data/file_manager.h"
 #include "platform/rt/error.h"
+#include "platform/rt/strings.h"
 
 namespace abc {
 
 using rt::Event;
 namespace fs = rt::file;
 
-namespace {
-bool same_text(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
 
 void FileDropClass::Init(int control, fs::View& view, RelationManager* lookup, WindowManager& wm) {
     Control = control;
@@ -74,7 +64,7 @@ Level FileDropClass::TakeEvent() {
     std::string typed = w.contents(Control);
     if (typed.empty()) return Level::Benign;
     for (size_t i = 0; i < queue_.size(); ++i)
-        if (!queue_[i].empty() && same_text(queue_[i][0], typed)) {
+        if (!queue_[i].empty() && rt::equal_nocase(queue_[i][0], typed)) {
             take_choice(int(i) + 1);
             return Level::Benign;
         }
@@ -85,7 +75,7 @@ Level FileDropClass::TakeEvent() {
         if (response == Response::Completed) {
             ResetQueue();
             for (size_t i = 0; i < queue_.size(); ++i)
-                if (!queue_[i].empty() && same_text(queue_[i][0], *fields_[0])) take_choice(int(i) + 1);
+                if (!queue_[i].empty() && rt::equal_nocase(queue_[i][0], *fields_[0])) take_choice(int(i) + 1);
             return Level::Benign;
         }
         lookup_->CancelAutoInc();

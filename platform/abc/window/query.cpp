@@ -1,31 +1,19 @@
 #include "platform/abc/window/query.h"
 
-#include <cctype>
-
 #include "platform/abc/data/record.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 
 namespace abc {
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-bool is_upper_expr(const std::string& e) { return upper(e).rfind("UPPER(", 0) == 0; }
+bool is_upper_expr(const std::string& e) { return rt::UPPER(e).rfind("UPPER(", 0) == 0; }
 
 // "UPPER(CUS:LName)" -> "CUS:LName"
 std::string field_of(const std::string& e) {
-    std::string f = trim(e);
-    if (is_upper_expr(f) && f.back() == ')') f = trim(f.substr(6, f.size() - 7));
+    std::string f = rt::trim(e);
+    if (is_upper_expr(f) && f.back() == ')') f = rt::trim(f.substr(6, f.size() - 7));
     return f;
 }
 
@@ -42,10 +30,10 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 QueryCondition parse_query_value(const std::string& value) {
-    std::string v = trim(value);
+    std::string v = rt::trim(value);
     for (const char* op : {"<>", ">=", "<=", "=", ">", "<"}) {
         std::string o = op;
-        if (v.rfind(o, 0) == 0) return {o, trim(v.substr(o.size()))};
+        if (v.rfind(o, 0) == 0) return {o, rt::trim(v.substr(o.size()))};
     }
     if (v.size() > 1 && v.front() == '*') {
         std::string rest = v.substr(1);
@@ -57,10 +45,10 @@ QueryCondition parse_query_value(const std::string& value) {
 }
 
 bool query_matches(const std::string& field, const QueryCondition& c, bool nocase) {
-    std::string a = trim(field), b = c.operand;
+    std::string a = rt::trim(field), b = c.operand;
     if (nocase) {
-        a = upper(a);
-        b = upper(b);
+        a = rt::UPPER(a);
+        b = rt::UPPER(b);
     }
     if (c.op == "begins") return a.compare(0, b.size(), b) == 0;
     if (c.op == "contains") return a.find(b) != std::string::npos;
@@ -111,7 +99,7 @@ std::function<std::string()> QueryClass::reader(const Item& item) const {
     std::string f = field_of(item.expression);
     size_t colon = f.find(':');
     std::string name = colon == std::string::npos ? f : f.substr(colon + 1);
-    if (colon != std::string::npos && upper(f.substr(0, colon)) != upper(decl_->prefix)) return {};
+    if (colon != std::string::npos && rt::UPPER(f.substr(0, colon)) != rt::UPPER(decl_->prefix)) return {};
     const rt::file::FieldDecl* fd = find_field(*decl_, name);
     if (!fd) return {};
     void* rec = record_;
@@ -124,9 +112,9 @@ std::function<std::string()> QueryClass::reader(const Item& item) const {
 std::string QueryClass::GetFilterText() const {
     std::string out;
     for (const auto& i : items_) {
-        if (trim(i.value).empty()) continue;
+        if (rt::trim(i.value).empty()) continue;
         QueryCondition c = parse_query_value(i.value);
-        std::string operand = is_upper_expr(i.expression) ? upper(c.operand) : c.operand;
+        std::string operand = is_upper_expr(i.expression) ? rt::UPPER(c.operand) : c.operand;
         std::string lit = rt::NUMERIC(operand) && !is_upper_expr(i.expression) ? operand : quoted(operand);
         std::string part;
         if (c.op == "begins") part = "INSTRING(" + quoted(operand) + "," + i.expression + ",1,1) = 1";
@@ -140,7 +128,7 @@ std::string QueryClass::GetFilterText() const {
 std::function<bool()> QueryClass::Filter() const {
     std::vector<std::pair<std::function<std::string()>, std::pair<QueryCondition, bool>>> tests;
     for (const auto& i : items_) {
-        if (trim(i.value).empty()) continue;
+        if (rt::trim(i.value).empty()) continue;
         auto read = reader(i);
         if (!read) continue;
         tests.push_back({read, {parse_query_value(i.value), is_upper_expr(i.expression)}});

@@ -1,6 +1,6 @@
 #include "platform/rt/ui/control.h"
 
-#include <cctype>
+#include "platform/rt/strings.h"
 
 namespace rt::ui {
 
@@ -35,19 +35,10 @@ const char* kind_name(ControlKind k) {
     return "?";
 }
 
-namespace {
-bool same(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
 
 const Control* WindowSnapshot::find(const std::string& name) const {
     for (const auto& c : controls)
-        if (same(c.name, name)) return &c;
+        if (rt::equal_nocase(c.name, name)) return &c;
     return nullptr;
 }
 

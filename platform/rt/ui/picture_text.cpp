@@ -2,19 +2,12 @@
 
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/strings.h"
 
 namespace rt::ui {
-namespace {
-std::string trim(std::string s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-}  // namespace
 
 bool parse_number_text(const std::string& s, double& out) {
-    if (trim(s).empty()) {
+    if (rt::trim(s).empty()) {
         out = 0;
         return true;
     }
@@ -31,9 +24,9 @@ std::string picture_format(const std::string& value, const std::string& picture,
     if (numeric) {
         double d = 0;
         if (!parse_number_text(value, d)) return value;
-        return trim(rt::FORMAT(d, picture));
+        return rt::trim(rt::FORMAT(d, picture));
     }
-    return trim(rt::FORMAT(std::string_view(value), picture));
+    return rt::trim(rt::FORMAT(std::string_view(value), picture));
 }
 
 bool picture_deformat(const std::string& shown, const std::string& picture, bool numeric, std::string& value) {

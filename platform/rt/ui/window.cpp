@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/picture_text.h"
 
@@ -41,19 +42,6 @@ struct ThreadWindows {
     uint64_t taken = 0;  // last input sequence number taken on this thread
 };
 thread_local ThreadWindows t_windows;
-
-bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool takes_value(ControlKind k) {
     switch (k) {
@@ -200,7 +188,7 @@ bool Window::alerted(int key, int f) const {
 
 int Window::feq(const std::string& name) const {
     for (const auto& c : controls_)
-        if (same_name(c.name, name)) return c.feq;
+        if (rt::equal_nocase(c.name, name)) return c.feq;
     return 0;
 }
 
@@ -411,7 +399,7 @@ void Window::display_one(int f) {
         c.value = format_value(v, c.picture, b.numeric);
         c.selected = 0;
         for (size_t i = 0; i < c.choices.size(); ++i)
-            if (same_name(c.choices[i], c.value)) c.selected = int(i) + 1;
+            if (rt::equal_nocase(c.choices[i], c.value)) c.selected = int(i) + 1;
         break;
     }
     case ControlKind::Progress:
@@ -466,7 +454,7 @@ void Window::update(int f) {
 void Window::change(int f, const std::string& value) {
     Control* c = edit(f);
     if (!c) return;
-    c->value = c->upper ? upper(value) : value;
+    c->value = c->upper ? rt::UPPER(value) : value;
     if (update_one(f)) display_one(f);
 }
 
@@ -677,7 +665,7 @@ void Window::apply(Input& in) {
             for (const auto& r : controls_)
                 if (r.parent == f && r.kind == ControlKind::Radio) {
                     ++index;
-                    if (same_name(r.choice, in.text) || same_name(r.text, in.text)) {
+                    if (rt::equal_nocase(r.choice, in.text) || rt::equal_nocase(r.text, in.text)) {
                         c->selected = index;
                         c->value = r.choice;
                         found = true;
@@ -685,13 +673,13 @@ void Window::apply(Input& in) {
                 }
             if (!found) return;
         } else if (c->kind == ControlKind::Check) {
-            c->value = (in.text == "1" || same_name(in.text, "true")) ? "1" : "0";
+            c->value = (in.text == "1" || rt::equal_nocase(in.text, "true")) ? "1" : "0";
         } else {
-            std::string text = c->upper ? upper(in.text) : in.text;
+            std::string text = c->upper ? rt::UPPER(in.text) : in.text;
             if (c->kind == ControlKind::DropList || c->kind == ControlKind::DropCombo) {
                 int match = 0;
                 for (size_t i = 0; i < c->choices.size(); ++i)
-                    if (same_name(c->choices[i], text)) match = int(i) + 1;
+                    if (rt::equal_nocase(c->choices[i], text)) match = int(i) + 1;
                 if (c->kind == ControlKind::DropList && !match) return;  // only its own choices
                 c->selected = match;
                 if (match && c->kind == ControlKind::DropList) text = c->choices[size_t(match - 1)];

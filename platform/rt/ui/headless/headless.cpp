@@ -1,20 +1,24 @@
 #include "platform/rt/ui/headless/headless.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 
 namespace rt::ui::headless {
 namespace {
 
-bool same_text(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+bool same_text(const std::string& a, const std::string& b) { return rt::equal_nocase(a, b); }
+
+// The answer a button's name stands for in a box of standard buttons (0 when none).
+int standard_button(const std::string& name) {
+    static const std::pair<const char*, int> names[] = {
+        {"Ok", Button::Ok},         {"Yes", Button::Yes},       {"No", Button::No},         {"Abort", Button::Abort},
+        {"Retry", Button::Retry},   {"Ignore", Button::Ignore}, {"Cancel", Button::Cancel}, {"Help", Button::Help}};
+    for (auto& [n, v] : names)
+        if (same_text(n, plain_text(name))) return v;
+    return 0;
 }
 
 // Slices of waiting, so a thread that ends without telling is noticed.
@@ -104,13 +108,7 @@ int Headless::message(const MessageRequest& r) {
             answer = 0;
             for (size_t i = 0; i < r.button_texts.size(); ++i)
                 if (same_text(plain_text(r.button_texts[i]), plain_text(it->button))) answer = int(i) + 1;
-            static const std::pair<const char*, int> names[] = {
-                {"Ok", Button::Ok},         {"Yes", Button::Yes},       {"No", Button::No},
-                {"Abort", Button::Abort},   {"Retry", Button::Retry},   {"Ignore", Button::Ignore},
-                {"Cancel", Button::Cancel}, {"Help", Button::Help}};
-            if (!answer && r.button_texts.empty())
-                for (auto& [n, v] : names)
-                    if (same_text(n, plain_text(it->button))) answer = v;
+            if (!answer && r.button_texts.empty()) answer = standard_button(it->button);
         }
         rules_.erase(it);
         shown.answer = answer;
@@ -331,12 +329,7 @@ bool Headless::answer(const std::string& caption, const std::string& button,
     int value = 0;
     for (size_t i = 0; i < req->button_texts.size(); ++i)
         if (same_text(plain_text(req->button_texts[i]), plain_text(button))) value = int(i) + 1;
-    static const std::pair<const char*, int> names[] = {
-        {"Ok", Button::Ok},         {"Yes", Button::Yes},       {"No", Button::No},   {"Abort", Button::Abort},
-        {"Retry", Button::Retry},   {"Ignore", Button::Ignore}, {"Cancel", Button::Cancel}, {"Help", Button::Help}};
-    if (!value && req->button_texts.empty())
-        for (auto& [n, v] : names)
-            if (same_text(n, plain_text(button)) && (req->buttons & v)) value = v;
+    if (!value && req->button_texts.empty() && (req->buttons & standard_button(button))) value = standard_button(button);
     if (!value) return false;
     return answer(caption, value, t);
 }
