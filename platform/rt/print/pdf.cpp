@@ -16,6 +16,7 @@
 
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
+#include "platform/rt/print/report.h"
 
 namespace rt::print {
 namespace {
@@ -154,14 +155,14 @@ public:
                 c += "Td ";
                 text(c, fu, op.text);
                 c += " Tj ET\n";
-                if (pf.style & (0x2000 | 0x4000)) {  // underline, strike-out
+                if (pf.style & (FONT::underline | FONT::strikeout)) {
                     double width = text_width(pf.face, pf.style, pf.size, op.text) * kPt;
                     c += "q ";
                     colour(c, pf.rgb, "RG");
                     num(c, pf.size * 0.05);
                     c += "w ";
-                    for (double dy : {(pf.style & 0x2000) ? -0.12 : 99.0, (pf.style & 0x4000) ? 0.28 : 99.0}) {
-                        if (dy > 50) continue;
+                    for (double dy : {-0.12, 0.28}) {  // under the baseline, through the middle
+                        if (!(pf.style & (dy < 0 ? FONT::underline : FONT::strikeout))) continue;
                         num(c, x), num(c, y + dy * pf.size), c += "m ";
                         num(c, x + width), num(c, y + dy * pf.size), c += "l S ";
                     }

@@ -62,7 +62,7 @@ public:
     Control& use(std::function<Value()> source);  // the variable the control shows
     template <class T> Control& bind(const T* var) {
         return use([var]() -> Value {
-            if constexpr (std::is_arithmetic_v<T> && std::is_floating_point_v<T>) return double(*var);
+            if constexpr (std::is_floating_point_v<T>) return double(*var);
             else if constexpr (std::is_arithmetic_v<T>) return int64_t(*var);
             else return std::string(*var);
         });
