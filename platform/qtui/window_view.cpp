@@ -579,7 +579,10 @@ QWidget* WindowView::make(const Control& c) {
             break;
         }
         case ControlKind::Toolbar: w = make_toolbar(c); break;
-        default: w = new QWidget; break;  // Region: only takes clicks
+        default:  // Region: an area that takes clicks
+            w = new QWidget;
+            w->setMinimumSize(60, 30);
+            break;
     }
     Item& it = items_[feq];
     if (!it.widget) it.widget = w;
@@ -1252,7 +1255,10 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::RightButton) {
+            if (me->button() == Qt::LeftButton && c && c->kind == ControlKind::Region) {
+                QPoint at = to_dialog_units(content_->mapFromGlobal(me->globalPosition().toPoint()));
+                post(In(Kind::Key, feq).key(rt::Key::MouseLeft).at(at.x(), at.y()));
+            } else if (me->button() == Qt::RightButton) {
                 // Only the innermost watched widget reports (the event may travel up to parents).
                 static quint64 last_ts = 0;
                 if (me->timestamp() == last_ts && last_ts != 0) break;
