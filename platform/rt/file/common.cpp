@@ -256,7 +256,8 @@ int ShareLock::acquire(const std::string& data_path, int mode) {
     release();
     int fd = ::open(lock_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fd = ::open(lock_path(data_path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return err::AccessDenied;
+    // A folder nobody may write to (a read-only copy) has no writers to share with.
+    if (fd < 0) return (mode & 0x0f) == 0 && (mode & 0xf0) != mode::DenyAll ? 0 : err::AccessDenied;
     ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
     bool write = (mode & 0x0f) != 0;
     int share = mode & 0xf0;
@@ -292,7 +293,7 @@ bool ShareLock::others_open() const {
 }
 
 int ShareLock::lock(int seconds) {
-    if (fd_ < 0) return err::FileNotOpen;
+    if (fd_ < 0) return err::AccessDenied;  // opened without a lock file (read-only folder)
     if (locked_) return 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
