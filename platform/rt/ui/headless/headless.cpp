@@ -21,6 +21,15 @@ int standard_button(const std::string& name) {
     return 0;
 }
 
+// The answer a button's text stands for in a box: its 1-based index among texts of its own,
+// else a standard button the box offers (0 when none).
+int button_value(const MessageRequest& r, const std::string& button) {
+    for (size_t i = 0; i < r.button_texts.size(); ++i)
+        if (same_text(plain_text(r.button_texts[i]), plain_text(button))) return int(i) + 1;
+    int b = r.button_texts.empty() ? standard_button(button) : 0;
+    return (r.buttons & b) ? b : 0;
+}
+
 // Slices of waiting, so a thread that ends without telling is noticed.
 constexpr auto kSlice = std::chrono::milliseconds(20);
 
@@ -104,12 +113,7 @@ int Headless::message(const MessageRequest& r) {
     for (auto it = rules_.begin(); it != rules_.end(); ++it) {
         if (!caption_matches(r.caption, it->caption)) continue;
         int answer = it->answer;
-        if (!it->button.empty()) {
-            answer = 0;
-            for (size_t i = 0; i < r.button_texts.size(); ++i)
-                if (same_text(plain_text(r.button_texts[i]), plain_text(it->button))) answer = int(i) + 1;
-            if (!answer && r.button_texts.empty()) answer = standard_button(it->button);
-        }
+        if (!it->button.empty()) answer = button_value(r, it->button);
         rules_.erase(it);
         shown.answer = answer;
         shown.answered_by_rule = true;
@@ -138,29 +142,31 @@ int Headless::message(const MessageRequest& r) {
     return answer;
 }
 
+namespace {
+// The next queued answer of a dialog; none queued: cancelled.
+template <class T>
+std::optional<T> next_answer(std::deque<std::optional<T>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto a = std::move(answers.front());
+    answers.pop_front();
+    return a;
+}
+}  // namespace
+
 std::optional<std::string> Headless::file_dialog(const FileDialogRequest& r) {
     std::lock_guard lk(m_);
     file_requests_.push_back(r);
-    if (file_answers_.empty()) return std::nullopt;
-    auto a = file_answers_.front();
-    file_answers_.pop_front();
-    return a;
+    return next_answer(file_answers_);
 }
 
 std::optional<PrinterChoice> Headless::printer_dialog(const std::string&, const PrinterChoice&) {
     std::lock_guard lk(m_);
-    if (printer_answers_.empty()) return std::nullopt;
-    auto a = printer_answers_.front();
-    printer_answers_.pop_front();
-    return a;
+    return next_answer(printer_answers_);
 }
 
 std::optional<FontChoice> Headless::font_dialog(const std::string&, const FontChoice&) {
     std::lock_guard lk(m_);
-    if (font_answers_.empty()) return std::nullopt;
-    auto a = font_answers_.front();
-    font_answers_.pop_front();
-    return a;
+    return next_answer(font_answers_);
 }
 
 int Headless::popup(int, const std::vector<std::string>& items, int, int) {
@@ -280,9 +286,8 @@ void Headless::expect_message(const std::string& caption, const std::string& but
     rules_.push_back({caption, 0, button});
 }
 
-std::optional<MessageRequest> Headless::wait_message(const std::string& caption,
+std::shared_ptr<Headless::Box> Headless::waiting_box(std::unique_lock<std::mutex>& lk, const std::string& caption,
                                                      std::optional<std::chrono::milliseconds> t) {
-    std::unique_lock lk(m_);
     std::shared_ptr<Box> found;
     cv_.wait_for(lk, pick(t), [&] {
         for (auto& b : boxes_)
@@ -292,21 +297,20 @@ std::optional<MessageRequest> Headless::wait_message(const std::string& caption,
             }
         return false;
     });
+    return found;
+}
+
+std::optional<MessageRequest> Headless::wait_message(const std::string& caption,
+                                                     std::optional<std::chrono::milliseconds> t) {
+    std::unique_lock lk(m_);
+    std::shared_ptr<Box> found = waiting_box(lk, caption, t);
     if (!found) return std::nullopt;
     return found->request;
 }
 
 bool Headless::answer(const std::string& caption, int button, std::optional<std::chrono::milliseconds> t) {
     std::unique_lock lk(m_);
-    std::shared_ptr<Box> found;
-    cv_.wait_for(lk, pick(t), [&] {
-        for (auto& b : boxes_)
-            if (!b->answer && (caption.empty() || caption_matches(b->request.caption, caption))) {
-                found = b;
-                return true;
-            }
-        return false;
-    });
+    std::shared_ptr<Box> found = waiting_box(lk, caption, t);
     if (!found) return false;
     int thread = found->thread;
     threads_[thread].waiting = false;
@@ -326,10 +330,7 @@ bool Headless::answer(const std::string& caption, const std::string& button,
                       std::optional<std::chrono::milliseconds> t) {
     auto req = wait_message(caption, t);
     if (!req) return false;
-    int value = 0;
-    for (size_t i = 0; i < req->button_texts.size(); ++i)
-        if (same_text(plain_text(req->button_texts[i]), plain_text(button))) value = int(i) + 1;
-    if (!value && req->button_texts.empty() && (req->buttons & standard_button(button))) value = standard_button(button);
+    int value = button_value(*req, button);
     if (!value) return false;
     return answer(caption, value, t);
 }
@@ -395,46 +396,34 @@ bool Driven::send(Input in, bool needs_reach) {
     return ui_->drive(id_, std::move(in));
 }
 
+namespace {
+Input make(Input::Kind kind, const std::string& name = {}, int row = 0, std::string text = {}) {
+    Input in;
+    in.kind = kind;
+    in.name = name;
+    in.row = row;
+    in.text = std::move(text);
+    return in;
+}
+}  // namespace
+
 bool Driven::type(const std::string& control, const std::string& text) {
     auto s = snapshot();
     const Control* c = s ? s->find(control) : nullptr;
     if (!c || c->readonly) return false;
-    Input in;
-    in.kind = Input::Kind::SetValue;
-    in.name = control;
-    in.text = text;
-    return send(in);
+    return send(make(Input::Kind::SetValue, control, 0, text));
 }
 
 bool Driven::check(const std::string& control, bool on) {
-    Input in;
-    in.kind = Input::Kind::SetValue;
-    in.name = control;
-    in.text = on ? "1" : "0";
-    return send(in);
+    return send(make(Input::Kind::SetValue, control, 0, on ? "1" : "0"));
 }
 
-bool Driven::press(const std::string& control) {
-    Input in;
-    in.kind = Input::Kind::Press;
-    in.name = control;
-    return send(in);
-}
+bool Driven::press(const std::string& control) { return send(make(Input::Kind::Press, control)); }
 
-bool Driven::select_row(const std::string& control, int row) {
-    Input in;
-    in.kind = Input::Kind::Select;
-    in.name = control;
-    in.row = row;
-    return send(in);
-}
+bool Driven::select_row(const std::string& control, int row) { return send(make(Input::Kind::Select, control, row)); }
 
 bool Driven::activate_row(const std::string& control, int row) {
-    Input in;
-    in.kind = Input::Kind::Activate;
-    in.name = control;
-    in.row = row;
-    return send(in);
+    return send(make(Input::Kind::Activate, control, row));
 }
 
 bool Driven::choose(const std::string& control, const std::string& text) {
@@ -447,32 +436,20 @@ bool Driven::choose(const std::string& control, const std::string& text) {
 }
 
 bool Driven::choose_tab(const std::string& sheet, int index) {
-    Input in;
-    in.kind = Input::Kind::ChooseTab;
-    in.name = sheet;
-    in.row = index;
-    return send(in);
+    return send(make(Input::Kind::ChooseTab, sheet, index));
 }
 
-bool Driven::choose_tab(const std::string& tab) {
-    Input in;
-    in.kind = Input::Kind::ChooseTab;
-    in.name = tab;
-    return send(in, false);
-}
+// The tab itself is hidden from the snapshot's point of view while another is chosen.
+bool Driven::choose_tab(const std::string& tab) { return send(make(Input::Kind::ChooseTab, tab), false); }
 
 bool Driven::scroll(const std::string& list, int event, int thumb) {
-    Input in;
-    in.kind = Input::Kind::Scroll;
-    in.name = list;
+    Input in = make(Input::Kind::Scroll, list, thumb);
     in.event = event;
-    in.row = thumb;
     return send(in);
 }
 
 bool Driven::key(int k, const std::string& control) {
-    Input in;
-    in.kind = Input::Kind::Key;
+    Input in = make(Input::Kind::Key);
     in.key = k;
     if (!control.empty()) {
         auto s = snapshot();
@@ -487,39 +464,16 @@ bool Driven::key(int k, const std::string& control) {
 
 bool Driven::right_click(const std::string& control) { return key(Key::MouseRight, control); }
 
-bool Driven::focus(const std::string& control) {
-    Input in;
-    in.kind = Input::Kind::Focus;
-    in.name = control;
-    return send(in);
-}
+bool Driven::focus(const std::string& control) { return send(make(Input::Kind::Focus, control)); }
 
-bool Driven::close() {
-    Input in;
-    in.kind = Input::Kind::Close;
-    return send(in);
-}
+bool Driven::close() { return send(make(Input::Kind::Close)); }
 
-bool Driven::activate_window(bool gained) {
-    Input in;
-    in.kind = Input::Kind::WindowFocus;
-    in.row = gained ? 1 : 0;
-    return send(in);
-}
+bool Driven::activate_window(bool gained) { return send(make(Input::Kind::WindowFocus, {}, gained ? 1 : 0)); }
 
-bool Driven::iconize(bool on) {
-    Input in;
-    in.kind = Input::Kind::Iconize;
-    in.row = on ? 1 : 0;
-    return send(in);
-}
+bool Driven::iconize(bool on) { return send(make(Input::Kind::Iconize, {}, on ? 1 : 0)); }
 
 bool Driven::set_visible_rows(const std::string& list, int rows) {
-    Input in;
-    in.kind = Input::Kind::Resize;
-    in.name = list;
-    in.row = rows;
-    return send(in, false);
+    return send(make(Input::Kind::Resize, list, rows), false);
 }
 
 const Control* Driven::find(const std::string& control) const {

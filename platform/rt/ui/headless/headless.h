@@ -172,6 +172,8 @@ private:
         std::optional<int> answer;
     };
     bool settled_locked(int thread, uint64_t seq);
+    std::shared_ptr<Box> waiting_box(std::unique_lock<std::mutex>& lk, const std::string& caption,
+                                     std::optional<std::chrono::milliseconds> t);
     std::chrono::milliseconds pick(std::optional<std::chrono::milliseconds> t) const { return t ? *t : timeout; }
 
     mutable std::mutex m_;
