@@ -10,6 +10,15 @@ using abc::Level;
 using fixture::Files;
 namespace fs = rt::file;
 
+namespace {
+// Opens the parent file holding one record, "A" Alpha.
+void open_with_alpha(Files& f) {
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    f.par = {0, "A", "Alpha"};
+    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+}
+}  // namespace
+
 TEST(FileManager, OpensCreatingTheFileAndCountsOpens) {
     fixture::Messages box;
     Files f("open_counts");
@@ -48,9 +57,7 @@ TEST(FileManager, UseOpensOnFirstNeedButALazyFileMustBeOpenedFirst) {
 TEST(FileManager, FetchClearsTheBufferOnFailureTryFetchKeepsIt) {
     fixture::Messages box;
     Files f("fetch");
-    ASSERT_EQ(f.fparent.Open(), Level::Benign);
-    f.par = {0, "A", "Alpha"};
-    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    open_with_alpha(f);
     f.par = {0, "B", "typed"};
     EXPECT_EQ(f.fparent.TryFetch(fixture::PAR_Code_Key), Level::Notify);
     EXPECT_EQ(f.par.Name, "typed");
@@ -136,9 +143,7 @@ TEST(FileManager, DuplicateKeyNamesTheKeyAndAddsNothing) {
 TEST(FileManager, UpdateRefusesARecordChangedByAnotherStation) {
     fixture::Messages box;
     Files f("changed");
-    ASSERT_EQ(f.fparent.Open(), Level::Benign);
-    f.par = {0, "A", "Alpha"};
-    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    open_with_alpha(f);
     f.par.Code = "A";
     ASSERT_EQ(f.fparent.Fetch(fixture::PAR_Code_Key), Level::Benign);
 
@@ -174,9 +179,7 @@ TEST(FileManager, UpdateRefusesARecordChangedByAnotherStation) {
 TEST(FileManager, DeleteAsksWhenToldAndSaveRestoreBuffer) {
     fixture::Messages box;
     Files f("delete");
-    ASSERT_EQ(f.fparent.Open(), Level::Benign);
-    f.par = {0, "A", "Alpha"};
-    ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+    open_with_alpha(f);
     int id = f.fparent.SaveBuffer();
     f.par = {};
     f.fparent.RestoreBuffer(id);
