@@ -1,2 +1,319 @@
-// Brings the data files of an older installation up to date.
-int main() { return 0; }
+// Brings the data files of an older installation up to date: upgrades every file to its current
+// structure, completes the setup records, rebuilds the running totals and recomputes balances.
+// Run by hand with no other program using the data folder; every file is held exclusively.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/credentials.h"
+#include "data/managers/managers.h"
+#include "platform/rt/error.h"
+#include "platform/rt/ui/message.h"
+#include "platform/upgrade/kit.h"
+#include "programs/common/console.h"
+#include "programs/common/defaults.h"
+#include "programs/common/program.h"
+#include "programs/convert/passes.h"
+
+namespace fs = rt::file;
+using abc::Level;
+using data::FileId;
+
+namespace {
+
+struct KitFile {
+    const fs::FileDecl* decl;
+    const char* label;
+    const char* prefix;
+    int version;
+    const char* renamed = nullptr;  // the field carrying a former name, and that name
+    const char* former = nullptr;
+};
+
+// The structures this program converts to.
+const std::vector<KitFile>& kit_files() {
+    static const std::vector<KitFile> f{
+        {&ACCOUNT_DECL, "Account", "ACC", 24},
+        {&CATEGORY_DECL, "Category", "CAT", 7},
+        {&CHCKBOOK_DECL, "ChckBook", "CHE", 19},
+        {&CREDIT_DECL, "Credit", "CRE", 82},
+        {&CRSCRIPTION_DECL, "Crscription", "CRS", 58},
+        {&CUSTOMER_DECL, "Customer", "CUS", 123, "CUS:ShippingMethod", "Cus:DisplayShipping"},
+        {&DESCRIPTION_DECL, "Description", "DEC", 100},
+        {&FINANCE_DECL, "Finance", "FIN", 71},
+        {&IMPEXP_DECL, "ImpExp", "IMP", 6},
+        {&INVOICE_DECL, "Invoice", "INV", 152},
+        {&MEMOS_DECL, "Memos", "MEM", 11},
+        {&PURDESCRIPTION_DECL, "PurDescription", "PUD", 37},
+        {&PURORDER_DECL, "PurOrder", "PUR", 75},
+        {&SCATEGORY_DECL, "SCategory", "SCA", 4},
+        {&SALESMAN_DECL, "Salesman", "SAL", 21},
+        {&SERIALNO_DECL, "SerialNo", "SEN", 9},
+        {&SETREP_DECL, "SetRep", "SER", 63},
+        {&SETUP_DECL, "SetUp", "SET", 208, "SET:ShippingMethod", "Set:DisplayShipping"},
+        {&SHIPPING_DECL, "Shipping", "SHI", 2},
+        {&SPECIAL_DECL, "Special", "SPE", 19},
+        {&STOCK_DECL, "Stock", "STO", 97},
+        {&STSTREND_DECL, "Ststrend", "STS", 24},
+        {&TAGFILEPOS_DECL, "TagFilePos_", "TP_", 3},
+        {&TAGFILE_DECL, "TagFile_", "TF_", 3},
+        {&TAGSET_DECL, "TagSet_", "TS_", 3},
+        {&TOTALINV_DECL, "TotalInv", "TOT", 16},
+        {&VENFIN_DECL, "VenFin", "VEF", 42},
+        {&VENDOR_DECL, "Vendor", "VEN", 57, "VEN:ShippingMethod", "Ven:DisplayShipping"},
+    };
+    return f;
+}
+
+bool declare_kit() {
+    static bool done = false;
+    static bool ok = true;
+    if (done) return ok;
+    done = true;
+    upgrade::set_reporter([](const std::string& line) { programs::say(line); });
+    upgrade::ds_SetUPGPath(R"(.\data)", 0);
+    upgrade::ds_SetOption("BadFile", 0);
+    upgrade::ds_AddDriver("Tps", nullptr, 1);
+    upgrade::ds_IgnoreDriver("AllFiles", 1);
+    upgrade::ds_SetOption("SPCreate", 1);
+    for (const auto& k : kit_files()) {
+        ok = upgrade::ds_UsingFile(*k.decl, k.label, k.prefix, k.version) && ok;
+        if (k.renamed) ok = upgrade::ds_AlternateFieldName(k.renamed, k.former) && ok;
+    }
+    return ok;
+}
+
+// The files opened and held, in this order.
+const std::vector<FileId> kOpened{
+    FileId::SETUP,   FileId::SETREP,   FileId::ACCOUNT,        FileId::CATEGORY, FileId::CHCKBOOK, FileId::CREDIT,
+    FileId::CRSCRIPTION, FileId::CUSTOMER, FileId::DESCRIPTION, FileId::FINANCE, FileId::IMPEXP,  FileId::INVOICE,
+    FileId::MEMOS,   FileId::PURORDER, FileId::PURDESCRIPTION, FileId::SALESMAN, FileId::SCATEGORY, FileId::SERIALNO,
+    FileId::SPECIAL, FileId::STOCK,    FileId::STSTREND,       FileId::VENDOR,   FileId::VENFIN,
+};
+
+// The running totals each walked file feeds: when the file cannot be opened, those totals keep
+// what they held rather than drop to zero.
+const std::map<FileId, std::vector<int>>& fed_totals() {
+    static const std::map<FileId, std::vector<int>> m{
+        {FileId::INVOICE, {1, 4, 5, 6, 7, 8, 9, 10}},
+        {FileId::PURORDER, {2, 15, 16, 22}},
+        {FileId::CREDIT, {3, 11, 12, 13, 14}},
+        {FileId::ACCOUNT, {17}},
+        {FileId::CHCKBOOK, {18}},
+        {FileId::CUSTOMER, {19}},
+        {FileId::VENDOR, {20}},
+        {FileId::STOCK, {21}},
+    };
+    return m;
+}
+
+class Converter {
+public:
+    explicit Converter(abc::ErrorClass& errors) : errors_(errors) {}
+    int run();
+
+private:
+    bool open(FileId id);
+    bool ok(FileId id) const { return !failed_.count(id); }
+    void read_old_totals();
+    void complete_setup();
+    void complete_setrep();
+    void add_shipping();
+    bool write_totals();
+    int64_t records(FileId id) { return ok(id) ? fs::RECORDS(data::access(id)->file()) : 0; }
+
+    abc::ErrorClass& errors_;
+    std::set<FileId> failed_;
+    std::vector<std::string> failed_names_;
+    std::map<int, TotalInvRecord> old_totals_;
+    convert::Totals totals_;
+};
+
+// Opens through the kit (which upgrades an older file), then counts it on its manager.
+bool Converter::open(FileId id) {
+    abc::FileManager& m = *data::access(id);
+    int code = upgrade::ds_FileOpen(m.file(), fs::mode::ReadWrite | fs::mode::DenyAll);
+    if (code == 0 && m.Open() == Level::Benign) return true;
+    if (code) {
+        errors_.SetErrors();
+        m.Throw(abc::Msg::OpenFailed);
+    }
+    failed_.insert(id);
+    failed_names_.push_back(programs::shown_name(m.file()));
+    return false;
+}
+
+void Converter::read_old_totals() {
+    fs::File& f = TOTALINV;
+    const TotalInvRecord saved = TOT;
+    fs::SET(f);
+    while (fs::NEXT(f), rt::ERRORCODE() == 0) old_totals_[TOT.RECORDNO] = TOT;
+    TOT = saved;
+}
+
+void Converter::complete_setup() {
+    SET = {};
+    SET.RECORDNO = 1;
+    if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) != Level::Benign) {
+        SET = {};
+        SET.RECORDNO = 1;
+        if (!programs::add_record(*ACCESS_SETUP)) return;
+    }
+    defaults::complete_setup(SET);
+    ACCESS_SETUP->Update();
+}
+
+void Converter::complete_setrep() {
+    SER = {};
+    SER.RECORDNO = 1;
+    if (ACCESS_SETREP->TryFetch(SER_RecordNo_Key) != Level::Benign) {
+        SER = {};
+        SER.RECORDNO = 1;
+        if (!programs::add_record(*ACCESS_SETREP)) return;
+    }
+    defaults::complete_setrep(SER);
+    ACCESS_SETREP->Update();
+}
+
+// A folder without a shipping file gets one with the methods; an existing one is only upgraded.
+void Converter::add_shipping() {
+    const bool existed = fs::EXISTS(SHIPPING);
+    if (!existed) {
+        fs::CREATE(SHIPPING);
+        if (rt::ERRORCODE()) {
+            errors_.SetErrors();
+            ACCESS_SHIPPING->Throw(abc::Msg::CreateFailed);
+            failed_.insert(FileId::SHIPPING);
+            failed_names_.push_back(programs::shown_name(SHIPPING));
+            return;
+        }
+    }
+    if (!open(FileId::SHIPPING) || existed) return;
+    for (size_t n = 0; n < defaults::kShippingMethods.size(); ++n) {
+        SHI = {};
+        SHI.RECORDNO = static_cast<int32_t>(n + 1);
+        SHI.SHIPPINGMETHOD = defaults::kShippingMethods[n];
+        programs::add_record(*ACCESS_SHIPPING);
+    }
+}
+
+// Replaces the running totals with the rebuilt ones, all at once.
+bool Converter::write_totals() {
+    if (!ok(FileId::TOTALINV)) {
+        // An unreadable totals file is rebuilt from nothing.
+        fs::CREATE(TOTALINV);
+        if (rt::ERRORCODE()) {
+            errors_.SetErrors();
+            ACCESS_TOTALINV->Throw(abc::Msg::CreateFailed);
+            return false;
+        }
+        failed_.erase(FileId::TOTALINV);
+        std::erase(failed_names_, programs::shown_name(TOTALINV));
+        if (!open(FileId::TOTALINV)) return false;
+    }
+    fs::LOGOUT(10, {&TOTALINV});
+    if (rt::ERRORCODE()) {
+        errors_.SetErrors();
+        ACCESS_TOTALINV->Throw(abc::Msg::LogoutFailed);
+        return false;
+    }
+    bool good = true;
+    fs::SET(TOTALINV);
+    while (good && (fs::NEXT(TOTALINV), rt::ERRORCODE() == 0)) {
+        fs::DELETE(TOTALINV);
+        good = rt::ERRORCODE() == 0;
+    }
+    for (int n = totals::kFirst; good && n <= totals::kLast; ++n) {
+        TOT = totals_[n];
+        for (const auto& [file, numbers] : fed_totals())
+            if (!ok(file) && std::count(numbers.begin(), numbers.end(), n) && old_totals_.count(n))
+                TOT = old_totals_[n];
+        good = programs::add_record(*ACCESS_TOTALINV);
+    }
+    if (!good) {
+        fs::ROLLBACK();
+        programs::warn("The running totals were left as they were.");
+        return false;
+    }
+    fs::COMMIT();
+    return rt::ERRORCODE() == 0;
+}
+
+int Converter::run() {
+    if (!declare_kit()) programs::warn("The file declarations disagree with this program's data files.");
+    // The tag store and the temporary stock file go: tags refer to records by position.
+    for (fs::File* f : {&TAGFILEPOS_, &TAGSET_, &TAGFILE_}) {
+        fs::CLOSE(*f);
+        if (fs::EXISTS(*f)) fs::REMOVE(*f);
+        if (rt::ERRORCODE() && rt::ERRORCODE() != rt::err::FileNotFound)
+            programs::warn("Cannot delete " + programs::shown_name(*f) + ": " + rt::ERROR());
+    }
+    programs::remove_tempfile();
+
+    for (FileId id : kOpened) open(id);
+    if (open(FileId::TOTALINV)) read_old_totals();
+
+    if (ok(FileId::SETUP)) complete_setup();
+    if (ok(FileId::SETREP)) complete_setrep();
+    add_shipping();
+
+    convert::Context c{totals_};
+    c.ledger_ok = ok(FileId::FINANCE);
+    c.vendor_ledger_ok = ok(FileId::VENFIN);
+    c.customers_ok = ok(FileId::CUSTOMER);
+    c.can_seal = !data::credentials::seal("0").empty();
+    if (!c.can_seal)
+        programs::warn("Payment credentials cannot be sealed: records holding them are left unchanged.");
+
+    struct Pass {
+        FileId file;
+        bool (*run)(convert::Context&);
+    };
+    const Pass passes[] = {
+        {FileId::ACCOUNT, convert::FixBusinessExpenses}, {FileId::CHCKBOOK, convert::FixCheckBook},
+        {FileId::CUSTOMER, convert::FixCustomer},        {FileId::CREDIT, convert::FixCredit},
+        {FileId::DESCRIPTION, convert::FixDescription},  {FileId::STOCK, convert::FixInventory},
+        {FileId::INVOICE, convert::FixInvoice},          {FileId::VENDOR, convert::FixVendor},
+        {FileId::PURORDER, convert::FixPurchaseOrder},
+    };
+    bool all_passes = true;
+    for (const auto& p : passes)
+        if (ok(p.file) && records(p.file) > 0) all_passes = p.run(c) && all_passes;
+
+    totals_[totals::CustomerCount].TOTALITEMS = static_cast<int32_t>(records(FileId::CUSTOMER));
+    totals_[totals::VendorCount].TOTALITEMS = static_cast<int32_t>(records(FileId::VENDOR));
+    totals_[totals::StockCount].TOTALITEMS = static_cast<int32_t>(records(FileId::STOCK));
+    const bool totals_written = write_totals();
+    if (totals_written) programs::say("Running totals rebuilt.");
+
+    if (failed_names_.empty() && totals_written && all_passes) {
+        rt::MESSAGE("Your Data Files have been Converted.", "Have a great day!...", rt::Icon::Asterisk, rt::Button::Ok,
+                    rt::Button::Ok);
+        return 0;
+    }
+    std::string names;
+    for (const auto& n : failed_names_) names += "|" + n;
+    rt::MESSAGE(failed_names_.empty() ? "Some of your Data Files could not be converted completely; see the messages above."
+                                      : "These Data Files could not be converted:" + names +
+                                            "|The other Data Files have been Converted.",
+                "Conversion incomplete", rt::Icon::Exclamation, rt::Button::Ok, rt::Button::Ok);
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    data::LayerOptions options;
+    options.exclusive = true;
+    options.eager_tempfile = false;
+    options.with_tempfile = false;
+    options.transactions = false;
+    programs::DataLayer layer(options);
+    // A file that cannot be opened is reported and the others are still converted.
+    for (int id : {abc::Msg::OpenFailed, abc::Msg::CreateFailed, abc::Msg::RebuildFailed})
+        layer.errors().SetFatality(id, Level::Notify);
+    Converter converter(layer.errors());
+    return converter.run();
+}

@@ -1,0 +1,339 @@
+#include "programs/convert/passes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "data/dictionary/credentials.h"
+#include "data/managers/managers.h"
+#include "platform/rt/error.h"
+#include "programs/common/console.h"
+#include "programs/common/defaults.h"
+
+namespace convert {
+namespace {
+
+namespace fs = rt::file;
+using defaults::blank;
+
+std::string clip(const std::string& s) {
+    size_t end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string{} : s.substr(0, end + 1);
+}
+
+// Text comparisons ignore trailing blanks; `nocase` as the keys compare.
+bool same(const std::string& a, const std::string& b, bool nocase = false) {
+    std::string x = clip(a), y = clip(b);
+    if (!nocase) return x == y;
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
+               return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
+           });
+}
+
+constexpr int64_t kBatch = 2000;
+
+// Walks the file in key order (or file order without a key) and runs the step on each record;
+// a step returning true has changed the record, which is written back. Writes go in batches.
+// A record whose payment credentials could not be opened is never written back: writing it
+// would replace them with blanks.
+template <class Step>
+bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const fs::Key* order, Context& c,
+          Step step) {
+    programs::Progress progress(text, fs::RECORDS(f));
+    const bool protects = !f.decl().protected_fields.empty();
+    if (order) fs::SET(f, *order);
+    else fs::SET(f);
+    fs::STREAM(f);
+    int64_t kept = 0;
+    bool ok = true;
+    std::string stop;
+    for (;;) {
+        const unsigned long failures_before = data::credentials::failures();
+        fs::NEXT(f);
+        if (rt::ERRORCODE() == rt::err::RecordNotAvailable) break;
+        if (rt::ERRORCODE()) {
+            manager.Errors()->SetErrors();
+            manager.Throw(abc::Msg::AbortReading);
+            ok = false;
+            stop = "stopped by a read error";
+            break;
+        }
+        const bool unreadable = protects && data::credentials::failures() != failures_before;
+        if (step()) {
+            if (unreadable || (protects && !c.can_seal)) {
+                ++kept;
+            } else {
+                fs::PUT(f);
+                if (rt::ERRORCODE()) {
+                    manager.Errors()->SetErrors();
+                    manager.ThrowFile(abc::Msg::PutFailed, "Process:View");
+                    ok = false;
+                    stop = "stopped: a record could not be written";
+                    break;
+                }
+            }
+        }
+        progress.step();
+        if (progress.done() % kBatch == 0) {
+            fs::FLUSH(f);
+            fs::STREAM(f);
+        }
+    }
+    fs::FLUSH(f);
+    if (kept)
+        programs::warn("  " + std::to_string(kept) + " " + f.decl().kit_name +
+                       " records left unchanged: their payment credentials could not be opened or sealed");
+    progress.finish(stop);
+    return ok;
+}
+
+}  // namespace
+
+Totals::Totals() {
+    for (int n = 0; n <= totals::kLast; ++n) rec_[static_cast<size_t>(n)] = defaults::new_total(n);
+}
+
+void Totals::add(int n, const Amounts& a) {
+    TotalInvRecord& t = (*this)[n];
+    t.COST += a.cost;
+    t.RETAIL += a.retail;
+    t.DISCOUNT += a.discount;
+    t.COD += a.cod;
+    t.SHIPPING += a.shipping;
+    t.TAX += a.tax;
+    t.COUNTYTAX += a.countytax;
+    t.CITYTAX += a.citytax;
+    t.LABOR += a.labor;
+    t.TOTALDUE += a.totaldue;
+    t.GST += a.gst;
+    t.TOTALCOST += a.totalcost;
+    ++t.TOTALITEMS;
+}
+
+void Totals::count(int n) { ++(*this)[n].TOTALITEMS; }
+
+void Totals::add_or_count(int n, bool add_amounts, const Amounts& a) {
+    if (add_amounts) add(n, a);
+    else count(n);
+}
+
+bool FixBusinessExpenses(Context& c) {
+    return walk("Converting BusinessExpenses Records", ACCOUNT, *ACCESS_ACCOUNT, nullptr, c, [&] {
+        TotalInvRecord& t = c.totals[totals::BusinessExpenses];
+        t.TOTALCOST += ACC.AmountPaid;
+        if (ACC.AmountDue != 0) t.TOTALDUE += ACC.AmountDue - ACC.AmountPaid;
+        t.RETAIL += ACC.AmountWOTax;
+        // The expense forms and the closeout keep the tax in TAX.
+        t.TAX += ACC.AmountTax;
+        ++t.TOTALITEMS;
+        return false;
+    });
+}
+
+bool FixCheckBook(Context& c) {
+    // In entry order: an initial balance starts the balance again.
+    return walk("Converting CheckBook Records", CHCKBOOK, *ACCESS_CHCKBOOK, &CHE_RecordNo_Key, c, [&] {
+        TotalInvRecord& t = c.totals[totals::CheckBook];
+        if (CHE.InitialBalance != 0) {
+            t.TOTALCOST = CHE.Amount;
+        } else if (CHE.Deposit != 0) {
+            t.TOTALCOST += CHE.Amount;
+            t.LABOR += CHE.Amount;
+        } else if (CHE.CheckNo != 0) {
+            t.TOTALCOST -= CHE.Amount;
+            t.TOTALDUE += CHE.Amount;
+            t.GST += 1;
+        } else if (same(CHE.DisplayItem, "SC")) {
+            t.TOTALCOST -= CHE.Amount;
+            t.RETAIL += CHE.Amount;
+        } else {
+            t.TOTALCOST -= CHE.Amount;
+        }
+        return false;
+    });
+}
+
+bool FixCustomer(Context& c) {
+    // File order: a customer without a number is converted too.
+    return walk("Converting Customer Records", CUSTOMER, *ACCESS_CUSTOMER, nullptr, c, [&] {
+        const CustomerRecord before = CUS;
+        if (c.ledger_ok) {
+            double balance = 0;
+            uint8_t present = 0;
+            if (!blank(CUS.CustomerNo)) {
+                FIN = {};
+                FIN.CustomerNo = clip(CUS.CustomerNo);
+                fs::SET(FINANCE, FIN_CustomerNo_Key, FIN_CustomerNo_Key);
+                while (fs::NEXT(FINANCE), rt::ERRORCODE() == 0) {
+                    if (!same(FIN.CustomerNo, CUS.CustomerNo, true)) break;
+                    present = 1;
+                    if (same(FIN.DisplayPaymentTerms, "CREDIT")) continue;
+                    if (FIN.InvoiceNo != 0 || FIN.CreditMemoNo != 0 || same(FIN.DisplayPaymentTerms, "FC") ||
+                        same(FIN.DisplayPaymentTerms, "INIBAL", true))
+                        balance += FIN.AmountDue;
+                    else
+                        balance -= FIN.AmountDue;
+                }
+            }
+            CUS.Balance = balance;
+            CUS.FinancePresent = present;
+        }
+        if (blank(CUS.DisplayCurrencyType)) {
+            CUS.CurrencySymbol = SET.CURRENCYSYMBOL;
+            CUS.DisplayCurrencySymbolOther = SET.DISPLAYCURRENCYSYMBOLOTHER;
+            CUS.DisplayCurrencyType = SET.DISPLAYCURRENCYTYPE;
+            CUS.CurrencyRate = 1.0;
+            CUS.CurrencyLocation = SET.CURRENCYLOCATION;
+        }
+        if (blank(CUS.DefaultPriceLabel)) CUS.DefaultPriceLabel = "NONE";
+        return !(CUS == before);
+    });
+}
+
+bool FixCredit(Context& c) {
+    return walk("Converting Credit Records", CREDIT, *ACCESS_CREDIT, nullptr, c, [&] {
+        Amounts a;
+        a.cost = CRE.COST;
+        a.retail = CRE.RETAIL;
+        a.discount = CRE.TOTALDISCOUNT;
+        a.shipping = CRE.SHIPPING;
+        a.tax = CRE.TAX;
+        a.gst = CRE.GST;
+        a.countytax = CRE.COUNTYTAX;
+        a.citytax = CRE.CITYTAX;
+        a.labor = CRE.LABOR;
+        a.totaldue = CRE.TotalDue;
+        c.totals.add(totals::CreditMemos, a);
+        c.totals.add_or_count(totals::CreditMemosWithCustomerNo, !blank(CRE.CustomerNo), a);
+        c.totals.add_or_count(totals::CreditMemosWithLastName, !blank(CRE.LName), a);
+        c.totals.add_or_count(totals::CreditMemosWithCompany, !blank(CRE.Company), a);
+        c.totals.add_or_count(totals::CreditMemosWithSalesman, !blank(CRE.SalesmanNo), a);
+        return false;
+    });
+}
+
+namespace {
+std::string SetUpRecord::*set_price(int n) {
+    static constexpr std::string SetUpRecord::*p[] = {&SetUpRecord::PRICE1, &SetUpRecord::PRICE2, &SetUpRecord::PRICE3,
+                                                      &SetUpRecord::PRICE4, &SetUpRecord::PRICE5, &SetUpRecord::PRICE6};
+    return p[n - 1];
+}
+}  // namespace
+
+bool FixDescription(Context& c) {
+    return walk("Converting Description Records", DESCRIPTION, *ACCESS_DESCRIPTION, nullptr, c, [&] {
+        if (!blank(DEC.PRICELABEL1)) return false;
+        std::string* labels[] = {&DEC.PRICELABEL1, &DEC.PRICELABEL2, &DEC.PRICELABEL3,
+                                 &DEC.PRICELABEL4, &DEC.PRICELABEL5, &DEC.PRICELABEL6};
+        const DescriptionRecord before = DEC;
+        for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*set_price(n));
+        return !(DEC == before);
+    });
+}
+
+bool FixInventory(Context& c) {
+    return walk("Converting Inventory Records", STOCK, *ACCESS_STOCK, nullptr, c, [&] {
+        const StockRecord before = STO;
+        if (blank(STO.Price1)) {
+            std::string* labels[] = {&STO.Price1, &STO.Price2, &STO.Price3, &STO.Price4, &STO.Price5, &STO.Price6};
+            for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*set_price(n));
+        }
+        if (STO.LabelPrice == 0) STO.LabelPrice = STO.Retail;
+        return !(STO == before);
+    });
+}
+
+bool FixInvoice(Context& c) {
+    return walk("Converting Invoice Records", INVOICE, *ACCESS_INVOICE, nullptr, c, [&] {
+        Amounts a;
+        a.cost = INV.COST;
+        a.retail = INV.RETAIL;
+        a.discount = INV.TOTALDISCOUNT;
+        a.cod = INV.COST;  // the cost total of the invoice lists, as the invoice form keeps it
+        a.shipping = INV.SHIPPING;
+        a.tax = INV.TAX;
+        a.gst = INV.GST;
+        a.countytax = INV.COUNTYTAX;
+        a.citytax = INV.CITYTAX;
+        a.labor = INV.LABOR;
+        a.totaldue = INV.TOTALDUE;
+        if (INV.Quotes == 0) {
+            c.totals.add(totals::Invoices, a);
+            c.totals.add_or_count(totals::InvoicesWithCustomerNo, !blank(INV.CustomerNo), a);
+            c.totals.add_or_count(totals::InvoicesWithOrderNo, !blank(INV.POnumber), a);
+            c.totals.add_or_count(totals::RecurringInvoices, INV.REBILL != 0, a);
+            c.totals.add_or_count(totals::InvoicesWithSalesman, !blank(INV.SalesmanNo), a);
+            c.totals.add_or_count(totals::InvoicesWithCompany, !blank(INV.Company), a);
+            c.totals.add_or_count(totals::InvoicesWithLastName, !blank(INV.LName), a);
+            c.totals.count(totals::Quotes);
+        } else {
+            c.totals.add(totals::Quotes, a);
+        }
+        const InvoiceRecord before = INV;
+        if (blank(INV.TERMNAME1)) {
+            INV.TERMNAME1 = "30 Days";
+            INV.TERMNAME2 = "60 Days";
+            INV.TERMNAME3 = "90 Days";
+        }
+        if (INV.USEPERCENTDISCOUNT == 0 && INV.CUSTOMERDISCOUNT == 0) {
+            INV.USEPERCENTDISCOUNT = 1;
+            if (INV.TOTALDISCOUNT == 0) INV.TOTALDISCOUNT = INV.RETAIL;
+        }
+        // An invoice keeps the currency it was written in; one without any takes its customer's.
+        if (blank(INV.DISPLAYCURRENCYTYPE) && !blank(INV.CustomerNo) && c.customers_ok) {
+            CUS = {};
+            CUS.CustomerNo = INV.CustomerNo;
+            fs::GET(CUSTOMER, CUS_CustomerNo_Key);
+            if (rt::ERRORCODE() == 0) {
+                INV.DISPLAYCURRENCYTYPE = CUS.DisplayCurrencyType;
+                INV.CURRENCYSYMBOL = CUS.CurrencySymbol;
+                INV.CURRENCYLOCATION = CUS.CurrencyLocation;
+            }
+        }
+        return !(INV == before);
+    });
+}
+
+bool FixVendor(Context& c) {
+    if (!c.vendor_ledger_ok) return false;
+    return walk("Converting Vendor Records", VENDOR, *ACCESS_VENDOR, nullptr, c, [&] {
+        const VendorRecord before = VEN;
+        double balance = 0;
+        // Set again from the ledger: a flag left from rows since removed does not linger.
+        uint8_t present = 0;
+        if (!blank(VEN.Vendor)) {
+            VEF = {};
+            VEF.Vendor = clip(VEN.Vendor);
+            fs::SET(VENFIN, VEF_Vendor_Key, VEF_Vendor_Key);
+            while (fs::NEXT(VENFIN), rt::ERRORCODE() == 0) {
+                if (!same(VEF.Vendor, VEN.Vendor, true)) break;
+                balance += VEF.AmountDue;
+                if (balance > 0) present = 1;
+            }
+        }
+        VEN.Balance = balance;
+        VEN.FinancePresent = present;
+        return !(VEN == before);
+    });
+}
+
+bool FixPurchaseOrder(Context& c) {
+    return walk("Converting Purchase Order Records", PURORDER, *ACCESS_PURORDER, nullptr, c, [&] {
+        Amounts a;
+        a.shipping = PUR.SHIPPING;
+        a.totaldue = PUR.TOTALDUE;
+        a.cost = PUR.COST;
+        a.discount = PUR.DISCOUNTAMOUNT;
+        a.tax = PUR.TAX;
+        a.countytax = PUR.COUNTYTAX;
+        a.citytax = PUR.CITYTAX;
+        a.gst = PUR.GST;
+        c.totals.add(totals::PurchaseOrders, a);
+        c.totals.add_or_count(totals::PurchaseOrdersWithCustomer, !blank(PUR.CustomerLName), a);
+        c.totals.add_or_count(totals::PurchaseOrdersWithSalesman, !blank(PUR.SalesmanNo), a);
+        c.totals.add_or_count(totals::PurchaseOrdersWithInvoice, PUR.InvoiceNo != 0, a);
+        return false;
+    });
+}
+
+}  // namespace convert

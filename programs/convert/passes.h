@@ -1,0 +1,52 @@
+#pragma once
+// The conversion passes: each walks one file, recomputes what older installations lack and adds
+// the documents into running totals kept in memory; the driver writes the totals at the end.
+#include <array>
+#include <cstdint>
+
+#include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
+
+namespace convert {
+
+// The money columns of a running total, in the file's order.
+struct Amounts {
+    double cost = 0, retail = 0, discount = 0, cod = 0, shipping = 0, tax = 0, countytax = 0, citytax = 0,
+           labor = 0, totaldue = 0, gst = 0, totalcost = 0;
+};
+
+class Totals {
+public:
+    Totals();
+    // Adds the amounts and counts the document.
+    void add(int n, const Amounts& a);
+    // Counts the document only.
+    void count(int n);
+    void add_or_count(int n, bool add_amounts, const Amounts& a);
+    TotalInvRecord& operator[](int n) { return rec_[static_cast<size_t>(n)]; }
+
+private:
+    std::array<TotalInvRecord, totals::kLast + 1> rec_;
+};
+
+// How the passes may write.
+struct Context {
+    Totals& totals;
+    bool ledger_ok = true;      // FINANCE could be opened: customer balances can be recomputed
+    bool vendor_ledger_ok = true;
+    bool customers_ok = true;   // CUSTOMER could be opened: invoices can look up their customer
+    bool can_seal = true;       // payment credentials can be sealed, so records holding them may be written
+};
+
+// Each returns false when it stopped before the end of its file.
+bool FixBusinessExpenses(Context& c);
+bool FixCheckBook(Context& c);
+bool FixCustomer(Context& c);
+bool FixCredit(Context& c);
+bool FixDescription(Context& c);
+bool FixInventory(Context& c);
+bool FixInvoice(Context& c);
+bool FixVendor(Context& c);
+bool FixPurchaseOrder(Context& c);
+
+}  // namespace convert
