@@ -235,10 +235,20 @@ TEST(StorageSharing, TransactionOverTwoFilesIsAllOrNothing) {
     ROLLBACK();
     EXPECT_EQ(RECORDS(docs.file) + RECORDS(lines.file), 0);
 
-    LOGOUT(2, {&docs.file, &lines.file});
+    // A text file cannot take part and drops out quietly.
+    FileDecl text_decl = item_decl(dir + "/out.csv", Driver::Basic);
+    ItemRecord text_rec;
+    File text(text_decl, &text_rec);
+    OPEN(text);
+    LOGOUT(2, {&docs.file, &lines.file, &text});
+    ASSERT_EQ(ERRORCODE(), 0);
     docs.add(1, "D1", "doc");
     lines.add(1, "L1", "line", 1, 1);
+    Items reader{dir + "/Docs.Tps"};
+    OPEN(reader.file);
+    EXPECT_EQ(RECORDS(reader.file), 0);  // not before the COMMIT
     COMMIT();
+    EXPECT_EQ(RECORDS(reader.file), 1);
     EXPECT_EQ(ERRORCODE(), 0);
     COMMIT();
     EXPECT_EQ(ERRORCODE(), 91);
