@@ -24,6 +24,7 @@ struct Fixture {
     abc::StepStringClass step;
     abc::IncrementalLocatorClass loc;
     Fixture() {
+        demo::RELATE_DEMO().Open();
         w.set_items(list, 20);
         w.set_format(list, "50L(2)|M~Code~@s10@#1#120L(2)|M~Name~@s30@#2#60R(2)~Amount~@n-12.2@#3#");
         wm.SetWindow(w);
@@ -36,6 +37,7 @@ struct Fixture {
         brw.AddField(rec.Name);
         brw.AddField(rec.Amount);
     }
+    ~Fixture() { demo::RELATE_DEMO().Close(); }
 };
 
 void ensure_file() {
@@ -43,10 +45,10 @@ void ensure_file() {
     if (done) return;
     demo::set_path("bench_ui/Demo.tps");
     demo::make_sample(g_records);
-    demo::RELATE_DEMO().Open();
     done = true;
 }
 
+// Opening the file, building the browse and reading its first page.
 void BM_OpenFirstPage(benchmark::State& state) {
     ensure_file();
     for (auto _ : state) {

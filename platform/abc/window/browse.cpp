@@ -237,7 +237,15 @@ int BrowseClass::page() const { return std::max(1, wm_->window().items(ListContr
 bool BrowseClass::read(bool next) {
     if (next) fs::NEXT(*view_);
     else fs::PREVIOUS(*view_);
-    return rt::ERRORCODE() == rt::err::NoError;
+    int code = rt::ERRORCODE();
+    if (code == rt::err::NoError) return true;
+    // A read error is reported; the list keeps what it could read.
+    if (code != rt::err::RecordNotAvailable && primary_ && primary_->Me) {
+        if (auto* e = primary_->Me->Errors()) e->SetErrors();
+        primary_->Me->Throw(Msg::AbortReading);
+        rt::SETERROR(code);
+    }
+    return false;
 }
 
 fs::Position BrowseClass::RowPosition(int row) const {
