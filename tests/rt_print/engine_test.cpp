@@ -446,17 +446,17 @@ TEST(PrintKit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
 TEST(PrintKit, PreviewAnswersThroughTheHandler) {
     PageList pages{"p1", "p2"};
     EXPECT_EQ(PRINTPREVIEW(pages), 0);  // nobody to show it to
-    PreviewRequest seen;
-    set_preview_handler([&](const PreviewRequest& r) {
-        seen = r;
-        return 1;
-    });
-    EXPECT_EQ(PRINTPREVIEW(pages, 75, "Invoices"), 1);
-    EXPECT_EQ(seen.pages, pages);
-    EXPECT_EQ(seen.zoom, 75);
-    EXPECT_EQ(seen.title, "Invoices");
-    EXPECT_EQ(PRINTPREVIEW(PageList{}), 0);
-    set_preview_handler({});
+    {
+        ScriptedPreview person(1);
+        EXPECT_EQ(PRINTPREVIEW(pages, 75, "Invoices"), 1);
+        ASSERT_EQ(person.seen.size(), 1u);
+        EXPECT_EQ(person.seen[0].pages, pages);
+        EXPECT_EQ(person.seen[0].zoom, 75);
+        EXPECT_EQ(person.seen[0].title, "Invoices");
+        EXPECT_EQ(PRINTPREVIEW(PageList{}), 0);  // an empty list is not shown
+        EXPECT_EQ(person.seen.size(), 1u);
+    }
+    EXPECT_EQ(PRINTPREVIEW(pages), 0);
 }
 
 TEST(PrintKit, OutputWithoutABackendFailsWithAMessage) {

@@ -218,18 +218,13 @@ TEST(PrintoutDemo, RegisteredAndPrintsWhenThePreviewAnswersPrint) {
     PRINTER() = PrinterSettings{};
     PRINTER().print_to_file = true;
     PRINTER().file_name = pdf;
-    int previews = 0;
-    set_preview_handler([&](const PreviewRequest& r) {
-        ++previews;
-        EXPECT_FALSE(r.pages.empty());
-        return 1;
-    });
+    ScriptedPreview person(1);
     proc->run();
-    EXPECT_EQ(previews, 1);
+    ASSERT_EQ(person.seen.size(), 1u);
+    EXPECT_EQ(person.seen[0].title, "Demonstration Report");
     auto pages = pdf_pages_text(pdf);
     ASSERT_FALSE(pages.empty());
     EXPECT_TRUE(std::regex_search(pages.back(), std::regex("Page\\s+" + std::to_string(pages.size()) + "\\s+of\\s+" +
                                                            std::to_string(pages.size()))));
-    printout::install_previewer();
     PRINTER() = PrinterSettings{};
 }

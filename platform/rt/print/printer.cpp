@@ -100,6 +100,20 @@ void set_preview_handler(PreviewHandler h) {
     g_preview = std::move(h);
 }
 
+ScriptedPreview::ScriptedPreview(int a) : answer(a) {
+    std::lock_guard lk(g_mu);
+    previous_ = std::move(g_preview);
+    g_preview = [this](const PreviewRequest& r) {
+        seen.push_back(r);
+        return answer;
+    };
+}
+
+ScriptedPreview::~ScriptedPreview() {
+    std::lock_guard lk(g_mu);
+    g_preview = std::move(previous_);
+}
+
 int PRINTPREVIEW(const PageList& pages, int zoom, const std::string& title) {
     PreviewHandler h;
     {

@@ -72,6 +72,21 @@ struct PreviewRequest {
 using PreviewHandler = std::function<int(const PreviewRequest&)>;
 void set_preview_handler(PreviewHandler h);
 
+// For tests and batch runs: while it lives, every preview is answered with `answer` (1 print,
+// 0 close) and kept in `seen`; the handler before it comes back when it ends.
+class ScriptedPreview {
+public:
+    explicit ScriptedPreview(int answer);
+    ~ScriptedPreview();
+    ScriptedPreview(const ScriptedPreview&) = delete;
+    ScriptedPreview& operator=(const ScriptedPreview&) = delete;
+    int answer;
+    std::vector<PreviewRequest> seen;
+
+private:
+    PreviewHandler previous_;
+};
+
 // Shows the pages; returns 1 when the user asks to print them.
 int PRINTPREVIEW(const PageList& pages, int zoom = 100, const std::string& title = {});
 // Writes the page count over "?PP?" on every page of the list.
