@@ -461,6 +461,7 @@ TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     EXPECT_FALSE(va->content()->isEnabled());
     child<QPushButton>(form, "?F:CLOSE")->click();
     EXPECT_TRUE(a_log.wait("form closed"));
+    EXPECT_TRUE(wait_for([&] { return va->content()->isEnabled(); }));
     finish(va, "?CANCEL", a);
     finish(vb, "?CANCEL", b);
     EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->subWindowList().isEmpty(); }));
