@@ -987,17 +987,20 @@ void NativeFile::tx_rollback() {
     invalidate_cursors();
 }
 
+// Runs work on the closed file, opened exclusively for it and closed again.
+void NativeFile::on_closed_file(const std::function<void()>& work) {
+    do_open(mode::ReadWrite | mode::DenyAll);
+    building_ = false;
+    if (!open()) return;  // the open's error stands
+    work();
+    int code = ERRORCODE();
+    std::string detail = FILEERROR();
+    do_close();
+    if (code) fail(code, detail);
+}
+
 void NativeFile::pack() {
-    if (!open()) {
-        do_open(mode::ReadWrite | mode::DenyAll);
-        if (!open()) return;
-        pack();
-        int code = ERRORCODE();
-        std::string detail = FILEERROR();
-        do_close();
-        if (code) fail(code, detail);
-        return;
-    }
+    if (!open()) return on_closed_file([this] { pack(); });
     if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
     if (tx_ != Tx::None) return fail(err::TransactionActive);
     if (share.others_open()) return fail(err::AccessDenied, "the file is open elsewhere");
@@ -1020,17 +1023,9 @@ std::string NativeFile::check() {
 
 void NativeFile::build(int key) {
     if (!open()) {
-        // Keys are rebuilt on the closed file, taken exclusively; an invalid key does not stop
-        // this open.
-        building_ = true;
-        do_open(mode::ReadWrite | mode::DenyAll);
-        building_ = false;
-        if (!open()) return;
-        build(key);
-        int code = ERRORCODE();
-        std::string detail = FILEERROR();
-        do_close();
-        if (code) fail(code, detail);
+        // An invalid key does not stop this open: it is what BUILD mends.
+        building_ = true;  // on_closed_file clears it once the file is open
+        on_closed_file([&] { build(key); });
         return;
     }
     if ((mode & 0x0f) == 0) return fail(err::AccessDenied);

@@ -2,6 +2,7 @@
 // The native driver: one SQLite database per file. Internal to the storage engine.
 #include <sqlite3.h>
 
+#include <functional>
 #include <unordered_map>
 
 #include "platform/rt/file/internal.h"
@@ -109,6 +110,7 @@ private:
     int ensure_schema(bool write, bool locked = false);
     int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ);
     int rebuild_keys();
+    void on_closed_file(const std::function<void()>& work);
     void make_keys();
     std::string table() const;
     std::string columns_sql() const;
