@@ -117,6 +117,7 @@ bool EXISTS(const File& f);
 
 // ---- Reading -------------------------------------------------------------------------------
 // Reads the record whose key components equal the buffer's (first one of equal DUP values).
+// GET leaves the NEXT/PREVIOUS sequence where it was; the buffer is untouched on failure.
 void GET(File& f, const Key& key);
 // Reads the record at a position (35 when it is gone).
 void GET(File& f, Position pos);
@@ -142,7 +143,9 @@ void SET(File& f, const Key& key);
 void SET(File& f, const Key& order, const Key& values);
 void RESET(File& f, const Key& key, Position pos);
 
-// Reads the next/previous record in the current order into the buffer; 33 at the end.
+// Reads the next/previous record in the current order into the buffer; 33 at the end (or
+// without a SET). Records read ahead are dropped when this instance writes; a record changed
+// by another station since it was read ahead is caught by PUT (89).
 void NEXT(File& f);
 void PREVIOUS(File& f);
 // Whether the buffer's value of the key is held by another record than the one last read
