@@ -200,7 +200,10 @@ abc::ErrorClass* DataLayerErrors() {
     return current_errors.load();
 }
 
-void SetDataLayerErrors(abc::ErrorClass* errors) { current_errors.store(errors); }
+void SetDataLayerErrors(abc::ErrorClass* errors) {
+    current_errors.store(errors);
+    if (layer) SetErrorsAll(DataLayerErrors());
+}
 
 void SetErrorsAll(abc::ErrorClass* errors) {
     Layer* l = live_layer();
@@ -210,8 +213,15 @@ void SetErrorsAll(abc::ErrorClass* errors) {
 }
 
 void SetLayerOptions(const LayerOptions& o) {
-    std::lock_guard lk(options_lock);
-    options = o;
+    {
+        std::lock_guard lk(options_lock);
+        options = o;
+    }
+    // The calling thread may have made its managers already (a thread hook): make them anew.
+    if (layer) {
+        DataLayerKill();
+        DataLayerInit();
+    }
 }
 
 LayerOptions GetLayerOptions() { return current_options(); }

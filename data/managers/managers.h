@@ -38,12 +38,14 @@ void DataLayerKill();
 bool DataLayerLive();
 
 // The error manager that managers created from now on report through (the library's own one
-// until replaced), and giving one to every file manager of the calling thread.
+// until replaced; nullptr goes back to it). Setting it also gives it to the calling thread's
+// file managers; SetErrorsAll gives one to them alone.
 abc::ErrorClass* DataLayerErrors();
 void SetDataLayerErrors(abc::ErrorClass* errors);
 void SetErrorsAll(abc::ErrorClass* errors);
 
-// How the two programs configure their copy of the layer; set before any thread uses it.
+// How the two programs configure their copy of the layer; set before other threads start (the
+// calling thread's managers are made anew, closing its files).
 struct LayerOptions {
     bool exclusive = false;      // every file opened read/write, others kept out (12h)
     bool eager_tempfile = false; // TEMPFILE opened when opened, not at first use

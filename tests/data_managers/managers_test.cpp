@@ -353,6 +353,12 @@ TEST_F(Managers, ConvertsCopyOpensExclusivelyWithoutTempFile) {
     convert.exclusive = true;
     convert.with_tempfile = false;
     data::SetLayerOptions(convert);
+    EXPECT_EQ(ACCESS_TEMPFILE, nullptr);  // this thread's managers were made anew
+    abc::ErrorClass mine;
+    data::SetDataLayerErrors(&mine);
+    EXPECT_EQ(ACCESS_CUSTOMER->Errors(), &mine);
+    data::SetDataLayerErrors(nullptr);
+    EXPECT_NE(ACCESS_CUSTOMER->Errors(), &mine);
     std::thread([] {
         EXPECT_EQ(ACCESS_TEMPFILE, nullptr);
         for (const auto& r : RELATE_VENDOR->Relations()) EXPECT_NE(r.other->Me->decl().label, "TEMPFILE");
