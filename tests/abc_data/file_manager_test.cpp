@@ -225,3 +225,32 @@ TEST(FileManager, LeavesAFileOpenedByOthersOnTheThreadOpen) {
     f.fparent.Kill();
     EXPECT_TRUE(f.parent.is_open());
 }
+
+TEST(FileManager, SaveFileLetsAWalkGoOnAfterOtherReads) {
+    fixture::Messages box;
+    Files f("save_file");
+    ASSERT_EQ(f.fchild.Open(), Level::Benign);
+    for (int i = 0; i < 3; ++i) {
+        f.chi = {};
+        f.chi.Code = "A";
+        ASSERT_EQ(f.fchild.Insert(), Level::Benign);
+    }
+    fs::SET(fixture::CHI_CodeLine_Key);
+    ASSERT_EQ(f.fchild.Next(), Level::Benign);
+    ASSERT_EQ(f.chi.LineNo, 1);
+    int id = f.fchild.SaveFile(&fixture::CHI_CodeLine_Key);
+    f.chi = {0, "A", 3, 0};
+    ASSERT_EQ(f.fchild.Fetch(fixture::CHI_CodeLine_Key), Level::Benign);  // reads elsewhere
+    f.fchild.RestoreFile(id);
+    EXPECT_EQ(f.chi.LineNo, 1);
+    f.chi.Amount = 5;
+    ASSERT_EQ(f.fchild.Update(), Level::Benign);  // writes the saved record, not line 3
+    ASSERT_EQ(f.fchild.Next(), Level::Benign);
+    EXPECT_EQ(f.chi.LineNo, 2);
+    EXPECT_EQ(abc::FileManager::GetComponents(fixture::CHI_CodeLine_Key), 2);
+    EXPECT_STREQ(abc::FileManager::GetField(fixture::CHI_CodeLine_Key, 2)->name, "LineNo");
+    EXPECT_EQ(abc::FileManager::GetField(fixture::CHI_CodeLine_Key, 3), nullptr);
+    f.chi = {0, "A", 1, 0};
+    ASSERT_EQ(f.fchild.Fetch(fixture::CHI_CodeLine_Key), Level::Benign);
+    EXPECT_EQ(f.chi.Amount, 5);
+}

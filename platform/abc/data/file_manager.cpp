@@ -443,4 +443,42 @@ void FileManager::RestoreBuffer(int& id, bool restore) {
     id = 0;
 }
 
+int FileManager::SaveFile(const fs::Key* order) {
+    auto st = std::make_unique<SavedFile>();
+    st->buffer = RecordCopy(decl(), Buffer());
+    st->pos = fs::POSITION(*file_);
+    st->order = order;
+    for (size_t i = 0; i < saved_files_.size(); ++i)
+        if (!saved_files_[i]) {
+            saved_files_[i] = std::move(st);
+            return static_cast<int>(i) + 1;
+        }
+    saved_files_.push_back(std::move(st));
+    return static_cast<int>(saved_files_.size());
+}
+
+void FileManager::RestoreFile(int& id, bool restore) {
+    if (id <= 0 || static_cast<size_t>(id) > saved_files_.size() || !saved_files_[static_cast<size_t>(id) - 1]) return;
+    auto st = std::move(saved_files_[static_cast<size_t>(id) - 1]);
+    id = 0;
+    if (!restore) return;
+    if (st->pos) {
+        if (st->order) {
+            fs::RESET(*file_, *st->order, st->pos);
+            fs::NEXT(*file_);  // the saved record again: the walk goes on after it
+        } else {
+            fs::GET(*file_, st->pos);
+        }
+    }
+    st->buffer.restore(Buffer());
+}
+
+int FileManager::GetComponents(const fs::Key& key) { return static_cast<int>(key.decl().components.size()); }
+
+const fs::FieldDecl* FileManager::GetField(const fs::Key& key, int n) {
+    const auto& comps = key.decl().components;
+    if (n < 1 || static_cast<size_t>(n) > comps.size()) return nullptr;
+    return find_field(*key.file, comps[static_cast<size_t>(n) - 1].field);
+}
+
 }  // namespace abc

@@ -102,6 +102,15 @@ public:
     int SaveBuffer();
     void RestoreBuffer(int& id, bool restore = true);
 
+    // The buffer with the record last read, and the walk in `order` when given: RestoreFile makes
+    // that record the one last read again and, with an order, the next Next reads the one after.
+    int SaveFile(const rt::file::Key* order = nullptr);
+    void RestoreFile(int& id, bool restore = true);
+
+    // A key's components and the field of component n (1-based; nullptr when out of range).
+    static int GetComponents(const rt::file::Key& key);
+    static const rt::file::FieldDecl* GetField(const rt::file::Key& key, int n);
+
     // Error reporting with this file's name.
     Level Throw(int id);
     Level ThrowMessage(int id, const std::string& message);
@@ -141,6 +150,12 @@ private:
     rt::file::Position reserved_ = 0;
     std::vector<KeyReg> keys_;
     std::vector<std::unique_ptr<RecordCopy>> saved_;
+    struct SavedFile {
+        RecordCopy buffer;
+        rt::file::Position pos = 0;
+        const rt::file::Key* order = nullptr;
+    };
+    std::vector<std::unique_ptr<SavedFile>> saved_files_;
 };
 
 }  // namespace abc
