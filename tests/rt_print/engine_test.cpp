@@ -243,6 +243,7 @@ TEST(PrintProperties, AlignmentPlacesTextWithinItsBox) {
     d.add_string("?L", 1000, 0, 2000, 200, "Left");
     d.add_string("?R", 1000, 0, 2000, 200, "Right").right();
     d.add_string("?C", 1000, 0, 2000, 200, "Centre").center();
+    d.add_string("?PADDED", 1000, 200, 2000, 200, "Padded").picture("@s20").right();  // "Padded" + 14 blanks
     r.set_preview(&pages);
     r.PRINT("D");
     r.ENDPAGE();
@@ -251,6 +252,7 @@ TEST(PrintProperties, AlignmentPlacesTextWithinItsBox) {
     EXPECT_EQ(p.text_left(*find_text(p, "Left")[0]), 1000);
     EXPECT_EQ(p.text_left(*find_text(p, "Right")[0]), 3000 - width("Right"));
     EXPECT_EQ(p.text_left(*find_text(p, "Centre")[0]), 1000 + (2000 - width("Centre")) / 2);
+    EXPECT_EQ(p.text_left(*find_text(p, "Padded")[0]), 3000 - width("Padded"));
 }
 
 TEST(PrintPages, LandscapeAndMillimetreLayouts) {

@@ -370,11 +370,20 @@ void Report::finish_page() {
     reset_totals({}, true);
 }
 
-int Report::band_height(Band& b) {
+// The text a control prints: its value, or for a break footer the value it had at the last
+// detail of its group. Blanks that pictures pad on the right would push aligned text aside.
+std::string Report::shown_text(const Control& c, bool use_snapshot) const {
+    std::string s = (use_snapshot && c.has_snapshot_) ? c.snapshot_ : c.display_text(page_no_);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (c.just() == Just::Center) s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+    return s;
+}
+
+int Report::band_height(Band& b, bool use_snapshot) {
     int h = mil(b.height());
     for (auto& c : b.controls()) {
         if (c.hidden() || c.kind() != Kind::Text || !c.grow_ || c.font().size <= 0) continue;
-        auto lines = wrap(c.display_text(page_no_), c.font(), mil(c.width()));
+        auto lines = wrap(shown_text(c, use_snapshot), c.font(), mil(c.width()));
         int need = mil(c.y()) + int(lines.size()) * line_height(c.font().face, c.font().style, c.font().size);
         h = std::max(h, need);
     }
@@ -391,7 +400,7 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
         case Kind::Text: {
             const Font& f = c.font();
             if (f.size <= 0) break;
-            std::string s = (use_snapshot && c.has_snapshot_) ? c.snapshot_ : c.display_text(page_no_);
+            std::string s = shown_text(c, use_snapshot);
             if (s.empty()) break;
             uint32_t rgb = to_rgb(f.color) & 0xffffff;
             BarcodeFace bf = barcode_face(f.face);
@@ -460,7 +469,7 @@ void Report::place_in_flow(Band& b, bool use_snapshot) {
     if (page_ && page_->has_body && (pending_new_page_ || b.page_before_)) finish_page();
     pending_new_page_ = false;
     if (!page_) start_page();
-    int h = band_height(b);
+    int h = band_height(b, use_snapshot);
     int w = b.width() ? mil(b.width()) : body_w_;
     PageState* s = page_.get();
     if (s->cursor_x > 0 && s->cursor_x + w > body_w_) {

@@ -284,7 +284,8 @@ private:
     void start_page();
     void finish_page();
     void emit_band(Band& b, int ox, int oy, bool use_snapshot = false);
-    int band_height(Band& b);
+    int band_height(Band& b, bool use_snapshot);
+    std::string shown_text(const Control& c, bool use_snapshot) const;
     void place_in_flow(Band& b, bool use_snapshot = false);
     void open_groups_for(Band& detail);
     void close_groups_from(Break* outer);
