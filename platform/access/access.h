@@ -1,0 +1,118 @@
+#pragma once
+// Access control: who is working (the operator logged in to this process), which level they
+// have, and which rights they hold for each window.
+//
+// The store "Access.Tps" in the data folder keeps users and groups (a number each), their
+// levels, the password hash of each user (libsodium's crypto_pwhash_str: never the password)
+// and a 32-bit rights mask per user or group and access key ("Brw:Customer"): bit n grants
+// right n of the window's rights list, bit 0 ("Access") lets the window open.
+//
+// Levels: 3 supervisor (every right; edits rights and users), 2 user (rights from the masks,
+// listed in the rights editor), 1 restricted user (rights from the masks, not listed there).
+// A user who belongs to a group holds the group's rights together with their own. A key that
+// was never set grants nothing.
+//
+// There is no built-in account: on the first start (an empty store) ds_Login asks for the
+// supervisor's login and password. Asking is done through prompts that the start-up wires to
+// windows; the functions that change the store refuse callers below the supervisor level.
+//
+// The handle argument of the ds_ calls is the application's access handle; one operator is
+// logged in per process, whatever the handle.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace security {
+
+inline constexpr int32_t LevelRestricted = 1;
+inline constexpr int32_t LevelUser = 2;
+inline constexpr int32_t LevelSupervisor = 3;
+
+// A row of the users queue (ds_UsersEx).
+struct UserEntry {
+    std::string NAME;                 // first name, or the group's name
+    std::string SURNAME;
+    std::string LOGIN;
+    int32_t USERGROUP = 0;            // -1 a group, 0 a user in no group, > 0 the user's group
+    int32_t NUMBER = 0;
+    int32_t LASTPASSWORDCHANGEDATE = 0;  // day number
+    int32_t RESERVED1 = 0;
+    std::string RESERVED2;
+    std::string RESERVED3;
+};
+
+// What a prompt is asked for and answers.
+struct LoginAnswer {
+    std::string message;   // shown above the entries ("" the first time)
+    std::string login;
+    std::string password;
+};
+// ask_login: the operator's login and password; ask_supervisor: the first supervisor's login,
+// name and password (the window asks for the password twice). Each answers false on Cancel.
+struct Prompts {
+    std::function<bool(LoginAnswer&)> ask_login;
+    std::function<bool(LoginAnswer&)> ask_supervisor;
+};
+void set_prompts(Prompts prompts);
+
+// ---- The library's calls ----
+// The data folder of the store (first text; "" keeps the folder set before). Answers 0.
+int ds_SetPath(std::string_view folder, std::string_view = {}, std::string_view = {}, int = 0, int = 0, int = 0);
+int ds_SetLogo(std::string_view logo, int = 0);
+// Opens (creating when missing) the store. Answers 0, or -1 when it cannot be opened.
+int ds_CreSec();
+int ds_SetDefaultFont(std::string_view face, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0);
+// Logs an operator in through the prompts (first start: the supervisor is set up first).
+// Three attempts; true when someone is logged in.
+bool ds_Login(int32_t handle);
+void ds_Logout(int32_t handle);
+
+// The logged-in operator's rights mask for an access key (0 when nobody is logged in).
+uint32_t ds_Allowed(int32_t handle, std::string_view key);
+uint32_t ds_Allowed(int32_t handle, int32_t, std::string_view key);
+// Shows the library's message for a key ("AccessRestricted").
+int ds_SecwinMessage(std::string_view key);
+int32_t ds_CurrentOperatorNumber(int32_t handle);   // 0 when nobody is logged in
+std::string ds_CurrentLogin(int32_t handle);
+int32_t ds_CurrentLevel(int32_t handle);            // 0 when nobody is logged in
+// Users and groups, for a supervisor (empty for anyone else).
+void ds_UsersEx(int32_t handle, std::vector<UserEntry>& queue);
+// The mask of a user or group for a key; for the key "Level" its level. A supervisor may ask
+// about anyone, others only about themselves (else 0).
+uint32_t ds_GetAccessEx(int32_t handle, int32_t number, std::string_view key);
+// Stores a mask (supervisors only); false when refused or not stored.
+bool ds_SetAccessEx(int32_t handle, int32_t number, uint32_t mask, std::string_view key);
+
+// ---- For windows and procedures ----
+// Whether the operator holds right `right` (0-31) of the window `key`.
+bool allowed(std::string_view key, int right);
+// The check a window makes as it opens: true when the operator may open it; otherwise the
+// "AccessRestricted" message is shown and the answer is false.
+bool may_open(std::string_view key);
+
+// ---- Users and groups ----
+// Logs in directly (false on a wrong login or password, or a locked store).
+bool login(std::string_view login, std::string_view password);
+// Whether the store holds no supervisor yet (the first start).
+bool needs_supervisor();
+// Sets up the first supervisor and logs them in; refused once a supervisor exists.
+bool create_supervisor(std::string_view login, std::string_view name, std::string_view password);
+// Supervisors only: add a user or a group (number, or 0 when refused), remove one, set a
+// user's password or level. A group's level says whether it is listed in the rights editor.
+int32_t add_user(std::string_view login, std::string_view name, std::string_view surname,
+                 std::string_view password, int32_t level, int32_t group = 0);
+int32_t add_group(std::string_view name, int32_t level = LevelUser);
+bool remove_entry(int32_t number);
+bool set_password(int32_t number, std::string_view password);
+bool set_level(int32_t number, int32_t level);
+// The operator changes their own password.
+bool change_password(std::string_view old_password, std::string_view new_password);
+// Passwords shorter than this are refused.
+inline constexpr int kMinPasswordLength = 8;
+
+// The hashing cost: interactive strength by default; tests may lower it.
+void set_hash_cost(unsigned long long ops, size_t mem);
+
+}  // namespace security
