@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
@@ -136,7 +137,12 @@ int main(int argc, char** argv) {
             return;
         }
         std::vector<QWidget*> now;
-        for (int t : stack.threads()) now.push_back(stack.top(t));
+        bool asking = false;  // a message or dialog waits for the person: give them time
+        for (int t : stack.threads()) {
+            now.push_back(stack.top(t));
+            asking = asking || qobject_cast<QDialog*>(stack.top(t));
+        }
+        if (asking) unchanged_ticks = 0;
         if (now != tops) {
             tops = now;
             unchanged_ticks = 0;

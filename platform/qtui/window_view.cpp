@@ -456,6 +456,14 @@ QWidget* WindowView::make(const Control& c) {
                     }
                 });
             connect(e, &QLineEdit::editingFinished, this, [this, feq] { commit_edit(feq); });
+            // The model keeps the selection 1-based, end inclusive (no selection: the cursor's
+            // place as start, end one before it).
+            connect(e, &QLineEdit::selectionChanged, this, [this, e, feq] {
+                if (applying_ || closing_) return;
+                int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+                int length = e->hasSelectedText() ? int(e->selectedText().size()) : 0;
+                rt::ui::post_input(id(), In(Kind::Selection, feq).at(start + 1, start + length));
+            });
             connect(e, &QLineEdit::returnPressed, this, [this] {
                 for (auto& k : snap_->controls)
                     if (k.kind == ControlKind::Button && k.is_default && snap_->enabled(k.feq) && snap_->shown(k.feq)) {

@@ -1,0 +1,61 @@
+// The menu program as a person starts it: from the command line, in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSet>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct MenuRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the menu program with arguments (offscreen) and collects what it printed.
+MenuRun run_menu(const std::string& args) {
+    // Programs are built next to the tests.
+    auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::string cmd = "QT_QPA_PLATFORM=offscreen '" + (bin / "menu").string() + "' " + args + " 2>&1";
+    MenuRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+}  // namespace
+
+TEST(MenuProgram, ListsTheProceduresItCanOpen) {
+    MenuRun r = run_menu("--list");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("WIN:DEMO\tDemonstration"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("BRW:DEMO\tDemonstration"), std::string::npos);
+}
+
+TEST(MenuProgram, RefusesAnUnknownProcedure) {
+    MenuRun r = run_menu("--open NO:SUCHTHING --quit-after 100");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("no procedure named NO:SUCHTHING"), std::string::npos) << r.output;
+}
+
+TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {
+    std::filesystem::remove("menu_shot.png");
+    MenuRun r = run_menu("--demo-records 30 --open BRW:DEMO --open win:demo --quit-after 1500 --screenshot menu_shot.png");
+    EXPECT_EQ(r.status, 0) << r.output;
+    QImage shot("menu_shot.png");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 800);
+    // Windows were drawn: the picture holds many colours, not an empty frame.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+}
