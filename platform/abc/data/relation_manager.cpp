@@ -452,12 +452,17 @@ Level RelationManager::Delete(bool query) {
             }
     }
     if (query && Me->Throw(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
+    if (!pos) {  // no record to delete: asking to try again could not help
+        rt::SETERROR(err::RecordNotFound, f.name());
+        if (Me->Errors()) Me->Errors()->SetErrors();
+        Me->Throw(Msg::DeleteFailed);
+        return Level::Notify;
+    }
     for (;;) {
         bool framed = false;
         if (!begin_frame(true, framed)) return Level::Notify;
         Failure fail;
-        bool ok = pos != 0 && delete_at(pos, fail);
-        if (!pos) fail.note(Me, err::RecordNotFound, rt::error_text(err::RecordNotFound));
+        bool ok = delete_at(pos, fail);
         if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
         if (ok && framed && ERRORCODE()) {
             fail.note_current(Me);
