@@ -220,7 +220,7 @@ TEST(PrintProperties, RunTimeChangesAndAControlAddedAtRunTime) {
     r["?CAPTION"].set_font("Times New Roman", 14, 0x0000ff, FONT::bold | FONT::italic);
     r["?CAPTION"].set_x(3000);
     // The empty-report band: made at run time, one invisible string.
-    r.detail("EMPTY", 10).add_string("?X", 0, 0, 0, 0, "X").font("Arial", 0);
+    r.detail("EMPTY", 10).add_string("?X", 0, 0, 0, 0, "X");
     r.PRINT("EMPTY");
     r.ENDPAGE();
     ASSERT_EQ(pages.size(), 1u);

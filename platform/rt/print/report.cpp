@@ -399,7 +399,8 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
         case Kind::String:
         case Kind::Text: {
             const Font& f = c.font();
-            if (f.size <= 0) break;
+            // A zero-sized control (the empty report's filler) or font shows nothing.
+            if (f.size <= 0 || (c.width() == 0 && c.height() == 0)) break;
             std::string s = shown_text(c, use_snapshot);
             if (s.empty()) break;
             uint32_t rgb = to_rgb(f.color) & 0xffffff;

@@ -39,7 +39,7 @@ inline constexpr uint32_t COLOR_BLACK = 0;
 
 struct Font {
     std::string face = "Arial";
-    double size = 10;  // points; 0 makes a string invisible
+    double size = 10;  // points; 0 makes a string invisible (as does a control sized 0 by 0)
     int style = FONT::regular;
     uint32_t color = COLOR_BLACK;
 };
