@@ -47,7 +47,10 @@ File* of_key(const Key& key) {
 }
 
 bool valid_key(File& f, const Key& key) {
-    if (key.file == &f.decl() && key.index >= 0 && static_cast<size_t>(key.index) < f.decl().keys.size())
+    // Another copy of the same declaration (a program's own data layer) names the same keys.
+    size_t i = static_cast<size_t>(key.index);
+    if (key.file && key.index >= 0 && i < f.decl().keys.size() && i < key.file->keys.size() &&
+        (key.file == &f.decl() || key.label() == f.decl().keys[i].label))
         return true;
     SETERROR(err::InvalidKeyFile, f.name(), "the key is not a key of this file");
     return false;
