@@ -232,3 +232,40 @@ TEST(WindowModel, InputForUnreachableControlsIsDropped) {
     EXPECT_EQ(l.control(list)->format, "40L~A~@s5@");
     EXPECT_EQ(l.control(list)->columns.columns.size(), 1u);
 }
+
+TEST_F(WindowTest, RightClickOnTheTabStripComesToTheWindowWithTheMouseInside) {
+    // The twin-tab toggle: a right click alerted on the window, the mouse tested against the sheet.
+    std::vector<bool> inside;
+    rt::START([&] {
+        Window w("Tabs");
+        int sheet = w.add(ControlKind::Sheet, "?SHEET");
+        w.add(ControlKind::Tab, "?TAB1", "&Code", sheet);
+        int tab2 = w.add(ControlKind::Tab, "?TAB2", "&Code \u00ab", sheet);
+        w.hide(tab2);
+        int list = w.add(ControlKind::List, "?LIST");
+        w.alert(Key::MouseRight);
+        w.open();
+        while (w.accept()) {
+            if (w.event() != Event::AlertKey) continue;
+            const Control* s = w.control(sheet);
+            bool in = w.mouse_x() >= s->x && w.mouse_x() <= s->x + s->width && w.mouse_y() >= s->y &&
+                      w.mouse_y() <= s->y + s->height;
+            inside.push_back(in);
+            if (in) {
+                w.unhide(tab2);
+                w.choose_tab(sheet, tab2);
+            }
+            (void)list;
+        }
+    });
+    auto w = ui->wait_window("Tabs");
+    EXPECT_FALSE(w.choose_tab("?TAB2"));  // hidden: a person cannot choose it
+    ASSERT_TRUE(w.right_click("?LIST"));
+    EXPECT_EQ(w.selected("?SHEET"), 1);
+    ASSERT_TRUE(w.right_click("?SHEET"));
+    EXPECT_EQ(w.selected("?SHEET"), 2);
+    EXPECT_FALSE(w.hidden("?TAB2"));
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(inside, (std::vector<bool>{false, true}));
+}

@@ -66,10 +66,25 @@ std::shared_ptr<Headless> install() {
 // ---- Presenter side (procedure threads) ----
 
 void Headless::window_opened(SnapshotPtr s) {
-    std::lock_guard lk(m_);
-    windows_[s->id] = s;
-    order_.push_back(s->id);
-    cv_.notify_all();
+    {
+        std::lock_guard lk(m_);
+        windows_[s->id] = s;
+        order_.push_back(s->id);
+        cv_.notify_all();
+    }
+    // A plain layout, one row of 12 units a control, so the mouse can be inside one and not
+    // another (a click on a tab strip, on a list column).
+    for (const auto& c : s->controls) {
+        if (c.width || c.height) continue;
+        Input g;
+        g.kind = Input::Kind::Geometry;
+        g.control = c.feq;
+        g.x = 0;
+        g.y = (c.feq - 1) * 12;
+        g.width = 200;
+        g.height = 10;
+        post_input(s->id, g);
+    }
 }
 
 void Headless::window_changed(SnapshotPtr s) {
@@ -439,8 +454,13 @@ bool Driven::choose_tab(const std::string& sheet, int index) {
     return send(make(Input::Kind::ChooseTab, sheet, index));
 }
 
-// The tab itself is hidden from the snapshot's point of view while another is chosen.
-bool Driven::choose_tab(const std::string& tab) { return send(make(Input::Kind::ChooseTab, tab), false); }
+bool Driven::choose_tab(const std::string& tab) {
+    // A tab counts as not shown while another is chosen: its own flags and its sheet decide.
+    auto s = snapshot();
+    const Control* t = s ? s->find(tab) : nullptr;
+    if (!t || t->hidden || t->disabled || !s->shown(t->parent) || !s->enabled(t->parent)) return false;
+    return send(make(Input::Kind::ChooseTab, tab), false);
+}
 
 bool Driven::scroll(const std::string& list, int event, int thumb) {
     Input in = make(Input::Kind::Scroll, list, thumb);
