@@ -5,7 +5,8 @@
 // a changed linking value is written into the children (cascade) or cleared in them (clear),
 // a parent with children cannot change or go (restrict), a deleted parent takes its children
 // along (cascade). The writes of one Update or Delete are one transaction over the files they
-// reach, so a failure leaves nothing half changed.
+// reach, so a failure leaves nothing half changed; inside a transaction the caller began they
+// join it, and the caller's rollback undoes them.
 #include <memory>
 #include <set>
 #include <string>
