@@ -269,3 +269,30 @@ TEST_F(WindowTest, RightClickOnTheTabStripComesToTheWindowWithTheMouseInside) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
     EXPECT_EQ(inside, (std::vector<bool>{false, true}));
 }
+
+TEST(WindowModel, UpdateWritesOnlyWhatWasTyped) {
+    // Reading a shown value back through its picture would round the variable.
+    double amount = 1234.567;
+    uint8_t small = 7;
+    Window w("Update");
+    int e = w.add(ControlKind::Entry, "?AMOUNT");
+    w.set_picture(e, "@n-12.2");
+    w.use(e, amount);
+    int b = w.add(ControlKind::Entry, "?SMALL");
+    w.use(b, small);
+    w.open();
+    EXPECT_EQ(w.contents(e), "1,234.57");
+    w.update();
+    EXPECT_DOUBLE_EQ(amount, 1234.567);
+    w.change(e, "12.5");
+    EXPECT_DOUBLE_EQ(amount, 12.5);
+    EXPECT_EQ(w.contents(e), "12.50");
+    // A number the variable cannot hold is refused, not wrapped round.
+    w.change(b, "300");
+    EXPECT_EQ(small, 7);
+    w.change(b, "-1");
+    EXPECT_EQ(small, 7);
+    w.change(b, "255");
+    EXPECT_EQ(small, 255);
+    w.close();
+}

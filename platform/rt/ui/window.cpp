@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 #include <map>
 
 #include "platform/rt/strings.h"
@@ -64,7 +62,10 @@ Binding bind_integer(T& v) {
     b.get = [&v] { return std::to_string(int64_t(v)); };
     b.set = [&v](const std::string& s) {
         double d = 0;
-        if (!parse_number_text(s, d)) return false;
+        // A number the variable cannot hold is refused, not wrapped round.
+        if (!parse_number_text(s, d) || d < double(std::numeric_limits<T>::min()) ||
+            d > double(std::numeric_limits<T>::max()))
+            return false;
         v = T(std::llround(d));
         return true;
     };
@@ -110,6 +111,7 @@ Window::Window(std::string caption) : id_(g_next_id++), caption_(std::move(capti
     bindings_.emplace_back();  // index 0 unused: feqs start at 1
     queues_.push_back(nullptr);
     reported_items_.push_back(0);
+    edited_.push_back(false);
     inbox_ = std::make_shared<Inbox>();
 }
 
@@ -132,6 +134,7 @@ int Window::add(ControlKind kind, const std::string& name, const std::string& te
     queues_.push_back(nullptr);
     alerts_.emplace_back();
     reported_items_.push_back(0);
+    edited_.push_back(false);
     // The first tab added to a sheet is its chosen one until told otherwise.
     if (kind == ControlKind::Tab && parent >= 1) {
         Control& sheet = controls_[size_t(parent - 1)];
@@ -373,6 +376,7 @@ void Window::display_one(int f) {
     }
     if (!b.get) return;
     std::string v = b.get();
+    edited_[size_t(f)] = false;
     touch();
     switch (c.kind) {
     case ControlKind::Check: {
@@ -443,18 +447,22 @@ bool Window::update_one(int f) {
     return b.set(v);
 }
 
+// Only what a person typed since the last display goes back: re-reading a shown value through
+// its picture would round the variable (1234.567 shown as 1,234.57) without anyone typing.
 void Window::update(int f) {
     if (f) {
-        if (control(f)) update_one(f);
+        if (control(f) && edited_[size_t(f)]) update_one(f);
         return;
     }
-    for (int i = 1; i <= int(controls_.size()); ++i) update_one(i);
+    for (int i = 1; i <= int(controls_.size()); ++i)
+        if (edited_[size_t(i)]) update_one(i);
 }
 
 void Window::change(int f, const std::string& value) {
     Control* c = edit(f);
     if (!c) return;
     c->value = c->upper ? rt::UPPER(value) : value;
+    edited_[size_t(f)] = true;
     if (update_one(f)) display_one(f);
 }
 
@@ -693,6 +701,7 @@ void Window::apply(Input& in) {
                 }
             }
         }
+        edited_[size_t(f)] = true;
         if (!update_one(f)) {
             queue(Event::Rejected, f);
             return;

@@ -139,7 +139,8 @@ public:
     // ---- values ----
     // DISPLAY: copies use variables into their controls (0 = all).
     void display(int feq = 0);
-    // UPDATE: copies controls' shown values into their use variables (0 = all).
+    // UPDATE: copies what was typed into controls since they were last displayed into their use
+    // variables (0 = all); input already does this as it arrives.
     void update(int feq = 0);
     // CHANGE: sets a control's value as if typed, and its variable.
     void change(int feq, const std::string& value);
@@ -216,6 +217,7 @@ private:
     std::vector<Queue*> queues_;
     std::vector<std::vector<int>> alerts_;  // [0] window, [feq] control
     std::vector<int> reported_items_;       // visible rows reported by the presenter
+    std::vector<bool> edited_;              // typed since last displayed
     int focus_ = 0;
     int timer_ = 0;
     std::chrono::steady_clock::time_point next_tick_{};
