@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     rt::mark_presenter_thread();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvix");
+    QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_ComputerIcon));
     QCommandLineParser cli;
     cli.setApplicationDescription("Quorvix business manager");
     cli.addHelpOption();

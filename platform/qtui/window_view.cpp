@@ -316,6 +316,7 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
             row.form->addRow(QString(), row.cell);
         }
         if (field->kind == ControlKind::Text) expanding = true;
+        for (int f : row.members) items_[f].in_row = true;
         rows_.push_back(row);
     };
 
@@ -781,6 +782,7 @@ void WindowView::place_window() {
         sub->setWidget(content_);
         sub->setWindowTitle(qs(snap_->caption));
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setWindowIcon(sub->style()->standardIcon(QStyle::SP_FileDialogListView));
         sub->setOption(QMdiSubWindow::RubberBandResize, false);
         area->addSubWindow(sub);
         QSize room = area->viewport()->size();
@@ -915,10 +917,7 @@ void WindowView::apply_control(const Control& c) {
         it.sheet->tabBar()->setTabTextColor(it.tab_index, color.isValid() ? color : it.sheet->palette().color(QPalette::WindowText));
         return;
     }
-    bool in_row = false;
-    for (auto& r : rows_)
-        if (std::find(r.members.begin(), r.members.end(), c.feq) != r.members.end()) in_row = true;
-    if (!in_row && it.outer) it.outer->setVisible(!c.hidden);
+    if (!it.in_row && it.outer) it.outer->setVisible(!c.hidden);  // rows show and hide as a whole
     w->setEnabled(!c.disabled);
     if (c.kind != ControlKind::List) w->setToolTip(qs(c.tip));
 
@@ -1268,9 +1267,8 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
                 post(In(Kind::Key, feq).key(rt::Key::MouseLeft).at(at.x(), at.y()));
             } else if (me->button() == Qt::RightButton) {
                 // Only the innermost watched widget reports (the event may travel up to parents).
-                static quint64 last_ts = 0;
-                if (me->timestamp() == last_ts && last_ts != 0) break;
-                last_ts = me->timestamp();
+                if (me->timestamp() == last_right_click_ && last_right_click_ != 0) break;
+                last_right_click_ = me->timestamp();
                 QPoint at = to_dialog_units(content_->mapFromGlobal(me->globalPosition().toPoint()));
                 post(In(Kind::Key, feq).at(at.x(), at.y()).key(rt::Key::MouseRight));
             }

@@ -73,6 +73,7 @@ private:
         QTabWidget* sheet = nullptr;  // tabs: their sheet
         int tab_index = -1;
         int visible_rows = -1;
+        bool in_row = false;          // shown in a form row (the row hides it)
         std::string shown_value;      // the model's value last put in the widget
     };
     struct FormRow {
@@ -122,6 +123,7 @@ private:
     int applied_focus_ = -1;
     bool applying_ = false;
     bool closing_ = false;            // the model closed it: let the frame go
+    quint64 last_right_click_ = 0;
     QTimer* geometry_timer_ = nullptr;
 };
 

@@ -60,9 +60,11 @@ QMessageBox* wait_box() {
 
 class DemoQt : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::filesystem::remove_all("qtdemo");
-        demo::set_path("qtdemo/Demo.tps");
+    void SetUp() override {
+        // A folder per test: tests of this program may run side by side in one scratch folder.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(name);
+        demo::set_path(name + "/Demo.tps");
         rt::wait_thread(rt::START([] { demo::make_sample(40); }), std::chrono::seconds(20));
     }
     void TearDown() override {

@@ -17,10 +17,10 @@ struct MenuRun {
 };
 
 // Runs the menu program with arguments (offscreen) and collects what it printed.
-MenuRun run_menu(const std::string& args) {
+MenuRun run_menu(const std::string& args, const std::string& folder = ".") {
     // Programs are built next to the tests.
     auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::string cmd = "QT_QPA_PLATFORM=offscreen '" + (bin / "menu").string() + "' " + args + " 2>&1";
+    std::string cmd = "cd '" + folder + "' && QT_QPA_PLATFORM=offscreen '" + (bin / "menu").string() + "' " + args + " 2>&1";
     MenuRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -47,10 +47,13 @@ TEST(MenuProgram, RefusesAnUnknownProcedure) {
 }
 
 TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {
-    std::filesystem::remove("menu_shot.png");
-    MenuRun r = run_menu("--demo-records 30 --open BRW:DEMO --open win:demo --quit-after 1500 --screenshot menu_shot.png");
+    // Its own folder: the demonstration file lives in the working directory.
+    std::filesystem::remove_all("menu_open");
+    std::filesystem::create_directory("menu_open");
+    MenuRun r = run_menu("--demo-records 30 --open BRW:DEMO --open win:demo --quit-after 1500 --screenshot menu_shot.png",
+                         "menu_open");
     EXPECT_EQ(r.status, 0) << r.output;
-    QImage shot("menu_shot.png");
+    QImage shot("menu_open/menu_shot.png");
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 800);
     // Windows were drawn: the picture holds many colours, not an empty frame.
