@@ -84,7 +84,9 @@ bool fetch_tag_set(int32_t set) {
     return ok;
 }
 
-int32_t insert_tag_set(std::string_view source, std::string_view description) {
+int32_t insert_tag_set(std::string_view source_text, std::string_view description_text) {
+    // Copies first: the caller's texts may live in the TS_ buffer that is cleared below.
+    const std::string source = rt::CLIP(source_text), description = rt::CLIP(description_text);
     int32_t owner = set_owner();
     int32_t result = 0;
     RELATE_TAGSET_->Open();
@@ -94,9 +96,9 @@ int32_t insert_tag_set(std::string_view source, std::string_view description) {
         TS_ = TagSetRecord{};
         TS_.Tbl = static_cast<int16_t>(n);
         TS_.Usr = owner;
-        TS_.Source = rt::CLIP(source);
+        TS_.Source = source;
         TS_.Date = rt::TODAY();
-        TS_.Description = rt::CLIP(description);
+        TS_.Description = description;
         if (fs::DUPLICATE(TS_TblKey)) continue;  // another station took the number meanwhile
         if (ACCESS_TAGSET_->Insert() != Level::Benign) break;
         result = n;
@@ -105,11 +107,12 @@ int32_t insert_tag_set(std::string_view source, std::string_view description) {
     return result;
 }
 
-bool change_tag_set(int32_t set, std::string_view description) {
+bool change_tag_set(int32_t set, std::string_view description_text) {
+    const std::string description = rt::CLIP(description_text);  // may live in TS_, read below
     RELATE_TAGSET_->Open();
     bool ok = fetch_tag_set(set);
     if (ok) {
-        TS_.Description = rt::CLIP(description);
+        TS_.Description = description;
         ok = RELATE_TAGSET_->Update() == Level::Benign;
     }
     RELATE_TAGSET_->Close();
