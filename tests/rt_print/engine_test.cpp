@@ -186,6 +186,25 @@ TEST(PrintFlow, LabelsPrintAcrossThenDownAndFillAPage) {
     EXPECT_EQ(find_text(p[1], "34")[0]->y, 490 + 1000 + 100);
 }
 
+TEST(PrintFlow, ABandWithoutHeightIsAsHighAsItsLowestVisibleControl) {
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    auto& d = r.detail("ITEM", 0);
+    d.add_string("?NAME", 0, 0, 3000, 200, "item");
+    d.add_image("?PICTURE", 0, 0, 1258, 1258, "none.png");
+    r.set_preview(&pages);
+    r.PRINT("ITEM");
+    r["?PICTURE"].hide();
+    r.PRINT("ITEM");
+    r.PRINT("ITEM");
+    r.ENDPAGE();
+    auto items = find_text(load_pages(pages)[0], "item");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1]->y, 500 + 1258);
+    EXPECT_EQ(items[2]->y, 500 + 1258 + 200);
+}
+
 TEST(PrintFlow, FixedPlaceBandsAndPageBreakAttributes) {
     Report r;
     PageList pages;

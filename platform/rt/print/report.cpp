@@ -381,6 +381,10 @@ std::string Report::shown_text(const Control& c, bool use_snapshot) const {
 
 int Report::band_height(Band& b, bool use_snapshot) {
     int h = mil(b.height());
+    // A band declared without a height is as high as its lowest visible control.
+    if (h == 0)
+        for (auto& c : b.controls())
+            if (!c.hidden()) h = std::max(h, mil(c.y() + c.height()));
     for (auto& c : b.controls()) {
         if (c.hidden() || c.kind() != Kind::Text || !c.grow_ || c.font().size <= 0) continue;
         auto lines = wrap(shown_text(c, use_snapshot), c.font(), mil(c.width()));

@@ -161,7 +161,8 @@ public:
     Control& add_ellipse(std::string name, int x, int y, int w, int h);
     Control& add_image(std::string name, int x, int y, int w, int h, std::string file = {});
 
-    // Where the band prints: within the flow (default), or at a fixed place on the page.
+    // A band of height 0 in the flow is as high as its lowest visible control (0 when it has
+    // none). Where the band prints: within the flow (default), or at a fixed place on the page.
     Band& at(int x, int y, int w, int h);
     Band& at_page(int x, int y);
     Band& page_before(bool on = true);
