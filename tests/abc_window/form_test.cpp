@@ -124,7 +124,7 @@ TEST_F(FormTest, BatchInsertStoresEachRecordAndAnswersCompletedWithTheLast) {
     EXPECT_EQ(history.Name, "Second");  // the history holds the last record stored
 }
 
-TEST_F(FormTest, CancelAsksToSaveChangesAndHistoryRecallsTheLastStore) {
+TEST_F(FormTest, ClosingAsksToSaveChangesAndHistoryRecallsTheLastStore) {
     int response = 0;
     demo::DemoRecord history;
     history.Code = "OLD";
@@ -147,16 +147,19 @@ TEST_F(FormTest, CancelAsksToSaveChangesAndHistoryRecallsTheLastStore) {
     ASSERT_TRUE(f.type("?CODE", "C000001X"));
     ASSERT_TRUE(f.key(rt::Key::MouseLeft2, "?CODE"));  // the history key: a double click
     EXPECT_EQ(f.text("?CODE"), "OLD");
-    // Closing with a change asks; Cancel keeps the form, No discards.
+    // Closing with a change asks; Cancel keeps the form open.
     ui->expect_message("Update Cancelled", rt::Button::Cancel);
     ASSERT_TRUE(f.press("?CANCEL"));
     EXPECT_TRUE(f.is_open());
-    ui->expect_message("Update Cancelled", rt::Button::No);
+    // Yes saves as OK does.
+    ui->expect_message("Update Cancelled", rt::Button::Yes);
     ASSERT_TRUE(f.close());
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_EQ(response, abc::Response::Cancelled);
+    EXPECT_EQ(response, abc::Response::Completed);
     EXPECT_EQ(ui->messages().size(), 2u);
+    EXPECT_EQ(stored().front(), "C000002");  // C000001 became OLD, which sorts last
+    EXPECT_EQ(stored().back(), "OLD");
 }
 
 TEST_F(FormTest, ChangeWithoutEditsWritesNothingAndViewOnlyCloses) {

@@ -175,9 +175,9 @@ Level WindowManager::TakeCloseEvent() {
                                 rt::Button::Yes);
             if (a == rt::Button::Cancel) return Level::Notify;
             if (a == rt::Button::Yes) {
-                if (store() != Level::Benign) return Level::Notify;
-                if (Response == Response::Completed) return Level::Benign;
-                return Level::Notify;  // batch entry stays open for the next record
+                // Saved as OK saves: through the form's rules, which may still stop it.
+                start_accept_all();
+                return Level::Notify;
             }
         }
     }
