@@ -1,6 +1,8 @@
 // The demonstration browse and form driven the way a person uses them.
 #include "tests/abc_window/fixture.h"
 
+#include "platform/abc/window/browse.h"
+
 #include "platform/rt/error.h"
 
 using namespace rt::ui;
@@ -240,4 +242,43 @@ TEST_F(BrowseTest, RegainingFocusShowsRecordsAddedElsewhere) {
     ASSERT_TRUE(w.activate_window());
     EXPECT_EQ(codes(w)[3], "C000003A");
     EXPECT_EQ(codes(w).front(), "C000001");
+}
+
+TEST_F(BrowseTest, FilterAndRangeLimitAnOrder) {
+    // Two orders over one view: codes C000003..C000008 only, and names of active records only.
+    std::vector<std::string> ranged, filtered;
+    int t = rt::START([&] {
+        demo::make_sample(20);
+        demo::RELATE_DEMO().Open();
+        {
+            auto& rec = demo::DEM();
+            Window w("Limits");
+            int list = w.add(ControlKind::List, "?LIST");
+            w.set_items(list, 50);
+            abc::WindowManager wm;
+            wm.SetWindow(w);
+            rt::file::View view(demo::DEMO());
+            Queue q;
+            abc::BrowseClass brw;
+            brw.Init(list, view, q, &demo::RELATE_DEMO(), wm);
+            demo::DemoRecord low, high;
+            low.Code = "C000003";
+            high.Code = "C000008";
+            brw.AddSortOrder(demo::demo_key(3));
+            brw.SetFilter([&rec] { return rec.Active != 0; });
+            brw.AddSortOrder(demo::demo_key(1));
+            brw.AddRange(1, &low, &high);
+            brw.AddField(rec.Code);
+            brw.AddField(rec.Active);
+            brw.SetSort(2, true);
+            for (auto& r : q) ranged.push_back(r[0]);
+            brw.SetSort(1, true);
+            for (auto& r : q) filtered.push_back(r[1]);
+        }
+        demo::RELATE_DEMO().Close();
+    });
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(10)));
+    EXPECT_EQ(ranged, (std::vector<std::string>{"C000003", "C000004", "C000005", "C000006", "C000007", "C000008"}));
+    EXPECT_EQ(filtered.size(), 14u);  // every third record is inactive
+    EXPECT_EQ(std::count(filtered.begin(), filtered.end(), "0"), 0);
 }
