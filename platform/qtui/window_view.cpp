@@ -339,10 +339,6 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
             case ControlKind::MenuBar:
                 box->setMenuBar(make(*c));
                 break;
-            case ControlKind::Toolbar:
-                form = nullptr;
-                box->addWidget(make(*c));
-                break;
             case ControlKind::Prompt:
             case ControlKind::String:
                 // A prompt labels the field (or the shown value) after it.
@@ -397,6 +393,7 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
                 expanding = expanding || grows;
                 break;
             }
+            case ControlKind::Toolbar:
             case ControlKind::Box:
             case ControlKind::Panel:
             case ControlKind::Line:

@@ -28,11 +28,6 @@ using namespace qtui_test;
 
 namespace {
 
-template <class T>
-T* child(qtui::WindowView* v, const std::string& name) {
-    return qobject_cast<T*>(v->widget(name));
-}
-
 QString label_text(qtui::WindowView* v, const std::string& name) {
     auto* l = child<QLabel>(v, name);
     return l ? l->text() : QString();
@@ -46,16 +41,6 @@ void type(qtui::WindowView* v, const std::string& name, const QString& text) {
     e->selectAll();
     QTest::keyClicks(e, text);
     QTest::keyClick(e, Qt::Key_Tab);
-}
-
-QMessageBox* wait_box() {
-    QMessageBox* box = nullptr;
-    wait_for([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-        return box != nullptr;
-    });
-    return box;
 }
 
 class DemoQt : public ::testing::Test {

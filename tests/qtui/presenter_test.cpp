@@ -182,25 +182,10 @@ void paging_browse(Log& log, int total) {
     }
 }
 
-template <class T>
-T* child(qtui::WindowView* v, const std::string& name) {
-    return qobject_cast<T*>(v->widget(name));
-}
-
 // Ends a demo window's procedure through its Cancel button and waits for its thread.
 void finish(qtui::WindowView* v, const char* button, int thread) {
     if (auto* b = child<QPushButton>(v, button)) b->click();
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(thread); }));
-}
-
-QMessageBox* wait_box() {
-    QMessageBox* box = nullptr;
-    wait_for([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-        return box != nullptr;
-    });
-    return box;
 }
 
 }  // namespace

@@ -57,4 +57,14 @@ qtui::WindowView* wait_view(const std::string& caption) {
     return v;
 }
 
+QMessageBox* wait_box() {
+    QMessageBox* box = nullptr;
+    wait_for([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        return box != nullptr;
+    });
+    return box;
+}
+
 }  // namespace qtui_test

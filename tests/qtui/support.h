@@ -5,6 +5,7 @@
 #include "platform/qtui/window_view.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,15 @@ bool wait_for(const std::function<bool()>& pred, std::chrono::milliseconds timeo
 
 // The view of the newest open window with this caption, waiting for it to appear.
 qtui::WindowView* wait_view(const std::string& caption);
+
+// A control's widget as the type it is shown with (nullptr when not).
+template <class T>
+T* child(qtui::WindowView* v, const std::string& name) {
+    return qobject_cast<T*>(v->widget(name));
+}
+
+// The message box on screen, waiting for it to appear.
+QMessageBox* wait_box();
 
 // What a procedure thread saw, readable from the test thread.
 class Log {
