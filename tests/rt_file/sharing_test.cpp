@@ -269,3 +269,25 @@ TEST(StorageSharing, TransactionOverTwoFilesIsAllOrNothing) {
 }
 
 }  // namespace
+
+TEST(StorageSharing, ARolledBackSaveCanBeMadeAgain) {
+    std::string dir = test_dir();
+    Items docs{dir + "/Docs.Tps"};
+    OPEN(docs.file);
+    docs.add(1, "D1", "doc");
+    docs.rec.Code = "D1";
+    GET(docs.file, docs.k(CodeKey));
+    ASSERT_EQ(ERRORCODE(), 0);
+    LOGOUT(2, {&docs.file});
+    docs.rec.Name = "first try";
+    PUT(docs.file);
+    ASSERT_EQ(ERRORCODE(), 0);
+    ROLLBACK();
+    // The row is back as it was read: saving again is no conflict with another station.
+    docs.rec.Name = "second try";
+    PUT(docs.file);
+    EXPECT_EQ(ERRORCODE(), 0);
+    docs.rec.Code = "D1";
+    GET(docs.file, docs.k(CodeKey));
+    EXPECT_EQ(docs.rec.Name, "second try");
+}

@@ -913,6 +913,9 @@ void NativeFile::put() {
         sqlite3_reset(ex.s);
         return fail(rc == SQLITE_ROW ? err::RecordChanged : err::RecordNotFound);
     }
+    if (tx_ == Tx::Logout &&
+        std::none_of(tx_versions_.begin(), tx_versions_.end(), [&](auto& v) { return v.first == last_id_; }))
+        tx_versions_.emplace_back(last_id_, last_ver_);
     ++last_ver_;
     invalidate_cursors();
 }
@@ -966,6 +969,7 @@ int NativeFile::tx_begin(int seconds) {
     set_busy(recover_seconds);
     if (rc != SQLITE_OK) return map_error(rc);
     tx_ = Tx::Logout;
+    tx_versions_.clear();
     return 0;
 }
 
@@ -984,6 +988,9 @@ void NativeFile::tx_rollback() {
     if (tx_ != Tx::Logout) return;
     exec("ROLLBACK");
     tx_ = Tx::None;
+    for (auto& [id, ver] : tx_versions_)
+        if (id == last_id_) last_ver_ = ver;
+    tx_versions_.clear();
     invalidate_cursors();
 }
 

@@ -139,6 +139,9 @@ private:
     std::unordered_map<uint64_t, Stmt> stmts_;
     Cursor cur_;
     int64_t last_id_ = 0, last_ver_ = 0;
+    // Versions of the rows this transaction wrote, as they were before it: a rollback puts them
+    // back so the record last read can be saved again without a false 89.
+    std::vector<std::pair<int64_t, int64_t>> tx_versions_;
     enum class Tx { None, Stream, Logout } tx_ = Tx::None;
     std::vector<Val> scratch_;  // key values of a look-up
     bool keys_ok_ = true;       // false: a key could not be built from the records
