@@ -11,9 +11,8 @@ void warn(const std::string& line) { std::cerr << line << std::endl; }
 
 void install_console() {
     rt::set_message_handler([](const rt::MessageRequest& r) {
-        std::string text = r.text;
-        for (char& c : text)
-            if (c == '\n') c = ' ';
+        std::string text;
+        for (char c : r.text) text += c == '\n' ? std::string("\n  ") : std::string(1, c);
         std::string line = r.caption.empty() ? text : r.caption + ": " + text;
         if (r.icon == rt::Icon::Hand || r.icon == rt::Icon::Exclamation) warn(line);
         else say(line);

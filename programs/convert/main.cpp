@@ -138,7 +138,8 @@ bool Converter::open(FileId id) {
     if (code == 0 && m.Open() == Level::Benign) return true;
     if (code) {
         errors_.SetErrors();
-        m.Throw(abc::Msg::OpenFailed);
+        errors_.SetFile(programs::shown_name(m.file()));
+        errors_.Throw(abc::Msg::OpenFailed);
     }
     failed_.insert(id);
     failed_names_.push_back(programs::shown_name(m.file()));

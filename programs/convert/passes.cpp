@@ -245,6 +245,29 @@ bool FixInventory(Context& c) {
 
 bool FixInvoice(Context& c) {
     return walk("Converting Invoice Records", INVOICE, *ACCESS_INVOICE, nullptr, c, [&] {
+        const InvoiceRecord before = INV;
+        if (blank(INV.TERMNAME1)) {
+            INV.TERMNAME1 = "30 Days";
+            INV.TERMNAME2 = "60 Days";
+            INV.TERMNAME3 = "90 Days";
+        }
+        if (INV.USEPERCENTDISCOUNT == 0 && INV.CUSTOMERDISCOUNT == 0) {
+            INV.USEPERCENTDISCOUNT = 1;
+            if (INV.TOTALDISCOUNT == 0) INV.TOTALDISCOUNT = INV.RETAIL;
+        }
+        // An invoice keeps the currency it was written in; one without any takes its customer's.
+        if (blank(INV.DISPLAYCURRENCYTYPE) && !blank(INV.CustomerNo) && c.customers_ok) {
+            CUS = {};
+            CUS.CustomerNo = INV.CustomerNo;
+            fs::GET(CUSTOMER, CUS_CustomerNo_Key);
+            if (rt::ERRORCODE() == 0) {
+                INV.DISPLAYCURRENCYTYPE = CUS.DisplayCurrencyType;
+                INV.CURRENCYSYMBOL = CUS.CurrencySymbol;
+                INV.CURRENCYLOCATION = CUS.CurrencyLocation;
+            }
+        }
+        // The totals count the invoice as it is stored from now on, so a second conversion
+        // arrives at the same totals.
         Amounts a;
         a.cost = INV.COST;
         a.retail = INV.RETAIL;
@@ -268,27 +291,6 @@ bool FixInvoice(Context& c) {
             c.totals.count(totals::Quotes);
         } else {
             c.totals.add(totals::Quotes, a);
-        }
-        const InvoiceRecord before = INV;
-        if (blank(INV.TERMNAME1)) {
-            INV.TERMNAME1 = "30 Days";
-            INV.TERMNAME2 = "60 Days";
-            INV.TERMNAME3 = "90 Days";
-        }
-        if (INV.USEPERCENTDISCOUNT == 0 && INV.CUSTOMERDISCOUNT == 0) {
-            INV.USEPERCENTDISCOUNT = 1;
-            if (INV.TOTALDISCOUNT == 0) INV.TOTALDISCOUNT = INV.RETAIL;
-        }
-        // An invoice keeps the currency it was written in; one without any takes its customer's.
-        if (blank(INV.DISPLAYCURRENCYTYPE) && !blank(INV.CustomerNo) && c.customers_ok) {
-            CUS = {};
-            CUS.CustomerNo = INV.CustomerNo;
-            fs::GET(CUSTOMER, CUS_CustomerNo_Key);
-            if (rt::ERRORCODE() == 0) {
-                INV.DISPLAYCURRENCYTYPE = CUS.DisplayCurrencyType;
-                INV.CURRENCYSYMBOL = CUS.CurrencySymbol;
-                INV.CURRENCYLOCATION = CUS.CurrencyLocation;
-            }
         }
         return !(INV == before);
     });

@@ -1,0 +1,435 @@
+#include <sqlite3.h>
+
+#include "tests/programs/support.h"
+
+namespace programs_test {
+namespace {
+
+// Raw SQL on a data file, for building files of an older structure and looking at what is stored.
+struct Db {
+    sqlite3* db = nullptr;
+    explicit Db(const std::filesystem::path& p) { sqlite3_open(p.c_str(), &db); }
+    ~Db() { sqlite3_close(db); }
+    void exec(const std::string& sql) {
+        char* err = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
+    }
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+            sqlite3_column_text(s, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    }
+};
+
+using ConvertProgram = Folder;
+
+// Files written by an earlier version (the engine's record id and version columns, fewer fields,
+// older structure versions) with the three fields under their former name.
+TEST_F(ConvertProgram, OlderStructuresAreUpgradedInPlaceKeepingEveryRecord) {
+    std::filesystem::create_directories("data");
+    {
+        Db c(dir / "data/Customer.Tps");
+        c.exec("CREATE TABLE CUSTOMER (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, CustomerNo TEXT NOT NULL DEFAULT '', "
+               "LName TEXT NOT NULL DEFAULT '', Balance REAL NOT NULL DEFAULT 0, DisplayShipping TEXT NOT NULL "
+               "DEFAULT '', CreditCardNo TEXT NOT NULL DEFAULT '')");
+        c.exec("INSERT INTO CUSTOMER (RECORDNO, CustomerNo, LName, Balance, DisplayShipping, CreditCardNo) VALUES (1, 'C1', 'Smith', 0, 'UPS Air', '4111111111111111'), "
+               "(2, 'C2', 'Jones', 0, 'Fedx', ''), (3, '', 'No Number', 0, 'USPS', '')");
+        c.exec("PRAGMA user_version=100");
+        Db s(dir / "data/SetUp.Tps");
+        s.exec("CREATE TABLE SETUP (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, COMPANYNAME TEXT NOT NULL DEFAULT '', "
+               "DisplayShipping TEXT NOT NULL DEFAULT '', LABORCHARGESTRING TEXT NOT NULL DEFAULT '')");
+        s.exec("INSERT INTO SETUP (RECORDNO, COMPANYNAME, DisplayShipping, LABORCHARGESTRING) VALUES (1, 'Acme', 'Datapost', 'WORK')");
+        s.exec("PRAGMA user_version=150");
+        Db v(dir / "data/Vendor.Tps");
+        v.exec("CREATE TABLE VENDOR (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, Vendor TEXT NOT NULL DEFAULT '', "
+               "DisplayShipping TEXT NOT NULL DEFAULT '')");
+        v.exec("INSERT INTO VENDOR (RECORDNO, Vendor, DisplayShipping) VALUES (1, 'Parts Inc', 'UPS Grd'), (2, 'Tools Ltd', '')");
+        v.exec("PRAGMA user_version=40");
+    }
+
+    Run r = run("convert");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Customer: structure version 100 upgraded to 123"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Your Data Files have been Converted."), std::string::npos) << r.out;
+
+    auto customers = read_all(CUSTOMER, CUS);
+    ASSERT_EQ(customers.size(), 3u);
+    EXPECT_EQ(customers[0].CustomerNo, "C1");
+    EXPECT_EQ(customers[0].SHIPPINGMETHOD, "UPS Air");
+    EXPECT_EQ(customers[1].SHIPPINGMETHOD, "Fedx");
+    EXPECT_EQ(customers[2].LName, "No Number");
+    EXPECT_EQ(customers[2].SHIPPINGMETHOD, "USPS");
+    // The card number stored plain by the earlier version reads the same and is now sealed.
+    EXPECT_EQ(customers[0].CreditCardNo, "4111111111111111");
+    for (const auto& c : customers) EXPECT_EQ(c.DefaultPriceLabel, "NONE");
+    {
+        Db c(dir / "data/Customer.Tps");
+        EXPECT_EQ(c.text("PRAGMA user_version"), "123");
+        EXPECT_EQ(c.text("SELECT CreditCardNo FROM CUSTOMER WHERE CustomerNo='C1'").rfind("~pc1~", 0), 0u);
+    }
+
+    auto setup = read_all(SETUP, SET);
+    ASSERT_EQ(setup.size(), 1u);
+    EXPECT_EQ(setup[0].ShippingMethod, "Datapost");
+    EXPECT_EQ(setup[0].COMPANYNAME, "Acme");
+    EXPECT_EQ(setup[0].EMAILCATALOGESUBJECT, "Acme Catalog");
+    EXPECT_EQ(setup[0].EMAILCATALOGEMESSAGE,
+              "Attached is our new Catelog.  If you have any questions please call us.");
+    EXPECT_EQ(setup[0].LABORCHARGESTRING, "WORK");  // the user's own text survives
+    EXPECT_EQ(setup[0].LABORGLOBALTEXT, "Time and Labor Charges; See End of Invoice.");
+    EXPECT_EQ(setup[0].WALLPAPER, R"(.\wallpaper\Money.jpg)");
+
+    auto vendors = read_all(VENDOR, VEN);
+    ASSERT_EQ(vendors.size(), 2u);
+    EXPECT_EQ(vendors[0].ShippingMethod, "UPS Grd");
+    EXPECT_EQ(vendors[1].Vendor, "Tools Ltd");
+
+    // A report setup and the shipping methods are made; the totals count what is there.
+    auto setrep = read_all(SETREP, SER);
+    ASSERT_EQ(setrep.size(), 1u);
+    EXPECT_EQ(setrep[0].DATESTRING1, "Date:");
+    EXPECT_EQ(setrep[0].ABNSTRING1, "");
+    EXPECT_EQ(read_all(SHIPPING, SHI).size(), 10u);
+    auto totals = totals_by_number();
+    ASSERT_EQ(totals.size(), 22u);
+    EXPECT_EQ(totals[19].TOTALITEMS, 3);
+    EXPECT_EQ(totals[20].TOTALITEMS, 2);
+    EXPECT_EQ(totals[21].TOTALITEMS, 0);
+}
+
+// A small business whose totals and balances went wrong.
+class ConvertTotals : public Folder {
+protected:
+    void SetUp() override {
+        Folder::SetUp();
+        std::filesystem::create_directories("data");
+        ASSERT_EQ(run("open").code, 0);
+
+        auto customer = [](int rec, const char* no, double wrong_balance, uint8_t present) {
+            CustomerRecord c{};
+            c.RECORDNO = rec;
+            c.CustomerNo = no;
+            c.Balance = wrong_balance;
+            c.FinancePresent = present;
+            return c;
+        };
+        CustomerRecord c2 = customer(2, "C2", 0, 0);
+        c2.DisplayCurrencyType = "x.xxx,xx";
+        c2.CurrencySymbol = "EUR";
+        add_all(CUSTOMER, CUS, {customer(1, "C1", 999, 0), c2, customer(3, "C3", 55, 1)});
+
+        auto ledger = [](int rec, const char* cust, int inv, const char* terms, double due) {
+            FinanceRecord f{};
+            f.RECORDNO = rec;
+            f.CustomerNo = cust;
+            f.InvoiceNo = inv;
+            f.DisplayPaymentTerms = terms;
+            f.AmountDue = due;
+            return f;
+        };
+        add_all(FINANCE, FIN,
+                {ledger(1, "C1", 1, "Net 30", 100), ledger(2, "C1", 0, "Cash", 30), ledger(3, "C1", 0, "fc", 5),
+                 ledger(4, "C1", 0, "inibal", 50), ledger(5, "C1", 0, "CREDIT", 1000), ledger(6, "C2", 0, "CREDIT", 40)});
+
+        InvoiceRecord i1{};
+        i1.RECORDNO = 1;
+        i1.InvoiceNo = 1;
+        i1.CustomerNo = "C1";
+        i1.SalesmanNo = "S1";
+        i1.LName = "Smith";
+        i1.COST = 40;
+        i1.RETAIL = 100;
+        i1.TOTALDISCOUNT = 90;
+        i1.SHIPPING = 5;
+        i1.TAX = 7;
+        i1.GST = 1;
+        i1.COUNTYTAX = 2;
+        i1.CITYTAX = 3;
+        i1.LABOR = 10;
+        i1.TOTALDUE = 118;
+        i1.COD = 1000;  // not what the cost total adds
+        i1.USEPERCENTDISCOUNT = 1;
+        i1.TERMNAME1 = "Net 10";
+        i1.DISPLAYCURRENCYTYPE = "£ Pound";
+        InvoiceRecord i2{};
+        i2.RECORDNO = 2;
+        i2.InvoiceNo = 2;
+        i2.POnumber = "PO9";
+        i2.Company = "Acme";
+        i2.REBILL = 1;
+        i2.COST = 20;
+        i2.RETAIL = 50;
+        i2.TOTALDUE = 55;
+        InvoiceRecord q{};
+        q.RECORDNO = 3;
+        q.InvoiceNo = 3;
+        q.Quotes = 1;
+        q.CustomerNo = "C2";
+        q.RETAIL = 30;
+        q.TOTALDUE = 33;
+        add_all(INVOICE, INV, {i1, i2, q});
+
+        CreditRecord cr{};
+        cr.RECORDNO = 1;
+        cr.CreditMemoNo = 1;
+        cr.CustomerNo = "C1";
+        cr.Company = "Acme";
+        cr.COST = 8;
+        cr.RETAIL = 20;
+        cr.TotalDue = 21;
+        add_all(CREDIT, CRE, {cr});
+
+        PurOrderRecord p1{};
+        p1.RECORDNO = 1;
+        p1.POrderNo = 1;
+        p1.CustomerLName = "Jones";
+        p1.InvoiceNo = 1;
+        p1.COST = 70;
+        p1.TOTALDUE = 80;
+        p1.DISCOUNTAMOUNT = 4;
+        p1.SHIPPING = 6;
+        PurOrderRecord p2{};
+        p2.RECORDNO = 2;
+        p2.POrderNo = 2;
+        p2.COST = 10;
+        p2.TOTALDUE = 11;
+        add_all(PURORDER, PUR, {p1, p2});
+
+        AccountRecord a1{};
+        a1.RECORDNO = 1;
+        a1.AmountPaid = 30;
+        a1.AmountDue = 50;
+        a1.AmountWOTax = 45;
+        a1.AmountTax = 5;
+        AccountRecord a2{};
+        a2.RECORDNO = 2;
+        a2.AmountPaid = 10;
+        a2.AmountWOTax = 9;
+        a2.AmountTax = 1;
+        add_all(ACCOUNT, ACC, {a1, a2});
+
+        auto entry = [](int rec, uint8_t initial, uint8_t deposit, int check, const char* item, double amount) {
+            ChckBookRecord e{};
+            e.RECORDNO = rec;
+            e.InitialBalance = initial;
+            e.Deposit = deposit;
+            e.CheckNo = check;
+            e.DisplayItem = item;
+            e.Amount = amount;
+            return e;
+        };
+        add_all(CHCKBOOK, CHE,
+                {entry(1, 0, 1, 0, "", 100), entry(2, 1, 0, 0, "", 500), entry(3, 0, 0, 101, "", 50),
+                 entry(4, 0, 0, 0, "SC", 2), entry(5, 0, 0, 0, "Fee", 8)});
+
+        VendorRecord v1{};
+        v1.RECORDNO = 1;
+        v1.Vendor = "Acme Supply";
+        VendorRecord v2{};
+        v2.RECORDNO = 2;
+        v2.Vendor = "Other";
+        v2.FinancePresent = 1;
+        v2.Balance = 12;
+        add_all(VENDOR, VEN, {v1, v2});
+        auto vledger = [](int rec, const char* vendor, double due) {
+            VenFinRecord f{};
+            f.RECORDNO = rec;
+            f.Vendor = vendor;
+            f.AmountDue = due;
+            return f;
+        };
+        add_all(VENFIN, VEF, {vledger(1, "Acme Supply", 100), vledger(2, "Acme Supply", -150), vledger(3, "Acme Supply", 20)});
+
+        StockRecord s1{};
+        s1.RECORDNO = 1;
+        s1.StockNo = "S1";
+        s1.Retail = 12.5;
+        StockRecord s2{};
+        s2.RECORDNO = 2;
+        s2.StockNo = "S2";
+        s2.Price1 = "Cash";
+        s2.LabelPrice = 9;
+        s2.Retail = 11;
+        add_all(STOCK, STO, {s1, s2});
+        DescriptionRecord d{};
+        d.RECORDNO = 1;
+        d.InvoiceNo = 1;
+        add_all(DESCRIPTION, DEC, {d});
+
+        // Totals gone wrong: a wrong amount, a missing record, one that should not be there.
+        fs::OPEN(TOTALINV);
+        TOT = {};
+        TOT.RECORDNO = 1;
+        fs::GET(TOTALINV, TOT_RecordNo_Key);
+        TOT.RETAIL = 999;
+        TOT.TOTALITEMS = 40;
+        fs::PUT(TOTALINV);
+        TOT = {};
+        TOT.RECORDNO = 22;
+        fs::GET(TOTALINV, TOT_RecordNo_Key);
+        fs::DELETE(TOTALINV);
+        TOT = {};
+        TOT.RECORDNO = 30;
+        fs::ADD(TOTALINV);
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+        fs::CLOSE(TOTALINV);
+    }
+};
+
+struct Expected {
+    int no;
+    double cost, retail, discount, cod, shipping, tax, countytax, citytax, labor, totaldue, gst, totalcost;
+    int items;
+};
+
+void expect_totals(const std::map<int, TotalInvRecord>& got) {
+    const std::vector<Expected> want{
+        //  no  cost retail disc cod  ship tax cnty city labor due  gst  tcost items
+        {1, 60, 150, 140, 60, 5, 7, 2, 3, 10, 173, 1, 0, 2},
+        {2, 80, 0, 4, 0, 6, 0, 0, 0, 0, 91, 0, 0, 2},
+        {3, 8, 20, 0, 0, 0, 0, 0, 0, 0, 21, 0, 0, 1},
+        {4, 40, 100, 90, 40, 5, 7, 2, 3, 10, 118, 1, 0, 2},
+        {5, 20, 50, 50, 20, 0, 0, 0, 0, 0, 55, 0, 0, 2},
+        {6, 0, 30, 30, 0, 0, 0, 0, 0, 0, 33, 0, 0, 3},
+        {7, 20, 50, 50, 20, 0, 0, 0, 0, 0, 55, 0, 0, 2},
+        {8, 40, 100, 90, 40, 5, 7, 2, 3, 10, 118, 1, 0, 2},
+        {9, 20, 50, 50, 20, 0, 0, 0, 0, 0, 55, 0, 0, 2},
+        {10, 40, 100, 90, 40, 5, 7, 2, 3, 10, 118, 1, 0, 2},
+        {11, 8, 20, 0, 0, 0, 0, 0, 0, 0, 21, 0, 0, 1},
+        {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {13, 8, 20, 0, 0, 0, 0, 0, 0, 0, 21, 0, 0, 1},
+        {14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {15, 70, 0, 4, 0, 6, 0, 0, 0, 0, 80, 0, 0, 2},
+        {16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+        {17, 0, 54, 0, 0, 0, 6, 0, 0, 0, 20, 0, 40, 2},
+        {18, 0, 2, 0, 0, 0, 0, 0, 0, 100, 50, 1, 440, 0},
+        {19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3},
+        {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+        {21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2},
+        {22, 70, 0, 4, 0, 6, 0, 0, 0, 0, 80, 0, 0, 2},
+    };
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& w : want) {
+        SCOPED_TRACE("total " + std::to_string(w.no));
+        ASSERT_TRUE(got.count(w.no));
+        const TotalInvRecord& t = got.at(w.no);
+        EXPECT_DOUBLE_EQ(t.COST, w.cost);
+        EXPECT_DOUBLE_EQ(t.RETAIL, w.retail);
+        EXPECT_DOUBLE_EQ(t.DISCOUNT, w.discount);
+        EXPECT_DOUBLE_EQ(t.COD, w.cod);
+        EXPECT_DOUBLE_EQ(t.SHIPPING, w.shipping);
+        EXPECT_DOUBLE_EQ(t.TAX, w.tax);
+        EXPECT_DOUBLE_EQ(t.COUNTYTAX, w.countytax);
+        EXPECT_DOUBLE_EQ(t.CITYTAX, w.citytax);
+        EXPECT_DOUBLE_EQ(t.LABOR, w.labor);
+        EXPECT_DOUBLE_EQ(t.TOTALDUE, w.totaldue);
+        EXPECT_DOUBLE_EQ(t.GST, w.gst);
+        EXPECT_DOUBLE_EQ(t.TOTALCOST, w.totalcost);
+        EXPECT_EQ(t.TOTALITEMS, w.items);
+    }
+}
+
+TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
+    Run r = run("convert");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Converting Invoice Records (3 records)"), std::string::npos) << r.out;
+    expect_totals(totals_by_number());
+
+    auto customers = read_all(CUSTOMER, CUS);
+    ASSERT_EQ(customers.size(), 3u);
+    EXPECT_DOUBLE_EQ(customers[0].Balance, 115);  // 100 - 30 - 5 ("fc" is a payment) + 50
+    EXPECT_EQ(customers[0].FinancePresent, 1);
+    EXPECT_DOUBLE_EQ(customers[1].Balance, 0);  // only CREDIT rows
+    EXPECT_EQ(customers[1].FinancePresent, 1);
+    EXPECT_DOUBLE_EQ(customers[2].Balance, 0);  // no rows
+    EXPECT_EQ(customers[2].FinancePresent, 0);
+    EXPECT_EQ(customers[0].DisplayCurrencyType, "x,xxx.xx");  // from the company setup
+    EXPECT_DOUBLE_EQ(customers[0].CurrencyRate, 1.0);
+    EXPECT_EQ(customers[1].DisplayCurrencyType, "x.xxx,xx");
+
+    auto invoices = read_all(INVOICE, INV);
+    ASSERT_EQ(invoices.size(), 3u);
+    EXPECT_EQ(invoices[0].DISPLAYCURRENCYTYPE, "£ Pound");  // the invoice's own currency is kept
+    EXPECT_EQ(invoices[0].TERMNAME1, "Net 10");
+    EXPECT_EQ(invoices[1].TERMNAME1, "30 Days");
+    EXPECT_EQ(invoices[1].TERMNAME3, "90 Days");
+    EXPECT_EQ(invoices[1].USEPERCENTDISCOUNT, 1);
+    EXPECT_DOUBLE_EQ(invoices[1].TOTALDISCOUNT, 50);
+    EXPECT_EQ(invoices[1].DISPLAYCURRENCYTYPE, "");   // no customer
+    EXPECT_EQ(invoices[2].DISPLAYCURRENCYTYPE, "x.xxx,xx");  // its customer's
+    EXPECT_EQ(invoices[2].CURRENCYSYMBOL, "EUR");
+
+    auto vendors = read_all(VENDOR, VEN);
+    ASSERT_EQ(vendors.size(), 2u);
+    EXPECT_DOUBLE_EQ(vendors[0].Balance, -30);
+    EXPECT_EQ(vendors[0].FinancePresent, 1);  // positive in the middle of its ledger
+    EXPECT_DOUBLE_EQ(vendors[1].Balance, 0);
+    EXPECT_EQ(vendors[1].FinancePresent, 0);
+
+    auto stock = read_all(STOCK, STO);
+    ASSERT_EQ(stock.size(), 2u);
+    EXPECT_DOUBLE_EQ(stock[0].LabelPrice, 12.5);
+    EXPECT_EQ(stock[0].Price1, "Price 1");
+    EXPECT_EQ(stock[0].Price6, "Price 6");
+    EXPECT_EQ(stock[1].Price1, "Cash");
+    EXPECT_EQ(stock[1].Price2, "");
+    EXPECT_DOUBLE_EQ(stock[1].LabelPrice, 9);
+    auto lines = read_all(DESCRIPTION, DEC);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].PRICELABEL4, "Price 4");
+
+    // The tag store and the temporary stock file are gone.
+    for (fs::File* f : {&TAGFILE_, &TAGFILEPOS_, &TAGSET_, &TEMPFILE}) EXPECT_FALSE(fs::EXISTS(*f)) << f->name();
+
+    // A second run finds nothing more to change and rebuilds the same totals.
+    r = run("convert");
+    ASSERT_EQ(r.code, 0) << r.out;
+    expect_totals(totals_by_number());
+    EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 115);
+}
+
+TEST_F(ConvertTotals, FileThatCannotBeOpenedIsNamedAndTheRestConverted) {
+    fs::OPEN(TOTALINV);
+    TOT = {};
+    TOT.RECORDNO = 21;
+    fs::GET(TOTALINV, TOT_RecordNo_Key);
+    TOT.TOTALITEMS = 7;
+    fs::PUT(TOTALINV);
+    fs::CLOSE(TOTALINV);
+    std::filesystem::remove(dir / "data/Stock.Tps");
+    {
+        std::ofstream garbage(dir / "data/Stock.Tps", std::ios::binary);
+        garbage << std::string(4096, 'x');
+    }
+
+    Run r = run("convert");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Stock.Tps"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Your Data Files have been Converted."), std::string::npos) << r.out;
+
+    auto totals = totals_by_number();
+    EXPECT_EQ(totals[21].TOTALITEMS, 7);  // stock could not be counted: the old count stays
+    EXPECT_DOUBLE_EQ(totals[1].RETAIL, 150);
+    EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 115);
+    EXPECT_EQ(std::filesystem::file_size(dir / "data/Stock.Tps"), 4096u);
+}
+
+TEST_F(ConvertTotals, FileHeldByAnotherProgramIsNamed) {
+    fs::OPEN(INVOICE);  // shared, as the application holds it
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    Run r = run("convert");
+    fs::CLOSE(INVOICE);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Invoice.Tps"), std::string::npos) << r.out;
+    auto totals = totals_by_number();
+    EXPECT_DOUBLE_EQ(totals[1].RETAIL, 999);  // the invoice totals stay as they were
+    EXPECT_EQ(totals[1].TOTALITEMS, 40);
+    EXPECT_DOUBLE_EQ(totals[3].RETAIL, 20);
+}
+
+}  // namespace
+}  // namespace programs_test
