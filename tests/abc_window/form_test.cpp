@@ -295,3 +295,52 @@ TEST_F(FormTest, FileDropCopiesTheChoiceAndClearsUnknownText) {
     EXPECT_EQ(shown, pick);
     EXPECT_EQ(chosen_code.substr(0, 1), "C");
 }
+
+TEST_F(FormTest, FileDropAddsUnknownTextThroughItsUpdateProcedure) {
+    std::string code_after;
+    int asked = 0;
+    on_thread([&] {
+        auto& rec = demo::DEM();
+        std::string name, code;
+        Window w("Pick Demo");
+        int drop = w.add(ControlKind::DropCombo, "?NAME");
+        w.use(drop, name);
+        int shown_code = w.add(ControlKind::String, "?CODE");
+        w.use(shown_code, code);
+        rt::file::View view(demo::DEMO());
+        view.order(demo::demo_key(3));
+        // The lookup file's form, here storing the primed record with a code of its own.
+        struct Window2 : abc::WindowManager {
+            int* asked = nullptr;
+            int Run(int number, int request) override {
+                ++*asked;
+                if (number != 1 || request != abc::Request::Insert) return abc::Response::Cancelled;
+                demo::DEM().Code = "NEW1";
+                return demo::ACCESS_DEMO().Insert() == Level::Benign ? abc::Response::Completed
+                                                                     : abc::Response::Cancelled;
+            }
+            using WindowManager::Run;
+        } wm;
+        wm.asked = &asked;
+        abc::FileDropClass fd;
+        wm.SetWindow(w);
+        demo::RELATE_DEMO().Open();
+        fd.Init(drop, view, &demo::RELATE_DEMO(), wm);
+        fd.AddField(rec.Name);
+        fd.AddUpdateField(rec.Code, code);
+        fd.UpdateProcedure = 1;
+        wm.Run();
+        code_after = code;
+        demo::RELATE_DEMO().Close();
+    });
+    auto w = ui->wait_window("Pick Demo");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?NAME", "Zed Newman"));
+    EXPECT_EQ(w.find("?NAME")->choices.size(), 6u);
+    EXPECT_EQ(w.text("?NAME"), "Zed Newman");
+    EXPECT_EQ(w.text("?CODE"), "NEW1");
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(code_after, "NEW1");
+}
