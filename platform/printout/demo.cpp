@@ -81,7 +81,7 @@ std::unique_ptr<DemoRun> demo_report(int items) {
     f.add_string("?PAGE", 5600, 80, 450, 200, "Page").font("Arial", 8);
     f.add_string("?REPORTPAGENO", 6050, 80, 400, 200).pageno().font("Arial", 8);
     f.add_string("?OF", 6500, 80, 250, 200, "of").font("Arial", 8);
-    f.add_string("?CPCSPGOFPGSTR", 6750, 80, 600, 200, "?PP?").font("Arial", 8);
+    f.add_string("?PAGECOUNT", 6750, 80, 600, 200, "?PP?").font("Arial", 8);
 
     auto amount = [&cur] { return Value(cur.quantity * cur.price); };
     Break& region = r.add_break("REGION", [&cur] { return Value(cur.region); });
