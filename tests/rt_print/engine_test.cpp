@@ -12,6 +12,7 @@
 #include "tests/rt_print/support.h"
 
 using namespace rt::print;
+using print_test::command_output;
 using print_test::find_text;
 using print_test::load_pages;
 using print_test::texts;
@@ -520,17 +521,6 @@ TEST(PrintFonts, ArialMeasuresAsLiberationSans) {
     EXPECT_EQ(barcode_face("USPSTTF"), BarcodeFace::Postnet);
 }
 
-namespace {
-std::string command_output(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-}  // namespace
 
 TEST(PrintPdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
     std::filesystem::remove_all("pdf");

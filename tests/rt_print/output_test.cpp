@@ -16,8 +16,10 @@
 #include "platform/printout/previewer.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/procedures.h"
+#include "tests/rt_print/support.h"
 
 using namespace rt::print;
+using print_test::command_output;
 
 namespace {
 
@@ -37,18 +39,8 @@ private:
 };
 [[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 std::vector<std::string> pdf_pages_text(const std::string& pdf) {
-    std::string all = run("pdftotext -layout '" + pdf + "' -");
+    std::string all = command_output("pdftotext -layout '" + pdf + "' -");
     std::vector<std::string> pages;
     size_t start = 0;
     for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1) pages.push_back(all.substr(start, ff - start));
@@ -56,7 +48,7 @@ std::vector<std::string> pdf_pages_text(const std::string& pdf) {
 }
 int pdf_page_count(const std::string& pdf) {
     std::smatch m;
-    std::string info = run("pdfinfo '" + pdf + "'");
+    std::string info = command_output("pdfinfo '" + pdf + "'");
     return std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
 }
 std::string scratch(const std::string& name) {
@@ -98,7 +90,7 @@ TEST(PrintoutPdf, DemonstrationReportReadsBackInOrderWithPageNumbers) {
     EXPECT_LT(west, all.find("Total for region West"));
     EXPECT_TRUE(std::regex_search(pages.back(), std::regex("Grand total\\s+120")));
     // The logo is embedded (once a page, from one image).
-    std::string images = run("pdfimages -list '" + pdf + "'");
+    std::string images = command_output("pdfimages -list '" + pdf + "'");
     EXPECT_GE(std::count(images.begin(), images.end(), '\n'), 3);
 }
 
@@ -147,7 +139,7 @@ TEST(PrintoutPrinting, PrintToFileMakesCopiesAndLandscapePages) {
     order.clear();
     for (auto& t : pdf_pages_text(s.file_name)) order.push_back(std::regex_replace(t, std::regex("\\s+"), ""));
     EXPECT_EQ(order, (std::vector<std::string>{"1", "1", "2", "2"}));
-    EXPECT_NE(run("pdfinfo '" + s.file_name + "'").find("792 x 612"), std::string::npos);  // landscape letter
+    EXPECT_NE(command_output("pdfinfo '" + s.file_name + "'").find("792 x 612"), std::string::npos);  // landscape letter
 }
 
 TEST(PrintoutPrinting, WithNoPrinterInstalledPrintsToThePdfFolder) {

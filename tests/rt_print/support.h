@@ -1,5 +1,6 @@
 #pragma once
 // Reading page files back in tests.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ inline std::vector<std::string> texts(const rt::print::Page& p) {
     std::vector<std::string> v;
     for (auto* o : p.texts_in_order()) v.push_back(trim(o->text));
     return v;
+}
+
+// What a command (pdftotext, pdfinfo) writes on its standard output.
+inline std::string command_output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
 }
 
 }  // namespace print_test
