@@ -21,7 +21,7 @@ int EditPopupMenu(rt::ui::Window& w, std::string_view extra_items) {
     std::string text = rt::SUB(w.contents(f), 1, 1024);
     int start = c->sel_start > 0 ? c->sel_start : rt::LEN(text) + 1;
     int end = c->sel_end;
-    bool selection = end != 0;
+    bool selection = end != 0 && end >= start;
     bool extras = !extra_items.empty();
     if (!selection && clip.empty() && !extras) return -1;
 
@@ -53,7 +53,7 @@ int EditPopupMenu(rt::ui::Window& w, std::string_view extra_items) {
     }
     if (auto* e = w.edit(f)) {
         e->sel_start = cursor;
-        e->sel_end = 0;
+        e->sel_end = cursor - 1;
     }
     return 0;
 }

@@ -11,8 +11,8 @@
 // goes on to the normal handling), 0 handled, n > 0 the caller's n-th own item was chosen.
 //
 // An entry's selection is read from its sel_start / sel_end as the presenter reports them:
-// character positions from 1, sel_end 0 when nothing is selected, sel_start the cursor
-// (0: unknown, taken as the end of the text).
+// character positions from 1, end included; nothing is selected when sel_end is 0 or before
+// sel_start, which is then the cursor (0: unknown, taken as the end of the text).
 #include <string_view>
 
 #include "platform/help/desktop.h"

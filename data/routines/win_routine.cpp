@@ -212,28 +212,33 @@ std::optional<int> paper_size(std::string_view paper) {
 
 namespace {
 
+// Where an address block goes.
+struct BlockVars {
+    data::Text<40>*name, *company, *address, *address2, *address3, *city, *phone;
+};
+
+void store(const routines::AddressBlock& b, const BlockVars& v) {
+    *v.name = b.name;
+    *v.company = b.company;
+    *v.address = b.address;
+    *v.address2 = b.address2;
+    *v.address3 = b.address3;
+    *v.city = b.city;
+    *v.phone = b.phone;
+}
+
 void fill_customer() {
     using routines::CLIP;
     GLO.CUSTOMEREMAILADDRESS = CLIP(CUS.EmailAddress);
     GLO.SUPSCSVALUE = CLIP(CUS.SUPSCSVALUE);
     GLO.CUSTOMERTAXNO = CLIP(CUS.TaxNumber);
-    auto b = routines::customer_block(CUS, SET, SER, GLO.CUSTOMERCITYSTATEANDZIP);
-    GLO.CUSTOMERNAME = b.name;
-    GLO.CUSTOMERCOMPANY = b.company;
-    GLO.CUSTOMERADDRESS = b.address;
-    GLO.CUSTOMERADDRESS2 = b.address2;
-    GLO.CUSTOMERADDRESS3 = b.address3;
-    GLO.CUSTOMERCITYSTATEANDZIP = b.city;
-    GLO.CUSTOMERPHONENO = b.phone;
+    store(routines::customer_block(CUS, SET, SER, GLO.CUSTOMERCITYSTATEANDZIP),
+          {&GLO.CUSTOMERNAME, &GLO.CUSTOMERCOMPANY, &GLO.CUSTOMERADDRESS, &GLO.CUSTOMERADDRESS2, &GLO.CUSTOMERADDRESS3,
+           &GLO.CUSTOMERCITYSTATEANDZIP, &GLO.CUSTOMERPHONENO});
     if (!GLO.TESTDATA) return;
-    auto s = routines::shipping_block(CUS, SET, SER, GLO.SHIPPINGCITYSTATEANDZIP);
-    GLO.SHIPPINGNAME = s.name;
-    GLO.SHIPPINGCOMPANY = s.company;
-    GLO.SHIPPINGADDRESS = s.address;
-    GLO.SHIPPINGADDRESS2 = s.address2;
-    GLO.SHIPPINGADDRESS3 = s.address3;
-    GLO.SHIPPINGCITYSTATEANDZIP = s.city;
-    GLO.SHIPPINGPHONENO = s.phone;
+    store(routines::shipping_block(CUS, SET, SER, GLO.SHIPPINGCITYSTATEANDZIP),
+          {&GLO.SHIPPINGNAME, &GLO.SHIPPINGCOMPANY, &GLO.SHIPPINGADDRESS, &GLO.SHIPPINGADDRESS2, &GLO.SHIPPINGADDRESS3,
+           &GLO.SHIPPINGCITYSTATEANDZIP, &GLO.SHIPPINGPHONENO});
 }
 
 void fill_vendor() {

@@ -345,6 +345,7 @@ TEST_F(EditPopupTest, CutPasteAndCopyChangeTheValue) {
     } cases[] = {
         {"Hello World", 1, 6, "", "Cut", "World", "Hello", 1},  // the first characters
         {"Hello World", 7, 0, "Big ", "Paste", "Hello Big World", "Big ", 10},
+        {"Hello World", 7, 6, "Big ", "Paste", "Hello Big World", "Big ", 10},  // the cursor, no selection
         {"Hello World", 7, 11, "There", "Paste", "Hello There", "There", 12},
         {"Hello World", 1, 5, "", "Copy", "Hello World", "Hello", 1},
     };
@@ -365,10 +366,13 @@ TEST_F(EditPopupTest, CutPasteAndCopyChangeTheValue) {
 TEST_F(EditPopupTest, WhenNoMenuIsShown) {
     open_edit();
     ASSERT_TRUE(w.type("?NAME", "Text"));
-    select(3, 0);
     // No selection, empty clipboard, no extra items: the click goes on to normal handling.
-    ASSERT_TRUE(w.right_click("?NAME"));
-    EXPECT_EQ(g_popup_result, -1);
+    for (int end : {0, 2}) {  // nothing selected: end 0, or one before the cursor
+        select(3, end);
+        g_popup_result = -2;
+        ASSERT_TRUE(w.right_click("?NAME"));
+        EXPECT_EQ(g_popup_result, -1);
+    }
     // Outside the focused entry.
     rt::SETCLIPBOARD("x");
     Input k;
