@@ -8,6 +8,7 @@
 #include "platform/rt/thread.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QCursor>
 #include <QFontMetrics>
@@ -118,6 +119,19 @@ int QtPresenter::popup(int window_id, const std::vector<std::string>& items, int
             menu->popup(at);
         },
         0);
+}
+
+void QtPresenter::set_clipboard(const std::string& text) {
+    QString t = QString::fromStdString(text);
+    if (rt::is_presenter_thread()) QGuiApplication::clipboard()->setText(t);
+    else post_to_gui([t] { QGuiApplication::clipboard()->setText(t); });
+}
+
+std::string QtPresenter::clipboard() {
+    if (rt::is_presenter_thread()) return QGuiApplication::clipboard()->text().toStdString();
+    return ask_gui<std::string>(
+        [](std::function<void(std::string)> reply) { reply(QGuiApplication::clipboard()->text().toStdString()); },
+        std::string());
 }
 
 int QtPresenter::text_width(const std::string& text, const std::string& face, int size, int style) {

@@ -37,6 +37,8 @@ public:
                                                        const rt::ui::PrinterChoice& current) override;
     std::optional<rt::ui::FontChoice> font_dialog(const std::string& title, const rt::ui::FontChoice& current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
+    void set_clipboard(const std::string& text) override;
+    std::string clipboard() override;
     int text_width(const std::string& text, const std::string& face, int size, int style) override;
 
     // GUI thread only.

@@ -228,11 +228,6 @@ void WindowView::build() {
     connect(esc, &QShortcut::activated, this, [this] {
         post(In(Kind::Key, snap_->focus).key(rt::Key::Esc));
     });
-    auto* rights = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8), content_);
-    rights->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(rights, &QShortcut::activated, this, [this] {
-        post(In(Kind::Key, 0).key(rt::Key::CtrlF8));
-    });
     geometry_timer_ = new QTimer(this);
     geometry_timer_->setSingleShot(true);
     geometry_timer_->setInterval(150);
@@ -710,6 +705,7 @@ QWidget* WindowView::make_list(const Control& c) {
     it.outer = box;
     watch(view, feq);
     watch(view->viewport(), feq);
+    watch(view->horizontalHeader()->viewport(), feq);
     it.widget = view;
     return box;
 }
@@ -890,6 +886,16 @@ void WindowView::apply_window() {
         if (snap_->iconized) frame_->showMinimized();
         else frame_->showNormal();
     }
+    if (snap_->activations != applied_activations_) {
+        // The procedure brings its window forward (a second open of a single window); a form
+        // of its thread that covers it comes forward instead.
+        bool first = applied_activations_ == ~uint64_t(0);
+        applied_activations_ = snap_->activations;
+        if (!first && frame_) {
+            int t = window_stack().thread_of(frame_);
+            if (t >= 0) window_stack().activate_top(t);
+        }
+    }
 }
 
 void WindowView::apply_control(const Control& c) {
@@ -1061,17 +1067,28 @@ void WindowView::apply_control(const Control& c) {
 }
 
 void WindowView::apply_list(const Control& c, Item& it) {
-    if (it.model->set_content(c)) {
-        QHeaderView* header = it.table->horizontalHeader();
-        QFontMetrics fm = it.table->fontMetrics();
+    const bool new_columns = it.model->set_content(c);
+    QHeaderView* header = it.table->horizontalHeader();
+    QFontMetrics fm = it.table->fontMetrics();
+    if (new_columns) {
         bool grid = false;
         for (int col = 0; col < it.model->columnCount(); ++col) {
             const auto& lc = c.columns.columns[col];
             header->setSectionResizeMode(col, lc.resizable || lc.right_border ? QHeaderView::Interactive : QHeaderView::Fixed);
-            header->resizeSection(col, it.model->column_width_px(col, fm));
             grid = grid || lc.underline;
         }
         it.table->setShowGrid(grid);
+        it.widths.clear();
+    }
+    // Widths follow the model when it sets them (a new format, the auto-fit); a width the
+    // person dragged stays until then.
+    it.widths.resize(c.columns.columns.size(), -1);
+    for (int col = 0; col < it.model->columnCount(); ++col)
+        if (it.widths[col] != c.columns.columns[col].width) {
+            it.widths[col] = c.columns.columns[col].width;
+            header->resizeSection(col, it.model->column_width_px(col, fm));
+        }
+    if (new_columns) {
         int total = 0;
         for (int col = 0; col < it.model->columnCount(); ++col) total += header->sectionSize(col);
         it.table->setMinimumWidth(std::min(total + 4, 900));
@@ -1221,8 +1238,60 @@ void WindowView::report_geometry() {
     }
 }
 
+Input WindowView::mouse_key(int feq, int key, QPoint global) const {
+    Input in = In(Kind::Key, feq).key(key);
+    QPoint at = to_dialog_units(content_->mapFromGlobal(global));
+    in.x = at.x();
+    in.y = at.y();
+    if (feq < int(items_.size()) && items_[feq].table) {
+        // On a list: the row and column under the mouse, and whether it is on a column divider.
+        QTableView* t = items_[feq].table;
+        QHeaderView* h = t->horizontalHeader();
+        QPoint in_view = t->viewport()->mapFromGlobal(global);
+        int x = in_view.x();
+        int col = t->columnAt(x);
+        in.column = col >= 0 ? col + 1 : 0;
+        int row = in_view.y() >= 0 ? t->rowAt(in_view.y()) : -1;
+        in.row = row >= 0 ? row + 1 : 0;
+        for (int i = 0; i < h->count(); ++i) {
+            int edge = h->sectionViewportPosition(i) + h->sectionSize(i);
+            if (std::abs(x - edge) <= 3) {
+                in.zone = 1;
+                in.column = i + 1;
+            }
+        }
+    }
+    return in;
+}
+
 void WindowView::request_close() {
     if (!closing_) post(In(Kind::Close));
+}
+
+// Keys that move past the page a list shows become scroll events for the procedure.
+bool WindowView::list_key(int feq, QKeyEvent* ke) {
+    QTableView* t = items_[feq].table;
+    int row = t->currentIndex().row();
+    int last = t->model()->rowCount() - 1;
+    switch (ke->key()) {
+        case Qt::Key_Up:
+            if (row > 0) return false;
+            scroll(feq, rt::Event::ScrollUp);
+            return true;
+        case Qt::Key_Down:
+            if (row < last) return false;
+            scroll(feq, rt::Event::ScrollDown);
+            return true;
+        case Qt::Key_PageUp: scroll(feq, rt::Event::PageUp); return true;
+        case Qt::Key_PageDown: scroll(feq, rt::Event::PageDown); return true;
+        case Qt::Key_Home: scroll(feq, rt::Event::ScrollTop); return true;
+        case Qt::Key_End: scroll(feq, rt::Event::ScrollBottom); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (row >= 0) post(In(Kind::Activate, feq).row(row + 1));
+            return true;
+        default: return false;
+    }
 }
 
 bool WindowView::eventFilter(QObject* watched, QEvent* event) {
@@ -1260,25 +1329,37 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() == Qt::LeftButton && c && c->kind == ControlKind::Region) {
-                QPoint at = to_dialog_units(content_->mapFromGlobal(me->globalPosition().toPoint()));
-                post(In(Kind::Key, feq).key(rt::Key::MouseLeft).at(at.x(), at.y()));
+                post(mouse_key(feq, rt::Key::MouseLeft, me->globalPosition().toPoint()));
             } else if (me->button() == Qt::RightButton) {
                 // Only the innermost watched widget reports (the event may travel up to parents).
                 if (me->timestamp() == last_right_click_ && last_right_click_ != 0) break;
                 last_right_click_ = me->timestamp();
-                QPoint at = to_dialog_units(content_->mapFromGlobal(me->globalPosition().toPoint()));
-                post(In(Kind::Key, feq).at(at.x(), at.y()).key(rt::Key::MouseRight));
+                post(mouse_key(feq, rt::Key::MouseRight, me->globalPosition().toPoint()));
             }
             break;
         }
         case QEvent::MouseButtonDblClick: {
             auto* me = static_cast<QMouseEvent*>(event);
+            bool header = c && c->kind == ControlKind::List && watched == items_[feq].table->horizontalHeader()->viewport();
             if (me->button() == Qt::LeftButton && c &&
                 (c->kind == ControlKind::Entry || c->kind == ControlKind::Text || c->kind == ControlKind::Spin ||
-                 c->kind == ControlKind::DropCombo)) {
-                QPoint at = to_dialog_units(content_->mapFromGlobal(me->globalPosition().toPoint()));
-                post(In(Kind::Key, feq).at(at.x(), at.y()).key(rt::Key::MouseLeft2));
+                 c->kind == ControlKind::DropCombo || header))
+                post(mouse_key(feq, rt::Key::MouseLeft2, me->globalPosition().toPoint()));
+            break;
+        }
+        case QEvent::KeyPress: {
+            // Function keys (Ctrl+F8 opens the rights editor) go to the procedure, which acts on
+            // those it alerted; the window gets them from any control that leaves them.
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (watched == content_ && ke->key() >= Qt::Key_F1 && ke->key() <= Qt::Key_F12) {
+                int code = rt::Key::F1 + (ke->key() - Qt::Key_F1);
+                if (ke->modifiers() & Qt::ShiftModifier) code += rt::Key::Shift;
+                if (ke->modifiers() & Qt::ControlModifier) code += rt::Key::Ctrl;
+                if (ke->modifiers() & Qt::AltModifier) code += rt::Key::Alt;
+                post(In(Kind::Key, snap_->focus).key(code));
+                return true;
             }
+            if (c && c->kind == ControlKind::List && watched == items_[feq].table) return list_key(feq, ke);
             break;
         }
         case QEvent::Resize:
@@ -1290,31 +1371,6 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
                 int steps = we->angleDelta().y() / 40;
                 for (int s = 0; s < std::abs(steps); ++s) scroll(feq, steps > 0 ? rt::Event::ScrollUp : rt::Event::ScrollDown);
                 return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            if (c && c->kind == ControlKind::List && watched == items_[feq].table) {
-                auto* ke = static_cast<QKeyEvent*>(event);
-                QTableView* t = items_[feq].table;
-                int row = t->currentIndex().row();
-                int last = t->model()->rowCount() - 1;
-                switch (ke->key()) {
-                    case Qt::Key_Up:
-                        if (row <= 0) return scroll(feq, rt::Event::ScrollUp), true;
-                        break;
-                    case Qt::Key_Down:
-                        if (row >= last) return scroll(feq, rt::Event::ScrollDown), true;
-                        break;
-                    case Qt::Key_PageUp: return scroll(feq, rt::Event::PageUp), true;
-                    case Qt::Key_PageDown: return scroll(feq, rt::Event::PageDown), true;
-                    case Qt::Key_Home: return scroll(feq, rt::Event::ScrollTop), true;
-                    case Qt::Key_End: return scroll(feq, rt::Event::ScrollBottom), true;
-                    case Qt::Key_Return:
-                    case Qt::Key_Enter:
-                        if (row >= 0) post(In(Kind::Activate, feq).row(row + 1));
-                        return true;
-                    default: break;
-                }
             }
             break;
         default: break;

@@ -23,6 +23,7 @@ class QButtonGroup;
 class QComboBox;
 class QFormLayout;
 class QHBoxLayout;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QScrollBar;
@@ -74,6 +75,7 @@ private:
         int tab_index = -1;
         int visible_rows = -1;
         bool in_row = false;          // shown in a form row (the row hides it)
+        std::vector<int> widths;      // lists: the model's column widths last applied
         std::string shown_value;      // the model's value last put in the widget
     };
     struct FormRow {
@@ -110,6 +112,8 @@ private:
     void commit_focused_edit();
     void send_value(int feq, const std::string& text);
     void scroll(int feq, int event, int thumb = 0);
+    rt::ui::Input mouse_key(int feq, int key, QPoint global) const;
+    bool list_key(int feq, QKeyEvent* event);
     void report_rows(int feq);
     void report_geometry();
     int feq_of(const QObject* o) const;
@@ -124,6 +128,7 @@ private:
     bool applying_ = false;
     bool closing_ = false;            // the model closed it: let the frame go
     quint64 last_right_click_ = 0;
+    uint64_t applied_activations_ = ~uint64_t(0);
     QTimer* geometry_timer_ = nullptr;
 };
 
