@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -154,6 +155,29 @@ TEST_F(DemoQt, BrowseSortsByTabPagesAndOpensItsFormModalToItsThread) {
         auto sel = list->selectionModel()->selectedRows();
         return !sel.isEmpty() && sel[0].data().toString().startsWith("Moore");
     }));
+
+    // A right click on a row chooses it and offers the update actions there.
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_TRUE(wait_for([&] { return cell(0, 0).startsWith("Abbott"); }));
+    QRect third = list->visualRect(model->index(2, 0));
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, third.center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        return menu != nullptr;
+    }));
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+    EXPECT_EQ(items.mid(0, 3), (QStringList{"&Insert", "&Change", "&Delete"}));
+    EXPECT_TRUE(wait_for([&] {
+        auto sel = list->selectionModel()->selectedRows();
+        return !sel.isEmpty() && sel[0].row() == 2;
+    }));
+    menu->hide();  // dismissed: nothing happens, the browse goes on
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_TRUE(wait_for([&] { return !cell(0, 0).startsWith("Abbott"); }));
 
     // Add opens the form on the browse's thread, above it; the browse waits.
     child<QPushButton>(v, "?INSERT")->click();

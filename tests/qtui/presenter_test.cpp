@@ -91,6 +91,7 @@ void demo_window(Log& log, const std::string& caption) {
     w.set_default(ok);
     w.set_role(ok, rt::ui::ButtonRole::Ok);
     w.set_role(w.add(ControlKind::Button, "?CANCEL", "Cancel"), rt::ui::ButtonRole::Cancel);
+    w.alert(rt::Key::CtrlF8);
     w.open();
     while (w.accept()) {
         const rt::ui::Control* c = w.control(w.field());
@@ -126,6 +127,8 @@ void demo_window(Log& log, const std::string& caption) {
                 if (w.field() == sheet) log.add("tab=" + std::to_string(w.tab_index(sheet)));
                 break;
             case rt::Event::CloseWindow: log.add("close"); break;
+            case rt::Event::User: w.activate(); break;  // another thread asks for this window
+            case rt::Event::AlertKey: log.add("key " + std::to_string(w.keycode()) + " on " + n); break;
             default: break;
         }
     }
@@ -295,6 +298,10 @@ TEST(QtPresenter, ButtonsTabsAndModelChangesTravelBothWays) {
     EXPECT_FALSE(child<QLabel>(v, "?NAME:PROMPT")->isVisible());
     EXPECT_FALSE(row->isVisible());
 
+    // An alerted key pressed anywhere in the window reaches the procedure.
+    QTest::keyClick(child<QCheckBox>(v, "?ACTIVE"), Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_TRUE(log.wait("key " + std::to_string(rt::Key::CtrlF8) + " on "));
+
     QAction* hello = v->content()->findChild<QAction*>("?HELLO");
     ASSERT_NE(hello, nullptr);
     hello->trigger();
@@ -433,6 +440,10 @@ TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     QTest::keyClick(frame->windowHandle(), Qt::Key_H, Qt::AltModifier);
     EXPECT_TRUE(wait_for([&] { return !child<QLineEdit>(vb, "?NAME")->isVisible(); }));
     EXPECT_TRUE(child<QLineEdit>(va, "?NAME")->isVisibleTo(va->content()));
+
+    // The procedure brings its window forward when another thread asks it to.
+    ASSERT_TRUE(rt::POST(rt::Event::User, 0, a));
+    EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->activeSubWindow() == va->frame(); }));
 
     // A thread's second window is a window of its own above the frame, not an MDI child.
     child<QPushButton>(va, "?FORM")->click();
