@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "platform/access/login_windows.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "platform/rt/ui/window.h"
+
+using namespace security;
+using rt::ui::ControlKind;
+
+namespace {
+
+class AccessWindows : public ::testing::Test {
+protected:
+    std::filesystem::path home;
+    std::shared_ptr<rt::ui::headless::Headless> ui;
+
+    void SetUp() override {
+        home = std::filesystem::current_path();
+        auto dir = home / ("win_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        ASSERT_GE(sodium_init(), 0);
+        set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+        ui = rt::ui::headless::install();
+        ds_SetPath("data");
+        ds_Logout(0);
+        set_prompts(window_prompts());
+    }
+    void TearDown() override {
+        ds_Logout(0);
+        set_prompts({});
+        ds_SetPath(home.string() + "/unused");
+        std::filesystem::current_path(home);
+    }
+};
+
+// A list window as the frames build it: refused without right 0; its Add button follows right
+// 1, read again when the window gains the focus, and an Add without the right is refused.
+void sample_browse(std::atomic<int>& adds) {
+    if (!may_open("Brw:Sample")) return;
+    rt::ui::Window w("Samples");
+    int add = w.add(ControlKind::Button, "?INSERT", "&Add");
+    int close = w.add(ControlKind::Button, "?CLOSE", "Close");
+    auto rights = [&] { w.set_disabled(add, !allowed("Brw:Sample", 1)); };
+    rights();
+    w.open();
+    while (w.accept()) {
+        if (w.event() == rt::Event::GainFocus) rights();
+        if (w.event() != rt::Event::Accepted) continue;
+        if (w.field() == add && allowed("Brw:Sample", 1)) ++adds;
+        if (w.field() == close) break;
+    }
+}
+
+TEST_F(AccessWindows, FirstStartSetsUpTheSupervisorThroughTheWindow) {
+    std::atomic<int> result{-1};
+    int t = rt::START([&] { result = ds_Login(0) ? 1 : 0; });
+    auto w = ui->wait_window("Set Up the Supervisor");
+    ASSERT_TRUE(w);
+    w.type("?LOGIN", "boss");
+    w.type("?PASSWORD", "secret-one");
+    w.type("?AGAIN", "secret-two");
+    w.press("?OK");
+    EXPECT_EQ(w.text("?MESSAGE"), "The two passwords differ. Enter the same password twice.");
+    w.type("?PASSWORD", "secret-one");
+    w.type("?AGAIN", "secret-one");
+    w.press("?OK");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ds_CurrentLogin(0), "boss");
+    EXPECT_EQ(ds_CurrentLevel(0), LevelSupervisor);
+
+    // The next start asks for the login.
+    ds_Logout(0);
+    t = rt::START([&] { result = ds_Login(0) ? 1 : 0; });
+    auto l = ui->wait_window("Login");
+    ASSERT_TRUE(l);
+    l.type("?LOGIN", "boss");
+    l.type("?PASSWORD", "wrong-one");
+    l.press("?OK");
+    l = ui->wait_window("Login");
+    EXPECT_EQ(l.text("?MESSAGE"), "The login name or the password is not correct.");
+    l.press("?CANCEL");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ds_CurrentOperatorNumber(0), 0);
+}
+
+TEST_F(AccessWindows, ARefusedWindowAndAGrantedRightTakingEffect) {
+    ASSERT_TRUE(create_supervisor("boss", "Boss", "boss-password"));
+    int32_t ann = add_user("ann", "Ann", "Archer", "ann-password", LevelUser);
+    ASSERT_TRUE(login("ann", "ann-password"));
+    std::atomic<int> adds{0};
+
+    ui->expect_message("Access Restricted", rt::Button::Ok);
+    int t = rt::START([&] { sample_browse(adds); });
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_FALSE(ui->window("Samples"));
+
+    ASSERT_TRUE(login("boss", "boss-password"));
+    ASSERT_TRUE(ds_SetAccessEx(0, ann, 0b01, "Brw:Sample"));
+    ASSERT_TRUE(login("ann", "ann-password"));
+    t = rt::START([&] { sample_browse(adds); });
+    auto w = ui->wait_window("Samples");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?INSERT"));
+
+    ASSERT_TRUE(login("boss", "boss-password"));
+    ASSERT_TRUE(ds_SetAccessEx(0, ann, 0b11, "Brw:Sample"));
+    ASSERT_TRUE(login("ann", "ann-password"));
+    w.activate_window();
+    EXPECT_FALSE(w.disabled("?INSERT"));
+    w.press("?INSERT");
+    EXPECT_EQ(adds, 1);
+
+    // Taken away again while the window is open: the procedure itself refuses.
+    ASSERT_TRUE(login("boss", "boss-password"));
+    ASSERT_TRUE(ds_SetAccessEx(0, ann, 0b01, "Brw:Sample"));
+    ASSERT_TRUE(login("ann", "ann-password"));
+    w.press("?INSERT");
+    EXPECT_EQ(adds, 1);
+    w.press("?CLOSE");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+}
+
+}  // namespace
