@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -69,7 +70,9 @@ std::optional<std::string> opener_argument(std::string_view target) {
         return t;
     }
     std::error_code ec;
-    fs::path p(t);
+    std::string file = t;
+    std::replace(file.begin(), file.end(), '\\', '/');  // a stored Windows path
+    fs::path p(file);
     if (fs::is_regular_file(p, ec)) {
         // A program or a launcher would be run rather than shown.
         auto perms = fs::status(p, ec).permissions();

@@ -4,8 +4,9 @@
 // is safe to open gets that far:
 //   - an address with a scheme opens only when the scheme is http, https or mailto;
 //   - a bare web host starting with "www." opens as an http address;
-//   - anything else must be a file that exists and is no program or launcher; it is handed over
-//     as its absolute path (so it can never be taken for an option of the opener).
+//   - anything else must be a file that exists and is no program or launcher (a stored Windows
+//     path with "\" works too); it is handed over as its absolute path, so it can never be
+//     taken for an option of the opener.
 // The opener is $APP_OPENER when set (tests put a recording script there), else "xdg-open".
 #include <optional>
 #include <string>

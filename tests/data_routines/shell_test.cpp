@@ -33,6 +33,8 @@ struct RecordingOpener {
 TEST(DesktopOpen, WhatReachesTheOpener) {
     ScratchDir dir;
     std::ofstream("catalog.pdf") << "x";
+    fs::create_directories("pic");
+    std::ofstream("pic/item.jpg") << "x";
     recording_program(dir.path() / "tool.sh", dir.path() / "never.log");
     std::ofstream("launcher.desktop") << "[Desktop Entry]";
     struct Case {
@@ -56,6 +58,7 @@ TEST(DesktopOpen, WhatReachesTheOpener) {
         {"launcher.desktop", std::nullopt},  // so would a launcher
         {"", std::nullopt},
         {"catalog.pdf", (dir.path() / "catalog.pdf").string()},
+        {".\\pic\\item.jpg", (dir.path() / "pic" / "item.jpg").string()},
     };
     for (const auto& c : cases) EXPECT_EQ(desktop::opener_argument(c.target), c.argument) << c.target;
     // Cut to 255 characters before it is looked at.
