@@ -3,8 +3,11 @@
 // message box (an unexpected one fails the test).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,29 @@ protected:
         int t = rt::START(f);
         ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
     }
+
+    // Another thread holds the whole-file LOCK of TAGFILE_ while this object lives.
+    class LockedElsewhere {
+    public:
+        LockedElsewhere() {
+            thread_ = rt::START([this] {
+                RELATE_TAGFILE_->Open();
+                rt::file::LOCK(TAGFILE_, 1);
+                stage_ = 1;
+                while (stage_ != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                RELATE_TAGFILE_->Close();
+            });
+            while (stage_ != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ~LockedElsewhere() {
+            stage_ = 2;
+            rt::wait_thread(thread_, std::chrono::seconds(30));
+        }
+
+    private:
+        std::atomic<int> stage_{0};
+        int thread_ = 0;
+    };
 
     // The pointer list in walking order.
     static std::vector<int32_t> walk(int32_t list) {

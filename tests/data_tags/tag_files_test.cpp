@@ -154,20 +154,11 @@ TEST_F(TagsTest, AFailedInsertIsReportedAsFailure) {
     fs::SEND(TAGFILE_, "Recover=1");
     SETTAG_(3, 1);
     EXPECT_EQ(CNTTAG_(3), 1);
-    std::atomic<int> stage{0};
-    int t = rt::START([&] {
-        RELATE_TAGFILE_->Open();
-        fs::LOCK(TAGFILE_, 1);
-        stage = 1;
-        while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        fs::UNLOCK(TAGFILE_);
-        RELATE_TAGFILE_->Close();
-    });
-    while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(SETTAG_(3, 2), 0);
-    RVSTAG_(3, 3);
-    stage = 2;
-    rt::wait_thread(t, std::chrono::seconds(30));
+    {
+        LockedElsewhere lock;
+        EXPECT_EQ(SETTAG_(3, 2), 0);
+        RVSTAG_(3, 3);
+    }
     expected_messages = 2;  // the file manager reported both inserts
     EXPECT_EQ(GETTAG_(3, 2), 0);
     EXPECT_EQ(CNTTAG_(3), 1);

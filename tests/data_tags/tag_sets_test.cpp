@@ -1,5 +1,3 @@
-#include <atomic>
-
 #include "data/tags/tag_sets.h"
 #include "platform/rt/date.h"
 #include "tests/data_tags/fixture.h"
@@ -95,18 +93,10 @@ TEST_F(TagSets, DeletingASetTakesItsTagsInBothFilesAndNothingElse) {
 TEST_F(TagSets, ASetThatCannotBeFramedStaysWhole) {
     int32_t set = tags::insert_tag_set("Customers", "Mine");
     set_tags(0, static_cast<int16_t>(set), {1, 2}, {"C1"});
-    std::atomic<int> stage{0};
-    int t = rt::START([&] {
-        RELATE_TAGFILE_->Open();
-        fs::LOCK(TAGFILE_, 1);
-        stage = 1;
-        while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        RELATE_TAGFILE_->Close();
-    });
-    while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(tags::delete_tag_set(set));
-    stage = 2;
-    rt::wait_thread(t, std::chrono::seconds(30));
+    {
+        LockedElsewhere lock;
+        EXPECT_FALSE(tags::delete_tag_set(set));
+    }
     expected_messages = 1;
     EXPECT_EQ(shown[0].caption, "Transaction cancelled");
     EXPECT_TRUE(tags::fetch_tag_set(set));
