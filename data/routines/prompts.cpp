@@ -157,8 +157,7 @@ protected:
     bool Confirm() override {
         bool shown = warned_;
         warned_ = false;
-        if (check_dates(!shown)) return true;
-        return false;
+        return check_dates(!shown);
     }
 
     void EveryEvent() override {
