@@ -294,7 +294,9 @@ void WindowView::lay_out(int parent, QBoxLayout* box, bool root) {
         cell->setContentsMargins(0, 0, 0, 0);
         cell->setSpacing(4);
         QWidget* fw = make(*field);
-        bool grows = field->kind == ControlKind::Text || fw->maximumWidth() >= QWIDGETSIZE_MAX;
+        // Texts and wide entries take the row's width; the rest keep their own.
+        bool grows = field->kind == ControlKind::Text ||
+                     (fw->maximumWidth() >= QWIDGETSIZE_MAX && (fw->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag));
         cell->addWidget(fw, grows ? 1 : 0);
         row.members.push_back(field->feq);
         items_[field->feq].label = lw;
@@ -440,6 +442,7 @@ QWidget* WindowView::make(const Control& c) {
             e->setMinimumWidth(std::max(px, 48));
             if (chars <= 40) e->setMaximumWidth(std::max(px, 48));
             if (c.password) e->setEchoMode(QLineEdit::Password);
+            if (c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N')) e->setAlignment(Qt::AlignRight);
             if (c.upper)
                 connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
                     if (t != t.toUpper()) {
@@ -551,6 +554,7 @@ QWidget* WindowView::make(const Control& c) {
             auto* l = new QVBoxLayout(frame);
             l->setContentsMargins(8, 6, 8, 6);
             lay_out(feq, l, false);
+            if (children(feq).empty()) frame->setMinimumHeight(40);  // an empty area still shows
             w = frame;
             break;
         }
