@@ -442,7 +442,6 @@ QWidget* WindowView::make(const Control& c) {
             e->setMinimumWidth(std::max(px, 48));
             if (chars <= 40) e->setMaximumWidth(std::max(px, 48));
             if (c.password) e->setEchoMode(QLineEdit::Password);
-            if (c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N')) e->setAlignment(Qt::AlignRight);
             if (c.upper)
                 connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
                     if (t != t.toUpper()) {
@@ -969,6 +968,8 @@ void WindowView::apply_control(const Control& c) {
         case ControlKind::Entry: {
             auto* e = static_cast<QLineEdit*>(w);
             e->setReadOnly(c.readonly);
+            bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
+            e->setAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             // Leave the person's typing alone until it is handed over.
             bool typing = e->hasFocus() && e->isModified();
             if (!typing && e->text() != qs(shown)) e->setText(qs(shown));
