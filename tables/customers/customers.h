@@ -1,0 +1,34 @@
+#pragma once
+// The customer windows.
+//
+// BRW_CUSTOMER: the list of all customers (single instance; opened by the menu program on a
+// thread of its own). Posts 1027 as it opens and closes, 1032 after each new highlighted row and
+// as it closes, with GLO.CUSTOMERNO, GLO.CUSTOMEREMAILADDRESS, GLO.CUSTOMERWEBSITEADDRESS and
+// GLO.QBEFILTER set just before.
+// BRW_GETCUSTOMER: the picker; GLOBALREQUEST 4 and the caller word in GLO.SELECTSTRING; answers
+// 1 with the chosen customer in the thread's CUS buffer.
+// UPD_CUSTOMER: the customer form (GLOBALREQUEST 1, 2, 3, 6; answer in GLOBALRESPONSE).
+#include <string>
+
+void BRW_CUSTOMER();
+void BRW_GETCUSTOMER();
+void UPD_CUSTOMER();
+
+namespace tables::customers {
+
+inline constexpr int kEventBrowse = 1027;     // the customer browse opened or closed
+inline constexpr int kEventSelection = 1032;  // a new highlighted customer
+
+// The web-site button's target: http and https addresses, and bare host names (taken as http);
+// "" for anything else.
+std::string web_address(const std::string& address);
+
+// Rules of the customer form that do not need the window.
+// The number a new customer gets from the name or company and the reserved record number.
+std::string derived_customer_no(const std::string& last_name, const std::string& company, int32_t record_no);
+// The printed name from last and first name ("" when both are blank: unchanged).
+std::string printed_name(const std::string& last_name, const std::string& first_name);
+// The postal bar-code value: the code's digits (at most 10 characters) and a check digit.
+std::string postal_barcode_value(const std::string& zip);
+
+}  // namespace tables::customers

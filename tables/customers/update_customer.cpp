@@ -1,0 +1,4 @@
+// The customer form.
+#include "tables/customers/customers.h"
+
+void UPD_CUSTOMER() {}

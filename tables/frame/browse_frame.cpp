@@ -1,0 +1,415 @@
+#include "tables/frame/browse_frame.h"
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/access/access.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+#include "tables/frame/startup.h"
+#include "tables/pending/pending.h"
+
+namespace tables {
+
+using abc::Level;
+using rt::Event;
+using rt::ui::ControlKind;
+
+std::string list_format(const ListFormatSpec& spec, bool spreadsheet) {
+    std::string out;
+    for (size_t i = 0; i < spec.columns.size(); ++i) {
+        const auto& c = spec.columns[i];
+        bool last = i + 1 == spec.columns.size();
+        bool border = !last || (spec.last_border && (!spreadsheet || spec.last_border_in_spreadsheet));
+        out += std::to_string(c.width) + "L(1)";
+        if (border) out += "|M";
+        if (spreadsheet) out += "_";
+        out += "*~" + c.header + "~C(0)" + c.picture + "@#" + std::to_string(c.field) + "#";
+    }
+    return out;
+}
+
+bool check_access(const std::string& key) {
+    if (security::ds_Allowed(0, key) & 1u) return true;
+    security::ds_SecwinMessage("AccessRestricted");
+    return false;
+}
+
+struct BrowseFrame::Browse : abc::BrowseClass {
+    BrowseFrame& f;
+    explicit Browse(BrowseFrame& frame) : f(frame) {}
+    void ResetSort(bool force) override {
+        // Tab k (2 and up) sorts by order k - 1; tab 1 by the order added last.
+        int k = f.SheetControl ? f.win_.tab_index(f.SheetControl) : 1;
+        SetSort(k >= 2 && k <= Orders() ? k - 1 : Orders(), force);
+    }
+    void SetQueueRecord() override {
+        BrowseClass::SetQueueRecord();
+        f.SetRowColors(*this);
+    }
+    void UpdateWindow() override {
+        BrowseClass::UpdateWindow();
+        if (!f.win_.is_open()) return;
+        f.AfterUpdateWindow();
+        f.ApplyRights();
+    }
+    void TakeNewSelection() override {
+        BrowseClass::TakeNewSelection();
+        f.AfterNewSelection();
+    }
+};
+
+BrowseFrame::BrowseFrame(const BrowseSpec& spec) : spec_(spec), win_(spec.caption), brw_(new Browse(*this)) {}
+BrowseFrame::~BrowseFrame() = default;
+
+abc::BrowseClass& BrowseFrame::browse() { return *brw_; }
+
+void BrowseFrame::build_window() {
+    auto& w = win_;
+    SheetControl = w.add(ControlKind::Sheet, "?CURRENTTAB");
+    search_values_.resize(spec_.tabs.size());
+    for (size_t i = 0; i < spec_.tabs.size(); ++i) {
+        const auto& t = spec_.tabs[i];
+        int tab = w.add(ControlKind::Tab, "?TAB" + std::to_string(i + 1), t.caption, SheetControl);
+        w.set_tip(tab, t.tip);
+        if (i % 2 == 1) w.hide(tab);  // the reverse tab of each pair shows only when flipped
+        tab_controls_.push_back(tab);
+        if (!t.prompt.empty()) w.add(ControlKind::Prompt, t.entry + ":PROMPT", t.prompt, tab);
+        int e = w.add(ControlKind::Entry, t.entry, {}, tab);
+        w.set_picture(e, "@s20");
+        w.use(e, search_values_[i]);
+    }
+    ListControl = w.add(ControlKind::List, "?LIST");
+    w.set_items(ListControl, spec_.list_rows);
+    if (!spec_.formats.empty()) w.set_format(ListControl, list_format(spec_.formats[0], false));
+    BuildInfo(w);
+    for (const auto& b : spec_.buttons) {
+        int c = w.add(ControlKind::Button, b.control, b.text);
+        w.set_tip(c, b.tip);
+        w.set_icon(c, b.icon);
+        if (b.control == spec_.close_control)
+            w.set_role(c, b.control == "?CLOSE" ? rt::ui::ButtonRole::Close : rt::ui::ButtonRole::Cancel);
+        if (b.control == "?HELPBUTTON") w.set_role(c, rt::ui::ButtonRole::Help);
+    }
+}
+
+void BrowseFrame::Execute() {
+    build_window();
+    SetWindow(win_);
+    GLOBALRESPONSE = uint8_t(WindowManager::Run());
+}
+
+void BrowseFrame::post_closing_events() {
+    for (int ev : spec_.closing_events) rt::POST(ev, 0, kMenuThread);
+}
+
+Level BrowseFrame::Init() {
+    errors()->SetProcedureName(spec_.procedure);
+    if (spec_.opening_event) rt::POST(spec_.opening_event, 0, kMenuThread);
+    Request = GLOBALREQUEST;
+    rights_ = security::ds_Allowed(0, spec_.procedure);
+    if (!(rights_ & 1u)) {
+        security::ds_SecwinMessage("AccessRestricted");
+        GLOBALRESPONSE = abc::Response::Cancelled;
+        refused_ = true;
+        // The menu program pairs the opening event with the closing ones.
+        post_closing_events();
+        errors()->SetProcedureName();
+        return Level::Fatal;
+    }
+    WindowManager::Init();
+    Errors = errors();
+    VCRRequest = &VCRREQUEST;
+    ResetOnGainFocus = true;
+    FirstField = ListControl;
+    if (spec_.holder && Request != abc::Request::Select) {
+        int none = 0;
+        if (!spec_.holder->compare_exchange_strong(none, rt::THREAD())) {
+            rt::POST(Event::GainFocus, 0, none);
+            refused_ = true;
+            post_closing_events();
+            errors()->SetProcedureName();
+            return Level::Fatal;
+        }
+        holder_mark_ = rt::THREAD();
+    }
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+
+    toolbar_.Init(*this);
+    toolbar_.AddTarget(brw_.get());
+    if (int c = win_.feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
+
+    if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
+    for (auto id : spec_.related) data::relate(id)->Open();
+    for (auto id : spec_.used) data::access(id)->UseFile();
+    FilesOpened = files_open_ = true;
+    SET.RECORDNO = 1;
+    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    data::access(data::FileId::SETREP)->TryFetch(SER_RecordNo_Key);
+
+    auto& brw = *brw_;
+    view_ = std::make_unique<rt::file::View>(data::access(spec_.file)->file());
+    brw.Init(ListControl, *view_, queue_, data::relate(spec_.file), *this);
+    if (Request != abc::Request::View) {
+        brw.InsertControl = win_.feq("?INSERT");
+        brw.ChangeControl = win_.feq("?CHANGE");
+        brw.DeleteControl = win_.feq("?DELETE");
+    }
+    if (int sel = win_.feq("?SELECT")) {
+        brw.SelectControl = sel;
+        brw.HideSelect = true;
+    }
+    if (!spec_.query_family.empty()) {
+        Query.Init(spec_.query_family, errors());
+        Query.QkIcon = "QkQBE.ico";
+        Query.QkMenuIcon = "QkLoad.ico";
+        for (const auto& [expr, title] : spec_.query_items) Query.AddItem(expr, title, "@s20");
+        brw.Query = &Query;
+        brw.QueryControl = win_.feq("?QUERY");
+    }
+    // Orders of tabs 2..n first; tab 1's order is added last and is the one the list starts in.
+    int n = int(spec_.tabs.size());
+    for (int k = 2; k <= n + 1; ++k) {
+        int i = k <= n ? k - 1 : 0;
+        const auto& t = spec_.tabs[i];
+        abc::StepStringClass* step = nullptr;
+        if (t.step) {
+            steps_.push_back(std::make_unique<abc::StepStringClass>());
+            step = steps_.back().get();
+            step->Init(i % 2 == 0 ? 1 : 17);
+        }
+        brw.AddSortOrder(step, t.key);
+        locators_.push_back(std::make_unique<abc::IncrementalLocatorClass>());
+        brw.AddLocator(locators_.back().get());
+        locators_.back()->Init(win_.feq(t.entry), true, &brw);
+        if (t.filter) brw.SetFilter(t.filter);
+    }
+    AddFields(brw);
+    brw.AskProcedure = 1;
+
+    Open();
+    if (!rt::CLIP(SET.WALLPAPER).empty()) win_.set_wallpaper(rt::CLIP(SET.WALLPAPER), true);
+    if (SET.SETSCROLLBAR == 0) win_.set_vcr(ListControl, true);
+    win_.edit(ListControl)->wheel = 120;
+    ApplyRights();
+    win_.alert(rt::Key::CtrlF8);
+    win_.alert(rt::Key::MouseRight);
+    for (const auto& [text, control] : spec_.mimics) brw.Popup.AddItemMimic(text, win_.feq(control));
+    autosize_.AddListBox(ListControl, &queue_);
+    Help.Init("qvxman.chm", 123);
+    return Level::Benign;
+}
+
+void BrowseFrame::Ask() {
+    if (SheetControl && !spec_.tab_entry.empty()) {
+        int t = int(settings()->FetchNumber(kSettingsSection, spec_.tab_entry, 0));
+        if (t < 1 || t > int(tab_controls_.size())) t = 1;
+        current_tab_ = t % 2 ? t + 1 : t - 1;
+        FlipTab();
+    } else {
+        current_tab_ = 1;
+    }
+    ColorTabs();
+    SetListFormat();
+    OnShow();
+    ReadTotals();
+    WindowManager::Ask();
+}
+
+Level BrowseFrame::Kill() {
+    if (refused_) return Level::Notify;
+    Level l = WindowManager::Kill();
+    if (l != Level::Benign) return l;
+    if (files_open_) {
+        data::relate(spec_.file)->Close();
+        for (auto id : spec_.related) data::relate(id)->Close();
+    }
+    autosize_.Kill();
+    if (SheetControl && !spec_.tab_entry.empty())
+        settings()->Update(kSettingsSection, spec_.tab_entry, double(win_.tab_index(SheetControl)));
+    if (!spec_.query_family.empty()) GLO.QBEFILTER.clear();
+    if (holder_mark_) {
+        spec_.holder->store(0);
+        holder_mark_ = 0;
+    }
+    post_closing_events();
+    OnClosing();
+    errors()->SetProcedureName();
+    Help.Kill();
+    return Level::Benign;
+}
+
+int BrowseFrame::Run(int number, int request) {
+    int result = WindowManager::Run(number, request);
+    if (number != 1) return result;
+    if ((request == abc::Request::Insert && !(rights_ & 2u)) ||
+        (request == abc::Request::Change && !(rights_ & 4u)) ||
+        (request == abc::Request::Delete && !(rights_ & 8u)))
+        return result;
+    if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
+    GLOBALREQUEST = uint8_t(request);
+    spec_.update_form();
+    int response = GLOBALRESPONSE;
+    if (response == abc::Response::Completed) {
+        if (DeletePending && spec_.totals_record) {
+            DeletePending = false;
+            TOT.RECORDNO = uint8_t(spec_.totals_record);
+            auto* totals = data::access(data::FileId::TOTALINV);
+            if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
+                TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(spec_.file)->file()));
+                totals->Update();
+            }
+        }
+        DeletePending = false;
+        ReadTotals();
+    }
+    return response;
+}
+
+void BrowseFrame::ReadTotals() {
+    if (!spec_.totals_record) return;
+    TOT.RECORDNO = uint8_t(spec_.totals_record);
+    data::access(data::FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key);
+}
+
+bool BrowseFrame::HasRecord() const { return !brw_->Queue().empty(); }
+
+void BrowseFrame::ApplyRights() {
+    for (const auto& [bit, control] : spec_.right_controls) {
+        int c = win_.feq(control);
+        const auto* ctl = win_.control(c);
+        if (ctl && !(rights_ & (1u << bit)) && !ctl->disabled) win_.disable(c);
+    }
+}
+
+void BrowseFrame::ReadRights() {
+    rights_ = security::ds_Allowed(0, spec_.procedure);
+    for (const auto& [bit, control] : spec_.right_controls) win_.enable(control);
+    ApplyRights();
+}
+
+void BrowseFrame::FlipTab() {
+    int c = current_tab_;
+    int n = int(tab_controls_.size());
+    if (c >= 1 && c <= n && c % 2 == 1 && c + 1 <= n) {
+        win_.hide(tab_controls_[c - 1]);
+        win_.unhide(tab_controls_[c]);
+        win_.choose_tab(SheetControl, tab_controls_[c]);
+        current_tab_ = c + 1;
+    } else if (c >= 2 && c <= n && c % 2 == 0) {
+        win_.unhide(tab_controls_[c - 2]);
+        win_.hide(tab_controls_[c - 1]);
+        win_.choose_tab(SheetControl, tab_controls_[c - 2]);
+        current_tab_ = c - 1;
+    }
+}
+
+void BrowseFrame::ColorTabs() {
+    int chosen = win_.chosen_tab(SheetControl);
+    for (int t : tab_controls_) win_.set_font_color(t, t == chosen ? rt::Color::Red : rt::Color::Black);
+}
+
+void BrowseFrame::SetListFormat() {
+    int k = SheetControl ? win_.tab_index(SheetControl) : 1;
+    size_t pair = k >= 1 ? size_t(k - 1) / 2 : 0;
+    if (pair < spec_.formats.size()) win_.set_format(ListControl, list_format(FormatOf(pair), SET.SPREADSHEETSTYLE != 0));
+    win_.select(ListControl);
+}
+
+void BrowseFrame::RelabelTab(int tab, const std::string& caption, const std::string& tip) {
+    if (tab < 1 || tab > int(tab_controls_.size())) return;
+    win_.set_text(tab_controls_[tab - 1], caption);
+    win_.set_tip(tab_controls_[tab - 1], tip);
+}
+
+void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refill) {
+    Update();
+    proc();
+    Reset();
+    if (refill) {
+        brw_->ResetFromBuffer();
+        win_.select(ListControl);
+    }
+}
+
+Level BrowseFrame::TakeEvent() {
+    auto& w = win_;
+    if (w.event() == Event::AlertKey && w.field() == 0 && w.keycode() == rt::Key::CtrlF8) {
+        WIN_MYSETACCESS1(spec_.procedure, spec_.rights);
+        w.set_keycode(0);
+    }
+    if (w.event() == Event::Accepted && w.field()) {
+        const auto* c = w.control(w.field());
+        const auto* parent = c ? w.control(c->parent) : nullptr;
+        bool on_toolbar = parent && parent->kind == ControlKind::Toolbar;
+        if (c && c->disabled && !on_toolbar) return Level::Notify;
+    }
+    if (autosize_.TakeEvent()) return Level::Notify;
+    // A window alert (a control alerted for the key itself takes it): a right click on the tab
+    // strip reverses the pair.
+    if (w.event() == Event::AlertKey && w.keycode() == rt::Key::MouseRight &&
+        (w.field() == 0 || !w.alerted(rt::Key::MouseRight, w.field()))) {
+        // The sheet's rectangle as laid out now (the presenter reports it after opening).
+        const auto* s = w.control(SheetControl);
+        if (s && current_tab_ != 0 && w.mouse_x() >= s->x && w.mouse_x() <= s->x + s->width &&
+            w.mouse_y() >= s->y && w.mouse_y() <= s->y + s->height) {
+            FlipTab();
+            ColorTabs();
+        }
+        SetListFormat();
+        brw_->ResetSort(true);
+        Reset();
+        return Level::Notify;
+    }
+    Level l = WindowManager::TakeEvent();
+    if (w.is_open()) ApplyRights();
+    return l;
+}
+
+Level BrowseFrame::TakeWindowEvent() {
+    auto& w = win_;
+    switch (w.event()) {
+    case Event::OpenWindow:
+        OnOpened();
+        break;
+    case Event::GainFocus: {
+        Level l = WindowManager::TakeWindowEvent();
+        if (spec_.holder) {
+            if (w.iconized()) w.restore();
+            else w.activate();
+            brw_->ResetFromBuffer();
+            w.select(ListControl);
+        }
+        ReadRights();
+        return l;
+    }
+    default: break;
+    }
+    return WindowManager::TakeWindowEvent();
+}
+
+Level BrowseFrame::TakeAccepted() {
+    int f = win_.field();
+    if (Level l = BeforeAccepted(f); l != Level::Benign) return l;
+    Level l = WindowManager::TakeAccepted();
+    if (f && f == win_.feq("?HELPBUTTON")) {
+        Update();
+        Help.SetTopic(spec_.help_topic);
+        Help.ShowTopic();
+    }
+    AfterAccepted(f);
+    return l;
+}
+
+Level BrowseFrame::TakeNewSelection() {
+    if (win_.field() == SheetControl && SheetControl) {
+        current_tab_ = win_.tab_index(SheetControl);
+        ColorTabs();
+        SetListFormat();
+    }
+    return WindowManager::TakeNewSelection();
+}
+
+}  // namespace tables

@@ -1,0 +1,178 @@
+#pragma once
+// The browse frame: every list window of the library (main browses, ledgers, pickers) is a
+// BrowseSpec, the declaration of its slots, run by a BrowseFrame. A window with rules of its
+// own derives BrowseFrame and overrides the hooks; the frame does the rest the same way for all:
+// the access check and the rights mask (re-read when the window regains focus), the rights editor
+// on Ctrl+F8, the single-instance guard, sort tabs in forward / reverse pairs with their
+// remembered choice, locators and list formats, the query form, the totals record, the update
+// form as update procedure 1, user events to thread 1, help and the list auto-fit.
+//
+//   BrowseSpec spec = ...;                 // tabs, formats, buttons, rights, files ...
+//   struct CustomerBrowse : BrowseFrame { using BrowseFrame::BrowseFrame; ... hooks ... };
+//   CustomerBrowse b(spec); b.Run();        // GLOBALRESPONSE holds the answer afterwards
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/managers/managers.h"
+#include "platform/abc/window/browse.h"
+#include "platform/abc/window/query.h"
+#include "platform/abc/window/toolbar.h"
+#include "platform/help/help.h"
+#include "platform/rt/ui/window.h"
+#include "tables/frame/autosize.h"
+
+namespace tables {
+
+// User events a browse posts to thread 1, the menu program's thread.
+inline constexpr int kMenuThread = 1;
+
+struct ListColumnSpec {
+    std::string header;
+    int width = 0;
+    std::string picture;
+    int field = 0;  // the column's first queue field
+};
+
+struct ListFormatSpec {
+    std::vector<ListColumnSpec> columns;
+    bool last_border = false;              // the last column has a border and may be resized too
+    bool last_border_in_spreadsheet = true;  // ... also in the spreadsheet style
+};
+// The format string: left-aligned with an indent of 1, centred headers, four colours per column;
+// every column but the last with a right border and resizable; spreadsheet style underlines.
+std::string list_format(const ListFormatSpec& spec, bool spreadsheet);
+
+struct SortTabSpec {
+    std::string caption;
+    std::string tip;
+    rt::file::Key key;
+    std::string entry;   // the tab's search entry ("?SCUSTOMERNO")
+    std::string prompt;  // "Search by Customer #:"
+    bool step = true;    // a text step (ascending on odd tabs, descending on even ones)
+    std::function<bool()> filter;
+};
+
+struct ButtonSpec {
+    std::string control, text, tip, icon;
+};
+
+struct BrowseSpec {
+    std::string procedure;  // registered with the error manager; also the access key
+    std::string caption;
+    std::string rights;     // "Access|Add|Change|..." (32 slots)
+    std::vector<std::pair<int, std::string>> right_controls;  // bit -> control it enables
+    data::FileId file = data::FileId::CUSTOMER;                // browsed file
+    std::vector<data::FileId> related;                         // opened through relation managers
+    std::vector<data::FileId> used;                            // used through file managers
+    std::vector<SortTabSpec> tabs;                             // pairs: forward, reverse
+    std::vector<ListFormatSpec> formats;                       // one per pair
+    int list_rows = 12;
+    std::string tab_entry;                                     // remembered tab, section "Quorvix"
+    std::atomic<int>* holder = nullptr;                        // single-instance guard
+    std::string query_family;                                  // main browses: the query form
+    std::vector<std::pair<std::string, std::string>> query_items;
+    int totals_record = 0;                                     // TOTALINV record of the browse
+    std::vector<ButtonSpec> buttons;                           // after the list, in order
+    std::string close_control = "?CLOSE";                      // ends the window with 2
+    std::vector<std::pair<std::string, std::string>> mimics;   // right-click text -> button
+    std::string help_topic;
+    int opening_event = 0;                                     // posted to thread 1 as it opens
+    std::vector<int> closing_events;                           // posted to thread 1 as it closes
+    std::function<void()> update_form;                         // update procedure 1
+};
+
+class BrowseFrame : public abc::WindowManager {
+public:
+    explicit BrowseFrame(const BrowseSpec& spec);
+    ~BrowseFrame() override;
+
+    // Builds the window, runs it and leaves the answer in GLOBALRESPONSE.
+    void Execute();
+
+    // ---- state a window may read ----
+    const BrowseSpec& spec() const { return spec_; }
+    rt::ui::Window& win() { return win_; }
+    abc::BrowseClass& browse();
+    uint32_t Rights() const { return rights_; }
+    int CurrentTab() const { return current_tab_; }
+    bool DeletePending = false;
+    int SheetControl = 0;
+    int ListControl = 0;
+    help::tagHTMLHelp Help;
+    abc::QueryClass Query;
+
+    // ---- frame steps a window may use ----
+    void ApplyRights();              // R2: missing rights disable their controls
+    void ReadRights();               // R3: re-read, enable, then R2
+    void FlipTab();                  // T1
+    void ColorTabs();                // T2
+    void SetListFormat();            // T3
+    void RelabelTab(int tab, const std::string& caption, const std::string& tip);
+    // Copies the controls, calls a window on this thread, then redisplays (refill: the list is
+    // read again around the record in the buffer).
+    void CallOnThisThread(const std::function<void()>& proc, bool refill);
+    // The totals record of the browse read again (a missing record is skipped quietly).
+    void ReadTotals();
+    bool HasRecord() const;
+
+    // ---- abc::WindowManager ----
+    abc::Level Init() override;
+    void Ask() override;
+    abc::Level Kill() override;
+    int Run(int number, int request) override;
+    using WindowManager::Run;
+    abc::Level TakeEvent() override;
+    abc::Level TakeWindowEvent() override;
+    abc::Level TakeAccepted() override;
+    abc::Level TakeNewSelection() override;
+
+protected:
+    // ---- hooks ----
+    // Controls between the list and the buttons (an information box).
+    virtual void BuildInfo(rt::ui::Window&) {}
+    // The queue row: displayed fields, each followed by its colours, then the hidden ones.
+    virtual void AddFields(abc::BrowseClass& brw) = 0;
+    // The list format of a tab pair (0-based); the default is the spec's.
+    virtual ListFormatSpec FormatOf(size_t pair) const { return spec_.formats[pair]; }
+    // Colours of a row being built (default: every column in the default colours).
+    virtual void SetRowColors(abc::BrowseClass&) {}
+    virtual void OnShow() {}
+    virtual void OnOpened() {}
+    virtual void AfterUpdateWindow() {}
+    virtual void AfterNewSelection() {}
+    virtual abc::Level BeforeAccepted(int) { return abc::Level::Benign; }
+    virtual void AfterAccepted(int) {}
+    virtual void OnClosing() {}
+
+private:
+    struct Browse;
+    void build_window();
+    void post_closing_events();
+
+    const BrowseSpec& spec_;
+    rt::ui::Window win_;
+    std::unique_ptr<Browse> brw_;
+    std::unique_ptr<rt::file::View> view_;
+    rt::ui::Queue queue_;
+    abc::ToolbarClass toolbar_;
+    AutoSizeListBoxClass autosize_;
+    std::vector<std::unique_ptr<abc::StepStringClass>> steps_;
+    std::vector<std::unique_ptr<abc::IncrementalLocatorClass>> locators_;
+    std::vector<std::string> search_values_;
+    std::vector<int> tab_controls_;
+    uint32_t rights_ = 0;
+    int current_tab_ = 0;
+    int holder_mark_ = 0;
+    bool refused_ = false;
+    bool files_open_ = false;
+};
+
+// The access check alone: true when the operator may open the window (else the access-control
+// message was shown).
+bool check_access(const std::string& key);
+
+}  // namespace tables

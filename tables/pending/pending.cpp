@@ -1,0 +1,26 @@
+#include "tables/pending/pending.h"
+
+#include "data/globals/globals.h"
+#include "platform/abc/window/window_manager.h"
+#include "platform/rt/ui/message.h"
+
+namespace tables::pending {
+
+void not_available(const std::string& window) {
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = abc::Response::Cancelled;
+    rt::MESSAGE("The window " + window + " is not available yet.", "Not Available", rt::Icon::Exclamation);
+}
+
+}  // namespace tables::pending
+
+void WIN_MYSETACCESS1(const std::string& key, const std::string&) {
+    tables::pending::not_available("WIN:MYSETACCESS1 (rights of " + key + ")");
+}
+void BRW_CUSTOMERFINANCEHISTORY() { tables::pending::not_available("BRW:CUSTOMERFINANCEHISTORY"); }
+void BRW_CUSTOMERINVENTORYHISTORY() { tables::pending::not_available("BRW:CUSTOMERINVENTORYHISTORY"); }
+void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() {
+    tables::pending::not_available("BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE");
+}
+void BRW_GETSALESPERSON() { tables::pending::not_available("BRW:GETSALESPERSON"); }
+void UPD_SHIPPINGMETHOD() { tables::pending::not_available("UPD:SHIPPINGMETHOD"); }

@@ -1,0 +1,18 @@
+#pragma once
+// Windows of parts of the system that are not built yet. Each keeps the name callers use and
+// tells the person plainly that the window is not available; it answers cancelled, so a caller
+// goes on as after a Cancel. The part that builds the real window removes it from here.
+#include <string>
+
+// The rights editor of a window (Ctrl+F8): its access key and rights list.
+void WIN_MYSETACCESS1(const std::string& key, const std::string& rights);
+void BRW_CUSTOMERFINANCEHISTORY();
+void BRW_CUSTOMERINVENTORYHISTORY();
+void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
+void BRW_GETSALESPERSON();
+void UPD_SHIPPINGMETHOD();
+
+namespace tables::pending {
+// The message of every placeholder; sets GLOBALRESPONSE to cancelled.
+void not_available(const std::string& window);
+}  // namespace tables::pending

@@ -1,0 +1,208 @@
+// The customer browse driven the way a person uses it.
+#include "tests/tables/fixture.h"
+
+#include "platform/rt/procedures.h"
+#include "tables/customers/customers.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+const std::vector<Customer> kCustomers = {
+    {"A100", "Adams", "Ann", "Acme", 0.01, "NY", "Kings", "ann@acme.test", "www.acme.test"},
+    {"B200", "Baker", "Bob", "Bolt", -0.01, "", "", "", ""},
+    {"C300", "Clark", "Cy", "Crane", 0.005, "OH", "", "cy@crane.test", "javascript:alert(1)"},
+    {"D400", "Dunn", "Di", "Delta", -2.5, "CA", "Marin", "", ""},
+    {"E500", "Eden", "Eve", "Echo", 0, "", "", "", ""},
+};
+
+class CustomerBrowse : public TablesFixture {
+protected:
+    Driven open_browse() {
+        rt::START(BRW_CUSTOMER);
+        return ui->wait_window("Customers...");
+    }
+};
+
+TEST_F(CustomerBrowse, ShowsCustomersSearchesAndSortsByTab) {
+    add_customers(kCustomers);
+    ASSERT_TRUE(rt::find_procedure("BRW:CUSTOMER"));
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    // First opening: tab 1 in red, its reverse twin hidden.
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);
+    EXPECT_EQ(w.font_color("?TAB1"), rt::Color::Red);
+    EXPECT_EQ(w.font_color("?TAB3"), rt::Color::Black);
+    EXPECT_TRUE(w.find("?TAB2")->hidden);
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"A100", "B200", "C300", "D400", "E500"}));
+    EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"Cust #", "Customer", "Phone #", "Company", "Email"}));
+
+    ASSERT_TRUE(w.type("?SCUSTOMERNO", "c"));
+    EXPECT_EQ(w.selected("?LIST"), 3);
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "");  // locating is not a person's choice of row
+
+    // The State tab: only customers with a state, state column headed ST.
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 11));
+    EXPECT_EQ(w.font_color("?TAB11"), rt::Color::Red);
+    EXPECT_EQ(w.font_color("?TAB1"), rt::Color::Black);
+    EXPECT_EQ(w.headers("?LIST")[0], "ST");
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{"D400", "A100", "C300"}));
+    ASSERT_TRUE(w.type("?SSTATE", "ny"));
+    EXPECT_EQ(w.column("?LIST", 3)[w.selected("?LIST") - 1], "A100");
+
+    // A right click on the tab strip reverses the pair.
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_FALSE(w.find("?TAB12")->hidden);
+    EXPECT_TRUE(w.find("?TAB11")->hidden);
+    EXPECT_EQ(w.text("?TAB12"), "&State \xC2\xAB");
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{"C300", "A100", "D400"}));
+    EXPECT_EQ(w.font_color("?TAB12"), rt::Color::Red);
+}
+
+TEST_F(CustomerBrowse, RowColoursAndTheBalanceFollowTheCustomer) {
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    auto rows = w.rows("?LIST");
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Red);   // 0.01
+    for (const auto& cell : rows[1]) EXPECT_EQ(cell.fg, rt::Color::Blue);  // -0.01
+    EXPECT_EQ(rows[0][0].sel_bg, rt::Color::Aqua);
+    EXPECT_EQ(rows[2][0].fg, -1);  // 0.005
+    EXPECT_EQ(rows[2][0].sel_bg, -1);
+
+    ASSERT_TRUE(w.select_row("?LIST", 4));  // -2.5: blue
+    EXPECT_EQ(w.font_color("?CUS:BALANCE"), rt::Color::Blue);
+    ASSERT_TRUE(w.select_row("?LIST", 1));  // 0.01 is not above 0.01: unchanged
+    EXPECT_EQ(w.font_color("?CUS:BALANCE"), rt::Color::Blue);
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "A100");
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMEREMAILADDRESS), "ann@acme.test");
+    EXPECT_FALSE(w.disabled("?EMAILBUTTON"));
+    EXPECT_FALSE(w.disabled("?WEBSITEBUTTON"));
+    ASSERT_TRUE(w.select_row("?LIST", 5));  // exactly 0: black
+    EXPECT_EQ(w.font_color("?CUS:BALANCE"), rt::Color::Black);
+    ASSERT_TRUE(w.select_row("?LIST", 2));  // -0.01 is not below -0.01: unchanged
+    EXPECT_EQ(w.font_color("?CUS:BALANCE"), rt::Color::Black);
+    EXPECT_TRUE(w.disabled("?EMAILBUTTON"));
+    EXPECT_TRUE(w.disabled("?WEBSITEBUTTON"));
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERWEBSITEADDRESS), "");
+    EXPECT_TRUE(w.disabled("?MAILMERGEBUTTON"));  // no mail-merge program in the report setup
+    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "0");
+}
+
+TEST_F(CustomerBrowse, WebSiteOpensOnlyWebAddresses) {
+    using tables::customers::web_address;
+    EXPECT_EQ(web_address("https://acme.test/shop"), "https://acme.test/shop");
+    EXPECT_EQ(web_address("HTTP://acme.test"), "HTTP://acme.test");
+    EXPECT_EQ(web_address("www.acme.test  "), "http://www.acme.test");
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "/usr/bin/xterm", "mailto:a@b.test",
+                            "-e evil.sh", "acme", "http://", "www.acme.test now", ""})
+        EXPECT_EQ(web_address(bad), "") << bad;
+
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", 3));  // a script address is refused with a message
+    ASSERT_TRUE(w.press("?WEBSITEBUTTON"));
+    ASSERT_TRUE(ui->answer("Web Site", rt::Button::Ok));
+}
+
+TEST_F(CustomerBrowse, RemembersTheTabAcrossOpenings) {
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));  // the reverse name tab
+    ASSERT_EQ(w.selected("?CURRENTTAB"), 4);
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(process_settings().Fetch("Quorvix", "CusTabChoice"), "4");
+
+    auto again = open_browse();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.selected("?CURRENTTAB"), 4);
+    EXPECT_TRUE(again.find("?TAB3")->hidden);
+    EXPECT_FALSE(again.find("?TAB4")->hidden);
+    EXPECT_EQ(again.column("?LIST", 1), (std::vector<std::string>{"Eden, Eve", "Dunn, Di", "Clark, Cy", "Baker, Bob", "Adams, Ann"}));
+}
+
+TEST_F(CustomerBrowse, SecondOpenBringsTheFirstForwardAndAPickerOpenIsAllowed) {
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    uint64_t before = w.snapshot()->activations;
+    rt::START(BRW_CUSTOMER);
+    ASSERT_TRUE(ui->wait_for([&] { return w.snapshot() && w.snapshot()->activations > before; }));
+    int open = 0;
+    for (const auto& s : ui->windows()) open += s->caption == "Customers...";
+    EXPECT_EQ(open, 1);
+
+    rt::START([] {
+        GLOBALREQUEST = 4;
+        BRW_CUSTOMER();
+    });
+    ASSERT_TRUE(ui->wait_for([&] {
+        int n = 0;
+        for (const auto& s : ui->windows()) n += s->caption == "Customers...";
+        return n == 2;
+    }));
+}
+
+TEST_F(CustomerBrowse, RightsDisableButtonsAndNoAccessRefusesTheWindow) {
+    add_customers(kCustomers);
+    log_in_user("Brw:Customer", 0b0111);  // Access, Add, Change: no Delete
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?DELETE"));
+    EXPECT_FALSE(w.disabled("?CHANGE"));
+    EXPECT_TRUE(w.disabled("?QUERY"));
+    EXPECT_FALSE(w.press("?DELETE"));
+    EXPECT_TRUE(w.is_open());
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("boss", "boss-password"));
+    int32_t ann = 0;
+    std::vector<security::UserEntry> users;
+    security::ds_UsersEx(0, users);
+    for (const auto& u : users)
+        if (u.LOGIN == "ann") ann = u.NUMBER;
+    ASSERT_TRUE(security::ds_SetAccessEx(0, ann, 0, "Brw:Customer"));
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("ann", "ann-password"));
+    int response = 0;
+    rt::START([&] {
+        BRW_CUSTOMER();
+        response = GLOBALRESPONSE;
+    });
+    auto box = ui->wait_message("");
+    ASSERT_TRUE(box);
+    ui->answer("", rt::Button::Ok);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(response, 2);
+    EXPECT_FALSE(ui->window("Customers..."));
+}
+
+TEST_F(CustomerBrowse, DoubleClickOnADividerFitsTheColumn) {
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    // Column 2 ("Customer", 84 wide) holds at most "Clark, Cy" / "Adams, Ann" (10 characters).
+    rt::ui::Input in;
+    in.kind = rt::ui::Input::Kind::Key;
+    in.key = rt::Key::MouseLeft2;
+    in.name = "?LIST";
+    in.zone = 1;
+    in.column = 2;
+    ASSERT_TRUE(ui->drive(w.id(), in));
+    int widest = rt::ui::text_width("Adams, Ann") + 2 * 1 + 1;
+    int header = rt::ui::text_width("Customer") + 2;
+    EXPECT_EQ(w.find("?LIST")->columns.columns[1].width, std::max(widest, header));
+    EXPECT_EQ(w.selected("?LIST"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#pragma once
+// A data folder of the test's own, the library started against a settings file of the
+// process, a supervisor logged in, and a headless presenter.
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "platform/access/access.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "tables/frame/startup.h"
+
+namespace tables_test {
+
+struct Customer {
+    std::string no, last, first, company;
+    double balance = 0;
+    std::string state, county, email, web;
+};
+
+class TablesFixture : public ::testing::Test {
+protected:
+    static abc::INIClass& process_settings() {
+        static abc::INIClass ini;
+        static bool once = [] {
+            ini.Init((std::filesystem::current_path() / ("settings_" + std::to_string(::getpid()) + ".ini")).string(),
+                     abc::INIClass::NVD_INI);
+            return true;
+        }();
+        (void)once;
+        return ini;
+    }
+
+    void SetUp() override {
+        home_ = std::filesystem::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = home_ / (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_ / "data");
+        std::filesystem::current_path(dir_);
+        ASSERT_GE(sodium_init(), 0);
+        security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+        make_setup();
+        process_settings();
+        TABLES_INIT(nullptr, &process_settings());
+        security::ds_SetPath(".\\data");
+        security::ds_Logout(0);
+        ASSERT_EQ(security::ds_CreSec(), 0);
+        ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));
+        ui = rt::ui::headless::install();
+    }
+
+    void TearDown() override {
+        if (ui) {
+            for (auto& s : ui->windows()) rt::ui::headless::Driven(ui.get(), s->id).close();
+            EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+            rt::ui::set_presenter(nullptr);
+        }
+        security::ds_Logout(0);
+        std::filesystem::current_path(home_);
+    }
+
+    // The setup record (tax system and list settings) and the running totals.
+    void make_setup(const std::string& tax = "United States (TAX)", uint8_t red_lines = 1) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) {
+            SET.RECORDNO = 1;
+            ACCESS_SETUP->Insert();
+        }
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.DISPLAYTAXTYPE = tax;
+        SET.REDLINECUSTOMER = red_lines;
+        SET.SETSCROLLBAR = 1;
+        SET.CURRENCYSYMBOL = "$";
+        SET.PRICE1 = "Retail";
+        SET.PRICE2 = "Dealer";
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+        ASSERT_TRUE(totals::ensure_records());
+    }
+
+    void add_customers(const std::vector<Customer>& list) {
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        for (const auto& c : list) {
+            CUS = {};
+            CUS.CustomerNo = c.no;
+            CUS.LName = c.last;
+            CUS.FName = c.first;
+            CUS.Customer = c.first.empty() ? c.last : c.last + ", " + c.first;
+            CUS.Company = c.company;
+            CUS.Balance = c.balance;
+            CUS.State = c.state;
+            CUS.County = c.county;
+            CUS.EmailAddress = c.email;
+            CUS.WEBSITEADDRESS = c.web;
+            ASSERT_EQ(ACCESS_CUSTOMER->Insert(), abc::Level::Benign);
+        }
+        ACCESS_CUSTOMER->Close();
+    }
+
+    // A user of the level "user" holding `mask` for `key`, logged in instead of the supervisor.
+    void log_in_user(const std::string& key, uint32_t mask) {
+        int32_t n = security::add_user("ann", "Ann", "Archer", "ann-password", security::LevelUser);
+        ASSERT_NE(n, 0);
+        ASSERT_TRUE(security::ds_SetAccessEx(0, n, mask, key));
+        security::ds_Logout(0);
+        ASSERT_TRUE(security::login("ann", "ann-password"));
+    }
+
+    std::filesystem::path home_, dir_;
+    std::shared_ptr<rt::ui::headless::Headless> ui;
+};
+
+}  // namespace tables_test
