@@ -4,8 +4,10 @@
 // different stations (or in two programs on one station) never mix.
 //
 // A process takes its number on first use: a random number from kRunUserFirst up, not held by
-// any tag in the tag files. Lists a process leaves behind when it ends are therefore never
-// seen by a later run. USRTAG_ sets the number explicitly (0: take a new one on next use).
+// any tag in the tag files, and holds a lock on it in "Tagusers.lck" beside the tag files while
+// it runs. Lists a process leaves behind are never seen by a later run; the next run to take a
+// number deletes them (the run users that nobody holds). USRTAG_ sets the number explicitly
+// (0: take a new one on next use).
 //
 // The tag lock is the innermost lock of the tag store: it guards the tag user number and the
 // in-memory lists, and no file is opened or locked while it is held.

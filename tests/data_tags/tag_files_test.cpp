@@ -191,7 +191,7 @@ TEST_F(TagsTest, TwoProcessesNeverSeeEachOthersLists) {
         int step = 0;
         if (CNTTAG_(3) == 0 && walk(3).empty()) step = 1;
         if (step == 1 && SETTAG_(3, 7, "7") == 1 && SETTAG_(3, 8, "8") == 1 && SETTAG_(3, 9, "9") == 1) step = 2;
-        if (step == 2 && walk(3) == std::vector<int32_t>{7, 8, 9}) step = 3;
+        if (step == 2 && walk(3) == std::vector<int32_t>{7, 8, 9} && SETTAGPOS_(1, "C1") == 1) step = 3;
         bool ok = step == 3;
         fprintf(stderr, "child step %d\n", step);
         std::ofstream("child_user") << ST::GETTAGUSR();
@@ -206,11 +206,19 @@ TEST_F(TagsTest, TwoProcessesNeverSeeEachOthersLists) {
     int32_t child = 0;
     std::ifstream("child_user") >> child;
     EXPECT_NE(child, ST::GETTAGUSR());
+    int32_t first = ST::GETTAGUSR();
     EXPECT_EQ(walk(3), (std::vector<int32_t>{1, 2}));
-    NEWTAG_(3);
-    EXPECT_EQ(walk(3), std::vector<int32_t>{});
     USRTAG_(child);  // the child's tags are still there under its own user
     EXPECT_EQ(walk(3), (std::vector<int32_t>{7, 8, 9}));
+
+    // The next run to start clears away the lists of runs that have ended, and only those.
+    USRTAG_(0);
+    EXPECT_NE(ST::GETTAGUSR(), first);
+    USRTAG_(child);
+    EXPECT_EQ(walk(3), std::vector<int32_t>{});
+    EXPECT_EQ(GETTAGPOS_(1, "C1"), 0);
+    USRTAG_(first);  // this process still runs: its list stays
+    EXPECT_EQ(walk(3), (std::vector<int32_t>{1, 2}));
 }
 
 TEST_F(TagsTest, AnExplicitTagUserFilesEveryTagUnderIt) {
