@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/dictionary/credentials.h"
 #include "data/managers/managers.h"
@@ -30,12 +32,55 @@ bool same(const std::string& a, const std::string& b, bool nocase = false) {
            });
 }
 
-constexpr int64_t kBatch = 2000;
+constexpr size_t kBatch = 1000;
+
+// Records changed by a step, written back a batch at a time: reading on while writing makes the
+// engine read its pages again and again.
+class Writer {
+public:
+    Writer(fs::File& f, abc::FileManager& manager) : f_(f), manager_(manager) {}
+    ~Writer() {
+        for (auto& p : pending_) f_.decl().delete_record(p.second);
+    }
+    void keep() {
+        void* copy = f_.decl().new_record();
+        f_.decl().copy_record(copy, f_.record());
+        pending_.emplace_back(fs::POSITION(f_), copy);
+    }
+    bool full() const { return pending_.size() >= kBatch; }
+    // Writes the kept records in one transaction; a failure is reported and ends the pass.
+    bool write() {
+        if (pending_.empty()) return true;
+        bool ok = true;
+        fs::STREAM(f_);
+        for (auto& [pos, record] : pending_) {
+            fs::GET(f_, pos);
+            if (!rt::ERRORCODE()) {
+                f_.decl().copy_record(f_.record(), record);
+                fs::PUT(f_);
+            }
+            if (rt::ERRORCODE()) {
+                manager_.Errors()->SetErrors();
+                manager_.ThrowFile(abc::Msg::PutFailed, "Process:View");
+                ok = false;
+                break;
+            }
+        }
+        fs::FLUSH(f_);
+        for (auto& p : pending_) f_.decl().delete_record(p.second);
+        pending_.clear();
+        return ok;
+    }
+
+private:
+    fs::File& f_;
+    abc::FileManager& manager_;
+    std::vector<std::pair<fs::Position, void*>> pending_;
+};
 
 // Walks the file in key order (or file order without a key) and runs the step on each record;
-// a step returning true has changed the record, which is written back. Writes go in batches.
-// A record whose payment credentials could not be opened is never written back: writing it
-// would replace them with blanks.
+// a step returning true has changed the record, which is written back. A record whose payment
+// credentials could not be opened is never written back: that would replace them with blanks.
 template <class Step>
 bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const fs::Key* order, Context& c,
           Step step) {
@@ -43,7 +88,7 @@ bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const
     const bool protects = !f.decl().protected_fields.empty();
     if (order) fs::SET(f, *order);
     else fs::SET(f);
-    fs::STREAM(f);
+    Writer writer(f, manager);
     int64_t kept = 0;
     bool ok = true;
     std::string stop;
@@ -60,26 +105,30 @@ bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const
         }
         const bool unreadable = protects && data::credentials::failures() != failures_before;
         if (step()) {
-            if (unreadable || (protects && !c.can_seal)) {
-                ++kept;
-            } else {
-                fs::PUT(f);
-                if (rt::ERRORCODE()) {
-                    manager.Errors()->SetErrors();
-                    manager.ThrowFile(abc::Msg::PutFailed, "Process:View");
-                    ok = false;
-                    stop = "stopped: a record could not be written";
-                    break;
-                }
-            }
+            if (unreadable || (protects && !c.can_seal)) ++kept;
+            else writer.keep();
         }
         progress.step();
-        if (progress.done() % kBatch == 0) {
-            fs::FLUSH(f);
-            fs::STREAM(f);
+        if (writer.full()) {
+            const fs::Position at = fs::POSITION(f);
+            if (!writer.write()) {
+                ok = false;
+                stop = "stopped: a record could not be written";
+                break;
+            }
+            // On from the record after the last one read.
+            if (order) {
+                fs::RESET(f, *order, at);
+                fs::NEXT(f);
+            } else {
+                fs::RESET(f, at + 1);
+            }
         }
     }
-    fs::FLUSH(f);
+    if (ok && !writer.write()) {
+        ok = false;
+        stop = "stopped: a record could not be written";
+    }
     if (kept)
         programs::warn("  " + std::to_string(kept) + " " + f.decl().kit_name +
                        " records left unchanged: their payment credentials could not be opened or sealed");
