@@ -53,7 +53,6 @@ struct PtrFamily {
     static const fs::Key& by_sort() { return TF_ValKey; }
     static const fs::Key& fast_key() { return TF_PtrKey; }
     static constexpr const char* name = "TagFile_";
-    static Value norm(Value v) { return v; }
     static bool none(Value v) { return v == 0; }
     static Value empty() { return 0; }
     static Value get(const Record& r) { return r.Ptr; }
@@ -88,6 +87,8 @@ template <class F>
 struct Tags {
     using V = typename F::Value;
 
+    // List 0, or a number the list field cannot hold, is no list.
+    static bool no_list(int32_t list) { return list == 0 || list < INT16_MIN || list > INT16_MAX; }
     static bool mine(int32_t user, int32_t list) {
         return F::rec().Usr == user && F::rec().Tbl == list;
     }
@@ -121,7 +122,7 @@ struct Tags {
     }
 
     static uint8_t tag(int32_t list, const V& value, std::string_view sort) {
-        if (list == 0 || F::none(value)) return 0;
+        if (no_list(list) || F::none(value)) return 0;
         int32_t user = ST::GETTAGUSR();
         F::rm()->Open();
         key_fields(user, list, value);
@@ -137,7 +138,7 @@ struct Tags {
     }
 
     static void toggle(int32_t list, const V& value, std::string_view sort) {
-        if (list == 0 || F::none(value)) return;
+        if (no_list(list) || F::none(value)) return;
         int32_t user = ST::GETTAGUSR();
         F::rm()->Open();
         key_fields(user, list, value);
@@ -158,7 +159,7 @@ struct Tags {
     }
 
     static void untag(int32_t list, const V& value) {
-        if (list == 0 || F::none(value)) return;
+        if (no_list(list) || F::none(value)) return;
         int32_t user = ST::GETTAGUSR();
         F::rm()->Open();
         key_fields(user, list, value);
@@ -171,7 +172,7 @@ struct Tags {
     }
 
     static uint8_t test(int32_t list, const V& value) {
-        if (list == 0 || F::none(value)) return 0;
+        if (no_list(list) || F::none(value)) return 0;
         int32_t user = ST::GETTAGUSR();
         F::rm()->Open();
         key_fields(user, list, value);
@@ -187,7 +188,7 @@ struct Tags {
         return F::get(F::rec());
     }
     static V first(int32_t list) {
-        if (list == 0) return F::empty();
+        if (no_list(list)) return F::empty();
         int32_t user = ST::GETTAGUSR();
         F::rec().Usr = user;
         F::rec().Tbl = static_cast<int16_t>(list);
@@ -198,7 +199,7 @@ struct Tags {
         return answer(user, list);
     }
     static V last(int32_t list) {
-        if (list == 0) return F::empty();
+        if (no_list(list)) return F::empty();
         int32_t user = ST::GETTAGUSR();
         F::rec().Usr = user;
         F::rec().Tbl = static_cast<int16_t>(list);
@@ -209,7 +210,7 @@ struct Tags {
         return answer(user, list);
     }
     static V step(int32_t list, bool forward) {
-        if (list == 0) return F::empty();
+        if (no_list(list)) return F::empty();
         int32_t user = ST::GETTAGUSR();
         if (forward) fs::NEXT(F::file());
         else fs::PREVIOUS(F::file());
@@ -227,7 +228,7 @@ struct Tags {
     }
 
     static int32_t count(int32_t list) {
-        if (list == 0) return 0;
+        if (no_list(list)) return 0;
         auto& c = cache();
         int32_t user = ST::GETTAGUSR();
         if (c.list == list && c.user == user) return c.count;
@@ -270,7 +271,7 @@ struct Tags {
     }
 
     static void clear(int32_t list, uint8_t batch) {
-        if (list == 0) return;
+        if (no_list(list)) return;
         int32_t user = ST::GETTAGUSR();
         F::rm()->Open();
         cache() = CountCache{};
