@@ -1,6 +1,8 @@
 #include "platform/qtui/dispatch.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QObject>
 #include <QPointer>
 
@@ -35,6 +37,16 @@ bool post_to_gui(std::function<void()> fn) {
     if (!g_target) return false;
     QMetaObject::invokeMethod(g_target, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
     return true;
+}
+
+bool on_gui_thread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void run_gui_until(const std::function<bool()>& done) {
+    QEventLoop loop;
+    while (!done() && gui_running()) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool gui_running() {

@@ -24,9 +24,15 @@ public:
     GuiDispatcher& operator=(const GuiDispatcher&) = delete;
 };
 
-// Asks the GUI something and waits for the answer (procedure threads only). show runs on the GUI
-// thread with a reply function to call once, now or later (when a dialog closes). When the GUI
-// is gone, or reply is dropped uncalled (the dialog died with the program), fallback comes back.
+// Whether the caller is the GUI thread.
+bool on_gui_thread();
+// Runs the GUI loop until done() holds (GUI thread only: a question asked by GUI code itself).
+void run_gui_until(const std::function<bool()>& done);
+
+// Asks the GUI something and waits for the answer. show runs on the GUI thread with a reply
+// function to call once, now or later (when a dialog closes). When the GUI is gone, or reply is
+// dropped uncalled (the dialog died with the program), fallback comes back. Asked on the GUI
+// thread itself, the answer is awaited in a nested loop rather than a wait that would hang.
 template <class T>
 T ask_gui(std::function<void(std::function<void(T)>)> show, T fallback) {
     struct State {
@@ -47,9 +53,14 @@ T ask_gui(std::function<void(std::function<void(T)>)> show, T fallback) {
     {
         auto state = std::make_shared<State>(fallback);
         answer = state->promise.get_future();
-        post_to_gui([state, show = std::move(show)]() mutable {
+        if (on_gui_thread()) {
             show([state](T v) { state->reply(std::move(v)); });
-        });
+            run_gui_until([&] { return state->done; });
+        } else {
+            post_to_gui([state, show = std::move(show)]() mutable {
+                show([state](T v) { state->reply(std::move(v)); });
+            });
+        }
     }
     return answer.get();
 }

@@ -3,6 +3,7 @@
 #include "tests/qtui/support.h"
 
 #include "platform/qtui/main_frame.h"
+#include "platform/qtui/message_box.h"
 
 #include "platform/qtui/window_stack.h"
 #include "platform/rt/thread.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <atomic>
@@ -338,6 +340,25 @@ TEST(QtPresenter, MessageBoxBlocksOnlyItsOwnThreadAndReturnsTheAnswer) {
     finish(vb, "?CANCEL", b);
 }
 
+TEST(QtPresenter, MessageAskedOnTheGuiThreadIsAnsweredWithoutHanging) {
+    QTimer::singleShot(50, [] {
+        if (QMessageBox* box = wait_box()) box->button(QMessageBox::Retry)->click();
+    });
+    EXPECT_EQ(rt::MESSAGE("Disk full", "Hey!...", rt::Icon::Hand, rt::Button::Retry | rt::Button::Cancel),
+              rt::Button::Retry);
+    // Texts of its own: the answer is the index of the text.
+    rt::MessageRequest r;
+    r.text = "Print or mail?";
+    r.button_texts = {"&Print", "&Mail", "Cancel"};
+    std::unique_ptr<QMessageBox> box(qtui::make_message_box(r, nullptr));
+    ASSERT_EQ(box->buttons().size(), 3);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);  // text never read as markup
+    EXPECT_EQ(qtui::fallback_answer(r), 3);          // gone unanswered: the cancel-like last one
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == "&Mail") b->click();
+    EXPECT_EQ(qtui::message_answer(box.get()), 2);
+}
+
 TEST(QtPresenter, SecondWindowOfAThreadIsModalToThatThreadOnly) {
     Log log, other;
     int t = rt::START([&] { demo_window(log, "Demo Owner"); });
@@ -487,4 +508,17 @@ TEST(MainFrame, MenusFollowTheProceduresMenuPathsAndOpenByName) {
     two->trigger();
     frame.procedure_action("BRW:ONE")->trigger();
     EXPECT_EQ(opened, (std::vector<std::string>{"PRN:TWO", "BRW:ONE"}));
+}
+
+TEST(QtPresenter, FileMasksBecomeQtNameFilters) {
+    struct Case {
+        const char* mask;
+        const char* filter;
+    } cases[] = {
+        {"Pictures|*.bmp;*.jpg|All files|*.*", "Pictures (*.bmp *.jpg);;All files (*.*)"},
+        {"*.bmp; *.jpg; *.gif", "Files (*.bmp *.jpg *.gif)"},
+        {"Comma delimited|*.csv", "Comma delimited (*.csv)"},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(qtui::qt_file_filter(c.mask), c.filter) << c.mask;
 }
