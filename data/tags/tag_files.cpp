@@ -7,6 +7,7 @@
 #include "data/tags/tag_user.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/ui/window.h"
 
 namespace STAG {
 thread_local int32_t NREFERENCE = 0;
@@ -41,6 +42,22 @@ const std::string& highest_sort() {
     }();
     return high;
 }
+
+// The wait cursor over the calling thread's window while a long pass runs.
+class WaitCursor {
+public:
+    WaitCursor() : w_(rt::ui::Window::current()) {
+        if (w_) w_->set_wait_cursor(true);
+    }
+    ~WaitCursor() {
+        if (w_) w_->set_wait_cursor(false);
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    rt::ui::Window* w_;
+};
 
 struct PtrFamily {
     using Record = TagFileRecord;
@@ -232,6 +249,7 @@ struct Tags {
         auto& c = cache();
         int32_t user = ST::GETTAGUSR();
         if (c.list == list && c.user == user) return c.count;
+        WaitCursor wait;
         F::rm()->Open();
         c = CountCache{};
         int32_t n = 0;
@@ -279,6 +297,7 @@ struct Tags {
         if (fast_clear(user, list, file_empty)) {
             cache() = CountCache{list, 0, user};
         } else if (!file_empty) {
+            WaitCursor wait;
             if (batch) begin_batch();
             int n = 0;
             if (start_of_list(user, list)) {
