@@ -719,8 +719,11 @@ QWidget* WindowView::make_drop(const Control& c) {
     combo->setEditable(c.kind == ControlKind::DropCombo);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(combo, &QComboBox::activated, this, [this, feq](int index) {
-        if (!applying_ && index >= 0) post(In(Kind::Select, feq).row(index + 1));
+    connect(combo, &QComboBox::activated, this, [this, feq, combo](int index) {
+        if (applying_ || index < 0) return;
+        // The choice is the value now: leaving the typing field after it sends nothing more.
+        items_[feq].shown_value = combo->itemText(index).toStdString();
+        post(In(Kind::Select, feq).row(index + 1));
     });
     if (combo->isEditable()) {
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, feq] { commit_edit(feq); });
