@@ -131,6 +131,11 @@ struct In {
 }  // namespace
 
 WindowView::WindowView(rt::ui::SnapshotPtr snapshot) : snap_(std::move(snapshot)) {
+    // Control rectangles go to the model once the layout has settled.
+    geometry_timer_ = new QTimer(this);
+    geometry_timer_->setSingleShot(true);
+    geometry_timer_->setInterval(150);
+    connect(geometry_timer_, &QTimer::timeout, this, &WindowView::report_geometry);
     build();
     apply(snap_);  // values and list columns first, so the window's first size fits them
     place_window();
@@ -228,10 +233,6 @@ void WindowView::build() {
     connect(esc, &QShortcut::activated, this, [this] {
         post(In(Kind::Key, snap_->focus).key(rt::Key::Esc));
     });
-    geometry_timer_ = new QTimer(this);
-    geometry_timer_->setSingleShot(true);
-    geometry_timer_->setInterval(150);
-    connect(geometry_timer_, &QTimer::timeout, this, &WindowView::report_geometry);
 }
 
 void WindowView::watch(QWidget* w, int feq) {
