@@ -431,5 +431,59 @@ TEST_F(ConvertTotals, FileHeldByAnotherProgramIsNamed) {
     EXPECT_DOUBLE_EQ(totals[3].RETAIL, 20);
 }
 
+TEST_F(ConvertProgram, LongPassWritesEveryRecordOnce) {
+    std::filesystem::create_directories("data");
+    ASSERT_EQ(run("open").code, 0);
+    std::vector<StockRecord> items;
+    for (int i = 1; i <= 2500; ++i) {
+        StockRecord s{};
+        s.RECORDNO = i;
+        s.StockNo = "S" + std::to_string(i);
+        s.Retail = i;
+        s.Price1 = i % 2 ? "" : "Own";  // every other one needs no price names
+        items.push_back(s);
+    }
+    add_all(STOCK, STO, items);
+
+    Run r = run("convert");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("50% Completed"), std::string::npos) << r.out;
+    auto stock = read_all(STOCK, STO);
+    ASSERT_EQ(stock.size(), 2500u);
+    for (size_t i = 0; i < stock.size(); ++i) {
+        EXPECT_EQ(stock[i].StockNo, "S" + std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(stock[i].LabelPrice, static_cast<double>(i + 1)) << stock[i].StockNo;
+        EXPECT_EQ(stock[i].Price1, i % 2 ? "Own" : "Price 1") << stock[i].StockNo;
+    }
+    EXPECT_EQ(totals_by_number()[21].TOTALITEMS, 2500);
+}
+
+// Credentials sealed with a key this station does not have read as blank: writing such a
+// customer back would lose them, so it is left as it is.
+TEST_F(ConvertProgram, CustomerWhoseCredentialsCannotBeOpenedIsLeftAsItIs) {
+    std::filesystem::create_directories("data");
+    ASSERT_EQ(run("open").code, 0);
+    CustomerRecord c{};
+    c.RECORDNO = 1;
+    c.CustomerNo = "C1";
+    c.CreditCardNo = "4111111111111111";
+    c.Balance = 12;
+    add_all(CUSTOMER, CUS, {c});
+    std::string sealed;
+    {
+        Db db(dir / "data/Customer.Tps");
+        sealed = db.text("SELECT CreditCardNo FROM CUSTOMER");
+    }
+    ASSERT_EQ(sealed.rfind("~pc1~", 0), 0u);
+
+    setenv("APP_CREDENTIALS_KEY_FILE", (dir / "other.key").c_str(), 1);
+    Run r = run("convert");
+    setenv("APP_CREDENTIALS_KEY_FILE", (dir / "credentials.key").c_str(), 1);
+    EXPECT_NE(r.out.find("left unchanged"), std::string::npos) << r.out;
+    Db db(dir / "data/Customer.Tps");
+    EXPECT_EQ(db.text("SELECT CreditCardNo FROM CUSTOMER"), sealed);
+    EXPECT_EQ(db.text("SELECT Balance FROM CUSTOMER"), "12.0");
+}
+
 }  // namespace
 }  // namespace programs_test

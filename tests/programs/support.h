@@ -80,11 +80,13 @@ template <class R>
 void add_all(fs::File& f, R& buffer, const std::vector<R>& records) {
     fs::OPEN(f);
     ASSERT_EQ(rt::ERRORCODE(), 0) << f.name() << ": " << rt::ERROR();
+    fs::STREAM(f);
     for (const R& r : records) {
         buffer = r;
         fs::ADD(f);
         ASSERT_EQ(rt::ERRORCODE(), 0) << f.name() << ": " << rt::ERROR();
     }
+    fs::FLUSH(f);
     fs::CLOSE(f);
 }
 
