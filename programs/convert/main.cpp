@@ -154,28 +154,26 @@ void Converter::read_old_totals() {
     TOT = saved;
 }
 
-void Converter::complete_setup() {
-    SET = {};
-    SET.RECORDNO = 1;
-    if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) != Level::Benign) {
-        SET = {};
-        SET.RECORDNO = 1;
-        if (!programs::add_record(*ACCESS_SETUP)) return;
+// Record 1 of a setup file, made blank when missing, completed with the defaults.
+template <class R>
+void complete_record_1(abc::FileManager& m, R& buffer, const fs::Key& key, void (*complete)(R&)) {
+    buffer = R{};
+    buffer.RECORDNO = 1;
+    if (m.TryFetch(key) != Level::Benign) {
+        buffer = R{};
+        buffer.RECORDNO = 1;
+        if (!programs::add_record(m)) return;
     }
-    defaults::complete_setup(SET);
-    ACCESS_SETUP->Update();
+    complete(buffer);
+    m.Update();
+}
+
+void Converter::complete_setup() {
+    complete_record_1<SetUpRecord>(*ACCESS_SETUP, SET, SET_RecordNo_Key, defaults::complete_setup);
 }
 
 void Converter::complete_setrep() {
-    SER = {};
-    SER.RECORDNO = 1;
-    if (ACCESS_SETREP->TryFetch(SER_RecordNo_Key) != Level::Benign) {
-        SER = {};
-        SER.RECORDNO = 1;
-        if (!programs::add_record(*ACCESS_SETREP)) return;
-    }
-    defaults::complete_setrep(SER);
-    ACCESS_SETREP->Update();
+    complete_record_1<SetRepRecord>(*ACCESS_SETREP, SER, SER_RecordNo_Key, defaults::complete_setrep);
 }
 
 // A folder without a shipping file gets one with the methods; an existing one is only upgraded.
