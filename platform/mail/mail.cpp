@@ -1,0 +1,291 @@
+#include "platform/mail/mail.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/abc/ini/ini.h"
+#include "platform/rt/strings.h"
+
+namespace mail {
+
+namespace {
+
+std::mutex sessions_mutex;
+std::map<uint32_t, Settings> sessions;
+uint32_t next_handle = 0;
+Composer composer;
+thread_local std::string thread_error;
+
+Result fail(int code, std::string text) { return Result{code, std::move(text), {}}; }
+
+std::string shown(std::string_view text) { return "\"" + header_value(text) + "\""; }
+
+bool add_recipients(const std::vector<std::string>& texts, std::vector<Address>& into, std::set<std::string>& seen,
+                    Result& error) {
+    for (const auto& text : texts) {
+        if (header_value(text).empty()) continue;  // a blank address names nobody
+        Address a;
+        if (!parse_address(text, a)) {
+            error = fail(Code::UnknownRecipient, shown(text) + " is not a valid e-mail address.");
+            return false;
+        }
+        if (seen.insert(rt::LOWER(a.addr)).second) into.push_back(std::move(a));
+    }
+    return true;
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+bool is_loopback(const std::string& host) {
+    return host == "localhost" || host == "127.0.0.1" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+bool valid_host(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (unsigned char c : host)
+        if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':')) return false;  // ':' for IPv6
+    return true;
+}
+
+// Nothing the server or libcurl says may carry the password into a message box or a log.
+std::string scrubbed(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) text.replace(at, secret.size(), "****");
+    return text;
+}
+
+struct Upload {
+    const std::string* data;
+    size_t pos = 0;
+};
+
+size_t read_upload(char* buf, size_t size, size_t n, void* user) {
+    auto* up = static_cast<Upload*>(user);
+    size_t len = std::min(size * n, up->data->size() - up->pos);
+    std::memcpy(buf, up->data->data() + up->pos, len);
+    up->pos += len;
+    return len;
+}
+
+std::string unique_name() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    unsigned char rnd[6];
+    randombytes_buf(rnd, sizeof rnd);
+    char hex[sizeof rnd * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, rnd, sizeof rnd);
+    return std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + hex;
+}
+
+}  // namespace
+
+const std::string& last_error() { return thread_error; }
+
+int logon(uint32_t& handle) { return logon(handle, settings()); }
+
+int logon(uint32_t& handle, abc::INIClass& ini) {
+    handle = 0;
+    Settings s;
+    thread_error.clear();
+    if (!load_settings(ini, s, thread_error)) return Code::LogonFailure;
+    if (!s.server.empty() && !valid_host(s.server)) {
+        thread_error = "The mail setting Server is not a host name.";
+        return Code::LogonFailure;
+    }
+    if (!s.user.empty() && s.security == "none" && !is_loopback(s.server)) {
+        thread_error = "The mail account would be sent unprotected; set Security to starttls or tls.";
+        return Code::LogonFailure;
+    }
+    std::lock_guard lock(sessions_mutex);
+    do handle = ++next_handle; while (handle == 0 || sessions.count(handle));
+    sessions.emplace(handle, std::move(s));
+    return Code::Ok;
+}
+
+int logoff(uint32_t& handle) {
+    std::lock_guard lock(sessions_mutex);
+    bool known = sessions.erase(handle) > 0;
+    handle = 0;
+    thread_error = known ? "" : "The mail session is not open.";
+    return known ? Code::Ok : Code::InvalidSession;
+}
+
+void set_composer(Composer c) {
+    std::lock_guard lock(sessions_mutex);
+    composer = std::move(c);
+}
+
+Result send(uint32_t handle, const Message& message, int flags) {
+    Settings s;
+    Composer compose;
+    {
+        std::lock_guard lock(sessions_mutex);
+        auto it = sessions.find(handle);
+        if (it == sessions.end()) return fail(Code::InvalidSession, "The mail session is not open.");
+        s = it->second;
+        compose = composer;
+    }
+    Message m = message;
+    if (flags & kDialog) {
+        if (!compose) return fail(Code::Failure, "No window is available to show the message before it is sent.");
+        if (!compose(m)) return fail(Code::UserAbort, "The message was not sent.");
+    }
+    Prepared p;
+    if (Result r = prepare(m, s, p); !r) return r;
+    return s.server.empty() ? write_outbox(p, s.outbox) : send_smtp(p, s);
+}
+
+Result send_once(const Message& message, int flags) {
+    uint32_t handle = 0;
+    if (int rc = logon(handle)) return fail(rc, last_error());
+    Result r = send(handle, message, flags);
+    logoff(handle);
+    return r;
+}
+
+Result prepare(const Message& message, const Settings& s, Prepared& out) {
+    out = {};
+    std::string from = header_value(message.from).empty() ? s.from : message.from;
+    if (header_value(from).empty()) return fail(Code::Failure, "The message has no sender address.");
+    if (!parse_address(from, out.from))
+        return fail(Code::Failure, "The sender " + shown(from) + " is not a valid e-mail address.");
+
+    std::set<std::string> seen;
+    Result error;
+    if (!add_recipients(message.to, out.to, seen, error) || !add_recipients(message.cc, out.cc, seen, error) ||
+        !add_recipients(message.bcc, out.bcc, seen, error))
+        return error;
+    if (seen.empty()) return fail(Code::UnknownRecipient, "The message has no recipient.");
+
+    out.subject = header_value(message.subject);
+    out.body = message.body;
+    for (const auto& a : message.attachments) {
+        if (rt::trim(a.path).empty()) continue;
+        std::error_code ec;
+        if (!std::filesystem::exists(a.path, ec))
+            return fail(Code::AttachmentNotFound, "The attachment " + shown(a.path) + " was not found.");
+        Prepared::File f{attachment_name(a), {}};
+        if (!std::filesystem::is_regular_file(a.path, ec) || !read_file(a.path, f.bytes))
+            return fail(Code::AttachmentOpenFailure, "The attachment " + shown(a.path) + " cannot be read.");
+        out.files.push_back(std::move(f));
+    }
+    return {};
+}
+
+Result write_outbox(const Prepared& m, const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        return fail(Code::Failure, "The outbox folder " + shown(folder) + " cannot be created.");
+    const std::string text = render(m, true);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::string base = folder + "/" + unique_name();
+        std::string tmp = base + ".tmp", final_name = base + ".eml";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return fail(errno == ENOSPC ? Code::DiskFull : Code::Failure,
+                                "The outbox folder " + shown(folder) + " cannot be written: " + std::strerror(errno));
+        size_t done = 0;
+        int err = 0;
+        while (done < text.size()) {
+            ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                err = errno ? errno : EIO;
+                break;
+            }
+            done += size_t(w);
+        }
+        if (!err && ::fsync(fd) != 0) err = errno;
+        if (::close(fd) != 0 && !err) err = errno;
+        if (!err && ::link(tmp.c_str(), final_name.c_str()) != 0) err = errno;  // never replaces a message
+        ::unlink(tmp.c_str());
+        if (err == EEXIST) continue;
+        if (err) return fail(err == ENOSPC ? Code::DiskFull : Code::Failure,
+                             "The message cannot be written to the outbox: " + std::string(std::strerror(err)));
+        return Result{Code::Ok, {}, final_name};
+    }
+    return fail(Code::Failure, "No free name was found in the outbox folder.");
+}
+
+Result send_smtp(const Prepared& m, const Settings& s) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return fail(Code::NoMemory, "The mail connection cannot be prepared.");
+
+    const std::string text = render(m, false);
+    Upload up{&text};
+    std::string host = s.server.find(':') != std::string::npos ? "[" + s.server + "]" : s.server;
+    std::string url = (s.security == "tls" ? "smtps://" : "smtp://") + host + ":" + std::to_string(s.port) + "/localhost";
+    std::string mail_from = "<" + m.from.addr + ">";
+    curl_slist* rcpt = nullptr;
+    for (const auto& r : m.envelope_recipients()) rcpt = curl_slist_append(rcpt, ("<" + r + ">").c_str());
+    char errbuf[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(std::min(s.timeout, 30)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(s.timeout));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, s.security == "none" ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
+    if (!s.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, s.ca_file.c_str());
+    if (!s.user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mail_from.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &up);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(text.size()));
+
+    CURLcode rc = curl_easy_perform(curl);
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    curl_slist_free_all(rcpt);
+    curl_easy_cleanup(curl);
+    if (rc == CURLE_OK) return {};
+
+    std::string why = scrubbed(errbuf[0] ? errbuf : curl_easy_strerror(rc), s.password);
+    std::string server = "The mail server " + s.server;
+    switch (rc) {
+    case CURLE_LOGIN_DENIED: return fail(Code::LogonFailure, server + " refused the login: " + why);
+    case CURLE_OUT_OF_MEMORY: return fail(Code::NoMemory, why);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT: return fail(Code::Failure, server + " cannot be reached: " + why);
+    default: break;
+    }
+    if (reply >= 400) {
+        int code = why.find("RCPT") != std::string::npos ? Code::UnknownRecipient : Code::Failure;
+        return fail(code, server + " refused the message (" + std::to_string(reply) + "): " + why);
+    }
+    return fail(Code::Failure, server + ": " + why);
+}
+
+}  // namespace mail
