@@ -67,6 +67,9 @@ TEST(StorageSharing, TwoProcessesWriteOneFile) {
     auto writer = [&](int base) {
         return [=] {
             Items w{path};
+            // SQLite's lock is not fair: on a loaded machine one writer can wait several
+            // seconds for the other, so give the lock recovery the room the data layer gives it.
+            SEND(w.file, "Recover=30");
             OPEN(w.file);
             if (ERRORCODE()) return 1;
             for (int i = 0; i < 150; ++i) {
