@@ -96,20 +96,20 @@ constexpr const char* kLaborCharge = "LABOR";
 constexpr const char* kLaborText = "Time and Labor Charges; See End of Invoice.";
 
 std::string price_name(int n) { return "Price " + std::to_string(n); }
-std::string SetUpRecord::*price_field(int n) {
-    static constexpr std::string SetUpRecord::*p[] = {&SetUpRecord::PRICE1, &SetUpRecord::PRICE2, &SetUpRecord::PRICE3,
-                                                      &SetUpRecord::PRICE4, &SetUpRecord::PRICE5, &SetUpRecord::PRICE6};
-    return p[n - 1];
-}
+}  // namespace
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 std::string clip(const std::string& s) {
     size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string{} : s.substr(0, end + 1);
 }
 
-}  // namespace
-
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+std::string SetUpRecord::*setup_price(int n) {
+    static constexpr std::string SetUpRecord::*p[] = {&SetUpRecord::PRICE1, &SetUpRecord::PRICE2, &SetUpRecord::PRICE3,
+                                                      &SetUpRecord::PRICE4, &SetUpRecord::PRICE5, &SetUpRecord::PRICE6};
+    return p[n - 1];
+}
 
 SetUpRecord new_setup() {
     SetUpRecord r{};
@@ -118,7 +118,7 @@ SetUpRecord new_setup() {
     r.DISPLAYDATENAME = "mm/dd/yyyy";
     r.DISPLAYCURRENCYTYPE = "x,xxx.xx";
     r.DISPLAYCURRENCYSYMBOLOTHER = "$ - Dollar";
-    for (int n = 1; n <= 6; ++n) r.*price_field(n) = price_name(n);
+    for (int n = 1; n <= 6; ++n) r.*setup_price(n) = price_name(n);
     r.SHIPPING = 4;
     r.ShippingMethod = "UPS GRD";
     r.WALLPAPER = kWallpaper;
@@ -142,7 +142,7 @@ SetUpRecord new_setup() {
 
 void complete_setup(SetUpRecord& r) {
     fill(r.WALLPAPER, kWallpaper);
-    for (int n = 1; n <= 6; ++n) fill(r.*price_field(n), price_name(n));
+    for (int n = 1; n <= 6; ++n) fill(r.*setup_price(n), price_name(n));
     fill(r.EMAILCATALOGESUBJECT, clip(r.COMPANYNAME) + " Catalog");
     for (const auto& t : mail_texts()) fill(r.*t.field, t.value);
     fill(r.EMAILCMMESSAGE, kCmMessage);

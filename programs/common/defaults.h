@@ -13,8 +13,11 @@ inline constexpr std::array<const char*, 10> kShippingMethods{
     "Airmail", "Customer", "Datapost", "Fedx", "Insured", "Royal Mail", "Special Delivery", "UPS Air", "UPS Grd", "USPS",
 };
 
-// A text is blank when nothing but blanks is in it.
+// A text is blank when nothing but blanks is in it; clipped, without its trailing blanks.
 bool blank(const std::string& s);
+std::string clip(const std::string& s);
+// The company's name of price level n (1 to 6).
+std::string SetUpRecord::*setup_price(int n);
 
 // A new company setup record 1 with every default.
 SetUpRecord new_setup();

@@ -126,6 +126,7 @@ private:
 
     abc::ErrorClass& errors_;
     std::set<FileId> failed_;
+    std::map<FileId, int> open_codes_;
     std::vector<std::string> failed_names_;
     std::map<int, TotalInvRecord> old_totals_;
     convert::Totals totals_;
@@ -141,6 +142,7 @@ bool Converter::open(FileId id) {
         errors_.SetFile(programs::shown_name(m.file()));
         errors_.Throw(abc::Msg::OpenFailed);
     }
+    open_codes_[id] = code;
     failed_.insert(id);
     failed_names_.push_back(programs::shown_name(m.file()));
     return false;
@@ -201,7 +203,9 @@ void Converter::add_shipping() {
 // Replaces the running totals with the rebuilt ones, all at once.
 bool Converter::write_totals() {
     if (!ok(FileId::TOTALINV)) {
-        // An unreadable totals file is rebuilt from nothing.
+        // A totals file that is no data file is rebuilt from nothing; one held by another
+        // program, or of a newer structure, is left alone.
+        if (open_codes_[FileId::TOTALINV] != rt::err::InvalidDataFile) return false;
         fs::CREATE(TOTALINV);
         if (rt::ERRORCODE()) {
             errors_.SetErrors();
@@ -277,9 +281,15 @@ int Converter::run() {
         {FileId::INVOICE, convert::FixInvoice},          {FileId::VENDOR, convert::FixVendor},
         {FileId::PURORDER, convert::FixPurchaseOrder},
     };
+    // A pass that stopped part way counts as not converted: the totals its file feeds keep
+    // what they held.
     bool all_passes = true;
     for (const auto& p : passes)
-        if (ok(p.file) && records(p.file) > 0) all_passes = p.run(c) && all_passes;
+        if (ok(p.file) && records(p.file) > 0 && !p.run(c)) {
+            all_passes = false;
+            failed_.insert(p.file);
+            failed_names_.push_back(programs::shown_name(data::access(p.file)->file()));
+        }
 
     totals_[totals::CustomerCount].TOTALITEMS = static_cast<int32_t>(records(FileId::CUSTOMER));
     totals_[totals::VendorCount].TOTALITEMS = static_cast<int32_t>(records(FileId::VENDOR));

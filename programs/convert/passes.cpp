@@ -17,11 +17,7 @@ namespace {
 
 namespace fs = rt::file;
 using defaults::blank;
-
-std::string clip(const std::string& s) {
-    size_t end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string{} : s.substr(0, end + 1);
-}
+using defaults::clip;
 
 // Text comparisons ignore trailing blanks; `nocase` as the keys compare.
 bool same(const std::string& a, const std::string& b, bool nocase = false) {
@@ -261,21 +257,13 @@ bool FixCredit(Context& c) {
     });
 }
 
-namespace {
-std::string SetUpRecord::*set_price(int n) {
-    static constexpr std::string SetUpRecord::*p[] = {&SetUpRecord::PRICE1, &SetUpRecord::PRICE2, &SetUpRecord::PRICE3,
-                                                      &SetUpRecord::PRICE4, &SetUpRecord::PRICE5, &SetUpRecord::PRICE6};
-    return p[n - 1];
-}
-}  // namespace
-
 bool FixDescription(Context& c) {
     return walk("Converting Description Records", DESCRIPTION, *ACCESS_DESCRIPTION, nullptr, c, [&] {
         if (!blank(DEC.PRICELABEL1)) return false;
         std::string* labels[] = {&DEC.PRICELABEL1, &DEC.PRICELABEL2, &DEC.PRICELABEL3,
                                  &DEC.PRICELABEL4, &DEC.PRICELABEL5, &DEC.PRICELABEL6};
         const DescriptionRecord before = DEC;
-        for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*set_price(n));
+        for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*defaults::setup_price(n));
         return !(DEC == before);
     });
 }
@@ -285,7 +273,7 @@ bool FixInventory(Context& c) {
         const StockRecord before = STO;
         if (blank(STO.Price1)) {
             std::string* labels[] = {&STO.Price1, &STO.Price2, &STO.Price3, &STO.Price4, &STO.Price5, &STO.Price6};
-            for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*set_price(n));
+            for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*defaults::setup_price(n));
         }
         if (STO.LabelPrice == 0) STO.LabelPrice = STO.Retail;
         return !(STO == before);
@@ -346,7 +334,7 @@ bool FixInvoice(Context& c) {
 }
 
 bool FixVendor(Context& c) {
-    if (!c.vendor_ledger_ok) return false;
+    if (!c.vendor_ledger_ok) return true;  // nothing to recompute from; the ledger was reported
     return walk("Converting Vendor Records", VENDOR, *ACCESS_VENDOR, nullptr, c, [&] {
         const VendorRecord before = VEN;
         double balance = 0;
