@@ -129,6 +129,9 @@ void Cursor::materialize(const NativeFile& f) {
         anchor = Row;
     }
     drop_cache();
+    // A walk that writes as it goes drops its read-ahead at every write: start small again so
+    // each step does not re-read a long page.
+    page = 2;
 }
 
 void Cursor::start(int k, Anchor a) {
