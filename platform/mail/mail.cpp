@@ -17,7 +17,9 @@
 #include <set>
 
 #include "platform/abc/ini/ini.h"
+#include "platform/mail/compose.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/ui/presenter.h"
 
 namespace mail {
 
@@ -147,6 +149,7 @@ Result send(uint32_t handle, const Message& message, int flags) {
         s = it->second;
         compose = composer;
     }
+    if (!compose && rt::ui::presenter()) compose = compose_window;
     Message m = message;
     if (flags & kDialog) {
         if (!compose) return fail(Code::Failure, "No window is available to show the message before it is sent.");

@@ -45,9 +45,9 @@ int logoff(uint32_t& handle);
 // Logon, send and logoff in one.
 Result send_once(const Message& message, int flags = 0);
 
-// The compose window: shows the message for editing; false when the person cancels. The
-// program installs one (the window layer); without one a send with kDialog fails, since a
-// message is never sent unseen when the caller asked for it to be shown.
+// The compose window: shows the message for editing; false when the person cancels. Without
+// one installed, compose_window (compose.h) is used while a presenter is in use; with neither a
+// send with kDialog fails, since a message the caller asked to show is never sent unseen.
 using Composer = std::function<bool(Message&)>;
 void set_composer(Composer composer);
 
