@@ -14,9 +14,6 @@ void not_available(const std::string& window) {
 
 }  // namespace tables::pending
 
-void WIN_MYSETACCESS1(const std::string& key, const std::string&) {
-    tables::pending::not_available("WIN:MYSETACCESS1 (rights of " + key + ")");
-}
 void BRW_CUSTOMERFINANCEHISTORY() { tables::pending::not_available("BRW:CUSTOMERFINANCEHISTORY"); }
 void BRW_CUSTOMERINVENTORYHISTORY() { tables::pending::not_available("BRW:CUSTOMERINVENTORYHISTORY"); }
 void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() {

@@ -4,8 +4,8 @@
 // goes on as after a Cancel. The part that builds the real window removes it from here.
 #include <string>
 
-// The rights editor of a window (Ctrl+F8): its access key and rights list.
-void WIN_MYSETACCESS1(const std::string& key, const std::string& rights);
+#include "tables/setup/access_rights.h"  // built windows callers still reach through here
+
 void BRW_CUSTOMERFINANCEHISTORY();
 void BRW_CUSTOMERINVENTORYHISTORY();
 void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
