@@ -8,39 +8,28 @@
 #include "platform/mail/mail.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "tests/mail/fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-class Compose : public ::testing::Test {
+class Compose : public mailtest::MailFolder {
 protected:
     void SetUp() override {
-        dir_ = fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        ini_.Init((dir_ / "mail.ini").string());
-        ini_.Update("Mail", "Outbox", (dir_ / "outbox").string());
-        mail::set_settings(&ini_);
-        mail::set_composer(nullptr);
+        MailFolder::SetUp();
         ui_ = rt::ui::headless::install();
     }
     void TearDown() override {
         EXPECT_TRUE(rt::wait_all_threads(10s));
         rt::ui::set_presenter(nullptr);
-        mail::set_settings(nullptr);
-        fs::remove_all(dir_);
+        MailFolder::TearDown();
     }
     // Sends on a procedure thread of its own, as the e-mail buttons do.
     void send_in_background(mail::Message m) {
         rt::START([this, m] { result_ = mail::send_once(m, mail::kDialog); });
     }
-    size_t outbox_files() const {
-        return fs::exists(dir_ / "outbox") ? size_t(std::distance(fs::directory_iterator(dir_ / "outbox"), {})) : 0;
-    }
-    fs::path dir_;
-    abc::INIClass ini_;
     std::shared_ptr<rt::ui::headless::Headless> ui_;
     mail::Result result_{-1, {}, {}};
 };
@@ -92,7 +81,7 @@ TEST_F(Compose, CancelSendsNothing) {
     ASSERT_TRUE(w.press("?MAIL:CANCEL"));
     ASSERT_TRUE(rt::wait_all_threads(10s));
     EXPECT_EQ(result_.code, mail::Code::UserAbort);
-    EXPECT_EQ(outbox_files(), 0u);
+    EXPECT_TRUE(outbox().empty());
 }
 
 TEST(ComposeAddresses, SplitKeepsQuotedAndBracketedSeparators) {

@@ -14,6 +14,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/mail.h"
 #include "tests/mail/fake_smtp.h"
+#include "tests/mail/fixture.h"
 
 namespace fs = std::filesystem;
 using mailtest::FakeSmtp;
@@ -86,30 +87,11 @@ Parsed parse_mime(const std::string& text) {
     return p;
 }
 
-class Mail : public ::testing::Test {
+class Mail : public mailtest::MailFolder {
 protected:
     void SetUp() override {
-        dir_ = fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        setenv("APP_CONFIG_DIR", (dir_ / "config").c_str(), 1);
-        unsetenv("APP_MAIL_KEY_FILE");
-        ini_.Init((dir_ / "mail.ini").string());
-        ini_.Update("Mail", "Outbox", (dir_ / "outbox").string());
+        MailFolder::SetUp();
         ini_.Update("Mail", "From", "Office <office@example.com>");
-        mail::set_settings(&ini_);
-        mail::set_composer(nullptr);
-    }
-    void TearDown() override {
-        mail::set_settings(nullptr);
-        mail::set_composer(nullptr);
-        fs::remove_all(dir_);
-    }
-    std::vector<fs::path> outbox() const {
-        std::vector<fs::path> files;
-        if (fs::exists(dir_ / "outbox"))
-            for (auto& e : fs::directory_iterator(dir_ / "outbox")) files.push_back(e.path());
-        return files;
     }
     fs::path write_file(const std::string& name, const std::string& bytes) {
         fs::path p = dir_ / name;
@@ -122,8 +104,6 @@ protected:
         ini_.Update("Mail", "Security", "none");
         ini_.Update("Mail", "Timeout", "10");
     }
-    fs::path dir_;
-    abc::INIClass ini_;
 };
 
 TEST_F(Mail, OutboxMessageParsesBackWithHeadersBodyAndAttachments) {
@@ -307,6 +287,20 @@ TEST_F(Mail, SmtpDeliveryAcceptedThenRefused) {
         EXPECT_NE(r.text.find(reply), std::string::npos) << r.text;
         EXPECT_TRUE(outbox().empty());
     }
+}
+
+TEST_F(Mail, ServerWithoutEncryptionIsRefusedWhenEncryptionIsSet) {
+    FakeSmtp server(FakeSmtp::Outcome::Accept);  // offers no STARTTLS
+    use_server(server);
+    ini_.Update("Mail", "Security", "starttls");
+    mail::Message m;
+    m.to = {"a@example.com"};
+    m.subject = "Private";
+    mail::Result r = mail::send_once(m);
+    server.finish();
+    EXPECT_EQ(r.code, mail::Code::Failure) << r.text;
+    for (const auto& c : server.commands()) EXPECT_NE(c.rfind("MAIL FROM", 0), 0u) << "sent in the clear";
+    EXPECT_TRUE(server.data().empty());
 }
 
 TEST_F(Mail, UnreachableServerIsAFailure) {
