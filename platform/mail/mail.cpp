@@ -57,7 +57,8 @@ bool read_file(const std::string& path, std::string& bytes) {
 }
 
 bool is_loopback(const std::string& host) {
-    return host == "localhost" || host == "127.0.0.1" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host == "localhost" || host == "::1") return true;
+    return host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
 }
 
 bool valid_host(const std::string& host) {

@@ -350,11 +350,13 @@ TEST_F(Mail, PasswordIsSealedAndNeverShown) {
     EXPECT_FALSE(r.text.empty());
 
     // A password over an unprotected connection to another host is refused before any send.
-    ini_.Update("Mail", "Server", "mail.example.com");
-    uint32_t h = 0;
-    EXPECT_EQ(mail::logon(h), mail::Code::LogonFailure);
-    EXPECT_EQ(h, 0u);
-    EXPECT_EQ(mail::last_error().find(secret), std::string::npos);
+    for (const char* host : {"mail.example.com", "127.mail.example.com"}) {
+        ini_.Update("Mail", "Server", host);
+        uint32_t h = 0;
+        EXPECT_EQ(mail::logon(h), mail::Code::LogonFailure) << host;
+        EXPECT_EQ(h, 0u);
+        EXPECT_EQ(mail::last_error().find(secret), std::string::npos);
+    }
 
     // A password stored in the clear by hand, or sealed under another key, is not used.
     ini_.Update("Mail", "Password", secret);
