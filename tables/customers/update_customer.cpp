@@ -1,4 +1,534 @@
 // The customer form.
-#include "tables/customers/customers.h"
+#include <cstdio>
 
-void UPD_CUSTOMER() {}
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/access/access.h"
+#include "platform/rt/date.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
+#include "tables/customers/customers.h"
+#include "tables/frame/form_frame.h"
+#include "tables/pending/pending.h"
+
+namespace tables::customers {
+
+using abc::Level;
+using rt::ui::ControlKind;
+
+namespace {
+
+const char* kPaymentKinds = "American Express|Cash|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
+                            "Money Order|On Account|PayPal|Visa|Wire Transfer";
+
+const FormSpec& form_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:Customer";
+        f.caption_insert = "Add a New Customer...";
+        f.caption_change = "Change Customers Information...";
+        f.file = data::FileId::CUSTOMER;
+        f.related = {data::FileId::SETUP, data::FileId::SHIPPING, data::FileId::TOTALINV};
+        f.lookups = {data::FileId::SALESMAN, data::FileId::REFERER};
+        f.batch = true;
+        f.cancel_asks = false;
+        f.tab_topics = {"idh_updcustomerinfo.htm", "idh_updcustomerbilling.htm", "idh_updcustomercomments.htm"};
+        f.first_field = "?CUS:DATE:PROMPT";
+        // Payment credentials are never carried from one customer to another.
+        f.no_history = {"?CUS:BANK",           "?CUS:BANKACCOUNTNO",   "?CUS:CREDITCARDNO", "?CUS:CREDITCARDDATE",
+                        "?CUS:BANK1",          "?CUS:BANKACCOUNTNO1",  "?CUS:CREDITCARDNO1", "?CUS:CREDITCARDDATE1"};
+        return f;
+    }();
+    return s;
+}
+
+thread_local CustomerRecord history;
+
+std::string clip(const std::string& s) { return rt::CLIP(s); }
+
+std::string picture_or(const std::string& picture, const char* fallback) {
+    std::string p = rt::CLIP(picture);
+    return p.empty() ? fallback : p;
+}
+
+class CustomerForm : public FormFrame {
+public:
+    CustomerForm() : FormFrame(form_spec(), &history) {}
+
+protected:
+    void BuildWindow(rt::ui::Window& w) override {
+        w.set_caption("Update the Customer File");
+        int sheet = w.add(ControlKind::Sheet, "?CURRENTTAB");
+        int tab1 = w.add(ControlKind::Tab, "?TAB1", "Customer &Information", sheet);
+        w.set_tip(tab1, "Enter Customer Information...");
+        entry(tab1, "Date:", "?CUS:DATE", CUS.Date, "@d02");
+        w.add(ControlKind::Prompt, "?CUS:SHORTNAME:PROMPT", "Referer:", tab1);
+        int ref = w.add(ControlKind::DropCombo, "?CUS:SHORTNAME", {}, tab1);
+        w.use(ref, CUS.ShortName);
+        int rep = w.add(ControlKind::Button, "?SALESREPBUTTON", "&Sales Rep", tab1);
+        w.set_tip(rep, "Select Sales Representative from list...");
+        entry(tab1, "", "?CUS:SALESNO", CUS.SalesNo, "@s10");
+        entry(tab1, "Last Name:", "?CUS:LNAME", CUS.LName, "@s25");
+        entry(tab1, "First:", "?CUS:FNAME", CUS.FName, "@s15");
+        entry(tab1, "Customer #:", "?CUS:CUSTOMERNO", CUS.CustomerNo, "@s10");
+        entry(tab1, "Company:", "?CUS:COMPANY", CUS.Company, "@s40");
+        entry(tab1, "ATTN:", "?CUS:ATTN", CUS.ATTN, "@s40");
+        entry(tab1, "Phone #:", "?CUS:PHONENO", CUS.PhoneNo, "@s30");
+        entry(tab1, "Fax #:", "?CUS:FAXNO", CUS.FAXNO, "@s30");
+        entry(tab1, "Email:", "?CUS:EMAILADDRESS", CUS.EmailAddress, "@s40");
+        entry(tab1, "Web Site:", "?CUS:WEBSITEADDRESS", CUS.WEBSITEADDRESS, "@s40");
+        int bill = w.add(ControlKind::Group, "?BILLINGGROUP", "Billing Address", tab1);
+        entry(bill, "Address 1:", "?CUS:ADDRESS", CUS.Address, "@s40");
+        entry(bill, "Address 2:", "?CUS:ADDRESS2", CUS.Address2, "@s40");
+        entry(bill, "Address 3:", "?CUS:ADDRESS3", CUS.ADDRESS3, "@s40");
+        entry(bill, "City:", "?CUS:CITY", CUS.City, "@s25");
+        entry(bill, "ST:", "?CUS:STATE", CUS.State, "@s3");
+        entry(bill, "Postal Code:", "?CUS:ZIPCODE", CUS.ZipCode, "@s10");
+        entry(bill, "County:", "?CUS:COUNTY", CUS.County, "@s20", true);
+        entry(bill, "Country:", "?CUS:COUNTRY", CUS.Country, "@s25");
+        w.add(ControlKind::Prompt, "?CUS:COMMENTLIST:PROMPT", "Comments", tab1);
+        w.use(w.add(ControlKind::Text, "?CUS:COMMENTLIST", {}, tab1), CUS.COMMENTLIST);
+
+        int tab2 = w.add(ControlKind::Tab, "?TAB2", "Customer &Billing", sheet);
+        w.set_tip(tab2, "Enter Billing Information for Customer...");
+        int cur = w.add(ControlKind::Group, "?CURRENCYGROUP", "Currency/Rate", tab2);
+        drop(cur, "Select Currency Format:", "?CUS:DISPLAYCURRENCYTYPE", CUS.DisplayCurrencyType,
+             "x,xxx.xx|x.xxx,xx|xxx.xxx|xxxxxx");
+        drop(cur, "Select Currency Symbol:", "?CUS:DISPLAYCURRENCYSYMBOLOTHER", CUS.DisplayCurrencySymbolOther,
+             "$ - Dollar|\xE2\x82\xAC - Euro|\xC2\xA3 - Pound|O - Other");
+        entry(cur, "Enter Currency Symbol:", "?CUS:CURRENCYSYMBOL", CUS.CurrencySymbol, "@s3");
+        check(cur, " Locate Symbol on Right Side of Currency?", "?CUS:CURRENCYLOCATION", CUS.CurrencyLocation);
+        entry(cur, "Customers Exchange Rate:", "?CUS:CURRENCYRATE", CUS.CurrencyRate, "@n10.4", true);
+        w.add(ControlKind::Prompt, "?CUS:DEFAULTPRICELABEL:PROMPT", "Select Default Price Level:", cur);
+        w.use(w.add(ControlKind::DropList, "?CUS:DEFAULTPRICELABEL", {}, cur), CUS.DefaultPriceLabel);
+        check(cur, " Use Alternate Language for Report Headers.", "?CUS:USEALTERNATELANGUAGE",
+              CUS.UseAlternateLanguage);
+        int tax = w.add(ControlKind::Group, "?TAXGROUP", "Tax/Terms", tab2);
+        entry(tax, "Tax  #:", "?CUS:TAXNUMBER", CUS.TaxNumber, "@s20");
+        entry(tax, "Discount:", "?CUS:CUSTOMERDISCOUNT", CUS.CustomerDiscount, "@n7.2");
+        w.add(ControlKind::String, "?DISCOUNTPERCENT", "%", tax);
+        entry(tax, "State Tax Rate:", "?CUS:TAXAMOUNT", CUS.TaxAmount, "@n7.3");
+        check(tax, " Figure PST on GST.", "?CUS:LONGDISTANCE", CUS.LongDistance);
+        entry(tax, "County Tax Rate:", "?CUS:COUNTYTAX", CUS.CountyTax, "@n7.3", true);
+        entry(tax, "City Tax Rate:", "?CUS:CITYTAX", CUS.CityTax, "@n7.3", true);
+        check(tax, " Do not charge PST.", "?CUS:NOPSTTAX", CUS.NoPSTTax);
+        check(tax, " Do not Charge GST.", "?CUS:NOGSTTAX", CUS.NoGSTTax);
+        entry(tax, "Credit Limit:", "?CUS:CREDITLIMIT", CUS.CreditLimit, "@n-15.2");
+        entry(tax, "Available Credit:", "?CUS:CREDITLEFT", CUS.CreditLeft, "@n-15.2");
+        w.add(ControlKind::String, "?TERMS", "Terms:", tax);
+        entry(tax, "30 Days:", "?CUS:TERMS30DAYS", CUS.Terms30Days, "@n6.2");
+        entry(tax, "60 Days:", "?CUS:TERMS60DAYS", CUS.Terms60Days, "@n6.2");
+        entry(tax, "90 Days:", "?CUS:TERMS90DAYS", CUS.Terms90Days, "@n6.2");
+        payment_group(tab2, "");
+        payment_group(tab2, "1");
+
+        int tab3 = w.add(ControlKind::Tab, "?TAB3", "Cust&omer Shipping", sheet);
+        w.set_tip(tab3, "Enter Customer Shipping & Comments...");
+        int ship = w.add(ControlKind::Group, "?SHIPPINGGROUP", "Shipping", tab3);
+        w.add(ControlKind::Prompt, "?CUS:SHIPPINGMETHOD:PROMPT", "Select Shipping:", ship);
+        w.use(w.add(ControlKind::DropCombo, "?CUS:SHIPPINGMETHOD", {}, ship), CUS.SHIPPINGMETHOD);
+        check(ship, " Use PerCent for Shipping Charge.", "?CUS:USESHIPPINGPERCENT", CUS.UseShippingPerCent);
+        entry(ship, "Customer Shipping Charge:", "?CUS:SHIPPINGAMOUNT", CUS.ShippingAmount, "@n-10.2");
+        w.hide(w.add(ControlKind::String, "?SHIPPINGPERCENT", "%", ship));
+        entry(ship, "Ship Zone:", "?CUS:SHIPPINGZONE", CUS.ShippingZone, "@s10");
+        int sa = w.add(ControlKind::Group, "?SHIPADDRESSGROUP", "Shipping Address:", tab3);
+        entry(sa, "Name:", "?CUS:SNAME", CUS.SName, "@s35");
+        entry(sa, "Company:", "?CUS:SCOMPANY", CUS.SCompany, "@s40");
+        entry(sa, "Address 1:", "?CUS:SADDRESS", CUS.SADDRESS, "@s40");
+        entry(sa, "Address 2:", "?CUS:SADDRESS2", CUS.SADDRESS2, "@s40");
+        entry(sa, "Address 3:", "?CUS:SADDRESS3", CUS.SAddress3, "@s40");
+        entry(sa, "City:", "?CUS:SCITY", CUS.SCity, "@s25");
+        entry(sa, "ST:", "?CUS:SSTATE", CUS.SState, "@s3");
+        entry(sa, "Postal Code:", "?CUS:SZIPCODE", CUS.SZipCode, "@s10");
+        entry(sa, "County:", "?CUS:SCOUNTY", CUS.SCounty, "@s20", true);
+        entry(sa, "Country:", "?CUS:SCOUNTRY", CUS.SCountry, "@s25");
+        entry(sa, "Phone #:", "?CUS:SPHONENO", CUS.SPHONENO, "@s30");
+        int copy = w.add(ControlKind::Button, "?COPYADDRESSBUTTON", "Copy B&illing Address", tab3);
+        w.set_tip(copy, "Copies Billing Address to Shipping Address...");
+
+        int ok = w.add(ControlKind::Button, "?OK", "Ok");
+        w.set_tip(ok, "Save Customer Information and Return...");
+        w.set_role(ok, rt::ui::ButtonRole::Ok);
+        w.set_default(ok);
+        int help = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
+        w.set_tip(help, "Help...");
+        w.set_role(help, rt::ui::ButtonRole::Help);
+        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
+        w.set_tip(cancel, "Cancel and Return...");
+        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+    }
+
+    abc::Level Init() override {
+        credit_limit_at_open_ = CUS.CreditLimit;
+        Level l = FormFrame::Init();
+        if (l != Level::Benign) return l;
+        fill_lists();
+        return l;
+    }
+
+    void PrimeFields() override {
+        CUS.CurrencySymbol = clip(SET.CURRENCYSYMBOL);
+        CUS.DisplayCurrencySymbolOther = clip(SET.DISPLAYCURRENCYSYMBOLOTHER);
+        CUS.DisplayCurrencyType = clip(SET.DISPLAYCURRENCYTYPE);
+        if (security::ds_CurrentOperatorNumber(0) != 0) {
+            CUS.SalesNo = clip(security::ds_CurrentLogin(0)).substr(0, 10);
+            SAL.SalesNo = CUS.SalesNo;
+            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
+                CUS.Salesman = clip(SAL.Salesman);
+        }
+        CUS.CurrencyRate = 1.0;
+        CUS.Date = rt::TODAY();
+        CUS.DisplayPaymentTerms = "Cash";
+        CUS.DisplayPaymentTerms1 = "Cash";
+        CUS.DefaultPriceLabel = "NONE";
+        other_symbol_ = true;
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        tax_wording();
+        if (Request == abc::Request::Change) other_symbol_ = true;
+        for (const char* c : {"?CUS:TAXAMOUNT", "?CUS:COUNTYTAX", "?CUS:CITYTAX"})
+            w.set_picture(c, picture_or(GLO.CURRENCYNAME7, "@n7.3"));
+        w.set_picture("?CUS:CUSTOMERDISCOUNT", picture_or(GLO.CURRENCYNAME6, "@n7.2"));
+        w.set_picture("?CUS:CREDITLIMIT", picture_or(GLO.CURRENCYNAME, "@n-15.2"));
+        w.set_picture("?CUS:CREDITLEFT", picture_or(GLO.CURRENCYNAME, "@n-15.2"));
+        w.set_picture("?CUS:CURRENCYRATE", picture_or(GLO.CURRENCYNAME10, "@n10.4"));
+        w.set_picture("?CUS:DATE", picture_or(GLO.DATENAME, "@d02"));
+        bool shipping = !clip(CUS.SName).empty() || !clip(CUS.SADDRESS).empty();
+        w.set_text("?COPYADDRESSBUTTON", shipping ? "Clear &Shipping" : "Copy B&illing Address");
+        w.set_tip("?COPYADDRESSBUTTON",
+                  shipping ? "Clear Shipping Address Fields..." : "Copies Billing Address to Shipping Address...");
+    }
+
+    void Rules() override {
+        auto& w = win();
+        // Currency symbol by the chosen kind.
+        std::string kind = clip(CUS.DisplayCurrencySymbolOther);
+        const char* symbol = kind == "$ - Dollar" ? "$"
+                             : kind == "\xE2\x82\xAC - Euro" ? "\xE2\x82\xAC"
+                             : kind == "\xC2\xA3 - Pound" ? "\xC2\xA3"
+                                                          : nullptr;
+        if (symbol) {
+            CUS.CurrencySymbol = symbol;
+            other_symbol_ = false;
+            w.disable("?CUS:CURRENCYSYMBOL:PROMPT");
+            w.disable("?CUS:CURRENCYSYMBOL");
+        } else if (kind == "O - Other" && !other_symbol_) {
+            other_symbol_ = true;
+            CUS.CurrencySymbol.clear();
+            w.enable("?CUS:CURRENCYSYMBOL:PROMPT");
+            w.enable("?CUS:CURRENCYSYMBOL");
+        }
+        // Shipping charge as an amount or a per cent.
+        w.set_text("?CUS:SHIPPINGAMOUNT:PROMPT",
+                   CUS.UseShippingPerCent ? "Customer Per Cent Rate:" : "Customer Shipping Charge:");
+        w.set_hidden(w.feq("?SHIPPINGPERCENT"), !CUS.UseShippingPerCent);
+        // The exchange rate only for a foreign symbol.
+        bool foreign = clip(CUS.CurrencySymbol) != clip(SET.CURRENCYSYMBOL);
+        w.set_hidden(w.feq("?CUS:CURRENCYRATE:PROMPT"), !foreign);
+        w.set_hidden(w.feq("?CUS:CURRENCYRATE"), !foreign);
+        if (!foreign) CUS.CurrencyRate = 1.0;
+        if (clip(CUS.CustomerNo).empty())
+            CUS.CustomerNo = derived_customer_no(CUS.LName, CUS.Company, CUS.RECORDNO);
+        if (std::string name = printed_name(CUS.LName, CUS.FName); !name.empty()) CUS.Customer = name;
+        payment_rules("");
+        payment_rules("1");
+        // Available credit: what the limit leaves after the balance.
+        CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+        if (OriginalRequest == abc::Request::Insert && !pst_marked_ && !clip(CUS.TaxNumber).empty()) {
+            pst_marked_ = true;
+            CUS.NoPSTTax = 1;
+        }
+    }
+
+    void AfterAccepted(int f) override {
+        auto& w = win();
+        if (f == w.feq("?SALESREPBUTTON")) {
+            Update();
+            pick_sales_rep(false);
+        } else if (f == w.feq("?CUS:SALESNO")) {
+            if (clip(CUS.SalesNo).empty()) return;
+            SAL.SalesNo = clip(CUS.SalesNo);
+            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign &&
+                !clip(SAL.SalesNo).empty()) {
+                CUS.SalesNo = clip(SAL.SalesNo);
+                CUS.Salesman = clip(SAL.Salesman);
+            } else {
+                pick_sales_rep(true);
+            }
+        } else if (f == w.feq("?CUS:SHORTNAME")) {
+            match_list(f, referers_, CUS.ShortName, false);
+        } else if (f == w.feq("?CUS:SHIPPINGMETHOD")) {
+            match_list(f, shipping_, CUS.SHIPPINGMETHOD, true);
+        } else if (f == w.feq("?COPYADDRESSBUTTON")) {
+            Update();
+            copy_address();
+        } else if (f == w.feq("?OK")) {
+            Update();
+            if (clip(CUS.CustomerNo).empty()) {
+                rt::MESSAGE("Please enter a Customer before trying to save!", "Pardon me...", rt::Icon::Exclamation);
+                w.select(w.feq("?CUS:CUSTOMERNO"));
+                return;
+            }
+            CUS.SUPSCSVALUE = postal_barcode_value(CUS.ZipCode);
+            // Verification numbers of cards are not kept.
+            CUS.VINNO = 0;
+            CUS.VinNo1 = 0;
+            if (Request != abc::Request::View) {
+                w.set_text("?CANCEL", "Close");
+                w.set_tip("?CANCEL", "Close and Return...");
+            }
+            if (w.control(w.feq("?COPYADDRESSBUTTON"))->text == "Clear &Shipping Address")
+                w.set_text("?COPYADDRESSBUTTON", "Copy B&illing Address");
+        }
+    }
+
+    void OnClosing() override {
+        // The customer count, once customers were really stored (an unused reservation is
+        // already given back).
+        if (OriginalRequest != abc::Request::Insert || Response != abc::Response::Completed) return;
+        auto* totals = data::access(data::FileId::TOTALINV);
+        TOT.RECORDNO = 19;
+        if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
+            TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(data::FileId::CUSTOMER)->file()));
+            totals->Update();
+        }
+    }
+
+private:
+    template <class T>
+    void entry(int parent, const std::string& prompt, const std::string& name, T& var, const char* picture,
+               bool hidden = false) {
+        auto& w = win();
+        if (!prompt.empty()) {
+            int p = w.add(ControlKind::Prompt, name + ":PROMPT", prompt, parent);
+            if (hidden) w.hide(p);
+        }
+        int e = w.add(ControlKind::Entry, name, {}, parent);
+        w.set_picture(e, picture);
+        w.use(e, var);
+        if (hidden) w.hide(e);
+    }
+    void check(int parent, const std::string& text, const std::string& name, uint8_t& var) {
+        win().use(win().add(ControlKind::Check, name, text, parent), var);
+    }
+    void drop(int parent, const std::string& prompt, const std::string& name, std::string& var, const char* choices) {
+        auto& w = win();
+        w.add(ControlKind::Prompt, name + ":PROMPT", prompt, parent);
+        int d = w.add(ControlKind::DropList, name, {}, parent);
+        w.from(d, choices);
+        w.use(d, var);
+    }
+    void payment_group(int tab, const std::string& n) {
+        auto& w = win();
+        int g = w.add(ControlKind::Group, "?PAYMENTGROUP" + n, "Payment Type", tab);
+        bool second = !n.empty();
+        drop(g, "Payment:", "?CUS:DISPLAYPAYMENTTERMS" + n, second ? CUS.DisplayPaymentTerms1 : CUS.DisplayPaymentTerms,
+             kPaymentKinds);
+        entry(g, "Bank Name:", "?CUS:BANK" + n, second ? CUS.BANK1 : CUS.Bank, "@s40");
+        entry(g, "Account #:", "?CUS:BANKACCOUNTNO" + n, second ? CUS.BankAccountNo1 : CUS.BankAccountNo, "@s20");
+        entry(g, "CC #:", "?CUS:CREDITCARDNO" + n, second ? CUS.CREDITCARDNO1 : CUS.CreditCardNo, "@s25");
+        entry(g, "Date Expires:", "?CUS:CREDITCARDDATE" + n, second ? CUS.CreditCardDate1 : CUS.CreditCardDate,
+              "@p##/##pb");
+    }
+
+    void payment_rules(const std::string& n) {
+        auto& w = win();
+        bool second = !n.empty();
+        std::string kind = clip(second ? CUS.DisplayPaymentTerms1 : CUS.DisplayPaymentTerms);
+        bool plain = kind == "Cash" || kind == "COD" || kind == "Money Order";
+        if (plain) {
+            (second ? CUS.BANK1 : CUS.Bank).clear();
+            (second ? CUS.BankAccountNo1 : CUS.BankAccountNo).clear();
+            (second ? CUS.CREDITCARDNO1 : CUS.CreditCardNo).clear();
+            (second ? CUS.CreditCardDate1 : CUS.CreditCardDate).clear();
+            (second ? CUS.VinNo1 : CUS.VINNO) = 0;
+        }
+        for (const char* c : {"?CUS:BANK", "?CUS:BANKACCOUNTNO", "?CUS:CREDITCARDNO", "?CUS:CREDITCARDDATE"}) {
+            w.set_hidden(w.feq(c + n + ":PROMPT"), plain);
+            w.set_hidden(w.feq(c + n), plain);
+        }
+        bool dc = kind == "DC";
+        w.set_text("?CUS:CREDITCARDNO" + n + ":PROMPT", dc ? "DC #:" : "CC #:");
+        w.set_text("?CUS:CREDITCARDDATE" + n + ":PROMPT", dc ? "Valid From:" : "Date Expires:");
+    }
+
+    void tax_wording() {
+        auto& w = win();
+        std::string tax = clip(SET.DISPLAYTAXTYPE);
+        auto wording = [&](const char* rate, const char* number, bool county_city, bool figure, const char* no_pst,
+                           bool no_gst, const char* state, bool county) {
+            w.set_text("?CUS:TAXAMOUNT:PROMPT", rate);
+            w.set_text("?CUS:TAXNUMBER:PROMPT", number);
+            for (const char* c : {"?CUS:COUNTYTAX:PROMPT", "?CUS:COUNTYTAX", "?CUS:CITYTAX:PROMPT", "?CUS:CITYTAX"})
+                w.set_hidden(w.feq(c), !county_city);
+            w.set_hidden(w.feq("?CUS:LONGDISTANCE"), !figure);
+            w.unhide("?CUS:NOPSTTAX");
+            w.set_text("?CUS:NOPSTTAX", no_pst);
+            w.set_hidden(w.feq("?CUS:NOGSTTAX"), !no_gst);
+            w.set_text("?CUS:STATE:PROMPT", state);
+            w.set_text("?CUS:SSTATE:PROMPT", state);
+            for (const char* c : {"?CUS:COUNTY:PROMPT", "?CUS:COUNTY", "?CUS:SCOUNTY:PROMPT", "?CUS:SCOUNTY"})
+                w.set_hidden(w.feq(c), !county);
+        };
+        if (tax == "Canadian (GST/PST)")
+            wording("PST Tax Rate:", "PST #:", false, true, " Do not charge PST.", true, "PROV:", false);
+        else if (tax == "European (VAT)")
+            wording("VAT Tax Rate:", "VAT #:", false, false, "Do Not Charge VAT", false, "PROV:", true);
+        else if (tax == "International (GST)" || tax == "Australia (GST)")
+            wording("GST Tax Rate:", "GST #:", false, false, "Do Not Charge GST", false, "PROV:", true);
+        else if (tax == "Canadian (HST)")
+            wording("HST Tax Rate:", "HST #:", false, false, "Do Not Charge HST", false, "PROV:", true);
+        else if (tax == "United States (TAX)")
+            wording("State Tax Rate:", "Tax #:", true, false, "Do Not Charge Tax", false, "ST:", true);
+    }
+
+    void fill_lists() {
+        auto& w = win();
+        std::string prices = "NONE";
+        for (const std::string* p : {&SET.PRICE1, &SET.PRICE2, &SET.PRICE3, &SET.PRICE4, &SET.PRICE5, &SET.PRICE6})
+            if (!clip(*p).empty()) prices += "|" + clip(*p);
+        w.from("?CUS:DEFAULTPRICELABEL", prices);
+        referers_ = read_all(data::FileId::REFERER, nullptr, [] { return clip(REF.SHORTNAME); });
+        shipping_ = read_all(data::FileId::SHIPPING, &SHI_ShippingMethod_Key, [] { return clip(SHI.SHIPPINGMETHOD); });
+        w.from("?CUS:SHORTNAME", join(referers_));
+        w.from("?CUS:SHIPPINGMETHOD", join(shipping_));
+        w.display();
+    }
+
+    template <class F>
+    static std::vector<std::string> read_all(data::FileId id, const rt::file::Key* order, F value) {
+        std::vector<std::string> out;
+        auto* fm = data::access(id);
+        if (fm->UseFile() != Level::Benign) return out;
+        int saved = fm->SaveBuffer();
+        if (order) rt::file::SET(*order);
+        else rt::file::SET(fm->file());
+        while (fm->TryNext() == Level::Benign) out.push_back(value());
+        fm->RestoreBuffer(saved);
+        return out;
+    }
+    static std::string join(const std::vector<std::string>& items) {
+        std::string s;
+        for (const auto& i : items) s += (s.empty() ? "" : "|") + i;
+        return s;
+    }
+
+    // Typed text must match an entry (without regard to case); the shipping list may add one.
+    void match_list(int control, std::vector<std::string>& items, std::string& var, bool may_add) {
+        std::string typed = clip(var);
+        if (typed.empty()) return;
+        for (const auto& i : items)
+            if (rt::UPPER(i) == rt::UPPER(typed)) {
+                var = i;
+                return;
+            }
+        if (may_add && Request != abc::Request::View) {
+            SHI = {};
+            SHI.SHIPPINGMETHOD = typed;
+            GLOBALREQUEST = abc::Request::Insert;
+            UPD_SHIPPINGMETHOD();
+            if (GLOBALRESPONSE == abc::Response::Completed) {
+                items.push_back(typed);
+                win().from(control, join(items));
+                return;
+            }
+        }
+        var.clear();
+        win().display(control);
+        win().select(control);
+    }
+
+    void pick_sales_rep(bool from_entry) {
+        GLOBALREQUEST = abc::Request::Select;
+        BRW_GETSALESPERSON();
+        if (GLOBALRESPONSE == abc::Response::Completed && !clip(SAL.SalesNo).empty()) {
+            CUS.SalesNo = clip(SAL.SalesNo);
+            CUS.Salesman = clip(SAL.Salesman);
+        } else if (Request == abc::Request::Insert) {
+            SAL = {};
+            if (from_entry) {
+                CUS.SalesNo.clear();
+                win().select(win().feq("?CUS:SALESNO"));
+            }
+        }
+        win().display();
+    }
+
+    void copy_address() {
+        auto& w = win();
+        if (!clip(CUS.SName).empty()) {
+            for (std::string* f : {&CUS.SName, &CUS.SCompany, &CUS.SADDRESS, &CUS.SADDRESS2, &CUS.SAddress3, &CUS.SCity,
+                                   &CUS.SState, &CUS.SCounty, &CUS.SCountry, &CUS.SZipCode, &CUS.SPHONENO, &CUS.SATTN})
+                f->clear();
+            w.set_text("?COPYADDRESSBUTTON", "Copy B&illing Address");
+            w.set_tip("?COPYADDRESSBUTTON", "Copies Billing Address to Shipping Address...");
+        } else {
+            CUS.SName = rt::CLIP(clip(CUS.FName) + " " + clip(CUS.LName));
+            CUS.SCompany = CUS.Company;
+            CUS.SADDRESS = CUS.Address;
+            CUS.SADDRESS2 = CUS.Address2;
+            CUS.SAddress3 = CUS.ADDRESS3;
+            CUS.SCity = CUS.City;
+            CUS.SState = CUS.State;
+            CUS.SCounty = CUS.County;
+            CUS.SCountry = CUS.Country;
+            CUS.SZipCode = CUS.ZipCode;
+            CUS.SPHONENO = CUS.PhoneNo;
+            CUS.SATTN = CUS.ATTN;
+            w.set_text("?COPYADDRESSBUTTON", "Clear &Shipping Address");
+            w.set_tip("?COPYADDRESSBUTTON", "Clear Shipping Address Fields...");
+        }
+        w.display();
+    }
+
+    double credit_limit_at_open_ = 0;
+    bool other_symbol_ = false;
+    bool pst_marked_ = false;
+    std::vector<std::string> referers_, shipping_;
+};
+
+const bool registered = rt::register_procedure({"UPD:CUSTOMER", "", "", UPD_CUSTOMER});
+
+}  // namespace
+
+std::string derived_customer_no(const std::string& last_name, const std::string& company, int32_t record_no) {
+    std::string last = rt::CLIP(last_name), comp = rt::CLIP(company);
+    char digits[16];
+    if (!last.empty() && last.front() != ' ') {
+        std::snprintf(digits, sizeof digits, "%09d", int(record_no % 1000000000));
+        return rt::UPPER(last.substr(0, 1)) + digits;
+    }
+    if (!comp.empty() && comp.front() != ' ') {
+        std::snprintf(digits, sizeof digits, "%08d", int(record_no % 100000000));
+        return rt::UPPER(comp.substr(0, std::min<size_t>(2, comp.size()))) + digits;
+    }
+    return {};
+}
+
+std::string printed_name(const std::string& last_name, const std::string& first_name) {
+    std::string last = rt::CLIP(last_name), first = rt::CLIP(first_name);
+    if (!last.empty() && !first.empty()) return last + ", " + first;
+    return !last.empty() ? last : first;
+}
+
+std::string postal_barcode_value(const std::string& zip) {
+    // The number's digits only (formatting characters removed), at most 10.
+    std::string digits;
+    for (char c : rt::CLIP(zip))
+        if (c >= '0' && c <= '9' && digits.size() < 10) digits += c;
+    int sum = 0;
+    for (size_t i = 0; i < 9 && i < digits.size(); ++i) sum += digits[i] - '0';
+    std::string out = digits + char('0' + (10 - sum % 10) % 10);
+    return out.substr(0, 10);
+}
+
+}  // namespace tables::customers
+
+void UPD_CUSTOMER() {
+    tables::customers::CustomerForm f;
+    f.Execute();
+}

@@ -12,6 +12,7 @@
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
+#include "platform/abc/window/window_manager.h"
 #include "platform/access/access.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
@@ -23,7 +24,7 @@ namespace tables_test {
 struct Customer {
     std::string no, last, first, company;
     double balance = 0;
-    std::string state, county, email, web;
+    std::string state = {}, county = {}, email = {}, web = {};
 };
 
 class TablesFixture : public ::testing::Test {
@@ -60,6 +61,8 @@ protected:
 
     void TearDown() override {
         if (ui) {
+            for (const auto& m : ui->messages())
+                std::fprintf(stderr, "message: %s: %s\n", m.request.caption.c_str(), m.request.text.c_str());
             for (auto& s : ui->windows()) rt::ui::headless::Driven(ui.get(), s->id).close();
             EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
             rt::ui::set_presenter(nullptr);
@@ -72,8 +75,9 @@ protected:
     void make_setup(const std::string& tax = "United States (TAX)", uint8_t red_lines = 1) {
         ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
         SET = {};
+        SET.RECORDNO = 1;
         if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) {
-            SET.RECORDNO = 1;
+            SET = {};
             ACCESS_SETUP->Insert();
         }
         SET.RECORDNO = 1;
@@ -87,6 +91,17 @@ protected:
         ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
         ACCESS_SETUP->Close();
         ASSERT_TRUE(totals::ensure_records());
+        // The supervisor's sales-representative record (new customers take the operator's).
+        ASSERT_EQ(ACCESS_SALESMAN->Open(), abc::Level::Benign);
+        SAL = {};
+        SAL.SalesNo = "boss";
+        if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) != abc::Level::Benign) {
+            SAL = {};
+            SAL.SalesNo = "boss";
+            SAL.Salesman = "Bess Boss";
+            ASSERT_EQ(ACCESS_SALESMAN->Insert(), abc::Level::Benign);
+        }
+        ACCESS_SALESMAN->Close();
     }
 
     void add_customers(const std::vector<Customer>& list) {

@@ -1,0 +1,163 @@
+#include "tables/frame/form_frame.h"
+
+#include <algorithm>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/routines/shell.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/events.h"
+#include "tables/frame/startup.h"
+
+namespace tables {
+
+using abc::Level;
+using rt::Event;
+
+FormFrame::FormFrame(const FormSpec& spec, void* history_record) : spec_(spec), history_record_(history_record) {}
+
+void FormFrame::Execute() {
+    BuildWindow(win_);
+    SheetControl = win_.feq("?CURRENTTAB");
+    SetWindow(win_);
+    GLOBALRESPONSE = uint8_t(WindowManager::Run());
+}
+
+Level FormFrame::Init() {
+    errors()->SetProcedureName(spec_.procedure);
+    named_ = true;
+    Request = GLOBALREQUEST;
+    WindowManager::Init();
+    FirstField = win_.feq(spec_.first_field);
+    VCRRequest = &VCRREQUEST;
+    Errors = errors();
+    ResetOnGainFocus = true;
+    AutoToolbar = false;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    toolbar_.Init(*this);
+
+    abc::FileManager* fm = data::access(spec_.file);
+    HistoryKey = rt::Key::MouseLeft2;
+    AddHistoryFile(fm->Buffer(), history_record_);
+    // Every control named after a field of the record ("?CUS:LNAME") keeps its history.
+    const auto& decl = fm->decl();
+    std::string prefix = "?" + rt::UPPER(decl.prefix) + ":";
+    for (int f = 1; f <= win_.count(); ++f) {
+        const std::string name = rt::UPPER(win_.control(f)->name);
+        if (name.rfind(prefix, 0) != 0 || win_.control(f)->kind == rt::ui::ControlKind::Prompt) continue;
+        if (std::any_of(spec_.no_history.begin(), spec_.no_history.end(),
+                        [&](const std::string& n) { return rt::UPPER(n) == name; }))
+            continue;
+        const auto& fields = *decl.fields;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (rt::UPPER(fields[i].name) == name.substr(prefix.size())) AddHistoryField(f, int(i + 1));
+    }
+    AddUpdateFile(fm);
+    if (int c = win_.feq("?CANCEL")) AddItem(c, abc::Response::Cancelled);
+
+    if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
+    for (auto id : spec_.related) data::relate(id)->Open();
+    for (auto id : spec_.lookups) data::access(id)->UseFile();
+    FilesOpened = files_open_ = true;
+    Primary = data::relate(spec_.file);
+
+    if (Request == abc::Request::View) {
+        InsertAction = abc::InsertAction::None;
+        ChangeAction = abc::ChangeAction::None;
+        DeleteAction = abc::DeleteAction::None;
+        CancelAction = abc::CancelAction::Cancel;
+        if (int ok = win_.feq("?OK")) AddItem(ok, abc::Response::Cancelled);
+    } else {
+        InsertAction = spec_.batch ? abc::InsertAction::Batch : abc::InsertAction::Caller;
+        ChangeAction = abc::ChangeAction::Caller;
+        CancelAction = spec_.cancel_asks ? abc::CancelAction::Save : abc::CancelAction::Cancel;
+        OkControl = win_.feq("?OK");
+        if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    }
+    // SETUP record 1 without disturbing a setup the caller left in the buffer when it is missing.
+    auto* setup = data::access(data::FileId::SETUP);
+    int saved = setup->SaveBuffer();
+    SET.RECORDNO = 1;
+    setup->RestoreBuffer(saved, setup->TryFetch(SET_RecordNo_Key) != Level::Benign);
+    Open();
+    if (SET.COLOR != 0) win_.set_background(0, SET.COLOR);
+    win_.alert(rt::Key::MouseRight);
+    Help.Init("qvxman.chm", 123);
+    return Level::Benign;
+}
+
+void FormFrame::Ask() {
+    if (Request == abc::Request::View) win_.set_caption("View Record");
+    else if (Request == abc::Request::Insert) win_.set_caption(spec_.caption_insert);
+    else if (Request == abc::Request::Change) win_.set_caption(spec_.caption_change);
+    if (SheetControl) ColorTabs();
+    else if (!spec_.tab_topics.empty()) Help.SetTopic(spec_.tab_topics.front());
+    OnShow();
+    Rules();
+    win_.display();
+    WindowManager::Ask();
+}
+
+Level FormFrame::Kill() {
+    Level l = WindowManager::Kill();
+    if (l != Level::Benign) {
+        if (named_) errors()->SetProcedureName();
+        named_ = false;
+        return l;
+    }
+    if (files_open_) {
+        data::relate(spec_.file)->Close();
+        for (auto id : spec_.related) data::relate(id)->Close();
+    }
+    OnClosing();
+    errors()->SetProcedureName();
+    named_ = false;
+    Help.Kill();
+    return Level::Benign;
+}
+
+Level FormFrame::TakeEvent() {
+    auto& w = win_;
+    if (w.event() == Event::PreAlertKey) return Level::Notify;
+    if (w.event() == Event::AlertKey && w.keycode() == rt::Key::MouseRight && EditPopupMenu(w) >= 0)
+        return Level::Notify;
+    Rules();
+    Level l = WindowManager::TakeEvent();
+    if (w.is_open()) {
+        Rules();
+        w.display();
+    }
+    return l;
+}
+
+Level FormFrame::TakeAccepted() {
+    int f = win_.field();
+    Level l = WindowManager::TakeAccepted();
+    if (f && f == win_.feq("?HELPBUTTON")) {
+        Update();
+        if (spec_.tab_topics.size() == 1) Help.SetTopic(spec_.tab_topics.front());
+        Help.ShowTopic();
+    }
+    AfterAccepted(f);
+    return l;
+}
+
+Level FormFrame::TakeNewSelection() {
+    if (SheetControl && win_.field() == SheetControl) ColorTabs();
+    return WindowManager::TakeNewSelection();
+}
+
+void FormFrame::ColorTabs() {
+    int chosen = win_.tab_index(SheetControl);
+    int index = 0;
+    for (int f = 1; f <= win_.count(); ++f) {
+        const auto* c = win_.control(f);
+        if (c->kind != rt::ui::ControlKind::Tab || c->parent != SheetControl) continue;
+        ++index;
+        win_.set_font_color(f, index == chosen ? rt::Color::Red : rt::Color::Black);
+        if (index == chosen && size_t(index) <= spec_.tab_topics.size()) Help.SetTopic(spec_.tab_topics[index - 1]);
+    }
+}
+
+}  // namespace tables

@@ -1,0 +1,74 @@
+#pragma once
+// The update-form frame: every form that adds, changes, shows or deletes one record is a
+// FormSpec (its slots) and a FormFrame subclass that builds its window and adds its rules.
+// The frame does what all forms do alike: the request in and the answer out, captions by
+// request, view mode, batch or single entry, Cancel with or without asking, the history of field
+// values (a double click on a field recalls its value from the record this form last stored on
+// this thread), the edit pop-up on a right click, tab captions and help topics, and closing.
+//
+//   struct CustomerForm : FormFrame { ... BuildWindow, PrimeFields, Rules ... };
+//   CustomerForm f; f.Execute();            // GLOBALRESPONSE holds the answer afterwards
+#include <string>
+#include <vector>
+
+#include "data/managers/managers.h"
+#include "platform/abc/window/toolbar.h"
+#include "platform/abc/window/window_manager.h"
+#include "platform/help/help.h"
+#include "platform/rt/ui/window.h"
+
+namespace tables {
+
+struct FormSpec {
+    std::string procedure;  // registered with the error manager
+    std::string caption_insert, caption_change;
+    data::FileId file = data::FileId::CUSTOMER;  // the update file
+    std::vector<data::FileId> related;            // opened through relation managers
+    std::vector<data::FileId> lookups;            // read through file managers
+    bool batch = false;        // an insert stays open for the next record
+    bool cancel_asks = false;  // Cancel asks before discarding changes
+    std::vector<std::string> tab_topics;  // help topic per tab (one: the form's topic)
+    std::string first_field;
+    // Controls of record fields kept out of the history (credentials).
+    std::vector<std::string> no_history;
+};
+
+class FormFrame : public abc::WindowManager {
+public:
+    FormFrame(const FormSpec& spec, void* history_record);
+
+    // Builds the window, runs it and leaves the answer in GLOBALRESPONSE.
+    void Execute();
+
+    rt::ui::Window& win() { return win_; }
+    const FormSpec& spec() const { return spec_; }
+    help::tagHTMLHelp Help;
+    int SheetControl = 0;
+
+    // ---- abc::WindowManager ----
+    abc::Level Init() override;
+    void Ask() override;
+    abc::Level Kill() override;
+    abc::Level TakeEvent() override;
+    abc::Level TakeAccepted() override;
+    abc::Level TakeNewSelection() override;
+
+protected:
+    // ---- hooks ----
+    virtual void BuildWindow(rt::ui::Window& w) = 0;  // a sheet "?CURRENTTAB" gets tab colours
+    virtual void OnShow() {}                          // pictures, wording, enabled controls
+    virtual void Rules() {}                           // before every event
+    virtual void AfterAccepted(int) {}
+    virtual void OnClosing() {}
+    void ColorTabs();
+
+private:
+    const FormSpec& spec_;
+    rt::ui::Window win_;
+    void* history_record_;
+    abc::ToolbarClass toolbar_;
+    bool files_open_ = false;
+    bool named_ = false;
+};
+
+}  // namespace tables
