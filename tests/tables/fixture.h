@@ -78,6 +78,7 @@ protected:
         SET.RECORDNO = 1;
         if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) {
             SET = {};
+            SET.RECORDNO = 1;
             ACCESS_SETUP->Insert();
         }
         SET.RECORDNO = 1;
