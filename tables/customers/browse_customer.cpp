@@ -25,9 +25,6 @@ namespace {
 
 std::atomic<int> browse_holder{0};
 
-bool has_county() { return !rt::CLIP(CUS.County).empty(); }
-bool has_state() { return !rt::CLIP(CUS.State).empty(); }
-bool has_country() { return !rt::CLIP(CUS.Country).empty(); }
 
 std::vector<SortTabSpec> browse_tabs() {
     std::vector<SortTabSpec> t;

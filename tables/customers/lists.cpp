@@ -14,6 +14,10 @@ void add_tab_pair(std::vector<SortTabSpec>& tabs, const std::string& caption, co
     tabs.push_back({caption + " \xC2\xAB", reverse_tip, reverse_key, reverse_entry, prompt, step, filter});
 }
 
+bool has_county() { return !rt::CLIP(CUS.County).empty(); }
+bool has_state() { return !rt::CLIP(CUS.State).empty(); }
+bool has_country() { return !rt::CLIP(CUS.Country).empty(); }
+
 ListFormatSpec with_state_header(ListFormatSpec format, const std::string& header) {
     for (auto& c : format.columns)
         if (c.header == kStateHeader) c.header = header;

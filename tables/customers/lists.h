@@ -18,6 +18,11 @@ void add_tab_pair(std::vector<SortTabSpec>& tabs, const std::string& caption, co
                   const std::string& entry, const std::string& reverse_entry, const std::string& prompt, bool step,
                   std::function<bool()> filter = nullptr);
 
+// Filters of the county, state and country tabs: customers with a value there.
+bool has_county();
+bool has_state();
+bool has_country();
+
 // A format with the state column headed `header`.
 ListFormatSpec with_state_header(ListFormatSpec format, const std::string& header);
 // Whether the company's tax system is the United States one / the Canadian GST/PST one.
