@@ -45,6 +45,7 @@ protected:
             MM.SUBJECT = "Invoice 7 of another customer";
             MM.PATHNAME = old;
             result_ = tables::customers::email_customer();
+            mm_after_ = {MM.FROM, MM.TOADDRESS, MM.SUBJECT, MM.PATHNAME};
             data::relate(data::FileId::SETUP)->Close();
         });
     }
@@ -67,6 +68,7 @@ protected:
 
     abc::INIClass mail_ini_;
     std::atomic<int> result_{-1};
+    std::vector<std::string> mm_after_;  // the thread's MM.FROM, TOADDRESS, SUBJECT, PATHNAME
 };
 
 TEST_F(CustomerEmail, SendWritesTheMessageToTheCustomerAfterThePersonSawIt) {
@@ -91,6 +93,7 @@ TEST_F(CustomerEmail, SendWritesTheMessageToTheCustomerAfterThePersonSawIt) {
     EXPECT_NE(eml.find("From: office@company.test\r\n"), std::string::npos) << eml;
     EXPECT_NE(eml.find("Subject: Your order\r\n"), std::string::npos) << eml;
     EXPECT_EQ(eml.find("old.pdf"), std::string::npos);
+    EXPECT_EQ(mm_after_, (std::vector<std::string>{"office@company.test", "ann@acme.test", "", ""}));
 }
 
 TEST_F(CustomerEmail, CancelSendsNothingAndSaysNothing) {
