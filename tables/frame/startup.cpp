@@ -7,6 +7,7 @@
 #include "data/routines/startup.h"
 #include "data/tags/tag_memory.h"
 #include "platform/access/access.h"
+#include "platform/access/login_windows.h"
 #include "platform/rt/procedures.h"
 #include "platform/upgrade/kit.h"
 
@@ -92,7 +93,9 @@ bool kill_done() { return kill_flag; }
 
 bool start_application() {
     TABLES_INIT(nullptr, nullptr);
-    return security::ds_CurrentOperatorNumber(0) != 0 || security::ds_Login(0);
+    if (security::ds_CurrentOperatorNumber(0) != 0) return true;
+    security::set_prompts(security::window_prompts());
+    return security::ds_Login(0);
 }
 
 }  // namespace tables

@@ -47,4 +47,18 @@ TEST_F(Startup, FirstInitWinsAndKillLeavesWindowsWorking) {
     EXPECT_TRUE(ui->wait_closed(w));
 }
 
+TEST_F(Startup, TheMenuProgramStartsWithTheLogin) {
+    security::ds_Logout(0);
+    bool logged_in = false;
+    rt::START([&] { logged_in = tables::start_application(); });
+    auto w = ui->wait_window("Login");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?LOGIN", "boss"));
+    ASSERT_TRUE(w.type("?PASSWORD", "boss-password"));
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(logged_in);
+    EXPECT_EQ(security::ds_CurrentLogin(0), "boss");
+}
+
 }  // namespace
