@@ -56,8 +56,10 @@ protected:
         security::ds_Logout(0);
         ASSERT_EQ(security::ds_CreSec(), 0);
         ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));
-        ui = rt::ui::headless::install();
+        if (use_headless()) ui = rt::ui::headless::install();
     }
+    // Tests that show windows through another presenter install it themselves.
+    virtual bool use_headless() const { return true; }
 
     void TearDown() override {
         if (ui) {

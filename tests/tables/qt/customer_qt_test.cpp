@@ -1,0 +1,70 @@
+// The customer browse and form shown by the Qt presenter over a real data folder.
+#include "tests/qtui/support.h"
+#include "tests/tables/fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/rt/procedures.h"
+#include "tables/customers/customers.h"
+
+using namespace qtui_test;
+
+namespace {
+
+class CustomerQt : public tables_test::TablesFixture {
+protected:
+    bool use_headless() const override { return false; }
+    void SetUp() override {
+        TablesFixture::SetUp();
+        presenter();
+        std::vector<tables_test::Customer> list;
+        for (int i = 1; i <= 40; ++i) {
+            char no[16];
+            std::snprintf(no, sizeof no, "C%04d", i);
+            list.push_back({no, "Name" + std::to_string(100 + i), "First", "Company " + std::to_string(i), i * 1.5});
+        }
+        add_customers(list);
+    }
+    void TearDown() override {
+        presenter().close_all();
+        EXPECT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+        TablesFixture::TearDown();
+    }
+};
+
+TEST_F(CustomerQt, BrowseAndFormShowTheCustomers) {
+    rt::START(BRW_CUSTOMER);
+    qtui::WindowView* v = wait_view("Customers...");
+    ASSERT_NE(v, nullptr);
+    v->frame()->resize(900, 600);
+    QTableView* list = v->table("?LIST");
+    ASSERT_NE(list, nullptr);
+    auto* model = list->model();
+    auto cell = [&](int row, int col) { return model->index(row, col).data().toString().trimmed(); };
+    ASSERT_TRUE(wait_for([&] { return model->rowCount() > 5 && cell(0, 0) == "C0001"; }));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Customer");
+    EXPECT_EQ(cell(1, 1), "Name102, First");
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
+        v->frame()->grab().save(QString(dir) + "/customer_browse.png");
+
+    list->setFocus();
+    list->selectRow(2);
+    auto* change = child<QPushButton>(v, "?CHANGE");
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(wait_for([&] { return change->isEnabled(); }));
+    QTest::mouseClick(change, Qt::LeftButton);
+    qtui::WindowView* f = wait_view("Change Customers Information...");
+    ASSERT_NE(f, nullptr);
+    auto* last = child<QLineEdit>(f, "?CUS:LNAME");
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(wait_for([&] { return last->text().trimmed() == "Name103"; })) << last->text().toStdString();
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
+        f->frame()->grab().save(QString(dir) + "/customer_form.png");
+    QTest::mouseClick(child<QPushButton>(f, "?CANCEL"), Qt::LeftButton);
+    EXPECT_TRUE(wait_for([&] { return list->isEnabled(); }));
+}
+
+}  // namespace
