@@ -25,25 +25,34 @@
 
 namespace {
 
-// Events of the menu thread's own, outside the application's numbers (1..4095).
-constexpr int kOpenRequested = 0x2001;
-constexpr int kQuitRequested = 0x2002;
+// The menu thread's wake-up, outside the application's event numbers (1..4095).
+constexpr int kWakeUp = 0x2001;
 constexpr int kMenuThread = 1;
 
-// Names of the procedures the main window asked the menu thread to open.
+// What the main window asks of the menu thread. Kept here rather than in events: a window of
+// thread 1 (the log-in) takes every event of its thread while it runs, wake-ups included.
 struct Requests {
     std::mutex m;
     std::deque<std::string> names;
+    bool quit = false;
 
-    void push(const std::string& name) {
+    void open(const std::string& name) {
         {
             std::lock_guard lk(m);
             names.push_back(name);
         }
-        rt::POST(kOpenRequested, 0, kMenuThread);
+        rt::POST(kWakeUp, 0, kMenuThread);
     }
-    std::deque<std::string> take() {
+    void stop() {
+        {
+            std::lock_guard lk(m);
+            quit = true;
+        }
+        rt::POST(kWakeUp, 0, kMenuThread);
+    }
+    std::deque<std::string> take(bool& stop) {
         std::lock_guard lk(m);
+        stop = quit;
         return std::exchange(names, {});
     }
 };
@@ -57,16 +66,15 @@ void run_if_registered(const char* name) {
     if (auto* p = rt::find_procedure(name)) p->run();
 }
 
-// Thread 1: initialises the libraries, then opens what it is asked to until told to quit.
+// Thread 1: initialises the libraries, then opens what it is asked to until told to quit. The
+// browses' notices (user events) need no answer here.
 void menu_thread(int demo_records) {
     run_if_registered("TABLES:INIT");
     if (demo_records > 0) demo::make_sample(demo_records);
     for (;;) {
-        auto ev = rt::take_event(std::chrono::milliseconds(-1));
-        if (!ev) continue;
-        if (ev->event == kQuitRequested) break;
-        if (ev->event != kOpenRequested) continue;  // the browses' notices need no answer here
-        for (auto& name : requests().take()) {
+        bool stop = false;
+        for (auto& name : requests().take(stop)) {
+            if (stop) break;
             const rt::ProcedureInfo* p = rt::find_procedure(name);
             if (!p) {
                 std::fprintf(stderr, "menu: no procedure named %s\n", name.c_str());
@@ -74,6 +82,9 @@ void menu_thread(int demo_records) {
             }
             rt::START(p->run, 25000);
         }
+        if (stop) break;
+        // A wake-up taken by a window of this thread is made up for by the timeout.
+        rt::take_event(std::chrono::milliseconds(250));
     }
     run_if_registered("TABLES:KILL");
 }
@@ -111,7 +122,7 @@ int main(int argc, char** argv) {
     printout::install_previewer();
     qtui::MainFrame frame("Quorvix Business Manager");
     auto presenter = qtui::QtPresenter::install();
-    frame.add_procedure_menus(rt::procedures(), [](const std::string& name) { requests().push(name); });
+    frame.add_procedure_menus(rt::procedures(), [](const std::string& name) { requests().open(name); });
 
     // Closing the main window first closes every procedure's windows, each as if its own close
     // box was pressed (a form may ask about its changes), then ends the menu thread. When a
@@ -126,7 +137,7 @@ int main(int argc, char** argv) {
             tops.clear();
             return false;
         }
-        rt::POST(kQuitRequested, 0, kMenuThread);
+        requests().stop();
         return true;
     });
     QTimer closer;
@@ -166,19 +177,35 @@ int main(int argc, char** argv) {
     });
     watch.start(100);
 
-    for (auto& name : cli.values(open_opt)) requests().push(name.toStdString());
+    for (auto& name : cli.values(open_opt)) requests().open(name.toStdString());
 
     if (cli.isSet(quit_opt)) {
         int ms = cli.value(quit_opt).toInt();
         QString shot = cli.value(shot_opt);
-        QTimer::singleShot(ms, &frame, [&frame, shot] {
+        QTimer::singleShot(ms, &frame, [&app, &frame, shot] {
             if (!shot.isEmpty() && !frame.grab().save(shot))
                 std::fprintf(stderr, "menu: cannot write %s\n", qPrintable(shot));
             frame.close();
+            // A timed run must end though no one is there to answer: boxes still waiting are
+            // dismissed (their threads get the box's default), the windows asked again, and at
+            // last the loop stops.
+            QTimer::singleShot(3000, &frame, [&app, &frame] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+                frame.close();
+                QTimer::singleShot(3000, &app, &QCoreApplication::quit);
+            });
         });
     }
     int rc = app.exec();
-    rt::wait_all_threads(std::chrono::seconds(5));
+    // A procedure whose window opened while the program was closing is asked to close too; the
+    // GUI keeps turning meanwhile so its window can go.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rt::running_threads() > 0 && std::chrono::steady_clock::now() < until) {
+        presenter->close_all();
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        rt::wait_all_threads(std::chrono::milliseconds(50));
+    }
     rt::ui::set_presenter(nullptr);
     return rc;
 }
