@@ -68,8 +68,8 @@ void run_if_registered(const char* name) {
 
 // Thread 1: initialises the libraries, then opens what it is asked to until told to quit. The
 // browses' notices (user events) need no answer here.
-void menu_thread(int demo_records) {
-    run_if_registered("TABLES:INIT");
+void menu_thread(int demo_records, bool init) {
+    if (init) run_if_registered("TABLES:INIT");
     if (demo_records > 0) demo::make_sample(demo_records);
     for (;;) {
         bool stop = false;
@@ -86,7 +86,7 @@ void menu_thread(int demo_records) {
         // A wake-up taken by a window of this thread is made up for by the timeout.
         rt::take_event(std::chrono::milliseconds(250));
     }
-    run_if_registered("TABLES:KILL");
+    if (init) run_if_registered("TABLES:KILL");
 }
 
 }  // namespace
@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
     QCommandLineOption quit_opt("quit-after", "Quits after MS milliseconds.", "MS");
     QCommandLineOption list_opt("list", "Lists the registered procedures and ends.");
     QCommandLineOption demo_opt("demo-records", "Gives the demonstration file N sample records when it has none.", "N");
-    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt});
+    QCommandLineOption no_init_opt("no-init",
+                                   "Does not start the libraries (no log-in): for looking at windows that need no data.");
+    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt, no_init_opt});
     cli.process(app);
 
     if (cli.isSet(list_opt)) {
@@ -168,7 +170,8 @@ int main(int argc, char** argv) {
 
     frame.show();
     int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
-    int first = rt::START([demo_records] { menu_thread(demo_records); });
+    bool init = !cli.isSet(no_init_opt);
+    int first = rt::START([demo_records, init] { menu_thread(demo_records, init); });
     if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);
     // Quit the loop once the menu thread has ended.
     QTimer watch;

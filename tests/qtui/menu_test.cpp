@@ -1,8 +1,8 @@
 // The menu program as a person starts it: from the command line, in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
-#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,15 +50,22 @@ TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {
     // Its own folder: the demonstration file lives in the working directory.
     std::filesystem::remove_all("menu_open");
     std::filesystem::create_directory("menu_open");
-    MenuRun r = run_menu("--demo-records 30 --open BRW:DEMO --open win:demo --quit-after 1500 --screenshot menu_shot.png",
+    MenuRun r = run_menu("--no-init --demo-records 30 --open BRW:DEMO --open win:demo --quit-after 1500 "
+                         "--screenshot menu_shot.png",
                          "menu_open");
     EXPECT_EQ(r.status, 0) << r.output;
     QImage shot("menu_open/menu_shot.png");
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(shot.width(), 800);
-    // Windows were drawn: the picture holds many colours, not an empty frame.
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20);
+    // Both windows were drawn in the frame: the browse's selected row (a strong blue highlight)
+    // and the window's white text area show, which an empty frame has neither of.
+    int blue = 0, white = 0;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3) {
+            QColor p = shot.pixelColor(x, y);
+            blue += p.blue() > p.red() + 60;
+            white += p == Qt::white;
+        }
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(white, 1000);
 }
