@@ -13,6 +13,9 @@
 void BRW_CUSTOMER();
 void BRW_GETCUSTOMER();
 void UPD_CUSTOMER();
+// The ledger of the customer in the CUS buffer, and its payment form.
+void BRW_CUSTOMERFINANCEHISTORY();
+void UPD_CUSTOMERFINANCEHISTORY();
 
 namespace tables::customers {
 

@@ -81,7 +81,7 @@ void BrowseFrame::build_window() {
     }
     ListControl = w.add(ControlKind::List, "?LIST");
     w.set_items(ListControl, spec_.list_rows);
-    if (!spec_.formats.empty()) w.set_format(ListControl, list_format(spec_.formats[0], false));
+    if (std::string f = FormatText(0, false); !f.empty()) w.set_format(ListControl, f);
     BuildInfo(w);
     for (const auto& b : spec_.buttons) {
         int c = w.add(ControlKind::Button, b.control, b.text);
@@ -185,6 +185,7 @@ Level BrowseFrame::Init() {
         brw.AddLocator(locators_.back().get());
         locators_.back()->Init(win_.feq(t.entry), true, &brw);
         if (t.filter) brw.SetFilter(t.filter);
+        if (spec_.range) brw.AddRange(spec_.range);
     }
     AddFields(brw);
     brw.AskProcedure = 1;
@@ -314,7 +315,7 @@ void BrowseFrame::ColorTabs() {
 void BrowseFrame::SetListFormat() {
     int k = SheetControl ? win_.tab_index(SheetControl) : 1;
     size_t pair = k >= 1 ? size_t(k - 1) / 2 : 0;
-    if (pair < spec_.formats.size()) win_.set_format(ListControl, list_format(FormatOf(pair), SET.SPREADSHEETSTYLE != 0));
+    if (std::string f = FormatText(pair, SET.SPREADSHEETSTYLE != 0); !f.empty()) win_.set_format(ListControl, f);
     win_.select(ListControl);
 }
 

@@ -53,7 +53,7 @@ struct SortTabSpec {
     std::string entry;   // the tab's search entry ("?SCUSTOMERNO")
     std::string prompt;  // "Search by Customer #:"
     bool step = true;    // a text step (ascending on odd tabs, descending on even ones)
-    std::function<bool()> filter;
+    std::function<bool()> filter = {};
 };
 
 struct ButtonSpec {
@@ -69,6 +69,7 @@ struct BrowseSpec {
     std::vector<data::FileId> related;                         // opened through relation managers
     std::vector<data::FileId> used;                            // used through file managers
     std::vector<SortTabSpec> tabs;                             // pairs: forward, reverse
+    int range = 0;  // every order keeps to the rows whose first `range` key components equal the buffer's
     std::vector<ListFormatSpec> formats;                       // one per pair
     int list_rows = 12;
     std::string tab_entry;                                     // remembered tab, section "Quorvix"
@@ -138,6 +139,9 @@ protected:
     virtual void AddFields(abc::BrowseClass& brw) = 0;
     // The list format of a tab pair (0-based); the default is the spec's.
     virtual ListFormatSpec FormatOf(size_t pair) const { return spec_.formats[pair]; }
+    virtual std::string FormatText(size_t pair, bool spreadsheet) const {
+        return pair < spec_.formats.size() ? list_format(FormatOf(pair), spreadsheet) : std::string();
+    }
     // Colours of a row being built (default: every column in the default colours).
     virtual void SetRowColors(abc::BrowseClass&) {}
     virtual void OnShow() {}

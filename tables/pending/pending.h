@@ -6,11 +6,13 @@
 
 #include "tables/setup/access_rights.h"  // built windows callers still reach through here
 
-void BRW_CUSTOMERFINANCEHISTORY();
 void BRW_CUSTOMERINVENTORYHISTORY();
 void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
 void BRW_GETSALESPERSON();
 void UPD_SHIPPINGMETHOD();
+void UPD_INVOICE();
+void UPD_CREDITMEMO();
+void PRN_CUSTOMERFINANCEHISTORY();
 
 namespace tables::pending {
 // The message of every placeholder; sets GLOBALRESPONSE to cancelled.

@@ -1,0 +1,289 @@
+// The payment form of the customer's ledger.
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/access/access.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
+#include "tables/customers/customers.h"
+#include "tables/customers/ledger.h"
+#include "tables/frame/form_frame.h"
+
+namespace tables::customers {
+
+using abc::Level;
+using rt::ui::ControlKind;
+
+namespace {
+
+const FormSpec& finance_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:CustomerFinanceHistory";
+        f.caption_insert = "Add Finance Information...";
+        f.caption_change = "Change Finance Information...";
+        f.file = data::FileId::FINANCE;
+        f.related = {data::FileId::CUSTOMER, data::FileId::SETUP};
+        f.lookups = {data::FileId::INVOICE, data::FileId::SALESMAN};
+        f.batch = false;
+        f.tab_topics = {"idh_updcustomerfinancehistory.htm"};
+        f.first_field = "?FIN:CUSTOMERNO:PROMPT";
+        f.no_history = {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
+                        "?FIN:CREDITCARDORDERID"};
+        return f;
+    }();
+    return s;
+}
+
+thread_local FinanceRecord history;
+
+// Controls a kind of payment shows besides the kind itself.
+const char* const kDetail[] = {"?FIN:BANK",    "?FIN:CREDITCARDNO",   "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
+                               "?FIN:CREDITCARDORDERID", "?FIN:MONEYORDERNO", "?FIN:CHECKNO"};
+
+class PaymentForm : public FormFrame {
+public:
+    PaymentForm() : FormFrame(finance_spec(), &history) {}
+
+protected:
+    void BuildWindow(rt::ui::Window& w) override {
+        w.set_caption("Update Records...");
+        entry("Customer #:", "?FIN:CUSTOMERNO", FIN.CustomerNo, "@s10");
+        entry("Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b");
+        entry("Date:", "?FIN:DATE", FIN.Date, "@d02");
+        w.use(w.add(ControlKind::Check, "?FIN:INITIALBALANCE", " Check here if this is an Initial Customer Balance."),
+              FIN.InitialBalance);
+        w.add(ControlKind::Prompt, "?FIN:DISPLAYPAYMENTTERMS:PROMPT", "Select Customer Payment Method:");
+        int kind = w.add(ControlKind::DropList, "?FIN:DISPLAYPAYMENTTERMS");
+        w.from(kind, "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
+                     "Money Order|On Account|PayPal|Visa|Wire Transfer");
+        w.use(kind, FIN.DisplayPaymentTerms);
+        entry("Bank Name:", "?FIN:BANK", FIN.Bank, "@s40");
+        entry("CC #:", "?FIN:CREDITCARDNO", FIN.CREDITCARDNO, "@s25");
+        entry("Date Expires:", "?FIN:CREDITCARDDATE", FIN.CREDITCARDDATE, "@p##/##pb");
+        entry("Authorization #:", "?FIN:CREDITCARDAUTHORIZENO", FIN.CreditCardAuthorizeNo, "@s8");
+        entry("Order ID:", "?FIN:CREDITCARDORDERID", FIN.CreditCardOrderID, "@s20");
+        entry("Money Order #:", "?FIN:MONEYORDERNO", FIN.MoneyOrderNo, "@s20");
+        entry("Check #:", "?FIN:CHECKNO", FIN.CHECKNO, "@n_10b");
+        entry("Amount Paid:", "?FINANCEAMOUNTPAID", amount_, "@n-12.2");
+        int ok = w.add(ControlKind::Button, "?OK", "Ok");
+        w.set_tip(ok, "Save Customer Finance Information and Return...");
+        w.set_role(ok, rt::ui::ButtonRole::Ok);
+        w.set_default(ok);
+        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
+        w.set_tip(cancel, "Cancel and Return...");
+        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+        int help = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
+        w.set_tip(help, "Display Help Window...");
+        w.set_role(help, rt::ui::ButtonRole::Help);
+    }
+
+    Level Init() override {
+        before_ = FIN;
+        Level l = FormFrame::Init();
+        view_only_ = OriginalRequest == abc::Request::Change && GLO.THREADNO != 0;
+        return l;
+    }
+
+    void PrimeFields() override {
+        if (security::ds_CurrentOperatorNumber(0) != 0) {
+            SAL.SalesNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
+            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
+                FIN.Salesman = rt::CLIP(SAL.Salesman).substr(0, 15);
+        }
+        FIN.Date = rt::TODAY();
+        FIN.CustomerNo = CUS.CustomerNo;
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        std::string money = rt::CLIP(GLO.CURRENCYNAME);
+        w.set_picture("?FINANCEAMOUNTPAID", money.empty() ? "@n-12.2" : money);
+        std::string date = rt::CLIP(GLO.DATENAME);
+        if (!date.empty()) w.set_picture("?FIN:DATE", date);
+        if (Request == abc::Request::Change && !view_only_) {
+            if (!FIN.InitialBalance) {
+                // The payment keeps its date: the invoice's date paid follows the row.
+                if (FIN.InvoiceNo != 0) {
+                    w.set_readonly(w.feq("?FIN:INVOICENO"), true);
+                    w.select(w.feq("?FIN:DISPLAYPAYMENTTERMS"));
+                } else {
+                    w.disable("?FIN:INVOICENO:PROMPT");
+                    w.disable("?FIN:INVOICENO");
+                }
+                w.disable("?FIN:INITIALBALANCE");
+                amount_ = FIN.AmountPaid;
+            } else {
+                amount_ = FIN.AmountDue;
+            }
+        } else if (Request == abc::Request::Insert) {
+            offer_stored_methods();
+        }
+        if (view_only_)
+            for (int f = 1; f <= w.feq("?OK"); ++f) w.disable(f);
+    }
+
+    void Rules() override {
+        auto& w = win();
+        if (view_only_) return;
+        if (amount_ == 0 && FIN.InvoiceNo != 0) {
+            INV.InvoiceNo = FIN.InvoiceNo;
+            if (data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign)
+                amount_ = INV.AmountOwed;
+        }
+        if (!FIN.InitialBalance) {
+            if (FIN.AmountPaid != amount_) {
+                FIN.AmountPaid = amount_;
+                FIN.AmountDue = FIN.InvoiceNo == 0 ? amount_ : FIN.INVOICETOTAL - amount_;
+            }
+        } else {
+            FIN.AmountDue = amount_;
+            FIN.DisplayPaymentTerms = "INIBAL";
+        }
+        w.set_hidden(w.feq("?FIN:INITIALBALANCE"), FIN.InvoiceNo != 0);
+        if (rt::CLIP(FIN.DisplayPaymentTerms) == "On Account" && FIN.InvoiceNo != 0) {
+            rt::MESSAGE("Sorry, you cannot use On Account as a payment against an Invoice!", "Excuse me...",
+                        rt::Icon::Exclamation);
+            FIN.DisplayPaymentTerms.clear();
+            w.select(w.feq("?FIN:DISPLAYPAYMENTTERMS"));
+        }
+        kind_fields();
+    }
+
+    abc::Level TakeCompleted() override {
+        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
+        Update();
+        FIN.MONTH = rt::MONTH(FIN.Date);
+        FIN.Year = rt::YEAR(FIN.Date);
+        // The row, its invoice and its customer are written together or not at all.
+        rt::file::LOGOUT(2, {&FINANCE, &INVOICE, &CUSTOMER});
+        if (rt::ERRORCODE()) {
+            Errors->SetErrors();
+            Errors->ThrowFile(abc::Msg::LogoutFailed, "Finance");
+            return Level::Notify;
+        }
+        FinanceRecord row = FIN;
+        bool applied = apply_ledger_row(row, Request == abc::Request::Change ? &before_ : nullptr);
+        FIN = row;
+        Level l = applied ? FormFrame::TakeCompleted() : Level::Notify;
+        if (applied && Response == abc::Response::Completed) {
+            rt::file::COMMIT();
+        } else {
+            rt::file::ROLLBACK();
+            FIN = row;
+        }
+        return l;
+    }
+
+    void OnClosing() override { GLO.THREADNO = 0; }
+
+    abc::Level Kill() override {
+        GLO.THREADNO = 0;
+        return FormFrame::Kill();
+    }
+
+private:
+    template <class T>
+    void entry(const std::string& prompt, const std::string& name, T& var, const char* picture) {
+        auto& w = win();
+        w.add(ControlKind::Prompt, name + ":PROMPT", prompt);
+        int e = w.add(ControlKind::Entry, name);
+        w.set_picture(e, picture);
+        w.use(e, var);
+    }
+
+    void show(const char* name, bool on) {
+        auto& w = win();
+        w.set_hidden(w.feq(std::string(name) + ":PROMPT"), !on);
+        w.set_hidden(w.feq(name), !on);
+    }
+
+    void kind_fields() {
+        auto& w = win();
+        for (const char* c : kDetail) show(c, false);
+        if (FIN.InitialBalance) {
+            show("?FIN:INVOICENO", false);
+            show("?FIN:DISPLAYPAYMENTTERMS", false);
+            w.set_text("?FINANCEAMOUNTPAID:PROMPT", "New Balance:");
+            return;
+        }
+        show("?FIN:INVOICENO", true);
+        show("?FIN:DISPLAYPAYMENTTERMS", true);
+        w.set_text("?FINANCEAMOUNTPAID:PROMPT", "Amount Paid:");
+        std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
+        auto no_card = [] {
+            FIN.CREDITCARDNO.clear();
+            FIN.CREDITCARDDATE = "0";
+        };
+        bool card = kind == "Visa" || kind == "MasterCard" || kind == "Discover" || kind == "American Express" ||
+                    kind == "Diners" || kind == "Credit Card" || kind == "Debit";
+        if (kind == "Cash" || kind == "On Account" || kind == "PayPal") {
+            no_card();
+        } else if (kind == "Check" || kind == "Cheque") {
+            show("?FIN:BANK", true);
+            show("?FIN:CHECKNO", true);
+            w.set_text("?FIN:CHECKNO:PROMPT", kind + " #:");
+            no_card();
+        } else if (kind == "Wire Transfer") {
+            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show(c, true);
+            no_card();
+        } else if (kind == "Money Order") {
+            show("?FIN:MONEYORDERNO", true);
+        } else if (card) {
+            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
+                                  "?FIN:CREDITCARDORDERID"})
+                show(c, true);
+            bool debit = kind == "Debit";
+            w.set_text("?FIN:CREDITCARDNO:PROMPT", debit ? "Debit Card #:" : "CC #:");
+            w.set_text("?FIN:CREDITCARDDATE:PROMPT", debit ? "Valid From:" : "Date Expires:");
+        }
+    }
+
+    // A new payment offers the customer's stored payment methods.
+    void offer_stored_methods() {
+        std::string kind1 = rt::CLIP(CUS.DisplayPaymentTerms), kind2 = rt::CLIP(CUS.DisplayPaymentTerms1);
+        std::string card1 = rt::CLIP(CUS.CreditCardNo), card2 = rt::CLIP(CUS.CREDITCARDNO1);
+        auto take = [&](bool second) {
+            FIN.DisplayPaymentTerms = second ? kind2 : kind1;
+            FIN.Bank = second ? CUS.BANK1 : CUS.Bank;
+            FIN.CREDITCARDNO = second ? CUS.CREDITCARDNO1 : CUS.CreditCardNo;
+            FIN.CREDITCARDDATE = second ? CUS.CreditCardDate1 : CUS.CreditCardDate;
+            FIN.CreditCardVinNo = 0;  // verification numbers are not kept
+        };
+        if (!card1.empty() && !card2.empty()) {
+            auto last4 = [](const std::string& c) { return c.size() > 4 ? c.substr(c.size() - 4) : c; };
+            std::string b1 = kind1, b2 = kind2;
+            if (kind1 == kind2) {
+                b1 = kind1 + "-" + last4(card1);
+                b2 = kind2 + "-" + last4(card2);
+            }
+            int a = rt::MESSAGE("Please select a Credit Card to use.", "Excuse me...", rt::Icon::Question,
+                                b1 + "|" + b2 + "|&None", 1);
+            if (a == 1) take(false);
+            else if (a == 2) take(true);
+            else FIN.DisplayPaymentTerms = "Cash";
+        } else if (!card1.empty()) {
+            take(false);
+        } else {
+            FIN.DisplayPaymentTerms = kind1.empty() ? "Cash" : kind1;
+        }
+    }
+
+    double amount_ = 0;
+    FinanceRecord before_{};
+    bool view_only_ = false;
+};
+
+const bool registered = rt::register_procedure({"UPD:CUSTOMERFINANCEHISTORY", "", "", UPD_CUSTOMERFINANCEHISTORY});
+
+}  // namespace
+
+}  // namespace tables::customers
+
+void UPD_CUSTOMERFINANCEHISTORY() {
+    tables::customers::PaymentForm f;
+    f.Execute();
+}

@@ -1,0 +1,178 @@
+// The customer's ledger and its payment form: what a payment does to its invoice and customer.
+#include "tests/tables/fixture.h"
+
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/strings.h"
+#include "tables/customers/customers.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class Ledger : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        CUS = {};
+        CUS.CustomerNo = "A100";
+        CUS.LName = "Adams";
+        CUS.FName = "Ann";
+        CUS.Balance = 100;
+        CUS.CreditLimit = 500;
+        CUS.CreditLeft = 400;
+        ASSERT_EQ(ACCESS_CUSTOMER->Insert(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+        INV = {};
+        INV.InvoiceNo = 120;
+        INV.CustomerNo = "A100";
+        INV.TOTALDUE = 100;
+        INV.AmountPaid = 20;
+        INV.AmountOwed = 80;
+        rt::file::ADD(INVOICE);  // its own number: the file manager would number it
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+        ACCESS_INVOICE->Close();
+        add_row(120, 100, 0, 100, 1);  // the invoice's posting
+    }
+    void add_row(int32_t invoice, double total, double paid, double due, uint8_t check_invoice) {
+        ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+        FIN = {};
+        FIN.CustomerNo = "A100";
+        FIN.InvoiceNo = invoice;
+        FIN.Date = rt::TODAY() - 10;
+        FIN.INVOICETOTAL = total;
+        FIN.AmountPaid = paid;
+        FIN.AmountDue = due;
+        FIN.CheckInvoice = check_invoice;
+        FIN.DisplayPaymentTerms = paid ? "Cash" : "";
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        ACCESS_FINANCE->Close();
+    }
+    Driven open_ledger() {
+        rt::START([] {
+            ACCESS_CUSTOMER->Open();
+            CUS.CustomerNo = "A100";
+            ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
+            BRW_CUSTOMERFINANCEHISTORY();
+            ACCESS_CUSTOMER->Close();
+        });
+        return ui->wait_window("Browse Finance History of Ann Adams");
+    }
+    // The invoice's amount paid and owed, and the customer's balance and available credit.
+    std::vector<double> amounts() {
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = 120;
+        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = "A100";
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        return {INV.AmountPaid, INV.AmountOwed, CUS.Balance, CUS.CreditLeft};
+    }
+};
+
+TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_TRUE(w.disabled("?CHANGE"));  // the invoice's own posting
+    EXPECT_TRUE(w.disabled("?DELETE"));
+    EXPECT_FALSE(w.disabled("?INVOICEBUTTON"));
+    EXPECT_TRUE(w.disabled("?CREDITMEMOBUTTON"));
+    EXPECT_EQ(w.font_color("?CUS:BALANCE"), rt::Color::Red);
+
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.text("?FIN:CUSTOMERNO"), "A100");
+    ASSERT_TRUE(f.type("?FIN:INVOICENO", "120"));
+    EXPECT_EQ(rt::CLIP(f.text("?FINANCEAMOUNTPAID")), "80.00");  // what the invoice still owes
+    EXPECT_TRUE(f.hidden("?FIN:INITIALBALANCE"));
+    ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", "Cheque"));
+    EXPECT_EQ(f.text("?FIN:CHECKNO:PROMPT"), "Cheque #:");
+    EXPECT_FALSE(f.hidden("?FIN:BANK"));
+    EXPECT_TRUE(f.hidden("?FIN:CREDITCARDNO"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(amounts(), (std::vector<double>{100, 0, 20, 480}));
+    ASSERT_EQ(w.rows("?LIST").size(), 2u);
+
+    // The payment of a paid-up invoice can only be viewed.
+    int payment_row = w.column("?LIST", 6)[0] == "" ? 2 : 1;
+    ASSERT_TRUE(w.select_row("?LIST", payment_row));
+    EXPECT_EQ(w.text("?CHANGE"), "View");
+    EXPECT_TRUE(w.disabled("?DELETE"));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto v = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v.disabled("?FINANCEAMOUNTPAID"));
+    EXPECT_TRUE(v.disabled("?OK"));
+    ASSERT_TRUE(v.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(v));
+    EXPECT_EQ(amounts(), (std::vector<double>{100, 0, 20, 480}));
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(GLO.THREADNO, 0);
+
+    // Lower the payment to 50 by hand in the data: the invoice owes again, so it can change.
+    ACCESS_INVOICE->Open();
+    INV.InvoiceNo = 120;
+    ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key);
+    INV.TOTALDUE = 130;
+    INV.AmountOwed = 30;
+    ACCESS_INVOICE->Update();
+    ACCESS_INVOICE->Close();
+    w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", payment_row));
+    EXPECT_EQ(w.text("?CHANGE"), "&Change");
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto c = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c.type("?FINANCEAMOUNTPAID", "50"));
+    ASSERT_TRUE(c.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(c));
+    EXPECT_EQ(amounts(), (std::vector<double>{70, 60, 50, 450}));
+
+    // Declined, then confirmed: the delete gives the payment back.
+    ASSERT_TRUE(w.select_row("?LIST", payment_row));
+    ui->expect_message("*", rt::Button::No);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(amounts(), (std::vector<double>{70, 60, 50, 450}));
+    ui->expect_message("*", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(amounts(), (std::vector<double>{20, 110, 100, 400}));
+}
+
+TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?FIN:INVOICENO", "120"));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", "On Account"));
+    EXPECT_EQ(f.text("?FIN:DISPLAYPAYMENTTERMS"), "");
+    ASSERT_TRUE(f.type("?FIN:INVOICENO", "0"));
+    ASSERT_TRUE(f.check("?FIN:INITIALBALANCE", true));
+    EXPECT_TRUE(f.hidden("?FIN:INVOICENO"));
+    EXPECT_TRUE(f.hidden("?FIN:DISPLAYPAYMENTTERMS"));
+    EXPECT_EQ(f.text("?FINANCEAMOUNTPAID:PROMPT"), "New Balance:");
+    ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", "250"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    // The opening balance reaches the customer; the available credit is a payment's matter.
+    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 350, 400}));
+    auto terms = w.column("?LIST", 4);
+    EXPECT_NE(std::find(terms.begin(), terms.end(), "INIBAL"), terms.end());
+}
+
+}  // namespace
