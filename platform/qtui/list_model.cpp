@@ -51,10 +51,8 @@ bool ListModel::set_content(const rt::ui::Control& list) {
     return false;
 }
 
-int ListModel::column_width_px(int column, const QFontMetrics& fm) const {
-    if (column < 0 || column >= int(format_.columns.size())) return 0;
-    // Widths are in dialog units: a quarter of the average character width.
-    return std::max(16, format_.columns[column].width * fm.averageCharWidth() / 4 + 6);
+int ListModel::width_px(int dialog_units, const QFontMetrics& fm) {
+    return std::max(16, dialog_units * fm.averageCharWidth() / 4 + 6);
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

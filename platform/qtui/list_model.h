@@ -24,7 +24,8 @@ public:
     // then sets its column widths again); a page with the same columns keeps the view's state.
     bool set_content(const rt::ui::Control& list);
     const rt::ui::ListFormat& format() const { return format_; }
-    int column_width_px(int column, const QFontMetrics& fm) const;
+    // A width in dialog units (a quarter of the font's average character) in pixels.
+    static int width_px(int dialog_units, const QFontMetrics& fm);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -928,7 +928,7 @@ void WindowView::apply_control(const Control& c) {
         return;
     }
     if (!it.in_row && it.outer) it.outer->setVisible(!c.hidden);  // rows show and hide as a whole
-    w->setEnabled(!c.disabled);
+    (it.outer ? it.outer.data() : w)->setEnabled(!c.disabled);  // a list with its scroll bar
     if (c.kind != ControlKind::List) w->setToolTip(qs(c.tip));
 
     // Colours and font of the control's own.
@@ -941,7 +941,7 @@ void WindowView::apply_control(const Control& c) {
             for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, bg);
             w->setAutoFillBackground(true);
         }
-        w->setPalette(p);
+        if (w->palette() != p) w->setPalette(p);
     } else if (w->testAttribute(Qt::WA_SetPalette) && c.kind != ControlKind::Panel) {
         w->setPalette(QPalette());
     }
@@ -1095,7 +1095,7 @@ void WindowView::apply_list(const Control& c, Item& it) {
     for (int col = 0; col < it.model->columnCount(); ++col)
         if (it.widths[col] != c.columns.columns[col].width) {
             it.widths[col] = c.columns.columns[col].width;
-            header->resizeSection(col, it.model->column_width_px(col, fm));
+            header->resizeSection(col, ListModel::width_px(c.columns.columns[col].width, fm));
         }
     if (new_columns) {
         int total = 0;

@@ -148,6 +148,7 @@ void paging_browse(Log& log, int total) {
     w.set_role(w.add(ControlKind::Button, "?CLOSE", "Close"), rt::ui::ButtonRole::Close);
     rt::ui::Queue q;
     w.from(list, &q);
+    w.alert(rt::Key::MouseLeft2, list);
     int top = 0;
     auto fill = [&] {
         int n = w.items(list);
@@ -176,6 +177,13 @@ void paging_browse(Log& log, int total) {
             case rt::Event::ScrollBottom: top = total, fill(); break;
             case rt::Event::NewSelection:
                 if (int s = w.selected(list); s > 0) log.add("selected " + q[size_t(s - 1)][0]);
+                break;
+            case rt::Event::AlertKey:
+                // A double click on a column's divider widens that column.
+                if (w.mouse_zone() == 1) {
+                    w.set_column_width(list, w.mouse_column(), 150);
+                    log.add("fit " + std::to_string(w.mouse_column()));
+                }
                 break;
             case rt::Event::Accepted:
                 if (w.field() == w.feq("?CLOSE")) return;
@@ -431,6 +439,13 @@ TEST(QtPresenter, ListShowsThePageAndPagesThroughTheData) {
     EXPECT_TRUE(log.wait("selected 3"));
     emit table->doubleClicked(model->index(2, 0));
     EXPECT_TRUE(log.wait("activated 3"));
+
+    // A double click on the first column's divider reaches the procedure, whose width counts.
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) - 1, header->height() / 2));
+    EXPECT_TRUE(log.wait("fit 1"));
+    int wide = qtui::ListModel::width_px(150, table->fontMetrics());
+    EXPECT_TRUE(wait_for([&] { return header->sectionSize(0) == wide; })) << header->sectionSize(0) << " " << wide;
 
     // The procedure's buttons stand beside the list; Close goes to the bottom bar.
     auto* add = child<QPushButton>(v, "?INSERT");
