@@ -12,6 +12,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "tables/customers/customers.h"
+#include "tables/customers/email_customer.h"
 #include "tables/customers/lists.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/pending/pending.h"
@@ -251,7 +252,9 @@ protected:
         } else if (f == w.feq("?INVENTORYBUTTON")) {
             CallOnThisThread(BRW_CUSTOMERINVENTORYHISTORY, false);
         } else if (f == w.feq("?EMAILBUTTON")) {
-            tables::pending::not_available("E-mail to a customer");
+            Update();
+            email_customer();
+            Reset();
         }
     }
 

@@ -108,6 +108,20 @@ TEST_F(CustomerBrowse, WebSiteOpensOnlyWebAddresses) {
     ASSERT_TRUE(ui->answer("Web Site", rt::Button::Ok));
 }
 
+TEST_F(CustomerBrowse, EmailButtonWritesToTheHighlightedCustomer) {
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", 3));
+    ASSERT_TRUE(w.press("?EMAILBUTTON"));
+    auto m = ui->wait_window("New Message");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m.value("?MAIL:TO"), "cy@crane.test");
+    ASSERT_TRUE(m.press("?MAIL:CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(m));
+    EXPECT_TRUE(w.is_open());
+}
+
 TEST_F(CustomerBrowse, RemembersTheTabAcrossOpenings) {
     add_customers(kCustomers);
     auto w = open_browse();
