@@ -16,6 +16,8 @@ void UPD_CUSTOMER();
 // The ledger of the customer in the CUS buffer, and its payment form.
 void BRW_CUSTOMERFINANCEHISTORY();
 void UPD_CUSTOMERFINANCEHISTORY();
+// The tagged selection of customers (tag list 1); GLO.STARTUP chooses what Print starts.
+void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
 
 namespace tables::customers {
 

@@ -72,7 +72,7 @@ void BrowseFrame::build_window() {
         const auto& t = spec_.tabs[i];
         int tab = w.add(ControlKind::Tab, "?TAB" + std::to_string(i + 1), t.caption, SheetControl);
         w.set_tip(tab, t.tip);
-        if (i % 2 == 1) w.hide(tab);  // the reverse tab of each pair shows only when flipped
+        if (spec_.paired && i % 2 == 1) w.hide(tab);  // the reverse tab of a pair shows only when flipped
         tab_controls_.push_back(tab);
         if (!t.prompt.empty()) w.add(ControlKind::Prompt, t.entry + ":PROMPT", t.prompt, tab);
         int e = w.add(ControlKind::Entry, t.entry, {}, tab);
@@ -207,8 +207,12 @@ void BrowseFrame::Ask() {
     if (SheetControl && !spec_.tab_entry.empty()) {
         int t = int(settings()->FetchNumber(kSettingsSection, spec_.tab_entry, 0));
         if (t < 1 || t > int(tab_controls_.size())) t = 1;
-        current_tab_ = t % 2 ? t + 1 : t - 1;
-        FlipTab();
+        if (spec_.paired) {
+            current_tab_ = t % 2 ? t + 1 : t - 1;
+            FlipTab();
+        } else {
+            ChooseTab(t);
+        }
     } else {
         current_tab_ = 1;
     }
@@ -228,7 +232,7 @@ Level BrowseFrame::Kill() {
         for (auto id : spec_.related) data::relate(id)->Close();
     }
     autosize_.Kill();
-    if (SheetControl && !spec_.tab_entry.empty())
+    if (SheetControl && !spec_.tab_entry.empty() && SaveTab())
         settings()->Update(kSettingsSection, spec_.tab_entry, double(win_.tab_index(SheetControl)));
     if (!spec_.query_family.empty()) GLO.QBEFILTER.clear();
     if (holder_mark_) {
@@ -291,7 +295,14 @@ void BrowseFrame::ReadRights() {
     ApplyRights();
 }
 
+void BrowseFrame::ChooseTab(int tab) {
+    if (tab < 1 || tab > int(tab_controls_.size())) return;
+    win_.choose_tab(SheetControl, tab_controls_[tab - 1]);
+    current_tab_ = tab;
+}
+
 void BrowseFrame::FlipTab() {
+    if (!spec_.paired) return;
     int c = current_tab_;
     int n = int(tab_controls_.size());
     if (c >= 1 && c <= n && c % 2 == 1 && c + 1 <= n) {
@@ -314,7 +325,7 @@ void BrowseFrame::ColorTabs() {
 
 void BrowseFrame::SetListFormat() {
     int k = SheetControl ? win_.tab_index(SheetControl) : 1;
-    size_t pair = k >= 1 ? size_t(k - 1) / 2 : 0;
+    size_t pair = k >= 1 ? size_t(k - 1) / (spec_.paired ? 2 : 1) : 0;
     if (std::string f = FormatText(pair, SET.SPREADSHEETSTYLE != 0); !f.empty()) win_.set_format(ListControl, f);
     win_.select(ListControl);
 }

@@ -69,6 +69,7 @@ struct BrowseSpec {
     std::vector<data::FileId> related;                         // opened through relation managers
     std::vector<data::FileId> used;                            // used through file managers
     std::vector<SortTabSpec> tabs;                             // pairs: forward, reverse
+    bool paired = true;  // false: every tab stands alone (no reverse twins)
     int range = 0;  // every order keeps to the rows whose first `range` key components equal the buffer's
     std::vector<ListFormatSpec> formats;                       // one per pair
     int list_rows = 12;
@@ -112,6 +113,7 @@ public:
     void FlipTab();                  // T1
     void ColorTabs();                // T2
     void SetListFormat();            // T3
+    void ChooseTab(int tab);         // selects a tab outright (unpaired tabs)
     void RelabelTab(int tab, const std::string& caption, const std::string& tip);
     // Copies the controls, calls a window on this thread, then redisplays (refill: the list is
     // read again around the record in the buffer).
@@ -151,6 +153,8 @@ protected:
     virtual abc::Level BeforeAccepted(int) { return abc::Level::Benign; }
     virtual void AfterAccepted(int) {}
     virtual void OnClosing() {}
+    // Whether the chosen tab is remembered as the window closes.
+    virtual bool SaveTab() const { return true; }
 
 private:
     struct Browse;

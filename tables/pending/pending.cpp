@@ -15,9 +15,6 @@ void not_available(const std::string& window) {
 }  // namespace tables::pending
 
 void BRW_CUSTOMERINVENTORYHISTORY() { tables::pending::not_available("BRW:CUSTOMERINVENTORYHISTORY"); }
-void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() {
-    tables::pending::not_available("BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE");
-}
 void BRW_GETSALESPERSON() { tables::pending::not_available("BRW:GETSALESPERSON"); }
 void UPD_SHIPPINGMETHOD() { tables::pending::not_available("UPD:SHIPPINGMETHOD"); }
 void UPD_INVOICE() { tables::pending::not_available("UPD:INVOICE"); }

@@ -7,7 +7,6 @@
 #include "tables/setup/access_rights.h"  // built windows callers still reach through here
 
 void BRW_CUSTOMERINVENTORYHISTORY();
-void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
 void BRW_GETSALESPERSON();
 void UPD_SHIPPINGMETHOD();
 void UPD_INVOICE();

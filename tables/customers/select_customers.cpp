@@ -1,0 +1,216 @@
+// The tagged customer selection: labels, envelopes, statements, listings, mail.
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "tables/customers/customers.h"
+#include "tables/customers/lists.h"
+#include "tables/frame/selection_frame.h"
+
+namespace tables::customers {
+
+namespace {
+
+// Code 39 lists only customers with an e-mail address, on every tab, in place of the tab's filter.
+std::function<bool()> with_bulk_mail(std::function<bool()> own) {
+    return [own] {
+        if (GLO.STARTUP == 39) return !rt::CLIP(CUS.EmailAddress).empty();
+        return own ? own() : true;
+    };
+}
+
+const BrowseSpec& selection_spec() {
+    static const BrowseSpec s = [] {
+        BrowseSpec b;
+        b.procedure = "Brw:GetCustomerPrintBillingLabelInventoryEnvelope";
+        b.caption = "Select Customer(s)...";
+        b.rights = "Access|Print" + std::string(30, '|');
+        b.right_controls = {{1, "?PRINTBUTTON"}};
+        b.file = data::FileId::CUSTOMER;
+        b.related = {data::FileId::SETUP, data::FileId::SETREP, data::FileId::TAGFILEPOS_};
+        b.paired = false;
+        auto tab = [](const char* caption, const char* tip, rt::file::Key key, const char* entry, bool step,
+                      std::function<bool()> filter) {
+            return SortTabSpec{caption, tip, key, entry, "", step, with_bulk_mail(std::move(filter))};
+        };
+        b.tabs = {
+            tab("Customer &Name", "Sort Customers by Last Name...", CUS_CustomerName_Key, "?SCUSTOMERNAME", true, {}),
+            tab("Co&mpany", "Sort Customers by Company...", CUS_Company_Key, "?SCOMPANY", true, {}),
+            tab("Cust&omer #", "Sort Customers by Customer #...", CUS_CustomerNo_Key, "?SCUSTOMERNO", true, {}),
+            tab("E&mail", "Sorts Customers by Email Addresses...", CUS_EmailAddress_Key, "?SEMAILADDRESS", true, {}),
+            tab("Dat&e", "Sort Customers by Date...", CUS_Date_Key, "?SDATE", false, [] { return CUS.Date != 0; }),
+            tab("Count&y", "Sort Customers by County...", CUS_County_Key, "?SCOUNTY", true, has_county),
+            tab("St&ate", "Sort Customers by State...", CUS_State_Key, "?SSTATE", true, has_state),
+            tab("&Country", "Sort Customers by Country...", CUS_CountryName_Key, "?SCOUNTRY", true, has_country),
+        };
+        b.formats.resize(b.tabs.size());  // built as the window shows them (FormatOf)
+        b.tab_entry = "GetCusPrnTabChoice";
+        b.buttons = {
+            {"?TAGONE", "&Tag", "Tag highlighted item...", "XPTAG.ICO"},
+            {"?UNTAGONE", "&Untag", "Untag highlighted item...", "XPUNTAG.ICO"},
+            {"?TAGALL", "Tag &All", "Tag all items...", "XPTAGALL.ICO"},
+            {"?UNTAGALL", "Unta&g All", "Untag all items...", "XPUNTAGALL.ICO"},
+            {"?PRINTBUTTON", "&Print", "Print tagged items...", "XPPRINT.ICO"},
+            {"?CANCEL", "Cancel", "Close Customer List...", "XPCANCEL2.ICO"},
+            {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO"},
+        };
+        b.close_control = "?CANCEL";
+        b.mimics = {{"Print", "?PRINTBUTTON"}};
+        b.help_topic = "idh_brwcustomersinvenv.htm";
+        return b;
+    }();
+    return s;
+}
+
+const SelectionSpec& tag_spec() {
+    static const SelectionSpec s{tags::TagPosCustomers, [] { return rt::CLIP(CUS.CustomerNo); }, true};
+    return s;
+}
+
+struct CodeEntry {
+    int code;
+    const char* caption;
+    const char* print;  // nullptr: "&Print"
+};
+const CodeEntry kCodes[] = {
+    {1, "Select Customer(s) for Address/Shipping Labels...", nullptr},
+    {2, "Select Customer(s) for Address/Shipping Labels...", nullptr},
+    {3, "Select Customer(s) for Inventory Consolidation...", nullptr},
+    {4, "Select Customer(s) for Billing...", nullptr},
+    {6, "Select Customer(s) for Envelopes...", nullptr},
+    {9, "Select Customer(s) for Finance Statement(s)...", nullptr},
+    {26, "Select Customer(s) to Email Catalog(s)...", "Email"},
+    {31, "Select Customer(s) to Email Finance Statement(s)...", "Email"},
+    {38, "Select Customer(s) to Email...", "Email"},
+    {39, "Select Customer(s) to Email...", "Email"},
+    {41, "Select Customer(s) for BackOrder Listing...", nullptr},
+    {44, "Select Customer(s) for MailMerge...", "&Merge"},
+    {49, "Select Customer(s) for Inventory Consolidation...", nullptr},
+};
+
+class CustomerSelection : public SelectionFrame {
+public:
+    CustomerSelection() : SelectionFrame(selection_spec(), tag_spec()), code_(GLO.STARTUP) {}
+
+protected:
+    void AddColumns(abc::BrowseClass& brw) override {
+        add_customer_columns(brw, {&CUS.Customer, &CUS.Company, &CUS.CustomerNo, &CUS.EmailAddress});
+        brw.AddField(CUS.Date);
+        brw.AddColors();
+        add_customer_columns(brw, {&CUS.City, &CUS.State, &CUS.Country, &CUS.County});
+        brw.AddField(CUS.LName);
+        brw.AddField(CUS.FName);
+    }
+
+    ListFormatSpec FormatOf(size_t tab) const override {
+        // Queue fields: 3 Customer, 8 Company, 13 Cust #, 18 Email, 23 Date, 28 City, 33 state,
+        // 38 Country, 43 County.
+        std::string date = rt::CLIP(GLO.DATENAME);
+        const ListColumnSpec name{"Customer", 93, "@s40", 3}, company{"Company", 110, "@s40", 8},
+            no{"Cust #", 45, "@s10", 13}, city{"City", 55, "@s15", 28},
+            state{canadian_gst_pst() ? "PROV" : "ST", 20, "@s3", 33};
+        switch (tab) {
+        case 0: return {{name, no, company}};
+        case 1: return {{company, city, state, {"Cust #", SET.SPREADSHEETSTYLE ? 38 : 45, "@s10", 13}}};
+        case 2: return {{no, name, company}};
+        case 3: return {{{"Email Address", 140, "@s35", 18}, name}};
+        case 4: return {{{"Date", 45, date.empty() ? "@d02" : date, 23}, name, company}};
+        case 5: return {{{"County", 70, "@s15", 43}, no, name}};
+        case 6: return {{state, city, no, name}};
+        default: return {{{"Country", 70, "@s15", 38}, no, name}};
+        }
+    }
+
+    void SetRowColors(abc::BrowseClass& brw) override {
+        // The colour fields follow the tag column's two fields.
+        int32_t fg = -1, sel_fg = -1, sel_bg = -1;
+        if (SET.REDLINECUSTOMER == 1 && (CUS.Balance >= 0.01 || CUS.Balance <= -0.01)) {
+            fg = CUS.Balance >= 0.01 ? rt::Color::Red : rt::Color::Blue;
+            sel_fg = rt::Color::Black;
+            sel_bg = rt::Color::Aqua;
+        }
+        for (int i = 0; i < 9; ++i) brw.SetColors(3 + 5 * i, fg, -1, sel_fg, sel_bg);
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        if (!us_tax()) {
+            w.hide("?TAB6");
+            RelabelTab(7, "&City and Prov", "Sort Customers by City and Province...");
+        }
+        for (const auto& c : kCodes)
+            if (c.code == code_) {
+                w.set_caption(c.caption);
+                if (c.print) w.set_text("?PRINTBUTTON", c.print);
+            }
+    }
+
+    void OnOpened() override {
+        if (code_ == 26 || code_ == 31) {
+            ChooseTab(4);
+            ColorTabs();
+            SetListFormat();
+            browse().ResetSort(true);
+        }
+    }
+
+    bool SaveTab() const override { return code_ != 26 && code_ != 31; }
+
+    void StartChosen() override {
+        std::string name = chosen_procedure();
+        if (!name.empty()) start_by_name(name);
+    }
+
+private:
+    std::string chosen_procedure() const {
+        switch (code_) {
+        case 1: return SER.UPSCSVALUE ? "PRN:CUSTOMERLABELWITHBARCODE" : "PRN:CUSTOMERLABEL";
+        case 2: return "PRN:CUSTOMERLABEL";
+        case 3: return "PRN:INVENTORYCONSOLIDATIONCUSTOMER";
+        case 4: return SER.REVERSELOGO ? "PRN:CUSTOMERBILLINGREVERSE" : "PRN:CUSTOMERBILLING";
+        case 6: return envelope();
+        case 9: return "PRN:CUSTOMERFINANCESTATEMENTTAGGED";
+        case 26: {
+            SET.RECORDNO = 1;
+            if (data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) return {};
+            return SET.MAKEPDF ? "BRW:GETINVENTORYPRINTLABLEALLONHAND" : "WIN:EMAILCUSTOMERCATALOGTAGGED";
+        }
+        case 29: return "PRN:CUSTOMERDATELISTING";
+        case 31: return SET.MAKEPDF ? "WIN:PROCESSTAGGEDFINANCE" : "WIN:EMAILFINANCESTATEMENTTAGGED";
+        case 39: return "WIN:EMAILCUSTOMERBULK";
+        case 41: return "PRN:CUSTOMERBACKORDERLISTING";
+        case 44: return "WIN:MAILMERGE";
+        case 47: return "PRN:CUSTOMERINVOICENOLISTING";
+        case 49: return "PRN:INVENTORYCONSOLIDATIONCUSTOMERBYDATE";
+        case 56: return "PRN:CUSTOMERINVOICENOPAIDINFULLLISTING";
+        default: return {};
+        }
+    }
+    static std::string envelope() {
+        static const std::pair<const char*, const char*> sizes[] = {
+            {"09 - 3 7/8 x 8 7/8\"", "09"}, {"10 - 4 1/8 x 9 1/2\"", "10"}, {"11 - 4 1/2 x 10 3/8\"", "11"},
+            {"14 - 5 x 11 1/2\"", "14"},    {"C5 - 162 x 229mm", "C5"},     {"C6 - 114 x 162mm", "C6"},
+            {"DL - 110 x 220mm", "DL"},
+        };
+        std::string size = rt::CLIP(SER.DISPLAYENVELOPESIZE);
+        for (const auto& [text, suffix] : sizes)
+            if (size == text) return std::string(SER.ENVELOPEREVERSE ? "PRN:ENVELOPEREVERSENO" : "PRN:ENVELOPENO") + suffix;
+        return {};
+    }
+
+    int code_;
+};
+
+const bool registered = rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE", "Customers",
+                                                "Select Customer(s)...",
+                                                BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE});
+
+}  // namespace
+
+}  // namespace tables::customers
+
+void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() {
+    tables::customers::CustomerSelection s;
+    s.Execute();
+}

@@ -1,0 +1,138 @@
+#include "tables/frame/selection_frame.h"
+
+#include <thread>
+
+#include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/error.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+#include "tables/pending/pending.h"
+
+namespace tables {
+
+using abc::Level;
+using rt::Event;
+
+void start_by_name(const std::string& name) {
+    if (const rt::ProcedureInfo* p = rt::find_procedure(name)) rt::START(p->run, 25000);
+    else rt::START([name] { pending::not_available(name); }, 25000);
+}
+
+SelectionFrame::SelectionFrame(const BrowseSpec& spec, const SelectionSpec& selection)
+    : BrowseFrame(spec), sel_(selection) {}
+
+void SelectionFrame::AddFields(abc::BrowseClass& brw) {
+    brw.AddField([this] { return GETTAGPOS_(sel_.tag_list, sel_.identity()) ? std::string("*") : std::string(); });
+    brw.AddField([this] { return std::string(GETTAGPOS_(sel_.tag_list, sel_.identity()) ? "2" : "1"); });
+    AddColumns(brw);
+}
+
+std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {
+    return std::string("8C(0)|I~T~C(0)@s1@#1#") + BrowseFrame::FormatText(pair, spreadsheet);
+}
+
+Level SelectionFrame::Init() {
+    Level l = BrowseFrame::Init();
+    if (l != Level::Benign) return l;
+    win().set_icon_list(ListControl, {"~BLANK.ICO", "~CHECK.ICO"});
+    win().alert(rt::Key::MouseLeft, ListControl);
+    for (auto [text, control] : {std::pair{"-", ""}, {"TagOne", "?TAGONE"}, {"UntagOne", "?UNTAGONE"}, {"-", ""},
+                                 {"TagAll", "?TAGALL"}, {"UntagAll", "?UNTAGALL"}}) {
+        if (*control) browse().Popup.AddItemMimic(text, win().feq(control));
+        else browse().Popup.AddItem(text);
+    }
+    return l;
+}
+
+Level SelectionFrame::Kill() {
+    Level l = BrowseFrame::Kill();
+    if (l == Level::Benign && Response == abc::Response::Completed) StartChosen();
+    return l;
+}
+
+void SelectionFrame::toggle_current(bool set, bool clear, bool by_right_button) {
+    auto& brw = browse();
+    if (!brw.UpdateViewRecord()) return;
+    std::string id = sel_.identity();
+    if (set) SETTAGPOS_(sel_.tag_list, id, id);
+    else if (clear) CLRTAGPOS_(sel_.tag_list, id);
+    else RVSTAGPOS_(sel_.tag_list, id, id);
+    int row = brw.Selected();
+    brw.ResetQueue(true);
+    brw.Select(row);
+    if (!by_right_button) win().post(Event::ScrollDown, ListControl);
+}
+
+Level SelectionFrame::TakeEvent() {
+    auto& w = win();
+    if (w.event() == Event::AlertKey && w.keycode() == rt::Key::MouseLeft && w.field() == ListControl) {
+        const auto* list = w.control(ListControl);
+        bool enabled = list && !list->disabled;
+        for (const auto* c = list; c && enabled; c = w.control(c->parent)) enabled = !c->disabled && !c->hidden;
+        if (enabled && w.mouse_row() > 0 && w.mouse_zone() != 1 && w.mouse_column() == 1 &&
+            w.mouse_row() <= browse().Records()) {
+            w.set_selected(ListControl, w.mouse_row());
+            toggle_current(false, false, false);
+        }
+        return Level::Notify;
+    }
+    if (w.event() == Event::ScrollDown && w.field() == ListControl && browse().Selected() < browse().Records()) {
+        // The highlight moves on to the next row after a tag change.
+        browse().Select(browse().Selected() + 1);
+        return Level::Notify;
+    }
+    return BrowseFrame::TakeEvent();
+}
+
+Level SelectionFrame::BeforeAccepted(int f) {
+    auto& w = win();
+    auto is = [&](const char* name) { return f && f == w.feq(name); };
+    if (is("?TAGONE") || is("?UNTAGONE")) {
+        Update();
+        toggle_current(is("?TAGONE"), is("?UNTAGONE"), w.keycode() == rt::Key::MouseRight);
+        return Level::Notify;
+    }
+    if (is("?TAGALL")) {
+        Update();
+        TagAll();
+        return Level::Notify;
+    }
+    if (is("?UNTAGALL")) {
+        Update();
+        NEWTAGPOS_(sel_.tag_list);
+        browse().ResetQueue(true);
+        return Level::Notify;
+    }
+    if (is("?PRINTBUTTON")) {
+        Update();
+        SetResponse(abc::Response::Completed);
+        return Level::Notify;
+    }
+    if (is("?CANCEL") && sel_.cancel_clears) NEWTAGPOS_(sel_.tag_list);
+    return Level::Benign;
+}
+
+void SelectionFrame::TagAll() {
+    auto& w = win();
+    w.set_wait_cursor(true);
+    auto& view = browse().View();
+    rt::file::SET(view);
+    for (;;) {
+        rt::file::NEXT(view);
+        if (rt::ERRORCODE()) break;
+        if (++tag_all_count_ % 10 == 0) std::this_thread::yield();
+        std::string id = sel_.identity();
+        SETTAGPOS_(sel_.tag_list, id, id);
+    }
+    w.set_wait_cursor(false);
+    browse().ResetSort(true);
+}
+
+void SelectionFrame::AfterUpdateWindow() {
+    bool rows = HasRecord();
+    for (const char* c : {"?TAGONE", "?TAGALL", "?UNTAGONE", "?UNTAGALL"}) win().set_disabled(win().feq(c), !rows);
+}
+
+}  // namespace tables

@@ -1,0 +1,53 @@
+#pragma once
+// The tagged selection: a browse whose first column shows the tag of each record in a list of
+// the tag store. A person tags rows (a click on the tag column, Tag, Untag, Tag All, Untag All)
+// and confirms with Print; the window then starts what the member's StartChosen picks. The
+// member's spec lists the buttons ?TAGONE ?UNTAGONE ?TAGALL ?UNTAGALL ?PRINTBUTTON ?CANCEL
+// ?HELPBUTTON with the rest of its slots; its formats number the queue fields from 3 (fields 1
+// and 2 are the tag text and its icon).
+#include <functional>
+#include <string>
+
+#include "tables/frame/browse_frame.h"
+
+namespace tables {
+
+struct SelectionSpec {
+    int32_t tag_list = 1;
+    std::function<std::string()> identity;  // the record's value in a position list
+    bool cancel_clears = true;              // Cancel empties the list
+};
+
+class SelectionFrame : public BrowseFrame {
+public:
+    SelectionFrame(const BrowseSpec& spec, const SelectionSpec& selection);
+
+    // Tags every record the current tab's view holds (filter and range included).
+    void TagAll();
+    int TagAllCount() const { return tag_all_count_; }
+
+protected:
+    // The displayed fields after the tag column, each followed by its colours.
+    virtual void AddColumns(abc::BrowseClass& brw) = 0;
+    // What Print starts as the window closes.
+    virtual void StartChosen() {}
+
+    void AddFields(abc::BrowseClass& brw) final;
+    std::string FormatText(size_t pair, bool spreadsheet) const override;
+    abc::Level Init() override;
+    abc::Level Kill() override;
+    abc::Level TakeEvent() override;
+    abc::Level BeforeAccepted(int f) override;
+    void AfterUpdateWindow() override;
+
+private:
+    void toggle_current(bool set, bool clear, bool by_right_button);
+    const SelectionSpec& sel_;
+    int tag_all_count_ = 0;
+};
+
+// Starts a procedure of the system by its exported name on a thread of its own; one that is
+// not built yet says so.
+void start_by_name(const std::string& name);
+
+}  // namespace tables
