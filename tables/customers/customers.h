@@ -18,6 +18,10 @@ void BRW_CUSTOMERFINANCEHISTORY();
 void UPD_CUSTOMERFINANCEHISTORY();
 // The tagged selection of customers (tag list 1); GLO.STARTUP chooses what Print starts.
 void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
+// Standard memos: the list (a picker with GLOBALREQUEST 4, or with the document codes 12-14,
+// which then print the document with the chosen memo in GLO.MEMOS) and its form.
+void BRW_STANDARDMEMO();
+void UPD_STANDARDMEMO();
 
 namespace tables::customers {
 
