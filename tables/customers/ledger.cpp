@@ -23,11 +23,10 @@ bool add_paid(int32_t invoice, double amount) {
     return inv->Update() == Level::Benign;
 }
 
-bool change_customer(const std::string& no, double balance_change, bool payment, const FinanceRecord& row) {
+bool change_customer(const std::string& no, double balance_change, bool payment) {
     auto* cus = data::access(data::FileId::CUSTOMER);
     CUS.CustomerNo = rt::CLIP(no);
     if (cus->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return true;
-    (void)row;
     CUS.Balance += balance_change;
     // A payment frees credit by what it takes off the balance.
     if (payment && CUS.CreditLimit > 0) CUS.CreditLeft -= balance_change;
@@ -43,14 +42,14 @@ bool apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
     }
     double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
     if (change == 0) return true;
-    return change_customer(row.CustomerNo, change, !row.InitialBalance, row);
+    return change_customer(row.CustomerNo, change, !row.InitialBalance);
 }
 
 bool reverse_ledger_row(const FinanceRecord& row) {
     if (!row.InitialBalance && !row.CheckInvoice && !add_paid(row.InvoiceNo, -row.AmountPaid)) return false;
     double change = -balance_effect(row);
     if (change == 0) return true;
-    return change_customer(row.CustomerNo, change, !row.InitialBalance, row);
+    return change_customer(row.CustomerNo, change, !row.InitialBalance);
 }
 
 }  // namespace tables::customers

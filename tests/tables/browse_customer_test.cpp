@@ -122,6 +122,39 @@ TEST_F(CustomerBrowse, EmailButtonWritesToTheHighlightedCustomer) {
     EXPECT_TRUE(w.is_open());
 }
 
+TEST_F(CustomerBrowse, DeleteRecountsTheCustomersAndFinanceOpensTheLedger) {
+    add_customers(kCustomers);
+    ACCESS_CUSTOMER->Open();
+    CUS.CustomerNo = "A100";
+    ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+    CUS.FinancePresent = 1;
+    ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+    ACCESS_CUSTOMER->Close();
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    EXPECT_TRUE(w.disabled("?FINANCEBUTTON"));  // no ledger rows
+    ui->expect_message("*", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"A100", "C300", "D400", "E500"}));
+    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "4");
+
+    ASSERT_TRUE(w.right_click("?LIST"));  // the right-click menu carries the buttons too
+    auto menus = ui->popups();
+    ASSERT_FALSE(menus.empty());
+    EXPECT_NE(std::find(menus.back().begin(), menus.back().end(), "Email"), menus.back().end());
+
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?FINANCEBUTTON"));
+    auto ledger = ui->wait_window("Browse Finance History of Ann Adams");
+    ASSERT_TRUE(ledger);
+    EXPECT_TRUE(ledger.rows("?LIST").empty());
+    EXPECT_TRUE(ledger.disabled("?PRINTBUTTON"));
+    ASSERT_TRUE(ledger.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(ledger));
+    EXPECT_EQ(w.selected("?LIST"), 1);
+}
+
 TEST_F(CustomerBrowse, RemembersTheTabAcrossOpenings) {
     add_customers(kCustomers);
     auto w = open_browse();
