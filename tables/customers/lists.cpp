@@ -34,14 +34,14 @@ void add_customer_columns(abc::BrowseClass& brw, const std::vector<std::string*>
     }
 }
 
-void set_balance_colors(abc::BrowseClass& brw, int columns) {
+void set_balance_colors(abc::BrowseClass& brw, int columns, int first_field) {
     int32_t fg = -1, sel_fg = -1, sel_bg = -1;
     if (SET.REDLINECUSTOMER == 1 && (CUS.Balance >= 0.01 || CUS.Balance <= -0.01)) {
         fg = CUS.Balance >= 0.01 ? rt::Color::Red : rt::Color::Blue;
         sel_fg = rt::Color::Black;
         sel_bg = rt::Color::Aqua;
     }
-    for (int i = 0; i < columns; ++i) brw.SetColors(1 + 5 * i, fg, -1, sel_fg, sel_bg);
+    for (int i = 0; i < columns; ++i) brw.SetColors(first_field + 5 * i, fg, -1, sel_fg, sel_bg);
 }
 
 }  // namespace tables::customers

@@ -33,6 +33,6 @@ bool canadian_gst_pst();
 void add_customer_columns(abc::BrowseClass& brw, const std::vector<std::string*>& fields);
 // With SET.REDLINECUSTOMER 1: red text for a balance of 0.01 or more, blue for -0.01 or less,
 // black on aqua when selected; otherwise the default colours.
-void set_balance_colors(abc::BrowseClass& brw, int columns);
+void set_balance_colors(abc::BrowseClass& brw, int columns, int first_field = 1);
 
 }  // namespace tables::customers

@@ -122,16 +122,8 @@ protected:
         }
     }
 
-    void SetRowColors(abc::BrowseClass& brw) override {
-        // The colour fields follow the tag column's two fields.
-        int32_t fg = -1, sel_fg = -1, sel_bg = -1;
-        if (SET.REDLINECUSTOMER == 1 && (CUS.Balance >= 0.01 || CUS.Balance <= -0.01)) {
-            fg = CUS.Balance >= 0.01 ? rt::Color::Red : rt::Color::Blue;
-            sel_fg = rt::Color::Black;
-            sel_bg = rt::Color::Aqua;
-        }
-        for (int i = 0; i < 9; ++i) brw.SetColors(3 + 5 * i, fg, -1, sel_fg, sel_bg);
-    }
+    // The colour fields follow the tag column's two fields.
+    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, 9, 3); }
 
     void OnShow() override {
         auto& w = win();

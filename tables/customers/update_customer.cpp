@@ -161,7 +161,6 @@ protected:
     }
 
     abc::Level Init() override {
-        credit_limit_at_open_ = CUS.CreditLimit;
         Level l = FormFrame::Init();
         if (l != Level::Benign) return l;
         fill_lists();
@@ -485,7 +484,6 @@ private:
         w.display();
     }
 
-    double credit_limit_at_open_ = 0;
     bool other_symbol_ = false;
     bool pst_marked_ = false;
     std::vector<std::string> referers_, shipping_;

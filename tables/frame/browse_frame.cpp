@@ -29,12 +29,6 @@ std::string list_format(const ListFormatSpec& spec, bool spreadsheet) {
     return out;
 }
 
-bool check_access(const std::string& key) {
-    if (security::ds_Allowed(0, key) & 1u) return true;
-    security::ds_SecwinMessage("AccessRestricted");
-    return false;
-}
-
 struct BrowseFrame::Browse : abc::BrowseClass {
     BrowseFrame& f;
     explicit Browse(BrowseFrame& frame) : f(frame) {}
@@ -178,7 +172,7 @@ Level BrowseFrame::Init() {
         if (t.step) {
             steps_.push_back(std::make_unique<abc::StepStringClass>());
             step = steps_.back().get();
-            step->Init(i % 2 == 0 ? 1 : 17);
+            step->Init(spec_.paired && i % 2 == 1 ? 17 : 1);  // reverse tabs step downwards
         }
         brw.AddSortOrder(step, t.key);
         locators_.push_back(std::make_unique<abc::IncrementalLocatorClass>());

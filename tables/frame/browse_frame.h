@@ -179,8 +179,4 @@ private:
     bool files_open_ = false;
 };
 
-// The access check alone: true when the operator may open the window (else the access-control
-// message was shown).
-bool check_access(const std::string& key);
-
 }  // namespace tables
