@@ -377,9 +377,12 @@ Level BrowseFrame::TakeEvent() {
 Level BrowseFrame::TakeWindowEvent() {
     auto& w = win_;
     switch (w.event()) {
-    case Event::OpenWindow:
+    case Event::OpenWindow: {
+        // The list fills as the window opens; the window's own steps see its first row.
+        Level l = WindowManager::TakeWindowEvent();
         OnOpened();
-        break;
+        return l;
+    }
     case Event::GainFocus: {
         Level l = WindowManager::TakeWindowEvent();
         if (spec_.holder) {

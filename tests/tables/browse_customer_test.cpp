@@ -155,6 +155,40 @@ TEST_F(CustomerBrowse, DeleteRecountsTheCustomersAndFinanceOpensTheLedger) {
     EXPECT_EQ(w.selected("?LIST"), 1);
 }
 
+TEST_F(CustomerBrowse, QueryFiltersAndMailMergeOpensTheSelection) {
+    add_customers(kCustomers);
+    ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.MAILMERGEPROGRAMPATH = "/usr/bin/true";
+    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?QUERY"));
+    auto q = ui->wait_window("Query");
+    ASSERT_TRUE(q);
+    ASSERT_TRUE(q.type("?QBE4", "c*"));  // Company
+    ASSERT_TRUE(q.press("?QBE:OK"));
+    ASSERT_TRUE(ui->wait_closed(q));
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"C300"}));
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    EXPECT_NE(std::string(GLO.QBEFILTER), "");
+
+    EXPECT_FALSE(w.disabled("?MAILMERGEBUTTON"));
+    ASSERT_TRUE(w.press("?MAILMERGEBUTTON"));
+    auto sel = ui->wait_window("Select Customer(s) for MailMerge...");
+    ASSERT_TRUE(sel);
+    EXPECT_EQ(GLO.STARTUP, 44);
+    EXPECT_TRUE(w.is_open());  // the browse goes on while the selection runs on its own thread
+    ASSERT_TRUE(sel.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(sel));
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(std::string(GLO.QBEFILTER), "");
+}
+
 TEST_F(CustomerBrowse, RemembersTheTabAcrossOpenings) {
     add_customers(kCustomers);
     auto w = open_browse();
