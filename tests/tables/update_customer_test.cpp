@@ -197,6 +197,49 @@ TEST_F(CustomerForm, RulesFollowEveryChange) {
     ACCESS_CUSTOMER->Close();
 }
 
+TEST_F(CustomerForm, LookupListsTakeOnlyTheirEntries) {
+    add_customers({{"S1", "Smith", "John", "Acme"}});
+    ASSERT_EQ(ACCESS_REFERER->Open(), abc::Level::Benign);
+    REF = {};
+    REF.SHORTNAME = "WEB";
+    REF.FULLNAME = "Web site";
+    ASSERT_EQ(ACCESS_REFERER->Insert(), abc::Level::Benign);
+    ACCESS_REFERER->Close();
+    ASSERT_EQ(ACCESS_SHIPPING->Open(), abc::Level::Benign);
+    SHI = {};
+    SHI.SHIPPINGMETHOD = "Courier";
+    ASSERT_EQ(ACCESS_SHIPPING->Insert(), abc::Level::Benign);
+    ACCESS_SHIPPING->Close();
+
+    int response = 0;
+    run_form("S1", abc::Request::Change, &response);
+    auto f = ui->wait_window("Change Customers Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?CUS:SHORTNAME", "web"));
+    EXPECT_EQ(f.text("?CUS:SHORTNAME"), "WEB");
+    ASSERT_TRUE(f.type("?CUS:SHORTNAME", "TV"));  // no such referer: cleared at once
+    EXPECT_EQ(f.text("?CUS:SHORTNAME"), "");
+    ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 3));
+    ASSERT_TRUE(f.type("?CUS:SHIPPINGMETHOD", "courier"));
+    EXPECT_EQ(f.text("?CUS:SHIPPINGMETHOD"), "Courier");
+    // A new method goes to the shipping-method form, which is not built yet: cancelled, cleared.
+    ui->expect_message("Not Available", rt::Button::Ok);
+    ASSERT_TRUE(f.type("?CUS:SHIPPINGMETHOD", "Drone"));
+    EXPECT_EQ(f.text("?CUS:SHIPPINGMETHOD"), "");
+    ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 1));
+    ASSERT_TRUE(f.type("?CUS:SALESNO", "boss"));  // on file: its name comes along
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    ACCESS_CUSTOMER->Open();
+    CUS.CustomerNo = "S1";
+    ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+    EXPECT_EQ(rt::CLIP(CUS.ShortName), "");
+    EXPECT_EQ(rt::CLIP(CUS.SHIPPINGMETHOD), "");  // the unknown method was cleared
+    EXPECT_EQ(rt::CLIP(CUS.Salesman), "Bess Boss");
+    ACCESS_CUSTOMER->Close();
+}
+
 TEST_F(CustomerForm, ChangeWithoutEditsViewAndDelete) {
     add_customers({{"S1", "Smith", "John", "Acme"}, {"T2", "Todd", "Tim", "Tops"}});
     int response = 0;
