@@ -139,7 +139,7 @@ protected:
     virtual void BuildInfo(rt::ui::Window&) {}
     // The queue row: displayed fields, each followed by its colours, then the hidden ones.
     virtual void AddFields(abc::BrowseClass& brw) = 0;
-    // The list format of a tab pair (0-based); the default is the spec's.
+    // The list format of a tab pair (0-based); by default the one BrowseSpec declares.
     virtual ListFormatSpec FormatOf(size_t pair) const { return spec_.formats[pair]; }
     virtual std::string FormatText(size_t pair, bool spreadsheet) const {
         return pair < spec_.formats.size() ? list_format(FormatOf(pair), spreadsheet) : std::string();
