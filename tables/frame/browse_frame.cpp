@@ -200,8 +200,12 @@ Level BrowseFrame::Init() {
 void BrowseFrame::Ask() {
     if (SheetControl && !spec_.tab_entry.empty()) {
         int t = int(settings()->FetchNumber(kSettingsSection, spec_.tab_entry, 0));
-        if (t < 1 || t > int(tab_controls_.size())) t = 1;
-        if (spec_.paired) {
+        bool remembered = t >= 1 && t <= int(tab_controls_.size());
+        if (!remembered) t = 1;
+        if (!remembered && spec_.pair_after_choice) {
+            ChooseTab(1);
+            current_tab_ = 0;
+        } else if (spec_.paired) {
             current_tab_ = t % 2 ? t + 1 : t - 1;
             FlipTab();
         } else {
@@ -279,13 +283,21 @@ void BrowseFrame::ApplyRights() {
     for (const auto& [bit, control] : spec_.right_controls) {
         int c = win_.feq(control);
         const auto* ctl = win_.control(c);
-        if (ctl && !(rights_ & (1u << bit)) && !ctl->disabled) win_.disable(c);
+        if (!ctl || (rights_ & (1u << bit))) continue;
+        if (spec_.hide_missing_rights) {
+            if (!ctl->hidden) win_.hide(c);
+        } else if (!ctl->disabled) {
+            win_.disable(c);
+        }
     }
 }
 
 void BrowseFrame::ReadRights() {
     rights_ = security::ds_Allowed(0, spec_.procedure);
-    for (const auto& [bit, control] : spec_.right_controls) win_.enable(control);
+    for (const auto& [bit, control] : spec_.right_controls) {
+        win_.enable(control);
+        if (spec_.hide_missing_rights) win_.unhide(control);
+    }
     ApplyRights();
 }
 

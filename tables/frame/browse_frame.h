@@ -73,6 +73,10 @@ struct BrowseSpec {
     int range = 0;  // every order keeps to the rows whose first `range` key components equal the buffer's
     std::vector<ListFormatSpec> formats;                       // one per pair
     int list_rows = 12;
+    // Check book frame: without a remembered tab no pair is in force (a right click on the strip
+    // reverses nothing) until a tab is chosen; a missing right hides its control.
+    bool pair_after_choice = false;
+    bool hide_missing_rights = false;
     std::string tab_entry;                                     // remembered tab, section "Quorvix"
     std::atomic<int>* holder = nullptr;                        // single-instance guard
     std::string query_family;                                  // main browses: the query form

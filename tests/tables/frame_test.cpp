@@ -1,0 +1,94 @@
+// Frame slots that the customer windows do not use: the check book frame's pair rule and
+// hidden rights.
+#include "tests/tables/fixture.h"
+
+#include "tables/frame/browse_frame.h"
+
+using namespace tables_test;
+
+namespace {
+
+tables::BrowseSpec memo_list(bool check_book_rules) {
+    tables::BrowseSpec b;
+    b.procedure = "Brw:FrameTest";
+    b.caption = "Frame Test";
+    b.rights = "Access|Add|Change|Delete" + std::string(28, '|');
+    b.right_controls = {{1, "?INSERT"}, {3, "?DELETE"}};
+    b.file = data::FileId::MEMOS;
+    b.tabs = {{"&Memo #", "", MEM_RecordNo_Key, "?S1", "", false},
+              {"&Memo # \xC2\xAB", "", MEM_RecordNoR_Key, "?S2", "", false}};
+    b.formats = {{{{"Memo #", 31, "@n06", 1}, {"Title", 200, "@s50", 6}}}};
+    b.tab_entry = check_book_rules ? "FrameTestBookTab" : "FrameTestTab";
+    b.pair_after_choice = check_book_rules;
+    b.hide_missing_rights = check_book_rules;
+    b.buttons = {{"?INSERT", "&Add", "", ""}, {"?DELETE", "&Delete", "", ""}, {"?CLOSE", "Close", "", ""}};
+    return b;
+}
+
+struct MemoList : tables::BrowseFrame {
+    using BrowseFrame::BrowseFrame;
+    void AddFields(abc::BrowseClass& brw) override {
+        brw.AddField(MEM.RECORDNO);
+        brw.AddColors();
+        brw.AddField(MEM.Title);
+        brw.AddColors();
+    }
+};
+
+class Frame : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        ASSERT_EQ(ACCESS_MEMOS->Open(), abc::Level::Benign);
+        for (const char* t : {"One", "Two"}) {
+            MEM = {};
+            MEM.Title = t;
+            ASSERT_EQ(ACCESS_MEMOS->Insert(), abc::Level::Benign);
+        }
+        ACCESS_MEMOS->Close();
+        process_settings().DeleteEntry("Quorvix", "FrameTestTab");
+        process_settings().DeleteEntry("Quorvix", "FrameTestBookTab");
+    }
+    rt::ui::headless::Driven open(bool check_book_rules) {
+        rt::START([check_book_rules] {
+            static tables::BrowseSpec plain = memo_list(false), book = memo_list(true);
+            MemoList w(check_book_rules ? book : plain);
+            w.Execute();
+        });
+        return ui->wait_window("Frame Test");
+    }
+};
+
+TEST_F(Frame, WithoutARememberedTabTheCheckBookPairWaitsForAChoice) {
+    auto w = open(true);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);  // nothing reversed
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 1));
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 2);
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"Two", "One"}));
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+
+    auto plain = open(false);  // the other frames reverse the first pair at once
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(plain.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_EQ(plain.selected("?CURRENTTAB"), 2);
+}
+
+TEST_F(Frame, MissingRightsHideOrDisableTheirButtons) {
+    log_in_user("Brw:FrameTest", 0b0011);  // Access and Add: no Delete
+    auto book = open(true);
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book.find("?DELETE")->hidden);
+    EXPECT_FALSE(book.find("?INSERT")->hidden);
+    ASSERT_TRUE(book.close());
+    ASSERT_TRUE(ui->wait_closed(book));
+    auto plain = open(false);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain.find("?DELETE")->hidden);
+    EXPECT_TRUE(plain.disabled("?DELETE"));
+}
+
+}  // namespace
