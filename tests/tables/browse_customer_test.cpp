@@ -245,6 +245,10 @@ TEST_F(CustomerBrowse, RightsDisableButtonsAndNoAccessRefusesTheWindow) {
     ASSERT_TRUE(ui->wait_closed(w));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
 
+    // A right granted while the window is open takes effect when it regains focus.
+    auto again = open_browse();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again.disabled("?DELETE"));
     security::ds_Logout(0);
     ASSERT_TRUE(security::login("boss", "boss-password"));
     int32_t ann = 0;
@@ -252,6 +256,17 @@ TEST_F(CustomerBrowse, RightsDisableButtonsAndNoAccessRefusesTheWindow) {
     security::ds_UsersEx(0, users);
     for (const auto& u : users)
         if (u.LOGIN == "ann") ann = u.NUMBER;
+    ASSERT_TRUE(security::ds_SetAccessEx(0, ann, 0b1111, "Brw:Customer"));
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("ann", "ann-password"));
+    ASSERT_TRUE(again.activate_window(true));
+    EXPECT_FALSE(again.disabled("?DELETE"));
+    ASSERT_TRUE(again.close());
+    ASSERT_TRUE(ui->wait_closed(again));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("boss", "boss-password"));
     ASSERT_TRUE(security::ds_SetAccessEx(0, ann, 0, "Brw:Customer"));
     security::ds_Logout(0);
     ASSERT_TRUE(security::login("ann", "ann-password"));
