@@ -16,16 +16,21 @@ void AutoSizeListBoxClass::Init() {
 }
 
 void AutoSizeListBoxClass::AddListBox(int list, rt::ui::Queue* queue) {
+    if (auto* w = rt::ui::Window::current()) AddListBox(*w, list, queue);
+}
+
+void AutoSizeListBoxClass::AddListBox(rt::ui::Window& window, int list, rt::ui::Queue* queue) {
     Init();
+    window_ = &window;
     for (const auto& e : lists_)
         if (e.list == list) return;
     lists_.push_back({list, queue});
-    if (auto* w = rt::ui::Window::current()) w->alert(rt::Key::MouseLeft2, list);
+    window.alert(rt::Key::MouseLeft2, list);
 }
 
 bool AutoSizeListBoxClass::TakeEvent() {
     if (!initialized_) return false;
-    auto* w = rt::ui::Window::current();
+    auto* w = window_;
     if (!w || w->event() != rt::Event::AlertKey || w->keycode() != rt::Key::MouseLeft2) return false;
     int list = w->field();
     if (std::none_of(lists_.begin(), lists_.end(), [&](const Entry& e) { return e.list == list; })) return false;
@@ -37,7 +42,7 @@ bool AutoSizeListBoxClass::TakeEvent() {
 void AutoSizeListBoxClass::ResizeColumn(int list, int n) {
     if (!initialized_) return;
     auto it = std::find_if(lists_.begin(), lists_.end(), [&](const Entry& e) { return e.list == list; });
-    auto* w = rt::ui::Window::current();
+    auto* w = window_;
     if (it == lists_.end() || !w) return;
     const rt::ui::Control* c = w->control(list);
     if (!c || n < 1 || n > int(c->columns.columns.size())) return;
@@ -76,6 +81,7 @@ void AutoSizeListBoxClass::ResizeColumn(int list, int n) {
 void AutoSizeListBoxClass::Kill() {
     if (!initialized_) return;
     initialized_ = false;
+    window_ = nullptr;
     lists_.clear();
 }
 

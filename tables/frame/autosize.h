@@ -12,14 +12,20 @@
 
 #include "platform/rt/ui/listformat.h"
 
+namespace rt::ui {
+class Window;
+}
+
 namespace tables {
 
 class AutoSizeListBoxClass {
 public:
     ~AutoSizeListBoxClass() { Kill(); }
     void Init();
-    // Registers a list and its data queue (the first registration of a list is kept).
+    // Registers a list of the current window (or of `window`) and its data queue; the first
+    // registration of a list is kept.
     void AddListBox(int list, rt::ui::Queue* queue);
+    void AddListBox(rt::ui::Window& window, int list, rt::ui::Queue* queue);
     // True when the current event was a double click on a divider of a registered list (the
     // column is fitted and the event should go no further).
     bool TakeEvent();
@@ -36,6 +42,7 @@ private:
         rt::ui::Queue* queue = nullptr;
     };
     bool initialized_ = false;
+    rt::ui::Window* window_ = nullptr;
     std::vector<Entry> lists_;
 };
 

@@ -192,7 +192,7 @@ Level BrowseFrame::Init() {
     win_.alert(rt::Key::CtrlF8);
     win_.alert(rt::Key::MouseRight);
     for (const auto& [text, control] : spec_.mimics) brw.Popup.AddItemMimic(text, win_.feq(control));
-    autosize_.AddListBox(ListControl, &queue_);
+    autosize_.AddListBox(win_, ListControl, &queue_);
     Help.Init("qvxman.chm", 123);
     return Level::Benign;
 }
