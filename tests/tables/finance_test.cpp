@@ -1,6 +1,7 @@
 // The customer's ledger and its payment form: what a payment does to its invoice and customer.
 #include "tests/tables/fixture.h"
 
+#include "data/dictionary/credentials.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
@@ -173,6 +174,36 @@ TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
     EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 350, 400}));
     auto terms = w.column("?LIST", 4);
     EXPECT_NE(std::find(terms.begin(), terms.end(), "INIBAL"), terms.end());
+}
+
+TEST_F(Ledger, ANewPaymentOffersTheCustomersStoredCards) {
+    data::credentials::set_key_file((dir_ / "credentials.key").string());
+    ACCESS_CUSTOMER->Open();
+    CUS.CustomerNo = "A100";
+    ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+    CUS.DisplayPaymentTerms = "Visa";
+    CUS.CreditCardNo = "4111111111111111";
+    CUS.DisplayPaymentTerms1 = "Visa";
+    CUS.CREDITCARDNO1 = "5500000000002222";
+    ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+    ACCESS_CUSTOMER->Close();
+
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto box = ui->wait_message("Excuse me...");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Please select a Credit Card to use.");
+    EXPECT_EQ(box->button_texts, (std::vector<std::string>{"Visa-1111", "Visa-2222", "&None"}));
+    ASSERT_TRUE(ui->answer("Excuse me...", 2));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.text("?FIN:DISPLAYPAYMENTTERMS"), "Visa");
+    EXPECT_EQ(f.text("?FIN:CREDITCARDNO"), "5500000000002222");
+    EXPECT_FALSE(f.hidden("?FIN:CREDITCARDNO"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);  // nothing stored
 }
 
 }  // namespace
