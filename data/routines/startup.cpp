@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "data/dictionary/credentials.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
@@ -190,6 +191,10 @@ void load() {
 
     own_settings_object->Init("Software\\VazezivOzuzuduz", abc::INIClass::NVD_Registry, 0);
     current_settings.store(own_settings_object);
+    // Stations sharing a data folder must seal payment credentials with one key: the settings
+    // may name its file (a shared place outside the data folder).
+    if (auto key = own_settings_object->TryFetch("Security", "CredentialKeyFile"); key && !key->empty())
+        data::credentials::set_key_file(*key);
     abc::ErrorClass* expected = nullptr;
     current_errors.compare_exchange_strong(expected, own_error_manager);
     data::SetDataLayerErrors(current_errors.load());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "data/dictionary/credentials.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
@@ -131,3 +132,20 @@ TEST(RoutinesStartup, LoadsOnceAndTheChainAdoptsTheCallersObjects) {
 }
 
 }  // namespace
+
+TEST(RoutinesStartup, TheSettingsNameTheSharedCredentialKeyFile) {
+    ScratchDir dir;
+    ::setenv("APP_CONFIG_DIR", (dir.path() / "config").c_str(), 1);
+    ::unsetenv("APP_CREDENTIALS_KEY_FILE");
+    Messages messages;
+    std::string shared = (dir.path() / "shared" / "credentials.key").string();
+    {
+        abc::INIClass ini;
+        ini.Init("Software\\VazezivOzuzuduz", abc::INIClass::NVD_Registry, 0);
+        ini.Update("Security", "CredentialKeyFile", shared);
+    }
+    routines::load();
+    EXPECT_EQ(data::credentials::key_file(), shared);
+    routines::unload();
+    ::unsetenv("APP_CONFIG_DIR");
+}
