@@ -8,7 +8,6 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "tables/customers/customers.h"
-#include "tables/customers/ledger.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/pending/pending.h"
 
@@ -79,11 +78,8 @@ public:
     Ledger() : BrowseFrame(ledger_spec()) {}
 
     int Run(int number, int request) override {
-        // What the row did to the invoice and the customer, while the row is still in the buffer.
-        FinanceRecord row = FIN;
         int response = BrowseFrame::Run(number, request);
-        if (number == 1 && request == abc::Request::Delete && response == abc::Response::Completed)
-            reverse_ledger_row(row);
+        // The list's range is the customer's.
         FIN.CustomerNo = customer_;
         return response;
     }

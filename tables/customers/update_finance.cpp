@@ -178,6 +178,46 @@ protected:
         return l;
     }
 
+    // A delete takes its row's effect off the invoice and the customer in the same transaction.
+    abc::Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
+            return FormFrame::PrimeUpdate();
+        Response = abc::Response::Cancelled;
+        auto* fm = Primary->Me;
+        rt::file::Position pos = rt::file::POSITION(FINANCE);
+        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
+        rt::file::LOGOUT(2, {&FINANCE, &INVOICE, &CUSTOMER});
+        if (rt::ERRORCODE()) {
+            Errors->SetErrors();
+            Errors->ThrowFile(abc::Msg::LogoutFailed, "Finance");
+            return Level::Notify;
+        }
+        // The row as stored now: another station may have changed it since the list was read.
+        if (pos) rt::file::GET(FINANCE, pos);
+        if (!pos || rt::ERRORCODE()) {
+            if (!pos) rt::SETERROR(rt::err::RecordNotFound, FINANCE.name());
+            Errors->SetErrors();
+            rt::file::ROLLBACK();
+            fm->Throw(abc::Msg::DeleteFailed);
+            return Level::Notify;
+        }
+        FinanceRecord row = FIN;
+        bool ok = Primary->Delete(false) == Level::Benign && reverse_ledger_row(row);
+        if (ok) {
+            rt::file::COMMIT();
+            if (rt::ERRORCODE()) {
+                Errors->SetErrors();
+                fm->Throw(abc::Msg::DeleteFailed);
+                ok = false;
+            }
+        } else {
+            rt::file::ROLLBACK();
+        }
+        FIN = row;
+        if (ok) Response = abc::Response::Completed;
+        return Level::Notify;
+    }
+
     void OnClosing() override { GLO.THREADNO = 0; }
 
     abc::Level Kill() override {

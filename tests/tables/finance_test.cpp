@@ -52,8 +52,10 @@ protected:
         ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
         ACCESS_FINANCE->Close();
     }
-    Driven open_ledger() {
-        rt::START([] {
+    // customer_read_only: this station may read the customers but not write them.
+    Driven open_ledger(bool customer_read_only = false) {
+        rt::START([customer_read_only] {
+            if (customer_read_only) ACCESS_CUSTOMER->OpenMode = rt::file::mode::ReadOnly | rt::file::mode::DenyNone;
             ACCESS_CUSTOMER->Open();
             CUS.CustomerNo = "A100";
             ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
@@ -150,6 +152,42 @@ TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(w.rows("?LIST").size(), 1u);
     EXPECT_EQ(amounts(), (std::vector<double>{20, 110, 100, 400}));
+}
+
+// The row, its invoice and its customer go together: a customer that cannot be written keeps
+// the row and the invoice as they were.
+TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
+    add_row(120, 0, 20, 0, 0);  // the 20 already paid on the invoice
+    auto finance_rows = [] {
+        ACCESS_FINANCE->Open();
+        auto n = rt::file::RECORDS(FINANCE);
+        ACCESS_FINANCE->Close();
+        return n;
+    };
+    auto w = open_ledger(true);
+    ASSERT_TRUE(w);
+    int payment_row = w.column("?LIST", 6)[0] == "" ? 2 : 1;
+    ASSERT_TRUE(w.select_row("?LIST", payment_row));
+    ASSERT_FALSE(w.disabled("?DELETE"));
+    ui->expect_message("*", rt::Button::Yes);  // the confirmation
+    ui->expect_message("*", rt::Button::Ok);   // the customer's write refused
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(finance_rows(), 2);
+    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 100, 400}));
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    // A station that may write the customers deletes it whole.
+    w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", payment_row));
+    ui->expect_message("*", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(finance_rows(), 1);
+    EXPECT_EQ(amounts(), (std::vector<double>{0, 100, 120, 380}));
 }
 
 TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
