@@ -33,18 +33,20 @@ const BrowseSpec& ledger_spec() {
         b.file = data::FileId::FINANCE;
         b.related = {data::FileId::CUSTOMER, data::FileId::SETUP};
         b.used = {data::FileId::INVOICE, data::FileId::CREDIT};
+        // Number steps; the even tab of each pair steps downwards.
         b.tabs = {
-            {"Dat&e", "Sort Finance Records by Date...", FIN_CustomerDate_Key, "?SDATE", "Search by Date:", false},
+            {"Dat&e", "Sort Finance Records by Date...", FIN_CustomerDate_Key, "?SDATE", "Search by Date:", true, {},
+             true},
             {"Dat&e \xC2\xAB", "Sort Finance Records by Reverse Date...", FIN_CustomerDateR_Key, "?SDATE2",
-             "Search by Date:", false},
+             "Search by Date:", true, {}, true},
             {"&Invoice #", "Sort Finance Records by Invoice #...", FIN_CustomerInvoice_Key, "?SINVOICENO",
-             "Search by Invoice #:", false},
+             "Search by Invoice #:", true, {}, true},
             {"&Invoice # \xC2\xAB", "Sort Finance Records by Reverse Invoice #...", FIN_CustomerInvoiceR_Key,
-             "?SINVOICENO2", "Search by Invoice #:", false},
+             "?SINVOICENO2", "Search by Invoice #:", true, {}, true},
             {"Credit &Memo", "Sort Finance Records by Credit Memo #...", FIN_CustomerCreditMemo_Key, "?SCREDITMEMO",
-             "Search by Credit Memo #:", false, has_credit_memo},
+             "Search by Credit Memo #:", true, has_credit_memo, true, true},
             {"Credit &Memo \xC2\xAB", "Sort Finance Records by Reverse Invoice #...", FIN_CustomerCreditMemoR_Key,
-             "?SCREDITMEMO2", "Search by Credit Memo #:", false, has_credit_memo},
+             "?SCREDITMEMO2", "Search by Credit Memo #:", true, has_credit_memo, true, true},
         };
         b.range = 1;
         b.tab_entry = "CusFinTabChoice";
@@ -66,6 +68,11 @@ const BrowseSpec& ledger_spec() {
         return b;
     }();
     return s;
+}
+
+std::string date_picture() {
+    std::string d = rt::CLIP(GLO.DATENAME);
+    return d.empty() ? "@d02" : d;
 }
 
 std::string money() {
@@ -116,8 +123,7 @@ protected:
 
     std::string FormatText(size_t pair, bool spreadsheet) const override {
         std::string m = spreadsheet ? "|M_" : "|M";
-        std::string d = rt::CLIP(GLO.DATENAME);
-        if (d.empty()) d = "@d02";
+        std::string d = date_picture();
         std::string c = money();
         std::string date = "33R(1)" + m + "~Date~C(0)" + d + "@#1#";
         std::string inv = "32R(1)" + m + "~Inv #~C(0)@n08b@#2#";
@@ -133,6 +139,11 @@ protected:
     }
 
     void OnShow() override { win().set_picture("?CUS:BALANCE", money()); }
+
+    // The date tabs' search text is a date as the list shows it.
+    std::string LocatorPicture(size_t tab) const override {
+        return tab <= 1 ? date_picture() : std::string();
+    }
 
     void OnOpened() override { win().set_caption("Browse Finance History of " + name_); }
 

@@ -1,8 +1,12 @@
 #include "tables/frame/browse_frame.h"
 
+#include <algorithm>
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "platform/abc/data/record.h"
 #include "platform/access/access.h"
+#include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
@@ -168,21 +172,30 @@ Level BrowseFrame::Init() {
     for (int k = 2; k <= n + 1; ++k) {
         int i = k <= n ? k - 1 : 0;
         const auto& t = spec_.tabs[i];
-        abc::StepStringClass* step = nullptr;
+        abc::StepClass* step = nullptr;
         if (t.step) {
-            steps_.push_back(std::make_unique<abc::StepStringClass>());
+            if (t.numeric) {
+                auto s = std::make_unique<abc::StepLongClass>();
+                number_steps_.emplace_back(s.get(), size_t(i));
+                steps_.push_back(std::move(s));
+            } else {
+                steps_.push_back(std::make_unique<abc::StepStringClass>());
+            }
             step = steps_.back().get();
             step->Init(spec_.paired && i % 2 == 1 ? 17 : 1);  // reverse tabs step downwards
         }
         brw.AddSortOrder(step, t.key);
-        locators_.push_back(std::make_unique<abc::IncrementalLocatorClass>());
+        if (t.entry_locator) locators_.push_back(std::make_unique<abc::EntryLocatorClass>());
+        else locators_.push_back(std::make_unique<abc::IncrementalLocatorClass>());
         brw.AddLocator(locators_.back().get());
         locators_.back()->Init(win_.feq(t.entry), true, &brw);
+        locators_.back()->Picture = LocatorPicture(size_t(i));
         if (t.filter) brw.SetFilter(t.filter);
         if (spec_.range) brw.AddRange(spec_.range);
     }
     AddFields(brw);
     brw.AskProcedure = 1;
+    SetStepLimits();
 
     Open();
     if (!rt::CLIP(SET.WALLPAPER).empty()) win_.set_wallpaper(rt::CLIP(SET.WALLPAPER), true);
@@ -267,8 +280,38 @@ int BrowseFrame::Run(int number, int request) {
         }
         DeletePending = false;
         ReadTotals();
+        SetStepLimits();
     }
     return response;
+}
+
+void BrowseFrame::SetStepLimits() {
+    if (number_steps_.empty()) return;
+    auto* fm = data::access(spec_.file);
+    // The list's own record and walk stay as they are.
+    int saved = fm->SaveFile();
+    for (auto& [step, tab] : number_steps_) {
+        const auto& t = spec_.tabs[tab];
+        const auto& comps = t.key.decl().components;
+        const auto* field = comps.empty() ? nullptr
+                                          : abc::find_field(fm->decl(), comps[std::min(size_t(spec_.range),
+                                                                                       comps.size() - 1)].field);
+        double ends[2] = {0, 0};
+        bool found = field != nullptr;
+        rt::file::View v(fm->file());
+        v.order(t.key);
+        if (spec_.range) v.range(spec_.range);
+        if (t.filter) v.filter(t.filter);
+        for (int end = 0; end < 2 && found; ++end) {
+            rt::file::SET(v);
+            end ? rt::file::PREVIOUS(v) : rt::file::NEXT(v);
+            found = rt::ERRORCODE() == 0;
+            if (found) ends[end] = abc::get_field(*field, fm->Buffer()).number;
+        }
+        if (found) step->SetLimit(std::min(ends[0], ends[1]), std::max(ends[0], ends[1]));
+        else step->SetLimit(0, 0);
+    }
+    fm->RestoreFile(saved);
 }
 
 void BrowseFrame::ReadTotals() {

@@ -52,8 +52,10 @@ struct SortTabSpec {
     rt::file::Key key;
     std::string entry;   // the tab's search entry ("?SCUSTOMERNO")
     std::string prompt;  // "Search by Customer #:"
-    bool step = true;    // a text step (ascending on odd tabs, descending on even ones)
+    bool step = true;    // a step (ascending on odd tabs, descending on even ones)
     std::function<bool()> filter = {};
+    bool numeric = false;        // a number step between the order's first and last values
+    bool entry_locator = false;  // locates when the entry is completed, not at each change
 };
 
 struct ButtonSpec {
@@ -125,6 +127,8 @@ public:
     // The totals record of the browse read again (a missing record is skipped quietly).
     void ReadTotals();
     bool HasRecord() const;
+    // Number steps take the first and last values of their tab's rows again.
+    void SetStepLimits();
 
     // ---- abc::WindowManager ----
     abc::Level Init() override;
@@ -159,6 +163,8 @@ protected:
     virtual void OnClosing() {}
     // Whether the chosen tab is remembered as the window closes.
     virtual bool SaveTab() const { return true; }
+    // The picture a tab's search text is read through (a date typed as shown); "" as typed.
+    virtual std::string LocatorPicture(size_t /*tab*/) const { return {}; }
 
 private:
     struct Browse;
@@ -172,8 +178,9 @@ private:
     rt::ui::Queue queue_;
     abc::ToolbarClass toolbar_;
     AutoSizeListBoxClass autosize_;
-    std::vector<std::unique_ptr<abc::StepStringClass>> steps_;
-    std::vector<std::unique_ptr<abc::IncrementalLocatorClass>> locators_;
+    std::vector<std::unique_ptr<abc::StepClass>> steps_;
+    std::vector<std::pair<abc::StepLongClass*, size_t>> number_steps_;  // and their tab
+    std::vector<std::unique_ptr<abc::LocatorClass>> locators_;
     std::vector<std::string> search_values_;
     std::vector<int> tab_controls_;
     uint32_t rights_ = 0;

@@ -4,6 +4,8 @@
 #include "data/dictionary/credentials.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "tables/customers/customers.h"
 
@@ -188,6 +190,53 @@ TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
     EXPECT_EQ(w.rows("?LIST").size(), 1u);
     EXPECT_EQ(finance_rows(), 1);
     EXPECT_EQ(amounts(), (std::vector<double>{0, 100, 120, 380}));
+}
+
+// Every tab keeps to the customer; its search entry locates on the key's next component.
+TEST_F(Ledger, SearchEntriesAndThumbLocateWithinTheCustomer) {
+    ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+    struct Row {
+        const char* customer;
+        int32_t invoice, memo, date;
+    };
+    for (const Row& r : {Row{"A100", 110, 0, rt::DATE(1, 5, 2026)}, Row{"A100", 130, 0, rt::DATE(2, 10, 2026)},
+                         Row{"A100", 150, 0, rt::DATE(3, 15, 2026)}, Row{"A100", 0, 7, rt::DATE(4, 1, 2026)},
+                         Row{"A100", 0, 9, rt::DATE(4, 20, 2026)}, Row{"B200", 140, 8, rt::DATE(3, 1, 2026)}}) {
+        FIN = {};
+        FIN.CustomerNo = r.customer;
+        FIN.InvoiceNo = r.invoice;
+        FIN.CreditMemoNo = r.memo;
+        FIN.Date = r.date;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+    }
+    ACCESS_FINANCE->Close();
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    auto number = [](const std::string& s) { return int(rt::to_number(s)); };
+    auto selected_in = [&](int column) { return number(w.column("?LIST", column)[size_t(w.selected("?LIST") - 1)]); };
+
+    // Date: typed as the list shows dates; the first row on or after it.
+    ASSERT_EQ(w.rows("?LIST").size(), 6u);
+    ASSERT_TRUE(w.type("?SDATE", rt::FORMAT(rt::DATE(3, 1, 2026), "@d02")));
+    EXPECT_EQ(w.selected("?LIST"), 3);
+    EXPECT_EQ(selected_in(2), 150);
+
+    // Invoice #, forwards and reversed.
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    ASSERT_TRUE(w.type("?SINVOICENO", "125"));
+    EXPECT_EQ(selected_in(1), 130);
+    ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollDrag, 50));  // halfway from 0 to 150
+    EXPECT_EQ(selected_in(1), 110);
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    ASSERT_EQ(w.selected("?CURRENTTAB"), 4);
+    ASSERT_TRUE(w.type("?SINVOICENO2", "125"));
+    EXPECT_EQ(selected_in(1), 120);
+
+    // Credit memo: only the customer's rows with a credit memo.
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 5));
+    EXPECT_EQ(w.column("?LIST", 1).size(), 2u);
+    ASSERT_TRUE(w.type("?SCREDITMEMO", "8"));
+    EXPECT_EQ(selected_in(1), 9);
 }
 
 TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {

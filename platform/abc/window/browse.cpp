@@ -7,6 +7,7 @@
 #include "platform/abc/window/query.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 
 namespace abc {
 
@@ -69,7 +70,8 @@ void LocatorClass::Init(int control, bool nocase, BrowseClass* browse) {
 Level LocatorClass::TakeAccepted() {
     if (!browse_) return Level::Notify;
     Text = browse_->Window().window().contents(Control);
-    return browse_->Locate(Text, NoCase) ? Level::Benign : Level::Notify;
+    return browse_->Locate(Picture.empty() ? Text : rt::DEFORMAT(Text, Picture), NoCase) ? Level::Benign
+                                                                                           : Level::Notify;
 }
 
 void IncrementalLocatorClass::Reset() { Text.clear(); }

@@ -73,6 +73,8 @@ public:
     int Control = 0;
     bool NoCase = true;
     std::string Text;  // the text last located
+    // When set, the text is read through this picture before locating (a date typed as shown).
+    std::string Picture;
 
 protected:
     BrowseClass* browse_ = nullptr;
