@@ -33,6 +33,9 @@ const BrowseSpec& ledger_spec() {
         b.file = data::FileId::FINANCE;
         b.related = {data::FileId::CUSTOMER, data::FileId::SETUP};
         b.used = {data::FileId::INVOICE, data::FileId::CREDIT};
+        // Each row's documents in the CREDIT and INVOICE buffers.
+        b.joins = {{data::FileId::CREDIT, CRE_CreditMemoNo_Key, [] { CRE.CreditMemoNo = FIN.CreditMemoNo; }},
+                   {data::FileId::INVOICE, INV_InvoiceNo_Key, [] { INV.InvoiceNo = FIN.InvoiceNo; }}};
         // Number steps; the even tab of each pair steps downwards.
         b.tabs = {
             {"Dat&e", "Sort Finance Records by Date...", FIN_CustomerDate_Key, "?SDATE", "Search by Date:", true, {},
@@ -119,6 +122,8 @@ protected:
         brw.AddField(FIN.CheckInvoice);
         brw.AddField(FIN.RECORDNO);
         brw.AddField(FIN.CustomerNo);
+        brw.AddField(CRE.CreditMemoNo);
+        brw.AddField(INV.InvoiceNo);
     }
 
     std::string FormatText(size_t pair, bool spreadsheet) const override {
@@ -169,12 +174,8 @@ protected:
             w.enable("?CHANGE");
             w.enable("?DELETE");
         } else if (FIN.AmountPaid != 0) {
-            bool paid_up = FIN.CreditMemoNo != 0;
-            if (!paid_up) {
-                INV.InvoiceNo = FIN.InvoiceNo;
-                paid_up = data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign &&
-                          INV.AmountOwed <= 0;
-            }
+            // The row's invoice as the view joined it (cleared when it is not on file).
+            bool paid_up = FIN.CreditMemoNo != 0 || (INV.InvoiceNo == FIN.InvoiceNo && INV.AmountOwed <= 0);
             if (paid_up) {
                 GLO.THREADNO = 1;
                 change_as("View", "XPLOOKUP5.ICO", "View Payment Method");

@@ -149,6 +149,7 @@ Level BrowseFrame::Init() {
 
     auto& brw = *brw_;
     view_ = std::make_unique<rt::file::View>(data::access(spec_.file)->file());
+    for (const auto& j : spec_.joins) view_->join(data::access(j.file)->file(), j.key, j.prime);
     brw.Init(ListControl, *view_, queue_, data::relate(spec_.file), *this);
     if (Request != abc::Request::View) {
         brw.InsertControl = win_.feq("?INSERT");

@@ -58,6 +58,14 @@ struct SortTabSpec {
     bool entry_locator = false;  // locates when the entry is completed, not at each change
 };
 
+// A file read with each row of the list through its key; prime() sets the key from the row.
+// A row without a match shows with the joined buffer cleared.
+struct JoinSpec {
+    data::FileId file;
+    rt::file::Key key;
+    std::function<void()> prime;
+};
+
 struct ButtonSpec {
     std::string control, text, tip, icon;
 };
@@ -70,6 +78,7 @@ struct BrowseSpec {
     data::FileId file = data::FileId::CUSTOMER;                // browsed file
     std::vector<data::FileId> related;                         // opened through relation managers
     std::vector<data::FileId> used;                            // used through file managers
+    std::vector<JoinSpec> joins;                               // of the browse's view (used files)
     std::vector<SortTabSpec> tabs;                             // pairs: forward, reverse
     bool paired = true;  // false: every tab stands alone (no reverse twins)
     int range = 0;  // every order keeps to the rows whose first `range` key components equal the buffer's

@@ -28,17 +28,20 @@ protected:
         CUS.CreditLeft = 400;
         ASSERT_EQ(ACCESS_CUSTOMER->Insert(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
+        add_invoice(120, 100, 20);
+        add_row(120, 100, 0, 100, 1);  // the invoice's posting
+    }
+    void add_invoice(int32_t no, double total, double paid) {
         ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
         INV = {};
-        INV.InvoiceNo = 120;
+        INV.InvoiceNo = no;
         INV.CustomerNo = "A100";
-        INV.TOTALDUE = 100;
-        INV.AmountPaid = 20;
-        INV.AmountOwed = 80;
+        INV.TOTALDUE = total;
+        INV.AmountPaid = paid;
+        INV.AmountOwed = total - paid;
         rt::file::ADD(INVOICE);  // its own number: the file manager would number it
         ASSERT_EQ(rt::ERRORCODE(), 0);
         ACCESS_INVOICE->Close();
-        add_row(120, 100, 0, 100, 1);  // the invoice's posting
     }
     void add_row(int32_t invoice, double total, double paid, double due, uint8_t check_invoice) {
         ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
@@ -237,6 +240,22 @@ TEST_F(Ledger, SearchEntriesAndThumbLocateWithinTheCustomer) {
     EXPECT_EQ(w.column("?LIST", 1).size(), 2u);
     ASSERT_TRUE(w.type("?SCREDITMEMO", "8"));
     EXPECT_EQ(selected_in(1), 9);
+}
+
+// Each row comes with its invoice: a payment of a paid-up invoice may only be viewed.
+TEST_F(Ledger, ThePaymentButtonsFollowTheRowsOwnInvoice) {
+    add_invoice(121, 40, 40);
+    add_row(120, 0, 20, 0, 0);
+    add_row(121, 0, 40, 0, 0);
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));  // by invoice: 120's posting, 120's payment, 121's payment
+    ASSERT_EQ(w.rows("?LIST").size(), 3u);
+    for (auto [row, change] : {std::pair{3, "View"}, {2, "&Change"}, {3, "View"}}) {
+        ASSERT_TRUE(w.select_row("?LIST", row));
+        EXPECT_EQ(w.text("?CHANGE"), change) << row;
+        EXPECT_EQ(w.disabled("?DELETE"), std::string(change) == "View") << row;
+    }
 }
 
 TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
