@@ -220,6 +220,12 @@ TEST_F(CustomerBrowse, SecondOpenBringsTheFirstForwardAndAPickerOpenIsAllowed) {
     for (const auto& s : ui->windows()) open += s->caption == "Customers...";
     EXPECT_EQ(open, 1);
 
+    // Minimized, it is restored by the next open.
+    ASSERT_TRUE(w.iconize(true));
+    ASSERT_TRUE(ui->wait_for([&] { return w.snapshot() && w.snapshot()->iconized; }));
+    rt::START(BRW_CUSTOMER);
+    ASSERT_TRUE(ui->wait_for([&] { return w.snapshot() && !w.snapshot()->iconized; }));
+
     rt::START([] {
         GLOBALREQUEST = 4;
         BRW_CUSTOMER();

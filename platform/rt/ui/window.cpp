@@ -810,6 +810,8 @@ void Window::apply(Input& in) {
         queue(in.row ? Event::GainFocus : Event::LoseFocus);
         break;
     case K::Iconize:
+        // The presenter's next snapshot must show the new state (a restore is judged by it).
+        if (iconized_ != (in.row != 0)) touch();
         iconized_ = in.row != 0;
         queue(iconized_ ? Event::Iconized : Event::Restored);
         break;
