@@ -19,12 +19,12 @@ using abc::Level;
 using rt::Event;
 using rt::ui::ControlKind;
 
-std::string list_format(const ListFormatSpec& spec, bool spreadsheet) {
+std::string list_format(const ListFormatSpec& decl, bool spreadsheet) {
     std::string out;
-    for (size_t i = 0; i < spec.columns.size(); ++i) {
-        const auto& c = spec.columns[i];
-        bool last = i + 1 == spec.columns.size();
-        bool border = !last || (spec.last_border && (!spreadsheet || spec.last_border_in_spreadsheet));
+    for (size_t i = 0; i < decl.columns.size(); ++i) {
+        const auto& c = decl.columns[i];
+        bool last = i + 1 == decl.columns.size();
+        bool border = !last || (decl.last_border && (!spreadsheet || decl.last_border_in_spreadsheet));
         out += std::to_string(c.width) + "L(1)";
         if (border) out += "|M";
         if (spreadsheet) out += "_";
@@ -57,7 +57,7 @@ struct BrowseFrame::Browse : abc::BrowseClass {
     }
 };
 
-BrowseFrame::BrowseFrame(const BrowseSpec& spec) : spec_(spec), win_(spec.caption), brw_(new Browse(*this)) {}
+BrowseFrame::BrowseFrame(const BrowseSpec& decl) : spec_(decl), win_(decl.caption), brw_(new Browse(*this)) {}
 BrowseFrame::~BrowseFrame() = default;
 
 abc::BrowseClass& BrowseFrame::browse() { return *brw_; }

@@ -7,9 +7,9 @@
 // remembered choice, locators and list formats, the query form, the totals record, the update
 // form as update procedure 1, user events to thread 1, help and the list auto-fit.
 //
-//   BrowseSpec spec = ...;                 // tabs, formats, buttons, rights, files ...
+//   BrowseSpec decl = ...;                 // tabs, formats, buttons, rights, files ...
 //   struct CustomerBrowse : BrowseFrame { using BrowseFrame::BrowseFrame; ... hooks ... };
-//   CustomerBrowse b(spec); b.Run();        // GLOBALRESPONSE holds the answer afterwards
+//   CustomerBrowse b(decl); b.Run();        // GLOBALRESPONSE holds the answer afterwards
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -44,7 +44,7 @@ struct ListFormatSpec {
 };
 // The format string: left-aligned with an indent of 1, centred headers, four colours per column;
 // every column but the last with a right border and resizable; spreadsheet style underlines.
-std::string list_format(const ListFormatSpec& spec, bool spreadsheet);
+std::string list_format(const ListFormatSpec& decl, bool spreadsheet);
 
 struct SortTabSpec {
     std::string caption;
@@ -104,14 +104,14 @@ struct BrowseSpec {
 
 class BrowseFrame : public abc::WindowManager {
 public:
-    explicit BrowseFrame(const BrowseSpec& spec);
+    explicit BrowseFrame(const BrowseSpec& decl);
     ~BrowseFrame() override;
 
     // Builds the window, runs it and leaves the answer in GLOBALRESPONSE.
     void Execute();
 
     // ---- state a window may read ----
-    const BrowseSpec& spec() const { return spec_; }
+    const BrowseSpec& decl() const { return spec_; }
     rt::ui::Window& win() { return win_; }
     abc::BrowseClass& browse();
     uint32_t Rights() const { return rights_; }

@@ -14,7 +14,7 @@ namespace tables {
 using abc::Level;
 using rt::Event;
 
-FormFrame::FormFrame(const FormSpec& spec, void* history_record) : spec_(spec), history_record_(history_record) {}
+FormFrame::FormFrame(const FormSpec& decl, void* history_record) : spec_(decl), history_record_(history_record) {}
 
 void FormFrame::Execute() {
     BuildWindow(win_);

@@ -35,13 +35,13 @@ struct FormSpec {
 
 class FormFrame : public abc::WindowManager {
 public:
-    FormFrame(const FormSpec& spec, void* history_record);
+    FormFrame(const FormSpec& decl, void* history_record);
 
     // Builds the window, runs it and leaves the answer in GLOBALRESPONSE.
     void Execute();
 
     rt::ui::Window& win() { return win_; }
-    const FormSpec& spec() const { return spec_; }
+    const FormSpec& decl() const { return spec_; }
     help::tagHTMLHelp Help;
     int SheetControl = 0;
 

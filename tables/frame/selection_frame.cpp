@@ -20,8 +20,8 @@ void start_by_name(const std::string& name) {
     else rt::START([name] { pending::not_available(name); }, 25000);
 }
 
-SelectionFrame::SelectionFrame(const BrowseSpec& spec, const SelectionSpec& selection)
-    : BrowseFrame(spec), sel_(selection) {}
+SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection)
+    : BrowseFrame(decl), sel_(selection) {}
 
 void SelectionFrame::AddFields(abc::BrowseClass& brw) {
     brw.AddField([this] { return GETTAGPOS_(sel_.tag_list, sel_.identity()) ? std::string("*") : std::string(); });

@@ -2,7 +2,7 @@
 // The tagged selection: a browse whose first column shows the tag of each record in a list of
 // the tag store. A person tags rows (a click on the tag column, Tag, Untag, Tag All, Untag All)
 // and confirms with Print; the window then starts what the member's StartChosen picks. The
-// member's spec lists the buttons ?TAGONE ?UNTAGONE ?TAGALL ?UNTAGALL ?PRINTBUTTON ?CANCEL
+// member's decl lists the buttons ?TAGONE ?UNTAGONE ?TAGALL ?UNTAGALL ?PRINTBUTTON ?CANCEL
 // ?HELPBUTTON with the rest of its slots; its formats number the queue fields from 3 (fields 1
 // and 2 are the tag text and its icon).
 #include <functional>
@@ -20,7 +20,7 @@ struct SelectionSpec {
 
 class SelectionFrame : public BrowseFrame {
 public:
-    SelectionFrame(const BrowseSpec& spec, const SelectionSpec& selection);
+    SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection);
 
     // Tags every record the current tab's view holds (filter and range included).
     void TagAll();

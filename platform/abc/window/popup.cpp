@@ -21,23 +21,23 @@ void PopupClass::AddItemMimic(const std::string& text, int button) { items_.push
 
 std::string PopupClass::Ask() {
     auto& w = wm_->window();
-    std::string spec;
+    std::string menu_text;
     std::vector<const Item*> chosen;  // by item number (separators left out)
     std::vector<Item> all = leading_;
     if (!leading_.empty() && !items_.empty()) all.push_back({"-", 0});
     all.insert(all.end(), items_.begin(), items_.end());
     for (const auto& i : all) {
-        if (!spec.empty()) spec += '|';
+        if (!menu_text.empty()) menu_text += '|';
         if (i.text == "-") {
-            spec += "-";
+            menu_text += "-";
             continue;
         }
         const auto* c = i.button ? w.control(i.button) : nullptr;
         bool grey = i.button && (!c || c->disabled || c->hidden);
-        spec += (grey ? "~" : "") + i.text;
+        menu_text += (grey ? "~" : "") + i.text;
         chosen.push_back(&i);
     }
-    int n = rt::POPUP(spec);
+    int n = rt::POPUP(menu_text);
     if (n < 1 || n > int(chosen.size())) return {};
     Item item = *chosen[size_t(n - 1)];
     if (item.button) w.post(rt::Event::Accepted, item.button);
