@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/strings.h"
+#include "tables/frame/startup.h"
 
 namespace tables::devices {
 
@@ -24,12 +24,10 @@ constexpr size_t kDataChars = 500;
 std::atomic<abc::INIClass*> chosen{nullptr};
 thread_local std::string error_text;
 
+// The library's settings object (the program's, once TABLES_INIT adopted it).
 abc::INIClass& settings() {
     if (auto* s = chosen.load()) return *s;
-    static abc::INIClass own;
-    static std::once_flag once;
-    std::call_once(once, [] { own.Init("Software\\VazezivOzuzuduz", abc::INIClass::NVD_Registry, 0); });
-    return own;
+    return *tables::settings();
 }
 
 bool is_network(std::string_view name) { return name.substr(0, 2) == "\\\\"; }
