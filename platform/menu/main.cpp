@@ -3,14 +3,12 @@
 // starts every procedure it is asked to open on a thread of its own and receives the browses'
 // user events.
 #include "platform/demo/demo.h"
-#include "platform/printout/previewer.h"
 #include "platform/qtui/dispatch.h"
 #include "platform/qtui/host.h"
 #include "platform/qtui/message_box.h"
 #include "platform/qtui/main_frame.h"
 #include "platform/qtui/presenter.h"
 #include "platform/qtui/window_stack.h"
-#include "platform/rt/print/printer.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 
@@ -124,18 +122,6 @@ int main(int argc, char** argv) {
         }
 
     qtui::GuiDispatcher dispatcher;
-    // The previewer waits for its report's thread only: the report's windows are blocked while it
-    // shows, every other window stays usable, and the GUI never waits.
-    rt::print::set_preview_handler([](const rt::print::PreviewRequest& request) {
-        int thread = rt::THREAD();
-        return qtui::ask_gui<int>(
-            [thread, &request](std::function<void(int)> reply) {
-                auto* preview = new printout::PreviewDialog(request, qtui::host_window());
-                QObject::connect(preview, &QDialog::finished, preview, [reply](int result) { reply(result); });
-                qtui::show_for_thread(thread, preview);
-            },
-            0);
-    });
     qtui::MainFrame frame("Quorvix Business Manager");
     auto presenter = qtui::QtPresenter::install();
     frame.add_procedure_menus(rt::procedures(), [](const std::string& name) { requests().open(name); });

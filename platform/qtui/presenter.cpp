@@ -5,6 +5,8 @@
 #include "platform/qtui/message_box.h"
 #include "platform/qtui/window_stack.h"
 #include "platform/qtui/window_view.h"
+#include "platform/printout/previewer.h"
+#include "platform/rt/print/printer.h"
 #include "platform/rt/thread.h"
 
 #include <QApplication>
@@ -22,6 +24,18 @@ namespace qtui {
 std::shared_ptr<QtPresenter> QtPresenter::install() {
     std::shared_ptr<QtPresenter> p(new QtPresenter);
     rt::ui::set_presenter(p);
+    // The previewer waits for its report's thread only: the report's windows are blocked while it
+    // shows, every other window stays usable, and the GUI never waits.
+    rt::print::set_preview_handler([](const rt::print::PreviewRequest& request) {
+        int thread = rt::THREAD();
+        return ask_gui<int>(
+            [thread, &request](std::function<void(int)> reply) {
+                auto* preview = new printout::PreviewDialog(request, host_window());
+                QObject::connect(preview, &QDialog::finished, preview, [reply](int result) { reply(result); });
+                show_for_thread(thread, preview);
+            },
+            0);
+    });
     return p;
 }
 

@@ -23,7 +23,8 @@ class WindowView;
 
 class QtPresenter : public rt::ui::Presenter, public std::enable_shared_from_this<QtPresenter> {
 public:
-    // Creates the presenter and makes it the one in use (rt::ui::set_presenter).
+    // Creates the presenter and makes it the one in use (rt::ui::set_presenter), with the report
+    // previewer modal to its report's thread only.
     static std::shared_ptr<QtPresenter> install();
     ~QtPresenter() override;
 
