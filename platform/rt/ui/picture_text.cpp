@@ -16,8 +16,6 @@ bool parse_number_text(const std::string& s, double& out) {
     return true;
 }
 
-std::string number_text(double v) { return rt::number_text(v); }
-
 // Shown text is trimmed: the presenter aligns it, and padding would leak into what a person edits.
 std::string picture_format(const std::string& value, const std::string& picture, bool numeric) {
     if (picture.empty()) return value;

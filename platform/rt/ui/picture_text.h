@@ -5,7 +5,6 @@
 namespace rt::ui {
 
 bool parse_number_text(const std::string& s, double& out);  // whole text (blanks around allowed)
-std::string number_text(double v);                          // shortest exact text
 std::string picture_format(const std::string& value, const std::string& picture, bool numeric);
 bool picture_deformat(const std::string& shown, const std::string& picture, bool numeric, std::string& value);
 

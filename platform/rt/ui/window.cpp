@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/picture_text.h"
@@ -90,7 +91,7 @@ Binding bind(uint8_t& v) { return bind_integer(v); }
 Binding bind(double& v) {
     Binding b;
     b.numeric = true;
-    b.get = [&v] { return number_text(v); };
+    b.get = [&v] { return rt::number_text(v); };
     b.set = [&v](const std::string& s) { return parse_number_text(s, v); };
     return b;
 }
@@ -268,7 +269,7 @@ void Window::set_wallpaper(const std::string& file, bool tiled) {
 }
 
 void Window::set_progress(int f, double value) {
-    if (Control* c = edit(f)) c->value = number_text(value);
+    if (Control* c = edit(f)) c->value = rt::number_text(value);
 }
 
 void Window::set_wait_cursor(bool on) {
