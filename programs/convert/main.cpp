@@ -9,6 +9,7 @@
 
 #include "data/dictionary/credentials.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/ui/message.h"
 #include "platform/upgrade/kit.h"
@@ -216,12 +217,8 @@ bool Converter::write_totals() {
         std::erase(failed_names_, programs::shown_name(TOTALINV));
         if (!open(FileId::TOTALINV)) return false;
     }
-    fs::LOGOUT(10, {&TOTALINV});
-    if (rt::ERRORCODE()) {
-        errors_.SetErrors();
-        ACCESS_TOTALINV->Throw(abc::Msg::LogoutFailed);
-        return false;
-    }
+    abc::Transaction tx(&errors_, {&TOTALINV}, 10);
+    if (!tx) return false;
     bool good = true;
     fs::SET(TOTALINV);
     while (good && (fs::NEXT(TOTALINV), rt::ERRORCODE() == 0)) {
@@ -236,12 +233,11 @@ bool Converter::write_totals() {
         good = programs::add_record(*ACCESS_TOTALINV);
     }
     if (!good) {
-        fs::ROLLBACK();
+        tx.rollback();
         programs::warn("The running totals were left as they were.");
         return false;
     }
-    fs::COMMIT();
-    return rt::ERRORCODE() == 0;
+    return tx.commit();
 }
 
 int Converter::run() {

@@ -4,6 +4,7 @@
 
 #include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
@@ -90,27 +91,18 @@ int Open001() {
         if (data::access(id)->Open() != Level::Benign) return 1;
 
     // All default records or none.
-    fs::LOGOUT(10, {&SETUP, &SETREP, &SHIPPING, &TOTALINV});
-    if (rt::ERRORCODE()) {
-        ACCESS_SETUP->Errors()->SetErrors();
-        ACCESS_SETUP->Throw(abc::Msg::LogoutFailed);
-        return 1;
-    }
+    abc::Transaction tx(ACCESS_SETUP->Errors(), {&SETUP, &SETREP, &SHIPPING, &TOTALINV}, 10);
+    if (!tx) return 1;
     bool ok = write_setup();
     ok = write_setrep() && ok;
     ok = write_shipping() && ok;
     ok = write_totals() && ok;
     if (!ok) {
-        fs::ROLLBACK();
+        tx.rollback();
         programs::warn("The default records were not written.");
         return 1;
     }
-    fs::COMMIT();
-    if (rt::ERRORCODE()) {
-        ACCESS_SETUP->Errors()->SetErrors();
-        ACCESS_SETUP->Throw(abc::Msg::LogoutFailed);
-        return 1;
-    }
+    if (!tx.commit()) return 1;
     programs::say("The data files are ready.");
     return 0;
 }

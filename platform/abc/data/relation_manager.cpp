@@ -313,9 +313,13 @@ void RelationManager::reach(bool for_delete, std::set<RelationManager*>& seen, s
     }
 }
 
-bool RelationManager::begin_frame(bool for_delete, bool& framed) {
-    framed = false;
-    if (!logout_ || fs::in_transaction()) return true;  // an outer transaction frames us
+bool RelationManager::begin_frame(bool for_delete, std::optional<Transaction>& frame) {
+    frame.reset();
+    if (!logout_) return true;
+    if (fs::in_transaction()) {  // an outer transaction frames us: a failure here undoes it too
+        frame.emplace(nullptr, std::vector<fs::File*>{});
+        return true;
+    }
     std::set<RelationManager*> seen;
     std::vector<RelationManager*> managers;
     reach(for_delete, seen, managers);
@@ -325,13 +329,13 @@ bool RelationManager::begin_frame(bool for_delete, bool& framed) {
         if (m->Me->UseFile() != Level::Benign) return false;
         files.push_back(&m->Me->file());
     }
-    fs::LOGOUT(LogoutSeconds, files);
-    if (ERRORCODE()) {
+    frame.emplace(nullptr, files, LogoutSeconds);
+    if (!*frame) {
+        frame.reset();
         if (Me->Errors()) Me->Errors()->SetErrors();
         Me->Throw(Msg::LogoutFailed);
         return false;
     }
-    framed = true;
     return true;
 }
 
@@ -369,12 +373,13 @@ Level RelationManager::Update(bool from_form) {
         }
     }
 
-    bool framed = false;
-    if (!begin_frame(false, framed)) return Level::Notify;
+    std::optional<Transaction> frame;
+    if (!begin_frame(false, frame)) return Level::Notify;
+    bool framed = frame && !frame->joined();
     Failure fail;
     bool ok = put_and_cascade(old, fail);
-    if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
-    if (ok && framed && ERRORCODE()) {  // the commit itself failed: nothing was written
+    if (frame && !ok) frame->rollback();
+    if (frame && ok && !frame->commit()) {  // the commit itself failed: nothing was written
         fail.note_current(Me);
         ok = false;
     }
@@ -459,12 +464,12 @@ Level RelationManager::Delete(bool query) {
         return Level::Notify;
     }
     for (;;) {
-        bool framed = false;
-        if (!begin_frame(true, framed)) return Level::Notify;
+        std::optional<Transaction> frame;
+        if (!begin_frame(true, frame)) return Level::Notify;
         Failure fail;
         bool ok = delete_at(pos, fail);
-        if (framed) ok ? fs::COMMIT() : fs::ROLLBACK();
-        if (ok && framed && ERRORCODE()) {
+        if (frame && !ok) frame->rollback();
+        if (frame && ok && !frame->commit()) {  // the commit itself failed: nothing was written
             fail.note_current(Me);
             ok = false;
         }

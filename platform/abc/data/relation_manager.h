@@ -8,11 +8,13 @@
 // reach, so a failure leaves nothing half changed; inside a transaction the caller began they
 // join it, and the caller's rollback undoes them.
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/abc/data/file_manager.h"
+#include "platform/abc/data/transaction.h"
 
 namespace abc {
 
@@ -102,7 +104,7 @@ private:
     bool put_and_cascade(const RecordCopy& old, Failure& fail);
     bool delete_at(rt::file::Position pos, Failure& fail);
     void reach(bool for_delete, std::set<RelationManager*>& seen, std::vector<RelationManager*>& out);
-    bool begin_frame(bool for_delete, bool& framed);
+    bool begin_frame(bool for_delete, std::optional<Transaction>& frame);
     Level report(const Failure& fail, bool from_form);
 
     bool logout_ = true;
