@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "platform/mail/compose.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/presenter.h"
+#include "platform/secrets/secrets.h"
 
 namespace mail {
 
@@ -95,11 +95,7 @@ std::string unique_name() {
     localtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    unsigned char rnd[6];
-    randombytes_buf(rnd, sizeof rnd);
-    char hex[sizeof rnd * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, rnd, sizeof rnd);
-    return std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + hex;
+    return std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + secrets::random_hex(6);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 //   Timeout   seconds for a whole SMTP conversation; default 60
 //   CAFile    certificate bundle for the server's certificate; blank = the system's
 //
-// The password is sealed with XChaCha20-Poly1305 under a 32-byte key kept in a key file of the
-// user's configuration folder (mode 0600), not in the data folder: $APP_MAIL_KEY_FILE, else
-// "mail.key" beside the settings file's folder (abc::INIClass::config_dir()).
+// The password is sealed by the secrets layer under a key kept in a key file of the user's
+// configuration folder (mode 0600), not in the data folder: $APP_MAIL_KEY_FILE, else "mail.key"
+// in the settings file's folder (abc::INIClass::config_dir()).
 #include <string>
 #include <string_view>
 
