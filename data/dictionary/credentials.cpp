@@ -334,6 +334,30 @@ unsigned long failures() { return failure_count; }
 
 bool is_sealed(std::string_view stored) { return secrets::is_sealed(stored, kPrefix); }
 
+std::optional<std::string> key_problem() {
+    if (!secrets::ready()) return std::string("Payment credentials: the cipher library could not be started.");
+    std::string problem;
+    {
+        std::lock_guard lock(state().mutex);
+        const std::string path = path_locked();
+        const std::string folder = folder_locked();
+        auto marker = read_marker(folder);
+        secrets::KeyFile status = secrets::KeyFile::Missing;
+        auto k = path.empty() ? std::nullopt : load_locked(path, status);
+        if (k) {
+            if (marker && *marker != k->fingerprint()) problem = other_key_text(path, folder);
+        } else if (marker || holds_sealed(folder)) {
+            problem = path.empty() ? "Payment credentials: no key file is configured."
+                      : status == secrets::KeyFile::Missing
+                          ? missing_text(path)
+                          : "Payment credentials: the key file " + path + " could not be read or is damaged.";
+        }
+        if (problem.empty()) return std::nullopt;
+        state().said.insert(problem);
+    }
+    return problem;
+}
+
 std::optional<std::string> try_seal(std::string_view plain) {
     if (plain.empty()) return std::string();
     auto k = sealing_key();
@@ -347,10 +371,23 @@ std::optional<std::string> try_open(std::string_view stored) {
     if (!k) return std::nullopt;
     secrets::OpenFailure why;
     auto plain = secrets::open(*k, kPrefix, stored, &why);
-    if (!plain)
-        report(why == secrets::OpenFailure::Damaged
-                   ? "Payment credentials: a stored value is damaged and was not read."
-                   : "Payment credentials: a stored value was altered or sealed with another key and was not read.");
+    if (plain) return plain;
+    if (why == secrets::OpenFailure::Damaged) {
+        report("Payment credentials: a stored value is damaged and was not read.");
+        return plain;
+    }
+    // A station holding another key than the folder's fails on every value: one clear word.
+    std::string other;
+    {
+        std::lock_guard lock(state().mutex);
+        const std::string folder = folder_locked();
+        auto marker = read_marker(folder);
+        if (marker && *marker != k->fingerprint()) other = other_key_text(path_locked(), folder);
+    }
+    if (!other.empty())
+        report_once(other);
+    else
+        report("Payment credentials: a stored value was altered or sealed with another key and was not read.");
     return plain;
 }
 

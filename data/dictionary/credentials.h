@@ -49,6 +49,11 @@ std::string open(std::string_view stored);
 
 bool is_sealed(std::string_view stored);
 
+// What keeps this station from reading and sealing the data folder's payment credentials, in
+// words for the person (naming the key file it expects); nullopt when nothing does, or when the
+// folder has nothing sealed yet. Counts as said: the same problem is not reported again.
+std::optional<std::string> key_problem();
+
 // Makes the functions above the storage engine's codec for the declared protected fields. Safe
 // to call more than once; the data layer calls it before a thread first uses its files.
 void install();

@@ -377,6 +377,26 @@ TEST_F(SharedFolder, AFolderSealedBeforeMarkersExistedIsRecognisedByItsValues) {
     EXPECT_EQ(disk_bytes("data/" + std::string(cred::kMarkerName)), marker_);
 }
 
+TEST_F(SharedFolder, TheKeyProblemIsToldAtStartAndNotAgain) {
+    EXPECT_EQ(cred::key_problem(), std::nullopt);
+    const auto absent = dir_ / "station2" / "credentials.key";
+    const auto other = dir_ / "station3" / "credentials.key";
+    ASSERT_TRUE(secrets_key_file(other));
+    for (const auto& key : {absent, other}) {
+        cred::set_key_file(key.string());
+        reports_.clear();
+        auto problem = cred::key_problem();
+        ASSERT_TRUE(problem) << key;
+        EXPECT_NE(problem->find(key.string()), std::string::npos) << *problem;
+        read_c1();
+        EXPECT_EQ(cred::try_seal(kCard), std::nullopt);
+        EXPECT_TRUE(reports_.empty()) << reports_[0];
+    }
+    // A new data folder has nothing to lose: no problem before its first key.
+    cred::set_data_folder((dir_ / "new" / "data").string());
+    EXPECT_EQ(cred::key_problem(), std::nullopt);
+}
+
 TEST_F(SharedFolder, IndexIsAKeyedHashOfTheCaseFoldedValue) {
     auto h = cred::index("ab12CD");
     ASSERT_TRUE(h);
