@@ -5,7 +5,8 @@
 //   Security  starttls (default), tls, none
 //   User      account name for the login; blank = no login
 //   Password  sealed (see store_password); never stored in the clear
-//   From      sender when a message names none
+//   From      sender when a message names none; when it is blank too, the compose window asks
+//             for one and keeps the answer here
 //   Outbox    folder for .eml files; default "outbox" under the working folder
 //   Timeout   seconds for a whole SMTP conversation; default 60
 //   CAFile    certificate bundle for the server's certificate; blank = the system's
