@@ -90,6 +90,8 @@ const KitFile kKitFiles[] = {
 // and the access-control store is placed in the data folder.
 void set_up_once_per_process() {
     first_run_check(first_run_program(), kFirstRunTimeout);
+    // Said here, before any window holds a record, rather than in the middle of a save.
+    if (auto problem = data::credentials::key_problem()) tell(*problem);
     upgrade::ds_SetUPGPath(".\\data", 0);
     security::ds_SetPath(".\\data", "", "", 0, 1, 1);
     security::ds_SetLogo("", 0);

@@ -53,7 +53,7 @@ std::vector<std::string> split_addresses(const std::string& text) {
     return out;
 }
 
-bool compose_window(Message& message) {
+Result compose_window(Message& message, const Deliver& deliver) {
     using rt::ui::ControlKind;
     std::string from = header_value(message.from), to = joined(message.to), cc = joined(message.cc),
                 bcc = joined(message.bcc), subject = header_value(message.subject), body = message.body, files;
@@ -61,6 +61,8 @@ bool compose_window(Message& message) {
         if (a.path.empty()) continue;
         files += (files.empty() ? "" : "; ") + attachment_name(a);
     }
+    // Without a sender (no company address, no mail setting) the person gives one here.
+    const bool ask_from = from.empty();
 
     rt::ui::Window w(kComposeCaption);
     auto row = [&](const char* prompt, const char* name, std::string& var, ControlKind kind) {
@@ -69,7 +71,8 @@ bool compose_window(Message& message) {
         w.use(feq, var);
         return feq;
     };
-    if (!from.empty()) row("From:", "?MAIL:FROM", from, ControlKind::String);
+    int from_feq = ask_from ? row("&From:", "?MAIL:FROM", from, ControlKind::Entry)
+                            : row("From:", "?MAIL:FROM", from, ControlKind::String);
     int to_feq = row("&To:", "?MAIL:TO", to, ControlKind::Entry);
     row("&Cc:", "?MAIL:CC", cc, ControlKind::Entry);
     row("&Bcc:", "?MAIL:BCC", bcc, ControlKind::Entry);
@@ -83,9 +86,13 @@ bool compose_window(Message& message) {
     w.set_role(cancel, rt::ui::ButtonRole::Cancel);
     w.set_default(send);
     w.open();
-    w.select(to_feq);
+    w.select(ask_from ? from_feq : to_feq);
 
-    bool sent = false;
+    auto refuse = [&](const std::string& text, int feq) {
+        rt::MESSAGE(text, kComposeCaption, rt::Icon::Exclamation);
+        w.select(feq);
+    };
+    Result result{Code::UserAbort, "The message was not sent.", {}};
     while (w.accept()) {
         if (w.event() != rt::Event::Accepted) continue;
         if (w.field() == cancel) {
@@ -96,24 +103,38 @@ bool compose_window(Message& message) {
             std::string bad = first_invalid(t);
             if (bad.empty()) bad = first_invalid(c);
             if (bad.empty()) bad = first_invalid(b);
-            if (t.empty() && c.empty() && b.empty()) {
-                rt::MESSAGE("Enter at least one recipient.", kComposeCaption, rt::Icon::Exclamation);
-                w.select(to_feq);
+            Address sender;
+            if (header_value(from).empty()) {
+                refuse("Enter the sender's e-mail address (From).", from_feq);
+            } else if (!parse_address(from, sender)) {
+                refuse("\"" + header_value(from) + "\" is not a valid e-mail address.", from_feq);
+            } else if (t.empty() && c.empty() && b.empty()) {
+                refuse("Enter at least one recipient.", to_feq);
             } else if (!bad.empty()) {
-                rt::MESSAGE("\"" + bad + "\" is not a valid e-mail address.", kComposeCaption, rt::Icon::Exclamation);
-                w.select(to_feq);
+                refuse("\"" + bad + "\" is not a valid e-mail address.", to_feq);
             } else {
-                message.to = t;
-                message.cc = c;
-                message.bcc = b;
-                message.subject = subject;
-                message.body = body;
-                sent = true;
-                w.close();
+                Message typed = message;
+                typed.from = header_value(from);
+                typed.to = t;
+                typed.cc = c;
+                typed.bcc = b;
+                typed.subject = subject;
+                typed.body = body;
+                Result r = deliver(typed);
+                if (r) {
+                    message = std::move(typed);
+                    result = std::move(r);
+                    w.close();
+                } else {
+                    // Nothing typed is lost: the person can correct it and send again, or cancel.
+                    std::string text = send_message_text(r.code);
+                    if (text.empty()) text = "The message was not sent.";
+                    rt::MESSAGE(r.text.empty() ? text : text + "|" + r.text, kComposeCaption, rt::Icon::Exclamation);
+                }
             }
         }
     }
-    return sent;
+    return result;
 }
 
 }  // namespace mail

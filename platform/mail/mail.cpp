@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,13 +19,18 @@
 #include "platform/mail/compose.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/presenter.h"
+#include "platform/secrets/secrets.h"
 
 namespace mail {
 
 namespace {
 
 std::mutex sessions_mutex;
-std::map<uint32_t, Settings> sessions;
+struct Session {
+    Settings settings;
+    abc::INIClass* ini = nullptr;  // where a sender the person gave is kept
+};
+std::map<uint32_t, Session> sessions;
 uint32_t next_handle = 0;
 Composer composer;
 thread_local std::string thread_error;
@@ -95,11 +99,7 @@ std::string unique_name() {
     localtime_r(&t, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    unsigned char rnd[6];
-    randombytes_buf(rnd, sizeof rnd);
-    char hex[sizeof rnd * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, rnd, sizeof rnd);
-    return std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + hex;
+    return std::string(stamp) + "-" + std::to_string(::getpid()) + "-" + secrets::random_hex(6);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ int logon(uint32_t& handle, abc::INIClass& ini) {
     }
     std::lock_guard lock(sessions_mutex);
     do handle = ++next_handle; while (handle == 0 || sessions.count(handle));
-    sessions.emplace(handle, std::move(s));
+    sessions.emplace(handle, Session{std::move(s), &ini});
     return Code::Ok;
 }
 
@@ -142,23 +142,34 @@ void set_composer(Composer c) {
 
 Result send(uint32_t handle, const Message& message, int flags) {
     Settings s;
+    abc::INIClass* ini = nullptr;
     Composer compose;
     {
         std::lock_guard lock(sessions_mutex);
         auto it = sessions.find(handle);
         if (it == sessions.end()) return fail(Code::InvalidSession, "The mail session is not open.");
-        s = it->second;
+        s = it->second.settings;
+        ini = it->second.ini;
         compose = composer;
     }
-    if (!compose && rt::ui::presenter()) compose = compose_window;
     Message m = message;
-    if (flags & kDialog) {
-        if (!compose) return fail(Code::Failure, "No window is available to show the message before it is sent.");
+    if (header_value(m.from).empty()) m.from = s.from;
+    auto deliver = [&s](const Message& typed) {
+        Prepared p;
+        if (Result r = prepare(typed, s, p); !r) return r;
+        return s.server.empty() ? write_outbox(p, s.outbox) : send_smtp(p, s);
+    };
+    if (!(flags & kDialog)) return deliver(m);
+    if (compose) {
         if (!compose(m)) return fail(Code::UserAbort, "The message was not sent.");
+        return deliver(m);
     }
-    Prepared p;
-    if (Result r = prepare(m, s, p); !r) return r;
-    return s.server.empty() ? write_outbox(p, s.outbox) : send_smtp(p, s);
+    if (!rt::ui::presenter()) return fail(Code::Failure, "No window is available to show the message before it is sent.");
+    const bool asked_sender = header_value(m.from).empty();
+    Result r = compose_window(m, deliver);
+    // The sender the person gave is the mail setting from now on, so it is asked once.
+    if (r && asked_sender && ini) ini->Update(kSection, "From", header_value(m.from));
+    return r;
 }
 
 Result send_once(const Message& message, int flags) {
@@ -172,7 +183,10 @@ Result send_once(const Message& message, int flags) {
 Result prepare(const Message& message, const Settings& s, Prepared& out) {
     out = {};
     std::string from = header_value(message.from).empty() ? s.from : message.from;
-    if (header_value(from).empty()) return fail(Code::Failure, "The message has no sender address.");
+    if (header_value(from).empty())
+        return fail(Code::Failure,
+                    "The message has no sender address: enter the company's e-mail address, or set From in section "
+                    "[Mail] of the settings.");
     if (!parse_address(from, out.from))
         return fail(Code::Failure, "The sender " + shown(from) + " is not a valid e-mail address.");
 

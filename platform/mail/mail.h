@@ -35,8 +35,11 @@ int logon(uint32_t& handle, abc::INIClass& ini);
 // The reason of this thread's latest failed logon or logoff.
 const std::string& last_error();
 
-// Sends within a session; InvalidSession when the handle is not an open session.
-// flags kDialog: the compose window shows the message first (UserAbort when cancelled).
+// Sends within a session; InvalidSession when the handle is not an open session. A message
+// without a sender takes the From of the settings.
+// flags kDialog: the compose window shows the message first and sends it from there: a failed
+// send keeps the window open with what was typed; UserAbort when the person gives up. A sender
+// the person had to type there becomes the From of the settings.
 Result send(uint32_t handle, const Message& message, int flags = 0);
 
 // Closes the session and sets the handle to 0; InvalidSession when it was not open.
@@ -45,9 +48,10 @@ int logoff(uint32_t& handle);
 // Logon, send and logoff in one.
 Result send_once(const Message& message, int flags = 0);
 
-// The compose window: shows the message for editing; false when the person cancels. Without
-// one installed, compose_window (compose.h) is used while a presenter is in use; with neither a
-// send with kDialog fails, since a message the caller asked to show is never sent unseen.
+// A composer in place of the compose window (batch runs, tests): edits the message once, false
+// when the person cancels; the send follows. Without one installed, compose_window (compose.h)
+// is used while a presenter is in use; with neither a send with kDialog fails, since a message
+// the caller asked to show is never sent unseen.
 using Composer = std::function<bool(Message&)>;
 void set_composer(Composer composer);
 

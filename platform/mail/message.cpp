@@ -1,10 +1,10 @@
 #include "platform/mail/message.h"
 
-#include <sodium.h>
-
 #include <cctype>
 #include <ctime>
 #include <string>
+
+#include "platform/secrets/secrets.h"
 
 namespace mail {
 
@@ -92,15 +92,6 @@ std::string rfc5322_date(std::time_t t) {
     std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday], tm.tm_mday,
                   months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, off / 60, off % 60);
     return buf;
-}
-
-std::string random_hex(size_t bytes) {
-    std::string raw(bytes, '\0');
-    randombytes_buf(raw.data(), raw.size());
-    std::string hex(bytes * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
-    hex.resize(bytes * 2);
-    return hex;
 }
 
 std::string crlf(std::string_view text) {
@@ -210,10 +201,7 @@ std::vector<std::string> Prepared::envelope_recipients() const {
 }
 
 std::string base64(std::string_view bytes, bool wrap) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);
+    std::string out = secrets::base64(bytes);
     if (!wrap) return out;
     std::string lines;
     lines.reserve(out.size() + out.size() / 38 + 2);
@@ -224,7 +212,7 @@ std::string base64(std::string_view bytes, bool wrap) {
 std::string render(const Prepared& m, bool with_bcc) {
     std::string domain = "localhost";
     if (auto at = m.from.addr.rfind('@'); at != std::string::npos) domain = m.from.addr.substr(at + 1);
-    std::string boundary = "=_part_" + random_hex(12);
+    std::string boundary = "=_part_" + secrets::random_hex(12);
 
     std::string out;
     out += "Date: " + rfc5322_date(std::time(nullptr)) + "\r\n";
@@ -234,7 +222,7 @@ std::string render(const Prepared& m, bool with_bcc) {
     if (with_bcc && !m.bcc.empty()) out += "Bcc: " + address_list(m.bcc) + "\r\n";
     if (m.to.empty() && m.cc.empty()) out += "To: undisclosed-recipients:;\r\n";
     out += "Subject: " + header_text(m.subject) + "\r\n";
-    out += "Message-ID: <" + random_hex(16) + "@" + domain + ">\r\n";
+    out += "Message-ID: <" + secrets::random_hex(16) + "@" + domain + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
     out += "This is a message in MIME format.\r\n";

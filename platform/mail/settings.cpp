@@ -1,16 +1,12 @@
 #include "platform/mail/settings.h"
 
-#include <fcntl.h>
-#include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/strings.h"
+#include "platform/secrets/secrets.h"
 
 namespace mail {
 
@@ -20,86 +16,44 @@ constexpr std::string_view kSealPrefix = "~ml1~";
 std::atomic<abc::INIClass*> chosen{nullptr};
 std::mutex key_mutex;
 
-bool read_all(int fd, unsigned char* buf, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::read(fd, buf + got, n - got);
-        if (r <= 0) return false;
-        got += size_t(r);
-    }
-    return true;
-}
-
 // The key, made at the first seal when create is set.
-bool load_key(unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES], bool create, std::string& error) {
+std::optional<secrets::Key> load_key(bool create, std::string& error) {
     std::lock_guard lock(key_mutex);
     const std::string path = key_file();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && create) {
-        std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-        if (!dir.empty()) ::mkdir(dir.c_str(), 0700);
-        std::string tmp = path + ".tmp" + std::to_string(::getpid());
-        int w = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (w < 0) {
+    std::optional<secrets::Key> key;
+    auto status = secrets::read_key_file(path, key);
+    if (status == secrets::KeyFile::Missing && create) {
+        secrets::Key fresh = secrets::Key::random();
+        // Exists: another process made it meanwhile, and its key is the one to use.
+        if (secrets::create_key_file(path, fresh) == secrets::Created::Failed) {
             error = "The mail key file cannot be created.";
-            return false;
+            return std::nullopt;
         }
-        crypto_aead_xchacha20poly1305_ietf_keygen(key);
-        bool ok = ::write(w, key, crypto_aead_xchacha20poly1305_ietf_KEYBYTES) ==
-                  ssize_t(crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
-        ok = (::fsync(w) == 0) && ok;
-        ok = (::close(w) == 0) && ok;
-        // link() keeps a key another process made meanwhile.
-        if (!ok || (::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST)) {
-            ::unlink(tmp.c_str());
-            error = "The mail key file cannot be written.";
-            return false;
-        }
-        ::unlink(tmp.c_str());
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        status = secrets::read_key_file(path, key);
     }
-    if (fd < 0) {
-        error = "The mail key file cannot be read.";
-        return false;
-    }
-    bool ok = read_all(fd, key, crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
-    ::close(fd);
-    if (!ok) error = "The mail key file is damaged.";
-    return ok;
+    if (status == secrets::KeyFile::Ok) return key;
+    error = status == secrets::KeyFile::Damaged ? "The mail key file is damaged." : "The mail key file cannot be read.";
+    return std::nullopt;
 }
 
 bool open_password(std::string_view stored, std::string& plain, std::string& error) {
     plain.clear();
     if (stored.empty()) return true;
-    if (stored.substr(0, kSealPrefix.size()) != kSealPrefix) {
+    if (!secrets::is_sealed(stored, kSealPrefix)) {
         error = "The mail password is not stored sealed; enter it again.";
         return false;
     }
-    std::string_view b64 = stored.substr(kSealPrefix.size());
-    std::string raw(b64.size(), '\0');
-    size_t len = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), b64.data(), b64.size(), nullptr,
-                          &len, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
-        len < crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + crypto_aead_xchacha20poly1305_ietf_ABYTES) {
-        error = "The stored mail password is damaged; enter it again.";
+    auto key = load_key(false, error);
+    if (!key) return false;
+    secrets::OpenFailure why;
+    auto opened = secrets::open(*key, kSealPrefix, stored, &why);
+    if (!opened) {
+        error = why == secrets::OpenFailure::Damaged
+                    ? "The stored mail password is damaged; enter it again."
+                    : "The stored mail password cannot be opened with this key; enter it again.";
         return false;
     }
-    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
-    if (!load_key(key, false, error)) return false;
-    const auto* nonce = reinterpret_cast<const unsigned char*>(raw.data());
-    const auto* ct = nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    size_t ct_len = len - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    plain.resize(ct_len);
-    unsigned long long plain_len = 0;
-    int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plain_len,
-                                                        nullptr, ct, ct_len, nullptr, 0, nonce, key);
-    sodium_memzero(key, sizeof key);
-    if (rc != 0) {
-        plain.clear();
-        error = "The stored mail password cannot be opened with this key; enter it again.";
-        return false;
-    }
-    plain.resize(plain_len);
+    plain = std::move(*opened);
     return true;
 }
 
@@ -121,7 +75,7 @@ abc::INIClass& settings() {
 }
 
 bool load_settings(abc::INIClass& ini, Settings& out, std::string& error) {
-    if (sodium_init() < 0) {
+    if (!secrets::ready()) {
         error = "The mail layer cannot start its protection library.";
         return false;
     }
@@ -149,7 +103,7 @@ bool load_settings(abc::INIClass& ini, Settings& out, std::string& error) {
 }
 
 bool store_password(abc::INIClass& ini, std::string_view plain, std::string& error) {
-    if (sodium_init() < 0) {
+    if (!secrets::ready()) {
         error = "The mail layer cannot start its protection library.";
         return false;
     }
@@ -158,22 +112,9 @@ bool store_password(abc::INIClass& ini, std::string_view plain, std::string& err
         error = "The mail settings cannot be written.";
         return false;
     }
-    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
-    if (!load_key(key, true, error)) return false;
-    std::string raw(crypto_aead_xchacha20poly1305_ietf_NPUBBYTES + plain.size() +
-                        crypto_aead_xchacha20poly1305_ietf_ABYTES,
-                    '\0');
-    auto* nonce = reinterpret_cast<unsigned char*>(raw.data());
-    randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-    unsigned long long ct_len = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, &ct_len,
-                                               reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                                               nullptr, 0, nullptr, nonce, key);
-    sodium_memzero(key, sizeof key);
-    std::string b64(sodium_base64_ENCODED_LEN(raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-    sodium_bin2base64(b64.data(), b64.size(), nonce, raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-    b64.resize(b64.size() - 1);
-    if (!ini.Update(kSection, "Password", std::string(kSealPrefix) + b64)) {
+    auto key = load_key(true, error);
+    if (!key) return false;
+    if (!ini.Update(kSection, "Password", secrets::seal(*key, kSealPrefix, plain))) {
         error = "The mail settings cannot be written.";
         return false;
     }

@@ -5,14 +5,15 @@
 //   Security  starttls (default), tls, none
 //   User      account name for the login; blank = no login
 //   Password  sealed (see store_password); never stored in the clear
-//   From      sender when a message names none
+//   From      sender when a message names none; when it is blank too, the compose window asks
+//             for one and keeps the answer here
 //   Outbox    folder for .eml files; default "outbox" under the working folder
 //   Timeout   seconds for a whole SMTP conversation; default 60
 //   CAFile    certificate bundle for the server's certificate; blank = the system's
 //
-// The password is sealed with XChaCha20-Poly1305 under a 32-byte key kept in a key file of the
-// user's configuration folder (mode 0600), not in the data folder: $APP_MAIL_KEY_FILE, else
-// "mail.key" beside the settings file's folder (abc::INIClass::config_dir()).
+// The password is sealed by the secrets layer under a key kept in a key file of the user's
+// configuration folder (mode 0600), not in the data folder: $APP_MAIL_KEY_FILE, else "mail.key"
+// in the settings file's folder (abc::INIClass::config_dir()).
 #include <string>
 #include <string_view>
 

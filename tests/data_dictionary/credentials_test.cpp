@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/secrets/secrets.h"
 #include "scratch.h"
 
 namespace {
@@ -16,9 +17,14 @@ const std::string kAccount = "DE893704004405320130";  // as wide as the field
 // Lets a test store or read the stored form itself, as an earlier version (or an attacker) would.
 void use_codec(bool sealing) {
     if (sealing)
-        rt::file::set_codec({[](std::string_view p) { return cred::seal(p); }, [](std::string_view s) { return cred::open(s); }});
+        rt::file::set_codec({cred::try_seal, cred::try_open, cred::index});
     else
         rt::file::set_codec({[](std::string_view p) { return std::string(p); }, [](std::string_view s) { return std::string(s); }});
+}
+
+// Writes a fresh key file of its own, as another installation would have.
+bool secrets_key_file(const std::filesystem::path& path) {
+    return secrets::create_key_file(path.string(), secrets::Key::random()) == secrets::Created::Created;
 }
 
 class Credentials : public ScratchTest {
@@ -30,6 +36,13 @@ protected:
     void TearDown() override {
         use_codec(true);
         ScratchTest::TearDown();
+        cred::set_data_folder("");
+    }
+    // How many reports name this text.
+    size_t reports_naming(const std::string& text) const {
+        size_t n = 0;
+        for (const auto& r : reports_) n += r.find(text) != std::string::npos;
+        return n;
     }
 };
 
@@ -73,11 +86,14 @@ TEST_F(Credentials, AlteredOrForeignValuesReadAsEmptyAndAreReported) {
     EXPECT_NE(reports_[0], reports_[1]);
     for (const auto& r : reports_) EXPECT_EQ(r.find(kCard), std::string::npos);
 
-    // sealed under another station's key
+    // sealed under the key of another station's data folder
     cred::set_key_file((dir_ / "other" / "credentials.key").string());
     EXPECT_EQ(cred::open(stored), "");  // that key file does not exist: nothing is created on read
     EXPECT_FALSE(std::filesystem::exists(dir_ / "other" / "credentials.key"));
+    cred::set_data_folder((dir_ / "other" / "data").string());
     std::string foreign = cred::seal(kCard);
+    ASSERT_TRUE(cred::is_sealed(foreign));
+    cred::set_data_folder("");
     cred::set_key_file((dir_ / "config" / "credentials.key").string());
     EXPECT_EQ(cred::open(foreign), "");
     EXPECT_EQ(cred::open(stored), kCard);
@@ -247,6 +263,153 @@ TEST_F(Credentials, AnAlteredStoredValueReadsAsEmpty) {
     EXPECT_EQ(ACC.Description, "Paper");
     EXPECT_EQ(cred::failures(), before + 1);
     EXPECT_FALSE(reports_.empty());
+}
+
+// Stations that share a data folder must share its key: one without it (or with another one)
+// reads blanks, seals nothing, never makes a key of its own, and is told once where the key
+// file belongs.
+class SharedFolder : public Credentials {
+protected:
+    void SetUp() override {
+        Credentials::SetUp();
+        OPEN(CUSTOMER);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        CUS = {};
+        CUS.RECORDNO = 1;
+        CUS.CustomerNo = "C1";
+        CUS.City = "Lyon";
+        CUS.CreditCardNo = kCard;
+        CUS.BankAccountNo = kAccount;
+        ADD(CUSTOMER);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        CLOSE(CUSTOMER);
+        stored_card_ = stored_form();
+        ASSERT_TRUE(cred::is_sealed(stored_card_));
+        marker_ = disk_bytes("data/" + std::string(cred::kMarkerName));
+    }
+    // C1's card number as it lies in the file.
+    std::string stored_form() {
+        use_codec(false);
+        OPEN(CUSTOMER);
+        CUS = {};
+        CUS.CustomerNo = "C1";
+        GET(CUSTOMER, CUS_CustomerNo_Key);
+        std::string stored = CUS.CreditCardNo;
+        CLOSE(CUSTOMER);
+        use_codec(true);
+        return stored;
+    }
+    void read_c1() {
+        OPEN(CUSTOMER);
+        CUS = {};
+        CUS.CustomerNo = "C1";
+        GET(CUSTOMER, CUS_CustomerNo_Key);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        CLOSE(CUSTOMER);
+    }
+    std::filesystem::path own_key() const { return dir_ / "config" / "credentials.key"; }
+    std::string stored_card_, marker_;
+};
+
+TEST_F(SharedFolder, TheFirstSealMakesTheKeyAndMarksTheFolderWithItsFingerprintOnly) {
+    ASSERT_TRUE(std::filesystem::exists(own_key()));
+    ASSERT_EQ(marker_.size(), 33u) << marker_;  // 32 hex digits and a line break
+    std::string key_text = disk_bytes(own_key());
+    EXPECT_EQ(key_text.find(marker_.substr(0, 32)), std::string::npos);
+    EXPECT_EQ(marker_.find(key_text.substr(0, 16)), std::string::npos);
+}
+
+TEST_F(SharedFolder, AStationWithoutTheKeyReadsBlanksSealsNothingAndMakesNoKey) {
+    const auto absent = dir_ / "station2" / "credentials.key";
+    cred::set_key_file(absent.string());
+    reports_.clear();
+    read_c1();
+    EXPECT_EQ(CUS.City, "Lyon");
+    EXPECT_EQ(CUS.CreditCardNo, "");
+    EXPECT_EQ(CUS.BankAccountNo, "");
+    // The codec tells "cannot" apart from "blank", so a save can leave the stored values alone.
+    EXPECT_EQ(cred::try_open(stored_card_), std::nullopt);
+    EXPECT_EQ(cred::try_seal("5500005555555559"), std::nullopt);
+    EXPECT_EQ(cred::try_seal(kCard), std::nullopt);
+    EXPECT_EQ(cred::index(kCard), std::nullopt);
+    EXPECT_EQ(cred::try_seal(""), std::string()) << "a blank needs no key";
+
+    EXPECT_FALSE(std::filesystem::exists(absent.parent_path())) << "no second key";
+    EXPECT_EQ(disk_bytes("data/" + std::string(cred::kMarkerName)), marker_);
+    EXPECT_EQ(reports_.size(), 1u) << "told once";
+    EXPECT_EQ(reports_naming(absent.string()), 1u);
+
+    // The station that has the key still reads everything.
+    cred::set_key_file(own_key().string());
+    read_c1();
+    EXPECT_EQ(CUS.CreditCardNo, kCard);
+    EXPECT_EQ(CUS.BankAccountNo, kAccount);
+    EXPECT_EQ(stored_form(), stored_card_);
+}
+
+TEST_F(SharedFolder, AStationWithAnotherKeySealsNothingWithIt) {
+    const auto other = dir_ / "station2" / "credentials.key";
+    ASSERT_EQ(secrets_key_file(other), true);
+    cred::set_key_file(other.string());
+    reports_.clear();
+    EXPECT_EQ(cred::try_seal(kCard), std::nullopt);
+    EXPECT_EQ(cred::index(kCard), std::nullopt);
+    EXPECT_EQ(cred::try_open(stored_card_), std::nullopt);
+    EXPECT_EQ(disk_bytes("data/" + std::string(cred::kMarkerName)), marker_);
+    EXPECT_EQ(reports_naming(other.string()), 1u);
+    EXPECT_EQ(reports_naming(std::string(cred::kMarkerName)), 1u);
+}
+
+TEST_F(SharedFolder, AFolderSealedBeforeMarkersExistedIsRecognisedByItsValues) {
+    std::filesystem::remove("data/" + std::string(cred::kMarkerName));
+    // Without the key: the sealed values in the data file stop a new key.
+    const auto absent = dir_ / "station2" / "credentials.key";
+    cred::set_key_file(absent.string());
+    EXPECT_EQ(cred::try_seal(kCard), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(absent));
+    EXPECT_FALSE(std::filesystem::exists("data/" + std::string(cred::kMarkerName)));
+    EXPECT_EQ(reports_naming(absent.string()), 1u);
+
+    // With it: the folder is marked for that key at its next seal.
+    cred::set_key_file(own_key().string());
+    std::string sealed = cred::seal(kCard);
+    EXPECT_EQ(cred::open(sealed), kCard);
+    EXPECT_EQ(disk_bytes("data/" + std::string(cred::kMarkerName)), marker_);
+}
+
+TEST_F(SharedFolder, TheKeyProblemIsToldAtStartAndNotAgain) {
+    EXPECT_EQ(cred::key_problem(), std::nullopt);
+    const auto absent = dir_ / "station2" / "credentials.key";
+    const auto other = dir_ / "station3" / "credentials.key";
+    ASSERT_TRUE(secrets_key_file(other));
+    for (const auto& key : {absent, other}) {
+        cred::set_key_file(key.string());
+        reports_.clear();
+        auto problem = cred::key_problem();
+        ASSERT_TRUE(problem) << key;
+        EXPECT_NE(problem->find(key.string()), std::string::npos) << *problem;
+        read_c1();
+        EXPECT_EQ(cred::try_seal(kCard), std::nullopt);
+        EXPECT_TRUE(reports_.empty()) << reports_[0];
+    }
+    // A new data folder has nothing to lose: no problem before its first key.
+    cred::set_data_folder((dir_ / "new" / "data").string());
+    EXPECT_EQ(cred::key_problem(), std::nullopt);
+}
+
+TEST_F(SharedFolder, IndexIsAKeyedHashOfTheCaseFoldedValue) {
+    auto h = cred::index("ab12CD");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->size(), 64u);
+    EXPECT_EQ(cred::index("AB12cd"), h);
+    EXPECT_NE(cred::index("ab12ce"), h);
+    EXPECT_NE(cred::index("ab12CD "), h);
+    EXPECT_NE(cred::index("\xc3\x89"), cred::index("\xc3\xa9")) << "only ASCII letters fold";
+    EXPECT_EQ(h->find("ab12"), std::string::npos);
+    // Another key of another folder hashes differently.
+    cred::set_key_file((dir_ / "elsewhere.key").string());
+    cred::set_data_folder((dir_ / "elsewhere").string());
+    EXPECT_NE(cred::index("ab12CD"), h);
 }
 
 }  // namespace

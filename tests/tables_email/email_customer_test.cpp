@@ -108,21 +108,99 @@ TEST_F(CustomerEmail, CancelSendsNothingAndSaysNothing) {
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(CustomerEmail, AFailedSendIsShownAndLeavesNoFile) {
+TEST_F(CustomerEmail, AFailedSendIsShownAndKeepsTheWindowWithWhatWasTyped) {
     std::ofstream(dir_ / "blocker") << "a file where the outbox folder should be";
     mail_ini_.Update("Mail", "Outbox", (dir_ / "blocker" / "outbox").string());
-    ui->expect_message("", rt::Button::Ok);
     press_email("ann@acme.test");
     auto w = ui->wait_window(mail::kComposeCaption);
     ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?MAIL:SUBJECT", "Your order"));
+    ASSERT_TRUE(w.type("?MAIL:BODY", "It has shipped."));
+    ui->expect_message(mail::kComposeCaption, rt::Button::Ok);
     ASSERT_TRUE(w.press("?MAIL:SEND"));
-    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
-    EXPECT_EQ(result_, mail::Code::Failure);
     auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].substr(0, shown[0].find('\n')), "MS-Mail : Unspecified error(s) occurred!?");
     EXPECT_FALSE(fs::exists(dir_ / "blocker" / "outbox"));
     EXPECT_TRUE(outbox().empty());
+    ASSERT_TRUE(w.is_open());
+    EXPECT_EQ(w.value("?MAIL:SUBJECT"), "Your order");
+    EXPECT_EQ(w.value("?MAIL:BODY"), "It has shipped.");
+
+    // Once the folder can be written, the same text goes with a second Send.
+    fs::remove(dir_ / "blocker");
+    ASSERT_TRUE(w.press("?MAIL:SEND"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(result_, mail::Code::Ok);
+    EXPECT_EQ(boxes().size(), 1u);
+    ASSERT_TRUE(fs::exists(dir_ / "blocker" / "outbox"));
+    auto files = std::vector<fs::path>(fs::directory_iterator(dir_ / "blocker" / "outbox"), fs::directory_iterator());
+    ASSERT_EQ(files.size(), 1u);
+    std::string eml = read(files[0]);
+    EXPECT_NE(eml.find("Subject: Your order\r\n"), std::string::npos) << eml;
+    EXPECT_NE(eml.find(mail::base64("It has shipped.", false)), std::string::npos) << eml;
+}
+
+TEST_F(CustomerEmail, CancelAfterAFailedSendSendsNothingMore) {
+    mail_ini_.Update("Mail", "Server", "127.0.0.1");
+    mail_ini_.Update("Mail", "Port", "1");  // nothing listens there
+    mail_ini_.Update("Mail", "Security", "none");
+    ui->expect_message(mail::kComposeCaption, rt::Button::Ok);
+    press_email("ann@acme.test");
+    auto w = ui->wait_window(mail::kComposeCaption);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?MAIL:SEND"));
+    ASSERT_EQ(boxes().size(), 1u);
+    ASSERT_TRUE(w.press("?MAIL:CANCEL"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(result_, mail::Code::UserAbort);
+    EXPECT_EQ(boxes().size(), 1u) << "the failure is not shown twice";
+}
+
+// A new installation: no company address, no mail settings at all.
+TEST_F(CustomerEmail, WithoutAnySenderTheWindowAsksOnceAndTheMessageLandsInTheOutbox) {
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.EMAILADDRESS = "";
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    mail_ini_.DeleteEntry("Mail", "Outbox");
+
+    press_email("ann@acme.test");
+    auto w = ui->wait_window(mail::kComposeCaption);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.value("?MAIL:FROM"), "");
+    ASSERT_TRUE(w.type("?MAIL:SUBJECT", "Your order"));
+    ui->expect_message(mail::kComposeCaption, rt::Button::Ok);
+    ASSERT_TRUE(w.press("?MAIL:SEND"));
+    ASSERT_EQ(boxes(), (std::vector<std::string>{"Enter the sender's e-mail address (From)."}));
+    ui->expect_message(mail::kComposeCaption, rt::Button::Ok);
+    ASSERT_TRUE(w.type("?MAIL:FROM", "shop at example"));
+    ASSERT_TRUE(w.press("?MAIL:SEND"));
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1], "\"shop at example\" is not a valid e-mail address.");
+    ASSERT_TRUE(w.type("?MAIL:FROM", "shop@example.test"));
+    ASSERT_TRUE(w.press("?MAIL:SEND"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(result_, mail::Code::Ok);
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 1u);
+    std::string eml = read(files[0]);
+    EXPECT_NE(eml.find("From: shop@example.test\r\n"), std::string::npos) << eml;
+    EXPECT_NE(eml.find("Subject: Your order\r\n"), std::string::npos) << eml;
+    EXPECT_EQ(mail_ini_.Fetch("Mail", "From"), "shop@example.test");
+
+    // The next message has its sender and does not ask again.
+    press_email("ann@acme.test");
+    w = ui->wait_window(mail::kComposeCaption);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?MAIL:FROM"), "shop@example.test");
+    ASSERT_TRUE(w.press("?MAIL:SEND"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(result_, mail::Code::Ok);
+    EXPECT_EQ(outbox().size(), 2u);
+    EXPECT_EQ(boxes().size(), 2u);
 }
 
 TEST_F(CustomerEmail, WithoutASessionNoWindowOpensAndNothingIsSent) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,8 +209,12 @@ std::string SEND(File& f, std::string_view option);
 // plain text of a stored value and must return text that was never sealed unchanged. Keys with
 // a protected component order by the plain values. Set once at start-up, before any open.
 struct Codec {
-    std::function<std::string(std::string_view plain)> seal;
-    std::function<std::string(std::string_view stored)> open;
+    // nullopt: no key to seal with on this station
+    std::function<std::optional<std::string>(std::string_view plain)> seal;
+    // nullopt: the value cannot be opened here (no key, another key, tampered)
+    std::function<std::optional<std::string>(std::string_view stored)> open;
+    // keyed hash of the plain value, ASCII letters folded to lower case first; nullopt: no key
+    std::function<std::optional<std::string>(std::string_view plain)> index;
 };
 void set_codec(Codec codec);
 

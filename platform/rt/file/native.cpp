@@ -24,8 +24,8 @@ int sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
     std::string x(static_cast<const char*>(a), static_cast<size_t>(n1));
     std::string y(static_cast<const char*>(b), static_cast<size_t>(n2));
     if (has_codec()) {
-        x = codec().open(x);
-        y = codec().open(y);
+        x = codec().open(x).value_or(std::string());
+        y = codec().open(y).value_or(std::string());
     }
     size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i) {
@@ -525,7 +525,7 @@ void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const 
     if (protected_[i]) {
         std::string plain = number_text(f, record);
         if (!is_text(f.type) && parse_number(plain) == 0) plain.clear();
-        std::string stored = plain.empty() || !has_codec() ? plain : codec().seal(plain);
+        std::string stored = plain.empty() || !has_codec() ? plain : codec().seal(plain).value_or(std::string());
         sqlite3_bind_text(s, idx, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -552,7 +552,7 @@ void NativeFile::read_row(sqlite3_stmt* s, void* record) const {
         if (protected_[i] || is_text(f.type) || type == SQLITE_TEXT) {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
             std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
-            if (protected_[i] && has_codec() && !text.empty()) set_field_text(f, record, codec().open(text));
+            if (protected_[i] && has_codec() && !text.empty()) set_field_text(f, record, codec().open(text).value_or(std::string()));
             else set_field_text(f, record, text);
         } else if (type == SQLITE_INTEGER) {
             set_field_int(f, record, sqlite3_column_int64(s, col));
