@@ -15,7 +15,6 @@
 namespace tables::customers {
 
 using abc::Level;
-using rt::ui::ControlKind;
 
 namespace {
 
@@ -23,6 +22,7 @@ const FormSpec& finance_spec() {
     static const FormSpec s = [] {
         FormSpec f;
         f.procedure = "Upd:CustomerFinanceHistory";
+        f.caption = "Update Records...";
         f.caption_insert = "Add Finance Information...";
         f.caption_change = "Change Finance Information...";
         f.file = data::FileId::FINANCE;
@@ -33,6 +33,9 @@ const FormSpec& finance_spec() {
         f.first_field = "?FIN:CUSTOMERNO:PROMPT";
         f.no_history = {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
                         "?FIN:CREDITCARDORDERID"};
+        f.buttons.ok_text = "Ok";
+        f.buttons.ok_tip = "Save Customer Finance Information and Return...";
+        f.buttons.help_tip = "Display Help Window...";
         return f;
     }();
     return s;
@@ -49,36 +52,25 @@ public:
     PaymentForm() : FormFrame(finance_spec(), &history) {}
 
 protected:
-    void BuildWindow(rt::ui::Window& w) override {
-        w.set_caption("Update Records...");
-        entry("Customer #:", "?FIN:CUSTOMERNO", FIN.CustomerNo, "@s10");
-        entry("Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b");
-        entry("Date:", "?FIN:DATE", FIN.Date, "@d02");
-        w.use(w.add(ControlKind::Check, "?FIN:INITIALBALANCE", " Check here if this is an Initial Customer Balance."),
-              FIN.InitialBalance);
-        w.add(ControlKind::Prompt, "?FIN:DISPLAYPAYMENTTERMS:PROMPT", "Select Customer Payment Method:");
-        int kind = w.add(ControlKind::DropList, "?FIN:DISPLAYPAYMENTTERMS");
-        w.from(kind, "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
-                     "Money Order|On Account|PayPal|Visa|Wire Transfer");
-        w.use(kind, FIN.DisplayPaymentTerms);
-        entry("Bank Name:", "?FIN:BANK", FIN.Bank, "@s40");
-        entry("CC #:", "?FIN:CREDITCARDNO", FIN.CREDITCARDNO, "@s25");
-        entry("Date Expires:", "?FIN:CREDITCARDDATE", FIN.CREDITCARDDATE, "@p##/##pb");
-        entry("Authorization #:", "?FIN:CREDITCARDAUTHORIZENO", FIN.CreditCardAuthorizeNo, "@s8");
-        entry("Order ID:", "?FIN:CREDITCARDORDERID", FIN.CreditCardOrderID, "@s20");
-        entry("Money Order #:", "?FIN:MONEYORDERNO", FIN.MoneyOrderNo, "@s20");
-        entry("Check #:", "?FIN:CHECKNO", FIN.CHECKNO, "@n_10b");
-        entry("Amount Paid:", "?FINANCEAMOUNTPAID", amount_, "@n-12.2");
-        int ok = w.add(ControlKind::Button, "?OK", "Ok");
-        w.set_tip(ok, "Save Customer Finance Information and Return...");
-        w.set_role(ok, rt::ui::ButtonRole::Ok);
-        w.set_default(ok);
-        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
-        w.set_tip(cancel, "Cancel and Return...");
-        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-        int help = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
-        w.set_tip(help, "Display Help Window...");
-        w.set_role(help, rt::ui::ButtonRole::Help);
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Field{"Customer #:", "?FIN:CUSTOMERNO", FIN.CustomerNo, "@s10"},
+            Field{"Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b"},
+            Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"},
+            Check{"?FIN:INITIALBALANCE", " Check here if this is an Initial Customer Balance.", FIN.InitialBalance},
+            Drop{"Select Customer Payment Method:", "?FIN:DISPLAYPAYMENTTERMS", FIN.DisplayPaymentTerms,
+                 "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
+                 "Money Order|On Account|PayPal|Visa|Wire Transfer"},
+            Field{"Bank Name:", "?FIN:BANK", FIN.Bank, "@s40"},
+            Field{"CC #:", "?FIN:CREDITCARDNO", FIN.CREDITCARDNO, "@s25"},
+            Field{"Date Expires:", "?FIN:CREDITCARDDATE", FIN.CREDITCARDDATE, "@p##/##pb"},
+            Field{"Authorization #:", "?FIN:CREDITCARDAUTHORIZENO", FIN.CreditCardAuthorizeNo, "@s8"},
+            Field{"Order ID:", "?FIN:CREDITCARDORDERID", FIN.CreditCardOrderID, "@s20"},
+            Field{"Money Order #:", "?FIN:MONEYORDERNO", FIN.MoneyOrderNo, "@s20"},
+            Field{"Check #:", "?FIN:CHECKNO", FIN.CHECKNO, "@n_10b"},
+            Field{"Amount Paid:", "?FINANCEAMOUNTPAID", amount_, "@n-12.2"},
+        };
     }
 
     Level Init() override {
@@ -226,32 +218,17 @@ protected:
     }
 
 private:
-    template <class T>
-    void entry(const std::string& prompt, const std::string& name, T& var, const char* picture) {
-        auto& w = win();
-        w.add(ControlKind::Prompt, name + ":PROMPT", prompt);
-        int e = w.add(ControlKind::Entry, name);
-        w.set_picture(e, picture);
-        w.use(e, var);
-    }
-
-    void show(const char* name, bool on) {
-        auto& w = win();
-        w.set_hidden(w.feq(std::string(name) + ":PROMPT"), !on);
-        w.set_hidden(w.feq(name), !on);
-    }
-
     void kind_fields() {
         auto& w = win();
-        for (const char* c : kDetail) show(c, false);
+        for (const char* c : kDetail) show_row(c, false);
         if (FIN.InitialBalance) {
-            show("?FIN:INVOICENO", false);
-            show("?FIN:DISPLAYPAYMENTTERMS", false);
+            show_row("?FIN:INVOICENO", false);
+            show_row("?FIN:DISPLAYPAYMENTTERMS", false);
             w.set_text("?FINANCEAMOUNTPAID:PROMPT", "New Balance:");
             return;
         }
-        show("?FIN:INVOICENO", true);
-        show("?FIN:DISPLAYPAYMENTTERMS", true);
+        show_row("?FIN:INVOICENO", true);
+        show_row("?FIN:DISPLAYPAYMENTTERMS", true);
         w.set_text("?FINANCEAMOUNTPAID:PROMPT", "Amount Paid:");
         std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
         auto no_card = [] {
@@ -263,19 +240,19 @@ private:
         if (kind == "Cash" || kind == "On Account" || kind == "PayPal") {
             no_card();
         } else if (kind == "Check" || kind == "Cheque") {
-            show("?FIN:BANK", true);
-            show("?FIN:CHECKNO", true);
+            show_row("?FIN:BANK", true);
+            show_row("?FIN:CHECKNO", true);
             w.set_text("?FIN:CHECKNO:PROMPT", kind + " #:");
             no_card();
         } else if (kind == "Wire Transfer") {
-            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show(c, true);
+            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show_row(c, true);
             no_card();
         } else if (kind == "Money Order") {
-            show("?FIN:MONEYORDERNO", true);
+            show_row("?FIN:MONEYORDERNO", true);
         } else if (card) {
             for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
                                   "?FIN:CREDITCARDORDERID"})
-                show(c, true);
+                show_row(c, true);
             bool debit = kind == "Debit";
             w.set_text("?FIN:CREDITCARDNO:PROMPT", debit ? "Debit Card #:" : "CC #:");
             w.set_text("?FIN:CREDITCARDDATE:PROMPT", debit ? "Valid From:" : "Date Expires:");
