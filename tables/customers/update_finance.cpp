@@ -1,6 +1,7 @@
 // The payment form of the customer's ledger.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -150,24 +151,31 @@ protected:
         Update();
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
-        // The row, its invoice and its customer are written together or not at all.
-        rt::file::LOGOUT(2, {&FINANCE, &INVOICE, &CUSTOMER});
-        if (rt::ERRORCODE()) {
-            Errors->SetErrors();
-            Errors->ThrowFile(abc::Msg::LogoutFailed, "Finance");
-            return Level::Notify;
+        const FinanceRecord row = FIN;
+        std::optional<LedgerWriteFailure> failure;
+        Level l = Level::Notify;
+        {
+            // The row, its invoice and its customer are written together or not at all.
+            abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
+            if (tx) {
+                failure = apply_ledger_row(row, Request == abc::Request::Change ? &before_ : nullptr);
+                FIN = row;
+                if (!failure) {
+                    l = FormFrame::TakeCompleted();
+                    if (Response == abc::Response::Completed && !tx.commit()) {
+                        Response = 0;  // nothing was written
+                        l = Level::Notify;
+                    }
+                }
+            }
         }
-        FinanceRecord row = FIN;
-        bool applied = apply_ledger_row(row, Request == abc::Request::Change ? &before_ : nullptr);
+        if (Response == abc::Response::Completed) return l;
+        // Not stored: the form stays open with the focus on its first field (which also ends
+        // the save's pass over the controls, so a later Cancel does not save again).
         FIN = row;
-        Level l = applied ? FormFrame::TakeCompleted() : Level::Notify;
-        if (applied && Response == abc::Response::Completed) {
-            rt::file::COMMIT();
-        } else {
-            rt::file::ROLLBACK();
-            FIN = row;
-        }
-        return l;
+        if (failure) failure->report();
+        if (FirstField) win().select(FirstField);
+        return Level::Notify;
     }
 
     // A delete takes its row's effect off the invoice and the customer in the same transaction.
@@ -178,35 +186,33 @@ protected:
         auto* fm = Primary->Me;
         rt::file::Position pos = rt::file::POSITION(FINANCE);
         if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        rt::file::LOGOUT(2, {&FINANCE, &INVOICE, &CUSTOMER});
-        if (rt::ERRORCODE()) {
-            Errors->SetErrors();
-            Errors->ThrowFile(abc::Msg::LogoutFailed, "Finance");
-            return Level::Notify;
-        }
-        // The row as stored now: another station may have changed it since the list was read.
-        if (pos) rt::file::GET(FINANCE, pos);
-        if (!pos || rt::ERRORCODE()) {
-            if (!pos) rt::SETERROR(rt::err::RecordNotFound, FINANCE.name());
-            Errors->SetErrors();
-            rt::file::ROLLBACK();
-            fm->Throw(abc::Msg::DeleteFailed);
-            return Level::Notify;
-        }
         FinanceRecord row = FIN;
-        bool ok = Primary->Delete(false) == Level::Benign && reverse_ledger_row(row);
-        if (ok) {
-            rt::file::COMMIT();
-            if (rt::ERRORCODE()) {
-                Errors->SetErrors();
-                fm->Throw(abc::Msg::DeleteFailed);
-                ok = false;
+        std::optional<LedgerWriteFailure> failure;
+        int missing = 0;
+        std::string why;
+        {
+            abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
+            if (!tx) return Level::Notify;
+            // The row as stored now: another station may have changed it since the list was read.
+            if (pos) rt::file::GET(FINANCE, pos);
+            if (!pos || rt::ERRORCODE()) {
+                missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
+                if (pos) why = rt::ERROR();
+            } else {
+                row = FIN;
+                if (Primary->Delete(false) == Level::Benign) {
+                    failure = reverse_ledger_row(row);
+                    if (!failure && tx.commit()) Response = abc::Response::Completed;
+                }
             }
-        } else {
-            rt::file::ROLLBACK();
         }
         FIN = row;
-        if (ok) Response = abc::Response::Completed;
+        if (missing) {
+            rt::SETERROR(missing, FINANCE.name(), why);
+            Errors->SetErrors();
+            fm->Throw(abc::Msg::DeleteFailed);
+        }
+        if (failure) failure->report();
         return Level::Notify;
     }
 
