@@ -1137,7 +1137,16 @@ void WindowView::apply_drop(const Control& c, Item& it) {
     const bool table = columns > 1 && !c.choices.empty() && c.rows.size() == c.choices.size();
     if (now != texts || (table && combo->model()->columnCount() != columns)) {
         if (table) {
-            auto* model = new QStandardItemModel(int(c.rows.size()), columns, combo);
+            // One model of our own per combo, filled again on each change.
+            auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+            if (!model || model->objectName() != "columns") {
+                model = new QStandardItemModel(combo);
+                model->setObjectName("columns");
+                combo->setModel(model);  // the combo drops its own first model
+            }
+            model->clear();
+            model->setRowCount(int(c.rows.size()));
+            model->setColumnCount(columns);
             for (int col = 0; col < columns; ++col)
                 model->setHorizontalHeaderItem(col, new QStandardItem(qs(c.columns.columns[size_t(col)].header)));
             for (size_t r = 0; r < c.rows.size(); ++r)
@@ -1153,10 +1162,7 @@ void WindowView::apply_drop(const Control& c, Item& it) {
                 view->horizontalHeader()->setStretchLastSection(true);
                 combo->setView(view);
             }
-            QAbstractItemModel* old = combo->model();
-            combo->setModel(model);
             combo->setModelColumn(0);
-            if (old && old->parent() == combo) old->deleteLater();
             view->resizeColumnsToContents();
             view->setMinimumWidth(view->horizontalHeader()->length() + view->verticalScrollBar()->sizeHint().width());
         } else {
