@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1131,9 +1132,43 @@ void WindowView::apply_drop(const Control& c, Item& it) {
     }
     QStringList now;
     for (int i = 0; i < combo->count(); ++i) now << combo->itemText(i);
-    if (now != texts) {
-        combo->clear();
-        combo->addItems(texts);
+    // A format of several columns drops down as a table of them; the first is the value.
+    const int columns = int(c.columns.columns.size());
+    const bool table = columns > 1 && !c.choices.empty() && c.rows.size() == c.choices.size();
+    if (now != texts || (table && combo->model()->columnCount() != columns)) {
+        if (table) {
+            // One model of our own per combo, filled again on each change.
+            auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+            if (!model || model->objectName() != "columns") {
+                model = new QStandardItemModel(combo);
+                model->setObjectName("columns");
+                combo->setModel(model);  // the combo drops its own first model
+            }
+            model->clear();
+            model->setRowCount(int(c.rows.size()));
+            model->setColumnCount(columns);
+            for (int col = 0; col < columns; ++col)
+                model->setHorizontalHeaderItem(col, new QStandardItem(qs(c.columns.columns[size_t(col)].header)));
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                for (int col = 0; col < columns && col < int(c.rows[r].size()); ++col)
+                    model->setItem(int(r), col,
+                                   new QStandardItem(col == 0 ? qs(c.choices[r]) : qs(c.rows[r][size_t(col)].text).trimmed()));
+            auto* view = qobject_cast<QTableView*>(combo->view());
+            if (!view) {
+                view = new QTableView;
+                view->verticalHeader()->hide();
+                view->setSelectionBehavior(QAbstractItemView::SelectRows);
+                view->setShowGrid(false);
+                view->horizontalHeader()->setStretchLastSection(true);
+                combo->setView(view);
+            }
+            combo->setModelColumn(0);
+            view->resizeColumnsToContents();
+            view->setMinimumWidth(view->horizontalHeader()->length() + view->verticalScrollBar()->sizeHint().width());
+        } else {
+            combo->clear();
+            combo->addItems(texts);
+        }
     }
     if (combo->isEditable()) {
         QLineEdit* e = combo->lineEdit();

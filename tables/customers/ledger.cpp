@@ -1,6 +1,6 @@
 #include "tables/customers/ledger.h"
 
-#include "data/managers/managers.h"
+#include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 
 namespace tables::customers {
@@ -9,47 +9,62 @@ using abc::Level;
 
 namespace {
 
+using Failure = std::optional<LedgerWriteFailure>;
+
 // The balance effect of a row: an initial balance adds what is due, a payment takes off what was paid.
 double balance_effect(const FinanceRecord& r) { return r.InitialBalance ? r.AmountDue : -r.AmountPaid; }
 
-// Adds to the invoice's amount paid; a missing invoice is left alone.
-bool add_paid(int32_t invoice, double amount) {
-    if (invoice == 0 || amount == 0) return true;
-    auto* inv = data::access(data::FileId::INVOICE);
-    INV.InvoiceNo = invoice;
-    if (inv->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return true;
-    INV.AmountPaid += amount;
-    INV.AmountOwed = INV.TOTALDUE - INV.AmountPaid;
-    return inv->Update() == Level::Benign;
+Failure write(abc::FileManager* fm) {
+    if (fm->TryUpdate() == Level::Benign) return std::nullopt;
+    return LedgerWriteFailure{fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
 }
 
-bool change_customer(const std::string& no, double balance_change, bool payment) {
+// Adds to the invoice's amount paid; with a date, the invoice's date paid follows it. A missing
+// invoice is left alone.
+Failure add_paid(int32_t invoice, double amount, const int32_t* date_paid) {
+    if (invoice == 0) return std::nullopt;
+    auto* inv = data::access(data::FileId::INVOICE);
+    INV.InvoiceNo = invoice;
+    if (inv->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+    if (amount == 0 && (!date_paid || INV.DATEPAID == *date_paid)) return std::nullopt;
+    INV.AmountPaid += amount;
+    INV.AmountOwed = INV.TOTALDUE - INV.AmountPaid;
+    if (date_paid) INV.DATEPAID = *date_paid;
+    return write(inv);
+}
+
+Failure change_customer(const std::string& no, double balance_change, bool payment, bool has_rows) {
     auto* cus = data::access(data::FileId::CUSTOMER);
     CUS.CustomerNo = rt::CLIP(no);
-    if (cus->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return true;
+    if (cus->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
+    bool mark = has_rows && !CUS.FinancePresent;
+    if (balance_change == 0 && !mark) return std::nullopt;
     CUS.Balance += balance_change;
     // A payment frees credit by what it takes off the balance.
     if (payment && CUS.CreditLimit > 0) CUS.CreditLeft -= balance_change;
-    return cus->Update() == Level::Benign;
+    if (has_rows) CUS.FinancePresent = 1;
+    return write(cus);
 }
 
 }  // namespace
 
-bool apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
-    if (!row.InitialBalance) {
-        double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;
-        if (!row.CheckInvoice && !add_paid(row.InvoiceNo, row.AmountPaid - paid_before)) return false;
-    }
-    double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
-    if (change == 0) return true;
-    return change_customer(row.CustomerNo, change, !row.InitialBalance);
+void LedgerWriteFailure::report() const {
+    if (file) file->ReportWriteError(code, text, duplicate_key);
 }
 
-bool reverse_ledger_row(const FinanceRecord& row) {
-    if (!row.InitialBalance && !row.CheckInvoice && !add_paid(row.InvoiceNo, -row.AmountPaid)) return false;
-    double change = -balance_effect(row);
-    if (change == 0) return true;
-    return change_customer(row.CustomerNo, change, !row.InitialBalance);
+std::optional<LedgerWriteFailure> apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
+    if (!row.InitialBalance) {
+        double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;
+        if (auto f = add_paid(row.InvoiceNo, row.AmountPaid - paid_before, &row.Date)) return f;
+    }
+    double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
+    return change_customer(row.CustomerNo, change, !row.InitialBalance, true);
+}
+
+std::optional<LedgerWriteFailure> reverse_ledger_row(const FinanceRecord& row) {
+    if (!row.InitialBalance && !row.CheckInvoice)
+        if (auto f = add_paid(row.InvoiceNo, -row.AmountPaid, nullptr)) return f;
+    return change_customer(row.CustomerNo, -balance_effect(row), !row.InitialBalance, false);
 }
 
 }  // namespace tables::customers

@@ -1,17 +1,34 @@
 #pragma once
 // What a ledger row does to its invoice and its customer. A payment lowers the customer's
 // balance (and raises the available credit when a limit is set) and counts as paid on its
-// invoice; an initial balance adds its amount to the balance. Storing, changing and deleting a
-// row apply or reverse the difference, in the same transaction as the row where the caller
-// frames one.
+// invoice, whose date paid becomes the row's date; an initial balance adds its amount to the
+// balance. Storing, changing and deleting a row apply or reverse the difference, in the same
+// transaction as the row: the caller frames one. A stored row marks its customer as having
+// ledger rows.
+//
+// The writes fail without a message: the caller rolls its transaction back first and then
+// reports the failure, so no file stays held while the message waits for its answer.
+#include <optional>
+#include <string>
+
 #include "data/dictionary/dictionary.h"
+#include "data/managers/managers.h"
 
 namespace tables::customers {
 
+// A write that failed, as the runtime reported it.
+struct LedgerWriteFailure {
+    abc::FileManager* file = nullptr;
+    int code = 0;
+    std::string text, duplicate_key;
+    // The file manager's message for the failure.
+    void report() const;
+};
+
 // Applies a row being stored. `before` is the row as it was when a change began (nullptr for an
-// insert). False when the invoice or the customer could not be written (the error is reported).
-bool apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);
-// Reverses a row that was deleted.
-bool reverse_ledger_row(const FinanceRecord& row);
+// insert). Nothing when every write succeeded.
+std::optional<LedgerWriteFailure> apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);
+// Reverses a row that was deleted (the invoice's own posting row changes only the balance).
+std::optional<LedgerWriteFailure> reverse_ledger_row(const FinanceRecord& row);
 
 }  // namespace tables::customers

@@ -13,7 +13,6 @@
 namespace tables::customers {
 
 using abc::Level;
-using rt::ui::ControlKind;
 
 namespace {
 
@@ -118,6 +117,7 @@ const FormSpec& memo_form_spec() {
     static const FormSpec s = [] {
         FormSpec f;
         f.procedure = "Upd:StandardMemo";
+        f.caption = "Update the Memos File";
         f.caption_insert = "Add a Memo...";
         f.caption_change = "Change a Memo...";
         f.file = data::FileId::MEMOS;
@@ -125,6 +125,7 @@ const FormSpec& memo_form_spec() {
         f.batch = true;
         f.tab_topics = {"idh_updgetstandardmemos.htm"};
         f.first_field = "?MEM:TITLE:PROMPT";
+        f.buttons.ok_tip = "Save Memo and Return...";
         return f;
     }();
     return s;
@@ -137,27 +138,14 @@ public:
     MemoForm() : FormFrame(memo_form_spec(), &memo_history) {}
 
 protected:
-    void BuildWindow(rt::ui::Window& w) override {
-        w.set_caption("Update the Memos File");
-        w.add(ControlKind::Prompt, "?MEM:RECORDNO:PROMPT", "Memo #:");
-        int no = w.add(ControlKind::String, "?MEM:RECORDNO");
-        w.set_picture(no, "@n06");
-        w.use(no, MEM.RECORDNO);
-        w.add(ControlKind::Prompt, "?MEM:TITLE:PROMPT", "Title:");
-        int title = w.add(ControlKind::Entry, "?MEM:TITLE");
-        w.set_picture(title, "@s50");
-        w.use(title, MEM.Title);
-        w.use(w.add(ControlKind::Text, "?MEM:MEMOS"), MEM.MEMOS);
-        w.use(w.add(ControlKind::Check, "?MEM:DEFAULTMEMO", " Make this Memo the Default Memo for Invoices."),
-              MEM.DEFAULTMEMO);
-        int ok = w.add(ControlKind::Button, "?OK", "OK");
-        w.set_tip(ok, "Save Memo and Return...");
-        w.set_role(ok, rt::ui::ButtonRole::Ok);
-        w.set_default(ok);
-        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
-        w.set_tip(cancel, "Cancel and Return...");
-        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-        w.set_role(w.add(ControlKind::Button, "?HELPBUTTON", "&Help"), rt::ui::ButtonRole::Help);
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Display{"Memo #:", "?MEM:RECORDNO", MEM.RECORDNO, "@n06"},
+            Field{"Title:", "?MEM:TITLE", MEM.Title, "@s50"},
+            Memo{"", "?MEM:MEMOS", MEM.MEMOS},
+            Check{"?MEM:DEFAULTMEMO", " Make this Memo the Default Memo for Invoices.", MEM.DEFAULTMEMO},
+        };
     }
 
     void OnShow() override {

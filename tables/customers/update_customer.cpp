@@ -16,7 +16,6 @@
 namespace tables::customers {
 
 using abc::Level;
-using rt::ui::ControlKind;
 
 namespace {
 
@@ -27,6 +26,7 @@ const FormSpec& form_spec() {
     static const FormSpec s = [] {
         FormSpec f;
         f.procedure = "Upd:Customer";
+        f.caption = "Update the Customer File";
         f.caption_insert = "Add a New Customer...";
         f.caption_change = "Change Customers Information...";
         f.file = data::FileId::CUSTOMER;
@@ -39,6 +39,10 @@ const FormSpec& form_spec() {
         // Payment credentials are never carried from one customer to another.
         f.no_history = {"?CUS:BANK",           "?CUS:BANKACCOUNTNO",   "?CUS:CREDITCARDNO", "?CUS:CREDITCARDDATE",
                         "?CUS:BANK1",          "?CUS:BANKACCOUNTNO1",  "?CUS:CREDITCARDNO1", "?CUS:CREDITCARDDATE1"};
+        f.buttons.ok_text = "Ok";
+        f.buttons.ok_tip = "Save Customer Information and Return...";
+        f.buttons.help_tip = "Help...";
+        f.buttons.help_before_cancel = true;
         return f;
     }();
     return s;
@@ -58,112 +62,119 @@ public:
     CustomerForm() : FormFrame(form_spec(), &history) {}
 
 protected:
-    void BuildWindow(rt::ui::Window& w) override {
-        w.set_caption("Update the Customer File");
-        int sheet = w.add(ControlKind::Sheet, "?CURRENTTAB");
-        int tab1 = w.add(ControlKind::Tab, "?TAB1", "Customer &Information", sheet);
-        w.set_tip(tab1, "Enter Customer Information...");
-        entry(tab1, "Date:", "?CUS:DATE", CUS.Date, "@d02");
-        w.add(ControlKind::Prompt, "?CUS:SHORTNAME:PROMPT", "Referer:", tab1);
-        int ref = w.add(ControlKind::DropCombo, "?CUS:SHORTNAME", {}, tab1);
-        w.use(ref, CUS.ShortName);
-        int rep = w.add(ControlKind::Button, "?SALESREPBUTTON", "&Sales Rep", tab1);
-        w.set_tip(rep, "Select Sales Representative from list...");
-        entry(tab1, "", "?CUS:SALESNO", CUS.SalesNo, "@s10");
-        entry(tab1, "Last Name:", "?CUS:LNAME", CUS.LName, "@s25");
-        entry(tab1, "First:", "?CUS:FNAME", CUS.FName, "@s15");
-        entry(tab1, "Customer #:", "?CUS:CUSTOMERNO", CUS.CustomerNo, "@s10");
-        entry(tab1, "Company:", "?CUS:COMPANY", CUS.Company, "@s40");
-        entry(tab1, "ATTN:", "?CUS:ATTN", CUS.ATTN, "@s40");
-        entry(tab1, "Phone #:", "?CUS:PHONENO", CUS.PhoneNo, "@s30");
-        entry(tab1, "Fax #:", "?CUS:FAXNO", CUS.FAXNO, "@s30");
-        entry(tab1, "Email:", "?CUS:EMAILADDRESS", CUS.EmailAddress, "@s40");
-        entry(tab1, "Web Site:", "?CUS:WEBSITEADDRESS", CUS.WEBSITEADDRESS, "@s40");
-        int bill = w.add(ControlKind::Group, "?BILLINGGROUP", "Billing Address", tab1);
-        entry(bill, "Address 1:", "?CUS:ADDRESS", CUS.Address, "@s40");
-        entry(bill, "Address 2:", "?CUS:ADDRESS2", CUS.Address2, "@s40");
-        entry(bill, "Address 3:", "?CUS:ADDRESS3", CUS.ADDRESS3, "@s40");
-        entry(bill, "City:", "?CUS:CITY", CUS.City, "@s25");
-        entry(bill, "ST:", "?CUS:STATE", CUS.State, "@s3");
-        entry(bill, "Postal Code:", "?CUS:ZIPCODE", CUS.ZipCode, "@s10");
-        entry(bill, "County:", "?CUS:COUNTY", CUS.County, "@s20", true);
-        entry(bill, "Country:", "?CUS:COUNTRY", CUS.Country, "@s25");
-        w.add(ControlKind::Prompt, "?CUS:COMMENTLIST:PROMPT", "Comments", tab1);
-        w.use(w.add(ControlKind::Text, "?CUS:COMMENTLIST", {}, tab1), CUS.COMMENTLIST);
-
-        int tab2 = w.add(ControlKind::Tab, "?TAB2", "Customer &Billing", sheet);
-        w.set_tip(tab2, "Enter Billing Information for Customer...");
-        int cur = w.add(ControlKind::Group, "?CURRENCYGROUP", "Currency/Rate", tab2);
-        drop(cur, "Select Currency Format:", "?CUS:DISPLAYCURRENCYTYPE", CUS.DisplayCurrencyType,
-             "x,xxx.xx|x.xxx,xx|xxx.xxx|xxxxxx");
-        drop(cur, "Select Currency Symbol:", "?CUS:DISPLAYCURRENCYSYMBOLOTHER", CUS.DisplayCurrencySymbolOther,
-             "$ - Dollar|\xE2\x82\xAC - Euro|\xC2\xA3 - Pound|O - Other");
-        entry(cur, "Enter Currency Symbol:", "?CUS:CURRENCYSYMBOL", CUS.CurrencySymbol, "@s3");
-        check(cur, " Locate Symbol on Right Side of Currency?", "?CUS:CURRENCYLOCATION", CUS.CurrencyLocation);
-        entry(cur, "Customers Exchange Rate:", "?CUS:CURRENCYRATE", CUS.CurrencyRate, "@n10.4", true);
-        w.add(ControlKind::Prompt, "?CUS:DEFAULTPRICELABEL:PROMPT", "Select Default Price Level:", cur);
-        w.use(w.add(ControlKind::DropList, "?CUS:DEFAULTPRICELABEL", {}, cur), CUS.DefaultPriceLabel);
-        check(cur, " Use Alternate Language for Report Headers.", "?CUS:USEALTERNATELANGUAGE",
-              CUS.UseAlternateLanguage);
-        int tax = w.add(ControlKind::Group, "?TAXGROUP", "Tax/Terms", tab2);
-        entry(tax, "Tax  #:", "?CUS:TAXNUMBER", CUS.TaxNumber, "@s20");
-        entry(tax, "Discount:", "?CUS:CUSTOMERDISCOUNT", CUS.CustomerDiscount, "@n7.2");
-        w.add(ControlKind::String, "?DISCOUNTPERCENT", "%", tax);
-        entry(tax, "State Tax Rate:", "?CUS:TAXAMOUNT", CUS.TaxAmount, "@n7.3");
-        check(tax, " Figure PST on GST.", "?CUS:LONGDISTANCE", CUS.LongDistance);
-        entry(tax, "County Tax Rate:", "?CUS:COUNTYTAX", CUS.CountyTax, "@n7.3", true);
-        entry(tax, "City Tax Rate:", "?CUS:CITYTAX", CUS.CityTax, "@n7.3", true);
-        check(tax, " Do not charge PST.", "?CUS:NOPSTTAX", CUS.NoPSTTax);
-        check(tax, " Do not Charge GST.", "?CUS:NOGSTTAX", CUS.NoGSTTax);
-        entry(tax, "Credit Limit:", "?CUS:CREDITLIMIT", CUS.CreditLimit, "@n-15.2");
-        entry(tax, "Available Credit:", "?CUS:CREDITLEFT", CUS.CreditLeft, "@n-15.2");
-        w.add(ControlKind::String, "?TERMS", "Terms:", tax);
-        entry(tax, "30 Days:", "?CUS:TERMS30DAYS", CUS.Terms30Days, "@n6.2");
-        entry(tax, "60 Days:", "?CUS:TERMS60DAYS", CUS.Terms60Days, "@n6.2");
-        entry(tax, "90 Days:", "?CUS:TERMS90DAYS", CUS.Terms90Days, "@n6.2");
-        payment_group(tab2, "");
-        payment_group(tab2, "1");
-
-        int tab3 = w.add(ControlKind::Tab, "?TAB3", "Cust&omer Shipping", sheet);
-        w.set_tip(tab3, "Enter Customer Shipping & Comments...");
-        int ship = w.add(ControlKind::Group, "?SHIPPINGGROUP", "Shipping", tab3);
-        w.add(ControlKind::Prompt, "?CUS:SHIPPINGMETHOD:PROMPT", "Select Shipping:", ship);
-        w.use(w.add(ControlKind::DropCombo, "?CUS:SHIPPINGMETHOD", {}, ship), CUS.SHIPPINGMETHOD);
-        check(ship, " Use PerCent for Shipping Charge.", "?CUS:USESHIPPINGPERCENT", CUS.UseShippingPerCent);
-        entry(ship, "Customer Shipping Charge:", "?CUS:SHIPPINGAMOUNT", CUS.ShippingAmount, "@n-10.2");
-        w.hide(w.add(ControlKind::String, "?SHIPPINGPERCENT", "%", ship));
-        entry(ship, "Ship Zone:", "?CUS:SHIPPINGZONE", CUS.ShippingZone, "@s10");
-        int sa = w.add(ControlKind::Group, "?SHIPADDRESSGROUP", "Shipping Address:", tab3);
-        entry(sa, "Name:", "?CUS:SNAME", CUS.SName, "@s35");
-        entry(sa, "Company:", "?CUS:SCOMPANY", CUS.SCompany, "@s40");
-        entry(sa, "Address 1:", "?CUS:SADDRESS", CUS.SADDRESS, "@s40");
-        entry(sa, "Address 2:", "?CUS:SADDRESS2", CUS.SADDRESS2, "@s40");
-        entry(sa, "Address 3:", "?CUS:SADDRESS3", CUS.SAddress3, "@s40");
-        entry(sa, "City:", "?CUS:SCITY", CUS.SCity, "@s25");
-        entry(sa, "ST:", "?CUS:SSTATE", CUS.SState, "@s3");
-        entry(sa, "Postal Code:", "?CUS:SZIPCODE", CUS.SZipCode, "@s10");
-        entry(sa, "County:", "?CUS:SCOUNTY", CUS.SCounty, "@s20", true);
-        entry(sa, "Country:", "?CUS:SCOUNTRY", CUS.SCountry, "@s25");
-        entry(sa, "Phone #:", "?CUS:SPHONENO", CUS.SPHONENO, "@s30");
-        int copy = w.add(ControlKind::Button, "?COPYADDRESSBUTTON", "Copy B&illing Address", tab3);
-        w.set_tip(copy, "Copies Billing Address to Shipping Address...");
-
-        int ok = w.add(ControlKind::Button, "?OK", "Ok");
-        w.set_tip(ok, "Save Customer Information and Return...");
-        w.set_role(ok, rt::ui::ButtonRole::Ok);
-        w.set_default(ok);
-        int help = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
-        w.set_tip(help, "Help...");
-        w.set_role(help, rt::ui::ButtonRole::Help);
-        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
-        w.set_tip(cancel, "Cancel and Return...");
-        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        LookupList referers{.file = data::FileId::REFERER,
+                            .format = "25L(2)|M~Name~C(0)@s5@120L(2)~Full Name~C(0)@s30@",
+                            .columns = {rt::ui::bind(REF.SHORTNAME), rt::ui::bind(REF.FULLNAME)}};
+        LookupList shipping{.file = data::FileId::SHIPPING,
+                            .order = &SHI_ShippingMethod_Key,
+                            .format = "80L(2)@s20@",
+                            .columns = {rt::ui::bind(SHI.SHIPPINGMETHOD)},
+                            .update = UPD_SHIPPINGMETHOD};
+        auto payment = [](const std::string& n, std::string& kind, std::string& bank, std::string& account,
+                          std::string& card, std::string& expires) -> Item {
+            return Group{"?PAYMENTGROUP" + n, "Payment Type", {
+                Drop{"Payment:", "?CUS:DISPLAYPAYMENTTERMS" + n, kind, kPaymentKinds},
+                Field{"Bank Name:", "?CUS:BANK" + n, bank, "@s40"},
+                Field{"Account #:", "?CUS:BANKACCOUNTNO" + n, account, "@s20"},
+                Field{"CC #:", "?CUS:CREDITCARDNO" + n, card, "@s25"},
+                Field{"Date Expires:", "?CUS:CREDITCARDDATE" + n, expires, "@p##/##pb"},
+            }};
+        };
+        // clang-format off
+        return {Sheet{"?CURRENTTAB", {
+            Tab{"?TAB1", "Customer &Information", "Enter Customer Information...", {
+                Field{"Date:", "?CUS:DATE", CUS.Date, "@d02"},
+                Lookup{"Referer:", "?CUS:SHORTNAME", CUS.ShortName, referers},
+                Button{"?SALESREPBUTTON", "&Sales Rep", "Select Sales Representative from list..."},
+                Field{"", "?CUS:SALESNO", CUS.SalesNo, "@s10"},
+                Field{"Last Name:", "?CUS:LNAME", CUS.LName, "@s25"},
+                Field{"First:", "?CUS:FNAME", CUS.FName, "@s15"},
+                Field{"Customer #:", "?CUS:CUSTOMERNO", CUS.CustomerNo, "@s10"},
+                Field{"Company:", "?CUS:COMPANY", CUS.Company, "@s40"},
+                Field{"ATTN:", "?CUS:ATTN", CUS.ATTN, "@s40"},
+                Field{"Phone #:", "?CUS:PHONENO", CUS.PhoneNo, "@s30"},
+                Field{"Fax #:", "?CUS:FAXNO", CUS.FAXNO, "@s30"},
+                Field{"Email:", "?CUS:EMAILADDRESS", CUS.EmailAddress, "@s40"},
+                Field{"Web Site:", "?CUS:WEBSITEADDRESS", CUS.WEBSITEADDRESS, "@s40"},
+                Group{"?BILLINGGROUP", "Billing Address", {
+                    Field{"Address 1:", "?CUS:ADDRESS", CUS.Address, "@s40"},
+                    Field{"Address 2:", "?CUS:ADDRESS2", CUS.Address2, "@s40"},
+                    Field{"Address 3:", "?CUS:ADDRESS3", CUS.ADDRESS3, "@s40"},
+                    Field{"City:", "?CUS:CITY", CUS.City, "@s25"},
+                    Field{"ST:", "?CUS:STATE", CUS.State, "@s3"},
+                    Field{"Postal Code:", "?CUS:ZIPCODE", CUS.ZipCode, "@s10"},
+                    Field{"County:", "?CUS:COUNTY", CUS.County, "@s20"}.hidden(),
+                    Field{"Country:", "?CUS:COUNTRY", CUS.Country, "@s25"},
+                }},
+                Memo{"Comments", "?CUS:COMMENTLIST", CUS.COMMENTLIST},
+            }},
+            Tab{"?TAB2", "Customer &Billing", "Enter Billing Information for Customer...", {
+                Group{"?CURRENCYGROUP", "Currency/Rate", {
+                    Drop{"Select Currency Format:", "?CUS:DISPLAYCURRENCYTYPE", CUS.DisplayCurrencyType,
+                         "x,xxx.xx|x.xxx,xx|xxx.xxx|xxxxxx"},
+                    Drop{"Select Currency Symbol:", "?CUS:DISPLAYCURRENCYSYMBOLOTHER", CUS.DisplayCurrencySymbolOther,
+                         "$ - Dollar|\xE2\x82\xAC - Euro|\xC2\xA3 - Pound|O - Other"},
+                    Field{"Enter Currency Symbol:", "?CUS:CURRENCYSYMBOL", CUS.CurrencySymbol, "@s3"},
+                    Check{"?CUS:CURRENCYLOCATION", " Locate Symbol on Right Side of Currency?", CUS.CurrencyLocation},
+                    Field{"Customers Exchange Rate:", "?CUS:CURRENCYRATE", CUS.CurrencyRate, "@n10.4"}.hidden(),
+                    Drop{"Select Default Price Level:", "?CUS:DEFAULTPRICELABEL", CUS.DefaultPriceLabel},
+                    Check{"?CUS:USEALTERNATELANGUAGE", " Use Alternate Language for Report Headers.",
+                          CUS.UseAlternateLanguage},
+                }},
+                Group{"?TAXGROUP", "Tax/Terms", {
+                    Field{"Tax  #:", "?CUS:TAXNUMBER", CUS.TaxNumber, "@s20"},
+                    Field{"Discount:", "?CUS:CUSTOMERDISCOUNT", CUS.CustomerDiscount, "@n7.2"},
+                    Label{"?DISCOUNTPERCENT", "%"},
+                    Field{"State Tax Rate:", "?CUS:TAXAMOUNT", CUS.TaxAmount, "@n7.3"},
+                    Check{"?CUS:LONGDISTANCE", " Figure PST on GST.", CUS.LongDistance},
+                    Field{"County Tax Rate:", "?CUS:COUNTYTAX", CUS.CountyTax, "@n7.3"}.hidden(),
+                    Field{"City Tax Rate:", "?CUS:CITYTAX", CUS.CityTax, "@n7.3"}.hidden(),
+                    Check{"?CUS:NOPSTTAX", " Do not charge PST.", CUS.NoPSTTax},
+                    Check{"?CUS:NOGSTTAX", " Do not Charge GST.", CUS.NoGSTTax},
+                    Field{"Credit Limit:", "?CUS:CREDITLIMIT", CUS.CreditLimit, "@n-15.2"},
+                    Field{"Available Credit:", "?CUS:CREDITLEFT", CUS.CreditLeft, "@n-15.2"},
+                    Label{"?TERMS", "Terms:"},
+                    Field{"30 Days:", "?CUS:TERMS30DAYS", CUS.Terms30Days, "@n6.2"},
+                    Field{"60 Days:", "?CUS:TERMS60DAYS", CUS.Terms60Days, "@n6.2"},
+                    Field{"90 Days:", "?CUS:TERMS90DAYS", CUS.Terms90Days, "@n6.2"},
+                }},
+                payment("", CUS.DisplayPaymentTerms, CUS.Bank, CUS.BankAccountNo, CUS.CreditCardNo, CUS.CreditCardDate),
+                payment("1", CUS.DisplayPaymentTerms1, CUS.BANK1, CUS.BankAccountNo1, CUS.CREDITCARDNO1,
+                        CUS.CreditCardDate1),
+            }},
+            Tab{"?TAB3", "Cust&omer Shipping", "Enter Customer Shipping & Comments...", {
+                Group{"?SHIPPINGGROUP", "Shipping", {
+                    Lookup{"Select Shipping:", "?CUS:SHIPPINGMETHOD", CUS.SHIPPINGMETHOD, shipping},
+                    Check{"?CUS:USESHIPPINGPERCENT", " Use PerCent for Shipping Charge.", CUS.UseShippingPerCent},
+                    Field{"Customer Shipping Charge:", "?CUS:SHIPPINGAMOUNT", CUS.ShippingAmount, "@n-10.2"},
+                    Label{"?SHIPPINGPERCENT", "%"}.hidden(),
+                    Field{"Ship Zone:", "?CUS:SHIPPINGZONE", CUS.ShippingZone, "@s10"},
+                }},
+                Group{"?SHIPADDRESSGROUP", "Shipping Address:", {
+                    Field{"Name:", "?CUS:SNAME", CUS.SName, "@s35"},
+                    Field{"Company:", "?CUS:SCOMPANY", CUS.SCompany, "@s40"},
+                    Field{"Address 1:", "?CUS:SADDRESS", CUS.SADDRESS, "@s40"},
+                    Field{"Address 2:", "?CUS:SADDRESS2", CUS.SADDRESS2, "@s40"},
+                    Field{"Address 3:", "?CUS:SADDRESS3", CUS.SAddress3, "@s40"},
+                    Field{"City:", "?CUS:SCITY", CUS.SCity, "@s25"},
+                    Field{"ST:", "?CUS:SSTATE", CUS.SState, "@s3"},
+                    Field{"Postal Code:", "?CUS:SZIPCODE", CUS.SZipCode, "@s10"},
+                    Field{"County:", "?CUS:SCOUNTY", CUS.SCounty, "@s20"}.hidden(),
+                    Field{"Country:", "?CUS:SCOUNTRY", CUS.SCountry, "@s25"},
+                    Field{"Phone #:", "?CUS:SPHONENO", CUS.SPHONENO, "@s30"},
+                }},
+                Button{"?COPYADDRESSBUTTON", "Copy B&illing Address", "Copies Billing Address to Shipping Address..."},
+            }},
+        }}};
+        // clang-format on
     }
 
     abc::Level Init() override {
         Level l = FormFrame::Init();
         if (l != Level::Benign) return l;
-        fill_lists();
+        fill_price_levels();
         return l;
     }
 
@@ -227,8 +238,7 @@ protected:
         w.set_hidden(w.feq("?SHIPPINGPERCENT"), !CUS.UseShippingPerCent);
         // The exchange rate only for a foreign symbol.
         bool foreign = clip(CUS.CurrencySymbol) != clip(SET.CURRENCYSYMBOL);
-        w.set_hidden(w.feq("?CUS:CURRENCYRATE:PROMPT"), !foreign);
-        w.set_hidden(w.feq("?CUS:CURRENCYRATE"), !foreign);
+        show_row("?CUS:CURRENCYRATE", foreign);
         if (!foreign) CUS.CurrencyRate = 1.0;
         if (clip(CUS.CustomerNo).empty())
             CUS.CustomerNo = derived_customer_no(CUS.LName, CUS.Company, CUS.RECORDNO);
@@ -258,10 +268,6 @@ protected:
             } else {
                 pick_sales_rep(true);
             }
-        } else if (f == w.feq("?CUS:SHORTNAME")) {
-            match_list(f, referers_, CUS.ShortName, false);
-        } else if (f == w.feq("?CUS:SHIPPINGMETHOD")) {
-            match_list(f, shipping_, CUS.SHIPPINGMETHOD, true);
         } else if (f == w.feq("?COPYADDRESSBUTTON")) {
             Update();
             copy_address();
@@ -298,42 +304,6 @@ protected:
     }
 
 private:
-    template <class T>
-    void entry(int parent, const std::string& prompt, const std::string& name, T& var, const char* picture,
-               bool hidden = false) {
-        auto& w = win();
-        if (!prompt.empty()) {
-            int p = w.add(ControlKind::Prompt, name + ":PROMPT", prompt, parent);
-            if (hidden) w.hide(p);
-        }
-        int e = w.add(ControlKind::Entry, name, {}, parent);
-        w.set_picture(e, picture);
-        w.use(e, var);
-        if (hidden) w.hide(e);
-    }
-    void check(int parent, const std::string& text, const std::string& name, uint8_t& var) {
-        win().use(win().add(ControlKind::Check, name, text, parent), var);
-    }
-    void drop(int parent, const std::string& prompt, const std::string& name, std::string& var, const char* choices) {
-        auto& w = win();
-        w.add(ControlKind::Prompt, name + ":PROMPT", prompt, parent);
-        int d = w.add(ControlKind::DropList, name, {}, parent);
-        w.from(d, choices);
-        w.use(d, var);
-    }
-    void payment_group(int tab, const std::string& n) {
-        auto& w = win();
-        int g = w.add(ControlKind::Group, "?PAYMENTGROUP" + n, "Payment Type", tab);
-        bool second = !n.empty();
-        drop(g, "Payment:", "?CUS:DISPLAYPAYMENTTERMS" + n, second ? CUS.DisplayPaymentTerms1 : CUS.DisplayPaymentTerms,
-             kPaymentKinds);
-        entry(g, "Bank Name:", "?CUS:BANK" + n, second ? CUS.BANK1 : CUS.Bank, "@s40");
-        entry(g, "Account #:", "?CUS:BANKACCOUNTNO" + n, second ? CUS.BankAccountNo1 : CUS.BankAccountNo, "@s20");
-        entry(g, "CC #:", "?CUS:CREDITCARDNO" + n, second ? CUS.CREDITCARDNO1 : CUS.CreditCardNo, "@s25");
-        entry(g, "Date Expires:", "?CUS:CREDITCARDDATE" + n, second ? CUS.CreditCardDate1 : CUS.CreditCardDate,
-              "@p##/##pb");
-    }
-
     void payment_rules(const std::string& n) {
         auto& w = win();
         bool second = !n.empty();
@@ -346,10 +316,8 @@ private:
             (second ? CUS.CreditCardDate1 : CUS.CreditCardDate).clear();
             (second ? CUS.VinNo1 : CUS.VINNO) = 0;
         }
-        for (const char* c : {"?CUS:BANK", "?CUS:BANKACCOUNTNO", "?CUS:CREDITCARDNO", "?CUS:CREDITCARDDATE"}) {
-            w.set_hidden(w.feq(c + n + ":PROMPT"), plain);
-            w.set_hidden(w.feq(c + n), plain);
-        }
+        for (const char* c : {"?CUS:BANK", "?CUS:BANKACCOUNTNO", "?CUS:CREDITCARDNO", "?CUS:CREDITCARDDATE"})
+            show_row(c + n, !plain);
         bool dc = kind == "DC";
         w.set_text("?CUS:CREDITCARDNO" + n + ":PROMPT", dc ? "DC #:" : "CC #:");
         w.set_text("?CUS:CREDITCARDDATE" + n + ":PROMPT", dc ? "Valid From:" : "Date Expires:");
@@ -362,16 +330,14 @@ private:
                            bool no_gst, const char* state, bool county) {
             w.set_text("?CUS:TAXAMOUNT:PROMPT", rate);
             w.set_text("?CUS:TAXNUMBER:PROMPT", number);
-            for (const char* c : {"?CUS:COUNTYTAX:PROMPT", "?CUS:COUNTYTAX", "?CUS:CITYTAX:PROMPT", "?CUS:CITYTAX"})
-                w.set_hidden(w.feq(c), !county_city);
+            for (const char* c : {"?CUS:COUNTYTAX", "?CUS:CITYTAX"}) show_row(c, county_city);
             w.set_hidden(w.feq("?CUS:LONGDISTANCE"), !figure);
             w.unhide("?CUS:NOPSTTAX");
             w.set_text("?CUS:NOPSTTAX", no_pst);
             w.set_hidden(w.feq("?CUS:NOGSTTAX"), !no_gst);
             w.set_text("?CUS:STATE:PROMPT", state);
             w.set_text("?CUS:SSTATE:PROMPT", state);
-            for (const char* c : {"?CUS:COUNTY:PROMPT", "?CUS:COUNTY", "?CUS:SCOUNTY:PROMPT", "?CUS:SCOUNTY"})
-                w.set_hidden(w.feq(c), !county);
+            for (const char* c : {"?CUS:COUNTY", "?CUS:SCOUNTY"}) show_row(c, county);
         };
         if (tax == "Canadian (GST/PST)")
             wording("PST Tax Rate:", "PST #:", false, true, " Do not charge PST.", true, "PROV:", false);
@@ -385,60 +351,12 @@ private:
             wording("State Tax Rate:", "Tax #:", true, false, "Do Not Charge Tax", false, "ST:", true);
     }
 
-    void fill_lists() {
-        auto& w = win();
+    void fill_price_levels() {
         std::string prices = "NONE";
         for (const std::string* p : {&SET.PRICE1, &SET.PRICE2, &SET.PRICE3, &SET.PRICE4, &SET.PRICE5, &SET.PRICE6})
             if (!clip(*p).empty()) prices += "|" + clip(*p);
-        w.from("?CUS:DEFAULTPRICELABEL", prices);
-        referers_ = read_all(data::FileId::REFERER, nullptr, [] { return clip(REF.SHORTNAME); });
-        shipping_ = read_all(data::FileId::SHIPPING, &SHI_ShippingMethod_Key, [] { return clip(SHI.SHIPPINGMETHOD); });
-        w.from("?CUS:SHORTNAME", join(referers_));
-        w.from("?CUS:SHIPPINGMETHOD", join(shipping_));
-        w.display();
-    }
-
-    template <class F>
-    static std::vector<std::string> read_all(data::FileId id, const rt::file::Key* order, F value) {
-        std::vector<std::string> out;
-        auto* fm = data::access(id);
-        if (fm->UseFile() != Level::Benign) return out;
-        int saved = fm->SaveBuffer();
-        if (order) rt::file::SET(*order);
-        else rt::file::SET(fm->file());
-        while (fm->TryNext() == Level::Benign) out.push_back(value());
-        fm->RestoreBuffer(saved);
-        return out;
-    }
-    static std::string join(const std::vector<std::string>& items) {
-        std::string s;
-        for (const auto& i : items) s += (s.empty() ? "" : "|") + i;
-        return s;
-    }
-
-    // Typed text must match an entry (without regard to case); the shipping list may add one.
-    void match_list(int control, std::vector<std::string>& items, std::string& var, bool may_add) {
-        std::string typed = clip(var);
-        if (typed.empty()) return;
-        for (const auto& i : items)
-            if (rt::UPPER(i) == rt::UPPER(typed)) {
-                var = i;
-                return;
-            }
-        if (may_add && Request != abc::Request::View) {
-            SHI = {};
-            SHI.SHIPPINGMETHOD = typed;
-            GLOBALREQUEST = abc::Request::Insert;
-            UPD_SHIPPINGMETHOD();
-            if (GLOBALRESPONSE == abc::Response::Completed) {
-                items.push_back(typed);
-                win().from(control, join(items));
-                return;
-            }
-        }
-        var.clear();
-        win().display(control);
-        win().select(control);
+        win().from("?CUS:DEFAULTPRICELABEL", prices);
+        win().display();
     }
 
     void pick_sales_rep(bool from_entry) {
@@ -486,7 +404,6 @@ private:
 
     bool other_symbol_ = false;
     bool pst_marked_ = false;
-    std::vector<std::string> referers_, shipping_;
 };
 
 const bool registered = rt::register_procedure({"UPD:CUSTOMER", "", "", UPD_CUSTOMER});

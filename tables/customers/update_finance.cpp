@@ -1,6 +1,7 @@
 // The payment form of the customer's ledger.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -15,7 +16,6 @@
 namespace tables::customers {
 
 using abc::Level;
-using rt::ui::ControlKind;
 
 namespace {
 
@@ -23,6 +23,7 @@ const FormSpec& finance_spec() {
     static const FormSpec s = [] {
         FormSpec f;
         f.procedure = "Upd:CustomerFinanceHistory";
+        f.caption = "Update Records...";
         f.caption_insert = "Add Finance Information...";
         f.caption_change = "Change Finance Information...";
         f.file = data::FileId::FINANCE;
@@ -33,6 +34,9 @@ const FormSpec& finance_spec() {
         f.first_field = "?FIN:CUSTOMERNO:PROMPT";
         f.no_history = {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
                         "?FIN:CREDITCARDORDERID"};
+        f.buttons.ok_text = "Ok";
+        f.buttons.ok_tip = "Save Customer Finance Information and Return...";
+        f.buttons.help_tip = "Display Help Window...";
         return f;
     }();
     return s;
@@ -49,36 +53,25 @@ public:
     PaymentForm() : FormFrame(finance_spec(), &history) {}
 
 protected:
-    void BuildWindow(rt::ui::Window& w) override {
-        w.set_caption("Update Records...");
-        entry("Customer #:", "?FIN:CUSTOMERNO", FIN.CustomerNo, "@s10");
-        entry("Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b");
-        entry("Date:", "?FIN:DATE", FIN.Date, "@d02");
-        w.use(w.add(ControlKind::Check, "?FIN:INITIALBALANCE", " Check here if this is an Initial Customer Balance."),
-              FIN.InitialBalance);
-        w.add(ControlKind::Prompt, "?FIN:DISPLAYPAYMENTTERMS:PROMPT", "Select Customer Payment Method:");
-        int kind = w.add(ControlKind::DropList, "?FIN:DISPLAYPAYMENTTERMS");
-        w.from(kind, "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
-                     "Money Order|On Account|PayPal|Visa|Wire Transfer");
-        w.use(kind, FIN.DisplayPaymentTerms);
-        entry("Bank Name:", "?FIN:BANK", FIN.Bank, "@s40");
-        entry("CC #:", "?FIN:CREDITCARDNO", FIN.CREDITCARDNO, "@s25");
-        entry("Date Expires:", "?FIN:CREDITCARDDATE", FIN.CREDITCARDDATE, "@p##/##pb");
-        entry("Authorization #:", "?FIN:CREDITCARDAUTHORIZENO", FIN.CreditCardAuthorizeNo, "@s8");
-        entry("Order ID:", "?FIN:CREDITCARDORDERID", FIN.CreditCardOrderID, "@s20");
-        entry("Money Order #:", "?FIN:MONEYORDERNO", FIN.MoneyOrderNo, "@s20");
-        entry("Check #:", "?FIN:CHECKNO", FIN.CHECKNO, "@n_10b");
-        entry("Amount Paid:", "?FINANCEAMOUNTPAID", amount_, "@n-12.2");
-        int ok = w.add(ControlKind::Button, "?OK", "Ok");
-        w.set_tip(ok, "Save Customer Finance Information and Return...");
-        w.set_role(ok, rt::ui::ButtonRole::Ok);
-        w.set_default(ok);
-        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
-        w.set_tip(cancel, "Cancel and Return...");
-        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-        int help = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
-        w.set_tip(help, "Display Help Window...");
-        w.set_role(help, rt::ui::ButtonRole::Help);
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Field{"Customer #:", "?FIN:CUSTOMERNO", FIN.CustomerNo, "@s10"},
+            Field{"Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b"},
+            Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"},
+            Check{"?FIN:INITIALBALANCE", " Check here if this is an Initial Customer Balance.", FIN.InitialBalance},
+            Drop{"Select Customer Payment Method:", "?FIN:DISPLAYPAYMENTTERMS", FIN.DisplayPaymentTerms,
+                 "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
+                 "Money Order|On Account|PayPal|Visa|Wire Transfer"},
+            Field{"Bank Name:", "?FIN:BANK", FIN.Bank, "@s40"},
+            Field{"CC #:", "?FIN:CREDITCARDNO", FIN.CREDITCARDNO, "@s25"},
+            Field{"Date Expires:", "?FIN:CREDITCARDDATE", FIN.CREDITCARDDATE, "@p##/##pb"},
+            Field{"Authorization #:", "?FIN:CREDITCARDAUTHORIZENO", FIN.CreditCardAuthorizeNo, "@s8"},
+            Field{"Order ID:", "?FIN:CREDITCARDORDERID", FIN.CreditCardOrderID, "@s20"},
+            Field{"Money Order #:", "?FIN:MONEYORDERNO", FIN.MoneyOrderNo, "@s20"},
+            Field{"Check #:", "?FIN:CHECKNO", FIN.CHECKNO, "@n_10b"},
+            Field{"Amount Paid:", "?FINANCEAMOUNTPAID", amount_, "@n-12.2"},
+        };
     }
 
     Level Init() override {
@@ -158,24 +151,31 @@ protected:
         Update();
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
-        // The row, its invoice and its customer are written together or not at all.
-        rt::file::LOGOUT(2, {&FINANCE, &INVOICE, &CUSTOMER});
-        if (rt::ERRORCODE()) {
-            Errors->SetErrors();
-            Errors->ThrowFile(abc::Msg::LogoutFailed, "Finance");
-            return Level::Notify;
+        const FinanceRecord row = FIN;
+        std::optional<LedgerWriteFailure> failure;
+        Level l = Level::Notify;
+        {
+            // The row, its invoice and its customer are written together or not at all.
+            abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
+            if (tx) {
+                failure = apply_ledger_row(row, Request == abc::Request::Change ? &before_ : nullptr);
+                FIN = row;
+                if (!failure) {
+                    l = FormFrame::TakeCompleted();
+                    if (Response == abc::Response::Completed && !tx.commit()) {
+                        Response = 0;  // nothing was written
+                        l = Level::Notify;
+                    }
+                }
+            }
         }
-        FinanceRecord row = FIN;
-        bool applied = apply_ledger_row(row, Request == abc::Request::Change ? &before_ : nullptr);
+        if (Response == abc::Response::Completed) return l;
+        // Not stored: the form stays open with the focus on its first field (which also ends
+        // the save's pass over the controls, so a later Cancel does not save again).
         FIN = row;
-        Level l = applied ? FormFrame::TakeCompleted() : Level::Notify;
-        if (applied && Response == abc::Response::Completed) {
-            rt::file::COMMIT();
-        } else {
-            rt::file::ROLLBACK();
-            FIN = row;
-        }
-        return l;
+        if (failure) failure->report();
+        if (FirstField) win().select(FirstField);
+        return Level::Notify;
     }
 
     // A delete takes its row's effect off the invoice and the customer in the same transaction.
@@ -186,35 +186,33 @@ protected:
         auto* fm = Primary->Me;
         rt::file::Position pos = rt::file::POSITION(FINANCE);
         if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        rt::file::LOGOUT(2, {&FINANCE, &INVOICE, &CUSTOMER});
-        if (rt::ERRORCODE()) {
-            Errors->SetErrors();
-            Errors->ThrowFile(abc::Msg::LogoutFailed, "Finance");
-            return Level::Notify;
-        }
-        // The row as stored now: another station may have changed it since the list was read.
-        if (pos) rt::file::GET(FINANCE, pos);
-        if (!pos || rt::ERRORCODE()) {
-            if (!pos) rt::SETERROR(rt::err::RecordNotFound, FINANCE.name());
-            Errors->SetErrors();
-            rt::file::ROLLBACK();
-            fm->Throw(abc::Msg::DeleteFailed);
-            return Level::Notify;
-        }
         FinanceRecord row = FIN;
-        bool ok = Primary->Delete(false) == Level::Benign && reverse_ledger_row(row);
-        if (ok) {
-            rt::file::COMMIT();
-            if (rt::ERRORCODE()) {
-                Errors->SetErrors();
-                fm->Throw(abc::Msg::DeleteFailed);
-                ok = false;
+        std::optional<LedgerWriteFailure> failure;
+        int missing = 0;
+        std::string why;
+        {
+            abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
+            if (!tx) return Level::Notify;
+            // The row as stored now: another station may have changed it since the list was read.
+            if (pos) rt::file::GET(FINANCE, pos);
+            if (!pos || rt::ERRORCODE()) {
+                missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
+                if (pos) why = rt::ERROR();
+            } else {
+                row = FIN;
+                if (Primary->Delete(false) == Level::Benign) {
+                    failure = reverse_ledger_row(row);
+                    if (!failure && tx.commit()) Response = abc::Response::Completed;
+                }
             }
-        } else {
-            rt::file::ROLLBACK();
         }
         FIN = row;
-        if (ok) Response = abc::Response::Completed;
+        if (missing) {
+            rt::SETERROR(missing, FINANCE.name(), why);
+            Errors->SetErrors();
+            fm->Throw(abc::Msg::DeleteFailed);
+        }
+        if (failure) failure->report();
         return Level::Notify;
     }
 
@@ -226,32 +224,17 @@ protected:
     }
 
 private:
-    template <class T>
-    void entry(const std::string& prompt, const std::string& name, T& var, const char* picture) {
-        auto& w = win();
-        w.add(ControlKind::Prompt, name + ":PROMPT", prompt);
-        int e = w.add(ControlKind::Entry, name);
-        w.set_picture(e, picture);
-        w.use(e, var);
-    }
-
-    void show(const char* name, bool on) {
-        auto& w = win();
-        w.set_hidden(w.feq(std::string(name) + ":PROMPT"), !on);
-        w.set_hidden(w.feq(name), !on);
-    }
-
     void kind_fields() {
         auto& w = win();
-        for (const char* c : kDetail) show(c, false);
+        for (const char* c : kDetail) show_row(c, false);
         if (FIN.InitialBalance) {
-            show("?FIN:INVOICENO", false);
-            show("?FIN:DISPLAYPAYMENTTERMS", false);
+            show_row("?FIN:INVOICENO", false);
+            show_row("?FIN:DISPLAYPAYMENTTERMS", false);
             w.set_text("?FINANCEAMOUNTPAID:PROMPT", "New Balance:");
             return;
         }
-        show("?FIN:INVOICENO", true);
-        show("?FIN:DISPLAYPAYMENTTERMS", true);
+        show_row("?FIN:INVOICENO", true);
+        show_row("?FIN:DISPLAYPAYMENTTERMS", true);
         w.set_text("?FINANCEAMOUNTPAID:PROMPT", "Amount Paid:");
         std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
         auto no_card = [] {
@@ -263,19 +246,19 @@ private:
         if (kind == "Cash" || kind == "On Account" || kind == "PayPal") {
             no_card();
         } else if (kind == "Check" || kind == "Cheque") {
-            show("?FIN:BANK", true);
-            show("?FIN:CHECKNO", true);
+            show_row("?FIN:BANK", true);
+            show_row("?FIN:CHECKNO", true);
             w.set_text("?FIN:CHECKNO:PROMPT", kind + " #:");
             no_card();
         } else if (kind == "Wire Transfer") {
-            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show(c, true);
+            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show_row(c, true);
             no_card();
         } else if (kind == "Money Order") {
-            show("?FIN:MONEYORDERNO", true);
+            show_row("?FIN:MONEYORDERNO", true);
         } else if (card) {
             for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
                                   "?FIN:CREDITCARDORDERID"})
-                show(c, true);
+                show_row(c, true);
             bool debit = kind == "Debit";
             w.set_text("?FIN:CREDITCARDNO:PROMPT", debit ? "Debit Card #:" : "CC #:");
             w.set_text("?FIN:CREDITCARDDATE:PROMPT", debit ? "Valid From:" : "Date Expires:");

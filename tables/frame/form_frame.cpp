@@ -17,7 +17,9 @@ using rt::Event;
 FormFrame::FormFrame(const FormSpec& decl, void* history_record) : spec_(decl), history_record_(history_record) {}
 
 void FormFrame::Execute() {
-    BuildWindow(win_);
+    win_.set_caption(spec_.caption);
+    form::build(win_, Declare(), lookups_);
+    form::build_buttons(win_, spec_.buttons);
     SheetControl = win_.feq("?CURRENTTAB");
     SetWindow(win_);
     GLOBALRESPONSE = uint8_t(WindowManager::Run());
@@ -82,6 +84,7 @@ Level FormFrame::Init() {
     setup->RestoreBuffer(saved, setup->TryFetch(SET_RecordNo_Key) != Level::Benign);
     Open();
     if (SET.COLOR != 0) win_.set_background(0, SET.COLOR);
+    fill_lookups();
     win_.alert(rt::Key::MouseRight);
     Help.Init("qvxman.chm", 123);
     return Level::Benign;
@@ -139,6 +142,8 @@ Level FormFrame::TakeAccepted() {
         if (spec_.tab_topics.size() == 1) Help.SetTopic(spec_.tab_topics.front());
         Help.ShowTopic();
     }
+    for (auto& lookup : lookups_)
+        if (f && f == lookup.feq) take_lookup(lookup);
     AfterAccepted(f);
     return l;
 }
@@ -146,6 +151,64 @@ Level FormFrame::TakeAccepted() {
 Level FormFrame::TakeNewSelection() {
     if (SheetControl && win_.field() == SheetControl) ColorTabs();
     return WindowManager::TakeNewSelection();
+}
+
+void FormFrame::show_row(const std::string& name, bool shown) {
+    win_.set_hidden(win_.feq(name + ":PROMPT"), !shown);
+    win_.set_hidden(win_.feq(name), !shown);
+}
+
+void FormFrame::fill_lookups() {
+    for (auto& l : lookups_) {
+        l.queue->clear();
+        auto* fm = data::access(l.list->file);
+        if (fm->UseFile() == Level::Benign) {
+            int saved = fm->SaveBuffer();
+            if (l.list->order) rt::file::SET(*l.list->order);
+            else rt::file::SET(fm->file());
+            while (fm->TryNext() == Level::Benign) {
+                rt::ui::QueueRow row;
+                for (const auto& column : l.list->columns) row.push_back(rt::CLIP(column.get()));
+                l.queue->push_back(std::move(row));
+            }
+            fm->RestoreBuffer(saved);
+        }
+        win_.refresh_list(l.feq);
+        win_.display(l.feq);
+    }
+}
+
+// Typed text must match an entry, without regard to case; the entry's own spelling is kept.
+// Text that matches none goes to the lookup file's form when there is one (not in view mode),
+// and is cleared otherwise or when that form is cancelled.
+void FormFrame::take_lookup(form::LookupControl& l) {
+    std::string typed = rt::CLIP(l.use.get());
+    if (typed.empty()) return;
+    auto match = [&] {
+        for (const auto& row : *l.queue)
+            if (!row.empty() && rt::UPPER(row[0]) == rt::UPPER(typed)) {
+                l.use.set(row[0]);
+                win_.display(l.feq);
+                return true;
+            }
+        return false;
+    };
+    if (match()) return;
+    if (l.list->update && Request != abc::Request::View) {
+        auto* fm = data::access(l.list->file);
+        fm->decl().clear_record(fm->Buffer());
+        if (!l.list->columns.empty()) l.list->columns.front().set(typed);
+        GLOBALREQUEST = abc::Request::Insert;
+        l.list->update();
+        if (GLOBALRESPONSE == abc::Response::Completed) {
+            fill_lookups();
+            if (!match()) win_.display(l.feq);
+            return;
+        }
+    }
+    l.use.set({});
+    win_.display(l.feq);
+    win_.select(l.feq);
 }
 
 void FormFrame::ColorTabs() {

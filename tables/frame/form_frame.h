@@ -1,12 +1,14 @@
 #pragma once
 // The update-form frame: every form that adds, changes, shows or deletes one record is a
-// FormSpec (its slots) and a FormFrame subclass that builds its window and adds its rules.
-// The frame does what all forms do alike: the request in and the answer out, captions by
-// request, view mode, batch or single entry, Cancel with or without asking, the history of field
-// values (a double click on a field recalls its value from the record this form last stored on
-// this thread), the edit pop-up on a right click, tab captions and help topics, and closing.
+// FormSpec (its slots) and a FormFrame subclass that declares its controls (form_layout.h) and
+// adds its rules. The frame does what all forms do alike: the window from the declaration and
+// the OK / Cancel / Help bar, the request in and the answer out, captions by request, view mode,
+// batch or single entry, Cancel with or without asking, the history of field values (a double
+// click on a field recalls its value from the record this form last stored on this thread), the
+// edit pop-up on a right click, tab captions and help topics, drop-downs over lookup files, and
+// closing.
 //
-//   struct CustomerForm : FormFrame { ... BuildWindow, PrimeFields, Rules ... };
+//   struct CustomerForm : FormFrame { ... Declare, PrimeFields, Rules ... };
 //   CustomerForm f; f.Execute();            // GLOBALRESPONSE holds the answer afterwards
 #include <string>
 #include <vector>
@@ -16,11 +18,13 @@
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
 #include "platform/rt/ui/window.h"
+#include "tables/frame/form_layout.h"
 
 namespace tables {
 
 struct FormSpec {
     std::string procedure;  // registered with the error manager
+    std::string caption;    // the window's caption until the request's replaces it
     std::string caption_insert, caption_change;
     data::FileId file = data::FileId::CUSTOMER;  // the update file
     std::vector<data::FileId> related;            // opened through relation managers
@@ -31,6 +35,7 @@ struct FormSpec {
     std::string first_field;
     // Controls of record fields kept out of the history (credentials).
     std::vector<std::string> no_history;
+    form::StandardButtons buttons;
 };
 
 class FormFrame : public abc::WindowManager {
@@ -55,18 +60,26 @@ public:
 
 protected:
     // ---- hooks ----
-    virtual void BuildWindow(rt::ui::Window& w) = 0;  // a sheet "?CURRENTTAB" gets tab colours
+    // The form's controls (the button bar follows them); a sheet "?CURRENTTAB" gets tab colours.
+    virtual std::vector<form::Item> Declare() = 0;
     virtual void OnShow() {}                          // pictures, wording, enabled controls
     virtual void Rules() {}                           // before every event
     virtual void AfterAccepted(int) {}
     virtual void OnClosing() {}
     void ColorTabs();
+    // Hides or shows a control together with its prompt.
+    void show_row(const std::string& name, bool shown);
+    // Reads the lookup files into their drop-downs again.
+    void fill_lookups();
 
 private:
+    void take_lookup(form::LookupControl& l);
+
     const FormSpec& spec_;
     rt::ui::Window win_;
     void* history_record_;
     abc::ToolbarClass toolbar_;
+    std::vector<form::LookupControl> lookups_;
     bool files_open_ = false;
     bool named_ = false;
 };

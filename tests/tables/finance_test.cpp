@@ -258,6 +258,93 @@ TEST_F(Ledger, ThePaymentButtonsFollowTheRowsOwnInvoice) {
     }
 }
 
+// The invoice's own posting row may hold what was paid at the counter: changing that amount
+// moves the invoice with the row and the customer.
+TEST_F(Ledger, ChangingThePaymentOnTheInvoicesOwnRowMovesTheInvoice) {
+    add_invoice(121, 100, 30);
+    add_row(121, 100, 30, 70, 1);
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));  // by invoice: 120's posting, then 121's
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ASSERT_FALSE(w.disabled("?CHANGE"));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto c = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c.type("?FINANCEAMOUNTPAID", "50"));
+    ASSERT_TRUE(c.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(c));
+
+    ACCESS_INVOICE->Open();
+    INV.InvoiceNo = 121;
+    ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+    ACCESS_INVOICE->Close();
+    EXPECT_DOUBLE_EQ(INV.AmountPaid, 50);
+    EXPECT_DOUBLE_EQ(INV.AmountOwed, 50);
+    EXPECT_EQ(INV.DATEPAID, rt::TODAY() - 10);  // the row's date
+    auto a = amounts();
+    EXPECT_EQ((std::vector<double>{a[2], a[3]}), (std::vector<double>{80, 420}));
+}
+
+// The first payment marks the customer as having ledger rows, together with the row: a save
+// that cannot write the customer stores neither, and its message comes only once the files
+// are free again.
+TEST_F(Ledger, APaymentMarksTheCustomerAsHavingLedgerRowsInTheSameSave) {
+    auto customer = [] {
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = "A100";
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        return CustomerRecord(CUS);
+    };
+    auto rows = [] {
+        ACCESS_FINANCE->Open();
+        auto n = rt::file::RECORDS(FINANCE);
+        ACCESS_FINANCE->Close();
+        return n;
+    };
+    ASSERT_EQ(customer().FinancePresent, 0);
+
+    auto w = open_ledger(true);  // this station may not write the customers
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", "25"));
+    ASSERT_TRUE(f.press("?OK"));
+    auto box = ui->wait_message("");
+    ASSERT_TRUE(box);
+    // While the message waits, another station can write the files of the save.
+    ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+    INV.InvoiceNo = 120;
+    ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+    INV.SHIPPINGZONE = "Z1";
+    EXPECT_EQ(ACCESS_INVOICE->TryUpdate(), abc::Level::Benign);
+    ACCESS_INVOICE->Close();
+    ASSERT_TRUE(ui->answer("", rt::Button::Ok));
+    EXPECT_TRUE(f.is_open());
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(customer().FinancePresent, 0);
+    EXPECT_DOUBLE_EQ(customer().Balance, 100);
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?INSERT"));
+    f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", "25"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(customer().FinancePresent, 1);
+    EXPECT_DOUBLE_EQ(customer().Balance, 75);
+}
+
 TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
     auto w = open_ledger();
     ASSERT_TRUE(w);

@@ -240,6 +240,30 @@ TEST_F(CustomerForm, LookupListsTakeOnlyTheirEntries) {
     ACCESS_CUSTOMER->Close();
 }
 
+// The referer drop-down shows each referer's short and full name; choosing takes the short one.
+TEST_F(CustomerForm, RefererListShowsNameAndFullName) {
+    add_customers({{"S1", "Smith", "John", "Acme"}});
+    ASSERT_EQ(ACCESS_REFERER->Open(), abc::Level::Benign);
+    for (auto [shortname, full] : {std::pair{"WEB", "Web site"}, {"TV", "Television advert"}}) {
+        REF = {};
+        REF.SHORTNAME = shortname;
+        REF.FULLNAME = full;
+        ASSERT_EQ(ACCESS_REFERER->Insert(), abc::Level::Benign);
+    }
+    ACCESS_REFERER->Close();
+    int response = 0;
+    run_form("S1", abc::Request::Change, &response);
+    auto f = ui->wait_window("Change Customers Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.headers("?CUS:SHORTNAME"), (std::vector<std::string>{"Name", "Full Name"}));
+    EXPECT_EQ(f.column("?CUS:SHORTNAME", 1), (std::vector<std::string>{"WEB", "TV"}));
+    EXPECT_EQ(f.column("?CUS:SHORTNAME", 2), (std::vector<std::string>{"Web site", "Television advert"}));
+    ASSERT_TRUE(f.select_row("?CUS:SHORTNAME", 2));
+    EXPECT_EQ(f.text("?CUS:SHORTNAME"), "TV");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+}
+
 TEST_F(CustomerForm, ChangeWithoutEditsViewAndDelete) {
     add_customers({{"S1", "Smith", "John", "Acme"}, {"T2", "Todd", "Tim", "Tops"}});
     int response = 0;

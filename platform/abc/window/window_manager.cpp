@@ -92,6 +92,9 @@ Level WindowManager::TakeEvent() {
     int ev = win_->event();
     // The accept-all pass stops when a rule sends the focus somewhere (a missing value).
     if (accept_all_ && ev == Event::Selected) accept_all_ = false;
+    // Only an event of a running pass moves it on: the one that starts it has already posted
+    // the first step, and a second chain of steps would complete the pass twice.
+    const bool in_pass = accept_all_;
     if (!win_->field() || ev == Event::Completed) {
         if (ev == Event::Completed) return accept_all_ ? TakeCompleted() : Level::Benign;
         return TakeWindowEvent();
@@ -104,7 +107,7 @@ Level WindowManager::TakeEvent() {
     case Event::Rejected: l = TakeRejected(); break;
     default: l = TakeFieldEvent(); break;
     }
-    if (accept_all_ && ev == Event::Accepted && l != Level::Fatal) next_accept_all();
+    if (in_pass && accept_all_ && ev == Event::Accepted && l != Level::Fatal) next_accept_all();
     return l;
 }
 

@@ -489,12 +489,15 @@ void Window::format_list(int f) {
         }
         c.selected = std::clamp(c.selected, 0, int(c.rows.size()));
     } else if (q) {
-        // Drop lists over a queue show the first column (or the first field).
+        // Drop lists over a queue take the first column (or the first field) as their value;
+        // with a format, the rows keep every column for the drop-down to show.
         c.choices.clear();
+        c.rows.clear();
         for (const auto& row : *q) {
             if (!c.columns.columns.empty()) {
                 auto view = format_row(c.columns, row);
                 c.choices.push_back(view.empty() ? std::string() : view[0].text);
+                c.rows.push_back(std::move(view));
             } else {
                 c.choices.push_back(row.empty() ? std::string() : row[0]);
             }

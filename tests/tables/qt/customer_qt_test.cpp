@@ -2,6 +2,7 @@
 #include "tests/qtui/support.h"
 #include "tests/tables/fixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -36,6 +37,12 @@ protected:
 };
 
 TEST_F(CustomerQt, BrowseAndFormShowTheCustomers) {
+    ASSERT_EQ(ACCESS_REFERER->Open(), abc::Level::Benign);
+    REF = {};
+    REF.SHORTNAME = "WEB";
+    REF.FULLNAME = "Web site";
+    ASSERT_EQ(ACCESS_REFERER->Insert(), abc::Level::Benign);
+    ACCESS_REFERER->Close();
     rt::START(BRW_CUSTOMER);
     qtui::WindowView* v = wait_view("Customers...");
     ASSERT_NE(v, nullptr);
@@ -61,6 +68,13 @@ TEST_F(CustomerQt, BrowseAndFormShowTheCustomers) {
     auto* last = child<QLineEdit>(f, "?CUS:LNAME");
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(wait_for([&] { return last->text().trimmed() == "Name103"; })) << last->text().toStdString();
+    // The referer drops down with its name and full name.
+    auto* referer = child<QComboBox>(f, "?CUS:SHORTNAME");
+    ASSERT_NE(referer, nullptr);
+    ASSERT_TRUE(wait_for([&] { return referer->count() == 1 && referer->model()->columnCount() == 2; }));
+    EXPECT_EQ(referer->itemText(0), "WEB");
+    EXPECT_EQ(referer->model()->index(0, 1).data().toString(), "Web site");
+    EXPECT_EQ(referer->model()->headerData(1, Qt::Horizontal).toString(), "Full Name");
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
         f->frame()->grab().save(QString(dir) + "/customer_form.png");
     QTest::mouseClick(child<QPushButton>(f, "?CANCEL"), Qt::LeftButton);

@@ -1,0 +1,133 @@
+#include "tables/frame/form_layout.h"
+
+namespace tables::form {
+
+using rt::ui::ControlKind;
+
+namespace {
+
+Item make(ControlKind kind, std::string name, std::string text = {}) {
+    Item i;
+    i.kind = kind;
+    i.name = std::move(name);
+    i.text = std::move(text);
+    return i;
+}
+
+}  // namespace
+
+Sheet::Sheet(std::string name, std::vector<Item> tabs) : Item(make(ControlKind::Sheet, std::move(name))) {
+    children = std::move(tabs);
+}
+
+Tab::Tab(std::string name, std::string caption, std::string tip_text, std::vector<Item> items)
+    : Item(make(ControlKind::Tab, std::move(name), std::move(caption))) {
+    tip = std::move(tip_text);
+    children = std::move(items);
+}
+
+Group::Group(std::string name, std::string caption, std::vector<Item> items)
+    : Item(make(ControlKind::Group, std::move(name), std::move(caption))) {
+    children = std::move(items);
+}
+
+Field::Field(std::string prompt_text, std::string name, rt::ui::Binding b, std::string pic)
+    : Item(make(ControlKind::Entry, std::move(name))) {
+    prompt = std::move(prompt_text);
+    use = std::move(b);
+    picture = std::move(pic);
+}
+
+Display::Display(std::string prompt_text, std::string name, rt::ui::Binding b, std::string pic)
+    : Item(make(ControlKind::String, std::move(name))) {
+    prompt = std::move(prompt_text);
+    use = std::move(b);
+    picture = std::move(pic);
+}
+
+Label::Label(std::string name, std::string text) : Item(make(ControlKind::String, std::move(name), std::move(text))) {}
+
+Memo::Memo(std::string prompt_text, std::string name, std::string& var) : Item(make(ControlKind::Text, std::move(name))) {
+    prompt = std::move(prompt_text);
+    use = rt::ui::bind(var);
+}
+
+Check::Check(std::string name, std::string text, uint8_t& var)
+    : Item(make(ControlKind::Check, std::move(name), std::move(text))) {
+    use = rt::ui::bind(var);
+}
+
+Drop::Drop(std::string prompt_text, std::string name, std::string& var, std::string list)
+    : Item(make(ControlKind::DropList, std::move(name))) {
+    prompt = std::move(prompt_text);
+    use = rt::ui::bind(var);
+    choices = std::move(list);
+}
+
+Lookup::Lookup(std::string prompt_text, std::string name, std::string& var, LookupList list)
+    : Item(make(ControlKind::DropCombo, std::move(name))) {
+    prompt = std::move(prompt_text);
+    use = rt::ui::bind(var);
+    lookup = std::make_shared<const LookupList>(std::move(list));
+}
+
+Radio::Radio(std::string name, std::string text, std::string v)
+    : Item(make(ControlKind::Radio, std::move(name), std::move(text))) {
+    value = std::move(v);
+}
+
+Options::Options(std::string name, std::string caption, rt::ui::Binding b, std::vector<Item> radios)
+    : Item(make(ControlKind::Option, std::move(name), std::move(caption))) {
+    use = std::move(b);
+    children = std::move(radios);
+}
+
+Button::Button(std::string name, std::string text, std::string tip_text)
+    : Item(make(ControlKind::Button, std::move(name), std::move(text))) {
+    tip = std::move(tip_text);
+}
+
+void build(rt::ui::Window& w, const std::vector<Item>& items, std::vector<LookupControl>& lookups, int parent) {
+    for (const Item& i : items) {
+        if (!i.prompt.empty()) {
+            int p = w.add(ControlKind::Prompt, i.name + ":PROMPT", i.prompt, parent);
+            if (i.is_hidden) w.hide(p);
+        }
+        int f = w.add(i.kind, i.name, i.text, parent);
+        if (!i.tip.empty()) w.set_tip(f, i.tip);
+        if (!i.picture.empty()) w.set_picture(f, i.picture);
+        if (!i.choices.empty()) w.from(f, i.choices);
+        if (i.kind == ControlKind::Radio && !i.value.empty()) w.edit(f)->choice = i.value;
+        if (i.lookup) {
+            LookupControl l;
+            l.feq = f;
+            l.list = i.lookup;
+            l.use = i.use;
+            if (!i.lookup->format.empty()) w.set_format(f, i.lookup->format);
+            w.from(f, l.queue.get());
+            lookups.push_back(std::move(l));
+        }
+        if (i.use.get) w.use(f, i.use);
+        if (i.is_hidden) w.hide(f);
+        build(w, i.children, lookups, f);
+    }
+}
+
+void build_buttons(rt::ui::Window& w, const StandardButtons& b) {
+    int ok = w.add(ControlKind::Button, "?OK", b.ok_text);
+    if (!b.ok_tip.empty()) w.set_tip(ok, b.ok_tip);
+    w.set_role(ok, rt::ui::ButtonRole::Ok);
+    w.set_default(ok);
+    auto help = [&] {
+        int h = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
+        if (!b.help_tip.empty()) w.set_tip(h, b.help_tip);
+        w.set_role(h, rt::ui::ButtonRole::Help);
+    };
+    if (b.help_before_cancel) help();
+    int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
+    w.set_tip(cancel, b.cancel_tip);
+    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+    if (!b.help_before_cancel) help();
+}
+
+}  // namespace tables::form
