@@ -15,7 +15,7 @@
 #include "tables/customers/email_customer.h"
 #include "tables/customers/lists.h"
 #include "tables/frame/browse_frame.h"
-#include "tables/pending/pending.h"
+#include "tables/frame/calls.h"
 
 namespace tables::customers {
 
@@ -250,7 +250,7 @@ protected:
         } else if (f == w.feq("?FINANCEBUTTON")) {
             CallOnThisThread(BRW_CUSTOMERFINANCEHISTORY, true);
         } else if (f == w.feq("?INVENTORYBUTTON")) {
-            CallOnThisThread(BRW_CUSTOMERINVENTORYHISTORY, false);
+            CallOnThisThread([] { call_by_name("BRW:CUSTOMERINVENTORYHISTORY"); }, false);
         } else if (f == w.feq("?EMAILBUTTON")) {
             Update();
             email_customer();

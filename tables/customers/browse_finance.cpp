@@ -9,7 +9,7 @@
 #include "platform/rt/ui/events.h"
 #include "tables/customers/customers.h"
 #include "tables/frame/browse_frame.h"
-#include "tables/pending/pending.h"
+#include "tables/frame/calls.h"
 
 namespace tables::customers {
 
@@ -204,19 +204,19 @@ protected:
             CallOnThisThread(
                 [] {
                     GLOBALREQUEST = abc::Request::Change;
-                    UPD_INVOICE();
+                    call_by_name("UPD:INVOICE");
                 },
                 true);
         } else if (f == w.feq("?CREDITMEMOBUTTON")) {
             CallOnThisThread(
                 [] {
                     GLOBALREQUEST = abc::Request::Change;
-                    UPD_CREDITMEMO();
+                    call_by_name("UPD:CREDITMEMO");
                 },
                 true);
         } else if (f == w.feq("?PRINTBUTTON")) {
             Update();
-            rt::START(PRN_CUSTOMERFINANCEHISTORY, 25000);
+            start_by_name("PRN:CUSTOMERFINANCEHISTORY");
             Reset();
         }
     }

@@ -10,8 +10,8 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
-#include "tables/pending/pending.h"
 
 namespace tables {
 
@@ -399,7 +399,7 @@ void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refil
 Level BrowseFrame::TakeEvent() {
     auto& w = win_;
     if (w.event() == Event::AlertKey && w.field() == 0 && w.keycode() == rt::Key::CtrlF8) {
-        WIN_MYSETACCESS1(spec_.procedure, spec_.rights);
+        call_by_name("WIN:MYSETACCESS1", {spec_.procedure, spec_.rights});
         w.set_keycode(0);
     }
     if (w.event() == Event::Accepted && w.field()) {

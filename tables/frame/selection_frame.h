@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tables/frame/browse_frame.h"
+#include "tables/frame/calls.h"
 
 namespace tables {
 
@@ -45,9 +46,5 @@ private:
     const SelectionSpec& sel_;
     int tag_all_count_ = 0;
 };
-
-// Starts a procedure of the system by its exported name on a thread of its own; one that is
-// not built yet says so.
-void start_by_name(const std::string& name);
 
 }  // namespace tables

@@ -2,6 +2,11 @@
 // hidden rights.
 #include "tests/tables/fixture.h"
 
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
 #include "tables/frame/browse_frame.h"
 
 using namespace tables_test;
@@ -89,6 +94,46 @@ TEST_F(Frame, MissingRightsHideOrDisableTheirButtons) {
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain.find("?DELETE")->hidden);
     EXPECT_TRUE(plain.disabled("?DELETE"));
+}
+
+// Folders of the system's code (platform, data, routines, tables, reports, programs) include
+// one another without a loop: a later subsystem may use an earlier one, the earlier one
+// reaches it only by its exported names.
+TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
+    namespace fs = std::filesystem;
+    const fs::path root = SOURCE_TREE;
+    std::map<std::string, std::set<std::string>> uses;
+    const std::regex include(R"re(#include\s+"([^"]+)")re");
+    for (const char* top : {"platform", "data", "routines", "tables", "reports", "programs"}) {
+        if (!fs::exists(root / top)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            auto ext = e.path().extension();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            std::string folder = fs::relative(e.path().parent_path(), root).generic_string();
+            std::ifstream in(e.path());
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            for (std::sregex_iterator m(text.begin(), text.end(), include), end; m != end; ++m) {
+                fs::path target = (*m)[1].str();
+                std::string used = target.parent_path().generic_string();
+                if (!used.empty() && used != folder && fs::exists(root / target)) uses[folder].insert(used);
+            }
+        }
+    }
+    // A path back to `from` through the folders `at` uses, "" when there is none.
+    std::function<std::string(const std::string&, const std::string&, std::set<std::string>&)> back =
+        [&](const std::string& at, const std::string& from, std::set<std::string>& seen) -> std::string {
+        for (const auto& next : uses[at]) {
+            if (next == from) return at + " -> " + from;
+            if (!seen.insert(next).second) continue;
+            if (std::string rest = back(next, from, seen); !rest.empty()) return at + " -> " + rest;
+        }
+        return {};
+    };
+    ASSERT_FALSE(uses.empty());
+    for (const auto& [folder, used] : uses) {
+        std::set<std::string> seen;
+        EXPECT_EQ(back(folder, folder, seen), "") << "folders that include each other";
+    }
 }
 
 }  // namespace
