@@ -30,20 +30,52 @@ const BrowseSpec& selection_spec() {
         b.file = data::FileId::CUSTOMER;
         b.related = {data::FileId::SETUP, data::FileId::SETREP, data::FileId::TAGFILEPOS_};
         b.paired = false;
-        auto tab = [](const char* caption, const char* tip, rt::file::Key key, const char* entry, bool step,
-                      std::function<bool()> filter) {
-            return SortTabSpec{caption, tip, key, entry, "", step, with_bulk_mail(std::move(filter))};
-        };
         b.tabs = {
-            tab("Customer &Name", "Sort Customers by Last Name...", CUS_CustomerName_Key, "?SCUSTOMERNAME", true, {}),
-            tab("Co&mpany", "Sort Customers by Company...", CUS_Company_Key, "?SCOMPANY", true, {}),
-            tab("Cust&omer #", "Sort Customers by Customer #...", CUS_CustomerNo_Key, "?SCUSTOMERNO", true, {}),
-            tab("E&mail", "Sorts Customers by Email Addresses...", CUS_EmailAddress_Key, "?SEMAILADDRESS", true, {}),
-            tab("Dat&e", "Sort Customers by Date...", CUS_Date_Key, "?SDATE", false, [] { return CUS.Date != 0; }),
-            tab("Count&y", "Sort Customers by County...", CUS_County_Key, "?SCOUNTY", true, has_county),
-            tab("St&ate", "Sort Customers by State...", CUS_State_Key, "?SSTATE", true, has_state),
-            tab("&Country", "Sort Customers by Country...", CUS_CountryName_Key, "?SCOUNTRY", true, has_country),
+            {.caption = "Customer &Name",
+             .tip = "Sort Customers by Last Name...",
+             .key = CUS_CustomerName_Key,
+             .entry = "?SCUSTOMERNAME",
+             .filter = with_bulk_mail({})},
+            {.caption = "Co&mpany",
+             .tip = "Sort Customers by Company...",
+             .key = CUS_Company_Key,
+             .entry = "?SCOMPANY",
+             .filter = with_bulk_mail({})},
+            {.caption = "Cust&omer #",
+             .tip = "Sort Customers by Customer #...",
+             .key = CUS_CustomerNo_Key,
+             .entry = "?SCUSTOMERNO",
+             .filter = with_bulk_mail({})},
+            {.caption = "E&mail",
+             .tip = "Sorts Customers by Email Addresses...",
+             .key = CUS_EmailAddress_Key,
+             .entry = "?SEMAILADDRESS",
+             .filter = with_bulk_mail({})},
+            {.caption = "Dat&e",
+             .tip = "Sort Customers by Date...",
+             .key = CUS_Date_Key,
+             .entry = "?SDATE",
+             .step = Step::None,
+             .filter = with_bulk_mail([] { return CUS.Date != 0; })},
+            {.caption = "Count&y",
+             .tip = "Sort Customers by County...",
+             .key = CUS_County_Key,
+             .entry = "?SCOUNTY",
+             .filter = with_bulk_mail(has_county)},
+            {.caption = "St&ate",
+             .tip = "Sort Customers by State...",
+             .key = CUS_State_Key,
+             .entry = "?SSTATE",
+             .filter = with_bulk_mail(has_state)},
+            {.caption = "&Country",
+             .tip = "Sort Customers by Country...",
+             .key = CUS_CountryName_Key,
+             .entry = "?SCOUNTRY",
+             .filter = with_bulk_mail(has_country)},
         };
+        b.columns = {"CUS:Customer", "CUS:Company", "CUS:CustomerNo", "CUS:EmailAddress", "CUS:Date",
+                     "CUS:City",     "CUS:State",   "CUS:Country",    "CUS:County"};
+        b.hidden = {"CUS:LName", "CUS:FName"};
         b.formats.resize(b.tabs.size());  // built as the window shows them (FormatOf)
         b.tab_entry = "GetCusPrnTabChoice";
         b.buttons = {
@@ -94,36 +126,24 @@ public:
     CustomerSelection() : SelectionFrame(selection_spec(), tag_spec()), code_(GLO.STARTUP) {}
 
 protected:
-    void AddColumns(abc::BrowseClass& brw) override {
-        add_customer_columns(brw, {&CUS.Customer, &CUS.Company, &CUS.CustomerNo, &CUS.EmailAddress});
-        brw.AddField(CUS.Date);
-        brw.AddColors();
-        add_customer_columns(brw, {&CUS.City, &CUS.State, &CUS.Country, &CUS.County});
-        brw.AddField(CUS.LName);
-        brw.AddField(CUS.FName);
-    }
-
     ListFormatSpec FormatOf(size_t tab) const override {
-        // Queue fields: 3 Customer, 8 Company, 13 Cust #, 18 Email, 23 Date, 28 City, 33 state,
-        // 38 Country, 43 County.
         std::string date = rt::CLIP(GLO.DATENAME);
-        const ListColumnSpec name{"Customer", 93, "@s40", 3}, company{"Company", 110, "@s40", 8},
-            no{"Cust #", 45, "@s10", 13}, city{"City", 55, "@s15", 28},
-            state{canadian_gst_pst() ? "PROV" : "ST", 20, "@s3", 33};
+        const ListColumnSpec name{"Customer", 93, "@s40", "CUS:Customer"}, company{"Company", 110, "@s40", "CUS:Company"},
+            no{"Cust #", 45, "@s10", "CUS:CustomerNo"}, city{"City", 55, "@s15", "CUS:City"},
+            state{canadian_gst_pst() ? "PROV" : "ST", 20, "@s3", "CUS:State"};
         switch (tab) {
         case 0: return {{name, no, company}};
-        case 1: return {{company, city, state, {"Cust #", SET.SPREADSHEETSTYLE ? 38 : 45, "@s10", 13}}};
+        case 1: return {{company, city, state, {"Cust #", SET.SPREADSHEETSTYLE ? 38 : 45, "@s10", "CUS:CustomerNo"}}};
         case 2: return {{no, name, company}};
-        case 3: return {{{"Email Address", 140, "@s35", 18}, name}};
-        case 4: return {{{"Date", 45, date.empty() ? "@d02" : date, 23}, name, company}};
-        case 5: return {{{"County", 70, "@s15", 43}, no, name}};
+        case 3: return {{{"Email Address", 140, "@s35", "CUS:EmailAddress"}, name}};
+        case 4: return {{{"Date", 45, date.empty() ? "@d02" : date, "CUS:Date"}, name, company}};
+        case 5: return {{{"County", 70, "@s15", "CUS:County"}, no, name}};
         case 6: return {{state, city, no, name}};
-        default: return {{{"Country", 70, "@s15", 38}, no, name}};
+        default: return {{{"Country", 70, "@s15", "CUS:Country"}, no, name}};
         }
     }
 
-    // The colour fields follow the tag column's two fields.
-    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, 9, 3); }
+    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, ColumnFields()); }
 
     void OnShow() override {
         auto& w = win();

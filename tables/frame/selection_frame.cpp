@@ -16,10 +16,9 @@ using rt::Event;
 SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection)
     : BrowseFrame(decl), sel_(selection) {}
 
-void SelectionFrame::AddFields(abc::BrowseClass& brw) {
+void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
     brw.AddField([this] { return GETTAGPOS_(sel_.tag_list, sel_.identity()) ? std::string("*") : std::string(); });
     brw.AddField([this] { return std::string(GETTAGPOS_(sel_.tag_list, sel_.identity()) ? "2" : "1"); });
-    AddColumns(brw);
 }
 
 std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {

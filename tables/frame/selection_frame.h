@@ -3,8 +3,7 @@
 // the tag store. A person tags rows (a click on the tag column, Tag, Untag, Tag All, Untag All)
 // and confirms with Print; the window then starts what the member's StartChosen picks. The
 // member's decl lists the buttons ?TAGONE ?UNTAGONE ?TAGALL ?UNTAGALL ?PRINTBUTTON ?CANCEL
-// ?HELPBUTTON with the rest of its slots; its formats number the queue fields from 3 (fields 1
-// and 2 are the tag text and its icon).
+// ?HELPBUTTON with the rest of its slots; the tag text and its icon come before its columns.
 #include <functional>
 #include <string>
 
@@ -28,12 +27,10 @@ public:
     int TagAllCount() const { return tag_all_count_; }
 
 protected:
-    // The displayed fields after the tag column, each followed by its colours.
-    virtual void AddColumns(abc::BrowseClass& brw) = 0;
     // What Print starts as the window closes.
     virtual void StartChosen() {}
 
-    void AddFields(abc::BrowseClass& brw) final;
+    void AddLeadingFields(abc::BrowseClass& brw) final;
     std::string FormatText(size_t pair, bool spreadsheet) const override;
     abc::Level Init() override;
     abc::Level Kill() override;
