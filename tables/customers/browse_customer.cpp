@@ -233,19 +233,7 @@ protected:
             RelabelTab(12, "&City and Prov \xC2\xAB", "Sort Customers by Reverse City and Province...");
         }
         for (const char* c : {"?CUS:CREDITLIMIT", "?CUS:CREDITLEFT", "?CUS:BALANCE"}) w.set_picture(c, money_picture());
-        if (rt::CLIP(SER.MAILMERGEPROGRAMPATH).empty()) w.disable("?MAILMERGEBUTTON");
-    }
-
-    void OnOpened() override {
-        auto& w = win();
-        if (!rt::CLIP(CUS.CustomerNo).empty()) {
-            w.enable("?QUERY");
-            w.enable("?FINANCEBUTTON");
-            contact_buttons();
-        } else {
-            for (const char* c : {"?QUERY", "?FINANCEBUTTON", "?MAILMERGEBUTTON", "?EMAILBUTTON", "?WEBSITEBUTTON"})
-                w.disable(c);
-        }
+        if (no_mail_merge_program()) w.disable("?MAILMERGEBUTTON");
     }
 
     void AfterUpdateWindow() override {
@@ -260,6 +248,8 @@ protected:
                                   "?INVENTORYBUTTON"})
                 w.disable(c);
         }
+        // Also after the rights enabled it again: without its program there is nothing to start.
+        if (no_mail_merge_program()) w.disable("?MAILMERGEBUTTON");
     }
 
     void AfterNewSelection() override {
@@ -306,6 +296,8 @@ protected:
     void OnClosing() override { GLO.CUSTOMERNO.clear(); }
 
 private:
+    static bool no_mail_merge_program() { return rt::CLIP(SER.MAILMERGEPROGRAMPATH).empty(); }
+
     // E-mail and web-site buttons follow the highlighted customer's addresses.
     void contact_buttons() {
         auto& w = win();

@@ -512,8 +512,11 @@ Level BrowseFrame::TakeWindowEvent() {
     auto& w = win_;
     switch (w.event()) {
     case Event::OpenWindow: {
-        // The list fills as the window opens; the window's own steps see its first row.
+        // The list fills as the window opens. The first row shown counts as chosen, as if the
+        // person had clicked it: what the window sets for a chosen row (exchange variables,
+        // colours) is in place before anything else happens. The window's own steps see it.
         Level l = WindowManager::TakeWindowEvent();
+        if (HasRecord()) brw_->TakeNewSelection();
         OnOpened();
         return l;
     }
@@ -526,6 +529,11 @@ Level BrowseFrame::TakeWindowEvent() {
             w.select(ListControl);
         }
         ReadRights();
+        // Enabling every right's button must not undo the window's own rules for the row.
+        if (w.is_open()) {
+            AfterUpdateWindow();
+            ApplyRights();
+        }
         return l;
     }
     default: break;

@@ -160,7 +160,7 @@ public:
 
     // ---- frame steps a window may use ----
     void ApplyRights();              // R2: missing rights disable their controls
-    void ReadRights();               // R3: re-read, enable, then R2
+    void ReadRights();               // R3: re-read, enable, then R2 (the window's rules follow)
     void FlipTab();                  // T1
     void ColorTabs();                // T2
     void SetListFormat();            // T3
@@ -202,8 +202,12 @@ protected:
     // Colours of a row being built (default: every column in the default colours).
     virtual void SetRowColors(abc::BrowseClass&) {}
     virtual void OnShow() {}
+    // When the window has opened, after its first row was taken as chosen.
     virtual void OnOpened() {}
+    // The window's rules for its buttons by the row in the buffer: after every redisplay of the
+    // list, and after the rights were read again when the window regains focus.
     virtual void AfterUpdateWindow() {}
+    // A new chosen row (also the first row shown as the window opens).
     virtual void AfterNewSelection() {}
     virtual abc::Level BeforeAccepted(int) { return abc::Level::Benign; }
     virtual void AfterAccepted(int) {}
