@@ -280,7 +280,8 @@ protected:
         auto& w = win();
         if (f == w.feq("?MAILMERGEBUTTON")) {
             Update();
-            rt::START(BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE, 25000);
+            // The selection's own thread gets its purpose from here, not from GLO.STARTUP later.
+            rt::START([] { select_customers(data::Startup::MailMergeOrVendorBackOrders); }, 25000);
             Reset();
         } else if (f == w.feq("?FINANCEBUTTON")) {
             CallOnThisThread(BRW_CUSTOMERFINANCEHISTORY, true);

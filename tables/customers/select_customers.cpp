@@ -1,6 +1,10 @@
 // The tagged customer selection: labels, envelopes, statements, listings, mail.
+#include <string>
+#include <utility>
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -12,10 +16,14 @@ namespace tables::customers {
 
 namespace {
 
+// The purpose of the selection open on this thread: the window keeps the code its caller gave
+// it, whatever another thread puts into GLO.STARTUP meanwhile.
+thread_local int window_code = 0;
+
 // Code 39 lists only customers with an e-mail address, on every tab, in place of the tab's filter.
 std::function<bool()> with_bulk_mail(std::function<bool()> own) {
     return [own] {
-        if (GLO.STARTUP == 39) return !rt::CLIP(CUS.EmailAddress).empty();
+        if (window_code == data::Startup::EmailCustomers) return !rt::CLIP(CUS.EmailAddress).empty();
         return own ? own() : true;
     };
 }
@@ -123,7 +131,9 @@ const CodeEntry kCodes[] = {
 
 class CustomerSelection : public SelectionFrame {
 public:
-    CustomerSelection() : SelectionFrame(selection_spec(), tag_spec()), code_(GLO.STARTUP) {}
+    explicit CustomerSelection(int code)
+        : SelectionFrame(selection_spec(), tag_spec()), code_(code), outer_code_(std::exchange(window_code, code)) {}
+    ~CustomerSelection() override { window_code = outer_code_; }
 
 protected:
     ListFormatSpec FormatOf(size_t tab) const override {
@@ -212,17 +222,43 @@ private:
     }
 
     int code_;
+    int outer_code_;
 };
 
-const bool registered = rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE", "Customers",
-                                                "Select Customer(s)...",
-                                                BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE});
+// The menu program's entries: each opens the selection for its own purpose and sets
+// GLO.STARTUP for the procedure that Print starts, which reads it as it begins.
+bool register_menu_entries() {
+    rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE", "", "",
+                            BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE});
+    const std::pair<int, const char*> entries[] = {
+        {data::Startup::CustomerAddressLabels, "Address/Shipping Labels..."},
+        {data::Startup::CustomerEnvelopes, "Envelopes..."},
+        {data::Startup::CustomerBilling, "Billing..."},
+        {data::Startup::FinanceStatements, "Finance Statement(s)..."},
+        {data::Startup::StockSoldByCustomer, "Inventory Consolidation..."},
+        {data::Startup::CustomerBackOrders, "BackOrder Listing..."},
+        {data::Startup::EmailCustomers, "Email..."},
+        {data::Startup::CatalogByStockNo, "Email Catalog(s)..."},
+        {data::Startup::EmailFinanceStatements, "Email Finance Statement(s)..."},
+        {data::Startup::MailMergeOrVendorBackOrders, "MailMerge..."},
+    };
+    for (auto [code, caption] : entries)
+        rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE:" + std::to_string(code),
+                                "Customers|Select Customer(s)", caption, [code] {
+                                    GLO.STARTUP = uint8_t(code);
+                                    select_customers(code);
+                                }});
+    return true;
+}
+const bool registered = register_menu_entries();
 
 }  // namespace
 
-}  // namespace tables::customers
-
-void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() {
-    tables::customers::CustomerSelection s;
+void select_customers(int code) {
+    CustomerSelection s(code);
     s.Execute();
 }
+
+}  // namespace tables::customers
+
+void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() { tables::customers::select_customers(GLO.STARTUP); }
