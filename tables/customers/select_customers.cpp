@@ -104,7 +104,9 @@ const BrowseSpec& selection_spec() {
 }
 
 const SelectionSpec& tag_spec() {
-    static const SelectionSpec s{tags::TagPosCustomers, [] { return rt::CLIP(CUS.CustomerNo); }, true};
+    static const SelectionSpec s{.tag_list = tags::TagPosCustomers,
+                                 .identity = [] { return rt::CLIP(CUS.CustomerNo); },
+                                 .cancel_clears = true};
     return s;
 }
 

@@ -7,9 +7,10 @@
 // remembered choice, locators and list formats, the query form, the totals record, the update
 // form as update procedure 1, user events to thread 1, help and the list auto-fit.
 //
-//   BrowseSpec decl = ...;                 // tabs, formats, buttons, rights, files ...
+//   BrowseSpec decl = ...;                 // tabs, columns, formats, buttons, rights, files ...
 //   struct CustomerBrowse : BrowseFrame { using BrowseFrame::BrowseFrame; ... hooks ... };
-//   CustomerBrowse b(decl); b.Run();        // GLOBALRESPONSE holds the answer afterwards
+//   CustomerBrowse b(decl); b.Execute();    // GLOBALRESPONSE holds the answer afterwards
+// (README.browse.md in this folder walks through a declaration.)
 #include <atomic>
 #include <cstddef>
 #include <functional>
