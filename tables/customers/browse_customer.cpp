@@ -15,7 +15,7 @@
 #include "tables/customers/email_customer.h"
 #include "tables/customers/lists.h"
 #include "tables/frame/browse_frame.h"
-#include "tables/pending/pending.h"
+#include "tables/frame/calls.h"
 
 namespace tables::customers {
 
@@ -28,48 +28,104 @@ std::atomic<int> browse_holder{0};
 
 
 std::vector<SortTabSpec> browse_tabs() {
-    std::vector<SortTabSpec> t;
-    add_tab_pair(t, "Cust&omer #", "Sort Customers by Customer #...", "Sort Customers by Reverse Customer #...",
-                 CUS_CustomerNo_Key, CUS_CustomerNoR_Key, "?SCUSTOMERNO", "?SCUSTOMERNO2", "Search by Customer #:", true);
-    add_tab_pair(t, "Customer &Names", "Sort Customers by Name...", "Sort Customers by Reverse Customer Name...",
-                 CUS_CustomerName_Key, CUS_CustomerNameR_Key, "?SCUSTOMERNAME", "?SCUSTOMERNAME2",
-                 "Search by Last Name:", true);
-    add_tab_pair(t, "Co&mpany", "Sort Customers by Company...", "Sort Customers by Reverse Company...",
-                 CUS_Company_Key, CUS_CompanyR_Key, "?SCOMPANY", "?SCOMPANY2", "Search by Company:", true);
-    add_tab_pair(t, "&Phone #", "Sort Customers by Phone #...", "Sort Customers by Reverse Phone #...",
-                 CUS_Phone_Key, CUS_PhoneR_Key, "?SPHONENO", "?SPHONENO2", "Search by Phone #:", true);
-    add_tab_pair(t, "Count&y", "Sort Customers by County...", "Sort Customers by Reverse County...",
-                 CUS_CountyName_Key, CUS_CountyNameR_Key, "?SCOUNTY2", "?SCOUNTY", "Search by County:", true,
-                 has_county);
-    add_tab_pair(t, "&State", "Sort Customers by State...", "Sort Customers by Reverse State...", CUS_State_Key,
-                 CUS_StateR_Key, "?SSTATE", "?SSTATE2", "Search by State:", true, has_state);
-    add_tab_pair(t, "Count&ry", "Sort Customers by Country...", "Sort Customers by Reverse Country...",
-                 CUS_CountryName_Key, CUS_CountryNameR_Key, "?SCOUNTRY", "?SCOUNTRY2", "Search by Country:", true,
-                 has_country);
-    add_tab_pair(t, "&Email", "Sort Customers by Email Address...", "Sort Customers by Reverse Email Address...",
-                 CUS_EmailAddress_Key, CUS_EmailAddressR_Key, "?SEMAIL", "?SEMAIL2", "Search by Email Address:",
-                 false);
-    add_tab_pair(t, "Pos&tal Code", "Sort Customers by Postal Code...", "Sort Customers by Reverse Postal Code...",
-                 CUS_ZipCode_Key, CUS_ZipCodeR_Key, "?SZIPCODE", "?SZIPCODE2", "Search by Zip Code:", false);
-    return t;
+    return tab_pairs({
+        {.caption = "Cust&omer #",
+         .tip = "Sort Customers by Customer #...",
+         .reverse_tip = "Sort Customers by Reverse Customer #...",
+         .key = CUS_CustomerNo_Key,
+         .reverse_key = CUS_CustomerNoR_Key,
+         .entry = "?SCUSTOMERNO",
+         .reverse_entry = "?SCUSTOMERNO2",
+         .prompt = "Search by Customer #:"},
+        {.caption = "Customer &Names",
+         .tip = "Sort Customers by Name...",
+         .reverse_tip = "Sort Customers by Reverse Customer Name...",
+         .key = CUS_CustomerName_Key,
+         .reverse_key = CUS_CustomerNameR_Key,
+         .entry = "?SCUSTOMERNAME",
+         .reverse_entry = "?SCUSTOMERNAME2",
+         .prompt = "Search by Last Name:"},
+        {.caption = "Co&mpany",
+         .tip = "Sort Customers by Company...",
+         .reverse_tip = "Sort Customers by Reverse Company...",
+         .key = CUS_Company_Key,
+         .reverse_key = CUS_CompanyR_Key,
+         .entry = "?SCOMPANY",
+         .reverse_entry = "?SCOMPANY2",
+         .prompt = "Search by Company:"},
+        {.caption = "&Phone #",
+         .tip = "Sort Customers by Phone #...",
+         .reverse_tip = "Sort Customers by Reverse Phone #...",
+         .key = CUS_Phone_Key,
+         .reverse_key = CUS_PhoneR_Key,
+         .entry = "?SPHONENO",
+         .reverse_entry = "?SPHONENO2",
+         .prompt = "Search by Phone #:"},
+        {.caption = "Count&y",
+         .tip = "Sort Customers by County...",
+         .reverse_tip = "Sort Customers by Reverse County...",
+         .key = CUS_CountyName_Key,
+         .reverse_key = CUS_CountyNameR_Key,
+         .entry = "?SCOUNTY2",  // the forward tab's entry carries the 2 here
+         .reverse_entry = "?SCOUNTY",
+         .prompt = "Search by County:",
+         .filter = has_county},
+        {.caption = "&State",
+         .tip = "Sort Customers by State...",
+         .reverse_tip = "Sort Customers by Reverse State...",
+         .key = CUS_State_Key,
+         .reverse_key = CUS_StateR_Key,
+         .entry = "?SSTATE",
+         .reverse_entry = "?SSTATE2",
+         .prompt = "Search by State:",
+         .filter = has_state},
+        {.caption = "Count&ry",
+         .tip = "Sort Customers by Country...",
+         .reverse_tip = "Sort Customers by Reverse Country...",
+         .key = CUS_CountryName_Key,
+         .reverse_key = CUS_CountryNameR_Key,
+         .entry = "?SCOUNTRY",
+         .reverse_entry = "?SCOUNTRY2",
+         .prompt = "Search by Country:",
+         .filter = has_country},
+        {.caption = "&Email",
+         .tip = "Sort Customers by Email Address...",
+         .reverse_tip = "Sort Customers by Reverse Email Address...",
+         .key = CUS_EmailAddress_Key,
+         .reverse_key = CUS_EmailAddressR_Key,
+         .entry = "?SEMAIL",
+         .reverse_entry = "?SEMAIL2",
+         .prompt = "Search by Email Address:",
+         .step = Step::None},
+        {.caption = "Pos&tal Code",
+         .tip = "Sort Customers by Postal Code...",
+         .reverse_tip = "Sort Customers by Reverse Postal Code...",
+         .key = CUS_ZipCode_Key,
+         .reverse_key = CUS_ZipCodeR_Key,
+         .entry = "?SZIPCODE",
+         .reverse_entry = "?SZIPCODE2",
+         .prompt = "Search by Zip Code:",
+         .step = Step::None},
+    });
 }
 
 std::vector<ListFormatSpec> browse_formats() {
-    // Queue fields: 1 Cust #, 6 Customer, 11 Phone #, 16 Company, 21 Email, 26 City, 31 state,
-    // 36 Country, 41 County, 46 Zip.
-    const ListColumnSpec no{"Cust #", 45, "@s10", 1}, name{"Customer", 84, "@s40", 6}, phone{"Phone #", 55, "@s30", 11},
-        company{"Company", 110, "@s35", 16}, email{"Email", 96, "@s40", 21}, city{"City", 64, "@s25", 26},
-        state{kStateHeader, 15, "@s3", 31};
+    const ListColumnSpec no{"Cust #", 45, "@s10", "CUS:CustomerNo"}, name{"Customer", 84, "@s40", "CUS:Customer"},
+        phone{"Phone #", 55, "@s30", "CUS:PhoneNo"}, company{"Company", 110, "@s35", "CUS:Company"},
+        email{"Email", 96, "@s40", "CUS:EmailAddress"}, city{"City", 64, "@s25", "CUS:City"},
+        state{kStateHeader, 15, "@s3", "CUS:State"};
     return {
         {{no, name, phone, company, email}},
         {{name, no, phone, company, email}},
         {{company, no, city, state, phone, email}},
         {{phone, no, name, company, email}},
-        {{{"County", 64, "@s25", 41}, state, no, phone, company, email}},
+        {{{"County", 64, "@s25", "CUS:County"}, state, no, phone, company, email}},
         {{state, city, no, phone, company, email}},
-        {{{"Country", 64, "@s25", 36}, state, no, phone, company, email}},
-        {{{"Email", 126, "@s40", 21}, no, name, phone, company}, true, false},
-        {{{"Postal Code", 55, "@s20", 46}, no, name, phone, company}, true, true},
+        {{{"Country", 64, "@s25", "CUS:Country"}, state, no, phone, company, email}},
+        {.columns = {{"Email", 126, "@s40", "CUS:EmailAddress"}, no, name, phone, company},
+         .last = LastColumn::BorderedUnlessSpreadsheet},
+        {.columns = {{"Postal Code", 55, "@s20", "CUS:ZipCode"}, no, name, phone, company},
+         .last = LastColumn::Bordered},
     };
 }
 
@@ -85,6 +141,15 @@ BrowseSpec make_spec() {
     s.related = {data::FileId::SETUP, data::FileId::SETREP, data::FileId::TOTALINV};
     s.used = {data::FileId::FINANCE};
     s.tabs = browse_tabs();
+    s.columns = {"CUS:CustomerNo", "CUS:Customer", "CUS:PhoneNo", "CUS:Company", "CUS:EmailAddress",
+                 "CUS:City",       "CUS:State",    "CUS:Country", "CUS:County",  "CUS:ZipCode"};
+    // What the window reads of the row. Card and bank numbers stay out of the list's rows: the
+    // form reads the record itself.
+    s.hidden = {"CUS:Balance",          "CUS:WebSiteAddress",     "CUS:CreditLimit",
+                "CUS:CreditLeft",       "CUS:SalesNo",            "CUS:FinancePresent",
+                "CUS:InventoryPresent", "CUS:PaymentPerCentTerms", "CUS:DisplayPaymentTerms1",
+                "CUS:DisplayPaymentTerms", "CUS:DefaultPriceLabel", "CUS:LName",
+                "CUS:FName"};
     s.formats = browse_formats();
     s.tab_entry = "CusTabChoice";
     s.holder = &browse_holder;
@@ -157,29 +222,9 @@ protected:
         field("Sales ID #", "?CUS:SALESNO", CUS.SalesNo, "");
     }
 
-    void AddFields(abc::BrowseClass& brw) override {
-        add_customer_columns(brw, {&CUS.CustomerNo, &CUS.Customer, &CUS.PhoneNo, &CUS.Company, &CUS.EmailAddress,
-                                   &CUS.City, &CUS.State, &CUS.Country, &CUS.County, &CUS.ZipCode});
-        // Hidden fields the window reads. Card and bank numbers stay out of the list's rows:
-        // the form reads the record itself.
-        brw.AddField(CUS.Balance);
-        brw.AddField(CUS.WEBSITEADDRESS);
-        brw.AddField(CUS.CreditLimit);
-        brw.AddField(CUS.CreditLeft);
-        brw.AddField(CUS.SalesNo);
-        brw.AddField(CUS.FinancePresent);
-        brw.AddField(CUS.InventoryPresent);
-        brw.AddField(CUS.PaymentPerCentTerms);
-        brw.AddField(CUS.DisplayPaymentTerms1);
-        brw.AddField(CUS.DisplayPaymentTerms);
-        brw.AddField(CUS.DefaultPriceLabel);
-        brw.AddField(CUS.LName);
-        brw.AddField(CUS.FName);
-    }
-
     ListFormatSpec FormatOf(size_t pair) const override { return with_state_header(browse_spec().formats[pair], us_tax() ? "ST" : "PROV"); }
 
-    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, 10); }
+    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, ColumnFields()); }
 
     void OnShow() override {
         auto& w = win();
@@ -188,19 +233,7 @@ protected:
             RelabelTab(12, "&City and Prov \xC2\xAB", "Sort Customers by Reverse City and Province...");
         }
         for (const char* c : {"?CUS:CREDITLIMIT", "?CUS:CREDITLEFT", "?CUS:BALANCE"}) w.set_picture(c, money_picture());
-        if (rt::CLIP(SER.MAILMERGEPROGRAMPATH).empty()) w.disable("?MAILMERGEBUTTON");
-    }
-
-    void OnOpened() override {
-        auto& w = win();
-        if (!rt::CLIP(CUS.CustomerNo).empty()) {
-            w.enable("?QUERY");
-            w.enable("?FINANCEBUTTON");
-            contact_buttons();
-        } else {
-            for (const char* c : {"?QUERY", "?FINANCEBUTTON", "?MAILMERGEBUTTON", "?EMAILBUTTON", "?WEBSITEBUTTON"})
-                w.disable(c);
-        }
+        if (no_mail_merge_program()) w.disable("?MAILMERGEBUTTON");
     }
 
     void AfterUpdateWindow() override {
@@ -215,6 +248,8 @@ protected:
                                   "?INVENTORYBUTTON"})
                 w.disable(c);
         }
+        // Also after the rights enabled it again: without its program there is nothing to start.
+        if (no_mail_merge_program()) w.disable("?MAILMERGEBUTTON");
     }
 
     void AfterNewSelection() override {
@@ -245,12 +280,13 @@ protected:
         auto& w = win();
         if (f == w.feq("?MAILMERGEBUTTON")) {
             Update();
-            rt::START(BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE, 25000);
+            // The selection's own thread gets its purpose from here, not from GLO.STARTUP later.
+            rt::START([] { select_customers(data::Startup::MailMergeOrVendorBackOrders); }, 25000);
             Reset();
         } else if (f == w.feq("?FINANCEBUTTON")) {
             CallOnThisThread(BRW_CUSTOMERFINANCEHISTORY, true);
         } else if (f == w.feq("?INVENTORYBUTTON")) {
-            CallOnThisThread(BRW_CUSTOMERINVENTORYHISTORY, false);
+            CallOnThisThread([] { call_by_name("BRW:CUSTOMERINVENTORYHISTORY"); }, false);
         } else if (f == w.feq("?EMAILBUTTON")) {
             Update();
             email_customer();
@@ -261,6 +297,8 @@ protected:
     void OnClosing() override { GLO.CUSTOMERNO.clear(); }
 
 private:
+    static bool no_mail_merge_program() { return rt::CLIP(SER.MAILMERGEPROGRAMPATH).empty(); }
+
     // E-mail and web-site buttons follow the highlighted customer's addresses.
     void contact_buttons() {
         auto& w = win();

@@ -1,5 +1,6 @@
 // The customer's ledger: postings of invoices and credit memos, payments and the initial balance.
 #include <atomic>
+#include <string_view>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -9,7 +10,7 @@
 #include "platform/rt/ui/events.h"
 #include "tables/customers/customers.h"
 #include "tables/frame/browse_frame.h"
-#include "tables/pending/pending.h"
+#include "tables/frame/calls.h"
 
 namespace tables::customers {
 
@@ -21,6 +22,9 @@ namespace {
 std::atomic<int> ledger_holder{0};
 
 bool has_credit_memo() { return FIN.CreditMemoNo != 0; }
+
+constexpr const char* kDate = "{date}";
+constexpr const char* kMoney = "{money}";
 
 const BrowseSpec& ledger_spec() {
     static const BrowseSpec s = [] {
@@ -36,21 +40,52 @@ const BrowseSpec& ledger_spec() {
         // Each row's documents in the CREDIT and INVOICE buffers.
         b.joins = {{data::FileId::CREDIT, CRE_CreditMemoNo_Key, [] { CRE.CreditMemoNo = FIN.CreditMemoNo; }},
                    {data::FileId::INVOICE, INV_InvoiceNo_Key, [] { INV.InvoiceNo = FIN.InvoiceNo; }}};
-        // Number steps; the even tab of each pair steps downwards.
-        b.tabs = {
-            {"Dat&e", "Sort Finance Records by Date...", FIN_CustomerDate_Key, "?SDATE", "Search by Date:", true, {},
-             true},
-            {"Dat&e \xC2\xAB", "Sort Finance Records by Reverse Date...", FIN_CustomerDateR_Key, "?SDATE2",
-             "Search by Date:", true, {}, true},
-            {"&Invoice #", "Sort Finance Records by Invoice #...", FIN_CustomerInvoice_Key, "?SINVOICENO",
-             "Search by Invoice #:", true, {}, true},
-            {"&Invoice # \xC2\xAB", "Sort Finance Records by Reverse Invoice #...", FIN_CustomerInvoiceR_Key,
-             "?SINVOICENO2", "Search by Invoice #:", true, {}, true},
-            {"Credit &Memo", "Sort Finance Records by Credit Memo #...", FIN_CustomerCreditMemo_Key, "?SCREDITMEMO",
-             "Search by Credit Memo #:", true, has_credit_memo, true, true},
-            {"Credit &Memo \xC2\xAB", "Sort Finance Records by Reverse Invoice #...", FIN_CustomerCreditMemoR_Key,
-             "?SCREDITMEMO2", "Search by Credit Memo #:", true, has_credit_memo, true, true},
-        };
+        b.tabs = tab_pairs({
+            {.caption = "Dat&e",
+             .tip = "Sort Finance Records by Date...",
+             .reverse_tip = "Sort Finance Records by Reverse Date...",
+             .key = FIN_CustomerDate_Key,
+             .reverse_key = FIN_CustomerDateR_Key,
+             .entry = "?SDATE",
+             .reverse_entry = "?SDATE2",
+             .prompt = "Search by Date:",
+             .step = Step::Number},
+            {.caption = "&Invoice #",
+             .tip = "Sort Finance Records by Invoice #...",
+             .reverse_tip = "Sort Finance Records by Reverse Invoice #...",
+             .key = FIN_CustomerInvoice_Key,
+             .reverse_key = FIN_CustomerInvoiceR_Key,
+             .entry = "?SINVOICENO",
+             .reverse_entry = "?SINVOICENO2",
+             .prompt = "Search by Invoice #:",
+             .step = Step::Number},
+            {.caption = "Credit &Memo",
+             .tip = "Sort Finance Records by Credit Memo #...",
+             .reverse_tip = "Sort Finance Records by Reverse Invoice #...",
+             .key = FIN_CustomerCreditMemo_Key,
+             .reverse_key = FIN_CustomerCreditMemoR_Key,
+             .entry = "?SCREDITMEMO",
+             .reverse_entry = "?SCREDITMEMO2",
+             .prompt = "Search by Credit Memo #:",
+             .step = Step::Number,
+             .filter = has_credit_memo,
+             .locate = Locate::OnEntry},
+        });
+        b.columns = {"FIN:Date",          "FIN:InvoiceNo",  "FIN:CreditMemoNo", "FIN:DisplayPaymentTerms",
+                     "FIN:INVOICETOTAL",  "FIN:AmountPaid", "FIN:AmountDue"};
+        b.hidden = {"FIN:CheckInvoice", "FIN:RECORDNO", "FIN:CustomerNo", "CRE:CreditMemoNo", "INV:InvoiceNo"};
+        b.column_colors = false;
+        // Pictures in braces are the date and money pictures of the moment (FormatOf).
+        const ListColumnSpec date{"Date", 33, kDate, "FIN:Date", Align::Right},
+            inv{"Inv #", 32, "@n08b", "FIN:InvoiceNo", Align::Right},
+            cre{"Credit #", 32, "@n08b", "FIN:CreditMemoNo", Align::Right},
+            terms{"Terms", 40, "@s20", "FIN:DisplayPaymentTerms"},
+            total{"Inv Total", 40, std::string(kMoney) + "b", "FIN:INVOICETOTAL", Align::Right},
+            paid{"Paid", 40, std::string(kMoney) + "b", "FIN:AmountPaid", Align::Right},
+            due{"Due", 40, kMoney, "FIN:AmountDue", Align::Right};
+        b.formats = {{{date, inv, cre, terms, total, paid, due}},
+                     {{inv, date, cre, terms, total, paid, due}},
+                     {{cre, inv, date, terms, total, paid, due}}};
         b.range = 1;
         b.tab_entry = "CusFinTabChoice";
         b.holder = &ledger_holder;
@@ -111,36 +146,13 @@ protected:
         w.use(b, CUS.Balance);
     }
 
-    void AddFields(abc::BrowseClass& brw) override {
-        brw.AddField(FIN.Date);
-        brw.AddField(FIN.InvoiceNo);
-        brw.AddField(FIN.CreditMemoNo);
-        brw.AddField(FIN.DisplayPaymentTerms);
-        brw.AddField(FIN.INVOICETOTAL);
-        brw.AddField(FIN.AmountPaid);
-        brw.AddField(FIN.AmountDue);
-        brw.AddField(FIN.CheckInvoice);
-        brw.AddField(FIN.RECORDNO);
-        brw.AddField(FIN.CustomerNo);
-        brw.AddField(CRE.CreditMemoNo);
-        brw.AddField(INV.InvoiceNo);
-    }
-
-    std::string FormatText(size_t pair, bool spreadsheet) const override {
-        std::string m = spreadsheet ? "|M_" : "|M";
-        std::string d = date_picture();
-        std::string c = money();
-        std::string date = "33R(1)" + m + "~Date~C(0)" + d + "@#1#";
-        std::string inv = "32R(1)" + m + "~Inv #~C(0)@n08b@#2#";
-        std::string cre = "32R(1)" + m + "~Credit #~C(0)@n08b@#3#";
-        std::string tail = "40L(1)" + m + "~Terms~C(0)@s20@#4#" + "40R(1)" + m + "~Inv Total~C(0)" + c + "b@#5#" +
-                           "40R(1)" + m + "~Paid~C(0)" + c + "b@#6#" + (spreadsheet ? "40R(1)_" : "40R(1)") +
-                           "~Due~C(0)" + c + "@#7#";
-        switch (pair) {
-        case 1: return inv + date + cre + tail;
-        case 2: return cre + inv + date + tail;
-        default: return date + inv + cre + tail;
+    ListFormatSpec FormatOf(size_t pair) const override {
+        ListFormatSpec f = ledger_spec().formats[pair];
+        for (auto& c : f.columns) {
+            if (size_t at = c.picture.find(kDate); at != std::string::npos) c.picture.replace(at, std::string_view(kDate).size(), date_picture());
+            if (size_t at = c.picture.find(kMoney); at != std::string::npos) c.picture.replace(at, std::string_view(kMoney).size(), money());
         }
+        return f;
     }
 
     void OnShow() override { win().set_picture("?CUS:BALANCE", money()); }
@@ -204,19 +216,19 @@ protected:
             CallOnThisThread(
                 [] {
                     GLOBALREQUEST = abc::Request::Change;
-                    UPD_INVOICE();
+                    call_by_name("UPD:INVOICE");
                 },
                 true);
         } else if (f == w.feq("?CREDITMEMOBUTTON")) {
             CallOnThisThread(
                 [] {
                     GLOBALREQUEST = abc::Request::Change;
-                    UPD_CREDITMEMO();
+                    call_by_name("UPD:CREDITMEMO");
                 },
                 true);
         } else if (f == w.feq("?PRINTBUTTON")) {
             Update();
-            rt::START(PRN_CUSTOMERFINANCEHISTORY, 25000);
+            start_by_name("PRN:CUSTOMERFINANCEHISTORY");
             Reset();
         }
     }

@@ -13,42 +13,83 @@ namespace {
 
 
 std::vector<SortTabSpec> picker_tabs() {
-    std::vector<SortTabSpec> t;
-    add_tab_pair(t, "Customer &Name", "Sort Customers by Customer Last Name...",
-                 "Sort Customers by Reverse Customer Last Name...", CUS_CustomerName_Key, CUS_CustomerNameR_Key,
-                 "?SCUSTOMERNAME", "?SCUSTOMERNAME2", "Search by Last Name:", true);
-    add_tab_pair(t, "Co&mpany", "Sort Customers by Company...", "Sort Customers by Reverse Company...",
-                 CUS_Company_Key, CUS_CompanyR_Key, "?SCOMPANY", "?SCOMPANY2", "Search by Company:", true);
-    add_tab_pair(t, "Cust&omer #", "Sort Customers by Customer #...", "Sort Customers by Reverse Customer #...",
-                 CUS_CustomerNo_Key, CUS_CustomerNoR_Key, "?SCUSTOMERNO", "?SCUSTOMERNO2", "Search by Customer #:",
-                 true);
-    add_tab_pair(t, "Count&y", "Sort Customers by County...", "Sort Customers by Reverse County...",
-                 CUS_CountyName_Key, CUS_CountyNameR_Key, "?SCOUNTY", "?SCOUNTY2", "Search by County:", false,
-                 has_county);
-    add_tab_pair(t, "&State", "Sort Customers by State...", "Sort Customers by Reverse State...", CUS_State_Key,
-                 CUS_StateR_Key, "?SSTATE", "?SSTATE2", "Search by State:", true, has_state);
-    add_tab_pair(t, "&Country", "Sort Customers by Country...", "Sort Customers by Reverse Country...",
-                 CUS_CountryName_Key, CUS_CountryNameR_Key, "?SCOUNTRY", "?SCOUNTRY2", "Search by Country:", true,
-                 has_country);
-    t.back().caption = "Coun&try \xC2\xAB";  // the reverse country tab has a mnemonic of its own
-    add_tab_pair(t, "Pos&tal Code", "Sort Customers by Postal Code...", "Sort Customers by Reverse Postal Code...",
-                 CUS_ZipCode_Key, CUS_ZipCodeR_Key, "?SZIPCODE", "?SZIPCODE2", "Search by ZipCode:", false);
-    return t;
+    return tab_pairs({
+        {.caption = "Customer &Name",
+         .tip = "Sort Customers by Customer Last Name...",
+         .reverse_tip = "Sort Customers by Reverse Customer Last Name...",
+         .key = CUS_CustomerName_Key,
+         .reverse_key = CUS_CustomerNameR_Key,
+         .entry = "?SCUSTOMERNAME",
+         .reverse_entry = "?SCUSTOMERNAME2",
+         .prompt = "Search by Last Name:"},
+        {.caption = "Co&mpany",
+         .tip = "Sort Customers by Company...",
+         .reverse_tip = "Sort Customers by Reverse Company...",
+         .key = CUS_Company_Key,
+         .reverse_key = CUS_CompanyR_Key,
+         .entry = "?SCOMPANY",
+         .reverse_entry = "?SCOMPANY2",
+         .prompt = "Search by Company:"},
+        {.caption = "Cust&omer #",
+         .tip = "Sort Customers by Customer #...",
+         .reverse_tip = "Sort Customers by Reverse Customer #...",
+         .key = CUS_CustomerNo_Key,
+         .reverse_key = CUS_CustomerNoR_Key,
+         .entry = "?SCUSTOMERNO",
+         .reverse_entry = "?SCUSTOMERNO2",
+         .prompt = "Search by Customer #:"},
+        {.caption = "Count&y",
+         .tip = "Sort Customers by County...",
+         .reverse_tip = "Sort Customers by Reverse County...",
+         .key = CUS_CountyName_Key,
+         .reverse_key = CUS_CountyNameR_Key,
+         .entry = "?SCOUNTY",
+         .reverse_entry = "?SCOUNTY2",
+         .prompt = "Search by County:",
+         .step = Step::None,
+         .filter = has_county},
+        {.caption = "&State",
+         .tip = "Sort Customers by State...",
+         .reverse_tip = "Sort Customers by Reverse State...",
+         .key = CUS_State_Key,
+         .reverse_key = CUS_StateR_Key,
+         .entry = "?SSTATE",
+         .reverse_entry = "?SSTATE2",
+         .prompt = "Search by State:",
+         .filter = has_state},
+        {.caption = "&Country",
+         .reverse_caption = "Coun&try \xC2\xAB",  // a mnemonic of its own
+         .tip = "Sort Customers by Country...",
+         .reverse_tip = "Sort Customers by Reverse Country...",
+         .key = CUS_CountryName_Key,
+         .reverse_key = CUS_CountryNameR_Key,
+         .entry = "?SCOUNTRY",
+         .reverse_entry = "?SCOUNTRY2",
+         .prompt = "Search by Country:",
+         .filter = has_country},
+        {.caption = "Pos&tal Code",
+         .tip = "Sort Customers by Postal Code...",
+         .reverse_tip = "Sort Customers by Reverse Postal Code...",
+         .key = CUS_ZipCode_Key,
+         .reverse_key = CUS_ZipCodeR_Key,
+         .entry = "?SZIPCODE",
+         .reverse_entry = "?SZIPCODE2",
+         .prompt = "Search by ZipCode:",
+         .step = Step::None},
+    });
 }
 
 std::vector<ListFormatSpec> picker_formats() {
-    // Queue fields: 1 Customer, 6 Company, 11 Cust #, 16 City, 21 state, 26 Country, 31 County,
-    // 36 Postal Code.
-    const ListColumnSpec name{"Customer", 93, "@s40", 1}, no{"Cust #", 38, "@s10", 11}, city{"City", 55, "@s15", 16},
-        state{kStateHeader, 20, "@s3", 21};
+    const ListColumnSpec name{"Customer", 93, "@s40", "CUS:Customer"}, no{"Cust #", 38, "@s10", "CUS:CustomerNo"},
+        city{"City", 55, "@s15", "CUS:City"}, state{kStateHeader, 20, "@s3", "CUS:State"};
     return {
-        {{name, {"Company", 112, "@s40", 6}, no}},
-        {{{"Company", 130, "@s40", 6}, city, state, no}},
-        {{no, name, {"Company", 70, "@s40", 6}}},
-        {{{"County", 85, "@s15", 31}, no, name}},
+        {{name, {"Company", 112, "@s40", "CUS:Company"}, no}},
+        {{{"Company", 130, "@s40", "CUS:Company"}, city, state, no}},
+        {{no, name, {"Company", 70, "@s40", "CUS:Company"}}},
+        {{{"County", 85, "@s15", "CUS:County"}, no, name}},
         {{state, city, no, name}},
-        {{{"Country", 85, "@s15", 26}, no, name}},
-        {{{"Postal Code", 45, "@s10", 36}, no, name}},
+        {{{"Country", 85, "@s15", "CUS:Country"}, no, name}},
+        {{{"Postal Code", 45, "@s10", "CUS:ZipCode"}, no, name}},
     };
 }
 
@@ -62,6 +103,9 @@ const BrowseSpec& picker_spec() {
         b.file = data::FileId::CUSTOMER;
         b.related = {data::FileId::SETUP};
         b.tabs = picker_tabs();
+        b.columns = {"CUS:Customer", "CUS:Company", "CUS:CustomerNo", "CUS:City",
+                     "CUS:State",    "CUS:Country", "CUS:County",     "CUS:ZipCode"};
+        b.hidden = {"CUS:Balance", "CUS:LName", "CUS:FName"};
         b.formats = picker_formats();
         b.tab_entry = "GetCusTabChoice";
         b.buttons = {
@@ -85,19 +129,11 @@ public:
     CustomerPicker() : BrowseFrame(picker_spec()) {}
 
 protected:
-    void AddFields(abc::BrowseClass& brw) override {
-        add_customer_columns(brw, {&CUS.Customer, &CUS.Company, &CUS.CustomerNo, &CUS.City, &CUS.State, &CUS.Country,
-                                   &CUS.County, &CUS.ZipCode});
-        brw.AddField(CUS.Balance);
-        brw.AddField(CUS.LName);
-        brw.AddField(CUS.FName);
-    }
-
     ListFormatSpec FormatOf(size_t pair) const override {
         return with_state_header(picker_spec().formats[pair], canadian_gst_pst() ? "PROV" : "ST");
     }
 
-    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, 8); }
+    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, ColumnFields()); }
 
     void OnShow() override {
         if (!us_tax()) {

@@ -16,7 +16,8 @@ void UPD_CUSTOMER();
 // The ledger of the customer in the CUS buffer, and its payment form.
 void BRW_CUSTOMERFINANCEHISTORY();
 void UPD_CUSTOMERFINANCEHISTORY();
-// The tagged selection of customers (tag list 1); GLO.STARTUP chooses what Print starts.
+// The tagged selection of customers (tag list 1) for the purpose its caller set in GLO.STARTUP
+// just before; the code chooses the caption and what Print starts.
 void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
 // Standard memos: the list (a picker with GLOBALREQUEST 4, or with the document codes 12-14,
 // which then print the document with the chosen memo in GLO.MEMOS) and its form.
@@ -27,6 +28,10 @@ namespace tables::customers {
 
 inline constexpr int kEventBrowse = 1027;     // the customer browse opened or closed
 inline constexpr int kEventSelection = 1032;  // a new highlighted customer
+
+// The tagged selection opened for the purpose `code` (a GLO.STARTUP code), which it keeps
+// while it is open; for callers on another thread than the one that set GLO.STARTUP.
+void select_customers(int code);
 
 // The web-site button's target: http and https addresses, and bare host names (taken as http);
 // "" for anything else.

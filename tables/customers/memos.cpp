@@ -30,13 +30,27 @@ const BrowseSpec& memo_browse_spec() {
         b.right_controls = {{1, "?INSERT"}, {2, "?CHANGE"}, {3, "?DELETE"}, {4, "?SELECT"}};
         b.file = data::FileId::MEMOS;
         b.related = {data::FileId::SETREP, data::FileId::SETUP};
-        b.tabs = {
-            {"&Memo #", "Sort Memos by Memo #...", MEM_RecordNo_Key, "?SMEMONO", "", false},
-            {"&Memo # \xC2\xAB", "Sort Memos by Reverse Memo #...", MEM_RecordNoR_Key, "?SMEMONO2", "", false},
-            {"&Title", "Sort Memos by Title...", MEM_Title_Key, "?STITLE", "", true},
-            {"&Title  \xC2\xAB", "Sort Memos by Reverse Title...", MEM_TitleR_Key, "?STITLE2", "", true},
-        };
-        const ListColumnSpec no{"Memo #", 31, "@n06", 1}, title{"Title", 200, "@s50", 6};
+        b.tabs = tab_pairs({
+            {.caption = "&Memo #",
+             .tip = "Sort Memos by Memo #...",
+             .reverse_tip = "Sort Memos by Reverse Memo #...",
+             .key = MEM_RecordNo_Key,
+             .reverse_key = MEM_RecordNoR_Key,
+             .entry = "?SMEMONO",
+             .reverse_entry = "?SMEMONO2",
+             .step = Step::None},
+            {.caption = "&Title",
+             .reverse_caption = "&Title  \xC2\xAB",
+             .tip = "Sort Memos by Title...",
+             .reverse_tip = "Sort Memos by Reverse Title...",
+             .key = MEM_Title_Key,
+             .reverse_key = MEM_TitleR_Key,
+             .entry = "?STITLE",
+             .reverse_entry = "?STITLE2"},
+        });
+        b.columns = {"MEM:RECORDNO", "MEM:Title"};
+        b.hidden = {"MEM:DEFAULTMEMO"};
+        const ListColumnSpec no{"Memo #", 31, "@n06", "MEM:RECORDNO"}, title{"Title", 200, "@s50", "MEM:Title"};
         b.formats = {{{no, title}}, {{title, no}}};
         b.tab_entry = "StdTabChoice";
         b.buttons = {
@@ -80,17 +94,9 @@ public:
     }
 
 protected:
-    void AddFields(abc::BrowseClass& brw) override {
-        brw.AddField(MEM.RECORDNO);
-        brw.AddColors();
-        brw.AddField(MEM.Title);
-        brw.AddColors();
-        brw.AddField(MEM.DEFAULTMEMO);
-    }
-
     void SetRowColors(abc::BrowseClass& brw) override {
         bool d = MEM.DEFAULTMEMO == 1;
-        for (int f : {1, 6})
+        for (int f : ColumnFields())
             brw.SetColors(f, d ? rt::Color::Red : -1, -1, d ? rt::Color::Black : -1, d ? rt::Color::Aqua : -1);
     }
 

@@ -1,6 +1,10 @@
 // The tagged customer selection: labels, envelopes, statements, listings, mail.
+#include <string>
+#include <utility>
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -12,10 +16,14 @@ namespace tables::customers {
 
 namespace {
 
+// The purpose of the selection open on this thread: the window keeps the code its caller gave
+// it, whatever another thread puts into GLO.STARTUP meanwhile.
+thread_local int window_code = 0;
+
 // Code 39 lists only customers with an e-mail address, on every tab, in place of the tab's filter.
 std::function<bool()> with_bulk_mail(std::function<bool()> own) {
     return [own] {
-        if (GLO.STARTUP == 39) return !rt::CLIP(CUS.EmailAddress).empty();
+        if (window_code == data::Startup::EmailCustomers) return !rt::CLIP(CUS.EmailAddress).empty();
         return own ? own() : true;
     };
 }
@@ -30,20 +38,52 @@ const BrowseSpec& selection_spec() {
         b.file = data::FileId::CUSTOMER;
         b.related = {data::FileId::SETUP, data::FileId::SETREP, data::FileId::TAGFILEPOS_};
         b.paired = false;
-        auto tab = [](const char* caption, const char* tip, rt::file::Key key, const char* entry, bool step,
-                      std::function<bool()> filter) {
-            return SortTabSpec{caption, tip, key, entry, "", step, with_bulk_mail(std::move(filter))};
-        };
         b.tabs = {
-            tab("Customer &Name", "Sort Customers by Last Name...", CUS_CustomerName_Key, "?SCUSTOMERNAME", true, {}),
-            tab("Co&mpany", "Sort Customers by Company...", CUS_Company_Key, "?SCOMPANY", true, {}),
-            tab("Cust&omer #", "Sort Customers by Customer #...", CUS_CustomerNo_Key, "?SCUSTOMERNO", true, {}),
-            tab("E&mail", "Sorts Customers by Email Addresses...", CUS_EmailAddress_Key, "?SEMAILADDRESS", true, {}),
-            tab("Dat&e", "Sort Customers by Date...", CUS_Date_Key, "?SDATE", false, [] { return CUS.Date != 0; }),
-            tab("Count&y", "Sort Customers by County...", CUS_County_Key, "?SCOUNTY", true, has_county),
-            tab("St&ate", "Sort Customers by State...", CUS_State_Key, "?SSTATE", true, has_state),
-            tab("&Country", "Sort Customers by Country...", CUS_CountryName_Key, "?SCOUNTRY", true, has_country),
+            {.caption = "Customer &Name",
+             .tip = "Sort Customers by Last Name...",
+             .key = CUS_CustomerName_Key,
+             .entry = "?SCUSTOMERNAME",
+             .filter = with_bulk_mail({})},
+            {.caption = "Co&mpany",
+             .tip = "Sort Customers by Company...",
+             .key = CUS_Company_Key,
+             .entry = "?SCOMPANY",
+             .filter = with_bulk_mail({})},
+            {.caption = "Cust&omer #",
+             .tip = "Sort Customers by Customer #...",
+             .key = CUS_CustomerNo_Key,
+             .entry = "?SCUSTOMERNO",
+             .filter = with_bulk_mail({})},
+            {.caption = "E&mail",
+             .tip = "Sorts Customers by Email Addresses...",
+             .key = CUS_EmailAddress_Key,
+             .entry = "?SEMAILADDRESS",
+             .filter = with_bulk_mail({})},
+            {.caption = "Dat&e",
+             .tip = "Sort Customers by Date...",
+             .key = CUS_Date_Key,
+             .entry = "?SDATE",
+             .step = Step::None,
+             .filter = with_bulk_mail([] { return CUS.Date != 0; })},
+            {.caption = "Count&y",
+             .tip = "Sort Customers by County...",
+             .key = CUS_County_Key,
+             .entry = "?SCOUNTY",
+             .filter = with_bulk_mail(has_county)},
+            {.caption = "St&ate",
+             .tip = "Sort Customers by State...",
+             .key = CUS_State_Key,
+             .entry = "?SSTATE",
+             .filter = with_bulk_mail(has_state)},
+            {.caption = "&Country",
+             .tip = "Sort Customers by Country...",
+             .key = CUS_CountryName_Key,
+             .entry = "?SCOUNTRY",
+             .filter = with_bulk_mail(has_country)},
         };
+        b.columns = {"CUS:Customer", "CUS:Company", "CUS:CustomerNo", "CUS:EmailAddress", "CUS:Date",
+                     "CUS:City",     "CUS:State",   "CUS:Country",    "CUS:County"};
+        b.hidden = {"CUS:LName", "CUS:FName"};
         b.formats.resize(b.tabs.size());  // built as the window shows them (FormatOf)
         b.tab_entry = "GetCusPrnTabChoice";
         b.buttons = {
@@ -64,7 +104,9 @@ const BrowseSpec& selection_spec() {
 }
 
 const SelectionSpec& tag_spec() {
-    static const SelectionSpec s{tags::TagPosCustomers, [] { return rt::CLIP(CUS.CustomerNo); }, true};
+    static const SelectionSpec s{.tag_list = tags::TagPosCustomers,
+                                 .identity = [] { return rt::CLIP(CUS.CustomerNo); },
+                                 .cancel_clears = true};
     return s;
 }
 
@@ -91,39 +133,29 @@ const CodeEntry kCodes[] = {
 
 class CustomerSelection : public SelectionFrame {
 public:
-    CustomerSelection() : SelectionFrame(selection_spec(), tag_spec()), code_(GLO.STARTUP) {}
+    explicit CustomerSelection(int code)
+        : SelectionFrame(selection_spec(), tag_spec()), code_(code), outer_code_(std::exchange(window_code, code)) {}
+    ~CustomerSelection() override { window_code = outer_code_; }
 
 protected:
-    void AddColumns(abc::BrowseClass& brw) override {
-        add_customer_columns(brw, {&CUS.Customer, &CUS.Company, &CUS.CustomerNo, &CUS.EmailAddress});
-        brw.AddField(CUS.Date);
-        brw.AddColors();
-        add_customer_columns(brw, {&CUS.City, &CUS.State, &CUS.Country, &CUS.County});
-        brw.AddField(CUS.LName);
-        brw.AddField(CUS.FName);
-    }
-
     ListFormatSpec FormatOf(size_t tab) const override {
-        // Queue fields: 3 Customer, 8 Company, 13 Cust #, 18 Email, 23 Date, 28 City, 33 state,
-        // 38 Country, 43 County.
         std::string date = rt::CLIP(GLO.DATENAME);
-        const ListColumnSpec name{"Customer", 93, "@s40", 3}, company{"Company", 110, "@s40", 8},
-            no{"Cust #", 45, "@s10", 13}, city{"City", 55, "@s15", 28},
-            state{canadian_gst_pst() ? "PROV" : "ST", 20, "@s3", 33};
+        const ListColumnSpec name{"Customer", 93, "@s40", "CUS:Customer"}, company{"Company", 110, "@s40", "CUS:Company"},
+            no{"Cust #", 45, "@s10", "CUS:CustomerNo"}, city{"City", 55, "@s15", "CUS:City"},
+            state{canadian_gst_pst() ? "PROV" : "ST", 20, "@s3", "CUS:State"};
         switch (tab) {
         case 0: return {{name, no, company}};
-        case 1: return {{company, city, state, {"Cust #", SET.SPREADSHEETSTYLE ? 38 : 45, "@s10", 13}}};
+        case 1: return {{company, city, state, {"Cust #", SET.SPREADSHEETSTYLE ? 38 : 45, "@s10", "CUS:CustomerNo"}}};
         case 2: return {{no, name, company}};
-        case 3: return {{{"Email Address", 140, "@s35", 18}, name}};
-        case 4: return {{{"Date", 45, date.empty() ? "@d02" : date, 23}, name, company}};
-        case 5: return {{{"County", 70, "@s15", 43}, no, name}};
+        case 3: return {{{"Email Address", 140, "@s35", "CUS:EmailAddress"}, name}};
+        case 4: return {{{"Date", 45, date.empty() ? "@d02" : date, "CUS:Date"}, name, company}};
+        case 5: return {{{"County", 70, "@s15", "CUS:County"}, no, name}};
         case 6: return {{state, city, no, name}};
-        default: return {{{"Country", 70, "@s15", 38}, no, name}};
+        default: return {{{"Country", 70, "@s15", "CUS:Country"}, no, name}};
         }
     }
 
-    // The colour fields follow the tag column's two fields.
-    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, 9, 3); }
+    void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, ColumnFields()); }
 
     void OnShow() override {
         auto& w = win();
@@ -192,17 +224,43 @@ private:
     }
 
     int code_;
+    int outer_code_;
 };
 
-const bool registered = rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE", "Customers",
-                                                "Select Customer(s)...",
-                                                BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE});
+// The menu program's entries: each opens the selection for its own purpose and sets
+// GLO.STARTUP for the procedure that Print starts, which reads it as it begins.
+bool register_menu_entries() {
+    rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE", "", "",
+                            BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE});
+    const std::pair<int, const char*> entries[] = {
+        {data::Startup::CustomerAddressLabels, "Address/Shipping Labels..."},
+        {data::Startup::CustomerEnvelopes, "Envelopes..."},
+        {data::Startup::CustomerBilling, "Billing..."},
+        {data::Startup::FinanceStatements, "Finance Statement(s)..."},
+        {data::Startup::StockSoldByCustomer, "Inventory Consolidation..."},
+        {data::Startup::CustomerBackOrders, "BackOrder Listing..."},
+        {data::Startup::EmailCustomers, "Email..."},
+        {data::Startup::CatalogByStockNo, "Email Catalog(s)..."},
+        {data::Startup::EmailFinanceStatements, "Email Finance Statement(s)..."},
+        {data::Startup::MailMergeOrVendorBackOrders, "MailMerge..."},
+    };
+    for (auto [code, caption] : entries)
+        rt::register_procedure({"BRW:GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE:" + std::to_string(code),
+                                "Customers|Select Customer(s)", caption, [code] {
+                                    GLO.STARTUP = uint8_t(code);
+                                    select_customers(code);
+                                }});
+    return true;
+}
+const bool registered = register_menu_entries();
 
 }  // namespace
 
-}  // namespace tables::customers
-
-void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() {
-    tables::customers::CustomerSelection s;
+void select_customers(int code) {
+    CustomerSelection s(code);
     s.Execute();
 }
+
+}  // namespace tables::customers
+
+void BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE() { tables::customers::select_customers(GLO.STARTUP); }

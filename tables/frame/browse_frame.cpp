@@ -1,17 +1,19 @@
 #include "tables/frame/browse_frame.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/record.h"
 #include "platform/access/access.h"
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
-#include "tables/pending/pending.h"
 
 namespace tables {
 
@@ -19,19 +21,67 @@ using abc::Level;
 using rt::Event;
 using rt::ui::ControlKind;
 
-std::string list_format(const ListFormatSpec& decl, bool spreadsheet) {
+std::string list_format(const ListFormatSpec& decl, bool spreadsheet, bool colors,
+                        const std::function<int(const std::string&)>& field_number) {
     std::string out;
     for (size_t i = 0; i < decl.columns.size(); ++i) {
         const auto& c = decl.columns[i];
         bool last = i + 1 == decl.columns.size();
-        bool border = !last || (decl.last_border && (!spreadsheet || decl.last_border_in_spreadsheet));
-        out += std::to_string(c.width) + "L(1)";
+        bool border = !last || decl.last == LastColumn::Bordered ||
+                      (decl.last == LastColumn::BorderedUnlessSpreadsheet && !spreadsheet);
+        int field = field_number(c.field);
+        if (field <= 0) throw std::logic_error("list format: the queue has no field " + c.field);
+        out += std::to_string(c.width) + (c.align == Align::Right ? "R(1)" : "L(1)");
         if (border) out += "|M";
         if (spreadsheet) out += "_";
-        out += "*~" + c.header + "~C(0)" + c.picture + "@#" + std::to_string(c.field) + "#";
+        if (colors) out += "*";
+        out += "~" + c.header + "~C(0)" + c.picture + "@#" + std::to_string(field) + "#";
     }
     return out;
 }
+
+std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
+    std::vector<SortTabSpec> tabs;
+    for (const auto& p : pairs) {
+        tabs.push_back({p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate});
+        tabs.push_back({p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption, p.reverse_tip,
+                        p.reverse_key, p.reverse_entry, p.prompt, p.step, p.filter, p.locate});
+    }
+    return tabs;
+}
+
+namespace {
+
+// A declared field ("CUS:CustomerNo") as its text in a queue row, read from the calling
+// thread's record buffer of its file each time a row is built.
+std::function<std::string()> field_reader(const std::string& name) {
+    size_t colon = name.find(':');
+    if (colon != std::string::npos) {
+        std::string prefix = rt::UPPER(name.substr(0, colon));
+        for (int i = 0; i < data::kFileCount; ++i) {
+            auto id = data::FileId(i);
+            const auto& decl = data::file_decl(id);
+            if (rt::UPPER(decl.prefix) != prefix) continue;
+            const rt::file::FieldDecl* f = abc::find_field(decl, name.substr(colon + 1));
+            if (!f) break;
+            abc::FileManager* fm = data::access(id);
+            using rt::file::FieldType;
+            return [f, fm]() -> std::string {
+                void* v = f->address(fm->Buffer());
+                switch (f->type) {
+                case FieldType::Byte: return std::to_string(int(*static_cast<uint8_t*>(v)));
+                case FieldType::Short: return std::to_string(*static_cast<int16_t*>(v));
+                case FieldType::Long: return std::to_string(*static_cast<int32_t*>(v));
+                case FieldType::Real: return rt::number_text(*static_cast<double*>(v));
+                default: return *static_cast<std::string*>(v);
+                }
+            };
+        }
+    }
+    throw std::logic_error("browse: no field named " + name);
+}
+
+}  // namespace
 
 struct BrowseFrame::Browse : abc::BrowseClass {
     BrowseFrame& f;
@@ -79,7 +129,6 @@ void BrowseFrame::build_window() {
     }
     ListControl = w.add(ControlKind::List, "?LIST");
     w.set_items(ListControl, spec_.list_rows);
-    if (std::string f = FormatText(0, false); !f.empty()) w.set_format(ListControl, f);
     BuildInfo(w);
     for (const auto& b : spec_.buttons) {
         int c = w.add(ControlKind::Button, b.control, b.text);
@@ -174,8 +223,8 @@ Level BrowseFrame::Init() {
         int i = k <= n ? k - 1 : 0;
         const auto& t = spec_.tabs[i];
         abc::StepClass* step = nullptr;
-        if (t.step) {
-            if (t.numeric) {
+        if (t.step != Step::None) {
+            if (t.step == Step::Number) {
                 auto s = std::make_unique<abc::StepLongClass>();
                 number_steps_.emplace_back(s.get(), size_t(i));
                 steps_.push_back(std::move(s));
@@ -186,7 +235,7 @@ Level BrowseFrame::Init() {
             step->Init(spec_.paired && i % 2 == 1 ? 17 : 1);  // reverse tabs step downwards
         }
         brw.AddSortOrder(step, t.key);
-        if (t.entry_locator) locators_.push_back(std::make_unique<abc::EntryLocatorClass>());
+        if (t.locate == Locate::OnEntry) locators_.push_back(std::make_unique<abc::EntryLocatorClass>());
         else locators_.push_back(std::make_unique<abc::IncrementalLocatorClass>());
         brw.AddLocator(locators_.back().get());
         locators_.back()->Init(win_.feq(t.entry), true, &brw);
@@ -194,7 +243,7 @@ Level BrowseFrame::Init() {
         if (t.filter) brw.SetFilter(t.filter);
         if (spec_.range) brw.AddRange(spec_.range);
     }
-    AddFields(brw);
+    add_fields();
     brw.AskProcedure = 1;
     SetStepLimits();
 
@@ -315,6 +364,35 @@ void BrowseFrame::SetStepLimits() {
     fm->RestoreFile(saved);
 }
 
+void BrowseFrame::add_fields() {
+    auto& brw = *brw_;
+    AddLeadingFields(brw);
+    for (const auto& name : spec_.columns) {
+        int n = brw.AddField(field_reader(name));
+        if (spec_.column_colors) brw.AddColors();
+        field_numbers_.emplace_back(rt::UPPER(name), n);
+        column_fields_.push_back(n);
+    }
+    for (const auto& name : spec_.hidden) field_numbers_.emplace_back(rt::UPPER(name), brw.AddField(field_reader(name)));
+    // Every format names fields the queue has (list_format refuses any other).
+    for (size_t pair = 0; pair < spec_.formats.size(); ++pair)
+        for (bool spreadsheet : {false, true}) FormatText(pair, spreadsheet);
+    if (std::string f = FormatText(0, false); !f.empty()) win_.set_format(ListControl, f);
+}
+
+int BrowseFrame::FieldNumber(const std::string& name) const {
+    std::string key = rt::UPPER(name);
+    for (const auto& [n, field] : field_numbers_)
+        if (n == key) return field;
+    return 0;
+}
+
+std::string BrowseFrame::FormatText(size_t pair, bool spreadsheet) const {
+    if (pair >= spec_.formats.size()) return {};
+    return list_format(FormatOf(pair), spreadsheet, spec_.column_colors,
+                       [this](const std::string& name) { return FieldNumber(name); });
+}
+
 void BrowseFrame::ReadTotals() {
     if (!spec_.totals_record) return;
     TOT.RECORDNO = uint8_t(spec_.totals_record);
@@ -399,7 +477,7 @@ void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refil
 Level BrowseFrame::TakeEvent() {
     auto& w = win_;
     if (w.event() == Event::AlertKey && w.field() == 0 && w.keycode() == rt::Key::CtrlF8) {
-        WIN_MYSETACCESS1(spec_.procedure, spec_.rights);
+        call_by_name("WIN:MYSETACCESS1", {spec_.procedure, spec_.rights});
         w.set_keycode(0);
     }
     if (w.event() == Event::Accepted && w.field()) {
@@ -434,8 +512,11 @@ Level BrowseFrame::TakeWindowEvent() {
     auto& w = win_;
     switch (w.event()) {
     case Event::OpenWindow: {
-        // The list fills as the window opens; the window's own steps see its first row.
+        // The list fills as the window opens. The first row shown counts as chosen, as if the
+        // person had clicked it: what the window sets for a chosen row (exchange variables,
+        // colours) is in place before anything else happens. The window's own steps see it.
         Level l = WindowManager::TakeWindowEvent();
+        if (HasRecord()) brw_->TakeNewSelection();
         OnOpened();
         return l;
     }
@@ -448,6 +529,11 @@ Level BrowseFrame::TakeWindowEvent() {
             w.select(ListControl);
         }
         ReadRights();
+        // Enabling every right's button must not undo the window's own rules for the row.
+        if (w.is_open()) {
+            AfterUpdateWindow();
+            ApplyRights();
+        }
         return l;
     }
     default: break;

@@ -7,10 +7,12 @@
 // remembered choice, locators and list formats, the query form, the totals record, the update
 // form as update procedure 1, user events to thread 1, help and the list auto-fit.
 //
-//   BrowseSpec decl = ...;                 // tabs, formats, buttons, rights, files ...
+//   BrowseSpec decl = ...;                 // tabs, columns, formats, buttons, rights, files ...
 //   struct CustomerBrowse : BrowseFrame { using BrowseFrame::BrowseFrame; ... hooks ... };
-//   CustomerBrowse b(decl); b.Run();        // GLOBALRESPONSE holds the answer afterwards
+//   CustomerBrowse b(decl); b.Execute();    // GLOBALRESPONSE holds the answer afterwards
+// (README.browse.md in this folder walks through a declaration.)
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,21 +32,32 @@ namespace tables {
 // User events a browse posts to thread 1, the menu program's thread.
 inline constexpr int kMenuThread = 1;
 
+enum class Align { Left, Right };
+
+// A column of a list format: it shows the queue field the browse declares under `field`.
 struct ListColumnSpec {
     std::string header;
     int width = 0;
     std::string picture;
-    int field = 0;  // the column's first queue field
+    std::string field;  // as the browse's columns name it: "CUS:CustomerNo"
+    Align align = Align::Left;
 };
+
+// Whether the last column has a right border (and may be resized) like the others.
+enum class LastColumn { Plain, Bordered, BorderedUnlessSpreadsheet };
 
 struct ListFormatSpec {
     std::vector<ListColumnSpec> columns;
-    bool last_border = false;              // the last column has a border and may be resized too
-    bool last_border_in_spreadsheet = true;  // ... also in the spreadsheet style
+    LastColumn last = LastColumn::Plain;
 };
-// The format string: left-aligned with an indent of 1, centred headers, four colours per column;
-// every column but the last with a right border and resizable; spreadsheet style underlines.
-std::string list_format(const ListFormatSpec& decl, bool spreadsheet);
+// The format string: an indent of 1, centred headers; every column but the last with a right
+// border and resizable; spreadsheet style underlines; `colors`: four colours per column.
+// `field_number` gives the queue field of a column's field name.
+std::string list_format(const ListFormatSpec& decl, bool spreadsheet, bool colors,
+                        const std::function<int(const std::string&)>& field_number);
+
+enum class Step { Text, Number, None };        // the thumb's step object of a sort order
+enum class Locate { Incremental, OnEntry };    // at each change of the search text / when completed
 
 struct SortTabSpec {
     std::string caption;
@@ -52,11 +65,28 @@ struct SortTabSpec {
     rt::file::Key key;
     std::string entry;   // the tab's search entry ("?SCUSTOMERNO")
     std::string prompt;  // "Search by Customer #:"
-    bool step = true;    // a step (ascending on odd tabs, descending on even ones)
+    Step step = Step::Text;  // ascending on forward tabs, descending on reverse ones
     std::function<bool()> filter = {};
-    bool numeric = false;        // a number step between the order's first and last values
-    bool entry_locator = false;  // locates when the entry is completed, not at each change
+    Locate locate = Locate::Incremental;
 };
+
+// A forward tab and its reverse twin, which sorts by the descending key, locates through an
+// entry of its own and is captioned as the forward tab followed by " «" unless it says otherwise.
+struct TabPairSpec {
+    std::string caption;
+    std::string reverse_caption = {};
+    std::string tip;
+    std::string reverse_tip;
+    rt::file::Key key;
+    rt::file::Key reverse_key;
+    std::string entry;
+    std::string reverse_entry;
+    std::string prompt = {};
+    Step step = Step::Text;
+    std::function<bool()> filter = {};
+    Locate locate = Locate::Incremental;
+};
+std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs);
 
 // A file read with each row of the list through its key; prime() sets the key from the row.
 // A row without a match shows with the joined buffer cleared.
@@ -82,7 +112,14 @@ struct BrowseSpec {
     std::vector<SortTabSpec> tabs;                             // pairs: forward, reverse
     bool paired = true;  // false: every tab stands alone (no reverse twins)
     int range = 0;  // every order keeps to the rows whose first `range` key components equal the buffer's
-    std::vector<ListFormatSpec> formats;                       // one per pair
+    // The list's queue, fields named as the data model spells them ("CUS:CustomerNo", of the
+    // browsed file or any other): the shown fields in this order, each followed by its four
+    // colours unless `column_colors` is false, then the hidden ones. List formats name their
+    // fields the same way; the frame numbers them.
+    std::vector<std::string> columns;
+    std::vector<std::string> hidden;
+    bool column_colors = true;
+    std::vector<ListFormatSpec> formats;                       // one per pair (per tab when unpaired)
     int list_rows = 12;
     // Check book frame: without a remembered tab no pair is in force (a right click on the strip
     // reverses nothing) until a tab is chosen; a missing right hides its control.
@@ -124,7 +161,7 @@ public:
 
     // ---- frame steps a window may use ----
     void ApplyRights();              // R2: missing rights disable their controls
-    void ReadRights();               // R3: re-read, enable, then R2
+    void ReadRights();               // R3: re-read, enable, then R2 (the window's rules follow)
     void FlipTab();                  // T1
     void ColorTabs();                // T2
     void SetListFormat();            // T3
@@ -138,6 +175,10 @@ public:
     bool HasRecord() const;
     // Number steps take the first and last values of their tab's rows again.
     void SetStepLimits();
+    // The queue field of a declared field name (0 when the queue has none); the fields of the
+    // shown columns, in order.
+    int FieldNumber(const std::string& name) const;
+    const std::vector<int>& ColumnFields() const { return column_fields_; }
 
     // ---- abc::WindowManager ----
     abc::Level Init() override;
@@ -154,18 +195,20 @@ protected:
     // ---- hooks ----
     // Controls between the list and the buttons (an information box).
     virtual void BuildInfo(rt::ui::Window&) {}
-    // The queue row: displayed fields, each followed by its colours, then the hidden ones.
-    virtual void AddFields(abc::BrowseClass& brw) = 0;
+    // Queue fields of the frame's own before the declared columns (the selection's tag).
+    virtual void AddLeadingFields(abc::BrowseClass&) {}
     // The list format of a tab pair (0-based); by default the one BrowseSpec declares.
     virtual ListFormatSpec FormatOf(size_t pair) const { return spec_.formats[pair]; }
-    virtual std::string FormatText(size_t pair, bool spreadsheet) const {
-        return pair < spec_.formats.size() ? list_format(FormatOf(pair), spreadsheet) : std::string();
-    }
+    virtual std::string FormatText(size_t pair, bool spreadsheet) const;
     // Colours of a row being built (default: every column in the default colours).
     virtual void SetRowColors(abc::BrowseClass&) {}
     virtual void OnShow() {}
+    // When the window has opened, after its first row was taken as chosen.
     virtual void OnOpened() {}
+    // The window's rules for its buttons by the row in the buffer: after every redisplay of the
+    // list, and after the rights were read again when the window regains focus.
     virtual void AfterUpdateWindow() {}
+    // A new chosen row (also the first row shown as the window opens).
     virtual void AfterNewSelection() {}
     virtual abc::Level BeforeAccepted(int) { return abc::Level::Benign; }
     virtual void AfterAccepted(int) {}
@@ -178,6 +221,7 @@ protected:
 private:
     struct Browse;
     void build_window();
+    void add_fields();
     void post_closing_events();
 
     const BrowseSpec& spec_;
@@ -192,6 +236,8 @@ private:
     std::vector<std::unique_ptr<abc::LocatorClass>> locators_;
     std::vector<std::string> search_values_;
     std::vector<int> tab_controls_;
+    std::vector<std::pair<std::string, int>> field_numbers_;  // declared name -> queue field
+    std::vector<int> column_fields_;
     uint32_t rights_ = 0;
     int current_tab_ = 0;
     int holder_mark_ = 0;

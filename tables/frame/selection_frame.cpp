@@ -5,28 +5,20 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/error.h"
-#include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
-#include "tables/pending/pending.h"
 
 namespace tables {
 
 using abc::Level;
 using rt::Event;
 
-void start_by_name(const std::string& name) {
-    if (const rt::ProcedureInfo* p = rt::find_procedure(name)) rt::START(p->run, 25000);
-    else rt::START([name] { pending::not_available(name); }, 25000);
-}
-
 SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection)
     : BrowseFrame(decl), sel_(selection) {}
 
-void SelectionFrame::AddFields(abc::BrowseClass& brw) {
+void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
     brw.AddField([this] { return GETTAGPOS_(sel_.tag_list, sel_.identity()) ? std::string("*") : std::string(); });
     brw.AddField([this] { return std::string(GETTAGPOS_(sel_.tag_list, sel_.identity()) ? "2" : "1"); });
-    AddColumns(brw);
 }
 
 std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {

@@ -3,12 +3,12 @@
 // the tag store. A person tags rows (a click on the tag column, Tag, Untag, Tag All, Untag All)
 // and confirms with Print; the window then starts what the member's StartChosen picks. The
 // member's decl lists the buttons ?TAGONE ?UNTAGONE ?TAGALL ?UNTAGALL ?PRINTBUTTON ?CANCEL
-// ?HELPBUTTON with the rest of its slots; its formats number the queue fields from 3 (fields 1
-// and 2 are the tag text and its icon).
+// ?HELPBUTTON with the rest of its slots; the tag text and its icon come before its columns.
 #include <functional>
 #include <string>
 
 #include "tables/frame/browse_frame.h"
+#include "tables/frame/calls.h"
 
 namespace tables {
 
@@ -27,12 +27,10 @@ public:
     int TagAllCount() const { return tag_all_count_; }
 
 protected:
-    // The displayed fields after the tag column, each followed by its colours.
-    virtual void AddColumns(abc::BrowseClass& brw) = 0;
     // What Print starts as the window closes.
     virtual void StartChosen() {}
 
-    void AddFields(abc::BrowseClass& brw) final;
+    void AddLeadingFields(abc::BrowseClass& brw) final;
     std::string FormatText(size_t pair, bool spreadsheet) const override;
     abc::Level Init() override;
     abc::Level Kill() override;
@@ -45,9 +43,5 @@ private:
     const SelectionSpec& sel_;
     int tag_all_count_ = 0;
 };
-
-// Starts a procedure of the system by its exported name on a thread of its own; one that is
-// not built yet says so.
-void start_by_name(const std::string& name);
 
 }  // namespace tables

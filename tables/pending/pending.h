@@ -1,19 +1,8 @@
 #pragma once
-// Windows of parts of the system that are not built yet. Each keeps the name callers use and
-// tells the person plainly that the window is not available; it answers cancelled, so a caller
-// goes on as after a Cancel. The part that builds the real window removes it from here.
-#include <string>
-
-#include "tables/setup/access_rights.h"  // built windows callers still reach through here
-
-void BRW_CUSTOMERINVENTORYHISTORY();
+// Windows of parts of the system that are not built yet and that callers still reach by their
+// C++ names. Each tells the person plainly that the window is not available and answers
+// cancelled, so a caller goes on as after a Cancel. The part that builds the real window
+// removes it from here. (Windows reached by their exported names need no entry: the frame's
+// call_by_name says the same for a name nothing registered.)
 void BRW_GETSALESPERSON();
 void UPD_SHIPPINGMETHOD();
-void UPD_INVOICE();
-void UPD_CREDITMEMO();
-void PRN_CUSTOMERFINANCEHISTORY();
-
-namespace tables::pending {
-// The message of every placeholder; sets GLOBALRESPONSE to cancelled.
-void not_available(const std::string& window);
-}  // namespace tables::pending

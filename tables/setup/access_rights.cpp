@@ -13,6 +13,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
 
 namespace tables::setup {
@@ -278,7 +279,9 @@ void WIN_MYSETACCESS1(const std::string& key, const std::string& rights) {
 }
 
 namespace {
-// The list windows call it with their key; started alone it has no window to edit.
-const bool registered = rt::register_procedure(
-    {"WIN:MYSETACCESS1", "", "Set Access Rights...", [] { WIN_MYSETACCESS1("", ""); }});
+// The list windows call it by name with their key and rights list; started alone it has no
+// window to edit.
+const bool registered = rt::register_procedure({"WIN:MYSETACCESS1", "", "Set Access Rights...", [] {
+    WIN_MYSETACCESS1(tables::call_argument(0), tables::call_argument(1));
+}});
 }  // namespace

@@ -23,6 +23,28 @@ protected:
         rt::START(BRW_CUSTOMER);
         return ui->wait_window("Customers...");
     }
+    // Whether the customer has ledger rows, as the payment form and the invoices mark it.
+    void set_finance_present(const std::string& no, bool present) {
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        CUS.CustomerNo = no;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.FinancePresent = present;
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+    }
+    void set_mail_merge_program(const std::string& path) {
+        ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+        SER = {};
+        SER.RECORDNO = 1;
+        SER.MAILMERGEPROGRAMPATH = path;
+        ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+        ACCESS_SETREP->Close();
+    }
+    void close(Driven& w) {
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    }
 };
 
 TEST_F(CustomerBrowse, ShowsCustomersSearchesAndSortsByTab) {
@@ -40,7 +62,7 @@ TEST_F(CustomerBrowse, ShowsCustomersSearchesAndSortsByTab) {
 
     ASSERT_TRUE(w.type("?SCUSTOMERNO", "c"));
     EXPECT_EQ(w.selected("?LIST"), 3);
-    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "");  // locating is not a person's choice of row
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "A100");  // locating is not a person's choice of row
 
     // The State tab: only customers with a state, state column headed ST.
     ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 11));
@@ -157,12 +179,7 @@ TEST_F(CustomerBrowse, DeleteRecountsTheCustomersAndFinanceOpensTheLedger) {
 
 TEST_F(CustomerBrowse, QueryFiltersAndMailMergeOpensTheSelection) {
     add_customers(kCustomers);
-    ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
-    SER = {};
-    SER.RECORDNO = 1;
-    SER.MAILMERGEPROGRAMPATH = "/usr/bin/true";
-    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
-    ACCESS_SETREP->Close();
+    set_mail_merge_program("/usr/bin/true");
     auto w = open_browse();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.press("?QUERY"));
@@ -305,6 +322,62 @@ TEST_F(CustomerBrowse, DoubleClickOnADividerFitsTheColumn) {
     int header = rt::ui::text_width("Customer") + 2;
     EXPECT_EQ(w.find("?LIST")->columns.columns[1].width, std::max(widest, header));
     EXPECT_EQ(w.selected("?LIST"), 1);
+}
+
+TEST_F(CustomerBrowse, TheFirstRowShownCountsAsChosenAtOpening) {
+    add_customers({{"A100", "Adams", "Ann", "Acme", 12.5, "", "", "ann@acme.test"}, {"B200", "Baker", "Bob", "Bolt", 0}});
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    // Nothing clicked yet: the ledger's report and the menu take this customer.
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "A100");
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMEREMAILADDRESS), "ann@acme.test");
+    EXPECT_EQ(w.font_color("?CUS:BALANCE"), rt::Color::Red);
+    close(w);
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "");
+}
+
+TEST_F(CustomerBrowse, FinanceFollowsTheLedgerRowsOnEveryPath) {
+    add_customers({{"A100", "Adams", "Ann", "Acme", 0}, {"B200", "Baker", "Bob", "Bolt", 0}});
+    set_finance_present("B200", true);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?FINANCEBUTTON"));  // at opening: A100 has no ledger rows
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    EXPECT_FALSE(w.disabled("?FINANCEBUTTON"));
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    EXPECT_TRUE(w.disabled("?FINANCEBUTTON"));
+    ASSERT_TRUE(w.activate_window(true));  // regaining focus re-reads the rights
+    EXPECT_TRUE(w.disabled("?FINANCEBUTTON"));
+    close(w);
+
+    set_finance_present("A100", true);  // a payment recorded for A100 meanwhile
+    auto again = open_browse();
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again.disabled("?FINANCEBUTTON"));
+    ASSERT_TRUE(again.press("?FINANCEBUTTON"));
+    auto ledger = ui->wait_window("Browse Finance History of Ann Adams");
+    ASSERT_TRUE(ledger);
+    ASSERT_TRUE(ledger.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(ledger));
+    EXPECT_FALSE(again.disabled("?FINANCEBUTTON"));
+}
+
+TEST_F(CustomerBrowse, MailMergeNeedsItsProgramAlsoAfterRegainingFocus) {
+    add_customers(kCustomers);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?MAILMERGEBUTTON"));
+    ASSERT_TRUE(w.activate_window(true));
+    EXPECT_TRUE(w.disabled("?MAILMERGEBUTTON"));
+    EXPECT_FALSE(w.press("?MAILMERGEBUTTON"));
+    EXPECT_FALSE(ui->window("Select Customer(s)*"));
+    close(w);
+
+    set_mail_merge_program("/usr/bin/true");
+    auto with = open_browse();
+    ASSERT_TRUE(with);
+    ASSERT_TRUE(with.activate_window(true));
+    EXPECT_FALSE(with.disabled("?MAILMERGEBUTTON"));
 }
 
 }  // namespace

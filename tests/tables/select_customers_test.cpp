@@ -1,7 +1,9 @@
 // The tagged customer selection: tagging by click and buttons, Print and Cancel, the mode codes.
 #include "tests/tables/fixture.h"
 
+#include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
+#include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "tables/customers/customers.h"
 
@@ -27,6 +29,16 @@ protected:
             response = GLOBALRESPONSE;
         });
         return ui->wait_window("Select Customer(s)*");
+    }
+    // As the menu program opens an entry of Customers > Select Customer(s).
+    Driven open_from_menu(const std::string& caption) {
+        for (const auto& p : rt::procedures())
+            if (p.menu == "Customers|Select Customer(s)" && p.caption == caption) {
+                rt::START(p.run);
+                return ui->wait_window("Select Customer(s)*");
+            }
+        ADD_FAILURE() << "no menu entry " << caption;
+        return {};
     }
     bool click(Driven& w, int row, int column, int zone = 0) {
         rt::ui::Input in;
@@ -132,6 +144,35 @@ TEST_F(CustomerSelection, CodesChooseTheTabAndTheListAndPrintNeedsItsRight) {
     EXPECT_FALSE(p.press("?PRINTBUTTON"));
     ASSERT_TRUE(p.press("?TAGALL"));  // tagging still works
     EXPECT_EQ(tagged().size(), 4u);
+}
+
+TEST_F(CustomerSelection, EachOpeningTakesItsPurposeFromItsCaller) {
+    // A fresh run: the menu's entry brings its purpose, and Print starts what it names.
+    GLO.STARTUP = 0;
+    auto labels = open_from_menu("Address/Shipping Labels...");
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels.caption(), "Select Customer(s) for Address/Shipping Labels...");
+    ASSERT_TRUE(labels.press("?TAGALL"));
+    ASSERT_TRUE(labels.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));  // the label report is not built yet
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_NE(ui->messages().back().request.text.find("PRN:CUSTOMERLABEL"), std::string::npos);
+
+    // The code a mail merge left behind changes nothing for the next opening from the menu.
+    GLO.STARTUP = data::Startup::MailMergeOrVendorBackOrders;
+    auto billing = open_from_menu("Billing...");
+    ASSERT_TRUE(billing);
+    EXPECT_EQ(billing.caption(), "Select Customer(s) for Billing...");
+    EXPECT_EQ(billing.text("?PRINTBUTTON"), "&Print");
+    ASSERT_TRUE(billing.close());
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    // Nor does a code set on another thread while a selection is open.
+    auto bulk = open(data::Startup::EmailCustomers);
+    ASSERT_TRUE(bulk);
+    GLO.STARTUP = data::Startup::CustomerAddressLabels;
+    ASSERT_TRUE(bulk.choose_tab("?CURRENTTAB", 3));
+    EXPECT_EQ(bulk.column("?LIST", 2), (std::vector<std::string>{"A100", "C300"}));  // only those with e-mail
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "tables/frame/calls.h"
+
+#include <utility>
+
+#include "data/globals/globals.h"
+#include "platform/abc/window/window_manager.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/message.h"
+
+namespace tables {
+
+namespace {
+thread_local std::vector<std::string> arguments;
+}  // namespace
+
+void not_available(const std::string& window) {
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = abc::Response::Cancelled;
+    rt::MESSAGE("The window " + window + " is not available yet.", "Not Available", rt::Icon::Exclamation);
+}
+
+void call_by_name(const std::string& name, std::vector<std::string> args) {
+    const rt::ProcedureInfo* p = rt::find_procedure(name);
+    if (!p) {
+        not_available(name);
+        return;
+    }
+    // A procedure it calls in turn sees its own parameters, and this one's come back after.
+    auto saved = std::exchange(arguments, std::move(args));
+    p->run();
+    arguments = std::move(saved);
+}
+
+void start_by_name(const std::string& name) {
+    if (const rt::ProcedureInfo* p = rt::find_procedure(name)) rt::START(p->run, 25000);
+    else rt::START([name] { not_available(name); }, 25000);
+}
+
+const std::vector<std::string>& call_arguments() { return arguments; }
+
+std::string call_argument(size_t index) { return index < arguments.size() ? arguments[index] : std::string(); }
+
+}  // namespace tables

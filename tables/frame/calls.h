@@ -1,0 +1,24 @@
+#pragma once
+// Windows of other parts of the system are reached by the names they export, so that the frame
+// and the early subsystems never include the headers of later ones (no folder depends on a
+// folder that depends on it). A name that nothing registered yet tells the person plainly that
+// the window is not available and answers cancelled, so the caller goes on as after a Cancel.
+#include <string>
+#include <vector>
+
+namespace tables {
+
+// Runs the procedure on this thread and waits for it; `args` are its text parameters, which it
+// reads with call_arguments() as it begins.
+void call_by_name(const std::string& name, std::vector<std::string> args = {});
+// Starts the procedure on a thread of its own (START with a stack of 25000) and goes on at once.
+void start_by_name(const std::string& name);
+// The parameters of the procedure this thread is running through call_by_name (none otherwise).
+const std::vector<std::string>& call_arguments();
+// The parameter at `index`, "" when the caller gave fewer.
+std::string call_argument(size_t index);
+
+// What a window that is not built yet says; sets GLOBALRESPONSE to cancelled.
+void not_available(const std::string& window);
+
+}  // namespace tables
