@@ -62,7 +62,7 @@ TEST_F(CustomerBrowse, ShowsCustomersSearchesAndSortsByTab) {
 
     ASSERT_TRUE(w.type("?SCUSTOMERNO", "c"));
     EXPECT_EQ(w.selected("?LIST"), 3);
-    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "A100");  // locating is not a person's choice of row
+    EXPECT_EQ(rt::CLIP(GLO.CUSTOMERNO), "C300");  // the located row is the chosen one: Print follows it
 
     // The State tab: only customers with a state, state column headed ST.
     ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 11));

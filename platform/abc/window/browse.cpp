@@ -295,9 +295,9 @@ void BrowseClass::show(int select) {
     auto& w = wm_->window();
     w.refresh_list(ListControl);
     w.set_selected(ListControl, queue_->empty() ? 0 : std::clamp(select, 1, int(queue_->size())));
-    UpdateViewRecord();  // an empty list leaves the buffer cleared
-    UpdateWindow();
-    update_thumb();
+    // A row highlighted by a locate, a page move or a refill is chosen as much as a clicked one:
+    // the window's own steps must follow it (an empty list leaves the buffer cleared).
+    TakeNewSelection();
 }
 
 int BrowseClass::Selected() const { return wm_->window().selected(ListControl); }
