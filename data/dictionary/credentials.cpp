@@ -233,12 +233,48 @@ std::string open(std::string_view stored) {
     return plain;
 }
 
+namespace {
+
+// A keyed hash of the plain value for the keys over sealed fields, under a key derived from the
+// sealing key (never the sealing key itself).
+std::optional<std::string> index_of(std::string_view plain) {
+    auto k = key(true);
+    if (!k) return std::nullopt;
+    static constexpr std::string_view kContext = "payment credential index";
+    unsigned char sub[crypto_generichash_KEYBYTES];
+    crypto_generichash(sub, sizeof sub, reinterpret_cast<const unsigned char*>(kContext.data()), kContext.size(),
+                       k->data(), k->size());
+    std::string folded(plain);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    unsigned char h[16];
+    crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(folded.data()), folded.size(), sub, sizeof sub);
+    sodium_memzero(sub, sizeof sub);
+    char hex[2 * sizeof h + 1];
+    sodium_bin2hex(hex, sizeof hex, h, sizeof h);
+    return std::string(hex);
+}
+
+}  // namespace
+
+rt::file::Codec codec() {
+    return rt::file::Codec{
+            [](std::string_view plain) -> std::optional<std::string> {
+                std::string stored = seal(plain);
+                if (stored.empty() && !plain.empty()) return std::nullopt;
+                return stored;
+            },
+            [](std::string_view stored) -> std::optional<std::string> {
+                std::string plain = open(stored);
+                if (plain.empty() && !stored.empty()) return std::nullopt;
+                return plain;
+            },
+            index_of};
+}
+
 void install() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        rt::file::set_codec(rt::file::Codec{[](std::string_view plain) { return seal(plain); },
-                                            [](std::string_view stored) { return open(stored); }});
-    });
+    std::call_once(once, [] { rt::file::set_codec(codec()); });
 }
 
 }  // namespace data::credentials

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rt/file/file.h"
+
 namespace data::credentials {
 
 inline constexpr std::string_view kPrefix = "~pc1~";
@@ -31,6 +33,9 @@ std::string seal(std::string_view plain);
 std::string open(std::string_view stored);
 
 bool is_sealed(std::string_view stored);
+
+// seal/open/index as the storage engine's codec.
+rt::file::Codec codec();
 
 // Makes seal/open the storage engine's codec for the declared protected fields. Safe to call
 // more than once; the data layer calls it before a thread first uses its files.

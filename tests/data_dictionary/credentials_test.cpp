@@ -15,10 +15,13 @@ const std::string kAccount = "DE893704004405320130";  // as wide as the field
 
 // Lets a test store or read the stored form itself, as an earlier version (or an attacker) would.
 void use_codec(bool sealing) {
+    using Text = std::optional<std::string>;
     if (sealing)
-        rt::file::set_codec({[](std::string_view p) { return cred::seal(p); }, [](std::string_view s) { return cred::open(s); }});
+        rt::file::set_codec(cred::codec());
     else
-        rt::file::set_codec({[](std::string_view p) { return std::string(p); }, [](std::string_view s) { return std::string(s); }});
+        rt::file::set_codec({[](std::string_view p) -> Text { return std::string(p); },
+                             [](std::string_view s) -> Text { return std::string(s); },
+                             [](std::string_view p) -> Text { return std::string(p); }});
 }
 
 class Credentials : public ScratchTest {
