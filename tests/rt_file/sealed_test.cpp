@@ -3,6 +3,8 @@
 // files of the earlier layout upgraded so that the standard tool can check them.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "tests/rt_file/fixture.h"
@@ -194,6 +196,60 @@ TEST_F(StorageSealed, AValueThatCannotBeOpenedOrSealedIsNeverLostNorStoredInTheC
             sqlite3_close(db);
         }
     }
+}
+
+// Files of the earlier layout declared the sealed column with a collation of the program's own,
+// so the standard tool could not check them. A write open rebuilds the table without it, fills
+// the hash column from the values it can open and keeps every record.
+TEST_F(StorageSealed, AFileWithTheFormerSealedCollationIsUpgradedInPlace) {
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path_.c_str(), &db);
+        sqlite3_create_collation(db, "RT_SEALED", SQLITE_UTF8, nullptr,
+                                 [](void*, int n1, const void* a, int n2, const void* b) {
+                                     int c = std::memcmp(a, b, static_cast<size_t>(std::min(n1, n2)));
+                                     return c ? c : n1 - n2;
+                                 });
+        const char* sql =
+            "CREATE TABLE \"ITEMS\"(rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1,"
+            "\"RecordNo\" INTEGER NOT NULL DEFAULT 0,\"Code\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+            "\"Name\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE,\"Qty\" REAL NOT NULL DEFAULT 0,"
+            "\"Flag\" INTEGER NOT NULL DEFAULT 0,\"Doc\" INTEGER NOT NULL DEFAULT 0,\"Line\" INTEGER NOT NULL DEFAULT 0,"
+            "\"Tag\" TEXT NOT NULL DEFAULT '' COLLATE NOCASE,\"Card\" TEXT NOT NULL DEFAULT '' COLLATE RT_SEALED);"
+            "CREATE INDEX \"ITM:Card_Key\" ON \"ITEMS\"(\"Card\") WHERE NOT (\"Card\"='');"
+            "INSERT INTO ITEMS(rt_id,rt_ver,RecordNo,Tag,Name,Card) VALUES"
+            "(1,3,1,'1','sealed','~k1~2222 1114'),(2,1,2,'2','plain before sealing','1234 9999'),"
+            "(3,1,3,'3','blank',''),(4,1,4,'4','another key','~k9~0000 5555');"
+            "PRAGMA user_version=3;";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    EXPECT_NE(raw_text(path_, "PRAGMA integrity_check"), "ok");  // no standard tool can check it
+
+    Items t{path_};
+    OPEN(t.file);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR() << " " << rt::FILEERROR();
+    EXPECT_EQ(raw_text(path_, "SELECT instr(sql, 'RT_SEALED') FROM sqlite_master WHERE name='ITEMS'"), "0");
+    EXPECT_EQ(raw_text(path_, "PRAGMA integrity_check"), "ok");
+    std::string tool = tool_integrity(path_);
+    if (!tool.empty()) {
+        EXPECT_EQ(tool, "ok");
+    }
+    EXPECT_EQ(raw_text(path_, "SELECT group_concat(rt_id || ':' || rt_ver || ':' || Name, '|') FROM ITEMS"),
+              "1:3:sealed|2:1:plain before sealing|3:1:blank|4:1:another key");
+    EXPECT_EQ(stored(1, "rt_h_Card"), "hk1:2222 1114");
+    EXPECT_EQ(stored(2, "rt_h_Card"), "hk1:9999 4321");
+    EXPECT_EQ(stored(4, "rt_h_Card"), "");  // cannot be opened here: no hash until it is written
+    EXPECT_EQ(stored(4), "~k9~0000 5555");
+
+    for (auto [card, no] : {std::pair{"4111 2222", 1}, {"1234 9999", 2}}) {
+        t.rec = ItemRecord{};
+        t.rec.Card = card;
+        GET(t.file, t.k(CardKey));
+        EXPECT_EQ(ERRORCODE(), 0) << card;
+        EXPECT_EQ(t.rec.RecordNo, no);
+    }
+    EXPECT_EQ(t.walk(CardKey, true), (std::vector<int>{1, 2}));  // by hash; 4 joins when written
 }
 
 }  // namespace
