@@ -6,6 +6,7 @@
 #include "platform/rt/file/view.h"
 #include "tests/rt_file/fault_vfs.h"
 #include "tests/rt_file/fixture.h"
+#include "tests/rt_file/payment_path.h"
 
 using namespace fixture;
 using rt::ERRORCODE;
@@ -193,6 +194,19 @@ TEST(StorageTransaction, ElevenFilesTakePartAndATwelfthIsRefused) {
     COMMIT();
     EXPECT_EQ(ERRORCODE(), 0);
     for (size_t i = 0; i < 12; ++i) EXPECT_EQ(RECORDS(files[i]->file), i == 0 ? 0 : 1) << i;
+}
+
+// A process saving payments over three files, killed at random moments (bench/storage's
+// storage_kill_loop runs the same for as long as it is asked to).
+TEST(StorageTransaction, AProcessKilledDuringSavesLeavesNoHalfPostedSaveAndNoCorruptFile) {
+    std::string dir = test_dir() + "/data";
+    ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
+    auto t = payment_path::kill_loop(dir, 100, 12000, 20240601);
+    EXPECT_EQ(t.kills, 100);
+    EXPECT_EQ(t.corrupt, 0) << t.first_problem;
+    EXPECT_EQ(t.half_posted, 0) << t.first_problem;
+    EXPECT_GT(t.rows, 0);
+    EXPECT_GT(t.interrupted, 0) << "no kill fell inside a save";
 }
 
 thread_local std::unique_ptr<Items> t_items;
