@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot set up %s: %s %s\n", dir.c_str(), rt::ERROR().c_str(), rt::FILEERROR().c_str());
         return 1;
     }
+    std::printf("one payment takes %d us here; kills come after up to %d ms\n", payment_path::payment_us(dir), wait_ms);
     auto start = std::chrono::steady_clock::now();
     payment_path::Tally t;
     const int step = 100;  // a line of progress every 100 kills
@@ -27,14 +28,16 @@ int main(int argc, char** argv) {
         auto part = payment_path::kill_loop(dir, n, wait_ms * 1000, static_cast<unsigned>(done + 1));
         t.kills += part.kills;
         t.interrupted += part.interrupted;
+        t.in_commit += part.in_commit;
         t.half_posted += part.half_posted;
         t.corrupt += part.corrupt;
         t.rows = part.rows;
         if (t.first_problem.empty()) t.first_problem = part.first_problem;
         done += n;
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%6d kills  %6d inside a save  %8lld payments saved  %d half-posted  %d corrupt  %.1f s\n", t.kills,
-                    t.interrupted, static_cast<long long>(t.rows), t.half_posted, t.corrupt, s);
+        std::printf("%6d kills  %5d inside a save  %4d inside its commit  %7lld payments saved  %d half-posted  "
+                    "%d corrupt  %.1f s\n",
+                    t.kills, t.interrupted, t.in_commit, static_cast<long long>(t.rows), t.half_posted, t.corrupt, s);
         std::fflush(stdout);
         if (part.kills < n) break;
     }

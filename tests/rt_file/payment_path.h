@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 
 #include "platform/rt/error.h"
@@ -115,6 +117,19 @@ inline bool save_payment(Files& f, int32_t row, double amount) {
     return rt::ERRORCODE() == 0;
 }
 
+// Microseconds one payment takes here (the disk's sync time rules it), from a few saved now.
+inline int payment_us(const std::string& dir) {
+    Files f(dir);
+    if (!f.open()) return 0;
+    SET(f.ledger_key);
+    PREVIOUS(f.ledger);
+    int32_t row = rt::ERRORCODE() ? 0 : f.fin.RecordNo;
+    auto start = std::chrono::steady_clock::now();
+    const int n = 5;
+    for (int i = 1; i <= n; ++i) save_payment(f, row + i, 1);
+    return static_cast<int>(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / n);
+}
+
 // The child's work until it is killed: payments one after another.
 [[noreturn]] inline void pay_forever(const std::string& dir, unsigned seed) {
     Files f(dir);
@@ -168,9 +183,21 @@ inline bool hot_journal(const std::string& dir) {
     return false;
 }
 
+// A super-journal not seen before: the process died inside a commit. (One the process made
+// before any file's journal named it stays behind, harmless, so names are remembered.)
+inline bool new_super_journal(const std::string& dir, std::set<std::string>& seen) {
+    bool found = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        if (name.find("-mj") != std::string::npos && seen.insert(name).second) found = true;
+    }
+    return found;
+}
+
 struct Tally {
     int kills = 0;
     int interrupted = 0;  // killed with a transaction's journal on disk
+    int in_commit = 0;    // of those, killed inside the commit itself
     int half_posted = 0;
     int corrupt = 0;
     int64_t rows = 0;
@@ -182,6 +209,7 @@ struct Tally {
 inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsigned seed) {
     Tally t;
     std::mt19937 rng(seed);
+    std::set<std::string> super_journals;
     for (int i = 0; i < kills; ++i) {
         pid_t pid = fork();
         if (pid == 0) pay_forever(dir, static_cast<unsigned>(rng()));
@@ -196,6 +224,7 @@ inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsig
         }
         ++t.kills;
         t.interrupted += hot_journal(dir);
+        t.in_commit += new_super_journal(dir, super_journals);
         State s = check(dir);
         if (!s.problem.empty()) {
             (s.problem.rfind("corrupt", 0) == 0 || s.problem.rfind("open", 0) == 0 ? t.corrupt : t.half_posted) += 1;

@@ -1,6 +1,7 @@
 // Transactions over several files: every read and write of the enrolled files goes through the
 // transaction; a commit that fails at any file leaves every file as it was; the limit on files;
 // the end of a transaction with its files and its thread.
+#include <algorithm>
 #include <thread>
 
 #include "platform/rt/file/view.h"
@@ -201,7 +202,10 @@ TEST(StorageTransaction, ElevenFilesTakePartAndATwelfthIsRefused) {
 TEST(StorageTransaction, AProcessKilledDuringSavesLeavesNoHalfPostedSaveAndNoCorruptFile) {
     std::string dir = test_dir() + "/data";
     ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
-    auto t = payment_path::kill_loop(dir, 100, 12000, 20240601);
+    // Waits up to a few payments' time, so kills fall before, inside and after commits even
+    // on a slow disk.
+    int wait_us = std::clamp(4 * payment_path::payment_us(dir), 12000, 50000);
+    auto t = payment_path::kill_loop(dir, 100, wait_us, 20240601);
     EXPECT_EQ(t.kills, 100);
     EXPECT_EQ(t.corrupt, 0) << t.first_problem;
     EXPECT_EQ(t.half_posted, 0) << t.first_problem;
