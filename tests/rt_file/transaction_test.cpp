@@ -87,6 +87,18 @@ TEST(StorageTransaction, ReadsAndWritesInsideSeeTheTransaction) {
     // Back on its own connection, the file works as before the transaction.
     lines.add(41, "L41", "after", 8, 1, "41");
     EXPECT_EQ(RECORDS(other.file), 41);
+
+    // Two instances of one file, its path written two ways, share it in one transaction.
+    Items again{"./" + dir + "/Lines.Tps"};
+    OPEN(again.file);
+    LOGOUT(1, {&lines.file, &again.file});
+    ASSERT_EQ(ERRORCODE(), 0);
+    lines.add(42, "L42", "one", 9, 1, "42");
+    again.add(43, "L43", "two", 9, 2, "43");
+    EXPECT_EQ(RECORDS(lines.file), 43);
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(other.file), 43);
 }
 
 // The second file (by path) fails during the commit: held by a reader past the lock recovery,

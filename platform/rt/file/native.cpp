@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/rt/error.h"
 
@@ -1226,12 +1227,21 @@ MultiTx::~MultiTx() { rollback(); }
 bool MultiTx::holds(const NativeFile* f) const { return std::find(files_.begin(), files_.end(), f) != files_.end(); }
 
 int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& failed, std::string& detail) {
-    std::stable_sort(files.begin(), files.end(), [](auto* a, auto* b) { return a->disk() < b->disk(); });
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    // Two instances of one file share its schema.
+    // Two instances of one file, however its path was written, share its schema.
+    std::vector<std::pair<std::string, NativeFile*>> order;
+    for (auto* f : files) {
+        std::error_code ec;
+        std::string p = std::filesystem::weakly_canonical(f->disk(), ec).string();
+        order.emplace_back(ec || p.empty() ? f->disk() : p, f);
+    }
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    files.clear();
     std::vector<std::string> paths;
-    for (auto* f : files)
-        if (paths.empty() || paths.back() != f->disk()) paths.push_back(f->disk());
+    for (auto& [p, f] : order) {
+        files.push_back(f);
+        if (paths.empty() || paths.back() != p) paths.push_back(p);
+    }
     if (paths.size() > static_cast<size_t>(kMaxFiles)) {
         failed = files.back();
         detail = "a transaction holds at most " + std::to_string(kMaxFiles) + " data files";
@@ -1279,8 +1289,8 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return give_up(rc);
     int recover = 0;
-    for (auto* f : files) {
-        size_t i = static_cast<size_t>(std::find(paths.begin(), paths.end(), f->disk()) - paths.begin());
+    for (auto& [p, f] : order) {
+        size_t i = static_cast<size_t>(std::find(paths.begin(), paths.end(), p) - paths.begin());
         f->tx_enter(db_, i == 0 ? std::string("main") : "rt" + std::to_string(i));
         recover = std::max(recover, f->recover_seconds);
     }
