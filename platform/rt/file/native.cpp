@@ -1353,7 +1353,9 @@ void NativeFile::pack() {
 }
 
 std::string NativeFile::check() {
-    sqlite3_stmt* s = prepare("PRAGMA integrity_check");
+    // On the file's own connection: the transaction's would check every file it attaches.
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &s, nullptr);
     std::string out;
     int rc;
     while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
