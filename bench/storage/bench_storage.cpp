@@ -76,7 +76,8 @@ void check(bool ok, const char* what) {
 struct Plain {
     sqlite3* db = nullptr;
     explicit Plain(const std::string& path) {
-        sqlite3_open(path.c_str(), &db);
+        // The engine's connections take no mutex of their own (each is used by one thread).
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         exec("PRAGMA cache_size=-4096");  // the engine's own settings, for a fair comparison
         exec("CREATE TABLE t(id INTEGER PRIMARY KEY, RecordNo INTEGER NOT NULL DEFAULT 0, "
              "Code TEXT NOT NULL DEFAULT '' COLLATE NOCASE, Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE, "
@@ -106,7 +107,11 @@ struct Plain {
 struct Result {
     const char* what;
     double ours, plain;  // seconds
+    int count = 0;       // operations timed, for the time per operation (0: not shown)
 };
+
+constexpr double kRatioGoal = 0.8;
+constexpr double kPageGoalMs = 0.3;
 
 }  // namespace
 
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
         sqlite3_finalize(s);
         plain.exec("COMMIT");
         plain.exec("PRAGMA cache_size=-4096");
-        results.push_back({"insert (batch)", ours, seconds_since(t)});
+        results.push_back({"insert (batch)", ours, seconds_since(t), n});
     }
 
     // 2. GET by a unique key; 3. SET + NEXT over 100,000 records in key order. Each side runs
@@ -177,9 +182,12 @@ int main(int argc, char** argv) {
         check(!rt::ERRORCODE(), "get");
         return seconds_since(t);
     };
-    auto plain_get = [&] {
+    // Autocommit, as every look-up of a multi-user engine is; in_one_read = true shows what a
+    // single long read transaction would give, which no station sharing the files may hold.
+    auto plain_get = [&](bool in_one_read = false) {
         BenchRecord r;
         auto t = Clock::now();
+        if (in_one_read) plain.exec("BEGIN");
         sqlite3_stmt* s = plain.prepare("SELECT * FROM t WHERE Code=?");
         for (const auto& c : codes) {
             sqlite3_bind_text(s, 1, c.data(), static_cast<int>(c.size()), SQLITE_STATIC);
@@ -188,6 +196,7 @@ int main(int argc, char** argv) {
             sqlite3_reset(s);
         }
         sqlite3_finalize(s);
+        if (in_one_read) plain.exec("COMMIT");
         return seconds_since(t);
     };
     const int walk = std::min(100000, n / 2);
@@ -232,10 +241,12 @@ int main(int argc, char** argv) {
         }
         return std::pair{a, b};
     };
-    auto [og, pg] = best_of(our_get, plain_get);
-    results.push_back({"GET by unique key", og, pg});
+    auto [og, pg] = best_of(our_get, [&] { return plain_get(); });
+    results.push_back({"GET by unique key", og, pg, lookups});
+    double one_read = 1e9;
+    for (int round = 0; round < 3; ++round) one_read = std::min(one_read, plain_get(true));
     auto [ow, pw] = best_of(our_walk, plain_walk);
-    results.push_back({"SET + NEXT 100,000 in key order", ow, pw});
+    results.push_back({"SET + NEXT 100,000 in key order", ow, pw, walk});
 
     // 4. Position by a partial key, then read a page of 30.
     const int pages = 2000;
@@ -255,16 +266,20 @@ int main(int argc, char** argv) {
     }
     CLOSE(f);
 
-    std::printf("\n%-36s %12s %12s %8s %s\n", "operation", "ours (s)", "SQLite (s)", "ratio", "(>= 0.70 required)");
+    std::printf("\n%-32s %10s %10s %9s %9s %7s %s\n", "operation", "ours (s)", "SQLite (s)", "ours (us)",
+                "SQLite(us)", "ratio", "(>= 0.80 required)");
     bool ok = true;
     for (const auto& r : results) {
-        double ratio = r.plain / r.ours;  // our rate relative to plain SQLite's
-        ok = ok && ratio >= 0.7;
-        std::printf("%-36s %12.3f %12.3f %8.2f %s\n", r.what, r.ours, r.plain, ratio, ratio >= 0.7 ? "ok" : "TOO SLOW");
+        double ratio = r.plain / r.ours;  // our rate relative to plain SQLite's in autocommit
+        ok = ok && ratio >= kRatioGoal;
+        std::printf("%-32s %10.3f %10.3f %9.2f %9.2f %7.2f %s\n", r.what, r.ours, r.plain, r.ours * 1e6 / r.count,
+                    r.plain * 1e6 / r.count, ratio, ratio >= kRatioGoal ? "ok" : "TOO SLOW");
     }
-    std::printf("%-36s %12.3f ms per page (< 1 ms required) %s\n", "partial key SET + page of 30", page_ms,
-                page_ms < 1.0 ? "ok" : "TOO SLOW");
-    ok = ok && page_ms < 1.0;
+    std::printf("%-32s %10s %10.3f %9s %9.2f %7s (plain SQLite inside one read transaction, for reference)\n",
+                "GET, one read transaction", "", one_read, "", one_read * 1e6 / lookups, "");
+    std::printf("%-32s %10.3f ms per page (< %.1f ms required) %s\n", "partial key SET + page of 30", page_ms,
+                kPageGoalMs, page_ms < kPageGoalMs ? "ok" : "TOO SLOW");
+    ok = ok && page_ms < kPageGoalMs;
     std::filesystem::remove_all(dir);
     return ok ? 0 : 2;
 }

@@ -16,10 +16,13 @@ const std::string kAccount = "DE893704004405320130";  // as wide as the field
 
 // Lets a test store or read the stored form itself, as an earlier version (or an attacker) would.
 void use_codec(bool sealing) {
+    using Text = std::optional<std::string>;
     if (sealing)
         rt::file::set_codec({cred::try_seal, cred::try_open, cred::index});
     else
-        rt::file::set_codec({[](std::string_view p) { return std::string(p); }, [](std::string_view s) { return std::string(s); }});
+        rt::file::set_codec({[](std::string_view p) -> Text { return std::string(p); },
+                             [](std::string_view s) -> Text { return std::string(s); },
+                             [](std::string_view p) -> Text { return std::string(p); }});
 }
 
 // Writes a fresh key file of its own, as another installation would have.
@@ -342,6 +345,31 @@ TEST_F(SharedFolder, AStationWithoutTheKeyReadsBlanksSealsNothingAndMakesNoKey) 
     // The station that has the key still reads everything.
     cred::set_key_file(own_key().string());
     read_c1();
+    EXPECT_EQ(CUS.CreditCardNo, kCard);
+    EXPECT_EQ(CUS.BankAccountNo, kAccount);
+    EXPECT_EQ(stored_form(), stored_card_);
+}
+
+TEST_F(SharedFolder, ASaveOnAStationWithoutTheKeyKeepsTheCardsItCouldNotRead) {
+    cred::set_key_file((dir_ / "station2" / "credentials.key").string());
+    OPEN(CUSTOMER);
+    CUS = {};
+    CUS.CustomerNo = "C1";
+    GET(CUSTOMER, CUS_CustomerNo_Key);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    ASSERT_EQ(CUS.CreditCardNo, "");
+    CUS.City = "Nantes";
+    PUT(CUSTOMER);
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    // A card typed here cannot be sealed: refused, not stored in the clear nor dropped.
+    CUS.CreditCardNo = "5500005555555559";
+    PUT(CUSTOMER);
+    EXPECT_EQ(ERRORCODE(), rt::err::AccessDenied);
+    CLOSE(CUSTOMER);
+
+    cred::set_key_file(own_key().string());
+    read_c1();
+    EXPECT_EQ(CUS.City, "Nantes");
     EXPECT_EQ(CUS.CreditCardNo, kCard);
     EXPECT_EQ(CUS.BankAccountNo, kAccount);
     EXPECT_EQ(stored_form(), stored_card_);

@@ -1,6 +1,9 @@
 #pragma once
 // A small keyed file with every kind of key, and a folder of its own for each test.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -107,6 +110,35 @@ struct Items {
         return out;
     }
 };
+
+// The first column of the first row of sql, through a plain connection of its own (no
+// collation or function of the engine's).
+inline std::string raw_text(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    std::string out;
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    else if (!s) out = sqlite3_errmsg(db);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+// What the standard sqlite3 tool says of the file's integrity ("" when the tool is missing).
+inline std::string tool_integrity(const std::string& path) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) return {};
+    std::string cmd = "sqlite3 -readonly '" + path + "' 'PRAGMA integrity_check' 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
 
 inline std::string integrity(const std::string& path) {
     Items t{path};

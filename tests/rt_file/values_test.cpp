@@ -1,4 +1,4 @@
-// Values, names, text drivers, protected fields, upgrades.
+// Values, names, text drivers, upgrades.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,18 +19,6 @@ std::string slurp(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string raw_text(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
-    std::string out;
-    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
 }
 
 TEST(StorageValues, LongTextIsCutToItsWidthAndNamesMatchWithoutCase) {
@@ -163,37 +151,6 @@ TEST(StorageText, AsciiLinesHoldTheTextFieldsAtTheirWidths) {
     EXPECT_EQ(r, (RowRecord{"left", 0, 0, "note"}));
     NEXT(f);
     EXPECT_EQ(r.Name, "a\"b,c");
-}
-
-TEST(StorageProtected, StoredSealedReadPlainAndOrderedByPlainValue) {
-    set_codec({[](std::string_view p) {
-                   std::string s(p.rbegin(), p.rend());
-                   return "~" + s;
-               },
-               [](std::string_view s) {
-                   if (s.empty() || s[0] != '~') return std::string(s);  // stored before sealing
-                   return std::string(s.rbegin(), s.rend() - 1);
-               }});
-    std::string dir = test_dir();
-    std::string path = dir + "/Items.Tps";
-    Items t{path};
-    OPEN(t.file);
-    const char* cards[] = {"4111 2222", "1234 9999", "5555 0000"};
-    for (int i = 0; i < 3; ++i) {
-        t.rec = ItemRecord{};
-        t.rec.RecordNo = i + 1;
-        t.rec.Tag = std::to_string(i);
-        t.rec.Card = cards[i];
-        ADD(t.file);
-        ASSERT_EQ(ERRORCODE(), 0);
-    }
-    EXPECT_EQ(raw_text(path, "SELECT Card FROM ITEMS WHERE rt_id=1"), "~2222 1114");
-    EXPECT_EQ(t.walk(CardKey, true), (std::vector<int>{2, 1, 3}));
-    t.rec.Card = "5555 0000";
-    GET(t.file, t.k(CardKey));
-    EXPECT_EQ(ERRORCODE(), 0);
-    EXPECT_EQ(t.rec.RecordNo, 3);
-    set_codec({});
 }
 
 // The same file as written by an older version: no Card field, Tag was called "Label".

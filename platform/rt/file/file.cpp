@@ -20,15 +20,29 @@ std::function<File*(const FileDecl&)> g_lookup;
 
 thread_local std::unordered_map<const FileDecl*, File*> t_instances;
 
-struct Transaction {
-    bool active = false;
-    std::vector<File*> files;
-};
-thread_local Transaction t_tx;
+// The thread's transaction. A plain pointer, readable by every destructor that runs when the
+// thread ends; the reaper below rolls back a transaction the thread left open.
+thread_local detail::MultiTx* t_tx = nullptr;
 
+struct TxReaper {
+    bool armed = false;
+    ~TxReaper() {
+        delete t_tx;  // rolls back
+        t_tx = nullptr;
+    }
+};
+thread_local TxReaper t_reaper;
+
+void end_transaction() {
+    delete t_tx;
+    t_tx = nullptr;
+}
+
+// A file of the open transaction that is closed takes the whole transaction with it: rolled
+// back, never half committed.
 void leave_transaction(File& f) {
-    auto& v = t_tx.files;
-    v.erase(std::remove(v.begin(), v.end(), &f), v.end());
+    auto* n = dynamic_cast<detail::NativeFile*>(&f.impl());
+    if (t_tx && n && t_tx->holds(n)) end_transaction();
 }
 
 // Common preconditions: clears the error state; false (with 37) when the file is not open.
@@ -268,54 +282,43 @@ void UNLOCK(File& f) {
 
 void LOGOUT(int seconds, const std::vector<File*>& files) {
     CLEARERROR();
-    if (t_tx.active) return SETERROR(err::TransactionActive);
-    // Taken in one order (by path) by every thread and station, so two LOGOUTs never wait on
-    // each other's files.
-    std::vector<std::pair<std::string, File*>> order;
+    if (t_tx) return SETERROR(err::TransactionActive);
+    // Files opened read-only and text files take no part.
+    std::vector<detail::NativeFile*> part;
     for (File* f : files) {
         if (!f) continue;
         if (!f->is_open()) return SETERROR(err::FileNotOpen, f->name());
-        if (!f->impl().transactional()) continue;
-        order.emplace_back(f->disk_path(), f);
+        auto* n = dynamic_cast<detail::NativeFile*>(&f->impl());
+        if (n && (n->mode & 0x0f) != 0) part.push_back(n);
     }
-    std::sort(order.begin(), order.end());
-    order.erase(std::unique(order.begin(), order.end()), order.end());
-    std::vector<File*> begun;
-    for (auto& [path, f] : order) {
-        if (int code = f->impl().tx_begin(seconds)) {
-            for (File* b : begun) b->impl().tx_rollback();
-            return SETERROR(code, f->name());
-        }
-        begun.push_back(f);
-    }
-    t_tx.active = true;
-    t_tx.files = std::move(begun);
+    auto tx = std::make_unique<detail::MultiTx>();
+    detail::NativeFile* failed = nullptr;
+    std::string detail;
+    if (int code = tx->begin(std::move(part), seconds, failed, detail))
+        return SETERROR(code, failed ? failed->file.name() : std::string(), detail);
+    t_reaper.armed = true;
+    t_tx = tx.release();
 }
 
 void LOGOUT(int seconds, std::initializer_list<File*> files) { LOGOUT(seconds, std::vector<File*>(files)); }
 
 void COMMIT() {
     CLEARERROR();
-    if (!t_tx.active) return SETERROR(err::NoTransaction);
-    auto files = std::move(t_tx.files);
-    t_tx = Transaction{};
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (int code = files[i]->impl().tx_commit()) {
-            for (size_t j = i; j < files.size(); ++j) files[j]->impl().tx_rollback();
-            return SETERROR(code, files[i]->name());
-        }
-    }
+    if (!t_tx) return SETERROR(err::NoTransaction);
+    std::string name = t_tx->files().empty() ? std::string() : t_tx->files().front()->file.name();
+    std::string detail;
+    int code = t_tx->commit(detail);
+    end_transaction();
+    if (code) SETERROR(code, name, detail);
 }
 
 void ROLLBACK() {
     CLEARERROR();
-    if (!t_tx.active) return SETERROR(err::NoTransaction);
-    auto files = std::move(t_tx.files);
-    t_tx = Transaction{};
-    for (File* f : files) f->impl().tx_rollback();
+    if (!t_tx) return SETERROR(err::NoTransaction);
+    end_transaction();
 }
 
-bool in_transaction() { return t_tx.active; }
+bool in_transaction() { return t_tx != nullptr; }
 
 // ---- Maintenance ----
 

@@ -181,8 +181,13 @@ void FLUSH(File& f);
 // Waits up to `seconds` (32 when still held by another).
 void LOCK(File& f, int seconds = 0);
 void UNLOCK(File& f);
-// A transaction over several open files, taken within `seconds`; files whose driver cannot
-// take part drop out quietly. COMMIT/ROLLBACK end it (91 without one, 56 when one is active).
+// A transaction over several open files, taken within `seconds` (32 when another holds one of
+// them); files opened read-only and text files take no part. It commits all of its files or
+// none, also when the commit fails (a lock, an I/O error: COMMIT sets the error and everything
+// is rolled back) or the process dies during it (undone at the next open). Until COMMIT or
+// ROLLBACK every read and write of its files by this thread belongs to it. At most 11 files
+// take part (80 beyond). Closing one of its files, or the end of the thread, rolls it back.
+// COMMIT/ROLLBACK end it (91 without one, 56 when one is active).
 void LOGOUT(int seconds, std::initializer_list<File*> files);
 void LOGOUT(int seconds, const std::vector<File*>& files);
 void COMMIT();
@@ -205,9 +210,14 @@ std::string SEND(File& f, std::string_view option);
 
 // ---- Hooks ---------------------------------------------------------------------------------
 // Protected fields (FileDecl::protected_fields) are stored through this codec: seal() turns the
-// plain text (a number's text for number fields) into the stored text; open() returns the
-// plain text of a stored value and must return text that was never sealed unchanged. Keys with
-// a protected component order by the plain values. Set once at start-up, before any open.
+// plain text (a number's text for number fields) into the stored text; open() gives the plain
+// text of a stored value and must give text that was never sealed unchanged. A key over a
+// protected field indexes a hidden column with index() of the plain value, so a key value finds
+// its records and one value's records stay together, but they are ordered by the hash, not by
+// the plain value. Reading a value that cannot be opened gives blank, and PUT keeps such a
+// value as stored while the buffer holds blank; writing a non-blank value that cannot be sealed
+// fails with 5 and stores nothing. Without a codec, values are stored as they are. Set once at
+// start-up, before any open.
 struct Codec {
     // nullopt: no key to seal with on this station
     std::function<std::optional<std::string>(std::string_view plain)> seal;

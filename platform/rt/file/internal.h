@@ -122,11 +122,6 @@ struct File::Impl {
     virtual std::string check() { return "ok"; }
     // Key k's value in the buffer held by another record; k = -1: any unique key.
     virtual bool duplicate(int /*k*/) { return false; }
-    // Transactions: only the native driver takes part.
-    virtual bool transactional() const { return false; }
-    virtual int tx_begin(int /*seconds*/) { return 0; }
-    virtual int tx_commit() { return 0; }
-    virtual void tx_rollback() {}
 };
 
 }  // namespace rt::file

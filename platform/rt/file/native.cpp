@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/rt/error.h"
 
@@ -19,8 +20,10 @@ std::string q(std::string_view name) {
     return out + "\"";
 }
 
-// Orders like NOCASE, on the plain text of sealed values.
-int sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
+// Files written by earlier versions declared their sealed columns with this collation of ours.
+// It stays known to the engine's own connections so such a file can be read and upgraded; the
+// upgrade removes it (no standard tool could check the file while it was there).
+int former_sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
     std::string x(static_cast<const char*>(a), static_cast<size_t>(n1));
     std::string y(static_cast<const char*>(b), static_cast<size_t>(n2));
     if (has_codec()) {
@@ -36,6 +39,15 @@ int sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
     }
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
+
+std::string fold_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+std::string hash_column(const FieldDecl& f) { return std::string("rt_h_") + f.name; }
 
 constexpr int kSlotId = 64, kSlotLo = 100, kSlotHi = 200, kSlotLimit = 999;
 
@@ -129,9 +141,6 @@ void Cursor::materialize(const NativeFile& f) {
         anchor = Row;
     }
     drop_cache();
-    // A walk that writes as it goes drops its read-ahead at every write: start small again so
-    // each step does not re-read a long page.
-    page = 2;
 }
 
 void Cursor::start(int k, Anchor a) {
@@ -151,15 +160,24 @@ NativeFile::~NativeFile() {
     if (open()) do_close();
 }
 
-std::string NativeFile::table() const { return q(decl().label.empty() ? "data" : decl().label); }
+std::string NativeFile::table() const {
+    std::string t = q(decl().label.empty() ? "data" : decl().label);
+    return tx_db_ ? q(schema_) + "." + t : t;
+}
 
 void NativeFile::make_keys() {
     const auto& d = decl();
     protected_.assign(d.fields->size(), false);
+    hashed_.assign(d.fields->size(), false);
+    prot_.clear();
     for (const auto& name : d.protected_fields) {
         int i = field_index(d, name);
-        if (i >= 0) protected_[static_cast<size_t>(i)] = true;
+        if (i >= 0 && !protected_[static_cast<size_t>(i)]) {
+            protected_[static_cast<size_t>(i)] = true;
+            prot_.push_back(i);
+        }
     }
+    if (prot_.size() > 64) prot_.resize(64);  // the unopened mask has 64 bits
     keys_.clear();
     for (const auto& k : d.keys) {
         KeyInfo ki;
@@ -172,11 +190,13 @@ void NativeFile::make_keys() {
             }
             const auto& fd = (*d.fields)[static_cast<size_t>(fi)];
             bool prot = protected_[static_cast<size_t>(fi)];
-            std::string e = q(fd.name);
+            // A key over a sealed field indexes a keyed hash of its plain value.
+            if (prot) hashed_[static_cast<size_t>(fi)] = true;
+            std::string e = q(prot ? hash_column(fd) : std::string(fd.name));
             if (is_text(fd.type) && !k.nocase && !prot) e += " COLLATE BINARY";
             ki.terms.push_back({e, c.descending, fi});
             if (!blank.empty()) blank += " AND ";
-            blank += q(fd.name) + ((is_text(fd.type) || prot) ? "=''" : "=0");
+            blank += e + ((is_text(fd.type) || prot) ? "=''" : "=0");
         }
         if (k.opt) ki.opt = "NOT (" + blank + ")";
         std::string cols;
@@ -199,15 +219,22 @@ std::string NativeFile::create_table_sql() const {
     for (size_t i = 0; i < fields.size(); ++i) {
         const auto& f = fields[i];
         s += "," + q(f.name);
-        if (protected_[i]) s += " TEXT NOT NULL DEFAULT '' COLLATE RT_SEALED";
-        else if (is_text(f.type)) s += " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
-        else if (f.type == FieldType::Real) s += " REAL NOT NULL DEFAULT 0";
-        else s += " INTEGER NOT NULL DEFAULT 0";
+        s += column_type(i);
     }
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (hashed_[i]) s += "," + q(hash_column(fields[i])) + " TEXT NOT NULL DEFAULT ''";
     return s + ")";
 }
 
-int NativeFile::map_error(int rc) const {
+std::string NativeFile::column_type(size_t i) const {
+    const auto& f = (*decl().fields)[i];
+    if (protected_[i]) return " TEXT NOT NULL DEFAULT ''";
+    if (is_text(f.type)) return " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
+    if (f.type == FieldType::Real) return " REAL NOT NULL DEFAULT 0";
+    return " INTEGER NOT NULL DEFAULT 0";
+}
+
+int sql_code(int rc) {
     switch (rc & 0xff) {
     case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return 0;
     case SQLITE_BUSY: case SQLITE_LOCKED: return err::FileLocked;
@@ -221,33 +248,38 @@ int NativeFile::map_error(int rc) const {
     }
 }
 
+int NativeFile::map_error(int rc) const { return sql_code(rc); }
+
 void NativeFile::fail_sql(int rc) {
-    fail(map_error(rc), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    fail(map_error(rc), conn() ? sqlite3_errmsg(conn()) : sqlite3_errstr(rc));
 }
 
 int NativeFile::exec(const std::string& sql) {
-    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    return sqlite3_exec(conn(), sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 sqlite3_stmt* NativeFile::prepare(const std::string& sql) {
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    sqlite3_prepare_v3(conn(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     return s;
 }
 
 template <class Make>
 NativeFile::Stmt& NativeFile::cached(uint64_t id, Make make) {
-    auto it = stmts_.find(id);
-    if (it != stmts_.end()) return it->second;
+    auto& stmts = tx_db_ ? tx_stmts_ : stmts_;
+    auto it = stmts.find(id);
+    if (it != stmts.end()) return it->second;
     Stmt st;
     std::string sql = make(st.slots);
     st.s = prepare(sql);
-    return stmts_.emplace(id, std::move(st)).first->second;
+    return stmts.emplace(id, std::move(st)).first->second;
 }
 
 void NativeFile::finalize_all() {
-    for (auto& [id, st] : stmts_) sqlite3_finalize(st.s);
-    stmts_.clear();
+    for (auto* stmts : {&stmts_, &tx_stmts_}) {
+        for (auto& [id, st] : *stmts) sqlite3_finalize(st.s);
+        stmts->clear();
+    }
 }
 
 void NativeFile::set_busy(int seconds) {
@@ -274,8 +306,11 @@ int NativeFile::open_db(const std::string& path, bool write) {
         return err::AccessDenied;
     }
     sqlite3_extended_result_codes(db_, 1);
+    // A name in double quotes is a name, never a string (a missing column is an error).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     set_busy(recover_seconds);
-    sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, sealed_collation, nullptr);
+    sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, former_sealed_collation, nullptr);
     exec("PRAGMA cache_size=-4096");
     return 0;
 }
@@ -386,13 +421,25 @@ int NativeFile::ensure_schema(bool write, bool locked) {
         if (matched != keys_.size()) differ = true;
     }
     if (building_) differ = false;
-    if (version >= decl().version && missing.empty() && !differ) {
+    // Sealed columns of an earlier version carried a collation of ours; keys over them now
+    // index hash columns.
+    std::string table_sql;
+    scalar("SELECT sql FROM sqlite_master WHERE type='table' AND name=?", &table_sql, nullptr);
+    bool former = table_sql.find("RT_SEALED") != std::string::npos;
+    std::vector<int> no_hash;
+    for (size_t i = 0; i < decl().fields->size(); ++i) {
+        if (!hashed_[i]) continue;
+        std::string h = hash_column((*decl().fields)[i]);
+        if (std::none_of(cols.begin(), cols.end(), [&](const std::string& c) { return iequals(c, h); }))
+            no_hash.push_back(static_cast<int>(i));
+    }
+    if (version >= decl().version && missing.empty() && !differ && !former && no_hash.empty()) {
         if (locked) exec("COMMIT");
         return 0;
     }
     if (!write) {
         if (!missing.empty()) return err::InvalidRecordDecl;
-        if (differ) return err::InvalidKeyFile;
+        if (differ || !no_hash.empty()) return err::InvalidKeyFile;
         return 0;
     }
     if (!locked) {
@@ -400,20 +447,98 @@ int NativeFile::ensure_schema(bool write, bool locked) {
         if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
         return ensure_schema(write, true);
     }
-    return upgrade(static_cast<int>(version), missing, differ);
+    return upgrade(static_cast<int>(version), missing, differ, former, !no_hash.empty());
+}
+
+std::vector<std::string> NativeFile::stored_columns() const {
+    std::string name = decl().label.empty() ? "data" : decl().label;
+    std::vector<std::string> cols;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, ("PRAGMA table_info(" + q(name) + ")").c_str(), -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW) cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    sqlite3_finalize(s);
+    return cols;
+}
+
+bool NativeFile::has_column(const std::string& name) const {
+    auto cols = stored_columns();
+    return std::any_of(cols.begin(), cols.end(), [&](const std::string& c) { return iequals(c, name); });
+}
+
+// Builds the table again in the declared layout (columns no longer declared are kept as they
+// are) and puts its records into it: a table of an earlier version whose column definitions
+// cannot be changed in place. The old indexes go with the old table.
+int NativeFile::rebuild_table() {
+    std::vector<std::string> cols = stored_columns();
+    const auto& fields = *decl().fields;
+    auto declared = [&](const std::string& c) {
+        if (iequals(c, "rt_id") || iequals(c, "rt_ver")) return true;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (iequals(c, fields[i].name) || (hashed_[i] && iequals(c, hash_column(fields[i])))) return true;
+        return false;
+    };
+    std::string create = create_table_sql();
+    create.pop_back();
+    for (const auto& c : cols)
+        if (!declared(c)) create += "," + q(c);
+    create += ")";
+    const std::string fresh = "rt_rebuilt";
+    create.replace(create.find(table()), table().size(), q(fresh));
+    std::string list;
+    for (const auto& c : cols) list += (list.empty() ? "" : ",") + q(c);
+    int rc = exec("DROP TABLE IF EXISTS " + q(fresh));
+    if (rc == SQLITE_OK) rc = exec(create);
+    if (rc == SQLITE_OK) rc = exec("INSERT INTO " + q(fresh) + "(" + list + ") SELECT " + list + " FROM " + table());
+    if (rc == SQLITE_OK) rc = exec("DROP TABLE " + table());
+    if (rc == SQLITE_OK) rc = exec("ALTER TABLE " + q(fresh) + " RENAME TO " + table());
+    return rc;
+}
+
+// Fills the hash columns of the rows that have a sealed value but no hash yet. Values this
+// station cannot open keep a blank hash until they are written again.
+int NativeFile::fill_hashes() {
+    const auto& fields = *decl().fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!hashed_[i]) continue;
+        std::string col = q(fields[i].name), h = q(hash_column(fields[i]));
+        std::vector<std::pair<int64_t, std::string>> rows;
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db_, ("SELECT rt_id," + col + " FROM " + table() + " WHERE " + h + "='' AND " + col + "<>''").c_str(),
+                                    -1, &s, nullptr);
+        while (rc == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+            rows.emplace_back(sqlite3_column_int64(s, 0), std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, 1))));
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_prepare_v2(db_, ("UPDATE " + table() + " SET " + h + "=? WHERE rt_id=?").c_str(), -1, &s, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        for (auto& [id, stored] : rows) {
+            std::optional<std::string> plain = has_codec() ? codec().open(stored) : std::optional<std::string>(stored);
+            if (!plain || plain->empty()) continue;
+            std::optional<std::string> hash = hash_of(*plain);
+            if (!hash) continue;
+            sqlite3_bind_text(s, 1, hash->data(), static_cast<int>(hash->size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(s, 2, id);
+            rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            if (rc != SQLITE_DONE) break;
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
 }
 
 // Runs inside the write transaction ensure_schema began; ends it.
-int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ) {
+int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ, bool former,
+                        bool add_hashes) {
     int rc = SQLITE_OK;
     const auto& fields = *decl().fields;
     for (int i : missing) {
         const auto& f = fields[static_cast<size_t>(i)];
-        std::string col = q(f.name);
-        if (protected_[static_cast<size_t>(i)]) col += " TEXT NOT NULL DEFAULT '' COLLATE RT_SEALED";
-        else if (is_text(f.type)) col += " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
-        else if (f.type == FieldType::Real) col += " REAL NOT NULL DEFAULT 0";
-        else col += " INTEGER NOT NULL DEFAULT 0";
+        std::string col = q(f.name) + column_type(static_cast<size_t>(i));
         rc = exec("ALTER TABLE " + table() + " ADD COLUMN " + col);
         if (rc != SQLITE_OK) break;
         // A field that carries a former one's data.
@@ -421,17 +546,20 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
             if (!iequals(now, f.name)) continue;
             std::string old = former;
             if (auto c = old.find(':'); c != std::string::npos) old = old.substr(c + 1);
-            sqlite3_stmt* s = nullptr;
-            std::string probe = "SELECT " + q(old) + " FROM " + table() + " LIMIT 0";
-            if (sqlite3_prepare_v2(db_, probe.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-                sqlite3_finalize(s);
-                rc = exec("UPDATE " + table() + " SET " + q(f.name) + "=" + q(old));
-            } else {
-                sqlite3_finalize(s);
-            }
+            if (has_column(old)) rc = exec("UPDATE " + table() + " SET " + q(f.name) + "=" + q(old));
         }
         if (rc != SQLITE_OK) break;
     }
+    if (rc == SQLITE_OK && former) {
+        rc = rebuild_table();
+        indexes_differ = true;
+    } else if (rc == SQLITE_OK && add_hashes) {
+        for (size_t i = 0; rc == SQLITE_OK && i < fields.size(); ++i) {
+            if (!hashed_[i]) continue;
+            if (!has_column(hash_column(fields[i]))) rc = exec("ALTER TABLE " + table() + " ADD COLUMN " + q(hash_column(fields[i])) + " TEXT NOT NULL DEFAULT ''");
+        }
+    }
+    if (rc == SQLITE_OK && (former || add_hashes)) rc = fill_hashes();
     if (rc == SQLITE_OK && stored_version < decl().version && upgrade_hook()) {
         bool ok = upgrade_hook()(file, stored_version);
         finalize_all();
@@ -498,10 +626,12 @@ void NativeFile::do_create() {
 }
 
 void NativeFile::do_close() {
+    // A transaction this file is part of was ended before (file.cpp rolls it back).
     if (tx_ == Tx::Stream) exec("COMMIT");
-    else if (tx_ == Tx::Logout) exec("ROLLBACK");
     tx_ = Tx::None;
     finalize_all();
+    tx_db_ = nullptr;
+    schema_.clear();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     share.release();
@@ -523,10 +653,10 @@ void NativeFile::bind_val(sqlite3_stmt* s, int idx, const Val& v) const {
 void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const void* record) const {
     size_t i = static_cast<size_t>(&f - decl().fields->data());
     if (protected_[i]) {
-        std::string plain = number_text(f, record);
-        if (!is_text(f.type) && parse_number(plain) == 0) plain.clear();
-        std::string stored = plain.empty() || !has_codec() ? plain : codec().seal(plain).value_or(std::string());
-        sqlite3_bind_text(s, idx, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+        // Sealed by seal_fields() before the write; a value kept as stored binds NULL.
+        const auto& v = sealed_[static_cast<size_t>(prot_ordinal(i))];
+        if (v.keep) sqlite3_bind_null(s, idx);
+        else sqlite3_bind_text(s, idx, v.stored.data(), static_cast<int>(v.stored.size()), SQLITE_STATIC);
         return;
     }
     void* p = f.address(const_cast<void*>(record));
@@ -543,8 +673,9 @@ void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const 
     }
 }
 
-void NativeFile::read_row(sqlite3_stmt* s, void* record) const {
+uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record) const {
     const auto& fields = *decl().fields;
+    uint64_t unopened = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         const auto& f = fields[i];
         int col = static_cast<int>(i) + 2;
@@ -552,8 +683,17 @@ void NativeFile::read_row(sqlite3_stmt* s, void* record) const {
         if (protected_[i] || is_text(f.type) || type == SQLITE_TEXT) {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
             std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
-            if (protected_[i] && has_codec() && !text.empty()) set_field_text(f, record, codec().open(text).value_or(std::string()));
-            else set_field_text(f, record, text);
+            if (protected_[i] && has_codec() && !text.empty()) {
+                // A value this station cannot open reads blank and is kept as stored by PUT.
+                std::optional<std::string> plain = codec().open(text);
+                if (!plain) {
+                    int o = prot_ordinal(i);
+                    if (o >= 0) unopened |= uint64_t{1} << o;
+                }
+                set_field_text(f, record, plain ? *plain : std::string());
+            } else {
+                set_field_text(f, record, text);
+            }
         } else if (type == SQLITE_INTEGER) {
             set_field_int(f, record, sqlite3_column_int64(s, col));
         } else if (type == SQLITE_FLOAT) {
@@ -562,6 +702,64 @@ void NativeFile::read_row(sqlite3_stmt* s, void* record) const {
             set_field_int(f, record, 0);
         }
     }
+    return unopened;
+}
+
+int NativeFile::prot_ordinal(size_t field) const {
+    for (size_t o = 0; o < prot_.size(); ++o)
+        if (prot_[o] == static_cast<int>(field)) return static_cast<int>(o);
+    return -1;
+}
+
+std::string NativeFile::plain_of(const FieldDecl& f, const void* record) const {
+    std::string plain = number_text(f, record);
+    if (!is_text(f.type) && parse_number(plain) == 0) plain.clear();
+    return plain;
+}
+
+std::optional<std::string> NativeFile::hash_of(std::string_view plain) const {
+    if (plain.empty()) return std::string();
+    if (!has_codec()) return fold_ascii(plain);  // nothing is sealed without a codec
+    if (!codec().index) return std::nullopt;
+    return codec().index(plain);
+}
+
+// Seals the buffer's protected values for a write. A blank value whose stored one could not be
+// opened when the record was read is kept as stored (put); a value that cannot be sealed fails
+// the write, so nothing is stored in the clear and nothing is silently dropped.
+bool NativeFile::seal_fields(bool put) {
+    const auto& fields = *decl().fields;
+    sealed_.resize(prot_.size());
+    for (size_t o = 0; o < prot_.size(); ++o) {
+        size_t i = static_cast<size_t>(prot_[o]);
+        auto& v = sealed_[o];
+        v = Sealed{};
+        std::string plain = plain_of(fields[i], file.record());
+        if (plain.empty()) {
+            v.keep = put && (last_unopened_ >> o & 1);
+            continue;
+        }
+        std::optional<std::string> stored = has_codec() ? codec().seal(plain) : std::optional<std::string>(plain);
+        std::optional<std::string> hash = hashed_[i] ? hash_of(plain) : std::optional<std::string>(std::string());
+        if (!stored || !hash) {
+            fail(err::AccessDenied, "no key to seal payment details");
+            return false;
+        }
+        v.stored = std::move(*stored);
+        v.hash = std::move(*hash);
+    }
+    return true;
+}
+
+// Binds the hash columns after the fields, from `idx` on.
+int NativeFile::bind_hashes(sqlite3_stmt* s, int idx) const {
+    for (size_t o = 0; o < prot_.size(); ++o) {
+        if (!hashed_[static_cast<size_t>(prot_[o])]) continue;
+        const auto& v = sealed_[o];
+        if (v.keep) sqlite3_bind_null(s, idx++);
+        else sqlite3_bind_text(s, idx++, v.hash.data(), static_cast<int>(v.hash.size()), SQLITE_STATIC);
+    }
+    return idx;
 }
 
 void NativeFile::key_values(int k, const void* record, std::vector<Val>& out) const {
@@ -569,6 +767,11 @@ void NativeFile::key_values(int k, const void* record, std::vector<Val>& out) co
     out.resize(terms.size());
     for (size_t i = 0; i < terms.size(); ++i) {
         const auto& f = (*decl().fields)[static_cast<size_t>(terms[i].field)];
+        if (protected_[static_cast<size_t>(terms[i].field)]) {
+            // No key here: no hash either, and a blank one finds nothing sealed.
+            out[i] = hash_of(plain_of(f, record)).value_or(std::string());
+            continue;
+        }
         if (is_text(f.type) && std::holds_alternative<std::string>(out[i])) {
             // Reuses the string's storage: this runs for every look-up.
             auto& s = std::get<std::string>(out[i]);
@@ -610,7 +813,7 @@ void NativeFile::get_key(int k) {
     if (rc == SQLITE_ROW) {
         last_id_ = sqlite3_column_int64(st.s, 0);
         last_ver_ = sqlite3_column_int64(st.s, 1);
-        read_row(st.s, file.record());
+        last_unopened_ = read_row(st.s, file.record());
         sqlite3_reset(st.s);
         return;
     }
@@ -628,7 +831,7 @@ void NativeFile::get_pos(Position pos) {
     if (rc == SQLITE_ROW) {
         last_id_ = sqlite3_column_int64(st.s, 0);
         last_ver_ = sqlite3_column_int64(st.s, 1);
-        read_row(st.s, file.record());
+        last_unopened_ = read_row(st.s, file.record());
     }
     sqlite3_reset(st.s);
     if (rc == SQLITE_DONE) fail(err::RecordNotFound);
@@ -722,7 +925,7 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
                   (static_cast<uint64_t>(c.range_kind) << 16) | (static_cast<uint64_t>(c.range_n) << 20);
     Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots); });
     if (!st.s) {
-        fail(err::FileSystemError, sqlite3_errmsg(db_));
+        fail(err::FileSystemError, sqlite3_errmsg(conn()));
         return false;
     }
     for (size_t i = 0; i < st.slots.size(); ++i) {
@@ -740,10 +943,11 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
             c.rows.push_back(decl().new_record());
             c.ids.push_back(0);
             c.vers.push_back(0);
+            c.unopened.push_back(0);
         }
         c.ids[n] = sqlite3_column_int64(st.s, 0);
         c.vers[n] = sqlite3_column_int64(st.s, 1);
-        read_row(st.s, c.rows[n]);
+        c.unopened[n] = read_row(st.s, c.rows[n]);
         ++n;
     }
     sqlite3_reset(st.s);
@@ -771,6 +975,7 @@ bool NativeFile::step(Cursor& c, bool forward, void* into) {
     decl().copy_record(into, c.rows[c.at]);
     last_id_ = c.ids[c.at];
     last_ver_ = c.vers[c.at];
+    last_unopened_ = c.unopened[c.at];
     c.last = c.at++;
     c.anchor = Cursor::CacheRow;
     return true;
@@ -804,7 +1009,7 @@ int64_t NativeFile::count_range(const Cursor& c) {
     sql = "SELECT count(*) FROM (" + sql + ")";
     sqlite3_stmt* s = prepare(sql);
     if (!s) {
-        fail(err::FileSystemError, sqlite3_errmsg(db_));
+        fail(err::FileSystemError, sqlite3_errmsg(conn()));
         return 0;
     }
     for (size_t i = 0; i < slots.size(); ++i) {
@@ -828,9 +1033,15 @@ int NativeFile::check_write() {
     return 0;
 }
 
+// A walk that writes as it goes drops its read-ahead at every write: it starts small again so
+// each step does not re-read a long page. A walk that only reads keeps growing its pages.
 void NativeFile::invalidate_cursors() {
     cur_.materialize(*this);
-    for (Cursor* c : cursors) c->materialize(*this);
+    cur_.page = 2;
+    for (Cursor* c : cursors) {
+        c->materialize(*this);
+        c->page = 2;
+    }
 }
 
 // Whether another record than the one last read holds the buffer's value of key k.
@@ -866,13 +1077,20 @@ bool NativeFile::duplicate(int k) {
 void NativeFile::add() {
     if (int code = check_write()) return fail(code);
     normalize(decl(), file.record());
+    if (!seal_fields(false)) return;
     Stmt& st = cached(kInsert, [&](std::vector<int>&) {
-        std::string marks;
+        std::string cols = columns_sql(), marks;
         for (size_t i = 0; i < decl().fields->size(); ++i) marks += i ? ",?" : "?";
-        return "INSERT INTO " + table() + "(" + columns_sql() + ") VALUES(" + marks + ")";
+        for (size_t i = 0; i < decl().fields->size(); ++i) {
+            if (!hashed_[i]) continue;
+            cols += "," + q(hash_column((*decl().fields)[i]));
+            marks += ",?";
+        }
+        return "INSERT INTO " + table() + "(" + cols + ") VALUES(" + marks + ")";
     });
     const auto& fields = *decl().fields;
     for (size_t i = 0; i < fields.size(); ++i) bind_field(st.s, static_cast<int>(i) + 1, fields[i], file.record());
+    bind_hashes(st.s, static_cast<int>(fields.size()) + 1);
     int rc = sqlite3_step(st.s);
     sqlite3_reset(st.s);
     if (rc != SQLITE_DONE) {
@@ -884,8 +1102,9 @@ void NativeFile::add() {
         }
         return fail_sql(rc);
     }
-    last_id_ = sqlite3_last_insert_rowid(db_);
+    last_id_ = sqlite3_last_insert_rowid(conn());
     last_ver_ = 1;
+    last_unopened_ = 0;
     invalidate_cursors();
 }
 
@@ -893,14 +1112,24 @@ void NativeFile::put() {
     if (int code = check_write()) return fail(code);
     if (last_id_ == 0) return fail(err::RecordNotAvailable);
     normalize(decl(), file.record());
+    if (!seal_fields(true)) return;
     Stmt& st = cached(kUpdate, [&](std::vector<int>&) {
         std::string set;
-        for (const auto& f : *decl().fields) set += q(f.name) + "=?,";
+        const auto& fields = *decl().fields;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            std::string c = q(fields[i].name);
+            set += protected_[i] ? c + "=coalesce(?," + c + ")," : c + "=?,";
+        }
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (!hashed_[i]) continue;
+            std::string c = q(hash_column(fields[i]));
+            set += c + "=coalesce(?," + c + "),";
+        }
         return "UPDATE " + table() + " SET " + set + "rt_ver=rt_ver+1 WHERE rt_id=? AND rt_ver=?";
     });
     const auto& fields = *decl().fields;
     for (size_t i = 0; i < fields.size(); ++i) bind_field(st.s, static_cast<int>(i) + 1, fields[i], file.record());
-    int n = static_cast<int>(fields.size());
+    int n = bind_hashes(st.s, static_cast<int>(fields.size()) + 1) - 1;
     sqlite3_bind_int64(st.s, n + 1, last_id_);
     sqlite3_bind_int64(st.s, n + 2, last_ver_);
     int rc = sqlite3_step(st.s);
@@ -909,7 +1138,7 @@ void NativeFile::put() {
         if (map_error(rc) == err::DuplicateKey) duplicate(-1);
         return fail_sql(rc);
     }
-    if (sqlite3_changes(db_) == 0) {
+    if (sqlite3_changes(conn()) == 0) {
         Stmt& ex = cached(kExists, [&](std::vector<int>&) { return "SELECT 1 FROM " + table() + " WHERE rt_id=?"; });
         sqlite3_bind_int64(ex.s, 1, last_id_);
         rc = sqlite3_step(ex.s);
@@ -931,7 +1160,7 @@ void NativeFile::del() {
     int rc = sqlite3_step(st.s);
     sqlite3_reset(st.s);
     if (rc != SQLITE_DONE) return fail_sql(rc);
-    if (sqlite3_changes(db_) == 0) return fail(err::RecordNotFound);
+    if (sqlite3_changes(conn()) == 0) return fail(err::RecordNotFound);
     invalidate_cursors();
     last_id_ = last_ver_ = 0;
 }
@@ -960,41 +1189,146 @@ void NativeFile::flush() {
     tx_ = Tx::None;
 }
 
-int NativeFile::tx_begin(int seconds) {
-    if (tx_ == Tx::Stream) flush();
-    if (tx_ != Tx::None) return err::TransactionActive;
-    if ((mode & 0x0f) == 0) return 0;  // nothing to write: takes no part
-    if (!share.locked()) {
-        if (int code = share.wait_unlocked(seconds)) return code;
+int NativeFile::tx_prepare(int seconds) {
+    if (tx_ == Tx::Stream) {
+        flush();
+        if (tx_ == Tx::Stream) return ERRORCODE() ? ERRORCODE() : err::FileLocked;
     }
-    set_busy(seconds);
-    int rc = exec("BEGIN IMMEDIATE");
-    set_busy(recover_seconds);
-    if (rc != SQLITE_OK) return map_error(rc);
+    if (tx_ != Tx::None) return err::TransactionActive;
+    if (!share.locked()) return share.wait_unlocked(seconds);
+    return 0;
+}
+
+void NativeFile::tx_enter(sqlite3* conn, std::string schema) {
+    tx_db_ = conn;
+    schema_ = std::move(schema);
     tx_ = Tx::Logout;
     tx_versions_.clear();
-    return 0;
 }
 
-int NativeFile::tx_commit() {
-    if (tx_ != Tx::Logout) return 0;
-    // The other files of the transaction may be committed already: wait longer for readers.
-    set_busy(std::max(recover_seconds, 30));
-    int rc = exec("COMMIT");
-    set_busy(recover_seconds);
-    if (rc != SQLITE_OK) return map_error(rc);
+void NativeFile::tx_leave(bool committed) {
+    for (auto& [id, st] : tx_stmts_) sqlite3_finalize(st.s);
+    tx_stmts_.clear();
+    tx_db_ = nullptr;
+    schema_.clear();
     tx_ = Tx::None;
-    return 0;
-}
-
-void NativeFile::tx_rollback() {
-    if (tx_ != Tx::Logout) return;
-    exec("ROLLBACK");
-    tx_ = Tx::None;
-    for (auto& [id, ver] : tx_versions_)
-        if (id == last_id_) last_ver_ = ver;
+    if (!committed) {
+        for (auto& [id, ver] : tx_versions_)
+            if (id == last_id_) last_ver_ = ver;
+        invalidate_cursors();
+    }
     tx_versions_.clear();
-    invalidate_cursors();
+}
+
+// ---- Transactions over several files ----
+
+MultiTx::~MultiTx() { rollback(); }
+
+bool MultiTx::holds(const NativeFile* f) const { return std::find(files_.begin(), files_.end(), f) != files_.end(); }
+
+int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& failed, std::string& detail) {
+    // Two instances of one file, however its path was written, share its schema.
+    std::vector<std::pair<std::string, NativeFile*>> order;
+    for (auto* f : files) {
+        std::error_code ec;
+        std::string p = std::filesystem::weakly_canonical(f->disk(), ec).string();
+        order.emplace_back(ec || p.empty() ? f->disk() : p, f);
+    }
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    files.clear();
+    std::vector<std::string> paths;
+    for (auto& [p, f] : order) {
+        files.push_back(f);
+        if (paths.empty() || paths.back() != p) paths.push_back(p);
+    }
+    if (paths.size() > static_cast<size_t>(kMaxFiles)) {
+        failed = files.back();
+        detail = "a transaction holds at most " + std::to_string(kMaxFiles) + " data files";
+        return err::NotSupported;
+    }
+    for (auto* f : files) {
+        if (int code = f->tx_prepare(seconds)) {
+            failed = f;
+            return code;
+        }
+    }
+    if (files.empty()) return 0;
+    failed = files.front();
+    int rc = sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto give_up = [&](int rc) {
+        detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        return sql_code(rc);
+    };
+    if (rc != SQLITE_OK) return give_up(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    if (1 + sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1) < static_cast<int>(paths.size())) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        detail = "the database library attaches too few files for this transaction";
+        return err::NotSupported;
+    }
+    for (size_t i = 1; i < paths.size(); ++i) {
+        sqlite3_stmt* s = nullptr;
+        std::string sql = "ATTACH ? AS " + q("rt" + std::to_string(i));
+        rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, paths[i].c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_OK) return give_up(rc);
+    }
+    // One BEGIN takes the write lock of every file, in the order of their paths, as every
+    // other thread and station does: two transactions never wait on each other.
+    sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return give_up(rc);
+    int recover = 0;
+    for (auto& [p, f] : order) {
+        size_t i = static_cast<size_t>(std::find(paths.begin(), paths.end(), p) - paths.begin());
+        f->tx_enter(db_, i == 0 ? std::string("main") : "rt" + std::to_string(i));
+        recover = std::max(recover, f->recover_seconds);
+    }
+    // The commit waits for readers of any of the files as long as their lock recovery says.
+    sqlite3_busy_timeout(db_, recover * 1000 + 100);
+    files_ = std::move(files);
+    failed = nullptr;
+    return 0;
+}
+
+int MultiTx::commit(std::string& detail) {
+    if (!db_) {
+        files_.clear();
+        return 0;
+    }
+    // SQLite takes every file's exclusive lock before it writes any of them, and a crash
+    // during the writes is undone at the next open through the super-journal.
+    int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        end(true);
+        return 0;
+    }
+    detail = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    end(false);
+    return sql_code(rc);
+}
+
+void MultiTx::rollback() {
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    end(false);
+}
+
+void MultiTx::end(bool committed) {
+    for (auto* f : files_) f->tx_leave(committed);
+    files_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 // Runs work on the closed file, opened exclusively for it and closed again.
@@ -1019,7 +1353,9 @@ void NativeFile::pack() {
 }
 
 std::string NativeFile::check() {
-    sqlite3_stmt* s = prepare("PRAGMA integrity_check");
+    // On the file's own connection: the transaction's would check every file it attaches.
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &s, nullptr);
     std::string out;
     int rc;
     while (s && (rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -1039,6 +1375,7 @@ void NativeFile::build(int key) {
         return;
     }
     if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
+    if (tx_db_) return fail(err::TransactionActive);
     finalize_all();
     bool own = tx_ == Tx::None;
     if (own) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/rt/file/internal.h"
@@ -28,6 +29,7 @@ struct Cursor {
     // Rows read ahead in direction `fwd`; `at` is the next one to deliver.
     std::vector<void*> rows;
     std::vector<int64_t> ids, vers;
+    std::vector<uint64_t> unopened;  // per row: protected fields whose stored value could not be opened
     size_t count = 0, at = 0, last = 0;
     bool fwd = true;
     bool exhausted = false;  // the last page was short: nothing more in this direction
@@ -72,10 +74,14 @@ public:
     void build(int key) override;
     std::string check() override;
     bool duplicate(int k) override;
-    bool transactional() const override { return true; }
-    int tx_begin(int seconds) override;
-    int tx_commit() override;
-    void tx_rollback() override;
+
+    // This file's part in a transaction over several files (MultiTx).
+    const std::string& disk() const { return path_; }
+    // Ends a STREAM and waits for another instance's LOCK; 0 or an error code.
+    int tx_prepare(int seconds);
+    // From now on reads and writes go through conn, where this file is the schema named.
+    void tx_enter(sqlite3* conn, std::string schema);
+    void tx_leave(bool committed);
 
     // For views: steps a cursor of this file into `into`; false (with the error set) at the
     // end or on failure.
@@ -85,8 +91,12 @@ public:
     int64_t count_range(const Cursor& c);
     // Key values of the record at pos (the buffer untouched); false with 35 when gone.
     bool row_key(int k, Position pos, std::vector<Val>& out);
-    std::pair<int64_t, int64_t> last_read() const { return {last_id_, last_ver_}; }
-    void set_last_read(std::pair<int64_t, int64_t> v) { last_id_ = v.first, last_ver_ = v.second; }
+    struct LastRead {
+        int64_t id, ver;
+        uint64_t unopened;
+    };
+    LastRead last_read() const { return {last_id_, last_ver_, last_unopened_}; }
+    void set_last_read(const LastRead& v) { last_id_ = v.id, last_ver_ = v.ver, last_unopened_ = v.unopened; }
     void set_busy(int seconds);
 
     struct Term {
@@ -108,7 +118,17 @@ private:
 
     int open_db(const std::string& path, bool write);
     int ensure_schema(bool write, bool locked = false);
-    int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ);
+    int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ, bool former, bool add_hashes);
+    int rebuild_table();
+    std::vector<std::string> stored_columns() const;
+    bool has_column(const std::string& name) const;
+    int fill_hashes();
+    std::string column_type(size_t field) const;
+    int prot_ordinal(size_t field) const;
+    std::string plain_of(const FieldDecl& f, const void* record) const;
+    std::optional<std::string> hash_of(std::string_view plain) const;
+    bool seal_fields(bool put);
+    int bind_hashes(sqlite3_stmt* s, int idx) const;
     int rebuild_keys();
     void on_closed_file(const std::function<void()>& work);
     void make_keys();
@@ -124,7 +144,8 @@ private:
     void fail_sql(int rc);
     bool fetch(Cursor& c, bool forward);
     void bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const void* record) const;
-    void read_row(sqlite3_stmt* s, void* record) const;
+    // Returns the protected fields (bits by their order in prot_) that could not be opened.
+    uint64_t read_row(sqlite3_stmt* s, void* record) const;
     void bind_val(sqlite3_stmt* s, int idx, const Val& v) const;
     bool all_blank(int k, const void* record) const;
     int check_write();
@@ -132,10 +153,23 @@ private:
     void invalidate_cursors();
     std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots) const;
 
-    sqlite3* db_ = nullptr;
+    sqlite3* conn() const { return tx_db_ ? tx_db_ : db_; }
+
+    sqlite3* db_ = nullptr;      // this instance's own connection
+    sqlite3* tx_db_ = nullptr;   // the thread's transaction connection, while enrolled
+    std::string schema_;         // this file's schema on tx_db_
+    std::unordered_map<uint64_t, Stmt> tx_stmts_;
     std::string path_;
     std::vector<KeyInfo> keys_;
-    std::vector<bool> protected_;
+    std::vector<bool> protected_;  // by field
+    std::vector<bool> hashed_;     // by field: protected and in a key, with a hash column
+    std::vector<int> prot_;        // the protected fields
+    struct Sealed {
+        bool keep = false;  // leave the stored value (and its hash) as they are
+        std::string stored, hash;
+    };
+    std::vector<Sealed> sealed_;   // by prot_ order, for the write under way
+    uint64_t last_unopened_ = 0;   // of the record last read
     std::unordered_map<uint64_t, Stmt> stmts_;
     Cursor cur_;
     int64_t last_id_ = 0, last_ver_ = 0;
@@ -150,5 +184,34 @@ private:
 public:
     std::vector<Cursor*> cursors;  // views' cursors over this file, invalidated on writes
 };
+
+// A thread's transaction over several data files: one connection with the first file (by
+// path) as its main database and the others attached, so that SQLite commits them together
+// (rollback journal and super-journal): all of them or none, also through a crash.
+class MultiTx {
+public:
+    // The most files one transaction takes: the main database and the ten SQLite attaches.
+    static constexpr int kMaxFiles = 11;
+    MultiTx() = default;
+    ~MultiTx();  // rolls back
+    MultiTx(const MultiTx&) = delete;
+    MultiTx& operator=(const MultiTx&) = delete;
+    // Takes the write lock of every file within `seconds`; 0 or an error code, with the file
+    // at fault and the driver's text.
+    int begin(std::vector<NativeFile*> files, int seconds, NativeFile*& failed, std::string& detail);
+    // 0, or an error code after everything was rolled back.
+    int commit(std::string& detail);
+    void rollback();
+    bool holds(const NativeFile* f) const;
+    const std::vector<NativeFile*>& files() const { return files_; }
+
+private:
+    void end(bool committed);
+    sqlite3* db_ = nullptr;
+    std::vector<NativeFile*> files_;
+};
+
+// The runtime's error code for an SQLite result code.
+int sql_code(int rc);
 
 }  // namespace rt::file::detail

@@ -1,0 +1,271 @@
+// Transactions over several files: every read and write of the enrolled files goes through the
+// transaction; a commit that fails at any file leaves every file as it was; the limit on files;
+// the end of a transaction with its files and its thread.
+#include <algorithm>
+#include <thread>
+
+#include "platform/rt/file/view.h"
+#include "tests/rt_file/fault_vfs.h"
+#include "tests/rt_file/fixture.h"
+#include "tests/rt_file/payment_path.h"
+
+using namespace fixture;
+using rt::ERRORCODE;
+
+namespace {
+
+// Records of a file as its RecordNo and Name, read by a fresh instance.
+std::vector<std::pair<int, std::string>> contents(const std::string& path) {
+    Items t{path};
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    std::vector<std::pair<int, std::string>> out;
+    SET(t.file);
+    for (NEXT(t.file); !ERRORCODE(); NEXT(t.file)) out.emplace_back(t.rec.RecordNo, t.rec.Name);
+    return out;
+}
+
+TEST(StorageTransaction, ReadsAndWritesInsideSeeTheTransaction) {
+    std::string dir = test_dir();
+    Items docs{dir + "/Docs.Tps"}, lines{dir + "/Lines.Tps"}, other{dir + "/Lines.Tps"};
+    OPEN(docs.file);
+    OPEN(lines.file);
+    OPEN(other.file);
+    lines.add(1, "L1", "first", 7, 1, "1");
+    lines.rec.RecordNo = 1;
+    GET(lines.file, lines.k(RecordNoKey));
+    // Changed by another station after this instance read it and before the transaction.
+    other.rec.RecordNo = 1;
+    GET(other.file, other.k(RecordNoKey));
+    other.rec.Name = "by another";
+    PUT(other.file);
+    ASSERT_EQ(ERRORCODE(), 0);
+
+    LOGOUT(1, {&docs.file, &lines.file});
+    ASSERT_EQ(ERRORCODE(), 0);
+    lines.rec.Name = "stale";
+    PUT(lines.file);
+    EXPECT_EQ(ERRORCODE(), 89);
+    docs.add(1, "D7", "doc", 7, 0, "1");
+    for (int i = 2; i <= 40; ++i) lines.add(i, "L" + std::to_string(i), "line", 7, i, std::to_string(i));
+    lines.rec.Code = "L20";
+    GET(lines.file, lines.k(CodeKey));
+    EXPECT_EQ(lines.rec.RecordNo, 20);
+    EXPECT_FALSE(DUPLICATE(lines.k(CodeKey)));
+    lines.rec.Code = "L21";
+    EXPECT_TRUE(DUPLICATE(lines.k(CodeKey)));
+    lines.rec.Code = "L20";
+    lines.rec.Name = "changed";
+    PUT(lines.file);
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(lines.file), 40);
+    EXPECT_EQ(RECORDS(lines.k(DocLineKey)), 40);
+    EXPECT_EQ(lines.walk(DocLineKey, false).size(), 40u);
+
+    View v(lines.file);
+    v.order(lines.k(DocLineKey)).range(1).join(docs.file, docs.k(DocLineKey), [&] {
+        docs.rec.Doc = lines.rec.Doc;
+        docs.rec.Line = 0;
+    }, true);
+    lines.rec.Doc = 7;
+    EXPECT_EQ(RECORDS(v), 40);
+    SET(v);
+    int seen = 0;
+    for (NEXT(v); !ERRORCODE(); NEXT(v)) {
+        ++seen;
+        EXPECT_EQ(docs.rec.Code, "D7");
+    }
+    EXPECT_EQ(seen, 40);
+
+    // Another station sees none of it before the commit, all of it after.
+    EXPECT_EQ(RECORDS(other.file), 1);
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(other.file), 40);
+    other.rec.Code = "L20";
+    GET(other.file, other.k(CodeKey));
+    EXPECT_EQ(other.rec.Name, "changed");
+    // Back on its own connection, the file works as before the transaction.
+    lines.add(41, "L41", "after", 8, 1, "41");
+    EXPECT_EQ(RECORDS(other.file), 41);
+
+    // Two instances of one file, its path written two ways, share it in one transaction.
+    Items again{"./" + dir + "/Lines.Tps"};
+    OPEN(again.file);
+    LOGOUT(1, {&lines.file, &again.file});
+    ASSERT_EQ(ERRORCODE(), 0);
+    lines.add(42, "L42", "one", 9, 1, "42");
+    again.add(43, "L43", "two", 9, 2, "43");
+    EXPECT_EQ(RECORDS(lines.file), 43);
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(other.file), 43);
+}
+
+// The second file (by path) fails during the commit: held by a reader past the lock recovery,
+// or an I/O error in its journal, its pages, their sync, or in the super-journal. The first
+// file may have been written already; both must read as before and a new try must succeed.
+TEST(StorageTransaction, ACommitThatFailsAtTheSecondFileLeavesEveryFileAsItWas) {
+    struct Case {
+        const char* what;
+        FaultVfs::Op op;
+        const char* target;  // nullptr: a reader holds the second file
+        bool anywhere;
+    } cases[] = {
+        {"reader holds the second file", FaultVfs::Write, nullptr, false},
+        {"write of the second journal", FaultVfs::Write, "Lines.Tps-journal", false},
+        {"write of the second file", FaultVfs::Write, "Lines.Tps", false},
+        {"sync of the second file", FaultVfs::Sync, "Lines.Tps", false},
+        {"exclusive lock of the second file", FaultVfs::Lock, "Lines.Tps", false},
+        {"write of the super-journal", FaultVfs::Write, "-mj", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultVfs vfs;
+        std::string dir = test_dir() + "/" + std::to_string(&c - cases);
+        std::string dpath = dir + "/Docs.Tps", lpath = dir + "/Lines.Tps";
+        Items docs{dpath}, lines{lpath};
+        OPEN(docs.file);
+        OPEN(lines.file);
+        SEND(docs.file, "Recover=0");
+        SEND(lines.file, "Recover=0");
+        docs.add(1, "D1", "doc");
+        lines.add(1, "L1", "line");
+        const auto docs_before = contents(dpath), lines_before = contents(lpath);
+
+        LOGOUT(1, {&lines.file, &docs.file});
+        ASSERT_EQ(ERRORCODE(), 0);
+        docs.rec.RecordNo = 1;
+        GET(docs.file, docs.k(RecordNoKey));
+        docs.rec.Name = "changed";
+        PUT(docs.file);
+        docs.add(2, "D2", "doc 2", 0, 0, "2");
+        for (int i = 2; i <= 300; ++i) lines.add(i, "L" + std::to_string(i), std::string(20, 'x'), 0, 0, std::to_string(i));
+
+        sqlite3* reader = nullptr;
+        if (!c.target) {
+            sqlite3_open(lpath.c_str(), &reader);
+            sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM ITEMS;", nullptr, nullptr, nullptr);
+        } else {
+            vfs.arm(c.op, c.target, c.anywhere);
+        }
+        COMMIT();
+        int code = ERRORCODE();
+        vfs.disarm();
+        EXPECT_NE(code, 0);
+        if (!c.target) {
+            EXPECT_EQ(code, 32);
+        } else {
+            EXPECT_TRUE(vfs.fired());
+        }
+        EXPECT_FALSE(in_transaction());
+        if (reader) sqlite3_close(reader);
+
+        EXPECT_EQ(contents(dpath), docs_before);
+        EXPECT_EQ(contents(lpath), lines_before);
+        EXPECT_EQ(integrity(dpath), "ok");
+        EXPECT_EQ(integrity(lpath), "ok");
+
+        // The same save made again goes through.
+        LOGOUT(1, {&docs.file, &lines.file});
+        ASSERT_EQ(ERRORCODE(), 0);
+        docs.rec.RecordNo = 1;
+        GET(docs.file, docs.k(RecordNoKey));
+        docs.rec.Name = "changed";
+        PUT(docs.file);
+        EXPECT_EQ(ERRORCODE(), 0) << "the version read before the failed commit still holds";
+        lines.add(2, "L2", "again", 0, 0, "2");
+        COMMIT();
+        EXPECT_EQ(ERRORCODE(), 0) << rt::FILEERROR();
+        EXPECT_EQ(contents(dpath).front().second, "changed");
+        EXPECT_EQ(contents(lpath).size(), 2u);
+    }
+}
+
+TEST(StorageTransaction, ElevenFilesTakePartAndATwelfthIsRefused) {
+    std::string dir = test_dir();
+    std::vector<std::unique_ptr<Items>> files;
+    for (int i = 0; i < 13; ++i) {
+        files.push_back(std::make_unique<Items>(dir + "/F" + std::to_string(10 + i) + ".Tps"));
+        OPEN(files.back()->file);
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    // The thirteenth is opened read-only: it takes no part and is not counted.
+    CLOSE(files[12]->file);
+    OPEN(files[12]->file, mode::ReadOnly | mode::DenyNone);
+    std::vector<File*> all;
+    for (auto& f : files) all.push_back(&f->file);
+
+    LOGOUT(1, all);
+    EXPECT_EQ(ERRORCODE(), 80);
+    EXPECT_NE(rt::FILEERROR().find("at most 11"), std::string::npos) << rt::FILEERROR();
+    EXPECT_FALSE(in_transaction());
+
+    all.erase(all.begin());
+    LOGOUT(1, all);
+    ASSERT_EQ(ERRORCODE(), 0);
+    for (size_t i = 1; i < 12; ++i) files[i]->add(1, "C", "in the transaction");
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(RECORDS(files[i]->file), i == 0 ? 0 : 1) << i;
+}
+
+// A process saving payments over three files, killed at random moments (bench/storage's
+// storage_kill_loop runs the same for as long as it is asked to).
+TEST(StorageTransaction, AProcessKilledDuringSavesLeavesNoHalfPostedSaveAndNoCorruptFile) {
+    std::string dir = test_dir() + "/data";
+    ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
+    // Waits up to a few payments' time, so kills fall before, inside and after commits even
+    // on a slow disk.
+    int wait_us = std::clamp(4 * payment_path::payment_us(dir), 12000, 50000);
+    auto t = payment_path::kill_loop(dir, 100, wait_us, 20240601);
+    EXPECT_EQ(t.kills, 100);
+    EXPECT_EQ(t.corrupt, 0) << t.first_problem;
+    EXPECT_EQ(t.half_posted, 0) << t.first_problem;
+    EXPECT_GT(t.rows, 0);
+    EXPECT_GT(t.interrupted, 0) << "no kill fell inside a save";
+}
+
+thread_local std::unique_ptr<Items> t_items;
+
+TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {
+    std::string dir = test_dir();
+    std::string apath = dir + "/A.Tps", bpath = dir + "/B.Tps";
+    Items a{apath}, b{bpath};
+    OPEN(a.file);
+    OPEN(b.file);
+    LOGOUT(1, {&a.file, &b.file});
+    a.add(1, "A", "a");
+    b.add(1, "B", "b");
+    CLOSE(b.file);  // takes the whole transaction back, never half of it
+    EXPECT_FALSE(in_transaction());
+    EXPECT_EQ(RECORDS(a.file), 0);
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 91);
+    CLOSE(a.file);
+
+    // A thread that ends inside its transaction: rolled back, its files closed and unlocked.
+    std::thread t([&] {
+        t_items = std::make_unique<Items>(apath);
+        OPEN(t_items->file);
+        Items* leaked = new Items(bpath);  // never closed: the transaction still ends
+        OPEN(leaked->file);
+        LOGOUT(1, {&t_items->file, &leaked->file});
+        t_items->add(5, "T", "thread");
+        leaked->add(5, "T", "thread");
+        EXPECT_TRUE(in_transaction());
+    });
+    t.join();
+    EXPECT_FALSE(in_transaction());
+    Items check{apath}, other{bpath};
+    OPEN(check.file, mode::ReadWrite | mode::DenyAll);  // the thread's instance is closed
+    EXPECT_EQ(ERRORCODE(), 0);
+    SEND(check.file, "Recover=0");
+    EXPECT_EQ(RECORDS(check.file), 0);
+    check.add(2, "M", "main", 0, 0, "2");
+    OPEN(other.file);
+    SEND(other.file, "Recover=0");
+    EXPECT_EQ(RECORDS(other.file), 0);
+    other.add(2, "M", "main", 0, 0, "2");  // no lock of the thread's transaction is left
+}
+
+}  // namespace
