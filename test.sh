@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test.
+# Sets everything up, builds, and runs every test. SANITIZE=address (or thread, undefined)
+# builds into ./build-<sanitizer> with that sanitizer and runs the tests under it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
-cd "${BUILD_DIR:-$root/build}"
+cd "${BUILD_DIR:-$root/build${SANITIZE:+-$SANITIZE}}"
 ctest --output-on-failure -j "$(nproc)" "$@"

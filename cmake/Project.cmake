@@ -58,6 +58,13 @@ function(app_test)
     WORKING_DIRECTORY ${work}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${props})
+  # The binary run whole as well, in a folder of its own: a test must not depend on running
+  # alone in its process, nor break the tests after it.
+  set(whole ${work}-whole)
+  file(MAKE_DIRECTORY ${whole})
+  add_test(NAME ${A_NAME}.whole COMMAND ${A_NAME} WORKING_DIRECTORY ${whole})
+  set_tests_properties(${A_NAME}.whole PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    LABELS "whole;${A_LABELS}")
 endfunction()
 
 # app_benchmark(NAME name SOURCES ... LIBS ...): built with everything, run by hand.

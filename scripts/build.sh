@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into ./build.
+# Configures (once) and builds everything into ./build (./build-<sanitizer> with SANITIZE set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+build=${BUILD_DIR:-$root/build${SANITIZE:+-$SANITIZE}}
 # Paths relative to the tree, so checkouts in other folders share the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SANITIZE:+-DAPP_SANITIZE=$SANITIZE}
 fi
 cmake --build "$build" -j "$(nproc)"

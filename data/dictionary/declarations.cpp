@@ -1,5 +1,6 @@
 // The declarations of the 31 data files: path, structure version, driver, keys.
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/keys.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ KeyDecl key(std::string label, std::vector<KeyComponent> components, Uniqueness 
     return k;
 }
 
+// One entry of a file's key list (keys.h) as a key of its declaration.
+#define APP_KEY_ATTRIBUTES(...) __VA_ARGS__
+#define APP_KEY_DECL(d, handle_prefix, name, attributes, ...) \
+    key(std::string(d.prefix) + ":" #name, {__VA_ARGS__}, APP_KEY_ATTRIBUTES attributes),
+
 }  // namespace
 
 const rt::file::FileDecl CUSTOMER_DECL = [] {
@@ -47,32 +53,7 @@ const rt::file::FileDecl CUSTOMER_DECL = [] {
     d.version = 123;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<CustomerRecord>(d);
-    d.keys = {
-        key("CUS:RecordNo_Key", {{"RECORDNO"}}, Dup, Opt, Auto(1)),
-        key("CUS:Customer_Key", {{"Customer"}}, Dup, Opt),
-        key("CUS:Date_Key", {{"Date"}, {"CustomerNo"}}, Dup, Opt),
-        key("CUS:CustomerNo_Key", {{"CustomerNo"}}, Unique, Opt, Primary),
-        key("CUS:CustomerNoR_Key", {{"CustomerNo", true}}, Dup, Opt),
-        key("CUS:CustomerName_Key", {{"LName"}, {"FName"}, {"CustomerNo"}}, Dup, Opt),
-        key("CUS:CustomerNameR_Key", {{"LName", true}, {"FName"}}, Dup, Opt),
-        key("CUS:Phone_Key", {{"PhoneNo"}}, Dup, Opt),
-        key("CUS:PhoneR_Key", {{"PhoneNo", true}}, Dup, Opt),
-        key("CUS:ZipCode_Key", {{"ZipCode"}, {"LName"}, {"FName"}}, Dup, Opt),
-        key("CUS:ZipCodeR_Key", {{"ZipCode", true}, {"LName", true}, {"FName", true}}, Dup, Opt),
-        key("CUS:Company_Key", {{"Company"}}, Dup, Opt),
-        key("CUS:CompanyR_Key", {{"Company", true}}, Dup, Opt),
-        key("CUS:EmailAddress_Key", {{"EmailAddress"}}, Dup, Opt),
-        key("CUS:EmailAddressR_Key", {{"EmailAddress", true}}, Dup, Opt),
-        key("CUS:County_Key", {{"County"}}, Dup, Opt),
-        key("CUS:CountyName_Key", {{"County"}, {"LName"}, {"FName"}}, Dup, Opt),
-        key("CUS:CountyNameR_Key", {{"County", true}, {"LName"}, {"FName"}}, Dup, Opt),
-        key("CUS:State_Key", {{"State"}, {"City"}, {"LName"}, {"FName"}}, Dup, Opt),
-        key("CUS:StateR_Key", {{"State", true}, {"City", true}, {"LName"}, {"FName"}}, Dup, Opt),
-        key("CUS:Country_Key", {{"Country"}}, Dup, Opt),
-        key("CUS:SalesNo_Key", {{"SalesNo"}, {"CustomerNo"}}, Dup, Opt),
-        key("CUS:CountryName_Key", {{"Country"}, {"LName"}, {"FName"}}, Dup, Opt),
-        key("CUS:CountryNameR_Key", {{"Country", true}, {"LName"}, {"FName"}}, Dup, Opt),
-    };
+    d.keys = {CUSTOMER_KEYS(APP_KEY_DECL, d)};
     d.renamed = {{"SHIPPINGMETHOD", "DisplayShipping"}};
     d.protected_fields = {"CreditCardNo", "CREDITCARDNO1", "VINNO", "VinNo1", "CreditCardDate", "CreditCardDate1", "BankAccountNo", "BankAccountNo1"};
     return d;
@@ -87,11 +68,7 @@ const rt::file::FileDecl REFERER_DECL = [] {
     d.version = 2;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<RefererRecord>(d);
-    d.keys = {
-        key("REF:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("REF:ShortNamer_Key", {{"SHORTNAME"}}, Unique, Opt),
-        key("REF:LongName_Key", {{"FULLNAME"}}, Dup, Opt),
-    };
+    d.keys = {REFERER_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -104,10 +81,7 @@ const rt::file::FileDecl SHIPPING_DECL = [] {
     d.version = 2;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<ShippingRecord>(d);
-    d.keys = {
-        key("SHI:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("SHI:ShippingMethod_Key", {{"SHIPPINGMETHOD"}}, Unique, Opt),
-    };
+    d.keys = {SHIPPING_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -120,10 +94,7 @@ const rt::file::FileDecl IMPEXP_DECL = [] {
     d.version = 6;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<ImpExpRecord>(d);
-    d.keys = {
-        key("IMP:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("IMP:IEFieldName_Key", {{"IMPEXP"}, {"FILENAME"}, {"FIELDNAME"}}, Dup, Opt),
-    };
+    d.keys = {IMPEXP_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -136,10 +107,7 @@ const rt::file::FileDecl SERIALNO_DECL = [] {
     d.version = 9;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<SerialNoRecord>(d);
-    d.keys = {
-        key("SEN:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("SEN:StockNo_Key", {{"STOCKNO"}, {"SERIALNO"}}, Unique, Opt),
-    };
+    d.keys = {SERIALNO_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -152,9 +120,7 @@ const rt::file::FileDecl SCATEGORY_DECL = [] {
     d.version = 4;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<SCategoryRecord>(d);
-    d.keys = {
-        key("SCA:SubCategory_Key", {{"CATEGORY"}, {"SUBCATEGORY"}}, Unique, Opt),
-    };
+    d.keys = {SCATEGORY_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -167,17 +133,7 @@ const rt::file::FileDecl CHCKBOOK_DECL = [] {
     d.version = 19;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<ChckBookRecord>(d);
-    d.keys = {
-        key("CHE:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("CHE:CheckNo_Key", {{"CheckNo"}}, Unique, Opt),
-        key("CHE:CheckNoR_Key", {{"CheckNo", true}}, Unique, Opt),
-        key("CHE:DateCheckR_Key", {{"Date", true}, {"CheckNo", true}}, Dup, Opt),
-        key("CHE:DateCheck_Key", {{"Date"}, {"CheckNo"}}, Dup, Opt),
-        key("CHE:ReconciledCheck_Key", {{"Reconciled"}, {"CheckNo"}}, Dup, Opt),
-        key("CHE:ReconciledCheckR_Key", {{"Reconciled", true}, {"CheckNo", true}}, Dup, Opt),
-        key("CHE:Category_Key", {{"Category"}, {"SUBCATEGORY"}, {"CheckNo"}}, Dup, Opt),
-        key("CHE:CategoryR_Key", {{"Category", true}, {"CheckNo"}}, Dup, Opt),
-    };
+    d.keys = {CHCKBOOK_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -190,20 +146,7 @@ const rt::file::FileDecl ACCOUNT_DECL = [] {
     d.version = 24;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<AccountRecord>(d);
-    d.keys = {
-        key("ACC:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("ACC:DateDue_Key", {{"DateDue"}}, Dup, Opt),
-        key("ACC:Date_Key", {{"Date"}}, Dup, Opt),
-        key("ACC:DateR_Key", {{"Date", true}}, Dup, Opt),
-        key("ACC:Category_Key", {{"Category"}, {"Date"}}, Dup, Opt),
-        key("ACC:CategoryR_Key", {{"Category", true}, {"Date"}}, Dup, Opt),
-        key("ACC:Description_Key", {{"Description"}}, Dup, Opt),
-        key("ACC:DescriptionR_Key", {{"Description", true}}, Dup, Opt),
-        key("ACC:Terms_Key", {{"DisplayPaymentTerms"}, {"Date"}}, Dup, Opt),
-        key("ACC:TermsR_Key", {{"DisplayPaymentTerms", true}, {"Date"}}, Dup, Opt),
-        key("ACC:CheckNo_Key", {{"CheckNo"}}, Dup, Opt),
-        key("ACC:YearMonth_Key", {{"Year"}, {"MONTH"}}, Dup, Opt),
-    };
+    d.keys = {ACCOUNT_KEYS(APP_KEY_DECL, d)};
     d.protected_fields = {"CreditCardNo"};
     return d;
 }();
@@ -217,13 +160,7 @@ const rt::file::FileDecl MEMOS_DECL = [] {
     d.version = 11;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<MemosRecord>(d);
-    d.keys = {
-        key("MEM:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("MEM:RecordNoR_Key", {{"RECORDNO", true}}, Dup, Opt),
-        key("MEM:DefaultMemo_Key", {{"DEFAULTMEMO"}}, Unique, Opt),
-        key("MEM:Title_Key", {{"Title"}}, Unique, Opt),
-        key("MEM:TitleR_Key", {{"Title", true}}, Unique, Opt),
-    };
+    d.keys = {MEMOS_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -236,12 +173,7 @@ const rt::file::FileDecl CRSCRIPTION_DECL = [] {
     d.version = 58;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<CrscriptionRecord>(d);
-    d.keys = {
-        key("CRS:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("CRS:CreditMemoNo_Key", {{"CreditMemoNo"}, {"ItemNo"}}, Dup, Opt, Auto(2)),
-        key("CRS:Date_Key", {{"DATE"}}, Dup, Opt),
-        key("CRS:SalesNo_Key", {{"SALESNO"}, {"STOCKNO"}}, Dup, Opt),
-    };
+    d.keys = {CRSCRIPTION_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -254,22 +186,7 @@ const rt::file::FileDecl VENDOR_DECL = [] {
     d.version = 57;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<VendorRecord>(d);
-    d.keys = {
-        key("VEN:RecordNo_Key", {{"RECORDNO"}}, Dup, Opt, Auto(1)),
-        key("VEN:VendorNo_Key", {{"AccountNo"}}, Dup, Opt),
-        key("VEN:VendorNoR_Key", {{"AccountNo", true}}, Dup, Opt),
-        key("VEN:Vendor_Key", {{"Vendor"}}, Unique, Opt, Primary),
-        key("VEN:VendorR_Key", {{"Vendor", true}}, Dup, Opt),
-        key("VEN:VendorName_Key", {{"LName"}, {"FName"}, {"AccountNo"}}, Dup, Opt),
-        key("VEN:VendorNameR_key", {{"LName", true}, {"FName"}, {"AccountNo"}}, Dup, Opt),
-        key("VEN:Phone_Key", {{"PhoneNo"}}, Dup, Opt),
-        key("VEN:PhoneR_key", {{"PhoneNo", true}}, Dup, Opt),
-        key("VEN:CityState_Key", {{"City"}, {"State"}}, Dup, Opt),
-        key("VEN:CityStateR_Key", {{"City", true}, {"State"}}, Dup, Opt),
-        key("VEN:EmailAddress_Key", {{"EmailAddress"}}, Dup, Opt),
-        key("VEN:EmailAddressR_Key", {{"EmailAddress", true}}, Dup, Opt),
-        key("VEN:SalesNo_Key", {{"SalesNo"}, {"Vendor"}}, Dup, Opt),
-    };
+    d.keys = {VENDOR_KEYS(APP_KEY_DECL, d)};
     d.renamed = {{"ShippingMethod", "DisplayShipping"}};
     return d;
 }();
@@ -295,19 +212,7 @@ const rt::file::FileDecl PURDESCRIPTION_DECL = [] {
     d.version = 37;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<PurDescriptionRecord>(d);
-    d.keys = {
-        key("PUD:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("PUD:PurOrderItem_Key", {{"PurOrderNo"}, {"ItemNo"}}, Dup, Opt, Auto(2)),
-        key("PUD:PurOrderNo_Key", {{"PurOrderNo"}}, Dup, Opt),
-        key("PUD:Vendor_Key", {{"Vendor"}, {"StockNo"}}, Dup, Opt),
-        key("PUD:StockNo_Key", {{"StockNo"}}, Dup, Opt),
-        key("PUD:Date_Key", {{"Date"}, {"StockNo"}}, Dup, Opt),
-        key("PUD:StockNoVendor_Key", {{"StockNo"}, {"Vendor"}, {"Date"}}, Dup, Opt),
-        key("PUD:StockNoVendorR_Key", {{"StockNo", true}, {"Vendor", true}, {"Date", true}}, Dup, Opt),
-        key("PUD:StockNoDate_Key", {{"StockNo"}, {"Date"}, {"Vendor"}}, Dup, Opt),
-        key("PUD:StockNoDateR_Key", {{"StockNo", true}, {"Date", true}, {"Vendor", true}}, Dup, Opt),
-        key("PUD:SalesNo_Key", {{"SALESNO"}, {"PARTNO"}}, Dup, Opt),
-    };
+    d.keys = {PURDESCRIPTION_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -320,17 +225,7 @@ const rt::file::FileDecl VENFIN_DECL = [] {
     d.version = 42;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<VenFinRecord>(d);
-    d.keys = {
-        key("VEF:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Auto(1)),
-        key("VEF:POrderNo_Key", {{"POrderNo"}}, Dup, Opt),
-        key("VEF:Vendor_Key", {{"Vendor"}}, Dup, Opt),
-        key("VEF:VendorDate_Key", {{"Vendor"}, {"Date"}}, Dup, Opt),
-        key("VEF:VendorDateR_Key", {{"Vendor", true}, {"Date", true}}, Dup, Opt),
-        key("VEF:DateCheckNo_Key", {{"Date"}, {"CheckNo"}}, Dup, Opt),
-        key("VEF:YearVendor_Key", {{"Year"}, {"Vendor"}}, Dup, NotOpt),
-        key("VEF:VendorPurchaseOrderNo_Key", {{"Vendor"}, {"POrderNo"}}, Dup, Opt),
-        key("VEF:VendorPurchaseOrderNoR_Key", {{"Vendor", true}, {"POrderNo", true}}, Dup, Opt),
-    };
+    d.keys = {VENFIN_KEYS(APP_KEY_DECL, d)};
     d.protected_fields = {"CREDITCARDNO"};
     return d;
 }();
@@ -344,23 +239,7 @@ const rt::file::FileDecl FINANCE_DECL = [] {
     d.version = 71;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<FinanceRecord>(d);
-    d.keys = {
-        key("FIN:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("FIN:YearCustomerNo_Key", {{"Year"}, {"CustomerNo"}}, Dup, NotOpt),
-        key("FIN:InvoiceNo_Key", {{"InvoiceNo"}}, Dup, Opt),
-        key("FIN:CreditMemoNo_Key", {{"CreditMemoNo"}}, Dup, Opt),
-        key("FIN:Date_Key", {{"Date"}}, Dup, Opt),
-        key("FIN:CustomerNo_Key", {{"CustomerNo"}}, Dup, Opt),
-        key("FIN:CustomerDate_Key", {{"CustomerNo"}, {"Date"}}, Dup, Opt),
-        key("FIN:CustomerDateR_Key", {{"CustomerNo", true}, {"Date", true}}, Dup, Opt),
-        key("FIN:CustomerInvoice_Key", {{"CustomerNo"}, {"InvoiceNo"}}, Dup, Opt),
-        key("FIN:CustomerInvoiceR_Key", {{"CustomerNo", true}, {"InvoiceNo", true}}, Dup, Opt),
-        key("FIN:CustomerCreditMemo_Key", {{"CustomerNo"}, {"CreditMemoNo"}}, Dup, Opt),
-        key("FIN:CustomerCreditMemoR_Key", {{"CustomerNo", true}, {"CreditMemoNo", true}}, Dup, Opt),
-        key("FIN:CreditCardTerms_Key", {{"DisplayPaymentTerms"}, {"CREDITCARDNO"}, {"CreditCardAuthorizeNo"}}, Dup, Opt),
-        key("FIN:BankTerms_Key", {{"Bank"}, {"DisplayPaymentTerms"}, {"CREDITCARDNO"}, {"CreditCardAuthorizeNo"}}, Dup, Opt),
-        key("FIN:YearMonth_Key", {{"Year"}, {"MONTH"}}, Dup, Opt),
-    };
+    d.keys = {FINANCE_KEYS(APP_KEY_DECL, d)};
     d.protected_fields = {"CREDITCARDNO", "CreditCardVinNo", "CREDITCARDDATE"};
     return d;
 }();
@@ -374,9 +253,7 @@ const rt::file::FileDecl SETUP_DECL = [] {
     d.version = 208;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<SetUpRecord>(d);
-    d.keys = {
-        key("SET:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary),
-    };
+    d.keys = {SETUP_KEYS(APP_KEY_DECL, d)};
     d.renamed = {{"ShippingMethod", "DisplayShipping"}};
     d.protected_fields = {"UPSPASSWORD"};
     return d;
@@ -391,25 +268,7 @@ const rt::file::FileDecl PURORDER_DECL = [] {
     d.version = 75;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<PurOrderRecord>(d);
-    d.keys = {
-        key("PUR:RecordNo_Key", {{"RECORDNO"}}, Dup, Opt, Auto(1)),
-        key("PUR:POrderNo_Key", {{"POrderNo"}}, Unique, Opt, Primary, Auto(1)),
-        key("PUR:POrderNoR_Key", {{"POrderNo", true}}, Dup, Opt),
-        key("PUR:JobOrderNo_Key", {{"JobOrderNo"}, {"POrderNo"}}, Dup, Opt),
-        key("PUR:VendorNo_Key", {{"AccountNo"}, {"Vendor"}, {"POrderNo"}}, Dup, Opt),
-        key("PUR:VendorNoR_Key", {{"AccountNo", true}, {"Vendor", true}, {"POrderNo", true}}, Dup, Opt),
-        key("PUR:Vendor_Key", {{"Vendor"}, {"POrderNo"}}, Unique, Opt),
-        key("PUR:VendorR_Key", {{"AccountNo", true}, {"Vendor", true}}, Dup, Opt),
-        key("PUR:CustomerName_Key", {{"Customer"}, {"POrderNo"}}, Dup, Opt),
-        key("PUR:CustomerNameR_Key", {{"Customer", true}, {"POrderNo", true}}, Dup, Opt),
-        key("PUR:Date_Key", {{"Date"}, {"POrderNo"}}, Dup, Opt),
-        key("PUR:DateR_Key", {{"Date", true}, {"POrderNo", true}}, Dup, Opt),
-        key("PUR:SalesmanNo_Key", {{"SalesmanNo"}, {"POrderNo"}}, Dup, Opt),
-        key("PUR:SalesmanNoR_Key", {{"SalesmanNo", true}, {"POrderNo", true}}, Dup, Opt),
-        key("PUR:ShippingTrackingNo_Key", {{"SHIPPINGTRACKINGNO"}}, Unique, Opt),
-        key("PUR:InvoiceNo_Key", {{"InvoiceNo"}}, Unique, Opt),
-        key("PUR:InvoiceNoR_Key", {{"InvoiceNo", true}}, Dup, Opt),
-    };
+    d.keys = {PURORDER_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -422,9 +281,7 @@ const rt::file::FileDecl TOTALINV_DECL = [] {
     d.version = 16;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<TotalInvRecord>(d);
-    d.keys = {
-        key("TOT:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary),
-    };
+    d.keys = {TOTALINV_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -437,13 +294,7 @@ const rt::file::FileDecl SALESMAN_DECL = [] {
     d.version = 21;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<SalesmanRecord>(d);
-    d.keys = {
-        key("SAL:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Auto(1)),
-        key("SAL:SalesmanNo_Key", {{"SalesNo"}}, Unique, Opt, Primary),
-        key("SAL:SalesmanNoR_Key", {{"SalesNo", true}}, Dup, Opt),
-        key("SAL:SalesmanName_Key", {{"LName"}, {"FName"}}, Dup, Opt),
-        key("SAL:SalesmanNameR_Key", {{"LName", true}, {"FName", true}}, Dup, Opt),
-    };
+    d.keys = {SALESMAN_KEYS(APP_KEY_DECL, d)};
     // a personal identification number is kept as closely as a card number
     d.protected_fields = {"SSAN"};
     return d;
@@ -458,25 +309,7 @@ const rt::file::FileDecl STOCK_DECL = [] {
     d.version = 97;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<StockRecord>(d);
-    d.keys = {
-        key("STO:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Auto(1)),
-        key("STO:StockNo_Key", {{"StockNo"}}, Unique, Opt, Primary),
-        key("STO:StockNoR_Key", {{"StockNo", true}}, Dup, Opt),
-        key("STO:PartNo_Key", {{"PartNo"}}, Dup, Opt),
-        key("STO:PartNoR_Key", {{"PartNo", true}}, Dup, Opt),
-        key("STO:Vendor_Key", {{"Vendor"}}, Dup, Opt),
-        key("STO:VendorR_Key", {{"Vendor", true}}, Dup, Opt),
-        key("STO:Manufactur_Key", {{"Manufactur"}, {"PartNo"}}, Dup, Opt),
-        key("STO:ManufacturR_Key", {{"Manufactur", true}, {"PartNo"}}, Dup, Opt),
-        key("STO:Catagory_Key", {{"Catagory"}, {"SubCatagory"}, {"StockNo"}}, Dup, Opt),
-        key("STO:CatagoryR_Key", {{"Catagory", true}, {"SubCatagory", true}, {"StockNo"}}, Dup, Opt),
-        key("STO:SubCatagory_Key", {{"SubCatagory"}, {"StockNo"}}, Dup, Opt),
-        key("STO:SubCatagoryR_Key", {{"SubCatagory", true}, {"StockNo"}}, Dup, Opt),
-        key("STO:Description_Key", {{"Description"}}, Dup, Opt),
-        key("STO:DescriptionR_Key", {{"Description", true}}, Dup, Opt),
-        key("STO:SpecialItem_Key", {{"SPECIALITEM"}, {"StockNo"}}, Dup, Opt),
-        key("STO:DateAdded_Key", {{"DateAdded"}, {"StockNo"}}, Dup, Opt),
-    };
+    d.keys = {STOCK_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -489,9 +322,7 @@ const rt::file::FileDecl SETREP_DECL = [] {
     d.version = 63;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<SetRepRecord>(d);
-    d.keys = {
-        key("SER:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary),
-    };
+    d.keys = {SETREP_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -504,28 +335,7 @@ const rt::file::FileDecl INVOICE_DECL = [] {
     d.version = 152;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<InvoiceRecord>(d);
-    d.keys = {
-        key("INV:RecordNo_Key", {{"RECORDNO"}}, Dup, Opt, Auto(1)),
-        key("INV:InvoiceNo_Key", {{"InvoiceNo"}}, Unique, Opt, Primary, Auto(1)),
-        key("INV:InvoiceNoR_Key", {{"InvoiceNo", true}}, Dup, Opt),
-        key("INV:Customer_Key", {{"CustomerNo"}, {"InvoiceNo"}}, Unique, Opt),
-        key("INV:CustomerR_Key", {{"CustomerNo", true}, {"InvoiceNo", true}}, Dup, Opt),
-        key("INV:CustomerName_Key", {{"LName"}, {"FName"}, {"InvoiceNo"}}, Dup, Opt),
-        key("INV:CustomerNameR_Key", {{"LName", true}, {"FName", true}, {"InvoiceNo", true}}, Dup, Opt),
-        key("INV:CompanyName_key", {{"Company"}, {"InvoiceNo"}}, Dup, Opt),
-        key("INV:CompanyNameR_Key", {{"Company", true}, {"InvoiceNo", true}}, Dup, Opt),
-        key("INV:Date_Key", {{"Date"}, {"InvoiceNo"}}, Dup, Opt),
-        key("INV:DateR_Key", {{"Date", true}, {"InvoiceNo", true}}, Dup, Opt),
-        key("INV:POnumber_Key", {{"POnumber"}}, Dup, Opt),
-        key("INV:POnumberR_Key", {{"POnumber", true}}, Dup, Opt),
-        key("INV:SalesmanNo_Key", {{"SalesmanNo"}, {"InvoiceNo"}}, Dup, Opt),
-        key("INV:SalesmanNoR_Key", {{"Salesman", true}, {"InvoiceNo", true}}, Dup, Opt),
-        key("INV:Quotes_Key", {{"Quotes"}}, Dup, Opt),
-        key("INV:InvoiceRebill_Key", {{"REBILL"}, {"DISPLAYREBILLCYCLE"}, {"InvoiceNo"}}, Dup, Opt),
-        key("INV:ShippingTrackingNo_Key", {{"SHIPPINGTRACKINGNO"}}, Unique, Opt),
-        key("INV:ShippingDate_Key", {{"ShippingDate"}}, Dup, Opt),
-        key("INV:RefererName_Key", {{"SHORTNAME"}, {"InvoiceNo"}}, Dup, Opt),
-    };
+    d.keys = {INVOICE_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -538,10 +348,7 @@ const rt::file::FileDecl SPECIAL_DECL = [] {
     d.version = 19;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<SpecialRecord>(d);
-    d.keys = {
-        key("SPE:RecordNo_Key", {{"RECORDNO"}}, Dup, Opt, Auto(1)),
-        key("SPE:StockNo_Key", {{"STOCKNO"}}, Dup, Opt),
-    };
+    d.keys = {SPECIAL_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -554,14 +361,7 @@ const rt::file::FileDecl STSTREND_DECL = [] {
     d.version = 24;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<StstrendRecord>(d);
-    d.keys = {
-        key("STS:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("STS:Date_Key", {{"PODATE"}, {"PORDERNO"}}, Dup, Opt),
-        key("STS:PurOrderNo_Key", {{"PORDERNO"}}, Dup, Opt),
-        key("STS:StockNo_Key", {{"StockNo"}}, Dup, Opt),
-        key("STS:StockDate_Key", {{"StockNo"}, {"DATERECEIVED"}}, Dup, Opt),
-        key("STS:Vendor_Key", {{"Vendor"}, {"StockNo"}}, Dup, Opt),
-    };
+    d.keys = {STSTREND_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -574,27 +374,7 @@ const rt::file::FileDecl DESCRIPTION_DECL = [] {
     d.version = 100;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<DescriptionRecord>(d);
-    d.keys = {
-        key("DEC:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("DEC:InvoiceNo_Key", {{"InvoiceNo"}, {"ItemNo"}}, Dup, Opt, Auto(2)),
-        key("DEC:CustomerNo_Key", {{"CustomerNo"}}, Dup, Opt),
-        key("DEC:StockNoDate_Key", {{"StockNo"}, {"Date"}, {"CustomerNo"}}, Dup, Opt),
-        key("DEC:StockNoDateR_Key", {{"StockNo", true}, {"Date", true}, {"CustomerNo", true}}, Dup, Opt),
-        key("DEC:Invoice_Key", {{"InvoiceNo"}}, Dup, Opt),
-        key("DEC:InvoiceR_Key", {{"InvoiceNo", true}}, Dup, Opt),
-        key("DEC:CustomerNoStockNo_Key", {{"CustomerNo"}, {"StockNo"}}, Dup, Opt),
-        key("DEC:CustomerNoStockNoR_Key", {{"CustomerNo", true}, {"StockNo"}}, Dup, Opt),
-        key("DEC:VendorStockNo_Key", {{"Vendor"}, {"StockNo"}}, Dup, Opt),
-        key("DEC:StockNo_Key", {{"StockNo"}}, Dup, Opt),
-        key("DEC:StockNoR_Key", {{"StockNo", true}}, Dup, Opt),
-        key("DEC:Date_Key", {{"Date"}}, Dup, Opt),
-        key("DEC:StockNoCustomerNo_Key", {{"StockNo"}, {"CustomerNo"}, {"Date"}}, Dup, Opt),
-        key("DEC:StockNoCustomerNoR_Key", {{"StockNo", true}, {"CustomerNo", true}, {"Date", true}}, Dup, Opt),
-        key("DEC:CustomerNoBackOrder_Key", {{"CustomerNo"}, {"BACKORDER"}}, Dup, Opt),
-        key("DEC:SalesNo_Key", {{"SalesNo"}, {"StockNo"}}, Dup, Opt),
-        key("DEC:Category_Key", {{"CATAGORY"}, {"SUBCATAGORY"}, {"StockNo"}}, Dup, Opt),
-        key("DEC:SubCategory", {{"SUBCATAGORY"}, {"CATAGORY"}, {"StockNo"}}, Dup, Opt),
-    };
+    d.keys = {DESCRIPTION_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -607,11 +387,7 @@ const rt::file::FileDecl CATEGORY_DECL = [] {
     d.version = 7;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<CategoryRecord>(d);
-    d.keys = {
-        key("CAT:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("CAT:Category_Key", {{"CATEGORYNAME"}}, Dup, Opt),
-        key("CAT:PreCategoryFull_Key", {{"PreCategoryFull"}, {"CATEGORYNAME"}}, Dup, Opt),
-    };
+    d.keys = {CATEGORY_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -624,22 +400,7 @@ const rt::file::FileDecl CREDIT_DECL = [] {
     d.version = 82;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<CreditRecord>(d);
-    d.keys = {
-        key("CRE:RecordNo_Key", {{"RECORDNO"}}, Dup, Opt, Auto(1)),
-        key("CRE:CreditMemoNo_Key", {{"CreditMemoNo"}}, Unique, Opt, Primary, Auto(1)),
-        key("CRE:CreditMemoNoR_Key", {{"CreditMemoNo", true}}, Dup, Opt),
-        key("CRE:Customer_Key", {{"CustomerNo"}, {"CreditMemoNo"}}, Unique, Opt),
-        key("CRE:CustomerR_Key", {{"CustomerNo", true}, {"CreditMemoNo", true}}, Dup, Opt),
-        key("CRE:CustomerName_Key", {{"LName"}, {"FName"}, {"CreditMemoNo"}}, Dup, Opt),
-        key("CRE:CustomerNameR_Key", {{"LName", true}, {"CreditMemoNo", true}, {"FName", true}}, Dup, Opt),
-        key("CRE:CompanyName_key", {{"Company"}, {"CreditMemoNo"}}, Dup, Opt),
-        key("CRE:CompanyNameR_Key", {{"Company", true}, {"CreditMemoNo", true}}, Dup, Opt),
-        key("CRE:SalesmanNo_Key", {{"SalesmanNo"}, {"CreditMemoNo"}}, Dup, Opt),
-        key("CRE:SalesmanNoR_Key", {{"SalesmanNo", true}, {"CreditMemoNo", true}}, Dup, Opt),
-        key("CRE:Date_Key", {{"Date"}, {"CreditMemoNo"}}, Dup, Opt),
-        key("CRE:DateR_Key", {{"Date", true}, {"CreditMemoNo", true}}, Dup, Opt),
-        key("CRE:Invoice_Key", {{"INVOICENO"}}, Dup, Opt),
-    };
+    d.keys = {CREDIT_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -653,11 +414,7 @@ const rt::file::FileDecl TAGSET_DECL = [] {
     d.driver = rt::file::Driver::Native;
     d.reclaim = true;
     rt::file::bind_record<TagSetRecord>(d);
-    d.keys = {
-        key("TS_:TblKey", {{"Tbl"}}, Unique, NotOpt, Primary),
-        key("TS_:UsrTblKey", {{"Usr"}, {"Tbl"}}, Dup, Opt),
-        key("TS_:UsrSourceDateKey", {{"Usr"}, {"Source"}, {"Date"}}, Dup, Opt),
-    };
+    d.keys = {TAGSET_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -670,13 +427,7 @@ const rt::file::FileDecl TEMPFILE_DECL = [] {
     d.version = 12;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<TempFileRecord>(d);
-    d.keys = {
-        key("TEM:RecordNo_Key", {{"RECORDNO"}}, Unique, Opt, Primary, Auto(1)),
-        key("TEM:StockNo_Key", {{"STOCKNO"}}, Unique, Opt),
-        key("TEM:CustomerNo_Key", {{"CUSTOMERNO"}}, Unique, Opt),
-        key("TEM:Quantity_Key", {{"Quantity", true}}, Dup, Opt),
-        key("TEM:Vendor_Key", {{"VENDOR"}, {"Quantity", true}}, Dup, Opt),
-    };
+    d.keys = {TEMPFILE_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -690,10 +441,7 @@ const rt::file::FileDecl TAGFILE_DECL = [] {
     d.driver = rt::file::Driver::Native;
     d.reclaim = true;
     rt::file::bind_record<TagFileRecord>(d);
-    d.keys = {
-        key("TF_:PtrKey", {{"Usr"}, {"Tbl"}, {"Ptr"}}, Unique, Opt, Primary),
-        key("TF_:ValKey", {{"Usr"}, {"Tbl"}, {"Val"}}, Dup, Opt),
-    };
+    d.keys = {TAGFILE_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 
@@ -707,10 +455,7 @@ const rt::file::FileDecl TAGFILEPOS_DECL = [] {
     d.driver = rt::file::Driver::Native;
     d.reclaim = true;
     rt::file::bind_record<TagFilePosRecord>(d);
-    d.keys = {
-        key("TP_:PosKey", {{"Usr"}, {"Tbl"}, {"Pos"}}, Unique, Opt, Primary),
-        key("TP_:ValKey", {{"Usr"}, {"Tbl"}, {"Val"}}, Dup, Opt),
-    };
+    d.keys = {TAGFILEPOS_KEYS(APP_KEY_DECL, d)};
     return d;
 }();
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/dictionary/keys.h"
 #include "data/dictionary/records.h"
 #include "platform/rt/file/file.h"
 
@@ -131,267 +132,22 @@ extern thread_local rt::file::File TEMPFILE;
 extern thread_local rt::file::File TAGFILE_;
 extern thread_local rt::file::File TAGFILEPOS_;
 
-// Keys in each file's declaration order (the order the file managers register them).
-inline constexpr rt::file::Key CUS_RecordNo_Key{&CUSTOMER_DECL, 0};
-inline constexpr rt::file::Key CUS_Customer_Key{&CUSTOMER_DECL, 1};
-inline constexpr rt::file::Key CUS_Date_Key{&CUSTOMER_DECL, 2};
-inline constexpr rt::file::Key CUS_CustomerNo_Key{&CUSTOMER_DECL, 3};
-inline constexpr rt::file::Key CUS_CustomerNoR_Key{&CUSTOMER_DECL, 4};
-inline constexpr rt::file::Key CUS_CustomerName_Key{&CUSTOMER_DECL, 5};
-inline constexpr rt::file::Key CUS_CustomerNameR_Key{&CUSTOMER_DECL, 6};
-inline constexpr rt::file::Key CUS_Phone_Key{&CUSTOMER_DECL, 7};
-inline constexpr rt::file::Key CUS_PhoneR_Key{&CUSTOMER_DECL, 8};
-inline constexpr rt::file::Key CUS_ZipCode_Key{&CUSTOMER_DECL, 9};
-inline constexpr rt::file::Key CUS_ZipCodeR_Key{&CUSTOMER_DECL, 10};
-inline constexpr rt::file::Key CUS_Company_Key{&CUSTOMER_DECL, 11};
-inline constexpr rt::file::Key CUS_CompanyR_Key{&CUSTOMER_DECL, 12};
-inline constexpr rt::file::Key CUS_EmailAddress_Key{&CUSTOMER_DECL, 13};
-inline constexpr rt::file::Key CUS_EmailAddressR_Key{&CUSTOMER_DECL, 14};
-inline constexpr rt::file::Key CUS_County_Key{&CUSTOMER_DECL, 15};
-inline constexpr rt::file::Key CUS_CountyName_Key{&CUSTOMER_DECL, 16};
-inline constexpr rt::file::Key CUS_CountyNameR_Key{&CUSTOMER_DECL, 17};
-inline constexpr rt::file::Key CUS_State_Key{&CUSTOMER_DECL, 18};
-inline constexpr rt::file::Key CUS_StateR_Key{&CUSTOMER_DECL, 19};
-inline constexpr rt::file::Key CUS_Country_Key{&CUSTOMER_DECL, 20};
-inline constexpr rt::file::Key CUS_SalesNo_Key{&CUSTOMER_DECL, 21};
-inline constexpr rt::file::Key CUS_CountryName_Key{&CUSTOMER_DECL, 22};
-inline constexpr rt::file::Key CUS_CountryNameR_Key{&CUSTOMER_DECL, 23};
+// Keys in each file's declaration order (the order the file managers register them), numbered
+// from the one list of keys.h: CUS_CustomerNo_Key names "CUS:CustomerNo_Key" of CUSTOMER.
+namespace data::key_numbers {
+#define APP_KEY_NUMBER(x, handle_prefix, name, ...) handle_prefix##name,
+#define APP_KEY_NUMBERS(file) enum file##_key : int { file##_KEYS(APP_KEY_NUMBER, ) };
+APP_FILES_WITH_KEYS(APP_KEY_NUMBERS)
+#undef APP_KEY_NUMBERS
+#undef APP_KEY_NUMBER
+}  // namespace data::key_numbers
 
-inline constexpr rt::file::Key REF_RecordNo_Key{&REFERER_DECL, 0};
-inline constexpr rt::file::Key REF_ShortNamer_Key{&REFERER_DECL, 1};
-inline constexpr rt::file::Key REF_LongName_Key{&REFERER_DECL, 2};
-
-inline constexpr rt::file::Key SHI_RecordNo_Key{&SHIPPING_DECL, 0};
-inline constexpr rt::file::Key SHI_ShippingMethod_Key{&SHIPPING_DECL, 1};
-
-inline constexpr rt::file::Key IMP_RecordNo_Key{&IMPEXP_DECL, 0};
-inline constexpr rt::file::Key IMP_IEFieldName_Key{&IMPEXP_DECL, 1};
-
-inline constexpr rt::file::Key SEN_RecordNo_Key{&SERIALNO_DECL, 0};
-inline constexpr rt::file::Key SEN_StockNo_Key{&SERIALNO_DECL, 1};
-
-inline constexpr rt::file::Key SCA_SubCategory_Key{&SCATEGORY_DECL, 0};
-
-inline constexpr rt::file::Key CHE_RecordNo_Key{&CHCKBOOK_DECL, 0};
-inline constexpr rt::file::Key CHE_CheckNo_Key{&CHCKBOOK_DECL, 1};
-inline constexpr rt::file::Key CHE_CheckNoR_Key{&CHCKBOOK_DECL, 2};
-inline constexpr rt::file::Key CHE_DateCheckR_Key{&CHCKBOOK_DECL, 3};
-inline constexpr rt::file::Key CHE_DateCheck_Key{&CHCKBOOK_DECL, 4};
-inline constexpr rt::file::Key CHE_ReconciledCheck_Key{&CHCKBOOK_DECL, 5};
-inline constexpr rt::file::Key CHE_ReconciledCheckR_Key{&CHCKBOOK_DECL, 6};
-inline constexpr rt::file::Key CHE_Category_Key{&CHCKBOOK_DECL, 7};
-inline constexpr rt::file::Key CHE_CategoryR_Key{&CHCKBOOK_DECL, 8};
-
-inline constexpr rt::file::Key ACC_RecordNo_Key{&ACCOUNT_DECL, 0};
-inline constexpr rt::file::Key ACC_DateDue_Key{&ACCOUNT_DECL, 1};
-inline constexpr rt::file::Key ACC_Date_Key{&ACCOUNT_DECL, 2};
-inline constexpr rt::file::Key ACC_DateR_Key{&ACCOUNT_DECL, 3};
-inline constexpr rt::file::Key ACC_Category_Key{&ACCOUNT_DECL, 4};
-inline constexpr rt::file::Key ACC_CategoryR_Key{&ACCOUNT_DECL, 5};
-inline constexpr rt::file::Key ACC_Description_Key{&ACCOUNT_DECL, 6};
-inline constexpr rt::file::Key ACC_DescriptionR_Key{&ACCOUNT_DECL, 7};
-inline constexpr rt::file::Key ACC_Terms_Key{&ACCOUNT_DECL, 8};
-inline constexpr rt::file::Key ACC_TermsR_Key{&ACCOUNT_DECL, 9};
-inline constexpr rt::file::Key ACC_CheckNo_Key{&ACCOUNT_DECL, 10};
-inline constexpr rt::file::Key ACC_YearMonth_Key{&ACCOUNT_DECL, 11};
-
-inline constexpr rt::file::Key MEM_RecordNo_Key{&MEMOS_DECL, 0};
-inline constexpr rt::file::Key MEM_RecordNoR_Key{&MEMOS_DECL, 1};
-inline constexpr rt::file::Key MEM_DefaultMemo_Key{&MEMOS_DECL, 2};
-inline constexpr rt::file::Key MEM_Title_Key{&MEMOS_DECL, 3};
-inline constexpr rt::file::Key MEM_TitleR_Key{&MEMOS_DECL, 4};
-
-inline constexpr rt::file::Key CRS_RecordNo_Key{&CRSCRIPTION_DECL, 0};
-inline constexpr rt::file::Key CRS_CreditMemoNo_Key{&CRSCRIPTION_DECL, 1};
-inline constexpr rt::file::Key CRS_Date_Key{&CRSCRIPTION_DECL, 2};
-inline constexpr rt::file::Key CRS_SalesNo_Key{&CRSCRIPTION_DECL, 3};
-
-inline constexpr rt::file::Key VEN_RecordNo_Key{&VENDOR_DECL, 0};
-inline constexpr rt::file::Key VEN_VendorNo_Key{&VENDOR_DECL, 1};
-inline constexpr rt::file::Key VEN_VendorNoR_Key{&VENDOR_DECL, 2};
-inline constexpr rt::file::Key VEN_Vendor_Key{&VENDOR_DECL, 3};
-inline constexpr rt::file::Key VEN_VendorR_Key{&VENDOR_DECL, 4};
-inline constexpr rt::file::Key VEN_VendorName_Key{&VENDOR_DECL, 5};
-inline constexpr rt::file::Key VEN_VendorNameR_key{&VENDOR_DECL, 6};
-inline constexpr rt::file::Key VEN_Phone_Key{&VENDOR_DECL, 7};
-inline constexpr rt::file::Key VEN_PhoneR_key{&VENDOR_DECL, 8};
-inline constexpr rt::file::Key VEN_CityState_Key{&VENDOR_DECL, 9};
-inline constexpr rt::file::Key VEN_CityStateR_Key{&VENDOR_DECL, 10};
-inline constexpr rt::file::Key VEN_EmailAddress_Key{&VENDOR_DECL, 11};
-inline constexpr rt::file::Key VEN_EmailAddressR_Key{&VENDOR_DECL, 12};
-inline constexpr rt::file::Key VEN_SalesNo_Key{&VENDOR_DECL, 13};
-
-inline constexpr rt::file::Key PUD_RecordNo_Key{&PURDESCRIPTION_DECL, 0};
-inline constexpr rt::file::Key PUD_PurOrderItem_Key{&PURDESCRIPTION_DECL, 1};
-inline constexpr rt::file::Key PUD_PurOrderNo_Key{&PURDESCRIPTION_DECL, 2};
-inline constexpr rt::file::Key PUD_Vendor_Key{&PURDESCRIPTION_DECL, 3};
-inline constexpr rt::file::Key PUD_StockNo_Key{&PURDESCRIPTION_DECL, 4};
-inline constexpr rt::file::Key PUD_Date_Key{&PURDESCRIPTION_DECL, 5};
-inline constexpr rt::file::Key PUD_StockNoVendor_Key{&PURDESCRIPTION_DECL, 6};
-inline constexpr rt::file::Key PUD_StockNoVendorR_Key{&PURDESCRIPTION_DECL, 7};
-inline constexpr rt::file::Key PUD_StockNoDate_Key{&PURDESCRIPTION_DECL, 8};
-inline constexpr rt::file::Key PUD_StockNoDateR_Key{&PURDESCRIPTION_DECL, 9};
-inline constexpr rt::file::Key PUD_SalesNo_Key{&PURDESCRIPTION_DECL, 10};
-
-inline constexpr rt::file::Key VEF_RecordNo_Key{&VENFIN_DECL, 0};
-inline constexpr rt::file::Key VEF_POrderNo_Key{&VENFIN_DECL, 1};
-inline constexpr rt::file::Key VEF_Vendor_Key{&VENFIN_DECL, 2};
-inline constexpr rt::file::Key VEF_VendorDate_Key{&VENFIN_DECL, 3};
-inline constexpr rt::file::Key VEF_VendorDateR_Key{&VENFIN_DECL, 4};
-inline constexpr rt::file::Key VEF_DateCheckNo_Key{&VENFIN_DECL, 5};
-inline constexpr rt::file::Key VEF_YearVendor_Key{&VENFIN_DECL, 6};
-inline constexpr rt::file::Key VEF_VendorPurchaseOrderNo_Key{&VENFIN_DECL, 7};
-inline constexpr rt::file::Key VEF_VendorPurchaseOrderNoR_Key{&VENFIN_DECL, 8};
-
-inline constexpr rt::file::Key FIN_RecordNo_Key{&FINANCE_DECL, 0};
-inline constexpr rt::file::Key FIN_YearCustomerNo_Key{&FINANCE_DECL, 1};
-inline constexpr rt::file::Key FIN_InvoiceNo_Key{&FINANCE_DECL, 2};
-inline constexpr rt::file::Key FIN_CreditMemoNo_Key{&FINANCE_DECL, 3};
-inline constexpr rt::file::Key FIN_Date_Key{&FINANCE_DECL, 4};
-inline constexpr rt::file::Key FIN_CustomerNo_Key{&FINANCE_DECL, 5};
-inline constexpr rt::file::Key FIN_CustomerDate_Key{&FINANCE_DECL, 6};
-inline constexpr rt::file::Key FIN_CustomerDateR_Key{&FINANCE_DECL, 7};
-inline constexpr rt::file::Key FIN_CustomerInvoice_Key{&FINANCE_DECL, 8};
-inline constexpr rt::file::Key FIN_CustomerInvoiceR_Key{&FINANCE_DECL, 9};
-inline constexpr rt::file::Key FIN_CustomerCreditMemo_Key{&FINANCE_DECL, 10};
-inline constexpr rt::file::Key FIN_CustomerCreditMemoR_Key{&FINANCE_DECL, 11};
-inline constexpr rt::file::Key FIN_CreditCardTerms_Key{&FINANCE_DECL, 12};
-inline constexpr rt::file::Key FIN_BankTerms_Key{&FINANCE_DECL, 13};
-inline constexpr rt::file::Key FIN_YearMonth_Key{&FINANCE_DECL, 14};
-
-inline constexpr rt::file::Key SET_RecordNo_Key{&SETUP_DECL, 0};
-
-inline constexpr rt::file::Key PUR_RecordNo_Key{&PURORDER_DECL, 0};
-inline constexpr rt::file::Key PUR_POrderNo_Key{&PURORDER_DECL, 1};
-inline constexpr rt::file::Key PUR_POrderNoR_Key{&PURORDER_DECL, 2};
-inline constexpr rt::file::Key PUR_JobOrderNo_Key{&PURORDER_DECL, 3};
-inline constexpr rt::file::Key PUR_VendorNo_Key{&PURORDER_DECL, 4};
-inline constexpr rt::file::Key PUR_VendorNoR_Key{&PURORDER_DECL, 5};
-inline constexpr rt::file::Key PUR_Vendor_Key{&PURORDER_DECL, 6};
-inline constexpr rt::file::Key PUR_VendorR_Key{&PURORDER_DECL, 7};
-inline constexpr rt::file::Key PUR_CustomerName_Key{&PURORDER_DECL, 8};
-inline constexpr rt::file::Key PUR_CustomerNameR_Key{&PURORDER_DECL, 9};
-inline constexpr rt::file::Key PUR_Date_Key{&PURORDER_DECL, 10};
-inline constexpr rt::file::Key PUR_DateR_Key{&PURORDER_DECL, 11};
-inline constexpr rt::file::Key PUR_SalesmanNo_Key{&PURORDER_DECL, 12};
-inline constexpr rt::file::Key PUR_SalesmanNoR_Key{&PURORDER_DECL, 13};
-inline constexpr rt::file::Key PUR_ShippingTrackingNo_Key{&PURORDER_DECL, 14};
-inline constexpr rt::file::Key PUR_InvoiceNo_Key{&PURORDER_DECL, 15};
-inline constexpr rt::file::Key PUR_InvoiceNoR_Key{&PURORDER_DECL, 16};
-
-inline constexpr rt::file::Key TOT_RecordNo_Key{&TOTALINV_DECL, 0};
-
-inline constexpr rt::file::Key SAL_RecordNo_Key{&SALESMAN_DECL, 0};
-inline constexpr rt::file::Key SAL_SalesmanNo_Key{&SALESMAN_DECL, 1};
-inline constexpr rt::file::Key SAL_SalesmanNoR_Key{&SALESMAN_DECL, 2};
-inline constexpr rt::file::Key SAL_SalesmanName_Key{&SALESMAN_DECL, 3};
-inline constexpr rt::file::Key SAL_SalesmanNameR_Key{&SALESMAN_DECL, 4};
-
-inline constexpr rt::file::Key STO_RecordNo_Key{&STOCK_DECL, 0};
-inline constexpr rt::file::Key STO_StockNo_Key{&STOCK_DECL, 1};
-inline constexpr rt::file::Key STO_StockNoR_Key{&STOCK_DECL, 2};
-inline constexpr rt::file::Key STO_PartNo_Key{&STOCK_DECL, 3};
-inline constexpr rt::file::Key STO_PartNoR_Key{&STOCK_DECL, 4};
-inline constexpr rt::file::Key STO_Vendor_Key{&STOCK_DECL, 5};
-inline constexpr rt::file::Key STO_VendorR_Key{&STOCK_DECL, 6};
-inline constexpr rt::file::Key STO_Manufactur_Key{&STOCK_DECL, 7};
-inline constexpr rt::file::Key STO_ManufacturR_Key{&STOCK_DECL, 8};
-inline constexpr rt::file::Key STO_Catagory_Key{&STOCK_DECL, 9};
-inline constexpr rt::file::Key STO_CatagoryR_Key{&STOCK_DECL, 10};
-inline constexpr rt::file::Key STO_SubCatagory_Key{&STOCK_DECL, 11};
-inline constexpr rt::file::Key STO_SubCatagoryR_Key{&STOCK_DECL, 12};
-inline constexpr rt::file::Key STO_Description_Key{&STOCK_DECL, 13};
-inline constexpr rt::file::Key STO_DescriptionR_Key{&STOCK_DECL, 14};
-inline constexpr rt::file::Key STO_SpecialItem_Key{&STOCK_DECL, 15};
-inline constexpr rt::file::Key STO_DateAdded_Key{&STOCK_DECL, 16};
-
-inline constexpr rt::file::Key SER_RecordNo_Key{&SETREP_DECL, 0};
-
-inline constexpr rt::file::Key INV_RecordNo_Key{&INVOICE_DECL, 0};
-inline constexpr rt::file::Key INV_InvoiceNo_Key{&INVOICE_DECL, 1};
-inline constexpr rt::file::Key INV_InvoiceNoR_Key{&INVOICE_DECL, 2};
-inline constexpr rt::file::Key INV_Customer_Key{&INVOICE_DECL, 3};
-inline constexpr rt::file::Key INV_CustomerR_Key{&INVOICE_DECL, 4};
-inline constexpr rt::file::Key INV_CustomerName_Key{&INVOICE_DECL, 5};
-inline constexpr rt::file::Key INV_CustomerNameR_Key{&INVOICE_DECL, 6};
-inline constexpr rt::file::Key INV_CompanyName_key{&INVOICE_DECL, 7};
-inline constexpr rt::file::Key INV_CompanyNameR_Key{&INVOICE_DECL, 8};
-inline constexpr rt::file::Key INV_Date_Key{&INVOICE_DECL, 9};
-inline constexpr rt::file::Key INV_DateR_Key{&INVOICE_DECL, 10};
-inline constexpr rt::file::Key INV_POnumber_Key{&INVOICE_DECL, 11};
-inline constexpr rt::file::Key INV_POnumberR_Key{&INVOICE_DECL, 12};
-inline constexpr rt::file::Key INV_SalesmanNo_Key{&INVOICE_DECL, 13};
-inline constexpr rt::file::Key INV_SalesmanNoR_Key{&INVOICE_DECL, 14};
-inline constexpr rt::file::Key INV_Quotes_Key{&INVOICE_DECL, 15};
-inline constexpr rt::file::Key INV_InvoiceRebill_Key{&INVOICE_DECL, 16};
-inline constexpr rt::file::Key INV_ShippingTrackingNo_Key{&INVOICE_DECL, 17};
-inline constexpr rt::file::Key INV_ShippingDate_Key{&INVOICE_DECL, 18};
-inline constexpr rt::file::Key INV_RefererName_Key{&INVOICE_DECL, 19};
-
-inline constexpr rt::file::Key SPE_RecordNo_Key{&SPECIAL_DECL, 0};
-inline constexpr rt::file::Key SPE_StockNo_Key{&SPECIAL_DECL, 1};
-
-inline constexpr rt::file::Key STS_RecordNo_Key{&STSTREND_DECL, 0};
-inline constexpr rt::file::Key STS_Date_Key{&STSTREND_DECL, 1};
-inline constexpr rt::file::Key STS_PurOrderNo_Key{&STSTREND_DECL, 2};
-inline constexpr rt::file::Key STS_StockNo_Key{&STSTREND_DECL, 3};
-inline constexpr rt::file::Key STS_StockDate_Key{&STSTREND_DECL, 4};
-inline constexpr rt::file::Key STS_Vendor_Key{&STSTREND_DECL, 5};
-
-inline constexpr rt::file::Key DEC_RecordNo_Key{&DESCRIPTION_DECL, 0};
-inline constexpr rt::file::Key DEC_InvoiceNo_Key{&DESCRIPTION_DECL, 1};
-inline constexpr rt::file::Key DEC_CustomerNo_Key{&DESCRIPTION_DECL, 2};
-inline constexpr rt::file::Key DEC_StockNoDate_Key{&DESCRIPTION_DECL, 3};
-inline constexpr rt::file::Key DEC_StockNoDateR_Key{&DESCRIPTION_DECL, 4};
-inline constexpr rt::file::Key DEC_Invoice_Key{&DESCRIPTION_DECL, 5};
-inline constexpr rt::file::Key DEC_InvoiceR_Key{&DESCRIPTION_DECL, 6};
-inline constexpr rt::file::Key DEC_CustomerNoStockNo_Key{&DESCRIPTION_DECL, 7};
-inline constexpr rt::file::Key DEC_CustomerNoStockNoR_Key{&DESCRIPTION_DECL, 8};
-inline constexpr rt::file::Key DEC_VendorStockNo_Key{&DESCRIPTION_DECL, 9};
-inline constexpr rt::file::Key DEC_StockNo_Key{&DESCRIPTION_DECL, 10};
-inline constexpr rt::file::Key DEC_StockNoR_Key{&DESCRIPTION_DECL, 11};
-inline constexpr rt::file::Key DEC_Date_Key{&DESCRIPTION_DECL, 12};
-inline constexpr rt::file::Key DEC_StockNoCustomerNo_Key{&DESCRIPTION_DECL, 13};
-inline constexpr rt::file::Key DEC_StockNoCustomerNoR_Key{&DESCRIPTION_DECL, 14};
-inline constexpr rt::file::Key DEC_CustomerNoBackOrder_Key{&DESCRIPTION_DECL, 15};
-inline constexpr rt::file::Key DEC_SalesNo_Key{&DESCRIPTION_DECL, 16};
-inline constexpr rt::file::Key DEC_Category_Key{&DESCRIPTION_DECL, 17};
-inline constexpr rt::file::Key DEC_SubCategory{&DESCRIPTION_DECL, 18};
-
-inline constexpr rt::file::Key CAT_RecordNo_Key{&CATEGORY_DECL, 0};
-inline constexpr rt::file::Key CAT_Category_Key{&CATEGORY_DECL, 1};
-inline constexpr rt::file::Key CAT_PreCategoryFull_Key{&CATEGORY_DECL, 2};
-
-inline constexpr rt::file::Key CRE_RecordNo_Key{&CREDIT_DECL, 0};
-inline constexpr rt::file::Key CRE_CreditMemoNo_Key{&CREDIT_DECL, 1};
-inline constexpr rt::file::Key CRE_CreditMemoNoR_Key{&CREDIT_DECL, 2};
-inline constexpr rt::file::Key CRE_Customer_Key{&CREDIT_DECL, 3};
-inline constexpr rt::file::Key CRE_CustomerR_Key{&CREDIT_DECL, 4};
-inline constexpr rt::file::Key CRE_CustomerName_Key{&CREDIT_DECL, 5};
-inline constexpr rt::file::Key CRE_CustomerNameR_Key{&CREDIT_DECL, 6};
-inline constexpr rt::file::Key CRE_CompanyName_key{&CREDIT_DECL, 7};
-inline constexpr rt::file::Key CRE_CompanyNameR_Key{&CREDIT_DECL, 8};
-inline constexpr rt::file::Key CRE_SalesmanNo_Key{&CREDIT_DECL, 9};
-inline constexpr rt::file::Key CRE_SalesmanNoR_Key{&CREDIT_DECL, 10};
-inline constexpr rt::file::Key CRE_Date_Key{&CREDIT_DECL, 11};
-inline constexpr rt::file::Key CRE_DateR_Key{&CREDIT_DECL, 12};
-inline constexpr rt::file::Key CRE_Invoice_Key{&CREDIT_DECL, 13};
-
-inline constexpr rt::file::Key TS_TblKey{&TAGSET_DECL, 0};
-inline constexpr rt::file::Key TS_UsrTblKey{&TAGSET_DECL, 1};
-inline constexpr rt::file::Key TS_UsrSourceDateKey{&TAGSET_DECL, 2};
-
-inline constexpr rt::file::Key TEM_RecordNo_Key{&TEMPFILE_DECL, 0};
-inline constexpr rt::file::Key TEM_StockNo_Key{&TEMPFILE_DECL, 1};
-inline constexpr rt::file::Key TEM_CustomerNo_Key{&TEMPFILE_DECL, 2};
-inline constexpr rt::file::Key TEM_Quantity_Key{&TEMPFILE_DECL, 3};
-inline constexpr rt::file::Key TEM_Vendor_Key{&TEMPFILE_DECL, 4};
-
-inline constexpr rt::file::Key TF_PtrKey{&TAGFILE_DECL, 0};
-inline constexpr rt::file::Key TF_ValKey{&TAGFILE_DECL, 1};
-
-inline constexpr rt::file::Key TP_PosKey{&TAGFILEPOS_DECL, 0};
-inline constexpr rt::file::Key TP_ValKey{&TAGFILEPOS_DECL, 1};
+#define APP_KEY_HANDLE(decl, handle_prefix, name, ...) \
+    inline constexpr rt::file::Key handle_prefix##name{&decl, data::key_numbers::handle_prefix##name};
+#define APP_KEY_HANDLES(file) file##_KEYS(APP_KEY_HANDLE, file##_DECL)
+APP_FILES_WITH_KEYS(APP_KEY_HANDLES)
+#undef APP_KEY_HANDLES
+#undef APP_KEY_HANDLE
 
 namespace data {
 

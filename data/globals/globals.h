@@ -2,9 +2,10 @@
 // The exchange variables through which the libraries and the menu program hand values to each
 // other.
 //
-// GLO holds the process-wide ones: one copy for all threads and no lock. A caller assigns the
-// hand-off values and then calls the window, or starts the procedure, which copies what it needs
-// when it begins. The request, response and mail-message variables are per thread.
+// GLO holds the process-wide ones: one copy for all threads. A caller assigns the hand-off
+// values and then calls the window, or starts the procedure, which copies what it needs when it
+// begins. Their texts may be written by one thread while another reads them (a browse sets the
+// customer number on every row change): each text is copied whole under a lock of its own. The request, response and mail-message variables are per thread.
 //
 // There is no login password here: the access-control layer checks logins itself, and a
 // password never sits in a process-wide variable.
@@ -97,16 +98,16 @@ struct GlobalVars {
 
 // The mail message of the e-mail procedures (one per thread).
 struct MailMessage {
-    CText<254> TOADDRESS;
-    CText<254> FROM;
-    CText<254> SUBJECT;
-    CText<250000> MESSAGETEXT;
-    CText<80> PATHNAME;
-    CText<50> FILENAME;
-    CText<17> DATE;
-    CText<256> MESSAGEID;
-    CText<52> FILETYPE;
-    CText<12> MESSAGETYPE;
+    LocalCText<254> TOADDRESS;
+    LocalCText<254> FROM;
+    LocalCText<254> SUBJECT;
+    LocalCText<250000> MESSAGETEXT;
+    LocalCText<80> PATHNAME;
+    LocalCText<50> FILENAME;
+    LocalCText<17> DATE;
+    LocalCText<256> MESSAGEID;
+    LocalCText<52> FILETYPE;
+    LocalCText<12> MESSAGETYPE;
 };
 
 // A row of the access-control library's application queue.
@@ -136,6 +137,6 @@ extern thread_local uint8_t GLOBALRESPONSE;  // abc::Response: 1 completed, 2 ca
 extern thread_local int32_t VCRREQUEST;
 extern thread_local data::MailMessage MM;
 namespace G {
-extern thread_local data::Text<4000> ImportExport_Field;
-extern thread_local data::Text<80> ImportExport_Filename;
+extern thread_local data::LocalText<4000> ImportExport_Field;
+extern thread_local data::LocalText<80> ImportExport_Filename;
 }  // namespace G

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -126,27 +127,18 @@ bool delete_tag_set(int32_t set) {
         const int32_t user = TS_.Usr;
         const int16_t list = TS_.Tbl;
         const fs::Position header = fs::POSITION(TAGSET_);
-        fs::LOGOUT(2, {&TAGSET_, &TAGFILE_, &TAGFILEPOS_});
-        if (rt::ERRORCODE()) {
-            std::string file = rt::ERRORFILE();
-            ACCESS_TAGSET_->Errors()->SetErrors();
-            ACCESS_TAGSET_->ThrowFile(abc::Msg::LogoutFailed, file.empty() ? ACCESS_TAGSET_->GetName() : file);
-            ok = false;
-        } else {
-            ok = delete_tags(TAGFILE_, TF_, TF_PtrKey, user, list) &&
-                 delete_tags(TAGFILEPOS_, TP_, TP_PosKey, user, list);
-            if (ok) {
-                fs::GET(TAGSET_, header);
-                if (!rt::ERRORCODE()) fs::DELETE(TAGSET_);
-                ok = !rt::ERRORCODE();
-            }
-            if (ok) {
-                fs::COMMIT();
-                ok = !rt::ERRORCODE();
-            } else {
-                fs::ROLLBACK();
-            }
-        }
+        // The set and its tags go together or not at all.
+        ok = [&] {
+            abc::Transaction tx(ACCESS_TAGSET_->Errors(), {&TAGSET_, &TAGFILE_, &TAGFILEPOS_});
+            if (!tx) return false;
+            if (!delete_tags(TAGFILE_, TF_, TF_PtrKey, user, list) ||
+                !delete_tags(TAGFILEPOS_, TP_, TP_PosKey, user, list))
+                return false;
+            fs::GET(TAGSET_, header);
+            if (!rt::ERRORCODE()) fs::DELETE(TAGSET_);
+            if (rt::ERRORCODE()) return false;
+            return tx.commit();
+        }();
         TF_ = TagFileRecord{};
         TP_ = TagFilePosRecord{};
     }

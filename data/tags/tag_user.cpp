@@ -1,22 +1,18 @@
 #include "data/tags/tag_user.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include <random>
+#include <sstream>
 
 #include "data/dictionary/dictionary.h"
+#include "platform/access/access.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 
 namespace ST {
-
-namespace {
-void forget_run_lock_in_child();
-}
 
 std::string CRITICALSECTION::GET_HID(const std::string& variable, bool lock) {
     if (!lock) return variable;
@@ -39,11 +35,6 @@ TAGUSER& TagUser() {
     static TAGUSER* user = [] {
         auto* u = new TAGUSER;
         u->SYNC = new CRITICALSECTION;
-        // A forked child is another process: it takes a tag user of its own.
-        pthread_atfork(nullptr, nullptr, [] {
-            TagUser().HID_USERNO = 0;
-            forget_run_lock_in_child();
-        });
         return u;
     }();
     return *user;
@@ -53,171 +44,124 @@ CRITICALSECTION& TagLock() { return *TagUser().SYNC; }
 
 namespace {
 
-namespace fs = rt::file;
-
-// Running processes hold a lock on the byte of their tag user in "Tagusers.lck" beside the tag
-// files for as long as they run, so a run user whose byte nobody holds belongs to a process
-// that has ended, and its lists can go.
-class RunLocks {
-public:
-    // Opens the lock file; false when it cannot be had (then nothing is ever swept).
-    bool open(const std::string& data_dir) {
-        if (fd_ >= 0) return true;
-        std::error_code ec;
-        std::filesystem::create_directories(data_dir, ec);
-        path_ = (std::filesystem::path(data_dir) / "Tagusers.lck").string();
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        return fd_ >= 0;
-    }
-    // Takes the user's byte; false when another process holds it.
-    bool take(int32_t user) { return fd_ >= 0 && lock(fd_, F_OFD_SETLK, F_WRLCK, user); }
-    // Whether a process holds the user's byte. Asked through a description of its own, which
-    // sees this process's locks too; where locks do not work (some network shares) everyone
-    // counts as alive.
-    bool alive(int32_t user) const {
-        int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return true;
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = user;
-        fl.l_len = 1;
-        bool held = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
-        ::close(fd);
-        return held;
-    }
-    // A forked child shares the parent's description: it lets go of its copy and takes its own.
-    void forget_in_child() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    static bool lock(int fd, int cmd, short type, int32_t user) {
-        struct flock fl {};
-        fl.l_type = type;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = user;
-        fl.l_len = 1;
-        return ::fcntl(fd, cmd, &fl) == 0;
-    }
-    int fd_ = -1;
-    std::string path_;
+// Holds the tag lock for a scope.
+struct Held {
+    explicit Held(CRITICALSECTION& c) : c_(c) { c_.WAIT(); }
+    ~Held() { c_.RELEASE(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    CRITICALSECTION& c_;
 };
 
-RunLocks& run_locks() {
-    static RunLocks* l = new RunLocks;
-    return *l;
-}
-
-void forget_run_lock_in_child() { run_locks().forget_in_child(); }
-
-// Whether any tag of the file belongs to `user`.
-template <class Record>
-bool user_has_tags(const fs::FileDecl& decl, int32_t user) {
-    Record rec{};
-    fs::File f(decl, &rec);
-    if (!fs::EXISTS(f)) return false;
-    fs::OPEN(f, fs::mode::ReadOnly | fs::mode::DenyNone);
-    if (rt::ERRORCODE()) return false;
-    fs::Key primary{&decl, 0};
-    rec.Usr = user;
-    rec.Tbl = INT16_MIN;
-    fs::SET(f, primary, primary);
-    fs::NEXT(f);
-    bool found = !rt::ERRORCODE() && rec.Usr == user;
-    fs::CLOSE(f);
-    return found;
-}
-
-// Deletes the tags of run users whose process has ended, through an instance of its own so that
-// the calling thread's tag file (which may be in the middle of a walk or a batch) is not
-// disturbed. Saved sets belong to owners below the run users and are never touched.
-template <class Record>
-void sweep(const fs::FileDecl& decl, int32_t mine) {
-    Record rec{};
-    fs::File f(decl, &rec);
-    if (!fs::EXISTS(f)) return;
-    fs::OPEN(f);
-    if (rt::ERRORCODE()) return;
-    fs::SEND(f, "Recover=1");
-    fs::Key primary{&decl, 0};
-    bool streaming = false;
-    for (int64_t from = kRunUserFirst; from <= INT32_MAX;) {
-        rec = Record{};
-        rec.Usr = static_cast<int32_t>(from);
-        rec.Tbl = INT16_MIN;
-        if constexpr (requires { rec.Ptr; }) rec.Ptr = INT32_MIN;
-        fs::SET(f, primary, primary);
-        fs::NEXT(f);
-        if (rt::ERRORCODE()) break;
-        const int32_t user = rec.Usr;
-        if (user != mine && !run_locks().alive(user)) {
-            if (!streaming) {
-                fs::STREAM(f);
-                if (rt::ERRORCODE()) break;  // busy elsewhere: another run sweeps
-                streaming = true;
-            }
-            while (!rt::ERRORCODE() && rec.Usr == user) {
-                fs::DELETE(f);
-                if (rt::ERRORCODE()) break;
-                fs::NEXT(f);
-            }
-            if (rt::ERRORCODE() && rt::ERRORCODE() != rt::err::RecordNotAvailable) break;
-        }
-        from = static_cast<int64_t>(user) + 1;
-    }
-    if (streaming) fs::FLUSH(f);
-    fs::CLOSE(f);
-}
-
-// A new run user: random, its byte taken, not holding any tag; then the lists of ended runs go.
-int32_t new_run_user() {
-    TagFileRecord probe{};
-    fs::File any(TAGFILE_DECL, &probe);
-    std::string dir = std::filesystem::path(any.disk_path()).parent_path().string();
-    bool locks = run_locks().open(dir.empty() ? "." : dir);
-    std::random_device rd;
-    std::uniform_int_distribution<int32_t> pick(kRunUserFirst, INT32_MAX);
-    int32_t user = pick(rd);
-    for (int tries = 0; tries < 20; ++tries) {
-        if (locks && !run_locks().take(user)) {
-            user = pick(rd);
-            continue;
-        }
-        if (!user_has_tags<TagFileRecord>(TAGFILE_DECL, user) && !user_has_tags<TagFilePosRecord>(TAGFILEPOS_DECL, user))
-            break;
-        user = pick(rd);
-    }
-    if (locks && run_locks().alive(user)) {  // locks work here: ended runs can be told apart
-        sweep<TagFileRecord>(TAGFILE_DECL, user);
-        sweep<TagFilePosRecord>(TAGFILEPOS_DECL, user);
-    }
-    rt::CLEARERROR();
-    return user;
-}
-
+// Guards the station name and the choosing of a number (which reads the register, so it
+// happens outside the tag lock).
 std::mutex& choosing() {
     static std::mutex m;
     return m;
+}
+
+std::string& station_override() {
+    static std::string s;
+    return s;
+}
+
+std::string station_name() {
+    if (!station_override().empty()) return station_override();
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) return "station";
+    return host;
+}
+
+// Stands in for the register where it cannot be written: a number from the station and the
+// operator, the same in every run.
+int32_t hashed_user(const std::string& station, int32_t op) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : station + '\t' + std::to_string(op)) h = (h ^ c) * 16777619u;
+    return kRunUserFirst + static_cast<int32_t>(h % static_cast<uint32_t>(INT32_MAX - kRunUserFirst));
+}
+
+// The number of (station, operator) in the register of `dir`; a new line for a new pair.
+int32_t registered_user(const std::string& dir, const std::string& station, int32_t op) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = (std::filesystem::path(dir) / "Tagusers.txt").string();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return hashed_user(station, op);
+    // The whole register is locked while it is read and added to; released by the close.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ::fcntl(fd, F_OFD_SETLKW, &fl);  // where locks do not work, go on without
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    int64_t highest = int64_t(kRunUserFirst) - 1;
+    int32_t found = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        int64_t number = 0;
+        int32_t who = 0;
+        std::string name;
+        if (!(in >> number >> who) || number < kRunUserFirst || number > INT32_MAX) continue;
+        in >> std::ws;
+        std::getline(in, name);
+        highest = std::max(highest, number);
+        if (who == op && name == station) found = static_cast<int32_t>(number);
+    }
+    if (!found && highest < INT32_MAX) {
+        found = static_cast<int32_t>(highest + 1);
+        std::string line = (text.empty() || text.back() == '\n' ? "" : "\n") + std::to_string(found) + ' ' +
+                           std::to_string(op) + ' ' + station + '\n';
+        if (::pwrite(fd, line.data(), line.size(), static_cast<off_t>(text.size())) != ssize_t(line.size()))
+            found = hashed_user(station, op);
+    }
+    ::close(fd);
+    return found ? found : hashed_user(station, op);
+}
+
+// What the number is taken for: the tag files' folder as named from here, and the operator.
+std::string taken_for(int32_t op) {
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string() + '\t' + TAGFILE_.name() + '\t' + std::to_string(op);
 }
 
 }  // namespace
 
 int32_t GETTAGUSR() {
     TAGUSER& u = TagUser();
-    if (int32_t n = u.SYNC->GET_HID(u.HID_USERNO, true)) return n;
-    // Choosing reads the tag files, so it happens outside the tag lock.
+    const int32_t op = security::ds_CurrentOperatorNumber(0);
+    const std::string wanted = taken_for(op);
+    auto current = [&]() -> int32_t {
+        Held g(*u.SYNC);
+        return u.HID_USERNO && (u.HID_FOR.empty() || u.HID_FOR == wanted) ? u.HID_USERNO : 0;
+    };
+    if (int32_t n = current()) return n;
     std::lock_guard g(choosing());
-    if (int32_t n = u.SYNC->GET_HID(u.HID_USERNO, true)) return n;
-    int32_t n = new_run_user();
-    u.SYNC->SET_HID(u.HID_USERNO, n, true);
+    if (int32_t n = current()) return n;
+    const std::string dir = std::filesystem::path(TAGFILE_.disk_path()).parent_path().string();
+    const int32_t n = registered_user(dir.empty() ? "." : dir, station_name(), op);
+    Held l(*u.SYNC);
+    u.HID_USERNO = n;
+    u.HID_FOR = wanted;
     return n;
+}
+
+void SETTAGSTATION(std::string_view name) {
+    std::lock_guard g(choosing());
+    station_override() = std::string(name);
+    TAGUSER& u = TagUser();
+    Held l(*u.SYNC);
+    if (!u.HID_FOR.empty()) u.HID_USERNO = 0;
 }
 
 }  // namespace ST
 
 void USRTAG_(int32_t user) {
     ST::TAGUSER& u = ST::TagUser();
-    u.SYNC->SET_HID(u.HID_USERNO, user, true);
+    ST::TagLock().WAIT();
+    u.HID_USERNO = user;
+    u.HID_FOR.clear();
+    ST::TagLock().RELEASE();
 }

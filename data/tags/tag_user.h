@@ -1,13 +1,13 @@
 #pragma once
-// The tag user and the tag lock. Every tag belongs to a tag user number; all threads of one
-// process share it, and no two running processes have the same one, so selections made on
-// different stations (or in two programs on one station) never mix.
+// The tag user and the tag lock. Every tag belongs to a tag user number: one per station and
+// operator, kept across runs, so a clerk's selection is still there after a restart while
+// selections made on different stations, or by different operators, never mix or clear each
+// other. All threads of a process share the number of the operator logged in.
 //
-// A process takes its number on first use: a random number from kRunUserFirst up, not held by
-// any tag in the tag files, and holds a lock on it in "Tagusers.lck" beside the tag files while
-// it runs. Lists a process leaves behind are never seen by a later run; the next run to take a
-// number deletes them (the run users that nobody holds). USRTAG_ sets the number explicitly
-// (0: take a new one on next use).
+// The numbers are handed out from kRunUserFirst up by the register "Tagusers.txt" beside the
+// tag files (a line "number operator station" each), under a lock on the register, so two
+// stations can never be given one number. USRTAG_ sets the number explicitly (0: back to the
+// station's and operator's).
 //
 // The tag lock is the innermost lock of the tag store: it guards the tag user number and the
 // in-memory lists, and no file is opened or locked while it is held.
@@ -56,24 +56,29 @@ private:
     std::unique_ptr<std::recursive_mutex> SYNC;
 };
 
-// The tag-user object: the tag lock and the process's tag user number.
+// The tag-user object: the tag lock and the process's tag user number, with what it was
+// taken for (data folder and operator; empty when set explicitly).
 struct TAGUSER {
     CRITICALSECTION* SYNC = nullptr;
     int32_t HID_USERNO = 0;
+    std::string HID_FOR;
 };
 TAGUSER& TagUser();
 
 // The tag lock.
 CRITICALSECTION& TagLock();
 
-// The process's tag user number (taken on first use, see above).
+// The tag user number of this station and the operator logged in (see above).
 int32_t GETTAGUSR();
 
-// Tag users of running processes are kRunUserFirst and above; lower numbers are left for
-// owners that outlive a run (the owners of saved tag sets).
+// The station's name in the register: the host name unless set (empty: the host name again).
+void SETTAGSTATION(std::string_view name);
+
+// Tag users of stations are kRunUserFirst and above; lower numbers are left for the owners of
+// saved tag sets.
 inline constexpr int32_t kRunUserFirst = 1 << 30;
 
 }  // namespace ST
 
-// Sets the tag user number of the process (0: a new one is taken on next use).
+// Sets the tag user number of the process (0: the station's and operator's again).
 void USRTAG_(int32_t user);

@@ -154,9 +154,10 @@ bool supervisor(sqlite3* d) {
     return op.number && entry(d, op.number).level == LevelSupervisor;
 }
 
+// Keys are stored clipped, so a key given with trailing blanks is the same key.
 uint32_t stored_mask(sqlite3* d, int32_t number, std::string_view key) {
     Stmt st(d, "SELECT mask FROM rights WHERE number=? AND akey=?");
-    st.bind(1, number).bind(2, key);
+    st.bind(1, number).bind(2, rt::CLIP(key));
     return st.row() ? static_cast<uint32_t>(st.num(0)) : 0u;
 }
 

@@ -450,8 +450,19 @@ int month_from_word(std::string_view w) {
     return 0;
 }
 
+// The value of a run of digits, held at 100000 (no day, month or year) so that a long run
+// cannot overflow.
+int token_value(std::string_view tok) {
+    int n = 0;
+    for (char c : tok) {
+        if (!is_digit(c)) break;
+        n = std::min(n * 10 + (c - '0'), 100000);
+    }
+    return n;
+}
+
 int year_of_token(std::string_view tok) {
-    const int y = int(to_number(tok));
+    const int y = token_value(tok);
     return tok.size() <= 2 ? expand_year(y) : y;
 }
 
@@ -498,23 +509,23 @@ std::optional<int32_t> read_date(std::string_view text, const Picture& p) {
         if (named_month) {
             m = named_month;
             if (month_year) y = year_of_token(nums[0]);
-            else if (ymd) y = year_of_token(nums[0]), d = int(to_number(nums[1]));
-            else d = int(to_number(nums[0])), y = year_of_token(nums[1]);
+            else if (ymd) y = year_of_token(nums[0]), d = token_value(nums[1]);
+            else d = token_value(nums[0]), y = year_of_token(nums[1]);
         } else if (month_year) {
-            if (ymd) y = year_of_token(nums[0]), m = int(to_number(nums[1]));
-            else m = int(to_number(nums[0])), y = year_of_token(nums[1]);
+            if (ymd) y = year_of_token(nums[0]), m = token_value(nums[1]);
+            else m = token_value(nums[0]), y = year_of_token(nums[1]);
         } else if (ymd) {
-            y = year_of_token(nums[0]), m = int(to_number(nums[1])), d = int(to_number(nums[2]));
+            y = year_of_token(nums[0]), m = token_value(nums[1]), d = token_value(nums[2]);
         } else if (dmy) {
-            d = int(to_number(nums[0])), m = int(to_number(nums[1])), y = year_of_token(nums[2]);
+            d = token_value(nums[0]), m = token_value(nums[1]), y = year_of_token(nums[2]);
         } else {
-            m = int(to_number(nums[0])), d = int(to_number(nums[1])), y = year_of_token(nums[2]);
+            m = token_value(nums[0]), d = token_value(nums[1]), y = year_of_token(nums[2]);
         }
     } else if (!month_year && !ymd && nums.size() + 1 == need) {  // no year: this year
         y = YEAR(TODAY());
-        if (named_month) m = named_month, d = int(to_number(nums[0]));
-        else if (dmy) d = int(to_number(nums[0])), m = int(to_number(nums[1]));
-        else m = int(to_number(nums[0])), d = int(to_number(nums[1]));
+        if (named_month) m = named_month, d = token_value(nums[0]);
+        else if (dmy) d = token_value(nums[0]), m = token_value(nums[1]);
+        else m = token_value(nums[0]), d = token_value(nums[1]);
     } else {
         return std::nullopt;
     }

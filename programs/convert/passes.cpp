@@ -210,7 +210,10 @@ bool FixCustomer(Context& c) {
                 FIN.CustomerNo = clip(CUS.CustomerNo);
                 fs::SET(FINANCE, FIN_CustomerNo_Key, FIN_CustomerNo_Key);
                 while (fs::NEXT(FINANCE), rt::ERRORCODE() == 0) {
+                    // The key ignores case, so rows of "a001" sit among those of "A001"; they
+                    // belong to no customer of that number.
                     if (!same(FIN.CustomerNo, CUS.CustomerNo, true)) break;
+                    if (!same(FIN.CustomerNo, CUS.CustomerNo)) continue;
                     present = 1;
                     if (same(FIN.DisplayPaymentTerms, "CREDIT")) continue;
                     if (FIN.InvoiceNo != 0 || FIN.CreditMemoNo != 0 || same(FIN.DisplayPaymentTerms, "FC") ||

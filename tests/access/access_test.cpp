@@ -160,6 +160,21 @@ TEST_F(Access, RightsComeFromTheUserAndTheGroupAndTakeEffectAtOnce) {
     EXPECT_EQ(ds_Allowed(0, "Brw:Customer"), 0u);
 }
 
+// Keys arrive padded from fixed-width fields: trailing blanks never make a different key.
+TEST_F(Access, AKeyWithTrailingBlanksIsTheSameKey) {
+    Staff s = set_up_staff();
+    ASSERT_TRUE(ds_SetAccessEx(0, s.ann, 0b101, "Brw:Customer   "));
+    ASSERT_TRUE(ds_SetAccessEx(0, s.bob, 0b110, "Brw:Vendor"));
+    EXPECT_EQ(ds_GetAccessEx(0, s.ann, "Brw:Customer"), 0b101u);
+    EXPECT_EQ(ds_GetAccessEx(0, s.ann, "Brw:Customer   "), 0b101u);
+    EXPECT_EQ(ds_GetAccessEx(0, s.bob, "Brw:Vendor  "), 0b110u);
+    ASSERT_TRUE(login("ann", "ann-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Customer  "), 0b101u);
+    EXPECT_TRUE(may_open("Brw:Customer  "));
+    ASSERT_TRUE(login("bob", "bob-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Vendor    "), 0b110u);
+}
+
 TEST_F(Access, OnlyASupervisorReadsOrChangesRightsAndUsers) {
     Staff s = set_up_staff();
     std::vector<UserEntry> q;

@@ -1,8 +1,12 @@
 // The exchange variables: fixed capacities, per-thread request and response, clearing at load.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "data/globals/globals.h"
 #include "data/globals/modes.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 
 namespace {
@@ -28,6 +32,36 @@ TEST(Globals, TextsAreCutToTheirCapacity) {
     MM.MESSAGETEXT.clear();
     data::CText<5> c = "ab€";  // 5 bytes do not fit in 4
     EXPECT_EQ(c, "ab");
+}
+
+// A browse writes the filter and the customer number on every row change while other threads
+// read them: a reader sees one whole value or the other, never a torn or freed one.
+TEST(Globals, SharedTextsReadWholeWhileAnotherThreadWrites) {
+    const std::string long_filter(1024, 'q'), short_filter = "UPPER(CUS:LName) = 'A'";
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            GLO.QBEFILTER = i % 2 ? long_filter : short_filter;
+            GLO.CUSTOMERNO = i % 2 ? std::string("A100") : std::string("B2000000000");
+            if (i % 7 == 0) GLO.CUSTOMERNO.clear();
+        }
+    });
+    std::atomic<int> torn{0};
+    auto read = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            const std::string f = GLO.QBEFILTER;
+            if (!f.empty() && f != long_filter && f != short_filter) ++torn;
+            const std::string no = rt::CLIP(GLO.CUSTOMERNO);  // through a view
+            if (!no.empty() && no != "A100" && no != "B200000000") ++torn;
+        }
+    };
+    std::thread r1(read), r2(read);
+    r1.join();
+    r2.join();
+    stop = true;
+    writer.join();
+    EXPECT_EQ(torn, 0);
+    data::clear_globals();
 }
 
 TEST(Globals, RequestResponseAndMailArePerThread) {

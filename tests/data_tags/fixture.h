@@ -37,7 +37,8 @@ protected:
             shown.push_back(r);
             return r.default_button ? r.default_button : rt::Button::Ok;
         });
-        USRTAG_(0);  // a fresh tag user, as a new process would take
+        ST::SETTAGSTATION("");
+        USRTAG_(0);  // the tag user taken afresh, as a new process would
         data::DataLayerInit();
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 
+#include "platform/access/access.h"
 #include "tests/data_tags/fixture.h"
 
 using abc::Level;
@@ -180,45 +181,80 @@ TEST_F(TagsTest, ThreadsOfOneProcessShareTheirLists) {
     EXPECT_EQ(walk(3), (std::vector<int32_t>{10, 20, 40, 50}));
 }
 
-TEST_F(TagsTest, TwoProcessesNeverSeeEachOthersLists) {
+// A later run on the same station, by the same operator, finds the selection; another station
+// neither sees it nor clears it.
+TEST_F(TagsTest, ListsBelongToStationAndOperatorAndOutliveTheRun) {
+    ST::SETTAGSTATION("FRONT");
     SETTAG_(3, 1, "1");
     SETTAG_(3, 2, "2");
-    EXPECT_GE(ST::GETTAGUSR(), ST::kRunUserFirst);
+    SETTAGPOS_(1, "C1");
+    const int32_t front = ST::GETTAGUSR();
+    EXPECT_GE(front, ST::kRunUserFirst);
     data::DataLayerKill();  // nothing open across the fork
     pid_t pid = fork();
     if (pid == 0) {
+        USRTAG_(0);  // a new run takes its number afresh
         data::DataLayerInit();
         int step = 0;
-        if (CNTTAG_(3) == 0 && walk(3).empty()) step = 1;
-        if (step == 1 && SETTAG_(3, 7, "7") == 1 && SETTAG_(3, 8, "8") == 1 && SETTAG_(3, 9, "9") == 1) step = 2;
-        if (step == 2 && walk(3) == std::vector<int32_t>{7, 8, 9} && SETTAGPOS_(1, "C1") == 1) step = 3;
-        bool ok = step == 3;
+        if (ST::GETTAGUSR() == front && walk(3) == std::vector<int32_t>{1, 2} && GETTAGPOS_(1, "C1") == 1) step = 1;
+        ST::SETTAGSTATION("BACK");
+        if (step == 1 && CNTTAG_(3) == 0 && walk(3).empty() && GETTAGPOS_(1, "C1") == 0) step = 2;
+        if (step == 2 && SETTAG_(3, 7, "7") == 1 && SETTAGPOS_(1, "C9") == 1) step = 3;
+        NEWTAG_(3);
+        CLRTAGPOS_(1, "C1");
+        if (step == 3 && walk(3).empty()) step = 4;
+        SETTAG_(3, 8, "8");
         fprintf(stderr, "child step %d\n", step);
         std::ofstream("child_user") << ST::GETTAGUSR();
         data::DataLayerKill();
-        _exit(ok ? 0 : 1);  // leaves its list behind, as a process that dies does
+        _exit(step == 4 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     data::DataLayerInit();
-    int32_t child = 0;
-    std::ifstream("child_user") >> child;
-    EXPECT_NE(child, ST::GETTAGUSR());
-    int32_t first = ST::GETTAGUSR();
+    int32_t back = 0;
+    std::ifstream("child_user") >> back;
+    EXPECT_GE(back, ST::kRunUserFirst);
+    EXPECT_NE(back, front);
+    EXPECT_EQ(ST::GETTAGUSR(), front);
     EXPECT_EQ(walk(3), (std::vector<int32_t>{1, 2}));
-    USRTAG_(child);  // the child's tags are still there under its own user
-    EXPECT_EQ(walk(3), (std::vector<int32_t>{7, 8, 9}));
+    EXPECT_EQ(GETTAGPOS_(1, "C1"), 1);
 
-    // The next run to start clears away the lists of runs that have ended, and only those.
+    // A restart of this station keeps both stations' lists.
     USRTAG_(0);
-    EXPECT_NE(ST::GETTAGUSR(), first);
-    USRTAG_(child);
-    EXPECT_EQ(walk(3), std::vector<int32_t>{});
-    EXPECT_EQ(GETTAGPOS_(1, "C1"), 0);
-    USRTAG_(first);  // this process still runs: its list stays
+    EXPECT_EQ(ST::GETTAGUSR(), front);
     EXPECT_EQ(walk(3), (std::vector<int32_t>{1, 2}));
+    ST::SETTAGSTATION("BACK");
+    EXPECT_EQ(ST::GETTAGUSR(), back);
+    EXPECT_EQ(walk(3), (std::vector<int32_t>{8}));
+    ST::SETTAGSTATION("");
+}
+
+// Operators who share a station keep apart selections; each finds its own on logging in again.
+TEST_F(TagsTest, EachOperatorOfAStationHasListsOfItsOwn) {
+    security::set_hash_cost(1, 8192);
+    security::ds_SetPath(".\\data");
+    security::ds_Logout(0);
+    ASSERT_EQ(security::ds_CreSec(), 0);
+    ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));
+    ASSERT_GT(security::add_user("ann", "Ann", "Archer", "ann-password", security::LevelUser), 0);
+    ST::SETTAGSTATION("FRONT");
+    SETTAG_(3, 1, "1");
+    const int32_t boss = ST::GETTAGUSR();
+    ASSERT_TRUE(security::login("ann", "ann-password"));
+    EXPECT_NE(ST::GETTAGUSR(), boss);
+    EXPECT_EQ(walk(3), std::vector<int32_t>{});
+    SETTAG_(3, 2, "2");
+    ASSERT_TRUE(security::login("boss", "boss-password"));
+    EXPECT_EQ(ST::GETTAGUSR(), boss);
+    EXPECT_EQ(walk(3), std::vector<int32_t>{1});
+    ASSERT_TRUE(security::login("ann", "ann-password"));
+    EXPECT_EQ(walk(3), std::vector<int32_t>{2});
+    security::ds_Logout(0);
+    security::ds_SetPath((home / "unused").string());
+    ST::SETTAGSTATION("");
 }
 
 TEST_F(TagsTest, AnExplicitTagUserFilesEveryTagUnderIt) {

@@ -133,7 +133,9 @@ protected:
         };
         add_all(FINANCE, FIN,
                 {ledger(1, "C1", 1, "Net 30", 100), ledger(2, "C1", 0, "Cash", 30), ledger(3, "C1", 0, "fc", 5),
-                 ledger(4, "C1", 0, "inibal", 50), ledger(5, "C1", 0, "CREDIT", 1000), ledger(6, "C2", 0, "CREDIT", 40)});
+                 ledger(4, "C1", 0, "inibal", 50), ledger(5, "C1", 0, "CREDIT", 1000), ledger(6, "C2", 0, "CREDIT", 40),
+                 // Rows of another number in other case: counted into no customer.
+                 ledger(7, "c1", 0, "Cash", 400), ledger(8, "c3", 0, "Cash", 70)});
 
         InvoiceRecord i1{};
         i1.RECORDNO = 1;
@@ -345,7 +347,7 @@ TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
     EXPECT_EQ(customers[0].FinancePresent, 1);
     EXPECT_DOUBLE_EQ(customers[1].Balance, 0);  // only CREDIT rows
     EXPECT_EQ(customers[1].FinancePresent, 1);
-    EXPECT_DOUBLE_EQ(customers[2].Balance, 0);  // no rows
+    EXPECT_DOUBLE_EQ(customers[2].Balance, 0);  // no rows of its own
     EXPECT_EQ(customers[2].FinancePresent, 0);
     EXPECT_EQ(customers[0].DisplayCurrencyType, "x,xxx.xx");  // from the company setup
     EXPECT_DOUBLE_EQ(customers[0].CurrencyRate, 1.0);

@@ -200,7 +200,8 @@ TEST(PrintFlow, ABandWithoutHeightIsAsHighAsItsLowestVisibleControl) {
     r.PRINT("ITEM");
     r.PRINT("ITEM");
     r.ENDPAGE();
-    auto items = find_text(load_pages(pages)[0], "item");
+    const auto page = load_pages(pages)[0];  // kept: find_text points into it
+    auto items = find_text(page, "item");
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1]->y, 500 + 1258);
     EXPECT_EQ(items[2]->y, 500 + 1258 + 200);

@@ -1,6 +1,7 @@
 #pragma once
-// A data folder of the test's own, the library started against a settings file of the
-// process, a supervisor logged in, and a headless presenter.
+// A data folder of the test's own, the library started against the process's settings object
+// (reading a file of the test's own), a supervisor logged in, and a headless presenter. Tests
+// run one after another in one process as well as each in a process of its own.
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -50,7 +51,9 @@ protected:
         ASSERT_GE(sodium_init(), 0);
         security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
         make_setup();
-        process_settings();
+        // One settings object for the process (the library keeps the first it is given), a file
+        // of the test's own, so that no remembered tab or size carries over from another test.
+        process_settings().Init((dir_ / "settings.ini").string(), abc::INIClass::NVD_INI);
         TABLES_INIT(nullptr, &process_settings());
         security::ds_SetPath(".\\data");
         security::ds_Logout(0);
@@ -70,6 +73,9 @@ protected:
             rt::ui::set_presenter(nullptr);
         }
         security::ds_Logout(0);
+        // The access library keeps its folder by name: another name makes the next test's
+        // ".\data" open that test's own users.
+        security::ds_SetPath((home_ / "no-users").string());
         std::filesystem::current_path(home_);
     }
 

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -59,8 +61,44 @@ Val field_value(const FieldDecl& f, const void* record) {
     }
 }
 
+namespace {
+
+// The integers a field of an integer type holds.
+std::pair<int64_t, int64_t> int_range(FieldType t) {
+    switch (t) {
+    case FieldType::Byte: return {0, 255};
+    case FieldType::Short: return {INT16_MIN, INT16_MAX};
+    default: return {INT32_MIN, INT32_MAX};
+    }
+}
+
+// A REAL put into an integer type: truncated, and held at the ends of the type's range rather
+// than wrapped into some other number (a cast of a large double is undefined besides).
+int64_t integer_of(FieldType t, double v) {
+    if (!std::isfinite(v)) return 0;
+    const auto [lo, hi] = int_range(t);
+    v = std::trunc(v);
+    if (v <= double(lo)) return lo;
+    if (v >= double(hi)) return hi;
+    return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+bool fits(const FieldDecl& f, double v) {
+    if (!std::isfinite(v)) return false;
+    if (!is_integer(f.type)) return true;
+    const auto [lo, hi] = int_range(f.type);
+    v = std::trunc(v);
+    return v >= double(lo) && v <= double(hi);
+}
+
 void set_field_int(const FieldDecl& f, void* record, int64_t v) {
     void* p = f.address(record);
+    if (is_integer(f.type)) {
+        const auto [lo, hi] = int_range(f.type);
+        v = std::clamp(v, lo, hi);
+    }
     switch (f.type) {
     case FieldType::Byte: *static_cast<uint8_t*>(p) = static_cast<uint8_t>(v); break;
     case FieldType::Short: *static_cast<int16_t*>(p) = static_cast<int16_t>(v); break;
@@ -72,8 +110,7 @@ void set_field_int(const FieldDecl& f, void* record, int64_t v) {
 
 void set_field_real(const FieldDecl& f, void* record, double v) {
     if (is_integer(f.type)) {
-        // The runtime truncates a REAL assigned to an integer type.
-        set_field_int(f, record, std::isfinite(v) ? static_cast<int64_t>(v) : 0);
+        set_field_int(f, record, integer_of(f.type, v));
     } else if (f.type == FieldType::Real) {
         *static_cast<double*>(f.address(record)) = v;
     } else {
@@ -96,9 +133,7 @@ void set_field_text(const FieldDecl& f, void* record, std::string_view text) {
         }
         return;
     }
-    double d = parse_number(text);
-    if (is_integer(f.type)) set_field_int(f, record, static_cast<int64_t>(d));
-    else set_field_real(f, record, d);
+    set_field_real(f, record, parse_number(text));
 }
 
 void set_field(const FieldDecl& f, void* record, const Val& v) {
@@ -116,15 +151,23 @@ void normalize(const FileDecl& d, void* record) {
     }
 }
 
-double parse_number(std::string_view s, bool* ok) {
+double parse_number(std::string_view s, bool* ok, bool* too_large) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
     if (ok) *ok = false;
+    if (too_large) *too_large = false;
     if (b == e) return 0;
     if (s[b] == '+') ++b;
     double d = 0;
     auto r = std::from_chars(s.data() + b, s.data() + e, d);
+    if (r.ec == std::errc::result_out_of_range && r.ptr == s.data() + e && too_large) {
+        // Past the range of a double, as against too small to tell from 0.
+        const std::string_view t = s.substr(b, e - b);
+        const size_t x = t.find_first_of("eE");
+        if (x != std::string_view::npos) *too_large = x + 1 < t.size() && t[x + 1] != '-';
+        else *too_large = t.substr(0, t.find('.')).find_first_of("123456789") != std::string_view::npos;
+    }
     if (r.ec != std::errc() || r.ptr != s.data() + e || !std::isfinite(d)) return 0;
     if (ok) *ok = true;
     return d;

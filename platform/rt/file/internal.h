@@ -22,15 +22,18 @@ std::string clip(std::string_view s);
 size_t text_width(const FieldDecl& f);
 // The field's value as stored: text clipped and cut, numbers as they are.
 Val field_value(const FieldDecl& f, const void* record);
-// Puts a value into the field: text cut to width, a non-number text into a number gives 0.
+// Puts a value into the field: text cut to width, a non-number text into a number gives 0, a
+// number past an integer type's range the nearest end of the range.
 void set_field(const FieldDecl& f, void* record, const Val& v);
 void set_field_int(const FieldDecl& f, void* record, int64_t v);
 void set_field_real(const FieldDecl& f, void* record, double v);
 void set_field_text(const FieldDecl& f, void* record, std::string_view text);
 // Clips and cuts every text field of the buffer in place.
 void normalize(const FileDecl& d, void* record);
-// Parses a whole text as a number; 0 when it is not one.
-double parse_number(std::string_view s, bool* ok = nullptr);
+// Parses a whole text as a number; 0 when it is not one. `too_large`: a number past a double.
+double parse_number(std::string_view s, bool* ok = nullptr, bool* too_large = nullptr);
+// Whether the field holds the number (an integer type truncates it) without changing it.
+bool fits(const FieldDecl& f, double v);
 std::string number_text(const FieldDecl& f, const void* record);
 bool is_blank(const Val& v);
 

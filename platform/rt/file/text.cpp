@@ -88,7 +88,16 @@ void TextFile::next(bool forward) {
     std::clearerr(in_);
     std::fseek(in_, pos_, SEEK_SET);
     void* rec = decl().new_record();
-    bool ok = parse(in_, rec);
+    std::string misfit;
+    bool ok = parse(in_, rec, &misfit);
+    if (ok && !misfit.empty()) {
+        // A number the field cannot hold is refused, never read as some other number; the
+        // next NEXT goes on with the following record.
+        const long at = pos_;
+        pos_ = std::ftell(in_);
+        decl().delete_record(rec);
+        return fail(err::InvalidDataFile, "line " + std::to_string(line_at(at)) + ": " + misfit);
+    }
     if (ok) {
         decl().copy_record(file.record(), rec);
         last_pos_ = pos_ + 1;
@@ -98,12 +107,29 @@ void TextFile::next(bool forward) {
     if (!ok) fail(err::RecordNotAvailable);
 }
 
+long TextFile::line_at(long offset) const {
+    std::clearerr(in_);
+    std::fseek(in_, 0, SEEK_SET);
+    long line = 1;
+    for (long i = 0; i < offset; ++i) {
+        const int c = std::fgetc(in_);
+        if (c == EOF) break;
+        line += c == '\n';
+    }
+    return line;
+}
+
 void TextFile::get_pos(Position pos) {
     if (out_) std::fflush(out_);
     std::clearerr(in_);
     if (pos <= 0 || std::fseek(in_, static_cast<long>(pos - 1), SEEK_SET) != 0) return fail(err::RecordNotFound);
     void* rec = decl().new_record();
-    bool ok = parse(in_, rec);
+    std::string misfit;
+    bool ok = parse(in_, rec, &misfit);
+    if (ok && !misfit.empty()) {
+        decl().delete_record(rec);
+        return fail(err::InvalidDataFile, "line " + std::to_string(line_at(static_cast<long>(pos - 1))) + ": " + misfit);
+    }
     if (ok) {
         decl().copy_record(file.record(), rec);
         last_pos_ = pos;
@@ -198,7 +224,7 @@ std::string TextFile::format() const {
     return out;
 }
 
-bool TextFile::parse(std::FILE* in, void* record) const {
+bool TextFile::parse(std::FILE* in, void* record, std::string* misfit) const {
     const auto& fields = *decl().fields;
     decl().clear_record(record);
     if (decl().driver == Driver::Dos) {
@@ -282,7 +308,16 @@ bool TextFile::parse(std::FILE* in, void* record) const {
         }
     }
     values.push_back(std::move(cur));
-    for (size_t i = 0; i < fields.size() && i < values.size(); ++i) set_field_text(fields[i], record, values[i]);
+    for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+        const FieldDecl& f = fields[i];
+        if (misfit && misfit->empty() && !is_text(f.type)) {
+            bool ok = false, too_large = false;
+            const double d = parse_number(values[i], &ok, &too_large);
+            if (too_large || (ok && !fits(f, d)))
+                *misfit = std::string(f.name) + " cannot hold " + clip(values[i]);
+        }
+        set_field_text(f, record, values[i]);
+    }
     return true;
 }
 

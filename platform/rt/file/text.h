@@ -41,7 +41,9 @@ public:
     // The record as one line/chunk of this driver, and back.
     std::string format() const;
     // Reads one record at the stream's position; false at the end.
-    bool parse(std::FILE* in, void* record) const;
+    // `misfit`, when given, names the first number a field cannot hold.
+    bool parse(std::FILE* in, void* record, std::string* misfit = nullptr) const;
+    long line_at(long offset) const;  // the line (from 1) a byte offset lies on
 
 private:
     void unsupported() const;
