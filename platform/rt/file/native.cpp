@@ -129,9 +129,6 @@ void Cursor::materialize(const NativeFile& f) {
         anchor = Row;
     }
     drop_cache();
-    // A walk that writes as it goes drops its read-ahead at every write: start small again so
-    // each step does not re-read a long page.
-    page = 2;
 }
 
 void Cursor::start(int k, Anchor a) {
@@ -829,8 +826,14 @@ int NativeFile::check_write() {
 }
 
 void NativeFile::invalidate_cursors() {
+    // A walk that writes as it goes drops its read-ahead at every write: start small again so
+    // each step does not re-read a long page. (A walk that only reads keeps its pages growing.)
     cur_.materialize(*this);
-    for (Cursor* c : cursors) c->materialize(*this);
+    cur_.page = 2;
+    for (Cursor* c : cursors) {
+        c->materialize(*this);
+        c->page = 2;
+    }
 }
 
 // Whether another record than the one last read holds the buffer's value of key k.
