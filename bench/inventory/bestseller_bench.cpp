@@ -1,0 +1,174 @@
+// The best-seller computation over many invoice lines, run as a person runs it: the date prompt
+// answered, the progress window updating, and the time from OK until the report starts.
+// Run by hand:
+//   inventory_bench [lines] [folder]     (defaults: 1000000 lines in ./bench_inventory)
+// The data folder is built once and kept for later runs; the program exits with 2 when the
+// run takes 3 seconds or more, or when the sums are not all there.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/globals/modes.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "tables/inventory/bestseller.h"
+
+namespace {
+
+namespace fs = rt::file;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kItems = 10000;
+const int32_t kFirstDay = rt::DATE(1, 1, 2025);
+
+// The stand-in report: notes when it began and what it found, then removes the run's file.
+struct Report {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    Clock::time_point begun;
+    long rows = 0;
+    double quantity = 0;
+} g_report;
+
+void report() {
+    auto begun = Clock::now();
+    long rows = 0;
+    double quantity = 0;
+    fs::OPEN(TEMPFILE);
+    fs::SET(TEMPFILE, TEM_StockNo_Key);
+    while (fs::NEXT(TEMPFILE), !rt::ERRORCODE()) {
+        ++rows;
+        quantity += TEM.Quantity;
+    }
+    fs::CLOSE(TEMPFILE);
+    fs::REMOVE(TEMPFILE);
+    std::lock_guard lk(g_report.m);
+    g_report.begun = begun;
+    g_report.rows = rows;
+    g_report.quantity = quantity;
+    g_report.done = true;
+    g_report.cv.notify_all();
+}
+
+// The stock items and `lines` invoice lines (quantity 1 each, dates over one year), unless the
+// folder has them already.
+void ensure_data(long lines) {
+    fs::OPEN(DESCRIPTION);
+    bool have = fs::RECORDS(DESCRIPTION) == lines;
+    fs::CLOSE(DESCRIPTION);
+    if (have) return;
+    std::printf("Writing %ld invoice lines (once)...\n", lines);
+    std::fflush(stdout);
+    fs::OPEN(STOCK);
+    fs::EMPTY(STOCK);
+    fs::STREAM(STOCK);
+    for (int i = 0; i < kItems; ++i) {
+        STO = {};
+        STO.RECORDNO = i + 1;
+        char no[16];
+        std::snprintf(no, sizeof no, "S%05d", i);
+        STO.StockNo = no;
+        STO.PartNo = std::string("P") + no;
+        fs::ADD(STOCK);
+    }
+    fs::FLUSH(STOCK);
+    fs::CLOSE(STOCK);
+    fs::OPEN(DESCRIPTION);
+    fs::EMPTY(DESCRIPTION);
+    fs::STREAM(DESCRIPTION);
+    uint32_t seed = 12345;
+    for (long i = 0; i < lines; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        DEC = {};
+        DEC.RECORDNO = int32_t(i + 1);
+        DEC.InvoiceNo = int32_t(i / 5 + 1);
+        DEC.ItemNo = int32_t(i % 5 + 1);
+        char no[16];
+        std::snprintf(no, sizeof no, "S%05u", (seed >> 8) % kItems);
+        DEC.StockNo = no;
+        DEC.Date = kFirstDay + int32_t(i % 365);
+        DEC.QUANTITY = 1;
+        DEC.Vendor = "Vendor";
+        DEC.DESCRIPTION = "An item sold";
+        fs::ADD(DESCRIPTION);
+        if (rt::ERRORCODE()) {
+            std::fprintf(stderr, "cannot write the lines: %s\n", rt::ERROR().c_str());
+            std::exit(1);
+        }
+        if (i % 50000 == 49999) {
+            fs::FLUSH(DESCRIPTION);
+            fs::STREAM(DESCRIPTION);
+        }
+    }
+    fs::FLUSH(DESCRIPTION);
+    fs::CLOSE(DESCRIPTION);
+}
+
+std::string date_text(int32_t d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+    std::filesystem::path folder = argc > 2 ? argv[2] : "bench_inventory";
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::current_path(folder);
+
+    ensure_data(lines);
+    rt::register_procedure({"PRN:INVENTORYBESTSELLER", "", "", report});
+    auto ui = rt::ui::headless::install();
+    ui->timeout = std::chrono::seconds(60);
+
+    rt::START([] {
+        GLO.STARTUP = data::Startup::BestSellers;
+        WIN_BESTSELLER();
+    });
+    auto prompt = ui->wait_window("Select Dates...");
+    if (!prompt) return 1;
+    prompt.type("?GLO:STARTDATE", date_text(kFirstDay));
+    prompt.type("?GLO:ENDDATE", date_text(kFirstDay + 364));
+    auto ok_pressed = Clock::now();
+    prompt.press("?OK");
+
+    // What the person sees meanwhile: every percentage the window shows.
+    std::set<std::string> shown;
+    auto progress = ui->wait_window("Processing Records");
+    for (;;) {
+        {
+            std::unique_lock lk(g_report.m);
+            if (g_report.cv.wait_for(lk, std::chrono::milliseconds(5), [] { return g_report.done; })) break;
+        }
+        if (progress && progress.is_open()) shown.insert(progress.text("?PROGRESS:PCTTEXT"));
+        if (Clock::now() - ok_pressed > std::chrono::seconds(120)) {
+            std::fprintf(stderr, "no report after two minutes\n");
+            return 1;
+        }
+    }
+    rt::wait_all_threads(std::chrono::seconds(30));
+    rt::ui::set_presenter(nullptr);
+
+    double seconds = std::chrono::duration<double>(g_report.begun - ok_pressed).count();
+    std::printf("lines: %ld  rows: %ld  quantity: %.0f\n", lines, g_report.rows, g_report.quantity);
+    std::printf("from OK to the report: %.3f s (%.0f lines/s)\n", seconds, lines / seconds);
+    std::printf("progress texts seen: %zu (", shown.size());
+    for (const auto& s : shown) std::printf(" %s;", s.c_str());
+    std::printf(" )\n");
+    bool ok = g_report.quantity == double(lines) && g_report.rows > 0 && g_report.rows <= kItems && seconds < 3;
+    std::printf("%s\n", ok ? "target met (under 3 s)" : "TARGET MISSED");
+    return ok ? 0 : 2;
+}

@@ -1,0 +1,308 @@
+#include "tables/inventory/bestseller.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/globals/modes.h"
+#include "data/managers/managers.h"
+#include "data/routines/prompts.h"
+#include "platform/abc/window/process.h"
+#include "platform/help/help.h"
+#include "platform/rt/error.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "tables/frame/startup.h"
+#include "tables/pending/pending.h"
+
+namespace tables::inventory {
+
+namespace {
+
+namespace fs = rt::file;
+using abc::Level;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPrefix = "TEMPFILE-";
+
+std::string host_name() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "host";
+    std::string h = buf;
+    // Only characters that are safe in a file name on every share.
+    for (char& c : h)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') c = '_';
+    return h;
+}
+
+// "TEMPFILE-<pid>-<n>-<host>" of a run, split up; false for any other name.
+bool parse_run_file(const std::string& name, long& pid, std::string& host) {
+    if (name.size() <= std::char_traits<char>::length(kPrefix) ||
+        !rt::equal_nocase(name.substr(0, std::char_traits<char>::length(kPrefix)), kPrefix))
+        return false;
+    size_t p = std::char_traits<char>::length(kPrefix);
+    auto digits = [&](long* out) {
+        size_t start = p;
+        while (p < name.size() && std::isdigit(static_cast<unsigned char>(name[p]))) ++p;
+        if (p == start || p - start > 18 || p >= name.size() || name[p] != '-') return false;
+        if (out) *out = std::stol(name.substr(start, p - start));
+        ++p;
+        return true;
+    };
+    if (!digits(&pid) || !digits(nullptr)) return false;
+    host = name.substr(p);
+    return !host.empty();
+}
+
+// Stock numbers are one row of TEM:StockNo_Key when the key's text comparison (ASCII letters
+// without regard to case) finds them equal.
+bool same_stock_no(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The walk over the invoice lines in stock-number order. Lines come grouped by stock number,
+// so a group's sum is kept here and written as one row when the next stock number begins; a row
+// already in the file for the stock number is added to.
+class BestSellerProcess : public abc::ProcessClass {
+public:
+    int32_t start_date = 0, end_date = 0;
+    bool failed = false;
+    // Time a timer cycle may take: as long as the timer's period, so the walk runs without pause
+    // while the window still shows its progress and takes Cancel between cycles.
+    Clock::duration cycle_budget = std::chrono::milliseconds(100);
+
+    Level TakeRecord() override {
+        if (DEC.Date < start_date || DEC.Date > end_date) return Level::Notify;
+        std::string no = rt::CLIP(DEC.StockNo);
+        if (no.empty()) return Level::Notify;
+        if (open_ && same_stock_no(no_, no)) {
+            quantity_ += DEC.QUANTITY;
+            return Level::Benign;
+        }
+        if (open_ && !write_group()) return fail();
+        open_ = true;
+        no_ = no;
+        vendor_ = DEC.Vendor;
+        account_ = DEC.VENDORNO;
+        description_ = rt::SUB(DEC.DESCRIPTION, 1, 200);
+        quantity_ = DEC.QUANTITY;
+        return Level::Benign;
+    }
+
+    bool Next() override {
+        if (ProcessClass::Next()) return true;
+        // Only the end of the lines ends the walk as done; a read error must not pass for it.
+        if (rt::ERRORCODE() != rt::err::RecordNotAvailable) failed = true;
+        if (open_ && !write_group()) failed = true;
+        open_ = false;
+        return false;
+    }
+
+    Level TakeEvent() override {
+        auto& w = wm_->window();
+        bool cycle = !w.field() && w.event() == rt::Event::Timer && !Done();
+        auto begun = Clock::now();
+        Level l = ProcessClass::TakeEvent();
+        if (cycle && !Done()) {
+            // Fit the next cycle's count to the time this one took.
+            auto took = std::max<Clock::duration>(Clock::now() - begun, std::chrono::microseconds(50));
+            double scale = std::clamp(double(cycle_budget.count()) / double(took.count()), 0.25, 4.0);
+            RecordsPerCycle = int(std::clamp(RecordsPerCycle * scale, 1.0, 1e7));
+        }
+        return l;
+    }
+
+private:
+    Level fail() {
+        failed = true;
+        return Level::Fatal;
+    }
+
+    bool write_group() {
+        TEM = {};
+        TEM.STOCKNO = no_;
+        if (ACCESS_TEMPFILE->TryFetch(TEM_StockNo_Key) == Level::Benign) {
+            TEM.Quantity += quantity_;
+            return ACCESS_TEMPFILE->Update() == Level::Benign;
+        }
+        STO = {};
+        STO.StockNo = no_;
+        bool have_item = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign;
+        TEM = {};
+        TEM.STOCKNO = no_;
+        TEM.PARTNO = have_item ? STO.PartNo : std::string();
+        TEM.VENDOR = vendor_;
+        TEM.ACCOUNTNO = account_;
+        TEM.DESCRIPTION = description_;
+        TEM.Quantity = quantity_;
+        return ACCESS_TEMPFILE->Insert() == Level::Benign;
+    }
+
+    bool open_ = false;
+    std::string no_, vendor_, account_, description_;
+    double quantity_ = 0;
+};
+
+const char* report_for(uint8_t code) {
+    switch (code) {
+    case data::Startup::BestSellersByVendor: return "PRN:INVENTORYBESTSELLERVENDOR";
+    case data::Startup::BestSellersByStockNo: return "PRN:INVENTORYBESTSELLERSTOCKNO";
+    case data::Startup::BestSellers: return "PRN:INVENTORYBESTSELLER";
+    default: return nullptr;
+    }
+}
+
+// Removes this thread's TEMPFILE under its current name (closed first).
+void remove_scratch() {
+    if (TEMPFILE.is_open()) return;
+    if (fs::EXISTS(TEMPFILE)) fs::REMOVE(TEMPFILE);
+}
+
+// Starts the report on a thread whose TEMPFILE is the run's file; true when it was started.
+bool start_report(const std::string& name, const std::string& file, int32_t start, int32_t end) {
+    const rt::ProcedureInfo* p = rt::find_procedure(name);
+    if (!p) {
+        rt::START([name] { pending::not_available(name); }, 25000);
+        return false;
+    }
+    auto run = p->run;
+    rt::START(
+        [run, file, start, end] {
+            TEMPFILE.set_name(file);
+            GLO.STARTDATE = start;
+            GLO.ENDDATE = end;
+            run();
+        },
+        25000);
+    return true;
+}
+
+std::atomic<long> run_counter{0};
+
+}  // namespace
+
+std::string new_run_file_name() {
+    static const std::string host = host_name();
+    for (;;) {
+        std::string name = kPrefix + std::to_string(::getpid()) + "-" + std::to_string(++run_counter) + "-" + host;
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) return name;
+    }
+}
+
+void remove_stale_run_files() {
+    static const std::string host = host_name();
+    std::error_code ec;
+    std::vector<std::string> stale;
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) {
+        std::string name = e.path().filename().string();
+        long pid = 0;
+        std::string h;
+        if (!parse_run_file(name, pid, h) || h != host || pid <= 0) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+        stale.push_back(name);
+    }
+    for (const auto& name : stale) {
+        TEMPFILE.set_name(name);
+        fs::REMOVE(TEMPFILE);
+    }
+    TEMPFILE.set_name(TEMPFILE_DECL.path);
+}
+
+}  // namespace tables::inventory
+
+void WIN_BESTSELLER() {
+    using namespace tables::inventory;
+    namespace fs = rt::file;
+    using abc::Level;
+    using rt::ui::ControlKind;
+
+    const uint8_t code = GLO.STARTUP;
+    tables::errors()->SetProcedureName("Win:BestSeller");
+
+    // A run that uses this thread's TEMPFILE while it is open elsewhere on the thread would add
+    // into that file: refuse instead.
+    if (TEMPFILE.is_open()) {
+        GLOBALRESPONSE = abc::Response::Cancelled;
+        tables::errors()->SetProcedureName();
+        return;
+    }
+
+    WIN_ASKFORDAY();
+    if (GLOBALRESPONSE == abc::Response::Cancelled) {
+        tables::errors()->SetProcedureName();
+        return;
+    }
+    // The range of this run, whatever another thread's prompt sets meanwhile.
+    const int32_t start = GLO.STARTDATE, end = GLO.ENDDATE;
+
+    remove_stale_run_files();
+    const std::string file = new_run_file_name();
+    TEMPFILE.set_name(file);
+
+    help::tagHTMLHelp help;
+    int response = abc::Response::Cancelled;
+    bool opened = RELATE_DESCRIPTION->Open() == Level::Benign;
+    bool temp_opened = opened && ACCESS_TEMPFILE->Open() == Level::Benign;
+    if (opened && temp_opened && ACCESS_TEMPFILE->UseFile() == Level::Benign) {
+        fs::SEND(DESCRIPTION, "QUICKSCAN=on");
+        fs::SEND(STOCK, "QUICKSCAN=on");
+        // The file is this run's alone: its rows go in as one batch.
+        fs::STREAM(TEMPFILE);
+
+        rt::ui::Window w("Processing Records");
+        int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
+        w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Processing Best Seller List");
+        int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
+        int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
+        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+        w.set_timer(10);
+
+        fs::View view(DESCRIPTION);
+        view.order(DEC_StockNo_Key);
+        abc::WindowManager wm;
+        wm.SetWindow(w);
+        BestSellerProcess proc;
+        proc.start_date = start;
+        proc.end_date = end;
+        proc.CancelControl = cancel;
+        proc.RecordsPerCycle = 200;
+        proc.cycle_budget = std::chrono::milliseconds(w.timer() * 10);
+        proc.Init(wm, view, bar, pct, fs::RECORDS(DEC_StockNo_Key));
+        help.Init("qvxman.chm");
+        response = wm.Run();
+        if (proc.failed) response = abc::Response::Cancelled;
+
+        fs::FLUSH(TEMPFILE);
+        if (rt::ERRORCODE()) response = abc::Response::Cancelled;
+    }
+    if (temp_opened) ACCESS_TEMPFILE->Close();
+    if (opened) RELATE_DESCRIPTION->Close();
+
+    // The report opens the file on its own thread; this thread has closed it, so the report can
+    // remove it however soon it ends.
+    bool handed_over = false;
+    if (response == abc::Response::Completed)
+        if (const char* report = report_for(code)) handed_over = start_report(report, file, start, end);
+    if (!handed_over) remove_scratch();
+    TEMPFILE.set_name(TEMPFILE_DECL.path);
+
+    help.Kill();
+    GLOBALRESPONSE = uint8_t(response);
+    tables::errors()->SetProcedureName();
+}
+
+namespace {
+const bool registered = rt::register_procedure({"WIN:BESTSELLER", "", "", WIN_BESTSELLER});
+}  // namespace
