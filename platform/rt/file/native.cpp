@@ -1036,8 +1036,6 @@ int NativeFile::check_write() {
 // A walk that writes as it goes drops its read-ahead at every write: it starts small again so
 // each step does not re-read a long page. A walk that only reads keeps growing its pages.
 void NativeFile::invalidate_cursors() {
-    // A walk that writes as it goes drops its read-ahead at every write: start small again so
-    // each step does not re-read a long page. (A walk that only reads keeps its pages growing.)
     cur_.materialize(*this);
     cur_.page = 2;
     for (Cursor* c : cursors) {
