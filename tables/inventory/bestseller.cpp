@@ -21,8 +21,8 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
-#include "tables/pending/pending.h"
 
 namespace tables::inventory {
 
@@ -173,7 +173,7 @@ void remove_scratch() {
 bool start_report(const std::string& name, const std::string& file, int32_t start, int32_t end) {
     const rt::ProcedureInfo* p = rt::find_procedure(name);
     if (!p) {
-        rt::START([name] { pending::not_available(name); }, 25000);
+        rt::START([name] { tables::not_available(name); }, 25000);
         return false;
     }
     auto run = p->run;
