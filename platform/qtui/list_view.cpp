@@ -1,0 +1,193 @@
+// A list control: the table of the page its procedure filled, the scroll bar or navigation
+// buttons that ask the procedure for other pages, and the keys that move past the page.
+#include "platform/qtui/view_support.h"
+#include "platform/qtui/window_view.h"
+
+#include "platform/rt/ui/events.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qtui {
+
+using namespace view;
+using rt::ui::Control;
+
+QWidget* WindowView::make_list(const Control& c) {
+    const int feq = c.feq;
+    Item& it = items_[feq];
+    auto* box = new QWidget;
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* view = new QTableView;
+    auto* model = new ListModel(view);
+    view->setModel(model);
+    view->setItemDelegate(new ListDelegate(view));
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the model pages: our own bar scrolls it
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setWordWrap(false);
+    view->setShowGrid(false);
+    view->setAlternatingRowColors(false);
+    int rows = c.items > 0 ? std::min(c.items, 25) : 8;
+    view->setMinimumHeight(view->verticalHeader()->defaultSectionSize() * rows + view->horizontalHeader()->sizeHint().height() + 4);
+    view->setObjectName(qs(c.name + ":table"));
+    h->addWidget(view, 1);
+
+    auto* bar = new QScrollBar(Qt::Vertical);
+    bar->setRange(0, 100);
+    bar->setPageStep(10);
+    bar->setObjectName(qs(c.name + ":scroll"));
+    connect(bar, &QScrollBar::actionTriggered, this, [this, feq, bar](int action) {
+        switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: scroll(feq, rt::Event::ScrollDown); break;
+            case QAbstractSlider::SliderSingleStepSub: scroll(feq, rt::Event::ScrollUp); break;
+            case QAbstractSlider::SliderPageStepAdd: scroll(feq, rt::Event::PageDown); break;
+            case QAbstractSlider::SliderPageStepSub: scroll(feq, rt::Event::PageUp); break;
+            case QAbstractSlider::SliderToMinimum: scroll(feq, rt::Event::ScrollTop); break;
+            case QAbstractSlider::SliderToMaximum: scroll(feq, rt::Event::ScrollBottom); break;
+            case QAbstractSlider::SliderMove: scroll(feq, rt::Event::ScrollDrag, bar->sliderPosition()); break;
+            default: break;
+        }
+    });
+    h->addWidget(bar);
+
+    // VCR buttons in place of the scroll bar.
+    auto* vcr = new QWidget;
+    auto* vl = new QVBoxLayout(vcr);
+    vl->setContentsMargins(2, 0, 0, 0);
+    vl->setSpacing(2);
+    struct Nav {
+        const char* text;
+        int event;
+        const char* tip;
+    };
+    for (const Nav& nav : {Nav{"|<", rt::Event::ScrollTop, "First"}, Nav{"<<", rt::Event::PageUp, "Previous page"},
+                           Nav{"<", rt::Event::ScrollUp, "Previous"}, Nav{">", rt::Event::ScrollDown, "Next"},
+                           Nav{">>", rt::Event::PageDown, "Next page"}, Nav{">|", rt::Event::ScrollBottom, "Last"}}) {
+        auto* b = new QToolButton;
+        b->setText(nav.text);
+        b->setToolTip(nav.tip);
+        b->setAutoRaise(true);
+        int event = nav.event;
+        connect(b, &QToolButton::clicked, this, [this, feq, event] { scroll(feq, event); });
+        vl->addWidget(b);
+    }
+    vl->addStretch(1);
+    vcr->hide();
+    h->addWidget(vcr);
+
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, feq](const QModelIndex& now) {
+                if (!applying_ && now.isValid()) post(In(Kind::Select, feq).row(now.row() + 1));
+            });
+    connect(view, &QTableView::doubleClicked, this, [this, feq](const QModelIndex& index) {
+        if (index.isValid()) post(In(Kind::Activate, feq).row(index.row() + 1));
+    });
+    it.model = model;
+    it.table = view;
+    it.bar = bar;
+    it.vcr = vcr;
+    it.outer = box;
+    watch(view, feq);
+    watch(view->viewport(), feq);
+    watch(view->horizontalHeader()->viewport(), feq);
+    it.widget = view;
+    return box;
+}
+
+void WindowView::apply_list(const Control& c, Item& it) {
+    const bool new_columns = it.model->set_content(c);
+    QHeaderView* header = it.table->horizontalHeader();
+    QFontMetrics fm = it.table->fontMetrics();
+    if (new_columns) {
+        bool grid = false;
+        for (int col = 0; col < it.model->columnCount(); ++col) {
+            const auto& lc = c.columns.columns[col];
+            header->setSectionResizeMode(col, lc.resizable || lc.right_border ? QHeaderView::Interactive : QHeaderView::Fixed);
+            grid = grid || lc.underline;
+        }
+        it.table->setShowGrid(grid);
+        it.widths.clear();
+    }
+    // Widths follow the model when it sets them (a new format, the auto-fit); a width the
+    // person dragged stays until then.
+    it.widths.resize(c.columns.columns.size(), -1);
+    for (int col = 0; col < it.model->columnCount(); ++col)
+        if (it.widths[col] != c.columns.columns[col].width) {
+            it.widths[col] = c.columns.columns[col].width;
+            header->resizeSection(col, ListModel::width_px(c.columns.columns[col].width, fm));
+        }
+    if (new_columns) {
+        int total = 0;
+        for (int col = 0; col < it.model->columnCount(); ++col) total += header->sectionSize(col);
+        it.table->setMinimumWidth(std::min(total + 4, 900));
+    }
+    int row = c.selected - 1;
+    auto* sel = it.table->selectionModel();
+    if (row >= 0 && row < it.model->rowCount()) {
+        if (sel->currentIndex().row() != row || !sel->isRowSelected(row, {})) {
+            it.table->setCurrentIndex(it.model->index(row, 0));
+            it.table->selectRow(row);
+        }
+    } else if (sel->hasSelection()) {
+        sel->clear();
+    }
+    it.bar->setVisible(c.vscroll && !c.vcr);
+    it.vcr->setVisible(c.vcr);
+    if (c.thumb >= 0 && !it.bar->isSliderDown()) it.bar->setValue(c.thumb);
+}
+
+// Keys that move past the page a list shows become scroll events for the procedure.
+bool WindowView::list_key(int feq, QKeyEvent* ke) {
+    QTableView* t = items_[feq].table;
+    int row = t->currentIndex().row();
+    int last = t->model()->rowCount() - 1;
+    switch (ke->key()) {
+        case Qt::Key_Up:
+            if (row > 0) return false;
+            scroll(feq, rt::Event::ScrollUp);
+            return true;
+        case Qt::Key_Down:
+            if (row < last) return false;
+            scroll(feq, rt::Event::ScrollDown);
+            return true;
+        case Qt::Key_PageUp: scroll(feq, rt::Event::PageUp); return true;
+        case Qt::Key_PageDown: scroll(feq, rt::Event::PageDown); return true;
+        case Qt::Key_Home: scroll(feq, rt::Event::ScrollTop); return true;
+        case Qt::Key_End: scroll(feq, rt::Event::ScrollBottom); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (row >= 0) post(In(Kind::Activate, feq).row(row + 1));
+            return true;
+        default: return false;
+    }
+}
+
+// The rows the list has room for go to the procedure, which fills that many.
+void WindowView::report_rows(int feq) {
+    Item& it = items_[feq];
+    if (!it.table || closing_) return;
+    int h = it.table->verticalHeader()->defaultSectionSize();
+    int rows = std::max(1, it.table->viewport()->height() / std::max(1, h));
+    if (rows == it.visible_rows) return;
+    it.visible_rows = rows;
+    rt::ui::post_input(id(), In(Kind::Resize, feq).row(rows));
+}
+
+}  // namespace qtui
