@@ -67,23 +67,28 @@ QWidget* WindowView::make_list(const Control& c) {
     });
     h->addWidget(bar);
 
-    // VCR buttons in place of the scroll bar.
+    // Navigation buttons in place of the scroll bar: a column of tool buttons of one size.
     auto* vcr = new QWidget;
+    vcr->setObjectName(qs(c.name + ":navigation"));
     auto* vl = new QVBoxLayout(vcr);
-    vl->setContentsMargins(2, 0, 0, 0);
-    vl->setSpacing(2);
+    vl->setContentsMargins(6, 0, 0, 0);
+    vl->setSpacing(3);
     struct Nav {
         const char* text;
         int event;
         const char* tip;
     };
+    const int side = std::max(view->fontMetrics().horizontalAdvance(">>|") + 12, view->fontMetrics().height() + 12);
     for (const Nav& nav : {Nav{"|<", rt::Event::ScrollTop, "First"}, Nav{"<<", rt::Event::PageUp, "Previous page"},
                            Nav{"<", rt::Event::ScrollUp, "Previous"}, Nav{">", rt::Event::ScrollDown, "Next"},
                            Nav{">>", rt::Event::PageDown, "Next page"}, Nav{">|", rt::Event::ScrollBottom, "Last"}}) {
         auto* b = new QToolButton;
         b->setText(nav.text);
         b->setToolTip(nav.tip);
-        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(false);
+        b->setFocusPolicy(Qt::NoFocus);  // the list keeps the focus and its keys
+        b->setFixedSize(side, side);
         int event = nav.event;
         connect(b, &QToolButton::clicked, this, [this, feq, event] { scroll(feq, event); });
         vl->addWidget(b);
@@ -91,6 +96,14 @@ QWidget* WindowView::make_list(const Control& c) {
     vl->addStretch(1);
     vcr->hide();
     h->addWidget(vcr);
+
+    // A width the person drags becomes that column's least width until the model sets another.
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this, feq](int col, int, int size) {
+        Item& li = items_[feq];
+        if (applying_ || li.fitting || col < 0 || col + 1 >= int(li.least_px.size())) return;
+        li.least_px[col] = li.wants_px[col] = size;
+        li.held[col] = true;
+    });
 
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, feq](const QModelIndex& now) {
@@ -127,17 +140,25 @@ void WindowView::apply_list(const Control& c, Item& it) {
     }
     // Widths follow the model when it sets them (a new format, the auto-fit); a width the
     // person dragged stays until then.
+    const int n = it.model->columnCount();
     it.widths.resize(c.columns.columns.size(), -1);
-    for (int col = 0; col < it.model->columnCount(); ++col)
+    it.least_px.resize(n, 0);
+    it.wants_px.resize(n, 0);
+    it.held.resize(n, false);
+    for (int col = 0; col < n; ++col)
         if (it.widths[col] != c.columns.columns[col].width) {
             it.widths[col] = c.columns.columns[col].width;
-            header->resizeSection(col, ListModel::width_px(c.columns.columns[col].width, fm));
+            it.least_px[col] = it.wants_px[col] = ListModel::width_px(c.columns.columns[col].width, fm);
+            it.held[col] = false;
+            header->resizeSection(col, it.least_px[col]);
         }
     if (new_columns) {
+        // From the procedure's widths: the sections may be stretched over a wide window now.
         int total = 0;
-        for (int col = 0; col < it.model->columnCount(); ++col) total += header->sectionSize(col);
+        for (int col = 0; col < n; ++col) total += it.least_px[col];
         it.table->setMinimumWidth(std::min(total + 4, 900));
     }
+    fit_columns(it);
     int row = c.selected - 1;
     auto* sel = it.table->selectionModel();
     if (row >= 0 && row < it.model->rowCount()) {
@@ -151,6 +172,29 @@ void WindowView::apply_list(const Control& c, Item& it) {
     it.bar->setVisible(c.vscroll && !c.vcr);
     it.vcr->setVisible(c.vcr);
     if (c.thumb >= 0 && !it.bar->isSliderDown()) it.bar->setValue(c.thumb);
+}
+
+// Columns whose texts are cut take what they need from the room the list has spare, first
+// column first; the last column stretches over the rest. No column is made narrower than its
+// least width, and what a column once needed it keeps while the format stays, so paging does
+// not make the columns jump.
+void WindowView::fit_columns(Item& it) {
+    if (!it.table || !it.model || it.fitting) return;
+    QHeaderView* header = it.table->horizontalHeader();
+    const int n = std::min(it.model->columnCount(), int(it.held.size()));
+    if (n < 2) return;
+    for (int col = 0; col + 1 < n; ++col)
+        if (!it.held[col])
+            it.wants_px[col] = std::max({it.wants_px[col], static_cast<QAbstractItemView*>(it.table)->sizeHintForColumn(col), header->sectionSizeHint(col)});
+    int spare = it.table->viewport()->width();
+    for (int col = 0; col < n; ++col) spare -= it.least_px[col];
+    it.fitting = true;
+    for (int col = 0; col + 1 < n; ++col) {
+        int grow = std::clamp(it.wants_px[col] - it.least_px[col], 0, std::max(0, spare));
+        spare -= grow;
+        if (header->sectionSize(col) != it.least_px[col] + grow) header->resizeSection(col, it.least_px[col] + grow);
+    }
+    it.fitting = false;
 }
 
 // Keys that move past the page a list shows become scroll events for the procedure.

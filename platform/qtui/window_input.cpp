@@ -193,7 +193,10 @@ bool WindowView::control_event(QObject* watched, int feq, QEvent* event) {
             return false;
         }
         case QEvent::Resize:
-            if (c && c->kind == ControlKind::List) report_rows(feq);
+            if (c && c->kind == ControlKind::List) {
+                report_rows(feq);
+                fit_columns(items_[feq]);
+            }
             return false;
         case QEvent::Wheel:
             if (c && c->kind == ControlKind::List) {

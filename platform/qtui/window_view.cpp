@@ -9,9 +9,11 @@
 #include "platform/qtui/window_stack.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -115,6 +117,7 @@ QPoint WindowView::to_dialog_units(QPoint px) const {
 void WindowView::place_window() {
     QMdiArea* area = host_mdi_area();
     QWidget* owner = window_stack().top(thread());
+    refresh_hidden_layouts();
     QSize want = content_->sizeHint().expandedTo(QSize(360, 160));
     content_->setWindowTitle(qs(snap_->caption));
     if (snap_->depth == 0 && area) place_in_area(area, want);
@@ -122,6 +125,14 @@ void WindowView::place_window() {
     geometry_timer_->start();
     for (size_t f = 1; f < items_.size(); ++f)
         if (items_[f].table) QTimer::singleShot(0, this, [this, f] { report_rows(int(f)); });
+}
+
+// The layouts of tab pages not shown yet keep the sizes they first computed (a hidden page
+// hears nothing of its children's changes): they are worked out afresh, so the sheet sizes to
+// its largest page and the window keeps its size when the person changes tabs.
+void WindowView::refresh_hidden_layouts() {
+    for (auto* l : content_->findChildren<QLayout*>()) l->invalidate();
+    if (content_->layout()) content_->layout()->activate();
 }
 
 // A thread's first window: a sub-window of the main window's area.

@@ -77,6 +77,10 @@ private:
         int visible_rows = -1;
         bool in_row = false;          // shown in a form row (the row hides it)
         std::vector<int> widths;      // lists: the model's column widths last applied
+        std::vector<int> least_px;    // lists: each column's least width (the model's, or dragged)
+        std::vector<int> wants_px;    // lists: what each column's texts have needed so far
+        std::vector<bool> held;       // lists: columns the person sized (they keep that width)
+        bool fitting = false;         // lists: the view itself is setting column widths
         std::string shown_value;      // the model's value last put in the widget
     };
     struct FormRow {
@@ -106,6 +110,7 @@ private:
     void place_window();
     void place_in_area(QMdiArea* area, QSize want);
     void place_above(QWidget* owner, QSize want);
+    void refresh_hidden_layouts();
     void watch(QWidget* w, int feq);
 
     // Bringing the widgets up to date with a snapshot (window_sync.cpp, list_view.cpp).
@@ -116,6 +121,7 @@ private:
     void apply_tab(const rt::ui::Control& c, Item& it);
     void apply_option(const rt::ui::Control& c, Item& it);
     void apply_list(const rt::ui::Control& c, Item& it);
+    void fit_columns(Item& it);
     void apply_drop(const rt::ui::Control& c, Item& it);
     void apply_rows();
     void apply_focus();
