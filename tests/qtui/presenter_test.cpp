@@ -387,6 +387,13 @@ TEST(QtPresenter, MessageBoxBlocksOnlyItsOwnThreadAndReturnsTheAnswer) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Question");
     EXPECT_EQ(box->text(), "Go on?");
+    // A dialog with a title and a close box only: the window manager adds no minimise or
+    // maximise buttons.
+    Qt::WindowFlags flags = box->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(va->content()->isEnabled());
     EXPECT_TRUE(vb->content()->isEnabled());
     // The other window goes on working while A's thread waits.
