@@ -60,6 +60,18 @@ TEST(MenuProgram, MenusOfferALogInAndShowTheDemonstrationsOnlyWhenAsked) {
     }
 }
 
+TEST(RunScript, WithoutADisplaySaysSoAndStops) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" SOURCE_DIR "/run.sh' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+    EXPECT_NE(out.find("no display is available"), std::string::npos) << out;
+}
+
 TEST(MenuProgram, RefusesAnUnknownProcedure) {
     MenuRun r = run_menu("--open NO:SUCHTHING --quit-after 100");
     EXPECT_EQ(r.status, 2);
