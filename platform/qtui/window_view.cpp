@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
-#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
