@@ -3,6 +3,13 @@
 # The data folder lives in ./workdir (override with APP_WORKDIR); it is created on first run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+# The windows need a display: say so plainly rather than let Qt abort.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Run it from a desktop session, over 'ssh -X', or under Xvfb (xvfb-run ./run.sh)." >&2
+  echo "QT_QPA_PLATFORM=offscreen ./run.sh starts it without showing anything." >&2
+  exit 1
+fi
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 work=${APP_WORKDIR:-$root/workdir}

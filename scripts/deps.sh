@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the application and the tests need.
 # Quick when everything is already there: apt-get runs only for what is missing.
+# Fonts: Liberation for the Latin faces the windows and reports name; for the characters they
+# lack, on screen and in PDF, Droid Sans Fallback (Chinese, Japanese) and Bandal of fonts-alee
+# (Korean): single TrueType files, small, that the PDF writer can embed.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache pkg-config
       qt6-base-dev libqt6printsupport6 libgl-dev
       libsqlite3-dev libzip-dev libcurl4-openssl-dev libzint-dev libsodium-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-liberation poppler-utils)
+      fonts-liberation fonts-droid-fallback fonts-alee poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

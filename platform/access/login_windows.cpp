@@ -4,6 +4,8 @@
 
 #include "platform/rt/ui/window.h"
 
+#include <atomic>
+
 namespace security {
 
 namespace {
@@ -78,6 +80,15 @@ Prompts window_prompts() {
                    "No supervisor has been set up yet. Choose the supervisor's login name and password.", true, a);
     };
     return p;
+}
+
+bool log_in() {
+    static std::atomic<bool> asking{false};
+    if (asking.exchange(true)) return false;
+    set_prompts(window_prompts());
+    bool ok = ds_Login(0);
+    asking = false;
+    return ok;
 }
 
 }  // namespace security

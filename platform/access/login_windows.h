@@ -8,4 +8,11 @@ namespace security {
 
 Prompts window_prompts();
 
+// Logs in when the person asks (the menu's File > Log In...), through the windows: while no
+// supervisor is set up (a cancelled first start) the set-up is offered again, else the login
+// window, so a cancelled start never leaves the application with no way in. A log-in that is
+// cancelled keeps whoever was logged in. One at a time: a call while another is asking answers
+// false at once. True when someone logged in.
+bool log_in();
+
 }  // namespace security

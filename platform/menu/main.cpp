@@ -2,6 +2,8 @@
 // The main OS thread runs the Qt event loop only; the menu's own logic runs on thread 1, which
 // starts every procedure it is asked to open on a thread of its own and receives the browses'
 // user events.
+#include "platform/access/access.h"
+#include "platform/access/login_windows.h"
 #include "platform/demo/demo.h"
 #include "platform/qtui/dispatch.h"
 #include "platform/qtui/host.h"
@@ -15,9 +17,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
 
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -35,12 +40,20 @@ constexpr int kMenuThread = 1;
 struct Requests {
     std::mutex m;
     std::deque<std::string> names;
+    bool log_in = false;
     bool quit = false;
 
     void open(const std::string& name) {
         {
             std::lock_guard lk(m);
             names.push_back(name);
+        }
+        rt::POST(kWakeUp, 0, kMenuThread);
+    }
+    void ask_log_in() {
+        {
+            std::lock_guard lk(m);
+            log_in = true;
         }
         rt::POST(kWakeUp, 0, kMenuThread);
     }
@@ -51,9 +64,10 @@ struct Requests {
         }
         rt::POST(kWakeUp, 0, kMenuThread);
     }
-    std::deque<std::string> take(bool& stop) {
+    std::deque<std::string> take(bool& stop, bool& wants_log_in) {
         std::lock_guard lk(m);
         stop = quit;
+        wants_log_in = std::exchange(log_in, false);
         return std::exchange(names, {});
     }
 };
@@ -67,15 +81,27 @@ void run_if_registered(const char* name) {
     if (auto* p = rt::find_procedure(name)) p->run();
 }
 
+// Says in the main window's status bar who is logged in, or how to log in.
+void show_operator(qtui::MainFrame* frame) {
+    std::string login = security::ds_CurrentLogin(0);
+    QString text = login.empty() ? QObject::tr("Nobody is logged in: choose File > Log In... to log in.")
+                                 : QObject::tr("Logged in as %1").arg(QString::fromStdString(login));
+    qtui::post_to_gui([frame, text] { frame->show_status(text); });
+}
+
 // Thread 1: initialises the libraries, then opens what it is asked to until told to quit. The
 // browses' notices (user events) need no answer here.
-void menu_thread(int demo_records, bool init) {
-    if (init) run_if_registered("TABLES:INIT");
+void menu_thread(qtui::MainFrame* frame, int demo_records, bool init) {
+    if (init) {
+        run_if_registered("TABLES:INIT");
+        show_operator(frame);
+    }
     if (demo_records > 0) demo::make_sample(demo_records);
     for (;;) {
-        bool stop = false;
-        for (auto& name : requests().take(stop)) {
-            if (stop) break;
+        bool stop = false, log_in = false;
+        auto names = requests().take(stop, log_in);
+        if (stop) break;
+        for (auto& name : names) {
             const rt::ProcedureInfo* p = rt::find_procedure(name);
             if (!p) {
                 std::fprintf(stderr, "menu: no procedure named %s\n", name.c_str());
@@ -83,11 +109,32 @@ void menu_thread(int demo_records, bool init) {
             }
             rt::START(p->run, 25000);
         }
-        if (stop) break;
+        // On a thread of its own, so that the menu goes on opening windows meanwhile.
+        if (log_in)
+            rt::START([frame] {
+                if (security::log_in()) show_operator(frame);
+            });
         // A wake-up taken by a window of this thread is made up for by the timeout.
         rt::take_event(std::chrono::milliseconds(250));
     }
     if (init) run_if_registered("TABLES:KILL");
+}
+
+// The demonstration windows and report are for trying the runtime out and for tests: their
+// menus show only when asked for.
+bool is_demonstration(const rt::ProcedureInfo& p) {
+    std::string n = p.name;
+    for (auto& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return n.size() >= 5 && n.compare(n.size() - 5, 5, ":DEMO") == 0;
+}
+
+// The menu bar as text, one item a line, sub-items indented.
+void print_menu(const QList<QAction*>& actions, int depth) {
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        std::printf("%*s%s\n", depth * 2, "", qPrintable(a->text().remove('&')));
+        if (a->menu()) print_menu(a->menu()->actions(), depth + 1);
+    }
 }
 
 }  // namespace
@@ -107,7 +154,9 @@ int main(int argc, char** argv) {
     QCommandLineOption demo_opt("demo-records", "Gives the demonstration file N sample records when it has none.", "N");
     QCommandLineOption no_init_opt("no-init",
                                    "Does not start the libraries (no log-in): for looking at windows that need no data.");
-    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt, no_init_opt});
+    QCommandLineOption demo_menu_opt("demo", "Shows the menus of the demonstration windows and report.");
+    QCommandLineOption menus_opt("menus", "Prints the main window's menus and ends.");
+    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt, no_init_opt, demo_menu_opt, menus_opt});
     cli.process(app);
 
     if (cli.isSet(list_opt)) {
@@ -124,7 +173,18 @@ int main(int argc, char** argv) {
     qtui::GuiDispatcher dispatcher;
     qtui::MainFrame frame("Quorvix Business Manager");
     auto presenter = qtui::QtPresenter::install();
-    frame.add_procedure_menus(rt::procedures(), [](const std::string& name) { requests().open(name); });
+    std::vector<rt::ProcedureInfo> shown;
+    for (auto& p : rt::procedures())
+        if (cli.isSet(demo_menu_opt) || !is_demonstration(p)) shown.push_back(p);
+    frame.add_procedure_menus(shown, [](const std::string& name) { requests().open(name); });
+    bool init = !cli.isSet(no_init_opt);
+    // Always a way in: a first start whose supervisor set-up was cancelled is offered again here.
+    if (init) frame.add_file_action(QObject::tr("&Log In..."), [] { requests().ask_log_in(); });
+    if (cli.isSet(menus_opt)) {
+        print_menu(frame.menuBar()->actions(), 0);
+        rt::ui::set_presenter(nullptr);
+        return 0;
+    }
 
     // Closing the main window first closes every procedure's windows, each as if its own close
     // box was pressed (a form may ask about its changes), then ends the menu thread. When a
@@ -170,8 +230,7 @@ int main(int argc, char** argv) {
 
     frame.show();
     int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
-    bool init = !cli.isSet(no_init_opt);
-    int first = rt::START([demo_records, init] { menu_thread(demo_records, init); });
+    int first = rt::START([&frame, demo_records, init] { menu_thread(&frame, demo_records, init); });
     if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);
     // Quit the loop once the menu thread has ended.
     QTimer watch;

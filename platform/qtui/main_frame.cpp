@@ -48,8 +48,8 @@ MainFrame::MainFrame(const QString& title) : area_(new QMdiArea(this)) {
     // The frame's own menus carry no mnemonics: Alt+letter belongs to the windows' buttons
     // ("&Help", "&WebSite") and would otherwise be ambiguous.
     file_menu_ = menuBar()->addMenu(tr("File"));
-    auto* quit = file_menu_->addAction(tr("E&xit"), this, &QWidget::close);
-    quit->setShortcut(QKeySequence::Quit);
+    exit_action_ = file_menu_->addAction(tr("E&xit"), this, &QWidget::close);
+    exit_action_->setShortcut(QKeySequence::Quit);
     window_menu_ = menuBar()->addMenu(tr("Window"));
     help_menu_ = menuBar()->addMenu(tr("Help"));
     help_menu_->addAction(tr("&About..."), this, [this] {
@@ -108,6 +108,14 @@ void MainFrame::add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs,
         connect(a, &QAction::triggered, this, [open, name] { open(name); });
         actions_.emplace_back(upper(p.name), a);
     }
+}
+
+QAction* MainFrame::add_file_action(const QString& text, std::function<void()> fn) {
+    auto* a = new QAction(text, file_menu_);
+    connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
+    file_menu_->insertAction(exit_action_, a);
+    if (file_menu_->actions().size() == 2) file_menu_->insertSeparator(exit_action_);
+    return a;
 }
 
 QAction* MainFrame::procedure_action(const std::string& name) const {

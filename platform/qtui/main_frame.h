@@ -25,6 +25,8 @@ public:
     // Builds one menu per first part of each procedure's menu path ("Reports|Customers" is the
     // sub-menu Customers of Reports), items in registration order; choosing one calls open(name).
     void add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs, OpenFn open);
+    // Adds an item to the File menu, above Exit.
+    QAction* add_file_action(const QString& text, std::function<void()> fn);
     // The action that opens a procedure (nullptr when the menus do not offer it).
     QAction* procedure_action(const std::string& name) const;
     // Called when the person asks to close the main window; return true to let it close now.
@@ -42,6 +44,7 @@ private:
 
     QMdiArea* area_;
     QMenu* file_menu_;
+    QAction* exit_action_;
     QMenu* window_menu_;
     QMenu* help_menu_;
     std::function<bool()> close_guard_;

@@ -67,7 +67,8 @@ int fallback_answer(const rt::MessageRequest& r) {
 
 QMessageBox* make_message_box(const rt::MessageRequest& r, QWidget* parent) {
     auto* box = new QMessageBox(parent);
-    box->setWindowFlag(Qt::Dialog);
+    // A dialog as the desktop draws one: a title and a close box, never minimise or maximise.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box->setTextFormat(Qt::PlainText);  // message texts carry user data: never markup
     box->setWindowTitle(QString::fromStdString(r.caption.empty() ? std::string(" ") : r.caption));
     box->setText(QString::fromStdString(r.text));

@@ -25,6 +25,7 @@ class QFormLayout;
 class QHBoxLayout;
 class QKeyEvent;
 class QMenu;
+class QMdiArea;
 class QMenuBar;
 class QScrollBar;
 class QTabWidget;
@@ -76,6 +77,10 @@ private:
         int visible_rows = -1;
         bool in_row = false;          // shown in a form row (the row hides it)
         std::vector<int> widths;      // lists: the model's column widths last applied
+        std::vector<int> least_px;    // lists: each column's least width (the model's, or dragged)
+        std::vector<int> wants_px;    // lists: what each column's texts have needed so far
+        std::vector<bool> held;       // lists: columns the person sized (they keep that width)
+        bool fitting = false;         // lists: the view itself is setting column widths
         std::string shown_value;      // the model's value last put in the widget
     };
     struct FormRow {
@@ -84,29 +89,48 @@ private:
         std::vector<int> members;     // feqs shown in the row (prompt first when it has one)
     };
 
+    // Building (window_layout.cpp: where controls go; control_widgets.cpp: the widget of each
+    // kind; list_view.cpp: lists with their scroll bar and navigation buttons).
+    class Layout;
     void build();
     void lay_out(int parent, QBoxLayout* box, bool root);
     QWidget* make(const rt::ui::Control& c);
+    QWidget* make_entry(const rt::ui::Control& c);
+    QWidget* make_text();
+    QWidget* make_check(const rt::ui::Control& c);
+    QWidget* make_spin(const rt::ui::Control& c);
+    QWidget* make_button(const rt::ui::Control& c);
+    QWidget* make_sheet(const rt::ui::Control& c);
+    QWidget* make_frame(const rt::ui::Control& c);
     QWidget* make_list(const rt::ui::Control& c);
     QWidget* make_drop(const rt::ui::Control& c);
     QWidget* make_option(const rt::ui::Control& c);
     void make_menu(const rt::ui::Control& c, QMenu* into, QMenuBar* bar);
     QWidget* make_toolbar(const rt::ui::Control& c);
     void place_window();
+    void place_in_area(QMdiArea* area, QSize want);
+    void place_above(QWidget* owner, QSize want);
+    void refresh_hidden_layouts();
     void watch(QWidget* w, int feq);
 
+    // Bringing the widgets up to date with a snapshot (window_sync.cpp, list_view.cpp).
     void apply_window();
     void apply_control(const rt::ui::Control& c);
+    void apply_look(const rt::ui::Control& c, QWidget* w);
+    void apply_value(const rt::ui::Control& c, Item& it, QWidget* w);
+    void apply_tab(const rt::ui::Control& c, Item& it);
+    void apply_option(const rt::ui::Control& c, Item& it);
     void apply_list(const rt::ui::Control& c, Item& it);
+    void fit_columns(Item& it);
     void apply_drop(const rt::ui::Control& c, Item& it);
     void apply_rows();
     void apply_focus();
 
     std::vector<const rt::ui::Control*> children(int parent) const;
     bool is_field(const rt::ui::Control& c) const;
-    bool is_window_button(const rt::ui::Control& c) const;
     bool is_standard_button(const rt::ui::Control& c) const;
 
+    // The person's input as the model's events (window_input.cpp, list_view.cpp).
     void post(rt::ui::Input in);
     void commit_edit(int feq);
     void commit_focused_edit();
@@ -117,6 +141,9 @@ private:
     void report_rows(int feq);
     void report_geometry();
     int feq_of(const QObject* o) const;
+    void frame_event(QEvent* event);
+    bool control_event(QObject* watched, int feq, QEvent* event);
+    bool function_key(QKeyEvent* event);
 
     rt::ui::SnapshotPtr snap_;
     QPointer<QWidget> frame_;

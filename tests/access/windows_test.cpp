@@ -92,6 +92,40 @@ TEST_F(AccessWindows, FirstStartSetsUpTheSupervisorThroughTheWindow) {
     EXPECT_EQ(ds_CurrentOperatorNumber(0), 0);
 }
 
+TEST_F(AccessWindows, ACancelledFirstStartIsOfferedAgainByTheLogIn) {
+    std::atomic<int> result{-1};
+    int t = rt::START([&] { result = ds_Login(0) ? 1 : 0; });
+    auto w = ui->wait_window("Set Up the Supervisor");
+    ASSERT_TRUE(w);
+    w.press("?CANCEL");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(needs_supervisor());
+
+    // The person asks to log in: the set-up comes again; asking twice opens no second window.
+    t = rt::START([&] { result = log_in() ? 1 : 0; });
+    w = ui->wait_window("Set Up the Supervisor");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(log_in());
+    w.type("?LOGIN", "boss");
+    w.type("?PASSWORD", "boss-password");
+    w.type("?AGAIN", "boss-password");
+    w.press("?OK");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ds_CurrentLogin(0), "boss");
+    EXPECT_EQ(ds_CurrentLevel(0), LevelSupervisor);
+
+    // Once set up, it is the login window; cancelling it keeps whoever is logged in.
+    t = rt::START([&] { result = log_in() ? 1 : 0; });
+    auto l = ui->wait_window("Login");
+    ASSERT_TRUE(l);
+    l.press("?CANCEL");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ds_CurrentLogin(0), "boss");
+}
+
 TEST_F(AccessWindows, ARefusedWindowAndAGrantedRightTakingEffect) {
     ASSERT_TRUE(create_supervisor("boss", "Boss", "boss-password"));
     int32_t ann = add_user("ann", "Ann", "Archer", "ann-password", LevelUser);

@@ -40,6 +40,38 @@ TEST(MenuProgram, ListsTheProceduresItCanOpen) {
     EXPECT_NE(r.output.find("BRW:DEMO\tDemonstration"), std::string::npos);
 }
 
+TEST(MenuProgram, MenusOfferALogInAndShowTheDemonstrationsOnlyWhenAsked) {
+    struct Case {
+        const char* args;
+        bool log_in;
+        bool demo;
+    } cases[] = {
+        {"--menus", true, false},
+        {"--demo --menus", true, true},
+        {"--no-init --menus", false, false},
+    };
+    for (auto& c : cases) {
+        MenuRun r = run_menu(c.args);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.output;
+        // Log In sits in the File menu above Exit, so a cancelled first start still has a way in.
+        EXPECT_EQ(r.output.find("File\n  Log In...\n  Exit\n") != std::string::npos, c.log_in) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Demonstration\n  Every control\n") != std::string::npos, c.demo) << c.args;
+        EXPECT_EQ(r.output.find("Demonstration Report") != std::string::npos, c.demo) << c.args;
+    }
+}
+
+TEST(RunScript, WithoutADisplaySaysSoAndStops) {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" SOURCE_DIR "/run.sh' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+    EXPECT_NE(out.find("no display is available"), std::string::npos) << out;
+}
+
 TEST(MenuProgram, RefusesAnUnknownProcedure) {
     MenuRun r = run_menu("--open NO:SUCHTHING --quit-after 100");
     EXPECT_EQ(r.status, 2);

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <atomic>
 
@@ -138,13 +139,17 @@ void demo_window(Log& log, const std::string& caption) {
 
 // A browse over `total` numbered records: the queue holds one page as tall as the list shows;
 // scrolling moves the page. Odd records are drawn in red.
-void paging_browse(Log& log, int total) {
-    Window w("Paging Browse");
+// With vcr, navigation buttons take the scroll bar's place; ?WIDER changes the list's format to
+// three columns, the middle one too narrow for its names.
+void paging_browse(Log& log, int total, bool vcr = false) {
+    Window w(vcr ? "Paging Browse With Buttons" : "Paging Browse");
     int list = w.add(ControlKind::List, "?LIST");
     w.set_format(list, "40R(2)|M~No~C(0)@n5@80L(2)|M*~Name~C(0)@s20@");
+    if (vcr) w.set_vcr(list, true);
     w.add(ControlKind::Button, "?INSERT", "&Add");
     w.add(ControlKind::Button, "?CHANGE", "&Change");
     w.add(ControlKind::Button, "?DELETE", "&Delete");
+    w.add(ControlKind::Button, "?WIDER", "&Wider");
     w.set_role(w.add(ControlKind::Button, "?CLOSE", "Close"), rt::ui::ButtonRole::Close);
     rt::ui::Queue q;
     w.from(list, &q);
@@ -187,6 +192,11 @@ void paging_browse(Log& log, int total) {
                 break;
             case rt::Event::Accepted:
                 if (w.field() == w.feq("?CLOSE")) return;
+                if (w.field() == w.feq("?WIDER")) {
+                    w.set_format(list, "30R(2)|M~No~C(0)@n5@20L(2)|M~Name~C(0)@s20@40L(2)|M~Tail~C(0)@s20@");
+                    fill();
+                    log.add("wider");
+                }
                 if (w.field() == list && w.keycode() == rt::Key::MouseLeft2)
                     log.add("activated " + q[size_t(w.selected(list) - 1)][0]);
                 break;
@@ -284,6 +294,48 @@ TEST(QtPresenter, TypedValuesReachTheModelWhenTheFieldIsLeft) {
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
 }
 
+// A form whose second tab is wider than its first: two groups side by side of wide entries.
+void two_tab_form(const std::string& caption) {
+    Window w(caption);
+    int sheet = w.add(ControlKind::Sheet, "?SHEET");
+    int t1 = w.add(ControlKind::Tab, "?TAB1", "&Short", sheet);
+    w.add(ControlKind::Prompt, "?CODE:PROMPT", "Code:", t1);
+    w.set_picture(w.add(ControlKind::Entry, "?CODE", "", t1), "@s5");
+    int t2 = w.add(ControlKind::Tab, "?TAB2", "&Wide", sheet);
+    for (const char* side : {"LEFT", "RIGHT"}) {
+        int g = w.add(ControlKind::Group, std::string("?") + side, side, t2);
+        for (int i = 1; i <= 4; ++i) {
+            std::string name = "?" + std::string(side) + std::to_string(i);
+            w.add(ControlKind::Prompt, name + ":PROMPT", "Address line " + std::to_string(i) + ":", g);
+            w.set_picture(w.add(ControlKind::Entry, name, "", g), "@s40");
+        }
+    }
+    int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
+    w.open();
+    while (w.accept())
+        if (w.event() == rt::Event::Accepted && w.field() == cancel) break;
+}
+
+TEST(QtPresenter, AFormKeepsItsSizeWhenItsTabChanges) {
+    int t = rt::START([] { two_tab_form("Tab Sizes"); });
+    qtui::WindowView* v = wait_view("Tab Sizes");
+    ASSERT_NE(v, nullptr);
+    auto* tabs = child<QTabWidget>(v, "?SHEET");
+    ASSERT_NE(tabs, nullptr);
+    QTest::qWait(100);
+    const QSize first = v->frame()->size();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    ASSERT_TRUE(wait_for([&] { return tabs->currentIndex() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(v->frame()->size(), first);
+    // The wide page's entries show at their full width.
+    auto* entry = child<QLineEdit>(v, "?RIGHT1");
+    EXPECT_EQ(entry->width(), entry->maximumWidth());
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/tab_sizes.png");
+    child<QPushButton>(v, "?CANCEL")->click();
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
 TEST(QtPresenter, ButtonsTabsAndModelChangesTravelBothWays) {
     Log log;
     int t = rt::START([&] { demo_window(log, "Demo Tabs"); });
@@ -335,6 +387,13 @@ TEST(QtPresenter, MessageBoxBlocksOnlyItsOwnThreadAndReturnsTheAnswer) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Question");
     EXPECT_EQ(box->text(), "Go on?");
+    // A dialog with a title and a close box only: the window manager adds no minimise or
+    // maximise buttons.
+    Qt::WindowFlags flags = box->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(va->content()->isEnabled());
     EXPECT_TRUE(vb->content()->isEnabled());
     // The other window goes on working while A's thread waits.
@@ -453,6 +512,69 @@ TEST(QtPresenter, ListShowsThePageAndPagesThroughTheData) {
     EXPECT_GT(add->mapTo(v->content(), QPoint()).x(), table->mapTo(v->content(), QPoint()).x() + table->width() - 1);
     EXPECT_GT(close->mapTo(v->content(), QPoint()).y(), table->mapTo(v->content(), QPoint()).y() + table->height() - 1);
     close->click();
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
+// Column edges from the header: the last one's right edge is where the spare width ends.
+int columns_right(QTableView* table) {
+    QHeaderView* h = table->horizontalHeader();
+    int last = h->count() - 1;
+    return h->sectionViewportPosition(last) + h->sectionSize(last);
+}
+
+TEST(QtPresenter, ListsFillTheirWidthAndNavigateWithRealButtons) {
+    Log log;
+    int t = rt::START([&] { paging_browse(log, 100, true); });
+    qtui::WindowView* v = wait_view("Paging Browse With Buttons");
+    ASSERT_NE(v, nullptr);
+    v->frame()->resize(900, 420);
+    QTableView* table = v->table("?LIST");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(wait_for([&] { return table->model()->rowCount() > 3; }));
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/vcr_browse.png");
+
+    // The last column takes the room the others leave, also after the format changes.
+    EXPECT_TRUE(wait_for([&] { return columns_right(table) == table->viewport()->width(); }))
+        << columns_right(table) << " of " << table->viewport()->width();
+    child<QPushButton>(v, "?WIDER")->click();
+    ASSERT_TRUE(log.wait("wider"));
+    ASSERT_TRUE(wait_for([&] { return table->model()->columnCount() == 3; }));
+    v->frame()->resize(1000, 420);
+    EXPECT_TRUE(wait_for([&] { return columns_right(table) == table->viewport()->width(); }))
+        << columns_right(table) << " of " << table->viewport()->width();
+    // With room to spare, a column whose names are cut widens to show them; without, it keeps
+    // the width the procedure gave it.
+    QHeaderView* header = table->horizontalHeader();
+    const int least = qtui::ListModel::width_px(20, table->fontMetrics());
+    auto needs = [&] { return static_cast<QAbstractItemView*>(table)->sizeHintForColumn(1); };
+    EXPECT_GT(needs(), least);
+    EXPECT_TRUE(wait_for([&] { return header->sectionSize(1) >= needs(); })) << header->sectionSize(1) << " for " << needs();
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/vcr_wider.png");
+    // Narrowed again (a new format must not hold the window at the width it had), the column
+    // gives the room back.
+    v->frame()->resize(200, 420);
+    EXPECT_TRUE(wait_for([&] { return v->frame()->width() < 600; })) << v->frame()->width();
+    EXPECT_TRUE(wait_for([&] { return header->sectionSize(1) < needs(); })) << header->sectionSize(1);
+    EXPECT_GE(header->sectionSize(1), least);
+
+    // The navigation buttons are raised tool buttons of one size beside the list, not over it.
+    QList<QToolButton*> nav;
+    for (auto* b : table->parentWidget()->findChildren<QToolButton*>())
+        if (b->isVisible() && !b->text().isEmpty()) nav << b;
+    QStringList texts;
+    for (auto* b : nav) texts << b->text();
+    EXPECT_EQ(texts, (QStringList{"|<", "<<", "<", ">", ">>", ">|"}));
+    QRect list_rect(table->mapTo(v->content(), QPoint()), table->size());
+    for (auto* b : nav) {
+        EXPECT_FALSE(b->autoRaise()) << b->text().toStdString();
+        EXPECT_EQ(b->size(), nav[0]->size());
+        QRect r(b->mapTo(v->content(), QPoint()), b->size());
+        EXPECT_FALSE(r.intersects(list_rect)) << b->text().toStdString();
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(">>") + 8);
+    }
+    nav[5]->click();
+    EXPECT_TRUE(wait_for([&] { return table->model()->index(table->model()->rowCount() - 1, 0).data().toString().trimmed() == "100"; }));
+    child<QPushButton>(v, "?CLOSE")->click();
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
 }
 

@@ -557,6 +557,30 @@ TEST(PrintPdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
     EXPECT_FALSE(write_pdf_file({}, "pdf/empty.pdf", nullptr).ok);
 }
 
+TEST(PrintPdf, CharactersTheFaceLacksComeFromTheFallbackFont) {
+    ASSERT_EQ(fallback_programs().size(), 2u) << "the CJK fallback fonts (fonts-droid-fallback, fonts-alee) are missing";
+    // Measured with the font that draws them: an ideograph is a full em, not a missing glyph's box.
+    EXPECT_NEAR(text_width("Arial", FONT::regular, 10, "中"), 10 * 1000.0 / 72, 0.5);
+    EXPECT_NEAR(text_width("Arial", FONT::regular, 10, "A中"),
+                text_width("Arial", FONT::regular, 10, "A") + text_width("Arial", FONT::regular, 10, "中"), 0.01);
+    std::filesystem::remove_all("pdf_cjk");
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    auto& d = r.detail("D", 400);
+    d.add_string("?A", 0, 0, 6000, 200, "Customer: 王小明 (株式会社) 김민준 Ltd").font("Arial", 12, FONT::bold);
+    r.set_preview(&pages);
+    r.PRINT("D");
+    r.ENDPAGE();
+    auto res = write_pdf_file(pages, "pdf_cjk/out.pdf", nullptr);
+    ASSERT_TRUE(res.ok) << res.error;
+    std::string text = command_output("pdftotext pdf_cjk/out.pdf -");
+    EXPECT_NE(text.find("Customer: 王小明 (株式会社) 김민준 Ltd"), std::string::npos) << text;
+    std::string fonts = command_output("pdffonts pdf_cjk/out.pdf");
+    EXPECT_NE(fonts.find("DroidSansFallback"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("Bandal"), std::string::npos) << fonts;
+}
+
 TEST(PrintKit, WithoutAPageListTheReportPrintsAtClose) {
     std::vector<size_t> jobs;
     std::string title;

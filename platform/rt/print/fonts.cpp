@@ -149,6 +149,27 @@ FontProgram load_ttf(const std::string& path) {
     return m;
 }
 
+// TrueType files (not collections: PDF embeds single fonts) for what Liberation lacks: Droid
+// Sans Fallback for Chinese and Japanese (it has few Korean syllables), Bandal for Korean.
+const std::vector<const FontProgram*>& load_fallbacks() {
+    static const std::vector<const FontProgram*> programs = [] {
+        static const std::pair<const char*, const char*> files[] = {
+            {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", "Droid Sans Fallback"},
+            {"/usr/share/fonts/truetype/alee/Bandal.ttf", "Bandal"},
+        };
+        std::vector<const FontProgram*> found;
+        for (auto& [file, family] : files) {
+            if (!std::ifstream(file).good()) continue;
+            auto* p = new FontProgram(load_ttf(file));  // kept for the life of the process
+            p->family = family;
+            if (p->ok) found.push_back(p);
+            else delete p;
+        }
+        return found;
+    }();
+    return programs;
+}
+
 const FontProgram& load_metrics(const std::string& face, int style) {
     static std::mutex mu;
     static std::map<std::string, std::unique_ptr<FontProgram>> cache;
@@ -158,6 +179,7 @@ const FontProgram& load_metrics(const std::string& face, int style) {
     if (!slot) {
         slot = std::make_unique<FontProgram>(load_ttf(fi.file));
         slot->family = fi.family;
+        if (slot->ok) slot->fallback_fonts = load_fallbacks();
     }
     return *slot;
 }
@@ -189,7 +211,15 @@ uint16_t FontProgram::glyph(uint32_t cp) const {
 
 double FontProgram::advance(uint32_t cp) const {
     if (!ok || advances.empty()) return fallback;
-    return glyph_advance(glyph(cp)) / units;
+    const FontProgram& p = covering(cp);
+    return p.glyph_advance(p.glyph(cp)) / p.units;
+}
+
+const FontProgram& FontProgram::covering(uint32_t cp) const {
+    if (fallback_fonts.empty() || cmap.count(cp)) return *this;
+    for (auto* f : fallback_fonts)
+        if (f->cmap.count(cp)) return *f;
+    return *this;
 }
 
 uint16_t FontProgram::glyph_advance(uint16_t g) const {
@@ -197,6 +227,8 @@ uint16_t FontProgram::glyph_advance(uint16_t g) const {
 }
 
 const FontProgram& font_program(const std::string& face, int style) { return metrics_for(face, style); }
+
+const std::vector<const FontProgram*>& fallback_programs() { return load_fallbacks(); }
 
 uint32_t next_code_point(std::string_view s, size_t& i) { return next_cp(s, i); }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Typefaces the reports name map to installed free fonts with the same metrics (Liberation);
 // text is measured from the font files themselves, so layout, preview, print and PDF agree
-// and no display is needed.
+// and no display is needed. Characters those fonts lack (Chinese, Japanese, Korean) are
+// measured and drawn with fallback fonts when they are installed (Droid Sans Fallback for
+// Chinese and Japanese, Bandal for Korean).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,12 +43,17 @@ struct FontProgram {
     std::vector<uint16_t> advances;                       // by glyph, font units
     std::unordered_map<uint32_t, uint16_t> cmap;          // code point -> glyph
     double fallback = 0.55;
+    std::vector<const FontProgram*> fallback_fonts;  // draw what this one lacks, first first
 
     uint16_t glyph(uint32_t cp) const;
     uint16_t glyph_advance(uint16_t g) const;
     double advance(uint32_t cp) const;  // em units
+    // The font that draws cp: this one, or the first fallback font that has it.
+    const FontProgram& covering(uint32_t cp) const;
 };
 const FontProgram& font_program(const std::string& face, int style);
+// The fallback fonts installed, in the order they are tried.
+const std::vector<const FontProgram*>& fallback_programs();
 // Decodes one UTF-8 character at i and moves i past it.
 uint32_t next_code_point(std::string_view s, size_t& i);
 

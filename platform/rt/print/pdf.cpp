@@ -139,22 +139,30 @@ public:
             case PageOp::Text: {
                 const PageFont& pf = pg.fonts[size_t(op.font)];
                 const FontProgram& prog = font_program(pf.face, pf.style);
-                FontUse& fu = use(prog);
-                fonts_here[fu.index] = &fu;
                 if (current_fill != pf.rgb) colour(c, current_fill = pf.rgb, "rg");
                 double x = pg.text_left(op) * kPt, y = (H - pg.text_baseline(op)) * kPt;
                 c += "BT ";
-                if (current_font != fu.index || current_size != pf.size) {
-                    c += "/F" + std::to_string(fu.index) + ' ';
-                    num(c, pf.size);
-                    c += "Tf ";
-                    current_font = fu.index, current_size = pf.size;
-                }
                 num(c, x);
                 num(c, y);
                 c += "Td ";
-                text(c, fu, op.text);
-                c += " Tj ET\n";
+                // Runs of characters the face lacks are shown with the fallback font.
+                for (size_t i = 0; i < op.text.size();) {
+                    size_t start = i;
+                    const FontProgram& run = prog.covering(next_code_point(op.text, i));
+                    for (size_t next = i; next < op.text.size() && &prog.covering(next_code_point(op.text, next)) == &run;)
+                        i = next;
+                    FontUse& fu = use(run);
+                    fonts_here[fu.index] = &fu;
+                    if (current_font != fu.index || current_size != pf.size) {
+                        c += "/F" + std::to_string(fu.index) + ' ';
+                        num(c, pf.size);
+                        c += "Tf ";
+                        current_font = fu.index, current_size = pf.size;
+                    }
+                    text(c, fu, op.text.substr(start, i - start));
+                    c += " Tj ";
+                }
+                c += "ET\n";
                 if (pf.style & (FONT::underline | FONT::strikeout)) {
                     double width = text_width(pf.face, pf.style, pf.size, op.text) * kPt;
                     c += "q ";

@@ -1,0 +1,45 @@
+#pragma once
+// Small helpers shared by the pieces of the window view: text conversion, pictures' widths,
+// icons by file name, and a builder for the inputs sent to the model.
+#include "platform/rt/ui/presenter.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <string>
+
+class QStyle;
+
+namespace qtui::view {
+
+using Kind = rt::ui::Input::Kind;
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string upper(std::string s);
+
+// Characters a picture shows: "@s20" 20, "@n-15.2" 15, "@d02" 10, "@p##/##pb" 5.
+int picture_width(const std::string& picture);
+int picture_decimals(const std::string& picture);
+
+// A control's icon: the file when it is there, else a standard icon that fits the file's name
+// ("XPINSERT2.ICO", "XPHELP2.ICO"), else none.
+QIcon icon_for(const std::string& file, const QStyle* style);
+
+// Builds an input: In(Kind::Select, feq).row(3).
+struct In {
+    rt::ui::Input in;
+    In(Kind kind, int control = 0) {
+        in.kind = kind;
+        in.control = control;
+    }
+    In& row(int r) { return in.row = r, *this; }
+    In& event(int e) { return in.event = e, *this; }
+    In& key(int k) { return in.key = k, *this; }
+    In& text(std::string t) { return in.text = std::move(t), *this; }
+    In& at(int x, int y) { return in.x = x, in.y = y, *this; }
+    In& rect(int x, int y, int w, int h) { return in.x = x, in.y = y, in.width = w, in.height = h, *this; }
+    operator rt::ui::Input() const { return in; }
+};
+
+}  // namespace qtui::view
