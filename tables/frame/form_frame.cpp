@@ -18,7 +18,7 @@ FormFrame::FormFrame(const FormSpec& decl, void* history_record) : spec_(decl), 
 
 void FormFrame::Execute() {
     BuildWindow(win_);
-    SheetControl = win_.feq("?CURRENTTAB");
+    SheetControl = win_.optional_feq("?CURRENTTAB");
     SetWindow(win_);
     GLOBALRESPONSE = uint8_t(WindowManager::Run());
 }
@@ -54,7 +54,7 @@ Level FormFrame::Init() {
             if (rt::UPPER(fields[i].name) == name.substr(prefix.size())) AddHistoryField(f, int(i + 1));
     }
     AddUpdateFile(fm);
-    if (int c = win_.feq("?CANCEL")) AddItem(c, abc::Response::Cancelled);
+    if (int c = win_.optional_feq("?CANCEL")) AddItem(c, abc::Response::Cancelled);
 
     if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
     for (auto id : spec_.related) data::relate(id)->Open();
@@ -67,7 +67,7 @@ Level FormFrame::Init() {
         ChangeAction = abc::ChangeAction::None;
         DeleteAction = abc::DeleteAction::None;
         CancelAction = abc::CancelAction::Cancel;
-        if (int ok = win_.feq("?OK")) AddItem(ok, abc::Response::Cancelled);
+        if (int ok = win_.optional_feq("?OK")) AddItem(ok, abc::Response::Cancelled);
     } else {
         InsertAction = spec_.batch ? abc::InsertAction::Batch : abc::InsertAction::Caller;
         ChangeAction = abc::ChangeAction::Caller;

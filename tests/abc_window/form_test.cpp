@@ -281,7 +281,7 @@ TEST_F(FormTest, FileDropCopiesTheChoiceAndClearsUnknownText) {
     });
     auto w = ui->wait_window("Pick Demo");
     ASSERT_TRUE(w);
-    auto* c = w.find("?NAME");
+    auto c = w.find("?NAME");  // keeps the snapshot it points into alive across type()
     ASSERT_TRUE(c);
     ASSERT_EQ(c->choices.size(), 5u);
     EXPECT_TRUE(std::is_sorted(c->choices.begin(), c->choices.end()));

@@ -296,3 +296,50 @@ TEST(WindowModel, UpdateWritesOnlyWhatWasTyped) {
     EXPECT_EQ(small, 255);
     w.close();
 }
+
+TEST_F(WindowTest, AMistypedControlNameFailsUnderTheHeadlessPresenter) {
+    // The window's own code: a name it does not have throws and is recorded, and the call does nothing.
+    Window w("Names");
+    int amount = w.add(ControlKind::Entry, "?AMOUNT");
+    EXPECT_THROW(w.hide("?AMOUNTT"), headless::UnknownControl);
+    EXPECT_THROW(w.feq("?CUS:LNAM"), headless::UnknownControl);
+    EXPECT_THROW(w.add(ControlKind::Radio, "?KIND:A", "A", "?KIND"), headless::UnknownControl);
+    EXPECT_FALSE(w.control(amount)->hidden);
+    EXPECT_EQ(ui->unknown_controls(), (std::vector<std::string>{"Names: ?AMOUNTT", "Names: ?CUS:LNAM", "Names: ?KIND"}));
+    // Asking on purpose is no mistake.
+    EXPECT_FALSE(w.has_control("?AMOUNTT"));
+    EXPECT_EQ(w.optional_feq("?AMOUNTT"), 0);
+    EXPECT_EQ(w.optional_feq("?amount"), amount);
+    EXPECT_EQ(ui->unknown_controls().size(), 3u);
+
+    // A test that reads or drives a mistyped name fails too, where it would otherwise read "".
+    Seen seen;
+    rt::START([&] { run_form(&seen); });
+    auto f = ui->wait_window("Demo Form");
+    ASSERT_TRUE(f);
+    EXPECT_THROW(f.text("?AMOUNTT"), headless::UnknownControl);
+    EXPECT_THROW(f.hidden("?LISTT"), headless::UnknownControl);
+    EXPECT_THROW(f.type("?AMOUNTT", "1"), headless::UnknownControl);
+    EXPECT_THROW(f.press("?ASKK"), headless::UnknownControl);
+    EXPECT_FALSE(f.has("?AMOUNTT"));
+    EXPECT_TRUE(f.has("?AMOUNT"));
+    ASSERT_TRUE(f.close());
+}
+
+TEST(WindowModel, AMistypedNameWithoutTheHeadlessPresenterIsLoggedOnceInAReleaseBuild) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "debug builds stop at the mistake";
+#else
+    // The person's work goes on: the call does nothing, and the log names the mistake once.
+    set_presenter(nullptr);
+    Window w("Release");
+    int ok = w.add(ControlKind::Button, "?OK", "OK");
+    testing::internal::CaptureStderr();
+    w.disable("?OKK");
+    w.disable("?OKK");
+    EXPECT_EQ(w.feq("?OKK"), 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "window \"Release\": no control named \"?OKK\"\n");
+    EXPECT_FALSE(w.control(ok)->disabled);
+#endif
+}

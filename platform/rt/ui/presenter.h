@@ -129,7 +129,15 @@ public:
     // Width in dialog units of text drawn in a font (auto-fit of list columns); the default
     // counts 4 units per character.
     virtual int text_width(const std::string& text, const std::string& face, int size, int style);
+    // A window's code named a control it does not have: a programming error. The default fails
+    // an assertion in debug builds; in release builds it logs each name once and carries on, so a
+    // person's work is not lost to a typo. A presenter for tests makes it fail the test.
+    virtual void unknown_control(const std::string& window_caption, const std::string& name);
 };
+
+// Reports a control name that matches no control to the presenter in use (or, without one, as
+// the default presenter does).
+void report_unknown_control(const std::string& window_caption, const std::string& name);
 
 // Width of text through the presenter in use (4 units a character without one).
 int text_width(const std::string& text, const std::string& face = {}, int size = 0, int style = 0);

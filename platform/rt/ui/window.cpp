@@ -190,10 +190,16 @@ bool Window::alerted(int key, int f) const {
     return std::find(v.begin(), v.end(), key) != v.end();
 }
 
-int Window::feq(const std::string& name) const {
+int Window::optional_feq(const std::string& name) const {
     for (const auto& c : controls_)
         if (rt::equal_nocase(c.name, name)) return c.feq;
     return 0;
+}
+
+int Window::feq(const std::string& name) const {
+    int f = optional_feq(name);
+    if (!f) report_unknown_control(caption_, name);
+    return f;
 }
 
 const Control* Window::control(int f) const {
@@ -652,7 +658,7 @@ bool Window::accept() {
 }
 
 void Window::apply(Input& in) {
-    int f = in.control ? in.control : (in.name.empty() ? 0 : feq(in.name));
+    int f = in.control ? in.control : (in.name.empty() ? 0 : optional_feq(in.name));
     Control* c = f ? edit(f) : nullptr;
     if (in.control && !c) return;
     // Input for a control the person cannot reach (stale snapshot) is dropped.

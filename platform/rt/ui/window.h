@@ -10,7 +10,10 @@
 //   while (w.accept()) { switch (w.event()) ... }   // or abc::WindowManager::Ask
 //
 // Controls are named by their equate; every method that takes an int feq also has an overload
-// taking the name. An unknown name or feq is ignored by setters and reads as empty.
+// taking the name. A name that matches no control is a programming error (a mistyped equate):
+// the presenter is told (presenter.h, unknown_control), and the call then acts as on feq 0.
+// Code that tests on purpose whether a control exists asks has_control() / optional_feq().
+// An unknown int feq is ignored by setters and reads as empty.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -74,7 +77,11 @@ public:
     bool alerted(int key, int feq = 0) const;
 
     // ---- lookup ----
-    int feq(const std::string& name) const;  // 0 when none (case-insensitive)
+    // The control's feq by its equate (case-insensitive); a name that matches none is reported.
+    int feq(const std::string& name) const;
+    // For code that tests on purpose whether a control exists: 0 / false when none, not reported.
+    int optional_feq(const std::string& name) const;
+    bool has_control(const std::string& name) const { return optional_feq(name) != 0; }
     const Control* control(int feq) const;
     const Control* control(const std::string& name) const { return control(feq(name)); }
     int count() const { return int(controls_.size()); }
