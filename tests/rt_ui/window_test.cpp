@@ -84,6 +84,10 @@ TEST_F(WindowTest, EntryTakesValueThroughPictureAndRejectsBadText) {
     ASSERT_TRUE(w.type("?AMOUNT", "1234.5"));
     EXPECT_EQ(w.text("?AMOUNT"), "1,234.50");
     ASSERT_TRUE(w.type("?AMOUNT", "12x"));
+    auto box = ui->wait_message("Invalid Entry");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Invalid number");
+    ASSERT_TRUE(ui->answer("Invalid Entry", Button::Ok));
     EXPECT_EQ(w.text("?AMOUNT"), "12x");  // left as typed for the person to mend
     ASSERT_TRUE(w.check("?ACTIVE", true));
     ASSERT_TRUE(w.type("?KIND", "Trade"));
@@ -342,4 +346,59 @@ TEST(WindowModel, AMistypedNameWithoutTheHeadlessPresenterIsLoggedOnceInARelease
     EXPECT_EQ(log, "window \"Release\": no control named \"?OKK\"\n");
     EXPECT_FALSE(w.control(ok)->disabled);
 #endif
+}
+
+TEST(WindowModel, RefusedTextStaysUntilMendedAndIsNeverAccepted) {
+    set_presenter(nullptr);
+    std::vector<std::string> told;
+    set_message_handler([&](const MessageRequest& r) {
+        told.push_back(r.caption + ": " + r.text);
+        return Button::Ok;
+    });
+    double amount = 5;
+    Window w("Refusals");
+    int e = w.add(ControlKind::Entry, "?AMOUNT");
+    w.set_picture(e, "@n-7.2");
+    w.use(e, amount);
+    int ok = w.add(ControlKind::Button, "?OK", "OK");
+    w.open();
+    auto send = [&](Input::Kind k, int c, std::string text = {}) {
+        Input in;
+        in.kind = k;
+        in.control = c;
+        in.text = std::move(text);
+        post_input(w.id(), in);
+    };
+    // The press of OK sent with the typing was meant for a value that was not taken.
+    send(Input::Kind::SetValue, e, "abc");
+    send(Input::Kind::Press, ok);
+    auto next = [&] {
+        EXPECT_TRUE(w.accept());
+        return std::to_string(w.event()) + ":" + std::to_string(w.field());
+    };
+    EXPECT_EQ(next(), std::to_string(Event::OpenWindow) + ":0");
+    EXPECT_EQ(next(), std::to_string(Event::Rejected) + ":" + std::to_string(e));
+    EXPECT_EQ(told, std::vector<std::string>{"Invalid Entry: Invalid number"});
+    EXPECT_EQ(w.focus(), e);
+    // A redisplay (a form's reset when it regains focus) keeps the typing while the variable is as it was.
+    w.display();
+    EXPECT_EQ(w.contents(e), "abc");
+    EXPECT_EQ(amount, 5);
+    // An accept-all pass does not take it either: the person is told again.
+    w.post(Event::Accepted, e);
+    EXPECT_EQ(next(), std::to_string(Event::Rejected) + ":" + std::to_string(e));
+    EXPECT_EQ(told.size(), 2u);
+    // The program setting the variable shows the new value; mended typing is accepted.
+    amount = 7;
+    w.display();
+    EXPECT_EQ(w.contents(e), "7.00");
+    send(Input::Kind::SetValue, e, "abc");
+    send(Input::Kind::SetValue, e, "8");
+    EXPECT_EQ(next(), std::to_string(Event::Rejected) + ":" + std::to_string(e));
+    EXPECT_EQ(next(), std::to_string(Event::Accepted) + ":" + std::to_string(e));
+    EXPECT_EQ(amount, 8);
+    w.post(Event::Accepted, e);
+    EXPECT_EQ(next(), std::to_string(Event::Accepted) + ":" + std::to_string(e));
+    w.close();
+    set_message_handler(nullptr);
 }

@@ -200,14 +200,26 @@ private:
     struct Pending {
         int event = 0, control = 0, key = 0, x = 0, y = 0, mouse_control = 0, zone = 0, row = 0, column = 0;
     };
+    // Typed text the variable could not take: what the person was told, and the variable's
+    // text then. The text stays shown until the person mends it or the variable changes.
+    struct Refusal {
+        std::string problem;  // "" when none
+        std::string variable;
+    };
+    struct InputApplier;  // turns one Input into events (window_input.cpp)
     void touch() { dirty_ = true; }
     void apply(Input& in);
     bool take_inbox();
     void display_one(int feq);
-    bool update_one(int feq);
+    // Copies a control's text into its variable; "" when taken, else what to tell the person.
+    std::string update_one(int feq);
+    // A person's typing arrived: the variable takes it (Accepted) or it is refused.
+    void take_typed(int feq);
+    // Refuses typed text: Rejected, the focus stays, the person is told.
+    void refuse(int feq, const std::string& problem);
+    void tell(const std::string& problem);
     void format_list(int feq);
     void queue(int event, int feq = 0, int key = 0);
-    int top_window_position() const;
     friend uint64_t post_input(int, Input);
 
     int id_ = 0;
@@ -225,6 +237,8 @@ private:
     std::vector<std::vector<int>> alerts_;  // [0] window, [feq] control
     std::vector<int> reported_items_;       // visible rows reported by the presenter
     std::vector<bool> edited_;              // typed since last displayed
+    std::vector<Refusal> refusals_;
+    uint64_t drop_before_ = 0;              // the person's input sent before a refusal was seen
     int focus_ = 0;
     int timer_ = 0;
     std::chrono::steady_clock::time_point next_tick_{};
