@@ -402,3 +402,18 @@ TEST(WindowModel, RefusedTextStaysUntilMendedAndIsNeverAccepted) {
     w.close();
     set_message_handler(nullptr);
 }
+
+TEST(WindowDeathTest, AMistypedNameInAProcedureStopsTheTestProgramWithTheName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto ui = headless::install();
+            rt::START([] {
+                Window w("Typo");
+                w.add(ControlKind::Button, "?OK", "OK");
+                w.hide("?OKK");
+            });
+            rt::wait_all_threads(std::chrono::seconds(5));
+        },
+        "window \"Typo\" has no control named \"[?]OKK\"");
+}

@@ -25,7 +25,9 @@ namespace rt::ui {
 struct Input {
     enum class Kind {
         SetValue,    // control's new text (entry, text, spin, drop combo; check "1"/"0";
-                     // option: the radio's choice). Then Accepted (Rejected when it does not fit).
+                     // option: the radio's choice). Then Accepted; when the variable cannot
+                     // take it, Rejected and an "Invalid Entry" box saying why (the text stays
+                     // shown, and the person's input sent before the box closed is dropped).
         Press,       // button or menu item pressed, or a check box clicked: Accepted
         Select,      // list or drop list row chosen (row, 1-based): NewSelection
                      // (a drop list also copies the text and sends Accepted)

@@ -10,6 +10,8 @@
 //   ui->expect_message("Confirm Delete", rt::Button::Yes);
 //   w.press("?DELETE");
 //   EXPECT_EQ(w.rows("?LIST")[0][1].text, "Smith");
+//   w.type("?AMOUNT", "abc");                   // refused: returns with the box waiting
+//   ui->answer("Invalid Entry", rt::Button::Ok);
 //
 // Each driving call returns once the window's thread has taken the input and waits again (for
 // input, in a message box, or because it ended); false when the control cannot be reached (gone,
