@@ -185,7 +185,7 @@ Level BrowseFrame::Init() {
 
     toolbar_.Init(*this);
     toolbar_.AddTarget(brw_.get());
-    if (int c = win_.feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
+    if (int c = win_.optional_feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
 
     if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
     for (auto id : spec_.related) data::relate(id)->Open();
@@ -201,11 +201,11 @@ Level BrowseFrame::Init() {
     for (const auto& j : spec_.joins) view_->join(data::access(j.file)->file(), j.key, j.prime);
     brw.Init(ListControl, *view_, queue_, data::relate(spec_.file), *this);
     if (Request != abc::Request::View) {
-        brw.InsertControl = win_.feq("?INSERT");
-        brw.ChangeControl = win_.feq("?CHANGE");
-        brw.DeleteControl = win_.feq("?DELETE");
+        brw.InsertControl = win_.optional_feq("?INSERT");
+        brw.ChangeControl = win_.optional_feq("?CHANGE");
+        brw.DeleteControl = win_.optional_feq("?DELETE");
     }
-    if (int sel = win_.feq("?SELECT")) {
+    if (int sel = win_.optional_feq("?SELECT")) {
         brw.SelectControl = sel;
         brw.HideSelect = true;
     }
@@ -545,7 +545,7 @@ Level BrowseFrame::TakeAccepted() {
     int f = win_.field();
     if (Level l = BeforeAccepted(f); l != Level::Benign) return l;
     Level l = WindowManager::TakeAccepted();
-    if (f && f == win_.feq("?HELPBUTTON")) {
+    if (f && f == win_.optional_feq("?HELPBUTTON")) {
         Update();
         Help.SetTopic(spec_.help_topic);
         Help.ShowTopic();
