@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -56,6 +57,10 @@ TEST_F(CompanySetupQt, ShowsTheStoredSetupAndTakesAnotherSymbol) {
     ASSERT_NE(company, nullptr);
     EXPECT_TRUE(wait_for([&] { return company->text().trimmed() == "Harbour Supplies Ltd"; }))
         << company->text().toStdString();
+    // The rules of the tax system have reached the window: Canadian wording.
+    auto* state = child<QLabel>(v, "?SET:STATE:PROMPT");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(wait_for([&] { return state->text() == "PROV:"; })) << state->text().toStdString();
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
         v->frame()->grab().save(QString(dir) + "/company_setup.png");
 
@@ -67,7 +72,10 @@ TEST_F(CompanySetupQt, ShowsTheStoredSetupAndTakesAnotherSymbol) {
     ASSERT_NE(symbol, nullptr);
     ASSERT_NE(typed, nullptr);
     EXPECT_TRUE(wait_for([&] { return typed->text().trimmed() == QString::fromUtf8("\xE2\x82\xAC"); }));
-    EXPECT_FALSE(typed->isEnabled());
+    EXPECT_TRUE(wait_for([&] { return !typed->isEnabled(); }));
+    auto* rate = child<QLabel>(v, "?SET:CUSTOMERTAXRATE:PROMPT");
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(wait_for([&] { return rate->text() == "Global PST Rate:"; })) << rate->text().toStdString();
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
         v->frame()->grab().save(QString(dir) + "/company_setup_taxes.png");
     symbol->setCurrentText(QString::fromUtf8("\xC2\xA3 - Pound"));
