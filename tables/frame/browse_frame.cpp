@@ -310,9 +310,13 @@ Level BrowseFrame::Kill() {
 int BrowseFrame::Run(int number, int request) {
     int result = WindowManager::Run(number, request);
     if (number != 1) return result;
+    // A rights list without a Delete slot (the fourth) lets Change delete too.
+    size_t third = spec_.rights.find('|', spec_.rights.find('|', spec_.rights.find('|') + 1) + 1);
+    bool delete_slot = third != std::string::npos && third + 1 < spec_.rights.size() && spec_.rights[third + 1] != '|';
+    uint32_t delete_bit = delete_slot ? 8u : 4u;
     if ((request == abc::Request::Insert && !(rights_ & 2u)) ||
         (request == abc::Request::Change && !(rights_ & 4u)) ||
-        (request == abc::Request::Delete && !(rights_ & 8u)))
+        (request == abc::Request::Delete && !(rights_ & delete_bit)))
         return result;
     if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);

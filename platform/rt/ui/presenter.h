@@ -115,6 +115,12 @@ public:
         (void)current;
         return std::nullopt;
     }
+    // Colour picker: a Windows colour value (0x00BBGGRR) to start from and the one chosen.
+    virtual std::optional<int32_t> color_dialog(const std::string& title, int32_t current) {
+        (void)title;
+        (void)current;
+        return std::nullopt;
+    }
     // Pop-up menu at the mouse (x, y in the window's dialog units); items as POPUP gives them
     // ("-" a separator, a leading "~" greys the item out). Blocks; returns the 1-based number of
     // the chosen item counting items but not separators, 0 when dismissed.

@@ -185,6 +185,12 @@ std::optional<FontChoice> Headless::font_dialog(const std::string&, const FontCh
     return next_answer(font_answers_);
 }
 
+std::optional<int32_t> Headless::color_dialog(const std::string& title, int32_t current) {
+    std::lock_guard lk(m_);
+    color_requests_.emplace_back(title, current);
+    return next_answer(color_answers_);
+}
+
 int Headless::popup(int, const std::vector<std::string>& items, int, int) {
     std::lock_guard lk(m_);
     popups_.push_back(items);
@@ -372,6 +378,14 @@ void Headless::expect_printer(std::optional<PrinterChoice> a) {
 void Headless::expect_font(std::optional<FontChoice> a) {
     std::lock_guard lk(m_);
     font_answers_.push_back(std::move(a));
+}
+void Headless::expect_color(std::optional<int32_t> a) {
+    std::lock_guard lk(m_);
+    color_answers_.push_back(a);
+}
+std::vector<std::pair<std::string, int32_t>> Headless::color_dialogs() const {
+    std::lock_guard lk(m_);
+    return color_requests_;
 }
 void Headless::expect_popup(const std::string& item) {
     std::lock_guard lk(m_);

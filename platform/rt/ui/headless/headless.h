@@ -151,6 +151,9 @@ public:
     void expect_file(std::optional<std::string> answer);
     void expect_printer(std::optional<PrinterChoice> answer);
     void expect_font(std::optional<FontChoice> answer);
+    void expect_color(std::optional<int32_t> answer);
+    // Title and start colour of every colour dialog shown.
+    std::vector<std::pair<std::string, int32_t>> color_dialogs() const;
     std::vector<FileDialogRequest> file_dialogs() const;
     // Answers the next pop-up menu with the item of that text ("&Change" or "Change"); a menu
     // without a queued answer is dismissed. Menus shown are kept (items as given).
@@ -170,6 +173,7 @@ public:
     std::optional<std::string> file_dialog(const FileDialogRequest& r) override;
     std::optional<PrinterChoice> printer_dialog(const std::string& title, const PrinterChoice& current) override;
     std::optional<FontChoice> font_dialog(const std::string& title, const FontChoice& current) override;
+    std::optional<int32_t> color_dialog(const std::string& title, int32_t current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
     // Records the name and throws UnknownControl.
     void unknown_control(const std::string& window_caption, const std::string& name) override;
@@ -209,6 +213,8 @@ private:
     std::deque<std::optional<std::string>> file_answers_;
     std::deque<std::optional<PrinterChoice>> printer_answers_;
     std::deque<std::optional<FontChoice>> font_answers_;
+    std::deque<std::optional<int32_t>> color_answers_;
+    std::vector<std::pair<std::string, int32_t>> color_requests_;
     std::vector<FileDialogRequest> file_requests_;
     std::deque<std::string> popup_answers_;
     std::vector<std::vector<std::string>> popups_;
