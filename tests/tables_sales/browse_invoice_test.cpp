@@ -1,0 +1,500 @@
+// The invoice browse driven the way a person uses it; its void and delete checked against stock,
+// serial numbers, ledger rows, balances and running totals.
+#include "tests/tables/fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "data/dictionary/totals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "tables/sales/invoice_browse.h"
+#include "tables/sales/invoice_commands.h"
+#include "tables/sales/posting.h"
+
+using namespace tables_test;
+using namespace tables::sales;
+using rt::ui::headless::Driven;
+using data::FileId;
+
+namespace {
+
+class InvoiceBrowse : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy", "", 0, "", "", "cy@carter.test"}, {"C2", "Dale", "Di", "Dale Ltd"}});
+        stock("S1", 5);
+        stock("SER", 2, true);
+        serial("SER", "A1");
+        serial("SER", "B2");
+    }
+    void setup(const std::function<void()>& change) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        change();
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+    void stock(const std::string& no, double on_hand, bool serials = false) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        STO.AmountInStock = on_hand;
+        STO.SerialNoHistory = serials;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+    void serial(const std::string& stock_no, const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = stock_no;
+        SEN.SERIALNO = no;
+        SEN.COUNTER = 1;
+        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+    }
+    struct Doc {
+        std::string customer;
+        double total = 100;
+        bool quote = false;
+        double paid = 0;
+        std::string cycle = {};
+        std::string shipping_method = {};
+        std::string memo = {};
+    };
+    // A document saved through the posting, with a line of S1 (2 units) and one of SER (A1).
+    int32_t invoice(const Doc& d, bool lines = true) {
+        InvoiceRecord doc{};
+        doc.CustomerNo = d.customer;
+        doc.LName = d.customer == "C1" ? "Carter" : "Dale";
+        doc.Customer = d.customer == "C1" ? "Carter, Cy" : "Dale, Di";
+        doc.Company = d.customer == "C2" ? "Dale Ltd" : "";
+        doc.SalesmanNo = "boss";
+        doc.Date = rt::TODAY();
+        doc.Quotes = d.quote;
+        doc.RETAIL = doc.TOTALDISCOUNT = d.total;
+        doc.COST = d.total / 2;
+        doc.TAX = d.total * 0.05;
+        doc.TOTALDUE = d.total * 1.05;
+        doc.AmountPaid = d.paid;
+        doc.AmountOwed = doc.TOTALDUE - d.paid;
+        doc.DISPLAYREBILLCYCLE = d.cycle.empty() ? "None" : d.cycle;
+        doc.REBILL = !d.cycle.empty();
+        doc.SHIPPINGMETHOD = d.shipping_method;
+        doc.Memos = d.memo;
+        ACCESS_INVOICE->Open();
+        EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
+        doc.InvoiceNo = INV.InvoiceNo;
+        ACCESS_INVOICE->Close();
+        auto r = save_document(doc);
+        EXPECT_FALSE(r.failure);
+        if (lines) {
+            DescriptionRecord l{};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.StockNo = "S1";
+            l.QUANTITY = 2;
+            l.Date = rt::TODAY();
+            EXPECT_FALSE(store_line(l, d.quote));
+            l = {};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.StockNo = "SER";
+            l.QUANTITY = 1;
+            l.SERIALNO = "A1";
+            l.Date = rt::TODAY();
+            EXPECT_FALSE(store_line(l, d.quote));
+        }
+        return doc.InvoiceNo;
+    }
+    // A payment row against the invoice, as the payment form writes it.
+    void payment(int32_t no, const std::string& customer, double amount) {
+        ACCESS_FINANCE->Open();
+        FIN = {};
+        FIN.InvoiceNo = no;
+        FIN.CustomerNo = customer;
+        FIN.AmountPaid = amount;
+        FIN.AmountDue = -amount;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        ACCESS_FINANCE->Close();
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = customer;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.Balance -= amount;
+        ACCESS_CUSTOMER->Update();
+        ACCESS_CUSTOMER->Close();
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        INV.AmountPaid += amount;
+        INV.AmountOwed -= amount;
+        ACCESS_INVOICE->Update();
+        ACCESS_INVOICE->Close();
+    }
+
+    double on_hand(const std::string& no) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        return STO.AmountInStock;
+    }
+    bool serial_available(const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = no;
+        EXPECT_EQ(ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+        return SEN.COUNTER == 1 && SEN.INVOICENO == 0;
+    }
+    double balance(const std::string& no) {
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = no;
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        return CUS.Balance;
+    }
+    TotalInvRecord totals(int n) {
+        ACCESS_TOTALINV->Open();
+        TOT = {};
+        TOT.RECORDNO = uint8_t(n);
+        EXPECT_EQ(ACCESS_TOTALINV->TryFetch(TOT_RecordNo_Key), abc::Level::Benign);
+        ACCESS_TOTALINV->Close();
+        return TOT;
+    }
+    int count(FileId id, const std::function<bool()>& keep = {}) {
+        auto* f = data::access(id);
+        f->Open();
+        rt::file::SET(f->file());
+        int n = 0;
+        while (f->TryNext() == abc::Level::Benign)
+            if (!keep || keep()) ++n;
+        f->Close();
+        return n;
+    }
+    int ledger_rows(int32_t no) {
+        return count(FileId::FINANCE, [no] { return FIN.InvoiceNo == no; });
+    }
+    int lines(int32_t no) {
+        return count(FileId::DESCRIPTION, [no] { return DEC.InvoiceNo == no; });
+    }
+    bool stored(int32_t no) {
+        return count(FileId::INVOICE, [no] { return INV.InvoiceNo == no; }) == 1;
+    }
+
+    Driven open_browse() {
+        rt::START(BRW_INVOICE);
+        return ui->wait_window("Invoices...");
+    }
+    // The list row (1-based) showing the invoice number, on a tab listing invoice numbers third.
+    int row_of(Driven& w, int32_t no) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08d", no);
+        auto col = w.column("?LIST", 3);
+        for (size_t i = 0; i < col.size(); ++i)
+            if (col[i] == text) return int(i) + 1;
+        return 0;
+    }
+    void close(Driven& w) {
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+};
+
+TEST_F(InvoiceBrowse, TabsFilterQuotesAndPaidInvoices) {
+    int32_t owing = invoice({"C1"});
+    int32_t quote = invoice({"C2", 50, true});
+    int32_t paid = invoice({"C2", 20, false, 21, "Monthly"}, false);
+    int32_t tiny = invoice({"C1", 10, false, 10.495}, false);  // owes 0.005
+    setup([] { SET.HIDEPAIDINVOICES = 1; SET.REDLINEINVOICE = 1; });
+    ASSERT_TRUE(rt::find_procedure("BRW:INVOICE"));
+
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);
+    EXPECT_EQ(w.font_color("?TAB1"), rt::Color::Red);
+    EXPECT_TRUE(w.find("?TAB2")->hidden);
+    EXPECT_FALSE(w.find("?TAB13")->hidden);
+    EXPECT_FALSE(w.find("?TAB14")->hidden);
+    EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"N", "R", "Inv #", "Cust #", "Date", "Cost", "Price",
+                                                            "SubTotal", "Shipping", "State Tax", "Labor", "Total"}));
+    // Invoice numbers: no quote, no paid invoice; the one owing half a cent stays, not in red.
+    char a[16], b[16];
+    std::snprintf(a, sizeof a, "%08d", owing);
+    std::snprintf(b, sizeof b, "%08d", tiny);
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{a, b}));
+    auto rows = w.rows("?LIST");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Red);
+    EXPECT_EQ(rows[0][0].sel_bg, rt::Color::Aqua);
+    EXPECT_EQ(rows[1][0].fg, -1);
+
+    // Date: the quote is listed with its Q.
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    EXPECT_EQ(w.column("?LIST", 4).size(), 3u);
+    EXPECT_EQ(w.headers("?LIST")[2], "Date");
+
+    // Quotes: the number is headed "Quote #"; the quotes total is in the box.
+    ASSERT_TRUE(w.choose_tab("?TAB13"));
+    EXPECT_EQ(w.headers("?LIST")[2], "Quote #");
+    ASSERT_EQ(w.column("?LIST", 1).size(), 1u);
+    EXPECT_EQ(w.column("?LIST", 1)[0], "Q");
+    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "4");  // every document counts in the quotes record
+    EXPECT_TRUE(w.disabled("?VOIDBUTTON"));
+    EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));
+    (void)quote;
+
+    // Recurring: the paid invoice is listed there with its letter.
+    ASSERT_TRUE(w.choose_tab("?TAB14"));
+    ASSERT_EQ(w.column("?LIST", 2).size(), 1u);
+    EXPECT_EQ(w.column("?LIST", 2)[0], "M");
+    EXPECT_EQ(w.headers("?LIST")[2], "Inv #");
+    (void)paid;
+    close(w);
+}
+
+TEST_F(InvoiceBrowse, RecurringLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Daily", "D"},   {"Weekly", "W"},    {"2 Weeks", "2"}, {"3 Weeks", "3"},     {"Monthly", "M"},
+        {"Quarterly", "Q"}, {"Semi-Annual", "S"}, {"Annual", "A"}, {"Bi-Annual", "B"}, {"None", " "},
+        {"monthly", " "}, {"", " "}};
+    for (auto [cycle, letter] : cases) EXPECT_EQ(recurring_initial(cycle), letter) << cycle;
+}
+
+TEST_F(InvoiceBrowse, TaxSystemNamesColumnsAndTotals) {
+    invoice({"C1"}, false);
+    struct Case {
+        const char* system;
+        std::vector<std::string> tail;  // headers after SubTotal
+        const char* tax;
+        bool county;
+    };
+    const Case cases[] = {
+        {"Canadian (GST/PST)", {"Shipping", "PST", "GST", "Total"}, "PST", true},
+        {"European (VAT)", {"Delivery", "VAT", "Labor", "Total"}, "VAT", false},
+        {"Canadian (HST)", {"Shipping", "HST", "Labor", "Total"}, "HST", false},
+        {"Australia (GST)", {"Shipping", "GST", "Labor", "Total"}, "GST", false},
+    };
+    for (const auto& c : cases) {
+        setup([&] { SET.DISPLAYTAXTYPE = c.system; });
+        auto w = open_browse();
+        ASSERT_TRUE(w);
+        auto h = w.headers("?LIST");
+        EXPECT_EQ(std::vector<std::string>(h.end() - 4, h.end()), c.tail) << c.system;
+        EXPECT_EQ(w.text("?TAX"), c.tax);
+        EXPECT_EQ(w.hidden("?TOT:COUNTYTAX"), !c.county) << c.system;
+        if (c.county) EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST");
+        close(w);
+    }
+}
+
+TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
+    int32_t no = invoice({"C1"});
+    payment(no, "C1", 30);
+    const double start_balance = balance("C1");
+    EXPECT_DOUBLE_EQ(start_balance, 105 - 30);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 3);
+    EXPECT_FALSE(serial_available("A1"));
+    const TotalInvRecord before = totals(totals::Invoices);
+
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    EXPECT_EQ(GLO.INVOICENO, no);
+    EXPECT_FALSE(w.disabled("?VOIDBUTTON"));
+    ui->expect_message("Excuse me...", rt::Button::No);
+    ASSERT_TRUE(w.press("?VOIDBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 3);  // No changes nothing
+
+    ui->expect_message("Excuse me...", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?VOIDBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.disabled("?VOIDBUTTON"); }));
+    EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));
+    EXPECT_EQ(w.text("?INV:AMOUNTOWED"), "");
+    auto rows = w.rows("?LIST");
+    ASSERT_EQ(rows.size(), 1u);
+    for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Blue);
+    close(w);
+
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
+    EXPECT_TRUE(serial_available("A1"));
+    EXPECT_EQ(ledger_rows(no), 0);
+    EXPECT_NEAR(balance("C1"), 0, 1e-9);
+    EXPECT_EQ(lines(no), 2);
+    TotalInvRecord after = totals(totals::Invoices);
+    EXPECT_NEAR(after.TOTALDUE, before.TOTALDUE - 105, 1e-9);
+    EXPECT_EQ(after.TOTALITEMS, before.TOTALITEMS);
+    ACCESS_INVOICE->Open();
+    INV.InvoiceNo = no;
+    ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+    ACCESS_INVOICE->Close();
+    EXPECT_EQ(INV.VoidInvoice, 1);
+    EXPECT_EQ(INV.VOIDDATE, rt::TODAY());
+    EXPECT_EQ(rt::CLIP(INV.VOIDSALESMAN), "boss");
+    EXPECT_NEAR(INV.AmountOwed, 75, 1e-9);
+
+    // Deleting the void invoice asks nothing about stock and returns nothing a second time.
+    w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ui->clear_messages();
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return row_of(w, no) == 0; }));
+    close(w);
+    EXPECT_EQ(ui->messages().size(), 1u);
+    EXPECT_FALSE(stored(no));
+    EXPECT_EQ(lines(no), 0);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
+    EXPECT_NEAR(balance("C1"), 0, 1e-9);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE - 105, 1e-9);
+}
+
+TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
+    struct Case {
+        int answer;
+        double s1;
+        bool a1_free;
+    };
+    for (const Case c : {Case{rt::Button::Yes, 5, true}, Case{rt::Button::No, 3, false}}) {
+        int32_t no = invoice({"C2"});
+        // A credit memo raised against the invoice goes with it.
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        CRE.CreditMemoNo = no * 10;
+        CRE.INVOICENO = no;
+        CRE.CustomerNo = "C2";
+        CRE.TotalDue = 7;
+        ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
+        ACCESS_CREDIT->Close();
+        const TotalInvRecord memos = totals(totals::CreditMemos), invoices = totals(totals::Invoices);
+        const double start = balance("C2");
+
+        auto w = open_browse();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+        ui->expect_message("Confirm Delete", rt::Button::Yes);
+        ui->expect_message("Excuse me...", c.answer);
+        ASSERT_TRUE(w.press("?DELETE"));
+        ASSERT_TRUE(ui->wait_for([&] { return row_of(w, no) == 0; }));
+        close(w);
+
+        EXPECT_FALSE(stored(no));
+        EXPECT_EQ(lines(no), 0);
+        EXPECT_EQ(ledger_rows(no), 0);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), c.s1);
+        EXPECT_EQ(serial_available("A1"), c.a1_free);
+        EXPECT_NEAR(balance("C2"), start - 105, 1e-9);
+        EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, invoices.TOTALDUE - 105, 1e-9);
+        EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, invoices.TOTALITEMS - 1);
+        EXPECT_EQ(count(FileId::CREDIT), 0);
+        EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, memos.TOTALDUE - 7, 1e-9);
+        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, 0);
+        // Put the goods back for the next case.
+        if (c.s1 != 5) {
+            ACCESS_STOCK->Open();
+            STO.StockNo = "S1";
+            ACCESS_STOCK->Fetch(STO_StockNo_Key);
+            STO.AmountInStock = 5;
+            ACCESS_STOCK->Update();
+            ACCESS_STOCK->Close();
+            ACCESS_SERIALNO->Open();
+            SEN.STOCKNO = "SER";
+            SEN.SERIALNO = "A1";
+            ACCESS_SERIALNO->Fetch(SEN_StockNo_Key);
+            SEN.COUNTER = 1;
+            SEN.INVOICENO = 0;
+            ACCESS_SERIALNO->Update();
+            ACCESS_SERIALNO->Close();
+        }
+    }
+}
+
+TEST_F(InvoiceBrowse, DeletingAQuoteAsksNothingAndCancelChangesNothing) {
+    int32_t quote = invoice({"C1", 50, true});
+    const TotalInvRecord q = totals(totals::Quotes);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?TAB13"));
+    ui->expect_message("Confirm Delete", rt::Button::No);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() == 1; }));
+    EXPECT_TRUE(stored(quote));
+
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).empty(); }));
+    close(w);
+    EXPECT_EQ(ui->messages().size(), 2u);  // no stock question
+    EXPECT_EQ(lines(quote), 0);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
+    EXPECT_NEAR(totals(totals::Quotes).TOTALDUE, q.TOTALDUE - 52.5, 1e-9);
+    EXPECT_EQ(totals(totals::Quotes).TOTALITEMS, q.TOTALITEMS - 1);
+}
+
+TEST_F(InvoiceBrowse, ButtonsFollowTheRowAndTheRights) {
+    int32_t mailable = invoice({"C1", 100, false, 0, "", "USPS Priority", "hand over at the door"}, false);
+    int32_t refund = invoice({"C2", 10, false, 20, "", "usps ground"}, false);  // owes -9.5
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, mailable)));
+    for (const char* c : {"?EMAILBUTTON", "?SHIPPINGSTATUSBUTTON", "?MEMOBUTTON", "?VOIDBUTTON", "?PAYMENTBUTTON"})
+        EXPECT_FALSE(w.disabled(c)) << c;
+    EXPECT_EQ(w.text("?CUSTOMERNAME"), "Carter, Cy");
+    EXPECT_EQ(w.font_color("?INV:AMOUNTOWED"), rt::Color::Red);
+
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, refund)));
+    EXPECT_EQ(w.font_color("?INV:AMOUNTOWED"), rt::Color::Blue);
+    for (const char* c : {"?EMAILBUTTON", "?SHIPPINGSTATUSBUTTON", "?MEMOBUTTON", "?VOIDBUTTON", "?PAYMENTBUTTON"})
+        EXPECT_TRUE(w.disabled(c)) << c;
+    close(w);
+
+    // Without the Copy, Void and Totals rights.
+    log_in_user("Brw:Invoice", 0xFFFFFFFFu & ~(1u << 4) & ~(1u << 9) & ~(1u << 10) & ~(1u << 1));
+    w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, mailable)));
+    EXPECT_TRUE(w.disabled("?COPYBUTTON"));
+    EXPECT_TRUE(w.disabled("?VOIDBUTTON"));
+    EXPECT_TRUE(w.disabled("?INSERT"));
+    EXPECT_TRUE(w.hidden("?GROUP2"));
+    close(w);
+}
+
+TEST_F(InvoiceBrowse, PrintWithTheCashDrawerWritesItsCode) {
+    int32_t no = invoice({"C1"}, false);
+    setup([] {
+        SET.USECASHDRAWER = 1;
+        SET.ESCCASH1 = "27 ";
+        SET.ESCCASH2 = "112";
+        SET.ESCCASH3 = "0";
+        SET.CASHPORT = "drw";
+    });
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([] { return std::filesystem::exists("drw"); }));
+    close(w);
+    std::ifstream in("drw", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "<27,112,0>\r\n");
+    EXPECT_EQ(GLO.INVOICENO, 0);  // cleared as the window closed
+}
+
+TEST_F(InvoiceBrowse, TrackingRequestEscapesItsValuesAndNeedsAWebAddress) {
+    EXPECT_EQ(tracking_request("https://track.test", "me", "p&w", "1Z 9<"),
+              "https://track.test/ShippingAPITest.dll?API=TrackV2&XML="
+              "%3CTrackRequest%20USERID%3D%22me%22%20PASSWORD%3D%22p%26amp%3Bw%22%3E%3CTrackID%20ID%3D%221Z%209%26lt%3B%22"
+              "%3E%3C%2FTrackID%3E%3C%2FTrackRequest%3E");
+    for (const char* bad : {"", "track.test", "file:///etc/passwd", "javascript:x", "http://a b"})
+        EXPECT_EQ(tracking_request(bad, "me", "pw", "1"), "") << bad;
+}
+
+}  // namespace
