@@ -86,6 +86,7 @@ protected:
         doc.SHIPPINGMETHOD = d.shipping_method;
         doc.Memos = d.memo;
         ACCESS_INVOICE->Open();
+        INV = {};  // a reserved number carries nothing of the buffer's last invoice
         EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
         doc.InvoiceNo = INV.InvoiceNo;
         ACCESS_INVOICE->Close();
@@ -495,6 +496,74 @@ TEST_F(InvoiceBrowse, TrackingRequestEscapesItsValuesAndNeedsAWebAddress) {
               "%3E%3C%2FTrackID%3E%3C%2FTrackRequest%3E");
     for (const char* bad : {"", "track.test", "file:///etc/passwd", "javascript:x", "http://a b"})
         EXPECT_EQ(tracking_request(bad, "me", "pw", "1"), "") << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// Payments recorded from the browse, checked against the invoice, the ledger and the balance.
+TEST_F(InvoiceBrowse, PaymentsAddChangeAndDelete) {
+    int32_t no = invoice({"C1"}, false);  // owes 105
+    const double start = balance("C1");
+    auto invoice_now = [&] {
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        return INV;
+    };
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    char caption[80];
+    std::snprintf(caption, sizeof caption, "Browse Invoice Payment History of Invoice #: %08d", no);
+    auto p = ui->wait_window(caption);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p.text("?ENDINGBALANCE"), "105.00");
+    EXPECT_FALSE(p.disabled("?INSERT"));
+    EXPECT_TRUE(p.disabled("?CHANGE"));  // the invoice's own row
+
+    ASSERT_TRUE(p.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.text("?FIN:AMOUNTPAID"), "105.00");
+    ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "40"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return p.text("?ENDINGBALANCE") == "65.00"; }));
+    InvoiceRecord i = invoice_now();
+    EXPECT_NEAR(i.AmountPaid, 40, 1e-9);
+    EXPECT_NEAR(i.AmountOwed, 65, 1e-9);
+    EXPECT_EQ(i.DATEPAID, rt::TODAY());
+    EXPECT_NEAR(balance("C1"), start - 40, 1e-9);
+
+    // Changed to 50: paid 50, not 90.
+    ASSERT_TRUE(p.select_row("?LIST", 2));
+    ASSERT_TRUE(p.press("?CHANGE"));
+    f = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "50"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return p.text("?ENDINGBALANCE") == "55.00"; }));
+    EXPECT_NEAR(invoice_now().AmountOwed, 55, 1e-9);
+    EXPECT_NEAR(balance("C1"), start - 50, 1e-9);
+
+    // Deleted: everything as before the payment.
+    ASSERT_TRUE(p.select_row("?LIST", 2));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(p.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return p.text("?ENDINGBALANCE") == "105.00"; }));
+    EXPECT_NEAR(invoice_now().AmountPaid, 0, 1e-9);
+    EXPECT_NEAR(invoice_now().AmountOwed, 105, 1e-9);
+    EXPECT_NEAR(balance("C1"), start, 1e-9);
+    EXPECT_EQ(ledger_rows(no), 1);
+    ASSERT_TRUE(p.close());  // the list runs on the browse's thread, which goes on
+    ASSERT_TRUE(ui->wait_closed(p));
+    ASSERT_TRUE(ui->wait_for([] { return GLO.STARTUP == 0; }));
+    close(w);
 }
 
 }  // namespace
