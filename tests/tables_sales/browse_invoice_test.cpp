@@ -567,3 +567,61 @@ TEST_F(InvoiceBrowse, PaymentsAddChangeAndDelete) {
 }
 
 }  // namespace
+
+#include "tables/sales/customer_history.h"
+
+namespace {
+
+// The items a customer bought, opened for the customer in the caller's buffer.
+TEST_F(InvoiceBrowse, CustomerItemHistory) {
+    ACCESS_DESCRIPTION->Open();
+    const struct {
+        const char* customer;
+        const char* stock;
+        const char* special;
+        double cost, price;
+    } lines[] = {{"C1", "S1", "", 4, 10}, {"C1", "KIT", "S", 6, 20}, {"C2", "S1", "", 4, 11}};
+    for (const auto& l : lines) {
+        DEC = {};
+        DEC.InvoiceNo = 7;
+        DEC.CustomerNo = l.customer;
+        DEC.StockNo = l.stock;
+        DEC.SPECIALITEM = l.special;
+        DEC.COST = l.cost;
+        DEC.PRICE = l.price;
+        DEC.QUANTITY = 1;
+        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
+    }
+    ACCESS_DESCRIPTION->Close();
+    setup([] { SET.HIDECOST = 1; });
+    auto open_for = [&](const std::string& no) {
+        rt::START([no] {
+            CUS = {};
+            CUS.CustomerNo = no;
+            CUS.FName = "Cy";
+            CUS.LName = "Carter";
+            BRW_CUSTOMERINVENTORYHISTORY();
+        });
+        return ui->wait_window("Browse Inventory History of Cy Carter");
+    };
+    auto w = open_for("C1");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"KIT", "S1"}));
+    EXPECT_EQ(w.column("?LIST", 5), (std::vector<std::string>{"", ""}));  // cost hidden
+    EXPECT_EQ(w.column("?LIST", 6), (std::vector<std::string>{"20.00", "10.00"}));
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    EXPECT_TRUE(w.disabled("?SPECIALITEMBUTTON"));
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    EXPECT_FALSE(w.disabled("?SPECIALITEMBUTTON"));
+    EXPECT_EQ(rt::CLIP(GLO.STOCKNO), "KIT");
+    EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+    close(w);
+
+    w = open_for("C9");  // nothing bought
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.column("?LIST", 2).empty());
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    close(w);
+}
+
+}  // namespace
