@@ -625,3 +625,67 @@ TEST_F(InvoiceBrowse, CustomerItemHistory) {
 }
 
 }  // namespace
+
+#include "tables/sales/backorders.h"
+
+namespace {
+
+// Back-ordered lines: listed until marked delivered; the item's back-ordered amount follows a
+// corrected line.
+TEST_F(InvoiceBrowse, BackOrderedLines) {
+    DescriptionRecord l{};
+    int32_t no = invoice({"C1"}, false);
+    l.InvoiceNo = no;
+    l.CustomerNo = "C1";
+    l.StockNo = "S1";
+    l.QUANTITY = 8;  // 5 on hand: 3 on back order
+    l.Date = rt::TODAY();
+    ASSERT_FALSE(store_line(l, false));
+    ACCESS_STOCK->Open();
+    STO.StockNo = "S1";
+    ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    ASSERT_DOUBLE_EQ(STO.AmountBackOrdered, 3);
+
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"S1"}));
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));  // the report setup does not print back-order invoices
+
+    // Corrected to 2, still on back order.
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Change Back Order Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:AMOUNTBACKORDERED", "2"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(w.column("?LIST", 1).size(), 1u);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), -3);  // no stock moves
+    ACCESS_STOCK->Open();
+    STO.StockNo = "S1";
+    ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    EXPECT_DOUBLE_EQ(STO.AmountBackOrdered, 2);
+
+    // Delivered: the line leaves the list.
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Change Back Order Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.check("?CHECKIFDELIVERED", true));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).empty(); }));
+    close(w);
+    ACCESS_DESCRIPTION->Open();
+    DEC = {};
+    DEC.InvoiceNo = no;
+    DEC.ItemNo = 0;
+    rt::file::SET(DEC_InvoiceNo_Key, DEC_InvoiceNo_Key);
+    ASSERT_EQ(ACCESS_DESCRIPTION->TryNext(), abc::Level::Benign);
+    ACCESS_DESCRIPTION->Close();
+    EXPECT_EQ(DEC.BACKORDER, 0);
+    EXPECT_EQ(DEC.DELIVERYDATE, rt::TODAY());
+}
+
+}  // namespace
