@@ -689,3 +689,86 @@ TEST_F(InvoiceBrowse, BackOrderedLines) {
 }
 
 }  // namespace
+
+#include "tables/sales/recurring.h"
+
+namespace {
+
+TEST(RecurringDue, NextDateOfEachCycle) {
+    using rt::DATE;
+    const struct {
+        const char* cycle;
+        int32_t date;
+        bool exact;
+        int32_t next;
+    } cases[] = {
+        {"Daily", DATE(3, 1, 2024), false, DATE(3, 2, 2024)},
+        {"Weekly", DATE(3, 1, 2024), false, DATE(3, 8, 2024)},
+        {"2 Weeks", DATE(3, 1, 2024), false, DATE(3, 15, 2024)},
+        {"3 Weeks", DATE(3, 1, 2024), false, DATE(3, 22, 2024)},
+        {"Monthly", DATE(1, 31, 2024), false, DATE(2, 1, 2024)},
+        {"Monthly", DATE(1, 31, 2024), true, DATE(2, 29, 2024)},  // the month's last day
+        {"Monthly", DATE(12, 15, 2023), false, DATE(1, 1, 2024)},  // into the next year
+        {"Quarterly", DATE(3, 10, 2020), true, DATE(6, 10, 2020)},
+        {"Semi-Annual", DATE(9, 5, 2020), false, DATE(3, 1, 2021)},
+        {"Annual", DATE(5, 5, 2020), false, DATE(5, 1, 2021)},
+        {"Bi-Annual", DATE(5, 5, 2020), true, DATE(5, 5, 2022)},
+        {"None", DATE(5, 5, 2020), false, 0},
+        {"monthly", DATE(5, 5, 2020), false, 0},
+        {"Daily", 0, false, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(next_due(c.cycle, c.date, c.exact), c.next) << c.cycle << " " << c.date;
+}
+
+// The run copies what is due (a missed week included), hands the recurrence on and posts the copy.
+TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
+    const int32_t today = rt::TODAY();
+    auto dated = [&](int32_t no, int32_t date) {
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        INV.Date = date;
+        INV.PRINTED = "P";
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+    };
+    int32_t weekly = invoice({"C1", 100, false, 0, "Weekly"});
+    dated(weekly, today - 9);  // a missed run two days ago
+    int32_t daily = invoice({"C2", 10, false, 0, "Daily"}, false);  // dated today: not yet
+    const double stock_before = on_hand("S1"), balance_before = balance("C1");
+    const TotalInvRecord before = totals(totals::Invoices);
+
+    rt::START(WIN_RECURRINGINVOICE);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+
+    std::vector<InvoiceRecord> docs;
+    count(FileId::INVOICE, [&] { docs.push_back(INV); return true; });
+    ASSERT_EQ(docs.size(), 3u);
+    const InvoiceRecord& old = docs[0];
+    const InvoiceRecord& fresh = docs[2];
+    EXPECT_EQ(old.InvoiceNo, weekly);
+    EXPECT_EQ(old.REBILL, 0);
+    EXPECT_EQ(rt::CLIP(old.DISPLAYREBILLCYCLE), "None");
+    EXPECT_EQ(docs[1].InvoiceNo, daily);
+    EXPECT_EQ(docs[1].REBILL, 1);
+    EXPECT_EQ(fresh.REBILL, 1);
+    EXPECT_EQ(rt::CLIP(fresh.DISPLAYREBILLCYCLE), "Weekly");
+    EXPECT_EQ(fresh.Date, today);
+    EXPECT_EQ(rt::CLIP(fresh.PRINTED), "");
+    EXPECT_NEAR(fresh.AmountOwed, 105, 1e-9);
+    EXPECT_EQ(lines(fresh.InvoiceNo), 2);
+    EXPECT_EQ(ledger_rows(fresh.InvoiceNo), 1);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), stock_before - 2);
+    EXPECT_NEAR(balance("C1"), balance_before + 105, 1e-9);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105, 1e-9);
+    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 1);
+    // The serial number stays sold on the old invoice only.
+    EXPECT_FALSE(serial_available("A1"));
+
+    // A second run the same day copies nothing.
+    rt::START(WIN_RECURRINGINVOICE);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    EXPECT_EQ(count(FileId::INVOICE), 3);
+}
+
+}  // namespace
