@@ -17,8 +17,34 @@ SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& sele
     : BrowseFrame(decl), sel_(selection) {}
 
 void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
-    brw.AddField([this] { return GETTAGPOS_(sel_.tag_list, sel_.identity()) ? std::string("*") : std::string(); });
-    brw.AddField([this] { return std::string(GETTAGPOS_(sel_.tag_list, sel_.identity()) ? "2" : "1"); });
+    brw.AddField([this] { return tagged() ? std::string("*") : std::string(); });
+    brw.AddField([this] { return std::string(tagged() ? "2" : "1"); });
+}
+
+bool SelectionFrame::tagged() const {
+    if (sel_.number) return GETTAG_(sel_.tag_list, sel_.number()) != 0;
+    return GETTAGPOS_(sel_.tag_list, sel_.identity()) != 0;
+}
+
+void SelectionFrame::tag(int how) {
+    if (sel_.number) {
+        int32_t n = sel_.number();
+        std::string sort = std::to_string(n);
+        if (how > 0) SETTAG_(sel_.tag_list, n, sort);
+        else if (how == 0) CLRTAG_(sel_.tag_list, n);
+        else RVSTAG_(sel_.tag_list, n, sort);
+        return;
+    }
+    std::string id = sel_.identity();
+    if (how > 0) SETTAGPOS_(sel_.tag_list, id, id);
+    else if (how == 0) CLRTAGPOS_(sel_.tag_list, id);
+    else RVSTAGPOS_(sel_.tag_list, id, id);
+}
+
+void SelectionFrame::clear_all() {
+    if (sel_.companion) sel_.companion(false, true);
+    if (sel_.number) NEWTAG_(sel_.tag_list);
+    else NEWTAGPOS_(sel_.tag_list);
 }
 
 std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {
@@ -47,10 +73,8 @@ Level SelectionFrame::Kill() {
 void SelectionFrame::toggle_current(bool set, bool clear, bool by_right_button) {
     auto& brw = browse();
     if (!brw.UpdateViewRecord()) return;
-    std::string id = sel_.identity();
-    if (set) SETTAGPOS_(sel_.tag_list, id, id);
-    else if (clear) CLRTAGPOS_(sel_.tag_list, id);
-    else RVSTAGPOS_(sel_.tag_list, id, id);
+    tag(set ? 1 : clear ? 0 : -1);
+    if (sel_.companion) sel_.companion(tagged(), false);
     int row = brw.Selected();
     brw.ResetQueue(true);
     brw.Select(row);
@@ -93,7 +117,7 @@ Level SelectionFrame::BeforeAccepted(int f) {
     }
     if (is("?UNTAGALL")) {
         Update();
-        NEWTAGPOS_(sel_.tag_list);
+        clear_all();
         browse().ResetQueue(true);
         return Level::Notify;
     }
@@ -102,7 +126,7 @@ Level SelectionFrame::BeforeAccepted(int f) {
         SetResponse(abc::Response::Completed);
         return Level::Notify;
     }
-    if (is("?CANCEL") && sel_.cancel_clears) NEWTAGPOS_(sel_.tag_list);
+    if (is("?CANCEL") && sel_.cancel_clears) clear_all();
     return Level::Benign;
 }
 
@@ -115,8 +139,7 @@ void SelectionFrame::TagAll() {
         rt::file::NEXT(view);
         if (rt::ERRORCODE()) break;
         if (++tag_all_count_ % 10 == 0) std::this_thread::yield();
-        std::string id = sel_.identity();
-        SETTAGPOS_(sel_.tag_list, id, id);
+        tag(1);
     }
     w.set_wait_cursor(false);
     browse().ResetSort(true);

@@ -16,6 +16,11 @@ struct SelectionSpec {
     int32_t tag_list = 1;
     std::function<std::string()> identity;  // the record's value in a position list
     bool cancel_clears = true;              // Cancel empties the list
+    // Records tagged by number in a pointer list (documents) instead of by key text.
+    std::function<int32_t()> number = {};
+    // After a person tagged (true) or untagged (false) one row: companion tags (the customer
+    // of a tagged document). Untag All and a clearing Cancel call it with no row (`all`).
+    std::function<void(bool tagged, bool all)> companion = {};
 };
 
 class SelectionFrame : public BrowseFrame {
@@ -40,6 +45,9 @@ protected:
 
 private:
     void toggle_current(bool set, bool clear, bool by_right_button);
+    bool tagged() const;
+    void tag(int how);  // 1 set, 0 clear, -1 reverse
+    void clear_all();
     const SelectionSpec& sel_;
     int tag_all_count_ = 0;
 };
