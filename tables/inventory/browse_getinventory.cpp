@@ -176,7 +176,10 @@ protected:
         for (int k = 1; k <= 6; ++k) {
             std::string name = setup_price_name(k);
             w.set_text(retail_control(k) + ":PROMPT", name.empty() ? std::string() : name + ":");
-            if (name.empty()) w.hide(retail_control(k));
+            if (name.empty()) {
+                w.hide(retail_control(k) + ":PROMPT");
+                w.hide(retail_control(k));
+            }
         }
     }
 

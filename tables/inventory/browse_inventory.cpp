@@ -235,6 +235,7 @@ protected:
             if (!rt::CLIP(setup_price_name(k)).empty()) continue;
             for (const std::string& c : {retail_control(k), total_control(k)}) {
                 w.set_text(c + ":PROMPT", "");
+                w.hide(c + ":PROMPT");
                 w.hide(c);
             }
         }
