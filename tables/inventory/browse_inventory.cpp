@@ -134,6 +134,7 @@ const BrowseSpec& browse_spec() {
                     "STO:Price6"};
         for (size_t pair = 0; pair < 7; ++pair) b.formats.push_back(pair_format(pair, false));
         b.tab_entry = "InvTabChoice";
+        b.pair_after_choice = true;  // first use: no pair is reversed until a tab is chosen
         b.holder = &browse_holder;
         b.query_family = "Brw:Inventory";
         b.query_items = {{"UPPER(STO:DateAdded)", "Date Added"},
@@ -219,6 +220,9 @@ protected:
 
     void OnShow() override {
         auto& w = win();
+        // An item added from here takes no vendor from an earlier vendor window.
+        GLO.VENDORACCOUNTNO.clear();
+        GLO.VENDORNAME.clear();
         // The reverse manufacturer tab's prompt has its own wording.
         w.set_text("?SMANUFACTURE2:PROMPT", "Search by Manufacture:");
         std::string money = picture_or(GLO.CURRENCYNAME5, "@n-13.3");

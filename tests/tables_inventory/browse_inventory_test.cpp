@@ -84,6 +84,7 @@ protected:
 };
 
 TEST_F(StockBrowse, ListsEveryTabInItsOrderAndRemembersTheTab) {
+    GLO.VENDORNAME = "Left by a vendor window";
     add_items({{"B200", "Tools", "Saws", "Acme", "Bench saw"},
                {"A100", "", "Drills", "", "Angle drill"},
                {"C300", "Paint", "", "Bolt", "Chalk paint"}});
@@ -94,7 +95,12 @@ TEST_F(StockBrowse, ListsEveryTabInItsOrderAndRemembersTheTab) {
     EXPECT_TRUE(w.find("?TAB2")->hidden);
     EXPECT_EQ(w.headers("?LIST"), (Texts{"D", "S", "I", "Stock #", "Category", "Location", "Description"}));
     EXPECT_EQ(w.column("?LIST", 4), (Texts{"A100", "B200", "C300"}));
+    EXPECT_EQ(GLO.VENDORNAME, "");
     EXPECT_EQ(rt::CLIP(GLO.STOCKNO), "A100");  // the first row shown is the chosen one
+    // First use: a right click on the strip reverses nothing until a tab is chosen.
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);
+    EXPECT_TRUE(w.find("?TAB2")->hidden);
 
     ASSERT_TRUE(w.type("?SSTOCKNO", "c"));
     EXPECT_EQ(w.selected("?LIST"), 3);
