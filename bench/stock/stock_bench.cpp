@@ -132,10 +132,10 @@ int main(int argc, char** argv) {
     ui->timeout = std::chrono::seconds(60);
 
     const int kRounds = 5, kPages = 40;
-    std::vector<double> first_page(14), page_move(14);
+    std::vector<double> page_move(14);
     bool ok = true;
     for (int tab = 1; tab <= 14; ++tab) {
-        double best_open = 1e9;
+        double best_open = 1e9, worst_open = 0;
         std::vector<double> moves;
         for (int round = 0; round < kRounds; ++round) {
             settings.Update("Quorvix", "InvTabChoice", double(tab));
@@ -146,7 +146,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the browse did not open on tab %d\n", tab);
                 return 1;
             }
-            best_open = std::min(best_open, ms(Clock::now() - begun));
+            double took = ms(Clock::now() - begun);
+            best_open = std::min(best_open, took);
+            worst_open = std::max(worst_open, took);
             if (w.selected("?CURRENTTAB") != tab) {
                 std::fprintf(stderr, "tab %d was not chosen\n", tab);
                 return 1;
@@ -162,13 +164,12 @@ int main(int argc, char** argv) {
             rt::wait_all_threads(std::chrono::seconds(10));
         }
         std::sort(moves.begin(), moves.end());
-        first_page[size_t(tab - 1)] = best_open;
         page_move[size_t(tab - 1)] = moves[moves.size() / 2];
         double worst_move = moves[moves.size() * 9 / 10];
-        bool met = best_open < 50 && page_move[size_t(tab - 1)] < 10;
+        bool met = worst_open < 50 && worst_move < 10;
         ok = ok && met;
-        std::printf("tab %2d: first page %6.1f ms   page move median %5.2f ms, 90%% %5.2f ms   %s\n", tab, best_open,
-                    page_move[size_t(tab - 1)], worst_move, met ? "" : "MISSED");
+        std::printf("tab %2d: first page %6.1f ms (slowest of %d: %6.1f ms)   page move median %5.2f ms, 90%% %5.2f ms   %s\n",
+                    tab, best_open, kRounds, worst_open, page_move[size_t(tab - 1)], worst_move, met ? "" : "MISSED");
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
