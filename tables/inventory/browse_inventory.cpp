@@ -384,17 +384,25 @@ private:
         return ACCESS_STOCK->PrimeRecord(true) == Level::Benign;
     }
 
+    // The item's dependants and the count change together or not at all; a failure is shown
+    // once the transaction has given the files back (a failed commit reports itself).
     void clean_up_after_delete(const std::string& stock_no) {
-        bool ok = false;
+        int code = 0;
+        std::string text, file;
         {
             abc::Transaction tx(Errors, {&STOCK, &SPECIAL, &SERIALNO, &TOTALINV});
             if (!tx) return;
-            ok = remove_stock_dependants(stock_no) && tx.commit();
+            if (remove_stock_dependants(stock_no) && recount_stock()) {
+                tx.commit();
+                return;
+            }
+            code = rt::ERRORCODE();
+            text = rt::ERROR();
+            file = rt::ERRORFILE();
         }
-        if (!ok && rt::ERRORCODE()) {
-            Errors->SetErrors();
-            ACCESS_STOCK->Throw(abc::Msg::DeleteFailed);
-        }
+        rt::SETERROR(code, file, text);
+        Errors->SetErrors();
+        ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
     }
 
     double total_cost_ = 0;

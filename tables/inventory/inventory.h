@@ -42,12 +42,14 @@ bool out_of_stock_refused(const std::string& caller, bool do_not_track, bool pro
 bool red_line(uint8_t red_line_setting, bool do_not_track, double minimum, double on_hand);
 
 // What a deleted stock item leaves behind, cleaned up on this thread: every SPECIAL row of the
-// item gives its amount back to its component (a component that no longer exists keeps its row),
-// every SERIALNO row of the item is deleted, and the stock count (TOTALINV record 21) is taken
-// again. Runs inside the caller's transaction when there is one; opens nothing itself (STOCK,
-// SPECIAL, SERIALNO and TOTALINV must be open). False with the error set when a write failed.
+// item gives its amount back to its component (a component that no longer exists keeps its row)
+// and every SERIALNO row of the item is deleted. Runs inside the caller's transaction when there
+// is one; opens nothing itself (STOCK, SPECIAL and SERIALNO must be open). False with the error
+// set when a write failed.
 bool remove_stock_dependants(const std::string& stock_no);
-// Sets the stock count to the number of stock items (a missing record is left alone).
+// The stock count (TOTALINV record 21, which must be open; a missing record is left alone): set
+// to the number of stock items, or one item fewer (counting the file takes long on a big one).
 bool recount_stock();
+bool count_removed_stock();
 
 }  // namespace tables::inventory

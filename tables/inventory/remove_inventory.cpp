@@ -64,7 +64,8 @@ public:
             STO = {};
             STO.StockNo = no;
             bool ok = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign &&
-                      RELATE_STOCK->Delete(false) == Level::Benign && remove_stock_dependants(no);
+                      RELATE_STOCK->Delete(false) == Level::Benign && remove_stock_dependants(no) &&
+                      count_removed_stock();
             if (ok) {
                 if (!tx.commit()) return fail();  // reported by the transaction
                 ++removed;
@@ -157,6 +158,8 @@ void WIN_REMOVEINVENTORYRECORD() {
         help.Init("qvxman.chm");
         response = wm.Run();
         if (proc.failed) response = abc::Response::Cancelled;
+        // Each removal took one off the count; a count that had drifted is right again.
+        if (proc.removed) recount_stock();
     }
     if (totals) RELATE_TOTALINV->Close();
     if (opened) RELATE_STOCK->Close();

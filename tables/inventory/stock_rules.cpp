@@ -34,6 +34,13 @@ bool recount_stock() {
     return ACCESS_TOTALINV->TryUpdate() == Level::Benign;
 }
 
+bool count_removed_stock() {
+    TOT.RECORDNO = totals::StockCount;
+    if (ACCESS_TOTALINV->TryFetch(TOT_RecordNo_Key) != Level::Benign) return true;
+    if (TOT.TOTALITEMS > 0) --TOT.TOTALITEMS;
+    return ACCESS_TOTALINV->TryUpdate() == Level::Benign;
+}
+
 bool remove_stock_dependants(const std::string& stock_no) {
     const std::string no = rt::CLIP(stock_no);
     if (no.empty()) return true;
@@ -86,7 +93,7 @@ bool remove_stock_dependants(const std::string& stock_no) {
         fs::DELETE(SERIALNO);
         if (rt::ERRORCODE()) return false;
     }
-    return recount_stock();
+    return true;
 }
 
 }  // namespace tables::inventory

@@ -119,7 +119,7 @@ protected:
         ASSERT_EQ(ACCESS_TOTALINV->Open(), abc::Level::Benign);
         TOT.RECORDNO = totals::StockCount;
         ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), abc::Level::Benign);
-        TOT.TOTALITEMS = 4;
+        TOT.TOTALITEMS = 9;  // drifted: the removal counts again
         ASSERT_EQ(ACCESS_TOTALINV->Update(), abc::Level::Benign);
         ACCESS_TOTALINV->Close();
     }
