@@ -5,6 +5,7 @@
 #include "data/globals/globals.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
@@ -195,8 +196,11 @@ protected:
         Reset();
     }
 
+    // The select button, a double click and Enter on the list all choose the highlighted item.
     Level BeforeAccepted(int f) override {
-        if (f != win().feq("?SELECT") || !browse().UpdateViewRecord()) return Level::Benign;
+        auto& w = win();
+        bool choosing = f && (f == w.feq("?SELECT") || (f == ListControl && w.keycode() == rt::Key::MouseLeft2));
+        if (!choosing || !browse().UpdateViewRecord()) return Level::Benign;
         if (out_of_stock_refused(caller_, STO.DoNotTrackStock != 0, SET.PROHIBITESELLING == 1, STO.AmountInStock,
                                  STO.MinAmount)) {
             rt::MESSAGE("This Item is Out of Stock; Please select another Item!", "Whoops...", rt::Icon::Asterisk);

@@ -100,6 +100,10 @@ TEST_F(StockPicker, AnInvoiceCannotTakeAnItemOutOfStock) {
     EXPECT_EQ(ui->messages().back().request.text, "This Item is Out of Stock; Please select another Item!");
     EXPECT_TRUE(w.is_open());
     EXPECT_EQ(w.selected("?LIST"), 1);
+    ui->expect_message("Whoops...", rt::Button::Ok);  // a double click chooses as much as Select
+    ASSERT_TRUE(w.activate_row("?LIST", 1));
+    EXPECT_EQ(ui->messages().size(), 2u);
+    EXPECT_TRUE(w.is_open());
     ASSERT_TRUE(w.select_row("?LIST", 2));
     ASSERT_TRUE(w.press("?SELECT"));
     ASSERT_TRUE(ui->wait_closed(w));
