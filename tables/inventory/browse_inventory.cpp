@@ -261,8 +261,8 @@ protected:
         } else {
             total_cost_ = 0;
             for (double& t : total_retail_) t = 0;
-            // An item that keeps no stock has nothing missing: its figure stays as it was drawn.
-            if (!STO.DoNotTrackStock) w.set_font_color("?STO:AMOUNTINSTOCK", rt::Color::Red);
+            // An item that keeps no stock has nothing missing: black.
+            w.set_font_color("?STO:AMOUNTINSTOCK", STO.DoNotTrackStock ? rt::Color::Black : rt::Color::Red);
         }
         w.display();
         GLO.STOCKNO = rt::CLIP(STO.StockNo);

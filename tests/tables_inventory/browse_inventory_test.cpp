@@ -178,6 +178,8 @@ TEST_F(StockBrowse, ValueOfTheHighlightedItemPriceNamesAndRedLines) {
     EXPECT_EQ(w.text("?TOTALRETAIL"), "0.000");
     EXPECT_EQ(w.font_color("?STO:AMOUNTINSTOCK"), rt::Color::Red);
     EXPECT_EQ(rt::CLIP(GLO.STOCKNO), "A4");
+    ASSERT_TRUE(w.select_row("?LIST", 3));  // keeps no stock: nothing is missing
+    EXPECT_EQ(w.font_color("?STO:AMOUNTINSTOCK"), rt::Color::Black);
 }
 
 TEST_F(StockBrowse, ButtonsFollowTheItemAndTheRights) {
