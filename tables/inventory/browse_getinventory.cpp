@@ -97,7 +97,7 @@ const BrowseSpec& picker_spec() {
         b.rights = "Access|Add|Change|Delete|Select" + std::string(27, '|');
         b.right_controls = {{1, "?INSERT"}, {2, "?CHANGE"}, {3, "?DELETE"}, {4, "?SELECT"}};
         b.file = data::FileId::STOCK;
-        b.related = {data::FileId::SETUP};
+        b.related = {data::FileId::SETUP, data::FileId::SPECIAL, data::FileId::SERIALNO, data::FileId::TOTALINV};
         b.tabs = picker_tabs();
         b.columns = {"STO:SPECIALITEM", "STO:Catagory", "STO:StockNo",         "STO:Description", "STO:PartNo",
                      "STO:Manufactur",  "STO:Vendor",   "STO:DiscontinueItem", "STO:SubCatagory"};
@@ -208,6 +208,15 @@ protected:
             return Level::Notify;
         }
         return Level::Benign;
+    }
+
+    // An item deleted here leaves nothing behind either (as in the stock list).
+    int Run(int number, int request) override {
+        const std::string deleted = rt::CLIP(STO.StockNo);
+        int response = BrowseFrame::Run(number, request);
+        if (number == 1 && request == abc::Request::Delete && response == abc::Response::Completed)
+            clean_up_deleted_stock(Errors, deleted);
+        return response;
     }
 
     void OnClosing() override { GLO.SELECTSTRING.clear(); }

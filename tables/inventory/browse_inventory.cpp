@@ -4,7 +4,6 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
-#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -337,7 +336,7 @@ protected:
         DeletePending = false;
         const std::string deleted = rt::CLIP(STO.StockNo);
         int response = BrowseFrame::Run(number, request);
-        if (pending && response == abc::Response::Completed) clean_up_after_delete(deleted);
+        if (pending && response == abc::Response::Completed) clean_up_deleted_stock(Errors, deleted);
         if (response == abc::Response::Completed) ReadTotals();
         return response;
     }
@@ -382,27 +381,6 @@ private:
         STO.SoldVendorHistory = 0;
         STO.SerialNoHistory = 0;
         return ACCESS_STOCK->PrimeRecord(true) == Level::Benign;
-    }
-
-    // The item's dependants and the count change together or not at all; a failure is shown
-    // once the transaction has given the files back (a failed commit reports itself).
-    void clean_up_after_delete(const std::string& stock_no) {
-        int code = 0;
-        std::string text, file;
-        {
-            abc::Transaction tx(Errors, {&STOCK, &SPECIAL, &SERIALNO, &TOTALINV});
-            if (!tx) return;
-            if (remove_stock_dependants(stock_no) && recount_stock()) {
-                tx.commit();
-                return;
-            }
-            code = rt::ERRORCODE();
-            text = rt::ERROR();
-            file = rt::ERRORFILE();
-        }
-        rt::SETERROR(code, file, text);
-        Errors->SetErrors();
-        ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
     }
 
     double total_cost_ = 0;

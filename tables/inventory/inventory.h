@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <string>
 
+namespace abc {
+class ErrorClass;
+}
+
 void BRW_INVENTORY();
 void BRW_GETINVENTORY();
 void BRW_GETINVENTORYPRINTLABLEALLONHAND();
@@ -47,6 +51,9 @@ bool red_line(uint8_t red_line_setting, bool do_not_track, double minimum, doubl
 // is one; opens nothing itself (STOCK, SPECIAL and SERIALNO must be open). False with the error
 // set when a write failed.
 bool remove_stock_dependants(const std::string& stock_no);
+// After a stock item was deleted: its dependants and the stock count, together in one
+// transaction; a failure is reported through `errors` once the files are given back.
+void clean_up_deleted_stock(abc::ErrorClass* errors, const std::string& stock_no);
 // The stock count (TOTALINV record 21, which must be open; a missing record is left alone): set
 // to the number of stock items, or one item fewer (counting the file takes long on a big one).
 bool recount_stock();

@@ -6,6 +6,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "tables/inventory/inventory.h"
@@ -94,6 +95,26 @@ bool remove_stock_dependants(const std::string& stock_no) {
         if (rt::ERRORCODE()) return false;
     }
     return true;
+}
+
+void clean_up_deleted_stock(abc::ErrorClass* errors, const std::string& stock_no) {
+    int code = 0;
+    std::string text, file;
+    {
+        abc::Transaction tx(errors, {&STOCK, &SPECIAL, &SERIALNO, &TOTALINV});
+        if (!tx) return;
+        if (remove_stock_dependants(stock_no) && recount_stock()) {
+            tx.commit();  // a failed commit reports itself
+            return;
+        }
+        code = rt::ERRORCODE();
+        text = rt::ERROR();
+        file = rt::ERRORFILE();
+    }
+    rt::SETERROR(code, file, text);
+    if (!errors) return;
+    errors->SetErrors();
+    ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
 }
 
 }  // namespace tables::inventory

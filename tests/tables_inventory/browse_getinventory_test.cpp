@@ -111,6 +111,23 @@ TEST_F(StockPicker, AnInvoiceCannotTakeAnItemOutOfStock) {
     EXPECT_EQ(response, 1);
     EXPECT_EQ(chosen.StockNo, "B2");
 
+    // An item deleted here takes its dependants along, as from the stock list.
+    add_items({{.no = "KIT", .special = "S"}});
+    add_special_rows({{"KIT", "B2", 3}});
+    add_serials("KIT", {"SN1"});
+    auto& form = stand_in_form();
+    auto d = open("PurchaseOrder");
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d.select_row("?LIST", 3));
+    ASSERT_TRUE(d.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return !form.requests.empty(); }));
+    EXPECT_EQ(d.column("?LIST", 3), (Texts{"A1", "B2"}));
+    EXPECT_EQ(item("B2")->AmountInStock, 8);
+    EXPECT_TRUE(special_rows().empty());
+    EXPECT_EQ(serial_count(), 0);
+    EXPECT_EQ(stock_count(), 2);
+    close(d);
+
     // Without the Select right nothing can be chosen.
     log_in_user_with({{"Brw:GetInventory", 0b00001}});
     auto r = open("CreditMemo");

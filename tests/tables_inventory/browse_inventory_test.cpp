@@ -18,69 +18,6 @@ protected:
         rt::START(BRW_INVENTORY);
         return ui->wait_window("Inventory...");
     }
-    // Special-item rows: (kit, component, amount).
-    void add_special_rows(const std::vector<std::tuple<std::string, std::string, double>>& rows) {
-        ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
-        for (const auto& [kit, component, amount] : rows) {
-            SPE = {};
-            ASSERT_EQ(ACCESS_SPECIAL->PrimeRecord(), abc::Level::Benign);
-            SPE.STOCKNO = kit;
-            SPE.STOCKNO1 = component;
-            SPE.AMOUNT = amount;
-            ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
-        }
-        ACCESS_SPECIAL->Close();
-    }
-    void add_serials(const std::string& no, const std::vector<std::string>& serials) {
-        ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
-        for (const auto& s : serials) {
-            SEN = {};
-            ASSERT_EQ(ACCESS_SERIALNO->PrimeRecord(), abc::Level::Benign);
-            SEN.STOCKNO = no;
-            SEN.SERIALNO = s;
-            SEN.COUNTER = 1;
-            ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        }
-        ACCESS_SERIALNO->Close();
-    }
-    // (kit, component) of every special row, in file order.
-    static std::vector<std::pair<std::string, std::string>> special_rows() {
-        std::vector<std::pair<std::string, std::string>> out;
-        ACCESS_SPECIAL->Open();
-        rt::file::SET(SPECIAL);
-        while (rt::file::NEXT(SPECIAL), !rt::ERRORCODE()) out.emplace_back(SPE.STOCKNO, SPE.STOCKNO1);
-        ACCESS_SPECIAL->Close();
-        return out;
-    }
-    static int64_t serial_count() {
-        ACCESS_SERIALNO->Open();
-        int64_t n = rt::file::RECORDS(SERIALNO);
-        ACCESS_SERIALNO->Close();
-        return n;
-    }
-    // The stock form as far as the browse sees it: stores an insert, deletes on request 3.
-    struct FormCalls {
-        std::vector<int> requests;
-        std::vector<StockRecord> given;
-        std::vector<int> copy_flags;
-        int answer = 1;
-    };
-    FormCalls& stand_in_form() {
-        stand_in("UPD:INVENTORY", [this] {
-            form_.requests.push_back(GLOBALREQUEST);
-            form_.given.push_back(STO);
-            form_.copy_flags.push_back(GLO.COPYFLAG);
-            GLO.COPYFLAG = 0;
-            int request = GLOBALREQUEST;
-            GLOBALRESPONSE = uint8_t(form_.answer);
-            if (form_.answer != 1) return;
-            if (request == 1) ACCESS_STOCK->Update();     // over the reserved record
-            else if (request == 2) ACCESS_STOCK->Update();
-            else if (request == 3) RELATE_STOCK->Delete(false);
-        });
-        return form_;
-    }
-    FormCalls form_;
 };
 
 TEST_F(StockBrowse, ListsEveryTabInItsOrderAndRemembersTheTab) {
