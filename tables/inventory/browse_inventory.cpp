@@ -9,6 +9,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/inventory/inventory.h"
@@ -370,7 +371,17 @@ private:
     // is on no back order and has no history or serial numbers of its own).
     bool prime_copy() {
         if (!browse().UpdateViewRecord()) return false;
-        STO.StockNo = copy_stock_no(STO.StockNo);
+        const StockRecord original = STO;
+        const std::string no = copy_stock_no(STO.StockNo);
+        STO.StockNo = no;
+        if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign) {
+            STO = original;
+            rt::MESSAGE("There is a stock item " + no + " already.|Change its stock number before copying again.",
+                        "Whoops...", rt::Icon::Exclamation);
+            return false;
+        }
+        STO = original;
+        STO.StockNo = no;
         STO.AmountInStock = 0;
         STO.BackOrdered = 0;
         STO.AmountBackOrdered = 0;

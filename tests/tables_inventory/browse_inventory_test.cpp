@@ -197,6 +197,15 @@ TEST_F(StockBrowse, CopyStartsANewItemFromTheHighlightedOne) {
     EXPECT_EQ(w.column("?LIST", 4), (Texts{"ABC", "ABC-1"}));
     EXPECT_EQ(item("ABC")->AmountInStock, 7);  // the original is as it was
 
+    // A second copy of the item would take the same number: refused with a message.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ui->expect_message("Whoops...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?COPYBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+    EXPECT_NE(ui->messages().back().request.text.find("ABC-1"), std::string::npos);
+    EXPECT_EQ(form.requests.size(), 1u);
+    EXPECT_EQ(w.column("?LIST", 4), (Texts{"ABC", "ABC-1"}));
+
     // A plain Add afterwards is not a copy.
     ASSERT_TRUE(w.press("?INSERT"));
     ASSERT_TRUE(ui->wait_for([&] { return form.requests.size() == 2; }));
