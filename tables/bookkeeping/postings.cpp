@@ -104,7 +104,7 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     return write_totals();
 }
 
-Failure post_expense(const AccountRecord* before, const AccountRecord* after) {
+Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted) {
     ExpenseTotals out = before ? share_of(*before) : ExpenseTotals{};
     ExpenseTotals in = after ? share_of(*after) : ExpenseTotals{};
     if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
@@ -112,7 +112,7 @@ Failure post_expense(const AccountRecord* before, const AccountRecord* after) {
     TOT.TOTALDUE = cents(TOT.TOTALDUE - out.owed + in.owed);
     TOT.RETAIL = cents(TOT.RETAIL - out.wo_tax + in.wo_tax);
     TOT.TAX = cents(TOT.TAX - out.tax + in.tax);
-    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT));
+    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT)) - uncounted;
     return write_totals();
 }
 

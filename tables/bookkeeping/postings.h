@@ -54,8 +54,9 @@ WriteFailure failure_of(abc::FileManager* fm);
 // Moves record 18 from `before`'s share to `after`'s (nullptr: none). A missing record 18 is
 // skipped. TOTALINV must be in the caller's transaction.
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
-// The same for record 17 and an expense; its count becomes the number of ACCOUNT records.
-Failure post_expense(const AccountRecord* before, const AccountRecord* after);
+// The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
+// `uncounted` (a record a form holds numbered for its next entry).
+Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted = 0);
 
 // The entry as a business expense: a check paid, with the payee as its description.
 void fill_expense_from_check(AccountRecord& expense, const ChckBookRecord& entry);

@@ -260,7 +260,9 @@ protected:
             }
         }
         if (stored) {
-            closed_ok_ = true;
+            // Saved: Cancel no longer undoes anything.
+            win().set_text("?CANCEL", "Close");
+            win().set_tip("?CANCEL", "Close and Return...");
             return Response == abc::Response::Completed ? Level::Fatal : Level::Notify;
         }
         // Not stored: the form keeps what was typed.
@@ -272,13 +274,6 @@ protected:
         return Level::Notify;
     }
 
-    void AfterAccepted(int f) override {
-        auto& w = win();
-        if (f != w.feq("?OK") || !closed_ok_) return;
-        closed_ok_ = false;
-        w.set_text("?CANCEL", "Close");
-        w.set_tip("?CANCEL", "Close and Return...");
-    }
 
     // A delete takes the entry's share out of the totals in the same transaction.
     Level PrimeUpdate() override {
@@ -324,7 +319,6 @@ private:
     bool reconcile_lock_ = false;
     bool locked_ = false;
     bool expense_fixed_ = false;
-    bool closed_ok_ = false;
     std::string category_;
 };
 

@@ -135,13 +135,16 @@ protected:
         {
             abc::Transaction tx(Errors, {&ACCOUNT, &TOTALINV});
             if (tx && store() == Level::Benign) {
-                // The count includes the expense just stored.
-                failure = post_expense(Request == abc::Request::Change ? &before_ : nullptr, &expense);
+                // The count includes the expense just stored, not the one numbered for the next.
+                int32_t next = Primary->Me->ReservedPosition() ? 1 : 0;
+                failure = post_expense(Request == abc::Request::Change ? &before_ : nullptr, &expense, next);
                 stored = !failure && tx.commit();
             }
         }
         if (stored) {
-            closed_ok_ = true;
+            // Saved: Cancel no longer undoes anything.
+            win().set_text("?CANCEL", "Close");
+            win().set_tip("?CANCEL", "Close and Return...");
             return Response == abc::Response::Completed ? Level::Fatal : Level::Notify;
         }
         Response = 0;
@@ -152,13 +155,6 @@ protected:
         return Level::Notify;
     }
 
-    void AfterAccepted(int f) override {
-        auto& w = win();
-        if (f != w.feq("?OK") || !closed_ok_) return;
-        closed_ok_ = false;
-        w.set_text("?CANCEL", "Close");
-        w.set_tip("?CANCEL", "Close and Return...");
-    }
 
     // A delete takes the expense out of the totals in the same transaction.
     Level PrimeUpdate() override {
@@ -199,7 +195,6 @@ protected:
 
 private:
     AccountRecord before_{};
-    bool closed_ok_ = false;
 };
 
 const bool registered = rt::register_procedure({"UPD:BUSINESSEXPENSE", "", "", UPD_BUSINESSEXPENSE});
