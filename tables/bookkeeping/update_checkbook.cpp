@@ -107,14 +107,11 @@ protected:
             .filter = [] { return rt::UPPER(rt::CLIP(SCA.CATEGORY)) == rt::UPPER(rt::CLIP(CHE.Category)); }};
         return {
             Field{"Date:", "?CHE:DATE", CHE.Date, "@d02"},
-            Label{"?STRING2", "Select Type of Entry:"},
-            Drop{"", "?CHE:DISPLAYITEM:2", CHE.DisplayItem, kKinds},
+            Drop{"Select Type of Entry:", "?CHE:DISPLAYITEM:2", CHE.DisplayItem, kKinds},
             Field{"Check #:", "?CHE:CHECKNO", CHE.CheckNo, "@n010b"},
             Field{"Amount:", "?CHE:AMOUNT", CHE.Amount, "@n-15.2"},
-            Label{"?STRING3", "Category:"},
-            Lookup{"", "?CHE:CATEGORY", CHE.Category, categories},
-            Label{"?STRING4", "Sub Category:"},
-            Lookup{"", "?CHE:SUBCATEGORY", CHE.SUBCATEGORY, subcategories},
+            Lookup{"Category:", "?CHE:CATEGORY", CHE.Category, categories},
+            Lookup{"Sub Category:", "?CHE:SUBCATEGORY", CHE.SUBCATEGORY, subcategories},
             Field{"Paid To:", "?CHE:PAIDTO", CHE.PaidTo, "@s50"},
             Field{"Comments:", "?CHE:DESCRIPTION", CHE.Description, "@s100"},
             Check{"?CHE:ADDTOPO", " Add Item to Business Expense.", CHE.AddToPO},

@@ -299,7 +299,8 @@ Level BrowseFrame::Kill() {
     autosize_.Kill();
     if (SheetControl && !spec_.tab_entry.empty() && SaveTab())
         settings()->Update(kSettingsSection, spec_.tab_entry, double(win_.tab_index(SheetControl)));
-    if (!spec_.query_family.empty()) GLO.QBEFILTER.clear();
+    // A list takes back only the query it put there, never another list's.
+    if (!spec_.query_family.empty() && GLO.QBEFILTER.str() == brw_->QueryFilterText()) GLO.QBEFILTER.clear();
     if (holder_mark_) {
         spec_.holder->store(0);
         holder_mark_ = 0;

@@ -80,8 +80,13 @@ TEST_F(Expenses, AddChangeCopyAndDeleteKeepTheTotals) {
     ASSERT_TRUE(w.press("?DELETE"));
     expect_expense_totals_match("deleted");
     EXPECT_EQ(totals_record(totals::BusinessExpenses).TOTALITEMS, 1);
-    // The list's query never lands in the process-wide query variable.
+    // The list's query never lands in the process-wide query variable, nor does it take
+    // another list's away when it closes.
     EXPECT_EQ(GLO.QBEFILTER.str(), "UPPER(CUS:City) = 'ROME'");
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
+    EXPECT_EQ(GLO.QBEFILTER.str(), "UPPER(CUS:City) = 'ROME'");
+    EXPECT_EQ(tables::bookkeeping::expense_query(), "");
 }
 
 // A check recorded as an expense from the check book list joins record 17 with the rule of
