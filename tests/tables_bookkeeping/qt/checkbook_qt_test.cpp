@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace qtui_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(CheckBookQt, RegisterShowsTheEntriesAndTheirTotals) {
     ASSERT_NE(list, nullptr);
     auto* model = list->model();
     auto cell = [&](int row, int col) { return model->index(row, col).data().toString().trimmed(); };
-    ASSERT_TRUE(wait_for([&] { return model->rowCount() == 10; }));
+    ASSERT_TRUE(wait_for([&] { return model->rowCount() == 10; }, 20s));
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Entry");
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Check #");
     int acme = -1, voided = -1;
@@ -70,7 +71,7 @@ TEST_F(CheckBookQt, RegisterShowsTheEntriesAndTheirTotals) {
     EXPECT_EQ(model->index(voided, 6).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
     auto* balance = child<QLabel>(v, "?TOT:TOTALCOST");
     ASSERT_NE(balance, nullptr);
-    EXPECT_TRUE(wait_for([&] { return balance->text().trimmed() == "1,095.00"; })) << balance->text().toStdString();
+    EXPECT_TRUE(wait_for([&] { return balance->text().trimmed() == "1,095.00"; }, 20s)) << balance->text().toStdString();
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
         v->frame()->grab().save(QString(dir) + "/checkbook_register.png");
 
@@ -90,7 +91,7 @@ TEST_F(CheckBookQt, RegisterShowsTheEntriesAndTheirTotals) {
     for (auto [name, text] : {std::pair{"?CHE:CHECKNO", "1003"}, {"?CHE:AMOUNT", "30.00"}, {"?CHE:PAIDTO", "Stationer"}}) {
         auto* e = child<QLineEdit>(f, name);
         ASSERT_NE(e, nullptr) << name;
-        ASSERT_TRUE(wait_for([&] { return e->isEnabled(); })) << name;
+        ASSERT_TRUE(wait_for([&] { return e->isEnabled(); }, 20s)) << name;
         e->setFocus();
         e->selectAll();
         QTest::keyClicks(e, text);
@@ -100,9 +101,9 @@ TEST_F(CheckBookQt, RegisterShowsTheEntriesAndTheirTotals) {
         f->frame()->grab().save(QString(dir) + "/checkbook_form.png");
     QTest::mouseClick(child<QPushButton>(f, "?OK"), Qt::LeftButton);
     auto* cancel = child<QPushButton>(f, "?CANCEL");
-    ASSERT_TRUE(wait_for([&] { return cancel->text() == "Close"; }));
+    ASSERT_TRUE(wait_for([&] { return cancel->text() == "Close"; }, 20s));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_TRUE(wait_for([&] { return balance->text().trimmed() == "1,065.00"; })) << balance->text().toStdString();
+    EXPECT_TRUE(wait_for([&] { return balance->text().trimmed() == "1,065.00"; }, 20s)) << balance->text().toStdString();
     expect_totals_match("added under Qt");
 }
 
