@@ -433,6 +433,52 @@ TEST_F(StockForm, ItemStatesFollowTheCheckBoxes) {
     ASSERT_TRUE(close(f));
 }
 
+TEST_F(StockForm, ListsOfTheItemKeepWhatWasTyped) {
+    add_items({{"S1", 2, 1}});
+    // The serial-number list stores the item's amount and serial mark as it closes.
+    rt::register_procedure({"BRW:INVENTORYSERIALNO", "", "", [] {
+                                StockRecord mine = STO;
+                                STO.StockNo = rt::CLIP(mine.StockNo);
+                                ACCESS_STOCK->Fetch(STO_StockNo_Key);
+                                STO.AmountInStock = 7;
+                                STO.SerialNoHistory = 1;
+                                ACCESS_STOCK->Update();
+                                GLOBALRESPONSE = abc::Response::Completed;
+                            }});
+    auto f = run_form("S1", abc::Request::Change);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STO:LOCATION", "B-9"));
+    ASSERT_TRUE(f.press("?SERIALNOBUTTON"));
+    EXPECT_EQ(shown(f, "?STO:AMOUNTINSTOCK"), "7.00");
+    EXPECT_EQ(shown(f, "?STO:LOCATION"), "B-9");
+    EXPECT_TRUE(f.disabled("?STO:AMOUNTINSTOCK"));  // its serial numbers count it now
+    // The components need the item's number first.
+    ASSERT_TRUE(f.check("?STO:SPECIALITEM", true));
+    ASSERT_TRUE(f.type("?STO:STOCKNO", ""));
+    ui->expect_message("Whoops!...", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?SPECIALITEMSLISTBUTTON"));
+    EXPECT_EQ(f.snapshot()->focus, f.find("?STO:STOCKNO")->feq);
+    ASSERT_TRUE(f.type("?STO:STOCKNO", "S1"));
+    ASSERT_TRUE(f.check("?STO:SPECIALITEM", false));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    for (const auto& m : ui->messages()) EXPECT_NE(m.request.caption, "Record Was Not Updated");
+    StockRecord s1 = item("S1");
+    EXPECT_EQ(rt::CLIP(s1.Location), "B-9");
+    EXPECT_EQ(s1.AmountInStock, 7);
+    EXPECT_EQ(s1.SerialNoHistory, 1);
+
+    // A vendor handed in by the vendor's stock list is the new item's vendor.
+    GLO.VENDORNAME = "Acme Supply";
+    GLO.VENDORACCOUNTNO = "AC-1";
+    f = run_form("", abc::Request::Insert);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(shown(f, "?STO:VENDOR"), "Acme Supply");
+    EXPECT_TRUE(f.disabled("?STO:VENDOR"));
+    EXPECT_TRUE(f.disabled("?VENDORBUTTON"));
+    ASSERT_TRUE(close(f));
+}
+
 TEST_F(StockForm, TaxWordingBySystem) {
     add_items({{"T1", 1, 1}});
     struct Case {
