@@ -517,8 +517,9 @@ private:
         rt::CLEARERROR();
     }
 
+    // A control and its prompt, when it has one.
     void set_disabled_row(const std::string& name, bool disabled) {
-        win().set_disabled(win().feq(name + ":PROMPT"), disabled);
+        if (int prompt = win().optional_feq(name + ":PROMPT")) win().set_disabled(prompt, disabled);
         win().set_disabled(win().feq(name), disabled);
     }
 

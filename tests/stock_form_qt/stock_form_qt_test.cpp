@@ -118,7 +118,8 @@ TEST_F(StockFormQt, ShowsTheItemAndItsPicture) {
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR"))
         f->frame()->grab().save(QString(dir) + "/stock_form_prices.png");
     QTest::mouseClick(child<QPushButton>(f, "?CANCEL"), Qt::LeftButton);
-    ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+    // The first window's view is gone before the second is looked for.
+    ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0 && !presenter().find("Change an Inventory Item..."); }));
 
     // A picture that cannot be read here says so on the control instead of showing nothing.
     ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
