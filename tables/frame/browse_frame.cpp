@@ -310,9 +310,15 @@ Level BrowseFrame::Kill() {
 int BrowseFrame::Run(int number, int request) {
     int result = WindowManager::Run(number, request);
     if (number != 1) return result;
-    if ((request == abc::Request::Insert && !(rights_ & 2u)) ||
-        (request == abc::Request::Change && !(rights_ & 4u)) ||
-        (request == abc::Request::Delete && !(rights_ & 8u)))
+    // A request needs the right of its button (Add, Change, Delete at 1, 2, 3 unless declared).
+    auto right_of = [this](const char* control, int bit) {
+        for (const auto& [b, c] : spec_.right_controls)
+            if (c == control) return b;
+        return bit;
+    };
+    if ((request == abc::Request::Insert && !(rights_ & (1u << right_of("?INSERT", 1)))) ||
+        (request == abc::Request::Change && !(rights_ & (1u << right_of("?CHANGE", 2)))) ||
+        (request == abc::Request::Delete && !(rights_ & (1u << right_of("?DELETE", 3)))))
         return result;
     if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
