@@ -140,6 +140,8 @@ const BrowseSpec& list_spec() {
             {"?INSERT", "&Add", "Add a Serial #...", "XPINSERT2.ICO"},
             {"?CHANGE", "&Change", "Change Highlighted Serial #...", "XPEDIT2.ICO"},
             {"?DELETE", "&Delete", "Delete Highlighted Serial #...", "XPDELETE2.ICO"},
+            // Shown to a caller that opens the list to choose one (GLOBALREQUEST 4).
+            {"?SELECT", "&Select", "Select Highlighted Serial #...", "XPLOCATE2.ICO"},
             {"?CLOSE", "Close", "Close and return...", "XPACCEPT4.ICO"},
             {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO"},
         };
@@ -211,8 +213,13 @@ protected:
         win().set_caption("Browse Stock #: " + item_ + " Serial #s...");
     }
 
-    // The counts follow every refill: adds, changes and deletes show at once.
-    void AfterUpdateWindow() override { count(); }
+    // The counts follow every refill: adds, changes and deletes show at once. A serial number
+    // is chosen to be sold: only one in stock can be.
+    void AfterUpdateWindow() override {
+        count();
+        if (Request == abc::Request::Select)
+            win().set_disabled(win().feq("?SELECT"), !HasRecord() || SEN.COUNTER != 1);
+    }
 
 private:
     void count() {

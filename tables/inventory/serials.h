@@ -6,7 +6,9 @@
 // of that item. Tags stay in list 11 whichever way the window is left; Close sets GLO.TESTDATA
 // to 1; the answer is always cancelled.
 // BRW_INVENTORYSERIALNO: every serial number of the item in the STO buffer with its counts; on
-// close the item's quantity on hand and tracking flag follow the serial numbers.
+// close the item's quantity on hand and tracking flag follow the serial numbers. Opened with
+// GLOBALREQUEST 4 it offers Select: a serial number in stock chosen answers 1 and stays in the
+// thread's SEN buffer.
 // UPD_INVENTORYSERIALNO: the form of one serial number (GLOBALREQUEST 1, 2, 3, 6).
 #include <string>
 

@@ -207,6 +207,40 @@ TEST_F(SerialList, AddingChangingAndDeletingSerialNumbers) {
     rt::file::CLOSE(SERIALNO);
 }
 
+// A document form opens the list to choose the serial number it sells: one in stock.
+TEST_F(SerialList, ChoosingASerialNumberInStock) {
+    int response = 0;
+    std::string chosen;
+    rt::START([&] {
+        ACCESS_STOCK->Open();
+        STO.StockNo = "CAM";
+        ACCESS_STOCK->Fetch(STO_StockNo_Key);
+        GLOBALREQUEST = abc::Request::Select;
+        BRW_INVENTORYSERIALNO();
+        response = GLOBALRESPONSE;
+        chosen = rt::CLIP(SEN.SERIALNO);
+        ACCESS_STOCK->Close();
+    });
+    auto w = ui->wait_window("Browse Stock #: CAM Serial #s...");
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w.hidden("?SELECT"));
+    ASSERT_TRUE(w.select_row("?LIST", 4));  // sold
+    EXPECT_TRUE(w.disabled("?SELECT"));
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ASSERT_FALSE(w.disabled("?SELECT"));
+    ASSERT_TRUE(w.press("?SELECT"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(response, 1);
+    EXPECT_EQ(chosen, "C-2");
+
+    // Opened to keep the serial numbers, the list offers no Select.
+    w = open("CAM");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.hidden("?SELECT"));
+    close(w);
+}
+
 // A cancelled add clears the serial buffer the list's range is read from: the list keeps to
 // its item all the same.
 TEST_F(SerialList, KeepsToItsItemAfterACancelledAdd) {
