@@ -185,7 +185,7 @@ Level BrowseFrame::Init() {
 
     toolbar_.Init(*this);
     toolbar_.AddTarget(brw_.get());
-    if (int c = win_.feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
+    if (int c = win_.optional_feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
 
     if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
     for (auto id : spec_.related) data::relate(id)->Open();
@@ -201,11 +201,11 @@ Level BrowseFrame::Init() {
     for (const auto& j : spec_.joins) view_->join(data::access(j.file)->file(), j.key, j.prime);
     brw.Init(ListControl, *view_, queue_, data::relate(spec_.file), *this);
     if (Request != abc::Request::View) {
-        brw.InsertControl = win_.feq("?INSERT");
-        brw.ChangeControl = win_.feq("?CHANGE");
-        brw.DeleteControl = win_.feq("?DELETE");
+        brw.InsertControl = win_.optional_feq("?INSERT");
+        brw.ChangeControl = win_.optional_feq("?CHANGE");
+        brw.DeleteControl = win_.optional_feq("?DELETE");
     }
-    if (int sel = win_.feq("?SELECT")) {
+    if (int sel = win_.optional_feq("?SELECT")) {
         brw.SelectControl = sel;
         brw.HideSelect = true;
     }
@@ -310,7 +310,10 @@ Level BrowseFrame::Kill() {
 int BrowseFrame::Run(int number, int request) {
     int result = WindowManager::Run(number, request);
     if (number != 1) return result;
-    // A request needs the right of its button (Add, Change, Delete at 1, 2, 3 unless declared).
+    // A request needs the right of its button as declared; otherwise Add, Change and Delete at
+    // 1, 2 and 3, and a rights list without a Delete slot (the fourth) lets Change delete too.
+    size_t third = spec_.rights.find('|', spec_.rights.find('|', spec_.rights.find('|') + 1) + 1);
+    bool delete_slot = third != std::string::npos && third + 1 < spec_.rights.size() && spec_.rights[third + 1] != '|';
     auto right_of = [this](const char* control, int bit) {
         for (const auto& [b, c] : spec_.right_controls)
             if (c == control) return b;
@@ -318,7 +321,7 @@ int BrowseFrame::Run(int number, int request) {
     };
     if ((request == abc::Request::Insert && !(rights_ & (1u << right_of("?INSERT", 1)))) ||
         (request == abc::Request::Change && !(rights_ & (1u << right_of("?CHANGE", 2)))) ||
-        (request == abc::Request::Delete && !(rights_ & (1u << right_of("?DELETE", 3)))))
+        (request == abc::Request::Delete && !(rights_ & (1u << right_of("?DELETE", delete_slot ? 3 : 2)))))
         return result;
     if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
@@ -551,7 +554,7 @@ Level BrowseFrame::TakeAccepted() {
     int f = win_.field();
     if (Level l = BeforeAccepted(f); l != Level::Benign) return l;
     Level l = WindowManager::TakeAccepted();
-    if (f && f == win_.feq("?HELPBUTTON")) {
+    if (f && f == win_.optional_feq("?HELPBUTTON")) {
         Update();
         Help.SetTopic(spec_.help_topic);
         Help.ShowTopic();
