@@ -16,23 +16,24 @@ using rt::Event;
 SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection)
     : BrowseFrame(decl), sel_(selection) {}
 
-void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
-    brw.AddField([this] { return tagged() ? std::string("*") : std::string(); });
-    brw.AddField([this] { return std::string(tagged() ? "2" : "1"); });
-}
-
 bool SelectionFrame::tagged() const {
-    if (sel_.pointer) return GETTAG_(sel_.tag_list, sel_.pointer());
-    return GETTAGPOS_(sel_.tag_list, sel_.identity());
+    if (sel_.pointer) return GETTAG_(sel_.tag_list, sel_.pointer()) != 0;
+    return GETTAGPOS_(sel_.tag_list, sel_.identity()) != 0;
 }
 
-// set: tag; clear: untag; neither: toggle.
+void SelectionFrame::clear_list() const {
+    if (sel_.pointer) NEWTAG_(sel_.tag_list);
+    else NEWTAGPOS_(sel_.tag_list);
+}
+
+// set, clear, or (neither) toggle the record in the buffer.
 void SelectionFrame::tag(bool set, bool clear) const {
     if (sel_.pointer) {
-        int32_t p = sel_.pointer();
-        if (set) SETTAG_(sel_.tag_list, p);
-        else if (clear) CLRTAG_(sel_.tag_list, p);
-        else RVSTAG_(sel_.tag_list, p);
+        int32_t n = sel_.pointer();
+        std::string sort = std::to_string(n);
+        if (set) SETTAG_(sel_.tag_list, n, sort);
+        else if (clear) CLRTAG_(sel_.tag_list, n);
+        else RVSTAG_(sel_.tag_list, n, sort);
         return;
     }
     std::string id = sel_.identity();
@@ -41,9 +42,9 @@ void SelectionFrame::tag(bool set, bool clear) const {
     else RVSTAGPOS_(sel_.tag_list, id, id);
 }
 
-void SelectionFrame::clear_list() const {
-    if (sel_.pointer) NEWTAG_(sel_.tag_list);
-    else NEWTAGPOS_(sel_.tag_list);
+void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
+    brw.AddField([this] { return tagged() ? std::string("*") : std::string(); });
+    brw.AddField([this] { return std::string(tagged() ? "2" : "1"); });
 }
 
 std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "tables/inventory/history.h"
-#include "tests/tables_inventory/stock_fixture.h"
+#include "tests/tables_inventory/side_files_fixture.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -20,10 +20,10 @@ std::vector<std::string> trimmed(std::vector<std::string> v) {
     return v;
 }
 
-class StockHistory : public StockFixture {
+class StockHistory : public SideFilesFixture {
 protected:
     void SetUp() override {
-        StockFixture::SetUp();
+        SideFilesFixture::SetUp();
         add_customers({{"A100", "Adams", "Ann", "Acme"}, {"C300", "", "", "Crane Co"}});
         rt::file::OPEN(DESCRIPTION);
         int32_t n = 0;

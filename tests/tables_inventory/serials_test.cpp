@@ -2,17 +2,17 @@
 // form, whose close brings the item's on-hand amount and tracking flag into line.
 #include "data/tags/tag_files.h"
 #include "tables/inventory/serials.h"
-#include "tests/tables_inventory/stock_fixture.h"
+#include "tests/tables_inventory/side_files_fixture.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
 
 namespace {
 
-class SerialPicker : public StockFixture {
+class SerialPicker : public SideFilesFixture {
 protected:
     void SetUp() override {
-        StockFixture::SetUp();
+        SideFilesFixture::SetUp();
         add_items({{.no = "CAM", .on_hand = 2, .serials = 1}, {.no = "LENS", .on_hand = 1, .serials = 1},
                    {.no = "BARE", .serials = 1}});
         add_serials({{"CAM", "C-1"}, {"CAM", "C-2"}, {"CAM", "C-3", 0, 77}, {"LENS", "L-1"}});
@@ -96,10 +96,10 @@ TEST_F(SerialPicker, AnItemWithNothingInStockOffersNoTagging) {
     EXPECT_EQ(tags(), std::vector<int32_t>{});
 }
 
-class SerialList : public StockFixture {
+class SerialList : public SideFilesFixture {
 protected:
     void SetUp() override {
-        StockFixture::SetUp();
+        SideFilesFixture::SetUp();
         add_items({{.no = "CAM", .on_hand = 9}, {.no = "SOLD", .on_hand = 7, .serials = 1},
                    {.no = "NONE", .on_hand = 4, .serials = 1}, {.no = "OTHER", .on_hand = 1}});
         add_serials({{"CAM", "C-1"}, {"CAM", "C-2"}, {"CAM", "C-3"}, {"CAM", "C-4", 0, 120, 80000},

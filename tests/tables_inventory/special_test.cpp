@@ -4,7 +4,7 @@
 #include "data/tags/tag_files.h"
 #include "tables/inventory/special.h"
 #include "tables/inventory/special_stock.h"
-#include "tests/tables_inventory/stock_fixture.h"
+#include "tests/tables_inventory/side_files_fixture.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -34,10 +34,10 @@ TEST(ComponentStock, TakingAndGivingBack) {
     }
 }
 
-class SpecialItems : public StockFixture {
+class SpecialItems : public SideFilesFixture {
 protected:
     void SetUp() override {
-        StockFixture::SetUp();
+        SideFilesFixture::SetUp();
         add_items({{.no = "KIT", .on_hand = 4, .cost = 3, .special = "S"},
                    {.no = "KIT0", .on_hand = 0, .special = "S"},
                    {.no = "OTHER", .on_hand = 1, .cost = 9, .special = "S"},
