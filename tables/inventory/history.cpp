@@ -237,12 +237,18 @@ const bool registered =
 
 }  // namespace tables::inventory
 
+// A caller that names the item passes its number (the stock browse does).
+static std::string history_item() {
+    std::string item = rt::CLIP(tables::call_argument(0));
+    return item.empty() ? rt::CLIP(GLO.STOCKNO) : item;
+}
+
 void BRW_INVENTORYCUSTOMERHISTORY() {
-    tables::inventory::HistoryList l(tables::inventory::sold(), rt::CLIP(GLO.STOCKNO));
+    tables::inventory::HistoryList l(tables::inventory::sold(), history_item());
     l.Execute();
 }
 
 void BRW_INVENTORYVENDORHISTORY() {
-    tables::inventory::HistoryList l(tables::inventory::bought(), rt::CLIP(GLO.STOCKNO));
+    tables::inventory::HistoryList l(tables::inventory::bought(), history_item());
     l.Execute();
 }

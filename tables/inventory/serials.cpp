@@ -12,6 +12,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/browse_frame.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/selection_frame.h"
 #include "tables/inventory/special_stock.h"
@@ -381,7 +382,9 @@ bool pick_serial_numbers(const std::string& stock_no) {
 void BRW_GETINVENTORYSERIALNO() { tables::inventory::pick_serial_numbers(STO.StockNo); }
 
 void BRW_INVENTORYSERIALNO() {
-    tables::inventory::SerialList l(rt::CLIP(STO.StockNo));
+    // A caller that names the item passes its number (the stock browse does).
+    std::string item = rt::CLIP(tables::call_argument(0));
+    tables::inventory::SerialList l(item.empty() ? rt::CLIP(STO.StockNo) : item);
     l.Execute();
 }
 

@@ -404,7 +404,9 @@ const bool registered =
 }  // namespace tables::inventory
 
 void BRW_INVENTORYSPECIALITEM() {
-    tables::inventory::SpecialList l(rt::CLIP(GLO.STOCKNO));
+    // A caller that names the item passes its number (the stock browse does).
+    std::string item = rt::CLIP(tables::call_argument(0));
+    tables::inventory::SpecialList l(item.empty() ? rt::CLIP(GLO.STOCKNO) : item);
     l.Execute();
 }
 

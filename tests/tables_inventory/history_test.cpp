@@ -179,6 +179,14 @@ TEST_F(StockHistory, PurchaseHistoryShowsTheCostThatTheSoldHistoryHides) {
     ASSERT_TRUE(ui->wait_for([&] { return reports().size() == 1; }));
     EXPECT_EQ(reports().back(), "PRN:INVENTORYVENDORHISTORYBYVENDOR X");
     close(w);
+
+    // A caller that names the item (the stock browse) is followed over GLO.STOCKNO.
+    GLO.STOCKNO = "Y";
+    rt::START([] { tables::call_by_name("BRW:INVENTORYVENDORHISTORY", {"X"}); });
+    w = ui->wait_window("Browse Inventory Purchase History of Stock #: X");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    close(w);
 }
 
 }  // namespace
