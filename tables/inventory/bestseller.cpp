@@ -271,6 +271,8 @@ void WIN_BESTSELLER() {
 
         fs::View view(DESCRIPTION);
         view.order(DEC_StockNo_Key);
+        // The lines are only read: the fields the sums and the first line's texts take.
+        view.fields({"StockNo", "Date", "QUANTITY", "Vendor", "VENDORNO", "DESCRIPTION"});
         abc::WindowManager wm;
         wm.SetWindow(w);
         BestSellerProcess proc;
