@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -63,17 +66,13 @@ bool parse_run_file(const std::string& name, long& pid, std::string& host) {
     return !host.empty();
 }
 
-// Stock numbers are one row of TEM:StockNo_Key when the key's text comparison (ASCII letters
-// without regard to case) finds them equal.
-bool same_stock_no(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-// The walk over the invoice lines in stock-number order. Lines come grouped by stock number,
-// so a group's sum is kept here and written as one row when the next stock number begins; a row
-// already in the file for the stock number is added to.
+// The walk over the invoice lines. They are read in the order they were written: a walk in
+// stock-number order finds each line somewhere else in the file, and over a million lines that
+// seeking alone costs more than the whole run may take. The sums are kept per stock number
+// (ASCII letters without regard to case, as TEM:StockNo_Key compares them), each with the texts
+// of the first line met, and written when every line is read, in stock-number order: the same
+// rows a walk in stock-number order writes, since the lines of one stock number come in that
+// walk in the order they were written too.
 class BestSellerProcess : public abc::ProcessClass {
 public:
     int32_t start_date = 0, end_date = 0;
@@ -84,19 +83,15 @@ public:
 
     Level TakeRecord() override {
         if (DEC.Date < start_date || DEC.Date > end_date) return Level::Notify;
-        std::string no = rt::CLIP(DEC.StockNo);
+        std::string_view no = DEC.StockNo;
+        while (!no.empty() && no.back() == ' ') no.remove_suffix(1);
         if (no.empty()) return Level::Notify;
-        if (open_ && same_stock_no(no_, no)) {
-            quantity_ += DEC.QUANTITY;
-            return Level::Benign;
-        }
-        if (open_ && !write_group()) return fail();
-        open_ = true;
-        no_ = no;
-        vendor_ = DEC.Vendor;
-        account_ = DEC.VENDORNO;
-        description_ = rt::SUB(DEC.DESCRIPTION, 1, 200);
-        quantity_ = DEC.QUANTITY;
+        key_.assign(no);
+        for (char& c : key_)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        auto [it, fresh] = sums_.try_emplace(key_, Sum{0, groups_.size()});
+        it->second.quantity += DEC.QUANTITY;
+        if (fresh) groups_.push_back({std::string(no), DEC.Vendor, DEC.VENDORNO, rt::SUB(DEC.DESCRIPTION, 1, 200)});
         return Level::Benign;
     }
 
@@ -104,8 +99,7 @@ public:
         if (ProcessClass::Next()) return true;
         // Only the end of the lines ends the walk as done; a read error must not pass for it.
         if (rt::ERRORCODE() != rt::err::RecordNotAvailable) failed = true;
-        if (open_ && !write_group()) failed = true;
-        open_ = false;
+        if (!failed && !write_groups()) failed = true;
         return false;
     }
 
@@ -124,34 +118,48 @@ public:
     }
 
 private:
-    Level fail() {
-        failed = true;
-        return Level::Fatal;
+    // The texts of a stock number's first line; its sum is kept apart, where every line adds to it.
+    struct Group {
+        std::string no, vendor, account, description;
+    };
+    struct Sum {
+        double quantity;
+        size_t group;
+    };
+
+    bool write_groups() {
+        std::vector<std::pair<const std::string*, const Sum*>> order;
+        order.reserve(sums_.size());
+        for (const auto& [key, sum] : sums_) order.emplace_back(&key, &sum);
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        for (const auto& [key, sum] : order)
+            if (!write_group(groups_[sum->group], sum->quantity)) return false;
+        return true;
     }
 
-    bool write_group() {
+    bool write_group(const Group& g, double quantity) {
         TEM = {};
-        TEM.STOCKNO = no_;
+        TEM.STOCKNO = g.no;
         if (ACCESS_TEMPFILE->TryFetch(TEM_StockNo_Key) == Level::Benign) {
-            TEM.Quantity += quantity_;
+            TEM.Quantity += quantity;
             return ACCESS_TEMPFILE->Update() == Level::Benign;
         }
         STO = {};
-        STO.StockNo = no_;
+        STO.StockNo = g.no;
         bool have_item = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign;
         TEM = {};
-        TEM.STOCKNO = no_;
+        TEM.STOCKNO = g.no;
         TEM.PARTNO = have_item ? STO.PartNo : std::string();
-        TEM.VENDOR = vendor_;
-        TEM.ACCOUNTNO = account_;
-        TEM.DESCRIPTION = description_;
-        TEM.Quantity = quantity_;
+        TEM.VENDOR = g.vendor;
+        TEM.ACCOUNTNO = g.account;
+        TEM.DESCRIPTION = g.description;
+        TEM.Quantity = quantity;
         return ACCESS_TEMPFILE->Insert() == Level::Benign;
     }
 
-    bool open_ = false;
-    std::string no_, vendor_, account_, description_;
-    double quantity_ = 0;
+    std::string key_;
+    std::vector<Group> groups_;
+    std::unordered_map<std::string, Sum> sums_;  // by the stock number in lower case
 };
 
 const char* report_for(uint8_t code) {
@@ -269,9 +277,8 @@ void WIN_BESTSELLER() {
         w.set_role(cancel, rt::ui::ButtonRole::Cancel);
         w.set_timer(10);
 
-        fs::View view(DESCRIPTION);
-        view.order(DEC_StockNo_Key);
         // The lines are only read: the fields the sums and the first line's texts take.
+        fs::View view(DESCRIPTION);
         view.fields({"StockNo", "Date", "QUANTITY", "Vendor", "VENDORNO", "DESCRIPTION"});
         abc::WindowManager wm;
         wm.SetWindow(w);
@@ -281,7 +288,7 @@ void WIN_BESTSELLER() {
         proc.CancelControl = cancel;
         proc.RecordsPerCycle = 200;
         proc.cycle_budget = std::chrono::milliseconds(w.timer() * 10);
-        proc.Init(wm, view, bar, pct, fs::RECORDS(DEC_StockNo_Key));
+        proc.Init(wm, view, bar, pct, fs::RECORDS(DESCRIPTION));
         help.Init("qvxman.chm");
         response = wm.Run();
         if (proc.failed) response = abc::Response::Cancelled;

@@ -711,8 +711,13 @@ void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const 
 
 void NativeFile::read_field(sqlite3_stmt* s, int col, size_t i, void* record, uint64_t& unopened) const {
     const auto& f = (*decl().fields)[i];
+    if (!protected_[i] && is_text(f.type)) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        set_field_text(f, record, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col))));
+        return;
+    }
     int type = sqlite3_column_type(s, col);
-    if (protected_[i] || is_text(f.type) || type == SQLITE_TEXT) {
+    if (protected_[i] || type == SQLITE_TEXT) {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
         if (protected_[i] && has_codec() && !text.empty()) {
