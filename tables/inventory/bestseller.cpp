@@ -10,7 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
@@ -89,9 +89,9 @@ public:
         key_.assign(no);
         for (char& c : key_)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        auto [it, fresh] = sums_.try_emplace(key_, Sum{0, groups_.size()});
-        it->second.quantity += DEC.QUANTITY;
-        if (fresh) groups_.push_back({std::string(no), DEC.Vendor, DEC.VENDORNO, rt::SUB(DEC.DESCRIPTION, 1, 200)});
+        sums_.find_or_add(key_, [&] {
+            groups_.push_back({key_, std::string(no), DEC.Vendor, DEC.VENDORNO, rt::SUB(DEC.DESCRIPTION, 1, 200)});
+        }) += DEC.QUANTITY;
         return Level::Benign;
     }
 
@@ -118,32 +118,82 @@ public:
     }
 
 private:
-    // The texts of a stock number's first line; its sum is kept apart, where every line adds to it.
+    // A stock number (in lower case) with the texts of its first line.
     struct Group {
-        std::string no, vendor, account, description;
+        std::string key, no, vendor, account, description;
     };
-    struct Sum {
-        double quantity;
-        size_t group;
+
+    // The sums by stock number: every line adds to one, so they sit in one flat table, each
+    // slot holding its sum and as much of the key as compares it without looking elsewhere.
+    class Sums {
+    public:
+        explicit Sums(const std::vector<Group>& groups) : groups_(groups) {}
+        // The sum of key; add() appends the key's group to the groups when the key is new.
+        template <class Add>
+        double& find_or_add(const std::string& key, Add add) {
+            if (2 * (used_ + 1) > slots_.size()) grow();
+            uint64_t h = std::hash<std::string>{}(key);
+            for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+                Slot& s = slots_[i];
+                if (!s.used) {
+                    add();
+                    s = Slot{h, 0, uint32_t(groups_.size() - 1), true, uint8_t(std::min<size_t>(key.size(), 255)), {}};
+                    std::memcpy(s.head, key.data(), std::min(key.size(), sizeof s.head));
+                    ++used_;
+                    return s.sum;
+                }
+                if (s.hash == h && equal(s, key)) return s.sum;
+            }
+        }
+        // Each group with its sum.
+        std::vector<std::pair<uint32_t, double>> all() const {
+            std::vector<std::pair<uint32_t, double>> out;
+            for (const auto& s : slots_)
+                if (s.used) out.emplace_back(s.group, s.sum);
+            return out;
+        }
+
+    private:
+        struct Slot {
+            uint64_t hash = 0;
+            double sum = 0;
+            uint32_t group = 0;
+            bool used = false;
+            uint8_t size = 0;  // of the key, up to 255
+            char head[18] = {};
+        };
+        bool equal(const Slot& s, const std::string& key) const {
+            if (s.size != std::min<size_t>(key.size(), 255)) return false;
+            if (key.size() <= sizeof s.head) return std::memcmp(s.head, key.data(), key.size()) == 0;
+            return groups_[s.group].key == key;
+        }
+        void grow() {
+            std::vector<Slot> old = std::move(slots_);
+            slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+            for (const auto& s : old) {
+                if (!s.used) continue;
+                size_t i = s.hash & (slots_.size() - 1);
+                while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = s;
+            }
+        }
+        const std::vector<Group>& groups_;
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
     };
 
     bool write_groups() {
-        std::vector<std::pair<const std::string*, const Sum*>> order;
-        order.reserve(sums_.size());
-        for (const auto& [key, sum] : sums_) order.emplace_back(&key, &sum);
-        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-        for (const auto& [key, sum] : order)
-            if (!write_group(groups_[sum->group], sum->quantity)) return false;
+        auto sums = sums_.all();
+        std::sort(sums.begin(), sums.end(),
+                  [&](const auto& a, const auto& b) { return groups_[a.first].key < groups_[b.first].key; });
+        for (const auto& [group, quantity] : sums)
+            if (!write_group(groups_[group], quantity)) return false;
         return true;
     }
 
+    // The run's file is its own and began empty, and no two groups share a value of
+    // TEM:StockNo_Key: each row is new.
     bool write_group(const Group& g, double quantity) {
-        TEM = {};
-        TEM.STOCKNO = g.no;
-        if (ACCESS_TEMPFILE->TryFetch(TEM_StockNo_Key) == Level::Benign) {
-            TEM.Quantity += quantity;
-            return ACCESS_TEMPFILE->Update() == Level::Benign;
-        }
         STO = {};
         STO.StockNo = g.no;
         bool have_item = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign;
@@ -159,7 +209,7 @@ private:
 
     std::string key_;
     std::vector<Group> groups_;
-    std::unordered_map<std::string, Sum> sums_;  // by the stock number in lower case
+    Sums sums_{groups_};
 };
 
 const char* report_for(uint8_t code) {
