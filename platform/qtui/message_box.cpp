@@ -5,6 +5,7 @@
 #include "platform/qtui/window_stack.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPageSize>
@@ -190,6 +191,24 @@ std::optional<rt::ui::FontChoice> ask_font(int thread, const std::string& title,
                 c.size = f.pointSize();
                 c.style = int(f.weight()) + (f.italic() ? 0x1000 : 0);
                 reply(c);
+            });
+            show_for_thread(thread, dlg);
+        },
+        std::nullopt);
+}
+
+std::optional<int32_t> ask_color(int thread, const std::string& title, int32_t current) {
+    using Answer = std::optional<int32_t>;
+    return ask_gui<Answer>(
+        [thread, title, current](std::function<void(Answer)> reply) {
+            QColor start = current >= 0 ? QColor(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF)
+                                        : QColor(Qt::white);
+            auto* dlg = new QColorDialog(start, host_window());
+            if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
+            QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply](int result) {
+                if (result != QDialog::Accepted) return reply(std::nullopt);
+                QColor c = dlg->selectedColor();
+                reply(int32_t(c.red() | (c.green() << 8) | (c.blue() << 16)));
             });
             show_for_thread(thread, dlg);
         },

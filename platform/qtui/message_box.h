@@ -16,6 +16,8 @@ namespace qtui {
 int ask_message(int thread, const rt::MessageRequest& request);
 std::optional<std::string> ask_file(int thread, const rt::ui::FileDialogRequest& request);
 std::optional<rt::ui::FontChoice> ask_font(int thread, const std::string& title, const rt::ui::FontChoice& current);
+// A Windows colour value (0x00BBGGRR) in and out.
+std::optional<int32_t> ask_color(int thread, const std::string& title, int32_t current);
 std::optional<rt::ui::PrinterChoice> ask_printer(int thread, const std::string& title,
                                                  const rt::ui::PrinterChoice& current);
 

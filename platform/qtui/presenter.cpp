@@ -107,6 +107,10 @@ std::optional<rt::ui::FontChoice> QtPresenter::font_dialog(const std::string& ti
     return ask_font(rt::THREAD(), title, current);
 }
 
+std::optional<int32_t> QtPresenter::color_dialog(const std::string& title, int32_t current) {
+    return ask_color(rt::THREAD(), title, current);
+}
+
 int QtPresenter::popup(int window_id, const std::vector<std::string>& items, int x, int y) {
     return ask_gui<int>(
         [self = weak_from_this(), window_id, items, x, y](std::function<void(int)> reply) {

@@ -37,6 +37,7 @@ public:
     std::optional<rt::ui::PrinterChoice> printer_dialog(const std::string& title,
                                                        const rt::ui::PrinterChoice& current) override;
     std::optional<rt::ui::FontChoice> font_dialog(const std::string& title, const rt::ui::FontChoice& current) override;
+    std::optional<int32_t> color_dialog(const std::string& title, int32_t current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
     void set_clipboard(const std::string& text) override;
     std::string clipboard() override;

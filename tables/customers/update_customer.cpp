@@ -10,8 +10,8 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "tables/customers/customers.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
-#include "tables/pending/pending.h"
 
 namespace tables::customers {
 
@@ -71,7 +71,7 @@ protected:
                             .order = &SHI_ShippingMethod_Key,
                             .format = "80L(2)@s20@",
                             .columns = {rt::ui::bind(SHI.SHIPPINGMETHOD)},
-                            .update = UPD_SHIPPINGMETHOD};
+                            .update = [] { call_by_name("UPD:SHIPPINGMETHOD"); }};
         auto payment = [](const std::string& n, std::string& kind, std::string& bank, std::string& account,
                           std::string& card, std::string& expires) -> Item {
             return Group{"?PAYMENTGROUP" + n, "Payment Type", {
@@ -361,7 +361,8 @@ private:
 
     void pick_sales_rep(bool from_entry) {
         GLOBALREQUEST = abc::Request::Select;
-        BRW_GETSALESPERSON();
+        GLO.SELECTSTRING = "Customer";
+        call_by_name("BRW:GETSALESPERSON");
         if (GLOBALRESPONSE == abc::Response::Completed && !clip(SAL.SalesNo).empty()) {
             CUS.SalesNo = clip(SAL.SalesNo);
             CUS.Salesman = clip(SAL.Salesman);

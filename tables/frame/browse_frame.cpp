@@ -185,7 +185,7 @@ Level BrowseFrame::Init() {
 
     toolbar_.Init(*this);
     toolbar_.AddTarget(brw_.get());
-    if (int c = win_.feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
+    if (int c = win_.optional_feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
 
     if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
     for (auto id : spec_.related) data::relate(id)->Open();
@@ -201,11 +201,11 @@ Level BrowseFrame::Init() {
     for (const auto& j : spec_.joins) view_->join(data::access(j.file)->file(), j.key, j.prime);
     brw.Init(ListControl, *view_, queue_, data::relate(spec_.file), *this);
     if (Request != abc::Request::View) {
-        brw.InsertControl = win_.feq("?INSERT");
-        brw.ChangeControl = win_.feq("?CHANGE");
-        brw.DeleteControl = win_.feq("?DELETE");
+        brw.InsertControl = win_.optional_feq("?INSERT");
+        brw.ChangeControl = win_.optional_feq("?CHANGE");
+        brw.DeleteControl = win_.optional_feq("?DELETE");
     }
-    if (int sel = win_.feq("?SELECT")) {
+    if (int sel = win_.optional_feq("?SELECT")) {
         brw.SelectControl = sel;
         brw.HideSelect = true;
     }
@@ -310,9 +310,13 @@ Level BrowseFrame::Kill() {
 int BrowseFrame::Run(int number, int request) {
     int result = WindowManager::Run(number, request);
     if (number != 1) return result;
+    // A rights list without a Delete slot (the fourth) lets Change delete too.
+    size_t third = spec_.rights.find('|', spec_.rights.find('|', spec_.rights.find('|') + 1) + 1);
+    bool delete_slot = third != std::string::npos && third + 1 < spec_.rights.size() && spec_.rights[third + 1] != '|';
+    uint32_t delete_bit = delete_slot ? 8u : 4u;
     if ((request == abc::Request::Insert && !(rights_ & 2u)) ||
         (request == abc::Request::Change && !(rights_ & 4u)) ||
-        (request == abc::Request::Delete && !(rights_ & 8u)))
+        (request == abc::Request::Delete && !(rights_ & delete_bit)))
         return result;
     if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
@@ -545,7 +549,7 @@ Level BrowseFrame::TakeAccepted() {
     int f = win_.field();
     if (Level l = BeforeAccepted(f); l != Level::Benign) return l;
     Level l = WindowManager::TakeAccepted();
-    if (f && f == win_.feq("?HELPBUTTON")) {
+    if (f && f == win_.optional_feq("?HELPBUTTON")) {
         Update();
         Help.SetTopic(spec_.help_topic);
         Help.ShowTopic();

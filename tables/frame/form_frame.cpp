@@ -20,7 +20,7 @@ void FormFrame::Execute() {
     win_.set_caption(spec_.caption);
     form::build(win_, Declare(), lookups_);
     form::build_buttons(win_, spec_.buttons);
-    SheetControl = win_.feq("?CURRENTTAB");
+    SheetControl = win_.optional_feq("?CURRENTTAB");
     SetWindow(win_);
     GLOBALRESPONSE = uint8_t(WindowManager::Run());
 }
@@ -56,7 +56,7 @@ Level FormFrame::Init() {
             if (rt::UPPER(fields[i].name) == name.substr(prefix.size())) AddHistoryField(f, int(i + 1));
     }
     AddUpdateFile(fm);
-    if (int c = win_.feq("?CANCEL")) AddItem(c, abc::Response::Cancelled);
+    if (int c = win_.optional_feq("?CANCEL")) AddItem(c, abc::Response::Cancelled);
 
     if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
     for (auto id : spec_.related) data::relate(id)->Open();
@@ -69,7 +69,7 @@ Level FormFrame::Init() {
         ChangeAction = abc::ChangeAction::None;
         DeleteAction = abc::DeleteAction::None;
         CancelAction = abc::CancelAction::Cancel;
-        if (int ok = win_.feq("?OK")) AddItem(ok, abc::Response::Cancelled);
+        if (int ok = win_.optional_feq("?OK")) AddItem(ok, abc::Response::Cancelled);
     } else {
         InsertAction = spec_.batch ? abc::InsertAction::Batch : abc::InsertAction::Caller;
         ChangeAction = abc::ChangeAction::Caller;
@@ -137,7 +137,7 @@ Level FormFrame::TakeEvent() {
 Level FormFrame::TakeAccepted() {
     int f = win_.field();
     Level l = WindowManager::TakeAccepted();
-    if (f && f == win_.feq("?HELPBUTTON")) {
+    if (f && f == win_.optional_feq("?HELPBUTTON")) {
         Update();
         if (spec_.tab_topics.size() == 1) Help.SetTopic(spec_.tab_topics.front());
         Help.ShowTopic();

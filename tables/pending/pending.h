@@ -4,5 +4,3 @@
 // cancelled, so a caller goes on as after a Cancel. The part that builds the real window
 // removes it from here. (Windows reached by their exported names need no entry: the frame's
 // call_by_name says the same for a name nothing registered.)
-void BRW_GETSALESPERSON();
-void UPD_SHIPPINGMETHOD();

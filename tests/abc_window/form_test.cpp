@@ -6,6 +6,7 @@
 #include "platform/abc/window/toolbar.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/error.h"
+#include "platform/rt/picture.h"
 
 using namespace rt::ui;
 using abc::Level;
@@ -17,6 +18,7 @@ struct FormOptions {
     int request = abc::Request::Insert;
     int insert_action = abc::InsertAction::Caller;
     int cancel_action = abc::CancelAction::Cancel;
+    int32_t* due = nullptr;  // when set: an amount entry over the record and a date entry over *due
 };
 
 // A form over the demonstration file with the window manager's own insert/change/delete.
@@ -27,6 +29,14 @@ int run_form(const FormOptions& o, demo::DemoRecord* history) {
     w.use(code, rec.Code);
     int name = w.add(ControlKind::Entry, "?NAME");
     w.use(name, rec.Name);
+    if (o.due) {
+        int amount = w.add(ControlKind::Entry, "?AMOUNT");
+        w.set_picture(amount, "@n-9.2");  // 99,999.99 at most
+        w.use(amount, rec.Amount);
+        int due = w.add(ControlKind::Entry, "?DUE");
+        w.set_picture(due, "@d06");
+        w.use(due, *o.due);
+    }
     int ok = w.add(ControlKind::Button, "?OK", "OK");
     int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
     int tools = w.add(ControlKind::Toolbar, "?TOOLBAR");
@@ -83,6 +93,20 @@ protected:
             rt::file::OPEN(f);
             rt::file::SET(demo::demo_key(1));
             while (rt::file::NEXT(f), !rt::ERRORCODE()) out.push_back(demo::DEM().Code);
+            rt::file::CLOSE(f);
+        });
+        rt::wait_thread(t, std::chrono::seconds(5));
+        return out;
+    }
+    // The amount of the first record in code order.
+    double stored_amount() {
+        double out = 0;
+        int t = rt::START([&] {
+            auto& f = demo::DEMO();
+            rt::file::OPEN(f);
+            rt::file::SET(demo::demo_key(1));
+            rt::file::NEXT(f);
+            out = demo::DEM().Amount;
             rt::file::CLOSE(f);
         });
         rt::wait_thread(t, std::chrono::seconds(5));
@@ -281,7 +305,7 @@ TEST_F(FormTest, FileDropCopiesTheChoiceAndClearsUnknownText) {
     });
     auto w = ui->wait_window("Pick Demo");
     ASSERT_TRUE(w);
-    auto* c = w.find("?NAME");
+    auto c = w.find("?NAME");  // keeps the snapshot it points into alive across type()
     ASSERT_TRUE(c);
     ASSERT_EQ(c->choices.size(), 5u);
     EXPECT_TRUE(std::is_sorted(c->choices.begin(), c->choices.end()));
@@ -343,4 +367,76 @@ TEST_F(FormTest, FileDropAddsUnknownTextThroughItsUpdateProcedure) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(code_after, "NEW1");
+}
+
+TEST_F(FormTest, InputItsPictureCannotTakeIsRefusedKeptAndNeverStored) {
+    struct Case {
+        const char* control;
+        const char* typed;
+        const char* told;  // "" when taken
+    };
+    const Case cases[] = {
+        {"?AMOUNT", "abc", "Invalid number"},
+        {"?AMOUNT", "12.5x", "Invalid number"},
+        {"?DUE", "31/02/2024", "Invalid date"},
+        {"?DUE", "12/13/2024", "Invalid date"},
+        {"?AMOUNT", "123456", "The number is too large for this field"},
+        {"?AMOUNT", "-12345", "The number is too small for this field"},
+        {"?AMOUNT", "99999.99", ""},
+        {"?DUE", "29/02/2024", ""},
+    };
+    on_thread([] {});  // the sample records
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+        double before = stored_amount();
+        int response = 0;
+        int32_t due = 0;
+        double in_buffer = 0;
+        on_thread([&] {
+            abc::RelationManager& rm = demo::RELATE_DEMO();
+            rm.Open();
+            rt::file::SET(demo::demo_key(1));
+            rt::file::NEXT(demo::DEMO());
+            FormOptions o{abc::Request::Change, abc::InsertAction::Caller, abc::CancelAction::Cancel, &due};
+            response = run_form(o, nullptr);
+            in_buffer = demo::DEM().Amount;
+            rm.Close();
+        });
+        auto f = ui->wait_window("Demo Form");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type(c.control, c.typed));
+        ASSERT_TRUE(f.press("?OK"));
+        if (!*c.told) {
+            ASSERT_TRUE(ui->wait_closed(f));
+            ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+            EXPECT_EQ(response, abc::Response::Completed);
+            if (std::string(c.control) == "?AMOUNT") EXPECT_DOUBLE_EQ(stored_amount(), 99999.99);
+            else EXPECT_EQ(rt::FORMAT(due, "@d06"), "29/02/2024");
+            continue;
+        }
+        // Told, and the OK sent with the typing is not taken: the form stays with the text.
+        auto box = ui->wait_message("Invalid Entry");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.told);
+        ASSERT_TRUE(ui->answer("Invalid Entry", rt::Button::Ok));
+        ASSERT_TRUE(f.is_open());
+        EXPECT_EQ(f.text(c.control), c.typed);
+        EXPECT_EQ(f.snapshot()->focus, f.find(c.control)->feq);
+        // OK again without mending it: told again, nothing saved.
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->answer("Invalid Entry", rt::Button::Ok));
+        ASSERT_TRUE(f.is_open());
+        EXPECT_EQ(f.text(c.control), c.typed);
+        EXPECT_EQ(f.snapshot()->focus, f.find(c.control)->feq);
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+        EXPECT_EQ(response, abc::Response::Cancelled);
+        EXPECT_EQ(in_buffer, before);  // nothing reached the use variable
+        EXPECT_EQ(due, 0);
+        EXPECT_EQ(stored_amount(), before);
+        EXPECT_EQ(ui->messages().size(), 2u);
+        ui->clear_messages();
+    }
 }

@@ -19,7 +19,8 @@ namespace qtui_test {
 qtui::QtPresenter& presenter();
 
 // Turns the GUI loop until pred holds; false after the timeout.
-bool wait_for(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Generous: a loaded machine (a parallel test run) can take seconds to lay out a window.
+bool wait_for(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // The view of the newest open window with this caption, waiting for it to appear.
 qtui::WindowView* wait_view(const std::string& caption);

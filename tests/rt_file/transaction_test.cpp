@@ -269,3 +269,33 @@ TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StorageTransaction, WritesTheFilesItsInstancesOpenedWhateverTheWorkingFolderBecame) {
+    const auto home = std::filesystem::current_path();
+    std::string dir = test_dir();
+    std::filesystem::create_directories(dir + "/elsewhere/data");
+    std::filesystem::current_path(dir);
+    {
+        Items docs{"data/Docs.Tps"}, lines{"data/Lines.Tps"};
+        OPEN(docs.file);
+        OPEN(lines.file);
+        ASSERT_EQ(ERRORCODE(), 0);
+        // Another data folder's files of the same names, under the new working folder.
+        std::filesystem::current_path("elsewhere");
+        LOGOUT(1, {&docs.file, &lines.file});
+        ASSERT_EQ(ERRORCODE(), 0);
+        docs.add(1, "D1", "doc", 1, 0, "1");
+        lines.add(1, "L1", "line", 1, 1, "1");
+        COMMIT();
+        EXPECT_EQ(ERRORCODE(), 0);
+        std::filesystem::current_path("..");
+    }
+    EXPECT_EQ(contents("data/Docs.Tps").size(), 1u);
+    EXPECT_EQ(contents("data/Lines.Tps").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("elsewhere/data/Docs.Tps"));
+    std::filesystem::current_path(home);
+}
+
+}  // namespace

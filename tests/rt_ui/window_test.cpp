@@ -84,6 +84,10 @@ TEST_F(WindowTest, EntryTakesValueThroughPictureAndRejectsBadText) {
     ASSERT_TRUE(w.type("?AMOUNT", "1234.5"));
     EXPECT_EQ(w.text("?AMOUNT"), "1,234.50");
     ASSERT_TRUE(w.type("?AMOUNT", "12x"));
+    auto box = ui->wait_message("Invalid Entry");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Invalid number");
+    ASSERT_TRUE(ui->answer("Invalid Entry", Button::Ok));
     EXPECT_EQ(w.text("?AMOUNT"), "12x");  // left as typed for the person to mend
     ASSERT_TRUE(w.check("?ACTIVE", true));
     ASSERT_TRUE(w.type("?KIND", "Trade"));
@@ -295,4 +299,121 @@ TEST(WindowModel, UpdateWritesOnlyWhatWasTyped) {
     w.change(b, "255");
     EXPECT_EQ(small, 255);
     w.close();
+}
+
+TEST_F(WindowTest, AMistypedControlNameFailsUnderTheHeadlessPresenter) {
+    // The window's own code: a name it does not have throws and is recorded, and the call does nothing.
+    Window w("Names");
+    int amount = w.add(ControlKind::Entry, "?AMOUNT");
+    EXPECT_THROW(w.hide("?AMOUNTT"), headless::UnknownControl);
+    EXPECT_THROW(w.feq("?CUS:LNAM"), headless::UnknownControl);
+    EXPECT_THROW(w.add(ControlKind::Radio, "?KIND:A", "A", "?KIND"), headless::UnknownControl);
+    EXPECT_FALSE(w.control(amount)->hidden);
+    EXPECT_EQ(ui->unknown_controls(), (std::vector<std::string>{"Names: ?AMOUNTT", "Names: ?CUS:LNAM", "Names: ?KIND"}));
+    // Asking on purpose is no mistake.
+    EXPECT_FALSE(w.has_control("?AMOUNTT"));
+    EXPECT_EQ(w.optional_feq("?AMOUNTT"), 0);
+    EXPECT_EQ(w.optional_feq("?amount"), amount);
+    EXPECT_EQ(ui->unknown_controls().size(), 3u);
+
+    // A test that reads or drives a mistyped name fails too, where it would otherwise read "".
+    Seen seen;
+    rt::START([&] { run_form(&seen); });
+    auto f = ui->wait_window("Demo Form");
+    ASSERT_TRUE(f);
+    EXPECT_THROW(f.text("?AMOUNTT"), headless::UnknownControl);
+    EXPECT_THROW(f.hidden("?LISTT"), headless::UnknownControl);
+    EXPECT_THROW(f.type("?AMOUNTT", "1"), headless::UnknownControl);
+    EXPECT_THROW(f.press("?ASKK"), headless::UnknownControl);
+    EXPECT_FALSE(f.has("?AMOUNTT"));
+    EXPECT_TRUE(f.has("?AMOUNT"));
+    ASSERT_TRUE(f.close());
+}
+
+TEST(WindowModel, AMistypedNameWithoutTheHeadlessPresenterIsLoggedOnceInAReleaseBuild) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "debug builds stop at the mistake";
+#else
+    // The person's work goes on: the call does nothing, and the log names the mistake once.
+    set_presenter(nullptr);
+    Window w("Release");
+    int ok = w.add(ControlKind::Button, "?OK", "OK");
+    testing::internal::CaptureStderr();
+    w.disable("?OKK");
+    w.disable("?OKK");
+    EXPECT_EQ(w.feq("?OKK"), 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "window \"Release\": no control named \"?OKK\"\n");
+    EXPECT_FALSE(w.control(ok)->disabled);
+#endif
+}
+
+TEST(WindowModel, RefusedTextStaysUntilMendedAndIsNeverAccepted) {
+    set_presenter(nullptr);
+    std::vector<std::string> told;
+    set_message_handler([&](const MessageRequest& r) {
+        told.push_back(r.caption + ": " + r.text);
+        return Button::Ok;
+    });
+    double amount = 5;
+    Window w("Refusals");
+    int e = w.add(ControlKind::Entry, "?AMOUNT");
+    w.set_picture(e, "@n-7.2");
+    w.use(e, amount);
+    int ok = w.add(ControlKind::Button, "?OK", "OK");
+    w.open();
+    auto send = [&](Input::Kind k, int c, std::string text = {}) {
+        Input in;
+        in.kind = k;
+        in.control = c;
+        in.text = std::move(text);
+        post_input(w.id(), in);
+    };
+    // The press of OK sent with the typing was meant for a value that was not taken.
+    send(Input::Kind::SetValue, e, "abc");
+    send(Input::Kind::Press, ok);
+    auto next = [&] {
+        EXPECT_TRUE(w.accept());
+        return std::to_string(w.event()) + ":" + std::to_string(w.field());
+    };
+    EXPECT_EQ(next(), std::to_string(Event::OpenWindow) + ":0");
+    EXPECT_EQ(next(), std::to_string(Event::Rejected) + ":" + std::to_string(e));
+    EXPECT_EQ(told, std::vector<std::string>{"Invalid Entry: Invalid number"});
+    EXPECT_EQ(w.focus(), e);
+    // A redisplay (a form's reset when it regains focus) keeps the typing while the variable is as it was.
+    w.display();
+    EXPECT_EQ(w.contents(e), "abc");
+    EXPECT_EQ(amount, 5);
+    // An accept-all pass does not take it either: the person is told again.
+    w.post(Event::Accepted, e);
+    EXPECT_EQ(next(), std::to_string(Event::Rejected) + ":" + std::to_string(e));
+    EXPECT_EQ(told.size(), 2u);
+    // The program setting the variable shows the new value; mended typing is accepted.
+    amount = 7;
+    w.display();
+    EXPECT_EQ(w.contents(e), "7.00");
+    send(Input::Kind::SetValue, e, "abc");
+    send(Input::Kind::SetValue, e, "8");
+    EXPECT_EQ(next(), std::to_string(Event::Rejected) + ":" + std::to_string(e));
+    EXPECT_EQ(next(), std::to_string(Event::Accepted) + ":" + std::to_string(e));
+    EXPECT_EQ(amount, 8);
+    w.post(Event::Accepted, e);
+    EXPECT_EQ(next(), std::to_string(Event::Accepted) + ":" + std::to_string(e));
+    w.close();
+    set_message_handler(nullptr);
+}
+
+TEST(WindowDeathTest, AMistypedNameInAProcedureStopsTheTestProgramWithTheName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto ui = headless::install();
+            rt::START([] {
+                Window w("Typo");
+                w.add(ControlKind::Button, "?OK", "OK");
+                w.hide("?OKK");
+            });
+            rt::wait_all_threads(std::chrono::seconds(5));
+        },
+        "window \"Typo\" has no control named \"[?]OKK\"");
 }

@@ -222,10 +222,13 @@ TEST_F(CustomerForm, LookupListsTakeOnlyTheirEntries) {
     ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 3));
     ASSERT_TRUE(f.type("?CUS:SHIPPINGMETHOD", "courier"));
     EXPECT_EQ(f.text("?CUS:SHIPPINGMETHOD"), "Courier");
-    // A new method goes to the shipping-method form, which is not built yet: cancelled, cleared.
-    ui->expect_message("Not Available", rt::Button::Ok);
+    // A new method goes to the shipping-method form; cancelled there, it is cleared.
     ASSERT_TRUE(f.type("?CUS:SHIPPINGMETHOD", "Drone"));
-    EXPECT_EQ(f.text("?CUS:SHIPPINGMETHOD"), "");
+    auto method = ui->wait_window("Record will be Added");
+    ASSERT_TRUE(method);
+    ASSERT_TRUE(method.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(method));
+    ASSERT_TRUE(ui->wait_for([&] { return f.text("?CUS:SHIPPINGMETHOD").empty(); }));
     ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 1));
     ASSERT_TRUE(f.type("?CUS:SALESNO", "boss"));  // on file: its name comes along
     ASSERT_TRUE(f.press("?OK"));

@@ -79,7 +79,7 @@ TEST_F(CustomerEmail, SendWritesTheMessageToTheCustomerAfterThePersonSawIt) {
     EXPECT_EQ(w.value("?MAIL:TO"), "ann@acme.test");
     EXPECT_EQ(w.text("?MAIL:FROM"), "office@company.test");
     EXPECT_EQ(w.value("?MAIL:SUBJECT"), "");
-    EXPECT_FALSE(w.find("?MAIL:ATTACHMENTS"));
+    EXPECT_FALSE(w.has("?MAIL:ATTACHMENTS"));
     ASSERT_TRUE(w.type("?MAIL:SUBJECT", "Your order"));
     ASSERT_TRUE(w.type("?MAIL:BODY", "It has shipped."));
     ASSERT_TRUE(w.press("?MAIL:SEND"));

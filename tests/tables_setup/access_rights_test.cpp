@@ -75,7 +75,7 @@ TEST_F(RightsEditor, SupervisorGrantsARightThatTheUserThenHolds) {
     ASSERT_TRUE(w.select_row("?LIST", 3));
     EXPECT_EQ(w.text("?RIGHTS"), "Rights of Sales Group");
     EXPECT_EQ(w.value("?RIGHT2"), "0");
-    EXPECT_TRUE(w.hidden("?RIGHT4") || !w.find("?RIGHT4"));  // an unused slot
+    EXPECT_TRUE(!w.has("?RIGHT4") || w.hidden("?RIGHT4"));  // an unused slot
     ASSERT_TRUE(w.check("?RIGHT1", true));
     ASSERT_TRUE(w.check("?RIGHT5", true));
     EXPECT_EQ(w.rows("?LIST")[2][4].text, "Yes");

@@ -154,7 +154,9 @@ Level WindowManager::TakeAccepted() {
 Level WindowManager::TakeNewSelection() { return components(&WindowComponent::TakeEvent); }
 Level WindowManager::TakeSelected() { return components(&WindowComponent::TakeEvent); }
 Level WindowManager::TakeRejected() {
-    // The typed text does not fit: the focus stays on the control for the person to mend it.
+    // The typed text does not fit: the focus stays on the control for the person to mend it,
+    // and an accept-all pass under way stops (the form is not stored without it).
+    accept_all_ = false;
     win_->select(win_->field());
     return Level::Notify;
 }

@@ -353,7 +353,11 @@ std::string NativeFile::select_sql(int proj) const {
 void NativeFile::do_open(int m) {
     make_keys();
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
+    // Fixed for as long as the file is open: a transaction attaches the very file this
+    // instance reads, whatever the working folder has become meanwhile.
+    std::error_code ec;
     path_ = resolve_path(file.name());
+    if (auto abs = std::filesystem::absolute(path_, ec); !ec) path_ = abs.lexically_normal().string();
     bool write = (m & 0x0f) != 0;
     if (!path_exists(path_)) {
         if (!decl().create) return fail(err::FileNotFound);

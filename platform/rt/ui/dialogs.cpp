@@ -55,6 +55,15 @@ bool FONTDIALOG(const std::string& title, ui::FontChoice& font) {
     return true;
 }
 
+bool COLORDIALOG(const std::string& title, int32_t& color) {
+    auto p = ready();
+    if (!p) return false;
+    auto answer = p->color_dialog(title, color);
+    if (!answer) return false;
+    color = *answer;
+    return true;
+}
+
 std::string CLIPBOARD() {
     auto p = ui::presenter();
     return (p ? *p : ui::plain_presenter()).clipboard();

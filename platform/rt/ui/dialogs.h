@@ -28,6 +28,10 @@ bool PRINTERDIALOG(const std::string& title, ui::PrinterChoice& printer);
 // Font picker; true when chosen.
 bool FONTDIALOG(const std::string& title, ui::FontChoice& font);
 
+// Colour picker; color (a Windows colour value, 0x00BBGGRR) holds the start and takes the
+// answer; true when chosen.
+bool COLORDIALOG(const std::string& title, int32_t& color);
+
 // Pop-up menu at the mouse: "&Add|&Change|-|~&Delete" ("-" separator, "~" greyed out).
 // Returns the chosen item's number counting items but not separators; 0 when dismissed.
 int POPUP(const std::string& items);

@@ -6,6 +6,13 @@ namespace rt::ui {
 
 bool parse_number_text(const std::string& s, double& out);  // whole text (blanks around allowed)
 std::string picture_format(const std::string& value, const std::string& picture, bool numeric);
-bool picture_deformat(const std::string& shown, const std::string& picture, bool numeric, std::string& value);
+
+// Reads what a person typed back by the picture into the variable's text (value). Returns ""
+// when it can be taken, else what to tell the person: a number or date the picture cannot
+// read, or a number too wide to show in the picture (it would show as "#####").
+std::string read_typed(const std::string& shown, const std::string& picture, bool numeric, std::string& value);
+
+// What to tell the person when a number does not fit the variable that takes it.
+std::string out_of_range(const std::string& value);
 
 }  // namespace rt::ui

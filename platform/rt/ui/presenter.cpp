@@ -2,7 +2,10 @@
 
 #include "platform/rt/ui/internal.h"
 
+#include <cassert>
+#include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace rt::ui {
 namespace {
@@ -63,6 +66,24 @@ int Presenter::text_width(const std::string& text, const std::string&, int, int)
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++chars;  // count UTF-8 characters, not bytes
     return chars * 4;
+}
+
+void Presenter::unknown_control(const std::string& window_caption, const std::string& name) {
+    static std::mutex m;
+    static auto* seen = new std::set<std::pair<std::string, std::string>>;
+    bool first;
+    {
+        std::lock_guard lk(m);
+        first = seen->emplace(window_caption, name).second;
+    }
+    if (first)
+        std::fprintf(stderr, "window \"%s\": no control named \"%s\"\n", window_caption.c_str(), name.c_str());
+    assert(!"a control name matches no control of its window");
+}
+
+void report_unknown_control(const std::string& window_caption, const std::string& name) {
+    auto p = presenter();
+    (p ? *p : plain_presenter()).unknown_control(window_caption, name);
 }
 
 }  // namespace rt::ui

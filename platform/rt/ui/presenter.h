@@ -25,7 +25,9 @@ namespace rt::ui {
 struct Input {
     enum class Kind {
         SetValue,    // control's new text (entry, text, spin, drop combo; check "1"/"0";
-                     // option: the radio's choice). Then Accepted (Rejected when it does not fit).
+                     // option: the radio's choice). Then Accepted; when the variable cannot
+                     // take it, Rejected and an "Invalid Entry" box saying why (the text stays
+                     // shown, and the person's input sent before the box closed is dropped).
         Press,       // button or menu item pressed, or a check box clicked: Accepted
         Select,      // list or drop list row chosen (row, 1-based): NewSelection
                      // (a drop list also copies the text and sends Accepted)
@@ -113,6 +115,12 @@ public:
         (void)current;
         return std::nullopt;
     }
+    // Colour picker: a Windows colour value (0x00BBGGRR) to start from and the one chosen.
+    virtual std::optional<int32_t> color_dialog(const std::string& title, int32_t current) {
+        (void)title;
+        (void)current;
+        return std::nullopt;
+    }
     // Pop-up menu at the mouse (x, y in the window's dialog units); items as POPUP gives them
     // ("-" a separator, a leading "~" greys the item out). Blocks; returns the 1-based number of
     // the chosen item counting items but not separators, 0 when dismissed.
@@ -129,7 +137,15 @@ public:
     // Width in dialog units of text drawn in a font (auto-fit of list columns); the default
     // counts 4 units per character.
     virtual int text_width(const std::string& text, const std::string& face, int size, int style);
+    // A window's code named a control it does not have: a programming error. The default fails
+    // an assertion in debug builds; in release builds it logs each name once and carries on, so a
+    // person's work is not lost to a typo. A presenter for tests makes it fail the test.
+    virtual void unknown_control(const std::string& window_caption, const std::string& name);
 };
+
+// Reports a control name that matches no control to the presenter in use (or, without one, as
+// the default presenter does).
+void report_unknown_control(const std::string& window_caption, const std::string& name);
 
 // Width of text through the presenter in use (4 units a character without one).
 int text_width(const std::string& text, const std::string& face = {}, int size = 0, int style = 0);

@@ -9,6 +9,8 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/ui/internal.h"
+#include "platform/rt/ui/message.h"
 #include "platform/rt/ui/picture_text.h"
 
 namespace rt::ui {
@@ -42,18 +44,17 @@ struct ThreadWindows {
 };
 thread_local ThreadWindows t_windows;
 
-bool takes_value(ControlKind k) {
+// Input by which a person acts on the window (as against reports of layout and focus changes
+// the presenter makes on its own).
+bool acts_on_window(Input::Kind k) {
+    using K = Input::Kind;
     switch (k) {
-    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Check: case ControlKind::Option:
-    case ControlKind::DropList: case ControlKind::DropCombo: case ControlKind::Spin:
+    case K::Press: case K::Select: case K::Activate: case K::ChooseTab: case K::Scroll: case K::Key:
+    case K::Focus: case K::Close:
         return true;
     default:
         return false;
     }
-}
-
-bool focusable(ControlKind k) {
-    return takes_value(k) || k == ControlKind::Button || k == ControlKind::List;
 }
 
 template <class T>
@@ -102,7 +103,7 @@ std::string format_value(const std::string& value, const std::string& picture, b
 }
 
 bool deformat_value(const std::string& shown, const std::string& picture, bool numeric, std::string& value) {
-    return picture_deformat(shown, picture, numeric, value);
+    return read_typed(shown, picture, numeric, value).empty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,6 +114,7 @@ Window::Window(std::string caption) : id_(g_next_id++), caption_(std::move(capti
     queues_.push_back(nullptr);
     reported_items_.push_back(0);
     edited_.push_back(false);
+    refusals_.emplace_back();
     inbox_ = std::make_shared<Inbox>();
 }
 
@@ -136,6 +138,7 @@ int Window::add(ControlKind kind, const std::string& name, const std::string& te
     alerts_.emplace_back();
     reported_items_.push_back(0);
     edited_.push_back(false);
+    refusals_.emplace_back();
     // The first tab added to a sheet is its chosen one until told otherwise.
     if (kind == ControlKind::Tab && parent >= 1) {
         Control& sheet = controls_[size_t(parent - 1)];
@@ -190,10 +193,16 @@ bool Window::alerted(int key, int f) const {
     return std::find(v.begin(), v.end(), key) != v.end();
 }
 
-int Window::feq(const std::string& name) const {
+int Window::optional_feq(const std::string& name) const {
     for (const auto& c : controls_)
         if (rt::equal_nocase(c.name, name)) return c.feq;
     return 0;
+}
+
+int Window::feq(const std::string& name) const {
+    int f = optional_feq(name);
+    if (!f) report_unknown_control(caption_, name);
+    return f;
 }
 
 const Control* Window::control(int f) const {
@@ -377,6 +386,12 @@ void Window::display_one(int f) {
     }
     if (!b.get) return;
     std::string v = b.get();
+    // Refused typing stays for the person to mend while the variable is as it was.
+    Refusal& r = refusals_[size_t(f)];
+    if (!r.problem.empty()) {
+        if (v == r.variable) return;
+        r = {};
+    }
     edited_[size_t(f)] = false;
     touch();
     switch (c.kind) {
@@ -428,10 +443,10 @@ void Window::display(int f) {
     for (int i = 1; i <= int(controls_.size()); ++i) display_one(i);
 }
 
-bool Window::update_one(int f) {
+std::string Window::update_one(int f) {
     Control& c = controls_[size_t(f - 1)];
     const Binding& b = bindings_[size_t(f)];
-    if (!b.set || !takes_value(c.kind)) return true;
+    if (!b.set || !takes_value(c.kind)) return {};
     std::string v;
     if (c.kind == ControlKind::Check) {
         v = c.value == "1" ? "1" : "0";
@@ -442,10 +457,47 @@ bool Window::update_one(int f) {
             double d;
             if (!parse_number_text(v, d)) v = std::to_string(c.selected);
         }
-    } else if (!deformat_value(c.value, c.picture, b.numeric, v)) {
-        return false;
+    } else if (std::string problem = read_typed(c.value, c.picture, b.numeric, v); !problem.empty()) {
+        return problem;
     }
-    return b.set(v);
+    return b.set(v) ? std::string() : out_of_range(v);
+}
+
+void Window::take_typed(int f) {
+    const Control& c = controls_[size_t(f - 1)];
+    edited_[size_t(f)] = true;
+    std::string problem;
+    if (c.kind == ControlKind::Spin && (c.range_low != 0 || c.range_high != 0)) {
+        double d;
+        if (!parse_number_text(c.value, d) || d < c.range_low || d > c.range_high)
+            problem = "The number must be from " + rt::number_text(c.range_low) + " to " +
+                      rt::number_text(c.range_high);
+    }
+    if (problem.empty()) problem = update_one(f);
+    if (!problem.empty()) {
+        refuse(f, problem);
+        return;
+    }
+    refusals_[size_t(f)] = {};
+    display_one(f);
+    queue(Event::Accepted, f);
+}
+
+void Window::refuse(int f, const std::string& problem) {
+    const Binding& b = bindings_[size_t(f)];
+    refusals_[size_t(f)] = {problem, b.get ? b.get() : std::string()};
+    focus_ = f;
+    touch();
+    queue(Event::Rejected, f);
+    tell(problem);
+}
+
+// The person sees the refusal before anything else happens; what they did meanwhile (a press
+// of OK sent with the typed text) was meant for a value that was not taken, and is dropped.
+void Window::tell(const std::string& problem) {
+    flush();
+    rt::MESSAGE(problem, "Invalid Entry", rt::Icon::Exclamation, rt::Button::Ok);
+    drop_before_ = g_next_seq.load();
 }
 
 // Only what a person typed since the last display goes back: re-reading a shown value through
@@ -464,7 +516,10 @@ void Window::change(int f, const std::string& value) {
     if (!c) return;
     c->value = c->upper ? rt::UPPER(value) : value;
     edited_[size_t(f)] = true;
-    if (update_one(f)) display_one(f);
+    if (update_one(f).empty()) {
+        refusals_[size_t(f)] = {};
+        display_one(f);
+    }
 }
 
 std::string Window::contents(int f) const {
@@ -615,6 +670,7 @@ bool Window::take_inbox() {
         inbox_->q.pop_front();
     }
     t_windows.taken = std::max(t_windows.taken, item.first);
+    if (item.first < drop_before_ && acts_on_window(item.second.kind)) return true;
     apply(item.second);
     return true;
 }
@@ -629,6 +685,15 @@ bool Window::accept() {
         if (!pending_.empty()) {
             ev_ = pending_.front();
             pending_.pop_front();
+            // Text the variable refused is never accepted (an accept-all pass on OK): the
+            // person is told again and mends it.
+            if (ev_.event == Event::Accepted && ev_.control > 0 && ev_.control <= count() &&
+                !refusals_[size_t(ev_.control)].problem.empty()) {
+                ev_.event = Event::Rejected;
+                focus_ = ev_.control;
+                touch();
+                tell(refusals_[size_t(ev_.control)].problem);
+            }
             if (ev_.event == Event::CloseWindow) closing_ = true;
             return true;
         }
@@ -651,197 +716,6 @@ bool Window::accept() {
         }
         if (e->event == kInputEvent) continue;  // the inbox is read at the top of the loop
         queue(e->event, e->control);
-    }
-}
-
-void Window::apply(Input& in) {
-    int f = in.control ? in.control : (in.name.empty() ? 0 : feq(in.name));
-    Control* c = f ? edit(f) : nullptr;
-    if (in.control && !c) return;
-    // Input for a control the person cannot reach (stale snapshot) is dropped.
-    bool reachable = c && !c->disabled && !c->hidden;
-    ev_.x = in.x;
-    ev_.y = in.y;
-    ev_.mouse_control = f;
-    ev_.zone = in.kind == Input::Kind::Key ? in.zone : 0;
-    ev_.row = in.kind == Input::Kind::Key ? in.row : 0;
-    ev_.column = in.kind == Input::Kind::Key ? in.column : 0;
-    using K = Input::Kind;
-    switch (in.kind) {
-    case K::SetValue: {
-        if (!reachable || c->readonly || !takes_value(c->kind)) return;
-        focus_ = f;
-        if (c->kind == ControlKind::Option) {
-            int index = 0;
-            bool found = false;
-            for (const auto& r : controls_)
-                if (r.parent == f && r.kind == ControlKind::Radio) {
-                    ++index;
-                    if (rt::equal_nocase(r.choice, in.text) || rt::equal_nocase(r.text, in.text)) {
-                        c->selected = index;
-                        c->value = r.choice;
-                        found = true;
-                    }
-                }
-            if (!found) return;
-        } else if (c->kind == ControlKind::Check) {
-            c->value = (in.text == "1" || rt::equal_nocase(in.text, "true")) ? "1" : "0";
-        } else {
-            std::string text = c->upper ? rt::UPPER(in.text) : in.text;
-            if (c->kind == ControlKind::DropList || c->kind == ControlKind::DropCombo) {
-                int match = 0;
-                for (size_t i = 0; i < c->choices.size(); ++i)
-                    if (rt::equal_nocase(c->choices[i], text)) match = int(i) + 1;
-                if (c->kind == ControlKind::DropList && !match) return;  // only its own choices
-                c->selected = match;
-                if (match && c->kind == ControlKind::DropList) text = c->choices[size_t(match - 1)];
-            }
-            c->value = text;
-            if (c->kind == ControlKind::Spin && (c->range_low != 0 || c->range_high != 0)) {
-                double d;
-                if (!parse_number_text(c->value, d) || d < c->range_low || d > c->range_high) {
-                    queue(Event::Rejected, f);
-                    return;
-                }
-            }
-        }
-        edited_[size_t(f)] = true;
-        if (!update_one(f)) {
-            queue(Event::Rejected, f);
-            return;
-        }
-        display_one(f);
-        queue(Event::Accepted, f);
-        break;
-    }
-    case K::Press: {
-        if (!reachable) return;
-        if (c->kind == ControlKind::Check) {
-            c->value = c->value == "1" ? "0" : "1";
-            update_one(f);
-            queue(Event::Accepted, f);
-        } else if (c->kind == ControlKind::Radio) {
-            Input set;
-            set.kind = K::SetValue;
-            set.control = c->parent;
-            set.text = c->choice;
-            apply(set);
-        } else {
-            // Tool buttons act on the control that has the focus and never take it.
-            const Control* parent = control(c->parent);
-            if (c->kind == ControlKind::Button && !(parent && parent->kind == ControlKind::Toolbar)) focus_ = f;
-            queue(Event::Accepted, f);
-        }
-        break;
-    }
-    case K::Select: case K::Activate: {
-        if (!reachable) return;
-        bool is_list = c->kind == ControlKind::List;
-        int n = is_list ? int(c->rows.size()) : int(c->choices.size());
-        if (in.row < 1 || in.row > n) return;
-        focus_ = f;
-        bool changed = c->selected != in.row;
-        if (is_list) {
-            c->selected = in.row;
-            if (changed || in.kind == K::Select) queue(Event::NewSelection, f);
-            if (in.kind == K::Activate) queue(Event::Accepted, f, Key::MouseLeft2);
-        } else {
-            Input set;
-            set.kind = K::SetValue;
-            set.control = f;
-            set.text = c->choices[size_t(in.row - 1)];
-            queue(Event::NewSelection, f);
-            apply(set);
-        }
-        break;
-    }
-    case K::ChooseTab: {
-        int sheet = f;
-        int tab = 0;
-        if (c && c->kind == ControlKind::Tab) {
-            sheet = c->parent;
-            tab = f;
-        }
-        Control* s = edit(sheet);
-        if (!s || s->kind != ControlKind::Sheet || s->disabled || s->hidden) return;
-        int index = 0, chosen = 0;
-        for (const auto& t : controls_)
-            if (t.parent == sheet && t.kind == ControlKind::Tab) {
-                ++index;
-                if ((tab && t.feq == tab) || (!tab && index == in.row)) {
-                    if (t.hidden || t.disabled) return;
-                    chosen = index;
-                }
-            }
-        if (!chosen) return;
-        s->selected = chosen;
-        queue(Event::TabChanging, sheet);
-        queue(Event::NewSelection, sheet);
-        break;
-    }
-    case K::Scroll:
-        if (!reachable) return;
-        if (in.event == Event::ScrollDrag) c->thumb = std::clamp(in.row, 0, 100);
-        queue(in.event, f);
-        break;
-    case K::Key: {
-        // An alerted key comes as PreAlertKey, then AlertKey (the control's alert first).
-        if (f && alerted(in.key, f)) {
-            queue(Event::PreAlertKey, f, in.key);
-            queue(Event::AlertKey, f, in.key);
-        } else if (alerted(in.key, 0)) {
-            queue(Event::PreAlertKey, 0, in.key);
-            queue(Event::AlertKey, 0, in.key);
-        } else if (in.key == Key::Esc) {
-            queue(Event::CloseWindow);
-        } else if (in.key == Key::Enter) {
-            for (const auto& b : controls_)
-                if (b.is_default && !b.hidden && !b.disabled) queue(Event::Accepted, b.feq);
-        } else if (in.key == Key::MouseLeft2 && c && c->kind == ControlKind::List && c->selected) {
-            queue(Event::Accepted, f, Key::MouseLeft2);
-        }
-        break;
-    }
-    case K::Focus:
-        if (!reachable) return;
-        focus_ = f;
-        queue(Event::Selected, f);
-        break;
-    case K::Close:
-        queue(Event::CloseWindow);
-        break;
-    case K::WindowFocus:
-        queue(in.row ? Event::GainFocus : Event::LoseFocus);
-        break;
-    case K::Iconize:
-        // The presenter's next snapshot must show the new state (a restore is judged by it).
-        if (iconized_ != (in.row != 0)) touch();
-        iconized_ = in.row != 0;
-        queue(iconized_ ? Event::Iconized : Event::Restored);
-        break;
-    case K::Resize:
-        if (c && c->kind == ControlKind::List && in.row > 0) reported_items_[size_t(f)] = in.row;
-        queue(Event::Sized);
-        break;
-    case K::Geometry:
-        if (c) {
-            // The presenter's own report: no new snapshot for it.
-            bool was = dirty_;
-            c->x = in.x;
-            c->y = in.y;
-            c->width = in.width;
-            c->height = in.height;
-            dirty_ = was;
-        }
-        break;
-    case K::Selection:
-        if (c) {
-            bool was = dirty_;
-            c->sel_start = in.x;
-            c->sel_end = in.y;
-            dirty_ = was;
-        }
-        break;
     }
 }
 

@@ -10,7 +10,10 @@
 //   while (w.accept()) { switch (w.event()) ... }   // or abc::WindowManager::Ask
 //
 // Controls are named by their equate; every method that takes an int feq also has an overload
-// taking the name. An unknown name or feq is ignored by setters and reads as empty.
+// taking the name. A name that matches no control is a programming error (a mistyped equate):
+// the presenter is told (presenter.h, unknown_control), and the call then acts as on feq 0.
+// Code that tests on purpose whether a control exists asks has_control() / optional_feq().
+// An unknown int feq is ignored by setters and reads as empty.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -74,7 +77,11 @@ public:
     bool alerted(int key, int feq = 0) const;
 
     // ---- lookup ----
-    int feq(const std::string& name) const;  // 0 when none (case-insensitive)
+    // The control's feq by its equate (case-insensitive); a name that matches none is reported.
+    int feq(const std::string& name) const;
+    // For code that tests on purpose whether a control exists: 0 / false when none, not reported.
+    int optional_feq(const std::string& name) const;
+    bool has_control(const std::string& name) const { return optional_feq(name) != 0; }
     const Control* control(int feq) const;
     const Control* control(const std::string& name) const { return control(feq(name)); }
     int count() const { return int(controls_.size()); }
@@ -193,14 +200,26 @@ private:
     struct Pending {
         int event = 0, control = 0, key = 0, x = 0, y = 0, mouse_control = 0, zone = 0, row = 0, column = 0;
     };
+    // Typed text the variable could not take: what the person was told, and the variable's
+    // text then. The text stays shown until the person mends it or the variable changes.
+    struct Refusal {
+        std::string problem;  // "" when none
+        std::string variable;
+    };
+    struct InputApplier;  // turns one Input into events (window_input.cpp)
     void touch() { dirty_ = true; }
     void apply(Input& in);
     bool take_inbox();
     void display_one(int feq);
-    bool update_one(int feq);
+    // Copies a control's text into its variable; "" when taken, else what to tell the person.
+    std::string update_one(int feq);
+    // A person's typing arrived: the variable takes it (Accepted) or it is refused.
+    void take_typed(int feq);
+    // Refuses typed text: Rejected, the focus stays, the person is told.
+    void refuse(int feq, const std::string& problem);
+    void tell(const std::string& problem);
     void format_list(int feq);
     void queue(int event, int feq = 0, int key = 0);
-    int top_window_position() const;
     friend uint64_t post_input(int, Input);
 
     int id_ = 0;
@@ -218,6 +237,8 @@ private:
     std::vector<std::vector<int>> alerts_;  // [0] window, [feq] control
     std::vector<int> reported_items_;       // visible rows reported by the presenter
     std::vector<bool> edited_;              // typed since last displayed
+    std::vector<Refusal> refusals_;
+    uint64_t drop_before_ = 0;              // the person's input sent before a refusal was seen
     int focus_ = 0;
     int timer_ = 0;
     std::chrono::steady_clock::time_point next_tick_{};

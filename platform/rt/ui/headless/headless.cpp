@@ -1,6 +1,7 @@
 #include "platform/rt/ui/headless/headless.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -182,6 +183,12 @@ std::optional<PrinterChoice> Headless::printer_dialog(const std::string&, const 
 std::optional<FontChoice> Headless::font_dialog(const std::string&, const FontChoice&) {
     std::lock_guard lk(m_);
     return next_answer(font_answers_);
+}
+
+std::optional<int32_t> Headless::color_dialog(const std::string& title, int32_t current) {
+    std::lock_guard lk(m_);
+    color_requests_.emplace_back(title, current);
+    return next_answer(color_answers_);
 }
 
 int Headless::popup(int, const std::vector<std::string>& items, int, int) {
@@ -372,6 +379,14 @@ void Headless::expect_font(std::optional<FontChoice> a) {
     std::lock_guard lk(m_);
     font_answers_.push_back(std::move(a));
 }
+void Headless::expect_color(std::optional<int32_t> a) {
+    std::lock_guard lk(m_);
+    color_answers_.push_back(a);
+}
+std::vector<std::pair<std::string, int32_t>> Headless::color_dialogs() const {
+    std::lock_guard lk(m_);
+    return color_requests_;
+}
 void Headless::expect_popup(const std::string& item) {
     std::lock_guard lk(m_);
     popup_answers_.push_back(item);
@@ -385,6 +400,20 @@ std::vector<FileDialogRequest> Headless::file_dialogs() const {
     return file_requests_;
 }
 
+void Headless::unknown_control(const std::string& window_caption, const std::string& name) {
+    std::string what = window_caption + ": " + name;
+    {
+        std::lock_guard lk(m_);
+        unknown_.push_back(what);
+    }
+    throw UnknownControl("window \"" + window_caption + "\" has no control named \"" + name + "\"");
+}
+
+std::vector<std::string> Headless::unknown_controls() const {
+    std::lock_guard lk(m_);
+    return unknown_;
+}
+
 // ---- Driven ----
 
 SnapshotPtr Driven::snapshot() const { return ui_ ? ui_->snapshot(id_) : nullptr; }
@@ -394,12 +423,26 @@ std::string Driven::caption() const {
     return s ? s->caption : std::string();
 }
 
-bool Driven::send(Input in, bool needs_reach) {
+std::pair<SnapshotPtr, const Control*> Driven::lookup(const std::string& control) const {
     auto s = snapshot();
+    if (!s) return {nullptr, nullptr};
+    const Control* c = s->find(control);
+    if (!c) throw UnknownControl("window \"" + s->caption + "\" has no control named \"" + control + "\"");
+    return {std::move(s), c};
+}
+
+bool Driven::has(const std::string& control) const {
+    auto s = snapshot();
+    return s && s->find(control);
+}
+
+bool Driven::send(Input in, bool needs_reach) {
+    SnapshotPtr s;
+    const Control* c = nullptr;
+    if (in.name.empty()) s = snapshot();
+    else std::tie(s, c) = lookup(in.name);
     if (!s) return false;
-    if (!in.name.empty()) {
-        const Control* c = s->find(in.name);
-        if (!c) return false;
+    if (c) {
         if (needs_reach && (!s->shown(c->feq) || !s->enabled(c->feq))) return false;
         if (in.kind == Input::Kind::Select || in.kind == Input::Kind::Activate) {
             int n = c->kind == ControlKind::List ? int(c->rows.size()) : int(c->choices.size());
@@ -423,8 +466,7 @@ Input make(Input::Kind kind, const std::string& name = {}, int row = 0, std::str
 }  // namespace
 
 bool Driven::type(const std::string& control, const std::string& text) {
-    auto s = snapshot();
-    const Control* c = s ? s->find(control) : nullptr;
+    auto [s, c] = lookup(control);
     if (!c || c->readonly) return false;
     return send(make(Input::Kind::SetValue, control, 0, text));
 }
@@ -442,8 +484,7 @@ bool Driven::activate_row(const std::string& control, int row) {
 }
 
 bool Driven::choose(const std::string& control, const std::string& text) {
-    auto s = snapshot();
-    const Control* c = s ? s->find(control) : nullptr;
+    auto [s, c] = lookup(control);
     if (!c) return false;
     for (size_t i = 0; i < c->choices.size(); ++i)
         if (c->choices[i] == text) return select_row(control, int(i) + 1);
@@ -456,8 +497,7 @@ bool Driven::choose_tab(const std::string& sheet, int index) {
 
 bool Driven::choose_tab(const std::string& tab) {
     // A tab counts as not shown while another is chosen: its own flags and its sheet decide.
-    auto s = snapshot();
-    const Control* t = s ? s->find(tab) : nullptr;
+    auto [s, t] = lookup(tab);
     if (!t || t->hidden || t->disabled || !s->shown(t->parent) || !s->enabled(t->parent)) return false;
     return send(make(Input::Kind::ChooseTab, tab), false);
 }
@@ -472,8 +512,7 @@ bool Driven::key(int k, const std::string& control) {
     Input in = make(Input::Kind::Key);
     in.key = k;
     if (!control.empty()) {
-        auto s = snapshot();
-        const Control* c = s ? s->find(control) : nullptr;
+        auto [s, c] = lookup(control);
         if (!c) return false;
         in.control = c->feq;
         in.x = c->x + c->width / 2;
@@ -496,13 +535,14 @@ bool Driven::set_visible_rows(const std::string& list, int rows) {
     return send(make(Input::Kind::Resize, list, rows), false);
 }
 
-const Control* Driven::find(const std::string& control) const {
-    hold_ = snapshot();
-    return hold_ ? hold_->find(control) : nullptr;
+std::shared_ptr<const Control> Driven::find(const std::string& control) const {
+    auto [s, c] = lookup(control);
+    if (!c) return nullptr;
+    return std::shared_ptr<const Control>(std::move(s), c);  // shares the snapshot's life
 }
 
 std::string Driven::text(const std::string& control) const {
-    const Control* c = find(control);
+    auto c = find(control);
     if (!c) return {};
     switch (c->kind) {
     case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin: case ControlKind::DropList:
@@ -514,32 +554,32 @@ std::string Driven::text(const std::string& control) const {
 }
 
 std::string Driven::value(const std::string& control) const {
-    const Control* c = find(control);
+    auto c = find(control);
     return c ? c->value : std::string();
 }
 
 bool Driven::hidden(const std::string& control) const {
-    const Control* c = find(control);
-    return !c || !hold_->shown(c->feq);
+    auto [s, c] = lookup(control);
+    return !c || !s->shown(c->feq);
 }
 
 bool Driven::disabled(const std::string& control) const {
-    const Control* c = find(control);
-    return !c || !hold_->enabled(c->feq);
+    auto [s, c] = lookup(control);
+    return !c || !s->enabled(c->feq);
 }
 
 int32_t Driven::font_color(const std::string& control) const {
-    const Control* c = find(control);
+    auto c = find(control);
     return c ? c->font_color : -1;
 }
 
 int Driven::selected(const std::string& control) const {
-    const Control* c = find(control);
+    auto c = find(control);
     return c ? c->selected : 0;
 }
 
 std::vector<ListRowView> Driven::rows(const std::string& list) const {
-    const Control* c = find(list);
+    auto c = find(list);
     return c ? c->rows : std::vector<ListRowView>{};
 }
 
@@ -552,8 +592,7 @@ std::vector<std::string> Driven::column(const std::string& list, int col) const 
 
 std::vector<std::string> Driven::headers(const std::string& list) const {
     std::vector<std::string> out;
-    const Control* c = find(list);
-    if (c)
+    if (auto c = find(list))
         for (const auto& col : c->columns.columns) out.push_back(col.header);
     return out;
 }

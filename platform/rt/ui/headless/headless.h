@@ -10,10 +10,17 @@
 //   ui->expect_message("Confirm Delete", rt::Button::Yes);
 //   w.press("?DELETE");
 //   EXPECT_EQ(w.rows("?LIST")[0][1].text, "Smith");
+//   w.type("?AMOUNT", "abc");                   // refused: returns with the box waiting
+//   ui->answer("Invalid Entry", rt::Button::Ok);
 //
 // Each driving call returns once the window's thread has taken the input and waits again (for
 // input, in a message box, or because it ended); false when the control cannot be reached (gone,
 // hidden or disabled) or the thread did not settle within the timeout.
+//
+// A control name that matches no control is a mistake in the test or in the window's code, never
+// a state to test for: a driving or reading call with such a name throws UnknownControl (a test
+// fails with the name), and so does a window's own code naming a control it lacks (on a
+// procedure thread that stops the test program with the name). has() asks on purpose.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,11 @@
 namespace rt::ui::headless {
 
 using namespace std::chrono_literals;
+
+// A control name that matches no control of its window.
+struct UnknownControl : std::logic_error {
+    using std::logic_error::logic_error;
+};
 
 class Headless;
 
@@ -65,7 +78,9 @@ public:
     bool set_visible_rows(const std::string& list, int rows);
 
     // ---- reading ----
-    const Control* find(const std::string& control) const;  // valid while the snapshot is held
+    bool has(const std::string& control) const;             // whether the window has it now
+    // The control as last shown; the snapshot it points into stays alive with the pointer.
+    std::shared_ptr<const Control> find(const std::string& control) const;
     std::string text(const std::string& control) const;     // caption, or an input's shown value
     std::string value(const std::string& control) const;
     bool hidden(const std::string& control) const;          // itself or a parent hidden / tab not chosen
@@ -78,9 +93,11 @@ public:
 
 private:
     bool send(Input in, bool needs_reach = true);
+    // The window's last snapshot and the named control in it (throws UnknownControl when none;
+    // the control is nullptr only when the window is closed).
+    std::pair<SnapshotPtr, const Control*> lookup(const std::string& control) const;
     Headless* ui_ = nullptr;
     int id_ = 0;
-    mutable SnapshotPtr hold_;  // keeps the snapshot alive for find()
     friend class Headless;
 };
 
@@ -134,11 +151,17 @@ public:
     void expect_file(std::optional<std::string> answer);
     void expect_printer(std::optional<PrinterChoice> answer);
     void expect_font(std::optional<FontChoice> answer);
+    void expect_color(std::optional<int32_t> answer);
+    // Title and start colour of every colour dialog shown.
+    std::vector<std::pair<std::string, int32_t>> color_dialogs() const;
     std::vector<FileDialogRequest> file_dialogs() const;
     // Answers the next pop-up menu with the item of that text ("&Change" or "Change"); a menu
     // without a queued answer is dismissed. Menus shown are kept (items as given).
     void expect_popup(const std::string& item);
     std::vector<std::vector<std::string>> popups() const;
+
+    // Control names a window's code used that matched no control ("caption: name"), in order.
+    std::vector<std::string> unknown_controls() const;
 
     // ---- Presenter ----
     void window_opened(SnapshotPtr s) override;
@@ -150,7 +173,10 @@ public:
     std::optional<std::string> file_dialog(const FileDialogRequest& r) override;
     std::optional<PrinterChoice> printer_dialog(const std::string& title, const PrinterChoice& current) override;
     std::optional<FontChoice> font_dialog(const std::string& title, const FontChoice& current) override;
+    std::optional<int32_t> color_dialog(const std::string& title, int32_t current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
+    // Records the name and throws UnknownControl.
+    void unknown_control(const std::string& window_caption, const std::string& name) override;
 
     // Posts input for a window and waits until its thread settles (Driven uses this).
     bool drive(int id, Input in, std::optional<std::chrono::milliseconds> t = {});
@@ -187,9 +213,12 @@ private:
     std::deque<std::optional<std::string>> file_answers_;
     std::deque<std::optional<PrinterChoice>> printer_answers_;
     std::deque<std::optional<FontChoice>> font_answers_;
+    std::deque<std::optional<int32_t>> color_answers_;
+    std::vector<std::pair<std::string, int32_t>> color_requests_;
     std::vector<FileDialogRequest> file_requests_;
     std::deque<std::string> popup_answers_;
     std::vector<std::vector<std::string>> popups_;
+    std::vector<std::string> unknown_;
 };
 
 // Creates a headless presenter, makes it the one in use and returns it.

@@ -1,0 +1,632 @@
+#include "tables/sales/posting.h"
+
+#include <algorithm>
+#include <map>
+
+#include "data/dictionary/totals.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+namespace tables::sales {
+
+using abc::Level;
+using data::FileId;
+namespace fs = rt::file;
+
+void PostingFailure::report() const {
+    if (file) file->ReportWriteError(code, text, duplicate_key);
+}
+
+namespace {
+
+const FileId kWritten[] = {FileId::INVOICE, FileId::DESCRIPTION, FileId::STOCK,   FileId::SERIALNO,
+                           FileId::FINANCE, FileId::CUSTOMER,    FileId::TOTALINV};
+
+abc::FileManager* fm(FileId id) { return data::access(id); }
+
+Posted failed(abc::FileManager* f) {
+    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
+                          f->file().duplicate_key_label()};
+}
+Posted update(FileId id) {
+    if (fm(id)->TryUpdate() == Level::Benign) return std::nullopt;
+    return failed(fm(id));
+}
+Posted remove_current(FileId id) {
+    fs::DELETE(fm(id)->file());
+    if (!rt::ERRORCODE()) return std::nullopt;
+    return failed(fm(id));
+}
+
+bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+
+// The buffers a posting works in, given back to the caller as they were.
+struct Buffers {
+    InvoiceRecord inv = INV;
+    DescriptionRecord dec = DEC;
+    StockRecord sto = STO;
+    SerialNoRecord sen = SEN;
+    FinanceRecord fin = FIN;
+    CustomerRecord cus = CUS;
+    TotalInvRecord tot = TOT;
+    SetUpRecord set = SET;
+    ~Buffers() {
+        INV = inv;
+        DEC = dec;
+        STO = sto;
+        SEN = sen;
+        FIN = fin;
+        CUS = cus;
+        TOT = tot;
+        SET = set;
+    }
+};
+
+SetUpRecord company_setup() {
+    SET.RECORDNO = 1;
+    if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    return SET;
+}
+
+// A line that sells stock when its document is an invoice.
+bool sells_stock(const DescriptionRecord& l, const SetUpRecord& set) {
+    return !l.LABORBUTTON && !blank(l.StockNo) && !rt::equal_nocase(rt::CLIP(l.StockNo), rt::CLIP(set.LABORCHARGESTRING));
+}
+
+std::vector<std::string> line_serials(const DescriptionRecord& l) {
+    std::string one = rt::CLIP(l.SERIALNO);
+    if (one.empty()) return {};
+    if (one == kSeeDescription) return listed_serials(l.DESCRIPTION);
+    return {one};
+}
+
+Posted mark_serials(const DescriptionRecord& l, bool sold) {
+    for (const auto& no : line_serials(l)) {
+        SEN = SerialNoRecord{};
+        SEN.STOCKNO = rt::CLIP(l.StockNo);
+        SEN.SERIALNO = no;
+        if (fm(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
+        if (sold) {
+            SEN.COUNTER = 0;
+            SEN.DATESOLD = l.Date;
+            SEN.INVOICENO = l.InvoiceNo;
+        } else {
+            // A number sold on another document since stays sold there.
+            if (SEN.INVOICENO != 0 && SEN.INVOICENO != l.InvoiceNo) continue;
+            SEN.COUNTER = 1;
+            SEN.DATESOLD = 0;
+            SEN.INVOICENO = 0;
+        }
+        if (auto f = update(FileId::SERIALNO)) return f;
+    }
+    return std::nullopt;
+}
+
+// Takes the line's effect off the files (the line as stored on an invoice).
+Posted give_back(const DescriptionRecord& l, const SetUpRecord& set) {
+    if (!sells_stock(l, set)) return std::nullopt;
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(l.StockNo);
+    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set)) {
+        STO.AmountInStock += l.QUANTITY;
+        STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - l.AMOUNTBACKORDERED);
+        if (auto f = update(FileId::STOCK)) return f;
+    }
+    return mark_serials(l, false);
+}
+
+// Puts the line's effect on the files; the line gets its back-order fields.
+Posted take(DescriptionRecord& l, const SetUpRecord& set) {
+    l.BACKORDER = 0;
+    l.AMOUNTBACKORDERED = 0;
+    if (!sells_stock(l, set)) return std::nullopt;
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(l.StockNo);
+    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+        if (tracked(STO, set)) {
+            const double before = STO.AmountInStock;
+            STO.AmountInStock -= l.QUANTITY;
+            double short_by = std::clamp(l.QUANTITY - std::max(before, 0.0), 0.0, std::max(l.QUANTITY, 0.0));
+            if (short_by > 0) {
+                l.BACKORDER = 1;
+                l.AMOUNTBACKORDERED = short_by;
+                STO.AmountBackOrdered += short_by;
+            }
+        }
+        STO.SoldCustomerHistory = 1;
+        if (auto f = update(FileId::STOCK)) return f;
+    }
+    return mark_serials(l, true);
+}
+
+// Reads the stored document; false when there is none.
+bool stored_document(int32_t no, InvoiceRecord& out) {
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = no;
+    if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return false;
+    out = INV;
+    return true;
+}
+
+bool stored_line(int32_t record_no, DescriptionRecord& out) {
+    if (record_no == 0) return false;
+    DEC = DescriptionRecord{};
+    DEC.RECORDNO = record_no;
+    if (fm(FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) != Level::Benign) return false;
+    out = DEC;
+    return true;
+}
+
+// Rewrites a line's back-order fields as stored.
+Posted write_line(const DescriptionRecord& l) {
+    DescriptionRecord stored;
+    if (!stored_line(l.RECORDNO, stored)) return std::nullopt;
+    if (stored == l) return std::nullopt;
+    DEC = l;
+    return update(FileId::DESCRIPTION);
+}
+
+// The document's lines follow a change of its status between quote and invoice.
+Posted restatus_lines(int32_t no, bool from_quote, bool to_quote, const SetUpRecord& set, int32_t except = 0) {
+    if (from_quote == to_quote) return std::nullopt;
+    for (auto l : document_lines(no)) {
+        if (l.RECORDNO == except) continue;
+        if (!from_quote) {
+            if (auto f = give_back(l, set)) return f;
+            l.BACKORDER = 0;
+            l.AMOUNTBACKORDERED = 0;
+        } else if (auto f = take(l, set)) {
+            return f;
+        }
+        if (auto f = write_line(l)) return f;
+    }
+    return std::nullopt;
+}
+
+// Running totals: the change of each record.
+using TotalsChange = std::map<int, TotalInvRecord>;
+
+void add_share(TotalsChange& c, const InvoiceRecord& d, double sign) {
+    auto amounts = [&](int n) {
+        TotalInvRecord& t = c[n];
+        t.COST += sign * d.COST;
+        t.RETAIL += sign * d.RETAIL;
+        t.DISCOUNT += sign * d.TOTALDISCOUNT;
+        t.COD += sign * d.COST;
+        t.SHIPPING += sign * d.SHIPPING;
+        t.TAX += sign * d.TAX;
+        t.COUNTYTAX += sign * d.COUNTYTAX;
+        t.CITYTAX += sign * d.CITYTAX;
+        t.LABOR += sign * d.LABOR;
+        t.TOTALDUE += sign * d.TOTALDUE;
+        t.GST += sign * d.GST;
+    };
+    auto count = [&](int n) { c[n].TOTALITEMS += static_cast<int32_t>(sign); };
+    count(totals::Quotes);
+    if (d.Quotes) {
+        amounts(totals::Quotes);
+        return;
+    }
+    amounts(totals::Invoices);
+    count(totals::Invoices);
+    const std::pair<int, bool> subsets[] = {
+        {totals::InvoicesWithCustomerNo, !blank(d.CustomerNo)}, {totals::InvoicesWithOrderNo, !blank(d.POnumber)},
+        {totals::RecurringInvoices, d.REBILL != 0},              {totals::InvoicesWithSalesman, !blank(d.SalesmanNo)},
+        {totals::InvoicesWithCompany, !blank(d.Company)},       {totals::InvoicesWithLastName, !blank(d.LName)},
+    };
+    for (auto [n, holds] : subsets) {
+        count(n);
+        if (holds) amounts(n);
+    }
+}
+
+Posted apply_totals(const TotalsChange& c) {
+    for (const auto& [n, d] : c) {
+        if (d == TotalInvRecord{}) continue;
+        TOT = TotalInvRecord{};
+        TOT.RECORDNO = static_cast<uint8_t>(n);
+        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        TOT.COST += d.COST;
+        TOT.RETAIL += d.RETAIL;
+        TOT.DISCOUNT += d.DISCOUNT;
+        TOT.COD += d.COD;
+        TOT.SHIPPING += d.SHIPPING;
+        TOT.TAX += d.TAX;
+        TOT.COUNTYTAX += d.COUNTYTAX;
+        TOT.CITYTAX += d.CITYTAX;
+        TOT.LABOR += d.LABOR;
+        TOT.TOTALDUE += d.TOTALDUE;
+        TOT.GST += d.GST;
+        TOT.TOTALITEMS += d.TOTALITEMS;
+        if (auto f = update(FileId::TOTALINV)) return f;
+    }
+    return std::nullopt;
+}
+
+// Balance changes by customer number.
+using BalanceChange = std::map<std::string, double>;
+
+Posted apply_balances(const BalanceChange& c, const std::string& doc_customer, bool* over_limit) {
+    for (const auto& [no, change] : c) {
+        if (no.empty()) continue;
+        CUS = CustomerRecord{};
+        CUS.CustomerNo = no;
+        if (fm(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) continue;
+        const CustomerRecord before = CUS;
+        CUS.Balance += change;
+        if (no == doc_customer) {
+            CUS.FinancePresent = 1;
+            CUS.InventoryPresent = 1;
+        }
+        if (CUS.CreditLimit != 0) {
+            CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+            if (over_limit && no == doc_customer && CUS.CreditLimit > 0 && CUS.CreditLeft <= 0) *over_limit = true;
+        }
+        if (CUS == before) continue;
+        if (auto f = update(FileId::CUSTOMER)) return f;
+    }
+    return std::nullopt;
+}
+
+struct LedgerRows {
+    std::vector<FinanceRecord> rows;
+    const FinanceRecord* charge() const {
+        for (const auto& r : rows)
+            if (r.CheckInvoice && rt::CLIP(r.DisplayPaymentTerms) != "CREDIT" && r.CreditMemoNo == 0) return &r;
+        return nullptr;
+    }
+    const FinanceRecord* credit() const {
+        for (const auto& r : rows)
+            if (r.CheckInvoice && rt::CLIP(r.DisplayPaymentTerms) == "CREDIT") return &r;
+        return nullptr;
+    }
+};
+
+LedgerRows ledger_rows(int32_t no) {
+    LedgerRows out;
+    auto* f = fm(FileId::FINANCE);
+    FIN = FinanceRecord{};
+    FIN.InvoiceNo = no;
+    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
+    while (f->TryNext() == Level::Benign && FIN.InvoiceNo == no) out.rows.push_back(FIN);
+    return out;
+}
+
+bool fetch_row(int32_t record_no) {
+    FIN = FinanceRecord{};
+    FIN.RECORDNO = record_no;
+    return fm(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
+}
+
+// Makes the row `wanted` stored: written over `current` (nullptr: added); with wanted nullptr,
+// `current` goes.
+Posted put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
+    if (current && !fetch_row(current->RECORDNO)) current = nullptr;
+    if (!wanted) return current ? remove_current(FileId::FINANCE) : std::nullopt;
+    if (current) {
+        FinanceRecord w = *wanted;
+        w.RECORDNO = current->RECORDNO;
+        if (w == *current) return std::nullopt;
+        FIN = w;
+        return update(FileId::FINANCE);
+    }
+    FIN = *wanted;
+    FIN.RECORDNO = 0;
+    if (fm(FileId::FINANCE)->TryInsert() == Level::Benign) return std::nullopt;
+    return failed(fm(FileId::FINANCE));
+}
+
+FinanceRecord charge_row(const InvoiceRecord& d) {
+    FinanceRecord r{};
+    r.InvoiceNo = d.InvoiceNo;
+    r.CustomerNo = rt::CLIP(d.CustomerNo);
+    r.Date = d.Date;
+    r.MONTH = rt::MONTH(d.Date);
+    r.Year = rt::YEAR(d.Date);
+    r.ThirtyDays = d.THIRTYDAYS;
+    r.SixtyDays = d.SIXTYDAYS;
+    r.NinetyDays = d.NINETYDAYS;
+    r.INVOICETOTAL = d.TOTALDUE;
+    r.AmountDue = d.TOTALDUE;
+    r.Tax = d.TAX;
+    r.GST = d.GST;
+    r.CountyTax = d.COUNTYTAX;
+    r.CityTax = d.CITYTAX;
+    r.Salesman = rt::CLIP(d.Salesman).substr(0, 15);
+    r.CheckInvoice = 1;
+    return r;
+}
+
+double credit_used(const InvoiceRecord& d) {
+    if (!d.USECUSTOMERCREDIT || d.AMOUNTCUSTOMERCREDIT <= 0) return 0;
+    return std::min(d.TOTALDUE, d.AMOUNTCUSTOMERCREDIT);
+}
+
+FinanceRecord credit_row(const InvoiceRecord& d, double amount) {
+    FinanceRecord r{};
+    r.InvoiceNo = d.InvoiceNo;
+    r.CustomerNo = rt::CLIP(d.CustomerNo);
+    r.Date = d.Date;
+    r.MONTH = rt::MONTH(d.Date);
+    r.Year = rt::YEAR(d.Date);
+    r.DisplayPaymentTerms = "CREDIT";
+    r.AmountDue = -amount;
+    r.AmountPaid = amount;
+    r.CheckInvoice = 1;
+    return r;
+}
+
+bool posted(const InvoiceRecord& d) { return d.Date != 0; }
+bool posted_invoice(const InvoiceRecord& d) { return posted(d) && !d.Quotes; }
+
+template <class F>
+Posted in_transaction(F body) {
+    Posted failure;
+    abc::Transaction tx(nullptr, posting_files());
+    if (!tx) return PostingFailure{fm(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+    failure = body();
+    if (failure) return failure;  // rolled back
+    if (!tx.commit()) return PostingFailure{fm(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+    return std::nullopt;
+}
+
+}  // namespace
+
+PostingFiles::PostingFiles() {
+    for (FileId id : kWritten) {
+        if (fm(id)->Open() != Level::Benign) {
+            ok_ = false;
+            continue;
+        }
+        opened_.push_back(fm(id));
+    }
+    if (fm(FileId::SETUP)->Open() == Level::Benign) opened_.push_back(fm(FileId::SETUP));
+    else ok_ = false;
+}
+
+PostingFiles::~PostingFiles() {
+    for (auto* f : opened_) f->Close();
+}
+
+std::vector<fs::File*> posting_files() {
+    std::vector<fs::File*> out;
+    for (FileId id : kWritten) out.push_back(&fm(id)->file());
+    return out;
+}
+
+bool tracked(const StockRecord& item, const SetUpRecord& setup) { return !item.DoNotTrackStock && !setup.DONOTTRACKSTOCK; }
+
+std::vector<std::string> listed_serials(const std::string& description) {
+    std::string text = rt::CLIP(description);
+    size_t at = text.find(kSerialsHeading);
+    size_t i = at == std::string::npos ? 12 : at + std::string(kSerialsHeading).size();
+    std::vector<std::string> out;
+    std::string cur;
+    auto flush = [&] {
+        std::string t = rt::trim(cur);
+        if (!t.empty()) out.push_back(t.substr(0, 30));
+        cur.clear();
+    };
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == ',') {
+            flush();
+        } else if (c == '.') {
+            flush();
+            return out;
+        } else {
+            cur += c;
+        }
+    }
+    flush();  // the last number stands without a full stop as well
+    return out;
+}
+
+std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
+    DescriptionRecord keep = DEC;
+    std::vector<DescriptionRecord> out;
+    auto* f = fm(FileId::DESCRIPTION);
+    bool opened = f->Open() == Level::Benign;
+    DEC = DescriptionRecord{};
+    DEC.InvoiceNo = invoice_no;
+    DEC.ItemNo = 0;
+    fs::SET(DEC_InvoiceNo_Key, DEC_InvoiceNo_Key);
+    while (f->TryNext() == Level::Benign && DEC.InvoiceNo == invoice_no) out.push_back(DEC);
+    if (opened) f->Close();
+    DEC = keep;
+    return out;
+}
+
+namespace {
+
+// The status the document's lines follow (see move_line); a reserved document takes `quote`.
+Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRecord& set, bool& out) {
+    out = quote;
+    InvoiceRecord stored;
+    if (!stored_document(invoice_no, stored)) return std::nullopt;
+    if (posted(stored)) {
+        out = stored.Quotes != 0;
+        return std::nullopt;
+    }
+    if ((stored.Quotes != 0) == quote) return std::nullopt;
+    if (auto f = restatus_lines(invoice_no, stored.Quotes != 0, quote, set, except)) return f;
+    if (!stored_document(invoice_no, stored)) return std::nullopt;
+    INV.Quotes = quote;
+    return update(FileId::INVOICE);
+}
+
+Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set) {
+    DescriptionRecord before{};
+    bool had = stored_line(record_no, before);
+    int32_t doc = after ? after->InvoiceNo : before.InvoiceNo;
+    bool doc_quote = quote;
+    if (auto f = line_status(doc, quote, record_no, set, doc_quote)) return f;
+    if (doc_quote) {
+        if (after) after->BACKORDER = 0, after->AMOUNTBACKORDERED = 0;
+        return std::nullopt;
+    }
+    if (had && before.InvoiceNo != 0)
+        if (auto f = give_back(before, set)) return f;
+    if (after)
+        if (auto f = take(*after, set)) return f;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote) {
+    // The caller's line may be this thread's buffer: it is given back after the buffers are.
+    DescriptionRecord line = after ? *after : DescriptionRecord{};
+    Posted f;
+    {
+        Buffers keep;
+        PostingFiles files;
+        SetUpRecord set = company_setup();
+        f = in_transaction([&] { return move(record_no, after ? &line : nullptr, quote, set); });
+    }
+    if (!f && after) *after = line;
+    return f;
+}
+
+Posted store_line(DescriptionRecord& line, bool quote) {
+    DescriptionRecord result = line;
+    Posted f;
+    {
+        Buffers keep;
+        PostingFiles files;
+        SetUpRecord set = company_setup();
+        DescriptionRecord stored{};
+        const bool exists = stored_line(line.RECORDNO, stored);
+        f = in_transaction([&]() -> Posted {
+            if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set)) return f;
+            auto* dec = fm(FileId::DESCRIPTION);
+            if (exists) {
+                if (!stored_line(result.RECORDNO, stored)) return failed(dec);
+                DEC = result;
+                return update(FileId::DESCRIPTION);
+            }
+            DEC = result;
+            DEC.RECORDNO = 0;
+            DEC.ItemNo = 0;
+            if (dec->TryInsert() != Level::Benign) return failed(dec);
+            result = DEC;
+            return std::nullopt;
+        });
+    }
+    if (!f) line = result;
+    return f;
+}
+
+Posted delete_line(int32_t record_no, bool quote) {
+    Buffers keep;
+    PostingFiles files;
+    SetUpRecord set = company_setup();
+    return in_transaction([&]() -> Posted {
+        if (auto f = move(record_no, nullptr, quote, set)) return f;
+        DescriptionRecord stored;
+        if (!stored_line(record_no, stored)) return std::nullopt;
+        return remove_current(FileId::DESCRIPTION);
+    });
+}
+
+SaveResult save_document(InvoiceRecord& doc) {
+    SaveResult result;
+    InvoiceRecord out = doc;
+    {
+    Buffers keep;
+    PostingFiles files;
+    SetUpRecord set = company_setup();
+    result.failure = in_transaction([&]() -> Posted {
+        InvoiceRecord stored{};
+        const bool exists = stored_document(out.InvoiceNo, stored);
+        const bool was_posted = exists && posted(stored);
+        LedgerRows rows = ledger_rows(out.InvoiceNo);
+
+        // Payments recorded against a stored document stay; an applied credit pays its part.
+        const double credit_now = posted_invoice(out) ? credit_used(out) : 0;
+        if (was_posted) {
+            const FinanceRecord* c = rows.credit();
+            double payments = stored.AmountPaid - (c ? c->AmountPaid : 0);
+            out.AmountPaid = payments + credit_now;
+            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+        } else if (posted_invoice(out) && credit_now > 0) {
+            out.AmountPaid = credit_now;
+            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+        }
+        if (!out.Quotes && rt::CLIP(out.PRINTED) == "Q") out.PRINTED.clear();
+        if (out.Quotes && posted(out)) out.PRINTED = "Q";
+
+        // The lines follow the document from quote to invoice.
+        if (exists)
+            if (auto f = restatus_lines(out.InvoiceNo, stored.Quotes != 0, out.Quotes != 0, set)) return f;
+
+        // Ledger rows.
+        FinanceRecord charge = charge_row(out), credit = credit_row(out, credit_now);
+        if (auto f = put_row(rows.charge(), posted_invoice(out) ? &charge : nullptr)) return f;
+        if (auto f = put_row(rows.credit(), credit_now > 0 ? &credit : nullptr)) return f;
+
+        // Balances: an invoice adds its total to its customer's.
+        BalanceChange balances;
+        if (was_posted && !stored.Quotes) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
+        if (posted_invoice(out)) balances[rt::CLIP(out.CustomerNo)] += out.TOTALDUE;
+        if (auto f = apply_balances(balances, posted_invoice(out) ? rt::CLIP(out.CustomerNo) : std::string(),
+                                    &result.over_credit_limit))
+            return f;
+
+        // Running totals.
+        TotalsChange change;
+        if (was_posted) add_share(change, stored, -1);
+        if (posted(out)) add_share(change, out, +1);
+        if (auto f = apply_totals(change)) return f;
+
+        // The document itself.
+        if (exists) {
+            if (!stored_document(out.InvoiceNo, stored)) return failed(fm(FileId::INVOICE));
+            INV = out;
+            return update(FileId::INVOICE);
+        }
+        INV = out;
+        fs::ADD(fm(FileId::INVOICE)->file());
+        if (rt::ERRORCODE()) return failed(fm(FileId::INVOICE));
+        return std::nullopt;
+    });
+    }
+    if (!result.failure) doc = out;
+    else result.over_credit_limit = false;
+    return result;
+}
+
+Posted delete_document(int32_t invoice_no) {
+    Buffers keep;
+    PostingFiles files;
+    SetUpRecord set = company_setup();
+    return in_transaction([&]() -> Posted {
+        InvoiceRecord stored{};
+        if (!stored_document(invoice_no, stored)) return std::nullopt;
+        for (const auto& l : document_lines(invoice_no)) {
+            if (!stored.Quotes)
+                if (auto f = give_back(l, set)) return f;
+            DescriptionRecord s;
+            if (!stored_line(l.RECORDNO, s)) continue;
+            if (auto f = remove_current(FileId::DESCRIPTION)) return f;
+        }
+        BalanceChange balances;
+        for (const auto& r : ledger_rows(invoice_no).rows) {
+            if (r.CreditMemoNo != 0) continue;
+            if (!r.CheckInvoice && !r.InitialBalance) balances[rt::CLIP(r.CustomerNo)] += r.AmountPaid;
+            if (auto f = put_row(&r, nullptr)) return f;
+        }
+        if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
+        if (auto f = apply_balances(balances, {}, nullptr)) return f;
+        TotalsChange change;
+        if (posted(stored)) add_share(change, stored, -1);
+        if (auto f = apply_totals(change)) return f;
+        if (!stored_document(invoice_no, stored)) return std::nullopt;
+        return remove_current(FileId::INVOICE);
+    });
+}
+
+}  // namespace tables::sales

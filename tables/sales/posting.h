@@ -1,0 +1,103 @@
+#pragma once
+// Posting of sales documents (invoices and quotes): what a document and its lines do to the
+// other files, applied as the difference from what is stored, so that storing the same thing
+// twice posts nothing the second time, and in one transaction, so that a failure writes nothing.
+//
+// What a stored document has posted, by definition:
+//   - Each line of an invoice (not of a quote) that names a stock item, other than a labor line
+//     or the labor charge item, has sold its quantity: the item is marked sold to customers and,
+//     when tracked (neither the item nor the company turns tracking off), its quantity is off
+//     the stock on hand, and the part that on-hand stock did not cover is on back order (on the
+//     line and added to the item's back-ordered amount). Its serial numbers are marked sold to
+//     the document: one in DEC.SERIALNO, or several listed after "Serial #(s):" in the
+//     description when DEC.SERIALNO reads "- See Description -".
+//   - A stored document whose date is 0 is a number reserved by an open form: apart from its
+//     lines it has posted nothing. Any other stored document is posted:
+//       an invoice has its charge row in the ledger (FINANCE, CheckInvoice 1: INVOICETOTAL and
+//       AMOUNTDUE the invoice total), a "CREDIT" row for a customer credit applied to it, adds
+//       its total to its customer's balance (payments take theirs off, through their own rows),
+//       and counts in the running totals 1, 4, 5, 7, 8, 9 and 10 (the amounts in those whose
+//       condition it meets) and in the count of 6;
+//       a quote posts nothing but its amounts and count in the running total 6.
+//   - A customer with a credit limit has as credit left the limit less the balance.
+//
+// Every function below runs in one abc::Transaction over the files of posting_files() (joining
+// the caller's when the caller has one) and reports nothing: a failure comes back as a
+// PostingFailure, to be reported once the transaction has ended.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/managers/managers.h"
+
+namespace tables::sales {
+
+inline constexpr const char* kSeeDescription = "- See Description -";
+inline constexpr const char* kSerialsHeading = "Serial #(s):";
+
+struct PostingFailure {
+    abc::FileManager* file = nullptr;
+    int code = 0;
+    std::string text, duplicate_key;
+    // The file manager's message for the failure.
+    void report() const;
+};
+using Posted = std::optional<PostingFailure>;  // nullopt: everything was written
+
+// Opens, on this thread and for the object's life, the files a posting reads and writes.
+class PostingFiles {
+public:
+    PostingFiles();
+    ~PostingFiles();
+    PostingFiles(const PostingFiles&) = delete;
+    PostingFiles& operator=(const PostingFiles&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::vector<abc::FileManager*> opened_;
+    bool ok_ = true;
+};
+
+// This thread's instances of the files a posting writes (for a caller's own transaction).
+std::vector<rt::file::File*> posting_files();
+
+// Whether sales of the item change its stock on hand under the company setup.
+bool tracked(const StockRecord& item, const SetUpRecord& setup);
+
+// The serial numbers a line lists in its description after "Serial #(s):", separated by commas
+// and ended by a full stop or the end of the text.
+std::vector<std::string> listed_serials(const std::string& description);
+
+// A line is stored: `record_no` names the line as stored (0 for a new one), `after` is the line
+// to store (nullptr when the stored line is deleted). Stock, back orders and serial numbers move
+// by the difference; `after` gets its back-order fields. `quote` is the status of the document
+// the caller shows: while the stored document is only reserved its lines follow that status,
+// afterwards they follow the stored document's until it is saved again.
+// move_line changes the line's stock only (the caller writes the line in the same transaction);
+// store_line also writes the line (a new one numbered within its document), delete_line
+// deletes it.
+Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote);
+Posted store_line(DescriptionRecord& line, bool quote);
+Posted delete_line(int32_t record_no, bool quote);
+
+struct SaveResult {
+    Posted failure;
+    bool over_credit_limit = false;  // the customer's credit left is now 0 or less
+};
+// Stores the document (INV.InvoiceNo names it; a document not stored yet is added) with
+// everything it posts, as the difference from the document as stored: its lines' stock when it
+// turns from quote to invoice, the ledger rows, its customer's (and a former customer's)
+// balance and credit left, and the running totals. A document stored before keeps the payments
+// recorded against it (its amount paid) and owes its total less them. `doc` is left as stored.
+SaveResult save_document(InvoiceRecord& doc);
+
+// Takes back everything the document posted and deletes it: its lines' stock and serial
+// numbers come back and the lines go, its ledger rows go (payments given back to the customer;
+// rows of credit memos stay), the customer's balance and the running totals lose it.
+Posted delete_document(int32_t invoice_no);
+
+// The lines of a document in line order.
+std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
+
+}  // namespace tables::sales
