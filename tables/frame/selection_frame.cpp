@@ -16,35 +16,36 @@ using rt::Event;
 SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection)
     : BrowseFrame(decl), sel_(selection) {}
 
-void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
-    brw.AddField([this] { return tagged() ? std::string("*") : std::string(); });
-    brw.AddField([this] { return std::string(tagged() ? "2" : "1"); });
-}
-
 bool SelectionFrame::tagged() const {
-    if (sel_.number) return GETTAG_(sel_.tag_list, sel_.number()) != 0;
+    if (sel_.pointer) return GETTAG_(sel_.tag_list, sel_.pointer()) != 0;
     return GETTAGPOS_(sel_.tag_list, sel_.identity()) != 0;
 }
 
-void SelectionFrame::tag(int how) {
-    if (sel_.number) {
-        int32_t n = sel_.number();
+void SelectionFrame::clear_list() const {
+    if (sel_.companion) sel_.companion(false, true);
+    if (sel_.pointer) NEWTAG_(sel_.tag_list);
+    else NEWTAGPOS_(sel_.tag_list);
+}
+
+// set, clear, or (neither) toggle the record in the buffer.
+void SelectionFrame::tag(bool set, bool clear) const {
+    if (sel_.pointer) {
+        int32_t n = sel_.pointer();
         std::string sort = std::to_string(n);
-        if (how > 0) SETTAG_(sel_.tag_list, n, sort);
-        else if (how == 0) CLRTAG_(sel_.tag_list, n);
+        if (set) SETTAG_(sel_.tag_list, n, sort);
+        else if (clear) CLRTAG_(sel_.tag_list, n);
         else RVSTAG_(sel_.tag_list, n, sort);
         return;
     }
     std::string id = sel_.identity();
-    if (how > 0) SETTAGPOS_(sel_.tag_list, id, id);
-    else if (how == 0) CLRTAGPOS_(sel_.tag_list, id);
+    if (set) SETTAGPOS_(sel_.tag_list, id, id);
+    else if (clear) CLRTAGPOS_(sel_.tag_list, id);
     else RVSTAGPOS_(sel_.tag_list, id, id);
 }
 
-void SelectionFrame::clear_all() {
-    if (sel_.companion) sel_.companion(false, true);
-    if (sel_.number) NEWTAG_(sel_.tag_list);
-    else NEWTAGPOS_(sel_.tag_list);
+void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
+    brw.AddField([this] { return tagged() ? std::string("*") : std::string(); });
+    brw.AddField([this] { return std::string(tagged() ? "2" : "1"); });
 }
 
 std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {
@@ -73,7 +74,7 @@ Level SelectionFrame::Kill() {
 void SelectionFrame::toggle_current(bool set, bool clear, bool by_right_button) {
     auto& brw = browse();
     if (!brw.UpdateViewRecord()) return;
-    tag(set ? 1 : clear ? 0 : -1);
+    tag(set, clear);
     if (sel_.companion) sel_.companion(tagged(), false);
     int row = brw.Selected();
     brw.ResetQueue(true);
@@ -104,7 +105,7 @@ Level SelectionFrame::TakeEvent() {
 
 Level SelectionFrame::BeforeAccepted(int f) {
     auto& w = win();
-    auto is = [&](const char* name) { return f && f == w.feq(name); };
+    auto is = [&](const char* name) { return f && f == w.optional_feq(name); };  // not every selection has each
     if (is("?TAGONE") || is("?UNTAGONE")) {
         Update();
         toggle_current(is("?TAGONE"), is("?UNTAGONE"), w.keycode() == rt::Key::MouseRight);
@@ -117,7 +118,7 @@ Level SelectionFrame::BeforeAccepted(int f) {
     }
     if (is("?UNTAGALL")) {
         Update();
-        clear_all();
+        clear_list();
         browse().ResetQueue(true);
         return Level::Notify;
     }
@@ -126,7 +127,7 @@ Level SelectionFrame::BeforeAccepted(int f) {
         SetResponse(abc::Response::Completed);
         return Level::Notify;
     }
-    if (is("?CANCEL") && sel_.cancel_clears) clear_all();
+    if (is("?CANCEL") && sel_.cancel_clears) clear_list();
     return Level::Benign;
 }
 
@@ -139,7 +140,7 @@ void SelectionFrame::TagAll() {
         rt::file::NEXT(view);
         if (rt::ERRORCODE()) break;
         if (++tag_all_count_ % 10 == 0) std::this_thread::yield();
-        tag(1);
+        tag(true, false);
     }
     w.set_wait_cursor(false);
     browse().ResetSort(true);

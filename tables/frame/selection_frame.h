@@ -16,10 +16,10 @@ struct SelectionSpec {
     int32_t tag_list = 1;
     std::function<std::string()> identity;  // the record's value in a position list
     bool cancel_clears = true;              // Cancel empties the list
-    // Records tagged by number in a pointer list (documents) instead of by key text.
-    std::function<int32_t()> number = {};
+    // A pointer list (TAGFILE_) instead: the record's number, also its sort value.
+    std::function<int32_t()> pointer = {};
     // After a person tagged (true) or untagged (false) one row: companion tags (the customer
-    // of a tagged document). Untag All and a clearing Cancel call it with no row (`all`).
+    // of a tagged document). Emptying the list calls it with no row (`all`).
     std::function<void(bool tagged, bool all)> companion = {};
 };
 
@@ -43,11 +43,12 @@ protected:
     abc::Level BeforeAccepted(int f) override;
     void AfterUpdateWindow() override;
 
+    bool tagged() const;  // the record in the buffer
+    void clear_list() const;
+
 private:
     void toggle_current(bool set, bool clear, bool by_right_button);
-    bool tagged() const;
-    void tag(int how);  // 1 set, 0 clear, -1 reverse
-    void clear_all();
+    void tag(bool set, bool clear) const;
     const SelectionSpec& sel_;
     int tag_all_count_ = 0;
 };

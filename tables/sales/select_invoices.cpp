@@ -80,7 +80,7 @@ const SelectionSpec& tag_spec() {
     static const SelectionSpec s{.tag_list = tags::TagInvoices,
                                  .identity = [] { return std::to_string(INV.InvoiceNo); },
                                  .cancel_clears = true,
-                                 .number = [] { return INV.InvoiceNo; },
+                                 .pointer = [] { return INV.InvoiceNo; },
                                  .companion = [](bool tagged, bool all) {
                                      if (all) NEWTAGPOS_(tags::TagPosCustomers);
                                      else if (tagged) SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
