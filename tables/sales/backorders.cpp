@@ -240,7 +240,8 @@ private:
 };
 
 const bool registered_list =
-    rt::register_procedure({"BRW:CUSTOMERITEMONBACKORDER", "", "", BRW_CUSTOMERITEMONBACKORDER});
+    rt::register_procedure({"BRW:CUSTOMERITEMONBACKORDER", "Invoices", "Customer Items on Back Order...",
+                            BRW_CUSTOMERITEMONBACKORDER});
 const bool registered_form = rt::register_procedure({"UPD:BACKORDER", "", "", UPD_BACKORDER});
 
 }  // namespace

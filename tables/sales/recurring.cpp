@@ -147,7 +147,7 @@ void run() {
     else if (print) start_by_name("PRN:INVOICETAGGED");
 }
 
-const bool registered = rt::register_procedure({"WIN:RECURRINGINVOICE", "", "", WIN_RECURRINGINVOICE});
+const bool registered = rt::register_procedure({"WIN:RECURRINGINVOICE", "Invoices", "Recurring Invoices...", WIN_RECURRINGINVOICE});
 
 }  // namespace
 

@@ -164,8 +164,24 @@ private:
     int outer_code_;
 };
 
-const bool registered = rt::register_procedure(
-    {"BRW:GETINVOICEPICKLISTPRINTMULITPLE", "", "", BRW_GETINVOICEPICKLISTPRINTMULITPLE});
+// The menu program's entries: each opens the selection for its own purpose and sets GLO.STARTUP
+// for the procedure that Print starts.
+bool register_entries() {
+    rt::register_procedure({"BRW:GETINVOICEPICKLISTPRINTMULITPLE", "", "", BRW_GETINVOICEPICKLISTPRINTMULITPLE});
+    const std::pair<int, const char*> entries[] = {
+        {data::Startup::TaggedDocuments, "Print Invoices..."},
+        {data::Startup::TaggedPickLists, "Print PickLists..."},
+        {data::Startup::EmailInvoices, "Email Invoices..."},
+    };
+    for (auto [code, caption] : entries)
+        rt::register_procedure({"BRW:GETINVOICEPICKLISTPRINTMULITPLE:" + std::to_string(code),
+                                "Invoices|Select Invoice(s)", caption, [code] {
+                                    GLO.STARTUP = uint8_t(code);
+                                    select_invoices(code);
+                                }});
+    return true;
+}
+const bool registered = register_entries();
 
 }  // namespace
 
