@@ -830,3 +830,22 @@ TEST_F(InvoiceBrowse, TaggedInvoiceSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copy without the Add right opens nothing and leaves no copy pending for the next form.
+TEST_F(InvoiceBrowse, CopyWithoutTheAddRight) {
+    int32_t no = invoice({"C1"}, false);
+    log_in_user("Brw:Invoice", 0xFFFFFFFFu & ~(1u << 1));
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    EXPECT_FALSE(w.disabled("?COPYBUTTON"));
+    ASSERT_TRUE(w.press("?COPYBUTTON"));
+    EXPECT_EQ(GLO.COPYFLAG, 0);
+    EXPECT_EQ(ui->windows().size(), 1u);
+    EXPECT_TRUE(ui->messages().empty());  // the form, not built here, would say it is not available
+    close(w);
+}
+
+}  // namespace
