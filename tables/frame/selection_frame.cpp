@@ -22,6 +22,7 @@ bool SelectionFrame::tagged() const {
 }
 
 void SelectionFrame::clear_list() const {
+    if (sel_.companion) sel_.companion(false, true);
     if (sel_.pointer) NEWTAG_(sel_.tag_list);
     else NEWTAGPOS_(sel_.tag_list);
 }
@@ -74,6 +75,7 @@ void SelectionFrame::toggle_current(bool set, bool clear, bool by_right_button) 
     auto& brw = browse();
     if (!brw.UpdateViewRecord()) return;
     tag(set, clear);
+    if (sel_.companion) sel_.companion(tagged(), false);
     int row = brw.Selected();
     brw.ResetQueue(true);
     brw.Select(row);

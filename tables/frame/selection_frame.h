@@ -18,6 +18,9 @@ struct SelectionSpec {
     bool cancel_clears = true;              // Cancel empties the list
     // A pointer list (TAGFILE_) instead: the record's number, also its sort value.
     std::function<int32_t()> pointer = {};
+    // After a person tagged (true) or untagged (false) one row: companion tags (the customer
+    // of a tagged document). Emptying the list calls it with no row (`all`).
+    std::function<void(bool tagged, bool all)> companion = {};
 };
 
 class SelectionFrame : public BrowseFrame {

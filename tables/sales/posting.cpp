@@ -151,6 +151,9 @@ bool stored_document(int32_t no, InvoiceRecord& out) {
     return true;
 }
 
+// A document whose lines hold their stock: an invoice that is neither a quote nor void.
+bool holds_stock(const InvoiceRecord& d) { return !d.Quotes && !d.VoidInvoice; }
+
 bool stored_line(int32_t record_no, DescriptionRecord& out) {
     if (record_no == 0) return false;
     DEC = DescriptionRecord{};
@@ -206,6 +209,14 @@ void add_share(TotalsChange& c, const InvoiceRecord& d, double sign) {
     };
     auto count = [&](int n) { c[n].TOTALITEMS += static_cast<int32_t>(sign); };
     count(totals::Quotes);
+    if (d.VoidInvoice && !d.Quotes) {
+        // A void invoice stays listed and counted; its amounts are out of every total.
+        count(totals::Invoices);
+        for (int n : {totals::InvoicesWithCustomerNo, totals::InvoicesWithOrderNo, totals::RecurringInvoices,
+                      totals::InvoicesWithSalesman, totals::InvoicesWithCompany, totals::InvoicesWithLastName})
+            count(n);
+        return;
+    }
     if (d.Quotes) {
         amounts(totals::Quotes);
         return;
@@ -360,7 +371,7 @@ FinanceRecord credit_row(const InvoiceRecord& d, double amount) {
 }
 
 bool posted(const InvoiceRecord& d) { return d.Date != 0; }
-bool posted_invoice(const InvoiceRecord& d) { return posted(d) && !d.Quotes; }
+bool posted_invoice(const InvoiceRecord& d) { return posted(d) && holds_stock(d); }
 
 template <class F>
 Posted in_transaction(F body) {
@@ -448,7 +459,7 @@ Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRe
     InvoiceRecord stored;
     if (!stored_document(invoice_no, stored)) return std::nullopt;
     if (posted(stored)) {
-        out = stored.Quotes != 0;
+        out = !holds_stock(stored);
         return std::nullopt;
     }
     if ((stored.Quotes != 0) == quote) return std::nullopt;
@@ -561,7 +572,7 @@ SaveResult save_document(InvoiceRecord& doc) {
 
         // The lines follow the document from quote to invoice.
         if (exists)
-            if (auto f = restatus_lines(out.InvoiceNo, stored.Quotes != 0, out.Quotes != 0, set)) return f;
+            if (auto f = restatus_lines(out.InvoiceNo, !holds_stock(stored), !holds_stock(out), set)) return f;
 
         // Ledger rows.
         FinanceRecord charge = charge_row(out), credit = credit_row(out, credit_now);
@@ -570,7 +581,7 @@ SaveResult save_document(InvoiceRecord& doc) {
 
         // Balances: an invoice adds its total to its customer's.
         BalanceChange balances;
-        if (was_posted && !stored.Quotes) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
+        if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
         if (posted_invoice(out)) balances[rt::CLIP(out.CustomerNo)] += out.TOTALDUE;
         if (auto f = apply_balances(balances, posted_invoice(out) ? rt::CLIP(out.CustomerNo) : std::string(),
                                     &result.over_credit_limit))
@@ -599,7 +610,47 @@ SaveResult save_document(InvoiceRecord& doc) {
     return result;
 }
 
-Posted delete_document(int32_t invoice_no) {
+namespace {
+
+// The invoice's ledger rows go (rows of credit memos stay); payments are given back to the
+// customer and the invoice's total taken off.
+Posted take_off_ledger(const InvoiceRecord& stored) {
+    BalanceChange balances;
+    for (const auto& r : ledger_rows(stored.InvoiceNo).rows) {
+        if (r.CreditMemoNo != 0) continue;
+        if (!r.CheckInvoice && !r.InitialBalance) balances[rt::CLIP(r.CustomerNo)] += r.AmountPaid;
+        if (auto f = put_row(&r, nullptr)) return f;
+    }
+    if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
+    return apply_balances(balances, {}, nullptr);
+}
+
+}  // namespace
+
+Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman) {
+    Buffers keep;
+    PostingFiles files;
+    SetUpRecord set = company_setup();
+    return in_transaction([&]() -> Posted {
+        InvoiceRecord stored{};
+        if (!stored_document(invoice_no, stored) || !posted_invoice(stored)) return std::nullopt;
+        InvoiceRecord voided = stored;
+        voided.VoidInvoice = 1;
+        voided.VOIDDATE = date;
+        voided.VOIDSALESMAN = rt::CLIP(salesman);
+        if (auto f = restatus_lines(invoice_no, false, true, set)) return f;
+        if (auto f = take_off_ledger(stored)) return f;
+        TotalsChange change;
+        add_share(change, stored, -1);
+        add_share(change, voided, +1);
+        if (auto f = apply_totals(change)) return f;
+        if (!stored_document(invoice_no, stored)) return failed(fm(FileId::INVOICE));
+        INV = voided;
+        return update(FileId::INVOICE);
+    });
+}
+
+Posted delete_document(int32_t invoice_no, bool return_stock) {
     Buffers keep;
     PostingFiles files;
     SetUpRecord set = company_setup();
@@ -607,20 +658,13 @@ Posted delete_document(int32_t invoice_no) {
         InvoiceRecord stored{};
         if (!stored_document(invoice_no, stored)) return std::nullopt;
         for (const auto& l : document_lines(invoice_no)) {
-            if (!stored.Quotes)
+            if (holds_stock(stored) && return_stock)
                 if (auto f = give_back(l, set)) return f;
             DescriptionRecord s;
             if (!stored_line(l.RECORDNO, s)) continue;
             if (auto f = remove_current(FileId::DESCRIPTION)) return f;
         }
-        BalanceChange balances;
-        for (const auto& r : ledger_rows(invoice_no).rows) {
-            if (r.CreditMemoNo != 0) continue;
-            if (!r.CheckInvoice && !r.InitialBalance) balances[rt::CLIP(r.CustomerNo)] += r.AmountPaid;
-            if (auto f = put_row(&r, nullptr)) return f;
-        }
-        if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
-        if (auto f = apply_balances(balances, {}, nullptr)) return f;
+        if (auto f = take_off_ledger(stored)) return f;
         TotalsChange change;
         if (posted(stored)) add_share(change, stored, -1);
         if (auto f = apply_totals(change)) return f;

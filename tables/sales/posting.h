@@ -19,6 +19,8 @@
 //       and counts in the running totals 1, 4, 5, 7, 8, 9 and 10 (the amounts in those whose
 //       condition it meets) and in the count of 6;
 //       a quote posts nothing but its amounts and count in the running total 6.
+//   - A void invoice keeps its lines but holds no stock or serial numbers, has no ledger rows,
+//     is off its customer's balance and counts in the running totals without its amounts.
 //   - A customer with a credit limit has as credit left the limit less the balance.
 //
 // Every function below runs in one abc::Transaction over the files of posting_files() (joining
@@ -94,8 +96,13 @@ SaveResult save_document(InvoiceRecord& doc);
 
 // Takes back everything the document posted and deletes it: its lines' stock and serial
 // numbers come back and the lines go, its ledger rows go (payments given back to the customer;
-// rows of credit memos stay), the customer's balance and the running totals lose it.
-Posted delete_document(int32_t invoice_no);
+// rows of credit memos stay), the customer's balance and the running totals lose it. Without
+// `return_stock` the lines go with their stock and serial numbers left sold (the goods are gone).
+Posted delete_document(int32_t invoice_no, bool return_stock = true);
+
+// Voids an invoice (not a quote, not void already): it stays with its lines and amounts, marked
+// void on `date` by `salesman`, and takes back everything else it posted, as a delete does.
+Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman);
 
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);

@@ -1,0 +1,259 @@
+// Invoice lines on back order: the list, the form of one line, and the run that turns back
+// orders into new invoices (the processes are reached by name).
+#include <atomic>
+#include <filesystem>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+#include "tables/frame/browse_frame.h"
+#include "tables/frame/calls.h"
+#include "tables/frame/form_frame.h"
+#include "tables/sales/backorders.h"
+
+namespace tables::sales {
+
+using abc::Level;
+
+namespace {
+
+std::string date_picture() {
+    std::string d = rt::CLIP(GLO.DATENAME);
+    return d.empty() ? "@d02" : d;
+}
+
+// ---- the form of one line ----
+
+const FormSpec& backorder_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:BackOrder";
+        f.caption = "View Record";
+        f.caption_change = "Change Back Order Information...";
+        f.file = data::FileId::DESCRIPTION;
+        f.related = {data::FileId::SETUP};
+        f.lookups = {data::FileId::STOCK};
+        f.tab_topics = {"idh_updinventorybackorder.htm"};
+        f.first_field = "?DEC:AMOUNTBACKORDERED:PROMPT";
+        f.buttons.ok_tip = "Save BackOrder Info and Return...";
+        return f;
+    }();
+    return s;
+}
+
+thread_local DescriptionRecord backorder_history;
+
+class BackOrderForm : public FormFrame {
+public:
+    BackOrderForm() : FormFrame(backorder_spec(), &backorder_history) {}
+
+protected:
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Display{"Invoice #:", "?DEC:INVOICENO", DEC.InvoiceNo, "@n08"},
+            Display{"Customer #:", "?DEC:CUSTOMERNO", DEC.CustomerNo, "@s10"},
+            Display{"Stock #:", "?DEC:STOCKNO", DEC.StockNo, "@s20"},
+            Field{"Amount Back Ordered:", "?DEC:AMOUNTBACKORDERED", DEC.AMOUNTBACKORDERED, "@n-12.2"},
+            Field{"New Delivery Date:", "?DEC:DELIVERYDATE", DEC.DELIVERYDATE, "@d02"},
+            Check{"?CHECKIFDELIVERED", " Check if Item is in stock.", delivered_},
+        };
+    }
+
+    Level Init() override {
+        before_ = DEC;
+        return FormFrame::Init();
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        std::string amount = rt::CLIP(GLO.CURRENCYNAME2);
+        if (!amount.empty()) w.set_picture("?DEC:AMOUNTBACKORDERED", amount);
+        w.set_picture("?DEC:DELIVERYDATE", date_picture());
+        DEC.DELIVERYDATE = rt::TODAY();
+        w.display();
+    }
+
+    void Rules() override { DEC.BACKORDER = delivered_ ? 0 : 1; }
+
+    // The item's back-ordered amount follows the line's, in the same transaction.
+    Level TakeCompleted() override {
+        if (Request != abc::Request::Change) return FormFrame::TakeCompleted();
+        Update();
+        DEC.BACKORDER = delivered_ ? 0 : 1;
+        const DescriptionRecord line = DEC;
+        const double change = line.AMOUNTBACKORDERED - before_.AMOUNTBACKORDERED;
+        Level l = Level::Notify;
+        {
+            abc::Transaction tx(Errors, {&DESCRIPTION, &STOCK});
+            if (!tx) return Level::Notify;
+            if (change != 0 && !rt::CLIP(line.StockNo).empty()) {
+                auto* sto = data::access(data::FileId::STOCK);
+                STO = StockRecord{};
+                STO.StockNo = rt::CLIP(line.StockNo);
+                if (sto->TryFetch(STO_StockNo_Key) == Level::Benign) {
+                    STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered + change);
+                    if (sto->TryUpdate() != Level::Benign) return Level::Notify;
+                }
+            }
+            DEC = line;
+            l = FormFrame::TakeCompleted();
+            if (Response == abc::Response::Completed && !tx.commit()) {
+                Response = 0;
+                l = Level::Notify;
+            }
+        }
+        DEC = line;
+        return l;
+    }
+
+private:
+    uint8_t delivered_ = 0;
+    DescriptionRecord before_{};
+};
+
+// ---- the list ----
+
+std::atomic<int> backorder_holder{0};
+
+bool on_back_order() { return DEC.BACKORDER == 1; }
+
+const BrowseSpec& list_spec() {
+    static const BrowseSpec s = [] {
+        BrowseSpec b;
+        b.procedure = "Brw:CustomerItemOnBackOrder";
+        b.caption = "Customer Items on Back Order...";
+        b.rights = "Access|Print|Update" + std::string(29, '|');
+        b.right_controls = {{1, "?PRINTBUTTON"}, {2, "?CHANGE"}};
+        b.file = data::FileId::DESCRIPTION;
+        b.related = {data::FileId::SETREP, data::FileId::SETUP};
+        b.used = {data::FileId::STOCK};
+        b.tabs = tab_pairs({
+            {.caption = "&Stock #",
+             .tip = "Sort by Stock #...",
+             .reverse_tip = "Sort by Reverse Stock #...",
+             .key = DEC_StockNoDate_Key,
+             .reverse_key = DEC_StockNoR_Key,
+             .entry = "?SSTOCKNO",
+             .reverse_entry = "?SSTOCKNO2",
+             .prompt = "Search by Stock #:",
+             .filter = on_back_order},
+            {.caption = "Cust&omer #",
+             .tip = "Sort by Customer #...",
+             .reverse_tip = "Sort by Reverse Customer #...",
+             .key = DEC_CustomerNoStockNo_Key,
+             .reverse_key = DEC_CustomerNoStockNoR_Key,
+             .entry = "?SCUSTOMERNO",
+             .reverse_entry = "?SCUSTOMERNO2",
+             .prompt = "Search by Customer #:",
+             .filter = on_back_order},
+            {.caption = "&Invoice #",
+             .tip = "Sort by Invoice #...",
+             .reverse_tip = "Sort by Reverse Invoice #...",
+             .key = DEC_Invoice_Key,
+             .reverse_key = DEC_InvoiceR_Key,
+             .entry = "?SINVOICENO",
+             .reverse_entry = "?SINVOICENO2",
+             .prompt = "Search by Invoice #:",
+             .step = Step::Number,
+             .filter = on_back_order},
+        });
+        b.columns = {"DEC:StockNo", "DEC:CustomerNo", "DEC:AMOUNTBACKORDERED", "DEC:Date", "DEC:InvoiceNo"};
+        b.hidden = {"DEC:BACKORDER", "DEC:RECORDNO"};
+        b.column_colors = false;
+        const ListColumnSpec stock{"Stock #", 83, "@s20", "DEC:StockNo"}, cust{"Customer #", 43, "@s10", "DEC:CustomerNo"},
+            amount{"Amount B/O", 46, "@s12", "DEC:AMOUNTBACKORDERED", Align::Right},
+            date{"Date", 40, "{date}", "DEC:Date", Align::Right}, inv{"Invoice #", 32, "@n08", "DEC:InvoiceNo", Align::Right};
+        b.formats = {{{stock, cust, amount, date, inv}, LastColumn::Bordered},
+                     {{cust, stock, amount, date, inv}, LastColumn::Bordered},
+                     {{inv, date, stock, cust, amount}, LastColumn::Bordered}};
+        b.tab_entry = "CusIteTabChoice";
+        b.holder = &backorder_holder;
+        b.buttons = {
+            {"?CHANGE", "&Update", "Update Single BackOrder...", "XPEDIT2.ICO"},
+            {"?PRINTBUTTON", "&Print", "Create New Invoices for BackOrdered Items...", "XPPRINT.ICO"},
+            {"?CLOSE", "Close", "Close and Return...", "XPACCEPT4.ICO"},
+            {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO"},
+        };
+        b.mimics = {{"Print", "?PRINTBUTTON"}};
+        b.help_topic = "idh_brwbackorders.htm";
+        b.update_form = UPD_BACKORDER;
+        return b;
+    }();
+    return s;
+}
+
+class BackOrders : public BrowseFrame {
+public:
+    BackOrders() : BrowseFrame(list_spec()) {}
+
+protected:
+    ListFormatSpec FormatOf(size_t pair) const override {
+        ListFormatSpec f = list_spec().formats[pair];
+        for (auto& c : f.columns)
+            if (c.picture == "{date}") c.picture = date_picture();
+        return f;
+    }
+
+    void AfterUpdateWindow() override {
+        auto& w = win();
+        w.set_disabled(w.feq("?PRINTBUTTON"), !SER.PRINTCUSTOMERBACKORDERINVOICES || !HasRecord());
+    }
+
+    void AfterAccepted(int f) override {
+        if (f == win().feq("?PRINTBUTTON")) make_invoices();
+    }
+
+    void OnClosing() override {
+        std::error_code ec;
+        std::filesystem::remove("TempFile.Tps", ec);
+    }
+
+private:
+    void make_invoices() {
+        Update();
+        call_by_name("WIN:PROCESSCUSTOMERBACKORDER");
+        call_by_name("WIN:PROCESSCUSTOMERNEWINVOICE");
+        const char* caption = "Excuse me...";
+        if (SER.PRINTINVOICE) {
+            if (rt::MESSAGE("Do you wish to Print the Invoice(s)?", caption, rt::Icon::Question, "&Yes|&No", 1) == 1) {
+                int labels = rt::MESSAGE("Do you wish to print the associated Labels?", caption, rt::Icon::Question,
+                                         "&Address|Shipping|&No", 1);
+                if (labels == 1) GLO.STARTUP = 1;
+                else if (labels == 2) GLO.STARTUP = 2;
+                else NEWTAGPOS_(tags::TagPosCustomers);
+                start_by_name(SER.REVERSELOGO ? "PRN:INVOICETAGGEDREVERSE" : "PRN:INVOICETAGGED");
+            }
+        } else if (SER.EMAILINVOICE) {
+            if (rt::MESSAGE("Do you wish to Email the Invoice(s)?", caption, rt::Icon::Question, "&Yes|&No", 1) == 1)
+                start_by_name(SET.MAKEPDF ? "WIN:PROCESSTAGGEDINVOICE" : "WIN:EMAILINVOICETAGGED");
+        }
+        browse().ResetFromBuffer();
+        win().select(ListControl);
+    }
+};
+
+const bool registered_list =
+    rt::register_procedure({"BRW:CUSTOMERITEMONBACKORDER", "Invoices", "Customer Items on Back Order...",
+                            BRW_CUSTOMERITEMONBACKORDER});
+const bool registered_form = rt::register_procedure({"UPD:BACKORDER", "", "", UPD_BACKORDER});
+
+}  // namespace
+
+}  // namespace tables::sales
+
+void BRW_CUSTOMERITEMONBACKORDER() {
+    tables::sales::BackOrders b;
+    b.Execute();
+}
+
+void UPD_BACKORDER() {
+    tables::sales::BackOrderForm f;
+    f.Execute();
+}

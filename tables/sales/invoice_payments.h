@@ -1,0 +1,14 @@
+#pragma once
+// The payments of one invoice (BRW:INVOICEFINANCEHISTORY, over the invoice in this thread's
+// INVOICE buffer) and the form of one payment (UPD:INVOICEFINANCEHISTORY).
+#include <cstdint>
+
+void BRW_INVOICEFINANCEHISTORY();
+void UPD_INVOICEFINANCEHISTORY();
+
+namespace tables::sales {
+
+// What the invoice's ledger rows leave owing: the sum of their amounts due, to the cent.
+double ending_balance(int32_t invoice_no);
+
+}  // namespace tables::sales

@@ -1,0 +1,851 @@
+// The invoice browse driven the way a person uses it; its void and delete checked against stock,
+// serial numbers, ledger rows, balances and running totals.
+#include "tests/tables/fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "data/dictionary/totals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "tables/sales/invoice_browse.h"
+#include "tables/sales/invoice_commands.h"
+#include "tables/sales/posting.h"
+
+using namespace tables_test;
+using namespace tables::sales;
+using rt::ui::headless::Driven;
+using data::FileId;
+
+namespace {
+
+class InvoiceBrowse : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy", "", 0, "", "", "cy@carter.test"}, {"C2", "Dale", "Di", "Dale Ltd"}});
+        stock("S1", 5);
+        stock("SER", 2, true);
+        serial("SER", "A1");
+        serial("SER", "B2");
+    }
+    void setup(const std::function<void()>& change) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        change();
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+    void stock(const std::string& no, double on_hand, bool serials = false) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        STO.AmountInStock = on_hand;
+        STO.SerialNoHistory = serials;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+    void serial(const std::string& stock_no, const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = stock_no;
+        SEN.SERIALNO = no;
+        SEN.COUNTER = 1;
+        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+    }
+    struct Doc {
+        std::string customer;
+        double total = 100;
+        bool quote = false;
+        double paid = 0;
+        std::string cycle = {};
+        std::string shipping_method = {};
+        std::string memo = {};
+    };
+    // A document saved through the posting, with a line of S1 (2 units) and one of SER (A1).
+    int32_t invoice(const Doc& d, bool lines = true) {
+        InvoiceRecord doc{};
+        doc.CustomerNo = d.customer;
+        doc.LName = d.customer == "C1" ? "Carter" : "Dale";
+        doc.Customer = d.customer == "C1" ? "Carter, Cy" : "Dale, Di";
+        doc.Company = d.customer == "C2" ? "Dale Ltd" : "";
+        doc.SalesmanNo = "boss";
+        doc.Date = rt::TODAY();
+        doc.Quotes = d.quote;
+        doc.RETAIL = doc.TOTALDISCOUNT = d.total;
+        doc.COST = d.total / 2;
+        doc.TAX = d.total * 0.05;
+        doc.TOTALDUE = d.total * 1.05;
+        doc.AmountPaid = d.paid;
+        doc.AmountOwed = doc.TOTALDUE - d.paid;
+        doc.DISPLAYREBILLCYCLE = d.cycle.empty() ? "None" : d.cycle;
+        doc.REBILL = !d.cycle.empty();
+        doc.SHIPPINGMETHOD = d.shipping_method;
+        doc.Memos = d.memo;
+        ACCESS_INVOICE->Open();
+        INV = {};  // a reserved number carries nothing of the buffer's last invoice
+        EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
+        doc.InvoiceNo = INV.InvoiceNo;
+        ACCESS_INVOICE->Close();
+        auto r = save_document(doc);
+        EXPECT_FALSE(r.failure);
+        if (lines) {
+            DescriptionRecord l{};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.StockNo = "S1";
+            l.QUANTITY = 2;
+            l.Date = rt::TODAY();
+            EXPECT_FALSE(store_line(l, d.quote));
+            l = {};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.StockNo = "SER";
+            l.QUANTITY = 1;
+            l.SERIALNO = "A1";
+            l.Date = rt::TODAY();
+            EXPECT_FALSE(store_line(l, d.quote));
+        }
+        return doc.InvoiceNo;
+    }
+    // A payment row against the invoice, as the payment form writes it.
+    void payment(int32_t no, const std::string& customer, double amount) {
+        ACCESS_FINANCE->Open();
+        FIN = {};
+        FIN.InvoiceNo = no;
+        FIN.CustomerNo = customer;
+        FIN.AmountPaid = amount;
+        FIN.AmountDue = -amount;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        ACCESS_FINANCE->Close();
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = customer;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.Balance -= amount;
+        ACCESS_CUSTOMER->Update();
+        ACCESS_CUSTOMER->Close();
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        INV.AmountPaid += amount;
+        INV.AmountOwed -= amount;
+        ACCESS_INVOICE->Update();
+        ACCESS_INVOICE->Close();
+    }
+
+    double on_hand(const std::string& no) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        return STO.AmountInStock;
+    }
+    bool serial_available(const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = no;
+        EXPECT_EQ(ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+        return SEN.COUNTER == 1 && SEN.INVOICENO == 0;
+    }
+    double balance(const std::string& no) {
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = no;
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        return CUS.Balance;
+    }
+    TotalInvRecord totals(int n) {
+        ACCESS_TOTALINV->Open();
+        TOT = {};
+        TOT.RECORDNO = uint8_t(n);
+        EXPECT_EQ(ACCESS_TOTALINV->TryFetch(TOT_RecordNo_Key), abc::Level::Benign);
+        ACCESS_TOTALINV->Close();
+        return TOT;
+    }
+    int count(FileId id, const std::function<bool()>& keep = {}) {
+        auto* f = data::access(id);
+        f->Open();
+        rt::file::SET(f->file());
+        int n = 0;
+        while (f->TryNext() == abc::Level::Benign)
+            if (!keep || keep()) ++n;
+        f->Close();
+        return n;
+    }
+    int ledger_rows(int32_t no) {
+        return count(FileId::FINANCE, [no] { return FIN.InvoiceNo == no; });
+    }
+    int lines(int32_t no) {
+        return count(FileId::DESCRIPTION, [no] { return DEC.InvoiceNo == no; });
+    }
+    bool stored(int32_t no) {
+        return count(FileId::INVOICE, [no] { return INV.InvoiceNo == no; }) == 1;
+    }
+
+    Driven open_browse() {
+        rt::START(BRW_INVOICE);
+        return ui->wait_window("Invoices...");
+    }
+    // The list row (1-based) showing the invoice number, on a tab listing invoice numbers third.
+    int row_of(Driven& w, int32_t no) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08d", no);
+        auto col = w.column("?LIST", 3);
+        for (size_t i = 0; i < col.size(); ++i)
+            if (col[i] == text) return int(i) + 1;
+        return 0;
+    }
+    void close(Driven& w) {
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+};
+
+TEST_F(InvoiceBrowse, TabsFilterQuotesAndPaidInvoices) {
+    int32_t owing = invoice({"C1"});
+    int32_t quote = invoice({"C2", 50, true});
+    int32_t paid = invoice({"C2", 20, false, 21, "Monthly"}, false);
+    int32_t tiny = invoice({"C1", 10, false, 10.495}, false);  // owes 0.005
+    setup([] { SET.HIDEPAIDINVOICES = 1; SET.REDLINEINVOICE = 1; });
+    ASSERT_TRUE(rt::find_procedure("BRW:INVOICE"));
+
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);
+    EXPECT_EQ(w.font_color("?TAB1"), rt::Color::Red);
+    EXPECT_TRUE(w.find("?TAB2")->hidden);
+    EXPECT_FALSE(w.find("?TAB13")->hidden);
+    EXPECT_FALSE(w.find("?TAB14")->hidden);
+    EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"N", "R", "Inv #", "Cust #", "Date", "Cost", "Price",
+                                                            "SubTotal", "Shipping", "State Tax", "Labor", "Total"}));
+    // Invoice numbers: no quote, no paid invoice; the one owing half a cent stays, not in red.
+    char a[16], b[16];
+    std::snprintf(a, sizeof a, "%08d", owing);
+    std::snprintf(b, sizeof b, "%08d", tiny);
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{a, b}));
+    auto rows = w.rows("?LIST");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Red);
+    EXPECT_EQ(rows[0][0].sel_bg, rt::Color::Aqua);
+    EXPECT_EQ(rows[1][0].fg, -1);
+
+    // Date: the quote is listed with its Q.
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    EXPECT_EQ(w.column("?LIST", 4).size(), 3u);
+    EXPECT_EQ(w.headers("?LIST")[2], "Date");
+
+    // Quotes: the number is headed "Quote #"; the quotes total is in the box.
+    ASSERT_TRUE(w.choose_tab("?TAB13"));
+    EXPECT_EQ(w.headers("?LIST")[2], "Quote #");
+    ASSERT_EQ(w.column("?LIST", 1).size(), 1u);
+    EXPECT_EQ(w.column("?LIST", 1)[0], "Q");
+    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "4");  // every document counts in the quotes record
+    EXPECT_TRUE(w.disabled("?VOIDBUTTON"));
+    EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));
+    (void)quote;
+
+    // Recurring: the paid invoice is listed there with its letter.
+    ASSERT_TRUE(w.choose_tab("?TAB14"));
+    ASSERT_EQ(w.column("?LIST", 2).size(), 1u);
+    EXPECT_EQ(w.column("?LIST", 2)[0], "M");
+    EXPECT_EQ(w.headers("?LIST")[2], "Inv #");
+    (void)paid;
+    close(w);
+}
+
+TEST_F(InvoiceBrowse, RecurringLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Daily", "D"},   {"Weekly", "W"},    {"2 Weeks", "2"}, {"3 Weeks", "3"},     {"Monthly", "M"},
+        {"Quarterly", "Q"}, {"Semi-Annual", "S"}, {"Annual", "A"}, {"Bi-Annual", "B"}, {"None", " "},
+        {"monthly", " "}, {"", " "}};
+    for (auto [cycle, letter] : cases) EXPECT_EQ(recurring_initial(cycle), letter) << cycle;
+}
+
+TEST_F(InvoiceBrowse, TaxSystemNamesColumnsAndTotals) {
+    invoice({"C1"}, false);
+    struct Case {
+        const char* system;
+        std::vector<std::string> tail;  // headers after SubTotal
+        const char* tax;
+        bool county;
+    };
+    const Case cases[] = {
+        {"Canadian (GST/PST)", {"Shipping", "PST", "GST", "Total"}, "PST", true},
+        {"European (VAT)", {"Delivery", "VAT", "Labor", "Total"}, "VAT", false},
+        {"Canadian (HST)", {"Shipping", "HST", "Labor", "Total"}, "HST", false},
+        {"Australia (GST)", {"Shipping", "GST", "Labor", "Total"}, "GST", false},
+    };
+    for (const auto& c : cases) {
+        setup([&] { SET.DISPLAYTAXTYPE = c.system; });
+        auto w = open_browse();
+        ASSERT_TRUE(w);
+        auto h = w.headers("?LIST");
+        EXPECT_EQ(std::vector<std::string>(h.end() - 4, h.end()), c.tail) << c.system;
+        EXPECT_EQ(w.text("?TAX"), c.tax);
+        EXPECT_EQ(w.hidden("?TOT:COUNTYTAX"), !c.county) << c.system;
+        if (c.county) EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST");
+        close(w);
+    }
+}
+
+TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
+    int32_t no = invoice({"C1"});
+    payment(no, "C1", 30);
+    const double start_balance = balance("C1");
+    EXPECT_DOUBLE_EQ(start_balance, 105 - 30);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 3);
+    EXPECT_FALSE(serial_available("A1"));
+    const TotalInvRecord before = totals(totals::Invoices);
+
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    EXPECT_EQ(GLO.INVOICENO, no);
+    EXPECT_FALSE(w.disabled("?VOIDBUTTON"));
+    ui->expect_message("Excuse me...", rt::Button::No);
+    ASSERT_TRUE(w.press("?VOIDBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 3);  // No changes nothing
+
+    ui->expect_message("Excuse me...", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?VOIDBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.disabled("?VOIDBUTTON"); }));
+    EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));
+    EXPECT_EQ(w.text("?INV:AMOUNTOWED"), "");
+    auto rows = w.rows("?LIST");
+    ASSERT_EQ(rows.size(), 1u);
+    for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Blue);
+    close(w);
+
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
+    EXPECT_TRUE(serial_available("A1"));
+    EXPECT_EQ(ledger_rows(no), 0);
+    EXPECT_NEAR(balance("C1"), 0, 1e-9);
+    EXPECT_EQ(lines(no), 2);
+    TotalInvRecord after = totals(totals::Invoices);
+    EXPECT_NEAR(after.TOTALDUE, before.TOTALDUE - 105, 1e-9);
+    EXPECT_EQ(after.TOTALITEMS, before.TOTALITEMS);
+    ACCESS_INVOICE->Open();
+    INV.InvoiceNo = no;
+    ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+    ACCESS_INVOICE->Close();
+    EXPECT_EQ(INV.VoidInvoice, 1);
+    EXPECT_EQ(INV.VOIDDATE, rt::TODAY());
+    EXPECT_EQ(rt::CLIP(INV.VOIDSALESMAN), "boss");
+    EXPECT_NEAR(INV.AmountOwed, 75, 1e-9);
+
+    // Deleting the void invoice asks nothing about stock and returns nothing a second time.
+    w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ui->clear_messages();
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return row_of(w, no) == 0; }));
+    close(w);
+    EXPECT_EQ(ui->messages().size(), 1u);
+    EXPECT_FALSE(stored(no));
+    EXPECT_EQ(lines(no), 0);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
+    EXPECT_NEAR(balance("C1"), 0, 1e-9);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE - 105, 1e-9);
+}
+
+TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
+    struct Case {
+        int answer;
+        double s1;
+        bool a1_free;
+    };
+    for (const Case c : {Case{rt::Button::Yes, 5, true}, Case{rt::Button::No, 3, false}}) {
+        int32_t no = invoice({"C2"});
+        // A credit memo raised against the invoice goes with it.
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        CRE.CreditMemoNo = no * 10;
+        CRE.INVOICENO = no;
+        CRE.CustomerNo = "C2";
+        CRE.TotalDue = 7;
+        ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
+        ACCESS_CREDIT->Close();
+        const TotalInvRecord memos = totals(totals::CreditMemos), invoices = totals(totals::Invoices);
+        const double start = balance("C2");
+
+        auto w = open_browse();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+        ui->expect_message("Confirm Delete", rt::Button::Yes);
+        ui->expect_message("Excuse me...", c.answer);
+        ASSERT_TRUE(w.press("?DELETE"));
+        ASSERT_TRUE(ui->wait_for([&] { return row_of(w, no) == 0; }));
+        close(w);
+
+        EXPECT_FALSE(stored(no));
+        EXPECT_EQ(lines(no), 0);
+        EXPECT_EQ(ledger_rows(no), 0);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), c.s1);
+        EXPECT_EQ(serial_available("A1"), c.a1_free);
+        EXPECT_NEAR(balance("C2"), start - 105, 1e-9);
+        EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, invoices.TOTALDUE - 105, 1e-9);
+        EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, invoices.TOTALITEMS - 1);
+        EXPECT_EQ(count(FileId::CREDIT), 0);
+        EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, memos.TOTALDUE - 7, 1e-9);
+        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, 0);
+        // Put the goods back for the next case.
+        if (c.s1 != 5) {
+            ACCESS_STOCK->Open();
+            STO.StockNo = "S1";
+            ACCESS_STOCK->Fetch(STO_StockNo_Key);
+            STO.AmountInStock = 5;
+            ACCESS_STOCK->Update();
+            ACCESS_STOCK->Close();
+            ACCESS_SERIALNO->Open();
+            SEN.STOCKNO = "SER";
+            SEN.SERIALNO = "A1";
+            ACCESS_SERIALNO->Fetch(SEN_StockNo_Key);
+            SEN.COUNTER = 1;
+            SEN.INVOICENO = 0;
+            ACCESS_SERIALNO->Update();
+            ACCESS_SERIALNO->Close();
+        }
+    }
+}
+
+TEST_F(InvoiceBrowse, DeletingAQuoteAsksNothingAndCancelChangesNothing) {
+    int32_t quote = invoice({"C1", 50, true});
+    const TotalInvRecord q = totals(totals::Quotes);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?TAB13"));
+    ui->expect_message("Confirm Delete", rt::Button::No);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() == 1; }));
+    EXPECT_TRUE(stored(quote));
+
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).empty(); }));
+    close(w);
+    EXPECT_EQ(ui->messages().size(), 2u);  // no stock question
+    EXPECT_EQ(lines(quote), 0);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
+    EXPECT_NEAR(totals(totals::Quotes).TOTALDUE, q.TOTALDUE - 52.5, 1e-9);
+    EXPECT_EQ(totals(totals::Quotes).TOTALITEMS, q.TOTALITEMS - 1);
+}
+
+TEST_F(InvoiceBrowse, ButtonsFollowTheRowAndTheRights) {
+    int32_t mailable = invoice({"C1", 100, false, 0, "", "USPS Priority", "hand over at the door"}, false);
+    int32_t refund = invoice({"C2", 10, false, 20, "", "usps ground"}, false);  // owes -9.5
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, mailable)));
+    for (const char* c : {"?EMAILBUTTON", "?SHIPPINGSTATUSBUTTON", "?MEMOBUTTON", "?VOIDBUTTON", "?PAYMENTBUTTON"})
+        EXPECT_FALSE(w.disabled(c)) << c;
+    EXPECT_EQ(w.text("?CUSTOMERNAME"), "Carter, Cy");
+    EXPECT_EQ(w.font_color("?INV:AMOUNTOWED"), rt::Color::Red);
+
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, refund)));
+    EXPECT_EQ(w.font_color("?INV:AMOUNTOWED"), rt::Color::Blue);
+    for (const char* c : {"?EMAILBUTTON", "?SHIPPINGSTATUSBUTTON", "?MEMOBUTTON", "?VOIDBUTTON", "?PAYMENTBUTTON"})
+        EXPECT_TRUE(w.disabled(c)) << c;
+    close(w);
+
+    // Without the Copy, Void and Totals rights.
+    log_in_user("Brw:Invoice", 0xFFFFFFFFu & ~(1u << 4) & ~(1u << 9) & ~(1u << 10) & ~(1u << 1));
+    w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, mailable)));
+    EXPECT_TRUE(w.disabled("?COPYBUTTON"));
+    EXPECT_TRUE(w.disabled("?VOIDBUTTON"));
+    EXPECT_TRUE(w.disabled("?INSERT"));
+    EXPECT_TRUE(w.hidden("?GROUP2"));
+    close(w);
+}
+
+TEST_F(InvoiceBrowse, PrintWithTheCashDrawerWritesItsCode) {
+    int32_t no = invoice({"C1"}, false);
+    setup([] {
+        SET.USECASHDRAWER = 1;
+        SET.ESCCASH1 = "27 ";
+        SET.ESCCASH2 = "112";
+        SET.ESCCASH3 = "0";
+        SET.CASHPORT = "drw";
+    });
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([] { return std::filesystem::exists("drw"); }));
+    close(w);
+    std::ifstream in("drw", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "<27,112,0>\r\n");
+    EXPECT_EQ(GLO.INVOICENO, 0);  // cleared as the window closed
+}
+
+TEST_F(InvoiceBrowse, TrackingRequestEscapesItsValuesAndNeedsAWebAddress) {
+    EXPECT_EQ(tracking_request("https://track.test", "me", "p&w", "1Z 9<"),
+              "https://track.test/ShippingAPITest.dll?API=TrackV2&XML="
+              "%3CTrackRequest%20USERID%3D%22me%22%20PASSWORD%3D%22p%26amp%3Bw%22%3E%3CTrackID%20ID%3D%221Z%209%26lt%3B%22"
+              "%3E%3C%2FTrackID%3E%3C%2FTrackRequest%3E");
+    for (const char* bad : {"", "track.test", "file:///etc/passwd", "javascript:x", "http://a b"})
+        EXPECT_EQ(tracking_request(bad, "me", "pw", "1"), "") << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// Payments recorded from the browse, checked against the invoice, the ledger and the balance.
+TEST_F(InvoiceBrowse, PaymentsAddChangeAndDelete) {
+    int32_t no = invoice({"C1"}, false);  // owes 105
+    const double start = balance("C1");
+    auto invoice_now = [&] {
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        return INV;
+    };
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    char caption[80];
+    std::snprintf(caption, sizeof caption, "Browse Invoice Payment History of Invoice #: %08d", no);
+    auto p = ui->wait_window(caption);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p.text("?ENDINGBALANCE"), "105.00");
+    EXPECT_FALSE(p.disabled("?INSERT"));
+    EXPECT_TRUE(p.disabled("?CHANGE"));  // the invoice's own row
+
+    ASSERT_TRUE(p.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.text("?FIN:AMOUNTPAID"), "105.00");
+    ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "40"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return p.text("?ENDINGBALANCE") == "65.00"; }));
+    InvoiceRecord i = invoice_now();
+    EXPECT_NEAR(i.AmountPaid, 40, 1e-9);
+    EXPECT_NEAR(i.AmountOwed, 65, 1e-9);
+    EXPECT_EQ(i.DATEPAID, rt::TODAY());
+    EXPECT_NEAR(balance("C1"), start - 40, 1e-9);
+
+    // Changed to 50: paid 50, not 90.
+    ASSERT_TRUE(p.select_row("?LIST", 2));
+    ASSERT_TRUE(p.press("?CHANGE"));
+    f = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "50"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return p.text("?ENDINGBALANCE") == "55.00"; }));
+    EXPECT_NEAR(invoice_now().AmountOwed, 55, 1e-9);
+    EXPECT_NEAR(balance("C1"), start - 50, 1e-9);
+
+    // Deleted: everything as before the payment.
+    ASSERT_TRUE(p.select_row("?LIST", 2));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(p.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return p.text("?ENDINGBALANCE") == "105.00"; }));
+    EXPECT_NEAR(invoice_now().AmountPaid, 0, 1e-9);
+    EXPECT_NEAR(invoice_now().AmountOwed, 105, 1e-9);
+    EXPECT_NEAR(balance("C1"), start, 1e-9);
+    EXPECT_EQ(ledger_rows(no), 1);
+    ASSERT_TRUE(p.close());  // the list runs on the browse's thread, which goes on
+    ASSERT_TRUE(ui->wait_closed(p));
+    ASSERT_TRUE(ui->wait_for([] { return GLO.STARTUP == 0; }));
+    close(w);
+}
+
+}  // namespace
+
+#include "tables/sales/customer_history.h"
+
+namespace {
+
+// The items a customer bought, opened for the customer in the caller's buffer.
+TEST_F(InvoiceBrowse, CustomerItemHistory) {
+    ACCESS_DESCRIPTION->Open();
+    const struct {
+        const char* customer;
+        const char* stock;
+        const char* special;
+        double cost, price;
+    } lines[] = {{"C1", "S1", "", 4, 10}, {"C1", "KIT", "S", 6, 20}, {"C2", "S1", "", 4, 11}};
+    for (const auto& l : lines) {
+        DEC = {};
+        DEC.InvoiceNo = 7;
+        DEC.CustomerNo = l.customer;
+        DEC.StockNo = l.stock;
+        DEC.SPECIALITEM = l.special;
+        DEC.COST = l.cost;
+        DEC.PRICE = l.price;
+        DEC.QUANTITY = 1;
+        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
+    }
+    ACCESS_DESCRIPTION->Close();
+    setup([] { SET.HIDECOST = 1; });
+    auto open_for = [&](const std::string& no) {
+        rt::START([no] {
+            CUS = {};
+            CUS.CustomerNo = no;
+            CUS.FName = "Cy";
+            CUS.LName = "Carter";
+            BRW_CUSTOMERINVENTORYHISTORY();
+        });
+        return ui->wait_window("Browse Inventory History of Cy Carter");
+    };
+    auto w = open_for("C1");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"KIT", "S1"}));
+    EXPECT_EQ(w.column("?LIST", 5), (std::vector<std::string>{"", ""}));  // cost hidden
+    EXPECT_EQ(w.column("?LIST", 6), (std::vector<std::string>{"20.00", "10.00"}));
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    EXPECT_TRUE(w.disabled("?SPECIALITEMBUTTON"));
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    EXPECT_FALSE(w.disabled("?SPECIALITEMBUTTON"));
+    EXPECT_EQ(rt::CLIP(GLO.STOCKNO), "KIT");
+    EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+    close(w);
+
+    w = open_for("C9");  // nothing bought
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.column("?LIST", 2).empty());
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    close(w);
+}
+
+}  // namespace
+
+#include "tables/sales/backorders.h"
+
+namespace {
+
+// Back-ordered lines: listed until marked delivered; the item's back-ordered amount follows a
+// corrected line.
+TEST_F(InvoiceBrowse, BackOrderedLines) {
+    DescriptionRecord l{};
+    int32_t no = invoice({"C1"}, false);
+    l.InvoiceNo = no;
+    l.CustomerNo = "C1";
+    l.StockNo = "S1";
+    l.QUANTITY = 8;  // 5 on hand: 3 on back order
+    l.Date = rt::TODAY();
+    ASSERT_FALSE(store_line(l, false));
+    ACCESS_STOCK->Open();
+    STO.StockNo = "S1";
+    ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    ASSERT_DOUBLE_EQ(STO.AmountBackOrdered, 3);
+
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"S1"}));
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));  // the report setup does not print back-order invoices
+
+    // Corrected to 2, still on back order.
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Change Back Order Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:AMOUNTBACKORDERED", "2"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(w.column("?LIST", 1).size(), 1u);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), -3);  // no stock moves
+    ACCESS_STOCK->Open();
+    STO.StockNo = "S1";
+    ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    EXPECT_DOUBLE_EQ(STO.AmountBackOrdered, 2);
+
+    // Delivered: the line leaves the list.
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Change Back Order Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.check("?CHECKIFDELIVERED", true));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).empty(); }));
+    close(w);
+    ACCESS_DESCRIPTION->Open();
+    DEC = {};
+    DEC.InvoiceNo = no;
+    DEC.ItemNo = 0;
+    rt::file::SET(DEC_InvoiceNo_Key, DEC_InvoiceNo_Key);
+    ASSERT_EQ(ACCESS_DESCRIPTION->TryNext(), abc::Level::Benign);
+    ACCESS_DESCRIPTION->Close();
+    EXPECT_EQ(DEC.BACKORDER, 0);
+    EXPECT_EQ(DEC.DELIVERYDATE, rt::TODAY());
+}
+
+}  // namespace
+
+#include "tables/sales/recurring.h"
+
+namespace {
+
+TEST(RecurringDue, NextDateOfEachCycle) {
+    using rt::DATE;
+    const struct {
+        const char* cycle;
+        int32_t date;
+        bool exact;
+        int32_t next;
+    } cases[] = {
+        {"Daily", DATE(3, 1, 2024), false, DATE(3, 2, 2024)},
+        {"Weekly", DATE(3, 1, 2024), false, DATE(3, 8, 2024)},
+        {"2 Weeks", DATE(3, 1, 2024), false, DATE(3, 15, 2024)},
+        {"3 Weeks", DATE(3, 1, 2024), false, DATE(3, 22, 2024)},
+        {"Monthly", DATE(1, 31, 2024), false, DATE(2, 1, 2024)},
+        {"Monthly", DATE(1, 31, 2024), true, DATE(2, 29, 2024)},  // the month's last day
+        {"Monthly", DATE(12, 15, 2023), false, DATE(1, 1, 2024)},  // into the next year
+        {"Quarterly", DATE(3, 10, 2020), true, DATE(6, 10, 2020)},
+        {"Semi-Annual", DATE(9, 5, 2020), false, DATE(3, 1, 2021)},
+        {"Annual", DATE(5, 5, 2020), false, DATE(5, 1, 2021)},
+        {"Bi-Annual", DATE(5, 5, 2020), true, DATE(5, 5, 2022)},
+        {"None", DATE(5, 5, 2020), false, 0},
+        {"monthly", DATE(5, 5, 2020), false, 0},
+        {"Daily", 0, false, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(next_due(c.cycle, c.date, c.exact), c.next) << c.cycle << " " << c.date;
+}
+
+// The run copies what is due (a missed week included), hands the recurrence on and posts the copy.
+TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
+    const int32_t today = rt::TODAY();
+    auto dated = [&](int32_t no, int32_t date) {
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        INV.Date = date;
+        INV.PRINTED = "P";
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+    };
+    int32_t weekly = invoice({"C1", 100, false, 0, "Weekly"});
+    dated(weekly, today - 9);  // a missed run two days ago
+    int32_t daily = invoice({"C2", 10, false, 0, "Daily"}, false);  // dated today: not yet
+    const double stock_before = on_hand("S1"), balance_before = balance("C1");
+    const TotalInvRecord before = totals(totals::Invoices);
+
+    rt::START(WIN_RECURRINGINVOICE);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+
+    std::vector<InvoiceRecord> docs;
+    count(FileId::INVOICE, [&] { docs.push_back(INV); return true; });
+    ASSERT_EQ(docs.size(), 3u);
+    const InvoiceRecord& old = docs[0];
+    const InvoiceRecord& fresh = docs[2];
+    EXPECT_EQ(old.InvoiceNo, weekly);
+    EXPECT_EQ(old.REBILL, 0);
+    EXPECT_EQ(rt::CLIP(old.DISPLAYREBILLCYCLE), "None");
+    EXPECT_EQ(docs[1].InvoiceNo, daily);
+    EXPECT_EQ(docs[1].REBILL, 1);
+    EXPECT_EQ(fresh.REBILL, 1);
+    EXPECT_EQ(rt::CLIP(fresh.DISPLAYREBILLCYCLE), "Weekly");
+    EXPECT_EQ(fresh.Date, today);
+    EXPECT_EQ(rt::CLIP(fresh.PRINTED), "");
+    EXPECT_NEAR(fresh.AmountOwed, 105, 1e-9);
+    EXPECT_EQ(lines(fresh.InvoiceNo), 2);
+    EXPECT_EQ(ledger_rows(fresh.InvoiceNo), 1);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), stock_before - 2);
+    EXPECT_NEAR(balance("C1"), balance_before + 105, 1e-9);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105, 1e-9);
+    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 1);
+    // The serial number stays sold on the old invoice only.
+    EXPECT_FALSE(serial_available("A1"));
+
+    // A second run the same day copies nothing.
+    rt::START(WIN_RECURRINGINVOICE);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    EXPECT_EQ(count(FileId::INVOICE), 3);
+}
+
+}  // namespace
+
+#include "data/tags/tag_files.h"
+#include "data/globals/modes.h"
+#include "tables/sales/select_invoices.h"
+
+namespace {
+
+// Invoices tagged for printing carry their customers along; the e-mail run lists only customers
+// with an address; Cancel leaves no tag behind.
+TEST_F(InvoiceBrowse, TaggedInvoiceSelection) {
+    int32_t a = invoice({"C1"}, false);
+    int32_t b = invoice({"C2"}, false);
+    int32_t q = invoice({"C2", 10, true}, false);
+    auto open = [&](int code, const char* caption) {
+        rt::START([code] { select_invoices(code); });
+        return ui->wait_window(caption);
+    };
+    auto tags_now = [&] {
+        std::vector<int32_t> out;
+        for (int32_t n : {a, b, q})
+            if (GETTAG_(tags::TagInvoices, n)) out.push_back(n);
+        return out;
+    };
+    auto w = open(data::Startup::TaggedDocuments, "Select Invoices for Printing...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 3).size(), 2u);  // no quote on the invoice-number tab
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1)[0] == "*"; }));
+    EXPECT_EQ(GETTAGPOS_(tags::TagPosCustomers, "C1"), 1);
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?UNTAGONE"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1)[0] == ""; }));
+    EXPECT_EQ(GETTAGPOS_(tags::TagPosCustomers, "C1"), 0);
+    ASSERT_TRUE(w.press("?TAGALL"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1) == std::vector<std::string>{"*", "*"}; }));
+    EXPECT_EQ(tags_now(), (std::vector<int32_t>{a, b}));
+    ASSERT_TRUE(w.choose_tab("?TAB5"));
+    EXPECT_EQ(w.headers("?LIST")[2], "Quote #");
+    EXPECT_EQ(w.column("?LIST", 3).size(), 1u);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(tags_now().empty());
+    EXPECT_EQ(CNTTAGPOS_(tags::TagPosCustomers), 0);
+    (void)q;
+
+    w = open(data::Startup::EmailInvoices, "Select Invoices to Email...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?PRINTBUTTON"), "Email");
+    ASSERT_TRUE(w.choose_tab("?TAB1"));  // the quotes tab was the one left
+    char text[16];
+    std::snprintf(text, sizeof text, "%08d", a);
+    EXPECT_EQ(w.column("?LIST", 3), std::vector<std::string>{text});  // only C1 has an address
+    close(w);
+}
+
+}  // namespace
+
+namespace {
+
+// Copy without the Add right opens nothing and leaves no copy pending for the next form.
+TEST_F(InvoiceBrowse, CopyWithoutTheAddRight) {
+    int32_t no = invoice({"C1"}, false);
+    log_in_user("Brw:Invoice", 0xFFFFFFFFu & ~(1u << 1));
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    EXPECT_FALSE(w.disabled("?COPYBUTTON"));
+    ASSERT_TRUE(w.press("?COPYBUTTON"));
+    EXPECT_EQ(GLO.COPYFLAG, 0);
+    EXPECT_EQ(ui->windows().size(), 1u);
+    EXPECT_TRUE(ui->messages().empty());  // the form, not built here, would say it is not available
+    close(w);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The invoice browse shown by the Qt presenter (offscreen) over a real data folder: an invoice
+// voided through the window, checked against stock, serial numbers, ledger and balance.
+#include "tests/qtui/support.h"
+#include "tests/tables/fixture.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/rt/date.h"
+#include "platform/rt/strings.h"
+#include "tables/sales/invoice_browse.h"
+#include "tables/sales/posting.h"
+
+using namespace qtui_test;
+using namespace tables::sales;
+
+namespace {
+
+class InvoiceBrowseQt : public tables_test::TablesFixture {
+protected:
+    bool use_headless() const override { return false; }
+    void SetUp() override {
+        TablesFixture::SetUp();
+        presenter();
+        add_customers({{"C1", "Carter", "Cy"}});
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = "S1";
+        STO.AmountInStock = 5;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+    void TearDown() override {
+        presenter().close_all();
+        EXPECT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+        TablesFixture::TearDown();
+    }
+    template <class R>
+    R fetch(abc::FileManager* fm, R& buffer, const rt::file::Key& key) {
+        fm->Open();
+        EXPECT_EQ(fm->TryFetch(key), abc::Level::Benign);
+        fm->Close();
+        return buffer;
+    }
+};
+
+TEST_F(InvoiceBrowseQt, VoidThroughTheWindow) {
+    ACCESS_INVOICE->Open();
+    INV = {};
+    ASSERT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);  // the number a form reserves
+    ACCESS_INVOICE->Close();
+    InvoiceRecord doc{};
+    doc.InvoiceNo = INV.InvoiceNo;
+    doc.CustomerNo = "C1";
+    doc.LName = "Carter";
+    doc.Customer = "Carter, Cy";
+    doc.Date = rt::TODAY();
+    doc.RETAIL = doc.TOTALDISCOUNT = 20;
+    doc.TOTALDUE = doc.AmountOwed = 20;
+    ASSERT_FALSE(save_document(doc).failure);
+    DescriptionRecord line{};
+    line.InvoiceNo = doc.InvoiceNo;
+    line.StockNo = "S1";
+    line.QUANTITY = 2;
+    line.Date = rt::TODAY();
+    ASSERT_FALSE(store_line(line, false));
+    STO.StockNo = "S1";
+    ASSERT_DOUBLE_EQ(fetch(ACCESS_STOCK, STO, STO_StockNo_Key).AmountInStock, 3);
+
+    rt::START(BRW_INVOICE);
+    qtui::WindowView* v = wait_view("Invoices...");
+    ASSERT_NE(v, nullptr);
+    v->frame()->resize(1400, 800);
+    QTableView* list = v->table("?LIST");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(wait_for([&] { return list->model()->rowCount() == 1; }));
+    list->setFocus();
+    list->selectRow(0);
+    auto* void_button = child<QPushButton>(v, "?VOIDBUTTON");
+    ASSERT_NE(void_button, nullptr);
+    ASSERT_TRUE(wait_for([&] { return void_button->isEnabled(); }));
+    QTest::mouseClick(void_button, Qt::LeftButton);
+    QMessageBox* box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), "Do you wish to Void this Invoice?");
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    EXPECT_TRUE(wait_for([&] { return !void_button->isEnabled(); }));
+
+    STO.StockNo = "S1";
+    EXPECT_DOUBLE_EQ(fetch(ACCESS_STOCK, STO, STO_StockNo_Key).AmountInStock, 5);
+    CUS.CustomerNo = "C1";
+    EXPECT_NEAR(fetch(ACCESS_CUSTOMER, CUS, CUS_CustomerNo_Key).Balance, 0, 1e-9);
+    INV.InvoiceNo = doc.InvoiceNo;
+    EXPECT_EQ(fetch(ACCESS_INVOICE, INV, INV_InvoiceNo_Key).VoidInvoice, 1);
+}
+
+}  // namespace
