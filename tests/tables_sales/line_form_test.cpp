@@ -1,0 +1,139 @@
+// The line form driven as a clerk uses it: an item typed or picked (the stock picker and the
+// serial-number picker are stand-ins registered by the test), quantities checked against
+// stock, and the line written together with its stock.
+#include "tests/tables/fixture.h"
+
+#include "data/tags/tag_files.h"
+#include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "tables/sales/posting.h"
+#include "tables/sales/invoice_windows.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class LineForm : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy"}});
+        ACCESS_STOCK->Open();
+        for (auto [no, on_hand, serials] : {std::tuple{"S1", 5.0, 0}, std::tuple{"SER", 2.0, 1}}) {
+            STO = {};
+            STO.StockNo = no;
+            STO.AmountInStock = on_hand;
+            STO.Retail = 10;
+            STO.Taxable = 1;
+            STO.SerialNoHistory = serials;
+            STO.Description = std::string("Item ") + no;
+            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        }
+        ACCESS_STOCK->Close();
+        ACCESS_SERIALNO->Open();
+        for (const char* n : {"A1", "B2"}) {
+            SEN = {};
+            SEN.STOCKNO = "SER";
+            SEN.SERIALNO = n;
+            SEN.COUNTER = 1;
+            ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+        }
+        ACCESS_SERIALNO->Close();
+        // Stand-ins for the pickers of the stock windows.
+        rt::register_procedure({"BRW:GETINVENTORY", "", "", [] {
+                                    STO.StockNo = "SER";
+                                    GLOBALRESPONSE = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign ? 1 : 2;
+                                }});
+        rt::register_procedure({"BRW:GETINVENTORYSERIALNO", "", "", [] {
+                                    ACCESS_SERIALNO->Open();
+                                    rt::file::SET(SERIALNO);
+                                    while (ACCESS_SERIALNO->TryNext() == abc::Level::Benign) SETTAG_(tags::TagSerialNumbers, SEN.RECORDNO);
+                                    ACCESS_SERIALNO->Close();
+                                    GLO.TESTDATA = 1;
+                                }});
+    }
+    // The line form of a new invoice of C1, on a thread of its own, as the invoice form calls it.
+    Driven open(int32_t& no) {
+        rt::START([&no] {
+            ACCESS_INVOICE->Open();
+            ACCESS_INVOICE->PrimeAutoInc();
+            INV.CustomerNo = "C1";
+            INV.Date = rt::TODAY();
+            INV.USEPERCENTDISCOUNT = 1;
+            INV.TAXRATE = 0.05;
+            no = INV.InvoiceNo;
+            DEC = {};
+            DEC.InvoiceNo = INV.InvoiceNo;
+            GLOBALREQUEST = 1;
+            UPD_INVOICEDESCRIPTION();
+            ACCESS_INVOICE->Close();
+        });
+        return ui->wait_window("Add Items to the Invoice...");
+    }
+    double on_hand(const std::string& no) {
+        double v = -999;
+        rt::START([&] {
+            ACCESS_STOCK->Open();
+            STO.StockNo = no;
+            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) v = STO.AmountInStock;
+            ACCESS_STOCK->Close();
+        });
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        return v;
+    }
+};
+
+TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    EXPECT_EQ(rt::trim(f.text("?DEC:DESCRIPTION")), "Item S1");
+    EXPECT_TRUE(f.disabled("?DEC:LABORBUTTON"));
+    // More than on hand: the clerk is asked, and Yes books the shortfall as back order.
+    ui->expect_message("Excuse me...", rt::Button::Yes);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "7"));
+    EXPECT_EQ(rt::trim(f.text("?DEC:AMOUNT")), "70.00");
+    EXPECT_EQ(rt::trim(f.text("?DEC:TAX")), "3.50000");
+    ASSERT_TRUE(f.press("?OK"));
+    EXPECT_EQ(f.text("?CANCEL"), "&Close");
+    EXPECT_EQ(f.text("?DEC:STOCKNO"), "");  // ready for the next line
+
+    // The picker and the serial tagging: two numbers, one unit each.
+    ASSERT_TRUE(f.press("?ITEMBUTTON"));
+    EXPECT_EQ(rt::CLIP(f.text("?DEC:SERIALNO")), tables::sales::kSeeDescription);
+    EXPECT_EQ(rt::trim(f.text("?DEC:DESCRIPTION")), "Item SER Serial #(s): A1, B2.");
+    EXPECT_EQ(rt::to_number(f.text("?DEC:QUANTITY")), 2);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+
+    EXPECT_EQ(on_hand("S1"), -2);
+    EXPECT_EQ(on_hand("SER"), 0);
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 2);
+    EXPECT_EQ(lines[0].ItemNo, 1);
+    EXPECT_EQ(lines[1].ItemNo, 2);
+}
+
+TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    ui->expect_message("Excuse me...", rt::Button::No);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "9"));
+    EXPECT_EQ(rt::to_number(f.text("?DEC:QUANTITY")), 0);
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_TRUE(tables::sales::document_lines(no).empty());
+}
+
+}  // namespace
