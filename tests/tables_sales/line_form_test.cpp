@@ -73,6 +73,47 @@ protected:
         });
         return ui->wait_window("Add Items to the Invoice...");
     }
+    // A stored line of S1 (quantity 4) on a reserved invoice of C1; its record number.
+    int32_t stored_line(int32_t& no) {
+        int32_t record = 0;
+        rt::START([&] {
+            ACCESS_INVOICE->Open();
+            ACCESS_INVOICE->PrimeAutoInc();
+            no = INV.InvoiceNo;
+            DescriptionRecord line{};
+            line.InvoiceNo = no;
+            line.CustomerNo = "C1";
+            line.StockNo = "S1";
+            line.QUANTITY = 4;
+            line.PRICE = 10;
+            EXPECT_FALSE(tables::sales::store_line(line, false));
+            record = line.RECORDNO;
+            ACCESS_INVOICE->Close();
+        });
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        return record;
+    }
+    // The line form for a change (2) or delete (3) of that line, as the invoice form calls it.
+    Driven open_line(int32_t no, int32_t record, int request) {
+        rt::START([=] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = no;
+            ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key);
+            INV.CustomerNo = "C1";
+            INV.USEPERCENTDISCOUNT = 1;
+            ACCESS_DESCRIPTION->Open();
+            DEC = {};
+            DEC.RECORDNO = record;
+            EXPECT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_RecordNo_Key), abc::Level::Benign);
+            GLOBALREQUEST = request;
+            UPD_INVOICEDESCRIPTION();
+            ACCESS_DESCRIPTION->Close();
+            ACCESS_INVOICE->Close();
+        });
+        if (request == 3) return {};
+        return ui->wait_window("Change Items on the Invoice...");
+    }
     double on_hand(const std::string& no) {
         double v = -999;
         rt::START([&] {
@@ -134,6 +175,39 @@ TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_EQ(on_hand("S1"), 5);
     EXPECT_TRUE(tables::sales::document_lines(no).empty());
+}
+
+TEST_F(LineForm, ChangedQuantityMovesTheDifference) {
+    int32_t no = 0;
+    const int32_t record = stored_line(no);
+    ASSERT_EQ(on_hand("S1"), 1);
+    auto f = open_line(no, record, 2);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rt::trim(f.text("?STO:AMOUNTINSTOCK")), "1.00");
+    // 5 asked for: on hand 1 plus the line's own 4 covers it, no question.
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "5"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_EQ(on_hand("S1"), 0);
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QUANTITY, 5);
+    EXPECT_EQ(lines[0].AMOUNT, 50);
+}
+
+TEST_F(LineForm, DeleteGivesStockBackOnlyOnceConfirmed) {
+    int32_t no = 0;
+    const int32_t record = stored_line(no);
+    for (int answer : {rt::Button::No, rt::Button::Yes}) {
+        SCOPED_TRACE(answer);
+        ui->expect_message("Confirm Delete", answer);
+        open_line(no, record, 3);
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_EQ(on_hand("S1"), answer == rt::Button::Yes ? 5 : 1);
+        EXPECT_EQ(tables::sales::document_lines(no).size(), answer == rt::Button::Yes ? 0u : 1u);
+    }
 }
 
 }  // namespace
