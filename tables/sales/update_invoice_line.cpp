@@ -173,7 +173,9 @@ protected:
         w.set_text("?DEC:LINEITEMDISCOUNT:PROMPT", labor ? "Labor Discount:" : "Item Discount:");
         w.set_disabled(w.feq("?SELECTPRICESTRING"), labor);
         w.set_disabled(w.feq("?DEC:PRICE"), labor || blank(DEC.StockNo));
-        if (labor) SET.LABORRATE = DEC.PRICE;
+        // The next labor line starts from the last labor price; only once this line became a
+        // labor line, or the rate would be taken from the blank price as the box is ticked.
+        if (labor && labor_mode_) SET.LABORRATE = DEC.PRICE;
         w.set_disabled(w.feq("?DEC:LISTSPECIALITEM"), rt::CLIP(STO.SPECIALITEM) != "S");
         w.set_disabled(w.feq("?DEC:AUCTIONITEM"), !DEC.AUCTIONITEM);
         w.set_disabled(w.feq("?HISTORYBUTTON"), blank(DEC.StockNo));

@@ -56,14 +56,15 @@ protected:
                                 }});
     }
     // The line form of a new invoice of C1, on a thread of its own, as the invoice form calls it.
-    Driven open(int32_t& no) {
-        rt::START([&no] {
+    Driven open(int32_t& no, bool quote = false) {
+        rt::START([&no, quote] {
             ACCESS_INVOICE->Open();
             ACCESS_INVOICE->PrimeAutoInc();
             INV.CustomerNo = "C1";
             INV.Date = rt::TODAY();
             INV.USEPERCENTDISCOUNT = 1;
             INV.TAXRATE = 0.05;
+            INV.Quotes = quote;
             no = INV.InvoiceNo;
             DEC = {};
             DEC.InvoiceNo = INV.InvoiceNo;
@@ -208,6 +209,43 @@ TEST_F(LineForm, DeleteGivesStockBackOnlyOnceConfirmed) {
         EXPECT_EQ(on_hand("S1"), answer == rt::Button::Yes ? 5 : 1);
         EXPECT_EQ(tables::sales::document_lines(no).size(), answer == rt::Button::Yes ? 0u : 1u);
     }
+}
+
+TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {
+    ACCESS_SETUP->Open();
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.LABORCHARGESTRING = "LABOR";
+    SET.LABORGLOBALTEXT = "Workshop labour";
+    SET.LABORRATE = 40;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    for (bool quote : {false, true}) {
+        SCOPED_TRACE(quote);
+        int32_t no = 0;
+        auto f = open(no, quote);
+        ASSERT_TRUE(f);
+        if (quote) {
+            ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+            ASSERT_TRUE(f.type("?DEC:QUANTITY", "9"));  // more than on hand: a quote does not ask
+        } else {
+            ASSERT_TRUE(f.check("?DEC:LABORBUTTON", true));
+            EXPECT_EQ(rt::trim(f.text("?DEC:STOCKNO")), "LABOR");
+            EXPECT_EQ(f.text("?DEC:PRICE:PROMPT"), "Labor Price:");
+            EXPECT_TRUE(f.disabled("?ITEMBUTTON"));
+            ASSERT_TRUE(f.type("?DEC:QUANTITY", "2"));
+        }
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_EQ(on_hand("S1"), 5);
+        auto lines = tables::sales::document_lines(no);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 0);
+        if (!quote) EXPECT_EQ(lines[0].LABOR, 80);  // labor is charged as labor, not as an amount
+    }
+    EXPECT_TRUE(ui->messages().empty());
 }
 
 }  // namespace
