@@ -146,6 +146,10 @@ void BrowseFrame::Execute() {
     GLOBALRESPONSE = uint8_t(WindowManager::Run());
 }
 
+const std::string& BrowseFrame::access_key() const {
+    return spec_.access_key.empty() ? spec_.procedure : spec_.access_key;
+}
+
 void BrowseFrame::post_closing_events() {
     for (int ev : spec_.closing_events) rt::POST(ev, 0, kMenuThread);
 }
@@ -154,7 +158,7 @@ Level BrowseFrame::Init() {
     errors()->SetProcedureName(spec_.procedure);
     if (spec_.opening_event) rt::POST(spec_.opening_event, 0, kMenuThread);
     Request = GLOBALREQUEST;
-    rights_ = security::ds_Allowed(0, spec_.procedure);
+    rights_ = security::ds_Allowed(0, access_key());
     if (!(rights_ & 1u)) {
         security::ds_SecwinMessage("AccessRestricted");
         GLOBALRESPONSE = abc::Response::Cancelled;
@@ -295,7 +299,8 @@ Level BrowseFrame::Kill() {
     autosize_.Kill();
     if (SheetControl && !spec_.tab_entry.empty() && SaveTab())
         settings()->Update(kSettingsSection, spec_.tab_entry, double(win_.tab_index(SheetControl)));
-    if (!spec_.query_family.empty()) GLO.QBEFILTER.clear();
+    // A list takes back only the query it put there, never another list's.
+    if (!spec_.query_family.empty() && GLO.QBEFILTER.str() == brw_->QueryFilterText()) GLO.QBEFILTER.clear();
     if (holder_mark_) {
         spec_.holder->store(0);
         holder_mark_ = 0;
@@ -419,7 +424,7 @@ void BrowseFrame::ApplyRights() {
 }
 
 void BrowseFrame::ReadRights() {
-    rights_ = security::ds_Allowed(0, spec_.procedure);
+    rights_ = security::ds_Allowed(0, access_key());
     for (const auto& [bit, control] : spec_.right_controls) {
         win_.enable(control);
         if (spec_.hide_missing_rights) win_.unhide(control);
@@ -481,7 +486,7 @@ void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refil
 Level BrowseFrame::TakeEvent() {
     auto& w = win_;
     if (w.event() == Event::AlertKey && w.field() == 0 && w.keycode() == rt::Key::CtrlF8) {
-        call_by_name("WIN:MYSETACCESS1", {spec_.procedure, spec_.rights});
+        call_by_name("WIN:MYSETACCESS1", {access_key(), spec_.rights});
         w.set_keycode(0);
     }
     if (w.event() == Event::Accepted && w.field()) {

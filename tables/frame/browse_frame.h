@@ -102,6 +102,7 @@ struct ButtonSpec {
 
 struct BrowseSpec {
     std::string procedure;  // registered with the error manager; also the access key
+    std::string access_key = {};  // the access key when it is not the procedure name
     std::string caption;
     std::string rights;     // "Access|Add|Change|..." (32 slots)
     std::vector<std::pair<int, std::string>> right_controls;  // bit -> control it enables
@@ -223,6 +224,7 @@ private:
     void build_window();
     void add_fields();
     void post_closing_events();
+    const std::string& access_key() const;
 
     const BrowseSpec& spec_;
     rt::ui::Window win_;

@@ -167,6 +167,7 @@ void FormFrame::fill_lookups() {
             if (l.list->order) rt::file::SET(*l.list->order);
             else rt::file::SET(fm->file());
             while (fm->TryNext() == Level::Benign) {
+                if (l.list->filter && !l.list->filter()) continue;
                 rt::ui::QueueRow row;
                 for (const auto& column : l.list->columns) row.push_back(rt::CLIP(column.get()));
                 l.queue->push_back(std::move(row));

@@ -21,6 +21,7 @@
 // A field with a prompt adds the prompt "<name>:PROMPT" before its control. Use variables are
 // bound by reference and must outlive the window (record buffers and members of the form).
 // The OK / Cancel / Help bar is not declared here: the frame adds it (FormSpec::buttons).
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,6 +43,8 @@ struct LookupList {
     // field takes (and what the update procedure's record is prepared with).
     std::vector<rt::ui::Binding> columns;
     void (*update)() = nullptr;  // the lookup file's form (request 1); none: unknown text is cleared
+    // Keeps a record when it returns true (it reads the lookup file's buffer); none: every record.
+    std::function<bool()> filter = {};
 };
 
 // One control of the declaration (with its prompt and children).

@@ -16,9 +16,35 @@ using rt::Event;
 SelectionFrame::SelectionFrame(const BrowseSpec& decl, const SelectionSpec& selection)
     : BrowseFrame(decl), sel_(selection) {}
 
+bool SelectionFrame::tagged() const {
+    if (sel_.pointer) return GETTAG_(sel_.tag_list, sel_.pointer()) != 0;
+    return GETTAGPOS_(sel_.tag_list, sel_.identity()) != 0;
+}
+
+void SelectionFrame::clear_list() const {
+    if (sel_.pointer) NEWTAG_(sel_.tag_list);
+    else NEWTAGPOS_(sel_.tag_list);
+}
+
+// set, clear, or (neither) toggle the record in the buffer.
+void SelectionFrame::tag(bool set, bool clear) const {
+    if (sel_.pointer) {
+        int32_t n = sel_.pointer();
+        std::string sort = std::to_string(n);
+        if (set) SETTAG_(sel_.tag_list, n, sort);
+        else if (clear) CLRTAG_(sel_.tag_list, n);
+        else RVSTAG_(sel_.tag_list, n, sort);
+        return;
+    }
+    std::string id = sel_.identity();
+    if (set) SETTAGPOS_(sel_.tag_list, id, id);
+    else if (clear) CLRTAGPOS_(sel_.tag_list, id);
+    else RVSTAGPOS_(sel_.tag_list, id, id);
+}
+
 void SelectionFrame::AddLeadingFields(abc::BrowseClass& brw) {
-    brw.AddField([this] { return GETTAGPOS_(sel_.tag_list, sel_.identity()) ? std::string("*") : std::string(); });
-    brw.AddField([this] { return std::string(GETTAGPOS_(sel_.tag_list, sel_.identity()) ? "2" : "1"); });
+    brw.AddField([this] { return tagged() ? std::string("*") : std::string(); });
+    brw.AddField([this] { return std::string(tagged() ? "2" : "1"); });
 }
 
 std::string SelectionFrame::FormatText(size_t pair, bool spreadsheet) const {
@@ -47,10 +73,7 @@ Level SelectionFrame::Kill() {
 void SelectionFrame::toggle_current(bool set, bool clear, bool by_right_button) {
     auto& brw = browse();
     if (!brw.UpdateViewRecord()) return;
-    std::string id = sel_.identity();
-    if (set) SETTAGPOS_(sel_.tag_list, id, id);
-    else if (clear) CLRTAGPOS_(sel_.tag_list, id);
-    else RVSTAGPOS_(sel_.tag_list, id, id);
+    tag(set, clear);
     int row = brw.Selected();
     brw.ResetQueue(true);
     brw.Select(row);
@@ -93,7 +116,7 @@ Level SelectionFrame::BeforeAccepted(int f) {
     }
     if (is("?UNTAGALL")) {
         Update();
-        NEWTAGPOS_(sel_.tag_list);
+        clear_list();
         browse().ResetQueue(true);
         return Level::Notify;
     }
@@ -102,7 +125,7 @@ Level SelectionFrame::BeforeAccepted(int f) {
         SetResponse(abc::Response::Completed);
         return Level::Notify;
     }
-    if (is("?CANCEL") && sel_.cancel_clears) NEWTAGPOS_(sel_.tag_list);
+    if (is("?CANCEL") && sel_.cancel_clears) clear_list();
     return Level::Benign;
 }
 
@@ -115,8 +138,7 @@ void SelectionFrame::TagAll() {
         rt::file::NEXT(view);
         if (rt::ERRORCODE()) break;
         if (++tag_all_count_ % 10 == 0) std::this_thread::yield();
-        std::string id = sel_.identity();
-        SETTAGPOS_(sel_.tag_list, id, id);
+        tag(true, false);
     }
     w.set_wait_cursor(false);
     browse().ResetSort(true);

@@ -16,6 +16,8 @@ struct SelectionSpec {
     int32_t tag_list = 1;
     std::function<std::string()> identity;  // the record's value in a position list
     bool cancel_clears = true;              // Cancel empties the list
+    // A pointer list (TAGFILE_) instead: the record's number, also its sort value.
+    std::function<int32_t()> pointer = {};
 };
 
 class SelectionFrame : public BrowseFrame {
@@ -38,8 +40,12 @@ protected:
     abc::Level BeforeAccepted(int f) override;
     void AfterUpdateWindow() override;
 
+    bool tagged() const;  // the record in the buffer
+    void clear_list() const;
+
 private:
     void toggle_current(bool set, bool clear, bool by_right_button);
+    void tag(bool set, bool clear) const;
     const SelectionSpec& sel_;
     int tag_all_count_ = 0;
 };

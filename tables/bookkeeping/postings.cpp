@@ -1,0 +1,130 @@
+#include "tables/bookkeeping/postings.h"
+
+#include <cmath>
+
+#include "data/dictionary/totals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/strings.h"
+
+namespace tables::bookkeeping {
+
+using abc::Level;
+
+namespace {
+
+// The check-book rule table: the balance moves by sign * amount, and the amount also goes into
+// one other column; entries with a number are counted.
+struct EntryRule {
+    Posting kind;
+    int balance_sign;
+    double CheckBookTotals::*column;
+    bool counted;
+};
+constexpr EntryRule kEntryRules[] = {
+    {Posting::InitialBalance, +1, nullptr, false},
+    {Posting::Deposit, +1, &CheckBookTotals::deposits, false},
+    {Posting::Numbered, -1, &CheckBookTotals::checks, true},
+    {Posting::ServiceCharge, -1, &CheckBookTotals::charges, false},
+    {Posting::Other, -1, nullptr, false},
+};
+
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+}  // namespace
+
+Posting posting_of(const ChckBookRecord& e) {
+    if (e.VoidCheck) return Posting::None;
+    if (e.InitialBalance) return Posting::InitialBalance;
+    if (e.Deposit) return Posting::Deposit;
+    if (e.CheckNo != 0) return Posting::Numbered;
+    if (rt::CLIP(e.DisplayItem) == "Service Charge") return Posting::ServiceCharge;
+    return Posting::Other;
+}
+
+CheckBookTotals share_of(const ChckBookRecord& e) {
+    CheckBookTotals t;
+    Posting kind = posting_of(e);
+    for (const auto& r : kEntryRules) {
+        if (r.kind != kind) continue;
+        t.balance = r.balance_sign * e.Amount;
+        if (r.column) t.*r.column = e.Amount;
+        if (r.counted) t.count = 1;
+    }
+    return t;
+}
+
+CheckBookTotals read_totals(const TotalInvRecord& r) {
+    return {r.TOTALCOST, r.LABOR, r.TOTALDUE, r.RETAIL, r.GST};
+}
+
+ExpenseTotals share_of(const AccountRecord& a) {
+    return {a.AmountPaid, a.AmountDue - a.AmountPaid, a.AmountWOTax, a.AmountTax};
+}
+
+void WriteFailure::report() const {
+    if (file) file->ReportWriteError(code, text, duplicate_key);
+}
+
+WriteFailure failure_of(abc::FileManager* fm) {
+    return WriteFailure{fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
+}
+
+namespace {
+
+// Record `no` of TOTALINV in the buffer; false when it is missing (the buffer keeps the caller's).
+bool fetch_totals(int no) {
+    auto* tot = data::access(data::FileId::TOTALINV);
+    int saved = tot->SaveBuffer();
+    TOT.RECORDNO = uint8_t(no);
+    bool found = tot->TryFetch(TOT_RecordNo_Key) == Level::Benign;
+    tot->RestoreBuffer(saved, !found);
+    return found;
+}
+
+Failure write_totals() {
+    auto* tot = data::access(data::FileId::TOTALINV);
+    if (tot->TryUpdate() == Level::Benign) return std::nullopt;
+    return failure_of(tot);
+}
+
+}  // namespace
+
+Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
+    CheckBookTotals out = before ? share_of(*before) : CheckBookTotals{};
+    CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
+    if (in == out) return std::nullopt;
+    if (!fetch_totals(totals::CheckBook)) return std::nullopt;
+    TOT.TOTALCOST = cents(TOT.TOTALCOST - out.balance + in.balance);
+    TOT.LABOR = cents(TOT.LABOR - out.deposits + in.deposits);
+    TOT.TOTALDUE = cents(TOT.TOTALDUE - out.checks + in.checks);
+    TOT.RETAIL = cents(TOT.RETAIL - out.charges + in.charges);
+    TOT.GST = std::round(TOT.GST - out.count + in.count);
+    return write_totals();
+}
+
+Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted) {
+    ExpenseTotals out = before ? share_of(*before) : ExpenseTotals{};
+    ExpenseTotals in = after ? share_of(*after) : ExpenseTotals{};
+    if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
+    TOT.TOTALCOST = cents(TOT.TOTALCOST - out.paid + in.paid);
+    TOT.TOTALDUE = cents(TOT.TOTALDUE - out.owed + in.owed);
+    TOT.RETAIL = cents(TOT.RETAIL - out.wo_tax + in.wo_tax);
+    TOT.TAX = cents(TOT.TAX - out.tax + in.tax);
+    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT)) - uncounted;
+    return write_totals();
+}
+
+void fill_expense_from_check(AccountRecord& a, const ChckBookRecord& e) {
+    a.Date = e.Date;
+    a.Description = rt::CLIP(e.PaidTo);
+    a.AmountPaid = e.Amount;
+    a.Year = rt::YEAR(e.Date);
+    a.MONTH = rt::MONTH(e.Date);
+    a.DisplayPaymentTerms = "Check";
+    a.CheckNo = e.CheckNo;
+    a.Category = rt::CLIP(e.Category);
+}
+
+}  // namespace tables::bookkeeping

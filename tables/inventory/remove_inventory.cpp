@@ -1,0 +1,169 @@
+// The removal of tagged stock items.
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/tags/tag_files.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/window/process.h"
+#include "platform/access/access.h"
+#include "platform/help/help.h"
+#include "platform/rt/error.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+#include "tables/frame/startup.h"
+#include "tables/inventory/inventory.h"
+
+namespace tables::inventory {
+
+namespace {
+
+namespace fs = rt::file;
+using abc::Level;
+using rt::ui::ControlKind;
+
+// Walks the tagged stock numbers (not the whole file) and removes each item that still exists,
+// with everything that belongs to it, in one transaction per item.
+class RemovalProcess : public abc::ProcessClass {
+public:
+    std::vector<std::string> items;
+    int removed = 0;
+    bool failed = false;
+
+    void Reset() override {
+        RecordsToProcess = int64_t(items.size());
+        RecordsProcessed = 0;
+        PercentProgress = 0;
+        started_ = true;
+        done_ = false;
+        next_ = 0;
+        show_progress();
+    }
+
+    // The next tagged item that still exists; a stock number no longer in the file is not met.
+    bool Next() override {
+        while (next_ < items.size()) {
+            STO = {};
+            STO.StockNo = items[next_++];
+            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign) return true;
+        }
+        return false;
+    }
+
+    Level TakeRecord() override {
+        const std::string no = rt::CLIP(STO.StockNo);
+        int code = 0;
+        std::string text, file;
+        {
+            abc::Transaction tx(ACCESS_STOCK->Errors(), {&STOCK, &STSTREND, &SPECIAL, &SERIALNO, &TOTALINV});
+            if (!tx) return fail();
+            // Read again inside the transaction: that is the record deleted.
+            STO = {};
+            STO.StockNo = no;
+            bool ok = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign &&
+                      RELATE_STOCK->Delete(false) == Level::Benign && remove_stock_dependants(no) &&
+                      count_removed_stock();
+            if (ok) {
+                if (!tx.commit()) return fail();  // reported by the transaction
+                ++removed;
+                CLRTAGPOS_(tags::TagPosStock, no);
+                return Level::Benign;
+            }
+            code = rt::ERRORCODE();
+            text = rt::ERROR();
+            file = rt::ERRORFILE();
+        }
+        // Reported once the transaction has given the files back.
+        if (code) {
+            rt::SETERROR(code, file, text);
+            ACCESS_STOCK->Errors()->SetErrors();
+            ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
+        }
+        return fail();
+    }
+
+private:
+    Level fail() {
+        failed = true;
+        return Level::Fatal;
+    }
+    size_t next_ = 0;
+};
+
+// The stock numbers tagged in list 5, in the list's order.
+std::vector<std::string> tagged_items() {
+    std::vector<std::string> out;
+    if (ACCESS_TAGFILEPOS_->Open() != Level::Benign) return out;
+    for (std::string no = FSTTAGPOS_(tags::TagPosStock); !no.empty(); no = NXTTAGPOS_(tags::TagPosStock))
+        out.push_back(no);
+    ACCESS_TAGFILEPOS_->Close();
+    return out;
+}
+
+const bool registered = rt::register_procedure({"WIN:REMOVEINVENTORYRECORD", "", "", WIN_REMOVEINVENTORYRECORD});
+
+}  // namespace
+
+}  // namespace tables::inventory
+
+void WIN_REMOVEINVENTORYRECORD() {
+    using namespace tables::inventory;
+    using abc::Level;
+    using rt::ui::ControlKind;
+
+    tables::errors()->SetProcedureName("Win:RemoveInventoryRecord");
+    GLOBALRESPONSE = abc::Response::Cancelled;
+    auto done = [] { tables::errors()->SetProcedureName(); };
+
+    // Removing items deletes them: only who may delete them in the stock list may remove them.
+    if (!(security::ds_Allowed(0, "Brw:Inventory") & kStockDeleteRight)) {
+        security::ds_SecwinMessage("AccessRestricted");
+        return done();
+    }
+    std::vector<std::string> items = tagged_items();
+    if (items.empty()) {
+        rt::MESSAGE("No tags found!  Aborting...", "Remove Inventory Records", rt::Icon::Exclamation);
+        return done();
+    }
+    if (rt::MESSAGE("Delete the " + std::to_string(items.size()) +
+                        " tagged inventory item(s) with their serial numbers, special item rows and receipts?",
+                    "Confirm Delete", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                    rt::Button::No) != rt::Button::Yes)
+        return done();
+
+    help::tagHTMLHelp help;
+    int response = abc::Response::Cancelled;
+    bool opened = RELATE_STOCK->Open() == Level::Benign;
+    bool totals = opened && RELATE_TOTALINV->Open() == Level::Benign;
+    if (opened && totals) {
+        rt::ui::Window w("Processing Records");
+        int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
+        w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Removing Inventory Records");
+        int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
+        int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
+        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+        w.set_timer(10);
+
+        rt::file::View view(STOCK);  // the process walks the tagged numbers, not this view
+        abc::WindowManager wm;
+        wm.SetWindow(w);
+        RemovalProcess proc;
+        proc.items = std::move(items);
+        proc.CancelControl = cancel;
+        proc.RecordsPerCycle = 10;
+        proc.Init(wm, view, bar, pct, int64_t(proc.items.size()));
+        help.Init("qvxman.chm");
+        response = wm.Run();
+        if (proc.failed) response = abc::Response::Cancelled;
+        // Each removal took one off the count; a count that had drifted is right again.
+        if (proc.removed) recount_stock();
+    }
+    if (totals) RELATE_TOTALINV->Close();
+    if (opened) RELATE_STOCK->Close();
+    help.Kill();
+    GLOBALRESPONSE = uint8_t(response);
+    done();
+}

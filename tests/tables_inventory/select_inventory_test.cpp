@@ -1,0 +1,196 @@
+// The tagged stock selection and the removal of tagged items it starts.
+#include "tests/tables_inventory/stock_fixture.h"
+
+#include "data/globals/modes.h"
+#include "data/tags/tag_files.h"
+#include "tables/inventory/inventory.h"
+
+using namespace stock_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class StockSelection : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        NEWTAGPOS_(tags::TagPosStock);
+    }
+    Driven open(int code) {
+        rt::START([this, code] {
+            GLO.STARTUP = uint8_t(code);
+            BRW_GETINVENTORYPRINTLABLEALLONHAND();
+            response = GLOBALRESPONSE;
+        });
+        return ui->wait_window("Select Inventory*");
+    }
+    static Texts tagged(const Texts& of) {
+        Texts out;
+        for (const auto& no : of)
+            if (GETTAGPOS_(tags::TagPosStock, no)) out.push_back(no);
+        return out;
+    }
+    // What Print started, by the name it asked for.
+    std::string started_name() {
+        if (!ui->answer("Not Available", rt::Button::Ok)) return {};
+        std::string text = ui->messages().back().request.text;
+        size_t at = text.find("PRN:");
+        return at == std::string::npos ? text : text.substr(at, text.find(' ', at) - at);
+    }
+    int response = 0;
+};
+
+TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
+    update_setrep([] {
+        SER.PRINTITEMSABOVEMIN = 1;
+        SER.DONOTPRINTPHOTO = 1;
+    });
+    update_setup([] { SET.REDLINEINVENTORY = 1; });
+    add_items({{.no = "A1", .category = "Tools", .on_hand = 2, .minimum = 2},
+               {.no = "B2", .category = "", .on_hand = 5},
+               {.no = "C3", .category = "Paint", .on_hand = 0}});
+    auto w = open(data::Startup::OnHandByCategory);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.caption(), "Select Inventory Items for OnHand by Category...");
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 4);
+    EXPECT_EQ(w.font_color("?TAB4"), rt::Color::Red);
+    EXPECT_EQ(w.headers("?LIST"), (Texts{"T", "D", "S", "Category", "Stock #", "Description"}));
+    // Only items with stock, and on this tab only those with a category, from the first fill.
+    EXPECT_EQ(w.column("?LIST", 5), (Texts{"A1"}));
+    auto row = w.rows("?LIST")[0];
+    EXPECT_EQ(row[1].fg, -1);  // "D" keeps the default colours
+    EXPECT_EQ(row[3].fg, rt::Color::Red);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 1));
+    EXPECT_EQ(w.column("?LIST", 4), (Texts{"A1", "B2"}));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(response, 1);  // the on-hand codes start nothing
+
+    auto sheet = open(data::Startup::PriceSheetByDescription);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet.selected("?CURRENTTAB"), 5);
+    ASSERT_TRUE(sheet.press("?TAGALL"));
+    EXPECT_EQ(tagged({"A1", "B2", "C3"}), (Texts{"A1", "B2"}));
+    EXPECT_EQ(tags::tagpos_batch_depth(), 0);
+    ASSERT_TRUE(sheet.press("?PRINTBUTTON"));
+    EXPECT_EQ(started_name(), "PRN:INVENTORYPRICESHEETDESCRIPTIONPORTRAIT");
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    auto mail = open(data::Startup::CatalogByStockNo);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail.text("?PRINTBUTTON"), "Email");
+    ASSERT_TRUE(mail.press("?UNTAGALL"));
+    EXPECT_EQ(tagged({"A1", "B2", "C3"}), Texts{});
+    ASSERT_TRUE(mail.press("?TAGONE"));
+    ASSERT_TRUE(mail.press("?CANCEL"));  // Cancel clears the list: nothing is started
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(response, 2);
+    EXPECT_EQ(tagged({"A1", "B2", "C3"}), Texts{});
+}
+
+class StockRemoval : public StockSelection {
+protected:
+    void SetUp() override {
+        StockSelection::SetUp();
+        add_items({{.no = "KIT", .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "P2"}, {.no = "P3"}});
+        ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
+        SPE = {};
+        ASSERT_EQ(ACCESS_SPECIAL->PrimeRecord(), abc::Level::Benign);
+        SPE.STOCKNO = "KIT";
+        SPE.STOCKNO1 = "C1";
+        SPE.AMOUNT = 2;
+        ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
+        ACCESS_SPECIAL->Close();
+        ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
+        SEN = {};
+        ASSERT_EQ(ACCESS_SERIALNO->PrimeRecord(), abc::Level::Benign);
+        SEN.STOCKNO = "P2";
+        SEN.SERIALNO = "SN-1";
+        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+        ASSERT_EQ(ACCESS_STSTREND->Open(), abc::Level::Benign);
+        STS = {};
+        ASSERT_EQ(ACCESS_STSTREND->PrimeRecord(), abc::Level::Benign);
+        STS.StockNo = "P2";
+        ASSERT_EQ(ACCESS_STSTREND->Insert(), abc::Level::Benign);
+        ACCESS_STSTREND->Close();
+        ASSERT_EQ(ACCESS_TOTALINV->Open(), abc::Level::Benign);
+        TOT.RECORDNO = totals::StockCount;
+        ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), abc::Level::Benign);
+        TOT.TOTALITEMS = 9;  // drifted: the removal counts again
+        ASSERT_EQ(ACCESS_TOTALINV->Update(), abc::Level::Benign);
+        ACCESS_TOTALINV->Close();
+    }
+    static int64_t records(rt::file::File& f, abc::FileManager* fm) {
+        fm->Open();
+        int64_t n = rt::file::RECORDS(f);
+        fm->Close();
+        return n;
+    }
+};
+
+TEST_F(StockRemoval, DeleteRemovesTheTaggedItemsWithAllThatBelongsToThem) {
+    auto w = open(data::Startup::RemoveStock);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.caption(), "Select Inventory Items to Delete...");
+    EXPECT_EQ(w.text("?PRINTBUTTON"), "&Delete");
+    EXPECT_EQ(w.find("?PRINTBUTTON")->tip, "Delete Tagged Items...");
+    for (int row : {2, 3, 4}) {  // C1 is left; KIT, P2, P3 go
+        ASSERT_TRUE(w.select_row("?LIST", row));
+        ASSERT_TRUE(w.press("?TAGONE"));
+    }
+    EXPECT_EQ(tagged({"C1", "KIT", "P2", "P3"}), (Texts{"KIT", "P2", "P3"}));
+    update_item("P3", [] { STO.StockNo = "P3-RENAMED"; });  // gone from under its tag meanwhile
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->answer("Confirm Delete", rt::Button::Yes));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+
+    EXPECT_FALSE(item("KIT"));
+    EXPECT_FALSE(item("P2"));
+    EXPECT_TRUE(item("P3-RENAMED"));
+    EXPECT_EQ(item("C1")->AmountInStock, 3);  // the kit's component is back in stock
+    EXPECT_EQ(records(SPECIAL, ACCESS_SPECIAL), 0);
+    EXPECT_EQ(records(SERIALNO, ACCESS_SERIALNO), 0);
+    EXPECT_EQ(records(STSTREND, ACCESS_STSTREND), 0);
+    EXPECT_EQ(stock_count(), 2);
+    // A removed item's tag goes with it; a later item of that number is not tagged from the start.
+    EXPECT_EQ(tagged({"C1", "KIT", "P2", "P3"}), (Texts{"P3"}));
+}
+
+TEST_F(StockRemoval, OnlyWhoMayDeleteStockMayRemoveIt) {
+    // The selection's Print right alone is not enough.
+    log_in_user_with({{"Brw:GetInventoryPrintLableAllOnHand", 0b11}, {"Brw:Inventory", 0b0111}});
+    auto w = open(data::Startup::RemoveStock);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?TAGALL"));
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    EXPECT_FALSE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(w.activate_window());  // the rights read again do not enable it
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    close(w);
+
+    // Started by its name, the removal asks for the right too.
+    ui->expect_message("Access Restricted", rt::Button::Ok);
+    rt::START(WIN_REMOVEINVENTORYRECORD);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(records(STOCK, ACCESS_STOCK), 4);
+}
+
+TEST_F(StockRemoval, NothingTaggedOrNotConfirmedRemovesNothing) {
+    ui->expect_message("Remove Inventory Records", rt::Button::Ok);
+    rt::START(WIN_REMOVEINVENTORYRECORD);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().request.text, "No tags found!  Aborting...");
+
+    SETTAGPOS_(tags::TagPosStock, "P2", "P2");
+    ui->expect_message("Confirm Delete", rt::Button::No);
+    rt::START(WIN_REMOVEINVENTORYRECORD);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(records(STOCK, ACCESS_STOCK), 4);
+    EXPECT_EQ(records(SERIALNO, ACCESS_SERIALNO), 1);
+}
+
+}  // namespace
