@@ -16,3 +16,6 @@ void WIN_CHANGESHIPPINGADDRESSCREDITMEMO();
 void WIN_CHANGESHIPPINGADDRESSPURCHASEORDER();
 // WIN_SHIPPINGMETHODINVOICE: the shipping data of the invoice in the INV buffer (customer in CUS).
 void WIN_SHIPPINGMETHODINVOICE();
+// UPD_INVOICE: the invoice and quote form (GLOBALREQUEST 1, 2, 6, or GLO.NEWINVOICE 1 for a
+// new document). After a save GLO.INVOICENO names the document.
+void UPD_INVOICE();

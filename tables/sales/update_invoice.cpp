@@ -1,0 +1,410 @@
+// The invoice and quote form: a new document's number reserved at once, the customer picked
+// and copied, the lines added, changed, deleted and ordered through the line form, the totals
+// kept current after every event, and the save posted through the posting module as the
+// difference from what is stored (a second save posts nothing). Cancelling a new document
+// takes back everything its lines and payments did, in one transaction.
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+#include "tables/frame/calls.h"
+#include "tables/frame/form_frame.h"
+#include "tables/sales/amounts.h"
+#include "tables/sales/invoice_windows.h"
+#include "tables/sales/line_order.h"
+#include "tables/sales/posting.h"
+
+namespace tables::sales {
+
+using abc::Level;
+
+namespace {
+
+const FormSpec& invoice_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:Invoice";
+        f.caption = "Update the Invoice File...";
+        f.caption_insert = "Adding an Invoice...";
+        f.caption_change = "Changing an Invoice...";
+        f.file = data::FileId::INVOICE;
+        f.related = {data::FileId::CUSTOMER, data::FileId::MEMOS, data::FileId::SETREP, data::FileId::SETUP,
+                     data::FileId::TOTALINV, data::FileId::DESCRIPTION};
+        f.lookups = {data::FileId::SALESMAN, data::FileId::SPECIAL, data::FileId::FINANCE, data::FileId::SERIALNO};
+        f.tab_topics = {"idh_updinvoice.htm"};
+        f.first_field = "?INV:DATE";
+        f.buttons.ok_text = "Save";
+        f.buttons.ok_tip = "Save this Invoice...";
+        return f;
+    }();
+    return s;
+}
+
+thread_local InvoiceRecord invoice_history;
+
+const char* const kCycles = "Daily|Weekly|2 Weeks|3 Weeks|Monthly|Quarterly|Annual|Bi-Annual|Semi-Annual|None";
+
+class InvoiceForm : public FormFrame {
+public:
+    InvoiceForm() : FormFrame(invoice_spec(), &invoice_history) {}
+
+    // The frame's run, with the line list between the declared controls and the button bar.
+    void run() {
+        auto& w = win();
+        w.set_caption(decl().caption);
+        std::vector<form::LookupControl> none;
+        form::build(w, Declare(), none);
+        list_ = w.add(rt::ui::ControlKind::List, "?LIST");
+        w.set_format(list_, "13R(1)|M~#~C(0)@n3@60L(1)|M~Stock #~C(0)@s15@145L(1)|M~Description~C(0)@s60@"
+                            "38R(1)|M~Quantity~C(0)@n-12.2@48R(1)|M~Price~C(0)@n-13.2@48R(1)|M~Extended~C(0)@n-13.2@");
+        w.from(list_, &rows_);
+        for (auto [name, text, tip] : kLineButtons) w.set_tip(w.add(rt::ui::ControlKind::Button, name, text), tip);
+        form::build_buttons(w, decl().buttons);
+        SetWindow(w);
+        GLOBALRESPONSE = uint8_t(WindowManager::Run());
+    }
+
+protected:
+    static constexpr std::tuple<const char*, const char*, const char*> kLineButtons[] = {
+        {"?INSERT", "&Add", "Add item to invoice..."},
+        {"?CHANGE", "&Change", "Change highlighted item on invoice..."},
+        {"?DELETE", "&Delete", "Delete Highlighted item from invoice..."},
+        {"?MOVEUP", "Up", "Move Highlighted Record up one line..."},
+        {"?MOVETOP", "Top", "Move Highlighted Record to the top..."},
+        {"?MOVEDOWN", "Down", "Move Highlighted Record down one line..."},
+        {"?MOVEBOTTOM", "Bottom", "Move Highlighted Record to the bottom..."},
+        {"?SHIPPINGBUTTON", "Shi&pping", ""},
+        {"?TERMSBUTTON", "&Terms", "Select Term Settings for Invoice..."},
+        {"?PAYMENTBUTTON", "Pa&yment", "Apply Payment Information to Invoice..."},
+        {"?MEMOBUTTON", "&Memo", "Add Memo to Invoice..."},
+    };
+
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Field{"Date:", "?INV:DATE", INV.Date, "@d02b"},
+            Display{"Invoice #:", "?INV:INVOICENO", INV.InvoiceNo, "@n08"},
+            Field{"Order #:", "?INV:PONUMBER", INV.POnumber, "@s20"},
+            Button{"?SALESREPBUTTON", "&Sales Rep", "Select Sales Representative from list..."},
+            Field{"", "?INV:SALESMANNO", INV.SalesmanNo, "@s10"},
+            Button{"?CUSTOMERBUTTON", "Cust&omer", "Select Customer from list..."},
+            Field{"Acct #:", "?INV:CUSTOMERNO", INV.CustomerNo, "@s10"},
+            Field{"Name:", "?INV:CUSTOMER", INV.Customer, "@s40"},
+            Button{"?SHIPPINGADDRESSBUTTON", "Shipping Add&ress", "View/Change Customer Shipping Address..."},
+            Field{"Company:", "?INV:COMPANY", INV.Company, "@s40"},
+            Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"},
+            Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
+            Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
+            Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
+            Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
+            Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-12.2"},
+            Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-12.2"},
+            Display{"State Tax", "?INV:TAX", INV.TAX, "@n-12.2"},
+            Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-12.2"},
+            Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-12.2"},
+            Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-12.2"},
+            Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-12.2"},
+            Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-12.2"},
+        };
+    }
+
+    Level Init() override {
+        if (GLO.NEWINVOICE == 1) GLOBALREQUEST = abc::Request::Insert;
+        return FormFrame::Init();
+    }
+
+    // A new document: its number is reserved at once (stored with date 0, posting nothing).
+    void PrimeFields() override {
+        INV = InvoiceRecord{};
+        if (Primary->Me->PrimeAutoInc() != Level::Benign) {
+            Response = abc::Response::Cancelled;
+            return;
+        }
+        reserved_no_ = INV.InvoiceNo;
+        INV.Date = rt::TODAY();
+        INV.Month = rt::MONTH(INV.Date);
+        INV.Year = rt::YEAR(INV.Date);
+        INV.USEPERCENTDISCOUNT = 1;
+        INV.CURRENCYRATE = 1;
+        INV.DISPLAYREBILLCYCLE = "None";
+        INV.TERMNAME1 = "30 Days";
+        INV.TERMNAME2 = "60 Days";
+        INV.TERMNAME3 = "90 Days";
+        INV.ShippingDate = INV.Date;
+        INV.ADDSHIPPING = SET.ALWAYSSHIPPING;
+        INV.TAXSHIPPING = SET.TAXSHIPPING;
+    }
+
+    void OnShow() override {
+        if (Request == abc::Request::Change) {
+            CUS = CustomerRecord{};
+            CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
+            ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
+            if (!INV.Quotes) win().disable("?INV:QUOTES");  // an invoice cannot become a quote
+        }
+        reload();
+    }
+
+    void Rules() override {
+        recurring_flag(INV);
+        shown_discount_ = compute_totals(INV, sums_, document_rules(SET, CUS, Request == abc::Request::Insert));
+        auto& w = win();
+        const bool paid_up = INV.AmountPaid != 0 && INV.AmountOwed == 0;
+        for (const char* c : {"?INSERT", "?CHANGE", "?DELETE"}) w.set_disabled(w.feq(c), paid_up);
+        for (const char* c : {"?CHANGE", "?DELETE", "?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"})
+            if (rows_.empty()) w.disable(c);
+    }
+
+    void AfterAccepted(int f) override {
+        auto& w = win();
+        // The save's pass over the fields checks them; it does not pick the customer again.
+        if (accept_all_) return;
+        if (f == w.feq("?INV:DATE")) {
+            INV.Month = rt::MONTH(INV.Date);
+            INV.Year = rt::YEAR(INV.Date);
+        } else if (f == w.feq("?CUSTOMERBUTTON")) {
+            customer_found_ = false;
+            pick_customer();
+        } else if (f == w.feq("?INV:CUSTOMERNO") && !rt::CLIP(INV.CustomerNo).empty()) {
+            CUS = CustomerRecord{};
+            CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
+            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
+            pick_customer();
+        } else if (f == w.feq("?INSERT")) {
+            line(abc::Request::Insert);
+        } else if (f == w.feq("?CHANGE")) {
+            line(abc::Request::Change);
+        } else if (f == w.feq("?DELETE")) {
+            line(abc::Request::Delete);
+        } else if (f == w.feq("?MOVEUP")) {
+            move(LineMove::Up);
+        } else if (f == w.feq("?MOVETOP")) {
+            move(LineMove::Top);
+        } else if (f == w.feq("?MOVEDOWN")) {
+            move(LineMove::Down);
+        } else if (f == w.feq("?MOVEBOTTOM")) {
+            move(LineMove::Bottom);
+        } else if (f == w.feq("?SHIPPINGADDRESSBUTTON")) {
+            window("WIN:CHANGESHIPPINGADDRESSINVOICE");
+        } else if (f == w.feq("?SHIPPINGBUTTON")) {
+            window("WIN:SHIPPINGMETHODINVOICE");
+        } else if (f == w.feq("?TERMSBUTTON")) {
+            window("WIN:INVOICETERM");
+        } else if (f == w.feq("?MEMOBUTTON")) {
+            GLO.THREADNO = 0;
+            window("WIN:INVOICEMEMO");
+        } else if (f == w.feq("?PAYMENTBUTTON")) {
+            window("BRW:INVOICEFINANCEHISTORY");
+        } else if (f == w.feq("?SALESREPBUTTON")) {
+            Update();
+            GLO.SELECTSTRING = "Invoice";
+            GLOBALREQUEST = abc::Request::Select;
+            call_by_name("BRW:GETSALESPERSON");
+            if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
+                INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
+                INV.Salesman = rt::CLIP(SAL.Salesman);
+            }
+            w.display();
+        }
+    }
+
+    // Saving posts the document as the difference from what is stored, all in one transaction.
+    Level TakeCompleted() override {
+        Update();
+        if (INV.Date == 0) {
+            rt::MESSAGE("You must enter a date for this Invoice!", "Excuse me...");
+            win().select(win().feq("?INV:DATE"));
+            return Level::Notify;
+        }
+        reload();
+        Rules();
+        SaveResult r = save_document(INV);
+        if (r.failure) {
+            r.failure->report();
+            return Level::Notify;
+        }
+        if (r.over_credit_limit)
+            rt::MESSAGE("This Customer has reached or exceeded their Credit Limit!", "Excuse me...");
+        GLO.INVOICENO = INV.InvoiceNo;
+        Response = abc::Response::Completed;
+        return Level::Fatal;
+    }
+
+    Level Kill() override {
+        // A new document given up: its lines' stock and serial numbers, its ledger rows and
+        // any payment come back, and the reserved number goes.
+        if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_no_ &&
+            INV.InvoiceNo == reserved_no_) {
+            if (auto f = delete_document(reserved_no_)) f->report();
+        }
+        Level l = FormFrame::Kill();
+        GLO.NEWINVOICE = 0;
+        GLO.TESTDATA = 0;
+        GLO.CUSTOMERNAME = std::string{};
+        return l;
+    }
+
+private:
+    void window(const char* name) {
+        Update();
+        call_by_name(name);
+        reload();
+        win().display();
+    }
+
+    void pick_customer() {
+        auto& w = win();
+        Update();
+        if (!customer_found_) {
+            GLO.SELECTSTRING = "Invoice";
+            GLOBALREQUEST = abc::Request::Select;
+            call_by_name("BRW:GETCUSTOMER");
+            if (GLOBALRESPONSE != abc::Response::Completed) {
+                if (Request == abc::Request::Insert) {
+                    CUS = CustomerRecord{};
+                    INV.Customer.clear();
+                }
+                w.select(w.feq("?INV:CUSTOMER"));
+                w.display();
+                return;
+            }
+        }
+        INV.CustomerNo = rt::CLIP(CUS.CustomerNo);
+        INV.LName = rt::CLIP(CUS.LName);
+        INV.FName = rt::CLIP(CUS.FName);
+        INV.Customer = rt::CLIP(CUS.Customer);
+        INV.Company = rt::CLIP(CUS.Company);
+        INV.SHORTNAME = rt::CLIP(CUS.ShortName);
+        if (SET.ALWAYSSHIPPING) {
+            if (CUS.ShippingAmount != 0) INV.SHIPPING = CUS.ShippingAmount;
+            else if (SET.SHIPPINGAMOUNT != 0) INV.SHIPPING = SET.SHIPPINGAMOUNT;
+            if (!rt::CLIP(CUS.SHIPPINGMETHOD).empty()) INV.SHIPPINGMETHOD = rt::CLIP(CUS.SHIPPINGMETHOD);
+            else if (!rt::CLIP(SET.ShippingMethod).empty()) INV.SHIPPINGMETHOD = rt::CLIP(SET.ShippingMethod);
+        }
+        INV.SHIPPINGZONE = CUS.ShippingZone;
+        INV.CURRENCYSYMBOL = CUS.CurrencySymbol;
+        INV.DISPLAYCURRENCYTYPE = CUS.DisplayCurrencyType;
+        INV.CURRENCYRATE = CUS.CurrencyRate;
+        INV.CURRENCYLOCATION = CUS.CurrencyLocation;
+        INV.DEFAULTPRICELABEL = CUS.DefaultPriceLabel;
+        GLO.CUSTOMERNAME = rt::CLIP(CUS.FName) + " " + rt::CLIP(CUS.LName);
+        GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
+        INV.SName = rt::CLIP(CUS.SName);
+        INV.SCompany = rt::CLIP(CUS.SCompany);
+        INV.SADDRESS = rt::CLIP(CUS.SADDRESS);
+        INV.SADDRESS2 = rt::CLIP(CUS.SADDRESS2);
+        INV.SADDRESS3 = rt::CLIP(CUS.SAddress3);
+        INV.SCity = rt::CLIP(CUS.SCity);
+        INV.SCounty = rt::CLIP(CUS.SCounty);
+        INV.SState = rt::CLIP(CUS.SState);
+        INV.SCountry = rt::CLIP(CUS.SCountry);
+        INV.SZipCode = rt::CLIP(CUS.SZipCode);
+        INV.SUPSCSVALUE = rt::CLIP(CUS.SUPSCSVALUE);
+        INV.SATTN = rt::CLIP(CUS.SATTN);
+        INV.SPHONENO = rt::CLIP(CUS.SPHONENO);
+        INV.TERMS30DAYS = CUS.Terms30Days;
+        INV.TERMS60DAYS = CUS.Terms60Days;
+        INV.TERMS90DAYS = CUS.Terms90Days;
+        if (rt::CLIP(INV.SalesmanNo).empty()) {
+            INV.SalesmanNo = rt::CLIP(CUS.SalesNo);
+            INV.Salesman = rt::CLIP(CUS.Salesman);
+        }
+        if (INV.CUSTOMERDISCOUNT == 0 && !discount_locked_) INV.CUSTOMERDISCOUNT = CUS.CustomerDiscount;
+        if (CUS.Balance <= -0.01 && Request == abc::Request::Insert && !credit_asked_) {
+            credit_asked_ = true;
+            if (rt::MESSAGE("Customer has a credit that can be applied to this Invoice.  Do you wish to do so?",
+                            "Excuse me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                            rt::Button::No) == rt::Button::Yes) {
+                INV.AMOUNTCUSTOMERCREDIT = -CUS.Balance;
+                INV.USECUSTOMERCREDIT = 1;
+                INV.AmountPaid = -CUS.Balance;
+            }
+        }
+        rates_from_customer(INV, CUS, SET);
+        reload();
+        w.select(w.feq("?INV:CUSTOMERDISCOUNT"));
+        w.display();
+    }
+
+    // The list's rows and the line sums, from the stored lines.
+    void reload() {
+        lines_ = document_lines(INV.InvoiceNo);
+        sums_ = sum_lines(lines_);
+        rows_.clear();
+        for (const auto& l : lines_)
+            rows_.push_back({std::to_string(l.ItemNo), rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
+                             rt::FORMAT(l.QUANTITY, "@n-12.2"), rt::FORMAT(l.PRICE, "@n-13.2"),
+                             rt::FORMAT(l.AMOUNT - l.DISCOUNTAMOUNT + l.LABOR, "@n-13.2")});
+        auto& w = win();
+        w.refresh_list(list_);
+        if (!rows_.empty() && (w.selected(list_) < 1 || w.selected(list_) > int(rows_.size())))
+            w.set_selected(list_, 1);
+    }
+
+    const DescriptionRecord* highlighted() {
+        int row = win().selected(list_);
+        return row >= 1 && row <= int(lines_.size()) ? &lines_[size_t(row - 1)] : nullptr;
+    }
+
+    void line(int request) {
+        auto& w = win();
+        Update();
+        const bool paid_up = INV.AmountPaid != 0 && INV.AmountOwed == 0;
+        if (paid_up) {
+            rt::MESSAGE("You cannot Add, Change, or Delete an item once a payment has been made.", "Whoops...");
+            return;
+        }
+        int32_t deleted_item = 0;
+        if (request == abc::Request::Insert) {
+            DEC = DescriptionRecord{};
+            DEC.InvoiceNo = INV.InvoiceNo;
+        } else {
+            const DescriptionRecord* l = highlighted();
+            if (!l) return;
+            DEC = *l;
+            deleted_item = l->ItemNo;
+        }
+        GLOBALREQUEST = request;
+        call_by_name("UPD:INVOICEDESCRIPTION");
+        if (request == abc::Request::Delete && GLOBALRESPONSE == abc::Response::Completed) {
+            close_line_gap(INV.InvoiceNo, deleted_item);
+            reload();
+            w.set_selected(list_, std::max(1, deleted_item - 1));
+        }
+        reload();
+        w.select(list_);
+        w.display();
+    }
+
+    void move(LineMove m) {
+        const DescriptionRecord* l = highlighted();
+        if (!l) return;
+        Update();
+        int32_t to = move_document_line(INV.InvoiceNo, l->ItemNo, m);
+        reload();
+        if (to) win().set_selected(list_, int(to));
+        win().select(list_);
+    }
+
+    int list_ = 0;
+    rt::ui::Queue rows_;
+    std::vector<DescriptionRecord> lines_;
+    LineSums sums_;
+    double shown_discount_ = 0;
+    int32_t reserved_no_ = 0;
+    bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;
+};
+
+const bool registered = rt::register_procedure({"UPD:INVOICE", "", "", UPD_INVOICE});
+
+}  // namespace
+
+}  // namespace tables::sales
+
+void UPD_INVOICE() {
+    tables::sales::InvoiceForm f;
+    f.run();
+}

@@ -1,0 +1,189 @@
+// The invoice form driven as a clerk enters an invoice: customer typed, lines added, changed
+// and deleted through the line form, saved, saved again; and a new invoice given up. After each
+// step the stock, the lines, the ledger and the customer's balance are read back from the files.
+#include "tests/tables/fixture.h"
+
+#include <functional>
+
+#include "data/globals/globals.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "tables/sales/invoice_windows.h"
+#include "tables/sales/posting.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class InvoiceForm : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy"}});
+        ACCESS_STOCK->Open();
+        for (const char* no : {"S1", "S2"}) {
+            STO = {};
+            STO.StockNo = no;
+            STO.AmountInStock = 5;
+            STO.Retail = 10;
+            STO.Description = std::string("Item ") + no;
+            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        }
+        ACCESS_STOCK->Close();
+    }
+    // Reads on a thread of its own, as another station would.
+    void read(const std::function<void()>& work) {
+        ASSERT_TRUE(rt::wait_thread(rt::START(work), std::chrono::seconds(10)));
+    }
+    double on_hand(const char* no) {
+        double v = -999;
+        read([&] {
+            ACCESS_STOCK->Open();
+            STO.StockNo = no;
+            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) v = STO.AmountInStock;
+            ACCESS_STOCK->Close();
+        });
+        return v;
+    }
+    double balance() {
+        double v = -999;
+        read([&] {
+            ACCESS_CUSTOMER->Open();
+            CUS.CustomerNo = "C1";
+            if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign) v = CUS.Balance;
+            ACCESS_CUSTOMER->Close();
+        });
+        return v;
+    }
+    // The ledger rows of the invoice and their sum owed.
+    std::pair<int, double> ledger(int32_t no) {
+        std::pair<int, double> out{0, 0};
+        read([&] {
+            ACCESS_FINANCE->Open();
+            rt::file::SET(FINANCE);
+            while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+                if (FIN.InvoiceNo == no) ++out.first, out.second += FIN.AmountDue;
+            ACCESS_FINANCE->Close();
+        });
+        return out;
+    }
+    int invoices() {
+        int n = 0;
+        read([&] {
+            ACCESS_INVOICE->Open();
+            rt::file::SET(INVOICE);
+            while (ACCESS_INVOICE->TryNext() == abc::Level::Benign) ++n;
+            ACCESS_INVOICE->Close();
+        });
+        return n;
+    }
+    Driven open_new() {
+        rt::START([this] {
+            GLO.NEWINVOICE = 1;
+            UPD_INVOICE();
+            response_ = GLOBALRESPONSE;
+        });
+        return ui->wait_window("Adding an Invoice...");
+    }
+    Driven open_change(int32_t no) {
+        rt::START([this, no] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = no;
+            EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+            GLOBALREQUEST = 2;
+            UPD_INVOICE();
+            response_ = GLOBALRESPONSE;
+            ACCESS_INVOICE->Close();
+        });
+        return ui->wait_window("Changing an Invoice...");
+    }
+    // One line through the line form: stock number and quantity.
+    void add_lines(Driven& inv, std::vector<std::pair<const char*, const char*>> lines) {
+        ASSERT_TRUE(inv.press("?INSERT"));
+        auto f = ui->wait_window("Add Items to the Invoice...");
+        ASSERT_TRUE(f);
+        for (auto [stock, quantity] : lines) {
+            ASSERT_TRUE(f.type("?DEC:STOCKNO", stock));
+            ASSERT_TRUE(f.type("?DEC:QUANTITY", quantity));
+            ASSERT_TRUE(f.press("?OK"));
+        }
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+    }
+    void close(Driven& w, const char* button) {
+        ASSERT_TRUE(w.press(button));
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+    int response_ = 0;
+};
+
+TEST_F(InvoiceForm, EnterChangeDeleteLinesSaveTwicePostsOnce) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_GT(no, 0);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}, {"S2", "1"}});
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "30.00");
+    EXPECT_EQ(on_hand("S1"), 3);
+
+    // Line 1 to 3 units.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Change Items on the Invoice...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(on_hand("S1"), 2);
+
+    // Line 2 deleted: its stock comes back once confirmed.
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(on_hand("S2"), 5);
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "30.00");
+    // Nothing posted to the ledger or the balance until the save.
+    EXPECT_EQ(balance(), 0);
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    EXPECT_EQ(GLO.INVOICENO, no);
+    EXPECT_EQ(balance(), 30);
+    EXPECT_EQ(ledger(no), std::make_pair(1, 30.0));
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QUANTITY, 3);
+
+    // Saved again unchanged: nothing more posted.
+    w = open_change(no);
+    ASSERT_TRUE(w);
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 30);
+    EXPECT_EQ(ledger(no), std::make_pair(1, 30.0));
+    EXPECT_EQ(on_hand("S1"), 2);
+    EXPECT_EQ(invoices(), 1);
+}
+
+TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    EXPECT_EQ(on_hand("S1"), 3);
+    close(w, "?CANCEL");
+    EXPECT_EQ(response_, 2);
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_TRUE(tables::sales::document_lines(no).empty());
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(ledger(no).first, 0);
+}
+
+}  // namespace
