@@ -28,8 +28,8 @@ const FormSpec& invoice_spec() {
         FormSpec f;
         f.procedure = "Upd:Invoice";
         f.caption = "Update the Invoice File...";
-        f.caption_insert = "Adding an Invoice...";
-        f.caption_change = "Changing an Invoice...";
+        f.caption_insert = "Add an Invoice...";
+        f.caption_change = "Change the Invoice...";
         f.file = data::FileId::INVOICE;
         f.related = {data::FileId::CUSTOMER, data::FileId::MEMOS, data::FileId::SETREP, data::FileId::SETUP,
                      data::FileId::TOTALINV, data::FileId::DESCRIPTION};
@@ -99,15 +99,21 @@ protected:
             Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
             Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
             Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
+            Label{"?PERCENTSIGN", "%"},
             Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
+            Label{"?MEMOSTRING", "MEMO"},
             Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-12.2"},
             Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-12.2"},
             Display{"State Tax", "?INV:TAX", INV.TAX, "@n-12.2"},
+            Display{"County Tax", "?INV:COUNTYTAX", INV.COUNTYTAX, "@n-12.2"},
+            Display{"City Tax", "?INV:CITYTAX", INV.CITYTAX, "@n-12.2"},
+            Display{"GST", "?INV:GST", INV.GST, "@n-12.2"},
             Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-12.2"},
             Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-12.2"},
             Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-12.2"},
             Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-12.2"},
             Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-12.2"},
+            Display{"CREDIT", "?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT, "@n-12.2"}.hidden(),
         };
     }
 
@@ -139,6 +145,26 @@ protected:
     }
 
     void OnShow() override {
+        auto& w = win();
+        SER = SetRepRecord{};
+        SER.RECORDNO = 1;
+        ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+        if (SER.PRINTINVOICE) {
+            after_save_mode_ = 1;
+            w.set_text("?OK", "Save and Print");
+            w.set_tip("?OK", "Saves Invoice and then Prints...");
+        } else if (SER.EMAILINVOICE) {
+            after_save_mode_ = 2;
+            w.set_text("?OK", "Save and Email");
+            w.set_tip("?OK", "Saves Invoice and then Emails...");
+        }
+        tax_labels();
+        if (INV.VoidInvoice) {
+            std::string text = "This Invoice was Voided on " +
+                               rt::trim(rt::FORMAT(double(INV.VOIDDATE), date_picture()));
+            if (!rt::CLIP(INV.VOIDSALESMAN).empty()) text += " by Sales Id#: " + rt::CLIP(INV.VOIDSALESMAN);
+            rt::MESSAGE(text, "Excuse me...");
+        }
         if (Request == abc::Request::Change) {
             CUS = CustomerRecord{};
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
@@ -152,10 +178,92 @@ protected:
         recurring_flag(INV);
         shown_discount_ = compute_totals(INV, sums_, document_rules(SET, CUS, Request == abc::Request::Insert));
         auto& w = win();
-        const bool paid_up = INV.AmountPaid != 0 && INV.AmountOwed == 0;
-        for (const char* c : {"?INSERT", "?CHANGE", "?DELETE"}) w.set_disabled(w.feq(c), paid_up);
-        for (const char* c : {"?CHANGE", "?DELETE", "?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"})
-            if (rows_.empty()) w.disable(c);
+        auto set = [&](std::initializer_list<const char*> names, bool on) {
+            for (const char* c : names) w.set_disabled(w.feq(c), !on);
+        };
+        const auto discount_group = {"?INV:USEPERCENTDISCOUNT", "?INV:CUSTOMERDISCOUNT:PROMPT", "?INV:CUSTOMERDISCOUNT",
+                                     "?PERCENTSIGN"};
+        w.set_disabled(w.feq("?MEMOSTRING"), rt::CLIP(INV.Memos).empty() || INV.VoidInvoice);
+        show_row("?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT != 0);
+        if (INV.VoidInvoice) {
+            // A void invoice can only be looked at.
+            for (int f = w.feq("?INV:DATE"); f <= w.count(); ++f)
+                if (f != w.feq("?CANCEL") && f != w.feq("?HELPBUTTON")) w.set_disabled(f, true);
+            return;
+        }
+        if (INV.REBILL == 2) {
+            set({"?INSERT", "?CHANGE", "?DELETE"}, false);
+            return;
+        }
+        const bool customer = !rt::CLIP(INV.CustomerNo).empty();
+        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
+            set({"?CUSTOMERBUTTON", "?SHIPPINGADDRESSBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY",
+                 "?INV:CUSTOMERDISCOUNT", "?SHIPPINGBUTTON", "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE",
+                 "?INV:CURRENCYRATE"},
+                false);
+            set(discount_group, false);
+        } else if (INV.AmountPaid == 0) {
+            set({"?SHIPPINGADDRESSBUTTON", "?MEMOBUTTON", "?SHIPPINGBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON",
+                 "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE", "?OK"},
+                customer);
+            if (customer) {
+                set({"?PAYMENTBUTTON", "?TERMSBUTTON"}, !INV.Quotes);
+                set(discount_group, Request == abc::Request::Insert && !INV.LINEITEMDISCOUNT);
+            } else {
+                set(discount_group, false);
+                set({"?INV:CURRENCYRATE"}, false);
+            }
+        } else if (!INV.USECUSTOMERCREDIT) {
+            set({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?INV:CUSTOMERDISCOUNT",
+                 "?INV:CURRENCYRATE"},
+                false);
+            set({"?SHIPPINGBUTTON"}, true);
+            set({"?INSERT", "?CHANGE", "?DELETE"}, INV.AmountOwed != 0);
+            set(discount_group, false);
+        } else {
+            set({"?INSERT", "?CHANGE", "?DELETE", "?SHIPPINGBUTTON"}, true);
+            set(discount_group, false);
+            set({"?INV:CURRENCYRATE"}, false);
+        }
+        set({"?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"}, !rows_.empty());
+        if (rows_.empty()) set({"?CHANGE", "?DELETE"}, false);
+    }
+
+    static std::string date_picture() {
+        std::string p = rt::CLIP(GLO.DATENAME.str());
+        return p.empty() ? "@d02b" : p;
+    }
+
+    void tax_labels() {
+        auto& w = win();
+        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
+        auto labels = [&](const char* tax_prompt, const char* shipping, const char* tip) {
+            w.set_text("?INV:TAX:PROMPT", tax_prompt);
+            w.set_text("?INV:SHIPPING:PROMPT", shipping);
+            w.set_text("?SHIPPINGBUTTON", shipping);
+            w.set_tip("?SHIPPINGBUTTON", tip);
+        };
+        const bool local_taxes = tax == "United States (TAX)" && !SET.GRADUATEDTAX;
+        if (tax != "United States (TAX)") {
+            show_row("?INV:COUNTYTAX", false);
+            show_row("?INV:CITYTAX", false);
+        } else {
+            show_row("?INV:COUNTYTAX", local_taxes || SET.GRADUATEDTAX);
+            show_row("?INV:CITYTAX", local_taxes || SET.GRADUATEDTAX);
+        }
+        show_row("?INV:GST", tax == "Canadian (GST/PST)" || tax == "Canadian (HST)" || tax == "United States (TAX)");
+        if (tax == "Canadian (GST/PST)") labels("PST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == "Canadian (HST)") labels("HST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == "United States (TAX)") labels("Tax", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == "European (VAT)") {
+            labels("VAT", "Delivery", "View/Change Customer Delivery Address...");
+            w.set_text("?SHIPPINGADDRESSBUTTON", "Delivery Address");
+            w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Delivery Address...");
+        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
+            labels("GST", "Shipping", "View/Change Customer Shipping Address...");
+            w.set_text("?SHIPPINGADDRESSBUTTON", "Shipping Address");
+            w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Shipping Address...");
+        }
     }
 
     void AfterAccepted(int f) override {
@@ -357,6 +465,11 @@ private:
             rt::MESSAGE("You cannot Add, Change, or Delete an item once a payment has been made.", "Whoops...");
             return;
         }
+        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
+            rt::MESSAGE("Since this Invoice was created from a Purchase Order, you cannot Add, Change, or Delete an item.",
+                        "Whoops...");
+            return;
+        }
         int32_t deleted_item = 0;
         if (request == abc::Request::Insert) {
             DEC = DescriptionRecord{};
@@ -395,6 +508,7 @@ private:
     LineSums sums_;
     double shown_discount_ = 0;
     int32_t reserved_no_ = 0;
+    int after_save_mode_ = 0;  // 0 save only, 1 and print, 2 and e-mail
     bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "data/globals/globals.h"
+#include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -85,7 +86,7 @@ protected:
             UPD_INVOICE();
             response_ = GLOBALRESPONSE;
         });
-        return ui->wait_window("Adding an Invoice...");
+        return ui->wait_window("Add an Invoice...");
     }
     Driven open_change(int32_t no) {
         rt::START([this, no] {
@@ -98,7 +99,7 @@ protected:
             response_ = GLOBALRESPONSE;
             ACCESS_INVOICE->Close();
         });
-        return ui->wait_window("Changing an Invoice...");
+        return ui->wait_window("Change the Invoice...");
     }
     // One line through the line form: stock number and quantity.
     void add_lines(Driven& inv, std::vector<std::pair<const char*, const char*>> lines) {
@@ -184,6 +185,68 @@ TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(ledger(no).first, 0);
+}
+
+TEST_F(InvoiceForm, NothingToDoWithoutACustomer) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    for (const char* c : {"?INSERT", "?OK", "?MEMOBUTTON", "?PAYMENTBUTTON"}) EXPECT_TRUE(w.disabled(c)) << c;
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    for (const char* c : {"?INSERT", "?OK", "?MEMOBUTTON", "?PAYMENTBUTTON"}) EXPECT_FALSE(w.disabled(c)) << c;
+    ASSERT_TRUE(w.check("?INV:QUOTES", true));
+    EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));  // a quote takes no payment
+    close(w, "?CANCEL");
+    EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(InvoiceForm, TaxSystemLabels) {
+    struct Case {
+        const char* system;
+        const char* tax, *shipping;
+        bool county, gst;
+    } cases[] = {
+        {"United States (TAX)", "Tax", "Shipping", true, true},
+        {"Canadian (GST/PST)", "PST", "Shipping", false, true},
+        {"European (VAT)", "VAT", "Delivery", false, false},
+        {"Australia (GST)", "GST", "Shipping", false, false},
+        {"Something else", "State Tax", "Shipping", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        make_setup(c.system);
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w.text("?INV:TAX:PROMPT"), c.tax);
+        EXPECT_EQ(w.text("?INV:SHIPPING:PROMPT"), c.shipping);
+        EXPECT_EQ(w.hidden("?INV:COUNTYTAX"), !c.county);
+        EXPECT_EQ(w.hidden("?INV:GST"), !c.gst);
+        close(w, "?CANCEL");
+    }
+}
+
+TEST_F(InvoiceForm, VoidInvoiceOnlyCancels) {
+    int32_t no = 0;
+    read([&] {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.CustomerNo = "C1";
+        INV.Date = rt::DATE(1, 2, 2026);
+        INV.VoidInvoice = 1;
+        INV.VOIDDATE = rt::DATE(1, 3, 2026);
+        INV.VOIDSALESMAN = "boss";
+        EXPECT_EQ(ACCESS_INVOICE->Insert(), abc::Level::Benign);
+        no = INV.InvoiceNo;
+        ACCESS_INVOICE->Close();
+    });
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    auto w = open_change(no);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text, "This Invoice was Voided on 01/03/2026 by Sales Id#: boss");
+    for (const char* c : {"?INV:DATE", "?INV:CUSTOMERNO", "?INSERT", "?OK"}) EXPECT_TRUE(w.disabled(c)) << c;
+    EXPECT_FALSE(w.disabled("?CANCEL"));
+    close(w, "?CANCEL");
+    EXPECT_EQ(response_, 2);
 }
 
 }  // namespace
