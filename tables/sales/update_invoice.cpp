@@ -5,6 +5,7 @@
 // takes back everything its lines and payments did, in one transaction.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
@@ -119,6 +120,10 @@ protected:
 
     Level Init() override {
         if (GLO.NEWINVOICE == 1) GLOBALREQUEST = abc::Request::Insert;
+        // What the caller hands over is taken now: other windows may change it while this is open.
+        copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
+        default_memo_ = GLO.DEFAULTMEMO != 0;
+        preset_customer_ = rt::CLIP(GLO.CUSTOMERNO.str());
         return FormFrame::Init();
     }
 
@@ -142,6 +147,49 @@ protected:
         INV.ShippingDate = INV.Date;
         INV.ADDSHIPPING = SET.ALWAYSSHIPPING;
         INV.TAXSHIPPING = SET.TAXSHIPPING;
+        if (default_memo_) {
+            MEM = MemosRecord{};
+            MEM.DEFAULTMEMO = 1;
+            if (ACCESS_MEMOS->TryFetch(MEM_DefaultMemo_Key) == Level::Benign) INV.Memos = rt::CLIP(MEM.MEMOS);
+        }
+        if (copy_from_) copy_document();
+    }
+
+    // A copy: the source's data and lines under the new number, dated today, nothing paid,
+    // not shipped, not printed; an invoice's lines take their stock.
+    void copy_document() {
+        const InvoiceRecord fresh = INV;
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = copy_from_;
+        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign) {
+            INV = fresh;
+            return;
+        }
+        InvoiceRecord copy = INV;
+        copy.RECORDNO = fresh.RECORDNO;
+        copy.InvoiceNo = fresh.InvoiceNo;
+        copy.Date = fresh.Date;
+        copy.Month = fresh.Month;
+        copy.Year = fresh.Year;
+        copy.ShippingDate = fresh.Date;
+        copy.AmountPaid = 0;
+        copy.DATEPAID = 0;
+        copy.USECUSTOMERCREDIT = 0;
+        copy.AMOUNTCUSTOMERCREDIT = 0;
+        copy.SHIPPINGTRACKINGNO.clear();
+        copy.PRINTED.clear();
+        copy.VoidInvoice = 0;
+        copy.VOIDDATE = 0;
+        copy.VOIDSALESMAN.clear();
+        for (auto l : document_lines(copy_from_)) {
+            l.InvoiceNo = copy.InvoiceNo;
+            l.RECORDNO = 0;
+            l.Date = copy.Date;
+            l.Month = copy.Month;
+            l.YEAR = copy.Year;
+            if (auto f = store_line(l, copy.Quotes != 0)) f->report();
+        }
+        INV = copy;
     }
 
     void OnShow() override {
@@ -170,6 +218,12 @@ protected:
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
             ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
             if (!INV.Quotes) win().disable("?INV:QUOTES");  // an invoice cannot become a quote
+        }
+        if (Request == abc::Request::Insert && !preset_customer_.empty()) {
+            CUS = CustomerRecord{};
+            CUS.CustomerNo = preset_customer_;
+            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
+            pick_customer();
         }
         reload();
     }
@@ -305,7 +359,7 @@ protected:
             GLO.THREADNO = 0;
             window("WIN:INVOICEMEMO");
         } else if (f == w.feq("?PAYMENTBUTTON")) {
-            window("BRW:INVOICEFINANCEHISTORY");
+            payments();
         } else if (f == w.feq("?SALESREPBUTTON")) {
             Update();
             GLO.SELECTSTRING = "Invoice";
@@ -341,7 +395,64 @@ protected:
         return Level::Fatal;
     }
 
+    // Payments are recorded against the posted invoice: it is posted first (as a save posts it,
+    // once), and a new invoice given up afterwards takes its payments back with everything else.
+    void payments() {
+        Update();
+        reload();
+        Rules();
+        const InvoiceRecord edited = INV;
+        SaveResult r = save_document(INV);
+        if (r.failure) {
+            r.failure->report();
+            INV = edited;
+            return;
+        }
+        GLO.INVOICENO = INV.InvoiceNo;
+        call_by_name("BRW:INVOICEFINANCEHISTORY");
+        const InvoiceRecord before = INV;
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = before.InvoiceNo;
+        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign) INV = before;
+        reload();
+        win().display();
+    }
+
+    // After a save: the receipt, or the tags of the customer and the document and the printout
+    // or e-mail the report setup asks for; each started procedure reads GLO.INVOICENO.
+    void after_save() {
+        GLO.INVOICENO = INV.InvoiceNo;
+        const char* document = SER.REVERSELOGO ? "PRN:INVOICEREVERSE" : "PRN:INVOICE";
+        if (!rt::CLIP(SER.RECEIPTPRINTER).empty()) {
+            start_by_name("PRN:INVOICERECEIPT");
+            return;
+        }
+        if (SET.USECASHDRAWER) {
+            if (after_save_mode_ == 1) start_by_name(document);
+            return;
+        }
+        SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
+        SETTAG_(tags::TagInvoices, INV.InvoiceNo);
+        if (after_save_mode_ == 1) {
+            start_by_name(document);
+        } else if (after_save_mode_ == 2) {
+            if (rt::CLIP(GLO.CUSTOMEREMAILADDRESS.str()).empty()) {
+                rt::MESSAGE("This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
+                            "Customers Record.",
+                            "Excuse me...");
+            } else if (SET.MAKEPDF) {
+                GLO.SENDEMAIL = 1;
+                start_by_name(document);
+            } else {
+                start_by_name("WIN:EMAILINVOICE");
+            }
+        }
+    }
+
     Level Kill() override {
+        if (Response == abc::Response::Completed &&
+            (Request == abc::Request::Insert || Request == abc::Request::Change))
+            after_save();
         // A new document given up: its lines' stock and serial numbers, its ledger rows and
         // any payment come back, and the reserved number goes.
         if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_no_ &&
@@ -508,6 +619,9 @@ private:
     LineSums sums_;
     double shown_discount_ = 0;
     int32_t reserved_no_ = 0;
+    int32_t copy_from_ = 0;
+    bool default_memo_ = false;
+    std::string preset_customer_;
     int after_save_mode_ = 0;  // 0 save only, 1 and print, 2 and e-mail
     bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;
 };

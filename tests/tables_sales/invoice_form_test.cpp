@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -160,6 +161,8 @@ TEST_F(InvoiceForm, EnterChangeDeleteLinesSaveTwicePostsOnce) {
     auto lines = tables::sales::document_lines(no);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].QUANTITY, 3);
+    // Saved without print or e-mail settings: the document and its customer are tagged.
+    EXPECT_EQ(GETTAG_(tags::TagInvoices, no), 1);
 
     // Saved again unchanged: nothing more posted.
     w = open_change(no);
@@ -247,6 +250,45 @@ TEST_F(InvoiceForm, VoidInvoiceOnlyCancels) {
     EXPECT_FALSE(w.disabled("?CANCEL"));
     close(w, "?CANCEL");
     EXPECT_EQ(response_, 2);
+}
+
+TEST_F(InvoiceForm, CopyPresetCustomerAndDefaultMemo) {
+    read([] {
+        ACCESS_MEMOS->Open();
+        MEM = {};
+        MEM.Title = "Thanks";
+        MEM.MEMOS = "Thank you";
+        MEM.DEFAULTMEMO = 1;
+        EXPECT_EQ(ACCESS_MEMOS->Insert(), abc::Level::Benign);
+        ACCESS_MEMOS->Close();
+    });
+    GLO.CUSTOMERNO = std::string("C1");
+    GLO.DEFAULTMEMO = 1;
+    auto w = open_new();
+    GLO.CUSTOMERNO = std::string();
+    GLO.DEFAULTMEMO = 0;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rt::trim(w.text("?INV:CUSTOMERNO")), "C1");
+    EXPECT_FALSE(w.disabled("?MEMOSTRING"));  // the default memo is in
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    add_lines(w, {{"S1", "2"}});
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 20);
+
+    // A copy: a new number, the same lines, their stock taken again; posted when saved.
+    GLO.COPYFLAG = 1;
+    GLO.INVOICENO = no;
+    w = open_new();
+    GLO.COPYFLAG = 0;
+    ASSERT_TRUE(w);
+    const int32_t copy = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    EXPECT_NE(copy, no);
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(on_hand("S1"), 1);
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 40);
+    EXPECT_EQ(invoices(), 2);
+    EXPECT_EQ(ledger(copy), std::make_pair(1, 20.0));
 }
 
 }  // namespace
