@@ -9,6 +9,7 @@
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "tables/sales/invoice_windows.h"
@@ -289,6 +290,50 @@ TEST_F(InvoiceForm, CopyPresetCustomerAndDefaultMemo) {
     EXPECT_EQ(balance(), 40);
     EXPECT_EQ(invoices(), 2);
     EXPECT_EQ(ledger(copy), std::make_pair(1, 20.0));
+}
+
+TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
+    // Stand-in for the payment windows: 20 paid against the invoice, as the payment form records it.
+    rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", [] {
+                                const int32_t no = GLO.INVOICENO;
+                                ACCESS_FINANCE->Open();
+                                FIN = {};
+                                FIN.InvoiceNo = no;
+                                FIN.CustomerNo = "C1";
+                                FIN.AmountPaid = 20;
+                                FIN.AmountDue = -20;
+                                EXPECT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+                                ACCESS_FINANCE->Close();
+                                ACCESS_INVOICE->Open();
+                                INV = {};
+                                INV.InvoiceNo = no;
+                                EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+                                INV.AmountPaid += 20;
+                                INV.AmountOwed -= 20;
+                                ACCESS_INVOICE->Update();
+                                ACCESS_INVOICE->Close();
+                                ACCESS_CUSTOMER->Open();
+                                CUS = {};
+                                CUS.CustomerNo = "C1";
+                                EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+                                CUS.Balance -= 20;
+                                ACCESS_CUSTOMER->Update();
+                                ACCESS_CUSTOMER->Close();
+                            }});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    EXPECT_EQ(balance(), 0);  // charged 20, paid 20
+    EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTOWED")), "0.00");
+    EXPECT_TRUE(w.disabled("?INSERT"));  // paid up: the lines stay as they are
+    close(w, "?CANCEL");
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(ledger(no).first, 0);
+    EXPECT_EQ(invoices(), 0);
 }
 
 }  // namespace
