@@ -3,6 +3,8 @@
 // kept current after every event, and the save posted through the posting module as the
 // difference from what is stored (a second save posts nothing). Cancelling a new document
 // takes back everything its lines and payments did, in one transaction.
+#include <atomic>
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
@@ -10,6 +12,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
@@ -45,6 +48,9 @@ const FormSpec& invoice_spec() {
 }
 
 thread_local InvoiceRecord invoice_history;
+
+// The thread on which the invoice form is open (0: none); one form per process.
+std::atomic<int> invoice_form_thread{0};
 
 const char* const kCycles = "Daily|Weekly|2 Weeks|3 Weeks|Monthly|Quarterly|Annual|Bi-Annual|Semi-Annual|None";
 
@@ -119,6 +125,16 @@ protected:
     }
 
     Level Init() override {
+        if (GLOBALREQUEST != abc::Request::Select) {
+            int none = 0;
+            if (!invoice_form_thread.compare_exchange_strong(none, rt::THREAD())) {
+                // The open form comes to the front; this call ends without touching its state.
+                rt::POST(rt::Event::GainFocus, 0, none);
+                GLOBALRESPONSE = abc::Response::Cancelled;
+                return Level::Fatal;
+            }
+            holds_instance_ = true;
+        }
         if (GLO.NEWINVOICE == 1) GLOBALREQUEST = abc::Request::Insert;
         // What the caller hands over is taken now: other windows may change it while this is open.
         copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
@@ -460,6 +476,9 @@ protected:
             if (auto f = delete_document(reserved_no_)) f->report();
         }
         Level l = FormFrame::Kill();
+        if (!holds_instance_) return l;  // refused: the open form's hand-off values stay
+        invoice_form_thread.store(0);
+        holds_instance_ = false;
         GLO.NEWINVOICE = 0;
         GLO.TESTDATA = 0;
         GLO.CUSTOMERNAME = std::string{};
@@ -619,6 +638,7 @@ private:
     LineSums sums_;
     double shown_discount_ = 0;
     int32_t reserved_no_ = 0;
+    bool holds_instance_ = false;
     int32_t copy_from_ = 0;
     bool default_memo_ = false;
     std::string preset_customer_;

@@ -336,4 +336,25 @@ TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
     EXPECT_EQ(invoices(), 0);
 }
 
+TEST_F(InvoiceForm, OneFormAtATime) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    int second = 0;
+    ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                    GLOBALREQUEST = 1;
+                                    UPD_INVOICE();
+                                    second = GLOBALRESPONSE;
+                                }),
+                                std::chrono::seconds(10)));
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(GLO.NEWINVOICE, 1);  // the open form's request stays as it was
+    EXPECT_EQ(ui->windows().size(), 1u);
+    close(w, "?CANCEL");
+    EXPECT_EQ(GLO.NEWINVOICE, 0);
+    // Closed, the next one opens.
+    w = open_new();
+    ASSERT_TRUE(w);
+    close(w, "?CANCEL");
+}
+
 }  // namespace
