@@ -2,6 +2,7 @@
 // answered, the progress window updating, and the time from OK until the report starts.
 // Run by hand:
 //   inventory_bench [lines] [folder]     (defaults: 1000000 lines in ./bench_inventory)
+//   inventory_bench --walks [lines] [folder]   times plain walks over the lines instead
 // The data folder is built once and kept for later runs; the program exits with 2 when the
 // run takes 3 seconds or more, or when the sums are not all there.
 #include <chrono>
@@ -12,11 +13,13 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/globals/modes.h"
 #include "platform/rt/date.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
@@ -115,6 +118,40 @@ void ensure_data(long lines) {
     fs::CLOSE(DESCRIPTION);
 }
 
+// Reading the lines and nothing else, in the orders and ways a walk can take.
+void time_walks() {
+    const std::vector<std::string> used{"StockNo", "Date", "QUANTITY", "Vendor", "VENDORNO", "DESCRIPTION"};
+    struct Walk {
+        const char* what;
+        bool key_order, quick, some_fields;
+    };
+    std::printf("%-48s %10s %12s\n", "walk over the lines", "seconds", "us per line");
+    for (Walk w : {Walk{"stock-number order, every field", true, false, false},
+                   Walk{"stock-number order, every field, quick scan", true, true, false},
+                   Walk{"stock-number order, the run's fields, quick scan", true, true, true},
+                   Walk{"file order, every field", false, false, false},
+                   Walk{"file order, every field, quick scan", false, true, false},
+                   Walk{"file order, the run's fields, quick scan", false, true, true}}) {
+        fs::OPEN(DESCRIPTION);
+        fs::SEND(DESCRIPTION, w.quick ? "QUICKSCAN=on" : "QUICKSCAN=off");
+        fs::View v(DESCRIPTION);
+        if (w.key_order) v.order(DEC_StockNo_Key);
+        if (w.some_fields) v.fields(used);
+        auto begun = Clock::now();
+        long n = 0;
+        double quantity = 0;
+        fs::SET(v);
+        while (fs::NEXT(v), !rt::ERRORCODE()) {
+            ++n;
+            quantity += DEC.QUANTITY;
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+        fs::CLOSE(DESCRIPTION);
+        std::printf("%-48s %10.3f %12.2f%s\n", w.what, seconds, n ? seconds * 1e6 / double(n) : 0.0,
+                    quantity == double(n) ? "" : "  (sums wrong)");
+    }
+}
+
 std::string date_text(int32_t d) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
@@ -124,12 +161,21 @@ std::string date_text(int32_t d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool walks = argc > 1 && std::string(argv[1]) == "--walks";
+    if (walks) {
+        --argc;
+        ++argv;
+    }
     long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::filesystem::path folder = argc > 2 ? argv[2] : "bench_inventory";
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
 
     ensure_data(lines);
+    if (walks) {
+        time_walks();
+        return 0;
+    }
     rt::register_procedure({"PRN:INVENTORYBESTSELLER", "", "", report});
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(60);

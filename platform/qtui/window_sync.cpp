@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -254,8 +255,25 @@ void WindowView::apply_value(const Control& c, Item& it, QWidget* w) {
             auto* l = static_cast<QLabel*>(w);
             if (l->property("file").toString() != text) {
                 l->setProperty("file", text);
-                QPixmap pm(text);
-                l->setPixmap(pm.isNull() ? QPixmap() : pm.scaled(QSize(240, 180), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                // The file is only read as a picture. One that cannot be shown says why on the control.
+                QImageReader reader(text);
+                QImage image = text.isEmpty() ? QImage() : reader.read();
+                if (!image.isNull()) {
+                    l->setPixmap(QPixmap::fromImage(image).scaled(QSize(240, 180), Qt::KeepAspectRatio,
+                                                                   Qt::SmoothTransformation));
+                } else if (text.isEmpty()) {
+                    l->setPixmap(QPixmap());
+                    l->clear();
+                } else {
+                    l->setPixmap(QPixmap());
+                    l->setWordWrap(true);
+                    QFileInfo info(text);
+                    l->setText(!info.exists() ? QStringLiteral("Picture not found:\n%1").arg(info.fileName())
+                               : reader.error() == QImageReader::UnsupportedFormatError
+                                   ? QStringLiteral("%1 pictures cannot be shown here:\n%2")
+                                         .arg(info.suffix().toUpper(), info.fileName())
+                                   : QStringLiteral("This picture cannot be read:\n%1").arg(info.fileName()));
+                }
             }
             break;
         }

@@ -315,13 +315,18 @@ Level BrowseFrame::Kill() {
 int BrowseFrame::Run(int number, int request) {
     int result = WindowManager::Run(number, request);
     if (number != 1) return result;
-    // A rights list without a Delete slot (the fourth) lets Change delete too.
+    // A request needs the right of its button as declared; otherwise Add, Change and Delete at
+    // 1, 2 and 3, and a rights list without a Delete slot (the fourth) lets Change delete too.
     size_t third = spec_.rights.find('|', spec_.rights.find('|', spec_.rights.find('|') + 1) + 1);
     bool delete_slot = third != std::string::npos && third + 1 < spec_.rights.size() && spec_.rights[third + 1] != '|';
-    uint32_t delete_bit = delete_slot ? 8u : 4u;
-    if ((request == abc::Request::Insert && !(rights_ & 2u)) ||
-        (request == abc::Request::Change && !(rights_ & 4u)) ||
-        (request == abc::Request::Delete && !(rights_ & delete_bit)))
+    auto right_of = [this](const char* control, int bit) {
+        for (const auto& [b, c] : spec_.right_controls)
+            if (c == control) return b;
+        return bit;
+    };
+    if ((request == abc::Request::Insert && !(rights_ & (1u << right_of("?INSERT", 1)))) ||
+        (request == abc::Request::Change && !(rights_ & (1u << right_of("?CHANGE", 2)))) ||
+        (request == abc::Request::Delete && !(rights_ & (1u << right_of("?DELETE", delete_slot ? 3 : 2)))))
         return result;
     if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);

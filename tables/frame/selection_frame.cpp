@@ -103,7 +103,7 @@ Level SelectionFrame::TakeEvent() {
 
 Level SelectionFrame::BeforeAccepted(int f) {
     auto& w = win();
-    auto is = [&](const char* name) { return f && f == w.feq(name); };
+    auto is = [&](const char* name) { return f && f == w.optional_feq(name); };  // not every selection has each
     if (is("?TAGONE") || is("?UNTAGONE")) {
         Update();
         toggle_current(is("?TAGONE"), is("?UNTAGONE"), w.keycode() == rt::Key::MouseRight);

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
+#include <cstring>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -63,17 +66,13 @@ bool parse_run_file(const std::string& name, long& pid, std::string& host) {
     return !host.empty();
 }
 
-// Stock numbers are one row of TEM:StockNo_Key when the key's text comparison (ASCII letters
-// without regard to case) finds them equal.
-bool same_stock_no(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-// The walk over the invoice lines in stock-number order. Lines come grouped by stock number,
-// so a group's sum is kept here and written as one row when the next stock number begins; a row
-// already in the file for the stock number is added to.
+// The walk over the invoice lines. They are read in the order they were written: a walk in
+// stock-number order finds each line somewhere else in the file, and over a million lines that
+// seeking alone costs more than the whole run may take. The sums are kept per stock number
+// (ASCII letters without regard to case, as TEM:StockNo_Key compares them), each with the texts
+// of the first line met, and written when every line is read, in stock-number order: the same
+// rows a walk in stock-number order writes, since the lines of one stock number come in that
+// walk in the order they were written too.
 class BestSellerProcess : public abc::ProcessClass {
 public:
     int32_t start_date = 0, end_date = 0;
@@ -84,19 +83,15 @@ public:
 
     Level TakeRecord() override {
         if (DEC.Date < start_date || DEC.Date > end_date) return Level::Notify;
-        std::string no = rt::CLIP(DEC.StockNo);
+        std::string_view no = DEC.StockNo;
+        while (!no.empty() && no.back() == ' ') no.remove_suffix(1);
         if (no.empty()) return Level::Notify;
-        if (open_ && same_stock_no(no_, no)) {
-            quantity_ += DEC.QUANTITY;
-            return Level::Benign;
-        }
-        if (open_ && !write_group()) return fail();
-        open_ = true;
-        no_ = no;
-        vendor_ = DEC.Vendor;
-        account_ = DEC.VENDORNO;
-        description_ = rt::SUB(DEC.DESCRIPTION, 1, 200);
-        quantity_ = DEC.QUANTITY;
+        key_.assign(no);
+        for (char& c : key_)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        sums_.find_or_add(key_, [&] {
+            groups_.push_back({key_, std::string(no), DEC.Vendor, DEC.VENDORNO, rt::SUB(DEC.DESCRIPTION, 1, 200)});
+        }) += DEC.QUANTITY;
         return Level::Benign;
     }
 
@@ -104,8 +99,7 @@ public:
         if (ProcessClass::Next()) return true;
         // Only the end of the lines ends the walk as done; a read error must not pass for it.
         if (rt::ERRORCODE() != rt::err::RecordNotAvailable) failed = true;
-        if (open_ && !write_group()) failed = true;
-        open_ = false;
+        if (!failed && !write_groups()) failed = true;
         return false;
     }
 
@@ -124,34 +118,98 @@ public:
     }
 
 private:
-    Level fail() {
-        failed = true;
-        return Level::Fatal;
+    // A stock number (in lower case) with the texts of its first line.
+    struct Group {
+        std::string key, no, vendor, account, description;
+    };
+
+    // The sums by stock number: every line adds to one, so they sit in one flat table, each
+    // slot holding its sum and as much of the key as compares it without looking elsewhere.
+    class Sums {
+    public:
+        explicit Sums(const std::vector<Group>& groups) : groups_(groups) {}
+        // The sum of key; add() appends the key's group to the groups when the key is new.
+        template <class Add>
+        double& find_or_add(const std::string& key, Add add) {
+            if (2 * (used_ + 1) > slots_.size()) grow();
+            uint64_t h = std::hash<std::string>{}(key);
+            for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+                Slot& s = slots_[i];
+                if (!s.used) {
+                    add();
+                    s = Slot{h, 0, uint32_t(groups_.size() - 1), true, uint8_t(std::min<size_t>(key.size(), 255)), {}};
+                    std::memcpy(s.head, key.data(), std::min(key.size(), sizeof s.head));
+                    ++used_;
+                    return s.sum;
+                }
+                if (s.hash == h && equal(s, key)) return s.sum;
+            }
+        }
+        // Each group with its sum.
+        std::vector<std::pair<uint32_t, double>> all() const {
+            std::vector<std::pair<uint32_t, double>> out;
+            for (const auto& s : slots_)
+                if (s.used) out.emplace_back(s.group, s.sum);
+            return out;
+        }
+
+    private:
+        struct Slot {
+            uint64_t hash = 0;
+            double sum = 0;
+            uint32_t group = 0;
+            bool used = false;
+            uint8_t size = 0;  // of the key, up to 255
+            char head[18] = {};
+        };
+        bool equal(const Slot& s, const std::string& key) const {
+            if (s.size != std::min<size_t>(key.size(), 255)) return false;
+            if (key.size() <= sizeof s.head) return std::memcmp(s.head, key.data(), key.size()) == 0;
+            return groups_[s.group].key == key;
+        }
+        void grow() {
+            std::vector<Slot> old = std::move(slots_);
+            slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+            for (const auto& s : old) {
+                if (!s.used) continue;
+                size_t i = s.hash & (slots_.size() - 1);
+                while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = s;
+            }
+        }
+        const std::vector<Group>& groups_;
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
+
+    bool write_groups() {
+        auto sums = sums_.all();
+        std::sort(sums.begin(), sums.end(),
+                  [&](const auto& a, const auto& b) { return groups_[a.first].key < groups_[b.first].key; });
+        for (const auto& [group, quantity] : sums)
+            if (!write_group(groups_[group], quantity)) return false;
+        return true;
     }
 
-    bool write_group() {
-        TEM = {};
-        TEM.STOCKNO = no_;
-        if (ACCESS_TEMPFILE->TryFetch(TEM_StockNo_Key) == Level::Benign) {
-            TEM.Quantity += quantity_;
-            return ACCESS_TEMPFILE->Update() == Level::Benign;
-        }
+    // The run's file is its own and began empty, and no two groups share a value of
+    // TEM:StockNo_Key: each row is new.
+    bool write_group(const Group& g, double quantity) {
         STO = {};
-        STO.StockNo = no_;
+        STO.StockNo = g.no;
         bool have_item = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign;
         TEM = {};
-        TEM.STOCKNO = no_;
+        TEM.STOCKNO = g.no;
         TEM.PARTNO = have_item ? STO.PartNo : std::string();
-        TEM.VENDOR = vendor_;
-        TEM.ACCOUNTNO = account_;
-        TEM.DESCRIPTION = description_;
-        TEM.Quantity = quantity_;
+        TEM.VENDOR = g.vendor;
+        TEM.ACCOUNTNO = g.account;
+        TEM.DESCRIPTION = g.description;
+        TEM.Quantity = quantity;
         return ACCESS_TEMPFILE->Insert() == Level::Benign;
     }
 
-    bool open_ = false;
-    std::string no_, vendor_, account_, description_;
-    double quantity_ = 0;
+    std::string key_;
+    std::vector<Group> groups_;
+    Sums sums_{groups_};
 };
 
 const char* report_for(uint8_t code) {
@@ -269,8 +327,9 @@ void WIN_BESTSELLER() {
         w.set_role(cancel, rt::ui::ButtonRole::Cancel);
         w.set_timer(10);
 
+        // The lines are only read: the fields the sums and the first line's texts take.
         fs::View view(DESCRIPTION);
-        view.order(DEC_StockNo_Key);
+        view.fields({"StockNo", "Date", "QUANTITY", "Vendor", "VENDORNO", "DESCRIPTION"});
         abc::WindowManager wm;
         wm.SetWindow(w);
         BestSellerProcess proc;
@@ -279,7 +338,7 @@ void WIN_BESTSELLER() {
         proc.CancelControl = cancel;
         proc.RecordsPerCycle = 200;
         proc.cycle_budget = std::chrono::milliseconds(w.timer() * 10);
-        proc.Init(wm, view, bar, pct, fs::RECORDS(DEC_StockNo_Key));
+        proc.Init(wm, view, bar, pct, fs::RECORDS(DESCRIPTION));
         help.Init("qvxman.chm");
         response = wm.Run();
         if (proc.failed) response = abc::Response::Cancelled;

@@ -107,4 +107,107 @@ TEST_F(StorageView, PagesByLocatorAndPositionBothWays) {
     EXPECT_EQ(read(v, false, 1), std::vector<int>{6});  // line 99 of document 2, moved above
 }
 
+// A walk that declares the fields it uses reads only those and the order key's; whatever it
+// leaves in the buffer can never be written back over the whole record.
+TEST_F(StorageView, DeclaredFieldsAreReadAndTheRecordIsNotWrittenBack) {
+    lines.rec = ItemRecord{};
+    lines.rec.RecordNo = 6;
+    GET(lines.file, lines.k(RecordNoKey));  // a whole record in the buffer first
+    ASSERT_EQ(lines.rec.Tag, "6");
+
+    View v(lines.file);
+    v.order(lines.k(DocLineKey)).fields({"Name"}).filter([&] { return lines.rec.Name == "even"; });
+    SET(v);
+    std::vector<std::tuple<int, int, std::string, std::string, int>> seen;  // doc, line, name, tag, no
+    while (NEXT(v), !ERRORCODE()) seen.emplace_back(lines.rec.Doc, lines.rec.Line, lines.rec.Name, lines.rec.Tag, lines.rec.RecordNo);
+    EXPECT_EQ(ERRORCODE(), 33);
+    using T = std::tuple<int, int, std::string, std::string, int>;
+    EXPECT_EQ(seen, (std::vector<T>{{1, 2, "even", "", 0}, {1, 4, "even", "", 0}, {2, 2, "even", "", 0},
+                                    {2, 4, "even", "", 0}, {3, 2, "even", "", 0}, {3, 4, "even", "", 0}}));
+    EXPECT_EQ(RECORDS(v), 6);
+
+    // Written back, a row read in part would blank the fields never read: refused, the record
+    // stays as it is, and so it does for DELETE; once read whole it can be written again.
+    SET(v);
+    NEXT(v);
+    Position pos = POSITION(v);
+    lines.rec.Name = "changed";
+    PUT(lines.file);
+    EXPECT_EQ(ERRORCODE(), 33);
+    DELETE(lines.file);
+    EXPECT_EQ(ERRORCODE(), 33);
+    GET(lines.file, pos);
+    EXPECT_EQ(lines.rec.Name, "even");
+    EXPECT_EQ(lines.rec.Tag, "2");
+    lines.rec.Name = "changed";
+    PUT(lines.file);
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    GET(lines.file, pos);
+    EXPECT_EQ(lines.rec.Tag, "2");
+    EXPECT_EQ(lines.rec.Name, "changed");
+
+    // Counting through the filter leaves the record last read as it was: still whole here.
+    EXPECT_EQ(RECORDS(v), 5);
+    lines.rec.Name = "even";
+    PUT(lines.file);
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+
+    // Every field again once the declaration is withdrawn.
+    v.fields({});
+    SET(v);
+    NEXT(v);
+    EXPECT_EQ(lines.rec.Tag, "2");
+    EXPECT_EQ(lines.rec.RecordNo, 2);
+    lines.rec.Name = "even again";
+    PUT(lines.file);
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+
+    // A field the file does not have is a mistake in the program, not an empty walk.
+    View bad(lines.file);
+    bad.order(lines.k(DocLineKey)).fields({"Name", "NoSuchField"});
+    SET(bad);
+    EXPECT_EQ(ERRORCODE(), 47);
+    NEXT(bad);
+    EXPECT_EQ(ERRORCODE(), 47);
+}
+
+// Quick scan changes how the file is read, never what a walk finds: another instance's writes
+// are seen, and records read whole are written as ever.
+TEST_F(StorageView, QuickScanReadsWhatIsThereAndStillWrites) {
+    Items other{dir + "/Lines.Tps"};
+    OPEN(other.file);
+    EXPECT_EQ(SEND(lines.file, "QUICKSCAN"), "off");
+    EXPECT_EQ(SEND(lines.file, "QUICKSCAN=on"), "on");
+    EXPECT_EQ(SEND(lines.file, "QUICKSCAN"), "on");
+    SEND(lines.file, "QUICKSCAN=maybe");
+    EXPECT_EQ(ERRORCODE(), 80);
+
+    View v(lines.file);
+    v.order(lines.k(DocLineKey));
+    SET(v);
+    EXPECT_EQ(read(v, true), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+
+    other.rec = ItemRecord{};
+    other.rec.RecordNo = 2;
+    GET(other.file, other.k(RecordNoKey));
+    other.rec.Line = 9;
+    PUT(other.file);
+    ASSERT_EQ(ERRORCODE(), 0);
+    other.add(13, "", "new", 1, 5);
+    SET(v);
+    EXPECT_EQ(read(v, true, 6), (std::vector<int>{1, 3, 4, 13, 2, 5}));
+
+    PUT(lines.file);  // the record last read was read whole
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    // Kept across a new open of the instance until switched off.
+    CLOSE(lines.file);
+    OPEN(lines.file);
+    EXPECT_EQ(SEND(lines.file, "QUICKSCAN"), "on");
+    SET(v);
+    EXPECT_EQ(read(v, true).size(), 13u);
+    EXPECT_EQ(SEND(lines.file, "QUICKSCAN=off"), "off");
+    SET(v);
+    EXPECT_EQ(read(v, true).size(), 13u);
+}
+
 }  // namespace

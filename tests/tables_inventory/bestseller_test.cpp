@@ -334,6 +334,25 @@ TEST_F(BestSeller, AgreesWithAnIndependentSumOverManyLines) {
     }
 }
 
+TEST_F(BestSeller, ManyStockNumbersLongShortAndAlike) {
+    // More stock numbers than the sums' first table holds, full-width ones that differ only in
+    // their last characters or in case, and ones of characters beyond ASCII.
+    std::vector<Line> lines;
+    for (int i = 0; i < 1500; ++i) {
+        std::string no = i % 3 == 0 ? "LONG-STOCK-NUMBER-" + std::to_string(10 + i % 90)  // 20 characters
+                         : i % 3 == 1 ? "s" + std::to_string(i)
+                                      : "Größe-" + std::to_string(i % 40) + "-ÄÖÜ";
+        if (i % 7 == 0) no = lower(no);
+        lines.push_back({no, kStart + i % 28, double(i % 5 + 1), "Vendor " + std::to_string(i), "", ""});
+    }
+    add_lines(lines);
+    auto seen = run(data::Startup::BestSellersByStockNo, kStart, kEnd);
+    ASSERT_TRUE(seen);
+    auto want = expected(kStart, kEnd);
+    EXPECT_EQ(seen->rows.size(), want.size());
+    EXPECT_EQ(seen->rows, want);
+}
+
 TEST_F(BestSeller, CancellingThePromptStartsNothingAndTouchesNothing) {
     add_lines({{"A-1", kStart, 1, "V", "", ""}});
     {

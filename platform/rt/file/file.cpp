@@ -351,7 +351,19 @@ std::string SEND(File& f, std::string_view option) {
         }
         return std::to_string(f.impl().recover_seconds);
     }
-    if (detail::iequals(name, "QUICKSCAN")) return eq == std::string::npos ? "on" : opt.substr(eq + 1);
+    if (detail::iequals(name, "QUICKSCAN")) {
+        if (eq != std::string::npos) {
+            std::string v = opt.substr(eq + 1);
+            bool on = detail::iequals(v, "on") || v == "1";
+            if (!on && !detail::iequals(v, "off") && v != "0") {
+                SETERROR(err::NotSupported, f.name(), "QUICKSCAN takes on or off: " + v);
+                return {};
+            }
+            if (auto* n = dynamic_cast<detail::NativeFile*>(&f.impl())) n->set_quick_scan(on);
+            else f.impl().quick_scan = on;
+        }
+        return f.impl().quick_scan ? "on" : "off";
+    }
     SETERROR(err::NotSupported, f.name(), "unknown driver option: " + name);
     return {};
 }

@@ -205,7 +205,10 @@ void BUILD(const Key& key);
 // Checks the open file's structure and keys: "ok", or the problems found.
 std::string integrity_check(File& f);
 // Driver options: "Recover=n" sets the lock recovery in seconds (how long a locked file is
-// waited for); "QUICKSCAN=on" is accepted. Returns the option's value after the call.
+// waited for); "QUICKSCAN=on" / "QUICKSCAN=off" switches quick-scan reading, for a file that
+// is walked much and written little: it is read through a memory map and walks read ahead in
+// longer pages (it stays set across CLOSE and OPEN of the instance). Returns the option's
+// value after the call.
 std::string SEND(File& f, std::string_view option);
 
 // ---- Hooks ---------------------------------------------------------------------------------

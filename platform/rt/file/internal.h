@@ -94,6 +94,7 @@ struct File::Impl {
     std::string dup_key;
     int mode = -1;
     int recover_seconds = 5;
+    bool quick_scan = false;  // "QUICKSCAN=on": the file is mostly walked, not written
     detail::ShareLock share;
 
     const FileDecl& decl() const { return file.decl(); }

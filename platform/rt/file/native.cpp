@@ -143,6 +143,19 @@ void Cursor::materialize(const NativeFile& f) {
     drop_cache();
 }
 
+void Cursor::set_projection(int p) {
+    if (p == proj) return;
+    // Rows read with other fields would leave those fields in the buffer.
+    if (decl)
+        for (void* r : rows) decl->delete_record(r);
+    rows.clear();
+    ids.clear();
+    vers.clear();
+    unopened.clear();
+    drop_cache();
+    proj = p;
+}
+
 void Cursor::start(int k, Anchor a) {
     key = k;
     anchor = a;
@@ -312,7 +325,29 @@ int NativeFile::open_db(const std::string& path, bool write) {
     set_busy(recover_seconds);
     sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, former_sealed_collation, nullptr);
     exec("PRAGMA cache_size=-4096");
+    if (quick_scan) set_quick_scan(true);
     return 0;
+}
+
+// Reading through a memory map spares a system call and a copy for every page a walk in key
+// order visits (its rows lie all over the file). Writes still go through the journal as ever.
+void NativeFile::set_quick_scan(bool on) {
+    quick_scan = on;
+    if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
+}
+
+int NativeFile::projection(const std::vector<int>& fields) {
+    for (size_t i = 0; i < projs_.size(); ++i)
+        if (projs_[i] == fields) return static_cast<int>(i) + 1;
+    projs_.push_back(fields);
+    return static_cast<int>(projs_.size());
+}
+
+std::string NativeFile::select_sql(int proj) const {
+    if (proj <= 0) return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table();
+    std::string cols;
+    for (int i : projs_[static_cast<size_t>(proj - 1)]) cols += "," + q((*decl().fields)[static_cast<size_t>(i)].name);
+    return "SELECT rt_id,rt_ver" + cols + " FROM " + table();
 }
 
 void NativeFile::do_open(int m) {
@@ -643,6 +678,7 @@ void NativeFile::do_close() {
     cur_.start(-1, Cursor::None);
     for (Cursor* c : cursors) c->start(c->key, Cursor::None);
     last_id_ = last_ver_ = 0;
+    last_partial_ = false;
 }
 
 void NativeFile::bind_val(sqlite3_stmt* s, int idx, const Val& v) const {
@@ -677,35 +713,47 @@ void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const 
     }
 }
 
-uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record) const {
-    const auto& fields = *decl().fields;
-    uint64_t unopened = 0;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const auto& f = fields[i];
-        int col = static_cast<int>(i) + 2;
-        int type = sqlite3_column_type(s, col);
-        if (protected_[i] || is_text(f.type) || type == SQLITE_TEXT) {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-            std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
-            if (protected_[i] && has_codec() && !text.empty()) {
-                // A value this station cannot open reads blank and is kept as stored by PUT.
-                std::optional<std::string> plain = codec().open(text);
-                if (!plain) {
-                    int o = prot_ordinal(i);
-                    if (o >= 0) unopened |= uint64_t{1} << o;
-                }
-                set_field_text(f, record, plain ? *plain : std::string());
-            } else {
-                set_field_text(f, record, text);
-            }
-        } else if (type == SQLITE_INTEGER) {
-            set_field_int(f, record, sqlite3_column_int64(s, col));
-        } else if (type == SQLITE_FLOAT) {
-            set_field_real(f, record, sqlite3_column_double(s, col));
-        } else {
-            set_field_int(f, record, 0);
-        }
+void NativeFile::read_field(sqlite3_stmt* s, int col, size_t i, void* record, uint64_t& unopened) const {
+    const auto& f = (*decl().fields)[i];
+    if (!protected_[i] && is_text(f.type)) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        set_field_text(f, record, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col))));
+        return;
     }
+    int type = sqlite3_column_type(s, col);
+    if (protected_[i] || type == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col)));
+        if (protected_[i] && has_codec() && !text.empty()) {
+            // A value this station cannot open reads blank and is kept as stored by PUT.
+            std::optional<std::string> plain = codec().open(text);
+            if (!plain) {
+                int o = prot_ordinal(i);
+                if (o >= 0) unopened |= uint64_t{1} << o;
+            }
+            set_field_text(f, record, plain ? *plain : std::string());
+        } else {
+            set_field_text(f, record, text);
+        }
+    } else if (type == SQLITE_INTEGER) {
+        set_field_int(f, record, sqlite3_column_int64(s, col));
+    } else if (type == SQLITE_FLOAT) {
+        set_field_real(f, record, sqlite3_column_double(s, col));
+    } else {
+        set_field_int(f, record, 0);
+    }
+}
+
+uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
+    uint64_t unopened = 0;
+    if (proj > 0) {
+        const auto& fields = projs_[static_cast<size_t>(proj - 1)];
+        for (size_t c = 0; c < fields.size(); ++c)
+            read_field(s, static_cast<int>(c) + 2, static_cast<size_t>(fields[c]), record, unopened);
+        return unopened;
+    }
+    size_t n = decl().fields->size();
+    for (size_t i = 0; i < n; ++i) read_field(s, static_cast<int>(i) + 2, i, record, unopened);
     return unopened;
 }
 
@@ -807,7 +855,7 @@ void NativeFile::get_key(int k) {
             o += t.expr + (t.desc ? " DESC," : ",");
         }
         if (!ki.opt.empty()) w += " AND " + ki.opt;
-        std::string sql = "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE " + w;
+        std::string sql = select_sql(0) + " WHERE " + w;
         // Equal values of a DUP key: the first in the key's order.
         return decl().keys[static_cast<size_t>(k)].dup ? sql + " ORDER BY " + o + "rt_id LIMIT 1" : sql;
     });
@@ -818,6 +866,7 @@ void NativeFile::get_key(int k) {
         last_id_ = sqlite3_column_int64(st.s, 0);
         last_ver_ = sqlite3_column_int64(st.s, 1);
         last_unopened_ = read_row(st.s, file.record());
+        last_partial_ = false;
         sqlite3_reset(st.s);
         return;
     }
@@ -828,7 +877,7 @@ void NativeFile::get_key(int k) {
 
 void NativeFile::get_pos(Position pos) {
     Stmt& st = cached(kById, [&](std::vector<int>&) {
-        return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE rt_id=?";
+        return select_sql(0) + " WHERE rt_id=?";
     });
     sqlite3_bind_int64(st.s, 1, pos);
     int rc = sqlite3_step(st.s);
@@ -836,6 +885,7 @@ void NativeFile::get_pos(Position pos) {
         last_id_ = sqlite3_column_int64(st.s, 0);
         last_ver_ = sqlite3_column_int64(st.s, 1);
         last_unopened_ = read_row(st.s, file.record());
+        last_partial_ = false;
     }
     sqlite3_reset(st.s);
     if (rc == SQLITE_DONE) fail(err::RecordNotFound);
@@ -851,7 +901,7 @@ void NativeFile::set_key(int k, bool from_values) {
 
 bool NativeFile::row_key(int k, Position pos, std::vector<Val>& out) {
     Stmt& st = cached(kById, [&](std::vector<int>&) {
-        return "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table() + " WHERE rt_id=?";
+        return select_sql(0) + " WHERE rt_id=?";
     });
     sqlite3_bind_int64(st.s, 1, pos);
     int rc = sqlite3_step(st.s);
@@ -908,7 +958,7 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
     if (a == Cursor::Value) where.push_back(compare_sql(terms, forward, true, 0, slots));
     else if (a == Cursor::Row) where.push_back(compare_sql(with_id, forward, false, 0, slots));
     else if (a == Cursor::RowIncl) where.push_back(compare_sql(with_id, forward, forward, 0, slots));
-    std::string sql = "SELECT rt_id,rt_ver," + columns_sql() + " FROM " + table();
+    std::string sql = select_sql(c.proj);
     for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
     sql += " ORDER BY ";
     for (size_t i = 0; i < with_id.size(); ++i)
@@ -926,7 +976,8 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
     if (a == Cursor::Begin || a == Cursor::End) a = Cursor::Start;
     if (c.key < 0 && a == Cursor::Value) a = Cursor::Start;
     uint64_t id = kPage | (static_cast<uint64_t>(c.key + 1) << 8) | (forward ? 1u : 0u) | (static_cast<uint64_t>(a) << 1) |
-                  (static_cast<uint64_t>(c.range_kind) << 16) | (static_cast<uint64_t>(c.range_n) << 20);
+                  (static_cast<uint64_t>(c.range_kind) << 16) | (static_cast<uint64_t>(c.range_n) << 20) |
+                  (static_cast<uint64_t>(c.proj) << 40);
     Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots); });
     if (!st.s) {
         fail(err::FileSystemError, sqlite3_errmsg(conn()));
@@ -951,7 +1002,7 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
         }
         c.ids[n] = sqlite3_column_int64(st.s, 0);
         c.vers[n] = sqlite3_column_int64(st.s, 1);
-        c.unopened[n] = read_row(st.s, c.rows[n]);
+        c.unopened[n] = read_row(st.s, c.rows[n], c.proj);
         ++n;
     }
     sqlite3_reset(st.s);
@@ -959,7 +1010,7 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
         fail_sql(rc);
         return false;
     }
-    c.page = std::min(c.page * 2, 512);
+    c.page = std::min(c.page * 2, quick_scan ? 4096 : 512);
     c.count = n;
     c.at = 0;
     c.fwd = forward;
@@ -980,6 +1031,7 @@ bool NativeFile::step(Cursor& c, bool forward, void* into) {
     last_id_ = c.ids[c.at];
     last_ver_ = c.vers[c.at];
     last_unopened_ = c.unopened[c.at];
+    last_partial_ = c.proj != 0;
     c.last = c.at++;
     c.anchor = Cursor::CacheRow;
     return true;
@@ -1109,12 +1161,14 @@ void NativeFile::add() {
     last_id_ = sqlite3_last_insert_rowid(conn());
     last_ver_ = 1;
     last_unopened_ = 0;
+    last_partial_ = false;
     invalidate_cursors();
 }
 
 void NativeFile::put() {
     if (int code = check_write()) return fail(code);
     if (last_id_ == 0) return fail(err::RecordNotAvailable);
+    if (last_partial_) return fail(err::RecordNotAvailable, "the record was read in part: read it whole before writing it");
     normalize(decl(), file.record());
     if (!seal_fields(true)) return;
     Stmt& st = cached(kUpdate, [&](std::vector<int>&) {
@@ -1159,6 +1213,7 @@ void NativeFile::put() {
 void NativeFile::del() {
     if (int code = check_write()) return fail(code);
     if (last_id_ == 0) return fail(err::RecordNotAvailable);
+    if (last_partial_) return fail(err::RecordNotAvailable, "the record was read in part: read it whole before deleting it");
     Stmt& st = cached(kDelete, [&](std::vector<int>&) { return "DELETE FROM " + table() + " WHERE rt_id=?"; });
     sqlite3_bind_int64(st.s, 1, last_id_);
     int rc = sqlite3_step(st.s);

@@ -34,6 +34,9 @@ struct Cursor {
     bool fwd = true;
     bool exhausted = false;  // the last page was short: nothing more in this direction
     int page = 8;
+    // The fields read (NativeFile::projection), 0: all of them. Rows read in part are never
+    // written back: the record they leave in the buffer is refused by PUT and DELETE.
+    int proj = 0;
 
     const FileDecl* decl = nullptr;
     Cursor() = default;
@@ -44,6 +47,8 @@ struct Cursor {
     // Fixes the anchor to the row last delivered, so the cache can be dropped.
     void materialize(const NativeFile& f);
     void start(int k, Anchor a);
+    // Reads only the fields of projection p from now on (0: all); drops rows read otherwise.
+    void set_projection(int p);
 };
 
 class NativeFile final : public File::Impl {
@@ -94,10 +99,18 @@ public:
     struct LastRead {
         int64_t id, ver;
         uint64_t unopened;
+        bool partial;
     };
-    LastRead last_read() const { return {last_id_, last_ver_, last_unopened_}; }
-    void set_last_read(const LastRead& v) { last_id_ = v.id, last_ver_ = v.ver, last_unopened_ = v.unopened; }
+    LastRead last_read() const { return {last_id_, last_ver_, last_unopened_, last_partial_}; }
+    void set_last_read(const LastRead& v) {
+        last_id_ = v.id, last_ver_ = v.ver, last_unopened_ = v.unopened, last_partial_ = v.partial;
+    }
     void set_busy(int seconds);
+    // Quick scan: walks that only read map the file into memory and read ahead in longer pages.
+    void set_quick_scan(bool on);
+    // A set of fields (indexes into the declaration, ascending, no repeats) that a cursor reads
+    // in place of the whole record; the number to give Cursor::set_projection.
+    int projection(const std::vector<int>& fields);
 
     struct Term {
         std::string expr;
@@ -145,7 +158,10 @@ private:
     bool fetch(Cursor& c, bool forward);
     void bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const void* record) const;
     // Returns the protected fields (bits by their order in prot_) that could not be opened.
-    uint64_t read_row(sqlite3_stmt* s, void* record) const;
+    // Reads the fields of projection proj (0: all) from column 2 on.
+    uint64_t read_row(sqlite3_stmt* s, void* record, int proj = 0) const;
+    void read_field(sqlite3_stmt* s, int col, size_t field, void* record, uint64_t& unopened) const;
+    std::string select_sql(int proj) const;
     void bind_val(sqlite3_stmt* s, int idx, const Val& v) const;
     bool all_blank(int k, const void* record) const;
     int check_write();
@@ -170,6 +186,8 @@ private:
     };
     std::vector<Sealed> sealed_;   // by prot_ order, for the write under way
     uint64_t last_unopened_ = 0;   // of the record last read
+    bool last_partial_ = false;    // the record last read was read in part (a projection)
+    std::vector<std::vector<int>> projs_;  // projection n is projs_[n - 1]
     std::unordered_map<uint64_t, Stmt> stmts_;
     Cursor cur_;
     int64_t last_id_ = 0, last_ver_ = 0;

@@ -1,7 +1,6 @@
 #include "platform/rt/file/view.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file/native.h"
@@ -28,9 +27,18 @@ struct View::Impl {
     int range_kind = 0, range_n = 0;
     void* low = nullptr;
     void* high = nullptr;
-    // Key values of rows this view delivered, so a RESET to a row deleted meanwhile still
-    // finds where it stood. Bounded: a browse only returns to rows it showed lately.
-    std::unordered_map<Position, std::vector<detail::Val>> seen;
+    // Key values of the rows this view delivered lately, so a RESET to a row deleted meanwhile
+    // still finds where it stood (a browse only returns to rows it showed lately). A ring whose
+    // slots keep their storage: a long walk allocates nothing for it per row.
+    struct Seen {
+        Position pos = 0;
+        std::vector<detail::Val> vals;
+    };
+    static constexpr size_t kSeen = 4096;
+    std::vector<Seen> seen;
+    size_t seen_next = 0;
+    std::vector<std::string> field_names;
+    std::string bad_field;  // a declared field name that is no field of the file
 
     explicit Impl(File& f) : primary(f), native(dynamic_cast<NativeFile*>(&f.impl())) {
         cur.decl = &f.decl();
@@ -60,8 +68,34 @@ struct View::Impl {
         }
         return true;
     }
+    // The projection of the declared fields and the order key's, or 0 for every field.
+    int projection() {
+        bad_field.clear();
+        if (field_names.empty()) return 0;
+        const auto& d = primary.decl();
+        std::vector<int> idx;
+        for (const auto& n : field_names) {
+            int i = detail::field_index(d, n);
+            if (i < 0) {
+                bad_field = n;
+                return 0;
+            }
+            idx.push_back(i);
+        }
+        if (order >= 0)
+            for (const auto& c : order_key.decl().components) idx.push_back(detail::field_index(d, c.field));
+        std::sort(idx.begin(), idx.end());
+        idx.erase(std::unique(idx.begin(), idx.end()), idx.end());
+        return native->projection(idx);
+    }
+    bool fields_ok() {
+        if (bad_field.empty()) return true;
+        SETERROR(err::InvalidRecordDecl, primary.name(), "no field " + bad_field);
+        return false;
+    }
     // Takes the range values now.
     void arm(Cursor::Anchor a) {
+        cur.set_projection(projection());
         cur.start(order, a);
         cur.range_kind = order >= 0 ? range_kind : 0;
         cur.range_n = range_n;
@@ -79,7 +113,7 @@ struct View::Impl {
     }
     // Reads rows until one passes the joins and the filter.
     void step(bool forward) {
-        if (!usable()) return;
+        if (!usable() || !fields_ok()) return;
         for (;;) {
             if (!native->step(cur, forward, primary.record())) return;
             if (!complete()) {
@@ -88,8 +122,11 @@ struct View::Impl {
             }
             CLEARERROR();
             if (order >= 0) {
-                if (seen.size() >= 4096) seen.clear();
-                native->key_values(order, primary.record(), seen[cur.ids[cur.last]]);
+                if (seen.size() < kSeen) seen.emplace_back();
+                Seen& s = seen[seen_next];
+                seen_next = (seen_next + 1) % kSeen;
+                s.pos = cur.ids[cur.last];
+                native->key_values(order, primary.record(), s.vals);
             }
             return;
         }
@@ -151,6 +188,11 @@ View& View::range(int components, const void* low, const void* high) {
     return *this;
 }
 
+View& View::fields(std::vector<std::string> names) {
+    impl_->field_names = std::move(names);
+    return *this;
+}
+
 View& View::no_range() {
     impl_->free_bounds();
     impl_->range_kind = impl_->range_n = 0;
@@ -170,7 +212,10 @@ static bool range_fits(View::Impl& v) {
 
 void SET(View& v) {
     auto& m = v.impl();
-    if (m.usable() && range_fits(m)) m.arm(Cursor::Start);
+    if (m.usable() && range_fits(m)) {
+        m.arm(Cursor::Start);
+        m.fields_ok();
+    }
 }
 
 void SET_FROM_BUFFER(View& v) {
@@ -185,9 +230,14 @@ void RESET(View& v, Position pos) {
     if (!m.usable() || !range_fits(m)) return;
     std::vector<detail::Val> vals;
     if (m.order >= 0 && !m.native->row_key(m.order, pos, vals)) {
-        auto it = m.seen.find(pos);
-        if (it == m.seen.end()) return;  // 35
-        vals = it->second;
+        // The latest time the row was seen.
+        const View::Impl::Seen* found = nullptr;
+        for (size_t i = 0; i < m.seen.size() && !found; ++i) {
+            const auto& s = m.seen[(m.seen_next + m.seen.size() - 1 - i) % m.seen.size()];
+            if (s.pos == pos) found = &s;
+        }
+        if (!found) return;  // 35
+        vals = found->vals;
         CLEARERROR();
     }
     m.arm(Cursor::RowIncl);
@@ -215,6 +265,7 @@ int64_t RECORDS(View& v) {
     if (m.cur.anchor == Cursor::None) {
         m.arm(Cursor::None);
     }
+    probe.set_projection(m.cur.proj);
     probe.range_kind = m.cur.range_kind;
     probe.range_n = m.cur.range_n;
     probe.lo = m.cur.lo;

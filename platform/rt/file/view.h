@@ -13,6 +13,8 @@
 //   while (NEXT(v), !ERRORCODE()) { ... FIN and INV hold the row ... }
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/rt/file/file.h"
 
@@ -41,6 +43,12 @@ public:
     View& range(int components, const void* low, const void* high);
     // Removes the range limits.
     View& no_range();
+    // The fields of the primary file the walk uses (names as declared, without the prefix;
+    // the order key's fields are always read). The other fields read blank, and a record read
+    // this way is not written back: PUT and DELETE refuse it (33) until it is read whole (GET).
+    // For walks that only read many rows; an empty list reads every field again. A name that is
+    // no field of the file fails the next SET and every NEXT with 47.
+    View& fields(std::vector<std::string> names);
 
     File& primary() const;
     const Key* order_key() const;

@@ -13,13 +13,15 @@ std::shared_ptr<ui::Presenter> ready() {
 }
 }  // namespace
 
-bool FILEDIALOG(const std::string& title, std::string& file, const std::string& extensions, int flags) {
+bool FILEDIALOG(const std::string& title, std::string& file, const std::string& extensions, int flags,
+                const std::string& directory) {
     auto p = ready();
     if (!p) return false;
     ui::FileDialogRequest r;
     r.title = title;
     r.file = file;
     r.filter = extensions;
+    r.directory = directory;
     r.save = flags & FileFlag::Save;
     r.folder = flags & FileFlag::Directory;
     r.multi = flags & FileFlag::Multi;

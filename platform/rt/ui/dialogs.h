@@ -18,9 +18,10 @@ inline constexpr int Directory = 32;  // choose a folder
 
 // Asks for a file (or folder with FileFlag::Directory); file holds the start name and takes
 // the answer. extensions: "Pictures|*.bmp;*.jpg" pairs or a bare mask "*.bmp; *.jpg".
+// directory: the folder the dialog starts in ("" the start name's or the current one).
 // Returns true when the person chose one.
 bool FILEDIALOG(const std::string& title, std::string& file, const std::string& extensions = {},
-                int flags = 0);
+                int flags = 0, const std::string& directory = {});
 // Folder picker; folder holds the start folder and takes the answer.
 bool FOLDERDIALOG(const std::string& title, std::string& folder);
 // Printer picker; true when chosen.

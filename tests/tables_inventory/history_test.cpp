@@ -1,0 +1,192 @@
+// The sold and purchased history of a stock item: rows of the item the list opened for, the
+// customer name built per row, the paired tabs, and the report Print starts.
+#include <mutex>
+
+#include "tables/inventory/history.h"
+#include "tests/tables_inventory/side_files_fixture.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : rt::CLIP(s.substr(b));
+}
+
+std::vector<std::string> trimmed(std::vector<std::string> v) {
+    for (auto& s : v) s = trim(s);
+    return v;
+}
+
+class StockHistory : public SideFilesFixture {
+protected:
+    void SetUp() override {
+        SideFilesFixture::SetUp();
+        add_customers({{"A100", "Adams", "Ann", "Acme"}, {"C300", "", "", "Crane Co"}});
+        rt::file::OPEN(DESCRIPTION);
+        int32_t n = 0;
+        for (auto [stock, customer, invoice, date] : {std::tuple{"X", "A100", 11, 80010}, {"X", "C300", 12, 80020},
+                                                      {"X", "A100", 13, 80030}, {"Y", "A100", 14, 80040}}) {
+            DEC = {};
+            DEC.RECORDNO = ++n;
+            DEC.InvoiceNo = invoice;
+            DEC.ItemNo = 1;
+            DEC.StockNo = stock;
+            DEC.CustomerNo = customer;
+            DEC.Date = date;
+            DEC.COST = 2;
+            DEC.PRICE = 5;
+            DEC.QUANTITY = 3;
+            rt::file::ADD(DESCRIPTION);
+            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        }
+        rt::file::CLOSE(DESCRIPTION);
+        rt::file::OPEN(PURORDER);
+        for (auto [po, vendor] : {std::pair{501, "Vend B"}, {502, "Vend A"}}) {
+            PUR = {};
+            PUR.RECORDNO = po;
+            PUR.POrderNo = po;
+            PUR.Vendor = vendor;
+            PUR.DateRecveived = 80100;
+            rt::file::ADD(PURORDER);
+            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        }
+        rt::file::CLOSE(PURORDER);
+        rt::file::OPEN(PURDESCRIPTION);
+        n = 0;
+        for (auto [stock, po, vendor, date] : {std::tuple{"X", 501, "Vend B", 80050}, {"X", 502, "Vend A", 80060},
+                                               {"Y", 501, "Vend B", 80050}}) {
+            PUD = {};
+            PUD.RECORDNO = ++n;
+            PUD.PurOrderNo = po;
+            PUD.ItemNo = n;
+            PUD.StockNo = stock;
+            PUD.Vendor = vendor;
+            PUD.Date = date;
+            PUD.COST = 2;
+            PUD.QUANTITY = 4;
+            rt::file::ADD(PURDESCRIPTION);
+            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        }
+        rt::file::CLOSE(PURDESCRIPTION);
+        for (const char* r : {"PRN:INVENTORYSOLDHISTORYBYCUSTOMER", "PRN:INVENTORYSOLDHISTORYBYDATE",
+                              "PRN:INVENTORYVENDORHISTORYBYVENDOR", "PRN:INVENTORYVENDORHISTORYBYDATE"})
+            stand_in(r, [this, name = std::string(r)] {
+                std::lock_guard lk(m);
+                started.push_back(name + " " + rt::CLIP(GLO.STOCKNO));
+            });
+    }
+
+    void hide_cost() {
+        ACCESS_SETUP->Open();
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.HIDECOST = 1;
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+
+    Driven open(bool sold, const std::string& item) {
+        GLO.STOCKNO = item;
+        rt::START([sold] { sold ? BRW_INVENTORYCUSTOMERHISTORY() : BRW_INVENTORYVENDORHISTORY(); });
+        return ui->wait_window(sold ? "Browse Customer Inventory Sold History of Stock #: " + item
+                                    : "Browse Inventory Purchase History of Stock #: " + item);
+    }
+    void close(Driven& w) {
+        ASSERT_TRUE(w.press("?CLOSE"));
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    }
+    std::vector<std::string> reports() {
+        std::lock_guard lk(m);
+        return started;
+    }
+
+    std::mutex m;
+    std::vector<std::string> started;
+};
+
+TEST_F(StockHistory, SoldHistoryKeepsToItsItemThroughTabsAndPrint) {
+    auto w = open(true, "X");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.headers("?LIST"),
+              (std::vector<std::string>{"Customer Name", "Inv #", "Date", "Cost EA", "Price EA", "Quantity"}));
+    // By customer number; a customer without a last name shows the company.
+    EXPECT_EQ(trimmed(w.column("?LIST", 1)), (std::vector<std::string>{"Adams, Ann", "Adams, Ann", "Crane Co"}));
+    EXPECT_EQ(trimmed(w.column("?LIST", 4)), (std::vector<std::string>{"2.00", "2.00", "2.00"}));
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);
+    EXPECT_EQ(w.font_color("?TAB1"), rt::Color::Red);
+    // No tab chosen yet: a right click on the strip reverses nothing.
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 1);
+
+    // The stock browse moves on to another item: this list stays with X.
+    GLO.STOCKNO = "Y";
+    ASSERT_TRUE(w.activate_window());
+    EXPECT_EQ(w.rows("?LIST").size(), 3u);
+
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    EXPECT_EQ(w.headers("?LIST").front(), "Date");
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"00000011", "00000012", "00000013"}));
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 4);
+    EXPECT_TRUE(w.hidden("?TAB3"));
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"00000013", "00000012", "00000011"}));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return reports().size() == 1; }));
+    EXPECT_EQ(reports().back(), "PRN:INVENTORYSOLDHISTORYBYDATE X");
+    close(w);
+
+    // The tab is remembered; the name tabs start the report by customer.
+    w = open(true, "X");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.selected("?CURRENTTAB"), 4);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 1));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return reports().size() == 2; }));
+    EXPECT_EQ(reports().back(), "PRN:INVENTORYSOLDHISTORYBYCUSTOMER X");
+    close(w);
+
+    // An item never sold: an empty list, and Print still starts the report.
+    w = open(true, "NEVER");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.rows("?LIST").empty());
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return reports().size() == 3; }));
+    close(w);
+}
+
+TEST_F(StockHistory, PurchaseHistoryShowsTheCostThatTheSoldHistoryHides) {
+    hide_cost();
+    auto w = open(true, "X");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(trimmed(w.column("?LIST", 4)), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(trimmed(w.column("?LIST", 5)), (std::vector<std::string>{"5.00", "5.00", "5.00"}));
+    close(w);
+
+    w = open(false, "X");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.headers("?LIST"),
+              (std::vector<std::string>{"Vendor Name", "PO #", "PO Date", "Received", "Cost EA", "Quantity"}));
+    EXPECT_EQ(trimmed(w.column("?LIST", 1)), (std::vector<std::string>{"Vend A", "Vend B"}));
+    EXPECT_EQ(w.column("?LIST", 2), (std::vector<std::string>{"00000502", "00000501"}));
+    EXPECT_EQ(trimmed(w.column("?LIST", 5)), (std::vector<std::string>{"2.00", "2.00"}));
+    EXPECT_FALSE(trim(w.column("?LIST", 4)[0]).empty());
+    GLO.STOCKNO = "Y";
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return reports().size() == 1; }));
+    EXPECT_EQ(reports().back(), "PRN:INVENTORYVENDORHISTORYBYVENDOR X");
+    close(w);
+
+    // A caller that names the item (the stock browse) is followed over GLO.STOCKNO.
+    GLO.STOCKNO = "Y";
+    rt::START([] { tables::call_by_name("BRW:INVENTORYVENDORHISTORY", {"X"}); });
+    w = ui->wait_window("Browse Inventory Purchase History of Stock #: X");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    close(w);
+}
+
+}  // namespace
