@@ -188,7 +188,10 @@ protected:
 
     void AfterAccepted(int f) override {
         auto& w = win();
-        if (f == w.feq("?DEC:STOCKNO")) stock_typed();
+        // The save's pass over the fields does not look the item up again.
+        if (f == w.feq("?DEC:STOCKNO")) {
+            if (!accept_all_) stock_typed();
+        }
         else if (f == w.feq("?ITEMBUTTON")) item_button();
         else if (f == w.feq("?DEC:QUANTITY")) quantity_accepted();
         else if (f == w.feq("?DEC:LABORBUTTON")) labor_box();
@@ -227,6 +230,16 @@ protected:
         DEC.YEAR = rt::YEAR(INV.Date);
         DEC.SalesNo = INV.SalesmanNo;
         DEC.InvoiceNo = INV.InvoiceNo;
+        // An item typed that stock does not know may be added to it, with the line that sells it.
+        bool add_item = false;
+        if (Request == abc::Request::Insert && SET.ADDNEWITEMSTOSTOCK && !DEC.LABORBUTTON && !INV.Quotes) {
+            const DescriptionRecord typed = DEC;
+            const bool known = read_item();
+            DEC = typed;
+            add_item = !known && rt::MESSAGE("This item is not in your Inventory.  Do you wish to add it to your Inventory?",
+                                             kTitle, rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                                             rt::Button::No) == rt::Button::Yes;
+        }
         const DescriptionRecord line = DEC;
         const rt::file::Position stored_before = last_stored_;
         Posted failure;
@@ -239,7 +252,9 @@ protected:
             if (!files.ok()) return Level::Notify;
             abc::Transaction tx(Errors, posting_files());
             if (!tx) return Level::Notify;
-            failure = move_line(Request == abc::Request::Change ? opening_record_ : 0, &DEC, INV.Quotes != 0);
+            if (add_item) failure = add_to_stock();
+            if (!failure)
+                failure = move_line(Request == abc::Request::Change ? opening_record_ : 0, &DEC, INV.Quotes != 0);
             if (!failure) {
                 l = FormFrame::TakeCompleted();
                 stored = Response == abc::Response::Completed || last_stored_ != stored_before;
@@ -269,6 +284,20 @@ private:
         return !blank(STO.StockNo) && data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
     }
     bool item_tracked() const { return tracked(STO, SET); }
+
+    // The new item starts with nothing on hand: the sale then puts its quantity on back order.
+    Posted add_to_stock() {
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(DEC.StockNo);
+        STO.Catagory = DEC.CATAGORY;
+        STO.PackageSize = DEC.PACKAGESIZE;
+        STO.Cost = DEC.COST;
+        STO.Description = DEC.DESCRIPTION;
+        STO.SoldCustomerHistory = 1;
+        auto* sto = data::access(data::FileId::STOCK);
+        if (sto->TryInsert() == Level::Benign) return std::nullopt;
+        return PostingFailure{sto, rt::ERRORCODE(), rt::ERROR(), sto->file().duplicate_key_label()};
+    }
 
     void copy_stock() {
         if (stock_copied_) return;
@@ -340,6 +369,12 @@ private:
             copy_stock();
             if (STO.SerialNoHistory) serials_by_tagging();
             else w.select(w.feq("?DEC:QUANTITY"));
+            return;
+        }
+        if (SET.ADDNEWITEMSTOSTOCK) {
+            // A new item: the person describes it and OK offers to add it to stock.
+            w.enable("?DEC:LABORBUTTON");
+            w.select(w.feq("?DEC:CATAGORY"));
             return;
         }
         if (DEC.AUCTIONITEM) return;

@@ -248,4 +248,32 @@ TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {
     EXPECT_TRUE(ui->messages().empty());
 }
 
+TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
+    ACCESS_SETUP->Open();
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.ADDNEWITEMSTOSTOCK = 1;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    for (int answer : {rt::Button::No, rt::Button::Yes}) {
+        SCOPED_TRACE(answer);
+        int32_t no = 0;
+        auto f = open(no);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?DEC:STOCKNO", "NEW1"));  // unknown: no picker, the person describes it
+        EXPECT_EQ(rt::trim(f.text("?DEC:STOCKNO")), "NEW1");
+        ASSERT_TRUE(f.type("?DEC:CATAGORY", "Misc"));
+        ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+        ui->expect_message("Excuse me...", answer);
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        auto lines = tables::sales::document_lines(no);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(on_hand("NEW1"), answer == rt::Button::Yes ? -3 : -999);
+        EXPECT_EQ(lines[0].AMOUNTBACKORDERED, answer == rt::Button::Yes ? 3 : 0);
+    }
+}
+
 }  // namespace
