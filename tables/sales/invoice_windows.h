@@ -19,3 +19,5 @@ void WIN_SHIPPINGMETHODINVOICE();
 // UPD_INVOICE: the invoice and quote form (GLOBALREQUEST 1, 2, 6, or GLO.NEWINVOICE 1 for a
 // new document). After a save GLO.INVOICENO names the document.
 void UPD_INVOICE();
+// WIN_SHIPPINGMETHODPURCHASEORDER: the same for the purchase order in the PUR buffer.
+void WIN_SHIPPINGMETHODPURCHASEORDER();

@@ -48,6 +48,7 @@ protected:
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     }
     InvoiceRecord after_;
+    PurOrderRecord order_after_;
     int response_ = 0;
 };
 
@@ -133,6 +134,36 @@ TEST_F(ShippingMethodInvoice, PaidInvoiceKeepsItsCharges) {
         EXPECT_FALSE(w.disabled("?INV:SHIPPINGZONE"));
         ASSERT_TRUE(w.press("?CANCEL"));
         finish(w);
+    }
+}
+
+TEST_F(ShippingMethodInvoice, PurchaseOrderMemberHasNoDefaultsWeightOrCod) {
+    for (double paid : {0.0, 15.0}) {
+        SCOPED_TRACE(paid);
+        rt::START([=, this] {
+            PUR = {};
+            PUR.AmountPaid = paid;
+            PUR.Memos = "Order";
+            WIN_SHIPPINGMETHODPURCHASEORDER();
+            order_after_ = PUR;
+            response_ = GLOBALRESPONSE;
+        });
+        auto w = ui->wait_window("Purchase Order Shipping Information");
+        ASSERT_TRUE(w);
+        EXPECT_FALSE(w.has("?PUR:WEIGHT"));
+        EXPECT_FALSE(w.has("?PUR:COD"));
+        EXPECT_TRUE(w.disabled("?PUR:SHIPPING"));
+        ASSERT_TRUE(w.check("?PUR:ADDSHIPPING", true));
+        EXPECT_EQ(w.disabled("?PUR:SHIPPING"), paid != 0);
+        EXPECT_EQ(rt::trim(w.text("?PUR:SHIPPINGMETHOD")), "");  // the company's method is not taken
+        ASSERT_TRUE(w.choose("?PUR:SHIPPINGMETHOD", "Post"));
+        ASSERT_TRUE(w.check("?ADDTOMEMO", true));
+        ASSERT_TRUE(w.press("?OK"));
+        finish(w);
+        EXPECT_EQ(response_, 1);
+        EXPECT_EQ(order_after_.SHIPPINGMETHOD, "Post");
+        EXPECT_EQ(order_after_.Memos, "Order\r\nShipping Method: Post Date: " + std::string(10, ' ') +
+                                          "\r\nTracking #: " + std::string(24, ' ') + "\r\n");
     }
 }
 
