@@ -1,0 +1,21 @@
+#pragma once
+// The order of a document's lines: the line number (DEC.ItemNo, the second component of
+// DEC_InvoiceNo_Key) moved up one place, to the top, down one place or to the bottom, and the
+// numbers after a deleted line closed up. Each move is one transaction on DESCRIPTION: either
+// every line has its new number or none has; a failure is reported after the roll-back.
+#include <cstdint>
+
+namespace tables::sales {
+
+enum class LineMove { Up = 1, Down = 2, Top = 3, Bottom = 4 };
+
+// Moves line `item_no` of the document. Returns the line's new number, or 0 when nothing moved
+// (the edge of the document, a single line, an unknown line, or a failure, already reported).
+// The thread's DEC buffer is left holding the moved line.
+int32_t move_document_line(int32_t invoice_no, int32_t item_no, LineMove direction);
+
+// Gives the lines after the deleted line `deleted_item` the numbers from `deleted_item` on.
+// Returns false after a reported failure (nothing was renumbered).
+bool close_line_gap(int32_t invoice_no, int32_t deleted_item);
+
+}  // namespace tables::sales

@@ -1,0 +1,658 @@
+// The invoice and quote form: a new document's number reserved at once, the customer picked
+// and copied, the lines added, changed, deleted and ordered through the line form, the totals
+// kept current after every event, and the save posted through the posting module as the
+// difference from what is stored (a second save posts nothing). Cancelling a new document
+// takes back everything its lines and payments did, in one transaction.
+#include <atomic>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/date.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/message.h"
+#include "tables/frame/calls.h"
+#include "tables/frame/form_frame.h"
+#include "tables/sales/amounts.h"
+#include "tables/sales/invoice_windows.h"
+#include "tables/sales/line_order.h"
+#include "tables/sales/posting.h"
+
+namespace tables::sales {
+
+using abc::Level;
+
+namespace {
+
+const FormSpec& invoice_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:Invoice";
+        f.caption = "Update the Invoice File...";
+        f.caption_insert = "Add an Invoice...";
+        f.caption_change = "Change the Invoice...";
+        f.file = data::FileId::INVOICE;
+        f.related = {data::FileId::CUSTOMER, data::FileId::MEMOS, data::FileId::SETREP, data::FileId::SETUP,
+                     data::FileId::TOTALINV, data::FileId::DESCRIPTION};
+        f.lookups = {data::FileId::SALESMAN, data::FileId::SPECIAL, data::FileId::FINANCE, data::FileId::SERIALNO};
+        f.tab_topics = {"idh_updinvoice.htm"};
+        f.first_field = "?INV:DATE";
+        f.buttons.ok_text = "Save";
+        f.buttons.ok_tip = "Save this Invoice...";
+        return f;
+    }();
+    return s;
+}
+
+thread_local InvoiceRecord invoice_history;
+
+// The thread on which the invoice form is open (0: none); one form per process.
+std::atomic<int> invoice_form_thread{0};
+
+const char* const kCycles = "Daily|Weekly|2 Weeks|3 Weeks|Monthly|Quarterly|Annual|Bi-Annual|Semi-Annual|None";
+
+class InvoiceForm : public FormFrame {
+public:
+    InvoiceForm() : FormFrame(invoice_spec(), &invoice_history) {}
+
+    // The frame's run, with the line list between the declared controls and the button bar.
+    void run() {
+        auto& w = win();
+        w.set_caption(decl().caption);
+        std::vector<form::LookupControl> none;
+        form::build(w, Declare(), none);
+        list_ = w.add(rt::ui::ControlKind::List, "?LIST");
+        w.set_format(list_, "13R(1)|M~#~C(0)@n3@60L(1)|M~Stock #~C(0)@s15@145L(1)|M~Description~C(0)@s60@"
+                            "38R(1)|M~Quantity~C(0)@n-12.2@48R(1)|M~Price~C(0)@n-13.2@48R(1)|M~Extended~C(0)@n-13.2@");
+        w.from(list_, &rows_);
+        for (auto [name, text, tip] : kLineButtons) w.set_tip(w.add(rt::ui::ControlKind::Button, name, text), tip);
+        form::build_buttons(w, decl().buttons);
+        SetWindow(w);
+        GLOBALRESPONSE = uint8_t(WindowManager::Run());
+    }
+
+protected:
+    static constexpr std::tuple<const char*, const char*, const char*> kLineButtons[] = {
+        {"?INSERT", "&Add", "Add item to invoice..."},
+        {"?CHANGE", "&Change", "Change highlighted item on invoice..."},
+        {"?DELETE", "&Delete", "Delete Highlighted item from invoice..."},
+        {"?MOVEUP", "Up", "Move Highlighted Record up one line..."},
+        {"?MOVETOP", "Top", "Move Highlighted Record to the top..."},
+        {"?MOVEDOWN", "Down", "Move Highlighted Record down one line..."},
+        {"?MOVEBOTTOM", "Bottom", "Move Highlighted Record to the bottom..."},
+        {"?SHIPPINGBUTTON", "Shi&pping", ""},
+        {"?TERMSBUTTON", "&Terms", "Select Term Settings for Invoice..."},
+        {"?PAYMENTBUTTON", "Pa&yment", "Apply Payment Information to Invoice..."},
+        {"?MEMOBUTTON", "&Memo", "Add Memo to Invoice..."},
+    };
+
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Field{"Date:", "?INV:DATE", INV.Date, "@d02b"},
+            Display{"Invoice #:", "?INV:INVOICENO", INV.InvoiceNo, "@n08"},
+            Field{"Order #:", "?INV:PONUMBER", INV.POnumber, "@s20"},
+            Button{"?SALESREPBUTTON", "&Sales Rep", "Select Sales Representative from list..."},
+            Field{"", "?INV:SALESMANNO", INV.SalesmanNo, "@s10"},
+            Button{"?CUSTOMERBUTTON", "Cust&omer", "Select Customer from list..."},
+            Field{"Acct #:", "?INV:CUSTOMERNO", INV.CustomerNo, "@s10"},
+            Field{"Name:", "?INV:CUSTOMER", INV.Customer, "@s40"},
+            Button{"?SHIPPINGADDRESSBUTTON", "Shipping Add&ress", "View/Change Customer Shipping Address..."},
+            Field{"Company:", "?INV:COMPANY", INV.Company, "@s40"},
+            Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"},
+            Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
+            Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
+            Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
+            Label{"?PERCENTSIGN", "%"},
+            Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
+            Label{"?MEMOSTRING", "MEMO"},
+            Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-12.2"},
+            Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-12.2"},
+            Display{"State Tax", "?INV:TAX", INV.TAX, "@n-12.2"},
+            Display{"County Tax", "?INV:COUNTYTAX", INV.COUNTYTAX, "@n-12.2"},
+            Display{"City Tax", "?INV:CITYTAX", INV.CITYTAX, "@n-12.2"},
+            Display{"GST", "?INV:GST", INV.GST, "@n-12.2"},
+            Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-12.2"},
+            Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-12.2"},
+            Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-12.2"},
+            Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-12.2"},
+            Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-12.2"},
+            Display{"CREDIT", "?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT, "@n-12.2"}.hidden(),
+        };
+    }
+
+    Level Init() override {
+        if (GLOBALREQUEST != abc::Request::Select) {
+            int none = 0;
+            if (!invoice_form_thread.compare_exchange_strong(none, rt::THREAD())) {
+                // The open form comes to the front; this call ends without touching its state.
+                rt::POST(rt::Event::GainFocus, 0, none);
+                GLOBALRESPONSE = abc::Response::Cancelled;
+                return Level::Fatal;
+            }
+            holds_instance_ = true;
+        }
+        if (GLO.NEWINVOICE == 1) GLOBALREQUEST = abc::Request::Insert;
+        // What the caller hands over is taken now: other windows may change it while this is open.
+        copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
+        default_memo_ = GLO.DEFAULTMEMO != 0;
+        preset_customer_ = rt::CLIP(GLO.CUSTOMERNO.str());
+        return FormFrame::Init();
+    }
+
+    // A new document: its number is reserved at once (stored with date 0, posting nothing).
+    void PrimeFields() override {
+        INV = InvoiceRecord{};
+        if (Primary->Me->PrimeAutoInc() != Level::Benign) {
+            Response = abc::Response::Cancelled;
+            return;
+        }
+        reserved_no_ = INV.InvoiceNo;
+        INV.Date = rt::TODAY();
+        INV.Month = rt::MONTH(INV.Date);
+        INV.Year = rt::YEAR(INV.Date);
+        INV.USEPERCENTDISCOUNT = 1;
+        INV.CURRENCYRATE = 1;
+        INV.DISPLAYREBILLCYCLE = "None";
+        INV.TERMNAME1 = "30 Days";
+        INV.TERMNAME2 = "60 Days";
+        INV.TERMNAME3 = "90 Days";
+        INV.ShippingDate = INV.Date;
+        INV.ADDSHIPPING = SET.ALWAYSSHIPPING;
+        INV.TAXSHIPPING = SET.TAXSHIPPING;
+        if (default_memo_) {
+            MEM = MemosRecord{};
+            MEM.DEFAULTMEMO = 1;
+            if (ACCESS_MEMOS->TryFetch(MEM_DefaultMemo_Key) == Level::Benign) INV.Memos = rt::CLIP(MEM.MEMOS);
+        }
+        if (copy_from_) copy_document();
+    }
+
+    // A copy: the source's data and lines under the new number, dated today, nothing paid,
+    // not shipped, not printed; an invoice's lines take their stock.
+    void copy_document() {
+        const InvoiceRecord fresh = INV;
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = copy_from_;
+        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign) {
+            INV = fresh;
+            return;
+        }
+        InvoiceRecord copy = INV;
+        copy.RECORDNO = fresh.RECORDNO;
+        copy.InvoiceNo = fresh.InvoiceNo;
+        copy.Date = fresh.Date;
+        copy.Month = fresh.Month;
+        copy.Year = fresh.Year;
+        copy.ShippingDate = fresh.Date;
+        copy.AmountPaid = 0;
+        copy.DATEPAID = 0;
+        copy.USECUSTOMERCREDIT = 0;
+        copy.AMOUNTCUSTOMERCREDIT = 0;
+        copy.SHIPPINGTRACKINGNO.clear();
+        copy.PRINTED.clear();
+        copy.VoidInvoice = 0;
+        copy.VOIDDATE = 0;
+        copy.VOIDSALESMAN.clear();
+        for (auto l : document_lines(copy_from_)) {
+            l.InvoiceNo = copy.InvoiceNo;
+            l.RECORDNO = 0;
+            l.Date = copy.Date;
+            l.Month = copy.Month;
+            l.YEAR = copy.Year;
+            if (auto f = store_line(l, copy.Quotes != 0)) f->report();
+        }
+        INV = copy;
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        SER = SetRepRecord{};
+        SER.RECORDNO = 1;
+        ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+        if (SER.PRINTINVOICE) {
+            after_save_mode_ = 1;
+            w.set_text("?OK", "Save and Print");
+            w.set_tip("?OK", "Saves Invoice and then Prints...");
+        } else if (SER.EMAILINVOICE) {
+            after_save_mode_ = 2;
+            w.set_text("?OK", "Save and Email");
+            w.set_tip("?OK", "Saves Invoice and then Emails...");
+        }
+        tax_labels();
+        if (INV.VoidInvoice) {
+            std::string text = "This Invoice was Voided on " +
+                               rt::trim(rt::FORMAT(double(INV.VOIDDATE), date_picture()));
+            if (!rt::CLIP(INV.VOIDSALESMAN).empty()) text += " by Sales Id#: " + rt::CLIP(INV.VOIDSALESMAN);
+            rt::MESSAGE(text, "Excuse me...");
+        }
+        if (Request == abc::Request::Change) {
+            CUS = CustomerRecord{};
+            CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
+            ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
+            if (!INV.Quotes) win().disable("?INV:QUOTES");  // an invoice cannot become a quote
+        }
+        if (Request == abc::Request::Insert && !preset_customer_.empty()) {
+            CUS = CustomerRecord{};
+            CUS.CustomerNo = preset_customer_;
+            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
+            pick_customer();
+        }
+        reload();
+    }
+
+    void Rules() override {
+        recurring_flag(INV);
+        shown_discount_ = compute_totals(INV, sums_, document_rules(SET, CUS, Request == abc::Request::Insert));
+        auto& w = win();
+        auto set = [&](std::initializer_list<const char*> names, bool on) {
+            for (const char* c : names) w.set_disabled(w.feq(c), !on);
+        };
+        const auto discount_group = {"?INV:USEPERCENTDISCOUNT", "?INV:CUSTOMERDISCOUNT:PROMPT", "?INV:CUSTOMERDISCOUNT",
+                                     "?PERCENTSIGN"};
+        w.set_disabled(w.feq("?MEMOSTRING"), rt::CLIP(INV.Memos).empty() || INV.VoidInvoice);
+        show_row("?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT != 0);
+        if (INV.VoidInvoice) {
+            // A void invoice can only be looked at.
+            for (int f = w.feq("?INV:DATE"); f <= w.count(); ++f)
+                if (f != w.feq("?CANCEL") && f != w.feq("?HELPBUTTON")) w.set_disabled(f, true);
+            return;
+        }
+        if (INV.REBILL == 2) {
+            set({"?INSERT", "?CHANGE", "?DELETE"}, false);
+            return;
+        }
+        const bool customer = !rt::CLIP(INV.CustomerNo).empty();
+        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
+            set({"?CUSTOMERBUTTON", "?SHIPPINGADDRESSBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY",
+                 "?INV:CUSTOMERDISCOUNT", "?SHIPPINGBUTTON", "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE",
+                 "?INV:CURRENCYRATE"},
+                false);
+            set(discount_group, false);
+        } else if (INV.AmountPaid == 0) {
+            set({"?SHIPPINGADDRESSBUTTON", "?MEMOBUTTON", "?SHIPPINGBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON",
+                 "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE", "?OK"},
+                customer);
+            if (customer) {
+                set({"?PAYMENTBUTTON", "?TERMSBUTTON"}, !INV.Quotes);
+                set(discount_group, Request == abc::Request::Insert && !INV.LINEITEMDISCOUNT);
+            } else {
+                set(discount_group, false);
+                set({"?INV:CURRENCYRATE"}, false);
+            }
+        } else if (!INV.USECUSTOMERCREDIT) {
+            set({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?INV:CUSTOMERDISCOUNT",
+                 "?INV:CURRENCYRATE"},
+                false);
+            set({"?SHIPPINGBUTTON"}, true);
+            set({"?INSERT", "?CHANGE", "?DELETE"}, INV.AmountOwed != 0);
+            set(discount_group, false);
+        } else {
+            set({"?INSERT", "?CHANGE", "?DELETE", "?SHIPPINGBUTTON"}, true);
+            set(discount_group, false);
+            set({"?INV:CURRENCYRATE"}, false);
+        }
+        set({"?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"}, !rows_.empty());
+        if (rows_.empty()) set({"?CHANGE", "?DELETE"}, false);
+    }
+
+    static std::string date_picture() {
+        std::string p = rt::CLIP(GLO.DATENAME.str());
+        return p.empty() ? "@d02b" : p;
+    }
+
+    void tax_labels() {
+        auto& w = win();
+        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
+        auto labels = [&](const char* tax_prompt, const char* shipping, const char* tip) {
+            w.set_text("?INV:TAX:PROMPT", tax_prompt);
+            w.set_text("?INV:SHIPPING:PROMPT", shipping);
+            w.set_text("?SHIPPINGBUTTON", shipping);
+            w.set_tip("?SHIPPINGBUTTON", tip);
+        };
+        const bool local_taxes = tax == "United States (TAX)" && !SET.GRADUATEDTAX;
+        if (tax != "United States (TAX)") {
+            show_row("?INV:COUNTYTAX", false);
+            show_row("?INV:CITYTAX", false);
+        } else {
+            show_row("?INV:COUNTYTAX", local_taxes || SET.GRADUATEDTAX);
+            show_row("?INV:CITYTAX", local_taxes || SET.GRADUATEDTAX);
+        }
+        show_row("?INV:GST", tax == "Canadian (GST/PST)" || tax == "Canadian (HST)" || tax == "United States (TAX)");
+        if (tax == "Canadian (GST/PST)") labels("PST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == "Canadian (HST)") labels("HST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == "United States (TAX)") labels("Tax", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == "European (VAT)") {
+            labels("VAT", "Delivery", "View/Change Customer Delivery Address...");
+            w.set_text("?SHIPPINGADDRESSBUTTON", "Delivery Address");
+            w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Delivery Address...");
+        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
+            labels("GST", "Shipping", "View/Change Customer Shipping Address...");
+            w.set_text("?SHIPPINGADDRESSBUTTON", "Shipping Address");
+            w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Shipping Address...");
+        }
+    }
+
+    void AfterAccepted(int f) override {
+        auto& w = win();
+        // The save's pass over the fields checks them; it does not pick the customer again.
+        if (accept_all_) return;
+        if (f == w.feq("?INV:DATE")) {
+            INV.Month = rt::MONTH(INV.Date);
+            INV.Year = rt::YEAR(INV.Date);
+        } else if (f == w.feq("?CUSTOMERBUTTON")) {
+            customer_found_ = false;
+            pick_customer();
+        } else if (f == w.feq("?INV:CUSTOMERNO") && !rt::CLIP(INV.CustomerNo).empty()) {
+            CUS = CustomerRecord{};
+            CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
+            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
+            pick_customer();
+        } else if (f == w.feq("?INSERT")) {
+            line(abc::Request::Insert);
+        } else if (f == w.feq("?CHANGE")) {
+            line(abc::Request::Change);
+        } else if (f == w.feq("?DELETE")) {
+            line(abc::Request::Delete);
+        } else if (f == w.feq("?MOVEUP")) {
+            move(LineMove::Up);
+        } else if (f == w.feq("?MOVETOP")) {
+            move(LineMove::Top);
+        } else if (f == w.feq("?MOVEDOWN")) {
+            move(LineMove::Down);
+        } else if (f == w.feq("?MOVEBOTTOM")) {
+            move(LineMove::Bottom);
+        } else if (f == w.feq("?SHIPPINGADDRESSBUTTON")) {
+            window("WIN:CHANGESHIPPINGADDRESSINVOICE");
+        } else if (f == w.feq("?SHIPPINGBUTTON")) {
+            window("WIN:SHIPPINGMETHODINVOICE");
+        } else if (f == w.feq("?TERMSBUTTON")) {
+            window("WIN:INVOICETERM");
+        } else if (f == w.feq("?MEMOBUTTON")) {
+            GLO.THREADNO = 0;
+            window("WIN:INVOICEMEMO");
+        } else if (f == w.feq("?PAYMENTBUTTON")) {
+            payments();
+        } else if (f == w.feq("?SALESREPBUTTON")) {
+            Update();
+            GLO.SELECTSTRING = "Invoice";
+            GLOBALREQUEST = abc::Request::Select;
+            call_by_name("BRW:GETSALESPERSON");
+            if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
+                INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
+                INV.Salesman = rt::CLIP(SAL.Salesman);
+            }
+            w.display();
+        }
+    }
+
+    // Saving posts the document as the difference from what is stored, all in one transaction.
+    Level TakeCompleted() override {
+        Update();
+        if (INV.Date == 0) {
+            rt::MESSAGE("You must enter a date for this Invoice!", "Excuse me...");
+            win().select(win().feq("?INV:DATE"));
+            return Level::Notify;
+        }
+        reload();
+        Rules();
+        SaveResult r = save_document(INV);
+        if (r.failure) {
+            r.failure->report();
+            return Level::Notify;
+        }
+        if (r.over_credit_limit)
+            rt::MESSAGE("This Customer has reached or exceeded their Credit Limit!", "Excuse me...");
+        GLO.INVOICENO = INV.InvoiceNo;
+        Response = abc::Response::Completed;
+        return Level::Fatal;
+    }
+
+    // Payments are recorded against the posted invoice: it is posted first (as a save posts it,
+    // once), and a new invoice given up afterwards takes its payments back with everything else.
+    void payments() {
+        Update();
+        reload();
+        Rules();
+        const InvoiceRecord edited = INV;
+        SaveResult r = save_document(INV);
+        if (r.failure) {
+            r.failure->report();
+            INV = edited;
+            return;
+        }
+        GLO.INVOICENO = INV.InvoiceNo;
+        call_by_name("BRW:INVOICEFINANCEHISTORY");
+        const InvoiceRecord before = INV;
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = before.InvoiceNo;
+        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign) INV = before;
+        reload();
+        win().display();
+    }
+
+    // After a save: the receipt, or the tags of the customer and the document and the printout
+    // or e-mail the report setup asks for; each started procedure reads GLO.INVOICENO.
+    void after_save() {
+        GLO.INVOICENO = INV.InvoiceNo;
+        const char* document = SER.REVERSELOGO ? "PRN:INVOICEREVERSE" : "PRN:INVOICE";
+        if (!rt::CLIP(SER.RECEIPTPRINTER).empty()) {
+            start_by_name("PRN:INVOICERECEIPT");
+            return;
+        }
+        if (SET.USECASHDRAWER) {
+            if (after_save_mode_ == 1) start_by_name(document);
+            return;
+        }
+        SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
+        SETTAG_(tags::TagInvoices, INV.InvoiceNo);
+        if (after_save_mode_ == 1) {
+            start_by_name(document);
+        } else if (after_save_mode_ == 2) {
+            if (rt::CLIP(GLO.CUSTOMEREMAILADDRESS.str()).empty()) {
+                rt::MESSAGE("This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
+                            "Customers Record.",
+                            "Excuse me...");
+            } else if (SET.MAKEPDF) {
+                GLO.SENDEMAIL = 1;
+                start_by_name(document);
+            } else {
+                start_by_name("WIN:EMAILINVOICE");
+            }
+        }
+    }
+
+    Level Kill() override {
+        if (Response == abc::Response::Completed &&
+            (Request == abc::Request::Insert || Request == abc::Request::Change))
+            after_save();
+        // A new document given up: its lines' stock and serial numbers, its ledger rows and
+        // any payment come back, and the reserved number goes.
+        if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_no_ &&
+            INV.InvoiceNo == reserved_no_) {
+            if (auto f = delete_document(reserved_no_)) f->report();
+        }
+        Level l = FormFrame::Kill();
+        if (!holds_instance_) return l;  // refused: the open form's hand-off values stay
+        invoice_form_thread.store(0);
+        holds_instance_ = false;
+        GLO.NEWINVOICE = 0;
+        GLO.TESTDATA = 0;
+        GLO.CUSTOMERNAME = std::string{};
+        return l;
+    }
+
+private:
+    void window(const char* name) {
+        Update();
+        call_by_name(name);
+        reload();
+        win().display();
+    }
+
+    void pick_customer() {
+        auto& w = win();
+        Update();
+        if (!customer_found_) {
+            GLO.SELECTSTRING = "Invoice";
+            GLOBALREQUEST = abc::Request::Select;
+            call_by_name("BRW:GETCUSTOMER");
+            if (GLOBALRESPONSE != abc::Response::Completed) {
+                if (Request == abc::Request::Insert) {
+                    CUS = CustomerRecord{};
+                    INV.Customer.clear();
+                }
+                w.select(w.feq("?INV:CUSTOMER"));
+                w.display();
+                return;
+            }
+        }
+        INV.CustomerNo = rt::CLIP(CUS.CustomerNo);
+        INV.LName = rt::CLIP(CUS.LName);
+        INV.FName = rt::CLIP(CUS.FName);
+        INV.Customer = rt::CLIP(CUS.Customer);
+        INV.Company = rt::CLIP(CUS.Company);
+        INV.SHORTNAME = rt::CLIP(CUS.ShortName);
+        if (SET.ALWAYSSHIPPING) {
+            if (CUS.ShippingAmount != 0) INV.SHIPPING = CUS.ShippingAmount;
+            else if (SET.SHIPPINGAMOUNT != 0) INV.SHIPPING = SET.SHIPPINGAMOUNT;
+            if (!rt::CLIP(CUS.SHIPPINGMETHOD).empty()) INV.SHIPPINGMETHOD = rt::CLIP(CUS.SHIPPINGMETHOD);
+            else if (!rt::CLIP(SET.ShippingMethod).empty()) INV.SHIPPINGMETHOD = rt::CLIP(SET.ShippingMethod);
+        }
+        INV.SHIPPINGZONE = CUS.ShippingZone;
+        INV.CURRENCYSYMBOL = CUS.CurrencySymbol;
+        INV.DISPLAYCURRENCYTYPE = CUS.DisplayCurrencyType;
+        INV.CURRENCYRATE = CUS.CurrencyRate;
+        INV.CURRENCYLOCATION = CUS.CurrencyLocation;
+        INV.DEFAULTPRICELABEL = CUS.DefaultPriceLabel;
+        GLO.CUSTOMERNAME = rt::CLIP(CUS.FName) + " " + rt::CLIP(CUS.LName);
+        GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
+        INV.SName = rt::CLIP(CUS.SName);
+        INV.SCompany = rt::CLIP(CUS.SCompany);
+        INV.SADDRESS = rt::CLIP(CUS.SADDRESS);
+        INV.SADDRESS2 = rt::CLIP(CUS.SADDRESS2);
+        INV.SADDRESS3 = rt::CLIP(CUS.SAddress3);
+        INV.SCity = rt::CLIP(CUS.SCity);
+        INV.SCounty = rt::CLIP(CUS.SCounty);
+        INV.SState = rt::CLIP(CUS.SState);
+        INV.SCountry = rt::CLIP(CUS.SCountry);
+        INV.SZipCode = rt::CLIP(CUS.SZipCode);
+        INV.SUPSCSVALUE = rt::CLIP(CUS.SUPSCSVALUE);
+        INV.SATTN = rt::CLIP(CUS.SATTN);
+        INV.SPHONENO = rt::CLIP(CUS.SPHONENO);
+        INV.TERMS30DAYS = CUS.Terms30Days;
+        INV.TERMS60DAYS = CUS.Terms60Days;
+        INV.TERMS90DAYS = CUS.Terms90Days;
+        if (rt::CLIP(INV.SalesmanNo).empty()) {
+            INV.SalesmanNo = rt::CLIP(CUS.SalesNo);
+            INV.Salesman = rt::CLIP(CUS.Salesman);
+        }
+        if (INV.CUSTOMERDISCOUNT == 0 && !discount_locked_) INV.CUSTOMERDISCOUNT = CUS.CustomerDiscount;
+        if (CUS.Balance <= -0.01 && Request == abc::Request::Insert && !credit_asked_) {
+            credit_asked_ = true;
+            if (rt::MESSAGE("Customer has a credit that can be applied to this Invoice.  Do you wish to do so?",
+                            "Excuse me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                            rt::Button::No) == rt::Button::Yes) {
+                INV.AMOUNTCUSTOMERCREDIT = -CUS.Balance;
+                INV.USECUSTOMERCREDIT = 1;
+                INV.AmountPaid = -CUS.Balance;
+            }
+        }
+        rates_from_customer(INV, CUS, SET);
+        reload();
+        w.select(w.feq("?INV:CUSTOMERDISCOUNT"));
+        w.display();
+    }
+
+    // The list's rows and the line sums, from the stored lines.
+    void reload() {
+        lines_ = document_lines(INV.InvoiceNo);
+        sums_ = sum_lines(lines_);
+        rows_.clear();
+        for (const auto& l : lines_)
+            rows_.push_back({std::to_string(l.ItemNo), rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
+                             rt::FORMAT(l.QUANTITY, "@n-12.2"), rt::FORMAT(l.PRICE, "@n-13.2"),
+                             rt::FORMAT(l.AMOUNT - l.DISCOUNTAMOUNT + l.LABOR, "@n-13.2")});
+        auto& w = win();
+        w.refresh_list(list_);
+        if (!rows_.empty() && (w.selected(list_) < 1 || w.selected(list_) > int(rows_.size())))
+            w.set_selected(list_, 1);
+    }
+
+    const DescriptionRecord* highlighted() {
+        int row = win().selected(list_);
+        return row >= 1 && row <= int(lines_.size()) ? &lines_[size_t(row - 1)] : nullptr;
+    }
+
+    void line(int request) {
+        auto& w = win();
+        Update();
+        const bool paid_up = INV.AmountPaid != 0 && INV.AmountOwed == 0;
+        if (paid_up) {
+            rt::MESSAGE("You cannot Add, Change, or Delete an item once a payment has been made.", "Whoops...");
+            return;
+        }
+        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
+            rt::MESSAGE("Since this Invoice was created from a Purchase Order, you cannot Add, Change, or Delete an item.",
+                        "Whoops...");
+            return;
+        }
+        int32_t deleted_item = 0;
+        if (request == abc::Request::Insert) {
+            DEC = DescriptionRecord{};
+            DEC.InvoiceNo = INV.InvoiceNo;
+        } else {
+            const DescriptionRecord* l = highlighted();
+            if (!l) return;
+            DEC = *l;
+            deleted_item = l->ItemNo;
+        }
+        GLOBALREQUEST = request;
+        call_by_name("UPD:INVOICEDESCRIPTION");
+        if (request == abc::Request::Delete && GLOBALRESPONSE == abc::Response::Completed) {
+            close_line_gap(INV.InvoiceNo, deleted_item);
+            reload();
+            w.set_selected(list_, std::max(1, deleted_item - 1));
+        }
+        reload();
+        w.select(list_);
+        w.display();
+    }
+
+    void move(LineMove m) {
+        const DescriptionRecord* l = highlighted();
+        if (!l) return;
+        Update();
+        int32_t to = move_document_line(INV.InvoiceNo, l->ItemNo, m);
+        reload();
+        if (to) win().set_selected(list_, int(to));
+        win().select(list_);
+    }
+
+    int list_ = 0;
+    rt::ui::Queue rows_;
+    std::vector<DescriptionRecord> lines_;
+    LineSums sums_;
+    double shown_discount_ = 0;
+    int32_t reserved_no_ = 0;
+    bool holds_instance_ = false;
+    int32_t copy_from_ = 0;
+    bool default_memo_ = false;
+    std::string preset_customer_;
+    int after_save_mode_ = 0;  // 0 save only, 1 and print, 2 and e-mail
+    bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;
+};
+
+const bool registered = rt::register_procedure({"UPD:INVOICE", "", "", UPD_INVOICE});
+
+}  // namespace
+
+}  // namespace tables::sales
+
+void UPD_INVOICE() {
+    tables::sales::InvoiceForm f;
+    f.run();
+}

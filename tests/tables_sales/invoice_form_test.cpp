@@ -1,0 +1,360 @@
+// The invoice form driven as a clerk enters an invoice: customer typed, lines added, changed
+// and deleted through the line form, saved, saved again; and a new invoice given up. After each
+// step the stock, the lines, the ledger and the customer's balance are read back from the files.
+#include "tests/tables/fixture.h"
+
+#include <functional>
+
+#include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "tables/sales/invoice_windows.h"
+#include "tables/sales/posting.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class InvoiceForm : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy"}});
+        ACCESS_STOCK->Open();
+        for (const char* no : {"S1", "S2"}) {
+            STO = {};
+            STO.StockNo = no;
+            STO.AmountInStock = 5;
+            STO.Retail = 10;
+            STO.Description = std::string("Item ") + no;
+            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        }
+        ACCESS_STOCK->Close();
+    }
+    // Reads on a thread of its own, as another station would.
+    void read(const std::function<void()>& work) {
+        ASSERT_TRUE(rt::wait_thread(rt::START(work), std::chrono::seconds(10)));
+    }
+    double on_hand(const char* no) {
+        double v = -999;
+        read([&] {
+            ACCESS_STOCK->Open();
+            STO.StockNo = no;
+            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) v = STO.AmountInStock;
+            ACCESS_STOCK->Close();
+        });
+        return v;
+    }
+    double balance() {
+        double v = -999;
+        read([&] {
+            ACCESS_CUSTOMER->Open();
+            CUS.CustomerNo = "C1";
+            if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign) v = CUS.Balance;
+            ACCESS_CUSTOMER->Close();
+        });
+        return v;
+    }
+    // The ledger rows of the invoice and their sum owed.
+    std::pair<int, double> ledger(int32_t no) {
+        std::pair<int, double> out{0, 0};
+        read([&] {
+            ACCESS_FINANCE->Open();
+            rt::file::SET(FINANCE);
+            while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+                if (FIN.InvoiceNo == no) ++out.first, out.second += FIN.AmountDue;
+            ACCESS_FINANCE->Close();
+        });
+        return out;
+    }
+    int invoices() {
+        int n = 0;
+        read([&] {
+            ACCESS_INVOICE->Open();
+            rt::file::SET(INVOICE);
+            while (ACCESS_INVOICE->TryNext() == abc::Level::Benign) ++n;
+            ACCESS_INVOICE->Close();
+        });
+        return n;
+    }
+    Driven open_new() {
+        rt::START([this] {
+            GLO.NEWINVOICE = 1;
+            UPD_INVOICE();
+            response_ = GLOBALRESPONSE;
+        });
+        return ui->wait_window("Add an Invoice...");
+    }
+    Driven open_change(int32_t no) {
+        rt::START([this, no] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = no;
+            EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+            GLOBALREQUEST = 2;
+            UPD_INVOICE();
+            response_ = GLOBALRESPONSE;
+            ACCESS_INVOICE->Close();
+        });
+        return ui->wait_window("Change the Invoice...");
+    }
+    // One line through the line form: stock number and quantity.
+    void add_lines(Driven& inv, std::vector<std::pair<const char*, const char*>> lines) {
+        ASSERT_TRUE(inv.press("?INSERT"));
+        auto f = ui->wait_window("Add Items to the Invoice...");
+        ASSERT_TRUE(f);
+        for (auto [stock, quantity] : lines) {
+            ASSERT_TRUE(f.type("?DEC:STOCKNO", stock));
+            ASSERT_TRUE(f.type("?DEC:QUANTITY", quantity));
+            ASSERT_TRUE(f.press("?OK"));
+        }
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+    }
+    void close(Driven& w, const char* button) {
+        ASSERT_TRUE(w.press(button));
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+    int response_ = 0;
+};
+
+TEST_F(InvoiceForm, EnterChangeDeleteLinesSaveTwicePostsOnce) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_GT(no, 0);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}, {"S2", "1"}});
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "30.00");
+    EXPECT_EQ(on_hand("S1"), 3);
+
+    // Line 1 to 3 units.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Change Items on the Invoice...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(on_hand("S1"), 2);
+
+    // Line 2 deleted: its stock comes back once confirmed.
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(on_hand("S2"), 5);
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "30.00");
+    // Nothing posted to the ledger or the balance until the save.
+    EXPECT_EQ(balance(), 0);
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    EXPECT_EQ(GLO.INVOICENO, no);
+    EXPECT_EQ(balance(), 30);
+    EXPECT_EQ(ledger(no), std::make_pair(1, 30.0));
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QUANTITY, 3);
+    // Saved without print or e-mail settings: the document and its customer are tagged.
+    EXPECT_EQ(GETTAG_(tags::TagInvoices, no), 1);
+
+    // Saved again unchanged: nothing more posted.
+    w = open_change(no);
+    ASSERT_TRUE(w);
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 30);
+    EXPECT_EQ(ledger(no), std::make_pair(1, 30.0));
+    EXPECT_EQ(on_hand("S1"), 2);
+    EXPECT_EQ(invoices(), 1);
+}
+
+TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    EXPECT_EQ(on_hand("S1"), 3);
+    close(w, "?CANCEL");
+    EXPECT_EQ(response_, 2);
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_TRUE(tables::sales::document_lines(no).empty());
+    EXPECT_EQ(invoices(), 0);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(ledger(no).first, 0);
+}
+
+TEST_F(InvoiceForm, NothingToDoWithoutACustomer) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    for (const char* c : {"?INSERT", "?OK", "?MEMOBUTTON", "?PAYMENTBUTTON"}) EXPECT_TRUE(w.disabled(c)) << c;
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    for (const char* c : {"?INSERT", "?OK", "?MEMOBUTTON", "?PAYMENTBUTTON"}) EXPECT_FALSE(w.disabled(c)) << c;
+    ASSERT_TRUE(w.check("?INV:QUOTES", true));
+    EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));  // a quote takes no payment
+    close(w, "?CANCEL");
+    EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(InvoiceForm, TaxSystemLabels) {
+    struct Case {
+        const char* system;
+        const char* tax, *shipping;
+        bool county, gst;
+    } cases[] = {
+        {"United States (TAX)", "Tax", "Shipping", true, true},
+        {"Canadian (GST/PST)", "PST", "Shipping", false, true},
+        {"European (VAT)", "VAT", "Delivery", false, false},
+        {"Australia (GST)", "GST", "Shipping", false, false},
+        {"Something else", "State Tax", "Shipping", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        make_setup(c.system);
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w.text("?INV:TAX:PROMPT"), c.tax);
+        EXPECT_EQ(w.text("?INV:SHIPPING:PROMPT"), c.shipping);
+        EXPECT_EQ(w.hidden("?INV:COUNTYTAX"), !c.county);
+        EXPECT_EQ(w.hidden("?INV:GST"), !c.gst);
+        close(w, "?CANCEL");
+    }
+}
+
+TEST_F(InvoiceForm, VoidInvoiceOnlyCancels) {
+    int32_t no = 0;
+    read([&] {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.CustomerNo = "C1";
+        INV.Date = rt::DATE(1, 2, 2026);
+        INV.VoidInvoice = 1;
+        INV.VOIDDATE = rt::DATE(1, 3, 2026);
+        INV.VOIDSALESMAN = "boss";
+        EXPECT_EQ(ACCESS_INVOICE->Insert(), abc::Level::Benign);
+        no = INV.InvoiceNo;
+        ACCESS_INVOICE->Close();
+    });
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    auto w = open_change(no);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text, "This Invoice was Voided on 01/03/2026 by Sales Id#: boss");
+    for (const char* c : {"?INV:DATE", "?INV:CUSTOMERNO", "?INSERT", "?OK"}) EXPECT_TRUE(w.disabled(c)) << c;
+    EXPECT_FALSE(w.disabled("?CANCEL"));
+    close(w, "?CANCEL");
+    EXPECT_EQ(response_, 2);
+}
+
+TEST_F(InvoiceForm, CopyPresetCustomerAndDefaultMemo) {
+    read([] {
+        ACCESS_MEMOS->Open();
+        MEM = {};
+        MEM.Title = "Thanks";
+        MEM.MEMOS = "Thank you";
+        MEM.DEFAULTMEMO = 1;
+        EXPECT_EQ(ACCESS_MEMOS->Insert(), abc::Level::Benign);
+        ACCESS_MEMOS->Close();
+    });
+    GLO.CUSTOMERNO = std::string("C1");
+    GLO.DEFAULTMEMO = 1;
+    auto w = open_new();
+    GLO.CUSTOMERNO = std::string();
+    GLO.DEFAULTMEMO = 0;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rt::trim(w.text("?INV:CUSTOMERNO")), "C1");
+    EXPECT_FALSE(w.disabled("?MEMOSTRING"));  // the default memo is in
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    add_lines(w, {{"S1", "2"}});
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 20);
+
+    // A copy: a new number, the same lines, their stock taken again; posted when saved.
+    GLO.COPYFLAG = 1;
+    GLO.INVOICENO = no;
+    w = open_new();
+    GLO.COPYFLAG = 0;
+    ASSERT_TRUE(w);
+    const int32_t copy = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    EXPECT_NE(copy, no);
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(on_hand("S1"), 1);
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 40);
+    EXPECT_EQ(invoices(), 2);
+    EXPECT_EQ(ledger(copy), std::make_pair(1, 20.0));
+}
+
+TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
+    // Stand-in for the payment windows: 20 paid against the invoice, as the payment form records it.
+    rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", [] {
+                                const int32_t no = GLO.INVOICENO;
+                                ACCESS_FINANCE->Open();
+                                FIN = {};
+                                FIN.InvoiceNo = no;
+                                FIN.CustomerNo = "C1";
+                                FIN.AmountPaid = 20;
+                                FIN.AmountDue = -20;
+                                EXPECT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+                                ACCESS_FINANCE->Close();
+                                ACCESS_INVOICE->Open();
+                                INV = {};
+                                INV.InvoiceNo = no;
+                                EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+                                INV.AmountPaid += 20;
+                                INV.AmountOwed -= 20;
+                                ACCESS_INVOICE->Update();
+                                ACCESS_INVOICE->Close();
+                                ACCESS_CUSTOMER->Open();
+                                CUS = {};
+                                CUS.CustomerNo = "C1";
+                                EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+                                CUS.Balance -= 20;
+                                ACCESS_CUSTOMER->Update();
+                                ACCESS_CUSTOMER->Close();
+                            }});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    EXPECT_EQ(balance(), 0);  // charged 20, paid 20
+    EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTOWED")), "0.00");
+    EXPECT_TRUE(w.disabled("?INSERT"));  // paid up: the lines stay as they are
+    close(w, "?CANCEL");
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(ledger(no).first, 0);
+    EXPECT_EQ(invoices(), 0);
+}
+
+TEST_F(InvoiceForm, OneFormAtATime) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    int second = 0;
+    ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                    GLOBALREQUEST = 1;
+                                    UPD_INVOICE();
+                                    second = GLOBALRESPONSE;
+                                }),
+                                std::chrono::seconds(10)));
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(GLO.NEWINVOICE, 1);  // the open form's request stays as it was
+    EXPECT_EQ(ui->windows().size(), 1u);
+    close(w, "?CANCEL");
+    EXPECT_EQ(GLO.NEWINVOICE, 0);
+    // Closed, the next one opens.
+    w = open_new();
+    ASSERT_TRUE(w);
+    close(w, "?CANCEL");
+}
+
+}  // namespace

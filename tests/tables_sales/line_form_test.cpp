@@ -1,0 +1,279 @@
+// The line form driven as a clerk uses it: an item typed or picked (the stock picker and the
+// serial-number picker are stand-ins registered by the test), quantities checked against
+// stock, and the line written together with its stock.
+#include "tests/tables/fixture.h"
+
+#include "data/tags/tag_files.h"
+#include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "tables/sales/posting.h"
+#include "tables/sales/invoice_windows.h"
+
+using namespace tables_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class LineForm : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy"}});
+        ACCESS_STOCK->Open();
+        for (auto [no, on_hand, serials] : {std::tuple{"S1", 5.0, 0}, std::tuple{"SER", 2.0, 1}}) {
+            STO = {};
+            STO.StockNo = no;
+            STO.AmountInStock = on_hand;
+            STO.Retail = 10;
+            STO.Taxable = 1;
+            STO.SerialNoHistory = serials;
+            STO.Description = std::string("Item ") + no;
+            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        }
+        ACCESS_STOCK->Close();
+        ACCESS_SERIALNO->Open();
+        for (const char* n : {"A1", "B2"}) {
+            SEN = {};
+            SEN.STOCKNO = "SER";
+            SEN.SERIALNO = n;
+            SEN.COUNTER = 1;
+            ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+        }
+        ACCESS_SERIALNO->Close();
+        // Stand-ins for the pickers of the stock windows.
+        rt::register_procedure({"BRW:GETINVENTORY", "", "", [] {
+                                    STO.StockNo = "SER";
+                                    GLOBALRESPONSE = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign ? 1 : 2;
+                                }});
+        rt::register_procedure({"BRW:GETINVENTORYSERIALNO", "", "", [] {
+                                    ACCESS_SERIALNO->Open();
+                                    rt::file::SET(SERIALNO);
+                                    while (ACCESS_SERIALNO->TryNext() == abc::Level::Benign) SETTAG_(tags::TagSerialNumbers, SEN.RECORDNO);
+                                    ACCESS_SERIALNO->Close();
+                                    GLO.TESTDATA = 1;
+                                }});
+    }
+    // The line form of a new invoice of C1, on a thread of its own, as the invoice form calls it.
+    Driven open(int32_t& no, bool quote = false) {
+        rt::START([&no, quote] {
+            ACCESS_INVOICE->Open();
+            ACCESS_INVOICE->PrimeAutoInc();
+            INV.CustomerNo = "C1";
+            INV.Date = rt::TODAY();
+            INV.USEPERCENTDISCOUNT = 1;
+            INV.TAXRATE = 0.05;
+            INV.Quotes = quote;
+            no = INV.InvoiceNo;
+            DEC = {};
+            DEC.InvoiceNo = INV.InvoiceNo;
+            GLOBALREQUEST = 1;
+            UPD_INVOICEDESCRIPTION();
+            ACCESS_INVOICE->Close();
+        });
+        return ui->wait_window("Add Items to the Invoice...");
+    }
+    // A stored line of S1 (quantity 4) on a reserved invoice of C1; its record number.
+    int32_t stored_line(int32_t& no) {
+        int32_t record = 0;
+        rt::START([&] {
+            ACCESS_INVOICE->Open();
+            ACCESS_INVOICE->PrimeAutoInc();
+            no = INV.InvoiceNo;
+            DescriptionRecord line{};
+            line.InvoiceNo = no;
+            line.CustomerNo = "C1";
+            line.StockNo = "S1";
+            line.QUANTITY = 4;
+            line.PRICE = 10;
+            EXPECT_FALSE(tables::sales::store_line(line, false));
+            record = line.RECORDNO;
+            ACCESS_INVOICE->Close();
+        });
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        return record;
+    }
+    // The line form for a change (2) or delete (3) of that line, as the invoice form calls it.
+    Driven open_line(int32_t no, int32_t record, int request) {
+        rt::START([=] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = no;
+            ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key);
+            INV.CustomerNo = "C1";
+            INV.USEPERCENTDISCOUNT = 1;
+            ACCESS_DESCRIPTION->Open();
+            DEC = {};
+            DEC.RECORDNO = record;
+            EXPECT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_RecordNo_Key), abc::Level::Benign);
+            GLOBALREQUEST = request;
+            UPD_INVOICEDESCRIPTION();
+            ACCESS_DESCRIPTION->Close();
+            ACCESS_INVOICE->Close();
+        });
+        if (request == 3) return {};
+        return ui->wait_window("Change Items on the Invoice...");
+    }
+    double on_hand(const std::string& no) {
+        double v = -999;
+        rt::START([&] {
+            ACCESS_STOCK->Open();
+            STO.StockNo = no;
+            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) v = STO.AmountInStock;
+            ACCESS_STOCK->Close();
+        });
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        return v;
+    }
+};
+
+TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    EXPECT_EQ(rt::trim(f.text("?DEC:DESCRIPTION")), "Item S1");
+    EXPECT_TRUE(f.disabled("?DEC:LABORBUTTON"));
+    // More than on hand: the clerk is asked, and Yes books the shortfall as back order.
+    ui->expect_message("Excuse me...", rt::Button::Yes);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "7"));
+    EXPECT_EQ(rt::trim(f.text("?DEC:AMOUNT")), "70.00");
+    EXPECT_EQ(rt::trim(f.text("?DEC:TAX")), "3.50000");
+    ASSERT_TRUE(f.press("?OK"));
+    EXPECT_EQ(f.text("?CANCEL"), "&Close");
+    EXPECT_EQ(f.text("?DEC:STOCKNO"), "");  // ready for the next line
+
+    // The picker and the serial tagging: two numbers, one unit each.
+    ASSERT_TRUE(f.press("?ITEMBUTTON"));
+    EXPECT_EQ(rt::CLIP(f.text("?DEC:SERIALNO")), tables::sales::kSeeDescription);
+    EXPECT_EQ(rt::trim(f.text("?DEC:DESCRIPTION")), "Item SER Serial #(s): A1, B2.");
+    EXPECT_EQ(rt::to_number(f.text("?DEC:QUANTITY")), 2);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+
+    EXPECT_EQ(on_hand("S1"), -2);
+    EXPECT_EQ(on_hand("SER"), 0);
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 2);
+    EXPECT_EQ(lines[0].ItemNo, 1);
+    EXPECT_EQ(lines[1].ItemNo, 2);
+}
+
+TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    ui->expect_message("Excuse me...", rt::Button::No);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "9"));
+    EXPECT_EQ(rt::to_number(f.text("?DEC:QUANTITY")), 0);
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_TRUE(tables::sales::document_lines(no).empty());
+}
+
+TEST_F(LineForm, ChangedQuantityMovesTheDifference) {
+    int32_t no = 0;
+    const int32_t record = stored_line(no);
+    ASSERT_EQ(on_hand("S1"), 1);
+    auto f = open_line(no, record, 2);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rt::trim(f.text("?STO:AMOUNTINSTOCK")), "1.00");
+    // 5 asked for: on hand 1 plus the line's own 4 covers it, no question.
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "5"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_EQ(on_hand("S1"), 0);
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QUANTITY, 5);
+    EXPECT_EQ(lines[0].AMOUNT, 50);
+}
+
+TEST_F(LineForm, DeleteGivesStockBackOnlyOnceConfirmed) {
+    int32_t no = 0;
+    const int32_t record = stored_line(no);
+    for (int answer : {rt::Button::No, rt::Button::Yes}) {
+        SCOPED_TRACE(answer);
+        ui->expect_message("Confirm Delete", answer);
+        open_line(no, record, 3);
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_EQ(on_hand("S1"), answer == rt::Button::Yes ? 5 : 1);
+        EXPECT_EQ(tables::sales::document_lines(no).size(), answer == rt::Button::Yes ? 0u : 1u);
+    }
+}
+
+TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {
+    ACCESS_SETUP->Open();
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.LABORCHARGESTRING = "LABOR";
+    SET.LABORGLOBALTEXT = "Workshop labour";
+    SET.LABORRATE = 40;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    for (bool quote : {false, true}) {
+        SCOPED_TRACE(quote);
+        int32_t no = 0;
+        auto f = open(no, quote);
+        ASSERT_TRUE(f);
+        if (quote) {
+            ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+            ASSERT_TRUE(f.type("?DEC:QUANTITY", "9"));  // more than on hand: a quote does not ask
+        } else {
+            ASSERT_TRUE(f.check("?DEC:LABORBUTTON", true));
+            EXPECT_EQ(rt::trim(f.text("?DEC:STOCKNO")), "LABOR");
+            EXPECT_EQ(f.text("?DEC:PRICE:PROMPT"), "Labor Price:");
+            EXPECT_TRUE(f.disabled("?ITEMBUTTON"));
+            ASSERT_TRUE(f.type("?DEC:QUANTITY", "2"));
+        }
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_EQ(on_hand("S1"), 5);
+        auto lines = tables::sales::document_lines(no);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 0);
+        if (!quote) EXPECT_EQ(lines[0].LABOR, 80);  // labor is charged as labor, not as an amount
+    }
+    EXPECT_TRUE(ui->messages().empty());
+}
+
+TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
+    ACCESS_SETUP->Open();
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.ADDNEWITEMSTOSTOCK = 1;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    for (int answer : {rt::Button::No, rt::Button::Yes}) {
+        SCOPED_TRACE(answer);
+        int32_t no = 0;
+        auto f = open(no);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?DEC:STOCKNO", "NEW1"));  // unknown: no picker, the person describes it
+        EXPECT_EQ(rt::trim(f.text("?DEC:STOCKNO")), "NEW1");
+        ASSERT_TRUE(f.type("?DEC:CATAGORY", "Misc"));
+        ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+        ui->expect_message("Excuse me...", answer);
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        auto lines = tables::sales::document_lines(no);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(on_hand("NEW1"), answer == rt::Button::Yes ? -3 : -999);
+        EXPECT_EQ(lines[0].AMOUNTBACKORDERED, answer == rt::Button::Yes ? 3 : 0);
+    }
+}
+
+}  // namespace
