@@ -254,8 +254,11 @@ TEST_F(ReportSetup, OneFormAtATimeAndCancelStoresNothing) {
     auto f = open_form();
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.check("?SER:PICKLIST", true));
+    // The second opening is refused while the first form is open: its thread ends at once.
+    const int before = rt::running_threads();
     rt::START(UPD_SETREP);
-    ASSERT_TRUE(ui->wait_for([&] { return ui->windows().size() == 1; }));
+    ASSERT_TRUE(ui->wait_for([&] { return rt::running_threads() == before; }));
+    EXPECT_EQ(ui->windows().size(), 1u);
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
