@@ -15,6 +15,7 @@
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/selection_frame.h"
+#include "tables/inventory/item_list.h"
 #include "tables/inventory/special_stock.h"
 
 namespace tables::inventory {
@@ -25,8 +26,6 @@ using rt::ui::ControlKind;
 namespace {
 
 constexpr const char* kDate = "{date}";
-
-bool same_item(const std::string& a, const std::string& b) { return rt::UPPER(rt::CLIP(a)) == rt::UPPER(rt::CLIP(b)); }
 
 // The list's range is the serial buffer's stock number: it keeps the item the window opened
 // for, whatever was primed, cleared or read into the buffer in between.
@@ -162,28 +161,9 @@ std::string date_picture() {
     return d;
 }
 
-class SerialList : public BrowseFrame {
+class SerialList : public ItemList {
 public:
-    explicit SerialList(std::string item)
-        : BrowseFrame(list_spec()), item_(std::move(item)), outer_(std::exchange(list_item, &item_)) {}
-    ~SerialList() override { list_item = outer_; }
-
-    int Run(int number, int request) override {
-        int response = BrowseFrame::Run(number, request);
-        keep_item(item_);
-        return response;
-    }
-    using BrowseFrame::Run;
-
-    Level Init() override {
-        SEN.STOCKNO = item_;
-        return BrowseFrame::Init();
-    }
-
-    Level TakeEvent() override {
-        keep_item(item_);
-        return BrowseFrame::TakeEvent();
-    }
+    explicit SerialList(std::string item) : ItemList(list_spec(), std::move(item), SEN.STOCKNO, list_item) {}
 
     Level Kill() override {
         if (shown_) write_back();
@@ -274,8 +254,6 @@ private:
         if (auto failure = change_stored_item(item_, change)) failure->report();
     }
 
-    std::string item_;
-    const std::string* outer_;
     int32_t available_ = 0, on_hand_ = 0;
     bool shown_ = false;
 };

@@ -17,6 +17,7 @@
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/inventory/serials.h"
+#include "tables/inventory/item_list.h"
 #include "tables/inventory/special_stock.h"
 
 namespace tables::inventory {
@@ -31,12 +32,6 @@ constexpr const char* kMoney = "{money}";
 std::string money() {
     std::string c = rt::CLIP(GLO.CURRENCYNAME5);
     return c.empty() ? "@n-15.2" : c;
-}
-
-bool same_item(const std::string& a, const std::string& b) { return rt::UPPER(rt::CLIP(a)) == rt::UPPER(rt::CLIP(b)); }
-
-void keep_item(const std::string& item) {
-    if (!same_item(SPE.STOCKNO, item)) SPE.STOCKNO = item;
 }
 
 // The special item of the list open on this thread: its form's new rows belong to it.
@@ -76,28 +71,9 @@ const BrowseSpec& list_spec() {
     return s;
 }
 
-class SpecialList : public BrowseFrame {
+class SpecialList : public ItemList {
 public:
-    explicit SpecialList(std::string item)
-        : BrowseFrame(list_spec()), item_(std::move(item)), outer_(std::exchange(list_item, &item_)) {}
-    ~SpecialList() override { list_item = outer_; }
-
-    int Run(int number, int request) override {
-        int response = BrowseFrame::Run(number, request);
-        keep_item(item_);
-        return response;
-    }
-    using BrowseFrame::Run;
-
-    Level Init() override {
-        SPE.STOCKNO = item_;
-        return BrowseFrame::Init();
-    }
-
-    Level TakeEvent() override {
-        keep_item(item_);
-        return BrowseFrame::TakeEvent();
-    }
+    explicit SpecialList(std::string item) : ItemList(list_spec(), std::move(item), SPE.STOCKNO, list_item) {}
 
     Level Kill() override {
         if (shown_) write_cost();
@@ -183,8 +159,6 @@ private:
         if (failure) failure->report();
     }
 
-    std::string item_;
-    const std::string* outer_;
     double total_cost_ = 0, total_retail_ = 0;
     bool shown_ = false;
 };
