@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -169,8 +170,10 @@ void WindowView::apply_list(const Control& c, Item& it) {
     } else if (sel->hasSelection()) {
         sel->clear();
     }
+    const bool grew = (c.vcr && it.vcr->isHidden()) || (c.vscroll && !c.vcr && it.bar->isHidden());
     it.bar->setVisible(c.vscroll && !c.vcr);
     it.vcr->setVisible(c.vcr);
+    if (grew) QTimer::singleShot(0, this, [this] { ensure_fits(); });
     if (c.thumb >= 0 && !it.bar->isSliderDown()) it.bar->setValue(c.thumb);
 }
 

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,6 +135,13 @@ void WindowView::refresh_hidden_layouts() {
     if (content_->layout()) content_->layout()->activate();
 }
 
+void WindowView::ensure_fits() {
+    if (!frame_ || !content_ || closing_) return;
+    QSize need = content_->minimumSizeHint(), have = content_->size();
+    if (have.width() >= need.width() && have.height() >= need.height()) return;
+    frame_->resize(frame_->size() + (need.expandedTo(have) - have));
+}
+
 // A thread's first window: a sub-window of the main window's area.
 void WindowView::place_in_area(QMdiArea* area, QSize want) {
     auto* sub = new QMdiSubWindow;
@@ -176,7 +184,14 @@ void WindowView::place_above(QWidget* owner, QSize want) {
     window_stack().push(thread(), content_, content_);
     if (owner) {
         QPoint centre = owner->mapToGlobal(owner->rect().center());
-        content_->move(centre - QPoint(want.width() / 2, want.height() / 2));
+        QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
+        // On the screen whole where it fits, its title bar at least on it where it does not.
+        if (QScreen* screen = owner->screen()) {
+            QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - want.width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - want.height())));
+        }
+        content_->move(at);
     }
     content_->show();
     content_->raise();

@@ -111,6 +111,9 @@ private:
     void place_in_area(QMdiArea* area, QSize want);
     void place_above(QWidget* owner, QSize want);
     void refresh_hidden_layouts();
+    // Grows the window when its controls came to need more room than it has (a list's
+    // navigation buttons shown after the window was sized).
+    void ensure_fits();
     void watch(QWidget* w, int feq);
 
     // Bringing the widgets up to date with a snapshot (window_sync.cpp, list_view.cpp).
