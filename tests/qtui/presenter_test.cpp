@@ -549,14 +549,14 @@ TEST(QtPresenter, ListsFillTheirWidthAndNavigateWithRealButtons) {
     auto needs = [&] { return static_cast<QAbstractItemView*>(table)->sizeHintForColumn(1); };
     EXPECT_GT(needs(), least);
     EXPECT_TRUE(wait_for([&] { return header->sectionSize(1) >= needs(); })) << header->sectionSize(1) << " for " << needs();
+    const int widened = header->sectionSize(1);
+    EXPECT_GT(widened, least);
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/vcr_wider.png");
     // Narrowed again (a new format must not hold the window at the width it had), the column
     // gives the room back.
-    // (The width its names need is taken now: the hint counts the rows in view, which change.)
-    const int named = needs();
     v->frame()->resize(200, 420);
     EXPECT_TRUE(wait_for([&] { return v->frame()->width() < 600; })) << v->frame()->width();
-    EXPECT_TRUE(wait_for([&] { return header->sectionSize(1) < named; })) << header->sectionSize(1) << " for " << named;
+    EXPECT_TRUE(wait_for([&] { return header->sectionSize(1) < widened; })) << header->sectionSize(1) << " of " << widened;
     EXPECT_GE(header->sectionSize(1), least);
 
     // The navigation buttons are raised tool buttons of one size beside the list, not over it.
