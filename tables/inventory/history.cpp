@@ -10,6 +10,7 @@
 #include "platform/rt/strings.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
+#include "tables/inventory/item_list.h"
 
 namespace tables::inventory {
 
@@ -151,21 +152,10 @@ struct HistoryKind {
     bool sold;
 };
 
-class HistoryList : public BrowseFrame {
+class HistoryList : public ItemList {
 public:
     HistoryList(const HistoryKind& kind, std::string item)
-        : BrowseFrame(kind.spec()), kind_(kind), item_(std::move(item)) {}
-
-    Level Init() override {
-        kind_.range_field() = item_;
-        return BrowseFrame::Init();
-    }
-
-    // The range is the buffer's stock number: it keeps to the item the list opened for.
-    Level TakeEvent() override {
-        if (rt::UPPER(rt::CLIP(kind_.range_field())) != rt::UPPER(item_)) kind_.range_field() = item_;
-        return BrowseFrame::TakeEvent();
-    }
+        : ItemList(kind.spec(), std::move(item), kind.range_field()), kind_(kind) {}
 
 protected:
     ListFormatSpec FormatOf(size_t pair) const override {
@@ -204,7 +194,6 @@ protected:
 
 private:
     const HistoryKind& kind_;
-    std::string item_;
 };
 
 const HistoryKind& sold() {

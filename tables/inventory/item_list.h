@@ -2,7 +2,7 @@
 // A list opened for one stock item keeps to that item, whatever the stock browse highlights or
 // the record buffers hold meanwhile: its range field is set back to the item before every event
 // and after every form it calls. While it is open, `open_slot` (a thread-local pointer of its
-// kind) names the item, so the forms it calls give their new rows to it.
+// kind, when it has one) names the item, so the forms it calls give their new rows to it.
 #include <string>
 #include <utility>
 
@@ -17,10 +17,12 @@ inline bool same_item(const std::string& a, const std::string& b) {
 
 class ItemList : public BrowseFrame {
 public:
-    ItemList(const BrowseSpec& spec, std::string item, std::string& range, const std::string*& open_slot)
+    ItemList(const BrowseSpec& spec, std::string item, std::string& range, const std::string** open_slot = nullptr)
         : BrowseFrame(spec), item_(std::move(item)), range_(range), slot_(open_slot),
-          outer_(std::exchange(open_slot, &item_)) {}
-    ~ItemList() override { slot_ = outer_; }
+          outer_(open_slot ? std::exchange(*open_slot, &item_) : nullptr) {}
+    ~ItemList() override {
+        if (slot_) *slot_ = outer_;
+    }
 
     int Run(int number, int request) override {
         int response = BrowseFrame::Run(number, request);
@@ -47,7 +49,7 @@ protected:
 
 private:
     std::string& range_;
-    const std::string*& slot_;
+    const std::string** slot_;
     const std::string* outer_;
 };
 

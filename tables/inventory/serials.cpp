@@ -163,7 +163,7 @@ std::string date_picture() {
 
 class SerialList : public ItemList {
 public:
-    explicit SerialList(std::string item) : ItemList(list_spec(), std::move(item), SEN.STOCKNO, list_item) {}
+    explicit SerialList(std::string item) : ItemList(list_spec(), std::move(item), SEN.STOCKNO, &list_item) {}
 
     Level Kill() override {
         if (shown_) write_back();

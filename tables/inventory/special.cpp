@@ -73,7 +73,7 @@ const BrowseSpec& list_spec() {
 
 class SpecialList : public ItemList {
 public:
-    explicit SpecialList(std::string item) : ItemList(list_spec(), std::move(item), SPE.STOCKNO, list_item) {}
+    explicit SpecialList(std::string item) : ItemList(list_spec(), std::move(item), SPE.STOCKNO, &list_item) {}
 
     Level Kill() override {
         if (shown_) write_cost();
