@@ -226,8 +226,8 @@ protected:
 private:
     void kind_fields() {
         auto& w = win();
-        for (const char* c : kDetail) show_row(c, false);
         if (FIN.InitialBalance) {
+            for (const char* c : kDetail) show_row(c, false);
             show_row("?FIN:INVOICENO", false);
             show_row("?FIN:DISPLAYPAYMENTTERMS", false);
             w.set_text("?FINANCEAMOUNTPAID:PROMPT", "New Balance:");
@@ -236,33 +236,7 @@ private:
         show_row("?FIN:INVOICENO", true);
         show_row("?FIN:DISPLAYPAYMENTTERMS", true);
         w.set_text("?FINANCEAMOUNTPAID:PROMPT", "Amount Paid:");
-        std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
-        auto no_card = [] {
-            FIN.CREDITCARDNO.clear();
-            FIN.CREDITCARDDATE = "0";
-        };
-        bool card = kind == "Visa" || kind == "MasterCard" || kind == "Discover" || kind == "American Express" ||
-                    kind == "Diners" || kind == "Credit Card" || kind == "Debit";
-        if (kind == "Cash" || kind == "On Account" || kind == "PayPal") {
-            no_card();
-        } else if (kind == "Check" || kind == "Cheque") {
-            show_row("?FIN:BANK", true);
-            show_row("?FIN:CHECKNO", true);
-            w.set_text("?FIN:CHECKNO:PROMPT", kind + " #:");
-            no_card();
-        } else if (kind == "Wire Transfer") {
-            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show_row(c, true);
-            no_card();
-        } else if (kind == "Money Order") {
-            show_row("?FIN:MONEYORDERNO", true);
-        } else if (card) {
-            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
-                                  "?FIN:CREDITCARDORDERID"})
-                show_row(c, true);
-            bool debit = kind == "Debit";
-            w.set_text("?FIN:CREDITCARDNO:PROMPT", debit ? "Debit Card #:" : "CC #:");
-            w.set_text("?FIN:CREDITCARDDATE:PROMPT", debit ? "Valid From:" : "Date Expires:");
-        }
+        payment_method_fields(w, [this](const char* c, bool on) { show_row(c, on); }, "On Account");
     }
 
     // A new payment offers the customer's stored payment methods.

@@ -63,9 +63,6 @@ const FormSpec& payment_spec() {
 
 thread_local FinanceRecord payment_history;
 
-const char* const kDetail[] = {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
-                               "?FIN:CREDITCARDORDERID", "?FIN:MONEYORDERNO", "?FIN:CHECKNO"};
-
 class PaymentForm : public FormFrame {
 public:
     PaymentForm() : FormFrame(payment_spec(), &payment_history) {}
@@ -199,34 +196,7 @@ protected:
 private:
     void method_fields() {
         auto& w = win();
-        for (const char* c : kDetail) show_row(c, false);
-        std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
-        auto no_card = [] {
-            FIN.CREDITCARDNO.clear();
-            FIN.CREDITCARDDATE = "0";
-        };
-        bool card = kind == "Visa" || kind == "MasterCard" || kind == "Discover" || kind == "American Express" ||
-                    kind == "Diners" || kind == "Credit Card" || kind == "Debit";
-        if (kind == "Cash" || kind == "COD" || kind == "PayPal") {
-            no_card();
-        } else if (kind == "Check" || kind == "Cheque") {
-            show_row("?FIN:BANK", true);
-            show_row("?FIN:CHECKNO", true);
-            w.set_text("?FIN:CHECKNO:PROMPT", kind + " #:");
-            no_card();
-        } else if (kind == "Wire Transfer") {
-            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show_row(c, true);
-            no_card();
-        } else if (kind == "Money Order") {
-            show_row("?FIN:MONEYORDERNO", true);
-        } else if (card) {
-            for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
-                                  "?FIN:CREDITCARDORDERID"})
-                show_row(c, true);
-            bool debit = kind == "Debit";
-            w.set_text("?FIN:CREDITCARDNO:PROMPT", debit ? "Debit Card #:" : "CC #:");
-            w.set_text("?FIN:CREDITCARDDATE:PROMPT", debit ? "Valid From:" : "Date Expires:");
-        }
+        tables::customers::payment_method_fields(w, [this](const char* c, bool on) { show_row(c, on); }, "COD");
     }
 
     // A new payment offers the customer's stored cards.
