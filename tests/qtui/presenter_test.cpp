@@ -552,12 +552,14 @@ TEST(QtPresenter, ListsFillTheirWidthAndNavigateWithRealButtons) {
     const int widened = header->sectionSize(1);
     EXPECT_GT(widened, least);
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/vcr_wider.png");
-    // Narrowed again (a new format must not hold the window at the width it had), the column
-    // gives the room back.
+    // Narrowed again (a new format must not hold the window at the width it had), the columns
+    // still end at the list's edge: a widened column keeps only what the room allows.
     v->frame()->resize(200, 420);
     EXPECT_TRUE(wait_for([&] { return v->frame()->width() < 600; })) << v->frame()->width();
-    EXPECT_TRUE(wait_for([&] { return header->sectionSize(1) < widened; })) << header->sectionSize(1) << " of " << widened;
+    EXPECT_TRUE(wait_for([&] { return columns_right(table) == table->viewport()->width(); }))
+        << columns_right(table) << " of " << table->viewport()->width();
     EXPECT_GE(header->sectionSize(1), least);
+    EXPECT_LE(header->sectionSize(1), widened);
 
     // The navigation buttons are raised tool buttons of one size beside the list, not over it.
     QList<QToolButton*> nav;
