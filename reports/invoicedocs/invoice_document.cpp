@@ -62,10 +62,10 @@ const ReportSpec& document_spec(const InvoiceOptions& o) {
     auto make = [](const char* procedure, bool tagged) {
         ReportSpec r;
         r.procedure = procedure;
-        r.user_text = tagged ? "Printing Tagged Invoices" : "Printing Invoice";
+        r.user_text = tagged ? "Printing Invoices" : "Printing Invoice";
         r.file_word = tagged ? "TagFile_" : "Invoice";
         r.files = {"CREDIT", "CUSTOMER", "DESCRIPTION", "FINANCE", "INVOICE", "SALESMAN", "SETREP", "SETUP", "SPECIAL"};
-        if (tagged) r.files.push_back("TAGFILE_");
+        if (tagged) r.files = {"CUSTOMER", "DESCRIPTION", "FINANCE", "INVOICE", "SETREP", "SETUP", "SPECIAL", "TAGFILE_"};
         r.documents = true;
         r.empty_page = !tagged;
         return r;
@@ -749,8 +749,7 @@ protected:
             else chain(o);
         }
         GLO.STARTUP = 0;
-        GLO.MEMOS = "";
-        if (!opt_.tagged) GLO.TESTDATA = 0;
+        if (!opt_.tagged) GLO.MEMOS = "", GLO.TESTDATA = 0;
         if (opt_.tagged) NEWTAG_(kInvoiceTags);
         if (!opt_.tagged && email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             // The mail procedure attaches the file of this number: the one this run wrote.
