@@ -316,6 +316,8 @@ Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double
     INV = InvoiceRecord{};
     INV.InvoiceNo = invoice_no;
     if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+    // A quote or a void invoice owes nothing to pay.
+    if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
     const double open = std::max(0.0, INV.TOTALDUE - paid);
     const double applied = std::clamp(INV.AmountPaid - paid, 0.0, std::max(0.0, others + before));
     const double target = std::clamp(others + after, 0.0, open);

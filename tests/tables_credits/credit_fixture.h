@@ -71,6 +71,12 @@ protected:
         serial("SER", "B2");
     }
 
+    void TearDown() override {
+        for (const auto& e : data::all_files())
+            if (e.file().is_open()) ADD_FAILURE() << "left open: " << e.decl->label;
+        TablesFixture::TearDown();
+    }
+
     void customer_limit(const std::string& no, double limit) {
         ACCESS_CUSTOMER->Open();
         CUS = {};
@@ -125,6 +131,7 @@ protected:
     // A posted invoice (or quote) of the customer with these lines at 10 each, 5 % tax.
     int32_t invoice(const std::string& customer, const std::vector<Sold>& sold, bool quote = false) {
         ACCESS_INVOICE->Open();
+        INV = {};
         EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
         const int32_t no = INV.InvoiceNo;
         ACCESS_INVOICE->Close();
