@@ -520,7 +520,12 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
     Posted f = in_transaction([&]() -> Posted {
         SetUpRecord set = company_setup();
         CreditRecord memo{};
-        stored_memo(memo_no, memo);
+        // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
+        // it freed to that invoice again.
+        if (stored_memo(memo_no, memo) && memo.Date == 0 && memo.INVOICENO != invoice_no) {
+            CRE.INVOICENO = invoice_no;
+            if (auto f = update(FileId::CREDIT)) return f;
+        }
         memo.INVOICENO = invoice_no;
         const Sale sale = sale_of(memo);
         for (const auto& d : lines) {
