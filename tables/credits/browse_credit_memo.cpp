@@ -129,15 +129,14 @@ BrowseSpec make_spec() {
     s.related = {data::FileId::SETREP, data::FileId::SETUP, data::FileId::TOTALINV};
     s.used = {data::FileId::CUSTOMER, data::FileId::SALESMAN, data::FileId::CRSCRIPTION, data::FileId::FINANCE,
               data::FileId::INVOICE};
-    s.joins = {{data::FileId::CUSTOMER, CUS_CustomerNo_Key, [] { CUS.CustomerNo = CRE.CustomerNo; }},
-               {data::FileId::SALESMAN, SAL_SalesmanNo_Key, [] { SAL.SalesNo = CRE.SalesmanNo; }}};
+    s.joins = {{data::FileId::CUSTOMER, CUS_CustomerNo_Key, [] { CUS.CustomerNo = CRE.CustomerNo; }}};
     s.tabs = browse_tabs();
     s.columns = {"CRE:PRINTED", "CRE:CreditMemoNo",  "CRE:CustomerNo", "CRE:Date",     "CRE:Customer",
                  "CRE:SalesmanNo", "CRE:COST",       "CRE:RETAIL",     "CRE:TOTALDISCOUNT", "CRE:SHIPPING",
                  "CRE:TotalDue", "CRE:Company",      "CRE:LABOR"};
-    s.hidden = {"CRE:Memos", "CRE:CUSTOMERDISCOUNT", "CUS:Balance", "SAL:LName",     "SAL:FName",
+    s.hidden = {"CRE:Memos", "CRE:CUSTOMERDISCOUNT", "CUS:Balance",
                 "CUS:EmailAddress", "CRE:LName", "CRE:FName", "CRE:INVOICENO", "CRE:VoidCreditMemo",
-                "SAL:SalesNo", "CUS:CustomerNo"};
+                "CUS:CustomerNo"};
     s.formats = browse_formats();
     s.tab_entry = "CreTabChoice";
     s.holder = &browse_holder;

@@ -370,8 +370,8 @@ void add_share(TotalsChange& c, const CreditRecord& m, double sign) {
     }
 }
 
-Posted apply_totals(const TotalsChange& c) {
-    const int32_t memos = int32_t(fs::RECORDS(fm(FileId::CREDIT)->file()));
+// `counted` is the change in the number of memos saved (a reserved number is not one yet).
+Posted apply_totals(const TotalsChange& c, int32_t counted) {
     for (int n : {totals::CreditMemos, totals::CreditMemosWithCustomerNo, totals::CreditMemosWithLastName,
                   totals::CreditMemosWithCompany, totals::CreditMemosWithSalesman}) {
         TOT = TotalInvRecord{};
@@ -391,7 +391,7 @@ Posted apply_totals(const TotalsChange& c) {
             TOT.LABOR += d.LABOR;
             TOT.TOTALDUE += d.TOTALDUE;
         }
-        TOT.TOTALITEMS = memos;
+        TOT.TOTALITEMS += counted;
         if (TOT == before) continue;
         if (auto f = update(FileId::TOTALINV)) return f;
     }
@@ -416,11 +416,13 @@ Posted repost(const CreditRecord& stored, const CreditRecord& wanted, const std:
     return std::nullopt;
 }
 
+bool saved(const CreditRecord* m) { return m && m->Date != 0; }
+
 Posted totals_of(const CreditRecord* stored, const CreditRecord* wanted) {
     TotalsChange change;
     if (stored) add_share(change, *stored, -1);
     if (wanted) add_share(change, *wanted, +1);
-    return apply_totals(change);
+    return apply_totals(change, int32_t(saved(wanted)) - int32_t(saved(stored)));
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 //     also lowers its customer's balance by its total and pays its invoice: the credit memos of
 //     an invoice together pay what the invoice owes besides its own payments, at most their sum.
 //   - A void memo keeps its lines and marks but holds no stock and posts nothing else.
-//   - The count of every credit memo running total is the number of memos stored.
+//   - The count of every credit memo running total is the number of memos saved (void ones
+//     included, reserved numbers not), kept by difference rather than by counting the file.
 // Taking goods back out makes a serial number freed by the memo sold again to the memo's invoice.
 #include <cstdint>
 #include <string>
