@@ -9,6 +9,7 @@
 #include "data/globals/globals.h"
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "tables/credits/credit_windows.h"
@@ -147,6 +148,37 @@ TEST_F(CreditBrowse, TabsTotalsAndDocumentsByName) {
     ASSERT_TRUE(w.press("?EMAILBUTTON"));
     EXPECT_EQ(mail.runs(), 1);
     EXPECT_EQ(receipt.runs(), 0);
+    close(w);
+}
+
+TEST_F(CreditBrowse, ACopyTakesTheLinesWithoutMovingGoods) {
+    const int32_t a = posted_memo("C1", 5);
+    ACCESS_CREDIT->Open();
+    CRE = {};
+    CRE.CreditMemoNo = a;
+    ASSERT_EQ(ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
+    CRE.PRINTED = "P";
+    ASSERT_EQ(ACCESS_CREDIT->Update(), abc::Level::Benign);
+    ACCESS_CREDIT->Close();
+    const State before = state();
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?COPYBUTTON"));
+    auto f = ui->wait_window("Add a Credit Memo...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.rows("?LIST").size(), 1u);
+    const int32_t copy = int32_t(rt::to_number(f.text("?CRE:CREDITMEMONO")));
+    EXPECT_NE(copy, a);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    auto lines = memo_lines(copy);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].ADDITEMTOSTOCK, 0);
+    EXPECT_EQ(state().on_hand, before.on_hand);
+    EXPECT_EQ(rt::CLIP(stored_memo(copy).PRINTED), "");
+    EXPECT_EQ(GLO.COPYFLAG, 0);
     close(w);
 }
 
