@@ -3,11 +3,15 @@
 // invoice to credit, and readers of what the files hold afterwards.
 #include "tests/tables/fixture.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "data/dictionary/totals.h"
+#include "data/globals/globals.h"
+#include "platform/rt/procedures.h"
+#include "tables/frame/calls.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
 #include "tables/credits/credit_posting.h"
@@ -57,6 +61,35 @@ inline State state() {
     s.lines = int(rows(FileId::CRSCRIPTION, CRS).size());
     return s;
 }
+
+// A procedure registered by name for the test's length, recording what it was started with.
+class StandIn {
+public:
+    explicit StandIn(std::string name) : name_(std::move(name)) {
+        if (auto* p = rt::find_procedure(name_)) old_ = *p;
+        rt::register_procedure({name_, "", "", [this] {
+                                    memo_ = GLO.CREDITMEMONO;
+                                    email_ = GLO.SENDEMAIL;
+                                    thread_no_ = GLO.THREADNO;
+                                    ++runs_;
+                                }});
+    }
+    ~StandIn() {
+        if (old_.run) rt::register_procedure(old_);
+        else rt::register_procedure({name_, "", "", [n = name_] { tables::not_available(n); }});
+    }
+    int runs() const { return runs_; }
+    int32_t memo() const { return memo_; }
+    int email() const { return email_; }
+    int thread_no() const { return thread_no_; }
+
+private:
+    std::string name_;
+    rt::ProcedureInfo old_;
+    std::atomic<int> runs_{0};
+    std::atomic<int32_t> memo_{0};
+    std::atomic<int> email_{0}, thread_no_{-1};
+};
 
 class CreditFixture : public tables_test::TablesFixture {
 protected:
@@ -111,6 +144,17 @@ protected:
         SEN.COUNTER = 1;
         ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
         ACCESS_SERIALNO->Close();
+    }
+    void report_setup(const std::function<void(SetRepRecord&)>& change) {
+        ACCESS_SETREP->Open();
+        SER = {};
+        SER.RECORDNO = 1;
+        const bool exists = ACCESS_SETREP->TryFetch(SER_RecordNo_Key) == abc::Level::Benign;
+        change(SER);
+        SER.RECORDNO = 1;
+        if (exists) ACCESS_SETREP->Update();
+        else ACCESS_SETREP->Insert();
+        ACCESS_SETREP->Close();
     }
     void setup_flags(const std::function<void(SetUpRecord&)>& change) {
         ACCESS_SETUP->Open();

@@ -20,32 +20,6 @@ using rt::ui::headless::Driven;
 
 namespace {
 
-// A procedure registered by name for the test's length, recording what it was started with.
-class StandIn {
-public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {
-        if (auto* p = rt::find_procedure(name_)) old_ = *p;
-        rt::register_procedure({name_, "", "", [this] {
-                                    memo_ = GLO.CREDITMEMONO;
-                                    email_ = GLO.SENDEMAIL;
-                                    ++runs_;
-                                }});
-    }
-    ~StandIn() {
-        if (old_.run) rt::register_procedure(old_);
-    }
-    int runs() const { return runs_; }
-    int32_t memo() const { return memo_; }
-    int email() const { return email_; }
-
-private:
-    std::string name_;
-    rt::ProcedureInfo old_;
-    std::atomic<int> runs_{0};
-    std::atomic<int32_t> memo_{0};
-    std::atomic<int> email_{0};
-};
-
 class CreditBrowse : public CreditFixture {
 protected:
     // A memo filled from a new invoice of the customer and saved.

@@ -134,6 +134,45 @@ TEST_F(CreditMemoForm, AQuoteOrAnotherCustomersInvoiceIsNotTakenWithoutAsking) {
     EXPECT_EQ(state().memos, 0);
 }
 
+TEST_F(CreditMemoForm, SaveAndEmailAsksForAnAddressAndMailsThePdfItself) {
+    report_setup([](SetRepRecord& r) { r.EMAILINVOICE = 1; });
+    setup_flags([](SetUpRecord& s) { s.MAKEPDF = 1; });
+    StandIn document("PRN:CREDITMEMO"), receipt("PRN:CREDITMEMORECEIPT");
+    // A customer without an address, preset by the caller: the form offers to print instead.
+    GLO.CUSTOMERNO = "C2";
+    ui->expect_message("Excuse Me!...", rt::Button::No);
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save");
+    EXPECT_TRUE(w.disabled("?CRE:CUSTOMERNO"));
+    EXPECT_EQ(rt::trim(w.text("?CRE:COMPANY")), "Dale Ltd");
+    close(w, "?OK");
+    EXPECT_EQ(document.runs(), 0);
+    EXPECT_EQ(rt::trim(GLO.CUSTOMERNO.str()), "");
+
+    // With an address the document writes the PDF and, outside a batch, mails it.
+    GLO.THREADNO = 1;
+    w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save and Email");
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    close(w, "?OK");
+    ASSERT_TRUE(ui->wait_for([&] { return document.runs() == 1; }));
+    EXPECT_EQ(document.email(), 1);
+    EXPECT_EQ(document.thread_no(), 0);
+    EXPECT_EQ(document.memo(), GLO.CREDITMEMONO);
+
+    // A receipt printer takes every saved memo, whatever the save mode.
+    report_setup([](SetRepRecord& r) { r.RECEIPTPRINTER = "Till"; });
+    w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    close(w, "?OK");
+    ASSERT_TRUE(ui->wait_for([&] { return receipt.runs() == 1; }));
+    EXPECT_EQ(document.runs(), 1);
+    EXPECT_EQ(state().memos, 3);
+}
+
 TEST_F(CreditMemoForm, ALineReturnedTwiceAddsItsGoodsOnceAndItsDeleteAsksFirst) {
     auto w = open_new();
     ASSERT_TRUE(w);
