@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
+#include <set>
 
 using namespace credits_test;
 using namespace tables::credits;
@@ -41,6 +43,18 @@ protected:
             default: break;
             }
         }
+    }
+
+    // Whether the kill fell inside a transaction: a journal left behind, or a super-journal
+    // not seen before (inside a commit).
+    static bool interrupted(std::set<std::string>& seen) {
+        bool found = false;
+        for (const auto& e : std::filesystem::directory_iterator("data")) {
+            const std::string name = e.path().filename().string();
+            if (name.find("-mj") != std::string::npos && seen.insert(name).second) found = true;
+            if (name.size() > 8 && name.substr(name.size() - 8) == "-journal" && e.file_size() > 0) found = true;
+        }
+        return found;
     }
 
     // What the stored memos say; empty when the files agree with it.
@@ -79,7 +93,8 @@ TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
     const State start = state();
     double kept[2] = {start.on_hand.at("S1"), start.on_hand.at("SER")};
     std::mt19937 rng(20241217);
-    int kills = 0, memos_seen = 0;
+    int kills = 0, memos_seen = 0, inside = 0;
+    std::set<std::string> seen;
     for (int i = 0; i < 40; ++i) {
         pid_t pid = fork();
         if (pid == 0) post_forever(inv, unsigned(rng()));
@@ -89,12 +104,14 @@ TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child stopped by itself: " << status;
         ++kills;
+        inside += interrupted(seen);
         std::string p = problem(inv, 1050, kept);
         ASSERT_EQ(p, "") << "after kill " << kills;
         memos_seen = state().memos;
     }
     EXPECT_EQ(kills, 40);
     EXPECT_GT(memos_seen, 0);
+    EXPECT_GT(inside, 0) << "no kill fell inside a posting";
 }
 
 }  // namespace
