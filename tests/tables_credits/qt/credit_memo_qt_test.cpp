@@ -1,5 +1,5 @@
 // A credit memo through the Qt presenter (offscreen): filled from an invoice and saved in the
-// form, then voided in the browse; stock, serial number, ledger and balance read back after each.
+// form, changed, a second one given up, then voided in the browse; stock, serial number, ledger and balance read back after each.
 #include "tests/qtui/support.h"
 #include "tests/tables_credits/credit_fixture.h"
 
@@ -54,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(CreditMemoQt, FilledSavedAndVoided) {
+TEST_F(CreditMemoQt, FilledSavedChangedGivenUpAndVoided) {
     const int32_t inv = invoice("C1", {{"S1", 2}, {"SER", 1, "A1"}});  // 31.50 owed
     const State sold = state();
     rt::START([] {
@@ -78,6 +78,49 @@ TEST_F(CreditMemoQt, FilledSavedAndVoided) {
     EXPECT_NEAR(s.customers.at("C1").first, 1.5, 1e-9);
     EXPECT_NEAR(s.invoices.at(inv).second, 1.5, 1e-9);
 
+    // Changed: shipping credited as well, only the difference posted.
+    const int32_t no = GLO.CREDITMEMONO;
+    rt::START([no] {
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        CRE.CreditMemoNo = no;
+        ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key);
+        GLOBALREQUEST = 2;
+        UPD_CREDITMEMO();
+        ACCESS_CREDIT->Close();
+    });
+    form = wait_view("Change a Credit Memo...");
+    ASSERT_NE(form, nullptr);
+    type(form, "?CRE:SHIPPING", "5");
+    click(form, "?OK");
+    ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+    s = state();
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 35);
+    EXPECT_NEAR(s.customers.at("C1").first, -3.5, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
+    EXPECT_EQ(s.on_hand.at("S1"), 5);
+
+    // A memo filled from another invoice and given up takes its goods out again.
+    const int32_t second = invoice("C1", {{"S1", 1}, {"SER", 1, "B2"}});
+    s = state();
+    rt::START([] {
+        GLO.NEWCREDITMEMO = 1;
+        UPD_CREDITMEMO();
+    });
+    form = wait_view("Add a Credit Memo...");
+    ASSERT_NE(form, nullptr);
+    type(form, "?CRE:INVOICENO", QString::number(second));
+    answer("Do you wish to use entire PO/Invoice Data?", QMessageBox::Yes);
+    lines = form->table("?LIST");
+    ASSERT_TRUE(wait_for([&] { return lines->model()->rowCount() == 2; }));
+    EXPECT_EQ(state().on_hand.at("S1"), 5);
+    EXPECT_EQ(state().serials.at("B2"), std::make_pair(1, 0));
+    click(form, "?CANCEL");
+    ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+    EXPECT_EQ(state(), s);
+
+    const State before_void = state();
     rt::START(BRW_CREDITMEMO);
     qtui::WindowView* browse = wait_view("Credit Memos...");
     ASSERT_NE(browse, nullptr);
@@ -94,10 +137,10 @@ TEST_F(CreditMemoQt, FilledSavedAndVoided) {
     answer("Do you wish to Void this Credit Memo?", QMessageBox::Yes);
     EXPECT_TRUE(wait_for([&] { return !void_button->isEnabled(); }));
     s = state();
-    EXPECT_EQ(s.on_hand, sold.on_hand);
-    EXPECT_EQ(s.serials, sold.serials);
-    EXPECT_EQ(s.customers, sold.customers);
-    EXPECT_EQ(s.invoices, sold.invoices);
+    EXPECT_EQ(s.on_hand.at("S1"), before_void.on_hand.at("S1") - 2);
+    EXPECT_EQ(s.serials.at("A1"), sold.serials.at("A1"));
+    EXPECT_EQ(s.invoices.at(inv), sold.invoices.at(inv));
+    EXPECT_NEAR(s.customers.at("C1").first, before_void.customers.at("C1").first + 35, 1e-9);
     EXPECT_TRUE(s.memo_rows.empty());
     EXPECT_NEAR(s.totals.at(3).TOTALDUE, 0, 1e-9);
 }
