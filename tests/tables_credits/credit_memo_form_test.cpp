@@ -98,6 +98,35 @@ TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
     EXPECT_EQ(state(), s);
 }
 
+TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1}, {"FREE", 1}});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    auto order = [&] {
+        std::string out;
+        for (const auto& l : tables::credits::memo_lines(no)) out += std::to_string(l.ItemNo) + rt::CLIP(l.STOCKNO) + " ";
+        return out;
+    };
+    EXPECT_EQ(order(), "1S1 2SER 3FREE ");
+    ASSERT_TRUE(w.select_row("?LIST", 3));
+    ASSERT_TRUE(w.press("?MOVETOP"));
+    EXPECT_EQ(order(), "1FREE 2S1 3SER ");
+    EXPECT_EQ(w.selected("?LIST"), 1);
+    EXPECT_EQ(w.column("?LIST", 3)[0], "FREE");
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ui->expect_message("Excuse Me...", rt::Button::No);  // S1's goods stay in stock
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(order(), "1FREE 2SER ");
+    EXPECT_EQ(state().on_hand.at("S1"), 5);
+    close(w, "?CANCEL");
+    EXPECT_EQ(state().on_hand.at("S1"), 5);  // a deleted line's goods are not taken out twice
+    EXPECT_EQ(state().on_hand.at("SER"), 1);
+}
+
 TEST_F(CreditMemoForm, AGivenUpFillTakesTheGoodsOutAndSellsTheSerialAgain) {
     const int32_t inv = invoice("C1", {{"S1", 2}, {"SER", 1, "A1"}});
     const State sold = state();
