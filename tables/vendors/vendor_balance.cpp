@@ -6,6 +6,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 
 namespace tables::vendors {
@@ -199,12 +200,16 @@ Failure reverse_payment(const VenFinRecord& row) {
 double rows_balance(const std::string& vendor) {
     auto* vef = data::access(FileId::VENFIN);
     const VenFinRecord keep = VEF;
-    std::string name = rt::UPPER(rt::CLIP(vendor));
     double sum = 0;
-    VEF = VenFinRecord{};
-    VEF.Vendor = rt::CLIP(vendor);
-    rt::file::SET(VEF_Vendor_Key, VEF_Vendor_Key);
-    while (vef->TryNext() == Level::Benign && rt::UPPER(rt::CLIP(VEF.Vendor)) == name) sum += VEF.AmountDue;
+    {
+        // A view of its own: a list's walk over the file stays where it is.
+        rt::file::View v(vef->file());
+        v.order(VEF_Vendor_Key).range(1);
+        VEF = VenFinRecord{};
+        VEF.Vendor = rt::CLIP(vendor);
+        rt::file::SET(v);
+        for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) sum += VEF.AmountDue;
+    }
     VEF = keep;
     return cents(sum);
 }
