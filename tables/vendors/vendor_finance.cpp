@@ -409,27 +409,47 @@ protected:
 
     // The balance the rows give is written as the list closes, summed again in the same
     // transaction: a payment another station made meanwhile is in it.
-    void OnClosing() override {
-        GLO.THREADNO = 0;
-        abc::Transaction tx(Errors, {&VENFIN, &VENDOR});
-        if (!tx) return;
-        auto* ven = data::access(data::FileId::VENDOR);
-        VEN.Vendor = vendor_;
-        if (ven->TryFetch(VEN_Vendor_Key) != Level::Benign) return;
-        double sum = rows_balance(vendor_);
-        if (VEN.Balance == sum) return;
-        VEN.Balance = sum;
-        if (ven->TryUpdate() != Level::Benign) {
-            int code = rt::ERRORCODE();
-            std::string text = rt::ERROR(), key = ven->file().duplicate_key_label();
-            tx.rollback();
-            ven->ReportWriteError(code, text, key);
-            return;
-        }
-        tx.commit();
+    Level Kill() override {
+        write_balance();
+        return BrowseFrame::Kill();
     }
 
+    void OnClosing() override { GLO.THREADNO = 0; }
+
 private:
+    void write_balance() {
+        if (vendor_.empty()) return;
+        auto* ven = data::access(data::FileId::VENDOR);
+        auto* vef = data::access(data::FileId::VENFIN);
+        if (ven->Open() != Level::Benign) return;
+        if (vef->Open() != Level::Benign) {
+            ven->Close();
+            return;
+        }
+        const VendorRecord keep = VEN;
+        {
+            abc::Transaction tx(Errors, {&VENFIN, &VENDOR});
+            VEN.Vendor = vendor_;
+            if (tx && ven->TryFetch(VEN_Vendor_Key) == Level::Benign) {
+                double sum = rows_balance(vendor_);
+                if (VEN.Balance != sum) {
+                    VEN.Balance = sum;
+                    if (ven->TryUpdate() != Level::Benign) {
+                        int code = rt::ERRORCODE();
+                        std::string text = rt::ERROR(), key = ven->file().duplicate_key_label();
+                        tx.rollback();
+                        ven->ReportWriteError(code, text, key);
+                    } else {
+                        tx.commit();
+                    }
+                }
+            }
+        }
+        VEN = keep;
+        vef->Close();
+        ven->Close();
+    }
+
     std::string vendor_;
     double balance_ = 0;
 };
