@@ -80,6 +80,13 @@ protected:
             win().set_caption("Select Vendor(s) for Vendor Address Labels...");
     }
 
+    // Closed without Print, by Cancel or the close box alike: the tags go.
+    abc::Level Kill() override {
+        abc::Level l = SelectionFrame::Kill();
+        if (l == abc::Level::Benign && Response != abc::Response::Completed) clear_list();
+        return l;
+    }
+
     void StartChosen() override {
         std::string name = chosen_procedure();
         if (!name.empty()) start_by_name(name);
