@@ -1,5 +1,6 @@
 // The vendor picker of the stock item and purchase order forms.
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -86,6 +87,8 @@ const BrowseSpec& picker_spec() {
         b.close_control = "?CANCEL";
         b.help_topic = "idh_brwgetvendor.htm";
         b.update_form = UPD_VENDOR;
+        // A vendor deleted here is uncounted as in the vendor list.
+        b.totals_record = totals::VendorCount;
         return b;
     }();
     return s;
@@ -104,6 +107,11 @@ protected:
     }
 
     void OnOpened() override { Reset(); }
+
+    abc::Level BeforeAccepted(int f) override {
+        if (f == win().feq("?DELETE")) DeletePending = true;
+        return abc::Level::Benign;
+    }
 };
 
 const bool registered = rt::register_procedure({"BRW:GETVENDOR", "", "", BRW_GETVENDOR});

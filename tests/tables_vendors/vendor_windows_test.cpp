@@ -102,6 +102,11 @@ TEST_F(VendorWindows, CurrencyAndTaxWordingFollowTheChoices) {
     EXPECT_FALSE(f.hidden("?VEN:COUNTY"));
     EXPECT_EQ(f.text("?VENDORINVENTORYBUTTON"), "Browse Inventory");
     ASSERT_TRUE(f.choose_tab("?TAB2"));
+    // The vendor's stock items on a thread of their own; the form goes on.
+    ASSERT_TRUE(f.press("?VENDORINVENTORYBUTTON"));
+    auto stock_list = ui->wait_window("Browse Euro Parts Inventory Items...");
+    ASSERT_TRUE(stock_list);
+    ASSERT_TRUE(stock_list.close());
     EXPECT_EQ(f.text("?VEN:TAXAMOUNT:PROMPT"), "VAT Tax Rate:");
     EXPECT_TRUE(f.hidden("?VEN:COUNTYTAX"));
     EXPECT_TRUE(f.hidden("?VEN:CITYTAX"));
@@ -245,6 +250,21 @@ TEST_F(VendorWindows, PickerHandsBackTheWholeVendorOrNothing) {
     EXPECT_EQ(chosen.buffer.Address, "1 Bolt Road");
     EXPECT_EQ(chosen.buffer.DisplayCurrencyType, "x.xxx,xx");
     EXPECT_EQ(chosen.select_string, "");
+    // A vendor deleted through the picker is uncounted.
+    rt::START([] {
+        GLOBALREQUEST = abc::Request::Select;
+        tables::call_by_name("BRW:GETVENDOR");
+    });
+    auto p = ui->wait_window("Select Vendor(s)...");
+    ASSERT_TRUE(p);
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(p.select_row("?LIST", 1));
+    ASSERT_TRUE(p.press("?DELETE"));
+    EXPECT_EQ(count(ACCESS_VENDOR), 1);
+    EXPECT_EQ(total(totals::VendorCount).TOTALITEMS, 1);
+    ASSERT_TRUE(p.press("?CANCEL"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+
     Result cancelled = pick(false);
     EXPECT_EQ(cancelled.response, abc::Response::Cancelled);
     EXPECT_EQ(cancelled.buffer.Vendor, "Before");
