@@ -140,6 +140,7 @@ protected:
 
     void OnShow() override {
         auto& w = win();
+        known_salesno_ = clip(VEN.SalesNo);
         tax_wording();
         w.set_picture("?VEN:VENDORDISCOUNT", picture_or(GLO.CURRENCYNAME6, "@n6.2"));
         w.set_picture("?VEN:CURRENCYRATE", picture_or(GLO.CURRENCYNAME10, "@n12.6"));
@@ -196,8 +197,10 @@ protected:
         if (f == w.feq("?SALESREPBUTTON")) {
             Update();
             pick_sales_rep(false);
+            known_salesno_ = clip(VEN.SalesNo);
         } else if (f == w.feq("?VEN:SALESNO")) {
-            if (clip(VEN.SalesNo).empty()) return;
+            // Only a number typed anew: the save's pass over the controls keeps a picked name.
+            if (clip(VEN.SalesNo).empty() || clip(VEN.SalesNo) == known_salesno_) return;
             SAL.SalesNo = clip(VEN.SalesNo);
             if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) {
                 VEN.SalesNo = clip(SAL.SalesNo);
@@ -205,6 +208,7 @@ protected:
             } else {
                 pick_sales_rep(true);
             }
+            known_salesno_ = clip(VEN.SalesNo);
             w.display();
         } else if (f == w.feq("?VENDORINVENTORYBUTTON")) {
             Update();
@@ -282,6 +286,7 @@ private:
     }
 
     bool other_symbol_ = false;
+    std::string known_salesno_;
 };
 
 const bool registered = rt::register_procedure({"UPD:VENDOR", "", "", UPD_VENDOR});

@@ -139,6 +139,53 @@ TEST_F(VendorWindows, CurrencyAndTaxWordingFollowTheChoices) {
     ASSERT_TRUE(w.close());
 }
 
+TEST_F(VendorWindows, SalesRepresentativeByButtonOrByNumber) {
+    ASSERT_EQ(ACCESS_SALESMAN->Open(), Level::Benign);
+    SAL = {};
+    SAL.SalesNo = "ann";
+    SAL.LName = "Archer";
+    SAL.FName = "Ann";
+    SAL.Salesman = "Ann Archer";
+    ASSERT_EQ(ACCESS_SALESMAN->Insert(), Level::Benign);
+    ACCESS_SALESMAN->Close();
+    add_vendors({{"Acme Supply", "AC-1"}});
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    auto pick_ann = [&] {
+        auto p = ui->wait_window("Select a Sales Representive for the Vendor...");
+        ASSERT_TRUE(p);
+        int row = 0;
+        auto rows = p.rows("?LIST");
+        for (size_t i = 0; i < rows.size(); ++i)
+            for (const auto& cell : rows[i])
+                if (rt::CLIP(cell.text) == "ann") row = int(i) + 1;
+        ASSERT_GT(row, 0);
+        ASSERT_TRUE(p.select_row("?LIST", row));
+        ASSERT_TRUE(p.press("?SELECT"));
+        ASSERT_TRUE(ui->wait_closed(p));
+    };
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Change Vendor Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.press("?SALESREPBUTTON"));
+    pick_ann();
+    EXPECT_EQ(f.text("?VEN:SALESNO"), "ann");
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(vendor("Acme Supply").Salesman, "Archer, A");  // last name and initial from the button
+
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Change Vendor Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?VEN:SALESNO", "nobody"));  // unknown: the picker opens
+    pick_ann();
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(vendor("Acme Supply").SalesNo, "ann");
+    EXPECT_EQ(vendor("Acme Supply").Salesman, "Ann Archer");  // the stored name from the number
+    ASSERT_TRUE(w.close());
+}
+
 TEST_F(VendorWindows, ButtonsFollowTheHighlightedVendor) {
     add_vendors({{"Acme Supply", "AC-1", 25.5, "Smith", "", "sales@acme.test", "acme.test", 1, 0},
                  {"Bolt Works", "BW-7", -3, "", "", "", "", 0, 1},
