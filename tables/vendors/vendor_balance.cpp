@@ -88,8 +88,10 @@ Failure post_order_payment(int32_t order_no, double difference, const int32_t* d
     if (difference == 0 && (!date_paid || PUR.DATEPAID == *date_paid)) return std::nullopt;
     PUR.AmountPaid = cents(PUR.AmountPaid + difference);
     PUR.AmountOwed = cents(PUR.TOTALDUE - PUR.AmountPaid);
-    if (date_paid) PUR.DATEPAID = *date_paid;
-    PUR.CREDITCHECK = 1;
+    if (date_paid) {
+        PUR.DATEPAID = *date_paid;
+        PUR.CREDITCHECK = 1;
+    }
     return write(data::access(FileId::PURORDER));
 }
 
