@@ -219,6 +219,34 @@ TEST_F(VendorWindows, ButtonsFollowTheHighlightedVendor) {
     ASSERT_TRUE(w.close());
 }
 
+TEST_F(VendorWindows, ContactAndHistoryButtonsReachTheHighlightedVendor) {
+    add_vendors({{"Acme Supply", "AC-1", 0, "", "", "sales@acme.test", "javascript:alert(1)", 1, 1}});
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?EMAILBUTTON"));
+    auto m = ui->wait_window("New Message");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m.value("?MAIL:TO"), "sales@acme.test");
+    ASSERT_TRUE(m.press("?MAIL:CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(m));
+    ASSERT_TRUE(w.press("?WEBSITEBUTTON"));  // not a web address: refused with a message
+    ASSERT_TRUE(ui->answer("Web Site", rt::Button::Ok));
+
+    ASSERT_TRUE(w.press("?FINANCEBUTTON"));
+    auto ledger = ui->wait_window("Browsing Finance History of Acme Supply");
+    ASSERT_TRUE(ledger);
+    EXPECT_TRUE(ledger.disabled("?PRINTBUTTON"));
+    ASSERT_TRUE(ledger.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(ledger));
+    ASSERT_TRUE(w.press("?INVENTORYBUTTON"));
+    auto lines = ui->wait_window("Browse Vendors Inventory History of Acme Supply");
+    ASSERT_TRUE(lines);
+    ASSERT_TRUE(lines.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(lines));
+    EXPECT_TRUE(w.is_open());
+    ASSERT_TRUE(w.close());
+}
+
 TEST_F(VendorWindows, DeletedVendorLeavesItsStockItemsOnlyWhenAsked) {
     add_vendors({{"Acme Supply", "AC-1"}, {"Bolt Works", "BW-7"}});
     add_stock("S1", "Acme Supply");
