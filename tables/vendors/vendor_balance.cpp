@@ -52,7 +52,7 @@ void settle_payment(VenFinRecord& row) {
     row.AmountDue = cents(row.AMOUNTTOTAL - row.AmountPaid);
 }
 
-double balance_effect(const VenFinRecord& row) { return row.CheckPurchaseOrder ? row.AmountDue : -row.AmountPaid; }
+double balance_effect(const VenFinRecord& row) { return row.AmountDue; }
 
 Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* found) {
     if (found) *found = false;

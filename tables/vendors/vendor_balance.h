@@ -46,8 +46,9 @@ std::vector<rt::file::File*> posting_files();
 // ---- The sign rule --------------------------------------------------------------------------
 // Sets the amount due of a payment row from its amount paid (the order's own row is left alone).
 void settle_payment(VenFinRecord& row);
-// What the row adds to the vendor's balance: the amount due of the order's own row, minus the
-// amount paid of a payment row.
+// What the row adds to the vendor's balance: its amount due as stored (for a settled payment row,
+// minus the amount paid). A row stored before the rule held (a payment without an order kept
+// negative in both amounts) is taken back by what it really added.
 double balance_effect(const VenFinRecord& row);
 // Money is kept to the cent.
 double cents(double v);
