@@ -212,7 +212,9 @@ protected:
         if (Request != abc::Request::Insert) {
             CUS = CustomerRecord{};
             CUS.CustomerNo = rt::CLIP(CRE.CustomerNo);
-            ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
+            // "Save and Email" of a memo opened from elsewhere than the browse needs the address too.
+            if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign)
+                GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
         }
         if (Request == abc::Request::Insert && !preset_customer_.empty()) {
             CUS = CustomerRecord{};
@@ -248,7 +250,7 @@ protected:
         } else if (Request == abc::Request::Change) {
             set({"?INSERT", "?CHANGE", "?DELETE", "?CUSTOMERBUTTON", "?CRE:CUSTOMERNO", "?SHIPPINGADDRESSBUTTON",
                  "?CRE:CUSTOMER", "?CRE:COMPANY", "?CRE:CURRENCYRATE", "?CRE:DISPLAYPAYMENTTERMS", "?MOVEUP", "?MOVETOP",
-                 "?MOVEDOWN", "?MOVEBOTTOM", "?CRE:INVOICENO"},
+                 "?MOVEDOWN", "?MOVEBOTTOM"},
                 false);
         }
     }
