@@ -75,7 +75,7 @@ TEST_F(InvoiceModes, AMemoLetterShowsTheMemoAndLeavesTheInvoiceUnmarked) {
     EXPECT_EQ(GLO.THREADNO, 0);
 }
 
-TEST_F(InvoiceModes, PrePrintedStationeryLeavesOutTheFormButAnEmailRunKeepsIt) {
+TEST_F(InvoiceModes, PrePrintedStationeryLeavesOutTheFormAndHiddenLinesKeepTheCaptions) {
     GLO.PRINTCHOICE = 1;
     std::string page = run();
     for (const char* gone : {"SOLD TO", "Date:", "INVOICE", "Description"})
