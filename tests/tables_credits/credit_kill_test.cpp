@@ -18,11 +18,18 @@ namespace {
 
 class CreditKill : public CreditFixture {
 protected:
-    [[noreturn]] void post_forever(int32_t inv, unsigned seed) {
+    // `ready` gets a byte once the first memo is reserved, so that a slow start on a busy
+    // machine does not use up the time before the kill.
+    [[noreturn]] void post_forever(int32_t inv, unsigned seed, int ready) {
         std::mt19937 rng(seed);
         for (;;) {
             const int32_t no = reserve_memo();
             if (!no) _exit(3);
+            if (ready >= 0) {
+                (void)!::write(ready, "r", 1);
+                ::close(ready);
+                ready = -1;
+            }
             for (int i = 0; i < 3; ++i) {
                 CrscriptionRecord l{};
                 l.CreditMemoNo = no;
@@ -96,8 +103,18 @@ TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
     int kills = 0, memos_seen = 0, inside = 0;
     std::set<std::string> seen;
     for (int i = 0; i < 40; ++i) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const unsigned seed = unsigned(rng());
         pid_t pid = fork();
-        if (pid == 0) post_forever(inv, unsigned(rng()));
+        if (pid == 0) {
+            ::close(ready[0]);
+            post_forever(inv, seed, ready[1]);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child stopped before posting";
+        ::close(ready[0]);
         ::usleep(useconds_t(2000 + rng() % 60000));
         ::kill(pid, SIGKILL);
         int status = 0;
