@@ -4,6 +4,8 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
+#include <vector>
+
 namespace reports::packing {
 
 namespace {
@@ -126,6 +128,50 @@ std::string backorder_note(double amount_backordered, bool display) {
 
 std::string memo_with_total_items(std::string_view memo, int32_t total_items) {
     return rt::SUB(rt::CLIP(memo) + "Total Items: " + std::to_string(total_items), 1, 1000);
+}
+
+}  // namespace reports::packing
+
+namespace reports::packing {
+
+Letterhead letterhead(const SetUpRecord& set, const SetRepRecord& ser) {
+    Letterhead h;
+    h.company = rt::CLIP(set.COMPANYNAME);
+    const std::string type = rt::CLIP(set.DISPLAYTAXTYPE);
+    const bool canadian = type == "Canadian (GST/PST)" || type == "Canadian (HST)";
+    std::vector<std::string> lines{rt::CLIP(set.ADDRESS)};
+    if (canadian) {
+        lines.push_back(rt::CLIP(set.CITY) + " " + rt::CLIP(set.STATE));
+        lines.push_back(rt::CLIP(set.ZIPCODE) + " " + rt::CLIP(set.COUNTRY));
+    } else {
+        if (!blank(set.ADDRESS2)) {
+            lines.push_back(rt::CLIP(set.ADDRESS2));
+            if (!blank(set.ADDRESS3)) lines.push_back(rt::CLIP(set.ADDRESS3));
+        }
+        if (type == "European (VAT)")
+            lines.push_back(rt::CLIP(set.CITY) + " " + rt::CLIP(set.COUNTY) + " " + rt::CLIP(set.ZIPCODE) + " " +
+                            rt::CLIP(set.STATE) + "  " + rt::CLIP(set.COUNTRY));
+        else
+            lines.push_back(rt::CLIP(set.CITY) + " " + rt::CLIP(set.STATE) + " " + rt::CLIP(set.ZIPCODE) + "  " +
+                            rt::CLIP(set.COUNTRY));
+    }
+    const bool phone = !blank(set.PHONENO), fax = !blank(set.FAXNO);
+    if (phone) {
+        std::string p = rt::CLIP(ser.PHONESTRING) + " " + rt::CLIP(set.PHONENO);
+        if (fax) p += " / Fax: " + rt::CLIP(set.FAXNO);
+        lines.push_back(p);
+    }
+    if (!phone && fax) {
+        // E-mail and web address keep the bottom two lines.
+        for (size_t i = 0; i < lines.size() && i < 5; ++i) h.lines[i] = lines[i];
+        h.lines[5] = rt::CLIP(set.EMAILADDRESS);
+        h.lines[6] = rt::CLIP(set.WEBSITEADDRESS);
+        return h;
+    }
+    lines.push_back(rt::CLIP(set.EMAILADDRESS));
+    lines.push_back(rt::CLIP(set.WEBSITEADDRESS));
+    for (size_t i = 0; i < lines.size() && i < 7; ++i) h.lines[i] = lines[i];
+    return h;
 }
 
 }  // namespace reports::packing

@@ -56,3 +56,17 @@ std::string backorder_note(double amount_backordered, bool display);
 std::string memo_with_total_items(std::string_view memo, int32_t total_items);
 
 }  // namespace reports::packing
+
+namespace reports::packing {
+
+// The company's name and its seven letterhead lines, top to bottom.
+struct Letterhead {
+    std::string company;
+    std::string lines[7];
+};
+// Built from the company setup as the documents print it: street lines, the town part by tax
+// system, the phone line, e-mail and web address, stacked without gaps (but with a fax and no
+// phone, e-mail and web keep the two bottom lines).
+Letterhead letterhead(const SetUpRecord& set, const SetRepRecord& ser);
+
+}  // namespace reports::packing
