@@ -8,6 +8,7 @@
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "platform/rt/error.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -51,6 +52,22 @@ std::string line_of(const AddressLines& a, int i) {
     const std::string* v[] = {&a.company, &a.address, &a.address2, &a.address3, &a.city, &a.name, &a.phone};
     return *v[i];
 }
+
+// Remembers whether the walk gave a row at all.
+class SeenRows : public RowSource {
+public:
+    SeenRows(std::unique_ptr<RowSource> rows, bool& seen) : rows_(std::move(rows)), seen_(seen) {}
+    void set() override { rows_->set(); }
+    void next() override {
+        rows_->next();
+        if (rt::ERRORCODE() == 0) seen_ = true;
+    }
+    int64_t records() override { return rows_->records(); }
+
+private:
+    std::unique_ptr<RowSource> rows_;
+    bool& seen_;
+};
 
 class PackingList : public ReportFrame {
 public:
@@ -200,13 +217,13 @@ private:
             TF_ = {};
             TF_.Usr = tag_user_;
             TF_.Tbl = int16_t(tags::TagInvoices);
-            return std::make_unique<NestedRows>(tags_, lines_, prime, clear);
+            return std::make_unique<SeenRows>(std::make_unique<NestedRows>(tags_, lines_, prime, clear), seen_row_);
         }
         invoices_.order(INV_InvoiceNo_Key).range(1).join(CUSTOMER, CUS_CustomerNo_Key,
                                                          [] { CUS.CustomerNo = INV.CustomerNo; });
         INV = {};
         INV.InvoiceNo = invoice_no_;
-        return std::make_unique<NestedRows>(invoices_, lines_, prime, clear);
+        return std::make_unique<SeenRows>(std::make_unique<NestedRows>(invoices_, lines_, prime, clear), seen_row_);
     }
 
     void BeforeWindow() override {
@@ -215,6 +232,8 @@ private:
 
     void OpenReport() override {
         pr::Report& r = report();
+        // No invoice found: the page shows no record another run left in this thread's buffers.
+        if (!seen_row_) INV = {}, CUS = {}, DEC = {};
         if (!SER.PRINTSHIPPING) {
             r["?GROUP2"].hide();
             for (const char* n : kShipTo) r[n].hide();
@@ -358,6 +377,7 @@ private:
     bool sales_hidden_ = false;
     int32_t current_ = 0;
     bool started_ = false;
+    bool seen_row_ = false;
 };
 
 void run(Variant v) {
