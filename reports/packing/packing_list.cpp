@@ -133,8 +133,11 @@ private:
             f.add_image("?IMAGE2", 6656, 21, 802, 1188).hide();
             f.add_image("?IMAGE3", 4573, 21, 2885, 802).hide();
         }
-        f.add_box("?GROUP1", 52, 1531, 3677, 1146).text("SOLD TO");
-        f.add_box("?GROUP2", 3792, 1531, 3677, 1146).text("SHIP TO");
+        // A frame's caption is a string of its own: boxes draw no text.
+        f.add_box("?GROUP1", 52, 1531, 3677, 1146);
+        str(f, "?GROUP1:CAPTION", 152, 1551, 2000, 160, "SOLD TO");
+        f.add_box("?GROUP2", 3792, 1531, 3677, 1146);
+        str(f, "?GROUP2:CAPTION", 3892, 1551, 2000, 160, "SHIP TO");
         const int heading_x[] = {83, 292, 1500, 2375, 3167, 4833};
         const int heading_w[] = {177, 1188, 844, 771, 823, 2031};
         const char* heading_text[] = {"It #", "Stock #", "Quantity", "Unit", "Location", "Description"};
@@ -236,10 +239,11 @@ private:
         if (!seen_row_) INV = {}, CUS = {}, DEC = {};
         if (!SER.PRINTSHIPPING) {
             r["?GROUP2"].hide();
+            r["?GROUP2:CAPTION"].hide();
             for (const char* n : kShipTo) r[n].hide();
         }
         if (GLO.PRINTCHOICE == 1 || SER.HIDEGRAPHICLINES == 1) {
-            for (const char* n : {"?GROUP1", "?GROUP2", "?BOX4", "?BOX5", "?BOX6", "?LINE5", "?LINE6", "?LINE7",
+            for (const char* n : {"?GROUP1", "?GROUP1:CAPTION", "?GROUP2", "?GROUP2:CAPTION", "?BOX4", "?BOX5", "?BOX6", "?LINE5", "?LINE6", "?LINE7",
                                   "?LINE8", "?LINE10", "?LINE11", "?DATESTRING", "?INVOICENOSTRING",
                                   "?CUSTOMERNOSTRING", "?SALESIDSTRING", "?ORDERNOSTRING", "?PAGESTRING", "?OFSTRING"})
                 r[n].hide();
@@ -271,8 +275,8 @@ private:
         r["?INV:DATE"].set_picture(rt::CLIP(GLO.DATENAME));
         r["?DEC:QUANTITY"].set_picture(rt::CLIP(GLO.CURRENCYNAME2));
         r["?PACKINGLISTSTRING"].set_text(c.title);
-        r["?GROUP1"].set_text(c.sold_to);
-        r["?GROUP2"].set_text(c.ship_to);
+        r["?GROUP1:CAPTION"].set_text(c.sold_to);
+        r["?GROUP2:CAPTION"].set_text(c.ship_to);
         const std::string* headings[] = {&c.item_no, &c.stock_no, &c.quantity, &c.unit, &c.location, &c.description};
         for (int i = 0; i < 6; ++i) r[kHeadings[i]].set_text(*headings[i]);
     }
