@@ -164,6 +164,26 @@ TEST_F(PackingTest, PreprintedFormsGetTheDataOnly) {
     expect_case("single_preprinted_invoice_7", cap.out.printed[0].pages);
 }
 
+TEST_F(PackingTest, InvoiceWithoutLinesAndALogoOfTheSizeTheReverseLayoutLacks) {
+    setup([](SetRepRecord& s) {
+        s.ADDMEMOPICKLIST = 1;
+        s.NETWORKPATH = "logo.png";
+        s.LOGOSIZE = 2;
+    });
+    Capture cap;
+    GLO.INVOICENO = 5;  // no lines
+    PRN_INVOICEPICKLISTREVERSE();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    ASSERT_EQ(cap.out.printed[0].pages.size(), 1u);
+    const std::string& page = cap.out.printed[0].pages[0];
+    // Header and memo print; with a logo file the title stays hidden whatever the logo's size.
+    EXPECT_NE(page.find("00000005"), std::string::npos) << page;
+    EXPECT_NE(page.find(" 8698: Fragile."), std::string::npos) << page;
+    EXPECT_NE(page.find("PACKING LIST #:"), std::string::npos) << page;
+    EXPECT_EQ(page.find("BON DE LIVRAISON"), std::string::npos) << page;
+    EXPECT_EQ(page.find(" 3656:"), std::string::npos) << page;
+}
+
 TEST_F(PackingTest, AMissingInvoiceStillGivesTheFormAndHeader) {
     Capture cap;
     GLO.INVOICENO = 999;
