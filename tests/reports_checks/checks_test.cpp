@@ -2,6 +2,7 @@
 // every page is compared with expected/<case>.txt.
 #include "data/globals/modes.h"
 #include "data/routines/win_routine.h"
+#include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "reports/checks/company_checks.h"
 #include "tests/reports/support.h"
@@ -61,7 +62,10 @@ protected:
 
     // Starts the tagged checks and answers the position prompt: a position, or Cancel.
     void run_tagged(int position) {
-        const int t = rt::START(PRN_COMPANYCHECKTAGGED);
+        // Reached by its exported name, as the reconcile window starts it.
+        const rt::ProcedureInfo* p = rt::find_procedure("PRN:COMPANYCHECKTAGGED");
+        ASSERT_NE(p, nullptr);
+        const int t = rt::START(p->run);
         auto w = ui->wait_window("Starting Check Position...");
         ASSERT_TRUE(w);
         EXPECT_EQ(w.value("?GLO:ROW"), "1");

@@ -228,19 +228,19 @@ TEST_F(PackingTest, NoTaggedInvoiceNothingToPrint) {
 TEST_F(PackingTest, LabelsFollowOnlyAListPrintedForTheTaggedSelection) {
     struct Case {
         const char* what;
-        void (*proc)();
+        const char* procedure;  // reached by its exported name, as the selection starts it
         uint8_t startup;
         int preview;  // -1 print at once, else the previewer's answer
         std::vector<std::string> labels;
     };
     const Case cases[] = {
-        {"selection, printed", PRN_INVOICEPICKLISTTAGGED, data::Startup::TaggedPickLists, -1,
+        {"selection, printed", "PRN:INVOICEPICKLISTTAGGED", data::Startup::TaggedPickLists, -1,
          {"PRN:CUSTOMERLABEL", "PRN:INVOICELABEL"}},
-        {"selection, reverse: one kind only", PRN_INVOICEPICKLISTTAGGEDREVERSE, data::Startup::TaggedPickLists, 1,
+        {"selection, reverse: one kind only", "PRN:INVOICEPICKLISTTAGGEDREVERSE", data::Startup::TaggedPickLists, 1,
          {"PRN:CUSTOMERLABEL"}},
-        {"selection, preview closed", PRN_INVOICEPICKLISTTAGGED, data::Startup::TaggedPickLists, 0, {}},
-        {"called by a tagged document", PRN_INVOICEPICKLISTTAGGED, data::Startup::TaggedDocuments, -1, {}},
-        {"single list", PRN_INVOICEPICKLIST, data::Startup::None, -1, {}},
+        {"selection, preview closed", "PRN:INVOICEPICKLISTTAGGED", data::Startup::TaggedPickLists, 0, {}},
+        {"called by a tagged document", "PRN:INVOICEPICKLISTTAGGED", data::Startup::TaggedDocuments, -1, {}},
+        {"single list", "PRN:INVOICEPICKLIST", data::Startup::None, -1, {}},
     };
     setup([](SetRepRecord& s) {
         s.PRINTCUSTOMERADDRESSLABEL = 1;
@@ -258,7 +258,9 @@ TEST_F(PackingTest, LabelsFollowOnlyAListPrintedForTheTaggedSelection) {
         GLO.STARTUP = c.startup;
         GLO.INVOICENO = 7;
         for (size_t i = 0; i < c.labels.size(); ++i) ui->expect_message("Excuse me...", rt::Button::Ok);
-        c.proc();
+        const rt::ProcedureInfo* p = rt::find_procedure(c.procedure);
+        ASSERT_NE(p, nullptr) << c.procedure;
+        p->run();
         std::vector<std::string> got;
         for (const auto& l : labels()) got.push_back(l.name);
         EXPECT_EQ(got, c.labels) << c.what;
