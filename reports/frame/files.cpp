@@ -35,9 +35,6 @@ void halt(const std::string& text) {
 
 std::string clip(const std::string& s) { return rt::CLIP(s); }
 
-// Per thread: how many runs on this thread use each file.
-thread_local std::map<rt::file::File*, int> use_counts;
-
 }  // namespace
 
 void set_halt_handler(std::function<void(const std::string&)> handler) {
@@ -148,27 +145,15 @@ void FileUse::open(const std::vector<std::string>& labels) {
         const data::FileEntry* entry = data::find_file(label);
         if (!entry) continue;
         rt::file::File& f = entry->file();
-        int& count = use_counts[&f];
-        if (count == 0) {
-            ReportFileOpen(f);
-            // Open before the run: counted once more, so the run leaves it open.
-            if (rt::ERRORCODE() == 52) ++count;
-            else if (rt::ERRORCODE() != 0) continue;
-        }
-        ++count;
-        opened_.push_back(&f);
+        if (f.is_open()) continue;  // opened before this run (by its caller): left open
+        ReportFileOpen(f);
+        if (rt::ERRORCODE() == 0) opened_.push_back(&f);
     }
 }
 
 void FileUse::close() {
-    for (rt::file::File* f : opened_) {
-        auto it = use_counts.find(f);
-        if (it == use_counts.end()) continue;
-        if (--it->second <= 0) {
-            use_counts.erase(it);
-            if (f->is_open()) rt::file::CLOSE(*f);
-        }
-    }
+    for (rt::file::File* f : opened_)
+        if (f->is_open()) rt::file::CLOSE(*f);
     opened_.clear();
 }
 

@@ -6,8 +6,8 @@
 // are rebuilt when the person agrees; a file that stays unusable ends the program after its
 // warning. ERRORCODE() afterwards is 0, or 52 when the file was already open on this thread.
 //
-// FileUse keeps the use counters a report run opens and closes its files by: a file that was
-// open before the run started stays open after it.
+// FileUse opens a run's files and closes those it opened: a file that was open on the thread
+// before the run (a calling report's, a window's) stays open after it.
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ std::string report_error_text();
 // goes to the standard error and the process exits with code 0.
 void set_halt_handler(std::function<void(const std::string&)> handler);
 
-// A run's files and their use counters on this thread.
+// A run's files on this thread.
 class FileUse {
 public:
     // Files by label ("INVOICE", "DESCRIPTION"), opened in that order with ReportFileOpen.

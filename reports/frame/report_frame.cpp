@@ -1,6 +1,8 @@
 #include "reports/frame/report_frame.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "data/dictionary/dictionary.h"
@@ -41,8 +43,7 @@ int ReportFrame::Run() {
     const pr::PrinterSettings saved = pr::PRINTER();
     pr::PRINTER().copies = 1;
 
-    email_ = EmailRun();
-    preview_ = !email_ && spec_.preview_allowed && GLO.PRINTPREVIEW != 0;
+    const bool wants_preview = GLO.PRINTPREVIEW != 0;
     outcome_ = {};
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
@@ -59,6 +60,10 @@ int ReportFrame::Run() {
     SET.RECORDNO = 1;
     fs::GET(SETUP, SET_RecordNo_Key);
     if (rt::ERRORCODE()) SET = {}, SET.RECORDNO = 1;
+
+    // The setup is read: the report can tell an e-mail run now.
+    email_ = EmailRun();
+    preview_ = !email_ && spec_.preview_allowed && wants_preview;
 
     report_ = std::make_unique<pr::Report>();
     Layout(*report_);

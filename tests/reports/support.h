@@ -172,8 +172,8 @@ protected:
         if (!exists) {
             SER = {};
             SER.RECORDNO = 1;
+            default_captions(SER);
         }
-        default_captions(SER);
         edit(SER);
         if (exists) ASSERT_EQ(ACCESS_SETREP->Update(), abc::Level::Benign);
         else ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
