@@ -1,5 +1,6 @@
 // Packing lists run headless against the fixture data folder data/invoices.txt; the text of
 // every page is compared with expected/<case>.txt.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -269,6 +270,44 @@ TEST_F(PackingTest, LabelsFollowOnlyAListPrintedForTheTaggedSelection) {
         }
     }
     EXPECT_EQ(ui->messages().size(), 3u);
+}
+
+TEST_F(PackingTest, WithTheInvoiceDocumentsTheLabelsAreAskedOnce) {
+    setup([](SetRepRecord& s) {
+        s.PICKLIST = 1;
+        s.PRINTCUSTOMERADDRESSLABEL = 1;
+        s.PRINTINVOICELABELS = 1;
+    });
+    struct Case {
+        const char* document;
+        uint8_t startup;
+    };
+    for (const Case c : {Case{"PRN:INVOICE", data::Startup::None}, Case{"PRN:INVOICETAGGED", data::Startup::TaggedDocuments}}) {
+        {
+            std::lock_guard lock(m_);
+            labels_.clear();
+        }
+        tag_invoice(3);
+        tag_invoice(7);
+        Capture cap;
+        GLO.PRINTPREVIEW = 0;
+        GLO.STARTUP = c.startup;
+        GLO.INVOICENO = 3;
+        ui->expect_message("Excuse me...", rt::Button::Ok);
+        ui->expect_message("Excuse me...", rt::Button::Ok);
+        const rt::ProcedureInfo* p = rt::find_procedure(c.document);
+        ASSERT_NE(p, nullptr) << c.document;
+        p->run();
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));  // the single list runs on its own
+        std::vector<std::string> got;
+        for (const auto& l : labels()) got.push_back(l.name);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::string>{"PRN:CUSTOMERLABEL", "PRN:INVOICELABEL"})) << c.document;
+        std::vector<std::string> titles;
+        for (const auto& j : cap.out.printed) titles.push_back(j.title);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "InvoicePickList"), 1) << c.document;
+    }
+    EXPECT_EQ(ui->messages().size(), 4u);
 }
 
 TEST_F(PackingTest, CancelledTaggedListOffersNoLabels) {
