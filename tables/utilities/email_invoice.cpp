@@ -345,6 +345,7 @@ public:
             INV = {};
             INV.InvoiceNo = numbers[next_++];
             if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) == Level::Benign) return true;
+            CLRTAG_(tags::TagInvoices, numbers[next_ - 1]);  // its invoice is gone: nothing to send again
         }
         return false;
     }
