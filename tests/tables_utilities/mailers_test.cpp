@@ -222,7 +222,7 @@ TEST_F(MailMerge, AMergeFileThatCannotBeWrittenKeepsTheTags) {
 
 }  // namespace
 
-#include "tables/utilities/email_invoice.h"
+#include "tables/utilities/email_documents.h"
 
 namespace {
 
@@ -325,9 +325,9 @@ TEST_F(InvoiceMail, TheTextShowsTheInvoiceItsLinesAndACreditUnsigned) {
     ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
     SER.RECORDNO = 1;
     ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
-    std::string text = tables::utilities::invoice_text(inv, nullptr, SET, SER);
+    std::string text = tables::utilities::document_text(tables::utilities::invoice_data(inv), nullptr, SET, SER);
     inv.Quotes = 1;
-    std::string quote = tables::utilities::invoice_text(inv, nullptr, SET, SER);
+    std::string quote = tables::utilities::document_text(tables::utilities::invoice_data(inv), nullptr, SET, SER);
     ACCESS_SETREP->Close();
     ACCESS_SETUP->Close();
     ACCESS_DESCRIPTION->Close();
@@ -399,6 +399,61 @@ TEST_F(InvoiceMail, TaggedInvoicesEachGoToTheirOwnCustomerOnly) {
     EXPECT_EQ(tagged_invoices(), 1);
     ASSERT_FALSE(ui->messages().empty());
     EXPECT_NE(ui->messages().back().request.text.find("Invoice #00000124"), std::string::npos);
+}
+
+TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
+    update_setup([] {
+        SET.EMAILCMSUBJECT = "Credit Memo";
+        SET.EMAILCMMESSAGE = "Your credit.";
+    });
+    update_setrep([] { SER.CMGROUP2STRING = "Credit To"; });
+    ASSERT_EQ(ACCESS_CREDIT->Open(), abc::Level::Benign);
+    CRE = {};
+    CRE.CreditMemoNo = 7;
+    CRE.CustomerNo = "C3";
+    CRE.RETAIL = 30;
+    CRE.TAX = 1.5;
+    CRE.RESTOCKINGAMOUNT = 3;
+    CRE.TotalDue = 28.5;
+    CRE.CURRENCYRATE = 1;
+    CRE.PRINTED = "P";
+    rt::file::ADD(CREDIT);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    CreditRecord cre = CRE;
+    ACCESS_CREDIT->Close();
+    ACCESS_SETUP->Open();
+    ACCESS_SETREP->Open();
+    ACCESS_CRSCRIPTION->Open();
+    SET.RECORDNO = 1;
+    ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+    auto data = tables::utilities::credit_memo_data(cre);
+    std::string single = tables::utilities::document_text(data, nullptr, SET, SER, false);
+    std::string tagged = tables::utilities::document_text(data, nullptr, SET, SER, true);
+    ACCESS_CRSCRIPTION->Close();
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Close();
+    EXPECT_NE(single.find("Credit Memo #: 00000007\r\nDate:          "), std::string::npos) << single;
+    EXPECT_NE(single.find("Credit To:"), std::string::npos);
+    EXPECT_NE(single.find("Tax: 1.50  Restocking Amount: 3.00  Total Credit:  28.50\r\n"), std::string::npos) << single;
+    EXPECT_EQ(single.find("State Tax"), std::string::npos);
+    EXPECT_EQ(tagged.find("Credit Memo #:"), std::string::npos);
+    EXPECT_NE(tagged.find("State Tax: 1.50  Total Credit:  28.50\r\n"), std::string::npos) << tagged;
+
+    GLO.CREDITMEMONO = 7;
+    GLO.CUSTOMEREMAILADDRESS = "cy@example.com";
+    rt::START(WIN_EMAILCREDITMEMO);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(read_text(files[0]).find("Subject: Credit Memo #:00000007"), std::string::npos);
+    ACCESS_CREDIT->Open();
+    CRE = {};
+    CRE.CreditMemoNo = 7;
+    ASSERT_EQ(ACCESS_CREDIT->TryFetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
+    EXPECT_EQ(rt::CLIP(CRE.PRINTED), "E");
+    ACCESS_CREDIT->Close();
 }
 
 }  // namespace
