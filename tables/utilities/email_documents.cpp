@@ -65,7 +65,27 @@ Pictures pictures_for(const DocumentData& doc, const SetUpRecord& set) {
     return p;
 }
 
-const char* prefix(DocumentData::Kind kind) { return kind == DocumentData::Kind::Invoice ? "IN" : "CM"; }
+const char* prefix(DocumentData::Kind kind) {
+    switch (kind) {
+    case DocumentData::Kind::Invoice: return "IN";
+    case DocumentData::Kind::CreditMemo: return "CM";
+    default: return "PO";
+    }
+}
+
+// One line of a document's text: item, stock (or part) number, quantity, amount, description.
+std::string line_text(const DocumentData::Line& l, double amount, const std::string& picture) {
+    char item[16];
+    std::snprintf(item, sizeof item, "%03d", int(l.item));
+    std::string amount_text = pad(right(rt::FORMAT(amount, picture), 19), 23);
+    std::string digits;
+    for (char ch : rt::trim(amount_text))
+        if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
+    size_t lead = digits.size() < 13 ? 13 - digits.size() : 0;
+    std::string description = l.description.size() > 200 ? l.description.substr(0, 200) : l.description;
+    return pad(rt::SUB(item, 1, 7), 10) + pad(l.stock, 20) + std::string(l.stock.size() >= 20 ? 4 : 20 - l.stock.size(), ' ') +
+           right(rt::FORMAT(l.quantity, picture), 12) + std::string(lead, ' ') + amount_text + description;
+}
 
 }  // namespace
 
@@ -166,8 +186,113 @@ DocumentData credit_memo_data(const CreditRecord& cre) {
     return d;
 }
 
+DocumentData purchase_order_data(const PurOrderRecord& pur) {
+    DocumentData d;
+    d.kind = DocumentData::Kind::PurchaseOrder;
+    d.number = pur.POrderNo;
+    d.customer_no = CLIP(pur.CustomerNo);
+    d.date = pur.Date;
+    d.currency_type = CLIP(pur.DISPLAYCURRENCYTYPE);
+    d.currency_symbol = CLIP(pur.CURRENCYSYMBOL);
+    d.symbol_after = pur.CURRENCYLOCATION != 0;
+    d.rate = pur.CURRENCYRATE;
+    d.retail = pur.COST;
+    d.shipping = pur.SHIPPING;
+    d.balance = pur.TOTALDUE;
+    d.memos = CLIP(pur.Memos);
+    d.vendor_line = !blank(pur.LNAME) ? CLIP(pur.FNAME) + " " + CLIP(pur.LNAME) : rt::SUB(CLIP(pur.Vendor), 1, 32);
+    VendorRecord saved_vendor = VEN;
+    VEN = {};
+    VEN.Vendor = CLIP(pur.Vendor);
+    if (!blank(VEN.Vendor) && ACCESS_VENDOR->TryFetch(VEN_Vendor_Key) == Level::Benign) d.vendor = VEN;
+    VEN = saved_vendor;
+    PurDescriptionRecord saved = PUD;
+    PUD = {};
+    PUD.PurOrderNo = pur.POrderNo;
+    rt::file::SET(PUD_PurOrderItem_Key, PUD_PurOrderItem_Key);
+    for (;;) {
+        rt::file::NEXT(PURDESCRIPTION);
+        if (rt::ERRORCODE() || PUD.PurOrderNo != pur.POrderNo) break;
+        d.lines.push_back({PUD.ItemNo, CLIP(PUD.PARTNO), PUD.QUANTITY, PUD.AMOUNT, PUD.AMOUNT, CLIP(PUD.DESCRIPTION)});
+    }
+    PUD = saved;
+    return d;
+}
+
+namespace {
+
+std::string purchase_order_text(const DocumentData& doc, const CustomerRecord* ship_to, const SetUpRecord& set,
+                                const SetRepRecord& ser) {
+    const Pictures pic = pictures_for(doc, set);
+    const bool european = CLIP(set.DISPLAYTAXTYPE) == "European (VAT)";
+    const double rate = doc.rate == 0 ? 1 : doc.rate;
+    auto money = [&](double v) { return rt::trim(rt::FORMAT(v * rate, pic.amount)); };
+    std::string body;
+    auto line = [&](const std::string& text) { body += text + kCrLf; };
+    const std::string message = CLIP(set.EMAILPOMESSAGE);
+    std::string date_picture = CLIP(GLO.DATENAME);
+
+    if (!set.EMAILMESSAGELOCATION) body += message + kCrLf + kCrLf;
+    if (set.EMAILDISPLAYBUSINESSADDRESS) {
+        line(CLIP(set.COMPANYNAME));
+        line(CLIP(set.ADDRESS));
+        if (!blank(set.ADDRESS2)) line(CLIP(set.ADDRESS2));
+        if (!blank(set.ADDRESS3)) line(CLIP(set.ADDRESS3));
+        if (european)
+            line(CLIP(set.ZIPCODE) + " " + CLIP(set.CITY) + " " + CLIP(set.STATE) + "  " + CLIP(set.COUNTRY));
+        else
+            line(CLIP(set.CITY) + " " + CLIP(set.STATE) + " " + CLIP(set.ZIPCODE) + "  " + CLIP(set.COUNTRY));
+        std::string phone = CLIP(ser.PHONESTRING) + " #: " + CLIP(set.PHONENO);
+        if (!blank(set.FAXNO)) phone += " / Fax: " + CLIP(set.FAXNO);
+        line(phone);
+    }
+    line("");
+    line(CLIP(ser.PURCHASEORDERSTRING) + " #: " + eight_digits(doc.number));
+    line(CLIP(ser.DATESTRING) + ":" + std::string(5, ' ') +
+         rt::FORMAT(double(doc.date), date_picture.empty() ? "@d02" : date_picture));
+    line("Vendor:");
+    line(doc.vendor_line);
+    // The vendor's block of this order only: a missing vendor gives none.
+    if (doc.vendor) {
+        routines::AddressBlock v = routines::vendor_block(*doc.vendor, set);
+        std::string contact = routines::vendor_contact_line(*doc.vendor, ser);
+        for (const std::string* t : {&v.address, &v.address2, &v.address3, &v.city, &contact})
+            if (!blank(*t)) line(*t);
+    }
+    if (ser.PRINTCUSTOMERSHIPPINGADDRESS && ship_to) {
+        SetRepRecord no_phone = ser;
+        no_phone.NOCUSTOMERPHONENO = 1;
+        routines::AddressBlock s = routines::shipping_block(*ship_to, set, no_phone);
+        if (!blank(s.company)) {
+            line("");
+            line(CLIP(ser.POGROUP2STRING) + ":");
+            line(s.company);
+        }
+        for (const std::string* t : {&s.address, &s.address2, &s.address3, &s.city, &s.name})
+            if (!blank(*t)) line(*t);
+    }
+    const std::string heading = CLIP(ser.ITNOSTRING) + std::string(10, ' ') + CLIP(ser.STOCKNOSTRING) + std::string(10, ' ') +
+                                CLIP(ser.QUANTITYSTRING) + std::string(10, ' ') + CLIP(ser.AMOUNTSTRING) +
+                                std::string(20, ' ') + CLIP(ser.DESCRIPTIONSTRING);
+    const std::string underline(heading.size(), '_');
+    line("");
+    line(heading);
+    line(underline);
+    for (const auto& l : doc.lines) line(line_text(l, l.amount * rate, pic.line));
+    body = CLIP(body) + kCrLf + underline + kCrLf + kCrLf;
+    std::string totals = CLIP(ser.SUBTOTALSTRING) + "  " + money(doc.retail) + "  ";
+    if (doc.shipping != 0) totals += std::string(european ? "Delivery:" : "Shipping:") + money(doc.shipping) + "  ";
+    totals += CLIP(ser.TOTALSTRING) + "  " + rt::trim(rt::FORMAT(doc.balance * rate, pic.with_symbol));
+    body += totals + kCrLf + doc.memos + kCrLf;
+    if (set.EMAILMESSAGELOCATION) body += kCrLf + message + kCrLf;
+    return body;
+}
+
+}  // namespace
+
 std::string document_text(const DocumentData& doc, const CustomerRecord* customer, const SetUpRecord& set,
                           const SetRepRecord& ser, bool tagged) {
+    if (doc.kind == DocumentData::Kind::PurchaseOrder) return purchase_order_text(doc, customer, set, ser);
     const bool invoice = doc.kind == DocumentData::Kind::Invoice;
     const Pictures pic = pictures_for(doc, set);
     const std::string tax_type = CLIP(set.DISPLAYTAXTYPE);
@@ -248,19 +373,8 @@ std::string document_text(const DocumentData& doc, const CustomerRecord* custome
     line(heading);
     line(underline);
 
-    for (const auto& l : doc.lines) {
-        char item[16];
-        std::snprintf(item, sizeof item, "%03d", int(l.item));
-        double amount = (tax_type == "Australia (GST)" ? l.amount_with_tax : l.amount) * rate;
-        std::string amount_text = pad(right(rt::FORMAT(amount, pic.line), 19), 23);
-        std::string digits;
-        for (char ch : rt::trim(amount_text))
-            if (std::isdigit(static_cast<unsigned char>(ch))) digits += ch;
-        size_t lead = digits.size() < 13 ? 13 - digits.size() : 0;
-        std::string description = l.description.size() > 200 ? l.description.substr(0, 200) : l.description;
-        line(pad(rt::SUB(item, 1, 7), 10) + pad(l.stock, 20) + std::string(l.stock.size() >= 20 ? 4 : 20 - l.stock.size(), ' ') +
-             right(rt::FORMAT(l.quantity, pic.line), 12) + std::string(lead, ' ') + amount_text + description);
-    }
+    for (const auto& l : doc.lines)
+        line(line_text(l, (tax_type == "Australia (GST)" ? l.amount_with_tax : l.amount) * rate, pic.line));
 
     body = CLIP(body) + kCrLf + underline + kCrLf + kCrLf;
     // The totals, on one line.
@@ -310,12 +424,12 @@ namespace {
 // The message of the document to `to`, by SET.MAKEPDF, in this thread's message variables.
 mail::Message document_message(const DocumentData& doc, const std::string& to, const CustomerRecord* customer,
                                const SetUpRecord& set, const SetRepRecord& ser, bool tagged) {
-    const bool invoice = doc.kind == DocumentData::Kind::Invoice;
+    const bool invoice = doc.kind == DocumentData::Kind::Invoice, po = doc.kind == DocumentData::Kind::PurchaseOrder;
     // Nothing of an earlier message of the thread goes along.
     MM = {};
     MM.FROM = CLIP(set.EMAILADDRESS);
     MM.TOADDRESS = CLIP(to);
-    std::string subject = CLIP(invoice ? set.EMAILINVOICESUBJECT : set.EMAILCMSUBJECT);
+    std::string subject = CLIP(invoice ? set.EMAILINVOICESUBJECT : po ? set.EMAILPOSUBJECT : set.EMAILCMSUBJECT);
     if (set.EMAILREPORTNO) subject += " #:" + eight_digits(doc.number);
     MM.SUBJECT = subject;
     mail::Message m;
@@ -327,7 +441,7 @@ mail::Message document_message(const DocumentData& doc, const std::string& to, c
         std::string path = document_pdf_path(doc.kind, doc.number), name = document_pdf_name(doc.kind, doc.number);
         MM.PATHNAME = path;
         MM.FILENAME = name;
-        m.body = CLIP(invoice ? set.EMAILINVOICEMESSAGE : set.EMAILCMMESSAGE);
+        m.body = CLIP(invoice ? set.EMAILINVOICEMESSAGE : po ? set.EMAILPOMESSAGE : set.EMAILCMMESSAGE);
         m.attachments.push_back({path, name});
     } else {
         m.body = document_text(doc, customer, set, ser, tagged);
@@ -349,6 +463,7 @@ struct DocKind {
     abc::FileManager* (*access)();
     abc::RelationManager* (*relate)();
     abc::FileManager* (*lines)();
+    abc::RelationManager* (*extra)();  // a further file the text needs (null: none)
     // The document numbered n into its buffer; false when there is none.
     bool (*fetch)(int32_t n);
     DocumentData (*data)();
@@ -356,7 +471,7 @@ struct DocKind {
 };
 
 const DocKind kInvoice{Kind::Invoice, "Invoice", "E-mail Invoice", tags::TagInvoices, &INVOICE, &INV_InvoiceNo_Key,
-                       [] { return ACCESS_INVOICE; }, [] { return RELATE_INVOICE; }, [] { return ACCESS_DESCRIPTION; },
+                       [] { return ACCESS_INVOICE; }, [] { return RELATE_INVOICE; }, [] { return ACCESS_DESCRIPTION; }, nullptr,
                        [](int32_t n) {
                            INV = {};
                            INV.InvoiceNo = n;
@@ -366,13 +481,23 @@ const DocKind kInvoice{Kind::Invoice, "Invoice", "E-mail Invoice", tags::TagInvo
 
 const DocKind kCreditMemo{Kind::CreditMemo, "Credit Memo", "E-mail Credit Memo", tags::TagCreditMemos, &CREDIT,
                           &CRE_CreditMemoNo_Key, [] { return ACCESS_CREDIT; }, [] { return RELATE_CREDIT; },
-                          [] { return ACCESS_CRSCRIPTION; },
+                          [] { return ACCESS_CRSCRIPTION; }, nullptr,
                           [](int32_t n) {
                               CRE = {};
                               CRE.CreditMemoNo = n;
                               return ACCESS_CREDIT->TryFetch(CRE_CreditMemoNo_Key) == Level::Benign;
                           },
                           [] { return credit_memo_data(CRE); }, [] { CRE.PRINTED = "E"; }};
+
+const DocKind kPurchaseOrder{Kind::PurchaseOrder, "Purchase Order", "E-mail Purchase Order", 0, &PURORDER,
+                             &PUR_POrderNo_Key, [] { return ACCESS_PURORDER; }, [] { return RELATE_PURORDER; },
+                             [] { return ACCESS_PURDESCRIPTION; }, [] { return RELATE_VENDOR; },
+                             [](int32_t n) {
+                                 PUR = {};
+                                 PUR.POrderNo = n;
+                                 return ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key) == Level::Benign;
+                             },
+                             [] { return purchase_order_data(PUR); }, [] { PUR.PRINTED = "E"; }};
 
 std::string document_name(const DocKind& k, int32_t no) { return std::string(k.name) + " #" + eight_digits(no); }
 
@@ -391,7 +516,9 @@ struct MailRun {
         bool setup = cus && RELATE_SETUP->Open() == Level::Benign;
         bool setrep = setup && RELATE_SETREP->Open() == Level::Benign;
         bool lines = setrep && k.lines()->Open() == Level::Benign;
-        if (!lines) {
+        bool extra = lines && (!k.extra || k.extra()->Open() == Level::Benign);
+        if (!extra) {
+            if (lines) k.lines()->Close();
             if (setrep) RELATE_SETREP->Close();
             if (setup) RELATE_SETUP->Close();
             if (cus) RELATE_CUSTOMER->Close();
@@ -409,6 +536,7 @@ struct MailRun {
     }
     void close() {
         if (!files) return;
+        if (k.extra) k.extra()->Close();
         k.lines()->Close();
         RELATE_SETREP->Close();
         RELATE_SETUP->Close();
@@ -593,7 +721,8 @@ void email_tagged(const DocKind& k, const char* procedure, const char* user_text
 const bool registered = rt::register_procedure({"WIN:EMAILINVOICE", "", "", WIN_EMAILINVOICE}) &&
                         rt::register_procedure({"WIN:EMAILINVOICETAGGED", "", "", WIN_EMAILINVOICETAGGED}) &&
                         rt::register_procedure({"WIN:EMAILCREDITMEMO", "", "", WIN_EMAILCREDITMEMO}) &&
-                        rt::register_procedure({"WIN:EMAILCREDITMEMOTAGGED", "", "", WIN_EMAILCREDITMEMOTAGGED});
+                        rt::register_procedure({"WIN:EMAILCREDITMEMOTAGGED", "", "", WIN_EMAILCREDITMEMOTAGGED}) &&
+                        rt::register_procedure({"WIN:EMAILPURCHASEORDER", "", "", WIN_EMAILPURCHASEORDER});
 
 }  // namespace
 
@@ -608,6 +737,19 @@ void WIN_EMAILINVOICE() {
 void WIN_EMAILCREDITMEMO() {
     using namespace tables::utilities;
     email_one(kCreditMemo, GLO.CREDITMEMONO, rt::CLIP(GLO.CUSTOMEREMAILADDRESS), GLO.THREADNO == 0, "Win:EmailCreditMemo");
+}
+
+// The purchase order browse calls it on its own thread: the buffers it uses are given back.
+void WIN_EMAILPURCHASEORDER() {
+    using namespace tables::utilities;
+    int pur = ACCESS_PURORDER->SaveBuffer(), cus = ACCESS_CUSTOMER->SaveBuffer(), set = ACCESS_SETUP->SaveBuffer(),
+        ser = ACCESS_SETREP->SaveBuffer();
+    email_one(kPurchaseOrder, GLO.PURCHASEORDERNO, rt::CLIP(GLO.VENDOREMAILADDRESS), GLO.THREADNO == 0,
+              "Win:EmailPurchaseOrder");
+    ACCESS_SETREP->RestoreBuffer(ser);
+    ACCESS_SETUP->RestoreBuffer(set);
+    ACCESS_CUSTOMER->RestoreBuffer(cus);
+    ACCESS_PURORDER->RestoreBuffer(pur);
 }
 
 void WIN_EMAILINVOICETAGGED() {

@@ -456,4 +456,76 @@ TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
     ACCESS_CREDIT->Close();
 }
 
+TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
+    update_setup([] { SET.EMAILPOSUBJECT = "Order"; });
+    update_setrep([] {
+        SER.PURCHASEORDERSTRING = "Purchase Order";
+        SER.TOTALSTRING = "Total:";
+    });
+    ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Widget Works";
+    VEN.Address = "1 Mill Road";
+    VEN.City = "Springfield";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
+    ACCESS_VENDOR->Close();
+    ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
+    PUR = {};
+    PUR.POrderNo = 42;
+    PUR.Vendor = "Widget Works";
+    PUR.COST = 80;
+    PUR.SHIPPING = 5;
+    PUR.TOTALDUE = 85;
+    PUR.CURRENCYRATE = 1;
+    PUR.PRINTED = "P";
+    rt::file::ADD(PURORDER);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    ACCESS_PURORDER->Close();
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
+    PUD = {};
+    PUD.PurOrderNo = 42;
+    PUD.ItemNo = 1;
+    PUD.PARTNO = "WID-7";
+    PUD.QUANTITY = 8;
+    PUD.AMOUNT = 80;
+    PUD.DESCRIPTION = "Widgets";
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->Insert(), abc::Level::Benign);
+    ACCESS_PURDESCRIPTION->Close();
+
+    GLO.PURCHASEORDERNO = 42;
+    GLO.VENDOREMAILADDRESS = "orders@widget.test";
+    rt::START(WIN_EMAILPURCHASEORDER);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 1u);
+    std::string eml = read_text(files[0]);
+    EXPECT_NE(eml.find("To: orders@widget.test"), std::string::npos);
+    EXPECT_NE(eml.find("Subject: Order #:00000042"), std::string::npos);
+    ACCESS_PURORDER->Open();
+    PUR = {};
+    PUR.POrderNo = 42;
+    ASSERT_EQ(ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key), abc::Level::Benign);
+    EXPECT_EQ(rt::CLIP(PUR.PRINTED), "E");
+    PurOrderRecord pur = PUR;
+    ACCESS_PURORDER->Close();
+
+    ACCESS_SETUP->Open();
+    ACCESS_SETREP->Open();
+    ACCESS_PURDESCRIPTION->Open();
+    ACCESS_VENDOR->Open();
+    SET.RECORDNO = 1;
+    ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+    std::string text = tables::utilities::document_text(tables::utilities::purchase_order_data(pur), nullptr, SET, SER);
+    ACCESS_VENDOR->Close();
+    ACCESS_PURDESCRIPTION->Close();
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Close();
+    EXPECT_NE(text.find("\r\nPurchase Order #: 00000042\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Vendor:\r\nWidget Works\r\n1 Mill Road\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("001       WID-7" + std::string(15 + 15, ' ')), std::string::npos) << text;
+    EXPECT_NE(text.find("Sub Total:  80.00  Shipping:5.00  Total:  85.00\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
