@@ -222,7 +222,9 @@ TEST_F(MailMerge, AMergeFileThatCannotBeWrittenKeepsTheTags) {
 
 }  // namespace
 
+#include "platform/rt/date.h"
 #include "tables/utilities/email_documents.h"
+#include "tables/utilities/email_statement.h"
 
 namespace {
 
@@ -526,6 +528,129 @@ TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
     EXPECT_NE(text.find("Vendor:\r\nWidget Works\r\n1 Mill Road\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("001       WID-7" + std::string(15 + 15, ' ')), std::string::npos) << text;
     EXPECT_NE(text.find("Sub Total:  80.00  Shipping:5.00  Total:  85.00\r\n"), std::string::npos) << text;
+}
+
+class StatementMail : public Mailers {
+protected:
+    void SetUp() override {
+        Mailers::SetUp();
+        today_ = rt::TODAY();
+        start_ = today_ - 30;
+        end_ = today_ - 1;
+        update_setup([] {
+            SET.FINANCECHARGE = 1.5;
+            SET.EMAILFINANCESUBJECT = "Statement";
+            SET.EMAILREPORTNO = 1;
+        });
+        update_setrep([] {
+            SER.TOTALDUESTRING = "Total Due";
+            SER.TOTALCREDITSTRING = "Total Credit";
+        });
+        // C1 owes 80 from before the period and 50 within it; C3 is in credit before it.
+        add_row("C1", start_ - 10, 100, "", 100);
+        add_row("C1", start_ - 5, 0, "Cash", 20);
+        add_row("C1", start_ + 1, 123, "", 50);
+        add_row("C1", start_ + 2, 0, "CREDIT", 999);
+        add_row("C1", end_ + 1, 200, "", 70);  // the next statement's
+        add_row("C3", start_ - 3, 0, "Cash", 40);
+    }
+    void add_row(const std::string& customer, int32_t date, int32_t invoice, const std::string& kind, double due) {
+        ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+        FIN = {};
+        FIN.CustomerNo = customer;
+        FIN.Date = date;
+        FIN.InvoiceNo = invoice;
+        FIN.DisplayPaymentTerms = kind;
+        FIN.AmountDue = due;
+        FIN.INVOICETOTAL = invoice ? due : 0;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        ACCESS_FINANCE->Close();
+    }
+    static std::string date_text(int32_t d) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
+        return buf;
+    }
+    void email(const std::string& customer, const std::string& to) {
+        GLO.CUSTOMERNO = customer;
+        GLO.CUSTOMEREMAILADDRESS = to;
+        rt::START(WIN_EMAILFINANCESTATEMENT);
+        Driven prompt = ui->wait_window("Select Dates...");
+        ASSERT_TRUE(prompt);
+        EXPECT_TRUE(prompt.type("?GLO:STARTDATE", date_text(start_)));
+        EXPECT_TRUE(prompt.type("?GLO:ENDDATE", date_text(end_)));
+        EXPECT_TRUE(prompt.press("?OK"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    }
+    // The finance-charge rows of a customer: their amounts.
+    static std::vector<double> charges(const std::string& customer) {
+        std::vector<double> out;
+        ACCESS_FINANCE->Open();
+        rt::file::SET(FINANCE);
+        for (rt::file::NEXT(FINANCE); !rt::ERRORCODE(); rt::file::NEXT(FINANCE))
+            if (rt::CLIP(FIN.CustomerNo) == customer && rt::CLIP(FIN.DisplayPaymentTerms) == "FC") out.push_back(FIN.AmountDue);
+        ACCESS_FINANCE->Close();
+        return out;
+    }
+    tables::utilities::Statement statement(const std::string& customer) {
+        ACCESS_FINANCE->Open();
+        ACCESS_CUSTOMER->Open();
+        ACCESS_SETUP->Open();
+        ACCESS_SETREP->Open();
+        SET.RECORDNO = 1;
+        ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+        SER.RECORDNO = 1;
+        ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+        CUS = {};
+        CUS.CustomerNo = customer;
+        ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
+        CustomerRecord c = CUS;
+        auto st = tables::utilities::finance_statement(&c, customer, start_, end_, SET, SER);
+        ACCESS_SETREP->Close();
+        ACCESS_SETUP->Close();
+        ACCESS_CUSTOMER->Close();
+        ACCESS_FINANCE->Close();
+        return st;
+    }
+    int32_t today_ = 0, start_ = 0, end_ = 0;
+};
+
+TEST_F(StatementMail, TheStatementShowsThePeriodAndChargesOnlyAnOwedBalance) {
+    auto st = statement("C1");
+    EXPECT_DOUBLE_EQ(st.previous, 80);
+    EXPECT_DOUBLE_EQ(st.charge, 1.2);
+    EXPECT_DOUBLE_EQ(st.total, 131.2);
+    EXPECT_NE(st.text.find("00000123  0000000000"), std::string::npos) << st.text;  // invoice, then ten zeros
+    EXPECT_EQ(st.text.find("00000200"), std::string::npos);  // after the period
+    EXPECT_EQ(st.text.find("999"), std::string::npos);       // a CREDIT row
+    EXPECT_NE(st.text.find("Previous Balance: 80.00 Finance Charge: 1.20 Total Due: 131.20"), std::string::npos) << st.text;
+    auto credit = statement("C3");
+    EXPECT_DOUBLE_EQ(credit.charge, 0);  // no charge on a credit
+    EXPECT_NE(credit.text.find("Total Credit: -40.00"), std::string::npos) << credit.text;
+}
+
+TEST_F(StatementMail, TheChargeIsPostedOnceTheStatementWentAndOnlyOnce) {
+    // Refused by the server: nothing posted, and the person is told.
+    {
+        FakeSmtp server(FakeSmtp::Outcome::RejectData);
+        use_server(server);
+        ui->expect_message("E-mail Finance Statement", rt::Button::Ok);
+        email("C1", "ann@example.com");
+        server.finish();
+    }
+    EXPECT_TRUE(charges("C1").empty());
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_NE(ui->messages().back().request.text.find("customer C1 was not e-mailed"), std::string::npos);
+
+    mail_ini_.Update("Mail", "Server", "");
+    email("C1", "ann@example.com");
+    ASSERT_EQ(outbox().size(), 1u);
+    EXPECT_NE(read_text(outbox()[0]).find("Subject: Statement #:C1"), std::string::npos);
+    EXPECT_EQ(charges("C1"), std::vector<double>{1.2});
+    // The same period again: the charge posted today is found, none is added.
+    email("C1", "ann@example.com");
+    EXPECT_EQ(outbox().size(), 2u);
+    EXPECT_EQ(charges("C1"), std::vector<double>{1.2});
 }
 
 }  // namespace
