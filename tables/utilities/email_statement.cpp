@@ -18,7 +18,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/startup.h"
+#include "data/tags/tag_files.h"
 #include "tables/utilities/email_statement.h"
+#include "tables/utilities/tagged_customers.h"
 
 namespace tables::utilities {
 
@@ -51,7 +53,7 @@ std::string number_or_zeros(int32_t n) {
 std::string statement_pdf_name(const std::string& customer_no) { return "FS" + CLIP(customer_no) + ".pdf"; }
 
 Statement finance_statement(const CustomerRecord* customer, const std::string& customer_no, int32_t start, int32_t end,
-                            const SetUpRecord& set, const SetRepRecord& ser) {
+                            const SetUpRecord& set, const SetRepRecord& ser, bool tagged) {
     Statement st;
     std::string money = "@n-12.2", percent = "@n-12.2", line_picture = "@n-12.2";
     double rate = 1;
@@ -77,8 +79,9 @@ Statement finance_statement(const CustomerRecord* customer, const std::string& c
             limit = "Credit Limit: " + rt::trim(rt::FORMAT(customer->CreditLimit * rate, money));
             left = "Available Credit: " + rt::trim(rt::FORMAT(customer->CreditLeft * rate, money));
         }
-        body = CLIP(set.EMAILFINANCEMESSAGE) + kCrLf + kCrLf + "Customer:    " + rt::SUB(name, 1, 35) + "    " +
-               "Customer #:   " + CLIP(customer->CustomerNo) + kCrLf + "Start Date:   " + rt::FORMAT(double(start), date_picture) +
+        body = CLIP(set.EMAILFINANCEMESSAGE) + kCrLf + kCrLf + (tagged ? "Customer:      " : "Customer:    ") +
+               rt::SUB(name, 1, 35) + "    " + (tagged ? "Customer #:    " : "Customer #:   ") + CLIP(customer->CustomerNo) +
+               kCrLf + (tagged ? "Start Date:  " : "Start Date:   ") + rt::FORMAT(double(start), date_picture) +
                kCrLf + "Ending Date: " + rt::FORMAT(double(end), date_picture) + kCrLf + limit + "    " + left + kCrLf + kCrLf;
         body += kCrLf;
         body += "    Date           Inv#            CM#              Inv Tot     Amt Paid      Amt Due      Balance";
@@ -116,7 +119,8 @@ Statement finance_statement(const CustomerRecord* customer, const std::string& c
     // A charge is due on an owed previous balance only: a credit earns none.
     double c = set.FINANCECHARGE != 0 && !charged && p > 0 ? p * set.FINANCECHARGE / 100 : 0;
     t += c;
-    const std::string label = CLIP(t < 0 ? ser.TOTALCREDITSTRING : ser.TOTALDUESTRING) + ": ";
+    const std::string label = tagged ? std::string(t < 0 ? "Credit: " : "Balance Due: ")
+                                     : CLIP(t < 0 ? ser.TOTALCREDITSTRING : ser.TOTALDUESTRING) + ": ";
     body = CLIP(body) + kCrLf + underline + kCrLf + kCrLf;
     body = CLIP(body) + "Previous Balance: " + rt::trim(rt::FORMAT(p * rate, money)) + " " + "Finance Charge: " +
            rt::trim(rt::FORMAT(c * rate, percent)) + " " + CLIP(label) + " " + rt::trim(rt::FORMAT(t * rate, money));
@@ -145,7 +149,15 @@ bool post_charge(const std::string& customer_no, double charge) {
     return ok;
 }
 
-const bool registered = rt::register_procedure({"WIN:EMAILFINANCESTATEMENT", "", "", WIN_EMAILFINANCESTATEMENT});
+const bool registered =
+    rt::register_procedure({"WIN:EMAILFINANCESTATEMENT", "", "", WIN_EMAILFINANCESTATEMENT}) &&
+    rt::register_procedure({"WIN:EMAILFINANCESTATEMENTTAGGED", "", "", WIN_EMAILFINANCESTATEMENTTAGGED});
+
+std::string send_failure(const mail::Result& r) {
+    std::string why = mail::send_message_text(r.code);
+    if (!r.text.empty()) why += (why.empty() ? "" : " ") + r.text;
+    return why;
+}
 
 }  // namespace
 
@@ -220,9 +232,7 @@ void WIN_EMAILFINANCESTATEMENT() {
                 // The charge is posted once the statement that shows it went out.
                 if (!set.MAKEPDF && st.charge > 0) post_charge(customer_no, st.charge);
             } else if (r.code != mail::Code::UserAbort) {
-                std::string why = mail::send_message_text(r.code);
-                if (!r.text.empty()) why += (why.empty() ? "" : " ") + r.text;
-                rt::MESSAGE(what + " was not e-mailed.|" + why, kCaption, rt::Icon::Exclamation);
+                rt::MESSAGE(what + " was not e-mailed.|" + send_failure(r), kCaption, rt::Icon::Exclamation);
             }
         }
     }
@@ -233,4 +243,97 @@ void WIN_EMAILFINANCESTATEMENT() {
     mail::logoff(session);
     if (own_thread) GLO.SENDEMAIL = 0;
     tables::errors()->SetProcedureName();
+}
+
+void WIN_EMAILFINANCESTATEMENTTAGGED() {
+    using namespace tables::utilities;
+    tables::errors()->SetProcedureName("Win:EmailFinanceStatementTagged");
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    uint32_t session = 0;
+    int rc = mail::logon(session);
+    if (rc != mail::Code::Ok) {
+        std::string text = "The finance statements cannot be e-mailed.";
+        for (const auto& t : mail::logon_message_texts(rc)) text += "|" + t;
+        if (!mail::last_error().empty()) text += "|" + mail::last_error();
+        rt::MESSAGE(text, kCaption, rt::Icon::Exclamation);
+        tables::errors()->SetProcedureName();
+        return;
+    }
+    int response = abc::Response::Cancelled;
+    std::vector<std::string> not_sent;
+    bool cus = RELATE_CUSTOMER->Open() == Level::Benign;
+    bool fin = cus && RELATE_FINANCE->Open() == Level::Benign;
+    bool setup = fin && RELATE_SETUP->Open() == Level::Benign;
+    bool setrep = setup && RELATE_SETREP->Open() == Level::Benign;
+    bool tags = setrep && ACCESS_TAGFILEPOS_->Open() == Level::Benign;
+    if (tags) {
+        SET.RECORDNO = 1;
+        if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = {};
+        SER.RECORDNO = 1;
+        if (ACCESS_SETREP->TryFetch(SER_RecordNo_Key) != Level::Benign) SER = {};
+        const SetUpRecord set = SET;
+        const SetRepRecord ser = SER;
+        bool go = true;
+        int32_t start = 0, end = 0;
+        if (!set.MAKEPDF) {
+            // One period for the whole run; a cancelled prompt sends nothing and keeps the tags.
+            WIN_ASKFORDAY();
+            go = GLOBALRESPONSE != abc::Response::Cancelled;
+            start = GLO.STARTDATE;
+            end = GLO.ENDDATE;
+        }
+        if (go) {
+            std::vector<std::string> customers = tagged_customers();
+            if (customers.empty())
+                rt::MESSAGE("There are no records available to process.", "No Records", rt::Icon::Exclamation);
+            TaggedRun run = run_tagged_customers(customers, "Processing Finance Statements Email", [&] {
+                const CustomerRecord customer = CUS;
+                const std::string no = rt::CLIP(customer.CustomerNo);
+                MM = {};
+                MM.FROM = rt::CLIP(set.EMAILADDRESS);
+                MM.TOADDRESS = rt::CLIP(customer.EmailAddress);
+                std::string subject = rt::CLIP(set.EMAILFINANCESUBJECT);
+                if (set.EMAILREPORTNO) subject += " #:" + no;
+                MM.SUBJECT = subject;
+                mail::Message m;
+                m.from = MM.FROM;
+                if (!rt::CLIP(customer.EmailAddress).empty()) m.to.push_back(rt::CLIP(customer.EmailAddress));
+                m.subject = MM.SUBJECT;
+                Statement st;
+                if (set.MAKEPDF) {
+                    std::string path = (std::filesystem::current_path() / "Pdf" / statement_pdf_name(no)).string();
+                    m.body = rt::CLIP(set.EMAILFINANCEMESSAGE);
+                    m.attachments.push_back({path, statement_pdf_name(no)});
+                } else {
+                    st = finance_statement(&customer, no, start, end, set, ser, true);
+                    m.body = st.text;
+                }
+                mail::Result r = mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
+                MM.MESSAGETEXT.clear();
+                if (r.code == mail::Code::Ok) {
+                    if (!set.MAKEPDF && st.charge > 0) post_charge(no, st.charge);
+                    CLRTAGPOS_(tags::TagPosCustomers, no);
+                } else {
+                    not_sent.push_back("Customer " + no + ": " +
+                                       (r.code == mail::Code::UserAbort ? std::string("the message was cancelled") : send_failure(r)));
+                }
+                return true;
+            });
+            response = run.response;
+        }
+    }
+    if (tags) ACCESS_TAGFILEPOS_->Close();
+    if (setrep) RELATE_SETREP->Close();
+    if (setup) RELATE_SETUP->Close();
+    if (fin) RELATE_FINANCE->Close();
+    if (cus) RELATE_CUSTOMER->Close();
+    mail::logoff(session);
+    if (!not_sent.empty()) {
+        std::string text = "These statements were not e-mailed and their customers stay tagged:";
+        for (const auto& s : not_sent) text += "|" + s;
+        rt::MESSAGE(text, kCaption, rt::Icon::Exclamation);
+    }
+    tables::errors()->SetProcedureName();
+    GLOBALRESPONSE = uint8_t(response);
 }

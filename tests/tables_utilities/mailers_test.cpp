@@ -592,7 +592,7 @@ protected:
         ACCESS_FINANCE->Close();
         return out;
     }
-    tables::utilities::Statement statement(const std::string& customer) {
+    tables::utilities::Statement statement(const std::string& customer, bool tagged = false) {
         ACCESS_FINANCE->Open();
         ACCESS_CUSTOMER->Open();
         ACCESS_SETUP->Open();
@@ -605,7 +605,7 @@ protected:
         CUS.CustomerNo = customer;
         ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
         CustomerRecord c = CUS;
-        auto st = tables::utilities::finance_statement(&c, customer, start_, end_, SET, SER);
+        auto st = tables::utilities::finance_statement(&c, customer, start_, end_, SET, SER, tagged);
         ACCESS_SETREP->Close();
         ACCESS_SETUP->Close();
         ACCESS_CUSTOMER->Close();
@@ -651,6 +651,39 @@ TEST_F(StatementMail, TheChargeIsPostedOnceTheStatementWentAndOnlyOnce) {
     email("C1", "ann@example.com");
     EXPECT_EQ(outbox().size(), 2u);
     EXPECT_EQ(charges("C1"), std::vector<double>{1.2});
+}
+
+TEST_F(StatementMail, TaggedStatementsGoToEachCustomerForOnePeriod) {
+    std::vector<mail::Message> shown;
+    mail::set_composer([&](mail::Message& m) {  // C2 has no address: shown, and cancelled
+        shown.push_back(m);
+        return false;
+    });
+    ui->expect_message("E-mail Finance Statement", rt::Button::Ok);
+    rt::START(WIN_EMAILFINANCESTATEMENTTAGGED);
+    Driven prompt = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt.type("?GLO:STARTDATE", date_text(start_)));
+    EXPECT_TRUE(prompt.type("?GLO:ENDDATE", date_text(end_)));
+    EXPECT_TRUE(prompt.press("?OK"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].to.empty());
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 2u);
+    std::string both = read_text(files[0]) + read_text(files[1]);
+    EXPECT_NE(both.find("Subject: Statement #:C1"), std::string::npos);
+    EXPECT_NE(both.find("Subject: Statement #:C3"), std::string::npos);
+    EXPECT_EQ(charges("C1"), std::vector<double>{1.2});
+    EXPECT_TRUE(charges("C3").empty());
+    EXPECT_EQ(tagged(), 2);  // C2 and the tag of no customer ("ZZ") stay
+    EXPECT_NE(ui->messages().back().request.text.find("Customer C2"), std::string::npos);
+    // The charge posted today is found: none is added (it counts on the next statement, dated
+    // after this period), and the run's own labels are used.
+    auto st = statement("C1", true);
+    EXPECT_DOUBLE_EQ(st.charge, 0);
+    EXPECT_NE(st.text.find("Customer:      Ann Archer    Customer #:    C1"), std::string::npos) << st.text;
+    EXPECT_NE(st.text.find("Finance Charge: 0.00 Balance Due: 130.00"), std::string::npos) << st.text;
 }
 
 }  // namespace
