@@ -224,6 +224,7 @@ TEST_F(MailMerge, AMergeFileThatCannotBeWrittenKeepsTheTags) {
 
 #include "platform/rt/date.h"
 #include "tables/utilities/email_documents.h"
+#include "tables/utilities/email_catalog.h"
 #include "tables/utilities/email_statement.h"
 
 namespace {
@@ -684,6 +685,53 @@ TEST_F(StatementMail, TaggedStatementsGoToEachCustomerForOnePeriod) {
     EXPECT_DOUBLE_EQ(st.charge, 0);
     EXPECT_NE(st.text.find("Customer:      Ann Archer    Customer #:    C1"), std::string::npos) << st.text;
     EXPECT_NE(st.text.find("Finance Charge: 0.00 Balance Due: 130.00"), std::string::npos) << st.text;
+}
+
+TEST_F(Mailers, CatalogListsTheStockInStockOrGoesAsTheSamePdfToEveryone) {
+    add_items({{.no = "A1", .on_hand = 5, .price1 = 10}, {.no = "A2", .on_hand = 0, .price1 = 7}, {.no = "B1", .on_hand = 2, .price1 = 4}});
+    update_setup([] {
+        SET.DISPLAYTAXTYPE = "Australia (GST)";
+        SET.CUSTOMERTAXRATE = 0.1;
+        SET.EMAILCATALOGESUBJECT = "Our catalog";
+    });
+    update_setrep([] { SER.PRINTITEMSABOVEMIN = 1; });
+    ACCESS_STOCK->Open();
+    ACCESS_SETUP->Open();
+    ACCESS_SETREP->Open();
+    SET.RECORDNO = 1;
+    ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+    CustomerRecord customer{};
+    customer.CurrencyRate = 1;
+    std::string text = tables::utilities::catalog_text(customer, SET, SER);
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Close();
+    ACCESS_STOCK->Close();
+    // Counter and stock number in their columns; the price with its tax, before the description.
+    size_t a1 = text.find("\r\n001       A1" + std::string(18, ' '));
+    ASSERT_NE(a1, std::string::npos) << text;
+    EXPECT_EQ(text.substr(a1, text.find("\r\n", a1 + 2) - a1).find(" 11.00    Item A1"), 2 + 10 + 20 + 18 + (13 - 4) + (19 - 5 - 1)) << text;
+    EXPECT_NE(text.find("002       B1"), std::string::npos) << text;  // A2 has none in stock: no gap
+    EXPECT_EQ(text.find("A2"), std::string::npos);
+
+    update_setup([] { SET.MAKEPDF = 1; });
+    std::string pdf("%PDF catalog\0\x02", 14);
+    std::filesystem::create_directories(dir_ / "Pdf");
+    std::ofstream(dir_ / "Pdf" / "Catalog.pdf", std::ios::binary) << pdf;
+    person_writes(false);  // C2 has no address: its message is shown and cancelled
+    ui->expect_message("E-mail Catalog", rt::Button::Ok);
+    rt::START(WIN_EMAILCUSTOMERCATALOGTAGGED);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) {
+        std::string eml = read_text(f);
+        EXPECT_NE(eml.find("Subject: Our catalog"), std::string::npos);
+        EXPECT_NE(eml.find("filename=\"Catalog.pdf\""), std::string::npos);
+        EXPECT_NE(eml.find(mail::base64(pdf, false)), std::string::npos);
+    }
+    EXPECT_EQ(tagged(), 2);  // C2, and the tag of no customer
 }
 
 }  // namespace
