@@ -10,7 +10,10 @@
 //   dialog on a thread of its own. WIN_SELECTDOCUMENT: that dialog; runs the word processor of the
 //   report setup with the chosen letter as its one argument.
 // WIN_EMAILCUSTOMERBULK: one message to the company's address with every tagged customer as a
-//   blind copy; the tags are emptied once the message went.
+//   blind copy (at most 999; the rest stay tagged and the person is told); the tags of the
+//   customers it went to are emptied once it went.
+// The document, statement and catalog mailers: email_documents.h, email_statement.h,
+// email_catalog.h.
 
 void WIN_CHANGEINVENTORYRECORD();
 void WIN_VIEWLARGERIMAGE();
