@@ -12,8 +12,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
-#include "tables/purchasing/vendor_posting.h"
-#include "tables/sales/amounts.h"
+#include "tables/vendors/vendor_balance.h"
 
 namespace tables::purchasing {
 
@@ -58,6 +57,11 @@ Posted remove_current(FileId id) {
 }
 
 bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+
+Posted from_vendors(const tables::vendors::Failure& f) {
+    if (!f) return std::nullopt;
+    return PostingFailure{f->file, f->code, f->text, f->duplicate_key};
+}
 
 // The buffers a posting works in, given back to the caller as they were.
 struct Buffers {
@@ -235,25 +239,15 @@ Posted apply_totals(const TotalsChange& change) {
     return std::nullopt;
 }
 
-Posted business_expense_total(double delta) {
-    if (delta == 0) return std::nullopt;
-    TOT = TotalInvRecord{};
-    TOT.RECORDNO = totals::BusinessExpenses;
-    if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) return std::nullopt;
-    TOT.TOTALCOST += delta;
-    return update(FileId::TOTALINV);
-}
-
-// What the order owes its vendor, as stored.
-double owed_to_vendor(const PurOrderRecord& o) { return posted(o) ? o.AmountOwed : 0; }
-
 Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
     std::map<std::string, double> change;
     if (posted(before)) change[rt::CLIP(before.Vendor)] -= before.AmountOwed;
     if (posted(after)) change[rt::CLIP(after.Vendor)] += after.AmountOwed;
     for (const auto& [vendor, delta] : change) {
         if (vendor.empty()) continue;
-        if (auto f = post_vendor_balance(vendor, delta, posted(after) && vendor == rt::CLIP(after.Vendor)))
+        const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
+        if (auto f = from_vendors(tables::vendors::post_vendor(
+                vendor, {.balance = delta, .finance_present = present, .inventory_present = present})))
             return f;
     }
     return std::nullopt;
@@ -298,14 +292,11 @@ double paid_on(const std::vector<VenFinRecord>& rows) {
 Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
     double paid = 0;
     for (const auto& r : rows) {
+        if (r.CheckPurchaseOrder) continue;
         paid += r.AmountPaid;
-        if (r.AccRecordNo == 0) continue;
-        ACC = AccountRecord{};
-        ACC.RECORDNO = r.AccRecordNo;
-        if (fm(FileId::ACCOUNT)->TryFetch(ACC_RecordNo_Key) == Level::Benign)
-            if (auto f = remove_current(FileId::ACCOUNT)) return f;
+        if (auto f = from_vendors(tables::vendors::delete_expense(r))) return f;
     }
-    return business_expense_total(-paid);
+    return from_vendors(tables::vendors::post_expense_total(-paid));
 }
 
 Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
@@ -845,58 +836,27 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         return out;
     }
     out.failure = in_transaction([&]() -> Posted {
-        const double delta = result.AmountPaid - stored_amount;
-        PurOrderRecord o;
-        if (!fetch_order(result.POrderNo, o)) return failed(fm(FileId::PURORDER));
-        PUR.AmountPaid = rt::round_cents(PUR.AmountPaid + delta);
-        PUR.AmountOwed = rt::round_cents(PUR.TOTALDUE - PUR.AmountPaid);
-        PUR.DATEPAID = result.Date;
-        const bool counts = posted(PUR);
-        const std::string vendor = rt::CLIP(PUR.Vendor);
-        if (auto f = update(FileId::PURORDER)) return f;
-        if (counts && !vendor.empty())
-            if (auto f = post_vendor_balance(vendor, payment_balance_change(delta), false)) return f;
-        result.Month = rt::MONTH(result.Date);
-        result.Year = rt::YEAR(result.Date);
-        // The business-expense record: a new payment's unless declined; a changed one's follows.
-        bool have = false;
-        if (result.AccRecordNo != 0) {
-            ACC = AccountRecord{};
-            ACC.RECORDNO = result.AccRecordNo;
-            have = fm(FileId::ACCOUNT)->TryFetch(ACC_RecordNo_Key) == Level::Benign;
-        }
-        const bool wanted = have || result.RECORDNO != 0 || !result.DoNotPostBusinessExpense;
-        if (wanted) {
-            if (!have) {
-                ACC = AccountRecord{};
-                ACC.Description = "Payment to " + rt::CLIP(result.Vendor) + " Acct #: " + rt::CLIP(result.AccountNo);
-            }
-            ACC.Date = result.Date;
-            ACC.Category = rt::CLIP(result.CATEGORY);
-            ACC.AmountPaid = result.AmountPaid;
-            ACC.Year = rt::YEAR(result.Date);
-            ACC.MONTH = rt::MONTH(result.Date);
-            ACC.DisplayPaymentTerms = rt::CLIP(result.DISPLAYPAYMENTTERMS);
-            ACC.MONEYORDERNO = rt::CLIP(result.MoneyOrderNo);
-            ACC.CheckNo = result.CheckNo;
-            if (have) {
-                if (auto f = update(FileId::ACCOUNT)) return f;
-            } else {
-                ACC.RECORDNO = 0;
-                if (auto f = insert(FileId::ACCOUNT)) return f;
-                result.AccRecordNo = ACC.RECORDNO;
-            }
-        }
-        if (auto f = business_expense_total(delta)) return f;
-        VEF = result;
+        VenFinRecord before{};
+        bool had = false;
         if (result.RECORDNO != 0) {
-            VenFinRecord stored = VEF;
+            VEF = VenFinRecord{};
+            VEF.RECORDNO = result.RECORDNO;
+            had = fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
+            before = VEF;
+        }
+        result.CheckPurchaseOrder = 0;
+        tables::vendors::PaymentOptions how;
+        how.expense_on_change = tables::vendors::ExpenseWrite::RefreshOrInsert;
+        if (auto f = from_vendors(tables::vendors::apply_payment(result, had ? &before : nullptr, how))) return f;
+        if (had) {
             VEF = VenFinRecord{};
             VEF.RECORDNO = result.RECORDNO;
             if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
-            VEF = stored;
+            VEF = result;
             if (auto f = update(FileId::VENFIN)) return f;
         } else {
+            VEF = result;
+            VEF.RECORDNO = 0;
             if (auto f = insert(FileId::VENFIN)) return f;
         }
         result = VEF;
@@ -917,27 +877,12 @@ Posted delete_payment(int32_t record_no) {
         VEF.RECORDNO = record_no;
         if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;
         const VenFinRecord row = VEF;
-        PurOrderRecord o;
-        if (row.AmountPaid != 0 && fetch_order(row.POrderNo, o)) {
-            PUR.AmountPaid = rt::round_cents(PUR.AmountPaid - row.AmountPaid);
-            PUR.AmountOwed = rt::round_cents(PUR.TOTALDUE - PUR.AmountPaid);
-            const bool counts = posted(PUR);
-            const std::string vendor = rt::CLIP(PUR.Vendor);
-            if (auto f = update(FileId::PURORDER)) return f;
-            if (counts && !vendor.empty())
-                if (auto f = post_vendor_balance(vendor, payment_balance_change(-row.AmountPaid), false)) return f;
-        }
-        if (auto f = undo_expenses({row})) return f;
+        // The order's own row is its charge, which goes only with the order.
+        if (row.CheckPurchaseOrder) return std::nullopt;
+        if (auto f = from_vendors(tables::vendors::reverse_payment(row))) return f;
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
         if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
-        if (row.CheckPurchaseOrder) {
-            // The order's own row stays as its charge; only the payment on it goes.
-            VEF.AmountPaid = 0;
-            VEF.AmountDue = VEF.AMOUNTTOTAL;
-            VEF.AccRecordNo = 0;
-            return update(FileId::VENFIN);
-        }
         return remove_current(FileId::VENFIN);
     });
 }
