@@ -336,6 +336,64 @@ std::vector<PurDescriptionRecord> order_lines(int32_t order_no) {
     return out;
 }
 
+namespace {
+
+// The stock side of storing a line: `stored` the line as stored (nullptr for a new one).
+Posted line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& result, const PurOrderRecord& order,
+                  bool create_item, const SetUpRecord& set) {
+    if (!stored && create_item && !fetch_item(result.StockNo) && !blank(result.StockNo)) {
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(result.StockNo);
+        STO.Vendor = rt::CLIP(result.Vendor);
+        STO.AccountNo = rt::CLIP(order.AccountNo);
+        STO.Catagory = rt::CLIP(result.CATAGORY);
+        STO.PartNo = rt::CLIP(result.PARTNO);
+        STO.PackageSize = rt::CLIP(result.PACKAGESIZE);
+        STO.Cost = result.COST;
+        STO.Description = rt::CLIP(result.DESCRIPTION);
+        STO.DateAdded = rt::TODAY();
+        // Nothing is on hand until the order is received.
+        STO.AmountInStock = 0;
+        STO.SoldVendorHistory = 1;
+        if (!set.DONOTTRACKSTOCK) on_order(result, result.QUANTITY);
+        if (auto f = insert(FileId::STOCK)) return f;
+        result.NEWITEM = 1;
+        return std::nullopt;
+    }
+    // The stored line's quantity comes off its item, the new one goes on.
+    const bool same_item = stored && rt::equal_nocase(rt::CLIP(stored->StockNo), rt::CLIP(result.StockNo));
+    if (stored && !same_item)
+        if (auto f = off_order(*stored, {}, set)) return f;
+    if (fetch_item(result.StockNo) && tracked(STO, set)) {
+        on_order(result, result.QUANTITY - (same_item ? stored->QUANTITY : 0));
+        STO.PartNo = rt::CLIP(result.PARTNO);
+        if (auto f = update(FileId::STOCK)) return f;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<rt::file::File*> order_files() { return files_of(kOrder); }
+
+Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
+                       bool create_item) {
+    PurDescriptionRecord result = line;
+    Posted f;
+    {
+        Buffers keep;
+        OrderFiles files;
+        const SetUpRecord set = company_setup();
+        f = in_transaction([&]() -> Posted {
+            PurDescriptionRecord stored{};
+            const bool exists = stored_line(stored_record_no, stored);
+            return line_stock(exists ? &stored : nullptr, result, order, create_item, set);
+        });
+    }
+    if (!f) line = result;
+    return f;
+}
+
 Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item) {
     PurDescriptionRecord result = line;
     Posted f;
@@ -347,34 +405,7 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
             PurDescriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
-            if (!exists && create_item && !fetch_item(result.StockNo) && !blank(result.StockNo)) {
-                STO = StockRecord{};
-                STO.StockNo = rt::CLIP(result.StockNo);
-                STO.Vendor = rt::CLIP(result.Vendor);
-                STO.AccountNo = rt::CLIP(order.AccountNo);
-                STO.Catagory = rt::CLIP(result.CATAGORY);
-                STO.PartNo = rt::CLIP(result.PARTNO);
-                STO.PackageSize = rt::CLIP(result.PACKAGESIZE);
-                STO.Cost = result.COST;
-                STO.Description = rt::CLIP(result.DESCRIPTION);
-                STO.DateAdded = rt::TODAY();
-                // Nothing is on hand until the order is received.
-                STO.AmountInStock = 0;
-                STO.SoldVendorHistory = 1;
-                if (!set.DONOTTRACKSTOCK) on_order(result, result.QUANTITY);
-                if (auto f = insert(FileId::STOCK)) return f;
-                result.NEWITEM = 1;
-            } else {
-                // The stored line's quantity comes off its item, the new one goes on.
-                const bool same_item = exists && rt::equal_nocase(rt::CLIP(stored.StockNo), rt::CLIP(result.StockNo));
-                if (exists && !same_item)
-                    if (auto f = off_order(stored, {}, set)) return f;
-                if (fetch_item(result.StockNo) && tracked(STO, set)) {
-                    on_order(result, result.QUANTITY - (same_item ? stored.QUANTITY : 0));
-                    STO.PartNo = rt::CLIP(result.PARTNO);
-                    if (auto f = update(FileId::STOCK)) return f;
-                }
-            }
+            if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
             auto* pud = fm(FileId::PURDESCRIPTION);
             if (exists) {
                 if (!stored_line(result.RECORDNO, stored)) return failed(pud);

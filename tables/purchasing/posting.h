@@ -53,6 +53,13 @@ std::vector<PurDescriptionRecord> order_lines(int32_t order_no);
 // on-order figures move by the difference. `line` is left as stored.
 Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item);
 
+// The stock side alone, for a form that writes the line itself in the caller's transaction
+// (enrol order_files()): `stored_record_no` names the line as stored (0 for a new one).
+Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
+                       bool create_item);
+// This thread's instances of the files an order posting writes (for a caller's transaction).
+std::vector<rt::file::File*> order_files();
+
 // Whether the stock item that a "new item" line created is used by nothing but that line (no
 // other order line, no invoice line, nothing received or on hand), so it may go with the line.
 bool new_item_unused(const std::string& stock_no, int32_t line_record_no);
