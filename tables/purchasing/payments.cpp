@@ -148,7 +148,6 @@ protected:
         }
         Update();
         VenFinRecord row = VEF;
-        if (Request == abc::Request::Insert) row.RECORDNO = 0;
         PaymentOutcome out = store_payment(row, Request == abc::Request::Change ? stored_amount_ : 0);
         if (out.result == PaymentResult::PaidOff) {
             rt::MESSAGE("You are trying to update an Purchase Order already Zeroed out!", "Whoops!...",

@@ -875,10 +875,13 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
             had = fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
             before = VEF;
         }
+        // A row the form reserved (numbered, nothing in it yet) is a new payment.
+        const bool reserved = had && before.POrderNo == 0 && before.AmountPaid == 0 && before.Date == 0;
         result.CheckPurchaseOrder = 0;
         tables::vendors::PaymentOptions how;
         how.expense_on_change = tables::vendors::ExpenseWrite::RefreshOrInsert;
-        if (auto f = from_vendors(tables::vendors::apply_payment(result, had ? &before : nullptr, how))) return f;
+        if (auto f = from_vendors(tables::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how)))
+            return f;
         if (had) {
             VEF = VenFinRecord{};
             VEF.RECORDNO = result.RECORDNO;

@@ -135,6 +135,7 @@ protected:
 
     void AfterAccepted(int f) override {
         auto& w = win();
+        if (accept_all_) return;  // the save's pass over the fields picks no item again
         if (f == w.feq("?PUD:STOCKNO") && Request == abc::Request::Insert && !item_button_used_ &&
             !blank(PUD.StockNo)) {
             STO = StockRecord{};

@@ -179,6 +179,8 @@ TEST_F(PurchasingPosting, PaymentsMoveOrderVendorExpenseAndTotalOneRefusedWhenPa
     auto out = pur::store_payment(p, 0);
     ASSERT_EQ(out.result, pur::PaymentResult::Stored);
     EXPECT_NE(p.AccRecordNo, 0);
+    EXPECT_NE(p.RECORDNO, 0);
+    for (auto& r : ledger(o.POrderNo)) EXPECT_NE(r.RECORDNO, 0);
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountPaid, 30);
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 70);
     EXPECT_DOUBLE_EQ(vendor_balance(), 70);
