@@ -706,16 +706,7 @@ private:
     }
 
     void give_up() {
-        std::set<std::string> drop;
-        for (const auto& l : order_lines(reserved_no_))
-            if (l.NEWITEM && new_item_unused(l.StockNo, l.RECORDNO) &&
-                rt::MESSAGE("The stock item " + rt::CLIP(l.StockNo) +
-                                " was added to the Inventory for this Purchase Order and nothing else uses it.  Do "
-                                "you wish to delete it from the Inventory too?",
-                            "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                            rt::Button::No) == rt::Button::Yes)
-                drop.insert(rt::CLIP(l.StockNo));
-        if (auto f = delete_order(reserved_no_, true, drop, true)) f->report();
+        if (auto f = delete_order(reserved_no_, true, new_items_to_drop(reserved_no_), true)) f->report();
     }
 
     // After a save: the printout or e-mail the report setup asks for; each started procedure

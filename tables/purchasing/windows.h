@@ -9,3 +9,15 @@ void BRW_PURCHASEORDERFINANCEHISTORY();
 void UPD_PURCHASEORDERFINANCEHISTORY();
 void WIN_PURCHASEORDERMEMO();
 void BRW_GETPURCHASEORDERPRINTMULITPLE();
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace tables::purchasing {
+// The browse's update procedure: the order form, or the browse's own delete of the order.
+void update_purchase_order();
+// Asks, for each stock item a line of the order created that nothing else uses, whether it goes
+// with the order; the items to delete.
+std::set<std::string> new_items_to_drop(int32_t order_no);
+}  // namespace tables::purchasing
