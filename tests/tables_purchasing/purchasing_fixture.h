@@ -139,6 +139,7 @@ protected:
         o.Vendor = "Acme Supply";
         o.AccountNo = "AC-1";
         o.CustomerLName = customer_last;
+        o.Customer = customer_last;
         o.SalesmanNo = salesman;
         o.COST = total;
         o.TOTALDISCOUNT = total;
