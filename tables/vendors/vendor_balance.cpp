@@ -6,6 +6,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 
 namespace tables::vendors {
@@ -51,7 +52,7 @@ void settle_payment(VenFinRecord& row) {
     row.AmountDue = cents(row.AMOUNTTOTAL - row.AmountPaid);
 }
 
-double balance_effect(const VenFinRecord& row) { return row.CheckPurchaseOrder ? row.AmountDue : -row.AmountPaid; }
+double balance_effect(const VenFinRecord& row) { return row.AmountDue; }
 
 Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* found) {
     if (found) *found = false;
@@ -87,8 +88,10 @@ Failure post_order_payment(int32_t order_no, double difference, const int32_t* d
     if (difference == 0 && (!date_paid || PUR.DATEPAID == *date_paid)) return std::nullopt;
     PUR.AmountPaid = cents(PUR.AmountPaid + difference);
     PUR.AmountOwed = cents(PUR.TOTALDUE - PUR.AmountPaid);
-    if (date_paid) PUR.DATEPAID = *date_paid;
-    PUR.CREDITCHECK = 1;
+    if (date_paid) {
+        PUR.DATEPAID = *date_paid;
+        PUR.CREDITCHECK = 1;
+    }
     return write(data::access(FileId::PURORDER));
 }
 
@@ -199,12 +202,16 @@ Failure reverse_payment(const VenFinRecord& row) {
 double rows_balance(const std::string& vendor) {
     auto* vef = data::access(FileId::VENFIN);
     const VenFinRecord keep = VEF;
-    std::string name = rt::UPPER(rt::CLIP(vendor));
     double sum = 0;
-    VEF = VenFinRecord{};
-    VEF.Vendor = rt::CLIP(vendor);
-    rt::file::SET(VEF_Vendor_Key, VEF_Vendor_Key);
-    while (vef->TryNext() == Level::Benign && rt::UPPER(rt::CLIP(VEF.Vendor)) == name) sum += VEF.AmountDue;
+    {
+        // A view of its own: a list's walk over the file stays where it is.
+        rt::file::View v(vef->file());
+        v.order(VEF_Vendor_Key).range(1);
+        VEF = VenFinRecord{};
+        VEF.Vendor = rt::CLIP(vendor);
+        rt::file::SET(v);
+        for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) sum += VEF.AmountDue;
+    }
     VEF = keep;
     return cents(sum);
 }

@@ -46,8 +46,9 @@ std::vector<rt::file::File*> posting_files();
 // ---- The sign rule --------------------------------------------------------------------------
 // Sets the amount due of a payment row from its amount paid (the order's own row is left alone).
 void settle_payment(VenFinRecord& row);
-// What the row adds to the vendor's balance: the amount due of the order's own row, minus the
-// amount paid of a payment row.
+// What the row adds to the vendor's balance: its amount due as stored (for a settled payment row,
+// minus the amount paid). A row stored before the rule held (a payment without an order kept
+// negative in both amounts) is taken back by what it really added.
 double balance_effect(const VenFinRecord& row);
 // Money is kept to the cent.
 double cents(double v);
@@ -70,9 +71,9 @@ inline Failure post_vendor_balance(const std::string& vendor, double difference)
 // Adds `difference` to TOT:TOTALCOST of record 17. The TOTALINV buffer is left as it was.
 Failure post_expense_total(double difference);
 
-// Adds `difference` to the order's amount paid; its amount owed follows (total due less paid),
-// it is marked as having a payment (PUR:CreditCheck) and, with a date, that becomes its date
-// paid. The thread's PURORDER buffer then holds the order as written (as it was when the order
+// Adds `difference` to the order's amount paid; its amount owed follows (total due less paid).
+// With a date (a payment stored, not taken back) that becomes its date paid and the order is
+// marked as having a payment (PUR:CreditCheck). The thread's PURORDER buffer then holds the order as written (as it was when the order
 // does not exist).
 Failure post_order_payment(int32_t order_no, double difference, const int32_t* date_paid);
 

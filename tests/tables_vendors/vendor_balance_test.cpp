@@ -143,6 +143,20 @@ TEST_F(Posting, PaymentWithoutAnOrderLowersTheBalanceLikeAnyOther) {
     EXPECT_EQ(rows_balance("acme supply"), -75);  // the rows and the postings agree
 }
 
+// A payment without an order stored the old way (negative in both amounts) lowered the balance by
+// its amount due; deleting it gives back exactly that.
+TEST_F(Posting, OldStylePaymentIsTakenBackByWhatItAdded) {
+    VenFinRecord old = payment(0, -30);
+    old.AmountDue = -30;
+    {
+        abc::Transaction tx(nullptr, posting_files());
+        ASSERT_TRUE(tx);
+        EXPECT_FALSE(reverse_payment(old));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(balance("Acme Supply"), 530);
+}
+
 TEST_F(Posting, PaymentMovedToAnotherOrderLeavesTheFirstAsBefore) {
     add_order(8, "Acme Supply", 40, 0);
     VenFinRecord row = payment(7, 30);

@@ -83,6 +83,12 @@ protected:
         return VEN;
     }
     double balance(const std::string& name) { return vendor(name).Balance; }
+    int64_t count(abc::FileManager* fm) {
+        fm->Open();
+        int64_t n = rt::file::RECORDS(fm->file());
+        fm->Close();
+        return n;
+    }
     PurOrderRecord order(int32_t no) {
         ACCESS_PURORDER->Open();
         PUR = {};
