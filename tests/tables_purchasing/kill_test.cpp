@@ -2,6 +2,7 @@
 // random moments: after every kill the files must agree with each other, so that no posting is
 // ever found half-written.
 #include <signal.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,9 @@ namespace {
 class PostingKill : public PurchasingFixture {
 protected:
     // The child's work: each round a new order of two bolts for 2.00, received in two halves
-    // and paid in two payments. Never returns.
-    [[noreturn]] static void post_forever() {
+    // and paid in two payments; a byte to `progress` after each. Never returns.
+    [[noreturn]] static void post_forever(int progress) {
+        auto done = [progress] { (void)!::write(progress, "x", 1); };
         for (;;) {
             PurOrderRecord o{};
             o.Date = rt::TODAY();
@@ -57,6 +59,7 @@ protected:
                 p.Date = rt::TODAY();
                 p.AmountPaid = 1;
                 if (pur::store_payment(p, 0).result != pur::PaymentResult::Stored) _exit(8);
+                done();
             }
         }
     }
@@ -91,13 +94,23 @@ TEST_F(PostingKill, KilledReceiptsAndPaymentsLeaveNothingHalfPosted) {
     std::mt19937 random(20261218);
     std::uniform_int_distribution<int> pause(20, 160);
     for (int round = 0; round < 12; ++round) {
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) post_forever();
+        if (child == 0) {
+            ::close(pipe_ends[0]);
+            post_forever(pipe_ends[1]);
+        }
+        ::close(pipe_ends[1]);
+        // Killed only once it is posting, however slowly a loaded machine starts it.
+        pollfd started{pipe_ends[0], POLLIN, 0};
+        EXPECT_EQ(::poll(&started, 1, 60000), 1) << round;
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ::close(pipe_ends[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
         expect_consistent(round);
     }
