@@ -127,7 +127,7 @@ const BrowseSpec& receive_spec() {
 
 const SelectionSpec& receive_tags() {
     static const SelectionSpec s{
-        .tag_list = tags::TagReceiveLines, .cancel_clears = false, .pointer = [] { return STS.RECORDNO; }};
+        .tag_list = tags::TagReceiveLines, .identity = {}, .cancel_clears = false, .pointer = [] { return STS.RECORDNO; }};
     return s;
 }
 

@@ -65,7 +65,7 @@ const BrowseSpec& selection_spec() {
 
 // The order number is the tag's sort value too, so the run meets the orders in number order.
 const SelectionSpec& selection_tags() {
-    static const SelectionSpec s{.tag_list = tags::TagPurchaseOrders, .pointer = [] { return PUR.POrderNo; }};
+    static const SelectionSpec s{.tag_list = tags::TagPurchaseOrders, .identity = {}, .pointer = [] { return PUR.POrderNo; }};
     return s;
 }
 

@@ -93,7 +93,6 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        opening_quantity_ = PUD.QUANTITY;
         stored_record_ = Request == abc::Request::Insert ? 0 : PUD.RECORDNO;
         if (SET.TAXPURCHASEORDER) {
             auto show = [&](std::initializer_list<const char*> names) {
@@ -286,7 +285,6 @@ private:
     }
 
     double discounted_ = 0;
-    double opening_quantity_ = 0;
     int32_t stored_record_ = 0;
     bool item_button_used_ = false;
 };

@@ -221,7 +221,6 @@ protected:
         customer_group_ = SER.PRINTCUSTOMERSHIPPINGADDRESS != 0;
         if (!customer_group_) w.hide("?CUSTOMERGROUP");
         if (Request == abc::Request::Change || Request == abc::Request::View) {
-            opening_owed_ = PUR.AmountOwed;
             if (PUR.AmountPaid > 0) GLO.TESTDATA = 1;
             fetch_vendor_by_name();
         }
@@ -752,7 +751,6 @@ private:
     PurOrderRecord copied_{};
     std::string vendor_name_, customer_name_, preset_vendor_, preset_customer_;
     int32_t reserved_no_ = 0, copy_from_ = 0;
-    double opening_owed_ = 0;
     int save_mode_ = 0;  // 0 save only, 1 and print, 2 and e-mail
     bool holds_instance_ = false, vendor_known_ = false, customer_known_ = false, customer_group_ = false;
     bool invoice_made_ = false;

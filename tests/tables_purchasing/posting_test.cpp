@@ -56,13 +56,22 @@ TEST_F(PurchasingPosting, LinesPutTheirQuantityOnOrderByTheDifference) {
     EXPECT_DOUBLE_EQ(s.BackOrderAmount, 5);
     EXPECT_DOUBLE_EQ(s.AmountBackOrdered, 0);
 
-    // A second line is numbered after the first; deleting the first takes its quantity off order.
+    // A second line is numbered after the first; deleting the first takes its quantity off order
+    // from its own stock item, found by its stock number (not by a part number another item has).
     EXPECT_EQ(add_line(o, "NUT", 2, 1).ItemNo, 2);
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
+    PUD = {};
+    PUD.RECORDNO = l.RECORDNO;
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->TryFetch(PUD_RecordNo_Key), abc::Level::Benign);
+    PUD.PARTNO = "P-NUT";
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->TryUpdate(), abc::Level::Benign);
+    ACCESS_PURDESCRIPTION->Close();
     ASSERT_FALSE(pur::delete_order_line(l.RECORDNO, {}));
     s = item("BOLT");
     EXPECT_DOUBLE_EQ(s.BackOrderAmount, 0);
     EXPECT_EQ(s.BackOrdered, 0);
     EXPECT_EQ(s.POrderNo, 0);
+    EXPECT_DOUBLE_EQ(item("NUT").BackOrderAmount, 2);
     EXPECT_EQ(pur::order_lines(o.POrderNo).size(), 1u);
 }
 

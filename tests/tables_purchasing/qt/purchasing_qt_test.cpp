@@ -3,6 +3,7 @@
 #include "tests/qtui/support.h"
 #include "tests/tables_purchasing/purchasing_fixture.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -26,6 +27,14 @@ protected:
         presenter().close_all();
         EXPECT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
         PurchasingFixture::TearDown();
+    }
+    static void type(qtui::WindowView* v, const std::string& name, const QString& text) {
+        auto* e = child<QLineEdit>(v, name);
+        ASSERT_NE(e, nullptr) << name;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
     }
     static void click(qtui::WindowView* v, const char* name) {
         auto* b = child<QPushButton>(v, name);
@@ -101,6 +110,33 @@ TEST_F(PurchasingQt, OrderReceivedPaidAndDeletedThroughTheBrowse) {
     EXPECT_TRUE(ledger(o.POrderNo).empty());
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 15);
     EXPECT_DOUBLE_EQ(total(2).TOTALDUE, 0);
+}
+
+TEST_F(PurchasingQt, OrderEnteredWithALineAndSaved) {
+    rt::START([] {
+        GLO.NEWPURCHASEORDER = 1;
+        GLO.VENDORACCOUNTNO = "AC-1";
+        UPD_PURCHASEORDER();
+    });
+    qtui::WindowView* f = wait_view("Add a Purchase Order...");
+    ASSERT_NE(f, nullptr);
+    click(f, "?INSERT");
+    qtui::WindowView* line = wait_view("Add Items to Purchase Order...");
+    ASSERT_NE(line, nullptr);
+    type(line, "?PUD:STOCKNO", "BOLT");
+    type(line, "?PUD:QUANTITY", "6");
+    click(line, "?OK");
+    click(line, "?CANCEL");
+    ASSERT_TRUE(wait_for([&] { return wait_view("Add a Purchase Order...") == f; }));
+    click(f, "?OK");
+    ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+    ASSERT_EQ(all(data::FileId::PURORDER, PUR).size(), 1u);
+    const PurOrderRecord o = all(data::FileId::PURORDER, PUR)[0];
+    EXPECT_DOUBLE_EQ(o.TOTALDUE, 12);  // six bolts at their cost of 2.00
+    EXPECT_EQ(pur::order_lines(o.POrderNo).size(), 1u);
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 6);
+    EXPECT_DOUBLE_EQ(vendor_balance(), 12);
+    EXPECT_EQ(ledger(o.POrderNo).size(), 1u);
 }
 
 }  // namespace
