@@ -207,5 +207,54 @@ TEST_F(OrderForm, DateIsRequiredAndNothingIsWrittenWithoutIt) {
     EXPECT_FALSE(find_order(no, gone));
 }
 
+TEST_F(OrderForm, OrderForACustomerOffersTheInvoiceAndTheCreditLimitCanCancelIt) {
+    ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.PRINTCUSTOMERSHIPPINGADDRESS = 1;
+    ASSERT_EQ(ACCESS_SETREP->TryInsert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    add_customers({{"C1", "Smith", "Sam"}, {"C2", "Jones", "Jo"}});
+    ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+    CUS = {};
+    CUS.CustomerNo = "C2";
+    ASSERT_EQ(ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key), abc::Level::Benign);
+    CUS.CreditLimit = 10;
+    CUS.CreditLeft = 10;
+    ASSERT_EQ(ACCESS_CUSTOMER->TryUpdate(), abc::Level::Benign);
+    ACCESS_CUSTOMER->Close();
+
+    struct Case {
+        const char* customer;
+        bool invoiced;
+    } cases[] = {{"C1", true}, {"C2", false}};  // C2's credit would be exceeded: the invoice is cancelled
+    for (const auto& c : cases) {
+        rt::START([no = std::string(c.customer)] {
+            GLO.VENDORACCOUNTNO = "AC-1";
+            GLO.CUSTOMERNO = no;
+            GLOBALREQUEST = abc::Request::Insert;
+            UPD_PURCHASEORDER();
+        });
+        auto f = ui->wait_window("Add a Purchase Order...");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f.text("?FULLNAME"), c.invoiced ? "Sam Smith" : "Jo Jones");
+        add_lines(f, {{"BOLT", "3"}});
+        const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
+        const double on_hand = item("BOLT").AmountInStock;
+        ui->expect_message("Excuse Me!...", rt::Button::Yes);
+        if (!c.invoiced) ui->expect_message("Hey!...", rt::Button::Yes);
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        PurOrderRecord o = order(no);
+        EXPECT_EQ(o.InvoiceNo != 0, c.invoiced) << c.customer;
+        EXPECT_EQ(o.CustomerNo, c.customer);
+        EXPECT_EQ(GLO.TESTDATA, c.invoiced ? 3 : 0) << c.customer;  // the order document prints the invoice
+        EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, on_hand - (c.invoiced ? 3 : 0)) << c.customer;
+        GLO.TESTDATA = 0;
+        ui->clear_messages();
+    }
+    EXPECT_EQ(all(data::FileId::INVOICE, INV).size(), 1u);
+}
+
 }  // namespace
 }  // namespace purchasing_test
