@@ -130,3 +130,52 @@ TEST(PackingLineTexts, SerialBackOrderAndTotalItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackingLetterhead, LinesStackByTaxSystemAndAFaxWithoutPhoneKeepsTheBottomSlots) {
+    SetUpRecord set{};
+    set.COMPANYNAME = "Northwind Supply";
+    set.ADDRESS = "400 Harbor Way";
+    set.ADDRESS2 = "Suite 9";
+    set.CITY = "Portland";
+    set.STATE = "OR";
+    set.ZIPCODE = "97209";
+    set.COUNTRY = "USA";
+    set.COUNTY = "Multnomah";
+    set.EMAILADDRESS = "orders@northwind.example";
+    set.WEBSITEADDRESS = "www.northwind.example";
+    SetRepRecord ser{};
+    ser.PHONESTRING = "Phone:";
+    struct Case {
+        const char* tax_system;
+        const char* phone;
+        const char* fax;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"United States (TAX)", "555-0199", "555-0198",
+         {"400 Harbor Way", "Suite 9", "Portland OR 97209  USA", "Phone: 555-0199 / Fax: 555-0198",
+          "orders@northwind.example", "www.northwind.example", ""}},
+        {"Canadian (HST)", "555-0199", "",
+         {"400 Harbor Way", "Portland OR", "97209 USA", "Phone: 555-0199", "orders@northwind.example",
+          "www.northwind.example", ""}},
+        {"European (VAT)", "", "",
+         {"400 Harbor Way", "Suite 9", "Portland Multnomah 97209 OR  USA", "orders@northwind.example",
+          "www.northwind.example", "", ""}},
+        {"United States (TAX)", "", "555-0198",
+         {"400 Harbor Way", "Suite 9", "Portland OR 97209  USA", "", "", "orders@northwind.example",
+          "www.northwind.example"}},
+    };
+    for (const Case& c : cases) {
+        set.DISPLAYTAXTYPE = c.tax_system;
+        set.PHONENO = c.phone;
+        set.FAXNO = c.fax;
+        const auto h = reports::packing::letterhead(set, ser);
+        EXPECT_EQ(h.company, "Northwind Supply");
+        EXPECT_EQ(std::vector<std::string>(std::begin(h.lines), std::end(h.lines)), c.lines)
+            << c.tax_system << " phone " << c.phone << " fax " << c.fax;
+    }
+}
+
+}  // namespace
