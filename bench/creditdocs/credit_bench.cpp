@@ -1,5 +1,5 @@
 // Every tagged credit memo printed in one run to one PDF file, headless: the time from starting
-// PRN:CREDITMEMOTAGGED until the PDF is written, and the page numbering checked in the pages.
+// PRN:CREDITMEMOTAGGED until the PDF is written and the memos are marked printed.
 // Run by hand:
 //   creditdocs_bench [memos] [folder]     (defaults: 1000 memos of 3 lines in ./bench_creditdocs)
 // Exits with 2 when the run takes 10 s or more, or the output is not what was asked for.

@@ -11,6 +11,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -487,30 +488,42 @@ protected:
         if (o.printed || o.pdf_written) mark(memo_no_, o.pdf_written ? "E" : "P");
     }
 
-    bool mark(int32_t no, const char* status) {
-        abc::FileManager* m = ACCESS_CREDIT;
-        if (m->Open() != abc::Level::Benign) return false;
+    // The record is on the file's manager, opened by the caller.
+    bool mark(abc::FileManager* m, int32_t no, const char* status) {
         CRE = {};
         CRE.CreditMemoNo = no;
-        const bool found = m->TryFetch(CRE_CreditMemoNo_Key) == abc::Level::Benign;
-        if (found) {
-            CRE.PRINTED = status;
-            m->Update();
-        }
-        m->Close();
-        return found;
+        if (m->TryFetch(CRE_CreditMemoNo_Key) != abc::Level::Benign) return false;
+        CRE.PRINTED = status;
+        m->Update();
+        return true;
     }
 
-    // Only the memos whose pages went out are marked; a tag whose memo is gone is dropped.
+    void mark(int32_t no, const char* status) {
+        abc::FileManager* m = ACCESS_CREDIT;
+        if (m->Open() != abc::Level::Benign) return;
+        mark(m, no, status);
+        m->Close();
+    }
+
+    // Only the documents whose pages went out are marked, in one transaction; a tag whose
+    // document is gone is dropped.
     void mark_tagged() {
-        int n = 0;
         std::vector<int32_t> tags;
         for (int32_t t = FSTTAG_(kCreditMemoTags); t != 0; t = NXTTAG_(kCreditMemoTags)) tags.push_back(t);
-        for (int32_t t : tags) {
-            if (++n % 10 == 0) std::this_thread::yield();
-            if (!printed_.count(t)) continue;
-            if (!mark(t, "P")) CLRTAG_(kCreditMemoTags, t);
+        abc::FileManager* m = ACCESS_CREDIT;
+        if (m->Open() != abc::Level::Benign) return;
+        std::vector<int32_t> gone;
+        {
+            abc::Transaction tx(nullptr, {&CREDIT});
+            int n = 0;
+            for (int32_t t : tags) {
+                if (++n % 10 == 0) std::this_thread::yield();
+                if (printed_.count(t) && !mark(m, t, "P")) gone.push_back(t);
+            }
+            if (tx) tx.commit();
         }
+        m->Close();
+        for (int32_t t : gone) CLRTAG_(kCreditMemoTags, t);
     }
 
     void AfterClose(const Outcome& o) override {

@@ -10,6 +10,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -425,30 +426,42 @@ protected:
         if (o.printed || o.pdf_written) mark(order_no_, o.pdf_written ? "E" : "P");
     }
 
-    bool mark(int32_t no, const char* status) {
-        abc::FileManager* m = ACCESS_PURORDER;
-        if (m->Open() != abc::Level::Benign) return false;
+    // The record is on the file's manager, opened by the caller.
+    bool mark(abc::FileManager* m, int32_t no, const char* status) {
         PUR = {};
         PUR.POrderNo = no;
-        const bool found = m->TryFetch(PUR_POrderNo_Key) == abc::Level::Benign;
-        if (found) {
-            PUR.PRINTED = status;
-            m->Update();
-        }
-        m->Close();
-        return found;
+        if (m->TryFetch(PUR_POrderNo_Key) != abc::Level::Benign) return false;
+        PUR.PRINTED = status;
+        m->Update();
+        return true;
     }
 
-    // Only the orders whose pages went out are marked; a tag whose order is gone is dropped.
+    void mark(int32_t no, const char* status) {
+        abc::FileManager* m = ACCESS_PURORDER;
+        if (m->Open() != abc::Level::Benign) return;
+        mark(m, no, status);
+        m->Close();
+    }
+
+    // Only the documents whose pages went out are marked, in one transaction; a tag whose
+    // document is gone is dropped.
     void mark_tagged() {
-        int n = 0;
         std::vector<int32_t> tags;
         for (int32_t t = FSTTAG_(kPurchaseOrderTags); t != 0; t = NXTTAG_(kPurchaseOrderTags)) tags.push_back(t);
-        for (int32_t t : tags) {
-            if (++n % 10 == 0) std::this_thread::yield();
-            if (!printed_.count(t)) continue;
-            if (!mark(t, "P")) CLRTAG_(kPurchaseOrderTags, t);
+        abc::FileManager* m = ACCESS_PURORDER;
+        if (m->Open() != abc::Level::Benign) return;
+        std::vector<int32_t> gone;
+        {
+            abc::Transaction tx(nullptr, {&PURORDER});
+            int n = 0;
+            for (int32_t t : tags) {
+                if (++n % 10 == 0) std::this_thread::yield();
+                if (printed_.count(t) && !mark(m, t, "P")) gone.push_back(t);
+            }
+            if (tx) tx.commit();
         }
+        m->Close();
+        for (int32_t t : gone) CLRTAG_(kPurchaseOrderTags, t);
     }
 
     void AfterClose(const Outcome& o) override {
