@@ -10,6 +10,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -18,6 +19,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 #include "reports/frame/calls.h"
+#include "reports/frame/startup.h"
 
 namespace reports::invoicedocs {
 namespace {
@@ -736,10 +738,18 @@ protected:
         int n = 0;
         std::vector<int32_t> tags;
         for (int32_t t = FSTTAG_(kInvoiceTags); t != 0; t = NXTTAG_(kInvoiceTags)) tags.push_back(t);
-        for (int32_t t : tags) {
-            if (++n % 10 == 0) std::this_thread::yield();
-            mark(t, "P");
+        abc::FileManager* m = ACCESS_INVOICE;
+        if (m->Open() != abc::Level::Benign) return;
+        {
+            // One commit for the run's marks rather than one per invoice.
+            abc::Transaction tx(errors(), {&INVOICE});
+            for (int32_t t : tags) {
+                if (++n % 10 == 0) std::this_thread::yield();
+                mark(t, "P");
+            }
+            if (tx) tx.commit();
         }
+        m->Close();
     }
 
     void AfterClose(const Outcome& o) override {

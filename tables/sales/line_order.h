@@ -18,4 +18,9 @@ int32_t move_document_line(int32_t invoice_no, int32_t item_no, LineMove directi
 // Returns false after a reported failure (nothing was renumbered).
 bool close_line_gap(int32_t invoice_no, int32_t deleted_item);
 
+// The same for the lines of a credit memo (CRS.ItemNo within CRS_CreditMemoNo_Key); the
+// thread's CRS buffer is left holding the moved line.
+int32_t move_credit_memo_line(int32_t memo_no, int32_t item_no, LineMove direction);
+bool close_credit_line_gap(int32_t memo_no, int32_t deleted_item);
+
 }  // namespace tables::sales

@@ -1,5 +1,6 @@
 // The engine on a small listing of customers declared here.
 #include <atomic>
+#include <filesystem>
 
 #include "platform/rt/thread.h"
 #include "reports/frame/report_frame.h"
@@ -181,6 +182,31 @@ TEST_F(FrameTest, AFileOpenBeforeTheRunStaysOpen) {
         r.Run();
     }
     EXPECT_FALSE(CUSTOMER.is_open());
+}
+
+TEST_F(FrameTest, AMissingFileIsCreatedEmptyAndAReadErrorIsNamedByTheReportsWord) {
+    const auto file = std::filesystem::path("data") / "Customer.tps";
+    std::filesystem::remove(file);
+    for (const auto& e : std::filesystem::directory_iterator("data"))
+        if (rt::UPPER(e.path().filename().string()) == "CUSTOMER.TPS") std::filesystem::remove(e.path());
+    Capture cap;
+    {
+        Listing r;
+        EXPECT_EQ(r.Run(), 1);
+    }
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(cap.out.printed[0].pages.size(), 1u);
+    bool found = false;
+    for (const auto& e : std::filesystem::directory_iterator("data"))
+        found |= rt::UPPER(e.path().filename().string()) == "CUSTOMER.TPS";
+    EXPECT_TRUE(found);
+
+    ui->expect_message("Record Retrieval Error", rt::Button::Ok);
+    rt::file::CLOSE(CUSTOMER);
+    rt::file::NEXT(CUSTOMER);  // 37: the file is not open
+    reports::ReportFileWarningText(35, "Customer");
+    auto shown = ui->messages().back().request.text;
+    EXPECT_EQ(shown, "Error: (File Not Open (37)) attempting to access a record from the Customer file.  Returning to previous window.");
 }
 
 // Runs a listing on its own thread, as callers start reports.

@@ -83,6 +83,7 @@ inline void expect_pages(const std::string& name, const std::vector<std::string>
 struct Output {
     struct Job {
         std::vector<std::string> pages;
+        std::vector<rt::print::Page> drawn;  // the page files as printed
         rt::print::PrinterSettings printer;
         std::string title;
     };
@@ -104,7 +105,10 @@ public:
         b.print = [this](const rt::print::PageList& pages, const rt::print::PrinterSettings& s, const std::string& title) {
             std::lock_guard lock(out.m);
             if (out.print_fails) return rt::print::PrintResult{false, "printer is out of paper", {}};
-            out.printed.push_back({pages_text(pages), s, title});
+            Output::Job j{pages_text(pages), {}, s, title};
+            for (const auto& n : pages)
+                if (auto p = rt::print::Page::load(n)) j.drawn.push_back(std::move(*p));
+            out.printed.push_back(std::move(j));
             return rt::print::PrintResult{true, {}, {}};
         };
         b.write_pdf = [this](const rt::print::PageList& pages, const std::string& path) {
@@ -120,7 +124,7 @@ public:
         rt::print::set_output_backend(b);
         rt::print::set_preview_handler([this](const rt::print::PreviewRequest& r) {
             std::lock_guard lock(out.m);
-            Output::Job j{pages_text(r.pages), rt::print::PRINTER(), r.title};
+            Output::Job j{pages_text(r.pages), {}, rt::print::PRINTER(), r.title};
             out.previewed.push_back(std::move(j));
             return out.preview_answer;
         });
