@@ -176,3 +176,43 @@ int32_t move_credit_memo_line(int32_t memo_no, int32_t item_no, LineMove directi
 bool close_credit_line_gap(int32_t memo_no, int32_t deleted_item) { return close_gap_of<CreditLines>(memo_no, deleted_item); }
 
 }  // namespace tables::sales
+
+namespace tables::sales {
+
+std::vector<Renumber> move_plan(const std::vector<int32_t>& numbers, int32_t item_no, LineMove direction) {
+    std::vector<Renumber> plan;
+    size_t from = numbers.size();
+    for (size_t i = 0; i < numbers.size(); ++i)
+        if (numbers[i] == item_no) from = i;
+    if (from == numbers.size()) return plan;
+    size_t to = from;
+    switch (direction) {
+    case LineMove::Up: to = from > 0 ? from - 1 : from; break;
+    case LineMove::Top: to = 0; break;
+    case LineMove::Down: to = from + 1 < numbers.size() ? from + 1 : from; break;
+    case LineMove::Bottom: to = numbers.size() - 1; break;
+    }
+    if (to == from) return plan;
+    const int32_t park = numbers.back() + 1;
+    plan.push_back({numbers[from], park});
+    if (to < from) {
+        for (size_t k = from; k-- > to;) plan.push_back({numbers[k], numbers[k + 1]});
+    } else {
+        for (size_t k = from + 1; k <= to; ++k) plan.push_back({numbers[k], numbers[k - 1]});
+    }
+    plan.push_back({park, numbers[to]});
+    return plan;
+}
+
+std::vector<Renumber> gap_plan(const std::vector<int32_t>& numbers, int32_t deleted_item) {
+    std::vector<Renumber> plan;
+    int32_t next = deleted_item;
+    for (int32_t n : numbers) {
+        if (n <= deleted_item) continue;
+        if (n != next) plan.push_back({n, next});
+        ++next;
+    }
+    return plan;
+}
+
+}  // namespace tables::sales
