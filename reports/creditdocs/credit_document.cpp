@@ -81,7 +81,7 @@ protected:
         pr::Control& title = form.add_string("?CREDITMEMOSTRING", title_x, 605, 2885, 300).bind(&title_).font("Arial", 16, pr::FONT::bold).hide();
         rev ? title.left() : title.right();
         form.add_image("?IMAGE1", rev ? 531 : 7146, 605, 802, 802).hide();
-        form.add_image("?IMAGE2", rev ? 531 : 7146, 605, 802, 1188).hide();
+        if (!rev) form.add_image("?IMAGE2", 7146, 605, 802, 1188).hide();
         form.add_image("?IMAGE3", rev ? 531 : 5062, 605, 2885, 802).hide();
         group(form, "?GROUP1", 531, 2146, 3677, 1146, &group1_);
         group(form, "?GROUP2", 4271, 2146, 3677, 1146, &group2_);
@@ -320,12 +320,14 @@ protected:
     // The logo, or the title in the memo's language.
     void logo_and_title(bool a) {
         pr::Report& r = report();
-        for (const char* n : {"?IMAGE1", "?IMAGE2", "?IMAGE3", "?CREDITMEMOSTRING"}) r[n].hide();
+        for (const char* n : {"?IMAGE1", "?IMAGE2", "?IMAGE3", "?CREDITMEMOSTRING"})
+            if (pr::Control* c = r.control(n)) c->hide();
         title_ = CAPTION(CREDITMEMOSTRING, a);
         const std::string logo = CLIP(SER.NETWORKPATH);
         if (!logo.empty()) {
             const char* image = SER.LOGOSIZE == 1 ? "?IMAGE1" : SER.LOGOSIZE == 2 ? "?IMAGE2" : SER.LOGOSIZE == 3 ? "?IMAGE3" : nullptr;
-            if (image) r[image].image(logo), r[image].unhide();
+            // The reverse layout has no tall logo.
+            if (image && r.control(image)) r[image].image(logo), r[image].unhide();
             return;
         }
         r["?CREDITMEMOSTRING"].unhide();
@@ -376,6 +378,8 @@ protected:
             for (const char* n : {"?DISCOUNT:2", "?DISCOUNTSUBTOTAL", "?TAX", "?GST", "?CITYTAX", "?LABOR", "?SHIPPINGAMOUNT", "?TOTALDUE"})
                 r[n].set_picture(CLIP(pics_.name[0]) + "b");
             r["?AMOUNTDUE"].set_picture(pics_.name[1]);
+            // The reverse layout shows the total with its currency symbol too.
+            if (opt_.reverse) r["?TOTALDUE"].set_picture(CLIP(pics_.name[1]) + "b");
             for (auto& s : ship_) s.clear();
             if (!CLIP(CRE.SADDRESS).empty() && SER.PRINTSHIPPING) {
                 docparts::ShipTo s{CRE.SName, CRE.SCompany, CRE.SADDRESS, CRE.SADDRESS2, CRE.SADDRESS3, CRE.SCity,

@@ -222,7 +222,8 @@ protected:
             if (!glo_memos_.empty()) r["?GLO:MEMOS"].unhide();
             GLO.PRINTCHOICE = GLO.THREADNO;
             GLO.THREADNO = 0;
-        } else if (GLO.PRINTCHOICE == 1 || SER.HIDEGRAPHICLINES) {
+        } else if ((GLO.PRINTCHOICE == 1 || SER.HIDEGRAPHICLINES) && (opt_.tagged || !email_run())) {
+            // A PDF for e-mail keeps its lines and captions: it is read on screen, not on stationery.
             show("?GROUP1", false);
             for (const char* n : {"?BOX4", "?BOX5", "?BOX6", "?LINE1", "?LINE2", "?LINE3", "?LINE4", "?LINE5", "?LINE6", "?LINE7",
                                   "?PAGESTRING"})
@@ -475,7 +476,7 @@ protected:
         }
         // The invoice the order form made from this order: called here, so it still sees the
         // code that asks it for the order's ship-to address.
-        if (GLO.TESTDATA == 3) call_by_name("PRN:INVOICE");
+        if (GLO.TESTDATA == 3) call_by_name(opt_.reverse ? "PRN:INVOICEREVERSE" : "PRN:INVOICE");
         GLO.TESTDATA = 0;
         if (!email_run()) {
             GLO.PURCHASEORDERNO = 0;

@@ -69,6 +69,29 @@ TEST_F(CreditTest, OneMemoInAForeignCurrencyPrintsConvertedLinesAndTotalsAndIsMa
     EXPECT_EQ(cap.out.printed[0].title, "CreditMemos");
 }
 
+// A blank column caption drops the column: its neighbours print the line without it.
+TEST_F(CreditTest, BlankColumnCaptionsDropTheirColumns) {
+    struct Case {
+        const char *itno, *qty, *unit;
+        const char *headings, *line;
+    };
+    const Case cases[] = {
+        {"", "Quantity", "Unit", "Stock # | Quantity | Unit | Description | Price | Amount", "NUT | 4 | Each | Nut | 0.25 | 1.00"},
+        {"It #", "", "", "It # | Stock # | Description | Price | Amount", "1 | NUT | Nut | 0.25 | 1.00"},
+        {"It #", "Quantity", "", "It # | Stock # | Quantity | Description | Price | Amount", "1 | NUT | 4 | Nut | 0.25 | 1.00"},
+    };
+    for (const Case& c : cases) {
+        set_report_setup([&](SetRepRecord& s) { s.ITNOSTRING = c.itno, s.QUANTITYSTRING = c.qty, s.UNITSTRING = c.unit; });
+        Capture cap;
+        GLO.CREDITMEMONO = 7;
+        PRN_CREDITMEMO();
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        const std::string& p = cap.out.printed[0].pages[0];
+        EXPECT_TRUE(has(p, std::string(": ") + c.headings + "\n")) << p;
+        EXPECT_TRUE(has(p, std::string(": ") + c.line + "\n")) << p;
+    }
+}
+
 TEST_F(CreditTest, EveryTaxInTheTotalGetsItsLineWithItsRate) {
     edit_memo(7, [](CreditRecord& c) {
         c.TAX = 0;
@@ -98,6 +121,7 @@ TEST_F(CreditTest, TheReverseLayoutPutsTheLetterheadRightAndTheTitleLeft) {
     expect_doc_pages("credit_reverse", cap.out.printed[0].pages);
     const std::string& p = cap.out.printed[0].pages[0];
     EXPECT_LT(p.find("CREDIT MEMO | Hollow Oak Supply"), p.size()) << p;
+    EXPECT_TRUE(has(p, "Total: | $1.05")) << p;  // with the symbol, as the total credit
 }
 
 // Each memo its own pages, numbering, customer language, title and subtotal; only what was

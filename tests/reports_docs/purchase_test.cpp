@@ -11,7 +11,7 @@ class PurchaseTest : public DocsFixture {
 protected:
     void SetUp() override {
         DocsFixture::SetUp();
-        for (const char* n : {"WIN:EMAILPURCHASEORDER", "PRN:INVOICE"}) calls.stand_in(n);
+        for (const char* n : {"WIN:EMAILPURCHASEORDER", "PRN:INVOICE", "PRN:INVOICEREVERSE"}) calls.stand_in(n);
         add_vendors({{"Acme Fasteners", false}, {"Boulon Quebec", true}});
         std::vector<OrderLine> many;
         for (int i = 1; i <= 30; ++i) many.push_back({"Q" + std::to_string(i), 1, 2, "Washer " + std::to_string(i)});
@@ -83,6 +83,7 @@ TEST_F(PurchaseTest, ThePdfRunMarksTheOrderKeepsItsNumberAndMailsIt) {
     Capture cap;
     GLO.PURCHASEORDERNO = 15;
     GLO.SENDEMAIL = 1;
+    GLO.PRINTCHOICE = 1;  // pre-printed forms: the PDF still shows its captions
     PRN_PURCHASEORDERREVERSE();
     ASSERT_EQ(cap.out.pdfs.size(), 1u);
     EXPECT_EQ(std::filesystem::path(cap.out.pdfs[0].first).filename(), "PO00000015.pdf");
@@ -91,6 +92,7 @@ TEST_F(PurchaseTest, ThePdfRunMarksTheOrderKeepsItsNumberAndMailsIt) {
     EXPECT_EQ(rt::CLIP(GLO.VENDOREMAILADDRESS), "orders@Acm.example");
     EXPECT_EQ(calls.recorded(), std::vector<std::string>{"WIN:EMAILPURCHASEORDER"});
     expect_doc_pages("purchase_reverse_pdf", cap.out.pdfs[0].second);
+    EXPECT_TRUE(has(cap.out.pdfs[0].second[0], "It # | Part # | Quantity")) << cap.out.pdfs[0].second[0];
 }
 
 TEST_F(PurchaseTest, TheInvoiceMadeFromTheOrderPrintsOnceEvenAfterACancelledRun) {
@@ -107,6 +109,13 @@ TEST_F(PurchaseTest, TheInvoiceMadeFromTheOrderPrintsOnceEvenAfterACancelledRun)
     GLO.PURCHASEORDERNO = 15;
     PRN_PURCHASEORDER();
     EXPECT_EQ(calls.recorded().size(), 1u);
+
+    // The reverse layout follows with the reverse invoice.
+    GLO.PURCHASEORDERNO = 15;
+    GLO.TESTDATA = 3;
+    PRN_PURCHASEORDERREVERSE();
+    EXPECT_EQ(calls.recorded(), (std::vector<std::string>{"PRN:INVOICE", "PRN:INVOICEREVERSE"}));
+    EXPECT_EQ(GLO.TESTDATA, 0);
 }
 
 TEST_F(PurchaseTest, TaggedOrdersEachTakeTheirVendorsLanguageAndTheirOwnPageCount) {
