@@ -104,7 +104,7 @@ protected:
 
         pr::Band& head = r.header(479, 604, 7479, 2740);
         head.add_string("?DATESTRING", 52, 1104, 700, 150).bind(&c_date_).font("Arial", 9, pr::FONT::bold);
-        head.add_string("?CRE:DATE", 802, 1104, 1200, 150).use([this] { return Value(int64_t(CRE.Date)); }).font("Arial", 9);
+        head.add_string("?CRE:DATE", 802, 1104, 1200, 150).use([] { return CRE.Date ? Value(int64_t(CRE.Date)) : Value(std::string()); }).font("Arial", 9);
         head.add_string("?CUSTOMERNOSTRING", 52, 1250, 750, 150).bind(&c_custno_).font("Arial", 9, pr::FONT::bold);
         head.add_string("?CRE:CUSTOMERNO", 802, 1250, 1000, 150).bind(&CRE.CustomerNo).font("Arial", 9);
         head.add_string("?CUSTOMERTAXNO", 1850, 1250, 1900, 150).bind(&customer_taxno_).font("Arial", 9).hide();
@@ -183,6 +183,7 @@ protected:
 
     // ---------------- rows ----------------
     std::unique_ptr<RowSource> Rows() override {
+        CUS = {};  // no memo, or a memo without its customer: the main language
         auto prime_lines = [] { CRS.CreditMemoNo = CRE.CreditMemoNo; };
         auto no_lines = [] { CRS = {}; };
         lines_.order(CRS_CreditMemoNo_Key).range(1);
@@ -248,6 +249,11 @@ protected:
             }
         }
         if (!SER.PRINTSHIPPING) show("?GROUP2", false), ship_hidden_ = true;
+        // A memo that is not there still prints its form with the captions and title.
+        const bool a = CUS.UseAlternateLanguage != 0;
+        captions(a);
+        columns();
+        logo_and_title(a);
     }
 
     void set_captions_shown(bool on) {

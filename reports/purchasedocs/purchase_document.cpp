@@ -101,7 +101,7 @@ protected:
 
         pr::Band& head = r.header(ox, oy, 7479, 2740);
         head.add_string("?DATESTRING", 52, 1104, 700, 150).bind(&c_date_).font("Arial", 9, pr::FONT::bold);
-        head.add_string("?PUR:DATE", 802, 1104, 1200, 150).use([this] { return Value(int64_t(PUR.Date)); }).font("Arial", 9);
+        head.add_string("?PUR:DATE", 802, 1104, 1200, 150).use([] { return PUR.Date ? Value(int64_t(PUR.Date)) : Value(std::string()); }).font("Arial", 9);
         head.add_string("?PURCHASEORDERNOSTRING", 5240, 1083, 1469, 190).bind(&c_orderno_).right().font("Arial", 9, pr::FONT::bold);
         head.add_string("?PUR:PORDERNO", 6767, 1083, 1000, 190).bind(&PUR.POrderNo).picture("@n08b").font("Arial", 12, pr::FONT::bold);
         head.add_string("?ACCOUNTNOSTRING", 52, 1250, 750, 150, "Account #:").font("Arial", 9, pr::FONT::bold);
@@ -175,6 +175,7 @@ protected:
 
     // ---------------- rows ----------------
     std::unique_ptr<RowSource> Rows() override {
+        VEN = {};  // no order, or an order without its vendor: the main language
         auto prime_lines = [] { PUD.PurOrderNo = PUR.POrderNo; };
         auto no_lines = [] { PUD = {}; };
         lines_.order(PUD_PurOrderItem_Key).range(1);
@@ -233,6 +234,11 @@ protected:
             if (SER.HIDEGRAPHICLINES) set_captions_shown(true);
         }
         if (!SER.PRINTCUSTOMERSHIPPINGADDRESS) show("?GROUP2", false);
+        // An order that is not there still prints its form with the captions and title.
+        const bool a = VEN.UseAlternateLanguageVendor != 0;
+        captions(a);
+        columns();
+        logo_and_title(a);
     }
 
     void set_captions_shown(bool on) {

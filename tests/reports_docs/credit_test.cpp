@@ -199,6 +199,20 @@ TEST_F(CreditTest, AFailedPdfMarksNothingAndMailsNothing) {
     EXPECT_TRUE(calls.recorded().empty());
 }
 
+TEST_F(CreditTest, AMemoThatIsNotThereGivesOnePageWithItsFormAndNoMark) {
+    Capture cap;
+    GLO.CREDITMEMONO = 99;
+    PRN_CREDITMEMO();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    ASSERT_EQ(cap.out.printed[0].pages.size(), 1u);
+    const std::string& p = cap.out.printed[0].pages[0];
+    EXPECT_TRUE(has(p, "Hollow Oak Supply | CREDIT MEMO")) << p;
+    EXPECT_TRUE(has(p, "CREDIT TO | RETURNED FROM")) << p;
+    EXPECT_TRUE(has(p, "Page | 1 | of | 1")) << p;
+    EXPECT_FALSE(has(p, "Total Credit:")) << p;
+}
+
 TEST_F(CreditTest, MemoModePrintsTheStandardMemoWithoutAddressesAndLeavesTheMarkAlone) {
     GLO.CREDITMEMONO = 7;
     GLO.STARTUP = 5;
