@@ -96,7 +96,7 @@ protected:
     // ---------------- layout ----------------
     void Layout(pr::Report& r) override {
         const bool rev = opt_.reverse;
-        r.title = opt_.tagged ? "Invoices" : "Invoices";
+        r.title = opt_.tagged ? "" : "Invoices";  // the tagged run takes its procedure name
         r.set_body(479, 3900, 7479, 4900);
         const int company_x = rev ? 4000 : 479;
         const int title_x = rev ? 479 : 4400;

@@ -293,5 +293,48 @@ TEST_F(InvoiceTest, PickListAndLabelsFollowAPrintedInvoiceOnceButNotACancelledOn
     EXPECT_EQ(GLO.STARTUP, 0);
 }
 
+TEST_F(InvoiceTest, ASpecialItemListsOnlyItsOwnContentsAndAForeignInvoiceItsOwnCurrency) {
+    add_invoices({{77, "C1", {{"KIT", 2, 10, "Starter kit"}}}}, 0.05);
+    edit_invoice(77, [](InvoiceRecord& i) {
+        i.CURRENCYRATE = 1.5;
+        i.DISPLAYCURRENCYTYPE = "x.xxx,xx";
+        i.CURRENCYSYMBOL = "EUR";
+    });
+    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
+    DEC = {};
+    DEC.InvoiceNo = 77;
+    DEC.ItemNo = 1;
+    ASSERT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_InvoiceNo_Key), abc::Level::Benign);
+    DEC.LISTSPECIALITEM = 1;
+    ASSERT_EQ(ACCESS_DESCRIPTION->Update(), abc::Level::Benign);
+    ACCESS_DESCRIPTION->Close();
+    ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
+    for (auto [stock, part] : {std::pair{"KIT", "HAMMER"}, {"KIT", "PLIERS"}, {"OTHERKIT", "SAW"}}) {
+        SPE = {};
+        SPE.STOCKNO = stock;
+        SPE.STOCKNO1 = part;
+        SPE.DESCRIPTION = std::string("Part ") + part;
+        SPE.AMOUNT = 1;
+        ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
+    }
+    ACCESS_SPECIAL->Close();
+    const std::string company_picture = GLO.CURRENCYNAME;
+    Capture cap;
+    GLO.INVOICENO = 77;
+    PRN_INVOICE();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string& page = cap.out.printed[0].pages[0];
+    EXPECT_NE(page.find("HAMMER"), std::string::npos) << page;
+    EXPECT_NE(page.find("PLIERS"), std::string::npos);
+    EXPECT_EQ(page.find("SAW"), std::string::npos);
+    EXPECT_LT(page.find("Start Special Item Contents"), page.find("HAMMER"));
+    EXPECT_LT(page.find("PLIERS"), page.find("End Special Item Contents"));
+    // Price 10 and amount 20 at the rate 1.5, written the invoice's way.
+    EXPECT_NE(page.find("KIT | 2 | Each | Starter kit | 15,00 | 30,00"), std::string::npos) << page;
+    EXPECT_NE(page.find("EUR"), std::string::npos);
+    // The process-wide pictures were never the invoice's.
+    EXPECT_EQ(std::string(GLO.CURRENCYNAME), company_picture);
+}
+
 }  // namespace
 }  // namespace reports_test
