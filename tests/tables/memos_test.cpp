@@ -6,6 +6,7 @@
 #include "tables/customers/customers.h"
 
 void PRN_INVOICE();
+void PRN_CREDITMEMO();
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -111,13 +112,15 @@ TEST_F(Memos, DocumentCodesPickTheMemoAndAlwaysPrint) {
     EXPECT_EQ(document_memo, "Thank you for your order.");
     EXPECT_EQ(document_startup, 5);
 
+    static int credit_memo_runs = 0;
+    rt::register_procedure({"PRN:CREDITMEMO", "", "", [] { ++credit_memo_runs; }});
     auto again = open(12, "", "Standard Memo Records...");
     ASSERT_TRUE(again);
     ASSERT_TRUE(again.press("?CANCEL"));
-    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    rt::register_procedure({"PRN:CREDITMEMO", "", "", PRN_CREDITMEMO});
     EXPECT_EQ(response, 2);
-    EXPECT_NE(ui->messages().back().request.text.find("PRN:CREDITMEMO"), std::string::npos);
+    EXPECT_EQ(credit_memo_runs, 1);
 }
 
 }  // namespace

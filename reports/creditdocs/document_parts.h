@@ -1,0 +1,41 @@
+#pragma once
+// Pieces the credit memo and purchase order documents share: the tax system by its setup text,
+// the company letterhead, the ship-to block of a document, tax captions with their rate, and
+// the PDF path of a document number.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "data/dictionary/records.h"
+
+namespace reports::docparts {
+
+enum class Tax { CanadianGstPst, CanadianHst, UnitedStates, European, International, Australia, Other };
+Tax tax_system(const std::string& display_tax_type);
+inline bool canadian(Tax t) { return t == Tax::CanadianGstPst || t == Tax::CanadianHst; }
+
+// The clipped parts that are not blank, joined by `sep`.
+std::string join_words(std::initializer_list<std::string> parts, const char* sep = " ");
+std::string trimmed(const std::string& s);
+
+// The seven lines under the company name, packed as the letterhead prints them.
+struct Letterhead {
+    std::string company;
+    std::string lines[7];
+};
+Letterhead letterhead(const SetUpRecord& set, const SetRepRecord& ser);
+
+// A document's ship-to address as it prints: company, address 1-3, city line, name, phone.
+struct ShipTo {
+    std::string name, company, address, address2, address3, city, zip, state, county, country, phone;
+};
+// Seven lines in print order: company, address, address 2, address 3, city line, name, phone.
+void ship_to_lines(const ShipTo& s, Tax sys, std::string out[7]);
+
+// "State Tax: 7.25%": a caption and a rate held as a fraction.
+std::string rate_caption(const std::string& caption, double fraction);
+
+// "<cwd>/Pdf/" + prefix + the number in eight digits + ".pdf".
+std::string pdf_path(const char* prefix, int32_t number);
+
+}  // namespace reports::docparts
