@@ -19,6 +19,7 @@
 #include "tables/sales/amounts.h"
 #include "tables/sales/invoice_windows.h"
 #include "tables/sales/line_order.h"
+#include "tables/sales/invoice_payments.h"
 #include "tables/sales/posting.h"
 
 namespace tables::sales {
@@ -425,7 +426,9 @@ protected:
             return;
         }
         GLO.INVOICENO = INV.InvoiceNo;
+        payment_source = Request == abc::Request::Insert ? PaymentSource::NewInvoice : PaymentSource::ChangedInvoice;
         call_by_name("BRW:INVOICEFINANCEHISTORY");
+        payment_source = PaymentSource::Other;
         const InvoiceRecord before = INV;
         INV = InvoiceRecord{};
         INV.InvoiceNo = before.InvoiceNo;

@@ -358,3 +358,50 @@ TEST_F(InvoiceForm, OneFormAtATime) {
 }
 
 }  // namespace
+
+#include "tables/sales/invoice_payments.h"
+
+namespace {
+
+// The payment windows themselves, opened from a new invoice: their one button adds the payment,
+// then changes it; giving the invoice up afterwards takes the payment back with the rest.
+TEST_F(InvoiceForm, NewInvoicePaymentThroughThePaymentWindows) {
+    rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", BRW_INVOICEFINANCEHISTORY});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list.hidden("?INSERT"));
+    EXPECT_TRUE(list.hidden("?DELETE"));
+    EXPECT_EQ(list.text("?CHANGE"), "Add");
+
+    auto pay = [&](const char* caption, const char* amount) {
+        ASSERT_TRUE(list.press("?CHANGE"));
+        auto f = ui->wait_window(caption);
+        ASSERT_TRUE(f);
+        if (amount) ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", amount));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+    };
+    pay("Add Finance Information...", nullptr);  // what is owed, in cash
+    EXPECT_EQ(ledger(no), std::make_pair(2, 0.0));
+    EXPECT_EQ(balance(), 0);
+    pay("Change Finance Information...", "15");  // the one payment, corrected
+    EXPECT_EQ(ledger(no), std::make_pair(2, 5.0));
+    EXPECT_EQ(balance(), 5);
+    ASSERT_TRUE(list.close());
+    ASSERT_TRUE(ui->wait_closed(list));
+    ASSERT_TRUE(ui->wait_for([&] { return rt::trim(w.text("?INV:AMOUNTOWED")) == "5.00"; }));
+
+    close(w, "?CANCEL");
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(ledger(no).first, 0);
+    EXPECT_EQ(invoices(), 0);
+}
+
+}  // namespace
