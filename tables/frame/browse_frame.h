@@ -68,6 +68,12 @@ struct SortTabSpec {
     Step step = Step::Text;  // ascending on forward tabs, descending on reverse ones
     std::function<bool()> filter = {};
     Locate locate = Locate::Incremental;
+    // The tab's walk keeps to rows whose first `bound` key components lie between those of
+    // the records `low` and `high` (of the browsed file's type): rows the filter would refuse
+    // by the thousand at one end of the key are never read.
+    int bound = 0;
+    const void* low = nullptr;
+    const void* high = nullptr;
 };
 
 // A forward tab and its reverse twin, which sorts by the descending key, locates through an

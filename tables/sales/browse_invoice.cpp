@@ -121,6 +121,43 @@ std::vector<SortTabSpec> browse_tabs() {
                              .prompt = "Search by Sales Representive ID #:",
                              .filter = has_salesman}});
     tabs.insert(tabs.end(), sales.begin(), sales.end());
+    // The forward company and sales-representative tabs start past the invoices without one,
+    // the recurring tab past those that do not recur: such invoices may be most of the file.
+    static const InvoiceRecord some_company = [] {
+        InvoiceRecord r{};
+        r.Company = "\x01";
+        return r;
+    }();
+    static const InvoiceRecord any_company = [] {
+        InvoiceRecord r{};
+        r.Company = std::string(40, '\xFF');
+        return r;
+    }();
+    static const InvoiceRecord some_rep = [] {
+        InvoiceRecord r{};
+        r.SalesmanNo = "\x01";
+        return r;
+    }();
+    static const InvoiceRecord any_rep = [] {
+        InvoiceRecord r{};
+        r.SalesmanNo = std::string(10, '\xFF');
+        return r;
+    }();
+    static const InvoiceRecord recurs = [] {
+        InvoiceRecord r{};
+        r.REBILL = 1;
+        return r;
+    }();
+    static const InvoiceRecord recurs_max = [] {
+        InvoiceRecord r{};
+        r.REBILL = 255;
+        return r;
+    }();
+    for (auto& t : tabs) {
+        if (t.entry == "?SCOMPANY") t.bound = 1, t.low = &some_company, t.high = &any_company;
+        if (t.entry == "?SRECURRING") t.bound = 1, t.low = &recurs, t.high = &recurs_max;
+        if (t.entry == "?SSALESMANNO") t.bound = 1, t.low = &some_rep, t.high = &any_rep;
+    }
     return tabs;
 }
 
