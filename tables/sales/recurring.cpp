@@ -120,9 +120,11 @@ namespace {
 
 using rt::ui::ControlKind;
 
-// Walks the invoices for those due, then renews each; every renewal is one transaction, so a
-// Cancel between two leaves every invoice made whole. A timer tick works for a while, not for a
-// count of records: a large file is walked quickly and the window still answers.
+// Walks the invoices for those due, then renews them. The renewals of one timer tick are
+// written in one transaction (a commit costs far more than a renewal), so a Cancel between two
+// ticks leaves every invoice made whole; should one renewal of a tick fail, the tick is done
+// again one renewal per transaction and only that one is left out. A tick works for a while,
+// not for a count of records: a large file is walked quickly and the window still answers.
 class RenewalProcess : public abc::ProcessClass {
 public:
     int32_t today = 0;
@@ -131,10 +133,32 @@ public:
     Level TakeEvent() override {
         auto& w = wm_->window();
         if (w.field() || w.event() != rt::Event::Timer || !started_ || done_) return ProcessClass::TakeEvent();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(scanned_ ? 400 : 90);
         Level l = Level::Benign;
-        do l = ProcessClass::TakeEvent();  // one record each
-        while (!done_ && std::chrono::steady_clock::now() < until);
+        if (!scanned_) {
+            do l = ProcessClass::TakeEvent();  // one record each
+            while (!done_ && !scanned_ && std::chrono::steady_clock::now() < until);
+            return l;
+        }
+        tick_.clear();
+        bool whole = false;
+        {
+            abc::Transaction tx(nullptr, posting_files());
+            if (tx) {
+                batch_ = true;
+                do l = ProcessClass::TakeEvent();
+                while (!done_ && !failed_ && std::chrono::steady_clock::now() < until);
+                batch_ = false;
+                whole = !failed_ && tx.commit();
+            }
+        }
+        if (whole) {
+            made.insert(made.end(), tick_made_.begin(), tick_made_.end());
+        } else {
+            for (int32_t no : tick_) renew(no);  // each on its own, failures reported
+        }
+        tick_made_.clear();
+        failed_ = false;
         return l;
     }
 
@@ -157,18 +181,28 @@ public:
             }
             return Level::Benign;
         }
-        int32_t created = 0;
-        if (auto f = renew_invoice(current_, today, created)) {
-            f->report();
+        if (!batch_) {
+            renew(current_);
             return Level::Benign;
         }
-        if (created) made.push_back(created);
+        tick_.push_back(current_);
+        int32_t created = 0;
+        if (renew_invoice(current_, today, created)) failed_ = true;
+        else if (created) tick_made_.push_back(created);
         return Level::Benign;
     }
 
     std::vector<int32_t> made;
 
 private:
+    void renew(int32_t no) {
+        int32_t created = 0;
+        if (auto f = renew_invoice(no, today, created)) f->report();
+        else if (created) made.push_back(created);
+    }
+
+    std::vector<int32_t> tick_, tick_made_;
+    bool batch_ = false, failed_ = false;
     std::vector<int32_t> due_;
     size_t next_ = 0;
     int32_t current_ = 0;
