@@ -172,6 +172,14 @@ Result send(uint32_t handle, const Message& message, int flags) {
     return r;
 }
 
+int document_send_flags(const Message& message, bool popup) {
+    bool addressed = false;
+    for (const auto* list : {&message.to, &message.cc, &message.bcc})
+        for (const auto& a : *list) addressed = addressed || !header_value(a).empty();
+    if (header_value(message.subject).empty() || !addressed) return kDialog;
+    return popup ? kDialog : 0;
+}
+
 Result send_once(const Message& message, int flags) {
     uint32_t handle = 0;
     if (int rc = logon(handle)) return fail(rc, last_error());

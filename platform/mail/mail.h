@@ -45,6 +45,11 @@ Result send(uint32_t handle, const Message& message, int flags = 0);
 // Closes the session and sets the handle to 0; InvalidSession when it was not open.
 int logoff(uint32_t& handle);
 
+// The flags a document's mailer sends with: kDialog when the subject is blank or no recipient
+// is named (a message is never sent half made), or when the person asked to see every message
+// (popup); otherwise 0. Blank addresses count as none.
+int document_send_flags(const Message& message, bool popup);
+
 // Logon, send and logoff in one.
 Result send_once(const Message& message, int flags = 0);
 

@@ -43,9 +43,9 @@ std::string list_format(const ListFormatSpec& decl, bool spreadsheet, bool color
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
     std::vector<SortTabSpec> tabs;
     for (const auto& p : pairs) {
-        tabs.push_back({p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate});
+        tabs.push_back({p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank});
         tabs.push_back({p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption, p.reverse_tip,
-                        p.reverse_key, p.reverse_entry, p.prompt, p.step, p.filter, p.locate});
+                        p.reverse_key, p.reverse_entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank});
     }
     return tabs;
 }
@@ -247,6 +247,7 @@ Level BrowseFrame::Init() {
         if (t.filter) brw.SetFilter(t.filter);
         if (t.bound) brw.AddRange(t.bound, t.low, t.high);
         else if (spec_.range) brw.AddRange(spec_.range);
+        else if (t.skip_blank) add_nonblank_range(brw, t.key);
     }
     add_fields();
     brw.AskProcedure = 1;
@@ -348,6 +349,24 @@ int BrowseFrame::Run(int number, int request) {
         SetStepLimits();
     }
     return response;
+}
+
+void BrowseFrame::add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key& key) {
+    const auto& decl = data::access(spec_.file)->decl();
+    const auto& comps = key.decl().components;
+    const auto* field = comps.empty() ? nullptr : abc::find_field(decl, comps[0].field);
+    if (!field || field->type != rt::file::FieldType::String) return;
+    auto low = std::make_unique<abc::RecordCopy>(decl), high = std::make_unique<abc::RecordCopy>(decl);
+    // Every text that is not blank lies between these two.
+    abc::set_field(*field, low->get(), {.text = true, .str = "\x01"});
+    std::string top;
+    for (int i = 0; i < std::min(field->width, 10); ++i) top += "\xF4\x8F\xBF\xBF";
+    abc::set_field(*field, high->get(), {.text = true, .str = top});
+    // A descending key walks from the high end.
+    if (comps[0].descending) brw.AddRange(1, high->get(), low->get());
+    else brw.AddRange(1, low->get(), high->get());
+    bounds_.push_back(std::move(low));
+    bounds_.push_back(std::move(high));
 }
 
 void BrowseFrame::SetStepLimits() {

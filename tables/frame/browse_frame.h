@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/managers/managers.h"
+#include "platform/abc/data/record.h"
 #include "platform/abc/window/browse.h"
 #include "platform/abc/window/query.h"
 #include "platform/abc/window/toolbar.h"
@@ -68,6 +69,9 @@ struct SortTabSpec {
     Step step = Step::Text;  // ascending on forward tabs, descending on reverse ones
     std::function<bool()> filter = {};
     Locate locate = Locate::Incremental;
+    // The order starts after the rows whose first key component is blank text (a key that keeps
+    // them, read by a tab that lists only the others, would otherwise pass over them all).
+    bool skip_blank = false;
     // The tab's walk keeps to rows whose first `bound` key components lie between those of
     // the records `low` and `high` (of the browsed file's type): rows the filter would refuse
     // by the thousand at one end of the key are never read.
@@ -91,6 +95,7 @@ struct TabPairSpec {
     Step step = Step::Text;
     std::function<bool()> filter = {};
     Locate locate = Locate::Incremental;
+    bool skip_blank = false;
 };
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs);
 
@@ -230,6 +235,7 @@ private:
     void build_window();
     void add_fields();
     void post_closing_events();
+    void add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key& key);
     const std::string& access_key() const;
 
     const BrowseSpec& spec_;
@@ -242,6 +248,7 @@ private:
     std::vector<std::unique_ptr<abc::StepClass>> steps_;
     std::vector<std::pair<abc::StepLongClass*, size_t>> number_steps_;  // and their tab
     std::vector<std::unique_ptr<abc::LocatorClass>> locators_;
+    std::vector<std::unique_ptr<abc::RecordCopy>> bounds_;  // ranges of the tabs that skip blanks
     std::vector<std::string> search_values_;
     std::vector<int> tab_controls_;
     std::vector<std::pair<std::string, int>> field_numbers_;  // declared name -> queue field

@@ -10,6 +10,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
+#include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -374,6 +375,7 @@ protected:
         {
             abc::Transaction tx(Errors, {&STOCK, &STSTREND, &SPECIAL, &TOTALINV});
             if (!tx) return Level::Notify;
+            if (Request == abc::Request::Change && !take_listed_cost()) return Level::Notify;
             l = FormFrame::TakeCompleted();
             stored = inserting ? last_stored_ != 0 && last_stored_ != stored_before
                                : Response == abc::Response::Completed;
@@ -431,6 +433,7 @@ private:
         add_items_ = 0;
         new_cost_ = 0;
         old_cost_ = Request == abc::Request::Insert ? 0 : STO.Cost;
+        opened_ = STO;
         opening_on_hand_ = STO.AmountInStock;
         opening_serials_ = STO.SerialNoHistory;
         receipts_.clear();
@@ -627,6 +630,39 @@ private:
         win().display();
     }
 
+    // The component list runs on its own thread and stores the kit's cost when it closes. A
+    // stored item that changed by nothing but that cost takes this form's values with the new
+    // cost (unless a cost was typed here), so the list does not make the save fail as changed
+    // by another station. Any other change is reported as such and the stored item is shown.
+    bool take_listed_cost() {
+        const rt::file::Position pos = rt::file::POSITION(STOCK);
+        if (!pos || clip(opened_.SPECIALITEM).empty()) return true;
+        StockRecord typed = STO;
+        rt::file::GET(STOCK, pos);
+        if (rt::ERRORCODE()) {  // deleted meanwhile: the save reports it
+            rt::CLEARERROR();
+            STO = typed;
+            return true;
+        }
+        StockRecord stored = STO;
+        stored.Cost = opened_.Cost;
+        const auto& decl = data::access(data::FileId::STOCK)->decl();
+        if (abc::same_record(decl, &stored, &opened_) &&
+            (STO.Cost == opened_.Cost || typed.Cost == opened_.Cost)) {
+            if (typed.Cost == opened_.Cost) typed.Cost = STO.Cost;
+            STO = typed;
+            return true;
+        }
+        history = typed;
+        STO = typed;
+        data::access(data::FileId::STOCK)
+            ->ReportWriteError(rt::err::RecordChanged, rt::error_text(rt::err::RecordChanged), "", true);
+        opened_ = STO;
+        win().display();
+        if (FirstField) win().select(FirstField);
+        return false;
+    }
+
     // The picture file: the dialog starts in the data folder's picture folder; a cancelled
     // dialog keeps the picture the item has.
     void choose_picture() {
@@ -710,6 +746,7 @@ private:
 
     double add_items_ = 0, old_cost_ = 0, new_cost_ = 0;
     double opening_on_hand_ = 0;
+    StockRecord opened_{};  // the item as it was read when the form opened
     uint8_t opening_serials_ = 0;
     double seen_prices_[6] = {};
     std::vector<Receipt> receipts_;

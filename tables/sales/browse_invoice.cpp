@@ -88,7 +88,8 @@ std::vector<SortTabSpec> browse_tabs() {
          .entry = "?SCOMPANY",
          .reverse_entry = "?SCOMPANY2",
          .prompt = "Search by Company:",
-         .filter = has_company},
+         .filter = has_company,
+         .skip_blank = true},
         {.caption = "&Order #",
          .tip = "Sort Invoices by Order #...",
          .reverse_tip = "Sort Invoices by Reverse Order #...",
@@ -119,30 +120,10 @@ std::vector<SortTabSpec> browse_tabs() {
                              .entry = "?SSALESMANNO",
                              .reverse_entry = "?SSALESMAN2",
                              .prompt = "Search by Sales Representive ID #:",
-                             .filter = has_salesman}});
+                             .filter = has_salesman,
+                             .skip_blank = true}});
     tabs.insert(tabs.end(), sales.begin(), sales.end());
-    // The forward company and sales-representative tabs start past the invoices without one,
-    // the recurring tab past those that do not recur: such invoices may be most of the file.
-    static const InvoiceRecord some_company = [] {
-        InvoiceRecord r{};
-        r.Company = "\x01";
-        return r;
-    }();
-    static const InvoiceRecord any_company = [] {
-        InvoiceRecord r{};
-        r.Company = std::string(40, '\xFF');
-        return r;
-    }();
-    static const InvoiceRecord some_rep = [] {
-        InvoiceRecord r{};
-        r.SalesmanNo = "\x01";
-        return r;
-    }();
-    static const InvoiceRecord any_rep = [] {
-        InvoiceRecord r{};
-        r.SalesmanNo = std::string(10, '\xFF');
-        return r;
-    }();
+    // The recurring tab starts past the invoices that do not recur: most of the file.
     static const InvoiceRecord recurs = [] {
         InvoiceRecord r{};
         r.REBILL = 1;
@@ -153,11 +134,8 @@ std::vector<SortTabSpec> browse_tabs() {
         r.REBILL = 255;
         return r;
     }();
-    for (auto& t : tabs) {
-        if (t.entry == "?SCOMPANY") t.bound = 1, t.low = &some_company, t.high = &any_company;
+    for (auto& t : tabs)
         if (t.entry == "?SRECURRING") t.bound = 1, t.low = &recurs, t.high = &recurs_max;
-        if (t.entry == "?SSALESMANNO") t.bound = 1, t.low = &some_rep, t.high = &any_rep;
-    }
     return tabs;
 }
 

@@ -389,4 +389,29 @@ TEST(MailTexts, EachCodeHasTheTextTheButtonsShow) {
     EXPECT_TRUE(mail::logoff_message_text(0).empty());
 }
 
+TEST(MailFlags, DocumentMailersShowTheMessageWhenItIsIncompleteOrAskedFor) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> to, bcc;
+        std::string subject;
+        bool popup;
+        int flags;
+    };
+    const Case cases[] = {
+        {"complete, no popup", {"ann@example.com"}, {}, "Invoice", false, 0},
+        {"complete, popup asked", {"ann@example.com"}, {}, "Invoice", true, mail::kDialog},
+        {"blank subject", {"ann@example.com"}, {}, "  ", false, mail::kDialog},
+        {"no recipient", {}, {}, "Invoice", false, mail::kDialog},
+        {"blank recipient only", {" "}, {}, "Invoice", false, mail::kDialog},
+        {"blind copies only", {}, {"cy@example.com"}, "Invoice", false, 0},
+    };
+    for (const auto& c : cases) {
+        mail::Message m;
+        m.to = c.to;
+        m.bcc = c.bcc;
+        m.subject = c.subject;
+        EXPECT_EQ(mail::document_send_flags(m, c.popup), c.flags) << c.name;
+    }
+}
+
 }  // namespace

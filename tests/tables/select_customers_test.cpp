@@ -91,11 +91,13 @@ TEST_F(CustomerSelection, TagByClickAndButtonsThenPrintStartsTheChosenProcedure)
     EXPECT_EQ(tagged(), Tags{"D400"});
 
     ASSERT_TRUE(w.press("?PRINTBUTTON"));
-    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));  // the mail merge is not built yet
+    // The mail merge started: it takes the tagged customer and offers its letters.
+    Driven letters = ui->wait_window("Document List...");
+    ASSERT_TRUE(letters);
+    ASSERT_TRUE(letters.press("?CANCEL"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
     EXPECT_EQ(response, 1);
-    EXPECT_NE(ui->messages().back().request.text.find("WIN:MAILMERGE"), std::string::npos);
-    EXPECT_EQ(tagged(), Tags{"D400"});  // the tags stay for the started procedure
+    EXPECT_EQ(tagged(), Tags{});  // used up by the merge
 }
 
 TEST_F(CustomerSelection, TagAllKeepsToTheTabAndCancelClearsTheList) {

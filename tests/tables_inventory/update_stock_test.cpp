@@ -433,6 +433,48 @@ TEST_F(StockForm, ItemStatesFollowTheCheckBoxes) {
     ASSERT_TRUE(close(f));
 }
 
+// The component list, on its own thread, stores the kit's cost as it closes while the form
+// on the kit is still open.
+TEST_F(StockForm, KitCostStoredMeanwhileIsTakenOverOtherChangesAreReported) {
+    add_items({{"K1", 0, 10, "S"}});
+    auto store = [&](const std::function<void()>& change) {
+        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
+        STO = {};
+        STO.StockNo = "K1";
+        ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+        change();
+        ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    };
+    auto f = run_form("K1", abc::Request::Change);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STO:LOCATION", "A-1"));
+    store([] { STO.Cost = 42; });
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    for (const auto& m : ui->messages()) EXPECT_NE(m.request.caption, "Record Was Not Updated");
+    EXPECT_EQ(rt::CLIP(item("K1").Location), "A-1");
+    EXPECT_EQ(item("K1").Cost, 42);
+
+    // Another change than the cost is never overwritten.
+    f = run_form("K1", abc::Request::Change);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STO:LOCATION", "B-2"));
+    store([] {
+        STO.Cost = 46;
+        STO.Location = "C-3";
+    });
+    ui->expect_message("Record Was Not Updated", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    EXPECT_EQ(shown(f, "?STO:LOCATION"), "C-3");
+    // Saved again, the form writes over the version it now shows.
+    ASSERT_TRUE(f.type("?STO:LOCATION", "D-4"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(rt::CLIP(item("K1").Location), "D-4");
+    EXPECT_EQ(item("K1").Cost, 46);
+}
+
 TEST_F(StockForm, ListsOfTheItemKeepWhatWasTyped) {
     add_items({{"S1", 2, 1}});
     // The serial-number list stores the item's amount and serial mark as it closes.

@@ -1,0 +1,285 @@
+#include "platform/rt/expression.h"
+
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+namespace rt {
+
+namespace {
+
+struct Failed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+ExprValue num(double v) { return {false, v, {}}; }
+ExprValue txt(std::string s) { return {true, 0, std::move(s)}; }
+
+double as_number(const ExprValue& v) { return v.text ? to_number(v.str) : v.number; }
+std::string as_text(const ExprValue& v) { return v.text ? v.str : number_text(v.number); }
+bool truth(const ExprValue& v) { return v.text ? !trim(v.str).empty() && !(NUMERIC(v.str) && to_number(v.str) == 0) : v.number != 0; }
+bool is_number(const ExprValue& v) { return !v.text || NUMERIC(v.str); }
+
+enum class Tok { End, Number, Text, Name, LParen, RParen, Comma, Op };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text;  // operator or name (upper-cased for keywords), literal text
+    double number = 0;
+};
+
+class Parser {
+public:
+    Parser(const std::string& s, const ExprResolver& r) : s_(s), resolve_(r) { advance(); }
+
+    ExprValue parse() {
+        ExprValue v = parse_or();
+        if (tok_.kind != Tok::End) throw Failed("unexpected \"" + tok_.text + "\"");
+        return v;
+    }
+
+private:
+    void advance() {
+        while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        tok_ = {};
+        if (pos_ >= s_.size()) return;
+        char c = s_[pos_];
+        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1])))) {
+            size_t start = pos_;
+            while (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.')) ++pos_;
+            tok_ = {Tok::Number, s_.substr(start, pos_ - start), to_number(s_.substr(start, pos_ - start))};
+            return;
+        }
+        if (c == '\'') {
+            std::string out;
+            ++pos_;
+            for (;;) {
+                if (pos_ >= s_.size()) throw Failed("a text has no closing quote");
+                if (s_[pos_] == '\'') {
+                    if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+                        out += '\'';
+                        pos_ += 2;
+                        continue;
+                    }
+                    ++pos_;
+                    break;
+                }
+                out += s_[pos_++];
+            }
+            tok_ = {Tok::Text, out, 0};
+            return;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            size_t start = pos_;
+            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == ':'))
+                ++pos_;
+            tok_ = {Tok::Name, s_.substr(start, pos_ - start), 0};
+            return;
+        }
+        ++pos_;
+        switch (c) {
+        case '(': tok_ = {Tok::LParen, "(", 0}; return;
+        case ')': tok_ = {Tok::RParen, ")", 0}; return;
+        case ',': tok_ = {Tok::Comma, ",", 0}; return;
+        default: break;
+        }
+        std::string op(1, c);
+        if (pos_ < s_.size()) {
+            std::string two = op + s_[pos_];
+            for (const char* o : {"<>", "<=", ">=", "=<", "=>", "~="})
+                if (two == o) {
+                    op = two;
+                    ++pos_;
+                }
+        }
+        if (std::string("=<>~&+-*/%").find(op[0]) == std::string::npos) throw Failed("unexpected \"" + op + "\"");
+        tok_ = {Tok::Op, op, 0};
+    }
+
+    bool keyword(const char* k) const { return tok_.kind == Tok::Name && UPPER(tok_.text) == k; }
+    bool op(const char* o) const { return tok_.kind == Tok::Op && tok_.text == o; }
+
+    // Nesting is bounded so that no text can exhaust the stack.
+    struct Depth {
+        explicit Depth(int& d) : d_(d) {
+            if (++d_ > 200) throw Failed("the expression is nested too deeply");
+        }
+        ~Depth() { --d_; }
+        int& d_;
+    };
+
+    ExprValue parse_or() {
+        Depth guard(depth_);
+        ExprValue v = parse_and();
+        while (keyword("OR")) {
+            advance();
+            ExprValue r = parse_and();
+            v = num(truth(v) || truth(r));
+        }
+        return v;
+    }
+    ExprValue parse_and() {
+        ExprValue v = parse_not();
+        while (keyword("AND")) {
+            advance();
+            ExprValue r = parse_not();
+            v = num(truth(v) && truth(r));
+        }
+        return v;
+    }
+    ExprValue parse_not() {
+        if (keyword("NOT") || op("~")) {
+            Depth guard(depth_);
+            advance();
+            return num(!truth(parse_not()));
+        }
+        return parse_compare();
+    }
+    ExprValue parse_compare() {
+        ExprValue a = parse_concat();
+        if (tok_.kind != Tok::Op) return a;
+        std::string o = tok_.text;
+        if (o == "=<") o = "<=";
+        if (o == "=>") o = ">=";
+        if (o == "~=") o = "<>";
+        if (o != "=" && o != "<>" && o != "<" && o != ">" && o != "<=" && o != ">=") return a;
+        advance();
+        ExprValue b = parse_concat();
+        int cmp;
+        if (is_number(a) && is_number(b) && (!a.text || !b.text)) {
+            double x = as_number(a), y = as_number(b);
+            cmp = real_equal(x, y) ? 0 : x < y ? -1 : 1;
+        } else {
+            int c = CLIP(as_text(a)).compare(CLIP(as_text(b)));
+            cmp = c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        bool r = o == "=" ? cmp == 0 : o == "<>" ? cmp != 0 : o == "<" ? cmp < 0 : o == ">" ? cmp > 0 : o == "<=" ? cmp <= 0 : cmp >= 0;
+        return num(r);
+    }
+    ExprValue parse_concat() {
+        ExprValue v = parse_add();
+        while (op("&")) {
+            advance();
+            ExprValue r = parse_add();
+            v = txt(as_text(v) + as_text(r));
+        }
+        return v;
+    }
+    ExprValue parse_add() {
+        ExprValue v = parse_mul();
+        while (op("+") || op("-")) {
+            bool plus = tok_.text == "+";
+            advance();
+            ExprValue r = parse_mul();
+            v = num(plus ? as_number(v) + as_number(r) : as_number(v) - as_number(r));
+        }
+        return v;
+    }
+    ExprValue parse_mul() {
+        ExprValue v = parse_unary();
+        while (op("*") || op("/") || op("%")) {
+            std::string o = tok_.text;
+            advance();
+            double x = as_number(v), y = as_number(parse_unary());
+            if (o == "*") v = num(x * y);
+            else if (y == 0) throw Failed("division by zero");
+            else v = num(o == "/" ? x / y : std::fmod(x, y));
+        }
+        return v;
+    }
+    ExprValue parse_unary() {
+        Depth guard(depth_);
+        if (op("-")) {
+            advance();
+            return num(-as_number(parse_unary()));
+        }
+        if (op("+")) {
+            advance();
+            return num(as_number(parse_unary()));
+        }
+        return parse_primary();
+    }
+    ExprValue parse_primary() {
+        Token t = tok_;
+        switch (t.kind) {
+        case Tok::Number: advance(); return num(t.number);
+        case Tok::Text: advance(); return txt(t.text);
+        case Tok::LParen: {
+            advance();
+            ExprValue v = parse_or();
+            expect(Tok::RParen, ")");
+            return v;
+        }
+        case Tok::Name: {
+            advance();
+            if (tok_.kind == Tok::LParen) return call(UPPER(t.text));
+            ExprValue v;
+            if (!resolve_ || !resolve_(t.text, v)) throw Failed("unknown name \"" + t.text + "\"");
+            return v;
+        }
+        default: throw Failed(t.kind == Tok::End ? "the expression ends too early" : "unexpected \"" + t.text + "\"");
+        }
+    }
+    void expect(Tok kind, const char* what) {
+        if (tok_.kind != kind) throw Failed(std::string("\"") + what + "\" expected");
+        advance();
+    }
+    ExprValue call(const std::string& name) {
+        advance();  // (
+        std::vector<ExprValue> args;
+        if (tok_.kind != Tok::RParen) {
+            args.push_back(parse_or());
+            while (tok_.kind == Tok::Comma) {
+                advance();
+                args.push_back(parse_or());
+            }
+        }
+        expect(Tok::RParen, ")");
+        auto need = [&](size_t low, size_t high) {
+            if (args.size() < low || args.size() > high) throw Failed(name + " takes " + std::to_string(low) + " to " + std::to_string(high) + " values");
+        };
+        auto n = [&](size_t i) { return as_number(args[i]); };
+        auto s = [&](size_t i) { return as_text(args[i]); };
+        if (name == "UPPER") return need(1, 1), txt(UPPER(s(0)));
+        if (name == "LOWER") return need(1, 1), txt(LOWER(s(0)));
+        if (name == "CLIP") return need(1, 1), txt(CLIP(s(0)));
+        if (name == "LEFT") return need(1, 1), txt(LEFT(s(0)));
+        if (name == "LEN") return need(1, 1), num(double(s(0).size()));
+        if (name == "SUB") return need(3, 3), txt(SUB(s(0), int(n(1)), int(n(2))));
+        if (name == "INSTRING") {
+            need(2, 4);
+            return num(INSTRING(s(0), s(1), args.size() > 2 ? int(n(2)) : 0, args.size() > 3 ? int(n(3)) : 1));
+        }
+        if (name == "ABS") return need(1, 1), num(ABS(n(0)));
+        if (name == "INT") return need(1, 1), num(INT(n(0)));
+        if (name == "ROUND") return need(2, 2), num(ROUND(n(0), n(1)));
+        throw Failed("unknown function \"" + name + "\"");
+    }
+
+    const std::string& s_;
+    const ExprResolver& resolve_;
+    size_t pos_ = 0;
+    int depth_ = 0;
+    Token tok_;
+};
+
+}  // namespace
+
+bool EVALUATE(const std::string& expression, const ExprResolver& resolve, std::string& result, std::string* error) {
+    try {
+        Parser p(expression, resolve);
+        result = as_text(p.parse());
+        if (error) error->clear();
+        return true;
+    } catch (const Failed& e) {
+        result.clear();
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace rt

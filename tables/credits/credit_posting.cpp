@@ -1,0 +1,663 @@
+#include "tables/credits/credit_posting.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "data/dictionary/totals.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+
+namespace tables::credits {
+
+using abc::Level;
+using data::FileId;
+namespace fs = rt::file;
+
+namespace {
+
+abc::FileManager* fm(FileId id) { return data::access(id); }
+
+Posted failed(abc::FileManager* f) {
+    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
+                          f->file().duplicate_key_label()};
+}
+Posted failed(FileId id) { return failed(fm(id)); }
+Posted update(FileId id) {
+    if (fm(id)->TryUpdate() == Level::Benign) return std::nullopt;
+    return failed(id);
+}
+Posted remove_current(FileId id) {
+    fs::DELETE(fm(id)->file());
+    if (!rt::ERRORCODE()) return std::nullopt;
+    return failed(id);
+}
+
+bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+
+// The buffers a posting works in, given back to the caller as they were.
+struct Buffers {
+    CreditRecord cre = CRE;
+    CrscriptionRecord crs = CRS;
+    InvoiceRecord inv = INV;
+    DescriptionRecord dec = DEC;
+    StockRecord sto = STO;
+    SerialNoRecord sen = SEN;
+    FinanceRecord fin = FIN;
+    CustomerRecord cus = CUS;
+    TotalInvRecord tot = TOT;
+    SetUpRecord set = SET;
+    ~Buffers() {
+        CRE = cre;
+        CRS = crs;
+        INV = inv;
+        DEC = dec;
+        STO = sto;
+        SEN = sen;
+        FIN = fin;
+        CUS = cus;
+        TOT = tot;
+        SET = set;
+    }
+};
+
+SetUpRecord company_setup() {
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    return SET;
+}
+
+template <class F>
+Posted in_transaction(F body) {
+    CreditFiles files;
+    if (!files.ok()) return PostingFailure{fm(FileId::CREDIT), rt::ERRORCODE(), rt::ERROR(), {}};
+    abc::Transaction tx(nullptr, credit_files());
+    if (!tx) return PostingFailure{fm(FileId::CREDIT), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (Posted f = body()) return f;  // rolled back
+    if (!tx.commit()) return PostingFailure{fm(FileId::CREDIT), rt::ERRORCODE(), rt::ERROR(), {}};
+    return std::nullopt;
+}
+
+bool stored_memo(int32_t no, CreditRecord& out) {
+    if (no == 0) return false;
+    CRE = CreditRecord{};
+    CRE.CreditMemoNo = no;
+    if (fm(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return false;
+    out = CRE;
+    return true;
+}
+
+bool stored_line(int32_t record_no, CrscriptionRecord& out) {
+    if (record_no == 0) return false;
+    CRS = CrscriptionRecord{};
+    CRS.RECORDNO = record_no;
+    if (fm(FileId::CRSCRIPTION)->TryFetch(CRS_RecordNo_Key) != Level::Benign) return false;
+    out = CRS;
+    return true;
+}
+
+std::vector<std::string> line_serials(const CrscriptionRecord& l) {
+    std::string one = rt::CLIP(l.SERIALNO);
+    if (one.empty()) return {};
+    if (one == sales::kSeeDescription) return sales::listed_serials(l.DESCRIPTION);
+    return {one};
+}
+
+// Where a serial number freed by a memo was sold: its invoice, on the invoice's date.
+struct Sale {
+    int32_t invoice = 0, date = 0;
+};
+Sale sale_of(const CreditRecord& memo) {
+    Sale s{memo.INVOICENO, memo.Date};
+    if (memo.INVOICENO == 0) return s;
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = memo.INVOICENO;
+    if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign) s.date = INV.Date;
+    return s;
+}
+
+// The serial numbers of `l` not in `keep` become available (free) or sold again to `sale`.
+Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
+    for (const auto& no : line_serials(l)) {
+        if (keep.count(no)) continue;
+        SEN = SerialNoRecord{};
+        SEN.STOCKNO = rt::CLIP(l.STOCKNO);
+        SEN.SERIALNO = no;
+        if (fm(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
+        if (free) {
+            if (SEN.COUNTER == 1 && SEN.DATESOLD == 0 && SEN.INVOICENO == 0) continue;
+            SEN.COUNTER = 1;
+            SEN.DATESOLD = 0;
+            SEN.INVOICENO = 0;
+        } else {
+            // A number sold again since (on another document) stays as it is.
+            if (SEN.COUNTER != 1) continue;
+            SEN.COUNTER = 0;
+            SEN.DATESOLD = sale.date;
+            SEN.INVOICENO = sale.invoice;
+        }
+        if (auto f = update(FileId::SERIALNO)) return f;
+    }
+    return std::nullopt;
+}
+
+// The line's goods change stock by `delta` (positive: returned). A return of an auction item
+// that has left stock makes it again; an auction item with nothing left on hand goes.
+// `lower_backorder`: a return also lowers the back-ordered amount (floored at 0).
+Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder, const SetUpRecord& set) {
+    if (delta == 0 || blank(l.STOCKNO) || set.DONOTTRACKSTOCK) return std::nullopt;
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(l.STOCKNO);
+    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign) {
+        if (!(l.AUCTIONITEM && delta > 0)) return std::nullopt;
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(l.STOCKNO);
+        STO.Description = l.DESCRIPTION;
+        STO.Catagory = l.CATAGORY;
+        STO.DateAdded = l.DATE;
+        STO.PackageSize = l.PACKAGESIZE;
+        STO.AmountInStock = delta;
+        STO.Cost = l.COST;
+        STO.Retail = l.PRICE;
+        STO.Taxable = l.TAXABLE;
+        STO.GST = l.GSTTAXABLE;
+        STO.AuctionItem = l.AUCTIONITEM;
+        STO.Comments = l.COMMENTS;
+        if (fm(FileId::STOCK)->TryInsert() == Level::Benign) return std::nullopt;
+        return failed(FileId::STOCK);
+    }
+    if (STO.DoNotTrackStock) return std::nullopt;
+    STO.AmountInStock += delta;
+    if (delta > 0 && lower_backorder && STO.AmountBackOrdered != 0)
+        STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - delta);
+    if (delta < 0 && l.AUCTIONITEM && STO.AmountInStock <= 0) return remove_current(FileId::STOCK);
+    return update(FileId::STOCK);
+}
+
+// Whether a stored line's goods are back in stock (its memo not void).
+bool holds_goods(const CrscriptionRecord& l, bool memo_void) { return l.ADDITEMTOSTOCK && !memo_void && !blank(l.STOCKNO); }
+
+bool same_item(const CrscriptionRecord& a, const CrscriptionRecord& b) {
+    return rt::equal_nocase(rt::CLIP(a.STOCKNO), rt::CLIP(b.STOCKNO));
+}
+
+std::set<std::string> serial_set(const CrscriptionRecord& l) {
+    auto v = line_serials(l);
+    return {v.begin(), v.end()};
+}
+
+// The stock of line `before` (held or not) becomes that of `after` (nullptr: none).
+Posted restock(const CrscriptionRecord* before, bool before_holds, const CrscriptionRecord* after, bool after_holds,
+               bool lower_backorder, const SetUpRecord& set, const Sale& sale) {
+    if (before_holds && after_holds && same_item(*before, *after)) {
+        if (auto f = move_stock(*after, after->QUANTITY - before->QUANTITY, lower_backorder, set)) return f;
+        if (auto f = mark_serials(*before, false, sale, serial_set(*after))) return f;
+        return mark_serials(*after, true, sale);
+    }
+    if (before_holds) {
+        if (auto f = move_stock(*before, -before->QUANTITY, false, set)) return f;
+        if (auto f = mark_serials(*before, false, sale)) return f;
+    }
+    if (after_holds) {
+        if (auto f = move_stock(*after, after->QUANTITY, lower_backorder, set)) return f;
+        if (auto f = mark_serials(*after, true, sale)) return f;
+    }
+    return std::nullopt;
+}
+
+Posted insert_line(CrscriptionRecord& l) {
+    CRS = l;
+    CRS.RECORDNO = 0;
+    CRS.ItemNo = 0;
+    if (fm(FileId::CRSCRIPTION)->TryInsert() != Level::Benign) return failed(FileId::CRSCRIPTION);
+    l = CRS;
+    return std::nullopt;
+}
+
+Posted move(int32_t record_no, const CrscriptionRecord* after, const SetUpRecord& set) {
+    CrscriptionRecord before{};
+    const bool had = stored_line(record_no, before);
+    const int32_t memo_no = after ? after->CreditMemoNo : before.CreditMemoNo;
+    CreditRecord memo{};
+    stored_memo(memo_no, memo);
+    const bool is_void = memo.VoidCreditMemo != 0;
+    // Goods go back to stock once: a line already returned moves only by its difference.
+    const bool lower_backorder = !(had && holds_goods(before, is_void));
+    return restock(had ? &before : nullptr, had && holds_goods(before, is_void), after,
+                   after && holds_goods(*after, is_void), lower_backorder, set, sale_of(memo));
+}
+
+// ---- the memo ----
+
+bool posted(const CreditRecord& m) { return m.Date != 0 && !m.VoidCreditMemo; }
+bool to_account(const CreditRecord& m) { return rt::CLIP(m.DISPLAYPAYMENTTERMS) != kCash; }
+
+FinanceRecord ledger_row(const CreditRecord& m, const std::string& salesman) {
+    FinanceRecord r{};
+    r.Date = m.Date;
+    r.MONTH = rt::MONTH(m.Date);
+    r.Year = rt::YEAR(m.Date);
+    r.CreditMemoNo = m.CreditMemoNo;
+    r.InvoiceNo = m.INVOICENO;
+    r.CustomerNo = rt::CLIP(m.CustomerNo);
+    r.Salesman = rt::CLIP(salesman).substr(0, 15);
+    r.DisplayPaymentTerms = to_account(m) ? "" : kCash;
+    r.AmountPaid = m.TotalDue;
+    r.AmountDue = to_account(m) ? -m.TotalDue : 0;
+    return r;
+}
+
+std::vector<FinanceRecord> memo_rows(int32_t memo_no) {
+    std::vector<FinanceRecord> out;
+    FIN = FinanceRecord{};
+    FIN.CreditMemoNo = memo_no;
+    fs::SET(FIN_CreditMemoNo_Key, FIN_CreditMemoNo_Key);
+    while (fm(FileId::FINANCE)->TryNext() == Level::Benign && FIN.CreditMemoNo == memo_no) out.push_back(FIN);
+    return out;
+}
+
+bool fetch_row(int32_t record_no) {
+    FIN = FinanceRecord{};
+    FIN.RECORDNO = record_no;
+    return fm(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
+}
+
+// The memo's ledger rows become `wanted` (nullptr: none).
+Posted put_ledger(int32_t memo_no, const FinanceRecord* wanted) {
+    auto rows = memo_rows(memo_no);
+    size_t keep = 0;
+    if (wanted && !rows.empty()) {
+        FinanceRecord w = *wanted;
+        w.RECORDNO = rows[0].RECORDNO;
+        if (blank(w.Salesman)) w.Salesman = rows[0].Salesman;
+        keep = 1;
+        if (!(w == rows[0])) {
+            if (!fetch_row(w.RECORDNO)) return failed(FileId::FINANCE);
+            FIN = w;
+            if (auto f = update(FileId::FINANCE)) return f;
+        }
+    } else if (wanted) {
+        FIN = *wanted;
+        FIN.RECORDNO = 0;
+        if (fm(FileId::FINANCE)->TryInsert() != Level::Benign) return failed(FileId::FINANCE);
+    }
+    for (size_t i = keep; i < rows.size(); ++i) {
+        if (!fetch_row(rows[i].RECORDNO)) continue;
+        if (auto f = remove_current(FileId::FINANCE)) return f;
+    }
+    return std::nullopt;
+}
+
+// The credit to account the memo puts on its invoice (before any cap).
+double invoice_credit(const CreditRecord& m, int32_t invoice_no) {
+    return posted(m) && to_account(m) && m.INVOICENO == invoice_no && invoice_no != 0 ? m.TotalDue : 0;
+}
+
+// The credit memos of the invoice pay what it owes besides its own payments, at most their
+// sum: the memo's share changes from `before` to `after`.
+Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
+    if (invoice_no == 0 || before == after) return std::nullopt;
+    double others = 0, paid = 0;
+    FIN = FinanceRecord{};
+    FIN.InvoiceNo = invoice_no;
+    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
+    while (fm(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
+        if (FIN.CreditMemoNo == memo_no && memo_no != 0) continue;
+        if (FIN.CreditMemoNo != 0) {
+            if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += FIN.AmountPaid;
+        } else if (!FIN.InitialBalance) {
+            paid += FIN.AmountPaid;
+        }
+    }
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = invoice_no;
+    if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+    // A quote or a void invoice owes nothing to pay.
+    if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
+    const double open = std::max(0.0, INV.TOTALDUE - paid);
+    const double applied = std::clamp(INV.AmountPaid - paid, 0.0, std::max(0.0, others + before));
+    const double target = std::clamp(others + after, 0.0, open);
+    double change = target - applied;
+    // Never beyond what the invoice owes, whatever its amounts say.
+    if (change > 0) change = std::min(change, std::max(0.0, INV.AmountOwed));
+    if (change == 0) return std::nullopt;
+    INV.AmountPaid += change;
+    INV.AmountOwed = rt::round_cents(INV.TOTALDUE - INV.AmountPaid);
+    return update(FileId::INVOICE);
+}
+
+Posted customer_balance(const std::string& no, double change) {
+    if (no.empty() || change == 0) return std::nullopt;
+    CUS = CustomerRecord{};
+    CUS.CustomerNo = no;
+    if (fm(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
+    CUS.Balance += change;
+    CUS.FinancePresent = 1;
+    if (CUS.CreditLimit != 0) CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+    return update(FileId::CUSTOMER);
+}
+
+double account_credit(const CreditRecord& m) { return posted(m) && to_account(m) ? m.TotalDue : 0; }
+
+using TotalsChange = std::map<int, TotalInvRecord>;
+
+void add_share(TotalsChange& c, const CreditRecord& m, double sign) {
+    if (!posted(m)) return;
+    const std::pair<int, bool> records[] = {
+        {totals::CreditMemos, true},
+        {totals::CreditMemosWithCustomerNo, !blank(m.CustomerNo)},
+        {totals::CreditMemosWithLastName, !blank(m.LName)},
+        {totals::CreditMemosWithCompany, !blank(m.Company)},
+        {totals::CreditMemosWithSalesman, !blank(m.SalesmanNo)},
+    };
+    for (auto [n, holds] : records) {
+        if (!holds) continue;
+        TotalInvRecord& t = c[n];
+        t.COST += sign * m.COST;
+        t.RETAIL += sign * m.RETAIL;
+        t.DISCOUNT += sign * m.TOTALDISCOUNT;
+        t.SHIPPING += sign * m.SHIPPING;
+        t.TAX += sign * m.TAX;
+        t.GST += sign * m.GST;
+        t.COUNTYTAX += sign * m.COUNTYTAX;
+        t.CITYTAX += sign * m.CITYTAX;
+        t.LABOR += sign * m.LABOR;
+        t.TOTALDUE += sign * m.TotalDue;
+    }
+}
+
+// `counted` is the change in the number of memos saved (a reserved number is not one yet).
+Posted apply_totals(const TotalsChange& c, int32_t counted) {
+    for (int n : {totals::CreditMemos, totals::CreditMemosWithCustomerNo, totals::CreditMemosWithLastName,
+                  totals::CreditMemosWithCompany, totals::CreditMemosWithSalesman}) {
+        TOT = TotalInvRecord{};
+        TOT.RECORDNO = uint8_t(n);
+        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        const TotalInvRecord before = TOT;
+        if (auto it = c.find(n); it != c.end()) {
+            const TotalInvRecord& d = it->second;
+            TOT.COST += d.COST;
+            TOT.RETAIL += d.RETAIL;
+            TOT.DISCOUNT += d.DISCOUNT;
+            TOT.SHIPPING += d.SHIPPING;
+            TOT.TAX += d.TAX;
+            TOT.GST += d.GST;
+            TOT.COUNTYTAX += d.COUNTYTAX;
+            TOT.CITYTAX += d.CITYTAX;
+            TOT.LABOR += d.LABOR;
+            TOT.TOTALDUE += d.TOTALDUE;
+        }
+        TOT.TOTALITEMS += counted;
+        if (TOT == before) continue;
+        if (auto f = update(FileId::TOTALINV)) return f;
+    }
+    return std::nullopt;
+}
+
+// Everything but stock and lines moves from what `stored` posted to what `wanted` posts.
+Posted repost(const CreditRecord& stored, const CreditRecord& wanted, const std::string& operator_name) {
+    const int32_t no = wanted.CreditMemoNo ? wanted.CreditMemoNo : stored.CreditMemoNo;
+    FinanceRecord row = ledger_row(wanted, operator_name);
+    if (auto f = put_ledger(no, posted(wanted) ? &row : nullptr)) return f;
+    std::set<int32_t> invoices{stored.INVOICENO, wanted.INVOICENO};
+    for (int32_t inv : invoices)
+        if (auto f = settle_invoice(inv, no, invoice_credit(stored, inv), invoice_credit(wanted, inv))) return f;
+    const std::string was = rt::CLIP(stored.CustomerNo), now = rt::CLIP(wanted.CustomerNo);
+    if (was == now) {
+        if (auto f = customer_balance(now, account_credit(stored) - account_credit(wanted))) return f;
+    } else {
+        if (auto f = customer_balance(was, account_credit(stored))) return f;
+        if (auto f = customer_balance(now, -account_credit(wanted))) return f;
+    }
+    return std::nullopt;
+}
+
+bool saved(const CreditRecord* m) { return m && m->Date != 0; }
+
+Posted totals_of(const CreditRecord* stored, const CreditRecord* wanted) {
+    TotalsChange change;
+    if (stored) add_share(change, *stored, -1);
+    if (wanted) add_share(change, *wanted, +1);
+    return apply_totals(change, int32_t(saved(wanted)) - int32_t(saved(stored)));
+}
+
+}  // namespace
+
+CreditFiles::CreditFiles() {
+    for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION}) {
+        if (fm(id)->Open() != Level::Benign) {
+            ok_ = false;
+            continue;
+        }
+        opened_.push_back(fm(id));
+    }
+}
+
+CreditFiles::~CreditFiles() {
+    for (auto* f : opened_) f->Close();
+}
+
+std::vector<fs::File*> credit_files() {
+    std::vector<fs::File*> out = sales::posting_files();
+    out.push_back(&fm(FileId::CREDIT)->file());
+    out.push_back(&fm(FileId::CRSCRIPTION)->file());
+    return out;
+}
+
+std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
+    CrscriptionRecord keep = CRS;
+    std::vector<CrscriptionRecord> out;
+    auto* f = fm(FileId::CRSCRIPTION);
+    const bool opened = f->Open() == Level::Benign;
+    CRS = CrscriptionRecord{};
+    CRS.CreditMemoNo = memo_no;
+    fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
+    while (f->TryNext() == Level::Benign && CRS.CreditMemoNo == memo_no) out.push_back(CRS);
+    if (opened) f->Close();
+    CRS = keep;
+    return out;
+}
+
+Posted move_credit_line(int32_t record_no, const CrscriptionRecord* after) {
+    const CrscriptionRecord line = after ? *after : CrscriptionRecord{};
+    Buffers keep;
+    return in_transaction([&] { return move(record_no, after ? &line : nullptr, company_setup()); });
+}
+
+Posted store_credit_line(CrscriptionRecord& line) {
+    CrscriptionRecord result = line;
+    Posted f;
+    {
+        Buffers keep;
+        f = in_transaction([&]() -> Posted {
+            SetUpRecord set = company_setup();
+            CrscriptionRecord stored{};
+            const bool exists = stored_line(result.RECORDNO, stored);
+            if (auto f = move(exists ? result.RECORDNO : 0, &result, set)) return f;
+            if (!exists) return insert_line(result);
+            if (!stored_line(result.RECORDNO, stored)) return failed(FileId::CRSCRIPTION);
+            CRS = result;
+            return update(FileId::CRSCRIPTION);
+        });
+    }
+    if (!f) line = result;
+    return f;
+}
+
+Posted delete_credit_line(int32_t record_no, bool take_out) {
+    Buffers keep;
+    return in_transaction([&]() -> Posted {
+        SetUpRecord set = company_setup();
+        CrscriptionRecord stored{};
+        if (!stored_line(record_no, stored)) return std::nullopt;
+        if (take_out)
+            if (auto f = move(record_no, nullptr, set)) return f;
+        if (!stored_line(record_no, stored)) return failed(FileId::CRSCRIPTION);
+        return remove_current(FileId::CRSCRIPTION);
+    });
+}
+
+bool creditable_invoice(int32_t invoice_no) {
+    if (invoice_no == 0) return false;
+    Buffers keep;
+    auto* f = fm(FileId::INVOICE);
+    const bool opened = f->Open() == Level::Benign;
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = invoice_no;
+    bool ok = f->TryFetch(INV_InvoiceNo_Key) == Level::Benign && !INV.Quotes && !INV.VoidInvoice && INV.Date != 0;
+    if (opened) f->Close();
+    return ok;
+}
+
+Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
+    if (added) *added = 0;
+    if (!creditable_invoice(invoice_no)) return std::nullopt;
+    const std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
+    Buffers keep;
+    int count = 0;
+    Posted f = in_transaction([&]() -> Posted {
+        SetUpRecord set = company_setup();
+        CreditRecord memo{};
+        // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
+        // it freed to that invoice again.
+        if (stored_memo(memo_no, memo) && memo.Date == 0 && memo.INVOICENO != invoice_no) {
+            CRE.INVOICENO = invoice_no;
+            if (auto f = update(FileId::CREDIT)) return f;
+        }
+        memo.INVOICENO = invoice_no;
+        const Sale sale = sale_of(memo);
+        for (const auto& d : lines) {
+            CrscriptionRecord l{};
+            l.CreditMemoNo = memo_no;
+            l.ItemNo = d.ItemNo;
+            l.LABORBUTTON = d.LABORBUTTON;
+            l.CATAGORY = d.CATAGORY;
+            l.PONUMBER = d.PONUMBER;
+            l.PACKAGESIZE = d.PACKAGESIZE;
+            l.DESCRIPTION = d.DESCRIPTION;
+            l.QUANTITY = d.QUANTITY;
+            l.COST = d.COST;
+            l.AMOUNTCOST = d.AMOUNTCOST;
+            l.PRICE = d.PRICE;
+            l.DISCOUNTAMOUNT = d.DISCOUNTAMOUNT;
+            l.LINEITEMDISCOUNT = d.LINEITEMDISCOUNT;
+            l.AMOUNT = d.AMOUNT;
+            l.TAX = d.TAX;
+            l.GST = d.GST;
+            l.COUNTYTAX = d.COUNTYTAX;
+            l.CITYTAX = d.CITYTAX;
+            l.STOCKNO = d.StockNo;
+            l.SERIALNO = d.SERIALNO;
+            l.TAXABLE = d.TAXABLE;
+            l.GSTTAXABLE = d.GSTTAXABLE;
+            l.AUCTIONITEM = d.AUCTIONITEM;
+            l.CUSTOMERNO = d.CustomerNo;
+            l.DATE = date;
+            // Only goods the invoice sold come back: a labor line returns nothing.
+            const bool goods = !d.LABORBUTTON && !blank(d.StockNo) &&
+                               !rt::equal_nocase(rt::CLIP(d.StockNo), rt::CLIP(set.LABORCHARGESTRING));
+            l.ADDITEMTOSTOCK = goods;
+            if (set.ALWAYSRESTOCKFEE) {
+                l.RESTOCKINGCHECK = 1;
+                l.RESTOCKINGFEE = set.RESTOCKINGFEE;
+                l.RESTOCKINGAMOUNT = set.USERESTOCKINGPERCENT ? l.AMOUNT * set.RESTOCKINGFEE / 100 : set.RESTOCKINGFEE;
+            }
+            if (auto f = insert_line(l)) return f;
+            if (goods && !memo.VoidCreditMemo)
+                if (auto f = restock(nullptr, false, &l, true, d.BACKORDER != 0, set, sale)) return f;
+            ++count;
+        }
+        return std::nullopt;
+    });
+    if (!f && added) *added = count;
+    return f;
+}
+
+Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
+    const std::vector<CrscriptionRecord> lines = memo_lines(from);
+    Buffers keep;
+    return in_transaction([&]() -> Posted {
+        for (auto l : lines) {
+            l.CreditMemoNo = to;
+            l.DATE = date;
+            l.ADDITEMTOSTOCK = 0;
+            if (auto f = insert_line(l)) return f;
+        }
+        return std::nullopt;
+    });
+}
+
+Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
+    CreditRecord out = memo;
+    out.TotalDue = rt::round_cents(out.TotalDue);
+    Posted f;
+    {
+        Buffers keep;
+        f = in_transaction([&]() -> Posted {
+            SetUpRecord set = company_setup();
+            CreditRecord stored{};
+            const bool exists = stored_memo(out.CreditMemoNo, stored);
+            if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
+                // Voiding (or its undoing) moves the lines' stock too.
+                for (const auto& l : memo_lines(out.CreditMemoNo))
+                    if (auto f = restock(&l, holds_goods(l, stored.VoidCreditMemo), &l, holds_goods(l, out.VoidCreditMemo),
+                                         false, set, sale_of(out)))
+                        return f;
+            }
+            if (auto f = repost(exists ? stored : CreditRecord{}, out, operator_name)) return f;
+            if (exists) {
+                if (!stored_memo(out.CreditMemoNo, stored)) return failed(FileId::CREDIT);
+                CRE = out;
+                if (auto f = update(FileId::CREDIT)) return f;
+            } else {
+                CRE = out;
+                if (fm(FileId::CREDIT)->TryInsert() != Level::Benign) return failed(FileId::CREDIT);
+                out = CRE;
+            }
+            return totals_of(exists ? &stored : nullptr, &out);
+        });
+    }
+    if (!f) memo = out;
+    return f;
+}
+
+Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
+    Buffers keep;
+    return in_transaction([&]() -> Posted {
+        SetUpRecord set = company_setup();
+        CreditRecord stored{};
+        if (!stored_memo(memo_no, stored)) return std::nullopt;
+        const Sale sale = sale_of(stored);
+        for (const auto& l : memo_lines(memo_no)) {
+            if (take_out_stock)
+                if (auto f = restock(&l, holds_goods(l, stored.VoidCreditMemo), nullptr, false, false, set, sale))
+                    return f;
+            CrscriptionRecord s;
+            if (!stored_line(l.RECORDNO, s)) continue;
+            if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
+        }
+        if (auto f = repost(stored, CreditRecord{}, {})) return f;
+        if (!stored_memo(memo_no, stored)) return failed(FileId::CREDIT);
+        if (auto f = remove_current(FileId::CREDIT)) return f;
+        return totals_of(&stored, nullptr);
+    });
+}
+
+Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
+    Buffers keep;
+    CreditRecord memo{};
+    {
+        CreditFiles files;
+        if (!stored_memo(memo_no, memo) || memo.VoidCreditMemo) return std::nullopt;
+    }
+    memo.VoidCreditMemo = 1;
+    memo.VOIDDATE = date;
+    memo.VOIDSALESMAN = rt::CLIP(salesman);
+    return save_credit_memo(memo);
+}
+
+}  // namespace tables::credits

@@ -1,0 +1,89 @@
+#pragma once
+// Posting of credit memos: what a memo and its lines do to stock, serial numbers, the ledger,
+// the credited invoice, the customer and the running totals, applied as the difference from
+// what is stored (storing the same thing twice posts nothing the second time) and each call in
+// one transaction (a failure writes nothing; a caller's transaction is joined).
+//
+// What a stored memo has posted, by definition:
+//   - A line marked returned to stock (CRS.ADDITEMTOSTOCK) of a memo that is not void has its
+//     goods back: a tracked item holds its quantity on hand (an auction item that had left stock
+//     is made again from the line), and its serial number is available.
+//   - A memo whose date is 0 is a number reserved by an open form and posts nothing but its
+//     lines. Any other memo that is not void has its ledger row (FIN.CreditMemoNo), and its
+//     amounts in the running totals 3 and, by what it holds, 11 to 14. A credit to account
+//     also lowers its customer's balance by its total and pays its invoice: the credit memos of
+//     an invoice together pay what the invoice owes besides its own payments, at most their sum.
+//   - A void memo keeps its lines and marks but holds no stock and posts nothing else.
+//   - The count of every credit memo running total is the number of memos saved (void ones
+//     included, reserved numbers not), kept by difference rather than by counting the file.
+// Taking goods back out makes a serial number freed by the memo sold again to the memo's invoice.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tables/sales/posting.h"
+
+namespace tables::credits {
+
+using sales::Posted;
+using sales::PostingFailure;
+
+inline constexpr const char* kCreditToAccount = "Credit to Account";
+inline constexpr const char* kCash = "Cash";
+
+// Opens, on this thread and for the object's life, the files a credit memo posting writes.
+class CreditFiles {
+public:
+    CreditFiles();
+    ~CreditFiles();
+    CreditFiles(const CreditFiles&) = delete;
+    CreditFiles& operator=(const CreditFiles&) = delete;
+    bool ok() const { return ok_ && posting_.ok(); }
+
+private:
+    sales::PostingFiles posting_;
+    std::vector<abc::FileManager*> opened_;
+    bool ok_ = true;
+};
+
+// This thread's instances of the files a credit memo posting writes.
+std::vector<rt::file::File*> credit_files();
+
+// The lines of a memo in line order.
+std::vector<CrscriptionRecord> memo_lines(int32_t memo_no);
+
+// The stock of a line as stored (`record_no`, 0 for a new one) becomes that of `after`
+// (nullptr: the line goes); the caller writes the line in the same transaction.
+Posted move_credit_line(int32_t record_no, const CrscriptionRecord* after);
+// The same, writing the line too (a new one numbered within its memo).
+Posted store_credit_line(CrscriptionRecord& line);
+// Deletes the line; with `take_out` its returned goods leave stock again, without they stay.
+Posted delete_credit_line(int32_t record_no, bool take_out);
+
+// Whether the invoice can be credited with its lines: a stored invoice, not a quote, not void.
+bool creditable_invoice(int32_t invoice_no);
+
+// Adds every line of the invoice to the memo as returned goods (labor lines return nothing),
+// their stock and serial numbers coming back, the restocking fee as the company setup always
+// charges it. Returns the number of lines added in `added`. Nothing is added for an invoice that
+// is not creditable.
+Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added = nullptr);
+
+// Adds the lines of memo `from` to memo `to`, dated `date`; the copies are not marked returned
+// to stock, as no goods moved for them.
+Posted copy_memo_lines(int32_t from, int32_t to, int32_t date);
+
+// Stores the memo (CRE.CreditMemoNo names it; one not stored yet is added) with everything it
+// posts, as the difference from the memo as stored. `operator_name` names the ledger row's
+// salesman when the row is new. `memo` is left as stored.
+Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name = {});
+
+// Takes back everything the memo posted and deletes it with its lines; without `take_out_stock`
+// the returned goods stay in stock.
+Posted delete_credit_memo(int32_t memo_no, bool take_out_stock = true);
+
+// Voids the memo: it stays with its lines, marked void on `date` by `salesman`, and takes back
+// its stock and everything else it posted.
+Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman);
+
+}  // namespace tables::credits

@@ -1,0 +1,312 @@
+// The credit memo line form: one CRSCRIPTION line added, changed or deleted, its item taken
+// from stock, its amounts kept current, and the goods it returns put back in stock in the same
+// transaction as the line is written (a second save moves only the difference).
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+#include "tables/credits/credit_amounts.h"
+#include "tables/credits/credit_posting.h"
+#include "tables/credits/credit_windows.h"
+#include "tables/frame/calls.h"
+#include "tables/frame/form_frame.h"
+
+namespace tables::credits {
+
+using abc::Level;
+
+namespace {
+
+thread_local bool t_delete_takes_out = false;
+
+const FormSpec& line_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:CreditMemoDescription";
+        f.caption = "Update the Description Table";
+        f.caption_insert = "Add Items to the Credit Memo...";
+        f.caption_change = "Change Items on the Credit Memo...";
+        f.file = data::FileId::CRSCRIPTION;
+        f.related = {data::FileId::SETUP, data::FileId::SPECIAL, data::FileId::SERIALNO, data::FileId::STOCK};
+        f.lookups = {data::FileId::CUSTOMER};
+        f.batch = true;
+        f.tab_topics = {"idh_updcreditmemodescription.htm"};
+        f.first_field = "?CRS:STOCKNO";
+        f.buttons.ok_text = "Ok";
+        f.buttons.ok_tip = "Save Credit Item Information and Return...";
+        f.buttons.cancel_tip = "Cancel and Return...";
+        return f;
+    }();
+    return s;
+}
+
+thread_local CrscriptionRecord line_history;
+
+bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+
+class CreditLineForm : public FormFrame {
+public:
+    CreditLineForm() : FormFrame(line_spec(), &line_history) {}
+
+protected:
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Group{"?ITEMGROUP", "Item Description",
+                  {
+                      Field{"Stock #:", "?CRS:STOCKNO", CRS.STOCKNO, "@s20"},
+                      Button{"?ITEMBUTTON", "I&tem", "Select Item from Inventory List..."},
+                      Field{"Category:", "?CRS:CATAGORY", CRS.CATAGORY, "@s20"},
+                      Field{"Serial #:", "?CRS:SERIALNO", CRS.SERIALNO, "@s30"},
+                      Field{"Unit:", "?CRS:PACKAGESIZE", CRS.PACKAGESIZE, "@s10"},
+                      Memo{"Description:", "?CRS:DESCRIPTION", CRS.DESCRIPTION},
+                  }},
+            Display{"Credit Memo #:", "?CRS:CREDITMEMONO", CRS.CreditMemoNo, "@n08"},
+            Display{"Item #:", "?CRS:ITEMNO", CRS.ItemNo, "@n03"},
+            Field{"Item Price:", "?CRS:PRICE", CRS.PRICE, "@n13.3"},
+            Field{"Quantity:", "?CRS:QUANTITY", CRS.QUANTITY, "@n-12.2"},
+            Display{"SubTotal:", "?CRS:AMOUNT", CRS.AMOUNT, "@n-12.2"},
+            Field{"Item Discount:", "?CRS:LINEITEMDISCOUNT", CRS.LINEITEMDISCOUNT, "@n6.2"},
+            Label{"?DISCOUNTPERCENT", "%"},
+            Display{"Discount:", "?CRS:DISCOUNTAMOUNT", CRS.DISCOUNTAMOUNT, "@n12.4"},
+            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-12.2"},
+            Check{"?CRS:GSTTAXABLE", " GST Taxable", CRS.GSTTAXABLE},
+            Display{"GST:", "?CRS:GST", CRS.GST, "@n-13.5"},
+            Check{"?CRS:TAXABLE", " Taxable Item", CRS.TAXABLE},
+            Display{"Tax:", "?CRS:TAX", CRS.TAX, "@n-13.5"},
+            Display{"County Tax:", "?CRS:COUNTYTAX", CRS.COUNTYTAX, "@n-13.5"}.hidden(),
+            Display{"City Tax:", "?CRS:CITYTAX", CRS.CITYTAX, "@n-13.5"}.hidden(),
+            Check{"?CRS:RESTOCKINGCHECK", " Add Restocking Fee to Item.", CRS.RESTOCKINGCHECK},
+            Field{"Fee:", "?CRS:RESTOCKINGFEE", CRS.RESTOCKINGFEE, "@n6.2"},
+            Label{"?FEEPERCENT", "%"},
+            Display{"Amount:", "?CRS:RESTOCKINGAMOUNT", CRS.RESTOCKINGAMOUNT, "@n-13.5"},
+            Check{"?CRS:AUCTIONITEM", " This is an  Auction Item.", CRS.AUCTIONITEM},
+            Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", CRS.AMOUNTWITHTAX, "@n-12.2"},
+            Field{"Comments:", "?CRS:COMMENTS", CRS.COMMENTS, "@s250"},
+        };
+    }
+
+    Level Init() override {
+        opening_record_ = CRS.RECORDNO;
+        take_out_ = t_delete_takes_out;
+        t_delete_takes_out = false;
+        return FormFrame::Init();
+    }
+
+    void PrimeFields() override {
+        CRS.CreditMemoNo = CRE.CreditMemoNo;
+        CRS.CUSTOMERNO = CRE.CustomerNo;
+        CRS.QUANTITY = SET.QUANTITY;
+        CRS.PONUMBER = CRE.PONUMBER;
+        CRS.RESTOCKINGCHECK = SET.ALWAYSRESTOCKFEE;
+        CRS.RESTOCKINGFEE = SET.RESTOCKINGFEE;
+        saving_ = false;
+    }
+
+    // A delete: the line goes, with its returned goods when the caller's question said so.
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
+        Response = abc::Response::Cancelled;
+        if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
+        if (auto f = delete_credit_line(CRS.RECORDNO, take_out_)) {
+            f->report();
+            return Level::Notify;
+        }
+        Response = abc::Response::Completed;
+        return Level::Notify;
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        auto picture = [&](std::initializer_list<const char*> names, const std::string& glo) {
+            std::string p = rt::CLIP(glo);
+            if (!p.empty())
+                for (const char* c : names) w.set_picture(c, p);
+        };
+        picture({"?CRS:QUANTITY"}, GLO.CURRENCYNAME2.str());
+        picture({"?CRS:AMOUNT", "?TAXDISCOUNTED", "?CRS:AMOUNTWITHTAX"}, GLO.CURRENCYNAME.str());
+        picture({"?CRS:TAX", "?CRS:GST", "?CRS:COUNTYTAX", "?CRS:CITYTAX", "?CRS:DISCOUNTAMOUNT", "?CRS:RESTOCKINGAMOUNT"},
+                GLO.CURRENCYNAME4.str());
+        picture({"?CRS:PRICE"}, GLO.CURRENCYNAME5.str());
+        picture({"?CRS:LINEITEMDISCOUNT", "?CRS:RESTOCKINGFEE"}, GLO.CURRENCYNAME6.str());
+        if (!SET.USERESTOCKINGPERCENT) w.hide("?FEEPERCENT");
+        auto wording = [&](const char* taxable, const char* prompt) {
+            w.set_text("?CRS:TAXABLE", taxable);
+            w.set_text("?CRS:TAX:PROMPT", prompt);
+        };
+        auto gst = [&](bool shown) {
+            if (shown) w.unhide("?CRS:GSTTAXABLE");
+            else w.hide("?CRS:GSTTAXABLE");
+            show_row("?CRS:GST", shown);
+        };
+        switch (sales::tax_system(SET.DISPLAYTAXTYPE)) {
+        case TaxSystem::CanadianGstPst:
+            wording("PST Taxable", "PST:");
+            gst(true);
+            break;
+        case TaxSystem::CanadianHst: wording("HST Taxable", "HST:"); break;
+        case TaxSystem::UnitedStates:
+            show_row("?CRS:COUNTYTAX", true);
+            show_row("?CRS:CITYTAX", true);
+            gst(false);
+            break;
+        case TaxSystem::European:
+            wording("VAT Taxable", "VAT:");
+            gst(false);
+            break;
+        case TaxSystem::International:
+            wording("GST Taxable", "GST:");
+            gst(false);
+            break;
+        case TaxSystem::Australia:
+            wording("GST Taxable", "GST:");
+            show_row("?CRS:AMOUNT", false);
+            break;
+        default: gst(false); break;
+        }
+        // A memo with an overall discount takes no item discounts.
+        if (CRE.CUSTOMERDISCOUNT != 0)
+            for (const char* c : {"?CRS:LINEITEMDISCOUNT:PROMPT", "?CRS:LINEITEMDISCOUNT", "?DISCOUNTPERCENT",
+                                  "?TAXDISCOUNTED:PROMPT", "?TAXDISCOUNTED"})
+                w.disable(c);
+    }
+
+    void Rules() override {
+        double labor_rate = CRE.LABORRATE;
+        discounted_ = compute_credit_line(CRS, credit_line_rules(SET, CRE, CUS), &labor_rate);
+        if (CRS.LABORBUTTON) CRE.LABORRATE = labor_rate;
+    }
+
+    void AfterAccepted(int f) override {
+        auto& w = win();
+        if (f == w.feq("?CRS:STOCKNO")) {
+            if (!accept_all_ && Request == abc::Request::Insert && !saving_ && !blank(CRS.STOCKNO) && read_item()) {
+                copy_item(true);
+                w.select(w.feq("?CRS:QUANTITY"));
+            }
+        } else if (f == w.feq("?ITEMBUTTON")) {
+            Update();
+            GLO.SELECTSTRING = "CreditMemo";
+            GLOBALREQUEST = abc::Request::Select;
+            call_by_name("BRW:GETINVENTORY");
+            if (GLOBALRESPONSE != abc::Response::Completed) {
+                if (Request == abc::Request::Insert) {
+                    STO = StockRecord{};
+                    CRS.STOCKNO.clear();
+                }
+                w.select(w.feq("?CRS:STOCKNO"));
+            } else {
+                copy_item(false);
+                w.select(w.feq("?CRS:QUANTITY"));
+            }
+            w.display();
+        }
+    }
+
+    Level TakeSelected() override {
+        if (win().field() == win().feq("?OK") && Request != abc::Request::View) {
+            saving_ = true;
+            if (blank(CRS.STOCKNO)) {
+                no_stock_message();
+                win().select(win().feq("?CRS:STOCKNO"));
+            }
+        }
+        return FormFrame::TakeSelected();
+    }
+
+    // The line and the goods it returns are written together, or neither.
+    Level TakeCompleted() override {
+        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
+        Update();
+        saving_ = true;
+        if (blank(CRS.STOCKNO)) {
+            no_stock_message();
+            win().select(win().feq("?CRS:STOCKNO"));
+            return Level::Notify;
+        }
+        CRS.DATE = CRE.Date;
+        CRS.SALESNO = CRE.SalesmanNo;
+        CRS.CreditMemoNo = CRE.CreditMemoNo;
+        // The question is asked before any file is held.
+        const bool known = read_item();
+        if (!SET.DONOTTRACKSTOCK && !(known && STO.DoNotTrackStock)) {
+            const char* q = CRS.AUCTIONITEM ? "This is an Auction Item. Do you wish to return it to Inventory?"
+                                            : "Do you wish to return Item(s) to Inventory?";
+            if (rt::MESSAGE(q, "Excuse Me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::No) ==
+                rt::Button::Yes)
+                CRS.ADDITEMTOSTOCK = 1;
+        }
+        const CrscriptionRecord line = CRS;
+        const rt::file::Position stored_before = last_stored_;
+        Posted failure;
+        Level l = Level::Notify;
+        bool stored = false;
+        {
+            CreditFiles files;
+            if (!files.ok()) return Level::Notify;
+            abc::Transaction tx(Errors, credit_files());
+            if (!tx) return Level::Notify;
+            failure = move_credit_line(Request == abc::Request::Change ? opening_record_ : 0, &line);
+            if (!failure) {
+                CRS = line;
+                l = FormFrame::TakeCompleted();
+                stored = Response == abc::Response::Completed || last_stored_ != stored_before;
+                if (stored && !tx.commit()) stored = false;
+            }
+        }
+        if (failure) failure->report();
+        if (!stored) {
+            if (Response == abc::Response::Completed) Response = 0;
+            CRS = line;
+            return Level::Notify;
+        }
+        if (line.LINEITEMDISCOUNT != 0) CRE.LINEITEMDISCOUNT = 1;
+        opening_record_ = 0;
+        win().set_text("?CANCEL", "Close");
+        win().set_tip("?CANCEL", "Close and Return...");
+        return l;
+    }
+
+private:
+    static void no_stock_message() {
+        rt::MESSAGE("You must enter an Stock # and Quantity for the Credit Memo!", "Excuse me...");
+    }
+
+    bool read_item() {
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(CRS.STOCKNO);
+        return !blank(STO.StockNo) && data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
+    }
+
+    void copy_item(bool typed) {
+        CRS.CATAGORY = STO.Catagory;
+        CRS.SUBCATAGORY = STO.SubCatagory;
+        if (blank(CRS.DESCRIPTION)) CRS.DESCRIPTION = SET.USESHORTDESCRIPTION ? STO.ShortDescription : STO.Description;
+        CRS.STOCKNO = STO.StockNo;
+        CRS.PACKAGESIZE = STO.PackageSize;
+        CRS.COST = STO.Cost;
+        CRS.PRICE = STO.Retail;
+        CRS.TAXABLE = STO.Taxable;
+        CRS.GSTTAXABLE = STO.GST;
+        if (typed) CRS.AUCTIONITEM = STO.AuctionItem;
+    }
+
+    int32_t opening_record_ = 0;
+    bool take_out_ = false, saving_ = false;
+    double discounted_ = 0;
+};
+
+const bool registered = rt::register_procedure({"UPD:CREDITMEMODESCRIPTION", "", "", UPD_CREDITMEMODESCRIPTION});
+
+}  // namespace
+
+void set_delete_takes_goods_out(bool take_out) { t_delete_takes_out = take_out; }
+
+}  // namespace tables::credits
+
+void UPD_CREDITMEMODESCRIPTION() {
+    tables::credits::CreditLineForm f;
+    f.Execute();
+}

@@ -1,0 +1,924 @@
+#include "tables/purchasing/posting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "data/dictionary/totals.h"
+#include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "tables/vendors/vendor_balance.h"
+
+namespace tables::purchasing {
+
+using abc::Level;
+using data::FileId;
+namespace fs = rt::file;
+
+namespace {
+
+// Every file the postings open; a transaction holds at most eleven, so each enrols its share.
+const FileId kWritten[] = {FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENFIN,
+                           FileId::VENDOR,   FileId::ACCOUNT,        FileId::STOCK,    FileId::TOTALINV,
+                           FileId::INVOICE,  FileId::DESCRIPTION,    FileId::SERIALNO, FileId::FINANCE,
+                           FileId::CUSTOMER};
+// What an order, its lines, receipts and payments write.
+const std::vector<FileId> kOrder = {FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENFIN,
+                                    FileId::VENDOR,   FileId::ACCOUNT,        FileId::STOCK,    FileId::TOTALINV};
+// A save that makes the customer's invoice: the order's share and the sales posting's.
+const std::vector<FileId> kWithInvoice = {FileId::PURORDER, FileId::VENFIN,      FileId::VENDOR,
+                                          FileId::TOTALINV, FileId::INVOICE,     FileId::DESCRIPTION,
+                                          FileId::STOCK,    FileId::SERIALNO,    FileId::FINANCE,
+                                          FileId::CUSTOMER};
+
+abc::FileManager* fm(FileId id) { return data::access(id); }
+
+Posted failed(abc::FileManager* f) {
+    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
+                          f->file().duplicate_key_label()};
+}
+Posted update(FileId id) {
+    if (fm(id)->TryUpdate() == Level::Benign) return std::nullopt;
+    return failed(fm(id));
+}
+Posted insert(FileId id) {
+    if (fm(id)->TryInsert() == Level::Benign) return std::nullopt;
+    return failed(fm(id));
+}
+Posted remove_current(FileId id) {
+    fs::DELETE(fm(id)->file());
+    if (!rt::ERRORCODE()) return std::nullopt;
+    return failed(fm(id));
+}
+
+bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+
+Posted from_vendors(const tables::vendors::Failure& f) {
+    if (!f) return std::nullopt;
+    return PostingFailure{f->file, f->code, f->text, f->duplicate_key};
+}
+
+// The buffers a posting works in, given back to the caller as they were.
+struct Buffers {
+    PurOrderRecord pur = PUR;
+    PurDescriptionRecord pud = PUD;
+    StstrendRecord sts = STS;
+    VenFinRecord vef = VEF;
+    VendorRecord ven = VEN;
+    AccountRecord acc = ACC;
+    StockRecord sto = STO;
+    TotalInvRecord tot = TOT;
+    InvoiceRecord inv = INV;
+    DescriptionRecord dec = DEC;
+    CustomerRecord cus = CUS;
+    SetUpRecord set = SET;
+    ~Buffers() {
+        PUR = pur;
+        PUD = pud;
+        STS = sts;
+        VEF = vef;
+        VEN = ven;
+        ACC = acc;
+        STO = sto;
+        TOT = tot;
+        INV = inv;
+        DEC = dec;
+        CUS = cus;
+        SET = set;
+    }
+};
+
+std::vector<fs::File*> files_of(const std::vector<FileId>& ids) {
+    std::vector<fs::File*> out;
+    for (FileId id : ids) out.push_back(&fm(id)->file());
+    return out;
+}
+
+template <class F>
+Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
+    abc::Transaction tx(nullptr, files_of(ids));
+    if (!tx) return PostingFailure{fm(FileId::PURORDER), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (Posted f = body()) return f;  // rolled back
+    if (!tx.commit()) return PostingFailure{fm(FileId::PURORDER), rt::ERRORCODE(), rt::ERROR(), {}};
+    return std::nullopt;
+}
+
+SetUpRecord company_setup() {
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    return SET;
+}
+
+bool tracked(const StockRecord& item, const SetUpRecord& set) { return !item.DoNotTrackStock && !set.DONOTTRACKSTOCK; }
+
+bool fetch_item(const std::string& stock_no) {
+    if (blank(stock_no)) return false;
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(stock_no);
+    return fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
+}
+
+bool fetch_order(int32_t order_no, PurOrderRecord& out) {
+    PUR = PurOrderRecord{};
+    PUR.POrderNo = order_no;
+    if (order_no == 0 || fm(FileId::PURORDER)->TryFetch(PUR_POrderNo_Key) != Level::Benign) return false;
+    out = PUR;
+    return true;
+}
+
+// Puts `quantity` more of the item in STO on order for `line` (a negative quantity takes it off).
+void on_order(const PurDescriptionRecord& line, double quantity) {
+    STO.BackOrderAmount += quantity;
+    if (STO.AmountBackOrdered > 0) STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - quantity);
+    if (quantity > 0 || STO.BackOrderAmount > 0) {
+        STO.BackOrdered = 1;
+        STO.BackOrderDate = line.Date;
+        STO.POrderNo = line.PurOrderNo;
+    }
+    STO.SoldVendorHistory = 1;
+}
+
+// Takes the line's quantity off order (the line as stored); an item in `drop_items` goes.
+Posted off_order(const PurDescriptionRecord& line, const std::set<std::string>& drop_items, const SetUpRecord& set) {
+    if (!fetch_item(line.StockNo)) return std::nullopt;
+    if (line.NEWITEM && drop_items.count(rt::CLIP(line.StockNo))) return remove_current(FileId::STOCK);
+    if (!tracked(STO, set)) return std::nullopt;
+    if (STO.AmountBackOrdered > 0) STO.AmountBackOrdered += line.QUANTITY;
+    STO.BackOrderAmount = std::max(0.0, STO.BackOrderAmount - line.QUANTITY);
+    if (STO.BackOrderAmount == 0) {
+        STO.BackOrdered = 0;
+        STO.BackOrderDate = 0;
+        STO.POrderNo = 0;
+    }
+    return update(FileId::STOCK);
+}
+
+bool stored_line(int32_t record_no, PurDescriptionRecord& out) {
+    PUD = PurDescriptionRecord{};
+    PUD.RECORDNO = record_no;
+    if (record_no == 0 || fm(FileId::PURDESCRIPTION)->TryFetch(PUD_RecordNo_Key) != Level::Benign) return false;
+    out = PUD;
+    return true;
+}
+
+// The rows of a file whose key's first component equals `value`, read through `key`.
+template <class R, class Prime, class Match>
+std::vector<R> rows_of(FileId id, R& buffer, const fs::Key& key, Prime prime, Match match) {
+    std::vector<R> out;
+    buffer = R{};
+    prime();
+    fs::SET(key, key);
+    while (fm(id)->TryNext() == Level::Benign && match()) out.push_back(buffer);
+    return out;
+}
+
+std::vector<VenFinRecord> ledger_rows(int32_t order_no) {
+    return rows_of(FileId::VENFIN, VEF, VEF_POrderNo_Key, [&] { VEF.POrderNo = order_no; },
+                   [&] { return VEF.POrderNo == order_no; });
+}
+std::vector<StstrendRecord> receipt_rows(int32_t order_no) {
+    return rows_of(FileId::STSTREND, STS, STS_PurOrderNo_Key, [&] { STS.PORDERNO = order_no; },
+                   [&] { return STS.PORDERNO == order_no; });
+}
+
+bool posted(const PurOrderRecord& o) { return o.POrderNo != 0 && o.Date != 0 && !o.VoidPurchaseOrder; }
+
+// One running-total record's change: money columns and whether the count is refreshed.
+struct Share {
+    double cost = 0, discount = 0, tax = 0, county = 0, city = 0, gst = 0, shipping = 0, total = 0;
+};
+using TotalsChange = std::map<int, Share>;
+
+void add_share(TotalsChange& change, const PurOrderRecord& o, int sign) {
+    auto add = [&](int rec) {
+        Share& s = change[rec];
+        s.cost += sign * o.COST;
+        s.discount += sign * o.DISCOUNTAMOUNT;
+        s.tax += sign * o.TAX;
+        s.county += sign * o.COUNTYTAX;
+        s.city += sign * o.CITYTAX;
+        s.gst += sign * o.GST;
+        s.shipping += sign * o.SHIPPING;
+        s.total += sign * o.TOTALDUE;
+    };
+    add(totals::PurchaseOrders);
+    if (!blank(o.CustomerLName)) add(totals::PurchaseOrdersWithCustomer);
+    if (!blank(o.SalesmanNo)) add(totals::PurchaseOrdersWithSalesman);
+    if (o.InvoiceNo != 0) add(totals::PurchaseOrdersWithInvoice);
+}
+
+// Applies the change to records 2, 15, 16 and 22 and refreshes their counts; a missing record
+// is passed over.
+Posted apply_totals(const TotalsChange& change) {
+    const int64_t count = fs::RECORDS(fm(FileId::PURORDER)->file());
+    for (int rec : {int(totals::PurchaseOrders), int(totals::PurchaseOrdersWithCustomer),
+                    int(totals::PurchaseOrdersWithSalesman), int(totals::PurchaseOrdersWithInvoice)}) {
+        TOT = TotalInvRecord{};
+        TOT.RECORDNO = uint8_t(rec);
+        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        if (auto it = change.find(rec); it != change.end()) {
+            const Share& s = it->second;
+            TOT.COST += s.cost;
+            TOT.DISCOUNT += s.discount;
+            TOT.TAX += s.tax;
+            TOT.COUNTYTAX += s.county;
+            TOT.CITYTAX += s.city;
+            TOT.GST += s.gst;
+            TOT.SHIPPING += s.shipping;
+            TOT.TOTALDUE += s.total;
+        }
+        TOT.TOTALITEMS = int32_t(count);
+        if (auto f = update(FileId::TOTALINV)) return f;
+    }
+    return std::nullopt;
+}
+
+Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
+    std::map<std::string, double> change;
+    if (posted(before)) change[rt::CLIP(before.Vendor)] -= before.AmountOwed;
+    if (posted(after)) change[rt::CLIP(after.Vendor)] += after.AmountOwed;
+    for (const auto& [vendor, delta] : change) {
+        if (vendor.empty()) continue;
+        const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
+        if (auto f = from_vendors(tables::vendors::post_vendor(
+                vendor, {.balance = delta, .finance_present = present, .inventory_present = present})))
+            return f;
+    }
+    return std::nullopt;
+}
+
+// The order's own ledger row written (or removed) to match the order.
+Posted put_own_row(const PurOrderRecord& o, bool keep) {
+    std::vector<VenFinRecord> rows = ledger_rows(o.POrderNo);
+    const VenFinRecord* own = nullptr;
+    for (const auto& r : rows)
+        if (r.CheckPurchaseOrder) own = &r;
+    if (!keep) {
+        if (!own) return std::nullopt;
+        VEF = VenFinRecord{};
+        VEF.RECORDNO = own->RECORDNO;
+        if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
+        return remove_current(FileId::VENFIN);
+    }
+    VEF = own ? *own : VenFinRecord{};
+    VEF.POrderNo = o.POrderNo;
+    VEF.Vendor = rt::CLIP(o.Vendor);
+    VEF.AccountNo = rt::CLIP(o.AccountNo);
+    VEF.Date = o.Date;
+    VEF.Month = rt::MONTH(o.Date);
+    VEF.Year = rt::YEAR(o.Date);
+    VEF.AMOUNTTOTAL = o.TOTALDUE;
+    VEF.AmountDue = rt::round_cents(o.TOTALDUE - VEF.AmountPaid);
+    VEF.DISPLAYPAYMENTTERMS = rt::CLIP(o.PAYMENTTERMS);
+    VEF.CheckPurchaseOrder = 1;
+    if (own) return update(FileId::VENFIN);
+    VEF.RECORDNO = 0;
+    return insert(FileId::VENFIN);
+}
+
+double paid_on(const std::vector<VenFinRecord>& rows) {
+    double paid = 0;
+    for (const auto& r : rows) paid += r.AmountPaid;
+    return paid;
+}
+
+// Payment rows' side effects taken back: their business-expense records and total 17.
+Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
+    double paid = 0;
+    for (const auto& r : rows) {
+        if (r.CheckPurchaseOrder) continue;
+        paid += r.AmountPaid;
+        if (auto f = from_vendors(tables::vendors::delete_expense(r))) return f;
+    }
+    return from_vendors(tables::vendors::post_expense_total(-paid));
+}
+
+Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
+                      const std::function<void(int32_t)>& prime) {
+    for (int32_t no : record_nos) {
+        prime(no);
+        if (fm(id)->TryFetch(key) != Level::Benign) continue;
+        if (auto f = remove_current(id)) return f;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+OrderFiles::OrderFiles() {
+    for (FileId id : kWritten)
+        if (fm(id)->Open() == Level::Benign) opened_.push_back(fm(id));
+    if (fm(FileId::SETUP)->Open() == Level::Benign) opened_.push_back(fm(FileId::SETUP));
+}
+
+OrderFiles::~OrderFiles() {
+    for (auto* f : opened_) f->Close();
+}
+
+std::vector<PurDescriptionRecord> order_lines(int32_t order_no) {
+    PurDescriptionRecord keep = PUD;
+    auto* f = fm(FileId::PURDESCRIPTION);
+    const bool opened = f->Open() == Level::Benign;
+    std::vector<PurDescriptionRecord> out;
+    PUD = PurDescriptionRecord{};
+    PUD.PurOrderNo = order_no;
+    PUD.ItemNo = 0;
+    fs::SET(PUD_PurOrderItem_Key, PUD_PurOrderItem_Key);
+    while (f->TryNext() == Level::Benign && PUD.PurOrderNo == order_no) out.push_back(PUD);
+    if (opened) f->Close();
+    PUD = keep;
+    return out;
+}
+
+namespace {
+
+// The stock side of storing a line: `stored` the line as stored (nullptr for a new one).
+Posted line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& result, const PurOrderRecord& order,
+                  bool create_item, const SetUpRecord& set) {
+    if (!stored && create_item && !fetch_item(result.StockNo) && !blank(result.StockNo)) {
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(result.StockNo);
+        STO.Vendor = rt::CLIP(result.Vendor);
+        STO.AccountNo = rt::CLIP(order.AccountNo);
+        STO.Catagory = rt::CLIP(result.CATAGORY);
+        STO.PartNo = rt::CLIP(result.PARTNO);
+        STO.PackageSize = rt::CLIP(result.PACKAGESIZE);
+        STO.Cost = result.COST;
+        STO.Description = rt::CLIP(result.DESCRIPTION);
+        STO.DateAdded = rt::TODAY();
+        // Nothing is on hand until the order is received.
+        STO.AmountInStock = 0;
+        STO.SoldVendorHistory = 1;
+        if (!set.DONOTTRACKSTOCK) on_order(result, result.QUANTITY);
+        if (auto f = insert(FileId::STOCK)) return f;
+        result.NEWITEM = 1;
+        return std::nullopt;
+    }
+    // The stored line's quantity comes off its item, the new one goes on.
+    const bool same_item = stored && rt::equal_nocase(rt::CLIP(stored->StockNo), rt::CLIP(result.StockNo));
+    if (stored && !same_item)
+        if (auto f = off_order(*stored, {}, set)) return f;
+    if (fetch_item(result.StockNo) && tracked(STO, set)) {
+        on_order(result, result.QUANTITY - (same_item ? stored->QUANTITY : 0));
+        STO.PartNo = rt::CLIP(result.PARTNO);
+        if (auto f = update(FileId::STOCK)) return f;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<rt::file::File*> order_files() { return files_of(kOrder); }
+
+Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
+                       bool create_item) {
+    PurDescriptionRecord result = line;
+    Posted f;
+    {
+        Buffers keep;
+        OrderFiles files;
+        const SetUpRecord set = company_setup();
+        f = in_transaction([&]() -> Posted {
+            PurDescriptionRecord stored{};
+            const bool exists = stored_line(stored_record_no, stored);
+            return line_stock(exists ? &stored : nullptr, result, order, create_item, set);
+        });
+    }
+    if (!f) line = result;
+    return f;
+}
+
+Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item) {
+    PurDescriptionRecord result = line;
+    Posted f;
+    {
+        Buffers keep;
+        OrderFiles files;
+        const SetUpRecord set = company_setup();
+        f = in_transaction([&]() -> Posted {
+            PurDescriptionRecord stored{};
+            const bool exists = stored_line(result.RECORDNO, stored);
+            result.PurOrderNo = order.POrderNo;
+            if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
+            auto* pud = fm(FileId::PURDESCRIPTION);
+            if (exists) {
+                if (!stored_line(result.RECORDNO, stored)) return failed(pud);
+                PUD = result;
+                return update(FileId::PURDESCRIPTION);
+            }
+            PUD = result;
+            PUD.RECORDNO = 0;
+            if (PUD.ItemNo == 0) {
+                // Numbered after the order's last line.
+                const auto lines = order_lines(order.POrderNo);
+                PUD = result;
+                PUD.RECORDNO = 0;
+                PUD.ItemNo = lines.empty() ? 1 : lines.back().ItemNo + 1;
+            }
+            if (pud->TryInsert() != Level::Benign) return failed(pud);
+            result = PUD;
+            return std::nullopt;
+        });
+    }
+    if (!f) line = result;
+    return f;
+}
+
+bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
+    Buffers keep;
+    OrderFiles files;
+    if (!fetch_item(stock_no)) return false;
+    if (STO.AmountInStock != 0) return false;
+    const std::string no = rt::CLIP(stock_no);
+    auto others = rows_of(FileId::PURDESCRIPTION, PUD, PUD_StockNo_Key, [&] { PUD.StockNo = no; },
+                          [&] { return rt::equal_nocase(rt::CLIP(PUD.StockNo), no); });
+    for (const auto& l : others)
+        if (l.RECORDNO != line_record_no) return false;
+    DEC = DescriptionRecord{};
+    DEC.StockNo = no;
+    fs::SET(DEC_StockNoDate_Key, DEC_StockNoDate_Key);
+    if (fm(FileId::DESCRIPTION)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(DEC.StockNo), no)) return false;
+    STS = StstrendRecord{};
+    STS.StockNo = no;
+    fs::SET(STS_StockNo_Key, STS_StockNo_Key);
+    while (fm(FileId::STSTREND)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STS.StockNo), no))
+        if (rt::CLIP(STS.UPDATED) == "U") return false;
+    return true;
+}
+
+Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
+    Buffers keep;
+    OrderFiles files;
+    const SetUpRecord set = company_setup();
+    return in_transaction([&]() -> Posted {
+        PurDescriptionRecord stored;
+        if (!stored_line(record_no, stored)) return std::nullopt;
+        PurOrderRecord order;
+        const bool void_order = fetch_order(stored.PurOrderNo, order) && order.VoidPurchaseOrder;
+        if (!void_order)
+            if (auto f = off_order(stored, drop_items, set)) return f;
+        if (!stored_line(record_no, stored)) return failed(fm(FileId::PURDESCRIPTION));
+        return remove_current(FileId::PURDESCRIPTION);
+    });
+}
+
+Posted copy_order_lines(int32_t from, const PurOrderRecord& order) {
+    for (auto l : order_lines(from)) {
+        l.RECORDNO = 0;
+        l.PurOrderNo = order.POrderNo;
+        l.Date = order.Date;
+        l.MONTH = rt::MONTH(order.Date);
+        l.NEWITEM = 0;
+        if (auto f = store_order_line(l, order, false)) return f;
+    }
+    return std::nullopt;
+}
+
+InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer) {
+    Buffers keep;
+    OrderFiles files;
+    const SetUpRecord set = company_setup();
+    const CustomerRecord& c = customer;
+    InvoiceFromOrder out;
+    InvoiceRecord& inv = out.header;
+    inv.POORGINAL = 1;
+    inv.CustomerNo = rt::CLIP(c.CustomerNo);
+    inv.LName = rt::CLIP(c.LName);
+    inv.FName = rt::CLIP(c.FName);
+    inv.Customer = rt::CLIP(c.Customer);
+    inv.Company = rt::CLIP(c.Company);
+    inv.TERMS30DAYS = c.Terms30Days;
+    inv.TERMS60DAYS = c.Terms60Days;
+    inv.TERMS90DAYS = c.Terms90Days;
+    inv.CURRENCYSYMBOL = c.CurrencySymbol;
+    inv.DISPLAYCURRENCYTYPE = c.DisplayCurrencyType;
+    inv.CURRENCYRATE = c.CurrencyRate;
+    inv.CURRENCYLOCATION = c.CurrencyLocation;
+    inv.Date = order.Date;
+    inv.Month = rt::MONTH(order.Date);
+    inv.Year = rt::YEAR(order.Date);
+    char number[16];
+    std::snprintf(number, sizeof number, "%08d", int(order.POrderNo));
+    inv.POnumber = number;
+    inv.SalesmanNo = rt::CLIP(order.SalesmanNo);
+    inv.Salesman = rt::CLIP(order.SALESMAN);
+    inv.SName = rt::CLIP(order.SName);
+    inv.SCompany = rt::CLIP(order.SCompany);
+    inv.SADDRESS = rt::CLIP(order.SADDRESS);
+    inv.SADDRESS2 = rt::CLIP(order.SADDRESS2);
+    inv.SADDRESS3 = rt::CLIP(order.SADDRESS3);
+    inv.SCity = rt::CLIP(order.SCity);
+    inv.SCounty = rt::CLIP(order.SCounty);
+    inv.SState = rt::CLIP(order.SState);
+    inv.SCountry = rt::CLIP(order.SCountry);
+    inv.SZipCode = rt::CLIP(order.SZipCode);
+    inv.SPHONENO = rt::CLIP(order.SPHONENO);
+    inv.SUPSCSVALUE = rt::CLIP(order.SUPSCSVALUE);
+    inv.SATTN = rt::CLIP(order.SATTN);
+    inv.TOTALITEMS = order.TOTALITEMS;
+    inv.SHIPPING = c.ShippingAmount != 0 ? c.ShippingAmount : set.SHIPPINGAMOUNT;
+    inv.CURRENCYRATE = inv.CURRENCYRATE == 0 ? 1 : inv.CURRENCYRATE;
+
+    const std::string tax = rt::CLIP(set.DISPLAYTAXTYPE);
+    if (tax == "Canadian (GST/PST)") {
+        inv.TAXRATE = !c.NoPSTTax ? (c.TaxAmount != 0 ? c.TaxAmount : set.CUSTOMERTAXRATE) : 0;
+        inv.GSTTAXRATE = c.NoGSTTax ? 0 : set.GST;
+    } else if (tax == "United States (TAX)") {
+        if (!c.NoPSTTax) {
+            if (set.GRADUATEDTAX) {
+                inv.TAXRATE = set.CUSTOMERTAXRATE;
+            } else {
+                inv.TAXRATE = c.TaxAmount != 0 ? c.TaxAmount : set.CUSTOMERTAXRATE;
+                inv.COUNTYTAXRATE = c.CountyTax != 0 ? c.CountyTax : set.CUSTOMERCOUNTYTAXRATE;
+                inv.CITYTAXRATE = c.CityTax != 0 ? c.CityTax : set.CUSTOMERCITYTAXRATE;
+            }
+        }
+    } else {
+        inv.TAXRATE = c.NoPSTTax ? 0 : (c.TaxAmount != 0 ? c.TaxAmount : set.CUSTOMERTAXRATE);
+    }
+
+    for (const auto& l : order_lines(order.POrderNo)) {
+        if (!fetch_item(l.StockNo)) continue;  // an item that no longer exists gives no line
+        DescriptionRecord d{};
+        d.ItemNo = l.ItemNo;
+        d.CustomerNo = rt::CLIP(l.CUSTOMERNO);
+        d.VENDORNO = rt::CLIP(l.ACCOUNTNO);
+        d.Vendor = rt::CLIP(l.Vendor);
+        d.CATAGORY = rt::CLIP(l.CATAGORY);
+        d.SUBCATAGORY = rt::CLIP(l.SUBCATAGORY);
+        d.DESCRIPTION = rt::CLIP(l.DESCRIPTION);
+        d.PACKAGESIZE = rt::CLIP(l.PACKAGESIZE);
+        d.QUANTITY = l.QUANTITY;
+        d.TAXABLE = l.TAXABLE;
+        d.GSTTAXABLE = l.GSTTAXABLE;
+        d.Date = inv.Date;
+        d.Month = inv.Month;
+        d.YEAR = inv.Year;
+        d.StockNo = rt::CLIP(STO.StockNo);
+        d.COST = STO.Cost;
+        d.LOCATION = rt::CLIP(STO.Location);
+        const double retail[] = {STO.Retail, STO.Retail2, STO.Retail3, STO.Retail4, STO.Retail5, STO.Retail6};
+        const std::string names[] = {STO.Price1, STO.Price2, STO.Price3, STO.Price4, STO.Price5, STO.Price6};
+        d.PRICE = STO.Retail;
+        for (int i = 0; i < 6; ++i)
+            if (rt::CLIP(c.DefaultPriceLabel) == rt::CLIP(names[i])) {
+                d.PRICE = retail[i];
+                break;
+            }
+        d.PRICE1 = STO.Retail;
+        d.PRICE2 = STO.Retail2;
+        d.PRICE3 = STO.Retail3;
+        d.PRICE4 = STO.Retail4;
+        d.PRICE5 = STO.Retail5;
+        d.PRICE6 = STO.Retail6;
+        d.WEIGHT = d.QUANTITY * STO.Weight;
+        const double a = d.QUANTITY * d.PRICE;
+        d.AMOUNT = a;
+        d.AMOUNTCOST = d.QUANTITY * d.COST;
+        if (tax == "Canadian (GST/PST)") {
+            if (d.GSTTAXABLE) d.GST = a * inv.GSTTAXRATE;
+            if (d.TAXABLE) d.TAX = (d.GSTTAXABLE && c.LongDistance ? a + d.GST : a) * inv.TAXRATE;
+            d.AMOUNTWITHTAX = a + d.TAX + d.GST;
+        } else if (tax == "United States (TAX)") {
+            if (d.TAXABLE) {
+                d.TAX = a * inv.TAXRATE;
+                d.COUNTYTAX = a * inv.COUNTYTAXRATE;
+                d.CITYTAX = a * inv.CITYTAXRATE;
+            }
+            d.AMOUNTWITHTAX = a + d.TAX + d.COUNTYTAX + d.CITYTAX;
+        } else if (tax == "European (VAT)" || tax == "International (GST)" || tax == "Canadian (HST)") {
+            if (d.TAXABLE) d.TAX = a * inv.TAXRATE;
+            d.AMOUNTWITHTAX = a + d.TAX;
+        } else if (tax == "Australia (GST)") {
+            if (d.TAXABLE) d.TAX = a * inv.TAXRATE;
+            d.AMOUNT = a + d.TAX;
+            d.AMOUNTWITHTAX = d.AMOUNT;
+        } else {
+            d.AMOUNTWITHTAX = a;
+        }
+        inv.TAX += d.TAX;
+        inv.COUNTYTAX += d.COUNTYTAX;
+        inv.CITYTAX += d.CITYTAX;
+        inv.GST += d.GST;
+        inv.COST += d.AMOUNTCOST;
+        inv.RETAIL += d.AMOUNT;
+        inv.WEIGHT += d.WEIGHT;
+        out.lines.push_back(d);
+    }
+    inv.TOTALDISCOUNT = inv.RETAIL;
+    if (tax == "Canadian (GST/PST)") inv.TOTALDUE = inv.RETAIL + inv.GST + inv.TAX;
+    else if (tax == "United States (TAX)") inv.TOTALDUE = inv.RETAIL + inv.TAX + inv.COUNTYTAX + inv.CITYTAX;
+    else if (tax == "Australia (GST)") inv.TOTALDUE = inv.RETAIL;
+    else inv.TOTALDUE = inv.RETAIL + inv.TAX;
+    // The shipping charge is the customer's to pay as well: the invoice's total carries it.
+    inv.TOTALDUE = rt::round_cents(inv.TOTALDUE + inv.SHIPPING);
+    inv.AmountOwed = inv.TOTALDUE;
+    out.over_credit_limit = c.CreditLimit > 0 && c.CreditLeft - inv.AmountOwed <= 0;
+    return out;
+}
+
+Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
+    PurOrderRecord out = order;
+    Posted f;
+    {
+        Buffers keep;
+        OrderFiles files;
+        company_setup();
+        f = in_transaction([&]() -> Posted {
+            PurOrderRecord stored{};
+            const bool exists = fetch_order(out.POrderNo, stored);
+            if (invoice && out.InvoiceNo == 0) {
+                // The customer's invoice, posted by the sales posting inside this transaction.
+                INV = InvoiceRecord{};
+                if (fm(FileId::INVOICE)->TryPrimeAutoInc() != Level::Benign) return failed(fm(FileId::INVOICE));
+                const int32_t no = INV.InvoiceNo;
+                for (auto d : invoice->lines) {
+                    d.InvoiceNo = no;
+                    if (auto f = sales::store_line(d, false)) return f;
+                }
+                invoice->header.InvoiceNo = no;
+                InvoiceRecord header = invoice->header;
+                INV = InvoiceRecord{};
+                INV.InvoiceNo = no;
+                if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return failed(fm(FileId::INVOICE));
+                header.RECORDNO = INV.RECORDNO;
+                auto r = sales::save_document(header);
+                if (r.failure) return r.failure;
+                invoice->header = header;
+                out.InvoiceNo = no;
+            }
+            // Payments recorded against the stored order stay with it.
+            const std::vector<VenFinRecord> rows = ledger_rows(out.POrderNo);
+            out.AmountPaid = rt::round_cents(paid_on(rows));
+            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+            if (out.DATEPAID == 0 && out.AmountPaid > 0) out.DATEPAID = rt::TODAY();
+            if (auto f = put_own_row(out, posted(out))) return f;
+            if (auto f = move_balances(exists ? stored : PurOrderRecord{}, out)) return f;
+            // The order itself, then the totals that count it.
+            auto* pur = fm(FileId::PURORDER);
+            if (exists) {
+                if (!fetch_order(out.POrderNo, stored)) return failed(pur);
+                const int32_t rec = PUR.RECORDNO;
+                PUR = out;
+                PUR.RECORDNO = rec;
+                if (auto f = update(FileId::PURORDER)) return f;
+            } else {
+                PUR = out;
+                if (pur->TryInsert() != Level::Benign) return failed(pur);
+            }
+            out = PUR;
+            TotalsChange change;
+            if (exists && posted(stored)) add_share(change, stored, -1);
+            if (posted(out)) add_share(change, out, +1);
+            return apply_totals(change);
+        }, invoice ? kWithInvoice : kOrder);
+    }
+    if (!f) order = out;
+    return f;
+}
+
+Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
+                    bool undo_payments) {
+    Buffers keep;
+    OrderFiles files;
+    const SetUpRecord set = company_setup();
+    return in_transaction([&]() -> Posted {
+        PurOrderRecord stored;
+        if (!fetch_order(order_no, stored)) return std::nullopt;
+        const bool keep_stock = stored.VoidPurchaseOrder || stored.DateRecveived != 0 || !return_stock;
+        for (const auto& l : order_lines(order_no)) {
+            PurDescriptionRecord line;
+            if (!keep_stock)
+                if (auto f = off_order(l, drop_items, set)) return f;
+            if (!stored_line(l.RECORDNO, line)) continue;
+            if (auto f = remove_current(FileId::PURDESCRIPTION)) return f;
+        }
+        std::vector<int32_t> nos;
+        for (const auto& r : receipt_rows(order_no)) nos.push_back(r.RECORDNO);
+        if (auto f = delete_rows_of(FileId::STSTREND, nos, STS_RecordNo_Key, [](int32_t n) {
+                STS = StstrendRecord{};
+                STS.RECORDNO = n;
+            }))
+            return f;
+        const std::vector<VenFinRecord> rows = ledger_rows(order_no);
+        if (undo_payments)
+            if (auto f = undo_expenses(rows)) return f;
+        nos.clear();
+        for (const auto& r : rows) nos.push_back(r.RECORDNO);
+        if (auto f = delete_rows_of(FileId::VENFIN, nos, VEF_RecordNo_Key, [](int32_t n) {
+                VEF = VenFinRecord{};
+                VEF.RECORDNO = n;
+            }))
+            return f;
+        if (auto f = move_balances(stored, PurOrderRecord{})) return f;
+        if (!fetch_order(order_no, stored)) return failed(fm(FileId::PURORDER));
+        if (auto f = remove_current(FileId::PURORDER)) return f;
+        TotalsChange change;
+        if (posted(stored)) add_share(change, stored, -1);
+        return apply_totals(change);
+    });
+}
+
+bool can_void(const PurOrderRecord& o) {
+    return !o.VoidPurchaseOrder && !(o.DateRecveived != 0 && o.AmountOwed > 0);
+}
+
+Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
+                  const std::set<std::string>& drop_items) {
+    Buffers keep;
+    OrderFiles files;
+    const SetUpRecord set = company_setup();
+    return in_transaction([&]() -> Posted {
+        PurOrderRecord stored;
+        if (!fetch_order(order_no, stored) || !can_void(stored)) return std::nullopt;
+        for (const auto& l : order_lines(order_no))
+            if (auto f = off_order(l, drop_items, set)) return f;
+        std::vector<int32_t> nos;
+        for (const auto& r : receipt_rows(order_no))
+            if (rt::CLIP(r.UPDATED) != "U") nos.push_back(r.RECORDNO);
+        if (auto f = delete_rows_of(FileId::STSTREND, nos, STS_RecordNo_Key, [](int32_t n) {
+                STS = StstrendRecord{};
+                STS.RECORDNO = n;
+            }))
+            return f;
+        PurOrderRecord after = stored;
+        after.VoidPurchaseOrder = 1;
+        after.VOIDDATE = date;
+        after.VOIDSALESMAN = salesman;
+        if (auto f = put_own_row(after, false)) return f;
+        if (auto f = move_balances(stored, after)) return f;
+        if (!fetch_order(order_no, stored)) return failed(fm(FileId::PURORDER));
+        const int32_t rec = PUR.RECORDNO;
+        PUR = after;
+        PUR.RECORDNO = rec;
+        if (auto f = update(FileId::PURORDER)) return f;
+        TotalsChange change;
+        if (posted(stored)) add_share(change, stored, -1);
+        return apply_totals(change);
+    });
+}
+
+int make_receipt_rows(int32_t order_no) {
+    Buffers keep;
+    OrderFiles files;
+    int made = 0;
+    Posted f = in_transaction([&]() -> Posted {
+        if (!receipt_rows(order_no).empty()) return std::nullopt;
+        for (const auto& l : order_lines(order_no)) {
+            STS = StstrendRecord{};
+            STS.PORDERNO = l.PurOrderNo;
+            STS.PODATE = l.Date;
+            STS.Vendor = rt::CLIP(l.Vendor);
+            STS.ACCOUNTNO = rt::CLIP(l.ACCOUNTNO);
+            STS.StockNo = rt::CLIP(l.StockNo);
+            STS.PARTNO = rt::CLIP(l.PARTNO);
+            STS.COST = l.COST;
+            STS.AMOUNTRECEIVED = l.QUANTITY;
+            STS.AMOUNTDUE = l.QUANTITY;
+            STS.DESCRIPTION = rt::CLIP(l.DESCRIPTION).substr(0, 250);
+            if (auto f = insert(FileId::STSTREND)) return f;
+            ++made;
+        }
+        return std::nullopt;
+    });
+    if (f) {
+        f->report();
+        return 0;
+    }
+    return made;
+}
+
+bool still_due(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U" || row.AMOUNTDUE > 0; }
+
+ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today) {
+    ReceiptResult result;
+    Buffers keep;
+    OrderFiles files;
+    const SetUpRecord set = company_setup();
+    int posted_rows = 0;
+    result.failure = in_transaction([&]() -> Posted {
+        for (int32_t no : record_nos) {
+            STS = StstrendRecord{};
+            STS.RECORDNO = no;
+            if (fm(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign) continue;
+            if (!still_due(STS)) continue;
+            StstrendRecord row = STS;
+            const double r = row.AMOUNTRECEIVED;
+            bool found = fetch_item(row.StockNo);
+            if (!found && !blank(row.PARTNO)) {
+                STO = StockRecord{};
+                STO.PartNo = rt::CLIP(row.PARTNO);
+                fs::SET(STO_PartNo_Key, STO_PartNo_Key);
+                found = fm(FileId::STOCK)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STO.PartNo), rt::CLIP(row.PARTNO));
+            }
+            if (found) {
+                const double h = STO.AmountInStock, c = STO.Cost, n = row.COST;
+                if (set.USEAVERAGECOST) {
+                    // With nothing on hand after the receipt there is no average to take.
+                    if (h + r != 0) STO.Cost = (h * c + r * n) / (h + r);
+                    else if (n != 0) STO.Cost = n;
+                } else if (n != 0) {
+                    STO.Cost = n;
+                }
+                STO.AmountInStock = h + r;
+                STO.BackOrderAmount -= r;
+                STO.BackOrderDate = 0;
+                STO.POrderNo = 0;
+                if (STO.BackOrderAmount <= 0) STO.BackOrdered = 0;
+                if (auto f = update(FileId::STOCK)) return f;
+            }
+            STS = row;
+            STS.UPDATED = "U";
+            STS.DATERECEIVED = today;
+            STS.MONTH = rt::MONTH(today);
+            STS.AMOUNTDUE = row.AMOUNTDUE - r;
+            if (auto f = update(FileId::STSTREND)) return f;
+            ++posted_rows;
+        }
+        if (posted_rows == 0) return std::nullopt;
+        PurOrderRecord order;
+        if (!fetch_order(order_no, order)) return std::nullopt;
+        PUR.DateRecveived = today;
+        return update(FileId::PURORDER);
+    });
+    if (!result.failure) result.posted = posted_rows;
+    return result;
+}
+
+PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
+    PaymentOutcome out;
+    VenFinRecord result = row;
+    Buffers keep;
+    OrderFiles files;
+    PurOrderRecord order;
+    if (!fetch_order(row.POrderNo, order)) {
+        out.result = PaymentResult::NoOrder;
+        return out;
+    }
+    // An order that owes nothing apart from this payment takes no further payment.
+    if (rt::round_cents(order.AmountOwed + stored_amount) <= 0) {
+        out.result = PaymentResult::PaidOff;
+        return out;
+    }
+    out.failure = in_transaction([&]() -> Posted {
+        VenFinRecord before{};
+        bool had = false;
+        if (result.RECORDNO != 0) {
+            VEF = VenFinRecord{};
+            VEF.RECORDNO = result.RECORDNO;
+            had = fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
+            before = VEF;
+        }
+        // A row the form reserved (numbered, nothing in it yet) is a new payment.
+        const bool reserved = had && before.POrderNo == 0 && before.AmountPaid == 0 && before.Date == 0;
+        result.CheckPurchaseOrder = 0;
+        tables::vendors::PaymentOptions how;
+        how.expense_on_change = tables::vendors::ExpenseWrite::RefreshOrInsert;
+        if (auto f = from_vendors(tables::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how)))
+            return f;
+        if (had) {
+            VEF = VenFinRecord{};
+            VEF.RECORDNO = result.RECORDNO;
+            if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
+            VEF = result;
+            if (auto f = update(FileId::VENFIN)) return f;
+        } else {
+            VEF = result;
+            VEF.RECORDNO = 0;
+            if (auto f = insert(FileId::VENFIN)) return f;
+        }
+        result = VEF;
+        return std::nullopt;
+    });
+    if (!out.failure) {
+        out.result = PaymentResult::Stored;
+        row = result;
+    }
+    return out;
+}
+
+Posted delete_payment(int32_t record_no) {
+    Buffers keep;
+    OrderFiles files;
+    return in_transaction([&]() -> Posted {
+        VEF = VenFinRecord{};
+        VEF.RECORDNO = record_no;
+        if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;
+        const VenFinRecord row = VEF;
+        // The order's own row is its charge, which goes only with the order.
+        if (row.CheckPurchaseOrder) return std::nullopt;
+        if (auto f = from_vendors(tables::vendors::reverse_payment(row))) return f;
+        VEF = VenFinRecord{};
+        VEF.RECORDNO = record_no;
+        if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
+        return remove_current(FileId::VENFIN);
+    });
+}
+
+}  // namespace tables::purchasing

@@ -1,0 +1,134 @@
+#pragma once
+// Posting of purchase orders: what an order, its lines, its receipts and its payments do to the
+// other files, applied as the difference from what is stored (storing the same thing twice posts
+// nothing the second time), each in one transaction (a failure writes nothing).
+//
+// What is stored, by definition:
+//   - A line of an order that is not void has put its quantity on order for its stock item
+//     (when the item's stock is tracked): STO.BackOrderAmount holds it, STO.BackOrdered is set,
+//     and the customers' back-ordered amount was lowered by it (not below 0).
+//   - An order whose date is 0 is a number reserved by an open form and has posted nothing else.
+//     Any other order that is not void is posted: it has its own ledger row in VENFIN
+//     (CheckPurchaseOrder 1, AMOUNTTOTAL the order's total, AmountDue the total less what was
+//     paid on that row), adds what it still owes to its vendor's balance, and counts with its
+//     amounts in the running totals 2, 15 (with a customer last name), 16 (with a sales
+//     representative) and 22 (with an invoice number). Every order counts in their item counts.
+//   - A payment is a VENFIN row of the order: the order's amount paid is the sum of its rows'
+//     payments, its amount owed the total less that; a payment also has its business-expense
+//     record (unless declined) and adds to running total 17.
+//   - A received-stock row marked "U" has put its receipts into stock; once nothing is due it
+//     is never posted again.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "tables/sales/posting.h"
+
+namespace tables::purchasing {
+
+using sales::Posted;
+using sales::PostingFailure;
+
+// Opens, on this thread and for the object's life, every file the postings read and write.
+class OrderFiles {
+public:
+    OrderFiles();
+    ~OrderFiles();
+    OrderFiles(const OrderFiles&) = delete;
+    OrderFiles& operator=(const OrderFiles&) = delete;
+
+private:
+    std::vector<abc::FileManager*> opened_;
+};
+
+// The lines of an order in line order.
+std::vector<PurDescriptionRecord> order_lines(int32_t order_no);
+
+// Stores a line: `stored_quantity` is the quantity the stored line holds (0 for a new one);
+// `create_item`: the line's stock number names no item and a new item is made for it (with
+// nothing on hand until it is received; the line is marked as a new item). The stock item's
+// on-order figures move by the difference. `line` is left as stored.
+Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item);
+
+// The stock side alone, for a form that writes the line itself in the caller's transaction
+// (enrol order_files()): `stored_record_no` names the line as stored (0 for a new one).
+Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
+                       bool create_item);
+// This thread's instances of the files an order posting writes (for a caller's transaction).
+std::vector<rt::file::File*> order_files();
+
+// Whether the stock item that a "new item" line created is used by nothing but that line (no
+// other order line, no invoice line, nothing received or on hand), so it may go with the line.
+bool new_item_unused(const std::string& stock_no, int32_t line_record_no);
+
+// Deletes a line and takes its quantity off order; the items in `drop_items` are deleted.
+Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_items);
+
+// Copies the lines of order `from` to `order` (each a new line, its stock put on order).
+Posted copy_order_lines(int32_t from, const PurOrderRecord& order);
+
+// The customer invoice made from an order: the header and the lines whose stock items exist,
+// with their prices, amounts and taxes; nothing is stored until the order is saved with it.
+struct InvoiceFromOrder {
+    InvoiceRecord header;
+    std::vector<DescriptionRecord> lines;
+    // Whether the customer's credit left would then be 0 or less (with a credit limit).
+    bool over_credit_limit = false;
+};
+InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer);
+
+// Stores the order (a reserved or new one is completed, a stored one changed) with its ledger
+// row, its vendor's balance and the running totals, as the difference from what is stored;
+// with `invoice`, the customer invoice is made and posted in the same transaction and the order
+// carries its number. The payments recorded against the order stay. `order` is left as stored.
+Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice = nullptr);
+
+// Takes back everything the order posted and deletes it with its lines, received-stock rows
+// and ledger rows. `return_stock`: the lines' quantities come off order (a received or void
+// order leaves the stock alone whatever is asked); `drop_items`: new items deleted with them;
+// `undo_payments`: the payments' business-expense records and running total 17 are taken back
+// too (an order given up before it was ever saved).
+Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
+                    bool undo_payments);
+
+// Whether an order may be voided: not void already, and not received while still owed.
+bool can_void(const PurOrderRecord& order);
+// Voids the order: it keeps its lines and amounts, marked void on `date` by `salesman`; its
+// lines come off order (new items in `drop_items` deleted), its unposted received-stock rows
+// and its own ledger row go, and it leaves its vendor's balance and the running totals' amounts.
+// The payments made stay on record.
+Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
+                  const std::set<std::string>& drop_items);
+
+// Makes the received-stock rows of an order from its lines when it has none yet; returns the
+// number of rows made.
+int make_receipt_rows(int32_t order_no);
+// Whether a received-stock row still has something to receive (not posted, or still due).
+bool still_due(const StstrendRecord& row);
+// Posts the received-stock rows `record_nos` into stock in one transaction: each row not yet
+// fully received puts its amount received on hand (cost by the company's rule) and off order,
+// and is marked "U", dated `today` and lowered by what it received; the order takes the date.
+// Rows fully received or missing are passed over. Returns how many rows were posted.
+struct ReceiptResult {
+    Posted failure;
+    int posted = 0;
+};
+ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today);
+
+// A payment of the order in VENFIN: `row` is the row to store (RECORDNO 0 for a new one) and
+// `stored_amount` the payment the stored row holds. Refused before anything is written when the
+// order owes nothing apart from this payment (PaidOff). The order's paid and owed amounts, its
+// vendor's balance, the business-expense record and running total 17 move by the difference.
+enum class PaymentResult { Stored, PaidOff, NoOrder, Failed };
+struct PaymentOutcome {
+    PaymentResult result = PaymentResult::Failed;
+    Posted failure;
+};
+PaymentOutcome store_payment(VenFinRecord& row, double stored_amount);
+// Deletes a payment row and takes back what it did.
+Posted delete_payment(int32_t record_no);
+
+}  // namespace tables::purchasing

@@ -1,0 +1,302 @@
+// The line form of a purchase order: one line added, changed or deleted, its item picked from
+// stock (or made new), its amounts and taxes kept current, and its stock's on-order figures
+// moved in the same transaction as the line is written.
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/date.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+#include "tables/frame/calls.h"
+#include "tables/frame/form_frame.h"
+#include "tables/purchasing/order_amounts.h"
+#include "tables/purchasing/posting.h"
+#include "tables/purchasing/windows.h"
+
+namespace tables::purchasing {
+
+using abc::Level;
+
+namespace {
+
+const FormSpec& line_spec() {
+    static const FormSpec s = [] {
+        FormSpec f;
+        f.procedure = "Upd:PurchaseOrderDescription";
+        f.caption = "Update the PurDescription File";
+        f.caption_insert = "Add Items to Purchase Order...";
+        f.caption_change = "Change Items on Purchase Order...";
+        f.file = data::FileId::PURDESCRIPTION;
+        f.related = {data::FileId::SETUP};
+        f.lookups = {data::FileId::STOCK};
+        f.batch = true;
+        f.tab_topics = {"idh_updpurchaseorderdescriptio.htm"};
+        f.first_field = "?PUD:STOCKNO";
+        f.buttons.ok_tip = "Save Purchase Order Item Information and Return...";
+        return f;
+    }();
+    return s;
+}
+
+thread_local PurDescriptionRecord line_history;
+
+bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+
+class LineForm : public FormFrame {
+public:
+    LineForm() : FormFrame(line_spec(), &line_history) {}
+
+protected:
+    std::vector<form::Item> Declare() override {
+        using namespace form;
+        return {
+            Group{"?ITEMGROUP", "Item Description",
+                  {
+                      Field{"Stock #:", "?PUD:STOCKNO", PUD.StockNo, "@s20"},
+                      Button{"?ITEMBUTTON", "I&tem", "Select Items for Purchase Order..."},
+                      Field{"Category:", "?PUD:CATAGORY", PUD.CATAGORY, "@s20"},
+                      Field{"Part #:", "?PUD:PARTNO", PUD.PARTNO, "@s20"},
+                      Memo{"Description:", "?PUD:DESCRIPTION", PUD.DESCRIPTION},
+                      Field{"Package Size for PO (Unit):", "?PUD:PACKAGESIZEORDER", PUD.PACKAGESIZEORDER, "@s10"},
+                      Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-12.2"},
+                  }},
+            Display{"Purchase Order #:", "?PUD:PURORDERNO", PUD.PurOrderNo, "@n08b"},
+            Display{"Item #:", "?PUD:ITEMNO", PUD.ItemNo, "@n3"},
+            Field{"Cost:", "?PUD:COST", PUD.COST, "@n-13.5"},
+            Field{"Quantity:", "?PUD:QUANTITY", PUD.QUANTITY, "@n-12.2"},
+            Display{"SubTotal:", "?PUD:AMOUNT", PUD.AMOUNT, "@n-12.2"},
+            Field{"Item Discount:", "?PUD:LINEITEMDISCOUNT", PUD.LINEITEMDISCOUNT, "@n6.2"},
+            Label{"?PERCENTSIGN", "%"},
+            Display{"Discount:", "?PUD:DISCOUNTAMOUNT", PUD.DISCOUNTAMOUNT, "@n-12.2"},
+            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-12.2"},
+            Check{"?PUD:GSTTAXABLE", " GST Taxable", PUD.GSTTAXABLE}.hidden(),
+            Display{"GST:", "?PUD:GST", PUD.GST, "@n-12.4"}.hidden(),
+            Check{"?PUD:TAXABLE", " Taxable Item", PUD.TAXABLE}.hidden(),
+            Display{"Tax:", "?PUD:TAX", PUD.TAX, "@n-12.4"}.hidden(),
+            Display{"County Tax:", "?PUD:COUNTYTAX", PUD.COUNTYTAX, "@n-12.4"}.hidden(),
+            Display{"City Tax:", "?PUD:CITYTAX", PUD.CITYTAX, "@n-12.4"}.hidden(),
+            Display{"Total Cost:", "?PUD:AMOUNTWITHTAX", PUD.AMOUNTWITHTAX, "@n-12.2"},
+        };
+    }
+
+    void PrimeFields() override {
+        PUD.PurOrderNo = PUR.POrderNo;
+        PUD.Vendor = rt::CLIP(PUR.Vendor);
+        PUD.ACCOUNTNO = rt::CLIP(PUR.AccountNo);
+        PUD.CUSTOMERNO = rt::CLIP(PUR.CustomerNo);
+        PUD.JOBORDERNO = rt::CLIP(PUR.JobOrderNo);
+        PUD.QUANTITY = SET.QUANTITY;
+        PUD.ItemNo = next_item_no();
+        item_button_used_ = false;
+    }
+
+    void OnShow() override {
+        auto& w = win();
+        stored_record_ = Request == abc::Request::Insert ? 0 : PUD.RECORDNO;
+        if (SET.TAXPURCHASEORDER) {
+            auto show = [&](std::initializer_list<const char*> names) {
+                for (const char* n : names) show_row(n, true);
+            };
+            const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
+            auto labels = [&](const char* taxable, const char* prompt) {
+                w.set_text("?PUD:TAXABLE", taxable);
+                w.set_text("?PUD:TAX:PROMPT", prompt);
+            };
+            if (tax == "Canadian (GST/PST)") {
+                show({"?PUD:TAXABLE", "?PUD:TAX", "?PUD:GSTTAXABLE", "?PUD:GST"});
+                labels("PST Taxable", "PST:");
+            } else if (tax == "Canadian (HST)") {
+                show({"?PUD:TAXABLE", "?PUD:TAX"});
+                labels("HST Taxable", "HST:");
+            } else if (tax == "European (VAT)") {
+                show({"?PUD:TAXABLE", "?PUD:TAX"});
+                labels("VAT Taxable", "VAT:");
+            } else if (tax == "International (GST)") {
+                show({"?PUD:TAXABLE", "?PUD:TAX"});
+                labels("GST Taxable", "GST:");
+            } else if (tax == "Australia (GST)") {
+                show({"?PUD:TAXABLE", "?PUD:TAX"});
+                labels("GST Taxable", "GST:");
+                show_row("?PUD:AMOUNT", false);
+            } else if (tax == "United States (TAX)") {
+                show({"?PUD:TAXABLE", "?PUD:TAX", "?PUD:COUNTYTAX", "?PUD:CITYTAX"});
+            }
+        }
+        // A line discount and an order discount exclude each other.
+        if (PUR.VENDORDISCOUNT != 0)
+            for (const char* c : {"?PUD:LINEITEMDISCOUNT:PROMPT", "?PUD:LINEITEMDISCOUNT", "?PERCENTSIGN"})
+                w.disable(c);
+        w.display();
+    }
+
+    void Rules() override { discounted_ = line_amounts(PUD, PUR, VEN, SET); }
+
+    void AfterAccepted(int f) override {
+        auto& w = win();
+        if (accept_all_) return;  // the save's pass over the fields picks no item again
+        if (f == w.feq("?PUD:STOCKNO") && Request == abc::Request::Insert && !item_button_used_ &&
+            !blank(PUD.StockNo)) {
+            STO = StockRecord{};
+            STO.StockNo = rt::CLIP(PUD.StockNo);
+            if (data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+                copy_item(false, false);
+            } else if (!SET.ADDNEWITEMSTOSTOCK) {
+                pick_item(false);
+            }
+        } else if (f == w.feq("?ITEMBUTTON")) {
+            item_button_used_ = true;
+            pick_item(true);
+        }
+    }
+
+    Level TakeEvent() override {
+        auto& w = win();
+        // Entering the quantity: the part and the stock number are asked for first.
+        if (w.event() == rt::Event::Selected && w.field() == w.feq("?PUD:QUANTITY") && w.is_open()) {
+            if (blank(PUD.PARTNO)) {
+                rt::MESSAGE("You must enter a Part # for the Purchase Order!", "Whoops...");
+                w.select(w.feq("?PUD:PARTNO"));
+            } else if (blank(PUD.StockNo)) {
+                rt::MESSAGE("You must enter a Stock # for the Purchase Order!", "Whoops...");
+                w.select(w.feq("?PUD:STOCKNO"));
+            }
+        }
+        return FormFrame::TakeEvent();
+    }
+
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
+        Response = abc::Response::Cancelled;
+        if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
+        std::set<std::string> drop;
+        if (PUD.NEWITEM && new_item_unused(PUD.StockNo, PUD.RECORDNO) &&
+            rt::MESSAGE("The stock item " + rt::CLIP(PUD.StockNo) +
+                            " was added to the Inventory by this line and nothing else uses it.  Do you wish to "
+                            "delete it from the Inventory too?",
+                        "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                        rt::Button::No) == rt::Button::Yes)
+            drop.insert(rt::CLIP(PUD.StockNo));
+        if (auto f = delete_order_line(PUD.RECORDNO, drop)) {
+            f->report();
+            return Level::Notify;
+        }
+        Response = abc::Response::Completed;
+        return Level::Notify;
+    }
+
+    Level TakeCompleted() override {
+        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
+        Update();
+        Rules();
+        PUD.Date = PUR.Date;
+        PUD.MONTH = rt::MONTH(PUR.Date);
+        PUD.SALESNO = rt::CLIP(PUR.SalesmanNo);
+        PUD.PurOrderNo = PUR.POrderNo;
+        bool create = false;
+        if (Request == abc::Request::Insert && !blank(PUD.StockNo)) {
+            const PurDescriptionRecord typed = PUD;
+            STO = StockRecord{};
+            STO.StockNo = rt::CLIP(PUD.StockNo);
+            const bool known = data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
+            PUD = typed;
+            create = !known && rt::MESSAGE("This item is not in your Inventory.  Do you wish to add it to the "
+                                           "Inventory now?",
+                                           "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                                           rt::Button::No) == rt::Button::Yes;
+        }
+        const PurDescriptionRecord line = PUD;
+        const rt::file::Position stored_before = last_stored_;
+        Posted failure;
+        Level l = Level::Notify;
+        bool stored = false;
+        {
+            OrderFiles files;
+            abc::Transaction tx(Errors, order_files());
+            if (!tx) return Level::Notify;
+            failure = post_line_stock(stored_record_, PUD, PUR, create);
+            if (!failure) {
+                l = FormFrame::TakeCompleted();
+                stored = Response == abc::Response::Completed || last_stored_ != stored_before;
+                if (stored && !tx.commit()) stored = false;
+            }
+        }
+        if (failure) failure->report();
+        if (!stored) {
+            if (Response == abc::Response::Completed) Response = 0;
+            PUD = line;
+            return Level::Notify;
+        }
+        if (line.LINEITEMDISCOUNT != 0) PUR.LINEITEMDISCOUNT = 1;
+        win().set_text("?CANCEL", "&Close");
+        win().set_tip("?CANCEL", "Close and Return...");
+        return l;
+    }
+
+private:
+    int32_t next_item_no() {
+        const auto lines = order_lines(PUR.POrderNo);
+        return lines.empty() ? 1 : lines.back().ItemNo + 1;
+    }
+
+    void pick_item(bool from_button) {
+        auto& w = win();
+        Update();
+        GLO.SELECTSTRING = "PurchaseOrder";
+        GLOBALREQUEST = abc::Request::Select;
+        call_by_name("BRW:GETINVENTORY");
+        if (GLOBALRESPONSE != abc::Response::Completed) {
+            if (Request == abc::Request::Insert) {
+                STO = StockRecord{};
+                PUD.StockNo.clear();
+            }
+            w.select(w.feq("?PUD:STOCKNO"));
+            w.display();
+            return;
+        }
+        copy_item(!from_button, from_button);
+    }
+
+    // The chosen item into the line; `picked_after_typing`: from the picker after a typed number.
+    void copy_item(bool picked_after_typing, bool from_button) {
+        auto& w = win();
+        const std::string offered = rt::CLIP(SET.USESHORTDESCRIPTIONPO ? STO.ShortDescription : STO.Description);
+        PUD.CATAGORY = rt::CLIP(STO.Catagory);
+        PUD.SUBCATAGORY = rt::CLIP(STO.SubCatagory);
+        PUD.PACKAGESIZE = rt::CLIP(STO.PackageSize);
+        PUD.PACKAGESIZEORDER = rt::CLIP(STO.PackageSizeOrder);
+        PUD.PARTNO = rt::CLIP(STO.PartNo);
+        PUD.StockNo = rt::CLIP(STO.StockNo);
+        PUD.WEIGHT = STO.Weight;
+        if (blank(PUD.DESCRIPTION) || ((picked_after_typing || from_button) && rt::CLIP(PUD.DESCRIPTION) != offered))
+            PUD.DESCRIPTION = offered;
+        if (PUD.COST == 0 || from_button) PUD.COST = STO.Cost;
+        if (STO.AmountBackOrdered != 0 && PUD.QUANTITY == 0) PUD.QUANTITY = STO.AmountBackOrdered;
+        if (picked_after_typing) {
+            PUD.Vendor = rt::CLIP(STO.Vendor);
+            PUD.ACCOUNTNO = rt::CLIP(STO.AccountNo);
+        }
+        PUD.GSTTAXABLE = STO.GST;
+        PUD.TAXABLE = STO.Taxable;
+        GLO.STARTDATE = STO.BackOrderDate;
+        Rules();
+        w.display();
+        w.select(w.feq("?PUD:QUANTITY"));
+    }
+
+    double discounted_ = 0;
+    int32_t stored_record_ = 0;
+    bool item_button_used_ = false;
+};
+
+const bool registered =
+    rt::register_procedure({"UPD:PURCHASEORDERDESCRIPTION", "", "", UPD_PURCHASEORDERDESCRIPTION});
+
+}  // namespace
+
+}  // namespace tables::purchasing
+
+void UPD_PURCHASEORDERDESCRIPTION() {
+    tables::purchasing::LineForm f;
+    f.Execute();
+}

@@ -1,0 +1,219 @@
+#include "tables/vendors/vendor_balance.h"
+
+#include <cmath>
+
+#include "data/dictionary/totals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/file/view.h"
+#include "platform/rt/strings.h"
+
+namespace tables::vendors {
+
+using abc::Level;
+using data::FileId;
+
+namespace {
+
+WriteFailure failure_of(abc::FileManager* fm) {
+    return WriteFailure{fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
+}
+
+Failure write(abc::FileManager* fm) {
+    if (fm->TryUpdate() == Level::Benign) return std::nullopt;
+    return failure_of(fm);
+}
+
+// Reads a record by `key` with the buffer's key fields set by `set`; on a miss the buffer is
+// put back as it was.
+template <class Record, class Set>
+bool fetch(FileId id, Record& buffer, const rt::file::Key& key, Set set) {
+    auto* fm = data::access(id);
+    const Record keep = buffer;
+    set();
+    if (fm->TryFetch(key) == Level::Benign) return true;
+    buffer = keep;
+    return false;
+}
+
+}  // namespace
+
+void WriteFailure::report() const {
+    if (file) file->ReportWriteError(code, text, duplicate_key);
+}
+
+std::vector<rt::file::File*> posting_files() { return {&VENFIN, &VENDOR, &PURORDER, &ACCOUNT, &TOTALINV}; }
+
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+void settle_payment(VenFinRecord& row) {
+    if (row.CheckPurchaseOrder) return;
+    row.AmountDue = cents(row.AMOUNTTOTAL - row.AmountPaid);
+}
+
+double balance_effect(const VenFinRecord& row) { return row.AmountDue; }
+
+Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* found) {
+    if (found) *found = false;
+    std::string name = rt::CLIP(vendor);
+    if (name.empty()) return std::nullopt;
+    if (!fetch(FileId::VENDOR, VEN, VEN_Vendor_Key, [&] { VEN.Vendor = name; })) return std::nullopt;
+    if (found) *found = true;
+    double balance = cents(VEN.Balance + p.balance);
+    bool changed = balance != VEN.Balance;
+    VEN.Balance = balance;
+    if (p.finance_present && !VEN.FinancePresent) VEN.FinancePresent = 1, changed = true;
+    if (p.inventory_present && !VEN.InventoryPresent) VEN.InventoryPresent = 1, changed = true;
+    if (p.clear_when_settled && VEN.Balance == 0 && VEN.FinancePresent) VEN.FinancePresent = 0, changed = true;
+    if (!changed) return std::nullopt;
+    return write(data::access(FileId::VENDOR));
+}
+
+Failure post_expense_total(double difference) {
+    if (difference == 0) return std::nullopt;
+    auto* tot = data::access(FileId::TOTALINV);
+    const TotalInvRecord keep = TOT;
+    if (!fetch(FileId::TOTALINV, TOT, TOT_RecordNo_Key, [] { TOT.RECORDNO = totals::BusinessExpenses; }))
+        return std::nullopt;
+    TOT.TOTALCOST = cents(TOT.TOTALCOST + difference);
+    Failure f = write(tot);
+    TOT = keep;
+    return f;
+}
+
+Failure post_order_payment(int32_t order_no, double difference, const int32_t* date_paid) {
+    if (order_no == 0) return std::nullopt;
+    if (!fetch(FileId::PURORDER, PUR, PUR_POrderNo_Key, [&] { PUR.POrderNo = order_no; })) return std::nullopt;
+    if (difference == 0 && (!date_paid || PUR.DATEPAID == *date_paid)) return std::nullopt;
+    PUR.AmountPaid = cents(PUR.AmountPaid + difference);
+    PUR.AmountOwed = cents(PUR.TOTALDUE - PUR.AmountPaid);
+    if (date_paid) {
+        PUR.DATEPAID = *date_paid;
+        PUR.CREDITCHECK = 1;
+    }
+    return write(data::access(FileId::PURORDER));
+}
+
+std::optional<double> order_owed(int32_t order_no) {
+    if (order_no == 0) return std::nullopt;
+    const PurOrderRecord keep = PUR;
+    if (!fetch(FileId::PURORDER, PUR, PUR_POrderNo_Key, [&] { PUR.POrderNo = order_no; })) return std::nullopt;
+    double owed = PUR.AmountOwed;
+    PUR = keep;
+    return owed;
+}
+
+namespace {
+
+void fill_expense(const VenFinRecord& row, bool with_description) {
+    if (with_description)
+        ACC.Description = "Payment to " + rt::CLIP(row.Vendor) + " Acct #: " + rt::CLIP(row.AccountNo);
+    ACC.Date = row.Date;
+    ACC.Category = row.CATEGORY;
+    ACC.AmountPaid = row.AmountPaid;
+    ACC.Year = rt::YEAR(row.Date);
+    ACC.MONTH = rt::MONTH(row.Date);
+    ACC.DisplayPaymentTerms = row.DISPLAYPAYMENTTERMS;
+    ACC.MONEYORDERNO = row.MoneyOrderNo;
+    ACC.CheckNo = row.CheckNo;
+}
+
+Failure insert_expense(VenFinRecord& row) {
+    auto* acc = data::access(FileId::ACCOUNT);
+    const AccountRecord keep = ACC;
+    ACC = AccountRecord{};
+    fill_expense(row, true);
+    if (acc->TryInsert() != Level::Benign) {
+        Failure f = failure_of(acc);
+        ACC = keep;
+        return f;
+    }
+    row.AccRecordNo = ACC.RECORDNO;
+    ACC = keep;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Failure write_expense(VenFinRecord& row, ExpenseWrite how) {
+    if (how == ExpenseWrite::Insert) {
+        if (row.DoNotPostBusinessExpense) return std::nullopt;
+        return insert_expense(row);
+    }
+    auto* acc = data::access(FileId::ACCOUNT);
+    const AccountRecord keep = ACC;
+    bool found = row.AccRecordNo != 0 &&
+                 fetch(FileId::ACCOUNT, ACC, ACC_RecordNo_Key, [&] { ACC.RECORDNO = row.AccRecordNo; });
+    if (!found) return how == ExpenseWrite::RefreshOrInsert ? insert_expense(row) : std::nullopt;
+    fill_expense(row, false);
+    Failure f = write(acc);
+    ACC = keep;
+    return f;
+}
+
+Failure delete_expense(const VenFinRecord& row) {
+    if (row.AccRecordNo == 0) return std::nullopt;
+    auto* acc = data::access(FileId::ACCOUNT);
+    const AccountRecord keep = ACC;
+    if (!fetch(FileId::ACCOUNT, ACC, ACC_RecordNo_Key, [&] { ACC.RECORDNO = row.AccRecordNo; })) return std::nullopt;
+    rt::file::DELETE(acc->file());
+    Failure f;
+    if (rt::ERRORCODE()) f = failure_of(acc);
+    ACC = keep;
+    return f;
+}
+
+Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const PaymentOptions& o) {
+    settle_payment(row);
+    row.Month = rt::MONTH(row.Date);
+    row.Year = rt::YEAR(row.Date);
+    double paid_before = before && !before->CheckPurchaseOrder ? before->AmountPaid : 0;
+    if (o.post_order && !row.CheckPurchaseOrder) {
+        if (before && before->POrderNo != row.POrderNo) {
+            if (auto f = post_order_payment(before->POrderNo, -paid_before, nullptr)) return f;
+            paid_before = 0;
+        }
+        if (auto f = post_order_payment(row.POrderNo, row.AmountPaid - paid_before, &row.Date)) return f;
+    }
+    // A payment moved to another vendor leaves the first one's balance as if it had never been.
+    if (before && rt::UPPER(rt::CLIP(before->Vendor)) != rt::UPPER(rt::CLIP(row.Vendor))) {
+        if (auto f = post_vendor_balance(before->Vendor, -balance_effect(*before))) return f;
+        if (auto f = post_vendor(row.Vendor, {.balance = balance_effect(row), .finance_present = true})) return f;
+    } else {
+        double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
+        if (auto f = post_vendor(row.Vendor, {.balance = change, .finance_present = true})) return f;
+    }
+    if (!row.CheckPurchaseOrder) {
+        if (auto f = post_expense_total(row.AmountPaid - paid_before)) return f;
+        if (auto f = write_expense(row, before ? o.expense_on_change : ExpenseWrite::Insert)) return f;
+    }
+    return std::nullopt;
+}
+
+Failure reverse_payment(const VenFinRecord& row) {
+    if (row.CheckPurchaseOrder) return post_vendor_balance(row.Vendor, -balance_effect(row));
+    if (auto f = post_order_payment(row.POrderNo, -row.AmountPaid, nullptr)) return f;
+    if (auto f = post_vendor_balance(row.Vendor, -balance_effect(row))) return f;
+    if (auto f = post_expense_total(-row.AmountPaid)) return f;
+    return delete_expense(row);
+}
+
+double rows_balance(const std::string& vendor) {
+    auto* vef = data::access(FileId::VENFIN);
+    const VenFinRecord keep = VEF;
+    double sum = 0;
+    {
+        // A view of its own: a list's walk over the file stays where it is.
+        rt::file::View v(vef->file());
+        v.order(VEF_Vendor_Key).range(1);
+        VEF = VenFinRecord{};
+        VEF.Vendor = rt::CLIP(vendor);
+        rt::file::SET(v);
+        for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) sum += VEF.AmountDue;
+    }
+    VEF = keep;
+    return cents(sum);
+}
+
+}  // namespace tables::vendors

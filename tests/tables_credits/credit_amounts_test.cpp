@@ -1,0 +1,136 @@
+// Credit memo line amounts and memo totals, case by case for the tax systems.
+#include <gtest/gtest.h>
+
+#include "tables/credits/credit_amounts.h"
+
+using namespace tables::credits;
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    TaxSystem system;
+    double q, p, line_discount, memo_discount;
+    bool taxable, gst_taxable, pst_on_gst;
+    double tax_rate, gst_rate;
+    bool restock, restock_percent;
+    double fee;
+    // expected
+    double amount, discount, discounted, tax, gst, restocking, total;
+};
+
+TEST(CreditLineAmounts, ByTaxSystemDiscountAndRestocking) {
+    const LineCase cases[] = {
+        {"GST/PST", TaxSystem::CanadianGstPst, 2, 10, 0, 0, true, true, false, 0.08, 0.05, false, false, 0,
+         20, 0, 20, 1.6, 1, 0, 22.6},
+        {"PST on GST", TaxSystem::CanadianGstPst, 2, 10, 0, 0, true, true, true, 0.08, 0.05, false, false, 0,
+         20, 0, 20, 1.68, 1, 0, 22.68},
+        {"GST only", TaxSystem::CanadianGstPst, 2, 10, 0, 0, false, true, false, 0.08, 0.05, false, false, 0,
+         20, 0, 20, 0, 1, 0, 21},
+        {"memo discount", TaxSystem::European, 1, 50, 0, 10, true, false, false, 0.2, 0, false, false, 0,
+         50, 5, 45, 9, 0, 0, 59},
+        {"item discount", TaxSystem::European, 1, 100, 20, 0, true, false, false, 0.2, 0, false, false, 0,
+         80, 20, 80, 16, 0, 0, 96},
+        {"flat fee", TaxSystem::International, 1, 100, 0, 0, false, false, false, 0.1, 0, true, false, 5,
+         100, 0, 100, 0, 0, 5, 95},
+        {"percent fee", TaxSystem::International, 1, 100, 0, 0, false, false, false, 0.1, 0, true, true, 15,
+         100, 0, 100, 0, 0, 15, 85},
+        {"fee unchecked", TaxSystem::International, 1, 100, 0, 0, false, false, false, 0.1, 0, false, true, 15,
+         100, 0, 100, 0, 0, 0, 100},
+        {"Australia", TaxSystem::Australia, 1, 100, 0, 0, true, false, false, 0.1, 0, false, false, 0,
+         110, 0, 100, 10, 0, 0, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrscriptionRecord l{};
+        l.QUANTITY = c.q;
+        l.PRICE = c.p;
+        l.LINEITEMDISCOUNT = c.line_discount;
+        l.TAXABLE = c.taxable;
+        l.GSTTAXABLE = c.gst_taxable;
+        l.RESTOCKINGCHECK = c.restock;
+        l.RESTOCKINGFEE = c.fee;
+        CreditLineRules r;
+        r.system = c.system;
+        r.customer_discount = c.memo_discount;
+        r.tax_rate = c.tax_rate;
+        r.gst_rate = c.gst_rate;
+        r.pst_on_gst = c.pst_on_gst;
+        r.restock_percent = c.restock_percent;
+        const double discounted = compute_credit_line(l, r);
+        EXPECT_NEAR(l.AMOUNT, c.amount, 1e-9);
+        EXPECT_NEAR(l.DISCOUNTAMOUNT, c.discount, 1e-9);
+        EXPECT_NEAR(discounted, c.discounted, 1e-9);
+        EXPECT_NEAR(l.TAX, c.tax, 1e-9);
+        EXPECT_NEAR(l.GST, c.gst, 1e-9);
+        EXPECT_NEAR(l.RESTOCKINGAMOUNT, c.restocking, 1e-9);
+        EXPECT_NEAR(l.AMOUNTWITHTAX, c.total, 1e-9);
+        if (!c.restock) EXPECT_EQ(l.RESTOCKINGFEE, 0);
+    }
+}
+
+TEST(CreditMemoTotals, DiscountRestockShippingAndTaxesByTaxSystem) {
+    CreditSums s;
+    s.retail = 200;
+    s.restocking = 5;
+    s.tax = 8;
+    s.gst = 5;
+    s.county_tax = 1;
+    s.city_tax = 2;
+    struct Case {
+        TaxSystem system;
+        const char* total;
+        double value;
+    } cases[] = {
+        {TaxSystem::CanadianGstPst, "GST/PST", 198},
+        {TaxSystem::Australia, "Australia", 185},
+        {TaxSystem::UnitedStates, "US", 180 - 5 + 10 + 8 + 1 + 2},
+        {TaxSystem::European, "VAT", 193},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        CreditRecord m{};
+        m.CUSTOMERDISCOUNT = 10;
+        m.SHIPPING = 10;
+        const double shown = compute_credit_totals(m, s, c.system);
+        EXPECT_NEAR(shown, 20, 1e-9);
+        EXPECT_NEAR(m.TOTALDISCOUNT, 180, 1e-9);
+        EXPECT_NEAR(m.TotalDue, c.value, 1e-9);
+    }
+    // Rounded to the cent.
+    CreditSums t;
+    t.retail = 10.006;
+    CreditRecord m{};
+    compute_credit_totals(m, t, TaxSystem::European);
+    EXPECT_DOUBLE_EQ(m.TotalDue, 10.01);
+    t.retail = 10.004;
+    compute_credit_totals(m, t, TaxSystem::European);
+    EXPECT_DOUBLE_EQ(m.TotalDue, 10.0);
+}
+
+TEST(CreditMemoRates, TaxLineIsBuiltOnceFromTheNumbers) {
+    SetUpRecord set{};
+    set.DISPLAYTAXTYPE = "Canadian (GST/PST)";
+    set.GST = 0.05;
+    CustomerRecord c{};
+    c.TaxNumber = "P-1";
+    c.TaxAmount = 0.08;
+    CreditRecord m{};
+    credit_rates_from_customer(m, c, set, "G-9");
+    EXPECT_EQ(m.TAXINFO, "PST#: P-1  GST#: G-9");
+    EXPECT_DOUBLE_EQ(m.TAXRATE, 0.08);
+    EXPECT_DOUBLE_EQ(m.GSTTAXRATE, 0.05);
+    c.TaxNumber = "P-2";
+    credit_rates_from_customer(m, c, set, "G-9");
+    EXPECT_EQ(m.TAXINFO, "PST#: P-1  GST#: G-9");  // kept once it holds text
+
+    set.DISPLAYTAXTYPE = "United States (TAX)";
+    c.NoPSTTax = 1;
+    CreditRecord us{};
+    us.TAXRATE = us.COUNTYTAXRATE = us.CITYTAXRATE = 0.1;
+    credit_rates_from_customer(us, c, set, "");
+    EXPECT_EQ(us.TAXRATE + us.COUNTYTAXRATE + us.CITYTAXRATE, 0);
+    EXPECT_EQ(us.TAXINFO, "Tax#: P-2");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The credit memo form driven as a clerk uses it: filled from an invoice, saved, changed,
+// given up; lines added, saved again and deleted through the line form. After each step stock,
+// serial numbers, ledger, balance and running totals are read back from the files.
+#include "tests/tables_credits/credit_fixture.h"
+
+#include "data/globals/globals.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/thread.h"
+#include "tables/credits/credit_windows.h"
+
+using namespace credits_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class CreditMemoForm : public CreditFixture {
+protected:
+    Driven open_new() {
+        rt::START([this] {
+            GLO.NEWCREDITMEMO = 1;
+            UPD_CREDITMEMO();
+            response_ = GLOBALRESPONSE;
+        });
+        return ui->wait_window("Add a Credit Memo...");
+    }
+    Driven open_change(int32_t no) {
+        rt::START([this, no] {
+            ACCESS_CREDIT->Open();
+            CRE = {};
+            CRE.CreditMemoNo = no;
+            EXPECT_EQ(ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
+            GLOBALREQUEST = 2;
+            UPD_CREDITMEMO();
+            response_ = GLOBALRESPONSE;
+            ACCESS_CREDIT->Close();
+        });
+        return ui->wait_window("Change a Credit Memo...");
+    }
+    void close(Driven& w, const char* button) {
+        ASSERT_TRUE(w.press(button));
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+    int response_ = 0;
+};
+
+TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
+    const int32_t inv = invoice("C1", {{"S1", 2}, {"SER", 1, "A1"}});  // 31.50 owed
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));
+    ASSERT_GT(no, 0);
+    EXPECT_TRUE(w.disabled("?OK"));  // no customer yet
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(rt::trim(w.text("?CRE:CUSTOMERNO")), "C1");
+    EXPECT_TRUE(w.disabled("?CRE:CUSTOMERNO"));
+    EXPECT_TRUE(w.disabled("?CRE:DISPLAYPAYMENTTERMS"));  // the invoice still owes
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "30.00");
+    State s = state();
+    EXPECT_EQ(s.on_hand.at("S1"), 5);
+    EXPECT_EQ(s.serials.at("A1"), std::make_pair(1, 0));
+    EXPECT_TRUE(s.memo_rows.empty());
+
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    EXPECT_EQ(GLO.CREDITMEMONO, no);
+    s = state();
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 30);
+    EXPECT_EQ(rt::CLIP(s.memo_rows[0].Salesman), "Bess Boss");
+    EXPECT_NEAR(s.invoices.at(inv).second, 1.5, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, 1.5, 1e-9);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 30, 1e-9);
+    EXPECT_EQ(s.totals.at(3).TOTALITEMS, 1);
+
+    // Changed: shipping credited as well; only the difference posts, the invoice is paid up.
+    w = open_change(no);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?INSERT"));
+    ASSERT_TRUE(w.type("?CRE:SHIPPING", "5"));
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "35.00");
+    close(w, "?OK");
+    s = state();
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 35);
+    EXPECT_NEAR(s.invoices.at(inv).first, 31.5, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, -3.5, 1e-9);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 35, 1e-9);
+    EXPECT_EQ(s.on_hand.at("S1"), 5);  // the goods came back once
+
+    // Saved again unchanged: nothing moves.
+    w = open_change(no);
+    ASSERT_TRUE(w);
+    close(w, "?OK");
+    EXPECT_EQ(state(), s);
+}
+
+TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1}, {"FREE", 1}});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    auto order = [&] {
+        std::string out;
+        for (const auto& l : tables::credits::memo_lines(no)) out += std::to_string(l.ItemNo) + rt::CLIP(l.STOCKNO) + " ";
+        return out;
+    };
+    EXPECT_EQ(order(), "1S1 2SER 3FREE ");
+    ASSERT_TRUE(w.select_row("?LIST", 3));
+    ASSERT_TRUE(w.press("?MOVETOP"));
+    EXPECT_EQ(order(), "1FREE 2S1 3SER ");
+    EXPECT_EQ(w.selected("?LIST"), 1);
+    EXPECT_EQ(w.column("?LIST", 3)[0], "FREE");
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ui->expect_message("Excuse Me...", rt::Button::No);  // S1's goods stay in stock
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(order(), "1FREE 2SER ");
+    EXPECT_EQ(state().on_hand.at("S1"), 5);
+    close(w, "?CANCEL");
+    EXPECT_EQ(state().on_hand.at("S1"), 5);  // a deleted line's goods are not taken out twice
+    EXPECT_EQ(state().on_hand.at("SER"), 1);
+}
+
+TEST_F(CreditMemoForm, AGivenUpFillTakesTheGoodsOutAndSellsTheSerialAgain) {
+    const int32_t inv = invoice("C1", {{"S1", 2}, {"SER", 1, "A1"}});
+    const State sold = state();
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    ASSERT_EQ(state().on_hand.at("S1"), 5);
+    close(w, "?CANCEL");
+    EXPECT_EQ(response_, 2);
+    State s = state();
+    EXPECT_EQ(s.on_hand, sold.on_hand);
+    EXPECT_EQ(s.serials, sold.serials);
+    EXPECT_EQ(s.memos, 0);
+    EXPECT_EQ(s.lines, 0);
+}
+
+TEST_F(CreditMemoForm, AQuoteOrAnotherCustomersInvoiceIsNotTakenWithoutAsking) {
+    const int32_t quote = invoice("C1", {{"S1", 1}}, true);
+    const int32_t other = invoice("C2", {{"S1", 1}});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    EXPECT_FALSE(w.disabled("?OK"));
+    ui->expect_message("Whoops...", rt::Button::Ok);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(quote)));
+    EXPECT_EQ(rt::trim(w.text("?CRE:INVOICENO")), "");
+    ui->expect_message("Whoops...", rt::Button::No);  // keep the memo's own customer
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(other)));
+    EXPECT_EQ(rt::trim(w.text("?CRE:INVOICENO")), "");
+    EXPECT_EQ(rt::trim(w.text("?CRE:CUSTOMERNO")), "C1");
+    EXPECT_TRUE(w.rows("?LIST").empty());
+    close(w, "?CANCEL");
+    EXPECT_EQ(state().memos, 0);
+}
+
+TEST_F(CreditMemoForm, SaveAndEmailAsksForAnAddressAndMailsThePdfItself) {
+    report_setup([](SetRepRecord& r) { r.EMAILINVOICE = 1; });
+    setup_flags([](SetUpRecord& s) { s.MAKEPDF = 1; });
+    StandIn document("PRN:CREDITMEMO"), receipt("PRN:CREDITMEMORECEIPT");
+    // A customer without an address, preset by the caller: the form offers to print instead.
+    GLO.CUSTOMERNO = "C2";
+    ui->expect_message("Excuse Me!...", rt::Button::No);
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save");
+    EXPECT_TRUE(w.disabled("?CRE:CUSTOMERNO"));
+    EXPECT_EQ(rt::trim(w.text("?CRE:COMPANY")), "Dale Ltd");
+    close(w, "?OK");
+    EXPECT_EQ(document.runs(), 0);
+    EXPECT_EQ(rt::trim(GLO.CUSTOMERNO.str()), "");
+
+    // With an address the document writes the PDF and, outside a batch, mails it.
+    GLO.THREADNO = 1;
+    w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save and Email");
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    close(w, "?OK");
+    ASSERT_TRUE(ui->wait_for([&] { return document.runs() == 1; }));
+    EXPECT_EQ(document.email(), 1);
+    EXPECT_EQ(document.thread_no(), 0);
+    EXPECT_EQ(document.memo(), GLO.CREDITMEMONO);
+
+    // A receipt printer takes every saved memo, whatever the save mode.
+    report_setup([](SetRepRecord& r) { r.RECEIPTPRINTER = "Till"; });
+    w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    close(w, "?OK");
+    ASSERT_TRUE(ui->wait_for([&] { return receipt.runs() == 1; }));
+    EXPECT_EQ(document.runs(), 1);
+    EXPECT_EQ(state().memos, 3);
+}
+
+TEST_F(CreditMemoForm, ALineReturnedTwiceAddsItsGoodsOnceAndItsDeleteAsksFirst) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Items to the Credit Memo...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?CRS:STOCKNO", "S1"));
+    EXPECT_EQ(f.text("?CRS:DESCRIPTION"), "Item S1");
+    ASSERT_TRUE(f.type("?CRS:QUANTITY", "3"));
+    EXPECT_EQ(rt::trim(f.text("?CRS:AMOUNT")), "30.00");
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ASSERT_TRUE(f.press("?OK"));
+    EXPECT_EQ(f.text("?CANCEL"), "Close");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(state().on_hand.at("S1"), 8);
+
+    // Changed and saved with Yes again: stock moves by the change only.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Change Items on the Credit Memo...");
+    ASSERT_TRUE(f);
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(state().on_hand.at("S1"), 8);
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "30.00");
+
+    // Deleted, the goods taken out again.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_TRUE(w.rows("?LIST").empty());
+    EXPECT_EQ(state().on_hand.at("S1"), 5);
+    close(w, "?CANCEL");
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Credit memo posting checked against the files after each step: the fill from an invoice, the
+// save, a second save, a changed line, the void, the delete and the abandoned new memo.
+#include "tests/tables_credits/credit_fixture.h"
+
+#include "platform/rt/error.h"
+
+using namespace credits_test;
+using namespace tables::credits;
+
+namespace {
+
+class CreditPosting : public CreditFixture {
+protected:
+    int32_t filled(int32_t invoice_no, int* added = nullptr) {
+        int32_t no = reserve_memo();
+        EXPECT_FALSE(return_invoice_lines(no, invoice_no, rt::TODAY(), added));
+        return no;
+    }
+};
+
+TEST_F(CreditPosting, AFillReturnsTheInvoicesGoodsAndTheSavePostsOnceThenAVoidTakesBackExactly) {
+    const int32_t inv = invoice("C1", {{"S1", 2}, {"SER", 1, "A1"}, {"FREE", 3}});
+    const State sold = state();
+    ASSERT_EQ(sold.on_hand.at("S1"), 3);
+    ASSERT_EQ(sold.serials.at("A1"), std::make_pair(0, inv));
+    ASSERT_DOUBLE_EQ(sold.customers.at("C1").first, 63);  // 60 and 5 % tax
+
+    int added = 0;
+    const int32_t no = filled(inv, &added);
+    EXPECT_EQ(added, 3);
+    State s = state();
+    EXPECT_EQ(s.on_hand.at("S1"), 5);
+    EXPECT_EQ(s.on_hand.at("SER"), 2);
+    EXPECT_EQ(s.on_hand.at("FREE"), 10);  // not tracked
+    EXPECT_EQ(s.serials.at("A1"), std::make_pair(1, 0));
+    EXPECT_TRUE(s.memo_rows.empty());  // a reserved memo posts only its lines
+
+    CreditRecord m = memo(no, "C1", 50, inv);
+    ASSERT_FALSE(save_credit_memo(m, "Bess Boss"));
+    s = state();
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 50);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountDue, -50);
+    EXPECT_EQ(s.memo_rows[0].InvoiceNo, inv);
+    EXPECT_EQ(rt::CLIP(s.memo_rows[0].Salesman), "Bess Boss");
+    EXPECT_EQ(rt::CLIP(s.memo_rows[0].DisplayPaymentTerms), "");
+    EXPECT_NEAR(s.invoices.at(inv).first, 50, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 13, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, 13, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").second, 987, 1e-9);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 50, 1e-9);
+    EXPECT_NEAR(s.totals.at(11).TOTALDUE, 50, 1e-9);
+    EXPECT_NEAR(s.totals.at(13).TOTALDUE, 0, 1e-9);  // no company: only the count
+    EXPECT_EQ(s.totals.at(13).TOTALITEMS, 1);
+    EXPECT_EQ(s.totals.at(3).TOTALITEMS, 1);
+
+    // A second save of the same memo posts nothing.
+    ASSERT_FALSE(save_credit_memo(m));
+    EXPECT_EQ(state(), s);
+
+    // Voided: the goods leave stock, the serial number is sold again to the invoice, and the
+    // invoice, customer, ledger and totals are as the invoice left them.
+    ASSERT_FALSE(void_credit_memo(no, rt::TODAY(), "boss"));
+    State v = state();
+    EXPECT_EQ(v.on_hand, sold.on_hand);
+    EXPECT_EQ(v.serials, sold.serials);
+    EXPECT_EQ(v.invoices, sold.invoices);
+    EXPECT_EQ(v.customers, sold.customers);
+    EXPECT_TRUE(v.memo_rows.empty());
+    EXPECT_NEAR(v.totals.at(3).TOTALDUE, 0, 1e-9);
+    EXPECT_EQ(v.totals.at(3).TOTALITEMS, 1);  // a void memo stays counted
+    EXPECT_EQ(v.lines, 3);                    // and keeps its lines
+    EXPECT_TRUE(stored_memo(no).VoidCreditMemo);
+
+    // Deleting the void memo removes only its lines and itself.
+    ASSERT_FALSE(delete_credit_memo(no, true));
+    State d = state();
+    EXPECT_EQ(d.on_hand, sold.on_hand);
+    EXPECT_EQ(d.lines, 0);
+    EXPECT_EQ(d.memos, 0);
+    EXPECT_EQ(d.totals.at(3).TOTALITEMS, 0);
+}
+
+TEST_F(CreditPosting, ACreditAboveWhatTheInvoiceOwesPaysItUpAndItsReversalGivesBackOnlyThat) {
+    const int32_t inv = invoice("C1", {{"S1", 8}});  // 84 owed
+    const State before = state();
+    int32_t no = reserve_memo();
+    CreditRecord m = memo(no, "C1", 120, inv);
+    ASSERT_FALSE(save_credit_memo(m));
+    State s = state();
+    EXPECT_NEAR(s.invoices.at(inv).first, 84, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, 84 - 120, 1e-9);  // the whole credit
+    EXPECT_NEAR(s.customers.at("C1").second, 1000 - (84 - 120), 1e-9);
+
+    // A second memo on the paid-up invoice pays nothing more; removing the first lets the
+    // second pay what the first paid, up to its own amount.
+    int32_t no2 = reserve_memo();
+    CreditRecord m2 = memo(no2, "C1", 30, inv);
+    ASSERT_FALSE(save_credit_memo(m2));
+    EXPECT_NEAR(state().invoices.at(inv).second, 0, 1e-9);
+    ASSERT_FALSE(delete_credit_memo(no, false));
+    s = state();
+    EXPECT_NEAR(s.invoices.at(inv).first, 30, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 54, 1e-9);
+    ASSERT_FALSE(delete_credit_memo(no2, false));
+    s = state();
+    EXPECT_EQ(s.invoices, before.invoices);
+    EXPECT_EQ(s.customers, before.customers);
+    EXPECT_TRUE(s.memo_rows.empty());
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 0, 1e-9);
+}
+
+TEST_F(CreditPosting, ACashCreditLeavesTheInvoiceAndCustomerAloneAndAChangeOfKindMovesThem) {
+    const int32_t inv = invoice("C1", {{"S1", 8}});
+    const State before = state();
+    int32_t no = reserve_memo();
+    CreditRecord m = memo(no, "C1", 50, inv, kCash);
+    ASSERT_FALSE(save_credit_memo(m));
+    State s = state();
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_EQ(rt::CLIP(s.memo_rows[0].DisplayPaymentTerms), "Cash");
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 50);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountDue, 0);
+    EXPECT_EQ(s.invoices, before.invoices);
+    EXPECT_EQ(s.customers, before.customers);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 50, 1e-9);
+
+    m.DISPLAYPAYMENTTERMS = kCreditToAccount;
+    m.TotalDue = 40;
+    ASSERT_FALSE(save_credit_memo(m));
+    s = state();
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountDue, -40);
+    EXPECT_NEAR(s.invoices.at(inv).second, 84 - 40, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, 84 - 40, 1e-9);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 40, 1e-9);
+}
+
+TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
+    int32_t no = reserve_memo();
+    CrscriptionRecord l{};
+    l.CreditMemoNo = no;
+    l.STOCKNO = "S1";
+    l.QUANTITY = 3;
+    l.ADDITEMTOSTOCK = 1;
+    ASSERT_FALSE(store_credit_line(l));
+    EXPECT_EQ(l.ItemNo, 1);
+    EXPECT_EQ(state().on_hand.at("S1"), 8);
+    ASSERT_FALSE(store_credit_line(l));  // saved again with the same answer
+    EXPECT_EQ(state().on_hand.at("S1"), 8);
+    l.QUANTITY = 1;
+    ASSERT_FALSE(store_credit_line(l));
+    EXPECT_EQ(state().on_hand.at("S1"), 6);
+    l.STOCKNO = "SER";  // another item: the first loses its return, the second gains it
+    ASSERT_FALSE(store_credit_line(l));
+    EXPECT_EQ(state().on_hand.at("S1"), 5);
+    EXPECT_EQ(state().on_hand.at("SER"), 3);
+    // Deleting the line with the goods kept in stock, or taken out.
+    CrscriptionRecord k{};
+    k.CreditMemoNo = no;
+    k.STOCKNO = "S1";
+    k.QUANTITY = 2;
+    k.ADDITEMTOSTOCK = 1;
+    ASSERT_FALSE(store_credit_line(k));
+    EXPECT_EQ(k.ItemNo, 2);
+    ASSERT_FALSE(delete_credit_line(k.RECORDNO, false));
+    EXPECT_EQ(state().on_hand.at("S1"), 7);
+    ASSERT_FALSE(delete_credit_line(l.RECORDNO, true));
+    EXPECT_EQ(state().on_hand.at("SER"), 2);
+    EXPECT_EQ(state().lines, 0);
+}
+
+TEST_F(CreditPosting, AReturnLowersBackOrdersOnceAndAnAuctionItemComesAndGoesWithItsGoods) {
+    const int32_t inv = invoice("C1", {{"S1", 7}});  // 2 on back order
+    ASSERT_EQ(state().back_ordered.at("S1"), 2);
+    const int32_t no = filled(inv);
+    State s = state();
+    EXPECT_EQ(s.on_hand.at("S1"), 5);
+    EXPECT_EQ(s.back_ordered.at("S1"), 0);  // floored at 0
+
+    // An auction item sold out of stock (its record gone) is made again by the return.
+    CrscriptionRecord a{};
+    a.CreditMemoNo = no;
+    a.STOCKNO = "AUC";
+    a.DESCRIPTION = "Old clock";
+    a.QUANTITY = 1;
+    a.PRICE = 90;
+    a.AUCTIONITEM = 1;
+    a.ADDITEMTOSTOCK = 1;
+    ASSERT_FALSE(store_credit_line(a));
+    s = state();
+    ASSERT_TRUE(s.on_hand.count("AUC"));
+    EXPECT_EQ(s.on_hand.at("AUC"), 1);
+    // An auction item with a minimum stays while any is left on hand.
+    stock("AUC2", 3, false, false, true, 5);
+    CrscriptionRecord b = a;
+    b.RECORDNO = 0;
+    b.STOCKNO = "AUC2";
+    ASSERT_FALSE(store_credit_line(b));
+    EXPECT_EQ(state().on_hand.at("AUC2"), 4);
+    // Abandoning the new memo takes every return back out.
+    ASSERT_FALSE(delete_credit_memo(no, true));
+    s = state();
+    EXPECT_FALSE(s.on_hand.count("AUC"));
+    EXPECT_EQ(s.on_hand.at("AUC2"), 3);
+    EXPECT_EQ(s.on_hand.at("S1"), -2);
+    EXPECT_EQ(s.memos, 0);
+    EXPECT_EQ(s.lines, 0);
+}
+
+TEST_F(CreditPosting, OnlyRealInvoicesFillAMemoAndACopyMovesNoGoods) {
+    const int32_t quote = invoice("C1", {{"S1", 1}}, true);
+    const int32_t voided = invoice("C1", {{"S1", 1}, {"SER", 1, "B2"}});
+    ASSERT_FALSE(tables::sales::void_document(voided, rt::TODAY(), "boss"));
+    const State before = state();
+    for (int32_t inv : {quote, voided, 999}) {
+        int added = -1;
+        filled(inv, &added);
+        EXPECT_EQ(added, 0) << inv;
+    }
+    EXPECT_FALSE(creditable_invoice(quote));
+    EXPECT_FALSE(creditable_invoice(voided));
+    State s = state();
+    EXPECT_EQ(s.on_hand, before.on_hand);
+    EXPECT_EQ(s.serials, before.serials);
+
+    const int32_t inv = invoice("C1", {{"S1", 2}});
+    const int32_t from = filled(inv);
+    const int32_t to = reserve_memo();
+    s = state();
+    ASSERT_FALSE(copy_memo_lines(from, to, 20240101));
+    auto copied = memo_lines(to);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].ADDITEMTOSTOCK, 0);
+    EXPECT_EQ(copied[0].DATE, 20240101);
+    ASSERT_FALSE(delete_credit_memo(to, true));  // abandoning the copy takes nothing out
+    EXPECT_EQ(state().on_hand, s.on_hand);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Receiving an order's stock and paying an order, as a person does it in the windows.
+#include "data/tags/tag_files.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "tables/purchasing/windows.h"
+#include "tests/tables_purchasing/purchasing_fixture.h"
+
+namespace purchasing_test {
+namespace {
+
+using rt::ui::headless::Driven;
+
+class ReceiveWindows : public PurchasingFixture {
+protected:
+    void SetUp() override {
+        PurchasingFixture::SetUp();
+        order_ = new_order(30);
+        add_line(order_, "BOLT", 5, 4);
+        add_line(order_, "NUT", 2, 1);
+        ASSERT_EQ(pur::make_receipt_rows(order_.POrderNo), 2);
+    }
+    Driven open_receiving() {
+        const int32_t no = order_.POrderNo;
+        rt::START([no] {
+            GLO.PURCHASEORDERNO = no;
+            ACCESS_PURORDER->Open();
+            PUR = {};
+            PUR.POrderNo = no;
+            ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key);
+            BRW_RECEIVEVENDORINVENTORY();
+            ACCESS_PURORDER->Close();
+        });
+        char caption[80];
+        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d",
+                      int(no));
+        return ui->wait_window(caption);
+    }
+    PurOrderRecord order_;
+};
+
+TEST_F(ReceiveWindows, PartialThenFullReceiptReachStockAndTagAllPassesOverWhatIsDone) {
+    auto w = open_receiving();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(w.text("?CANCEL"), "Cancel");
+
+    // Three of the five bolts came: the person changes the row, tags it and posts.
+    int bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2;
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Update Receive Amounts...");
+    ASSERT_TRUE(f);
+    EXPECT_NE(rt::CLIP(f.text("?STS:DATERECEIVED")), "");  // today, before the person sees it
+    ASSERT_TRUE(f.type("?STS:AMOUNTRECEIVED", "3"));
+    ASSERT_TRUE(f.type("?STS:VENDORINVOICENO", "V-77"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("BOLT").AmountInStock == 13; }));
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 2);
+    EXPECT_DOUBLE_EQ(item("NUT").AmountInStock, 0);  // not tagged
+    EXPECT_EQ(w.text("?CANCEL"), "Close");
+    EXPECT_EQ(CNTTAG_(tags::TagReceiveLines), 0);
+
+    // Tag All, the rest of the bolts and both nuts: every row posts, all due now 0.
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Update Receive Amounts...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STS:AMOUNTRECEIVED", "2"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.press("?TAGALL"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("NUT").AmountInStock == 2; }));
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 15);
+    for (const auto& r : receipts(order_.POrderNo)) {
+        EXPECT_EQ(r.UPDATED, "U");
+        EXPECT_DOUBLE_EQ(r.AMOUNTDUE, 0);
+    }
+    EXPECT_NE(order(order_.POrderNo).DateRecveived, 0);
+
+    // Nothing is left to receive: the row's buttons are off and Tag All tags nothing.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    EXPECT_TRUE(w.disabled("?TAGONE"));
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    EXPECT_EQ(CNTTAG_(tags::TagReceiveLines), 0);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 15);
+}
+
+class PaymentWindows : public PurchasingFixture {
+protected:
+    Driven open_history(int32_t no) {
+        rt::START([no] {
+            ACCESS_PURORDER->Open();
+            ACCESS_VENDOR->Open();
+            PUR = {};
+            PUR.POrderNo = no;
+            ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key);
+            VEN = {};
+            VEN.Vendor = PUR.Vendor;
+            ACCESS_VENDOR->TryFetch(VEN_Vendor_Key);
+            GLO.STARTUP = 1;
+            BRW_PURCHASEORDERFINANCEHISTORY();
+            GLO.STARTUP = 0;
+            ACCESS_VENDOR->Close();
+            ACCESS_PURORDER->Close();
+        });
+        char caption[80];
+        std::snprintf(caption, sizeof caption, "Browsing Purchase Order Payment History for PO #: %08d", int(no));
+        return ui->wait_window(caption);
+    }
+};
+
+TEST_F(PaymentWindows, PaymentsAddedThenOnlyViewedOncePaidOff) {
+    PurOrderRecord o = new_order(100);
+    auto w = open_history(o.POrderNo);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_TRUE(w.disabled("?CHANGE"));  // the order's own row
+    EXPECT_TRUE(w.disabled("?DELETE"));
+
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rt::CLIP(f.text("?VEF:AMOUNTPAID")), "100.00");
+    EXPECT_EQ(f.text("?VEF:ACCOUNTNO"), "AC-1");
+    ASSERT_TRUE(f.choose("?VEF:DISPLAYPAYMENTTERMS", "Debit"));
+    EXPECT_FALSE(f.hidden("?VEF:CREDITCARDNO"));
+    EXPECT_EQ(f.text("?VEF:CREDITCARDNO:PROMPT"), "Debit Card #:");
+    ASSERT_TRUE(f.choose("?VEF:DISPLAYPAYMENTTERMS", "Check"));
+    EXPECT_TRUE(f.hidden("?VEF:CREDITCARDNO"));
+    EXPECT_FALSE(f.hidden("?VEF:CHECKNO"));
+    EXPECT_EQ(f.text("?VEF:CHECKNO:PROMPT"), "Check#:");
+    ASSERT_TRUE(f.type("?VEF:AMOUNTPAID", "40"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 60);
+    EXPECT_DOUBLE_EQ(vendor_balance(), 60);
+    ASSERT_EQ(w.rows("?LIST").size(), 2u);
+    EXPECT_EQ(rt::CLIP(w.text("?BALANCE")), "60.00");
+
+    // The rest is paid; the order then owes nothing and its payments can only be viewed.
+    ASSERT_TRUE(w.press("?INSERT"));
+    f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 0);
+    EXPECT_DOUBLE_EQ(vendor_balance(), 0);
+    int payment = 0;
+    auto paid = w.column("?LIST", 4);
+    for (size_t i = 0; i < paid.size(); ++i)
+        if (rt::CLIP(paid[i]) == "40.00") payment = int(i) + 1;
+    ASSERT_NE(payment, 0);
+    ASSERT_TRUE(w.select_row("?LIST", payment));
+    EXPECT_EQ(w.text("?CHANGE"), "View");
+    EXPECT_TRUE(w.disabled("?INSERT"));
+    EXPECT_TRUE(w.disabled("?DELETE"));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f.disabled("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    EXPECT_EQ(GLO.THREADNO, 0);
+
+}
+
+TEST_F(PaymentWindows, PaidOffOrderRefusesAPaymentAndWritesNothing) {
+    PurOrderRecord o = new_order(50);
+    VenFinRecord p{};
+    p.POrderNo = o.POrderNo;
+    p.Vendor = "Acme Supply";
+    p.Date = rt::TODAY();
+    p.AmountPaid = 50;
+    ASSERT_EQ(pur::store_payment(p, 0).result, pur::PaymentResult::Stored);
+    const size_t rows = ledger(o.POrderNo).size();
+    const double expenses = total(17).TOTALCOST;
+    // The form reached with the order paid off (a stale list, another station): OK refuses.
+    rt::START([no = o.POrderNo] {
+        ACCESS_PURORDER->Open();
+        PUR = {};
+        PUR.POrderNo = no;
+        ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key);
+        PUR.AmountOwed = 10;  // as the caller last saw it
+        GLOBALREQUEST = abc::Request::Insert;
+        UPD_PURCHASEORDERFINANCEHISTORY();
+        ACCESS_PURORDER->Close();
+    });
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    ui->expect_message("Whoops!...", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(ledger(o.POrderNo).size(), rows);
+    EXPECT_DOUBLE_EQ(total(17).TOTALCOST, expenses);
+    EXPECT_DOUBLE_EQ(vendor_balance(), 0);
+    EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountPaid, 50);
+}
+
+TEST_F(PaymentWindows, DeletedPaymentIsTakenBack) {
+    PurOrderRecord o = new_order(100);
+    VenFinRecord p{};
+    p.POrderNo = o.POrderNo;
+    p.Vendor = "Acme Supply";
+    p.AccountNo = "AC-1";
+    p.Date = rt::TODAY();
+    p.AmountPaid = 40;
+    ASSERT_EQ(pur::store_payment(p, 0).result, pur::PaymentResult::Stored);
+    const double expenses = total(17).TOTALCOST;
+    auto w = open_history(o.POrderNo);
+    ASSERT_TRUE(w);
+    auto paid = w.column("?LIST", 4);
+    int payment = 0;
+    for (size_t i = 0; i < paid.size(); ++i)
+        if (rt::CLIP(paid[i]) == "40.00") payment = int(i) + 1;
+    ASSERT_NE(payment, 0);
+    ASSERT_TRUE(w.select_row("?LIST", payment));
+    EXPECT_FALSE(w.disabled("?DELETE"));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return ledger(o.POrderNo).size() == 1; }));
+    EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 100);
+    EXPECT_DOUBLE_EQ(vendor_balance(), 100);
+    EXPECT_DOUBLE_EQ(total(17).TOTALCOST, expenses - 40);
+    EXPECT_TRUE(all(data::FileId::ACCOUNT, ACC).empty());
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+}
+
+}  // namespace
+}  // namespace purchasing_test

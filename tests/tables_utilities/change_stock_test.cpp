@@ -1,0 +1,182 @@
+// The mass change of stock records, driven as a person uses it.
+#include "tests/tables_inventory/stock_fixture.h"
+
+#include "tables/utilities/utilities.h"
+
+using namespace stock_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class ChangeStock : public StockFixture {
+protected:
+    void SetUp() override {
+        StockFixture::SetUp();
+        add_items({{.no = "A1", .category = "TOOLS", .manufacturer = "BOLTCO", .on_hand = 5, .minimum = 1, .cost = 10,
+                    .price1 = 20, .vendor = "ACME"},
+                   {.no = "A2", .category = "TOOLS", .manufacturer = "boltco", .on_hand = 7, .cost = 4, .price1 = 8,
+                    .vendor = "ACME"},
+                   {.no = "B1", .category = "PAINT", .manufacturer = "HUE", .on_hand = 3, .cost = 2, .price1 = 5,
+                    .vendor = "ACME2"}});
+        update_item("A1", [] { STO.Retail2 = 30; });
+        GLO.QBEFILTER.clear();
+    }
+    void TearDown() override {
+        GLO.QBEFILTER.clear();
+        StockFixture::TearDown();
+    }
+    Driven open() {
+        rt::START([this] {
+            WIN_CHANGEINVENTORYRECORD();
+            response = GLOBALRESPONSE;
+        });
+        return ui->wait_window("Change Inventory Items...");
+    }
+    // Chooses the filter and change, types the values and presses Ok; true when the window closed.
+    bool run(const std::string& filter, const std::string& change, const std::vector<std::pair<std::string, std::string>>& typed,
+             const std::string& name = {}) {
+        Driven w = open();
+        if (!w) return false;
+        EXPECT_TRUE(w.choose("?FILTERCHOICE", filter));
+        if (!name.empty()) EXPECT_TRUE(w.type("?FILTERNAME", name));
+        EXPECT_TRUE(w.choose("?CHANGETYPE", change));
+        for (const auto& [control, text] : typed) EXPECT_TRUE(w.type(control, text));
+        EXPECT_TRUE(w.press("?OK"));
+        bool closed = ui->wait_closed(w, std::chrono::seconds(5));
+        if (!closed) close_window(w);
+        return closed;
+    }
+    void close_window(Driven& w) {
+        w.press("?CANCEL");
+        ui->wait_closed(w);
+    }
+    static double price(const std::string& no, double StockRecord::*field) { return item(no).value().*field; }
+    int response = 0;
+};
+
+TEST_F(ChangeStock, PercentAndAmountChangesTouchOnlyTheColumnsGiven) {
+    ASSERT_TRUE(run("All Inventory Items", "Increase Cost/Price by a PerCent", {{"?PRICE1", "10"}}));
+    EXPECT_EQ(response, 1);
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail), 22);
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Cost), 10);
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail2), 30);
+    EXPECT_DOUBLE_EQ(price("B1", &StockRecord::Retail), 5.5);
+
+    ASSERT_TRUE(run("All Inventory Items", "Decrease Cost/Price by an Amount", {{"?COST", "1"}}));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Cost), 9);
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail), 22);
+    // Amounts entered replace the stored ones; 0 leaves them.
+    EXPECT_DOUBLE_EQ(item("A1")->AmountInStock, 5);
+
+    // Set all: every column takes its value, zeros included.
+    ASSERT_TRUE(run("All Inventory Items", "Set All Items to Cost/Price", {{"?PRICE1", "12"}, {"?MAXAMOUNT", "50"}}));
+    auto a1 = item("A1").value();
+    EXPECT_DOUBLE_EQ(a1.Retail, 12);
+    EXPECT_DOUBLE_EQ(a1.Cost, 0);
+    EXPECT_DOUBLE_EQ(a1.Retail2, 0);
+    EXPECT_DOUBLE_EQ(a1.MaxAmount, 50);
+    EXPECT_DOUBLE_EQ(a1.AmountInStock, 5);
+}
+
+TEST_F(ChangeStock, OkWaitsForAValueAndPriceColumnsFollowTheSetup) {
+    Driven w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?PRICE1:PROMPT"), "Retail:");
+    EXPECT_EQ(w.text("?PRICE2:PROMPT"), "Dealer:");
+    EXPECT_TRUE(w.hidden("?PRICE3"));
+    EXPECT_TRUE(w.hidden("?PRICE6:PROMPT"));
+    EXPECT_TRUE(w.disabled("?OK"));
+    ASSERT_TRUE(w.choose("?FILTERCHOICE", "All Inventory Items"));
+    EXPECT_TRUE(w.disabled("?FILTERNAME"));
+    ASSERT_TRUE(w.choose("?CHANGETYPE", "Increase Cost/Price by a PerCent"));
+    EXPECT_FALSE(w.hidden("?COST:PERCENT"));
+    EXPECT_FALSE(w.hidden("?PRICE2:PERCENT"));
+    EXPECT_TRUE(w.disabled("?OK"));
+    ASSERT_TRUE(w.check("?AUTOTAX", true));
+    EXPECT_FALSE(w.disabled("?OK"));
+    ASSERT_TRUE(w.check("?AUTOTAX", false));
+    ASSERT_TRUE(w.choose("?CHANGETYPE", "Set All AMounts to Zero"));
+    EXPECT_FALSE(w.disabled("?OK"));
+    EXPECT_TRUE(w.disabled("?COST"));
+    EXPECT_TRUE(w.disabled("?AMOUNTONHAND"));
+    ASSERT_TRUE(w.choose("?FILTERCHOICE", "Vendors Name"));
+    EXPECT_FALSE(w.disabled("?FILTERNAME"));
+    close_window(w);
+    EXPECT_EQ(response, 2);
+    EXPECT_DOUBLE_EQ(item("A1")->AmountInStock, 5);
+}
+
+TEST_F(ChangeStock, NamesMatchExactlyAndANameMatchingNothingIsSaid) {
+    Driven w = open();
+    ASSERT_TRUE(w.choose("?FILTERCHOICE", "Vendors Name"));
+    ASSERT_TRUE(w.type("?FILTERNAME", "acme"));
+    ASSERT_TRUE(w.choose("?CHANGETYPE", "Increase Cost/Price by an Amount"));
+    ASSERT_TRUE(w.type("?COST", "1"));
+    ui->expect_message("Change Inventory Items...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+    EXPECT_NE(ui->messages().back().request.text.find("No inventory item matches"), std::string::npos);
+    EXPECT_TRUE(w.is_open());
+    ASSERT_TRUE(w.type("?FILTERNAME", "ACME"));
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Cost), 11);
+    EXPECT_DOUBLE_EQ(price("A2", &StockRecord::Cost), 5);
+    EXPECT_DOUBLE_EQ(price("B1", &StockRecord::Cost), 2);  // "ACME2" is another vendor
+
+    // Manufacturer: only the one written the same way.
+    ASSERT_TRUE(run("Manufactures Name", "Set All AMounts to Zero", {}, "BOLTCO"));
+    ASSERT_TRUE(run("Manufactures Name", "Increase Cost/Price by an Amount", {{"?PRICE1", "1"}}, "BOLTCO"));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail), 21);
+    EXPECT_DOUBLE_EQ(price("A2", &StockRecord::Retail), 8);
+    // The zero change with a name filter leaves the amounts.
+    EXPECT_DOUBLE_EQ(item("A1")->AmountInStock, 5);
+}
+
+TEST_F(ChangeStock, QueryResultsKeepToTheStockListsQueryAndAllItemsIgnoreIt) {
+    GLO.QBEFILTER = "(UPPER(STO:Catagory) = 'TOOLS') AND (STO:Cost >= 5)";
+    ASSERT_TRUE(run("Query Results", "Set All AMounts to Zero", {}));
+    EXPECT_DOUBLE_EQ(item("A1")->AmountInStock, 0);
+    EXPECT_DOUBLE_EQ(item("A1")->MinAmount, 0);
+    EXPECT_DOUBLE_EQ(item("A2")->AmountInStock, 7);
+    EXPECT_DOUBLE_EQ(item("B1")->AmountInStock, 3);
+
+    // A query left behind by the stock list does not narrow "All Inventory Items".
+    ASSERT_TRUE(run("All Inventory Items", "Increase Cost/Price by an Amount", {{"?COST", "1"}}));
+    EXPECT_DOUBLE_EQ(price("A2", &StockRecord::Cost), 5);
+    EXPECT_DOUBLE_EQ(price("B1", &StockRecord::Cost), 3);
+}
+
+TEST_F(ChangeStock, AQueryThatCannotBeEvaluatedChangesNothing) {
+    for (const char* query : {"CUS:Balance > 0", "STO:Cost >", "RUNPROGRAM('x') = 1"}) {
+        SCOPED_TRACE(query);
+        GLO.QBEFILTER = query;
+        Driven w = open();
+        ASSERT_TRUE(w.choose("?FILTERCHOICE", "Query Results"));
+        ASSERT_TRUE(w.choose("?CHANGETYPE", "Set All AMounts to Zero"));
+        ui->expect_message("Change Inventory Items...", rt::Button::Ok);
+        ui->clear_messages();
+        ASSERT_TRUE(w.press("?OK"));
+        ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+        EXPECT_NE(ui->messages().back().request.text.find("cannot be used"), std::string::npos);
+        close_window(w);
+        EXPECT_DOUBLE_EQ(item("A1")->AmountInStock, 5);
+    }
+}
+
+TEST_F(ChangeStock, FlagsAreSwitchedOnForTheChosenItems) {
+    Driven w = open();
+    ASSERT_TRUE(w.choose("?FILTERCHOICE", "Category Type"));
+    ASSERT_TRUE(w.type("?FILTERNAME", "PAINT"));
+    ASSERT_TRUE(w.choose("?CHANGETYPE", "Increase Cost/Price by a PerCent"));
+    ASSERT_TRUE(w.check("?AUTOMARKUP", true));
+    ASSERT_TRUE(w.check("?AUTOTAX", true));
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    EXPECT_EQ(item("B1")->INVENTORYMARKUP, 1);
+    EXPECT_EQ(item("B1")->Taxable, 1);
+    EXPECT_EQ(item("A1")->Taxable, 0);
+    EXPECT_DOUBLE_EQ(price("B1", &StockRecord::Cost), 2);
+}
+
+}  // namespace
