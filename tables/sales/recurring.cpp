@@ -146,8 +146,9 @@ public:
             abc::Transaction tx(nullptr, posting_files());
             if (tx) {
                 batch_ = true;
-                do l = ProcessClass::TakeEvent();
-                while (!done_ && !failed_ && std::chrono::steady_clock::now() < until);
+                // A bounded batch: a Cancel waits at most for these.
+                for (int n = 0; n < 50 && !done_ && !failed_ && std::chrono::steady_clock::now() < until; ++n)
+                    l = ProcessClass::TakeEvent();
                 batch_ = false;
                 whole = !failed_ && tx.commit();
             }

@@ -1072,7 +1072,7 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     SER.PRINTINVOICE = 1;
     ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
     ACCESS_SETREP->Close();
-    const int kDue = 200;
+    const int kDue = 300;
     // One write for the lot, on a thread whose files open here.
     ASSERT_TRUE(rt::wait_thread(rt::START([&] {
                                     PostingFiles files;
@@ -1094,11 +1094,10 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     auto w = ui->wait_window("Processing Records");
     ASSERT_TRUE(w);
     EXPECT_EQ(w.text("?PROGRESS:USERSTRING"), "Processing Recurring Invoices");
-    // Cancel once some invoices were made.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (count(FileId::INVOICE) < kDue + 10 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(w.text("?PROGRESS:PCTTEXT"), "0% Completed");
+    // Cancel once the walk is done and some invoices were made (the walk is the first half).
+    ASSERT_TRUE(ui->wait_for([&] { return !w.is_open() || rt::to_number(w.text("?PROGRESS:PCTTEXT")) > 50; },
+                             std::chrono::seconds(60)));
+    ASSERT_TRUE(w.is_open());
     ASSERT_TRUE(w.press("?PROGRESS:CANCEL"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
 
