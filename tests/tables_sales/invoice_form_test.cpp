@@ -405,3 +405,58 @@ TEST_F(InvoiceForm, NewInvoicePaymentThroughThePaymentWindows) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Saved with a cash drawer in the setup, the invoice opens the drawer and is neither tagged nor
+// mailed; a drawer that cannot be reached says so and the save stands.
+TEST_F(InvoiceForm, SaveOpensTheCashDrawer) {
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.USECASHDRAWER = 1;
+    SET.ESCCASH1 = "27";
+    SET.ESCCASH2 = "112";
+    SET.ESCCASH3 = "48";
+    SET.CASHPORT = "drw";
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "1"}});
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    std::ifstream in("drw", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "<27,112,48>\r\n");
+    int tagged = -1;
+    read([&] { tagged = CNTTAG_(tags::TagInvoices) + CNTTAGPOS_(tags::TagPosCustomers); });
+    EXPECT_EQ(tagged, 0);
+
+    // A port in a folder that does not exist.
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.CASHPORT = "no/x";
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    ui->expect_message("", rt::Button::Ok);
+    w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "1"}});
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    EXPECT_EQ(invoices(), 2);
+    bool told = false;
+    for (const auto& m : ui->messages()) told = told || m.request.text.find("no/x") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
