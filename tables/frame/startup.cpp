@@ -10,6 +10,7 @@
 #include "platform/access/login_windows.h"
 #include "platform/rt/procedures.h"
 #include "platform/upgrade/kit.h"
+#include "reports/frame/startup.h"
 
 namespace tables {
 namespace {
@@ -108,8 +109,7 @@ void TABLES_INIT(abc::ErrorClass* errors, abc::INIClass* settings) {
     if (settings) tables::current_settings.store(settings);
     for (data::FileId id : tables::kInitOrder)
         if (auto* fm = data::access(id)) fm->SetErrors(tables::current_errors.load());
-    // The reports library joins the chain here once it has a start-up of its own.
-    ROUTINES_INIT(errors, settings);
+    REPORTS_INIT(errors, settings);
     // The routines start-up clears the exchange variables when it first loads.
     tables::set_library_globals();
 }
@@ -117,5 +117,5 @@ void TABLES_INIT(abc::ErrorClass* errors, abc::INIClass* settings) {
 void TABLES_KILL() {
     if (tables::kill_flag) return;
     tables::kill_flag = true;
-    ROUTINES_KILL();
+    REPORTS_KILL();
 }

@@ -1,8 +1,11 @@
 // Standard memos: the list, its form, the default memo and the document codes.
 #include "tests/tables/fixture.h"
 
+#include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "tables/customers/customers.h"
+
+void PRN_INVOICE();
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -90,17 +93,23 @@ TEST_F(Memos, AddInBatchAndTheDefaultMemoCannotBeDoubled) {
 TEST_F(Memos, DocumentCodesPickTheMemoAndAlwaysPrint) {
     add_memo("Thanks", "Thank you for your order." + std::string(20, ' '), 0);
     GLO.MEMOS.clear();
+    // The invoice document belongs to the reports library: a stand-in takes what it is handed.
+    static std::string document_memo;
+    static int document_startup = -1;
+    rt::register_procedure({"PRN:INVOICE", "", "", [] {
+                                document_memo = GLO.MEMOS;
+                                document_startup = GLO.STARTUP;
+                            }});
     auto w = open(13, "Invoice", "Select a Standard Memo for the Invoice...");
     ASSERT_TRUE(w);
     EXPECT_FALSE(w.hidden("?SELECT"));
     EXPECT_EQ(w.text("?CANCEL"), "Cancel");
     ASSERT_TRUE(w.press("?SELECT"));
-    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));  // the invoice document is not built yet
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    rt::register_procedure({"PRN:INVOICE", "", "", PRN_INVOICE});
     EXPECT_EQ(response, 1);
-    EXPECT_EQ(std::string(GLO.MEMOS), "Thank you for your order.");
-    EXPECT_EQ(GLO.STARTUP, 5);
-    EXPECT_NE(ui->messages().back().request.text.find("PRN:INVOICE"), std::string::npos);
+    EXPECT_EQ(document_memo, "Thank you for your order.");
+    EXPECT_EQ(document_startup, 5);
 
     auto again = open(12, "", "Standard Memo Records...");
     ASSERT_TRUE(again);

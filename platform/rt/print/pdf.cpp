@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
+#include "platform/rt/print/font_subset.h"
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/report.h"
@@ -322,8 +324,18 @@ private:
         }
         const FontProgram& p = *fu.prog;
         std::string name = base_font_name(p);
+        // A subset is named with a tag of six capitals drawn from the glyphs it holds.
+        uint32_t h = 2166136261u;
+        for (auto& [g, cp] : fu.glyphs) h = (h ^ g) * 16777619u;
+        std::string tag;
+        for (int i = 0; i < 6; ++i, h /= 26) tag += char('A' + h % 26);
+        name = tag + "+" + name;
         auto scaled = [&](double v) { return std::to_string(int(std::lround(v * 1000.0 / p.units))); };
-        w_.stream(fu.file, "/Length1 " + std::to_string(p.data.size()), p.data);
+        // Only the glyphs the document shows: a one-page document stays small.
+        std::set<uint16_t> used;
+        for (auto& [g, cp] : fu.glyphs) used.insert(g);
+        const std::string program = subset_truetype(p.data, used);
+        w_.stream(fu.file, "/Length1 " + std::to_string(program.size()), program);
         bool italic = name.find("Italic") != std::string::npos;
         w_.object(fu.descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + (italic ? "96" : "32") +
                                      " /FontBBox [" + scaled(p.bbox[0]) + ' ' + scaled(p.bbox[1]) + ' ' + scaled(p.bbox[2]) +

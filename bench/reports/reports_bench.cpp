@@ -1,0 +1,197 @@
+// The invoice documents against their time targets. Run by hand:
+//   reports_bench [folder]        (default ./bench_reports; the data folder is built once)
+// 1. an invoice of 200 lines, from the start of PRN:INVOICE until the previewer has its pages;
+// 2. 1,000 tagged invoices of 5 lines printed to one PDF file, from start to end of the run.
+// Exits with 2 when the preview takes 200 ms or more, or the tagged run 10 s or more.
+#include <sodium.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/tags/tag_files.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/access/access.h"
+#include "platform/printout/output.h"
+#include "platform/rt/error.h"
+#include "platform/rt/print/printer.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "tables/frame/startup.h"
+
+void PRN_INVOICE();
+void PRN_INVOICETAGGED();
+
+namespace {
+
+namespace fs = rt::file;
+using Clock = std::chrono::steady_clock;
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+constexpr int32_t kLong = 1;
+constexpr int32_t kFirstTagged = 1001, kTagged = 1000;
+
+bool ensure_data() {
+    fs::OPEN(INVOICE);
+    const bool have = fs::RECORDS(INVOICE) == 1 + kTagged;
+    fs::CLOSE(INVOICE);
+    if (have) return true;
+    std::printf("Writing the invoices (once)...\n");
+    fs::OPEN(SETUP);
+    fs::EMPTY(SETUP);
+    SET = {};
+    SET.RECORDNO = 1;
+    SET.COMPANYNAME = "Hollow Oak Supply";
+    SET.ADDRESS = "12 Mill Lane";
+    SET.CITY = "Springfield";
+    SET.STATE = "IL";
+    SET.ZIPCODE = "62701";
+    SET.PHONENO = "555-0100";
+    SET.DISPLAYTAXTYPE = "United States (TAX)";
+    SET.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+    SET.CURRENCYSYMBOL = "$";
+    SET.DISPLAYDATENAME = "mm/dd/yyyy";
+    fs::ADD(SETUP);
+    fs::CLOSE(SETUP);
+    fs::OPEN(SETREP);
+    fs::EMPTY(SETREP);
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.INVOICESTRING = "INVOICE";
+    SER.SUBTOTALSTRING = "SubTotal:";
+    SER.TOTALSTRING = "Total:";
+    SER.TOTALDUESTRING = "Total Due:";
+    SER.ITNOSTRING = "It #";
+    SER.STOCKNOSTRING = "Stock #";
+    SER.QUANTITYSTRING = "Quantity";
+    SER.UNITSTRING = "Unit";
+    SER.DESCRIPTIONSTRING = "Description";
+    SER.PRICESTRING = "Price";
+    SER.AMOUNTSTRING = "Amount";
+    SER.PAGENODISPLAY = 1;
+    SER.PRINTSHIPPING = 1;
+    SER.COPIESINVOICE = 1;
+    fs::ADD(SETREP);
+    fs::CLOSE(SETREP);
+    fs::OPEN(CUSTOMER);
+    fs::EMPTY(CUSTOMER);
+    for (int c = 1; c <= 50; ++c) {
+        CUS = {};
+        CUS.CustomerNo = "C" + std::to_string(c);
+        CUS.LName = "Customer " + std::to_string(c);
+        CUS.Address = std::to_string(c) + " Elm St";
+        CUS.City = "Peoria";
+        CUS.State = "IL";
+        CUS.ZipCode = "61602";
+        fs::ADD(CUSTOMER);
+    }
+    fs::CLOSE(CUSTOMER);
+    fs::OPEN(INVOICE);
+    fs::EMPTY(INVOICE);
+    fs::OPEN(DESCRIPTION);
+    fs::EMPTY(DESCRIPTION);
+    fs::STREAM(INVOICE);
+    fs::STREAM(DESCRIPTION);
+    auto invoice = [](int32_t no, int lines) {
+        double retail = 0;
+        for (int l = 1; l <= lines; ++l) {
+            DEC = {};
+            DEC.InvoiceNo = no;
+            DEC.ItemNo = l;
+            DEC.StockNo = "S" + std::to_string(l * 7 % 1000);
+            DEC.DESCRIPTION = "Stock item number " + std::to_string(l) + " of the bench";
+            DEC.QUANTITY = 1 + l % 4;
+            DEC.PRICE = 2.5 + l % 10;
+            DEC.AMOUNT = DEC.QUANTITY * DEC.PRICE;
+            DEC.PACKAGESIZE = "Each";
+            retail += DEC.AMOUNT;
+            fs::ADD(DESCRIPTION);
+        }
+        INV = {};
+        INV.InvoiceNo = no;
+        INV.CustomerNo = "C" + std::to_string(no % 50 + 1);
+        INV.Date = 80000 + no % 300;
+        INV.CURRENCYRATE = 1;
+        INV.RETAIL = retail;
+        INV.TAX = retail * 0.05;
+        INV.TAXRATE = 0.05;
+        INV.TOTALDUE = INV.AmountOwed = retail * 1.05;
+        fs::ADD(INVOICE);
+    };
+    invoice(kLong, 200);
+    for (int32_t n = kFirstTagged; n < kFirstTagged + kTagged; ++n) invoice(n, 5);
+    fs::FLUSH(DESCRIPTION);
+    fs::FLUSH(INVOICE);
+    fs::CLOSE(DESCRIPTION);
+    fs::CLOSE(INVOICE);
+    return rt::ERRORCODE() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::filesystem::path folder = argc > 1 ? argv[1] : "bench_reports";
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::current_path(folder);
+    if (sodium_init() < 0) return 1;
+    if (!ensure_data()) return 1;
+    abc::INIClass settings;
+    settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings);
+    printout::install();
+    auto ui = rt::ui::headless::install();
+
+    // 1. The long invoice to preview pages.
+    std::vector<double> previews;
+    size_t pages = 0;
+    Clock::time_point begun;
+    rt::print::set_preview_handler([&](const rt::print::PreviewRequest& r) {
+        previews.push_back(ms(Clock::now() - begun));
+        pages = r.pages.size();
+        return 0;
+    });
+    GLO.PRINTPREVIEW = 1;
+    for (int round = 0; round < 10; ++round) {
+        GLO.INVOICENO = kLong;
+        begun = Clock::now();
+        PRN_INVOICE();
+    }
+    std::sort(previews.begin(), previews.end());
+    const double preview_median = previews[previews.size() / 2], preview_worst = previews.back();
+    std::printf("invoice of 200 lines to %zu preview pages: median %.1f ms, slowest %.1f ms\n", pages, preview_median,
+                preview_worst);
+
+    // 2. A thousand tagged invoices to one PDF.
+    GLO.PRINTPREVIEW = 0;
+    std::vector<double> runs;
+    uintmax_t size = 0;
+    for (int round = 0; round < 3; ++round) {
+        fs::OPEN(TAGFILE_);
+        for (int32_t n = kFirstTagged; n < kFirstTagged + kTagged; ++n) SETTAG_(3, n);
+        fs::CLOSE(TAGFILE_);
+        const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
+        rt::print::PRINTER().print_to_file = true;
+        rt::print::PRINTER().file_name = pdf;
+        begun = Clock::now();
+        PRN_INVOICETAGGED();
+        runs.push_back(ms(Clock::now() - begun));
+        rt::print::PRINTER() = rt::print::PrinterSettings{};
+        size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf("1,000 tagged invoices to one PDF (%ju bytes): fastest %.0f ms, slowest %.0f ms\n", size, runs.front(),
+                runs.back());
+
+    rt::print::set_preview_handler({});
+    rt::ui::set_presenter(nullptr);
+    const bool ok = preview_median < 200 && runs.front() < 10000 && size > 0;
+    return ok ? 0 : 2;
+}

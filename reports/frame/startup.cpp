@@ -1,0 +1,105 @@
+#include "reports/frame/startup.h"
+
+#include <atomic>
+#include <iterator>
+
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/routines/startup.h"
+#include "data/tags/tag_memory.h"
+#include "platform/access/access.h"
+#include "platform/rt/procedures.h"
+#include "platform/upgrade/kit.h"
+
+namespace reports {
+namespace {
+
+constexpr data::FileId kInitOrder[] = {
+    data::FileId::CUSTOMER, data::FileId::REFERER,     data::FileId::SHIPPING,  data::FileId::IMPEXP,
+    data::FileId::SERIALNO, data::FileId::SCATEGORY,   data::FileId::CHCKBOOK,  data::FileId::ACCOUNT,
+    data::FileId::MEMOS,    data::FileId::CRSCRIPTION, data::FileId::VENDOR,    data::FileId::MERGE,
+    data::FileId::PURDESCRIPTION, data::FileId::VENFIN, data::FileId::FINANCE,  data::FileId::SETUP,
+    data::FileId::PURORDER, data::FileId::TOTALINV,    data::FileId::SALESMAN,  data::FileId::STOCK,
+    data::FileId::SETREP,   data::FileId::INVOICE,     data::FileId::SPECIAL,   data::FileId::STSTREND,
+    data::FileId::DESCRIPTION, data::FileId::CATEGORY, data::FileId::CREDIT,    data::FileId::TAGSET_,
+    data::FileId::TEMPFILE, data::FileId::TAGFILE_,    data::FileId::TAGFILEPOS_,
+};
+static_assert(std::size(kInitOrder) == data::kFileCount);
+
+std::atomic<abc::ErrorClass*> current_errors{nullptr};
+std::atomic<abc::INIClass*> current_settings{nullptr};
+bool init_flag = false;
+bool kill_flag = false;
+bool options_set = false;
+
+struct Library {
+    abc::ErrorClass own_errors;
+    abc::INIClass own_settings;
+    Library() {
+        own_settings.Init("Software\\VazezivOzuzuduz", abc::INIClass::NVD_Registry, 0);
+        current_settings.store(&own_settings);
+        abc::ErrorClass* none = nullptr;
+        current_errors.compare_exchange_strong(none, &own_errors);
+        if (!options_set) {
+            options_set = true;
+            upgrade::ds_SetOption("BadFile", 0);
+            upgrade::ds_AddDriver("Tps", nullptr, 1);
+            upgrade::ds_IgnoreDriver("AllFiles", 1);
+            upgrade::ds_SetOption("SPCreate", 1);
+        }
+        security::ds_SetPath("", "", "", 1, 1, 1);
+        AppNameDesc = "vazezivozuzuduz";
+        security::ds_SetDefaultFont("Arial", 0, 8, 0, 0, 0, 700, 0);
+    }
+    ~Library() {
+        SHUTDOWNTAG_PTRM();
+        SHUTDOWNTAG_POSM();
+        own_settings.Kill();
+        current_settings.store(nullptr);
+        current_errors.store(nullptr);
+    }
+};
+
+Library& library() {
+    static Library lib;
+    return lib;
+}
+
+[[maybe_unused]] const bool loaded = (library(), true);
+
+const bool registered = rt::register_procedure({"REPORTS:INIT", "", "", [] { REPORTS_INIT(nullptr, nullptr); }}) &&
+                        rt::register_procedure({"REPORTS:KILL", "", "", [] { REPORTS_KILL(); }});
+
+}  // namespace
+
+abc::ErrorClass* errors() {
+    library();
+    return current_errors.load();
+}
+abc::INIClass* settings() {
+    library();
+    return current_settings.load();
+}
+bool init_done() { return init_flag; }
+bool kill_done() { return kill_flag; }
+
+}  // namespace reports
+
+void REPORTS_INIT(abc::ErrorClass* errors, abc::INIClass* settings) {
+    reports::library();
+    if (reports::init_flag) return;
+    reports::init_flag = true;
+    if (errors) reports::current_errors.store(errors);
+    if (settings) reports::current_settings.store(settings);
+    for (data::FileId id : reports::kInitOrder)
+        if (auto* fm = data::access(id)) fm->SetErrors(reports::current_errors.load());
+    ROUTINES_INIT(errors, settings);
+    // The routines start-up clears the exchange variables when it first loads.
+    AppNameDesc = "vazezivozuzuduz";
+}
+
+void REPORTS_KILL() {
+    if (reports::kill_flag) return;
+    reports::kill_flag = true;
+    ROUTINES_KILL();
+}

@@ -1,0 +1,297 @@
+#include <atomic>
+#include <filesystem>
+
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
+#include "reports/invoicedocs/invoice_document.h"
+#include "tests/reports/support.h"
+
+void PRN_INVOICE();
+void PRN_INVOICEREVERSE();
+void PRN_INVOICETAGGED();
+
+namespace reports_test {
+namespace {
+
+// Procedures of other parts the documents start by name, recorded here.
+struct Started {
+    std::mutex m;
+    std::vector<std::pair<std::string, int32_t>> calls;  // name, GLO.INVOICENO then
+    void add(const std::string& n) {
+        std::lock_guard lock(m);
+        calls.push_back({n, GLO.INVOICENO});
+    }
+    std::vector<std::string> names() {
+        std::lock_guard lock(m);
+        std::vector<std::string> v;
+        for (auto& c : calls) v.push_back(c.first);
+        return v;
+    }
+};
+Started& started() {
+    static Started s;
+    return s;
+}
+
+class InvoiceTest : public ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        {
+            std::lock_guard lock(started().m);
+            started().calls.clear();
+        }
+        for (const char* n : {"WIN:EMAILINVOICE", "PRN:INVOICEPICKLIST", "PRN:INVOICELABEL", "PRN:CUSTOMERLABEL",
+                              "PRN:INVOICEPICKLISTTAGGED"})
+            rt::register_procedure({n, "", "", [name = std::string(n)] { started().add(name); }});
+        set_company([](SetUpRecord& s) {
+            s.COMPANYNAME = "Hollow Oak Supply";
+            s.ADDRESS = "12 Mill Lane";
+            s.CITY = "Springfield";
+            s.STATE = "IL";
+            s.ZIPCODE = "62701";
+            s.COUNTRY = "USA";
+            s.PHONENO = "555-0100";
+            s.FAXNO = "555-0101";
+            s.EMAILADDRESS = "sales@hollowoak.test";
+            s.WEBSITEADDRESS = "www.hollowoak.test";
+            s.DISPLAYCURRENCYTYPE = "x,xxx.xx";
+            s.CURRENCYSYMBOL = "$";
+            s.DISPLAYDATENAME = "mm/dd/yyyy";
+        });
+        add_customers({{"C1", "Carter", "Cy", "Carter Tools", 0, "IL"}, {"C2", "Dupont", "Di", "", 0, "QC"}});
+        edit_customer("C1", [](CustomerRecord& c) {
+            c.Address = "4 Elm St";
+            c.City = "Peoria";
+            c.ZipCode = "61602";
+            c.PhoneNo = "555-0142";
+            c.EmailAddress = "cy@carter.test";
+        });
+        edit_customer("C2", [](CustomerRecord& c) {
+            c.Address = "9 Rue Haute";
+            c.City = "Quebec";
+            c.UseAlternateLanguage = 1;
+        });
+        set_report_setup([](SetRepRecord& s) {
+            s.PHONESTRING = "Phone:";
+            s.DISCSTRING1 = "Remise";
+            s.SUBTOTALSTRING1 = "Sous-total:";
+            s.QUOTESTRING1 = "DEVIS";
+            s.INVOICESTRING1 = "FACTURE";
+            s.LABELLINE = "Thank you for your business";
+        });
+    }
+    template <class F>
+    void edit_customer(const std::string& no, F edit) {
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        CUS = {};
+        CUS.CustomerNo = no;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        edit(CUS);
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+    }
+    void payment(int32_t invoice, const std::string& kind, double amount, const std::string& card = {}) {
+        ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+        FIN = {};
+        FIN.InvoiceNo = invoice;
+        FIN.CustomerNo = "C1";
+        FIN.DisplayPaymentTerms = kind;
+        FIN.AmountPaid = amount;
+        FIN.CREDITCARDNO = card;
+        FIN.CreditCardAuthorizeNo = "4711";
+        FIN.CHECKNO = 1001;
+        FIN.Date = 80010;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        ACCESS_FINANCE->Close();
+    }
+    // A typical invoice: lines with a serial number, a line discount and a comment, shipping,
+    // United States taxes, a card payment and a cheque, terms.
+    void typical_invoice(int32_t no = 1234) {
+        add_invoices({{no, "C1",
+                       {{"DRILL", 1, 129.99, "Cordless drill", "SN-778"},
+                        {"BITS", 2, 15, "Bit set", {}, 10},
+                        {"GLUE", 3, 4.5, "Wood glue", {}, 0, "Keep from frost"}}}},
+                     0.0625);
+        edit_invoice(no, [](InvoiceRecord& i) {
+            i.SName = "Cy Carter";
+            i.SADDRESS = "Dock 3";
+            i.SCity = "Peoria";
+            i.SState = "IL";
+            i.SZipCode = "61603";
+            i.SHIPPING = 12;
+            i.COUNTYTAX = 1.5;
+            i.COUNTYTAXRATE = 0.01;
+            i.CITYTAX = 0.75;
+            i.CITYTAXRATE = 0.005;
+            i.TOTALDUE += 12 + 1.5 + 0.75;
+            i.AmountPaid = 100;
+            i.AmountOwed = i.TOTALDUE - 100;
+            i.Memos = "Deliver to the back door.";
+            i.TERMNAME1 = "Net 30";
+            i.THIRTYDAYS = 50;
+            i.POnumber = "PO-88";
+        });
+        payment(no, "Visa", 75, "4111111111111111");
+        payment(no, "Check", 25);
+    }
+};
+
+TEST_F(InvoiceTest, PrintsTheWholeInvoiceAndMarksItPrinted) {
+    typical_invoice();
+    set_report_setup([](SetRepRecord& s) {
+        s.DISPLAYPAYMENT = 1;
+        s.PRINTTOTALITEMS = 1;
+        s.DISPLAYCUSTOMERDISCOUNT = 1;
+    });
+    Capture cap;
+    GLO.INVOICENO = 1234;
+    PRN_INVOICE();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    expect_pages("invoice_typical", cap.out.printed[0].pages);
+    EXPECT_EQ(printed_mark(1234), "P");
+    const std::string& page = cap.out.printed[0].pages[0];
+    // A card payment shows only the card's last four digits.
+    EXPECT_EQ(page.find("4111111111111111"), std::string::npos);
+    EXPECT_NE(page.find("Acct #: 1111"), std::string::npos);
+}
+
+TEST_F(InvoiceTest, ClosingThePreviewMarksNothingAndPrintingFromItDoes) {
+    typical_invoice();
+    Capture cap;
+    GLO.INVOICENO = 1234;
+    GLO.PRINTPREVIEW = 1;
+    cap.out.preview_answer = 0;
+    PRN_INVOICE();
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_EQ(cap.out.previewed.size(), 1u);
+    EXPECT_EQ(printed_mark(1234), "");
+    cap.out.preview_answer = 1;
+    PRN_INVOICE();
+    EXPECT_EQ(printed_mark(1234), "P");
+    EXPECT_EQ(cap.out.printed.size(), 1u);
+}
+
+TEST_F(InvoiceTest, ReverseLayoutQuoteInTheAlternateLanguage) {
+    add_invoices({{55, "C2", {{"CHAIR", 4, 80, "Oak chair"}}, true}}, 0.05);
+    edit_invoice(55, [](InvoiceRecord& i) {
+        i.CUSTOMERDISCOUNT = 10;
+        i.USEPERCENTDISCOUNT = 1;
+        i.TOTALDISCOUNT = 288;
+    });
+    set_report_setup([](SetRepRecord& s) { s.PICKLIST = 1; });
+    Capture cap;
+    GLO.INVOICENO = 55;
+    PRN_INVOICEREVERSE();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    expect_pages("invoice_reverse_quote_alternate", cap.out.printed[0].pages);
+    // A quote never starts a pick list.
+    rt::wait_all_threads(std::chrono::seconds(5));
+    EXPECT_TRUE(started().names().empty());
+}
+
+TEST_F(InvoiceTest, ALongInvoiceNumbersItsPagesAndAMissingOnePrintsOneEmptyPage) {
+    std::vector<Line> lines;
+    for (int i = 1; i <= 40; ++i) lines.push_back({"ITEM" + std::to_string(i), 1, double(i), "Item " + std::to_string(i)});
+    add_invoices({{9, "C1", lines}});
+    Capture cap;
+    GLO.INVOICENO = 9;
+    PRN_INVOICE();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const auto& pages = cap.out.printed[0].pages;
+    ASSERT_EQ(pages.size(), 2u) << join_pages(pages);
+    EXPECT_NE(pages[0].find("Page | 1 | of | 2"), std::string::npos);
+    EXPECT_NE(pages[1].find("Page | 2 | of | 2"), std::string::npos);
+    // The totals follow the last line only.
+    EXPECT_EQ(pages[0].find("Total Due:"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[1].find("Total Due:"), std::string::npos);
+
+    GLO.INVOICENO = 4321;
+    PRN_INVOICE();
+    ASSERT_EQ(cap.out.printed.size(), 2u);
+    ASSERT_EQ(cap.out.printed[1].pages.size(), 1u);
+    EXPECT_EQ(cap.out.printed[1].pages[0].find("Total Due:"), std::string::npos);
+}
+
+TEST_F(InvoiceTest, AnEmailRunWritesThePdfMarksItAndMailsIt) {
+    typical_invoice();
+    set_company([](SetUpRecord& s) { s.MAKEPDF = 1; });
+    Capture cap;
+    GLO.INVOICENO = 1234;
+    GLO.SENDEMAIL = 1;
+    GLO.PRINTPREVIEW = 1;
+    PRN_INVOICE();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    EXPECT_TRUE(cap.out.printed.empty());
+    EXPECT_TRUE(cap.out.previewed.empty());
+    ASSERT_EQ(cap.out.pdfs.size(), 1u);
+    const std::string want = (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string();
+    EXPECT_EQ(cap.out.pdfs[0].first, want);
+    EXPECT_TRUE(std::filesystem::exists(want));
+    EXPECT_EQ(printed_mark(1234), "E");
+    EXPECT_EQ(GLO.PRINTPREVIEW, 1);
+    EXPECT_EQ(std::string(GLO.CUSTOMEREMAILADDRESS), "cy@carter.test");
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    std::lock_guard lock(started().m);
+    ASSERT_EQ(started().calls.size(), 1u);
+    EXPECT_EQ(started().calls[0], std::make_pair(std::string("WIN:EMAILINVOICE"), int32_t(1234)));
+}
+
+TEST_F(InvoiceTest, PdfOnlySetupMailsNothingWithoutAttachmentsAndNeverLeavesTheScratchName) {
+    typical_invoice();
+    set_report_setup([](SetRepRecord& s) { s.PRINTONLYPDF = 1; s.PICKLIST = 1; });
+    // A data file of that name in the working folder is not ours to remove.
+    std::ofstream("TempFile.tps") << "scratch";
+    Capture cap;
+    GLO.INVOICENO = 1234;
+    PRN_INVOICE();
+    EXPECT_EQ(cap.out.pdfs.size(), 1u);
+    EXPECT_TRUE(cap.out.printed.empty());
+    EXPECT_EQ(printed_mark(1234), "E");
+    EXPECT_TRUE(std::filesystem::exists("TempFile.tps"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_TRUE(started().names().empty());  // no mail, and no pick list in an e-mail run
+}
+
+TEST_F(InvoiceTest, AFailedPdfIsNeitherMarkedNorMailed) {
+    typical_invoice();
+    set_company([](SetUpRecord& s) { s.MAKEPDF = 1; });
+    Capture cap;
+    cap.out.pdf_writer = [](const rt::print::PageList&, const std::string&) {
+        return rt::print::PrintResult{false, "disk full", {}};
+    };
+    GLO.INVOICENO = 1234;
+    GLO.SENDEMAIL = 1;
+    PRN_INVOICE();
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_EQ(printed_mark(1234), "");
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_TRUE(started().names().empty());
+}
+
+TEST_F(InvoiceTest, PickListAndLabelsFollowAPrintedInvoiceOnceButNotACancelledOne) {
+    typical_invoice();
+    set_report_setup([](SetRepRecord& s) {
+        s.PICKLIST = 1;
+        s.PRINTINVOICELABELS = 1;
+        s.PRINTCUSTOMERADDRESSLABEL = 1;
+        s.PRINTCUSTOMERSHIPPINGLABEL = 1;
+    });
+    Capture cap;
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    GLO.INVOICENO = 1234;
+    PRN_INVOICE();
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    auto names = started().names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PRN:CUSTOMERLABEL", "PRN:INVOICELABEL", "PRN:INVOICEPICKLIST"}));
+    int asked = 0;
+    for (const auto& m : ui->messages()) asked += m.request.caption == "Excuse me...";
+    EXPECT_EQ(asked, 2);  // address labels win over shipping labels
+    EXPECT_EQ(GLO.STARTUP, 0);
+}
+
+}  // namespace
+}  // namespace reports_test

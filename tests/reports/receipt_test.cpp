@@ -1,0 +1,59 @@
+#include "tests/reports/support.h"
+
+void PRN_INVOICERECEIPT();
+
+namespace reports_test {
+namespace {
+
+class ReceiptTest : public ReportFixture {};
+
+TEST_F(ReceiptTest, PrintsAtOnceOnTheReceiptPrinterWhateverThePreviewAndCopies) {
+    add_customers({{"C1", "Smith", "Ann"}});
+    add_invoices({{12, "C1", {{"BOLT", 3, 1.5, "Bolt"}, {"NUT", 10, 0.25, "Nut"}, {"WASHER", 2, 0.1, "Washer"}}}});
+    edit_invoice(12, [](InvoiceRecord& i) {
+        i.AmountPaid = 10;
+        i.AmountOwed = i.TOTALDUE - 10;
+    });
+    set_report_setup([](SetRepRecord& s) {
+        s.RECEIPTPRINTER = "till";
+        s.PAPERPRINTER = "office";
+        s.COPIESINVOICE = 3;
+    });
+    Capture cap;
+    GLO.PRINTPREVIEW = 1;
+    GLO.INVOICENO = 12;
+    PRN_INVOICERECEIPT();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    EXPECT_TRUE(cap.out.previewed.empty());
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(cap.out.printed[0].printer.device, "till");
+    EXPECT_EQ(cap.out.printed[0].printer.copies, 1);
+    expect_pages("receipt_three_lines", cap.out.printed[0].pages);
+    // No window showed meanwhile, and the run leaves the printer's copies at 1.
+    EXPECT_TRUE(ui->windows().empty());
+    EXPECT_EQ(rt::print::PRINTER().copies, 1);
+}
+
+TEST_F(ReceiptTest, NegativeBalanceKeepsItsSignAndAMissingInvoicePrintsNothing) {
+    add_customers({{"C1", "Smith", "Ann"}});
+    add_invoices({{7, "C1", {{"BOLT", 1, 20, "Bolt"}}}});
+    edit_invoice(7, [](InvoiceRecord& i) {
+        i.AmountPaid = 30;
+        i.AmountOwed = -8.95;
+    });
+    Capture cap;
+    GLO.INVOICENO = 7;
+    PRN_INVOICERECEIPT();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string page = cap.out.printed[0].pages.at(0);
+    EXPECT_NE(page.find("Amount Due: | -8.95"), std::string::npos) << page;
+
+    ui->expect_message("NOTE...", rt::Button::Ok);
+    GLO.INVOICENO = 999;
+    PRN_INVOICERECEIPT();
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_EQ(cap.out.printed.size(), 1u);
+}
+
+}  // namespace
+}  // namespace reports_test

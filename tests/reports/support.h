@@ -1,0 +1,311 @@
+#pragma once
+// Report tests: a data folder with invoices, the output captured as page text, and the
+// expected text of each case in expected/<case>.txt (REPORTS_UPDATE_EXPECTED=1 rewrites them).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/print/page.h"
+#include "platform/rt/print/printer.h"
+#include "platform/rt/strings.h"
+#include "tests/tables/fixture.h"
+
+namespace reports_test {
+
+// One page as text: a line per row of text (top to bottom), its y in thousandths of an inch,
+// then its texts from left to right.
+inline std::string page_text(const rt::print::Page& p) {
+    std::map<int, std::vector<const rt::print::PageOp*>> rows;
+    for (const auto& o : p.ops)
+        if (o.type == rt::print::PageOp::Text && !rt::CLIP(o.text).empty()) rows[o.y].push_back(&o);
+    std::ostringstream out;
+    for (auto& [y, ops] : rows) {
+        std::stable_sort(ops.begin(), ops.end(), [&](auto* a, auto* b) { return p.text_left(*a) < p.text_left(*b); });
+        out << std::setw(5) << y << ":";
+        bool first = true;
+        for (auto* o : ops) {
+            std::string t = o->text;
+            auto b = t.find_first_not_of(' ');
+            t = b == std::string::npos ? std::string() : t.substr(b, t.find_last_not_of(' ') - b + 1);
+            out << (first ? " " : " | ") << t;
+            first = false;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+inline std::vector<std::string> pages_text(const rt::print::PageList& list) {
+    std::vector<std::string> v;
+    for (const auto& name : list) {
+        auto p = rt::print::Page::load(name);
+        v.push_back(p ? page_text(*p) : std::string("<missing page file>\n"));
+    }
+    return v;
+}
+
+inline std::string join_pages(const std::vector<std::string>& pages) {
+    std::string s;
+    for (size_t i = 0; i < pages.size(); ++i) s += "=== page " + std::to_string(i + 1) + "\n" + pages[i];
+    return s;
+}
+
+// Compares with expected/<name>.txt.
+inline void expect_pages(const std::string& name, const std::vector<std::string>& pages) {
+    const std::filesystem::path file = std::filesystem::path(SOURCE_TREE) / "tests/reports/expected" / (name + ".txt");
+    const std::string got = join_pages(pages);
+    if (const char* u = std::getenv("REPORTS_UPDATE_EXPECTED"); u && *u == '1') {
+        std::ofstream(file) << got;
+        return;
+    }
+    std::ifstream in(file);
+    ASSERT_TRUE(in.good()) << "no expected text " << file;
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(want.str(), got) << "pages of " << name;
+}
+
+// What the runs sent to the printer, the previewer and the PDF writer.
+struct Output {
+    struct Job {
+        std::vector<std::string> pages;
+        std::vector<rt::print::Page> drawn;  // the page files as printed
+        rt::print::PrinterSettings printer;
+        std::string title;
+    };
+    std::mutex m;
+    std::vector<Job> printed;
+    std::vector<Job> previewed;
+    std::vector<std::pair<std::string, std::vector<std::string>>> pdfs;  // path, pages
+    int preview_answer = 1;
+    bool print_fails = false;
+    // The PDF writer used (the Qt one in tests that link it); none: a small file stands in.
+    std::function<rt::print::PrintResult(const rt::print::PageList&, const std::string&)> pdf_writer;
+};
+
+// Installs the capture for the life of the object.
+class Capture {
+public:
+    Capture() {
+        rt::print::OutputBackend b;
+        b.print = [this](const rt::print::PageList& pages, const rt::print::PrinterSettings& s, const std::string& title) {
+            std::lock_guard lock(out.m);
+            if (out.print_fails) return rt::print::PrintResult{false, "printer is out of paper", {}};
+            Output::Job j{pages_text(pages), {}, s, title};
+            for (const auto& n : pages)
+                if (auto p = rt::print::Page::load(n)) j.drawn.push_back(std::move(*p));
+            out.printed.push_back(std::move(j));
+            return rt::print::PrintResult{true, {}, {}};
+        };
+        b.write_pdf = [this](const rt::print::PageList& pages, const std::string& path) {
+            {
+                std::lock_guard lock(out.m);
+                out.pdfs.push_back({path, pages_text(pages)});
+            }
+            if (out.pdf_writer) return out.pdf_writer(pages, path);
+            std::ofstream(path) << "%PDF-1.4\n";
+            return rt::print::PrintResult{true, {}, path};
+        };
+        b.supported = [](const std::string&, int) { return false; };
+        rt::print::set_output_backend(b);
+        rt::print::set_preview_handler([this](const rt::print::PreviewRequest& r) {
+            std::lock_guard lock(out.m);
+            Output::Job j{pages_text(r.pages), {}, rt::print::PRINTER(), r.title};
+            out.previewed.push_back(std::move(j));
+            return out.preview_answer;
+        });
+    }
+    ~Capture() {
+        rt::print::set_output_backend({});
+        rt::print::set_preview_handler({});
+    }
+    Output out;
+};
+
+struct Line {
+    std::string stock;
+    double quantity = 1, price = 0;
+    std::string description;
+    std::string serial = {};
+    double line_discount = 0;
+    std::string comments = {};
+};
+
+struct Invoice {
+    int32_t no = 0;
+    std::string customer;
+    std::vector<Line> lines;
+    bool quote = false;
+    double rate = 1;
+};
+
+class ReportFixture : public tables_test::TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        GLO.PRINTPREVIEW = 0;
+        GLO.SENDEMAIL = 0;
+        GLO.THREADNO = 0;
+        GLO.STARTUP = 0;
+        GLO.PRINTCHOICE = 0;
+        GLO.PAPERSIZE = 0;
+        set_report_setup([](SetRepRecord&) {});
+    }
+
+    // Record 1 of the report setup with the captions the setup form starts with, then `edit`.
+    template <class F>
+    void set_report_setup(F edit) {
+        ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+        SER = {};
+        SER.RECORDNO = 1;
+        const bool exists = ACCESS_SETREP->TryFetch(SER_RecordNo_Key) == abc::Level::Benign;
+        if (!exists) {
+            SER = {};
+            SER.RECORDNO = 1;
+            default_captions(SER);
+        }
+        edit(SER);
+        if (exists) ASSERT_EQ(ACCESS_SETREP->Update(), abc::Level::Benign);
+        else ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+        ACCESS_SETREP->Close();
+    }
+    template <class F>
+    void set_company(F edit) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        edit(SET);
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+
+    static void default_captions(SetRepRecord& s) {
+        auto both = [](auto& a, auto& b, const char* t) { a = t, b = t; };
+        both(s.DATESTRING, s.DATESTRING1, "Date:");
+        both(s.CUSTOMERNOSTRING, s.CUSTOMERNOSTRING1, "Customer #:");
+        both(s.SALESIDSTRING, s.SALESIDSTRING1, "Sales ID#:");
+        both(s.TAXNOSTRING, s.TAXNOSTRING1, "Tax #:");
+        both(s.ABNSTRING, s.ABNSTRING1, "ABN:");
+        both(s.SUBTOTALSTRING, s.SUBTOTALSTRING1, "SubTotal:");
+        both(s.DISCSTRING, s.DISCSTRING1, "Disc:");
+        both(s.DISCTOTALSTRING, s.DISCTOTALSTRING1, "Disc Total:");
+        both(s.LABORSTRING, s.LABORSTRING1, "Labor:");
+        both(s.SHIPPINGSTRING, s.SHIPPINGSTRING1, "Shipping:");
+        both(s.STATETAXSTRING, s.STATETAXSTRING1, "State Tax:");
+        both(s.GSTSTRING, s.GSTSTRING1, "GST:");
+        both(s.CITYTAXSTRING, s.CITYTAXSTRING1, "City Tax:");
+        both(s.TOTALSTRING, s.TOTALSTRING1, "Total:");
+        both(s.PAIDSTRING, s.PAIDSTRING1, "Paid:");
+        both(s.TOTALDUESTRING, s.TOTALDUESTRING1, "Total Due:");
+        both(s.ITNOSTRING, s.ITNOSTRING1, "It #");
+        both(s.STOCKNOSTRING, s.STOCKNOSTRING1, "Stock #");
+        both(s.QUANTITYSTRING, s.QUANTITYSTRING1, "Quantity");
+        both(s.UNITSTRING, s.UNITSTRING1, "Unit");
+        both(s.DESCRIPTIONSTRING, s.DESCRIPTIONSTRING1, "Description");
+        both(s.PRICESTRING, s.PRICESTRING1, "Price");
+        both(s.AMOUNTSTRING, s.AMOUNTSTRING1, "Amount");
+        both(s.QUOTESTRING, s.QUOTESTRING1, "QUOTE");
+        both(s.INVOICESTRING, s.INVOICESTRING1, "INVOICE");
+        both(s.INGROUP1STRING, s.INGROUP1STRING1, "SOLD TO");
+        both(s.INGROUP2STRING, s.INGROUP2STRING1, "SHIP TO");
+        both(s.ORDERNOSTRING, s.ORDERNOSTRING1, "Order #:");
+        both(s.PHONESTRING, s.PHONESTRING1, "Phone:");
+        both(s.PACKINGLISTSTRING, s.PACKINGLISTSTRING1, "PACKING LIST");
+        s.PAGENODISPLAY = 1;
+        s.PRINTSHIPPING = 1;
+        s.COPIESINVOICE = 1;
+    }
+
+    // Invoices with their lines; totals as the invoice form leaves them for plain taxable lines.
+    void add_invoices(const std::vector<Invoice>& list, double tax_rate = 0.05) {
+        // Stored as they are, numbers and all (the managers would number them anew).
+        rt::file::OPEN(INVOICE);
+        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
+        rt::file::OPEN(DESCRIPTION);
+        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
+        for (const Invoice& inv : list) {
+            INV = {};
+            INV.InvoiceNo = inv.no;
+            INV.CustomerNo = inv.customer;
+            INV.Date = 80000;
+            INV.SalesmanNo = "boss";
+            INV.Quotes = inv.quote ? 1 : 0;
+            INV.CURRENCYRATE = inv.rate;
+            INV.DISPLAYCURRENCYTYPE = "";
+            double retail = 0;
+            int32_t item = 0;
+            for (const Line& l : inv.lines) {
+                DEC = {};
+                DEC.InvoiceNo = inv.no;
+                DEC.ItemNo = ++item;
+                DEC.CustomerNo = inv.customer;
+                DEC.StockNo = l.stock;
+                DEC.QUANTITY = l.quantity;
+                DEC.PRICE = l.price;
+                DEC.AMOUNT = l.quantity * l.price;
+                DEC.LINEITEMDISCOUNT = l.line_discount;
+                DEC.DISCOUNTAMOUNT = DEC.AMOUNT * l.line_discount / 100;
+                DEC.DESCRIPTION = l.description;
+                DEC.SERIALNO = l.serial;
+                DEC.COMMENTS = l.comments;
+                DEC.PACKAGESIZE = "Each";
+                DEC.TAXABLE = 1;
+                rt::file::ADD(DESCRIPTION);
+                ASSERT_EQ(rt::ERRORCODE(), 0);
+                retail += DEC.AMOUNT - DEC.DISCOUNTAMOUNT;
+            }
+            INV.RETAIL = retail;
+            INV.AMOUNT = retail;
+            INV.TAXRATE = tax_rate;
+            INV.TAX = std::round(retail * tax_rate * 100) / 100;
+            INV.TOTALDUE = retail + INV.TAX;
+            INV.AmountOwed = INV.TOTALDUE;
+            INV.TOTALITEMS = item;
+            rt::file::ADD(INVOICE);
+            ASSERT_EQ(rt::ERRORCODE(), 0);
+        }
+        rt::file::CLOSE(DESCRIPTION);
+        rt::file::CLOSE(INVOICE);
+    }
+
+    // Changes one stored invoice.
+    template <class F>
+    void edit_invoice(int32_t no, F edit) {
+        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+        INV = {};
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        edit(INV);
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+    }
+
+    std::string printed_mark(int32_t no) {
+        EXPECT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+        INV = {};
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        std::string mark = INV.PRINTED;
+        ACCESS_INVOICE->Close();
+        return mark;
+    }
+
+    void tag_invoice(int32_t no) { SETTAG_(3, no); }
+};
+
+}  // namespace reports_test

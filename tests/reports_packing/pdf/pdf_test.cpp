@@ -1,0 +1,112 @@
+// Packing lists and checks written as PDF by the Qt writer and read back with pdftotext: the
+// page totals per invoice and the words line survive into the file.
+#include <QGuiApplication>
+
+#include <regex>
+
+#include "data/routines/win_routine.h"
+#include "platform/printout/output.h"
+#include "reports/checks/company_checks.h"
+#include "reports/packing/packing_list.h"
+#include "tests/reports/support.h"
+#include "tests/reports_packing/records.h"
+#include "tests/rt_print/support.h"
+
+namespace reports_test {
+namespace {
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "reports_packing_pdf_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QGuiApplication* app_ = nullptr;
+};
+[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const std::filesystem::path kTests = std::filesystem::path(SOURCE_TREE) / "tests";
+
+// The text of each page of a PDF, as pdftotext lays it out.
+std::vector<std::string> pdf_pages(const std::string& pdf) {
+    const std::string all = print_test::command_output("pdftotext -layout '" + pdf + "' -");
+    std::vector<std::string> pages;
+    size_t start = 0;
+    for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
+        pages.push_back(all.substr(start, ff - start));
+    return pages;
+}
+
+bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
+
+class PdfTest : public ReportFixture {
+protected:
+    // The previewed pages go to a PDF file; the preview is then closed.
+    std::string preview_to_pdf(Capture& cap, const std::string& name) {
+        const std::string path = (std::filesystem::current_path() / (name + ".pdf")).string();
+        rt::print::set_preview_handler([&cap, path](const rt::print::PreviewRequest& r) {
+            cap.out.previewed.push_back({pages_text(r.pages), {}, r.title});
+            const auto res = printout::write_pdf(r.pages, path);
+            EXPECT_TRUE(res.ok) << res.error;
+            return 0;
+        });
+        GLO.PRINTPREVIEW = 1;
+        return path;
+    }
+};
+
+TEST_F(PdfTest, TaggedPackingListsCarryTheirOwnPageTotals) {
+    reports_fixture::load(kTests / "reports_packing/data/invoices.txt");
+    set_report_setup([](SetRepRecord& s) {
+        s.ADDMEMOPICKLIST = 1;
+        s.PRINTTOTALITEMS = 1;
+    });
+    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
+    for (int i = 1; i <= 35; ++i) {
+        DEC = {};
+        DEC.InvoiceNo = 5;
+        DEC.ItemNo = i;
+        DEC.StockNo = "PART-" + std::to_string(i);
+        DEC.QUANTITY = 1;
+        DEC.DESCRIPTION = "Part number " + std::to_string(i);
+        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
+    }
+    ACCESS_DESCRIPTION->Close();
+    for (int32_t no : {5, 3}) tag_invoice(no);
+    Capture cap;
+    const std::string pdf = preview_to_pdf(cap, "packing");
+    GLO.DATENAME = "@d2";
+    GLO.CURRENCYNAME2 = "@n9.2";
+    PRN_INVOICEPICKLISTTAGGEDREVERSE();
+    const auto pages = pdf_pages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(has(pages[0], R"(Page\s+1\s+of\s+1)")) << pages[0];
+    EXPECT_TRUE(has(pages[0], R"(Serial #: SN-1001)")) << pages[0];
+    EXPECT_TRUE(has(pages[0], R"(Leave at the back door\.Total Items: 6)")) << pages[0];
+    EXPECT_TRUE(has(pages[1], R"(Page\s+1\s+of\s+2)")) << pages[1];
+    EXPECT_TRUE(has(pages[2], R"(Page\s+2\s+of\s+2)")) << pages[2];
+    EXPECT_TRUE(has(pages[2], R"(Fragile\.Total Items: 35)")) << pages[2];
+    for (const auto& p : pages) EXPECT_FALSE(has(p, R"(\?PP\?)")) << p;
+}
+
+TEST_F(PdfTest, CheckWordsLineAndAmount) {
+    reports_fixture::load(kTests / "reports_checks/data/checkbook.txt");
+    Capture cap;
+    const std::string pdf = preview_to_pdf(cap, "check");
+    GLO.DATENAME = "@d2";
+    GLO.CURRENCYNAME1 = routines::number_pictures("x,xxx.xx", "$", false)->name[1];
+    GLO.CHECKNO = 1001;
+    PRN_COMPANYCHECK();
+    const auto pages = pdf_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has(pages[0], R"(ONE THOUSAND TWO HUNDRED THIRTY FOUR and 56/100)")) << pages[0];
+    EXPECT_TRUE(has(pages[0], R"(Acme Lumber Company\s+3/02/2026\s+\$1,234\.56)")) << pages[0];
+}
+
+}  // namespace
+}  // namespace reports_test
