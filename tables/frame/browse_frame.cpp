@@ -245,7 +245,8 @@ Level BrowseFrame::Init() {
         locators_.back()->Init(win_.feq(t.entry), true, &brw);
         locators_.back()->Picture = LocatorPicture(size_t(i));
         if (t.filter) brw.SetFilter(t.filter);
-        if (spec_.range) brw.AddRange(spec_.range);
+        if (t.bound) brw.AddRange(t.bound, t.low, t.high);
+        else if (spec_.range) brw.AddRange(spec_.range);
         else if (t.skip_blank) add_nonblank_range(brw, t.key);
     }
     add_fields();
@@ -383,7 +384,8 @@ void BrowseFrame::SetStepLimits() {
         bool found = field != nullptr;
         rt::file::View v(fm->file());
         v.order(t.key);
-        if (spec_.range) v.range(spec_.range);
+        if (t.bound) v.range(t.bound, t.low, t.high);
+        else if (spec_.range) v.range(spec_.range);
         if (t.filter) v.filter(t.filter);
         for (int end = 0; end < 2 && found; ++end) {
             rt::file::SET(v);

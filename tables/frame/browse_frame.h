@@ -72,6 +72,12 @@ struct SortTabSpec {
     // The order starts after the rows whose first key component is blank text (a key that keeps
     // them, read by a tab that lists only the others, would otherwise pass over them all).
     bool skip_blank = false;
+    // The tab's walk keeps to rows whose first `bound` key components lie between those of
+    // the records `low` and `high` (of the browsed file's type): rows the filter would refuse
+    // by the thousand at one end of the key are never read.
+    int bound = 0;
+    const void* low = nullptr;
+    const void* high = nullptr;
 };
 
 // A forward tab and its reverse twin, which sorts by the descending key, locates through an

@@ -1,5 +1,7 @@
 // Invoice lines on back order: the list, the form of one line, and the run that turns back
 // orders into new invoices (the processes are reached by name).
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 
@@ -189,9 +191,19 @@ const BrowseSpec& list_spec() {
     return s;
 }
 
+// The scratch file of one open list: the runs of its Print button hand the customers over in it,
+// and no other list, station or run on this folder shares it.
+std::string scratch_name() {
+    static std::atomic<long> counter{0};
+    char host[64] = {};
+    ::gethostname(host, sizeof host - 1);
+    return "TempFile-BO-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + host;
+}
+
 class BackOrders : public BrowseFrame {
 public:
-    BackOrders() : BrowseFrame(list_spec()) {}
+    BackOrders() : BrowseFrame(list_spec()) { TEMPFILE.set_name(scratch_name()); }
+    ~BackOrders() override { TEMPFILE.set_name(TEMPFILE_DECL.path); }
 
 protected:
     ListFormatSpec FormatOf(size_t pair) const override {
@@ -211,8 +223,7 @@ protected:
     }
 
     void OnClosing() override {
-        std::error_code ec;
-        std::filesystem::remove("TempFile.Tps", ec);
+        if (!TEMPFILE.is_open() && rt::file::EXISTS(TEMPFILE)) rt::file::REMOVE(TEMPFILE);
     }
 
 private:
@@ -221,7 +232,10 @@ private:
         call_by_name("WIN:PROCESSCUSTOMERBACKORDER");
         call_by_name("WIN:PROCESSCUSTOMERNEWINVOICE");
         const char* caption = "Excuse me...";
-        if (SER.PRINTINVOICE) {
+        // A run that made nothing (or was cancelled) leaves nothing to print or mail.
+        const bool any = CNTTAG_(tags::TagInvoices) > 0;
+        if (!any) {
+        } else if (SER.PRINTINVOICE) {
             if (rt::MESSAGE("Do you wish to Print the Invoice(s)?", caption, rt::Icon::Question, "&Yes|&No", 1) == 1) {
                 int labels = rt::MESSAGE("Do you wish to print the associated Labels?", caption, rt::Icon::Question,
                                          "&Address|Shipping|&No", 1);

@@ -88,7 +88,8 @@ std::vector<SortTabSpec> browse_tabs() {
          .entry = "?SCOMPANY",
          .reverse_entry = "?SCOMPANY2",
          .prompt = "Search by Company:",
-         .filter = has_company},
+         .filter = has_company,
+         .skip_blank = true},
         {.caption = "&Order #",
          .tip = "Sort Invoices by Order #...",
          .reverse_tip = "Sort Invoices by Reverse Order #...",
@@ -119,8 +120,22 @@ std::vector<SortTabSpec> browse_tabs() {
                              .entry = "?SSALESMANNO",
                              .reverse_entry = "?SSALESMAN2",
                              .prompt = "Search by Sales Representive ID #:",
-                             .filter = has_salesman}});
+                             .filter = has_salesman,
+                             .skip_blank = true}});
     tabs.insert(tabs.end(), sales.begin(), sales.end());
+    // The recurring tab starts past the invoices that do not recur: most of the file.
+    static const InvoiceRecord recurs = [] {
+        InvoiceRecord r{};
+        r.REBILL = 1;
+        return r;
+    }();
+    static const InvoiceRecord recurs_max = [] {
+        InvoiceRecord r{};
+        r.REBILL = 255;
+        return r;
+    }();
+    for (auto& t : tabs)
+        if (t.entry == "?SRECURRING") t.bound = 1, t.low = &recurs, t.high = &recurs_max;
     return tabs;
 }
 

@@ -237,6 +237,12 @@ private:
 
 // ---- the list ----
 
+}  // namespace
+
+thread_local PaymentSource payment_source = PaymentSource::Other;
+
+namespace {
+
 const BrowseSpec& payments_spec() {
     static const BrowseSpec s = [] {
         BrowseSpec b;
@@ -296,8 +302,26 @@ public:
 protected:
     Level Init() override {
         invoice_ = INV.InvoiceNo;
+        source_ = payment_source;
+        payment_source = PaymentSource::Other;  // forms this list opens start anew
         FIN.InvoiceNo = invoice_;
         return BrowseFrame::Init();
+    }
+
+    // For a new invoice the one button adds its payment, then changes it.
+    Level BeforeAccepted(int f) override {
+        auto& w = win();
+        if (source_ != PaymentSource::NewInvoice || f != w.feq("?CHANGE")) return Level::Benign;
+        auto& b = browse();
+        for (int row = 1; row <= b.Records(); ++row) {
+            b.Select(row);
+            if (b.UpdateViewRecord() && !FIN.CheckInvoice) {
+                b.Ask(abc::Request::Change);
+                return Level::Notify;
+            }
+        }
+        b.Ask(abc::Request::Insert);
+        return Level::Notify;
     }
 
     void BuildInfo(rt::ui::Window& w) override {
@@ -329,7 +353,13 @@ protected:
         w.set_text("?CHANGE", "&Change");
         w.set_tip("?CHANGE", "Change Payment");
         const bool rows = HasRecord();
-        if (ending_ == 0) {
+        if (source_ == PaymentSource::NewInvoice) {
+            w.hide("?INSERT");
+            w.hide("?DELETE");
+            w.set_text("?CHANGE", "Add");
+            w.set_tip("?CHANGE", "Add Payment");
+            w.enable("?CHANGE");
+        } else if (ending_ == 0) {
             w.disable("?INSERT");
             w.disable("?DELETE");
             if (rows && FIN.AmountPaid != 0) {
@@ -357,6 +387,7 @@ protected:
 private:
     int32_t invoice_ = 0;
     double ending_ = 0;
+    PaymentSource source_ = PaymentSource::Other;
 };
 
 }  // namespace

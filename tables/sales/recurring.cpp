@@ -1,16 +1,21 @@
 #include "tables/sales/recurring.h"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
+#include "platform/abc/window/process.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/window.h"
 #include "tables/frame/calls.h"
 
 namespace tables::sales {
@@ -113,6 +118,98 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
 
 namespace {
 
+using rt::ui::ControlKind;
+
+// Walks the invoices for those due, then renews them. The renewals of one timer tick are
+// written in one transaction (a commit costs far more than a renewal), so a Cancel between two
+// ticks leaves every invoice made whole; should one renewal of a tick fail, the tick is done
+// again one renewal per transaction and only that one is left out. A tick works for a while,
+// not for a count of records: a large file is walked quickly and the window still answers.
+class RenewalProcess : public abc::ProcessClass {
+public:
+    int32_t today = 0;
+    bool exact = false;
+
+    Level TakeEvent() override {
+        auto& w = wm_->window();
+        if (w.field() || w.event() != rt::Event::Timer || !started_ || done_) return ProcessClass::TakeEvent();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(scanned_ ? 400 : 90);
+        Level l = Level::Benign;
+        if (!scanned_) {
+            do l = ProcessClass::TakeEvent();  // one record each
+            while (!done_ && !scanned_ && std::chrono::steady_clock::now() < until);
+            return l;
+        }
+        tick_.clear();
+        bool whole = false;
+        {
+            abc::Transaction tx(nullptr, posting_files());
+            if (tx) {
+                batch_ = true;
+                // A bounded batch: a Cancel waits at most for these.
+                for (int n = 0; n < 50 && !done_ && !failed_ && std::chrono::steady_clock::now() < until; ++n)
+                    l = ProcessClass::TakeEvent();
+                batch_ = false;
+                whole = !failed_ && tx.commit();
+            }
+        }
+        if (whole) {
+            made.insert(made.end(), tick_made_.begin(), tick_made_.end());
+        } else {
+            for (int32_t no : tick_) renew(no);  // each on its own, failures reported
+        }
+        tick_made_.clear();
+        failed_ = false;
+        return l;
+    }
+
+    bool Next() override {
+        if (!scanned_) {
+            if (ProcessClass::Next()) return true;
+            scanned_ = true;
+            RecordsToProcess = RecordsProcessed + int64_t(due_.size());
+        }
+        if (next_ >= due_.size()) return false;
+        current_ = due_[next_++];
+        return true;
+    }
+
+    Level TakeRecord() override {
+        if (!scanned_) {
+            if (INV.REBILL == 1 && !INV.VoidInvoice && !INV.Quotes) {
+                int32_t next = next_due(INV.DISPLAYREBILLCYCLE, INV.Date, exact);
+                if (next != 0 && today >= next) due_.push_back(INV.InvoiceNo);
+            }
+            return Level::Benign;
+        }
+        if (!batch_) {
+            renew(current_);
+            return Level::Benign;
+        }
+        tick_.push_back(current_);
+        int32_t created = 0;
+        if (renew_invoice(current_, today, created)) failed_ = true;
+        else if (created) tick_made_.push_back(created);
+        return Level::Benign;
+    }
+
+    std::vector<int32_t> made;
+
+private:
+    void renew(int32_t no) {
+        int32_t created = 0;
+        if (auto f = renew_invoice(no, today, created)) f->report();
+        else if (created) made.push_back(created);
+    }
+
+    std::vector<int32_t> tick_, tick_made_;
+    bool batch_ = false, failed_ = false;
+    std::vector<int32_t> due_;
+    size_t next_ = 0;
+    int32_t current_ = 0;
+    bool scanned_ = false;
+};
+
 void run() {
     GLOBALRESPONSE = abc::Response::Cancelled;
     auto* inv = data::access(FileId::INVOICE);
@@ -122,27 +219,39 @@ void run() {
     SER = SetRepRecord{};
     SER.RECORDNO = 1;
     rep->TryFetch(SER_RecordNo_Key);
-    const int32_t today = rt::TODAY();
-    std::vector<int32_t> due;
-    rt::file::SET(INV_InvoiceNo_Key);
-    while (inv->TryNext() == Level::Benign) {
-        if (INV.REBILL != 1 || INV.VoidInvoice || INV.Quotes) continue;
-        int32_t next = next_due(INV.DISPLAYREBILLCYCLE, INV.Date, SER.REBILLEXACT != 0);
-        if (next != 0 && today >= next) due.push_back(INV.InvoiceNo);
-    }
-    for (int32_t no : due) {
-        int32_t created = 0;
-        if (auto f = renew_invoice(no, today, created)) {
-            f->report();
-            continue;
-        }
-        if (created) SETTAG_(tags::TagInvoices, created);
-    }
-    INV = InvoiceRecord{};
     const bool email = SER.EMAILINVOICE, print = SER.PRINTINVOICE;
+    int response = abc::Response::Cancelled;
+    std::vector<int32_t> made;
+    {
+        PostingFiles files;  // open for the whole run, not once per invoice
+        rt::ui::Window w("Processing Records");
+        int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
+        w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Processing Recurring Invoices");
+        int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
+        int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
+        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+        w.set_timer(10);
+        rt::file::View view(INVOICE);
+        view.order(INV_InvoiceNo_Key);
+        abc::WindowManager wm;
+        wm.SetWindow(w);
+        RenewalProcess proc;
+        proc.today = rt::TODAY();
+        proc.exact = SER.REBILLEXACT != 0;
+        proc.CancelControl = cancel;
+        proc.RecordsPerCycle = 1;
+        proc.Init(wm, view, bar, pct);
+        response = wm.Run();
+        made = std::move(proc.made);
+    }
+    // Tagged once the run's files are closed again.
+    for (int32_t no : made) SETTAG_(tags::TagInvoices, no);
+    INV = InvoiceRecord{};
     rep->Close();
     inv->Close();
-    GLOBALRESPONSE = abc::Response::Completed;
+    GLOBALRESPONSE = uint8_t(response);
+    // A cancelled run keeps what it made and starts neither printing nor e-mail.
+    if (response != abc::Response::Completed) return;
     if (email) start_by_name("WIN:PROCESSTAGGEDINVOICE");
     else if (print) start_by_name("PRN:INVOICETAGGED");
 }

@@ -14,11 +14,13 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
+#include "tables/devices/devices.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/sales/amounts.h"
 #include "tables/sales/invoice_windows.h"
 #include "tables/sales/line_order.h"
+#include "tables/sales/invoice_payments.h"
 #include "tables/sales/posting.h"
 
 namespace tables::sales {
@@ -425,7 +427,9 @@ protected:
             return;
         }
         GLO.INVOICENO = INV.InvoiceNo;
+        payment_source = Request == abc::Request::Insert ? PaymentSource::NewInvoice : PaymentSource::ChangedInvoice;
         call_by_name("BRW:INVOICEFINANCEHISTORY");
+        payment_source = PaymentSource::Other;
         const InvoiceRecord before = INV;
         INV = InvoiceRecord{};
         INV.InvoiceNo = before.InvoiceNo;
@@ -439,12 +443,19 @@ protected:
     void after_save() {
         GLO.INVOICENO = INV.InvoiceNo;
         const char* document = SER.REVERSELOGO ? "PRN:INVOICEREVERSE" : "PRN:INVOICE";
-        if (!rt::CLIP(SER.RECEIPTPRINTER).empty()) {
-            start_by_name("PRN:INVOICERECEIPT");
+        const bool receipt = !rt::CLIP(SER.RECEIPTPRINTER).empty();
+        if (SET.USECASHDRAWER) {
+            // The drawer opens first; a drawer that fails says so and the sale is printed all the same.
+            std::string message;
+            if (tables::devices::open_cash_drawer(SET.ESCCASH1, SET.ESCCASH2, SET.ESCCASH3, rt::CLIP(SET.CASHPORT),
+                                                  message) != Device::Ok)
+                rt::MESSAGE(message, "", rt::Icon::Exclamation);
+            if (receipt) start_by_name("PRN:INVOICERECEIPT");
+            else if (after_save_mode_ == 1) start_by_name(document);
             return;
         }
-        if (SET.USECASHDRAWER) {
-            if (after_save_mode_ == 1) start_by_name(document);
+        if (receipt) {
+            start_by_name("PRN:INVOICERECEIPT");
             return;
         }
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));

@@ -467,6 +467,25 @@ private:
         auto& w = win();
         if (!blank(DEC.StockNo)) read_item();
         const bool known = !blank(STO.StockNo) && rt::CLIP(STO.StockNo) == rt::CLIP(DEC.StockNo);
+        if (DEC.AUCTIONITEM) {
+            // An auction item sells what is on hand and no more.
+            if (!known && Request == abc::Request::Change) {
+                message("This Item has been deleted from your Inventory.  No action can be taken.");
+                DEC.QUANTITY = opening_quantity();
+                w.display();
+                return;
+            }
+            double available = STO.AmountInStock + (Request == abc::Request::Change ? opening_quantity() : 0);
+            if (known && !INV.Quotes && item_tracked() && available < DEC.QUANTITY &&
+                (Request == abc::Request::Change || !SET.ADDNEWITEMSTOSTOCK)) {
+                message("The Quantity you entered (" + plain(DEC.QUANTITY) + ") is greater than the Quantity on hand (" +
+                        plain(available) + ").  You can only use the amount on hand!");
+                DEC.QUANTITY = std::max(available, 0.0);
+                w.display();
+            }
+            quantity_checked_ = true;
+            return;
+        }
         if (known && !INV.Quotes && item_tracked()) {
             // On a change the line's own quantity is still off the stock shown.
             double available = STO.AmountInStock + (Request == abc::Request::Change ? opening_quantity() : 0);

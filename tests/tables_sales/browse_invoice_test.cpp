@@ -4,13 +4,18 @@
 
 #include <fstream>
 #include <sstream>
+#include <atomic>
+#include <thread>
+#include <filesystem>
 
 #include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "tables/sales/invoice_browse.h"
 #include "tables/sales/invoice_commands.h"
+#include "platform/abc/data/transaction.h"
 #include "tables/sales/posting.h"
 
 using namespace tables_test;
@@ -846,6 +851,276 @@ TEST_F(InvoiceBrowse, CopyWithoutTheAddRight) {
     EXPECT_EQ(ui->windows().size(), 1u);
     EXPECT_TRUE(ui->messages().empty());  // the form, not built here, would say it is not available
     close(w);
+}
+
+}  // namespace
+
+namespace {
+
+class BackOrderInvoices : public InvoiceBrowse {
+protected:
+    void SetUp() override {
+        InvoiceBrowse::SetUp();
+        stock("S2", 0);
+        ACCESS_SETREP->Open();
+        SER = {};
+        SER.RECORDNO = 1;
+        SER.PRINTCUSTOMERBACKORDERINVOICES = 1;
+        SER.PRINTINVOICE = 1;
+        ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+        ACCESS_SETREP->Close();
+    }
+    // An invoice of the customer with one line of `q` units at 10.
+    int32_t sold(const std::string& customer, const std::string& item, double q) {
+        int32_t no = invoice({customer, 0}, false);
+        DescriptionRecord l{};
+        l.InvoiceNo = no;
+        l.CustomerNo = customer;
+        l.StockNo = item;
+        l.QUANTITY = q;
+        l.PRICE = 10;
+        l.Date = rt::TODAY();
+        EXPECT_FALSE(store_line(l, false));
+        return no;
+    }
+    void set_stock(const std::string& no, double on_hand) {
+        ACCESS_STOCK->Open();
+        STO.StockNo = no;
+        ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+        STO.AmountInStock = on_hand;
+        ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+    StockRecord item(const std::string& no) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        return STO;
+    }
+    std::vector<DescriptionRecord> all_lines() {
+        std::vector<DescriptionRecord> out;
+        count(FileId::DESCRIPTION, [&] { out.push_back(DEC); return true; });
+        return out;
+    }
+    std::vector<InvoiceRecord> made() {
+        std::vector<InvoiceRecord> out;
+        count(FileId::INVOICE, [&] {
+            if (INV.BACKORDERINVOICE) out.push_back(INV);
+            return true;
+        });
+        return out;
+    }
+    // Every invoice the run made is whole: its lines add up to its total, its account row says
+    // so, and nothing it holds is still owed to a back order.
+    void expect_whole(const InvoiceRecord& d) {
+        double sum = 0;
+        for (const auto& l : all_lines())
+            if (l.InvoiceNo == d.InvoiceNo) {
+                sum += l.AMOUNT;
+                EXPECT_EQ(l.BACKORDER, 0);
+            }
+        EXPECT_GT(sum, 0) << d.InvoiceNo;
+        EXPECT_NEAR(d.TOTALDUE, sum, 1e-9);
+        int rows = 0;
+        count(FileId::FINANCE, [&] {
+            if (FIN.InvoiceNo == d.InvoiceNo) {
+                ++rows;
+                EXPECT_EQ(rt::CLIP(FIN.DisplayPaymentTerms), "BACKORDER");
+                EXPECT_NEAR(FIN.AmountDue, d.TOTALDUE, 1e-9);
+            }
+            return true;
+        });
+        EXPECT_EQ(rows, 1) << d.InvoiceNo;
+    }
+    std::vector<std::string> scratch_files() {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            if (e.path().filename().string().rfind("TempFile-BO-", 0) == 0) out.push_back(e.path().filename());
+        return out;
+    }
+    // The tags as another thread sees them (the count is cached per thread).
+    std::pair<int, int> tagged() {
+        std::pair<int, int> n;
+        rt::wait_thread(rt::START([&] {
+                            n = {CNTTAG_(tags::TagInvoices), CNTTAGPOS_(tags::TagPosCustomers)};
+                            if (GETTAGPOS_(tags::TagPosCustomers, "C1") != 1) n.second = -n.second;
+                        }),
+                        std::chrono::seconds(10));
+        return n;
+    }
+    // The Print button of the back-order list, answering the print question No.
+    void print(Driven& w) {
+        ui->expect_message("Excuse me...", "&No");
+        ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    }
+};
+
+TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
+    int32_t first = sold("C1", "S1", 8);  // 5 on hand: 3 owed
+    sold("C1", "S2", 1);                   // none on hand: 1 owed
+    int32_t other = sold("C2", "S1", 1);   // 1 more owed
+    ASSERT_DOUBLE_EQ(item("S1").AmountBackOrdered, 4);
+    set_stock("S1", -1);  // 3 arrived: enough for the first customer's 3, not then for the second's
+    const double c1 = balance("C1"), c2 = balance("C2");
+    const TotalInvRecord before = totals(totals::Invoices);
+
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w.disabled("?PRINTBUTTON"));
+    print(w);
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).size() == 2; }, std::chrono::seconds(20)));
+
+    auto docs = made();
+    ASSERT_EQ(docs.size(), 1u);
+    const InvoiceRecord& d = docs[0];
+    EXPECT_EQ(rt::CLIP(d.CustomerNo), "C1");
+    EXPECT_EQ(d.Date, rt::TODAY());
+    expect_whole(d);
+    EXPECT_NEAR(d.TOTALDUE, 30, 1e-9);
+    EXPECT_EQ(rt::CLIP(d.SalesmanNo), "boss");  // the operator who ran it
+    EXPECT_NEAR(balance("C1"), c1 + 30, 1e-9);
+    EXPECT_NEAR(balance("C2"), c2, 1e-9);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 30, 1e-9);
+    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 1);
+
+    // The units passed from the first invoice to the new one: sold once, owed no more.
+    for (const auto& l : all_lines()) {
+        if (l.InvoiceNo == first && rt::CLIP(l.StockNo) == "S1") {
+            EXPECT_DOUBLE_EQ(l.QUANTITY, 5);
+            EXPECT_EQ(l.BACKORDER, 0);
+        }
+        if (l.InvoiceNo == d.InvoiceNo) EXPECT_DOUBLE_EQ(l.QUANTITY, 3);
+        if (l.InvoiceNo == other) EXPECT_EQ(l.BACKORDER, 1);
+    }
+    EXPECT_DOUBLE_EQ(item("S1").AmountInStock, -1);
+    EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 1);
+    EXPECT_DOUBLE_EQ(item("S2").AmountBackOrdered, 1);
+    EXPECT_EQ(tagged(), std::make_pair(1, 1));  // the invoice and its customer, C1
+
+    // Deleting the new invoice gives its units back once.
+    ASSERT_FALSE(delete_document(d.InvoiceNo));
+    EXPECT_DOUBLE_EQ(item("S1").AmountInStock, 2);
+
+    // Run again: the first customer stays collected but has nothing covered (no empty invoice);
+    // the units given back now cover the second customer's line.
+    print(w);
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() >= 2; }, std::chrono::seconds(20)));
+    docs = made();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(rt::CLIP(docs[0].CustomerNo), "C2");
+    expect_whole(docs[0]);
+    EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 0);
+    EXPECT_EQ(scratch_files().size(), 1u);
+    close(w);
+    EXPECT_TRUE(scratch_files().empty());
+}
+
+TEST_F(BackOrderInvoices, CancelKeepsTheInvoicesMadeWholeAndTagsNothing) {
+    std::vector<Customer> many;
+    for (int i = 0; i < 40; ++i) many.push_back({"K" + std::to_string(100 + i), "Kay", std::to_string(i)});
+    add_customers(many);
+    for (const auto& c : many) sold(c.no, "S2", 2);
+    set_stock("S2", 0);  // everything owed has arrived
+
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    Driven run;
+    ASSERT_TRUE(ui->wait_for(
+        [&] {
+            auto p = ui->window("Processing Records");
+            if (p && p.text("?PROGRESS:USERSTRING") == "Create Customer Invoices" &&
+                p.text("?PROGRESS:PCTTEXT") != "0% Completed")
+                run = p;
+            return bool(run);
+        },
+        std::chrono::seconds(20)));
+    ASSERT_TRUE(run.press("?PROGRESS:CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(run));
+    close(w);
+
+    auto docs = made();
+    EXPECT_GT(docs.size(), 0u);
+    EXPECT_LT(docs.size(), many.size());
+    for (const auto& d : docs) expect_whole(d);
+    int owed = 0;
+    for (const auto& l : all_lines()) owed += l.BACKORDER;
+    EXPECT_EQ(size_t(owed) + docs.size(), many.size());
+    EXPECT_DOUBLE_EQ(item("S2").AmountBackOrdered, 2.0 * owed);
+    EXPECT_EQ(tagged(), std::make_pair(0, 0));
+    // Nothing was asked: a cancelled run prints nothing.
+    for (const auto& m : ui->messages()) EXPECT_NE(m.request.caption, "Excuse me...");
+}
+
+}  // namespace
+
+namespace {
+
+// Cancelled part way, the recurring run keeps every invoice it made whole (each renewal is the
+// old invoice handing on and a posted copy with all its lines) and prints nothing.
+TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
+    static std::atomic<int> printed{0};
+    printed = 0;
+    rt::register_procedure({"PRN:INVOICETAGGED", "", "", [] { ++printed; }});
+    ACCESS_SETREP->Open();
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.PRINTINVOICE = 1;
+    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    const int kDue = 300;
+    // One write for the lot, on a thread whose files open here.
+    ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                    PostingFiles files;
+                                    abc::Transaction tx(nullptr, posting_files());
+                                    for (int i = 0; i < kDue; ++i) invoice({"C1", 10, false, 0, "Daily"});
+                                    EXPECT_TRUE(tx.commit());
+                                }),
+                                std::chrono::seconds(60)));
+    ACCESS_INVOICE->Open();
+    rt::file::SET(INVOICE);
+    while (ACCESS_INVOICE->TryNext() == abc::Level::Benign) {
+        INV.Date = rt::TODAY() - 1;
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
+    }
+    ACCESS_INVOICE->Close();
+    const double stock_before = on_hand("S1"), balance_before = balance("C1");
+
+    rt::START(WIN_RECURRINGINVOICE);
+    auto w = ui->wait_window("Processing Records");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?PROGRESS:USERSTRING"), "Processing Recurring Invoices");
+    // Cancel once the walk is done and some invoices were made (the walk is the first half).
+    ASSERT_TRUE(ui->wait_for([&] { return !w.is_open() || rt::to_number(w.text("?PROGRESS:PCTTEXT")) > 50; },
+                             std::chrono::seconds(60)));
+    ASSERT_TRUE(w.is_open());
+    ASSERT_TRUE(w.press("?PROGRESS:CANCEL"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+
+    std::vector<InvoiceRecord> docs;
+    count(FileId::INVOICE, [&] { docs.push_back(INV); return true; });
+    int handed = 0, made = 0;
+    for (const auto& d : docs) {
+        if (d.InvoiceNo <= kDue) {
+            handed += d.REBILL == 0;
+            continue;
+        }
+        ++made;
+        EXPECT_EQ(d.REBILL, 1);
+        EXPECT_EQ(lines(d.InvoiceNo), 2) << d.InvoiceNo;
+        EXPECT_EQ(ledger_rows(d.InvoiceNo), 1) << d.InvoiceNo;
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, kDue);
+    EXPECT_EQ(handed, made);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), stock_before - 2 * made);
+    EXPECT_NEAR(balance("C1"), balance_before + 10.5 * made, 1e-6);
+    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, kDue + made);
+    EXPECT_EQ(printed, 0);
 }
 
 }  // namespace

@@ -358,3 +358,105 @@ TEST_F(InvoiceForm, OneFormAtATime) {
 }
 
 }  // namespace
+
+#include "tables/sales/invoice_payments.h"
+
+namespace {
+
+// The payment windows themselves, opened from a new invoice: their one button adds the payment,
+// then changes it; giving the invoice up afterwards takes the payment back with the rest.
+TEST_F(InvoiceForm, NewInvoicePaymentThroughThePaymentWindows) {
+    rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", BRW_INVOICEFINANCEHISTORY});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list.hidden("?INSERT"));
+    EXPECT_TRUE(list.hidden("?DELETE"));
+    EXPECT_EQ(list.text("?CHANGE"), "Add");
+
+    auto pay = [&](const char* caption, const char* amount) {
+        ASSERT_TRUE(list.press("?CHANGE"));
+        auto f = ui->wait_window(caption);
+        ASSERT_TRUE(f);
+        if (amount) ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", amount));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+    };
+    pay("Add Finance Information...", nullptr);  // what is owed, in cash
+    EXPECT_EQ(ledger(no), std::make_pair(2, 0.0));
+    EXPECT_EQ(balance(), 0);
+    pay("Change Finance Information...", "15");  // the one payment, corrected
+    EXPECT_EQ(ledger(no), std::make_pair(2, 5.0));
+    EXPECT_EQ(balance(), 5);
+    ASSERT_TRUE(list.close());
+    ASSERT_TRUE(ui->wait_closed(list));
+    ASSERT_TRUE(ui->wait_for([&] { return rt::trim(w.text("?INV:AMOUNTOWED")) == "5.00"; }));
+
+    close(w, "?CANCEL");
+    EXPECT_EQ(on_hand("S1"), 5);
+    EXPECT_EQ(balance(), 0);
+    EXPECT_EQ(ledger(no).first, 0);
+    EXPECT_EQ(invoices(), 0);
+}
+
+}  // namespace
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Saved with a cash drawer in the setup, the invoice opens the drawer and is neither tagged nor
+// mailed; a drawer that cannot be reached says so and the save stands.
+TEST_F(InvoiceForm, SaveOpensTheCashDrawer) {
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.USECASHDRAWER = 1;
+    SET.ESCCASH1 = "27";
+    SET.ESCCASH2 = "112";
+    SET.ESCCASH3 = "48";
+    SET.CASHPORT = "drw";
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "1"}});
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    std::ifstream in("drw", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "<27,112,48>\r\n");
+    int tagged = -1;
+    read([&] { tagged = CNTTAG_(tags::TagInvoices) + CNTTAGPOS_(tags::TagPosCustomers); });
+    EXPECT_EQ(tagged, 0);
+
+    // A port in a folder that does not exist.
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.CASHPORT = "no/x";
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    ui->expect_message("", rt::Button::Ok);
+    w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "1"}});
+    close(w, "?OK");
+    EXPECT_EQ(response_, 1);
+    EXPECT_EQ(invoices(), 2);
+    bool told = false;
+    for (const auto& m : ui->messages()) told = told || m.request.text.find("no/x") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+}  // namespace

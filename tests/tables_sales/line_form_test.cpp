@@ -277,3 +277,38 @@ TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// An auction item sells what is on hand: a larger quantity is cut to it, with a word why.
+TEST_F(LineForm, AuctionItemSellsNoMoreThanOnHand) {
+    ACCESS_STOCK->Open();
+    STO = {};
+    STO.StockNo = "AUC";
+    STO.AmountInStock = 2;
+    STO.Retail = 10;
+    STO.AuctionItem = 1;
+    ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "AUC"));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "5"));
+    EXPECT_EQ(rt::to_number(f.text("?DEC:QUANTITY")), 2);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text,
+              "The Quantity you entered (5) is greater than the Quantity on hand (2).  You can only use the amount on hand!");
+    auto lines = tables::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QUANTITY, 2);
+    EXPECT_EQ(lines[0].BACKORDER, 0);
+    EXPECT_EQ(on_hand("AUC"), 0);
+}
+
+}  // namespace

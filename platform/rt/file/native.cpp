@@ -950,8 +950,16 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
         }
     } else if (c.range_kind == 2) {
         std::vector<Term> part(terms.begin(), terms.begin() + c.range_n);
-        where.push_back(compare_sql(part, true, true, kSlotLo, slots));
-        where.push_back(compare_sql(part, false, true, kSlotHi, slots));
+        // From an anchor the index must seek to the anchor, not to the range's low end (and read
+        // every row in between): then the bounds only check the rows, through an expression
+        // the index cannot use.
+        const bool anchored = a == Cursor::Value || a == Cursor::Row || a == Cursor::RowIncl;
+        auto bound = [&](bool low, int base) {
+            std::string cmp = compare_sql(part, low, true, base, slots);
+            return anchored ? "(CASE WHEN " + cmp + " THEN 1 ELSE 0 END) = 1" : cmp;
+        };
+        where.push_back(bound(true, kSlotLo));
+        where.push_back(bound(false, kSlotHi));
     }
     std::vector<Term> with_id = terms;
     with_id.push_back({"rt_id", false, -1});

@@ -1,0 +1,518 @@
+// Invoice benchmarks. Run by hand:
+//   sales_bench save [folder]                  an invoice of 100 lines saved with stock, serial
+//                                              numbers and ledger posting, 20 times
+//   sales_bench browse [invoices] [folder]     the invoice browse over 1,000,000 invoices: first
+//                                              page on each of its 16 tabs, page moves
+//   sales_bench recurring [invoices] [folder]  the recurring run over 100,000 invoices
+//   sales_bench stations [seconds] [folder]    two processes entering invoices at once for 60 s,
+//                                              then the files checked: no number twice, totals
+//                                              and balances the sums of the documents
+// Each exits with 2 when its target is missed (1 on any other failure).
+#include <signal.h>
+#include <sodium.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/access/access.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "tables/frame/startup.h"
+#include "tables/sales/invoice_browse.h"
+#include "tables/sales/posting.h"
+#include "tables/sales/recurring.h"
+
+namespace {
+
+namespace fs = rt::file;
+using Clock = std::chrono::steady_clock;
+using abc::Level;
+using namespace tables::sales;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+abc::INIClass& settings() {
+    static abc::INIClass s;
+    return s;
+}
+
+// The data folder, the setup record, the running totals and a logged-in operator.
+bool start(const std::filesystem::path& folder, bool login = true) {
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::current_path(folder);
+    if (sodium_init() < 0) return false;
+    fs::OPEN(SETUP);
+    SET = {};
+    SET.RECORDNO = 1;
+    fs::GET(SETUP, SET_RecordNo_Key);
+    if (rt::ERRORCODE()) {
+        SET = {};
+        SET.RECORDNO = 1;
+        SET.DISPLAYTAXTYPE = "United States (TAX)";
+        SET.SETSCROLLBAR = 1;
+        SET.CURRENCYSYMBOL = "$";
+        fs::ADD(SETUP);
+    }
+    fs::CLOSE(SETUP);
+    totals::ensure_records();
+    settings().Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings());
+    if (!login) return true;
+    security::ds_SetPath(".\\data");
+    security::ds_Logout(0);
+    security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    if (security::ds_CreSec() != 0) return false;
+    return security::login("bench", "bench-password") ||
+           security::create_supervisor("bench", "Bench", "bench-password");
+}
+
+void add_customers(int n) {
+    ACCESS_CUSTOMER->Open();
+    for (int i = 0; i < n; ++i) {
+        CUS = {};
+        CUS.CustomerNo = "C" + std::to_string(1000 + i);
+        if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign) continue;
+        CUS = {};
+        CUS.CustomerNo = "C" + std::to_string(1000 + i);
+        CUS.LName = "Customer" + std::to_string(i);
+        CUS.TaxAmount = 0.05;
+        ACCESS_CUSTOMER->Insert();
+    }
+    ACCESS_CUSTOMER->Close();
+}
+
+void add_stock(int n, double on_hand, int serials_each) {
+    ACCESS_STOCK->Open();
+    ACCESS_SERIALNO->Open();
+    for (int i = 0; i < n; ++i) {
+        STO = {};
+        STO.StockNo = "S" + std::to_string(1000 + i);
+        if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign) continue;
+        STO = {};
+        STO.StockNo = "S" + std::to_string(1000 + i);
+        STO.AmountInStock = on_hand;
+        STO.Retail = 10;
+        STO.Cost = 4;
+        STO.SerialNoHistory = serials_each > 0;
+        ACCESS_STOCK->Insert();
+        for (int k = 0; k < serials_each; ++k) {
+            SEN = {};
+            SEN.STOCKNO = STO.StockNo;
+            SEN.SERIALNO = STO.StockNo + "-" + std::to_string(k);
+            SEN.COUNTER = 1;
+            ACCESS_SERIALNO->Insert();
+        }
+    }
+    ACCESS_SERIALNO->Close();
+    ACCESS_STOCK->Close();
+}
+
+// An invoice as the form stores it: number reserved, lines, then the document; `serial` > 0
+// sells that serial number on every line. With one_transaction, all of it commits at once.
+Posted enter_invoice(const std::string& customer, int lines, int serial, bool one_transaction, int32_t* number) {
+    PostingFiles files;
+    std::optional<abc::Transaction> tx;
+    if (one_transaction) tx.emplace(nullptr, posting_files());
+    INV = {};
+    if (ACCESS_INVOICE->TryPrimeAutoInc() != Level::Benign)
+        return PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(), {}};
+    const int32_t no = INV.InvoiceNo;
+    double retail = 0;
+    for (int i = 0; i < lines; ++i) {
+        DescriptionRecord l{};
+        l.InvoiceNo = no;
+        l.CustomerNo = customer;
+        l.StockNo = "S" + std::to_string(1000 + i);
+        l.QUANTITY = 1;
+        l.PRICE = 10;
+        l.AMOUNT = 10;
+        l.COST = 4;
+        l.AMOUNTCOST = 4;
+        l.TAXABLE = 1;
+        l.TAX = 0.5;
+        l.Date = rt::TODAY();
+        if (serial > 0) l.SERIALNO = l.StockNo + "-" + std::to_string(serial - 1);
+        if (auto f = store_line(l, false)) return f;
+        retail += l.AMOUNT;
+    }
+    InvoiceRecord d{};
+    d.InvoiceNo = no;
+    d.CustomerNo = customer;
+    d.LName = "Customer";
+    d.SalesmanNo = "bench";
+    d.Date = rt::TODAY();
+    d.Month = rt::MONTH(d.Date);
+    d.Year = rt::YEAR(d.Date);
+    d.RETAIL = d.TOTALDISCOUNT = retail;
+    d.TAX = retail * 0.05;
+    d.COST = lines * 4.0;
+    d.TOTALDUE = retail + d.TAX;
+    d.AmountOwed = d.TOTALDUE;
+    d.DISPLAYREBILLCYCLE = "None";
+    if (auto f = save_document(d).failure) return f;
+    if (tx && !tx->commit()) return PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(), {}};
+    if (number) *number = no;
+    return std::nullopt;
+}
+
+// ---- save ----
+
+int bench_save(const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    if (!start(folder, false)) return 1;
+    const int kRuns = 20;
+    add_customers(1);
+    add_stock(100, 1000, kRuns);
+    std::vector<double> took;
+    int result = 0;
+    rt::wait_thread(rt::START([&] {
+                        for (int run = 1; run <= kRuns; ++run) {
+                            auto t = Clock::now();
+                            if (auto f = enter_invoice("C1000", 100, run, true, nullptr)) {
+                                std::fprintf(stderr, "save failed: %s\n", f->text.c_str());
+                                result = 1;
+                                return;
+                            }
+                            took.push_back(ms(Clock::now() - t));
+                        }
+                    }),
+                    std::chrono::minutes(5));
+    if (result) return result;
+    std::sort(took.begin(), took.end());
+    const double median = took[took.size() / 2], worst = took.back();
+    const bool met = worst < 50;
+    std::printf("invoice of 100 lines (stock, serial numbers, ledger, balance, totals): median %.1f ms, slowest of %d %.1f ms   %s\n",
+                median, kRuns, worst, met ? "target met (under 50 ms)" : "TARGET MISSED");
+    return met ? 0 : 2;
+}
+
+// ---- browse ----
+
+void ensure_invoices(long n) {
+    fs::OPEN(INVOICE);
+    bool have = fs::RECORDS(INVOICE) == n;
+    fs::CLOSE(INVOICE);
+    if (have) return;
+    std::printf("Writing %ld invoices (once)...\n", n);
+    std::fflush(stdout);
+    fs::OPEN(INVOICE);
+    fs::EMPTY(INVOICE);
+    fs::STREAM(INVOICE);
+    uint32_t seed = 815;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    static const char* last[] = {"Adams", "Baker", "Clark", "Davis", "Evans", "Frank", "Green", "Hill",
+                                 "Irwin", "Jones", "King", "Lewis", "Moore", "Nash", "Owen", "Price"};
+    const int32_t today = rt::TODAY();
+    for (long i = 0; i < n; ++i) {
+        INV = {};
+        INV.RECORDNO = int32_t(i + 1);
+        INV.InvoiceNo = int32_t(i + 1);
+        const uint32_t c = (next() >> 8) % 20000;
+        INV.CustomerNo = "C" + std::to_string(10000 + c);
+        INV.LName = last[c % 16];
+        INV.FName = "F" + std::to_string(c % 97);
+        if (c % 2) INV.Company = "Company " + std::to_string(c % 3000);
+        INV.Date = today - int32_t((n - i) / 300);
+        INV.Month = rt::MONTH(INV.Date);
+        INV.Year = rt::YEAR(INV.Date);
+        INV.Quotes = i % 20 == 7;
+        if (i % 3) INV.POnumber = "PO" + std::to_string(next() % 1000000);
+        if (i % 50 == 3) {
+            INV.REBILL = 1;
+            INV.DISPLAYREBILLCYCLE = "Monthly";
+        } else {
+            INV.DISPLAYREBILLCYCLE = "None";
+        }
+        if (i % 10) {
+            INV.SalesmanNo = "R" + std::to_string(c % 40);
+            INV.Salesman = "Rep " + std::to_string(c % 40);
+        }
+        INV.RETAIL = INV.TOTALDISCOUNT = double(next() % 100000) / 100;
+        INV.TAX = INV.RETAIL * 0.05;
+        INV.TOTALDUE = INV.RETAIL + INV.TAX;
+        INV.AmountPaid = i % 4 ? INV.TOTALDUE : 0;
+        INV.AmountOwed = INV.TOTALDUE - INV.AmountPaid;
+        INV.PRINTED = "P";
+        fs::ADD(INVOICE);
+        if (rt::ERRORCODE()) {
+            std::fprintf(stderr, "cannot write the invoices: %s\n", rt::ERROR().c_str());
+            std::exit(1);
+        }
+        if (i % 50000 == 49999) {
+            fs::FLUSH(INVOICE);
+            fs::STREAM(INVOICE);
+            std::printf("  %ld\n", i + 1);
+            std::fflush(stdout);
+        }
+    }
+    fs::FLUSH(INVOICE);
+    fs::CLOSE(INVOICE);
+}
+
+int bench_browse(long n, const std::filesystem::path& folder) {
+    if (!start(folder)) return 1;
+    ensure_invoices(n);
+    auto ui = rt::ui::headless::install();
+    ui->timeout = std::chrono::seconds(60);
+    const int kRounds = 5, kPages = 40, kTabs = 16;
+    bool ok = true;
+    for (int tab = 1; tab <= kTabs; ++tab) {
+        double best_open = 1e9, worst_open = 0;
+        std::vector<double> moves;
+        for (int round = 0; round < kRounds; ++round) {
+            settings().Update(tables::kSettingsSection, "InvoiceTabChoice", double(tab));
+            auto begun = Clock::now();
+            rt::START(BRW_INVOICE);
+            auto w = ui->wait_window("Invoices...");
+            if (!w || !ui->wait_for([&] { return !w.rows("?LIST").empty(); })) {
+                std::fprintf(stderr, "the browse did not open on tab %d\n", tab);
+                return 1;
+            }
+            double took = ms(Clock::now() - begun);
+            best_open = std::min(best_open, took);
+            worst_open = std::max(worst_open, took);
+            if (w.selected("?CURRENTTAB") != tab) {
+                std::fprintf(stderr, "tab %d was not chosen\n", tab);
+                return 1;
+            }
+            for (int p = 0; p < kPages; ++p) {
+                auto t = Clock::now();
+                w.scroll("?LIST", p < kPages / 2 ? rt::Event::PageDown : rt::Event::PageUp);
+                moves.push_back(ms(Clock::now() - t));
+            }
+            w.close();
+            ui->wait_closed(w);
+            rt::wait_all_threads(std::chrono::seconds(10));
+        }
+        std::sort(moves.begin(), moves.end());
+        const double median = moves[moves.size() / 2], worst_move = moves[moves.size() * 9 / 10];
+        const bool met = worst_open < 50 && worst_move < 10;
+        ok = ok && met;
+        std::printf("tab %2d: first page %6.1f ms (slowest of %d: %6.1f ms)   page move median %5.2f ms, 90%% %5.2f ms   %s\n",
+                    tab, best_open, kRounds, worst_open, median, worst_move, met ? "" : "MISSED");
+        std::fflush(stdout);
+    }
+    rt::ui::set_presenter(nullptr);
+    std::printf("%s\n", ok ? "targets met (first page under 50 ms, page move under 10 ms)" : "TARGET MISSED");
+    return ok ? 0 : 2;
+}
+
+// ---- recurring ----
+
+int bench_recurring(long n, const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    if (!start(folder)) return 1;
+    add_customers(1);
+    add_stock(2, 1e9, 0);
+    // n invoices; one in 500 recurs monthly and is due (dated two months back), with two lines.
+    const int32_t today = rt::TODAY(), old = rt::DATE(rt::MONTH(today) - 2, 1, rt::YEAR(today));
+    long due = 0;
+    {
+        fs::OPEN(INVOICE);
+        fs::OPEN(DESCRIPTION);
+        fs::STREAM(INVOICE);
+        fs::STREAM(DESCRIPTION);
+        int32_t line_no = 0;
+        for (long i = 0; i < n; ++i) {
+            INV = {};
+            INV.RECORDNO = INV.InvoiceNo = int32_t(i + 1);
+            INV.CustomerNo = "C1000";
+            INV.LName = "Customer0";
+            INV.Date = i % 500 == 1 ? old : today - 1;
+            INV.RETAIL = INV.TOTALDISCOUNT = 20;
+            INV.TOTALDUE = INV.AmountOwed = 20;
+            if (i % 500 == 1) {
+                ++due;
+                INV.REBILL = 1;
+                INV.DISPLAYREBILLCYCLE = "Monthly";
+                for (int k = 0; k < 2; ++k) {
+                    DEC = {};
+                    DEC.RECORDNO = ++line_no;
+                    DEC.InvoiceNo = INV.InvoiceNo;
+                    DEC.ItemNo = k + 1;
+                    DEC.CustomerNo = "C1000";
+                    DEC.StockNo = "S" + std::to_string(1000 + k);
+                    DEC.QUANTITY = 1;
+                    DEC.PRICE = DEC.AMOUNT = 10;
+                    DEC.Date = INV.Date;
+                    fs::ADD(DESCRIPTION);
+                }
+            } else {
+                INV.DISPLAYREBILLCYCLE = "None";
+            }
+            fs::ADD(INVOICE);
+        }
+        fs::FLUSH(DESCRIPTION);
+        fs::FLUSH(INVOICE);
+        fs::CLOSE(DESCRIPTION);
+        fs::CLOSE(INVOICE);
+    }
+    auto ui = rt::ui::headless::install();
+    ui->timeout = std::chrono::seconds(120);
+    auto t = Clock::now();
+    rt::START(WIN_RECURRINGINVOICE);
+    if (!rt::wait_all_threads(std::chrono::minutes(5))) return 1;
+    const double took = ms(Clock::now() - t);
+    rt::ui::set_presenter(nullptr);
+    fs::OPEN(INVOICE);
+    const long after = long(fs::RECORDS(INVOICE));
+    fs::CLOSE(INVOICE);
+    if (after != n + due) {
+        std::fprintf(stderr, "expected %ld new invoices, found %ld\n", due, after - n);
+        return 1;
+    }
+    const bool met = took < 5000;
+    std::printf("recurring run over %ld invoices, %ld due and renewed: %.0f ms   %s\n", n, due, took,
+                met ? "target met (under 5 s)" : "TARGET MISSED");
+    return met ? 0 : 2;
+}
+
+// ---- two stations ----
+
+// One station: enters invoices of three lines for `seconds`, as the form stores them (number,
+// lines, document, each written on its own); a write refused while the other station writes is
+// tried again. Prints how many it entered.
+int station(const std::filesystem::path& folder, int seconds, int which) {
+    if (!start(folder, false)) return 1;
+    int entered = 0, retried = 0;
+    int result = 0;
+    rt::wait_thread(rt::START([&] {
+                        const auto until = Clock::now() + std::chrono::seconds(seconds);
+                        int k = 0;
+                        while (Clock::now() < until) {
+                            const std::string customer = "C" + std::to_string(1000 + (k++ + which) % 5);
+                            int32_t no = 0;
+                            if (auto f = enter_invoice(customer, 3, 0, false, &no)) {
+                                ++retried;
+                                continue;
+                            }
+                            ++entered;
+                        }
+                    }),
+                    std::chrono::seconds(seconds + 120));
+    std::printf("station %d: %d invoices entered, %d writes tried again\n", which, entered, retried);
+    return result;
+}
+
+int bench_stations(int seconds, const std::filesystem::path& folder, const char* self) {
+    std::filesystem::remove_all(folder);
+    {
+        pid_t pid = fork();  // the folder is prepared by a process of its own
+        if (pid == 0) {
+            if (!start(folder, false)) _exit(1);
+            add_customers(5);
+            add_stock(3, 1000000, 0);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    }
+    std::vector<pid_t> pids;
+    for (int which = 1; which <= 2; ++which) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(self, self, "station", std::to_string(seconds).c_str(), folder.c_str(), std::to_string(which).c_str(),
+                  (char*)nullptr);
+            _exit(127);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t p : pids) {
+        int status = 0;
+        waitpid(p, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    }
+    if (!start(folder, false)) return 1;
+
+    // The files against the documents.
+    std::set<int32_t> numbers;
+    long documents = 0;
+    double total = 0;
+    std::map<std::string, double> balance;
+    fs::OPEN(INVOICE);
+    fs::SET(INVOICE);
+    for (fs::NEXT(INVOICE); !rt::ERRORCODE(); fs::NEXT(INVOICE)) {
+        ++documents;
+        numbers.insert(INV.InvoiceNo);
+        if (INV.Date == 0) continue;  // a number reserved by a station that stopped
+        total += INV.TOTALDUE;
+        balance[rt::CLIP(INV.CustomerNo)] += INV.TOTALDUE;
+    }
+    fs::CLOSE(INVOICE);
+    double sold = 0;
+    fs::OPEN(DESCRIPTION);
+    fs::SET(DESCRIPTION);
+    for (fs::NEXT(DESCRIPTION); !rt::ERRORCODE(); fs::NEXT(DESCRIPTION)) sold += DEC.QUANTITY;
+    fs::CLOSE(DESCRIPTION);
+    double on_hand = 0;
+    fs::OPEN(STOCK);
+    fs::SET(STOCK);
+    for (fs::NEXT(STOCK); !rt::ERRORCODE(); fs::NEXT(STOCK)) on_hand += STO.AmountInStock;
+    fs::CLOSE(STOCK);
+    double ledger = 0;
+    fs::OPEN(FINANCE);
+    fs::SET(FINANCE);
+    for (fs::NEXT(FINANCE); !rt::ERRORCODE(); fs::NEXT(FINANCE)) ledger += FIN.AmountDue;
+    fs::CLOSE(FINANCE);
+    fs::OPEN(TOTALINV);
+    TOT = {};
+    TOT.RECORDNO = totals::Invoices;
+    fs::GET(TOTALINV, TOT_RecordNo_Key);
+    fs::CLOSE(TOTALINV);
+    bool balances_ok = true;
+    fs::OPEN(CUSTOMER);
+    fs::SET(CUSTOMER);
+    for (fs::NEXT(CUSTOMER); !rt::ERRORCODE(); fs::NEXT(CUSTOMER))
+        if (std::fabs(CUS.Balance - balance[rt::CLIP(CUS.CustomerNo)]) > 1e-6) balances_ok = false;
+    fs::CLOSE(CUSTOMER);
+
+    const bool unique = long(numbers.size()) == documents;
+    const bool totals_ok = std::fabs(TOT.TOTALDUE - total) < 1e-6 && std::fabs(ledger - total) < 1e-6;
+    const bool stock_ok = std::fabs(on_hand - (3 * 1000000.0 - sold)) < 1e-6;
+    std::printf("two stations, %d s: %ld invoices; numbers %s; running total %.2f, ledger %.2f, documents %.2f: %s; "
+                "balances %s; stock %s\n",
+                seconds, documents, unique ? "all distinct" : "REPEATED", TOT.TOTALDUE, ledger, total,
+                totals_ok ? "equal" : "DIFFER", balances_ok ? "equal" : "DIFFER", stock_ok ? "equal" : "DIFFERS");
+    return unique && totals_ok && balances_ok && stock_ok && documents > 0 ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    auto arg = [&](int i, const char* d) { return std::string(argc > i ? argv[i] : d); };
+    const auto here = std::filesystem::current_path();
+    if (mode == "save") return bench_save(here / arg(2, "bench_sales_save"));
+    if (mode == "browse") return bench_browse(std::atol(arg(2, "1000000").c_str()), here / arg(3, "bench_sales_browse"));
+    if (mode == "recurring")
+        return bench_recurring(std::atol(arg(2, "100000").c_str()), here / arg(3, "bench_sales_recurring"));
+    if (mode == "stations") {
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+        return bench_stations(std::atoi(arg(2, "60").c_str()), here / arg(3, "bench_sales_stations"), self);
+    }
+    if (mode == "station") return station(arg(3, "."), std::atoi(arg(2, "60").c_str()), std::atoi(arg(4, "1").c_str()));
+    std::fprintf(stderr, "usage: sales_bench save|browse|recurring|stations ...\n");
+    return 1;
+}

@@ -1,0 +1,199 @@
+// A process saving invoices (number, lines with stock and a serial number, ledger row, balance,
+// running totals, all in one transaction) is killed at random moments; after each kill the
+// files hold whole invoices only and agree with them.
+#include "tests/tables/fixture.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "tables/sales/posting.h"
+
+using namespace tables::sales;
+using data::FileId;
+
+namespace {
+
+constexpr int kLines = 4;
+constexpr double kOnHand = 100000;
+
+// One invoice as a save writes it: reserved, its lines, the document, one commit.
+bool save_one(int k) {
+    PostingFiles files;
+    abc::Transaction tx(nullptr, posting_files());
+    if (!tx) return false;
+    INV = {};
+    if (ACCESS_INVOICE->TryPrimeAutoInc() != abc::Level::Benign) return false;
+    const int32_t no = INV.InvoiceNo;
+    double retail = 0;
+    for (int i = 0; i < kLines; ++i) {
+        DescriptionRecord l{};
+        l.InvoiceNo = no;
+        l.CustomerNo = "C1";
+        l.StockNo = i == 0 ? "SER" : "S" + std::to_string(i);
+        l.QUANTITY = 1 + (k + i) % 3;
+        if (i == 0) {
+            l.QUANTITY = 1;
+            l.SERIALNO = "K" + std::to_string(no);
+        }
+        l.PRICE = 10;
+        l.AMOUNT = l.QUANTITY * 10;
+        l.Date = rt::TODAY();
+        if (store_line(l, false)) return false;
+        retail += l.AMOUNT;
+    }
+    InvoiceRecord d{};
+    d.InvoiceNo = no;
+    d.CustomerNo = "C1";
+    d.LName = "Carter";
+    d.Date = rt::TODAY();
+    d.RETAIL = d.TOTALDISCOUNT = retail;
+    d.TAX = retail * 0.05;
+    d.TOTALDUE = d.AmountOwed = retail * 1.05;
+    if (save_document(d).failure) return false;
+    return tx.commit();
+}
+
+// The worker the test starts in a process of its own (skipped when run any other way).
+TEST(KillDuringSave, Worker) {
+    const char* dir = std::getenv("SALES_KILL_WORKER_DIR");
+    if (!dir) GTEST_SKIP() << "started by KillDuringSave.NoHalfPostedInvoice";
+    std::filesystem::current_path(dir);
+    abc::INIClass settings;
+    settings.Init((std::filesystem::current_path() / "worker.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings);
+    rt::wait_thread(rt::START([] {
+                        std::ofstream("worker-started") << "1";
+                        for (int k = 0;; ++k) save_one(k);
+                    }),
+                    std::chrono::hours(1));
+}
+
+class KillSave : public tables_test::TablesFixture {
+protected:
+    bool use_headless() const override { return false; }
+
+    // What the files say, read on a thread of its own (its files open and close there).
+    void expect_whole(int kill) {
+        rt::wait_thread(rt::START([&] { check(kill); }), std::chrono::seconds(60));
+    }
+    void check(int kill) {
+        std::map<int32_t, InvoiceRecord> docs;
+        each(FileId::INVOICE, [&] { docs[INV.InvoiceNo] = INV; });
+        std::map<int32_t, int> lines;
+        std::map<std::string, double> sold;
+        each(FileId::DESCRIPTION, [&] {
+            ++lines[DEC.InvoiceNo];
+            sold[rt::CLIP(DEC.StockNo)] += DEC.QUANTITY;
+        });
+        double total = 0;
+        for (const auto& [no, d] : docs) {
+            EXPECT_NE(d.Date, 0) << "a reserved number left behind, kill " << kill;
+            EXPECT_EQ(lines[no], kLines) << "invoice " << no << ", kill " << kill;
+            total += d.TOTALDUE;
+        }
+        for (const auto& [no, n] : lines) EXPECT_TRUE(docs.count(no)) << "lines without invoice " << no;
+        std::map<int32_t, double> charged;
+        int rows = 0;
+        each(FileId::FINANCE, [&] {
+            ++rows;
+            charged[FIN.InvoiceNo] += FIN.AmountDue;
+        });
+        EXPECT_EQ(rows, int(docs.size())) << "kill " << kill;
+        for (const auto& [no, d] : docs) EXPECT_NEAR(charged[no], d.TOTALDUE, 1e-9) << no;
+        each(FileId::STOCK, [&] {
+            EXPECT_NEAR(STO.AmountInStock, kOnHand - sold[rt::CLIP(STO.StockNo)], 1e-9) << STO.StockNo << ", kill " << kill;
+        });
+        int serials_sold = 0;
+        each(FileId::SERIALNO, [&] {
+            if (SEN.COUNTER != 0) return;
+            ++serials_sold;
+            EXPECT_TRUE(docs.count(SEN.INVOICENO) && "K" + std::to_string(SEN.INVOICENO) == rt::CLIP(SEN.SERIALNO))
+                << SEN.SERIALNO;
+        });
+        EXPECT_EQ(serials_sold, int(docs.size()));
+        each(FileId::CUSTOMER, [&] {
+            if (rt::CLIP(CUS.CustomerNo) == "C1") EXPECT_NEAR(CUS.Balance, total, 1e-6) << "kill " << kill;
+        });
+        each(FileId::TOTALINV, [&] {
+            if (TOT.RECORDNO != 1) return;
+            EXPECT_NEAR(TOT.TOTALDUE, total, 1e-6) << "kill " << kill;
+            EXPECT_EQ(TOT.TOTALITEMS, int32_t(docs.size()));
+        });
+        saved_ = int(docs.size());
+    }
+    template <class F>
+    void each(FileId id, F f) {
+        auto* fm = data::access(id);
+        ASSERT_EQ(fm->Open(), abc::Level::Benign);
+        rt::file::SET(fm->file());
+        while (fm->TryNext() == abc::Level::Benign) f();
+        fm->Close();
+    }
+    int saved_ = 0;
+};
+
+TEST_F(KillSave, NoHalfPostedInvoice) {
+    add_customers({{"C1", "Carter", "Cy"}});
+    ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
+    for (const char* no : {"SER", "S1", "S2", "S3"}) {
+        STO = {};
+        STO.StockNo = no;
+        STO.AmountInStock = kOnHand;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+    }
+    ACCESS_STOCK->Close();
+    ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
+    ASSERT_EQ(ACCESS_SERIALNO->UseFile(), abc::Level::Benign);
+    rt::file::STREAM(SERIALNO);  // written at once
+    for (int i = 1; i <= 1000; ++i) {
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = "K" + std::to_string(i);
+        SEN.COUNTER = 1;
+        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+    }
+    rt::file::FLUSH(SERIALNO);
+    ACCESS_SERIALNO->Close();
+
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string here = std::filesystem::current_path().string();
+    std::mt19937 random(20261218);
+    const int kKills = 12;
+    for (int kill = 0; kill < kKills; ++kill) {
+        std::filesystem::remove("worker-started");
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("SALES_KILL_WORKER_DIR", here.c_str(), 1);
+            execl(self, self, "--gtest_filter=KillDuringSave.Worker", (char*)nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists("worker-started") && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 250));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the worker ended by itself";
+        expect_whole(kill);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(saved_, 0);  // the worker got invoices written between the kills
+}
+
+}  // namespace
