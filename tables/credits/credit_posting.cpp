@@ -693,16 +693,20 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
         CreditRecord stored{};
         if (!stored_memo(memo_no, stored)) return std::nullopt;
         const Sale sale(stored);
-        for (const auto& l : memo_lines(memo_no)) {
-            if (take_out_stock)
-                if (auto f = restock(&l, holds_goods(l, stored.VoidCreditMemo), nullptr, false, false, set, sale))
-                    return f;
-            CrscriptionRecord s;
-            if (!stored_line(l.RECORDNO, s)) continue;
+        // Each line is deleted as the walk reads it: the stock moves between read other files,
+        // so the line stays the file's current record.
+        auto* lines = fm(FileId::CRSCRIPTION);
+        CRS = CrscriptionRecord{};
+        CRS.CreditMemoNo = memo_no;
+        fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
+        while (lines->TryNext() == Level::Benign && CRS.CreditMemoNo == memo_no) {
+            const CrscriptionRecord l = CRS;
+            if (take_out_stock && holds_goods(l, stored.VoidCreditMemo))
+                if (auto f = restock(&l, true, nullptr, false, false, set, sale)) return f;
             if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
         }
         if (auto f = repost(stored, CreditRecord{}, {})) return f;
-        if (!stored_memo(memo_no, stored)) return failed(FileId::CREDIT);
+        // Still the memo file's current record: nothing since has read that file.
         if (auto f = remove_current(FileId::CREDIT)) return f;
         return totals_of(&stored, nullptr);
     });
