@@ -375,6 +375,7 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
         CRE.CreditMemoNo = no * 10;
         CRE.INVOICENO = no;
         CRE.CustomerNo = "C2";
+        CRE.Date = rt::TODAY();
         CRE.TotalDue = 7;
         ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
         ACCESS_CREDIT->Close();
@@ -400,7 +401,7 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
         EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, invoices.TOTALITEMS - 1);
         EXPECT_EQ(count(FileId::CREDIT), 0);
         EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, memos.TOTALDUE - 7, 1e-9);
-        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, 0);
+        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, memos.TOTALITEMS - 1);
         // Put the goods back for the next case.
         if (c.s1 != 5) {
             ACCESS_STOCK->Open();
@@ -418,6 +419,47 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
             ACCESS_SERIALNO->Update();
             ACCESS_SERIALNO->Close();
         }
+    }
+}
+
+// The memo that goes with a deleted or voided invoice leaves the credit memo totals as the credit
+// side keeps them: a void memo's amounts left when it was voided, a reserved number never entered,
+// and every record counts the memos saved, void ones included.
+TEST_F(InvoiceBrowse, RemovedCreditMemoLeavesTheTotalsOnce) {
+    struct Case {
+        int32_t date;
+        bool is_void;
+        bool by_void;  // the invoice is voided rather than deleted
+        double due_drop;
+        int32_t count_drop;
+    };
+    const int32_t today = rt::TODAY();
+    for (const Case c : {Case{today, false, false, 7, 1}, Case{today, true, false, 0, 1},
+                         Case{today, true, true, 0, 1}, Case{0, false, false, 0, 0}, Case{today, false, true, 7, 1}}) {
+        SCOPED_TRACE(testing::Message() << "date " << c.date << " void " << c.is_void << " by void " << c.by_void);
+        int32_t no = invoice({"C2"}, false);
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        CRE.CreditMemoNo = no * 10;
+        CRE.INVOICENO = no;
+        CRE.CustomerNo = "C2";
+        CRE.Date = c.date;
+        CRE.VoidCreditMemo = c.is_void;
+        CRE.TotalDue = 7;
+        ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
+        ACCESS_CREDIT->Close();
+        const TotalInvRecord all = totals(totals::CreditMemos), by_customer = totals(totals::CreditMemosWithCustomerNo),
+                             by_rep = totals(totals::CreditMemosWithSalesman);
+
+        EXPECT_FALSE(c.by_void ? void_invoice(no, today, "boss") : delete_invoice(no, true));
+
+        EXPECT_EQ(count(FileId::CREDIT, [&] { return CRE.CreditMemoNo == no * 10; }), 0);
+        EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, all.TOTALDUE - c.due_drop, 1e-9);
+        EXPECT_NEAR(totals(totals::CreditMemosWithCustomerNo).TOTALDUE, by_customer.TOTALDUE - c.due_drop, 1e-9);
+        EXPECT_NEAR(totals(totals::CreditMemosWithSalesman).TOTALDUE, by_rep.TOTALDUE, 1e-9);  // holds no rep
+        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, all.TOTALITEMS - c.count_drop);
+        EXPECT_EQ(totals(totals::CreditMemosWithCustomerNo).TOTALITEMS, by_customer.TOTALITEMS - c.count_drop);
+        EXPECT_EQ(totals(totals::CreditMemosWithSalesman).TOTALITEMS, by_rep.TOTALITEMS - c.count_drop);
     }
 }
 
