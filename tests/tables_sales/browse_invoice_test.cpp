@@ -361,6 +361,25 @@ TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
     EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE - 105, 1e-9);
 }
 
+// The balance and the totals show in the money picture of the moment the browse opened, whatever
+// another window later does to the exchange variables.
+TEST_F(InvoiceBrowse, PicturesTakenAtOpening) {
+    const std::string keep = GLO.CURRENCYNAME.str();
+    struct Restore {
+        std::string k;
+        ~Restore() { GLO.CURRENCYNAME = k; }
+    } restore{keep};
+    int32_t no = invoice({"C1"});
+    GLO.CURRENCYNAME = "@n-15`2";
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    GLO.CURRENCYNAME = "@n-15.2";
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTOWED")), "105,00");
+    EXPECT_EQ(rt::trim(w.text("?TOT:TOTALDUE")), "105,00");
+    close(w);
+}
+
 TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
     struct Case {
         int answer;
