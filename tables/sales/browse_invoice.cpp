@@ -606,13 +606,18 @@ void update_invoice() {
         call_by_name("UPD:INVOICE");
         return;
     }
-    // The delete is the browse's own: confirmed, then everything the invoice posted goes in one
-    // transaction, so that no half-deleted invoice is left behind.
-    GLOBALREQUEST = 0;
+    // The form confirms; the clean-up then removes the invoice with everything it posted in one
+    // transaction, and only then does stock come back.
+    if (INV.InvoiceNo == 0) {
+        GLOBALREQUEST = 0;
+        GLOBALRESPONSE = abc::Response::Cancelled;
+        return;
+    }
+    const InvoiceRecord doc = INV;
+    call_by_name("UPD:INVOICE");
+    if (GLOBALRESPONSE != abc::Response::Completed) return;
     GLOBALRESPONSE = abc::Response::Cancelled;
-    if (INV.InvoiceNo == 0) return;
-    auto* inv = data::access(data::FileId::INVOICE);
-    if (inv->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return;
+    INV = doc;
     bool return_stock = true;
     if (!INV.Quotes && !INV.VoidInvoice)
         return_stock = rt::MESSAGE("Do you wish to return the Invoice Items back to Inventory?", "Excuse me...",

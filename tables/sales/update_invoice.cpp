@@ -137,13 +137,22 @@ protected:
             }
             holds_instance_ = true;
         }
-        if (GLO.NEWINVOICE == 1) GLOBALREQUEST = abc::Request::Insert;
+        if (GLO.NEWINVOICE == 1 && GLOBALREQUEST != abc::Request::Delete) GLOBALREQUEST = abc::Request::Insert;
         // What the caller hands over is taken now: other windows may change it while this is open.
         copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
         default_memo_ = GLO.DEFAULTMEMO != 0;
         preset_customer_ = rt::CLIP(GLO.CUSTOMERNO.str());
         pictures_ = Pictures::taken();
         return FormFrame::Init();
+    }
+
+    // The delete request only confirms: the caller removes the document with everything it
+    // posted in one transaction, so that no half-deleted invoice can be left behind.
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
+        Response = Primary->Me->Throw(abc::Msg::ConfirmDelete) == Level::Benign ? abc::Response::Completed
+                                                                                 : abc::Response::Cancelled;
+        return Level::Notify;
     }
 
     // A new document: its number is reserved at once (stored with date 0, posting nothing).

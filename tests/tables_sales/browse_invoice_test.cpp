@@ -13,8 +13,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "tables/sales/invoice_browse.h"
 #include "tables/sales/invoice_commands.h"
+#include "tables/sales/invoice_windows.h"
 #include "platform/abc/data/transaction.h"
 #include "tables/sales/posting.h"
 
@@ -480,6 +482,33 @@ TEST_F(InvoiceBrowse, RemovedCreditMemoLeavesTheTotalsOnce) {
         EXPECT_EQ(totals(totals::CreditMemosWithCustomerNo).TOTALITEMS, by_customer.TOTALITEMS - c.count_drop);
         EXPECT_EQ(totals(totals::CreditMemosWithSalesman).TOTALITEMS, by_rep.TOTALITEMS - c.count_drop);
     }
+}
+
+// The form's delete request confirms and removes nothing itself: the browse's clean-up removes
+// the invoice with all it posted in one transaction, so a stop between the two leaves it whole.
+TEST_F(InvoiceBrowse, FormDeleteRequestOnlyConfirms) {
+    int32_t no = invoice({"C1"});
+    for (int answer : {rt::Button::No, rt::Button::Yes}) {
+        ui->expect_message("Confirm Delete", answer);
+        int response = -1;
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        ACCESS_INVOICE->Open();
+                                        INV = {};
+                                        INV.InvoiceNo = no;
+                                        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+                                        GLOBALREQUEST = abc::Request::Delete;
+                                        UPD_INVOICE();
+                                        response = GLOBALRESPONSE;
+                                        ACCESS_INVOICE->Close();
+                                    }),
+                                    std::chrono::seconds(10)));
+        EXPECT_EQ(response, answer == rt::Button::Yes ? abc::Response::Completed : abc::Response::Cancelled);
+        EXPECT_TRUE(stored(no));
+        EXPECT_EQ(lines(no), 2);
+        EXPECT_EQ(ledger_rows(no), 1);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), 3);
+    }
+    EXPECT_EQ(ui->messages().size(), 2u);
 }
 
 TEST_F(InvoiceBrowse, DeletingAQuoteAsksNothingAndCancelChangesNothing) {
