@@ -213,12 +213,12 @@ TEST_F(InvoiceForm, AmountsInTheNumberPicturesTakenAtOpening) {
     auto w = open_new();
     ASSERT_TRUE(w);
     GLO.CURRENCYNAME = "@n-15.2";  // another window rebuilds the pictures
+    EXPECT_EQ(rt::trim(w.text("?INV:CURRENCYRATE")), "1.000000");
     ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
     add_lines(w, {{"S1", "2"}});
     EXPECT_EQ(rt::trim(w.text("?INV:RETAIL")), "20,00");
     EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "20,00");
     EXPECT_EQ(rt::trim(w.text("?INV:TAX")), "0,00000");
-    EXPECT_EQ(rt::trim(w.text("?INV:CURRENCYRATE")), "1.000000");
     auto price = w.column("?LIST", 5);
     ASSERT_EQ(price.size(), 1u);
     EXPECT_EQ(rt::trim(price[0]), "10,00");
