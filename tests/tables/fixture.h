@@ -115,6 +115,7 @@ protected:
 
     void add_customers(const std::vector<Customer>& list) {
         ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        rt::file::STREAM(ACCESS_CUSTOMER->file());  // one commit for the lot
         for (const auto& c : list) {
             CUS = {};
             CUS.CustomerNo = c.no;
@@ -129,6 +130,7 @@ protected:
             CUS.WEBSITEADDRESS = c.web;
             ASSERT_EQ(ACCESS_CUSTOMER->Insert(), abc::Level::Benign);
         }
+        rt::file::FLUSH(ACCESS_CUSTOMER->file());
         ACCESS_CUSTOMER->Close();
     }
 
