@@ -161,7 +161,10 @@ void Cursor::start(int k, Anchor a) {
     anchor = a;
     vals.clear();
     id = 0;
-    page = 8;
+    // Positioned by a value, the first read is most often a look at one neighbour (the
+    // highest number below a value, the first line of a document): it reads that one alone,
+    // and a walk from there doubles its pages as usual.
+    page = a == Value ? 1 : 8;
     drop_cache();
 }
 
