@@ -120,6 +120,21 @@ std::string compare_sql(const std::vector<NativeFile::Term>& t, bool forward, bo
     return "(" + out + close + ")";
 }
 
+// Equal key values as the index compares them (text without regard to case); a difference
+// only costs a slower read, never a wrong one.
+bool same_key(const std::vector<Val>& a, const std::vector<Val>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].index() != b[i].index()) return false;
+        if (const auto* s = std::get_if<std::string>(&a[i])) {
+            if (fold_ascii(*s) != fold_ascii(std::get<std::string>(b[i]))) return false;
+        } else if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Cursor ----
@@ -137,7 +152,19 @@ void Cursor::drop_cache() {
 void Cursor::materialize(const NativeFile& f) {
     if (anchor == CacheRow && last < count) {
         id = ids[last];
-        if (key >= 0) f.key_values(key, rows[last], vals);
+        run_ahead = run_back = true;
+        if (key >= 0) {
+            f.key_values(key, rows[last], vals);
+            std::vector<Val> near;
+            if (last > 0) {
+                f.key_values(key, rows[last - 1], near);
+                run_ahead = same_key(near, vals);
+            }
+            if (last + 1 < count) {
+                f.key_values(key, rows[last + 1], near);
+                run_back = same_key(near, vals);
+            }
+        }
         anchor = Row;
     }
     drop_cache();
@@ -161,6 +188,7 @@ void Cursor::start(int k, Anchor a) {
     anchor = a;
     vals.clear();
     id = 0;
+    run_ahead = run_back = true;
     // Positioned by a value, the first read is most often a look at one neighbour (the
     // highest number below a value, the first line of a document): it reads that one alone,
     // and a walk from there doubles its pages as usual.
@@ -1039,8 +1067,10 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
     if (a == Cursor::Begin || a == Cursor::End) a = Cursor::Start;
     if (c.key < 0 && a == Cursor::Value) a = Cursor::Start;
     size_t n = 0;
+    // Needless when the read-ahead showed the anchor first of its key value: then the plain
+    // comparison reads no record before it.
     const bool split = c.key >= 0 && (a == Cursor::Row || a == Cursor::RowIncl) &&
-                       decl().keys[static_cast<size_t>(c.key)].dup;
+                       decl().keys[static_cast<size_t>(c.key)].dup && (forward == c.fwd ? c.run_ahead : c.run_back);
     if (split) {
         // A long run of equal keys (a flag, a status) is paged by record id, not read from its start.
         if (!run_page(c, forward, a, Split::Group, n)) return false;

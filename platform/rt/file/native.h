@@ -19,6 +19,9 @@ struct Cursor {
     int key = -1;
     Anchor anchor = None;
     std::vector<Val> vals;  // key values of the anchor
+    // Whether records of the anchor's key value lie before it, reading on (ahead) or turning
+    // round (back); true when the read-ahead did not show.
+    bool run_ahead = true, run_back = true;
     int64_t id = 0;         // record id of a Row anchor
 
     // Range limit on the first range_n components: 1 equal to lo, 2 between lo and hi.
