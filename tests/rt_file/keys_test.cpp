@@ -290,6 +290,12 @@ TEST(StorageKeysPaging, PagesInALongRunOfEqualKeysSeekToTheRecord) {
     std::string dir = test_dir();
     g_opened.clear();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(note_connection));
+    struct Unwatch {
+        ~Unwatch() {
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(note_connection));
+            g_opened.clear();
+        }
+    } unwatch;
     {
         Items t{dir + "/Items.Tps"};
         OPEN(t.file);
@@ -331,8 +337,6 @@ TEST(StorageKeysPaging, PagesInALongRunOfEqualKeysSeekToTheRecord) {
         }
         CLOSE(t.file);
     }
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(note_connection));
-    g_opened.clear();
 }
 
 TEST(StorageKeysLookup, SetByKeyUsesTheCallingThreadsInstance) {
