@@ -308,14 +308,14 @@ protected:
         for (auto c : f.columns) {
             if (c.header == kTaxColumns) {
                 for (const auto& [header, field] : caps.columns)
-                    out.push_back({header, 38, field == "INV:LABOR" ? money_picture() : tax_picture(), field,
+                    out.push_back({header, 38, field == "INV:LABOR" ? pictures_.money : pictures_.tax, field,
                                    Align::Right});
                 continue;
             }
             if (c.header == kShippingHeader) c.header = caps.shipping;
-            if (c.picture == "{money}") c.picture = money_picture();
-            else if (c.picture == "{date}") c.picture = date_picture();
-            else if (c.picture == "{tax}") c.picture = tax_picture();
+            if (c.picture == "{money}") c.picture = pictures_.money;
+            else if (c.picture == "{date}") c.picture = pictures_.date;
+            else if (c.picture == "{tax}") c.picture = pictures_.tax;
             out.push_back(c);
         }
         f.columns = out;
@@ -345,11 +345,11 @@ protected:
         for (const char* c : {"?SQUOTES", "?SRECURRING"}) w.hide(c);
         for (const char* c : {"?TOT:COD", "?TOT:RETAIL", "?TOT:DISCOUNT", "?TOT:SHIPPING", "?TOT:LABOR",
                               "?TOT:TOTALDUE", "?INV:AMOUNTOWED"})
-            w.set_picture(c, money_picture());
-        for (const char* c : {"?TOT:TAX", "?TOT:COUNTYTAX", "?TOT:CITYTAX"}) w.set_picture(c, tax_picture());
-        w.set_picture("?INV:SHIPPINGDATE", date_picture());
-        w.set_picture("?SDATE", date_picture());
-        w.set_picture("?SDATE2", date_picture());
+            w.set_picture(c, pictures_.money);
+        for (const char* c : {"?TOT:TAX", "?TOT:COUNTYTAX", "?TOT:CITYTAX"}) w.set_picture(c, pictures_.tax);
+        w.set_picture("?INV:SHIPPINGDATE", pictures_.date);
+        w.set_picture("?SDATE", pictures_.date);
+        w.set_picture("?SDATE2", pictures_.date);
         system_ = tax_system(rt::CLIP(SET.DISPLAYTAXTYPE));
         const TaxCaptions caps = tax_captions(system_);
         bool county = false, city = false;
@@ -474,11 +474,11 @@ private:
         int bal = w.feq("?INV:AMOUNTOWED");
         if (INV.VoidInvoice) {
             balance_ = 0;
-            w.set_picture(bal, money_picture() + "b");
+            w.set_picture(bal, pictures_.money + "b");
             w.set_font_color(bal, rt::Color::Black);
         } else {
             balance_ = INV.AmountOwed;
-            w.set_picture(bal, money_picture());
+            w.set_picture(bal, pictures_.money);
             w.set_font_color(bal, balance_ > 0 ? rt::Color::Red : balance_ < 0 ? rt::Color::Blue : rt::Color::Black);
         }
         w.display();
@@ -578,6 +578,11 @@ private:
     }
 
     TaxSystem system_ = TaxSystem::Other;
+    // Taken when the browse opens, so that a window that rebuilds the exchange variables' pictures
+    // later (a document printed in its customer's currency) does not change how this one shows.
+    struct {
+        std::string money = money_picture(), tax = tax_picture(), date = date_picture();
+    } pictures_;
     std::string customer_name_;
     double balance_ = 0;
 };
@@ -601,13 +606,18 @@ void update_invoice() {
         call_by_name("UPD:INVOICE");
         return;
     }
-    // The delete is the browse's own: confirmed, then everything the invoice posted goes in one
-    // transaction, so that no half-deleted invoice is left behind.
-    GLOBALREQUEST = 0;
+    // The form confirms; the clean-up then removes the invoice with everything it posted in one
+    // transaction, and only then does stock come back.
+    if (INV.InvoiceNo == 0) {
+        GLOBALREQUEST = 0;
+        GLOBALRESPONSE = abc::Response::Cancelled;
+        return;
+    }
+    const InvoiceRecord doc = INV;
+    call_by_name("UPD:INVOICE");
+    if (GLOBALRESPONSE != abc::Response::Completed) return;
     GLOBALRESPONSE = abc::Response::Cancelled;
-    if (INV.InvoiceNo == 0) return;
-    auto* inv = data::access(data::FileId::INVOICE);
-    if (inv->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return;
+    INV = doc;
     bool return_stock = true;
     if (!INV.Quotes && !INV.VoidInvoice)
         return_stock = rt::MESSAGE("Do you wish to return the Invoice Items back to Inventory?", "Excuse me...",

@@ -83,7 +83,11 @@ Posted remove_credit_memo(int32_t invoice_no) {
     rt::file::DELETE(fm(FileId::CREDIT)->file());
     if (rt::ERRORCODE()) return failed(FileId::CREDIT);
 
-    const int32_t memos = int32_t(rt::file::RECORDS(fm(FileId::CREDIT)->file()));
+    // As the credit side keeps them: a void memo's amounts already left the totals when it was
+    // voided, a reserved number (no date) never entered them, and the counts hold the memos
+    // saved (void ones included) by difference.
+    const bool posted = memo.Date != 0 && !memo.VoidCreditMemo;
+    const int32_t counted = memo.Date != 0 ? 1 : 0;
     const std::pair<int, bool> records[] = {
         {totals::CreditMemos, true},
         {totals::CreditMemosWithCustomerNo, !rt::CLIP(memo.CustomerNo).empty()},
@@ -92,13 +96,13 @@ Posted remove_credit_memo(int32_t invoice_no) {
         {totals::CreditMemosWithSalesman, !rt::CLIP(memo.SalesmanNo).empty()},
     };
     for (auto [n, holds] : records) {
-        if (!holds) continue;
         TOT = TotalInvRecord{};
         TOT.RECORDNO = uint8_t(n);
         if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        lower(TOT, memo);
-        // The sales-representative record counts the memos it holds itself.
-        if (n != totals::CreditMemosWithSalesman) TOT.TOTALITEMS = memos;
+        const TotalInvRecord before = TOT;
+        if (posted && holds) lower(TOT, memo);
+        TOT.TOTALITEMS -= counted;
+        if (TOT == before) continue;
         if (fm(FileId::TOTALINV)->TryUpdate() != Level::Benign) return failed(FileId::TOTALINV);
     }
     return std::nullopt;

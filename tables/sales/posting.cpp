@@ -1,6 +1,7 @@
 #include "tables/sales/posting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "data/dictionary/totals.h"
@@ -112,15 +113,49 @@ Posted mark_serials(const DescriptionRecord& l, bool sold) {
     return std::nullopt;
 }
 
+// An auction item sold out and deleted, made again from what its line kept of it.
+Posted remake_auction_item(const DescriptionRecord& l) {
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(l.StockNo);
+    STO.Vendor = l.Vendor;
+    STO.AccountNo = l.VENDORNO;
+    STO.Description = l.DESCRIPTION;
+    STO.Catagory = l.CATAGORY;
+    STO.DateAdded = l.Date;
+    STO.PackageSize = l.PACKAGESIZE;
+    STO.AmountInStock = l.QUANTITY;
+    STO.Location = l.LOCATION;
+    STO.Cost = l.COST;
+    STO.Retail = l.PRICE1;
+    STO.Retail2 = l.PRICE2;
+    STO.Retail3 = l.PRICE3;
+    STO.Retail4 = l.PRICE4;
+    STO.Retail5 = l.PRICE5;
+    STO.Retail6 = l.PRICE6;
+    STO.Taxable = l.TAXABLE;
+    STO.GST = l.GSTTAXABLE;
+    STO.Weight = l.WEIGHT;
+    STO.SPECIALITEM = l.SPECIALITEM;  // the item's own mark, which the line copied
+    STO.AuctionItem = l.AUCTIONITEM;
+    STO.Comments = rt::CLIP(l.COMMENTS);
+    if (fm(FileId::STOCK)->TryInsert() == Level::Benign) return std::nullopt;
+    return failed(fm(FileId::STOCK));
+}
+
 // Takes the line's effect off the files (the line as stored on an invoice).
 Posted give_back(const DescriptionRecord& l, const SetUpRecord& set) {
     if (!sells_stock(l, set)) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
-    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set)) {
-        STO.AmountInStock += l.QUANTITY;
-        STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - l.AMOUNTBACKORDERED);
-        if (auto f = update(FileId::STOCK)) return f;
+    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+        if (tracked(STO, set)) {
+            STO.AmountInStock += l.QUANTITY;
+            STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - l.AMOUNTBACKORDERED);
+            if (auto f = update(FileId::STOCK)) return f;
+        }
+    } else if (l.AUCTIONITEM && !set.DONOTTRACKSTOCK) {
+        // Its last unit took the item away; the unit coming back makes it again.
+        if (auto f = remake_auction_item(l)) return f;
     }
     return mark_serials(l, false);
 }
@@ -133,6 +168,16 @@ Posted take(DescriptionRecord& l, const SetUpRecord& set) {
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
     if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+        if (l.AUCTIONITEM && tracked(STO, set)) {
+            // A one-off lot: it has no back orders, and selling what is left takes the item away.
+            STO.AmountInStock -= l.QUANTITY;
+            if (std::abs(STO.AmountInStock) < 1e-9) {
+                if (auto f = remove_current(FileId::STOCK)) return f;
+            } else if (auto f = update(FileId::STOCK)) {
+                return f;
+            }
+            return mark_serials(l, true);
+        }
         if (tracked(STO, set)) {
             const double before = STO.AmountInStock;
             STO.AmountInStock -= l.QUANTITY;

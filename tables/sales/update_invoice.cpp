@@ -137,12 +137,22 @@ protected:
             }
             holds_instance_ = true;
         }
-        if (GLO.NEWINVOICE == 1) GLOBALREQUEST = abc::Request::Insert;
+        if (GLO.NEWINVOICE == 1 && GLOBALREQUEST != abc::Request::Delete) GLOBALREQUEST = abc::Request::Insert;
         // What the caller hands over is taken now: other windows may change it while this is open.
         copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
         default_memo_ = GLO.DEFAULTMEMO != 0;
         preset_customer_ = rt::CLIP(GLO.CUSTOMERNO.str());
+        pictures_ = Pictures::taken();
         return FormFrame::Init();
+    }
+
+    // The delete request only confirms: the caller removes the document with everything it
+    // posted in one transaction, so that no half-deleted invoice can be left behind.
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
+        Response = Primary->Me->Throw(abc::Msg::ConfirmDelete) == Level::Benign ? abc::Response::Completed
+                                                                                 : abc::Response::Cancelled;
+        return Level::Notify;
     }
 
     // A new document: its number is reserved at once (stored with date 0, posting nothing).
@@ -225,6 +235,11 @@ protected:
             w.set_tip("?OK", "Saves Invoice and then Emails...");
         }
         tax_labels();
+        for (const char* c : {"?INV:RETAIL", "?DISPLAYEDDISCOUNT", "?INV:LABOR", "?INV:SHIPPING", "?INV:TOTALDUE",
+                              "?INV:AMOUNTPAID", "?INV:AMOUNTOWED", "?INV:AMOUNTCUSTOMERCREDIT"})
+            w.set_picture(c, pictures_.money);
+        for (const char* c : {"?INV:TAX", "?INV:COUNTYTAX", "?INV:CITYTAX", "?INV:GST"}) w.set_picture(c, pictures_.tax);
+        w.set_picture("?INV:CURRENCYRATE", pictures_.rate);
         if (INV.VoidInvoice) {
             std::string text = "This Invoice was Voided on " +
                                rt::trim(rt::FORMAT(double(INV.VOIDDATE), date_picture()));
@@ -256,6 +271,12 @@ protected:
         const auto discount_group = {"?INV:USEPERCENTDISCOUNT", "?INV:CUSTOMERDISCOUNT:PROMPT", "?INV:CUSTOMERDISCOUNT",
                                      "?PERCENTSIGN"};
         w.set_disabled(w.feq("?MEMOSTRING"), rt::CLIP(INV.Memos).empty() || INV.VoidInvoice);
+        const std::string& discount_picture = INV.USEPERCENTDISCOUNT ? pictures_.percent : pictures_.money;
+        if (discount_picture != shown_discount_picture_) {
+            w.set_picture("?INV:CUSTOMERDISCOUNT", discount_picture);
+            w.set_hidden(w.feq("?PERCENTSIGN"), !INV.USEPERCENTDISCOUNT);
+            shown_discount_picture_ = discount_picture;
+        }
         show_row("?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT != 0);
         if (INV.VoidInvoice) {
             // A void invoice can only be looked at.
@@ -585,8 +606,8 @@ private:
         rows_.clear();
         for (const auto& l : lines_)
             rows_.push_back({std::to_string(l.ItemNo), rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
-                             rt::FORMAT(l.QUANTITY, "@n-12.2"), rt::FORMAT(l.PRICE, "@n-13.2"),
-                             rt::FORMAT(l.AMOUNT - l.DISCOUNTAMOUNT + l.LABOR, "@n-13.2")});
+                             rt::FORMAT(l.QUANTITY, "@n-12.2"), rt::FORMAT(l.PRICE, pictures_.money),
+                             rt::FORMAT(l.AMOUNT - l.DISCOUNTAMOUNT + l.LABOR, pictures_.money)});
         auto& w = win();
         w.refresh_list(list_);
         if (!rows_.empty() && (w.selected(list_) < 1 || w.selected(list_) > int(rows_.size())))
@@ -642,6 +663,24 @@ private:
         if (to) win().set_selected(list_, int(to));
         win().select(list_);
     }
+
+    // The display pictures, taken when the form opens: the company's number format as the
+    // exchange variables hold it, kept for this window only.
+    struct Pictures {
+        std::string money = "@n-12.2", tax = "@n-12.2", rate = "@n12.6", percent = "@n-10.2";
+        static Pictures taken() {
+            Pictures p;
+            auto take = [](std::string& to, const std::string& glo) {
+                if (!rt::CLIP(glo).empty()) to = rt::CLIP(glo);
+            };
+            take(p.money, GLO.CURRENCYNAME.str());
+            take(p.tax, GLO.CURRENCYNAME4.str());
+            take(p.rate, GLO.CURRENCYNAME10.str());
+            take(p.percent, GLO.CURRENCYNAME6.str());
+            return p;
+        }
+    } pictures_;
+    std::string shown_discount_picture_;
 
     int list_ = 0;
     rt::ui::Queue rows_;

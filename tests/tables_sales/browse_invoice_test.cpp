@@ -13,8 +13,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "tables/sales/invoice_browse.h"
 #include "tables/sales/invoice_commands.h"
+#include "tables/sales/invoice_windows.h"
 #include "platform/abc/data/transaction.h"
 #include "tables/sales/posting.h"
 
@@ -361,6 +363,25 @@ TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
     EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE - 105, 1e-9);
 }
 
+// The balance and the totals show in the money picture of the moment the browse opened, whatever
+// another window later does to the exchange variables.
+TEST_F(InvoiceBrowse, PicturesTakenAtOpening) {
+    const std::string keep = GLO.CURRENCYNAME.str();
+    struct Restore {
+        std::string k;
+        ~Restore() { GLO.CURRENCYNAME = k; }
+    } restore{keep};
+    int32_t no = invoice({"C1"});
+    GLO.CURRENCYNAME = "@n-15`2";
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    GLO.CURRENCYNAME = "@n-15.2";
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTOWED")), "105,00");
+    EXPECT_EQ(rt::trim(w.text("?TOT:TOTALDUE")), "105,00");
+    close(w);
+}
+
 TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
     struct Case {
         int answer;
@@ -375,6 +396,7 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
         CRE.CreditMemoNo = no * 10;
         CRE.INVOICENO = no;
         CRE.CustomerNo = "C2";
+        CRE.Date = rt::TODAY();
         CRE.TotalDue = 7;
         ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
         ACCESS_CREDIT->Close();
@@ -400,7 +422,7 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
         EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, invoices.TOTALITEMS - 1);
         EXPECT_EQ(count(FileId::CREDIT), 0);
         EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, memos.TOTALDUE - 7, 1e-9);
-        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, 0);
+        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, memos.TOTALITEMS - 1);
         // Put the goods back for the next case.
         if (c.s1 != 5) {
             ACCESS_STOCK->Open();
@@ -419,6 +441,74 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
             ACCESS_SERIALNO->Close();
         }
     }
+}
+
+// The memo that goes with a deleted or voided invoice leaves the credit memo totals as the credit
+// side keeps them: a void memo's amounts left when it was voided, a reserved number never entered,
+// and every record counts the memos saved, void ones included.
+TEST_F(InvoiceBrowse, RemovedCreditMemoLeavesTheTotalsOnce) {
+    struct Case {
+        int32_t date;
+        bool is_void;
+        bool by_void;  // the invoice is voided rather than deleted
+        double due_drop;
+        int32_t count_drop;
+    };
+    const int32_t today = rt::TODAY();
+    for (const Case c : {Case{today, false, false, 7, 1}, Case{today, true, false, 0, 1},
+                         Case{today, true, true, 0, 1}, Case{0, false, false, 0, 0}, Case{today, false, true, 7, 1}}) {
+        SCOPED_TRACE(testing::Message() << "date " << c.date << " void " << c.is_void << " by void " << c.by_void);
+        int32_t no = invoice({"C2"}, false);
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        CRE.CreditMemoNo = no * 10;
+        CRE.INVOICENO = no;
+        CRE.CustomerNo = "C2";
+        CRE.Date = c.date;
+        CRE.VoidCreditMemo = c.is_void;
+        CRE.TotalDue = 7;
+        ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
+        ACCESS_CREDIT->Close();
+        const TotalInvRecord all = totals(totals::CreditMemos), by_customer = totals(totals::CreditMemosWithCustomerNo),
+                             by_rep = totals(totals::CreditMemosWithSalesman);
+
+        EXPECT_FALSE(c.by_void ? void_invoice(no, today, "boss") : delete_invoice(no, true));
+
+        EXPECT_EQ(count(FileId::CREDIT, [&] { return CRE.CreditMemoNo == no * 10; }), 0);
+        EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, all.TOTALDUE - c.due_drop, 1e-9);
+        EXPECT_NEAR(totals(totals::CreditMemosWithCustomerNo).TOTALDUE, by_customer.TOTALDUE - c.due_drop, 1e-9);
+        EXPECT_NEAR(totals(totals::CreditMemosWithSalesman).TOTALDUE, by_rep.TOTALDUE, 1e-9);  // holds no rep
+        EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, all.TOTALITEMS - c.count_drop);
+        EXPECT_EQ(totals(totals::CreditMemosWithCustomerNo).TOTALITEMS, by_customer.TOTALITEMS - c.count_drop);
+        EXPECT_EQ(totals(totals::CreditMemosWithSalesman).TOTALITEMS, by_rep.TOTALITEMS - c.count_drop);
+    }
+}
+
+// The form's delete request confirms and removes nothing itself: the browse's clean-up removes
+// the invoice with all it posted in one transaction, so a stop between the two leaves it whole.
+TEST_F(InvoiceBrowse, FormDeleteRequestOnlyConfirms) {
+    int32_t no = invoice({"C1"});
+    for (int answer : {rt::Button::No, rt::Button::Yes}) {
+        ui->expect_message("Confirm Delete", answer);
+        int response = -1;
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        ACCESS_INVOICE->Open();
+                                        INV = {};
+                                        INV.InvoiceNo = no;
+                                        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+                                        GLOBALREQUEST = abc::Request::Delete;
+                                        UPD_INVOICE();
+                                        response = GLOBALRESPONSE;
+                                        ACCESS_INVOICE->Close();
+                                    }),
+                                    std::chrono::seconds(10)));
+        EXPECT_EQ(response, answer == rt::Button::Yes ? abc::Response::Completed : abc::Response::Cancelled);
+        EXPECT_TRUE(stored(no));
+        EXPECT_EQ(lines(no), 2);
+        EXPECT_EQ(ledger_rows(no), 1);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), 3);
+    }
+    EXPECT_EQ(ui->messages().size(), 2u);
 }
 
 TEST_F(InvoiceBrowse, DeletingAQuoteAsksNothingAndCancelChangesNothing) {

@@ -4,6 +4,7 @@
 #include "tests/tables/fixture.h"
 
 #include <functional>
+#include <tuple>
 
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
@@ -189,6 +190,46 @@ TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(ledger(no).first, 0);
+}
+
+// The amounts show in the company's number pictures as they stood when the form opened; a
+// later rebuild of the exchange variables by another window does not reach an open form.
+TEST_F(InvoiceForm, AmountsInTheNumberPicturesTakenAtOpening) {
+    const auto keep = std::make_tuple(GLO.CURRENCYNAME.str(), GLO.CURRENCYNAME4.str(), GLO.CURRENCYNAME6.str(),
+                                      GLO.CURRENCYNAME10.str());
+    struct Restore {
+        std::tuple<std::string, std::string, std::string, std::string> k;
+        ~Restore() {
+            GLO.CURRENCYNAME = std::get<0>(k);
+            GLO.CURRENCYNAME4 = std::get<1>(k);
+            GLO.CURRENCYNAME6 = std::get<2>(k);
+            GLO.CURRENCYNAME10 = std::get<3>(k);
+        }
+    } restore{keep};
+    GLO.CURRENCYNAME = "@n-15`2";  // "x.xxx,xx"
+    GLO.CURRENCYNAME4 = "@n-13`5";
+    GLO.CURRENCYNAME6 = "@n6.2";
+    GLO.CURRENCYNAME10 = "@n12.6";
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    GLO.CURRENCYNAME = "@n-15.2";  // another window rebuilds the pictures
+    EXPECT_EQ(rt::trim(w.text("?INV:CURRENCYRATE")), "1.000000");
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    EXPECT_EQ(rt::trim(w.text("?INV:RETAIL")), "20,00");
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "20,00");
+    EXPECT_EQ(rt::trim(w.text("?INV:TAX")), "0,00000");
+    auto price = w.column("?LIST", 5);
+    ASSERT_EQ(price.size(), 1u);
+    EXPECT_EQ(rt::trim(price[0]), "10,00");
+    // An amount discount shows as money and without the percent sign.
+    EXPECT_FALSE(w.hidden("?PERCENTSIGN"));
+    ASSERT_TRUE(w.check("?INV:USEPERCENTDISCOUNT", false));
+    EXPECT_TRUE(w.hidden("?PERCENTSIGN"));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERDISCOUNT", "2"));
+    EXPECT_EQ(rt::trim(w.text("?INV:CUSTOMERDISCOUNT")), "2,00");
+    close(w, "?CANCEL");
+    EXPECT_EQ(rt::CLIP(GLO.CURRENCYNAME.str()), "@n-15.2");  // the form changed no exchange variable
 }
 
 TEST_F(InvoiceForm, NothingToDoWithoutACustomer) {

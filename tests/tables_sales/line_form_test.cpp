@@ -308,7 +308,7 @@ TEST_F(LineForm, AuctionItemSellsNoMoreThanOnHand) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].QUANTITY, 2);
     EXPECT_EQ(lines[0].BACKORDER, 0);
-    EXPECT_EQ(on_hand("AUC"), 0);
+    EXPECT_EQ(on_hand("AUC"), -999);  // sold out: the lot leaves the stock file
 }
 
 }  // namespace

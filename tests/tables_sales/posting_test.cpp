@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/rt/date.h"
@@ -290,6 +291,69 @@ TEST_F(Posting, AddChangeSecondSaveAndDelete) {
         EXPECT_TRUE(gone.fin.empty());
         EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
         EXPECT_DOUBLE_EQ(on_hand("S2"), 4);
+    });
+}
+
+// An auction item is a one-off lot: selling its last unit takes the item away, and the unit
+// coming back (a line changed or deleted, the invoice voided or deleted) makes it again from
+// what the line kept of it.
+TEST_F(Posting, AuctionItemGoesWithItsLastUnitAndComesBack) {
+    station([&] {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = "LOT";
+        STO.Description = "Brass clock";
+        STO.AmountInStock = 2;
+        STO.AuctionItem = 1;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        auto item = [&]() -> std::optional<StockRecord> {
+            for (const auto& s : files().sto)
+                if (rt::CLIP(s.StockNo) == "LOT") return s;
+            return std::nullopt;
+        };
+        int32_t no = reserve();
+        auto lot = [&](double q) {
+            DescriptionRecord l = line(no, "LOT", q, 90);
+            l.AUCTIONITEM = 1;
+            l.DESCRIPTION = "Brass clock";
+            l.COST = 40;
+            l.PRICE1 = 90;
+            return l;
+        };
+        DescriptionRecord a = lot(1);
+        ASSERT_FALSE(store_line(a, false));
+        ASSERT_TRUE(item());
+        EXPECT_DOUBLE_EQ(item()->AmountInStock, 1);
+        EXPECT_EQ(a.BACKORDER, 0);
+
+        DescriptionRecord b = lot(1);
+        ASSERT_FALSE(store_line(b, false));
+        EXPECT_FALSE(item());  // the last unit sold
+        InvoiceRecord d = document(no, "C1", 180);
+        ASSERT_FALSE(save_document(d).failure);
+        Files sold = files();
+        ASSERT_FALSE(store_line(b, false));  // a second save posts nothing
+        EXPECT_EQ(files(), sold);
+
+        ASSERT_FALSE(delete_line(b.RECORDNO, false));
+        auto back = item();
+        ASSERT_TRUE(back);
+        EXPECT_DOUBLE_EQ(back->AmountInStock, 1);
+        EXPECT_EQ(rt::CLIP(back->Description), "Brass clock");
+        EXPECT_DOUBLE_EQ(back->Cost, 40);
+        EXPECT_DOUBLE_EQ(back->Retail, 90);
+        EXPECT_EQ(back->AuctionItem, 1);
+
+        // Selling it out on a changed line, then voiding the invoice.
+        a.QUANTITY = 2;
+        ASSERT_FALSE(store_line(a, false));
+        EXPECT_FALSE(item());
+        ASSERT_FALSE(void_document(no, rt::TODAY(), "boss"));
+        ASSERT_TRUE(item());
+        EXPECT_DOUBLE_EQ(item()->AmountInStock, 2);
+        ASSERT_FALSE(delete_document(no));
+        EXPECT_DOUBLE_EQ(item()->AmountInStock, 2);  // a void invoice gives nothing back twice
     });
 }
 
