@@ -66,9 +66,16 @@ struct Buffers {
     }
 };
 
+// Read once per transaction: the lines of a document saved in one transaction each need it.
 SetUpRecord company_setup() {
+    thread_local uint64_t read_in = 0;
+    thread_local SetUpRecord kept;
+    const uint64_t tx = fs::transaction_number();
+    if (tx != 0 && tx == read_in) return SET = kept;
     SET.RECORDNO = 1;
     if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    read_in = tx;
+    kept = SET;
     return SET;
 }
 

@@ -270,6 +270,75 @@ TEST_F(StorageKeys, WalkWithChangesContinuesFromWhereTheRecordWas) {
     EXPECT_EQ(changed, 30);
 }
 
+// Connections opened while a test watches, to read how much work their statements did.
+std::vector<sqlite3*> g_opened;
+int note_connection(sqlite3* db, const char**, const void*) {
+    g_opened.push_back(db);
+    return SQLITE_OK;
+}
+int64_t vm_steps() {
+    int64_t n = 0;
+    for (sqlite3* db : g_opened)
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+            n += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+    return n;
+}
+
+// A page move deep in a long run of equal keys (a flag that most records share) seeks to its
+// record: the work does not grow with the records of the run before it.
+TEST(StorageKeysPaging, PagesInALongRunOfEqualKeysSeekToTheRecord) {
+    std::string dir = test_dir();
+    g_opened.clear();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(note_connection));
+    struct Unwatch {
+        ~Unwatch() {
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(note_connection));
+            g_opened.clear();
+        }
+    } unwatch;
+    {
+        Items t{dir + "/Items.Tps"};
+        OPEN(t.file);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        STREAM(t.file);
+        for (int i = 1; i <= 3000; ++i) t.add(i, "", i % 500 == 0 ? "other" : "same", 0, 0, std::to_string(i));
+        FLUSH(t.file);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        struct Case {
+            int from;
+            bool forward;
+            ItemKey key;
+            std::vector<int> expected;  // the records read after RESET to `from`
+        };
+        const Case cases[] = {
+            {2800, true, NameKey, {2800, 2801, 2802}},
+            {1200, false, NameKey, {1199, 1198, 1197}},
+            {2997, true, NameRKey, {2997, 2998, 2999, 500}},  // from the end of the run into the next value
+            {1501, true, NameRKey, {1501, 1502, 1503}},  // descending: "same" comes first
+            {2001, false, NameKey, {1999, 1998}},            // past a record of another value
+        };
+        for (const auto& c : cases) {
+            t.rec.RecordNo = c.from;
+            GET(t.file, t.k(RecordNoKey));
+            ASSERT_EQ(ERRORCODE(), 0);
+            Position pos = POSITION(t.file);
+            vm_steps();
+            RESET(t.file, t.k(c.key), pos);
+            std::vector<int> got;
+            for (size_t i = 0; i < c.expected.size(); ++i) {
+                c.forward ? NEXT(t.file) : PREVIOUS(t.file);
+                ASSERT_EQ(ERRORCODE(), 0);
+                got.push_back(t.rec.RecordNo);
+            }
+            EXPECT_EQ(got, c.expected) << c.from;
+            // Read along the run's order these would be thousands of index entries.
+            for (int i = 0; i < 40; ++i) c.forward ? NEXT(t.file) : PREVIOUS(t.file);
+            EXPECT_LT(vm_steps(), 3000) << c.from << (c.forward ? " forward" : " back");
+        }
+        CLOSE(t.file);
+    }
+}
+
 TEST(StorageKeysLookup, SetByKeyUsesTheCallingThreadsInstance) {
     std::string dir = test_dir();
     Items main{dir + "/Items.Tps"};

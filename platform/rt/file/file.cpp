@@ -23,6 +23,7 @@ thread_local std::unordered_map<const FileDecl*, File*> t_instances;
 // The thread's transaction. A plain pointer, readable by every destructor that runs when the
 // thread ends; the reaper below rolls back a transaction the thread left open.
 thread_local detail::MultiTx* t_tx = nullptr;
+thread_local uint64_t t_tx_count = 0, t_tx_number = 0;
 
 struct TxReaper {
     bool armed = false;
@@ -298,6 +299,7 @@ void LOGOUT(int seconds, const std::vector<File*>& files) {
         return SETERROR(code, failed ? failed->file.name() : std::string(), detail);
     t_reaper.armed = true;
     t_tx = tx.release();
+    t_tx_number = ++t_tx_count;
 }
 
 void LOGOUT(int seconds, std::initializer_list<File*> files) { LOGOUT(seconds, std::vector<File*>(files)); }
@@ -319,6 +321,8 @@ void ROLLBACK() {
 }
 
 bool in_transaction() { return t_tx != nullptr; }
+
+uint64_t transaction_number() { return t_tx ? t_tx_number : 0; }
 
 // ---- Maintenance ----
 

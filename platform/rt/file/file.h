@@ -193,6 +193,8 @@ void LOGOUT(int seconds, const std::vector<File*>& files);
 void COMMIT();
 void ROLLBACK();
 bool in_transaction();
+// This thread's transaction, by a number no other transaction of the thread has had; 0: none.
+uint64_t transaction_number();
 
 // ---- Maintenance ---------------------------------------------------------------------------
 // Reclaims free space (the file must not be open by this instance; takes it exclusively).

@@ -120,6 +120,21 @@ std::string compare_sql(const std::vector<NativeFile::Term>& t, bool forward, bo
     return "(" + out + close + ")";
 }
 
+// Equal key values as the index compares them (text without regard to case); a difference
+// only costs a slower read, never a wrong one.
+bool same_key(const std::vector<Val>& a, const std::vector<Val>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].index() != b[i].index()) return false;
+        if (const auto* s = std::get_if<std::string>(&a[i])) {
+            if (fold_ascii(*s) != fold_ascii(std::get<std::string>(b[i]))) return false;
+        } else if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Cursor ----
@@ -137,7 +152,19 @@ void Cursor::drop_cache() {
 void Cursor::materialize(const NativeFile& f) {
     if (anchor == CacheRow && last < count) {
         id = ids[last];
-        if (key >= 0) f.key_values(key, rows[last], vals);
+        run_ahead = run_back = true;
+        if (key >= 0) {
+            f.key_values(key, rows[last], vals);
+            std::vector<Val> near;
+            if (last > 0) {
+                f.key_values(key, rows[last - 1], near);
+                run_ahead = same_key(near, vals);
+            }
+            if (last + 1 < count) {
+                f.key_values(key, rows[last + 1], near);
+                run_back = same_key(near, vals);
+            }
+        }
         anchor = Row;
     }
     drop_cache();
@@ -161,7 +188,11 @@ void Cursor::start(int k, Anchor a) {
     anchor = a;
     vals.clear();
     id = 0;
-    page = 8;
+    run_ahead = run_back = true;
+    // Positioned by a value, the first read is most often a look at one neighbour (the
+    // highest number below a value, the first line of a document): it reads that one alone,
+    // and a walk from there doubles its pages as usual.
+    page = a == Value ? 1 : 8;
     drop_cache();
 }
 
@@ -934,7 +965,8 @@ void NativeFile::reset_file(Position pos) {
 
 void NativeFile::next(bool forward) { step(cur_, forward, file.record()); }
 
-std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots) const {
+std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots,
+                                 Split split) const {
     std::vector<Term> terms;
     std::string opt;
     if (c.key >= 0) {
@@ -963,7 +995,19 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
     }
     std::vector<Term> with_id = terms;
     with_id.push_back({"rt_id", false, -1});
-    if (a == Cursor::Value) where.push_back(compare_sql(terms, forward, true, 0, slots));
+    if (split == Split::Group) {
+        // Equal key, then the record id: the index seeks straight to the anchor.
+        std::string w;
+        for (size_t i = 0; i < terms.size(); ++i) {
+            w += terms[i].expr + "=? AND ";
+            slots.push_back(static_cast<int>(i));
+        }
+        const bool incl = a == Cursor::RowIncl && forward;
+        w += std::string("rt_id") + (forward ? (incl ? ">=?" : ">?") : "<?");
+        slots.push_back(kSlotId);
+        where.push_back(w);
+    } else if (split == Split::After) where.push_back(compare_sql(terms, forward, false, 0, slots));
+    else if (a == Cursor::Value) where.push_back(compare_sql(terms, forward, true, 0, slots));
     else if (a == Cursor::Row) where.push_back(compare_sql(with_id, forward, false, 0, slots));
     else if (a == Cursor::RowIncl) where.push_back(compare_sql(with_id, forward, forward, 0, slots));
     std::string sql = select_sql(c.proj);
@@ -975,31 +1019,24 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
     return sql + " LIMIT ?";
 }
 
-bool NativeFile::fetch(Cursor& c, bool forward) {
-    Cursor::Anchor a = c.anchor;
-    if (a == Cursor::None || (a == Cursor::Begin && !forward) || (a == Cursor::End && forward)) {
-        fail(err::RecordNotAvailable);
-        return false;
-    }
-    if (a == Cursor::Begin || a == Cursor::End) a = Cursor::Start;
-    if (c.key < 0 && a == Cursor::Value) a = Cursor::Start;
+bool NativeFile::run_page(Cursor& c, bool forward, Cursor::Anchor a, Split split, size_t& n) {
     uint64_t id = kPage | (static_cast<uint64_t>(c.key + 1) << 8) | (forward ? 1u : 0u) | (static_cast<uint64_t>(a) << 1) |
-                  (static_cast<uint64_t>(c.range_kind) << 16) | (static_cast<uint64_t>(c.range_n) << 20) |
-                  (static_cast<uint64_t>(c.proj) << 40);
-    Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots); });
+                  (static_cast<uint64_t>(split) << 4) | (static_cast<uint64_t>(c.range_kind) << 16) |
+                  (static_cast<uint64_t>(c.range_n) << 20) | (static_cast<uint64_t>(c.proj) << 40);
+    Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots, split); });
     if (!st.s) {
         fail(err::FileSystemError, sqlite3_errmsg(conn()));
         return false;
     }
+    const int limit = c.page - static_cast<int>(n);
     for (size_t i = 0; i < st.slots.size(); ++i) {
         int slot = st.slots[i], idx = static_cast<int>(i) + 1;
-        if (slot == kSlotLimit) sqlite3_bind_int(st.s, idx, c.page);
+        if (slot == kSlotLimit) sqlite3_bind_int(st.s, idx, limit);
         else if (slot == kSlotId) sqlite3_bind_int64(st.s, idx, c.id);
         else if (slot >= kSlotHi) bind_val(st.s, idx, c.hi[static_cast<size_t>(slot - kSlotHi)]);
         else if (slot >= kSlotLo) bind_val(st.s, idx, c.lo[static_cast<size_t>(slot - kSlotLo)]);
         else bind_val(st.s, idx, c.vals[static_cast<size_t>(slot)]);
     }
-    size_t n = 0;
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         if (n == c.rows.size()) {
@@ -1016,6 +1053,29 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
     sqlite3_reset(st.s);
     if (rc != SQLITE_DONE) {
         fail_sql(rc);
+        return false;
+    }
+    return true;
+}
+
+bool NativeFile::fetch(Cursor& c, bool forward) {
+    Cursor::Anchor a = c.anchor;
+    if (a == Cursor::None || (a == Cursor::Begin && !forward) || (a == Cursor::End && forward)) {
+        fail(err::RecordNotAvailable);
+        return false;
+    }
+    if (a == Cursor::Begin || a == Cursor::End) a = Cursor::Start;
+    if (c.key < 0 && a == Cursor::Value) a = Cursor::Start;
+    size_t n = 0;
+    // Needless when the read-ahead showed the anchor first of its key value: then the plain
+    // comparison reads no record before it.
+    const bool split = c.key >= 0 && (a == Cursor::Row || a == Cursor::RowIncl) &&
+                       decl().keys[static_cast<size_t>(c.key)].dup && (forward == c.fwd ? c.run_ahead : c.run_back);
+    if (split) {
+        // A long run of equal keys (a flag, a status) is paged by record id, not read from its start.
+        if (!run_page(c, forward, a, Split::Group, n)) return false;
+        if (n < static_cast<size_t>(c.page) && !run_page(c, forward, a, Split::After, n)) return false;
+    } else if (!run_page(c, forward, a, Split::None, n)) {
         return false;
     }
     c.page = std::min(c.page * 2, quick_scan ? 4096 : 512);

@@ -19,6 +19,9 @@ struct Cursor {
     int key = -1;
     Anchor anchor = None;
     std::vector<Val> vals;  // key values of the anchor
+    // Whether records of the anchor's key value lie before it, reading on (ahead) or turning
+    // round (back); true when the read-ahead did not show.
+    bool run_ahead = true, run_back = true;
     int64_t id = 0;         // record id of a Row anchor
 
     // Range limit on the first range_n components: 1 equal to lo, 2 between lo and hi.
@@ -167,7 +170,14 @@ private:
     int check_write();
     bool key_taken(size_t k);
     void invalidate_cursors();
-    std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots) const;
+    // Part of a walk from a record anchor on a key with duplicates: the anchor's own group of
+    // equal keys (sought by record id) or the keys after it. SQLite seeks a row-value
+    // comparison only on the index's key columns, never on the record id after them.
+    enum class Split : uint8_t { None, Group, After };
+    std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots,
+                         Split split = Split::None) const;
+    // Runs one page statement, appending its rows to c's cache from row n; false on an error.
+    bool run_page(Cursor& c, bool forward, Cursor::Anchor a, Split split, size_t& n);
 
     sqlite3* conn() const { return tx_db_ ? tx_db_ : db_; }
 
