@@ -161,10 +161,17 @@ int32_t hundred_line_invoice() {
 }
 
 struct Timing {
+    std::vector<double> all;
     double best = 1e9, worst = 0;
     void add(double v) {
+        all.push_back(v);
         best = std::min(best, v);
         worst = std::max(worst, v);
+    }
+    double median() const {
+        std::vector<double> v = all;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
     }
 };
 
@@ -230,7 +237,8 @@ int main(int argc, char** argv) {
                                 {"void (100 lines out of stock)", voiding}, {"delete", removal}}) {
         bool met = timing.worst < 50;
         ok = ok && met;
-        std::printf("%-34s %6.1f ms (slowest of 5: %6.1f ms)   %s\n", name, timing.best, timing.worst, met ? "" : "MISSED");
+        std::printf("%-34s %6.1f ms (median %6.1f, slowest of 5: %6.1f ms)   %s\n", name, timing.best, timing.median(),
+                    timing.worst, met ? "" : "MISSED");
     }
     std::fflush(stdout);
 

@@ -107,18 +107,27 @@ std::vector<std::string> line_serials(const CrscriptionRecord& l) {
     return {one};
 }
 
-// Where a serial number freed by a memo was sold: its invoice, on the invoice's date.
-struct Sale {
-    int32_t invoice = 0, date = 0;
+// Where a serial number freed by a memo was sold: its invoice, on the invoice's date. The
+// invoice is read only when a number is sold again, and then once per posting.
+class Sale {
+public:
+    explicit Sale(const CreditRecord& memo) : invoice(memo.INVOICENO), date_(memo.Date), known_(memo.INVOICENO == 0) {}
+    Sale(int32_t invoice_no, int32_t invoice_date) : invoice(invoice_no), date_(invoice_date), known_(true) {}
+    int32_t date() const {
+        if (!known_) {
+            known_ = true;
+            INV = InvoiceRecord{};
+            INV.InvoiceNo = invoice;
+            if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign) date_ = INV.Date;
+        }
+        return date_;
+    }
+    const int32_t invoice;
+
+private:
+    mutable int32_t date_;
+    mutable bool known_;
 };
-Sale sale_of(const CreditRecord& memo) {
-    Sale s{memo.INVOICENO, memo.Date};
-    if (memo.INVOICENO == 0) return s;
-    INV = InvoiceRecord{};
-    INV.InvoiceNo = memo.INVOICENO;
-    if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign) s.date = INV.Date;
-    return s;
-}
 
 // The serial numbers of `l` not in `keep` become available (free) or sold again to `sale`.
 Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
@@ -137,7 +146,7 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
             // A number sold again since (on another document) stays as it is.
             if (SEN.COUNTER != 1) continue;
             SEN.COUNTER = 0;
-            SEN.DATESOLD = sale.date;
+            SEN.DATESOLD = sale.date();
             SEN.INVOICENO = sale.invoice;
         }
         if (auto f = update(FileId::SERIALNO)) return f;
@@ -218,17 +227,46 @@ Posted insert_line(CrscriptionRecord& l) {
     return std::nullopt;
 }
 
-Posted move(int32_t record_no, const CrscriptionRecord* after, const SetUpRecord& set) {
-    CrscriptionRecord before{};
-    const bool had = stored_line(record_no, before);
-    const int32_t memo_no = after ? after->CreditMemoNo : before.CreditMemoNo;
+// Adds lines to one memo within a transaction: the file numbers the first (a search for the
+// highest record and item numbers), the rest follow it, as the transaction's write lock keeps
+// every other writer out. A clash all the same falls back to the file's numbering.
+class LineAdder {
+public:
+    Posted add(CrscriptionRecord& l) {
+        if (next_record_ != 0) {
+            CRS = l;
+            CRS.RECORDNO = next_record_;
+            CRS.ItemNo = next_item_;
+            fs::ADD(fm(FileId::CRSCRIPTION)->file());
+            if (!rt::ERRORCODE()) {
+                l = CRS;
+                ++next_record_;
+                ++next_item_;
+                return std::nullopt;
+            }
+            if (rt::ERRORCODE() != rt::err::DuplicateKey) return failed(FileId::CRSCRIPTION);
+        }
+        if (auto f = insert_line(l)) return f;
+        next_record_ = l.RECORDNO + 1;
+        next_item_ = l.ItemNo + 1;
+        return std::nullopt;
+    }
+
+private:
+    int32_t next_record_ = 0, next_item_ = 0;
+};
+
+// The stock of the stored line `before` (nullptr: a new line) becomes that of `after`.
+Posted move(const CrscriptionRecord* before, const CrscriptionRecord* after, const SetUpRecord& set) {
+    const int32_t memo_no = after ? after->CreditMemoNo : before ? before->CreditMemoNo : 0;
     CreditRecord memo{};
     stored_memo(memo_no, memo);
     const bool is_void = memo.VoidCreditMemo != 0;
+    const bool before_holds = before && holds_goods(*before, is_void);
+    const bool after_holds = after && holds_goods(*after, is_void);
+    if (!before_holds && !after_holds) return std::nullopt;
     // Goods go back to stock once: a line already returned moves only by its difference.
-    const bool lower_backorder = !(had && holds_goods(before, is_void));
-    return restock(had ? &before : nullptr, had && holds_goods(before, is_void), after,
-                   after && holds_goods(*after, is_void), lower_backorder, set, sale_of(memo));
+    return restock(before, before_holds, after, after_holds, !before_holds, set, Sale(memo));
 }
 
 // ---- the memo ----
@@ -374,6 +412,7 @@ void add_share(TotalsChange& c, const CreditRecord& m, double sign) {
 Posted apply_totals(const TotalsChange& c, int32_t counted) {
     for (int n : {totals::CreditMemos, totals::CreditMemosWithCustomerNo, totals::CreditMemosWithLastName,
                   totals::CreditMemosWithCompany, totals::CreditMemosWithSalesman}) {
+        if (counted == 0 && !c.count(n)) continue;
         TOT = TotalInvRecord{};
         TOT.RECORDNO = uint8_t(n);
         if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
@@ -465,7 +504,11 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
 Posted move_credit_line(int32_t record_no, const CrscriptionRecord* after) {
     const CrscriptionRecord line = after ? *after : CrscriptionRecord{};
     Buffers keep;
-    return in_transaction([&] { return move(record_no, after ? &line : nullptr, company_setup()); });
+    return in_transaction([&] {
+        CrscriptionRecord before{};
+        const bool had = stored_line(record_no, before);
+        return move(had ? &before : nullptr, after ? &line : nullptr, company_setup());
+    });
 }
 
 Posted store_credit_line(CrscriptionRecord& line) {
@@ -477,9 +520,9 @@ Posted store_credit_line(CrscriptionRecord& line) {
             SetUpRecord set = company_setup();
             CrscriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
-            if (auto f = move(exists ? result.RECORDNO : 0, &result, set)) return f;
+            if (auto f = move(exists ? &stored : nullptr, &result, set)) return f;
             if (!exists) return insert_line(result);
-            if (!stored_line(result.RECORDNO, stored)) return failed(FileId::CRSCRIPTION);
+            // The line is still the file's current record: the stock moves read other files.
             CRS = result;
             return update(FileId::CRSCRIPTION);
         });
@@ -495,8 +538,7 @@ Posted delete_credit_line(int32_t record_no, bool take_out) {
         CrscriptionRecord stored{};
         if (!stored_line(record_no, stored)) return std::nullopt;
         if (take_out)
-            if (auto f = move(record_no, nullptr, set)) return f;
-        if (!stored_line(record_no, stored)) return failed(FileId::CRSCRIPTION);
+            if (auto f = move(&stored, nullptr, set)) return f;
         return remove_current(FileId::CRSCRIPTION);
     });
 }
@@ -515,11 +557,18 @@ bool creditable_invoice(int32_t invoice_no) {
 
 Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
     if (added) *added = 0;
-    if (!creditable_invoice(invoice_no)) return std::nullopt;
-    const std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
+    if (invoice_no == 0) return std::nullopt;
     Buffers keep;
     int count = 0;
     Posted f = in_transaction([&]() -> Posted {
+        // The invoice is read once, for whether it can be credited and for its date.
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = invoice_no;
+        if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice ||
+            INV.Date == 0)
+            return std::nullopt;
+        const Sale sale(invoice_no, INV.Date);
+        const std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
         SetUpRecord set = company_setup();
         CreditRecord memo{};
         // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
@@ -528,8 +577,8 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             CRE.INVOICENO = invoice_no;
             if (auto f = update(FileId::CREDIT)) return f;
         }
-        memo.INVOICENO = invoice_no;
-        const Sale sale = sale_of(memo);
+        const std::string labor = rt::CLIP(set.LABORCHARGESTRING);
+        LineAdder adder;
         for (const auto& d : lines) {
             CrscriptionRecord l{};
             l.CreditMemoNo = memo_no;
@@ -558,15 +607,15 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             l.CUSTOMERNO = d.CustomerNo;
             l.DATE = date;
             // Only goods the invoice sold come back: a labor line returns nothing.
-            const bool goods = !d.LABORBUTTON && !blank(d.StockNo) &&
-                               !rt::equal_nocase(rt::CLIP(d.StockNo), rt::CLIP(set.LABORCHARGESTRING));
+            const bool goods =
+                !d.LABORBUTTON && !blank(d.StockNo) && !rt::equal_nocase(rt::CLIP(d.StockNo), labor);
             l.ADDITEMTOSTOCK = goods;
             if (set.ALWAYSRESTOCKFEE) {
                 l.RESTOCKINGCHECK = 1;
                 l.RESTOCKINGFEE = set.RESTOCKINGFEE;
                 l.RESTOCKINGAMOUNT = set.USERESTOCKINGPERCENT ? l.AMOUNT * set.RESTOCKINGFEE / 100 : set.RESTOCKINGFEE;
             }
-            if (auto f = insert_line(l)) return f;
+            if (auto f = adder.add(l)) return f;
             if (goods && !memo.VoidCreditMemo)
                 if (auto f = restock(nullptr, false, &l, true, d.BACKORDER != 0, set, sale)) return f;
             ++count;
@@ -581,15 +630,49 @@ Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
     Buffers keep;
     return in_transaction([&]() -> Posted {
+        LineAdder adder;
         for (auto l : lines) {
             l.CreditMemoNo = to;
             l.DATE = date;
             l.ADDITEMTOSTOCK = 0;
-            if (auto f = insert_line(l)) return f;
+            if (auto f = adder.add(l)) return f;
         }
         return std::nullopt;
     });
 }
+
+namespace {
+
+// The body of a save, inside its transaction: `out` becomes the stored memo.
+Posted save_memo(CreditRecord& out, const std::string& operator_name) {
+    SetUpRecord set = company_setup();
+    CreditRecord stored{};
+    const bool exists = stored_memo(out.CreditMemoNo, stored);
+    if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
+        // Voiding (or its undoing) moves the lines' stock too.
+        const Sale sale(out);
+        for (const auto& l : memo_lines(out.CreditMemoNo)) {
+            const bool was = holds_goods(l, stored.VoidCreditMemo), is = holds_goods(l, out.VoidCreditMemo);
+            if (was == is) continue;
+            if (auto f = restock(&l, was, &l, is, false, set, sale)) return f;
+        }
+    }
+    if (auto f = repost(exists ? stored : CreditRecord{}, out, operator_name)) return f;
+    if (exists) {
+        // Still the file's current record: nothing since has read the memo file.
+        if (!(out == stored)) {
+            CRE = out;
+            if (auto f = update(FileId::CREDIT)) return f;
+        }
+    } else {
+        CRE = out;
+        if (fm(FileId::CREDIT)->TryInsert() != Level::Benign) return failed(FileId::CREDIT);
+        out = CRE;
+    }
+    return totals_of(exists ? &stored : nullptr, &out);
+}
+
+}  // namespace
 
 Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
     CreditRecord out = memo;
@@ -597,29 +680,7 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
     Posted f;
     {
         Buffers keep;
-        f = in_transaction([&]() -> Posted {
-            SetUpRecord set = company_setup();
-            CreditRecord stored{};
-            const bool exists = stored_memo(out.CreditMemoNo, stored);
-            if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
-                // Voiding (or its undoing) moves the lines' stock too.
-                for (const auto& l : memo_lines(out.CreditMemoNo))
-                    if (auto f = restock(&l, holds_goods(l, stored.VoidCreditMemo), &l, holds_goods(l, out.VoidCreditMemo),
-                                         false, set, sale_of(out)))
-                        return f;
-            }
-            if (auto f = repost(exists ? stored : CreditRecord{}, out, operator_name)) return f;
-            if (exists) {
-                if (!stored_memo(out.CreditMemoNo, stored)) return failed(FileId::CREDIT);
-                CRE = out;
-                if (auto f = update(FileId::CREDIT)) return f;
-            } else {
-                CRE = out;
-                if (fm(FileId::CREDIT)->TryInsert() != Level::Benign) return failed(FileId::CREDIT);
-                out = CRE;
-            }
-            return totals_of(exists ? &stored : nullptr, &out);
-        });
+        f = in_transaction([&] { return save_memo(out, operator_name); });
     }
     if (!f) memo = out;
     return f;
@@ -631,17 +692,21 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
         SetUpRecord set = company_setup();
         CreditRecord stored{};
         if (!stored_memo(memo_no, stored)) return std::nullopt;
-        const Sale sale = sale_of(stored);
-        for (const auto& l : memo_lines(memo_no)) {
-            if (take_out_stock)
-                if (auto f = restock(&l, holds_goods(l, stored.VoidCreditMemo), nullptr, false, false, set, sale))
-                    return f;
-            CrscriptionRecord s;
-            if (!stored_line(l.RECORDNO, s)) continue;
+        const Sale sale(stored);
+        // Each line is deleted as the walk reads it: the stock moves between read other files,
+        // so the line stays the file's current record.
+        auto* lines = fm(FileId::CRSCRIPTION);
+        CRS = CrscriptionRecord{};
+        CRS.CreditMemoNo = memo_no;
+        fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
+        while (lines->TryNext() == Level::Benign && CRS.CreditMemoNo == memo_no) {
+            const CrscriptionRecord l = CRS;
+            if (take_out_stock && holds_goods(l, stored.VoidCreditMemo))
+                if (auto f = restock(&l, true, nullptr, false, false, set, sale)) return f;
             if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
         }
         if (auto f = repost(stored, CreditRecord{}, {})) return f;
-        if (!stored_memo(memo_no, stored)) return failed(FileId::CREDIT);
+        // Still the memo file's current record: nothing since has read that file.
         if (auto f = remove_current(FileId::CREDIT)) return f;
         return totals_of(&stored, nullptr);
     });
@@ -649,15 +714,16 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
 
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
     Buffers keep;
-    CreditRecord memo{};
-    {
-        CreditFiles files;
+    // Read and saved in the one transaction, the files opened once.
+    return in_transaction([&]() -> Posted {
+        CreditRecord memo{};
         if (!stored_memo(memo_no, memo) || memo.VoidCreditMemo) return std::nullopt;
-    }
-    memo.VoidCreditMemo = 1;
-    memo.VOIDDATE = date;
-    memo.VOIDSALESMAN = rt::CLIP(salesman);
-    return save_credit_memo(memo);
+        memo.TotalDue = rt::round_cents(memo.TotalDue);
+        memo.VoidCreditMemo = 1;
+        memo.VOIDDATE = date;
+        memo.VOIDSALESMAN = rt::CLIP(salesman);
+        return save_memo(memo, {});
+    });
 }
 
 }  // namespace tables::credits

@@ -2,6 +2,8 @@
 // save, a second save, a changed line, the void, the delete and the abandoned new memo.
 #include "tests/tables_credits/credit_fixture.h"
 
+#include <set>
+
 #include "platform/rt/error.h"
 
 using namespace credits_test;
@@ -236,6 +238,34 @@ TEST_F(CreditPosting, OnlyRealInvoicesFillAMemoAndACopyMovesNoGoods) {
     EXPECT_EQ(copied[0].DATE, 20240101);
     ASSERT_FALSE(delete_credit_memo(to, true));  // abandoning the copy takes nothing out
     EXPECT_EQ(state().on_hand, s.on_hand);
+}
+
+TEST_F(CreditPosting, LinesOfMemosFilledTogetherAreNumberedInTurnAndADeleteTakesOnlyItsOwn) {
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}, {"FREE", 2}});
+    const int32_t a = filled(inv), b = filled(inv);
+    const int32_t c = reserve_memo();
+    ASSERT_FALSE(copy_memo_lines(a, c, rt::TODAY()));
+    std::set<int32_t> record_nos;
+    for (int32_t no : {a, b, c}) {
+        auto lines = memo_lines(no);
+        ASSERT_EQ(lines.size(), 3u) << no;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].ItemNo, int32_t(i + 1)) << no;
+            EXPECT_EQ(lines[i].CreditMemoNo, no);
+            record_nos.insert(lines[i].RECORDNO);
+        }
+    }
+    EXPECT_EQ(record_nos.size(), 9u);
+
+    // The middle memo goes with its goods; the others keep every line.
+    const State before = state();
+    ASSERT_FALSE(delete_credit_memo(b, true));
+    const State s = state();
+    EXPECT_EQ(s.lines, 6);
+    EXPECT_EQ(s.on_hand.at("S1"), before.on_hand.at("S1") - 1);
+    EXPECT_EQ(s.on_hand.at("SER"), before.on_hand.at("SER") - 1);
+    EXPECT_EQ(memo_lines(a).size(), 3u);
+    EXPECT_EQ(memo_lines(c).size(), 3u);
 }
 
 }  // namespace
