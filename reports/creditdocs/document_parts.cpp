@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "data/tags/tag_files.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
@@ -107,6 +110,42 @@ std::string pdf_path(const char* prefix, int32_t number) {
     char name[40];
     std::snprintf(name, sizeof name, "%s%08d.pdf", prefix, int(number));
     return (std::filesystem::current_path() / "Pdf" / name).string();
+}
+
+namespace {
+
+// The record is read on the file's manager, which the caller opened.
+bool mark_open(const MarkedFile& f, int32_t no, const char* status) {
+    if (!f.fetch(f.manager, no)) return false;
+    f.set(status);
+    f.manager->Update();
+    return true;
+}
+
+}  // namespace
+
+void mark_document(const MarkedFile& f, int32_t no, const char* status) {
+    if (f.manager->Open() != abc::Level::Benign) return;
+    mark_open(f, no, status);
+    f.manager->Close();
+}
+
+void mark_printed(const MarkedFile& f, int32_t list, const std::set<int32_t>& printed) {
+    std::vector<int32_t> tags;
+    for (int32_t t = FSTTAG_(list); t != 0; t = NXTTAG_(list)) tags.push_back(t);
+    if (f.manager->Open() != abc::Level::Benign) return;
+    std::vector<int32_t> gone;
+    {
+        abc::Transaction tx(nullptr, {f.file});
+        int n = 0;
+        for (int32_t t : tags) {
+            if (++n % 10 == 0) std::this_thread::yield();
+            if (printed.count(t) && !mark_open(f, t, "P")) gone.push_back(t);
+        }
+        if (tx) tx.commit();
+    }
+    f.manager->Close();
+    for (int32_t t : gone) CLRTAG_(list, t);
 }
 
 }  // namespace reports::docparts

@@ -3,10 +3,13 @@
 // the company letterhead, the ship-to block of a document, tax captions with their rate, and
 // the PDF path of a document number.
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <initializer_list>
 #include <string>
 
 #include "data/dictionary/records.h"
+#include "platform/abc/data/file_manager.h"
 
 namespace reports::docparts {
 
@@ -37,5 +40,20 @@ std::string rate_caption(const std::string& caption, double fraction);
 
 // "<cwd>/Pdf/" + prefix + the number in eight digits + ".pdf".
 std::string pdf_path(const char* prefix, int32_t number);
+
+// The printed mark of a document file: `fetch` reads document `no` into the file's buffer
+// (false when it is gone) and `set` writes the mark into the buffer.
+struct MarkedFile {
+    abc::FileManager* manager = nullptr;
+    rt::file::File* file = nullptr;
+    std::function<bool(abc::FileManager*, int32_t)> fetch;
+    std::function<void(const char*)> set;
+};
+
+// Marks one stored document ("P" printed, "E" e-mailed).
+void mark_document(const MarkedFile& f, int32_t no, const char* status);
+// Marks "P" the documents of tag list `list` whose pages went out, in one transaction; a tag
+// whose document is gone is dropped from the list.
+void mark_printed(const MarkedFile& f, int32_t list, const std::set<int32_t>& printed);
 
 }  // namespace reports::docparts

@@ -433,43 +433,17 @@ protected:
         if (o.printed || o.pdf_written) mark(order_no_, o.pdf_written ? "E" : "P");
     }
 
-    // The record is on the file's manager, opened by the caller.
-    bool mark(abc::FileManager* m, int32_t no, const char* status) {
-        PUR = {};
-        PUR.POrderNo = no;
-        if (m->TryFetch(PUR_POrderNo_Key) != abc::Level::Benign) return false;
-        PUR.PRINTED = status;
-        m->Update();
-        return true;
+    static docparts::MarkedFile marked() {
+        return {ACCESS_PURORDER, &PURORDER,
+                [](abc::FileManager* m, int32_t no) {
+                    PUR = {};
+                    PUR.POrderNo = no;
+                    return m->TryFetch(PUR_POrderNo_Key) == abc::Level::Benign;
+                },
+                [](const char* status) { PUR.PRINTED = status; }};
     }
-
-    void mark(int32_t no, const char* status) {
-        abc::FileManager* m = ACCESS_PURORDER;
-        if (m->Open() != abc::Level::Benign) return;
-        mark(m, no, status);
-        m->Close();
-    }
-
-    // Only the documents whose pages went out are marked, in one transaction; a tag whose
-    // document is gone is dropped.
-    void mark_tagged() {
-        std::vector<int32_t> tags;
-        for (int32_t t = FSTTAG_(kPurchaseOrderTags); t != 0; t = NXTTAG_(kPurchaseOrderTags)) tags.push_back(t);
-        abc::FileManager* m = ACCESS_PURORDER;
-        if (m->Open() != abc::Level::Benign) return;
-        std::vector<int32_t> gone;
-        {
-            abc::Transaction tx(nullptr, {&PURORDER});
-            int n = 0;
-            for (int32_t t : tags) {
-                if (++n % 10 == 0) std::this_thread::yield();
-                if (printed_.count(t) && !mark(m, t, "P")) gone.push_back(t);
-            }
-            if (tx) tx.commit();
-        }
-        m->Close();
-        for (int32_t t : gone) CLRTAG_(kPurchaseOrderTags, t);
-    }
+    void mark(int32_t no, const char* status) { docparts::mark_document(marked(), no, status); }
+    void mark_tagged() { docparts::mark_printed(marked(), kPurchaseOrderTags, printed_); }
 
     void AfterClose(const Outcome& o) override {
         GLO.STARTUP = 0;
