@@ -24,7 +24,9 @@ std::vector<abc::FileManager*> managers() {
 }
 
 // The child's work until it is killed: payments added, and now and then the last one deleted.
-[[noreturn]] void pay_forever(unsigned seed) {
+// `ready` gets a byte after the first payment is committed, so that a slow start on a busy
+// machine does not use up the time before the kill.
+[[noreturn]] void pay_forever(unsigned seed, int ready) {
     for (auto* fm : managers())
         if (fm->Open() != Level::Benign) _exit(3);
     std::mt19937 rng(seed);
@@ -53,6 +55,11 @@ std::vector<abc::FileManager*> managers() {
             if (ACCESS_VENFIN->TryInsert() != Level::Benign) _exit(6);
         }
         if (!tx.commit()) _exit(7);
+        if (ready >= 0) {
+            (void)!::write(ready, "r", 1);
+            ::close(ready);
+            ready = -1;
+        }
     }
 }
 
@@ -102,9 +109,19 @@ TEST_F(PaymentKill, NothingIsHalfPosted) {
     std::mt19937 rng(20261218);
     const int kills = 12;
     for (int i = 0; i < kills; ++i) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const unsigned seed = unsigned(rng());
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) pay_forever(unsigned(rng()));
+        if (pid == 0) {
+            ::close(ready[0]);
+            pay_forever(seed, ready[1]);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child stopped before its first payment";
+        ::close(ready[0]);
         ::usleep(useconds_t(20000 + rng() % 150000));
         ::kill(pid, SIGKILL);
         int status = 0;
