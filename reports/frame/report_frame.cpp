@@ -23,7 +23,7 @@ using rt::ui::ControlKind;
 
 std::string MakeReportPageFileName(int page) { return pr::make_page_file_name(page); }
 
-ReportFrame::ReportFrame(ReportSpec spec) : spec_(std::move(spec)) {}
+ReportFrame::ReportFrame(ReportSpec decl) : decl_(std::move(decl)) {}
 ReportFrame::~ReportFrame() = default;
 
 namespace {
@@ -37,8 +37,8 @@ const char* const kPageControls[] = {"?PAGESTRING", "?REPORTPAGENO", "?OFSTRING"
 }  // namespace
 
 int ReportFrame::Run() {
-    errors()->SetProcedureName(spec_.procedure);
-    strings_ = LoadReportDisplayStrings(spec_.ini, {}, "Preview", "Do you wish to PREVIEW this Report?");
+    errors()->SetProcedureName(decl_.procedure);
+    strings_ = LoadReportDisplayStrings(decl_.ini, {}, "Preview", "Do you wish to PREVIEW this Report?");
     // The printer as the run found it: device, print-to-file and copies come back at the end.
     const pr::PrinterSettings saved = pr::PRINTER();
     pr::PRINTER().copies = 1;
@@ -48,7 +48,7 @@ int ReportFrame::Run() {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
 
-    std::vector<std::string> files = spec_.files;
+    std::vector<std::string> files = decl_.files;
     if (!has_label(files, "SETREP")) files.push_back("SETREP");
     if (!has_label(files, "SETUP")) files.push_back("SETUP");
     files_.open(files);
@@ -63,7 +63,7 @@ int ReportFrame::Run() {
 
     // The setup is read: the report can tell an e-mail run now.
     email_ = EmailRun();
-    preview_ = !email_ && spec_.preview_allowed && wants_preview;
+    preview_ = !email_ && decl_.preview_allowed && wants_preview;
 
     report_ = std::make_unique<pr::Report>();
     Layout(*report_);
@@ -72,11 +72,11 @@ int ReportFrame::Run() {
 
     rows_ = Rows();
     to_process_ = rows_ ? rows_->records() : 0;
-    per_tick_ = std::max(1, spec_.records_per_tick);
+    per_tick_ = std::max(1, decl_.records_per_tick);
     processed_ = 0;
     percent_ = 0;
 
-    if (spec_.progress_shown) walk_with_window();
+    if (decl_.progress_shown) walk_with_window();
     else walk_without_window();
 
     produce();
@@ -102,7 +102,7 @@ void ReportFrame::open_layout() {
     if (opened_) return;
     pr::Report& r = *report_;
     pr::PrinterSettings& p = pr::PRINTER();
-    switch (spec_.device) {
+    switch (decl_.device) {
     case ReportSpec::Device::Paper: p.device = rt::CLIP(SER.PAPERPRINTER); break;
     case ReportSpec::Device::Label: p.device = rt::CLIP(SER.LABELPRINTER); break;
     case ReportSpec::Device::Receipt: p.device = rt::CLIP(SER.RECEIPTPRINTER); break;
@@ -112,7 +112,7 @@ void ReportFrame::open_layout() {
     r.copies = copies;
     r.OPEN();
     opened_ = true;
-    if (spec_.device != ReportSpec::Device::Receipt && GLO.PAPERSIZE > 0) p.paper = GLO.PAPERSIZE;
+    if (decl_.device != ReportSpec::Device::Receipt && GLO.PAPERSIZE > 0) p.paper = GLO.PAPERSIZE;
     if (SER.PRINTDOTMATRIX == 1)
         for (pr::Control* c : r.all_controls()) {
             pr::Font f = c->font();
@@ -127,7 +127,7 @@ void ReportFrame::open_layout() {
         for (const char* name : kPageControls)
             if (pr::Control* c = r.control(name)) c->hide();
     OpenReport();
-    if (r.title.empty()) r.title = spec_.procedure;
+    if (r.title.empty()) r.title = decl_.procedure;
     doc_first_index_ = 0;
     doc_first_page_ = 1;
 }
@@ -141,7 +141,7 @@ void ReportFrame::read_next() {
         return;
     }
     if (code != 33) {
-        ReportFileWarningText(35, spec_.file_word);
+        ReportFileWarningText(35, decl_.file_word);
         outcome_.read_error = true;
     }
     outcome_.response = 2;
@@ -208,7 +208,7 @@ void ReportFrame::ask_cancel(bool& stop, bool& partial) {
 void ReportFrame::walk_with_window() {
     rt::ui::Window w("Progress...");
     bar_ = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
-    const std::string user = spec_.user_text.empty() ? strings_.ProgWinUsrText : spec_.user_text;
+    const std::string user = decl_.user_text.empty() ? strings_.ProgWinUsrText : decl_.user_text;
     w.add(ControlKind::String, "?PROGRESS:USERSTRING", user);
     pct_ = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", strings_.ProgWinPctText);
     const int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
@@ -291,12 +291,12 @@ void ReportFrame::end_document() {
 
 int ReportFrame::document_page() const {
     if (!report_) return 1;
-    return spec_.documents ? report_->page_no() - doc_first_page_ + 1 : report_->page_no();
+    return decl_.documents ? report_->page_no() - doc_first_page_ + 1 : report_->page_no();
 }
 
 void ReportFrame::produce() {
     // A walk without rows still gives one page with the form, header and footer.
-    if (!opened_ && spec_.empty_page && !outcome_.cancelled && !outcome_.read_error) {
+    if (!opened_ && decl_.empty_page && !outcome_.cancelled && !outcome_.read_error) {
         open_layout();
         pr::Report& r = *report_;
         pr::Band& blank = r.detail("frame.empty", 10);
@@ -307,9 +307,9 @@ void ReportFrame::produce() {
     }
     if (opened_) {
         AfterWalk();
-        if (spec_.documents) end_document();
+        if (decl_.documents) end_document();
         else report_->ENDPAGE();
-        if (!spec_.documents) pr::ASSGNPGOFPG(pages_);
+        if (!decl_.documents) pr::ASSGNPGOFPG(pages_);
     }
     outcome_.pages = int(pages_.size());
     const bool run_ok = outcome_.response == 1 || partial_;

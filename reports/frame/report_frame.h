@@ -1,5 +1,5 @@
 #pragma once
-// The report frame: a report is a declaration (its spec, its layout, its rows and the work it
+// The report frame: a report is a declaration (its settings, its layout, its rows and the work it
 // does per row and at the end) run by one engine. The engine opens the files, shows the
 // progress window and walks the rows on its timer (25 a tick, Cancel and Esc asking first),
 // lays the bands into page files, numbers "?PP?" per run or per document, previews, prints or
@@ -46,7 +46,7 @@ struct Outcome {
 
 class ReportFrame {
 public:
-    explicit ReportFrame(ReportSpec spec);
+    explicit ReportFrame(ReportSpec decl);
     virtual ~ReportFrame();
     ReportFrame(const ReportFrame&) = delete;
     ReportFrame& operator=(const ReportFrame&) = delete;
@@ -84,7 +84,7 @@ protected:
     // ---- for the declaration's code ----
     rt::print::Report& report() { return *report_; }
     const DisplayStrings& strings() const { return strings_; }
-    const ReportSpec& spec() const { return spec_; }
+    const ReportSpec& declaration() const { return decl_; }
     bool previewing() const { return preview_; }
     bool email_run() const { return email_; }
     // Documents: finishes the document under way (its last page ends; its pages get their own
@@ -105,7 +105,7 @@ private:
     void show_progress();
     void produce();
 
-    ReportSpec spec_;
+    ReportSpec decl_;
     DisplayStrings strings_;
     std::unique_ptr<rt::print::Report> report_;
     std::unique_ptr<RowSource> rows_;

@@ -107,7 +107,7 @@ struct BrowseFrame::Browse : abc::BrowseClass {
     }
 };
 
-BrowseFrame::BrowseFrame(const BrowseSpec& decl) : spec_(decl), win_(decl.caption), brw_(new Browse(*this)) {}
+BrowseFrame::BrowseFrame(const BrowseSpec& decl) : decl_(decl), win_(decl.caption), brw_(new Browse(*this)) {}
 BrowseFrame::~BrowseFrame() = default;
 
 abc::BrowseClass& BrowseFrame::browse() { return *brw_; }
@@ -115,12 +115,12 @@ abc::BrowseClass& BrowseFrame::browse() { return *brw_; }
 void BrowseFrame::build_window() {
     auto& w = win_;
     SheetControl = w.add(ControlKind::Sheet, "?CURRENTTAB");
-    search_values_.resize(spec_.tabs.size());
-    for (size_t i = 0; i < spec_.tabs.size(); ++i) {
-        const auto& t = spec_.tabs[i];
+    search_values_.resize(decl_.tabs.size());
+    for (size_t i = 0; i < decl_.tabs.size(); ++i) {
+        const auto& t = decl_.tabs[i];
         int tab = w.add(ControlKind::Tab, "?TAB" + std::to_string(i + 1), t.caption, SheetControl);
         w.set_tip(tab, t.tip);
-        if (spec_.paired && i % 2 == 1) w.hide(tab);  // the reverse tab of a pair shows only when flipped
+        if (decl_.paired && i % 2 == 1) w.hide(tab);  // the reverse tab of a pair shows only when flipped
         tab_controls_.push_back(tab);
         if (!t.prompt.empty()) w.add(ControlKind::Prompt, t.entry + ":PROMPT", t.prompt, tab);
         int e = w.add(ControlKind::Entry, t.entry, {}, tab);
@@ -128,13 +128,13 @@ void BrowseFrame::build_window() {
         w.use(e, search_values_[i]);
     }
     ListControl = w.add(ControlKind::List, "?LIST");
-    w.set_items(ListControl, spec_.list_rows);
+    w.set_items(ListControl, decl_.list_rows);
     BuildInfo(w);
-    for (const auto& b : spec_.buttons) {
+    for (const auto& b : decl_.buttons) {
         int c = w.add(ControlKind::Button, b.control, b.text);
         w.set_tip(c, b.tip);
         w.set_icon(c, b.icon);
-        if (b.control == spec_.close_control)
+        if (b.control == decl_.close_control)
             w.set_role(c, b.control == "?CLOSE" ? rt::ui::ButtonRole::Close : rt::ui::ButtonRole::Cancel);
         if (b.control == "?HELPBUTTON") w.set_role(c, rt::ui::ButtonRole::Help);
     }
@@ -147,16 +147,16 @@ void BrowseFrame::Execute() {
 }
 
 const std::string& BrowseFrame::access_key() const {
-    return spec_.access_key.empty() ? spec_.procedure : spec_.access_key;
+    return decl_.access_key.empty() ? decl_.procedure : decl_.access_key;
 }
 
 void BrowseFrame::post_closing_events() {
-    for (int ev : spec_.closing_events) rt::POST(ev, 0, kMenuThread);
+    for (int ev : decl_.closing_events) rt::POST(ev, 0, kMenuThread);
 }
 
 Level BrowseFrame::Init() {
-    errors()->SetProcedureName(spec_.procedure);
-    if (spec_.opening_event) rt::POST(spec_.opening_event, 0, kMenuThread);
+    errors()->SetProcedureName(decl_.procedure);
+    if (decl_.opening_event) rt::POST(decl_.opening_event, 0, kMenuThread);
     Request = GLOBALREQUEST;
     rights_ = security::ds_Allowed(0, access_key());
     if (!(rights_ & 1u)) {
@@ -173,9 +173,9 @@ Level BrowseFrame::Init() {
     VCRRequest = &VCRREQUEST;
     ResetOnGainFocus = true;
     FirstField = ListControl;
-    if (spec_.holder && Request != abc::Request::Select) {
+    if (decl_.holder && Request != abc::Request::Select) {
         int none = 0;
-        if (!spec_.holder->compare_exchange_strong(none, rt::THREAD())) {
+        if (!decl_.holder->compare_exchange_strong(none, rt::THREAD())) {
             rt::POST(Event::GainFocus, 0, none);
             refused_ = true;
             post_closing_events();
@@ -189,11 +189,11 @@ Level BrowseFrame::Init() {
 
     toolbar_.Init(*this);
     toolbar_.AddTarget(brw_.get());
-    if (int c = win_.optional_feq(spec_.close_control)) AddItem(c, abc::Response::Cancelled);
+    if (int c = win_.optional_feq(decl_.close_control)) AddItem(c, abc::Response::Cancelled);
 
-    if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
-    for (auto id : spec_.related) data::relate(id)->Open();
-    for (auto id : spec_.used) data::access(id)->UseFile();
+    if (data::relate(decl_.file)->Open() != Level::Benign) return Level::Fatal;
+    for (auto id : decl_.related) data::relate(id)->Open();
+    for (auto id : decl_.used) data::access(id)->UseFile();
     FilesOpened = files_open_ = true;
     SET.RECORDNO = 1;
     data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
@@ -201,9 +201,9 @@ Level BrowseFrame::Init() {
     data::access(data::FileId::SETREP)->TryFetch(SER_RecordNo_Key);
 
     auto& brw = *brw_;
-    view_ = std::make_unique<rt::file::View>(data::access(spec_.file)->file());
-    for (const auto& j : spec_.joins) view_->join(data::access(j.file)->file(), j.key, j.prime);
-    brw.Init(ListControl, *view_, queue_, data::relate(spec_.file), *this);
+    view_ = std::make_unique<rt::file::View>(data::access(decl_.file)->file());
+    for (const auto& j : decl_.joins) view_->join(data::access(j.file)->file(), j.key, j.prime);
+    brw.Init(ListControl, *view_, queue_, data::relate(decl_.file), *this);
     if (Request != abc::Request::View) {
         brw.InsertControl = win_.optional_feq("?INSERT");
         brw.ChangeControl = win_.optional_feq("?CHANGE");
@@ -213,19 +213,19 @@ Level BrowseFrame::Init() {
         brw.SelectControl = sel;
         brw.HideSelect = true;
     }
-    if (!spec_.query_family.empty()) {
-        Query.Init(spec_.query_family, errors());
+    if (!decl_.query_family.empty()) {
+        Query.Init(decl_.query_family, errors());
         Query.QkIcon = "QkQBE.ico";
         Query.QkMenuIcon = "QkLoad.ico";
-        for (const auto& [expr, title] : spec_.query_items) Query.AddItem(expr, title, "@s20");
+        for (const auto& [expr, title] : decl_.query_items) Query.AddItem(expr, title, "@s20");
         brw.Query = &Query;
         brw.QueryControl = win_.feq("?QUERY");
     }
     // Orders of tabs 2..n first; tab 1's order is added last and is the one the list starts in.
-    int n = int(spec_.tabs.size());
+    int n = int(decl_.tabs.size());
     for (int k = 2; k <= n + 1; ++k) {
         int i = k <= n ? k - 1 : 0;
-        const auto& t = spec_.tabs[i];
+        const auto& t = decl_.tabs[i];
         abc::StepClass* step = nullptr;
         if (t.step != Step::None) {
             if (t.step == Step::Number) {
@@ -236,7 +236,7 @@ Level BrowseFrame::Init() {
                 steps_.push_back(std::make_unique<abc::StepStringClass>());
             }
             step = steps_.back().get();
-            step->Init(spec_.paired && i % 2 == 1 ? 17 : 1);  // reverse tabs step downwards
+            step->Init(decl_.paired && i % 2 == 1 ? 17 : 1);  // reverse tabs step downwards
         }
         brw.AddSortOrder(step, t.key);
         if (t.locate == Locate::OnEntry) locators_.push_back(std::make_unique<abc::EntryLocatorClass>());
@@ -246,7 +246,7 @@ Level BrowseFrame::Init() {
         locators_.back()->Picture = LocatorPicture(size_t(i));
         if (t.filter) brw.SetFilter(t.filter);
         if (t.bound) brw.AddRange(t.bound, t.low, t.high);
-        else if (spec_.range) brw.AddRange(spec_.range);
+        else if (decl_.range) brw.AddRange(decl_.range);
         else if (t.skip_blank) add_nonblank_range(brw, t.key);
     }
     add_fields();
@@ -260,21 +260,21 @@ Level BrowseFrame::Init() {
     ApplyRights();
     win_.alert(rt::Key::CtrlF8);
     win_.alert(rt::Key::MouseRight);
-    for (const auto& [text, control] : spec_.mimics) brw.Popup.AddItemMimic(text, win_.feq(control));
+    for (const auto& [text, control] : decl_.mimics) brw.Popup.AddItemMimic(text, win_.feq(control));
     autosize_.AddListBox(win_, ListControl, &queue_);
     Help.Init("qvxman.chm", 123);
     return Level::Benign;
 }
 
 void BrowseFrame::Ask() {
-    if (SheetControl && !spec_.tab_entry.empty()) {
-        int t = int(settings()->FetchNumber(kSettingsSection, spec_.tab_entry, 0));
+    if (SheetControl && !decl_.tab_entry.empty()) {
+        int t = int(settings()->FetchNumber(kSettingsSection, decl_.tab_entry, 0));
         bool remembered = t >= 1 && t <= int(tab_controls_.size());
         if (!remembered) t = 1;
-        if (!remembered && spec_.pair_after_choice) {
+        if (!remembered && decl_.pair_after_choice) {
             ChooseTab(1);
             current_tab_ = 0;
-        } else if (spec_.paired) {
+        } else if (decl_.paired) {
             current_tab_ = t % 2 ? t + 1 : t - 1;
             FlipTab();
         } else {
@@ -295,16 +295,16 @@ Level BrowseFrame::Kill() {
     Level l = WindowManager::Kill();
     if (l != Level::Benign) return l;
     if (files_open_) {
-        data::relate(spec_.file)->Close();
-        for (auto id : spec_.related) data::relate(id)->Close();
+        data::relate(decl_.file)->Close();
+        for (auto id : decl_.related) data::relate(id)->Close();
     }
     autosize_.Kill();
-    if (SheetControl && !spec_.tab_entry.empty() && SaveTab())
-        settings()->Update(kSettingsSection, spec_.tab_entry, double(win_.tab_index(SheetControl)));
+    if (SheetControl && !decl_.tab_entry.empty() && SaveTab())
+        settings()->Update(kSettingsSection, decl_.tab_entry, double(win_.tab_index(SheetControl)));
     // A list takes back only the query it put there, never another list's.
-    if (!spec_.query_family.empty() && GLO.QBEFILTER.str() == brw_->QueryFilterText()) GLO.QBEFILTER.clear();
+    if (!decl_.query_family.empty() && GLO.QBEFILTER.str() == brw_->QueryFilterText()) GLO.QBEFILTER.clear();
     if (holder_mark_) {
-        spec_.holder->store(0);
+        decl_.holder->store(0);
         holder_mark_ = 0;
     }
     post_closing_events();
@@ -319,10 +319,10 @@ int BrowseFrame::Run(int number, int request) {
     if (number != 1) return result;
     // A request needs the right of its button as declared; otherwise Add, Change and Delete at
     // 1, 2 and 3, and a rights list without a Delete slot (the fourth) lets Change delete too.
-    size_t third = spec_.rights.find('|', spec_.rights.find('|', spec_.rights.find('|') + 1) + 1);
-    bool delete_slot = third != std::string::npos && third + 1 < spec_.rights.size() && spec_.rights[third + 1] != '|';
+    size_t third = decl_.rights.find('|', decl_.rights.find('|', decl_.rights.find('|') + 1) + 1);
+    bool delete_slot = third != std::string::npos && third + 1 < decl_.rights.size() && decl_.rights[third + 1] != '|';
     auto right_of = [this](const char* control, int bit) {
-        for (const auto& [b, c] : spec_.right_controls)
+        for (const auto& [b, c] : decl_.right_controls)
             if (c == control) return b;
         return bit;
     };
@@ -330,17 +330,17 @@ int BrowseFrame::Run(int number, int request) {
         (request == abc::Request::Change && !(rights_ & (1u << right_of("?CHANGE", 2)))) ||
         (request == abc::Request::Delete && !(rights_ & (1u << right_of("?DELETE", delete_slot ? 3 : 2)))))
         return result;
-    if (OriginalRequest == abc::Request::View || !spec_.update_form) return abc::Response::Cancelled;
+    if (OriginalRequest == abc::Request::View || !decl_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
-    spec_.update_form();
+    decl_.update_form();
     int response = GLOBALRESPONSE;
     if (response == abc::Response::Completed) {
-        if (DeletePending && spec_.totals_record) {
+        if (DeletePending && decl_.totals_record) {
             DeletePending = false;
-            TOT.RECORDNO = uint8_t(spec_.totals_record);
+            TOT.RECORDNO = uint8_t(decl_.totals_record);
             auto* totals = data::access(data::FileId::TOTALINV);
             if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
-                TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(spec_.file)->file()));
+                TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(decl_.file)->file()));
                 totals->Update();
             }
         }
@@ -352,7 +352,7 @@ int BrowseFrame::Run(int number, int request) {
 }
 
 void BrowseFrame::add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key& key) {
-    const auto& decl = data::access(spec_.file)->decl();
+    const auto& decl = data::access(decl_.file)->decl();
     const auto& comps = key.decl().components;
     const auto* field = comps.empty() ? nullptr : abc::find_field(decl, comps[0].field);
     if (!field || field->type != rt::file::FieldType::String) return;
@@ -371,21 +371,21 @@ void BrowseFrame::add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key&
 
 void BrowseFrame::SetStepLimits() {
     if (number_steps_.empty()) return;
-    auto* fm = data::access(spec_.file);
+    auto* fm = data::access(decl_.file);
     // The list's own record and walk stay as they are.
     int saved = fm->SaveFile();
     for (auto& [step, tab] : number_steps_) {
-        const auto& t = spec_.tabs[tab];
+        const auto& t = decl_.tabs[tab];
         const auto& comps = t.key.decl().components;
         const auto* field = comps.empty() ? nullptr
-                                          : abc::find_field(fm->decl(), comps[std::min(size_t(spec_.range),
+                                          : abc::find_field(fm->decl(), comps[std::min(size_t(decl_.range),
                                                                                        comps.size() - 1)].field);
         double ends[2] = {0, 0};
         bool found = field != nullptr;
         rt::file::View v(fm->file());
         v.order(t.key);
         if (t.bound) v.range(t.bound, t.low, t.high);
-        else if (spec_.range) v.range(spec_.range);
+        else if (decl_.range) v.range(decl_.range);
         if (t.filter) v.filter(t.filter);
         for (int end = 0; end < 2 && found; ++end) {
             rt::file::SET(v);
@@ -402,15 +402,15 @@ void BrowseFrame::SetStepLimits() {
 void BrowseFrame::add_fields() {
     auto& brw = *brw_;
     AddLeadingFields(brw);
-    for (const auto& name : spec_.columns) {
+    for (const auto& name : decl_.columns) {
         int n = brw.AddField(field_reader(name));
-        if (spec_.column_colors) brw.AddColors();
+        if (decl_.column_colors) brw.AddColors();
         field_numbers_.emplace_back(rt::UPPER(name), n);
         column_fields_.push_back(n);
     }
-    for (const auto& name : spec_.hidden) field_numbers_.emplace_back(rt::UPPER(name), brw.AddField(field_reader(name)));
+    for (const auto& name : decl_.hidden) field_numbers_.emplace_back(rt::UPPER(name), brw.AddField(field_reader(name)));
     // Every format names fields the queue has (list_format refuses any other).
-    for (size_t pair = 0; pair < spec_.formats.size(); ++pair)
+    for (size_t pair = 0; pair < decl_.formats.size(); ++pair)
         for (bool spreadsheet : {false, true}) FormatText(pair, spreadsheet);
     if (std::string f = FormatText(0, false); !f.empty()) win_.set_format(ListControl, f);
 }
@@ -423,25 +423,25 @@ int BrowseFrame::FieldNumber(const std::string& name) const {
 }
 
 std::string BrowseFrame::FormatText(size_t pair, bool spreadsheet) const {
-    if (pair >= spec_.formats.size()) return {};
-    return list_format(FormatOf(pair), spreadsheet, spec_.column_colors,
+    if (pair >= decl_.formats.size()) return {};
+    return list_format(FormatOf(pair), spreadsheet, decl_.column_colors,
                        [this](const std::string& name) { return FieldNumber(name); });
 }
 
 void BrowseFrame::ReadTotals() {
-    if (!spec_.totals_record) return;
-    TOT.RECORDNO = uint8_t(spec_.totals_record);
+    if (!decl_.totals_record) return;
+    TOT.RECORDNO = uint8_t(decl_.totals_record);
     data::access(data::FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key);
 }
 
 bool BrowseFrame::HasRecord() const { return !brw_->Queue().empty(); }
 
 void BrowseFrame::ApplyRights() {
-    for (const auto& [bit, control] : spec_.right_controls) {
+    for (const auto& [bit, control] : decl_.right_controls) {
         int c = win_.feq(control);
         const auto* ctl = win_.control(c);
         if (!ctl || (rights_ & (1u << bit))) continue;
-        if (spec_.hide_missing_rights) {
+        if (decl_.hide_missing_rights) {
             if (!ctl->hidden) win_.hide(c);
         } else if (!ctl->disabled) {
             win_.disable(c);
@@ -451,9 +451,9 @@ void BrowseFrame::ApplyRights() {
 
 void BrowseFrame::ReadRights() {
     rights_ = security::ds_Allowed(0, access_key());
-    for (const auto& [bit, control] : spec_.right_controls) {
+    for (const auto& [bit, control] : decl_.right_controls) {
         win_.enable(control);
-        if (spec_.hide_missing_rights) win_.unhide(control);
+        if (decl_.hide_missing_rights) win_.unhide(control);
     }
     ApplyRights();
 }
@@ -465,7 +465,7 @@ void BrowseFrame::ChooseTab(int tab) {
 }
 
 void BrowseFrame::FlipTab() {
-    if (!spec_.paired) return;
+    if (!decl_.paired) return;
     int c = current_tab_;
     int n = int(tab_controls_.size());
     if (c >= 1 && c <= n && c % 2 == 1 && c + 1 <= n) {
@@ -488,7 +488,7 @@ void BrowseFrame::ColorTabs() {
 
 void BrowseFrame::SetListFormat() {
     int k = SheetControl ? win_.tab_index(SheetControl) : 1;
-    size_t pair = k >= 1 ? size_t(k - 1) / (spec_.paired ? 2 : 1) : 0;
+    size_t pair = k >= 1 ? size_t(k - 1) / (decl_.paired ? 2 : 1) : 0;
     if (std::string f = FormatText(pair, SET.SPREADSHEETSTYLE != 0); !f.empty()) win_.set_format(ListControl, f);
     win_.select(ListControl);
 }
@@ -512,7 +512,7 @@ void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refil
 Level BrowseFrame::TakeEvent() {
     auto& w = win_;
     if (w.event() == Event::AlertKey && w.field() == 0 && w.keycode() == rt::Key::CtrlF8) {
-        call_by_name("WIN:MYSETACCESS1", {access_key(), spec_.rights});
+        call_by_name("WIN:MYSETACCESS1", {access_key(), decl_.rights});
         w.set_keycode(0);
     }
     if (w.event() == Event::Accepted && w.field()) {
@@ -557,7 +557,7 @@ Level BrowseFrame::TakeWindowEvent() {
     }
     case Event::GainFocus: {
         Level l = WindowManager::TakeWindowEvent();
-        if (spec_.holder) {
+        if (decl_.holder) {
             if (w.iconized()) w.restore();
             else w.activate();
             brw_->ResetFromBuffer();
@@ -582,7 +582,7 @@ Level BrowseFrame::TakeAccepted() {
     Level l = WindowManager::TakeAccepted();
     if (f && f == win_.optional_feq("?HELPBUTTON")) {
         Update();
-        Help.SetTopic(spec_.help_topic);
+        Help.SetTopic(decl_.help_topic);
         Help.ShowTopic();
     }
     AfterAccepted(f);

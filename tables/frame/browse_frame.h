@@ -160,7 +160,7 @@ public:
     void Execute();
 
     // ---- state a window may read ----
-    const BrowseSpec& decl() const { return spec_; }
+    const BrowseSpec& decl() const { return decl_; }
     rt::ui::Window& win() { return win_; }
     abc::BrowseClass& browse();
     uint32_t Rights() const { return rights_; }
@@ -210,7 +210,7 @@ protected:
     // Queue fields of the frame's own before the declared columns (the selection's tag).
     virtual void AddLeadingFields(abc::BrowseClass&) {}
     // The list format of a tab pair (0-based); by default the one BrowseSpec declares.
-    virtual ListFormatSpec FormatOf(size_t pair) const { return spec_.formats[pair]; }
+    virtual ListFormatSpec FormatOf(size_t pair) const { return decl_.formats[pair]; }
     virtual std::string FormatText(size_t pair, bool spreadsheet) const;
     // Colours of a row being built (default: every column in the default colours).
     virtual void SetRowColors(abc::BrowseClass&) {}
@@ -238,7 +238,7 @@ private:
     void add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key& key);
     const std::string& access_key() const;
 
-    const BrowseSpec& spec_;
+    const BrowseSpec& decl_;
     rt::ui::Window win_;
     std::unique_ptr<Browse> brw_;
     std::unique_ptr<rt::file::View> view_;

@@ -14,23 +14,23 @@ namespace tables {
 using abc::Level;
 using rt::Event;
 
-FormFrame::FormFrame(const FormSpec& decl, void* history_record) : spec_(decl), history_record_(history_record) {}
+FormFrame::FormFrame(const FormSpec& decl, void* history_record) : decl_(decl), history_record_(history_record) {}
 
 void FormFrame::Execute() {
-    win_.set_caption(spec_.caption);
+    win_.set_caption(decl_.caption);
     form::build(win_, Declare(), lookups_);
-    form::build_buttons(win_, spec_.buttons);
+    form::build_buttons(win_, decl_.buttons);
     SheetControl = win_.optional_feq("?CURRENTTAB");
     SetWindow(win_);
     GLOBALRESPONSE = uint8_t(WindowManager::Run());
 }
 
 Level FormFrame::Init() {
-    errors()->SetProcedureName(spec_.procedure);
+    errors()->SetProcedureName(decl_.procedure);
     named_ = true;
     Request = GLOBALREQUEST;
     WindowManager::Init();
-    FirstField = win_.feq(spec_.first_field);
+    FirstField = win_.feq(decl_.first_field);
     VCRRequest = &VCRREQUEST;
     Errors = errors();
     ResetOnGainFocus = true;
@@ -39,7 +39,7 @@ Level FormFrame::Init() {
     GLOBALRESPONSE = 0;
     toolbar_.Init(*this);
 
-    abc::FileManager* fm = data::access(spec_.file);
+    abc::FileManager* fm = data::access(decl_.file);
     HistoryKey = rt::Key::MouseLeft2;
     AddHistoryFile(fm->Buffer(), history_record_);
     // Every control named after a field of the record ("?CUS:LNAME") keeps its history.
@@ -48,7 +48,7 @@ Level FormFrame::Init() {
     for (int f = 1; f <= win_.count(); ++f) {
         const std::string name = rt::UPPER(win_.control(f)->name);
         if (name.rfind(prefix, 0) != 0 || win_.control(f)->kind == rt::ui::ControlKind::Prompt) continue;
-        if (std::any_of(spec_.no_history.begin(), spec_.no_history.end(),
+        if (std::any_of(decl_.no_history.begin(), decl_.no_history.end(),
                         [&](const std::string& n) { return rt::UPPER(n) == name; }))
             continue;
         const auto& fields = *decl.fields;
@@ -58,11 +58,11 @@ Level FormFrame::Init() {
     AddUpdateFile(fm);
     if (int c = win_.optional_feq("?CANCEL")) AddItem(c, abc::Response::Cancelled);
 
-    if (data::relate(spec_.file)->Open() != Level::Benign) return Level::Fatal;
-    for (auto id : spec_.related) data::relate(id)->Open();
-    for (auto id : spec_.lookups) data::access(id)->UseFile();
+    if (data::relate(decl_.file)->Open() != Level::Benign) return Level::Fatal;
+    for (auto id : decl_.related) data::relate(id)->Open();
+    for (auto id : decl_.lookups) data::access(id)->UseFile();
     FilesOpened = files_open_ = true;
-    Primary = data::relate(spec_.file);
+    Primary = data::relate(decl_.file);
 
     if (Request == abc::Request::View) {
         InsertAction = abc::InsertAction::None;
@@ -71,9 +71,9 @@ Level FormFrame::Init() {
         CancelAction = abc::CancelAction::Cancel;
         if (int ok = win_.optional_feq("?OK")) AddItem(ok, abc::Response::Cancelled);
     } else {
-        InsertAction = spec_.batch ? abc::InsertAction::Batch : abc::InsertAction::Caller;
+        InsertAction = decl_.batch ? abc::InsertAction::Batch : abc::InsertAction::Caller;
         ChangeAction = abc::ChangeAction::Caller;
-        CancelAction = spec_.cancel_asks ? abc::CancelAction::Save : abc::CancelAction::Cancel;
+        CancelAction = decl_.cancel_asks ? abc::CancelAction::Save : abc::CancelAction::Cancel;
         OkControl = win_.feq("?OK");
         if (PrimeUpdate() != Level::Benign) return Level::Notify;
     }
@@ -92,10 +92,10 @@ Level FormFrame::Init() {
 
 void FormFrame::Ask() {
     if (Request == abc::Request::View) win_.set_caption("View Record");
-    else if (Request == abc::Request::Insert) win_.set_caption(spec_.caption_insert);
-    else if (Request == abc::Request::Change) win_.set_caption(spec_.caption_change);
+    else if (Request == abc::Request::Insert) win_.set_caption(decl_.caption_insert);
+    else if (Request == abc::Request::Change) win_.set_caption(decl_.caption_change);
     if (SheetControl) ColorTabs();
-    else if (!spec_.tab_topics.empty()) Help.SetTopic(spec_.tab_topics.front());
+    else if (!decl_.tab_topics.empty()) Help.SetTopic(decl_.tab_topics.front());
     OnShow();
     Rules();
     win_.display();
@@ -110,8 +110,8 @@ Level FormFrame::Kill() {
         return l;
     }
     if (files_open_) {
-        data::relate(spec_.file)->Close();
-        for (auto id : spec_.related) data::relate(id)->Close();
+        data::relate(decl_.file)->Close();
+        for (auto id : decl_.related) data::relate(id)->Close();
     }
     OnClosing();
     errors()->SetProcedureName();
@@ -139,7 +139,7 @@ Level FormFrame::TakeAccepted() {
     Level l = WindowManager::TakeAccepted();
     if (f && f == win_.optional_feq("?HELPBUTTON")) {
         Update();
-        if (spec_.tab_topics.size() == 1) Help.SetTopic(spec_.tab_topics.front());
+        if (decl_.tab_topics.size() == 1) Help.SetTopic(decl_.tab_topics.front());
         Help.ShowTopic();
     }
     for (auto& lookup : lookups_)
@@ -220,7 +220,7 @@ void FormFrame::ColorTabs() {
         if (c->kind != rt::ui::ControlKind::Tab || c->parent != SheetControl) continue;
         ++index;
         win_.set_font_color(f, index == chosen ? rt::Color::Red : rt::Color::Black);
-        if (index == chosen && size_t(index) <= spec_.tab_topics.size()) Help.SetTopic(spec_.tab_topics[index - 1]);
+        if (index == chosen && size_t(index) <= decl_.tab_topics.size()) Help.SetTopic(decl_.tab_topics[index - 1]);
     }
 }
 

@@ -46,7 +46,7 @@ public:
     void Execute();
 
     rt::ui::Window& win() { return win_; }
-    const FormSpec& decl() const { return spec_; }
+    const FormSpec& decl() const { return decl_; }
     help::tagHTMLHelp Help;
     int SheetControl = 0;
 
@@ -75,7 +75,7 @@ protected:
 private:
     void take_lookup(form::LookupControl& l);
 
-    const FormSpec& spec_;
+    const FormSpec& decl_;
     rt::ui::Window win_;
     void* history_record_;
     abc::ToolbarClass toolbar_;

@@ -143,7 +143,7 @@ const BrowseSpec& bought_spec() {
 
 // What differs between the twins.
 struct HistoryKind {
-    const BrowseSpec& (*spec)();
+    const BrowseSpec& (*browse)();
     const char* caption;        // followed by the stock number
     std::string& (*range_field)();  // the stock number in this thread's buffer of the browsed file
     const char* by_name_report; // tabs 1 and 2
@@ -155,7 +155,7 @@ struct HistoryKind {
 class HistoryList : public ItemList {
 public:
     HistoryList(const HistoryKind& kind, std::string item)
-        : ItemList(kind.spec(), std::move(item), kind.range_field()), kind_(kind) {}
+        : ItemList(kind.browse(), std::move(item), kind.range_field()), kind_(kind) {}
 
 protected:
     ListFormatSpec FormatOf(size_t pair) const override {

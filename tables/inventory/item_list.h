@@ -17,8 +17,8 @@ inline bool same_item(const std::string& a, const std::string& b) {
 
 class ItemList : public BrowseFrame {
 public:
-    ItemList(const BrowseSpec& spec, std::string item, std::string& range, const std::string** open_slot = nullptr)
-        : BrowseFrame(spec), item_(std::move(item)), range_(range), slot_(open_slot),
+    ItemList(const BrowseSpec& browse, std::string item, std::string& range, const std::string** open_slot = nullptr)
+        : BrowseFrame(browse), item_(std::move(item)), range_(range), slot_(open_slot),
           outer_(open_slot ? std::exchange(*open_slot, &item_) : nullptr) {}
     ~ItemList() override {
         if (slot_) *slot_ = outer_;

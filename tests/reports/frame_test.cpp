@@ -54,7 +54,7 @@ protected:
         return std::make_unique<reports::ViewRows>(view_);
     }
     void Row() override {
-        if (spec().documents && !last_.empty() && last_[0] != CUS.CustomerNo[0]) end_document();
+        if (declaration().documents && !last_.empty() && last_[0] != CUS.CustomerNo[0]) end_document();
         last_ = CUS.CustomerNo;
         report().PRINT("detail");
         ++rows;
