@@ -140,7 +140,9 @@ void ReportFrame::read_next() {
         show_progress();
         return;
     }
-    if (code != 33) {
+    if (rows_->stopped()) {
+        outcome_.read_error = outcome_.stopped = true;
+    } else if (code != 33) {
         ReportFileWarningText(35, decl_.file_word);
         outcome_.read_error = true;
     }
@@ -360,10 +362,14 @@ void ReportFrame::produce() {
         return;
     }
 
-    // Printing at once: the pages made before a cancel print too.
+    // Printing at once: the pages made before a cancel print too, where the report says so.
     if (esc_) return;
+    if (outcome_.cancelled && !decl_.cancel_prints_made) {
+        outcome_.response = 2;
+        return;
+    }
     if (pages_.empty()) {
-        if (!outcome_.cancelled)
+        if (!outcome_.cancelled && !outcome_.stopped)
             rt::MESSAGE(strings_.NothingToPrntText, strings_.NothingToPrntTitle, rt::Icon::Asterisk);
         outcome_.response = 2;
         return;

@@ -9,7 +9,7 @@
 #include "reports/checks/company_checks.h"
 #include "reports/packing/packing_list.h"
 #include "tests/reports/support.h"
-#include "tests/reports_packing/records.h"
+#include "tests/support/fixture_data.h"
 #include "tests/rt_print/support.h"
 
 namespace reports_test {
