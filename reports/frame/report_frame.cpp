@@ -1,6 +1,7 @@
 #include "reports/frame/report_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -233,13 +234,18 @@ void ReportFrame::walk_with_window() {
                 w.set_timer(1);
             }
             break;
-        case Event::Timer:
-            if (walking && !tick()) {
-                walking = false;
-                w.set_timer(0);
-                w.close();
-            }
+        case Event::Timer: {
+            // Ticks for the event's budget of time; after a confirmed cancel, one row an event.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(decl_.tick_budget_ms);
+            do {
+                if (walking && !tick()) {
+                    walking = false;
+                    w.set_timer(0);
+                    w.close();
+                }
+            } while (walking && per_tick_ > 1 && std::chrono::steady_clock::now() < until);
             break;
+        }
         case Event::AlertKey:
             if (w.keycode() == rt::Key::Esc) {
                 w.set_keycode(0);

@@ -29,6 +29,9 @@ struct ReportSpec {
     bool documents = false;        // pages numbered per document: the declaration calls end_document()
     bool cancel_prints_made = true; // printing at once: a cancelled run prints the pages made so far
     int records_per_tick = 25;
+    // A timer event walks ticks of records_per_tick rows for this long (0: one tick an event),
+    // so the walk is not held to the timer's pace while the window still answers between them.
+    int tick_budget_ms = 0;
 };
 
 // How a run ended.

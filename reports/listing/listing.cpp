@@ -193,6 +193,7 @@ ReportSpec spec_of(const Listing& l) {
                : l.device == Listing::Device::Receipt ? ReportSpec::Device::Receipt : ReportSpec::Device::Paper;
     s.empty_page = l.empty_page;
     s.cancel_prints_made = l.cancel_prints_made;
+    s.tick_budget_ms = l.tick_budget_ms;
     return s;
 }
 

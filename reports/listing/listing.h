@@ -191,6 +191,7 @@ struct Listing {
     bool cancel_prints_made = true;  // a cancelled print run prints the pages made so far
     bool empty_page = true;          // a run without rows prints one empty page
     bool totals_after_cancel = true; // the closing band prints after a cancel or read error
+    int tick_budget_ms = 60;         // time a timer event walks (0: 25 rows an event)
 };
 
 // Runs the listing on this thread (the prompt first); returns the response (1 or 2).

@@ -320,6 +320,64 @@ TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     EXPECT_EQ(GLO.SELECTSTRING.str(), "Annual");
 }
 
+// The README's typical member, as it stands there.
+namespace typical {
+using namespace reports::listing;
+const Listing& customers_by_country() {
+    static const Listing l = [] {
+        Listing l;
+        l.procedure = "Prn:CustomerCountryBalances";       // job title and error manager's name
+        l.title = "Customer Balances by Country";
+        l.progress = "Printing Customer Balances";
+        l.file_word = "Customer";                          // read-error warning
+        l.primary = "CUSTOMER";                            // counted for the progress bar
+        l.key = "CUS:CountryName_Key";
+        l.prompt = Prompt::DateRange;                      // WIN:ASKFORDAY; Cancel cancels the run
+        l.date_field = "CUS:Date";                         // rows within the dates asked
+        l.range_in_header = true;
+        l.filter = FilterKind::Tagged;                     // only the tagged customers...
+        l.tag_list = tags::TagPosCustomers;
+        l.tag_position = "CUS:CustomerNo";
+        l.clears_tags = true;                              // ...and the list emptied after, in one go
+        l.landscape = true;
+        l.columns = {
+            {.caption = "Cust #", .width = 800, .cell = {.field = "CUS:CustomerNo"}},
+            {.caption = "Name", .width = 1200, .cell = {.field = "CUS:LName"}},
+            {.caption = "Company", .width = 1400, .cell = {.field = "CUS:Company"}},
+            {.caption = "City", .width = 900, .cell = {.field = "CUS:City"}},
+            {.caption = "State", .width = 500, .cell = {.field = "CUS:State"}},
+            {.caption = "Phone", .width = 1000, .cell = {.field = "CUS:PhoneNo"}},
+            {.caption = "Added", .width = 800, .cell = {.field = "CUS:Date", .picture = kDate}},
+            {.caption = "Limit", .width = 800, .cell = {.field = "CUS:CreditLimit", .picture = kMoney}, .sum = Sum::Shown},
+            {.caption = "Available", .width = 800, .cell = {.field = "CUS:CreditLeft", .picture = kMoney}, .sum = Sum::Shown},
+            {.caption = "Balance", .width = 800, .cell = {.field = "CUS:Balance", .picture = kMoney}, .sum = Sum::Shown},
+            {.caption = "GST", .width = 700, .cell = {.field = "CUS:TaxAmount", .picture = "@n-10.5"}, .sum = Sum::Stored,
+             .tax_systems = {data::TaxSystem::CanadianGstPst, data::TaxSystem::CanadianHst}},
+            {.caption = "Discount", .width = 600, .cell = {.field = "CUS:CustomerDiscount", .picture = "@n6.2"}},
+        };
+        l.groups = {{.field = "CUS:Country", .header = "Country:", .footer = "Country Totals:"}};
+        l.totals = true;                                   // "Report Totals:" under the summed columns
+        return l;
+    }();
+    return l;
+}
+}  // namespace typical
+
+TEST_F(LayerTest, ATypicalMemberIsAShortDeclaration) {
+    for (const char* no : {"C1", "C2", "C4"}) SETTAGPOS_(tags::TagPosCustomers, no);
+    Capture cap;
+    int t = rt::START([] { ls::run(typical::customers_by_country()); });
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
+    ASSERT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    golden::expect_pages("tests/reports_listing/expected", "typical_member", dated(cap.out.printed[0].pages));
+    EXPECT_EQ(CNTTAGPOS_(tags::TagPosCustomers), 0);
+}
+
 // The print engine's sums over a million random cent amounts equal an exact integer sum.
 TEST(ListingSums, AMillionCentAmountsSumExactly) {
     rt::print::Report r;
