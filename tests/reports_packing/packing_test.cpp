@@ -310,7 +310,11 @@ TEST_F(PackingTest, CancelledTaggedListOffersNoLabels) {
     const int thread = rt::START(PRN_INVOICEPICKLISTTAGGED);
     auto w = ui->wait_window("Printing Report");
     ASSERT_TRUE(w);
-    // Cancel once a page is finished.
+    // Cancel once a page is finished: pages as files here, so the test can see them come.
+    rt::print::set_page_memory_budget(0);
+    struct Budget {
+        ~Budget() { rt::print::set_page_memory_budget(size_t(64) << 20); }
+    } put_back;
     auto pages_written = [] {
         std::error_code ec;
         int n = 0;

@@ -308,10 +308,7 @@ struct Report::PageState {
 Report::Report(std::string t) : title(std::move(t)) {}
 
 Report::~Report() {
-    for (auto& f : files_) {
-        std::error_code ec;
-        std::filesystem::remove(f, ec);
-    }
+    for (auto& f : files_) remove_page(f);
 }
 
 int Report::mil(int v) const { return units_ == Units::Millimetres ? int(std::lround(v * 1000.0 / 25.4)) : v; }
