@@ -30,6 +30,9 @@ constexpr int kLine = 200;  // one text line of Arial 9
 const pr::Font kText{"Arial", 9, pr::FONT::bold, pr::COLOR_BLACK};
 const pr::Font kTitle{"Arial", 14, pr::FONT::bold, pr::COLOR_BLACK};
 
+// The height a cell's line takes: a line of Arial 9, or more for a larger font.
+int cell_height(const Cell& c) { return c.font ? std::max(kLine, int(c.font->size * 1000 / 72) + 30) : kLine; }
+
 std::string prefix_of(const std::string& field) {
     const auto colon = field.find(':');
     return colon == std::string::npos ? std::string() : rt::UPPER(field.substr(0, colon));
@@ -260,8 +263,9 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
         vx += lw, vw -= lw;
     }
     const std::string name = control_name(c, suffix);
-    pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, kLine) : b.add_string(name, vx, y, vw, kLine);
-    ctl.font(kText);
+    const int h = cell_height(c);
+    pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, h) : b.add_string(name, vx, y, vw, h);
+    ctl.font(c.font ? *c.font : kText);
     if (Compute v = value_of(c)) ctl.use(std::move(v));
     if (!c.picture.empty()) pictures_.push_back({&ctl, c.picture});
     const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || numeric_picture(c.picture)));
@@ -271,26 +275,27 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
 
 // The columns' values in a band, left to right; returns the band's height.
 int ListingFrame::columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix) {
-    int x = x0, lines = 0;
+    int x = x0, height = 0;
     for (const Column& c : cols) {
         if (!column_shown(c)) continue;
         const int w = c.width - 50;
         add_cell(b, c.cell, x, 0, w, c.right, suffix);
-        int y = kLine;
+        int y = cell_height(c.cell);
         for (const Cell& below : c.below) {
             add_cell(b, below, x, y, w, c.right, suffix);
-            y += kLine;
+            y += cell_height(below);
         }
-        lines = std::max(lines, 1 + int(c.below.size()));
+        height = std::max(height, y);
         x += c.width;
     }
-    return lines * kLine;
+    return height;
 }
 
 void ListingFrame::header_band(pr::Report& r, int w) {
     int y = 0;
     std::vector<std::pair<std::string, std::string>> lines;
     auto& h = r.header(500, 400, w, 0);
+    if (l_.logo) h.add_image("?LOGO", 0, 0, 700, 700).image(pr::value_text(l_.logo()));
     h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
     y += 350;
     if (!l_.legend.empty() || l_.legend_of) {
@@ -316,6 +321,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         }).font(kText).center();
         y += 3 * kLine + 50;
     }
+    if (l_.logo) y = std::max(y, 750);  // under the logo
     h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
     auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
     pictures_.push_back({&run_date, kDate});
@@ -350,28 +356,28 @@ void ListingFrame::header_band(pr::Report& r, int w) {
 // A band of sums under the columns: the label at the left, each summed column under itself.
 void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
     b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
-    int x = 0;
+    int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        if (c.sum != Sum::None && lk.shown) {
+        const bool shows_sum = c.sum != Sum::None && lk.shown;
+        if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
             ctl.use(value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
-            if (c.sum == Sum::Last) {
-                // The group's last value: a footer shows the value of its last row.
-            } else {
+            if (c.sum != Sum::Last) {
+                // Last: a footer shows the value its group's last row had.
                 ctl.total(c.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, reset).tally("DETAIL");
                 if (reset.empty()) ctl.tally("FEED");
                 ctl.sum_as_shown(c.sum == Sum::Shown);
                 if (Test t = l_.sum_when) ctl.sum_when(t);
             }
-        }
-        if (!labelled && c.sum == Sum::None) {
-            // The label takes the room of the unsummed columns before the first sum.
-            b.add_string(b.name() + ":LABEL", 0, 80, x + c.width - 50, kLine, label).font(kText);
+            label_x = x + c.width;
+        } else if (!labelled) {
+            // The label takes the room from the last sum before it through this column.
+            b.add_string(b.name() + ":LABEL", label_x, 80, x + c.width - 50 - label_x, kLine, label).font(kText);
             labelled = true;
         }
         x += c.width;
@@ -385,6 +391,7 @@ void ListingFrame::Layout(pr::Report& r) {
     r.set_orientation(l_.landscape ? rt::print::Landscape : 0);
     header_band(r, w);
     const int body_top = 400 + r.band("HEADER")->height() + 100;
+    if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
     auto& f = r.footer(500, page_h - 700, w, 300);
     f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
     f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
@@ -490,7 +497,29 @@ void ListingFrame::Layout(pr::Report& r) {
     }
 }
 
+// Rows a declaration computes: no file, no filter.
+class ComputedRows : public RowSource {
+public:
+    ComputedRows(std::function<bool(int64_t)> make, int64_t count) : make_(std::move(make)), count_(count) {}
+    void set() override { next_ = 0; }
+    void next() override {
+        if (make_(next_)) {
+            ++next_;
+            rt::CLEARERROR();
+        } else {
+            rt::SETERROR(33);
+        }
+    }
+    int64_t records() override { return count_; }
+
+private:
+    std::function<bool(int64_t)> make_;
+    int64_t count_, next_ = 0;
+};
+
 std::unique_ptr<RowSource> ListingFrame::Rows() {
+    lookup_keys_.assign(l_.lookups.size(), "\x01");
+    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
     view_ = std::make_unique<fs::View>(file->file());

@@ -33,6 +33,7 @@ struct Cell {
     int label_width = 0;   // room the label takes (0: 45% of the column)
     bool wrap = false;     // multi-line text that grows the band (a comment list)
     std::string name{};      // the control's name ("?CUS:CREDITLIMIT"); "" = "?" + field
+    std::optional<rt::print::Font> font{};  // another font (a bar code face); Arial 9 bold else
 };
 
 enum class Sum {
@@ -143,6 +144,8 @@ struct Listing {
     int paper = 0;               // a paper number of its own (0: GLO:PAPERSIZE)
     enum class Device { Paper, Label, Receipt } device = Device::Paper;
     bool letterhead = false;     // the company's name and address under the title
+    Compute logo{};              // an image file at the left of the title
+    bool page_frame = false;     // a box around the page
 
     // ---- the rows ----
     std::string primary{};         // "CUSTOMER": its records count for the progress bar
@@ -151,6 +154,10 @@ struct Listing {
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};
     std::vector<std::string> uses{};  // primary fields the hooks read (with none, hooks read all)
+    // Rows computed rather than read (no primary file): called with 0, 1, 2... it fills the
+    // declaration's own values and answers false after the last; `computed_rows` for progress.
+    std::function<bool(int64_t row)> compute_rows{};
+    int64_t computed_rows = 0;
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;

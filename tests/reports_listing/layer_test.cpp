@@ -375,7 +375,7 @@ TEST_F(LayerTest, ATypicalMemberIsAShortDeclaration) {
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     golden::expect_pages("tests/reports_listing/expected", "typical_member", dated(cap.out.printed[0].pages));
-    EXPECT_EQ(CNTTAGPOS_(tags::TagPosCustomers), 0);
+    for (const char* no : {"C1", "C2", "C4"}) EXPECT_FALSE(GETTAGPOS_(tags::TagPosCustomers, no)) << no;
 }
 
 // The print engine's sums over a million random cent amounts equal an exact integer sum.

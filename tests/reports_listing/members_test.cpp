@@ -120,6 +120,10 @@ TEST_F(MembersTest, TheDateListingAsksForTheRangeAndACancelPrintsNothing) {
     EXPECT_EQ(cap.out.printed.size(), 1u);  // nothing more printed
 }
 
+TEST_F(MembersTest, TheDemonstrationReportIsADeclarationToo) {
+    golden::expect_pages("tests/reports_listing/expected", "demo", run("PRN:DEMO"));
+}
+
 TEST_F(MembersTest, MembersAreRegisteredForTheMenuAndTheSelections) {
     for (const auto& l : reports::listings_by_key()) {
         const rt::ProcedureInfo* p = rt::find_procedure(rt::UPPER(l.procedure));
