@@ -211,6 +211,9 @@ protected:
     void Row() override;
     void AfterWalk() override;
     void AfterClose(const Outcome&) override;
+    void Complete(const Outcome&) override {
+        if (quick_scan_) fs::SEND(*quick_scan_, "QUICKSCAN=off");
+    }
 
 private:
     Compute value_of(const Cell& c) {
@@ -244,6 +247,7 @@ private:
     Compute tag_value_;
     bool blanks_done_ = false;
     int64_t rows_seen_ = 0;
+    fs::File* quick_scan_ = nullptr;
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -523,6 +527,9 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
     view_ = std::make_unique<fs::View>(file->file());
+    // A listing walks the file and writes nothing to it: quick-scan reading for the run.
+    quick_scan_ = &file->file();
+    fs::SEND(*quick_scan_, "QUICKSCAN=on");
     if (!l_.key.empty())
         if (auto k = data::find_key(l_.key)) view_->order(*k);
     const std::string prefix = rt::UPPER(file->decl->prefix);

@@ -289,6 +289,42 @@ TEST_F(LayerTest, FamilyRulesForAnEmptyRunAndTagsClearedAfter) {
     EXPECT_EQ(CNTTAGPOS_(tags::TagPosCustomers), 0);
 }
 
+TEST_F(LayerTest, WhatACancelDoesIsTheFamilysRule) {
+    // 3,000 computed rows, 25 an event: a person cancels once the walk is under way.
+    static thread_local int64_t n = 0;
+    ls::Listing l;
+    l.procedure = "Prn:TestCancel";
+    l.title = "Cancel";
+    l.compute_rows = [](int64_t row) { return (n = row) < 3000; };
+    l.computed_rows = 3000;
+    l.columns = {{.caption = "Row", .width = 1500, .cell = {.value = [] { return Value(n); }, .picture = "@n10"}, .sum = ls::Sum::Count}};
+    l.totals = true;
+    l.tick_budget_ms = 0;
+    auto cancelled_run = [&](const ls::Listing& decl) {
+        Capture cap;
+        int t = rt::START([&decl] { ls::run(decl); });
+        auto w = ui->wait_window("Printing Report");
+        EXPECT_TRUE(w);
+        EXPECT_TRUE(ui->wait_for([&] { return std::atoi(w.text("?PROGRESS:PCTTEXT").c_str()) >= 2; }));
+        ui->expect_message("Question", rt::Button::Yes);
+        w.press("?PROGRESS:CANCEL");
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+        return cap.out.printed.empty() ? std::string("<nothing printed>") : golden::join_pages(cap.out.printed[0].pages);
+    };
+    // Printed so far, with the closing band...
+    std::string pages = cancelled_run(l);
+    EXPECT_TRUE(has(pages, "Report Totals:"));
+    EXPECT_FALSE(has(pages, "Report Totals: | 3,000"));
+    // ...without it...
+    l.totals_after_cancel = false;
+    pages = cancelled_run(l);
+    EXPECT_TRUE(has(pages, "=== page 1"));
+    EXPECT_FALSE(has(pages, "Report Totals:"));
+    // ...or nothing at all.
+    l.cancel_prints_made = false;
+    EXPECT_EQ(cancelled_run(l), "<nothing printed>");
+}
+
 TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     ls::Listing l = base();
     int opened = 0, closed = 0;
