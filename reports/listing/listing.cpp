@@ -183,15 +183,16 @@ ReportSpec spec_of(const Listing& l) {
     s.procedure = l.procedure;
     s.user_text = l.progress;
     s.file_word = l.file_word;
+    // The declared files, the primary first, then the files read per row.
     s.files = l.files;
-    if (!l.primary.empty() && std::none_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(l.primary); }))
-        s.files.insert(s.files.begin(), l.primary);
-    for (const auto& k : l.lookups)
-        if (std::none_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(k.file); }))
-            s.files.push_back(k.file);
-    for (const auto& c : l.children)
-        if (std::none_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(c.file); }))
-            s.files.push_back(c.file);
+    auto add = [&s](const std::string& file, bool first) {
+        if (file.empty() || std::any_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(file); }))
+            return;
+        s.files.insert(first ? s.files.begin() : s.files.end(), file);
+    };
+    add(l.primary, true);
+    for (const auto& k : l.lookups) add(k.file, false);
+    for (const auto& c : l.children) add(c.file, false);
     s.device = l.device == Listing::Device::Label ? ReportSpec::Device::Label
                : l.device == Listing::Device::Receipt ? ReportSpec::Device::Receipt : ReportSpec::Device::Paper;
     s.empty_page = l.empty_page;

@@ -7,8 +7,7 @@
 #include "platform/rt/expression.h"
 #include "platform/rt/picture.h"
 #include "reports/listing/listing.h"
-#include "tests/reports/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_listing/listing_support.h"
 
 namespace reports_test {
 namespace {
@@ -18,14 +17,7 @@ using ls::Cell;
 using ls::Column;
 using ls::Value;
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_listing";
-
-std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
+const std::filesystem::path& kHere = kListingTests;
 
 // Customers by number: the base the tests change.
 ls::Listing base() {
@@ -45,15 +37,8 @@ ls::Listing base() {
     return l;
 }
 
-class LayerTest : public ReportFixture {
+class LayerTest : public ListingFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        reports_fixture::load(kHere / "data/customers.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n-12.2";
-        GLO.QBEFILTER.clear();
-    }
     std::vector<std::string> run_pages(const ls::Listing& l, int expect_response = 1) {
         Capture cap;
         EXPECT_EQ(ls::run(l), expect_response);

@@ -1,42 +1,19 @@
 // Listings written as PDF by the Qt writer and read back with pdftotext: what a person gets.
-#include <QGuiApplication>
-
 #include <regex>
 
 #include "platform/printout/output.h"
 #include "platform/rt/procedures.h"
-#include "tests/reports/support.h"
-#include "tests/rt_print/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_listing/listing_support.h"
+#include "tests/support/pdf_text.h"
 
 namespace reports_test {
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "reports_listing_pdf_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
+using pdf_text::pdf_pages;
 
-private:
-    QGuiApplication* app_ = nullptr;
-};
-[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_listing";
-
-class ListingPdf : public ReportFixture {
+class ListingPdf : public ListingFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        reports_fixture::load(kHere / "data/customers.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n$-12.2";
-    }
+    ListingPdf() : ListingFixture("@n$-12.2") {}
     // Runs the procedure with its pages printed to a PDF file; returns the text of each page.
     std::vector<std::string> to_pdf(const std::string& procedure) {
         const std::string pdf = (std::filesystem::current_path() / "out.pdf").string();
@@ -55,11 +32,7 @@ protected:
             std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
                                        std::filesystem::copy_options::overwrite_existing, ec);
         }
-        const std::string all = print_test::command_output("pdftotext -layout '" + pdf + "' -");
-        std::vector<std::string> pages;
-        size_t start = 0;
-        for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1) pages.push_back(all.substr(start, ff - start));
-        return pages;
+        return pdf_pages(pdf);
     }
 };
 
