@@ -5,6 +5,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/managers/record_query.h"
 #include "data/routines/prompts.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
@@ -77,57 +78,15 @@ std::string handed_query() {
 
 bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
 
-// A compiled filter: names bound to fields of the dictionary or to the run's globals.
-class Filter {
-public:
-    bool compile(const std::string& text, std::string& why) {
-        text_ = text;
-        if (rt::trim(text).empty()) return true;
-        return expr_.compile(text, [this](const std::string& name, int& slot) { return bind(name, slot); }, &why);
-    }
-    bool active() const { return expr_.compiled(); }
-    const std::string& text() const { return text_; }
-    // The primary file's fields it reads.
-    std::vector<std::string> fields_of(const std::string& prefix) const {
-        std::vector<std::string> v;
-        for (const auto& s : slots_)
-            if (s.field.field && rt::UPPER(s.field.file->decl->prefix) == prefix) v.push_back(s.field.field->name);
-        return v;
-    }
-    // 1 passes, 0 not, -1 a fault (why says it).
-    int test(std::string& why) const {
-        std::string result;
-        if (!expr_.evaluate([this](int slot, rt::ExprValue& out) { value(slot, out); }, result, &why)) return -1;
-        return result == "1" ? 1 : 0;
-    }
+// The names a listing's filter may use besides the fields of the dictionary.
+std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
+    return {};
+}
 
-private:
-    struct Slot {
-        data::FieldRef field;
-        std::function<void(rt::ExprValue&)> global;
-    };
-    bool bind(const std::string& name, int& slot) {
-        const std::string up = rt::UPPER(name);
-        Slot s;
-        if (up == "GLO:STARTDATE") s.global = [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
-        else if (up == "GLO:ENDDATE") s.global = [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
-        else if (up == "ST::TAGUSR") s.global = [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
-        else if (auto f = data::find_field(name)) s.field = *f;
-        else return false;
-        slot = int(slots_.size());
-        slots_.push_back(std::move(s));
-        return true;
-    }
-    void value(int slot, rt::ExprValue& out) const {
-        const Slot& s = slots_[size_t(slot)];
-        if (s.global) return s.global(out);
-        abc::FieldValue v = abc::get_field(*s.field.field, s.field.file->record());
-        out = {v.text, v.number, v.str};
-    }
-    std::string text_;
-    rt::CompiledExpression expr_;
-    std::vector<Slot> slots_;
-};
+using Filter = data::RecordQuery;
 
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 class ListingRows : public RowSource {
@@ -212,8 +171,10 @@ protected:
     void Row() override;
     void AfterWalk() override;
     void AfterClose(const Outcome&) override;
-    void Complete(const Outcome&) override {
+    void Complete(const Outcome& o) override {
         if (quick_scan_) fs::SEND(*quick_scan_, "QUICKSCAN=off");
+        // Marked only when the pages really went out.
+        if (l_.on_printed && (o.printed || o.pdf_written)) l_.on_printed();
     }
 
 private:
@@ -239,7 +200,7 @@ private:
     const Listing& l_;
     Filter& filter_;
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
-    std::vector<pr::Control*> captions_;                          // captions set when it opens
+    std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
     std::unique_ptr<fs::View> view_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
@@ -264,7 +225,8 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
     int vx = x, vw = w;
     if (!c.label.empty()) {
         const int lw = c.label_width ? c.label_width : w * 45 / 100;
-        b.add_string(control_name(c, suffix) + ":LABEL", x, y, lw, kLine, c.label).font(kText);
+        auto& label = b.add_string(control_name(c, suffix) + ":LABEL", x, y, lw, kLine, c.label).font(kText);
+        if (c.when) shown_when_.push_back({&label, c.when});
         vx += lw, vw -= lw;
     }
     const std::string name = control_name(c, suffix);
@@ -272,6 +234,7 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
     pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, h) : b.add_string(name, vx, y, vw, h);
     ctl.font(c.font ? *c.font : kText);
     if (Compute v = value_of(c)) ctl.use(std::move(v));
+    if (c.when) shown_when_.push_back({&ctl, c.when});
     if (!c.picture.empty()) pictures_.push_back({&ctl, c.picture});
     const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || numeric_picture(c.picture)));
     if (numeric) ctl.right();
@@ -643,6 +606,8 @@ void ListingFrame::Row() {
     ++rows_seen_;
     read_lookups();
     if (l_.row) l_.row();
+    if (l_.detail_printed)
+        for (auto& [ctl, when] : shown_when_) when() ? ctl->unhide() : ctl->hide();
     if (l_.labels && !blanks_done_) {
         blanks_done_ = true;
         const int blanks = l_.labels->blank ? l_.labels->blank() : 0;
@@ -696,7 +661,10 @@ int run(const Listing& l) {
     }
     Filter filter;
     std::string why;
-    if (!filter.compile(filter_text(l, query), why)) {
+    std::vector<std::string> readable = l.files;
+    readable.push_back(l.primary);
+    for (const auto& k : l.lookups) readable.push_back(k.file);
+    if (!filter.compile(filter_text(l, query), why, run_global, l.compute_rows ? std::vector<std::string>{} : readable)) {
         // Never an unfiltered listing: the run stops before it prints.
         rt::MESSAGE("The query " + filter.text() + " cannot be used (" + why + "). The report is not printed.",
                     l.procedure, rt::Icon::Exclamation);

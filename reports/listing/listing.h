@@ -34,6 +34,7 @@ struct Cell {
     bool wrap = false;     // multi-line text that grows the band (a comment list)
     std::string name{};      // the control's name ("?CUS:CREDITLIMIT"); "" = "?" + field
     std::optional<rt::print::Font> font{};  // another font (a bar code face); Arial 9 bold else
+    Test when{};             // shown on the rows where it holds (a label only with its value)
 };
 
 enum class Sum {
@@ -191,6 +192,7 @@ struct Listing {
     // ---- open and close ----
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
+    std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 

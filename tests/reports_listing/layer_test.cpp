@@ -170,6 +170,11 @@ TEST_F(LayerTest, ABadQueryStopsTheRunWithAMessageNamingIt) {
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_TRUE(has(ui->messages()[0].request.text, "Cus:NoSuchField = 1"));
     EXPECT_TRUE(has(ui->messages()[0].request.text, "unknown name"));
+    // A field of a file the listing does not read is refused the same way.
+    GLO.QBEFILTER = "VEN:Vendor = 'Acme Parts'";
+    ui->expect_message("Prn:TestCustomers", rt::Button::Ok);
+    EXPECT_EQ(run(l, 2), "");
+    EXPECT_TRUE(has(ui->messages().back().request.text, "VEN:Vendor"));
     // Faults found only on a row stop it too: nothing unfiltered is printed.
     GLO.QBEFILTER = "Cus:CreditLimit / (Cus:Balance - Cus:Balance) > 1";
     ui->expect_message("Prn:TestCustomers", rt::Button::Ok);
@@ -310,20 +315,37 @@ TEST_F(LayerTest, WhatACancelDoesIsTheFamilysRule) {
     EXPECT_EQ(cancelled_run(l), "<nothing printed>");
 }
 
+TEST_F(LayerTest, CellsShowByTheRow) {
+    ls::Listing l = base();
+    l.trailer = {{.field = "CUS:EmailAddress", .label = "EMAIL:", .when = [] { return !rt::CLIP(CUS.EmailAddress).empty(); }}};
+    const std::string pages = run(l);
+    EXPECT_TRUE(has(pages, "EMAIL: | ruth@abbott.example"));
+    EXPECT_EQ(pages.find("EMAIL:\n"), std::string::npos);  // Cobalt has none: no label alone
+}
+
 TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     ls::Listing l = base();
-    int opened = 0, closed = 0;
+    int opened = 0, closed = 0, marked = 0;
     l.on_open = [&] { ++opened, GLO.TESTDATA = 1; };
     l.on_close = [&] { ++closed, GLO.TESTDATA = 0; };
+    l.on_printed = [&] { ++marked; };
     l.landscape = true;
     Capture cap;
     ls::run(l);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(marked, 1);
     EXPECT_EQ(GLO.TESTDATA, 0);
+    // A preview closed without printing marks nothing.
+    GLO.PRINTPREVIEW = 1;
+    cap.out.preview_answer = 0;
+    ls::run(l);
+    EXPECT_EQ(marked, 1);
+    GLO.PRINTPREVIEW = 0;
     ASSERT_EQ(cap.out.printed.size(), 1u);
     ASSERT_FALSE(cap.out.printed[0].drawn.empty());
     EXPECT_GT(cap.out.printed[0].drawn[0].width, cap.out.printed[0].drawn[0].height);
+    EXPECT_EQ(cap.out.previewed.size(), 1u);
 
     // A one-date prompt sets its mode and puts the caller's back.
     l.prompt = ls::Prompt::OneDate;
