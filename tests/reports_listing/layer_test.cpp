@@ -200,21 +200,17 @@ TEST_F(LayerTest, LookupsAndConditionalBands) {
 }
 
 TEST_F(LayerTest, ChildRowsPrintInTheirBandUnderTheRow) {
-    // Vendors as rows; each vendor's customers of the same first letter stand in for serial lines.
+    // Serial numbers under their stock item; an item without any prints alone.
     ls::Listing l;
-    l.procedure = "Prn:TestVendors";
-    l.title = "Vendors";
-    l.primary = "VENDOR";
-    l.key = "VEN:Vendor_Key";
-    l.columns = {{.caption = "Vendor", .width = 3000, .cell = {.field = "VEN:Vendor"}}};
-    l.children = {{.file = "CUSTOMER", .key = "CUS:CustomerName_Key", .range = 0,
-                   .prime = [] {},
-                   .columns = {{.caption = "", .width = 3000, .cell = {.field = "CUS:LName"}}},
-                   .indent = 500}};
-    const std::string pages = run(l);
-    EXPECT_TRUE(has(pages, "Acme Parts\n")) << pages;
-    EXPECT_TRUE(has(pages, "Abbott\n"));
-    EXPECT_TRUE(has(pages, "Dunn\n"));
+    l.procedure = "Prn:TestSerials";
+    l.title = "Stock and Serial Numbers";
+    l.primary = "STOCK";
+    l.key = "STO:StockNo_Key";
+    l.columns = {{.caption = "Stock #", .width = 2000, .cell = {.field = "STO:StockNo"}},
+                 {.caption = "Description", .width = 4000, .cell = {.field = "STO:Description"}}};
+    l.children = {{.file = "SERIALNO", .key = "SEN:StockNo_Key", .range = 1, .prime = [] { SEN.STOCKNO = STO.StockNo; },
+                   .columns = {{.width = 3000, .cell = {.field = "SEN:SERIALNO", .label = "Serial #:"}}}, .indent = 500}};
+    golden::expect_pages("tests/reports_listing/expected", "layer_children", run_pages(l));
 }
 
 TEST_F(LayerTest, GridLabelsAcrossAndAnImagePerRow) {
