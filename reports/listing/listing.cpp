@@ -15,6 +15,7 @@
 #include "platform/rt/expression.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/print/paper.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
@@ -354,7 +355,9 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
 }
 
 void ListingFrame::Layout(pr::Report& r) {
-    const int page_w = l_.landscape ? 11000 : 8500, page_h = l_.landscape ? 8500 : 11000;
+    // Laid out for the member's own paper, else for letter (A4 is close to it).
+    const pr::PaperSize paper = pr::paper_size(l_.paper > 0 ? l_.paper : 1);
+    const int page_w = l_.landscape ? paper.height : paper.width, page_h = l_.landscape ? paper.width : paper.height;
     const int w = page_w - 1000;
     r.set_orientation(l_.landscape ? rt::print::Landscape : 0);
     header_band(r, w);
