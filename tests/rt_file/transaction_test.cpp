@@ -356,14 +356,15 @@ TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {
     CLOSE(a.file);
 
     // A thread that ends inside its transaction: rolled back, its files closed and unlocked.
+    std::unique_ptr<Items> left_open;  // outlives the thread, open: the transaction still ends
     std::thread t([&] {
         t_items = std::make_unique<Items>(apath);
         OPEN(t_items->file);
-        Items* leaked = new Items(bpath);  // never closed: the transaction still ends
-        OPEN(leaked->file);
-        LOGOUT(1, {&t_items->file, &leaked->file});
+        left_open = std::make_unique<Items>(bpath);
+        OPEN(left_open->file);
+        LOGOUT(1, {&t_items->file, &left_open->file});
         t_items->add(5, "T", "thread");
-        leaked->add(5, "T", "thread");
+        left_open->add(5, "T", "thread");
         EXPECT_TRUE(in_transaction());
     });
     t.join();
