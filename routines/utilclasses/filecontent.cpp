@@ -55,22 +55,23 @@ bool VSDISKFILEIOCLASS::ISTEXTINFILE(std::string_view file_name, std::string_vie
     std::ifstream f(path_of(file_name), std::ios::binary);
     if (!f || path_of(file_name).empty()) return false;
     const std::string wanted = caseless ? utilclasses::upper_bytes(text) : std::string(text);
-    std::string window(512, ' ');
+    // The window is the 256 bytes before a slice and the slice, padded with blanks to 512; the
+    // bytes before are the file's own (blanks before its start), so a text of up to 257 bytes
+    // is found wherever it stands, across the borders of slices and of records alike.
+    std::string before(256, ' ');
     std::string record(kRecord, '\0');
     while (f) {
         f.read(record.data(), std::streamsize(kRecord));
         size_t n = size_t(f.gcount());
         if (n == 0) break;
-        // Each window is the previous 256-byte slice and the current one, so a text of up to
-        // 257 bytes is found across the borders of slices and records.
         for (size_t s = 1; s <= n / 256 + 1; ++s) {
             size_t from = (s - 1) * 256 + 1, to = std::min(s * 256, n);
             if (to < from) continue;
-            std::string next = window.substr(256) + record.substr(from - 1, to - from + 1);
-            next.resize(512, ' ');
-            window = std::move(next);
-            const std::string& hay = caseless ? utilclasses::upper_bytes(window) : window;
-            if (hay.find(wanted) != std::string::npos) return true;
+            std::string joined = before + record.substr(from - 1, to - from + 1);
+            before = joined.substr(joined.size() - 256);
+            joined.resize(512, ' ');
+            if (caseless) joined = utilclasses::upper_bytes(joined);
+            if (joined.find(wanted) != std::string::npos) return true;
         }
     }
     return false;
