@@ -69,16 +69,17 @@ void VSBUFFERCLASS::COPYSTRINGTOBUFFER(std::string_view text) {
     SETBUFFER(text.data(), uint32_t(n));
 }
 
-void VSBUFFERCLASS::APPENDSTRINGTOBUFFER(std::string_view text, uint8_t after_data) {
-    if (BUFFERSIZE == 0) {
-        COPYSTRINGTOBUFFER(text);
-        return;
-    }
-    uint32_t base = after_data == 1 ? BUFFERDATASIZE : BUFFERSIZE;
-    if (!RESIZEBUFFER(base + uint32_t(text.size()), true)) return;
-    std::memcpy(BUFFER.get() + base, text.data(), text.size());
+void VSBUFFERCLASS::append(std::string_view bytes, uint8_t after_data) {
+    const uint32_t base = after_data == 1 ? BUFFERDATASIZE : BUFFERSIZE;
+    if (!RESIZEBUFFER(base + uint32_t(bytes.size()), true)) return;
+    std::memcpy(BUFFER.get() + base, bytes.data(), bytes.size());
     SETBUFFERDATASIZE();
     SETBUFFERCRC();
+}
+
+void VSBUFFERCLASS::APPENDSTRINGTOBUFFER(std::string_view text, uint8_t after_data) {
+    if (BUFFERSIZE == 0) COPYSTRINGTOBUFFER(text);
+    else append(text, after_data);
 }
 
 void VSBUFFERCLASS::APPENDTOBUFFER(std::string_view whole, uint8_t after_data) {
@@ -86,13 +87,10 @@ void VSBUFFERCLASS::APPENDTOBUFFER(std::string_view whole, uint8_t after_data) {
         SETBUFFER(whole);
         return;
     }
-    uint32_t base = after_data == 1 ? BUFFERDATASIZE : BUFFERSIZE;
-    if (!RESIZEBUFFER(base + uint32_t(whole.size()), true)) return;
-    size_t chars = strnlen(whole.data(), whole.size());
-    std::memcpy(BUFFER.get() + base, whole.data(), chars);
-    std::memset(BUFFER.get() + base + chars, ' ', whole.size() - chars);
-    SETBUFFERDATASIZE();
-    SETBUFFERCRC();
+    // The characters up to the terminator, blanks for the rest of its capacity.
+    std::string bytes(whole.substr(0, strnlen(whole.data(), whole.size())));
+    bytes.resize(whole.size(), ' ');
+    append(bytes, after_data);
 }
 
 bool VSBUFFERCLASS::RESIZEBUFFER(uint32_t size, bool may_shrink) {

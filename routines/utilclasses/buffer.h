@@ -57,6 +57,8 @@ public:
     static std::unique_ptr<char[]> (*allocate)(size_t size);
 
 private:
+    // Appends bytes after the data (after_data 1) or after the usable size.
+    void append(std::string_view bytes, uint8_t after_data);
     // Length the block was allocated with (BUFFERSIZE + 2), 0 without one.
     uint32_t allocated_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/presenter.h"
 #include "platform/rt/ui/window.h"
+#include "routines/utilclasses/keyboard.h"
 #include "routines/utilclasses/strings.h"
 
 using rt::ui::ControlKind;
@@ -104,26 +105,15 @@ uint8_t ENTERCOMPLETESFIELDCLASS::TAKEFIELDALERT() {
     case ControlKind::List:
         switch (HANDLELIST) {
         case 0: return 1;
-        case 1: {
-            rt::ui::Input in;
-            in.kind = rt::ui::Input::Kind::Key;
-            in.key = rt::Key::MouseLeft2;
-            in.control = CURFEQ;
-            rt::ui::post_input(W->id(), in);
+        case 1:
+            utilclasses::press_key(*W, rt::Key::MouseLeft2, CURFEQ);
             return 1;
-        }
         case 2:
             for (int feq = 1; feq <= W->count(); ++feq) {
                 const rt::ui::Control* b = W->control(feq);
                 if (b->is_default && !b->hidden) return accept_button(feq);
             }
-            {
-                rt::ui::Input in;
-                in.kind = rt::ui::Input::Kind::Key;
-                in.key = rt::Key::MouseLeft2;
-                in.control = CURFEQ;
-                rt::ui::post_input(W->id(), in);
-            }
+            utilclasses::press_key(*W, rt::Key::MouseLeft2, CURFEQ);
             return 1;
         case 4:
             for (int feq = CURFEQ; feq <= W->count(); ++feq) {

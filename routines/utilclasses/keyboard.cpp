@@ -14,6 +14,14 @@
 
 using utilclasses::upper_bytes;
 
+void utilclasses::press_key(rt::ui::Window& window, int key, int control) {
+    rt::ui::Input in;
+    in.kind = rt::ui::Input::Kind::Key;
+    in.key = key;
+    in.control = control;
+    rt::ui::post_input(window.id(), in);
+}
+
 const std::vector<KEYNAME>& KEYNAMES::KEYBLOCK() {
     static const std::vector<KEYNAME> block = {
         {"A", 65}, {"Ast", 106}, {"B", 66}, {"Bs", 8}, {"Backspace", 8}, {"CapsLock", 20}, {"Caps", 20}, {"C", 67},
@@ -226,12 +234,7 @@ void PRESSKEYCLASS::VSPRESSKEY(uint32_t code) {
         return;
     }
     // The runtime's key codes: the same key number, its modifiers Shift 0x100, Ctrl 0x200, Alt 0x400.
-    int key = int(b == 27 ? rt::Key::Esc : b) | int(code & 0x700);
-    rt::ui::Input in;
-    in.kind = rt::ui::Input::Kind::Key;
-    in.key = key;
-    in.control = w->focus();
-    rt::ui::post_input(w->id(), in);
+    utilclasses::press_key(*w, int(b == 27 ? rt::Key::Esc : b) | int(code & 0x700), w->focus());
 }
 
 void PRESSKEYCLASS::MOUSECLICK(int32_t code) {
@@ -247,11 +250,7 @@ void PRESSKEYCLASS::MOUSECLICK(int32_t code) {
     case 7: key = rt::Key::MouseCenter + 4; break;
     default: return;
     }
-    rt::ui::Input in;
-    in.kind = rt::ui::Input::Kind::Key;
-    in.key = key;
-    in.control = w->mouse_control() ? w->mouse_control() : w->focus();
-    rt::ui::post_input(w->id(), in);
+    utilclasses::press_key(*w, key, w->mouse_control() ? w->mouse_control() : w->focus());
 }
 
 void PRESSKEYCLASS::GETMOUSEPOS(int32_t& x, int32_t& y) {

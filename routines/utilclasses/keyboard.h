@@ -33,6 +33,11 @@ namespace rt::ui {
 class Window;
 }
 
+namespace utilclasses {
+// A key (the runtime's key code) pressed on a control of the window, as a person would press it.
+void press_key(rt::ui::Window& window, int key, int control);
+}  // namespace utilclasses
+
 class KEYNAMES {
 public:
     virtual ~KEYNAMES() = default;

@@ -22,8 +22,9 @@ std::string name_of(std::string_view s) {
 }
 
 std::string upper_trim(std::string_view s) { return upper_bytes(rt::trim(s)); }
+}  // namespace
 
-struct RootFile {
+struct VSREGISTRYCLASS::RootFile {
     abc::INIClass ini;
     explicit RootFile(int32_t root) { ini.Init(VSREGISTRYCLASS::root_file(root)); }
 
@@ -37,7 +38,11 @@ struct RootFile {
     }
 };
 
-}  // namespace
+bool VSREGISTRYCLASS::opened(RootFile& f, const std::string& path) {
+    if (f.key_exists(path)) return true;
+    THROWERROR(path, "opening");
+    return false;
+}
 
 std::string VSREGISTRYCLASS::root_file(int32_t root) {
     switch (root) {
@@ -71,10 +76,7 @@ std::string VSREGISTRYCLASS::FETCH(int32_t root, std::string_view key, std::stri
     std::string result(def.substr(0, std::min(def.size(), kReadLimit)));
     const std::string path = name_of(key);
     RootFile f(root);
-    if (!f.key_exists(path)) {
-        THROWERROR(path, "opening");
-        return rt::CLIP(result);
-    }
+    if (!opened(f, path)) return rt::CLIP(result);
     const std::string wanted = upper_trim(name_of(value_name));
     for (const auto& entry : f.ini.Entries(path))
         if (upper_trim(entry) == wanted) {
@@ -128,10 +130,7 @@ void VSREGISTRYCLASS::REMOVE(int32_t root, std::string_view key, std::string_vie
     }
     const std::string path = name_of(key), name = name_of(value_name);
     RootFile f(root);
-    if (!f.key_exists(path)) {
-        THROWERROR(path, "opening");
-        return;
-    }
+    if (!opened(f, path)) return;
     if (!f.ini.TryFetch(path, name)) {
         THROWERROR(name, "deleting");
         return;
@@ -143,10 +142,7 @@ void VSREGISTRYCLASS::LOADQ(TREGVALUEQ& queue, int32_t root, std::string_view ke
     queue.clear();
     const std::string path = name_of(key);
     RootFile f(root);
-    if (!f.key_exists(path)) {
-        THROWERROR(path, "opening");
-        return;
-    }
+    if (!opened(f, path)) return;
     for (const auto& entry : f.ini.Entries(path)) {
         std::string v = f.ini.Fetch(path, entry);
         queue.push_back({rt::trim(entry), rt::CLIP(v.substr(0, std::min(v.find('\0'), v.size())))});
@@ -164,10 +160,7 @@ void VSREGISTRYCLASS::LOADSUBKEYQ(TREGVALUEQ& queue, int32_t root, std::string_v
     queue.clear();
     const std::string path = name_of(key);
     RootFile f(root);
-    if (!f.key_exists(path)) {
-        THROWERROR(path, "opening");
-        return;
-    }
+    if (!opened(f, path)) return;
     const std::string sub = path + "\\";
     std::vector<std::string> names;
     for (const auto& s : f.ini.Sections()) {

@@ -70,4 +70,9 @@ public:
 
     // The settings file that stands for a root key.
     static std::string root_file(int32_t root);
+
+private:
+    struct RootFile;
+    // Whether the key can be opened; the failure recorded (and shown) when not.
+    bool opened(RootFile& f, const std::string& path);
 };

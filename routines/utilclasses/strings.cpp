@@ -108,8 +108,13 @@ std::string VSSTRINGCLASS::LONGTOHEX(int32_t value) {
     return out;
 }
 
+// The text in the escaping operations' buffer.
+static std::string escape_buffer(std::string_view text) {
+    return fixed(std::string(text.substr(0, std::min(text.size(), kEscapeBuffer))), kEscapeBuffer);
+}
+
 std::string VSSTRINGCLASS::ASCIITOSAFE(std::string_view text) {
-    std::string buf = fixed(std::string(text.substr(0, std::min(text.size(), kEscapeBuffer))), kEscapeBuffer);
+    std::string buf = escape_buffer(text);
     REPLACE(buf, "&", "&amp;", false);
     REPLACE(buf, ">", "&gt;", false);
     REPLACE(buf, "<", "&lt;", false);
@@ -128,7 +133,7 @@ std::string VSSTRINGCLASS::ASCIITOSAFE(std::string_view text) {
 }
 
 std::string VSSTRINGCLASS::SAFETOASCII(std::string_view text) {
-    std::string buf = fixed(std::string(text.substr(0, std::min(text.size(), kEscapeBuffer))), kEscapeBuffer);
+    std::string buf = escape_buffer(text);
     REPLACE(buf, "&amp;", "&", false);
     REPLACE(buf, "&gt;", ">", false);
     REPLACE(buf, "&lt;", "<", false);

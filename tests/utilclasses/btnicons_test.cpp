@@ -8,6 +8,7 @@
 
 #include "platform/rt/ui/window.h"
 #include "routines/utilclasses/btnicons.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 using namespace rt::ui;
@@ -16,19 +17,8 @@ namespace {
 
 class ButtonIcons : public ::testing::Test {
 protected:
-    fs::path dir, old;
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("btnicons_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "icons");
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
+    scratch::Folder folder{"btnicons"};
+    void SetUp() override { fs::create_directories("icons"); }
 };
 
 TEST_F(ButtonIcons, TableFromTheFile) {

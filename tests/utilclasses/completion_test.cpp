@@ -10,6 +10,7 @@
 #include "platform/rt/file/file.h"
 #include "platform/rt/ui/window.h"
 #include "routines/utilclasses/completion.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 using namespace rt::ui;
@@ -59,18 +60,7 @@ TEST(EntryCompletion, FromAList) {
 
 class FileCompletion : public ::testing::Test {
 protected:
-    fs::path dir, old;
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("completion_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::remove_all(dir);
-    }
+    scratch::Folder folder{"completion"};
 };
 
 TEST_F(FileCompletion, FromADataFileInKeyOrderAndValidated) {

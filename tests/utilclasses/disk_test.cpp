@@ -11,6 +11,7 @@
 #include "routines/utilclasses/buffer.h"
 #include "routines/utilclasses/disk.h"
 #include "routines/utilclasses/filecontent.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -51,20 +52,8 @@ TEST(DiskPaths, SplitTable) {
 
 class Disk : public ::testing::Test {
 protected:
-    fs::path dir, old;
-    void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("disk_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(old);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir);
-    }
+    scratch::Folder folder{"disk_test"};
+    const fs::path& dir = folder.path;
     static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
     static std::string read(const fs::path& p) {
         std::ifstream f(p, std::ios::binary);

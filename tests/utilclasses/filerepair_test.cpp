@@ -14,6 +14,7 @@
 #include "platform/rt/file/file.h"
 #include "platform/rt/ui/message.h"
 #include "routines/utilclasses/filerepair.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -49,18 +50,13 @@ const rt::file::Key ORD_GrpSeq_Key{&order_decl(), 1};
 
 class FileRepair : public ::testing::Test {
 protected:
-    fs::path dir, old;
+    scratch::Folder folder{"filerepair"};
+    const fs::path& dir = folder.path;
     OrderRec rec;
     std::unique_ptr<rt::file::File> file;
     std::vector<rt::MessageRequest> shown;
 
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("filerepair_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
         ::setenv("APP_CONFIG_DIR", dir.c_str(), 1);
         rt::set_message_handler([this](const rt::MessageRequest& r) {
             shown.push_back(r);
@@ -83,8 +79,6 @@ protected:
         file.reset();
         rt::set_message_handler({});
         ::unsetenv("APP_CONFIG_DIR");
-        fs::current_path(old);
-        fs::remove_all(dir);
     }
     // The Text of each record in key order.
     std::vector<std::string> order() {

@@ -12,6 +12,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/utilclasses/genutil.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 using G = VSGENUTILCLASS;
@@ -98,16 +99,11 @@ TEST_F(Messages, KindsButtonsAndAnswers) {
 }
 
 TEST_F(Messages, DebugOnlyWithADebugFile) {
-    fs::path old = fs::current_path();
-    fs::path dir = fs::temp_directory_path() / ("genutil_debug_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    scratch::Folder folder{"genutil_debug"};
     G::MSGDEBUG("step 1");
     EXPECT_TRUE(shown.empty());
     std::ofstream("DEBUG.INI") << "";
     G::MSGDEBUG("step 2");
-    fs::current_path(old);
-    fs::remove_all(dir);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Debug");
     EXPECT_EQ(shown[0].text.rfind("step 2\r\nError:  ", 0), 0u);

@@ -14,6 +14,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/utilclasses/querylist.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 using namespace rt::ui;
@@ -22,13 +23,10 @@ namespace {
 
 class QueryList : public ::testing::Test {
 protected:
-    fs::path dir;
+    scratch::Folder folder{"querylist", false};
+    const fs::path& dir = folder.path;
     std::shared_ptr<headless::Headless> ui;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("querylist_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         ::setenv("APP_CONFIG_DIR", dir.c_str(), 1);
         ui = headless::install();
     }
@@ -36,7 +34,6 @@ protected:
         EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
         set_presenter(nullptr);
         ::unsetenv("APP_CONFIG_DIR");
-        fs::remove_all(dir);
     }
     static void setup(CFILTERLIST& f, Window& w) {
         f.APPNAME = "App";

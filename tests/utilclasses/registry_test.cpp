@@ -11,6 +11,7 @@
 #include "platform/rt/ui/message.h"
 #include "routines/utilclasses/registry.h"
 #include "routines/utilclasses/sysinfo.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 using namespace utilclasses;
@@ -20,13 +21,10 @@ namespace {
 // A settings folder of its own and a record of the message boxes shown.
 class Registry : public ::testing::Test {
 protected:
-    fs::path dir;
+    scratch::Folder folder{"registry_test", false};
+    const fs::path& dir = folder.path;
     std::vector<rt::MessageRequest> shown;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("registry_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         ::setenv("APP_CONFIG_DIR", dir.c_str(), 1);
         rt::set_message_handler([this](const rt::MessageRequest& r) {
             shown.push_back(r);
@@ -36,7 +34,6 @@ protected:
     void TearDown() override {
         rt::set_message_handler({});
         ::unsetenv("APP_CONFIG_DIR");
-        fs::remove_all(dir);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "routines/utilclasses/shellfileops.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace fs = std::filesystem;
 using Op = SYSSHFILEOPCLASS;
@@ -17,21 +18,14 @@ namespace {
 
 class ShellFileOps : public ::testing::Test {
 protected:
-    fs::path dir, old;
+    scratch::Folder folder{"shellops"};
+    const fs::path& dir = folder.path;
     void SetUp() override {
-        old = fs::current_path();
-        dir = fs::temp_directory_path() / ("shellops_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "work");
         ::setenv("XDG_DATA_HOME", (dir / "share").c_str(), 1);
         fs::current_path(dir / "work");
     }
-    void TearDown() override {
-        fs::current_path(old);
-        ::unsetenv("XDG_DATA_HOME");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
     static void write(const fs::path& p, const std::string& s) { std::ofstream(p) << s; }
     static std::string read(const fs::path& p) {
         std::ifstream f(p);
