@@ -52,16 +52,13 @@ class FileRepair : public ::testing::Test {
 protected:
     scratch::Folder folder{"filerepair"};
     const fs::path& dir = folder.path;
+    scratch::SettingsIn settings{dir};
+    scratch::Messages messages;
+    std::vector<rt::MessageRequest>& shown = messages.shown;
     OrderRec rec;
     std::unique_ptr<rt::file::File> file;
-    std::vector<rt::MessageRequest> shown;
 
     void SetUp() override {
-        ::setenv("APP_CONFIG_DIR", dir.c_str(), 1);
-        rt::set_message_handler([this](const rt::MessageRequest& r) {
-            shown.push_back(r);
-            return 1;
-        });
         file = std::make_unique<rt::file::File>(order_decl(), &rec);
         rt::file::OPEN(*file);
         int no = 0;
@@ -75,11 +72,7 @@ protected:
             ASSERT_EQ(rt::ERRORCODE(), 0);
         }
     }
-    void TearDown() override {
-        file.reset();
-        rt::set_message_handler({});
-        ::unsetenv("APP_CONFIG_DIR");
-    }
+    void TearDown() override { file.reset(); }
     // The Text of each record in key order.
     std::vector<std::string> order() {
         std::vector<std::string> out;

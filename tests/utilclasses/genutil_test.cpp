@@ -55,15 +55,9 @@ TEST(AddToFilter, BoundsThatAreNotLiteralsAreRefused) {
 
 class Messages : public ::testing::Test {
 protected:
-    std::vector<rt::MessageRequest> shown;
-    int answer = 1;
-    void SetUp() override {
-        rt::set_message_handler([this](const rt::MessageRequest& r) {
-            shown.push_back(r);
-            return answer;
-        });
-    }
-    void TearDown() override { rt::set_message_handler({}); }
+    scratch::Messages messages;
+    std::vector<rt::MessageRequest>& shown = messages.shown;
+    int& answer = messages.answer;
 };
 
 TEST_F(Messages, KindsButtonsAndAnswers) {

@@ -24,16 +24,11 @@ namespace {
 class QueryList : public ::testing::Test {
 protected:
     scratch::Folder folder{"querylist", false};
-    const fs::path& dir = folder.path;
-    std::shared_ptr<headless::Headless> ui;
-    void SetUp() override {
-        ::setenv("APP_CONFIG_DIR", dir.c_str(), 1);
-        ui = headless::install();
-    }
+    scratch::SettingsIn settings{folder.path};
+    std::shared_ptr<headless::Headless> ui = headless::install();
     void TearDown() override {
         EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
         set_presenter(nullptr);
-        ::unsetenv("APP_CONFIG_DIR");
     }
     static void setup(CFILTERLIST& f, Window& w) {
         f.APPNAME = "App";
@@ -132,18 +127,15 @@ TEST_F(QueryList, LoadDeleteAndTheNextSlot) {
 }
 
 TEST_F(QueryList, IncompleteQueryIsNotSaved) {
-    std::vector<std::string> shown;
-    rt::set_message_handler([&](const rt::MessageRequest& r) {
-        shown.push_back(r.caption + ": " + r.text);
-        return 1;
-    });
+    scratch::Messages messages;
     Window host("Host");
     CFILTERLIST f;
     setup(f, host);
     f.FILTERQ->push_back({"Qty", "Equal", "1", "AND"});
     f.SAVE();
-    rt::set_message_handler({});
-    EXPECT_EQ(shown, std::vector<std::string>{"Error!: Query is not terminated by 'DONE' or '...) DONE'"});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Error!");
+    EXPECT_EQ(messages.shown[0].text, "Query is not terminated by 'DONE' or '...) DONE'");
     EXPECT_EQ(ini().Fetch("App_Brw_QUERIES", "ENTRIES"), "");
     EXPECT_EQ(f.GETFILTER(), "");
 }

@@ -22,19 +22,9 @@ namespace {
 class Registry : public ::testing::Test {
 protected:
     scratch::Folder folder{"registry_test", false};
-    const fs::path& dir = folder.path;
-    std::vector<rt::MessageRequest> shown;
-    void SetUp() override {
-        ::setenv("APP_CONFIG_DIR", dir.c_str(), 1);
-        rt::set_message_handler([this](const rt::MessageRequest& r) {
-            shown.push_back(r);
-            return 1;
-        });
-    }
-    void TearDown() override {
-        rt::set_message_handler({});
-        ::unsetenv("APP_CONFIG_DIR");
-    }
+    scratch::SettingsIn settings{folder.path};
+    scratch::Messages messages;
+    std::vector<rt::MessageRequest>& shown = messages.shown;
 };
 
 TEST_F(Registry, RootNames) {

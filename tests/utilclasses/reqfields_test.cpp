@@ -9,6 +9,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/utilclasses/reqfields.h"
+#include "tests/utilclasses/scratch.h"
 
 namespace {
 
@@ -80,16 +81,15 @@ TEST_F(RequiredFields, MessagesFromTheTemplateAndTheFirstMissingControl) {
 }
 
 TEST(RequiredFieldsUnset, AddFieldBeforeInitSaysSo) {
-    std::vector<std::string> texts;
-    rt::set_message_handler([&](const rt::MessageRequest& r) {
-        texts.push_back(r.caption + ": " + r.text);
-        return 1;
-    });
+    scratch::Messages messages;
     REQFLDCLASS req;
     req.ADDFIELD(3, "text", "caption");
     req.REMOVEFIELD(3);
-    rt::set_message_handler({});
-    EXPECT_EQ(texts, (std::vector<std::string>{"Error: ReqFldClass not initialized.", "Error: ReqFldClass not initialized."}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    for (const auto& m : messages.shown) {
+        EXPECT_EQ(m.caption, "Error");
+        EXPECT_EQ(m.text, "ReqFldClass not initialized.");
+    }
 }
 
 TEST(RequiredFieldsUnset, AddFieldWritesOnlyWhenAskedOrKnown) {

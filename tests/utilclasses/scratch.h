@@ -4,8 +4,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "platform/rt/ui/message.h"
 
 namespace scratch {
 
@@ -35,6 +39,30 @@ public:
 
 private:
     std::filesystem::path old_;
+};
+
+// Makes a folder the user's settings folder for the test's length.
+class SettingsIn {
+public:
+    explicit SettingsIn(const std::filesystem::path& folder) { ::setenv("APP_CONFIG_DIR", folder.c_str(), 1); }
+    ~SettingsIn() { ::unsetenv("APP_CONFIG_DIR"); }
+};
+
+// Records every message box and answers it with `answer`.
+class Messages {
+public:
+    Messages() {
+        rt::set_message_handler([this](const rt::MessageRequest& r) {
+            shown.push_back(r);
+            return answer;
+        });
+    }
+    ~Messages() { rt::set_message_handler({}); }
+    Messages(const Messages&) = delete;
+    Messages& operator=(const Messages&) = delete;
+
+    std::vector<rt::MessageRequest> shown;
+    int answer = 1;
 };
 
 }  // namespace scratch
