@@ -16,6 +16,7 @@
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
 #include "platform/abc/ini/ini.h"
+#include "platform/abc/window/window_manager.h"
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
