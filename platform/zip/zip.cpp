@@ -113,7 +113,8 @@ int Reader::open(const std::string& archive, std::string& error) {
         zip_uint32_t attr = 0;
         if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX) {
             const unsigned mode = attr >> 16;
-            if (mode) {
+            // Permission bits alone (no file type) are what many writers give a plain file.
+            if (mode & S_IFMT) {
                 e.link = S_ISLNK(mode);
                 e.directory = e.directory || S_ISDIR(mode);
                 e.special = !e.link && !S_ISDIR(mode) && !S_ISREG(mode);
