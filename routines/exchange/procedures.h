@@ -20,3 +20,6 @@ void WIN_EXPORTVENDORFINANCE();
 // Backup and restore of the data folder.
 void WIN_ARCHIVEBACKUPDATAFILE();
 void WIN_ARCHIVERESTOREDATAFILE();
+
+// The year-end closeout.
+void WIN_EOFY();

@@ -29,6 +29,7 @@ const bool registered = [] {
         {"WIN:EXPORTVENDORFINANCE", "Utilities|Export", "Vendor Ledger...", WIN_EXPORTVENDORFINANCE},
         {"WIN:ARCHIVEBACKUPDATAFILE", "Utilities", "Backup Data Files...", WIN_ARCHIVEBACKUPDATAFILE},
         {"WIN:ARCHIVERESTOREDATAFILE", "Utilities", "Restore Data Files...", WIN_ARCHIVERESTOREDATAFILE},
+        {"WIN:EOFY", "Utilities", "End of Year File Closeout...", WIN_EOFY},
     };
     for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run});
     return true;
