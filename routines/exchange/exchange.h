@@ -3,9 +3,12 @@
 // timer; tests and benchmarks call them directly. Both work on the calling thread's instances
 // of the data file, which the caller has opened, and on the engine's comma file (csv.h).
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/abc/data/transaction.h"
 #include "routines/exchange/fields.h"
 
 namespace exchange {
@@ -21,7 +24,7 @@ struct ImportOptions {
     bool update = false;        // a line whose match field finds a record writes over it
     bool empty = false;         // the data file is emptied first
     bool strip_header = false;  // the first line is passed over
-    int batch = 500;            // lines stored per transaction
+    int batch = 10000;          // lines stored per transaction (each commit waits for the disk)
 };
 
 struct ImportResult {
@@ -37,22 +40,29 @@ struct ImportResult {
 class ImportRun {
 public:
     ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptions options);
+    ~ImportRun();
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
     // Empties the file when asked (messages "Cannot LOCK Target!" / "Cannot EMPTY Target!"),
     // positions the comma file at its start and reads the first line. false: nothing to do.
     bool start();
-    // Stores up to `lines` lines in one transaction; false once the file is done or the run
-    // failed. A failed commit takes the whole batch back and reports its lines.
+    // Stores up to `lines` lines; false once the file is done or the run failed. Lines go in
+    // by transactions of `batch` lines (one may span several steps); a failed commit takes its
+    // batch back and lists its lines.
     bool step(int lines);
-    void cancel() { result_.cancelled = true; }
+    // Stops; the lines stored so far stay.
+    void cancel();
     const ImportResult& result() const { return result_; }
     // Summary for the person: counts and the lines not stored.
     std::string summary(size_t max_lines = 20) const;
 
 private:
     bool read_line();
+    bool begin_batch();
+    bool end_batch();
     bool store_line(std::vector<std::string>& stored_lines);
     void refuse(const std::string& why);
-    bool customer_number();
+    void customer_number();
 
     const Member& m_;
     std::vector<Pairing> pairings_;
@@ -60,8 +70,15 @@ private:
     ImportResult result_;
     rt::file::File* file_ = nullptr;
     std::vector<const rt::file::FieldDecl*> targets_;  // per pairing
+    std::vector<std::vector<size_t>> by_column_;       // the pairings of each column
     const rt::file::FieldDecl* match_ = nullptr;
     bool match_unique_ = true;
+    std::optional<rt::file::Key> auto_key_;
+    const rt::file::FieldDecl* record_no_ = nullptr;  // numbered here when not null
+    int64_t next_no_ = 1;
+    std::unique_ptr<abc::Transaction> tx_;
+    std::vector<std::string> batch_lines_;  // the lines stored in the open transaction
+    int64_t batch_inserted_ = 0, batch_updated_ = 0;
     bool have_line_ = false;
 };
 

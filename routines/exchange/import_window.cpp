@@ -158,7 +158,7 @@ void ImportWindow::run_import() {
     ImportRun run(m_, std::move(pairings), opt);
     if (run.start()) {
         const bool finished = run_progress(
-            "Importing Records", m_.import_text, [&] { return run.step(opt.batch); },
+            "Importing Records", m_.import_text, [&] { return run.step(500); },
             [&] { return file_size_ > 0 ? int(std::min<int64_t>(100, csv::bytes_read() * 100 / file_size_)) : 100; });
         if (!finished) run.cancel();
     }

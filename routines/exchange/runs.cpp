@@ -4,6 +4,8 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/record.h"
+
+using abc::RecordCopy;
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/picture.h"
@@ -51,8 +53,25 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
     : m_(m), pairings_(std::move(pairings)), opt_(options) {
     const fs::FileDecl& decl = data::file_decl(m.file);
     file_ = &data::access(m.file)->file();
-    for (const auto& p : pairings_) targets_.push_back(record_field(decl, p.target));
+    for (size_t i = 0; i < pairings_.size(); ++i) {
+        targets_.push_back(record_field(decl, pairings_[i].target));
+        const int col = pairings_[i].column;
+        if (!targets_.back() || col < 1) continue;
+        if (by_column_.size() <= size_t(col)) by_column_.resize(size_t(col) + 1);
+        by_column_[size_t(col)].push_back(i);
+    }
     match_ = record_field(decl, m.match_target);
+    // A file numbered by its record number alone is numbered here, a batch at a time.
+    for (size_t k = 0; k < decl.keys.size(); ++k) {
+        const auto& kd = decl.keys[k];
+        if (kd.auto_component == 1 && kd.components.size() == 1 && rt::equal_nocase(kd.components[0].field, "RECORDNO")) {
+            auto_key_ = fs::Key{&decl, int(k)};
+            record_no_ = record_field(decl, "RECORDNO");
+        } else if (kd.auto_component > 0) {
+            record_no_ = nullptr;
+            break;
+        }
+    }
     if (auto k = data::find_key(m.match_key)) match_unique_ = !k->decl().dup;
 }
 
@@ -90,12 +109,12 @@ bool ImportRun::read_line() { return IMPORTBASIC_NEXTRECORD() != 0; }
 
 // A blank customer number is made from the last name's first letter (or the company's first two)
 // and the record's own number, which no other customer has had: numbers never repeat.
-bool ImportRun::customer_number() {
-    if (!rt::CLIP(CUS.CustomerNo).empty()) return true;
+void ImportRun::customer_number() {
+    if (!rt::CLIP(CUS.CustomerNo).empty()) return;
     std::string stem;
     if (!rt::CLIP(CUS.LName).empty()) stem = rt::UPPER(rt::SUB(CUS.LName, 1, 1));
     else if (!rt::CLIP(CUS.Company).empty()) stem = rt::UPPER(rt::SUB(CUS.Company, 1, 2));
-    else return true;
+    else return;
     const int digits = stem.size() == 1 ? 4 : 3;
     for (int64_t n = CUS.RECORDNO;; ++n) {
         char buf[32];
@@ -103,7 +122,6 @@ bool ImportRun::customer_number() {
         CUS.CustomerNo = stem + buf;
         if (!fs::DUPLICATE(CUS_CustomerNo_Key)) break;
     }
-    return data::access(m_.file)->TryUpdate() == Level::Benign;
 }
 
 bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
@@ -115,17 +133,17 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
     int match_at = -1;
     for (int col = 1;; ++col) {
         if (IMPORTBASIC_NEXTFIELD() == 0) break;
+        if (size_t(col) >= by_column_.size()) break;  // no pairing further right
         bool converted = false;
-        for (size_t i = 0; i < pairings_.size(); ++i) {
-            if (pairings_[i].column != col || !targets_[i]) continue;
+        for (size_t i : by_column_[size_t(col)]) {
             const auto& p = pairings_[i];
             const fs::FieldDecl& f = *targets_[i];
-            const std::string field = G::ImportExport_Field;
-            const std::string where = "column " + std::to_string(col) + " (" + p.target + ")";
+            const std::string& field = G::ImportExport_Field;
+            auto where = [&] { return "column " + std::to_string(col) + " (" + p.target + ")"; };
             const char kind = picture_kind(p.picture);
             if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::trim(field).empty() &&
                 !rt::try_deformat(field, p.picture)) {
-                refuse(where + ": " + quoted(field) + " does not fit the picture " + p.picture);
+                refuse(where() + ": " + quoted(field) + " does not fit the picture " + p.picture);
                 return false;
             }
             if (!converted) IMPORTBASIC_DEFORMATFIELD(p.picture);
@@ -137,12 +155,12 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
             } else {
                 auto n = IMPORTBASIC_DEFORMATCOMMA();
                 if (!n) {
-                    refuse(where + ": " + quoted(field) + " is not a number");
+                    refuse(where() + ": " + quoted(field) + " is not a number");
                     return false;
                 }
                 v.number = n->empty() ? 0 : std::strtod(n->c_str(), nullptr);
                 if (is_integer(f.type) && (v.number != std::floor(v.number) || !fits(f.type, v.number))) {
-                    refuse(where + ": " + quoted(field) + " does not fit a whole-number field");
+                    refuse(where() + ": " + quoted(field) + " does not fit a whole-number field");
                     return false;
                 }
             }
@@ -186,9 +204,21 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
     if (found) {
         ok = fm->TryUpdate() == Level::Benign;
         if (ok) ++result_.updated;
+    } else if (record_no_) {
+        // The next record number, drawn once per batch: the batch's transaction keeps other
+        // stations from adding meanwhile.
+        abc::FieldValue n;
+        n.number = double(next_no_);
+        abc::set_field(*record_no_, buf, n);
+        if (m_.code == 'C') customer_number();
+        fs::ADD(*file_);
+        ok = !rt::ERRORCODE();
+        if (ok) {
+            ++next_no_;
+            ++result_.inserted;
+        }
     } else {
         ok = fm->TryInsert() == Level::Benign;
-        if (ok && m_.code == 'C') ok = customer_number();
         if (ok) ++result_.inserted;
     }
     if (!ok) {
@@ -199,34 +229,66 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
     return true;
 }
 
+bool ImportRun::begin_batch() {
+    tx_ = std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
+    if (!*tx_) {
+        tx_.reset();
+        result_.failed = true;
+        result_.problems.push_back("the file could not be written: " + rt::CLIP(rt::ERROR()));
+        return false;
+    }
+    batch_inserted_ = result_.inserted;
+    batch_updated_ = result_.updated;
+    batch_lines_.clear();
+    if (record_no_) {
+        // The highest record number now, read inside the transaction.
+        void* buf = file_->record();
+        RecordCopy keep(file_->decl(), buf);
+        fs::SET(*file_, *auto_key_);
+        fs::PREVIOUS(*file_);
+        next_no_ = rt::ERRORCODE() ? 1 : int64_t(abc::get_field(*record_no_, buf).number) + 1;
+        rt::CLEARERROR();
+        keep.restore(buf);
+    }
+    return true;
+}
+
+bool ImportRun::end_batch() {
+    if (!tx_) return true;
+    const bool ok = tx_->commit();
+    tx_.reset();
+    if (ok) return true;
+    // Nothing of the batch was written: its lines are listed as not stored.
+    const std::string why = rt::CLIP(rt::ERROR());
+    for (const auto& l : batch_lines_) result_.problems.push_back(l + ": not stored: " + why);
+    result_.refused += int64_t(batch_lines_.size());
+    result_.inserted = batch_inserted_;
+    result_.updated = batch_updated_;
+    result_.failed = true;
+    return false;
+}
+
+void ImportRun::cancel() {
+    result_.cancelled = true;
+    end_batch();  // what was stored stays
+}
+
 bool ImportRun::step(int lines) {
     if (!have_line_ || result_.failed || result_.cancelled) return false;
-    const int64_t inserted = result_.inserted, updated = result_.updated;
-    std::vector<std::string> stored;
-    {
-        abc::Transaction tx(nullptr, {file_});
-        if (!tx) {
-            result_.failed = true;
-            result_.problems.push_back("the file could not be written: " + rt::CLIP(rt::ERROR()));
-            return false;
-        }
-        for (int i = 0; i < lines && have_line_; ++i) {
-            store_line(stored);
-            have_line_ = read_line();
-        }
-        if (!tx.commit()) {
-            // Nothing of the batch was written: its lines are listed as not stored.
-            const std::string why = rt::CLIP(rt::ERROR());
-            for (const auto& l : stored) result_.problems.push_back(l + ": not stored: " + why);
-            result_.refused += int64_t(stored.size());
-            result_.inserted = inserted;
-            result_.updated = updated;
-            result_.failed = true;
-            return false;
-        }
+    for (int i = 0; i < lines && have_line_; ++i) {
+        if (!tx_ && !begin_batch()) return false;
+        store_line(batch_lines_);
+        have_line_ = read_line();
+        if ((int(batch_lines_.size()) >= opt_.batch || !have_line_) && !end_batch()) return false;
     }
-    return have_line_;
+    if (!have_line_) {
+        end_batch();
+        return false;
+    }
+    return true;
 }
+
+ImportRun::~ImportRun() { end_batch(); }
 
 std::string ImportRun::summary(size_t max_lines) const {
     std::string s = std::to_string(result_.inserted) + " record(s) added, " + std::to_string(result_.updated) +
