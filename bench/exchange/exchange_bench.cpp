@@ -200,6 +200,7 @@ void bench_export(const std::string& folder, int n) {
     const std::string home = stdfs::current_path().string();
     stdfs::current_path(folder + "/lines");
     fs::OPEN(DESCRIPTION, fs::mode::ReadOnly | fs::mode::DenyNone);
+    const double cpu = cpu_seconds(RUSAGE_SELF);
     const auto t = Clock::now();
     EXPORTBASIC_OPENFILE(stdfs::absolute("../lines.csv").string());
     exchange::ExportRun run(DESCRIPTION, &DEC_RecordNo_Key, exchange::all_fields(DESCRIPTION_DECL), true);
@@ -208,10 +209,11 @@ void bench_export(const std::string& folder, int n) {
         }
     EXPORTBASIC_CLOSEFILE();
     const double s = seconds_since(t);
+    const double used = cpu_seconds(RUSAGE_SELF) - cpu;
     fs::CLOSE(DESCRIPTION);
     stdfs::current_path(home);
-    std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.0f MB written (goal: under 5 s)\n",
-                static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s,
+    std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.2f s CPU, %.0f MB written (goal: under 5 s)\n",
+                static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s, used,
                 double(stdfs::file_size(folder + "/lines.csv")) / 1e6);
 }
 

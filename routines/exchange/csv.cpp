@@ -82,6 +82,29 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
         s.replace(at, what.size(), with);
 }
 
+// A text field quoted, in one pass: quotes doubled, line feeds as "|", carriage returns
+// dropped, trailing blanks clipped.
+void quote_into(std::string& line, std::string_view text) {
+    if (text.size() > kFieldWidth) {
+        const std::string cut = cut_field(text);
+        return quote_into(line, cut);
+    }
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
+    line += '"';
+    for (size_t i = 0; i < end;) {
+        const size_t special = std::min(text.find_first_of("\"\n\r", i), end);
+        line.append(text.data() + i, special - i);
+        if (special == end) break;
+        const char c = text[special];
+        if (c == '"') line += "\"\"";
+        else if (c == '\n') line += '|';
+        i = special + 1;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '"';
+}
+
 // Whether a line ends inside a quoted field, splitting it the way NEXTFIELD does.
 bool quote_open(std::string_view line) {
     size_t p = 0;
@@ -111,11 +134,20 @@ bool is_whole(double v) { return std::isfinite(v) && v == std::floor(v) && std::
 
 }  // namespace
 
-std::string plain_number(double value) {
-    if (is_whole(value)) return std::to_string(static_cast<long long>(value));
+namespace {
+// The shortest text that reads back to the same value, appended.
+void number_into(std::string& out, double value) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    auto r = is_whole(value) ? std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value))
+                             : std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+}  // namespace
+
+std::string plain_number(double value) {
+    std::string s;
+    number_into(s, value);
+    return s;
 }
 
 std::optional<std::string> number_text(std::string_view text) {
@@ -179,6 +211,57 @@ void append_field(const fs::FieldDecl& f, const void* record, std::string_view p
     }
 }
 
+Prepared prepare(const rt::file::FieldDecl* f, std::string_view picture) {
+    Prepared p;
+    p.field = f;
+    p.picture = rt::CLIP(picture);
+    if (p.picture.size() > 30) p.picture.resize(30);
+    if (p.picture.size() >= 2 && p.picture[0] == '@') {
+        const char k = char(std::toupper(static_cast<unsigned char>(p.picture[1])));
+        if (k == 'S' || k == 'N') p.kind = k;
+    }
+    return p;
+}
+
+void append_prepared(const std::vector<Prepared>& fields, const void* record) {
+    auto& x = st();
+    std::string& line = x.line;
+    for (const auto& p : fields) {
+        if (!p.field) continue;
+        if (!x.first_field) line += ',';
+        x.first_field = false;
+        void* at = p.field->address(const_cast<void*>(record));
+        const bool text = p.field->type == fs::FieldType::String || p.field->type == fs::FieldType::CString;
+        if (p.kind == 'S' && text) {
+            quote_into(line, *static_cast<std::string*>(at));
+            continue;
+        }
+        if (text) {
+            // A text under a number or other picture: the slow way, by the picture.
+            x.first_field = true;
+            if (!line.empty() && line.back() == ',') line.pop_back(), x.first_field = false;
+            append_field(*p.field, record, p.picture);
+            continue;
+        }
+        double v = 0;
+        switch (p.field->type) {
+        case fs::FieldType::Byte: v = *static_cast<uint8_t*>(at); break;
+        case fs::FieldType::Short: v = *static_cast<int16_t*>(at); break;
+        case fs::FieldType::Long: v = *static_cast<int32_t*>(at); break;
+        default: v = *static_cast<double*>(at); break;
+        }
+        if (p.kind == 'N') {
+            number_into(line, v);
+        } else if (p.kind == 'S') {
+            quote_into(line, plain_number(v));
+        } else {
+            line += '"';
+            if (!p.picture.empty()) line += rt::FORMAT(v, p.picture);
+            line += '"';
+        }
+    }
+}
+
 }  // namespace exchange::csv
 
 using namespace exchange::csv;
@@ -210,6 +293,12 @@ void append_raw(std::string_view s) {
 }
 
 void append_text(std::string text, bool header) {
+    if (!header) {
+        auto& x = st();
+        if (!x.first_field) x.line += ',';
+        x.first_field = false;
+        return quote_into(x.line, text);
+    }
     text = cut_field(text);
     if (header) {
         if (text.find('[') != std::string::npos) {
@@ -288,8 +377,8 @@ void EXPORTBASIC_APPENDFIELD(double value, std::string_view picture, uint8_t hea
 
 uint8_t EXPORTBASIC_ADDRECORD() {
     auto& x = st();
+    x.rec.LINE.swap(x.line);  // the line goes out without a copy; CLEARRECORD starts the next
     for (;;) {
-        x.rec.LINE = x.line;
         fs::ADD(x.file);
         if (!rt::ERRORCODE()) return 1;
         int answer = rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),

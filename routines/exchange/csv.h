@@ -67,5 +67,13 @@ const std::vector<int64_t>& blank_lines();
 std::string plain_number(double value);
 // A record field as the engine writes it, by its declaration and a picture.
 void append_field(const rt::file::FieldDecl& f, const void* record, std::string_view picture);
+// The same for many records: each field's picture read once.
+struct Prepared {
+    const rt::file::FieldDecl* field = nullptr;  // nullptr: not a field of the record (skipped)
+    std::string picture;
+    char kind = 0;  // 'S', 'N' or 0 (formatted by the picture)
+};
+Prepared prepare(const rt::file::FieldDecl* f, std::string_view picture);
+void append_prepared(const std::vector<Prepared>& fields, const void* record);
 
 }  // namespace exchange::csv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/abc/data/transaction.h"
+#include "routines/exchange/csv.h"
 #include "routines/exchange/fields.h"
 
 namespace exchange {
@@ -104,7 +105,7 @@ private:
     rt::file::File& file_;
     const rt::file::Key* key_;
     FieldList fields_;
-    std::vector<const rt::file::FieldDecl*> decls_;
+    std::vector<csv::Prepared> prepared_;
     bool header_;
     int phase_ = 0;  // 0 by key, 1 the records the key leaves out, 2 done
     int64_t written_ = 0, total_ = 0;

@@ -310,7 +310,7 @@ std::string ImportRun::summary(size_t max_lines) const {
 
 ExportRun::ExportRun(fs::File& file, const fs::Key* key, FieldList fields, bool header)
     : file_(file), key_(key), fields_(std::move(fields)), header_(header) {
-    for (const auto& f : fields_) decls_.push_back(record_field(file.decl(), f.name));
+    for (const auto& f : fields_) prepared_.push_back(csv::prepare(record_field(file.decl(), f.name), f.picture));
 }
 
 bool ExportRun::start() {
@@ -366,8 +366,7 @@ bool ExportRun::step(int records) {
     for (int i = 0; i < records; ++i) {
         if (!next_record()) return false;
         EXPORTBASIC_CLEARRECORD();
-        for (size_t j = 0; j < fields_.size(); ++j)
-            if (decls_[j]) csv::append_field(*decls_[j], file_.record(), fields_[j].picture);
+        csv::append_prepared(prepared_, file_.record());
         if (!EXPORTBASIC_ADDRECORD()) {
             failed_ = true;
             return false;
