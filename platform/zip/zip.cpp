@@ -15,6 +15,15 @@ namespace stdfs = std::filesystem;
 
 zip_t* Z(void* p) { return static_cast<zip_t*>(p); }
 
+// The text of an error code from zip_open.
+std::string open_error(const std::string& archive, int code) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    std::string text = archive + ": " + zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return text;
+}
+
 std::string zip_text(zip_t* za) { return za ? zip_strerror(za) : "cannot open the archive"; }
 
 void progress_thunk(zip_t*, double done, void* state) {
@@ -34,10 +43,7 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
     int code = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        error = archive + ": " + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
+        error = open_error(archive, code);
         return code ? code : 1;
     }
     for (const auto& f : files) {
@@ -92,10 +98,7 @@ int Reader::open(const std::string& archive, std::string& error) {
     int code = 0;
     zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        error = archive + ": " + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
+        error = open_error(archive, code);
         return code ? code : 1;
     }
     za_ = za;

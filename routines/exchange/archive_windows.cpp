@@ -27,7 +27,7 @@ using rt::ui::ControlKind;
 struct ArchiveWindow {
     rt::ui::Window w;
     std::string name;
-    int file_button = 0, entry = 0, progress1 = 0, status = 0, progress2 = 0, start = 0, cancel = 0, help = 0;
+    int file_button = 0, entry = 0, progress1 = 0, status = 0, progress2 = 0, start = 0, cancel = 0, help_button = 0;
 
     ArchiveWindow(const std::string& caption, bool backup) : w(caption) {
         file_button = w.add(ControlKind::Button, backup ? "?BACKUPBUTTON" : "?LOOKUPFILE", "&Data File");
@@ -43,11 +43,24 @@ struct ArchiveWindow {
         cancel = w.add(ControlKind::Button, "?CANCEL", "&Cancel");
         w.set_tip(cancel, backup ? "Cancel Backup..." : "Cancel Restore...");
         w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-        help = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
-        w.set_tip(help, "Help...");
+        help_button = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
+        w.set_tip(help_button, "Help...");
         if (SET.COLOR) w.set_background(0, SET.COLOR);
     }
+    // "&Cancel" and "&Help", the same in both windows; false for another control.
+    bool common(int f, help::tagHTMLHelp& h) {
+        if (f == cancel) w.close();
+        else if (f == help_button) h.ShowTopic("idh_winarchivedatafiles.htm");
+        else return false;
+        return true;
+    }
 };
+
+void end_window(bool setup, help::tagHTMLHelp& h) {
+    if (setup) RELATE_SETUP->Close();
+    h.Kill();
+    routines::errors()->SetProcedureName();
+}
 
 bool open_setup() {
     if (RELATE_SETUP->Open() != Level::Benign) return false;
@@ -112,16 +125,12 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
                 if (setup) remember_archive(a.name);
                 rt::MESSAGE("Your Data Files are Backed Up!", "Excuse me...", rt::Icon::Asterisk);
                 a.w.close();
-            } else if (f == a.cancel) {
-                a.w.close();
-            } else if (f == a.help) {
-                help.ShowTopic("idh_winarchivedatafiles.htm");
+            } else {
+                a.common(f, help);
             }
         }
     }
-    if (setup) RELATE_SETUP->Close();
-    help.Kill();
-    routines::errors()->SetProcedureName();
+    end_window(setup, help);
 }
 
 void WIN_ARCHIVERESTOREDATAFILE() {
@@ -197,14 +206,10 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                 rt::MESSAGE(year ? name + " Data Files are Restored!" : "Your Data Files are Restored!", "Excuse me...",
                             rt::Icon::Asterisk);
                 a.w.close();
-            } else if (f == a.cancel) {
-                a.w.close();
-            } else if (f == a.help) {
-                help.ShowTopic("idh_winarchivedatafiles.htm");
+            } else {
+                a.common(f, help);
             }
         }
     }
-    if (setup) RELATE_SETUP->Close();
-    help.Kill();
-    routines::errors()->SetProcedureName();
+    end_window(setup, help);
 }

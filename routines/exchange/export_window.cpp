@@ -68,11 +68,7 @@ void ExportWindow::build() {
     all_ = w_.add(ControlKind::List, "?ALLFIELDSLIST");
     w_.set_format(all_, "200L(1)" + line + "~All Fields~@s50@#3#");
     w_.from(all_, &afq_);
-    auto button = [&](const char* name, const char* text, const char* tip) {
-        int f = w_.add(ControlKind::Button, name, text);
-        w_.set_tip(f, tip);
-        return f;
-    };
+    auto button = [&](const char* name, const char* text, const char* tip) { return add_button(w_, name, text, tip); };
     add_ = button("?ADDBUTTON", "Add", "Add Highlighted Field to Export...");
     remove_ = button("?REMOVEBUTTON", "Remove", "Remove Highlighted Field from Export...");
     up_ = button("?SHIFTUPBUTTON", "Shift Up", "Shift Up one field...");

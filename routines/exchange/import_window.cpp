@@ -101,11 +101,7 @@ void ImportWindow::build() {
     w_.set_format(list_t_, std::string("65L(1)|") + (SET.SPREADSHEETSTYLE ? "_" : "") +
                                "~Target Field~@s50@8C|~=~@s1@65L(1)~Import Field~@s50@");
     w_.from(list_t_, &tfq_);
-    auto button = [&](const char* name, const char* text, const char* tip) {
-        int f = w_.add(ControlKind::Button, name, text);
-        w_.set_tip(f, tip);
-        return f;
-    };
+    auto button = [&](const char* name, const char* text, const char* tip) { return add_button(w_, name, text, tip); };
     next_ = button("?NEXTBUTTON", "Ne&xt", "Select the next record in the file...");
     picture_ = button("?PICTUREBUTTON", "&Picture", "Format Input picture for field...");
     assign_ = button("?ASSIGNBUTTON", "&Assign", "Assigns the Highlighted field on the left to the Target Field...");

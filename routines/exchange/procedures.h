@@ -23,3 +23,6 @@ void WIN_ARCHIVERESTOREDATAFILE();
 
 // The year-end closeout.
 void WIN_EOFY();
+
+// File maintenance.
+void WIN_FILEMAINTENANCE();

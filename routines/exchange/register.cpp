@@ -30,6 +30,7 @@ const bool registered = [] {
         {"WIN:ARCHIVEBACKUPDATAFILE", "Utilities", "Backup Data Files...", WIN_ARCHIVEBACKUPDATAFILE},
         {"WIN:ARCHIVERESTOREDATAFILE", "Utilities", "Restore Data Files...", WIN_ARCHIVERESTOREDATAFILE},
         {"WIN:EOFY", "Utilities", "End of Year File Closeout...", WIN_EOFY},
+        {"WIN:FILEMAINTENANCE", "Utilities", "Repair Data Files...", WIN_FILEMAINTENANCE},
     };
     for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run});
     return true;

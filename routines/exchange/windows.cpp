@@ -53,6 +53,12 @@ bool run_progress(const std::string& title, const std::string& user_text, const 
     return !cancelled;
 }
 
+int add_button(rt::ui::Window& w, const char* name, const char* text, const char* tip) {
+    const int f = w.add(rt::ui::ControlKind::Button, name, text);
+    w.set_tip(f, tip);
+    return f;
+}
+
 int setting(const std::string& entry) {
     abc::INIClass* ini = routines::settings();
     return ini ? int(ini->FetchNumber("Quorvix", entry, 0)) : 0;

@@ -3,7 +3,14 @@
 #include <functional>
 #include <string>
 
+namespace rt::ui {
+class Window;
+}
+
 namespace exchange {
+
+// Adds a button with its tip; its feq.
+int add_button(rt::ui::Window& w, const char* name, const char* text, const char* tip);
 
 // Runs `step` on the timer of a "Progress..." window until it answers false or the person
 // presses "Cancel"; `percent` gives the bar. Returns false when cancelled.
