@@ -7,17 +7,6 @@
 
 namespace tables::sales {
 
-TaxSystem tax_system(std::string_view text) {
-    std::string t = rt::CLIP(text);
-    if (t == "Canadian (GST/PST)") return TaxSystem::CanadianGstPst;
-    if (t == "Canadian (HST)") return TaxSystem::CanadianHst;
-    if (t == "United States (TAX)") return TaxSystem::UnitedStates;
-    if (t == "European (VAT)") return TaxSystem::European;
-    if (t == "International (GST)") return TaxSystem::International;
-    if (t == "Australia (GST)") return TaxSystem::Australia;
-    return TaxSystem::Other;
-}
-
 LineRules line_rules(const SetUpRecord& setup, const InvoiceRecord& doc, const CustomerRecord& customer) {
     LineRules r;
     r.system = tax_system(setup.DISPLAYTAXTYPE);

@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "data/dictionary/records.h"
+#include "data/tax/tax_system.h"
 
 namespace tables::sales {
 
-enum class TaxSystem { CanadianGstPst, CanadianHst, UnitedStates, European, International, Australia, Other };
-
-// The company setup's tax-system text ("Canadian (GST/PST)" ...); any other text is Other.
-TaxSystem tax_system(std::string_view text);
+using data::TaxSystem;
+using data::tax_system;
 
 // What a line's amounts depend on besides the line itself.
 struct LineRules {
