@@ -493,14 +493,19 @@ std::string check(const Options& o) {
     return {};
 }
 
-int run(const Options& o, std::string& error, const std::function<void(int)>& step_done) {
-    if (std::string why = check(o); !why.empty()) {
+struct Run::Files : OpenFiles {};
+
+Run::Run(const Options& o) : o_(o) {}
+Run::~Run() = default;
+
+int Run::start(std::string& error) {
+    if (std::string why = check(o_); !why.empty()) {
         error = why;
         return 1;
     }
     std::error_code ec;
     stdfs::create_directories("eoy", ec);
-    const std::string archive = archive_name(o.end_date);
+    const std::string archive = archive_name(o_.end_date);
     if (int code = archive::write_data_archive(archive, error)) {
         error = "The archive " + archive + " could not be written; nothing was closed out.|" + error;
         return code;
@@ -510,34 +515,57 @@ int run(const Options& o, std::string& error, const std::function<void(int)>& st
         error = "Cannot write " + std::string(kMarker) + "; nothing was closed out.";
         return 2;
     }
-    int failed_step = -1;
-    {
-        OpenFiles files;
-        if (!files.ok) failed_step = 0;
-        for (size_t i = 0; files.ok && i < steps().size(); ++i) {
-            const Step& s = steps()[i];
-            const bool renumbering = s.run == renumber;
-            if (renumbering ? !o.renumber : fs::RECORDS(data::access(s.counted)->file()) == 0) {
-                if (step_done) step_done(int(i));
-                continue;
-            }
-            abc::Transaction tx(nullptr, s.files());
-            if (!tx || !s.run(o) || !tx.commit()) {
-                error = std::string(s.text) + ": " + rt::CLIP(rt::ERROR());
-                failed_step = int(i);
-                break;
-            }
-            if (step_done) step_done(int(i));
+    files_ = std::make_unique<Files>();
+    if (!files_->ok) {
+        failed_ = true;
+        error_ = "The data files cannot be opened: " + rt::CLIP(rt::ERROR());
+    }
+    return 0;
+}
+
+bool Run::next() {
+    if (!files_ || failed_ || next_ >= steps().size()) return false;
+    const Step& s = steps()[next_];
+    const bool renumbering = s.run == renumber;
+    if (!(renumbering ? !o_.renumber : fs::RECORDS(data::access(s.counted)->file()) == 0)) {
+        abc::Transaction tx(nullptr, s.files());
+        if (!tx || !s.run(o_) || !tx.commit()) {
+            error_ = std::string(s.text) + ": " + rt::CLIP(rt::ERROR());
+            failed_ = true;
+            return false;
         }
     }
-    if (failed_step >= 0) {
-        std::string back;
-        if (recover(back)) error += "|The archive could not be put back: " + back;
-        else error += "|The data files are as they were before the closeout.";
-        return 3;
+    ++next_;
+    return next_ < steps().size();
+}
+
+int Run::finish(std::string& error) {
+    files_.reset();
+    std::error_code ec;
+    if (!failed_ && next_ == steps().size()) {
+        stdfs::remove(kMarker, ec);
+        return 0;
     }
-    stdfs::remove(kMarker, ec);
-    return 0;
+    // Failed or stopped before the end: the year goes back to where it was.
+    error = failed_ ? error_ : "The closeout was cancelled.";
+    std::string back;
+    if (recover(back)) error += "|The archive could not be put back: " + back;
+    else error += "|The data files are as they were before the closeout.";
+    return 3;
+}
+
+int run(const Options& o, std::string& error, const std::function<void(int)>& step_done) {
+    Run r(o);
+    if (int code = r.start(error)) return code;
+    for (size_t reported = 0;;) {
+        const bool more = r.next();
+        if (r.done() > reported) {
+            reported = r.done();
+            if (step_done) step_done(int(reported) - 1);
+        }
+        if (!more) break;
+    }
+    return r.finish(error);
 }
 
 bool pending() { return stdfs::exists(kMarker); }

@@ -85,10 +85,18 @@ void WIN_EOFY() {
                 }
                 GLO.STARTDATE = 0;  // the whole of the time before the cut-off, whatever ran before
                 GLO.TESTDATA = uint8_t((save_recurring ? 2 : 0) + (renumber ? 1 : 0));
-                w.set_wait_cursor(true);
                 std::string error;
-                const int code = co::run(o, error);
+                co::Run run(o);
+                w.set_wait_cursor(true);
+                int code = run.start(error);  // the archive, read back
                 w.set_wait_cursor(false);
+                if (!code) {
+                    // One step a tick; "Cancel" stops the closeout and puts the year back.
+                    exchange::run_progress(
+                        "Processing Records", co::step_texts().front(), [&] { return run.next(); },
+                        [&] { return int(run.done() * 100 / co::step_texts().size()); });
+                    code = run.finish(error);
+                }
                 if (code) {
                     rt::MESSAGE("Error: " + std::to_string(code) + "|" + error);
                     continue;
