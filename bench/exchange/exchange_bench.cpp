@@ -166,8 +166,8 @@ void bench_import(const std::string& folder, int n) {
 // A data folder of `n` invoice lines, made once and kept.
 void make_lines(const std::string& folder, int n) {
     const std::string home = stdfs::current_path().string();
-    stdfs::create_directories(folder + "/lines/data");
-    stdfs::current_path(folder + "/lines");
+    stdfs::create_directories(folder + "/data");
+    stdfs::current_path(folder);
     fs::OPEN(DESCRIPTION);
     if (fs::RECORDS(DESCRIPTION) < n) {
         fs::STREAM(DESCRIPTION);
@@ -196,7 +196,7 @@ void make_lines(const std::string& folder, int n) {
 }
 
 void bench_export(const std::string& folder, int n) {
-    make_lines(folder, n);
+    make_lines(folder + "/lines", n);
     const std::string home = stdfs::current_path().string();
     stdfs::current_path(folder + "/lines");
     fs::OPEN(DESCRIPTION, fs::mode::ReadOnly | fs::mode::DenyNone);
@@ -231,9 +231,9 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 void bench_backup(const std::string& folder, int lines) {
-    make_lines(folder, lines);
+    make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
     const std::string home = stdfs::current_path().string();
-    const std::string dir = stdfs::absolute(folder + "/lines").string();
+    const std::string dir = stdfs::absolute(folder + "/backup").string();
     stdfs::current_path(dir);
     uint64_t bytes = 0;
     for (const auto& f : exchange::archive::data_files()) bytes += stdfs::file_size(f.path);
