@@ -53,20 +53,27 @@ void set(fs::File& f, std::string_view name, const std::string& v) {
 
 bool failed() { return rt::ERRORCODE() != 0; }
 
-// Records of the file whose date lies in the range, by position (blank dates included: an OPT
-// date key would leave them out).
+// Records of the file whose date lies in the range, by position. A record without a date is
+// not in the date key's walk and is left alone.
 std::vector<fs::Position> dated(fs::File& f, std::string_view date_field, int32_t from, int32_t to) {
     std::vector<fs::Position> out;
     fs::SET(f);
     while (fs::NEXT(f), !failed()) {
         const double d = num(f, date_field);
-        if (d >= from && d <= to) out.push_back(fs::POSITION(f));
+        if (d != 0 && d >= from && d <= to) out.push_back(fs::POSITION(f));
     }
     rt::CLEARERROR();
     return out;
 }
 
-std::vector<fs::Position> all(fs::File& f) { return dated(f, "RECORDNO", INT32_MIN, INT32_MAX); }
+// Every record, in record order (blank keys included).
+std::vector<fs::Position> all(fs::File& f) {
+    std::vector<fs::Position> out;
+    fs::SET(f);
+    while (fs::NEXT(f), !failed()) out.push_back(fs::POSITION(f));
+    rt::CLEARERROR();
+    return out;
+}
 
 // Takes a document's amounts out of the running totals listed; a missing total is passed over.
 bool subtract(const std::vector<int>& totals, const std::vector<std::pair<const char*, double>>& columns,
