@@ -2,6 +2,7 @@
 #include <set>
 
 #include "routines/exchange/csv.h"
+#include "routines/exchange/exchange.h"
 #include "tests/exchange/fixture.h"
 
 using namespace exchange_test;
@@ -147,6 +148,64 @@ TEST_F(Import, PairingsAreRememberedOnceAndComeBack) {
     ASSERT_EQ(ACCESS_IMPEXP->Open(), Level::Benign);
     EXPECT_EQ(rt::file::RECORDS(IMPEXP), 1);
     ACCESS_IMPEXP->Close();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace exchange_test;
+
+class ImportRuns : public ExchangeFixture {};
+
+// Expenses are found by their date, which several may share: a line that matches more than
+// one changes none of them rather than the first one the key gives.
+TEST_F(ImportRuns, AnUpdateByASharedKeyChangesNoUnrelatedRecord) {
+    ASSERT_EQ(ACCESS_ACCOUNT->Open(), Level::Benign);
+    for (const char* what : {"Rent", "Phone", "Fuel"}) {
+        ACC = {};
+        ACC.Date = std::string(what) == "Fuel" ? 75000 : 74000;
+        ACC.Description = what;
+        ASSERT_EQ(ACCESS_ACCOUNT->Insert(), Level::Benign);
+    }
+    write_file("a.csv", "74000,\"Changed\"\r\n75000,\"Fuel and oil\"\r\n");
+    ASSERT_GT(IMPORTBASIC_OPENFILE("a.csv"), 0);
+    exchange::ImportRun run(exchange::member('A'), {{"ACC:Date", 1, "@N30.9"}, {"ACC:Description", 2, "@S1000"}},
+                            {.update = true});
+    ASSERT_TRUE(run.start());
+    while (run.step(10)) {
+    }
+    IMPORTBASIC_CLOSEFILE();
+    EXPECT_EQ(run.result().updated, 1);
+    EXPECT_EQ(run.result().refused, 1);
+    ASSERT_EQ(run.result().problems.size(), 1u);
+    EXPECT_NE(run.result().problems[0].find("matches more than one record"), std::string::npos);
+    std::vector<std::string> descriptions;
+    rt::file::SET(ACCOUNT);
+    while (rt::file::NEXT(ACCOUNT), !rt::ERRORCODE()) descriptions.push_back(ACC.Description);
+    ACCESS_ACCOUNT->Close();
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Rent", "Phone", "Fuel and oil"}));
+}
+
+TEST_F(ImportRuns, AFileOthersHaveOpenIsNotEmptiedAndNothingIsImported) {
+    add_customer("C1", "Kept");
+    ASSERT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);  // this thread stands for another user
+    write_file("e.csv", "\"C2\"\r\n");
+    ui->expect_file((dir_ / "e.csv").string());
+    start(WIN_IMPORTCUSTOMER);
+    auto w = ui->wait_window("Assign fields for Import...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?IMPORTFIELDSLIST", 1));
+    ASSERT_TRUE(w.select_row("?TARGETFIELDSLIST", 1));
+    ASSERT_TRUE(w.press("?ASSIGNBUTTON"));
+    ASSERT_TRUE(w.check("?EMPTYRECORDS", true));
+    EXPECT_TRUE(w.disabled("?UPDATERECORDS"));
+    ui->expect_message("Cannot EMPTY Target!", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, abc::Response::Cancelled);
+    EXPECT_EQ(rt::file::RECORDS(CUSTOMER), 1);
+    ACCESS_CUSTOMER->Close();
 }
 
 }  // namespace
