@@ -1,6 +1,7 @@
 #include "reports/creditdocs/credit_document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <thread>
 #include <vector>
@@ -402,7 +403,12 @@ protected:
         const double p = CRS.PRICE, d = CRS.LINEITEMDISCOUNT;
         price_ = (d != 0 ? p - d / 100 * p : p) * rate;
         const double restock = CRS.RESTOCKINGCHECK ? CRS.RESTOCKINGAMOUNT : 0;
-        amount_ = (CRS.AMOUNT - restock) * rate;
+        // A line prints after its own discount. Lines of older memos hold their amount after it
+        // already; a line whose amount is still quantity times price has it taken off here.
+        const bool own_discount = d != 0 && !(CRE.CUSTOMERDISCOUNT != 0 && CRE.USEDISCOUNTPERCENT) &&
+                                  sys != Tax::Australia &&
+                                  std::abs(CRS.AMOUNT - rt::round_cents(CRS.QUANTITY * p)) < 0.005;
+        amount_ = (CRS.AMOUNT - (own_discount ? CRS.DISCOUNTAMOUNT : 0) - restock) * rate;
         description_ = CLIP(CRS.DESCRIPTION);
         if (!CLIP(CRS.SERIALNO).empty()) description_ += "\r\nSerial #: " + CLIP(CRS.SERIALNO);
         if (CRS.RESTOCKINGCHECK) {

@@ -47,17 +47,8 @@ std::string trimmed(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-enum class Tax { CanadianGstPst, CanadianHst, UnitedStates, European, International, Australia, Other };
-Tax tax_system(const std::string& text) {
-    const std::string t = CLIP(text);
-    if (t == "Canadian (GST/PST)") return Tax::CanadianGstPst;
-    if (t == "Canadian (HST)") return Tax::CanadianHst;
-    if (t == "United States (TAX)") return Tax::UnitedStates;
-    if (t == "European (VAT)") return Tax::European;
-    if (t == "International (GST)") return Tax::International;
-    if (t == "Australia (GST)") return Tax::Australia;
-    return Tax::Other;
-}
+using Tax = data::TaxSystem;
+Tax tax_system(const std::string& text) { return data::tax_system(text); }
 bool canadian(Tax t) { return t == Tax::CanadianGstPst || t == Tax::CanadianHst; }
 
 const ReportSpec& document_spec(const InvoiceOptions& o) {
@@ -405,7 +396,7 @@ protected:
     void begin_document() {
         current_no_ = INV.InvoiceNo;
         started_ = true;
-        subtotal_ = 0;
+        subtotal_ = document_discounts_ = 0;
         if (!opt_.tagged || first_document_) alt_ = CUS.UseAlternateLanguage != 0;
         doc_alt_ = CUS.UseAlternateLanguage != 0;
         memo_ = build_memo();
@@ -466,7 +457,7 @@ protected:
         if (!started_) return;
         report().PRINT("totals");
         end_document();
-        subtotal_ = 0;
+        subtotal_ = document_discounts_ = 0;
     }
 
     // ---------------- per row ----------------
@@ -613,17 +604,25 @@ protected:
         pr::Report& r = report();
         const bool a = doc_alt_;
         auto pct = [](double fraction) { return rt::number_text(rt::ROUND(fraction * 100, 0.0001)); };
-        // Discount.
+        // A line prints after its own discount; the document's discount (which the lines then do
+        // not have) takes their sum to the discounted subtotal, so the printed figures add up.
+        const bool own_discount =
+            sys != Tax::Australia && DEC.LINEITEMDISCOUNT != 0 && !(INV.CUSTOMERDISCOUNT != 0 && INV.USEPERCENTDISCOUNT);
+        desamount_ = own_discount ? DEC.AMOUNT - DEC.DISCOUNTAMOUNT : DEC.AMOUNT;
+        subtotal_ += desamount_;
+        if (!own_discount && sys != Tax::Australia) document_discounts_ += DEC.DISCOUNTAMOUNT;
         if (INV.CUSTOMERDISCOUNT != 0) {
             double d;
             if (INV.USEPERCENTDISCOUNT) {
                 c_disc_ = CAPTION(DISCSTRING, a) + (a ? ": " : " ") + trimmed(rt::FORMAT(INV.CUSTOMERDISCOUNT, pics_.name[6])) + "%";
-                d = INV.CUSTOMERDISCOUNT / 100 * INV.RETAIL;
+                // The lines' shares of the percentage (the footer shows the last line's sum), so the
+                // printed figures add up; lines that carry none give the percentage of the subtotal.
+                d = document_discounts_ != 0 ? document_discounts_ : INV.CUSTOMERDISCOUNT / 100 * INV.RETAIL;
             } else {
                 c_disc_ = CAPTION(DISCSTRING, a);
                 d = INV.CUSTOMERDISCOUNT;
             }
-            discount_ = rt::ROUND(d, 0.01) * rate;
+            discount_ = rt::round_cents(d) * rate;
             discount_subtotal_ = INV.TOTALDISCOUNT * rate;
         } else {
             discount_ = discount_subtotal_ = 0;
@@ -647,8 +646,6 @@ protected:
             c_citytax_ = INV.CITYTAX != 0 ? CAPTION(CITYTAXSTRING, a) + " " + pct(INV.CITYTAXRATE) + "%" : std::string();
             c_gst_ = INV.COUNTYTAX != 0 ? CAPTION(GSTSTRING, a) + " " + pct(INV.COUNTYTAXRATE) + "%" : std::string();
         }
-        desamount_ = (sys != Tax::Australia && DEC.LINEITEMDISCOUNT != 0) ? DEC.AMOUNT - DEC.DISCOUNTAMOUNT : DEC.AMOUNT;
-        subtotal_ += desamount_;
         tax_ = INV.TAX * rate;
         gst_ = (INV.COUNTYTAX != 0 ? INV.COUNTYTAX : INV.GST) * rate;
         citytax_ = INV.CITYTAX * rate;
@@ -847,6 +844,8 @@ protected:
     std::string c_date_, c_custno_, c_salesid_, c_orderno_, c_taxno_, c_abn_, c_invno_;
     std::string c_subtotal_, c_disc_, c_disctotal_, c_labor_, c_shipping_, c_cod_, c_statetax_, c_gst_, c_citytax_,
         c_total_, c_paid_, c_totaldue_;
+    // The document's percentage as the lines carry it (each line's share, in cents).
+    double document_discounts_ = 0;
     double desamount_ = 0, subtotal_ = 0, discount_ = 0, discount_subtotal_ = 0, labor_ = 0, shipping_ = 0, cod_ = 0,
            tax_ = 0, gst_ = 0, citytax_ = 0, totaldue_ = 0, amountpaid_ = 0, amountdue_ = 0;
 
