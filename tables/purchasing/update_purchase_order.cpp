@@ -504,13 +504,13 @@ private:
             PUR.SALESMAN = rt::CLIP(VEN.Salesman);
         }
         if (PUR.VENDORDISCOUNT == 0) PUR.VENDORDISCOUNT = VEN.VendorDiscount;
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
-        if (tax == "Canadian (GST/PST)") {
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+        if (tax == data::TaxSystem::CanadianGstPst) {
             if (VEN.TaxAmount != 0 && !VEN.NoPSTTax) PUR.TAXRATE = VEN.TaxAmount;
             else if (SET.CUSTOMERTAXRATE != 0 && !VEN.NoPSTTax) PUR.TAXRATE = SET.CUSTOMERTAXRATE;
             else if (VEN.NoPSTTax) PUR.TAXRATE = 0;
             PUR.GSTTAXRATE = VEN.NoGSTTax ? 0 : SET.GST;
-        } else if (tax == "United States (TAX)") {
+        } else if (tax == data::TaxSystem::UnitedStates) {
             if (VEN.NoPSTTax) {
                 PUR.TAXRATE = PUR.COUNTYTAXRATE = PUR.CITYTAXRATE = 0;
             } else {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
@@ -332,30 +333,31 @@ protected:
 
     void tax_labels() {
         auto& w = win();
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         auto labels = [&](const char* tax_prompt, const char* shipping, const char* tip) {
             w.set_text("?INV:TAX:PROMPT", tax_prompt);
             w.set_text("?INV:SHIPPING:PROMPT", shipping);
             w.set_text("?SHIPPINGBUTTON", shipping);
             w.set_tip("?SHIPPINGBUTTON", tip);
         };
-        const bool local_taxes = tax == "United States (TAX)" && !SET.GRADUATEDTAX;
-        if (tax != "United States (TAX)") {
+        const bool local_taxes = tax == data::TaxSystem::UnitedStates && !SET.GRADUATEDTAX;
+        if (tax != data::TaxSystem::UnitedStates) {
             show_row("?INV:COUNTYTAX", false);
             show_row("?INV:CITYTAX", false);
         } else {
             show_row("?INV:COUNTYTAX", local_taxes || SET.GRADUATEDTAX);
             show_row("?INV:CITYTAX", local_taxes || SET.GRADUATEDTAX);
         }
-        show_row("?INV:GST", tax == "Canadian (GST/PST)" || tax == "Canadian (HST)" || tax == "United States (TAX)");
-        if (tax == "Canadian (GST/PST)") labels("PST", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == "Canadian (HST)") labels("HST", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == "United States (TAX)") labels("Tax", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == "European (VAT)") {
+        show_row("?INV:GST", tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::CanadianHst ||
+                                 tax == data::TaxSystem::UnitedStates);
+        if (tax == data::TaxSystem::CanadianGstPst) labels("PST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == data::TaxSystem::CanadianHst) labels("HST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == data::TaxSystem::UnitedStates) labels("Tax", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == data::TaxSystem::European) {
             labels("VAT", "Delivery", "View/Change Customer Delivery Address...");
             w.set_text("?SHIPPINGADDRESSBUTTON", "Delivery Address");
             w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Delivery Address...");
-        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
+        } else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia) {
             labels("GST", "Shipping", "View/Change Customer Shipping Address...");
             w.set_text("?SHIPPINGADDRESSBUTTON", "Shipping Address");
             w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Shipping Address...");

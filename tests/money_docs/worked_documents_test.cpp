@@ -3,8 +3,6 @@
 // printed to PDF and credited in full or in part through the credit memo form; and a purchase
 // order. Every expected figure below was worked out by hand from the rates and prices of the
 // fixture (whole cents, halves away from zero); none comes from the code under test.
-#include <QApplication>
-
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -20,6 +18,7 @@
 #include "tables/credits/credit_windows.h"
 #include "tables/purchasing/windows.h"
 #include "tables/sales/invoice_windows.h"
+#include "tests/reports/qt_pdf.h"
 #include "tests/reports/support.h"
 
 void PRN_INVOICE();
@@ -30,30 +29,9 @@ namespace {
 
 using rt::ui::headless::Driven;
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "money_docs_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
+using reports_test::pdf_text;
+[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new reports_test::QtEnvironment);
 
-private:
-    QApplication* app_ = nullptr;
-};
-[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string pdf_text(const std::filesystem::path& pdf) {
-    std::string out;
-    if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 // The figure stands on its own in the text (not as the tail of a longer number).
 bool shows(const std::string& text, const std::string& figure) {
     const std::string escaped = std::regex_replace(figure, std::regex(R"([.])"), R"(\.)");
@@ -284,7 +262,7 @@ protected:
         std::snprintf(name, sizeof name, "IN%08d.pdf", no);
         const auto path = std::filesystem::current_path() / "Pdf" / name;
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
-        return pdf_text(path);
+        return pdf_text(path.string());
     }
 };
 
@@ -386,7 +364,7 @@ TEST_F(WorkedDocuments, InvoicesPostPrintAndAreCreditedAsWorkedOutByHand) {
         GLO.SENDEMAIL = 0;
         char name[32];
         std::snprintf(name, sizeof name, "CM%08d.pdf", memo);
-        const std::string memo_text = pdf_text(std::filesystem::current_path() / "Pdf" / name);
+        const std::string memo_text = pdf_text((std::filesystem::current_path() / "Pdf" / name).string());
         EXPECT_TRUE(shows(memo_text, rt::trim(rt::FORMAT(c.memo_total, "@n-15.2")))) << memo_text;
         EXPECT_DOUBLE_EQ(balance(), rt::round_cents(before + c.invoice.total - c.memo_total));
         if (!c.memo_row_deleted) EXPECT_DOUBLE_EQ(balance(), before);
@@ -494,7 +472,7 @@ TEST_F(WorkedDocuments, APurchaseOrderTotalsAndPrintsAsWorkedOutByHand) {
     GLO.SENDEMAIL = 0;
     char name[32];
     std::snprintf(name, sizeof name, "PO%08d.pdf", no);
-    const std::string text = pdf_text(std::filesystem::current_path() / "Pdf" / name);
+    const std::string text = pdf_text((std::filesystem::current_path() / "Pdf" / name).string());
     for (const char* figure : {"10.01", "2.00", "12.01", "4.00", "0.88", "0.14", "0.07", "17.10"})
         EXPECT_TRUE(shows(text, figure)) << figure << "\n" << text;
 }
