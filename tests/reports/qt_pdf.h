@@ -1,12 +1,13 @@
 #pragma once
 // For test binaries that print through the Qt output: one QApplication for the whole binary,
-// and what a command prints (a PDF's text as pdftotext lays it out).
+// and a PDF's text as pdftotext lays it out.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tests/rt_print/support.h"
 
 namespace reports_test {
 
@@ -24,15 +25,7 @@ private:
     QApplication* app_ = nullptr;
 };
 
-inline std::string command_output(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using print_test::command_output;
 
 inline std::string pdf_text(const std::string& pdf) { return command_output("pdftotext -layout '" + pdf + "' -"); }
 
