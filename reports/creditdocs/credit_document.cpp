@@ -140,7 +140,9 @@ protected:
         line.add_string("?CRS:AMOUNT", 6719, 0, 750, 167).bind(&amount_).right().font("Arial", 9);
         r.detail("blank", 167);
 
+        // The totals stand at a fixed place under the line table, whatever the number of lines.
         pr::Band& t = r.detail("totals", 1800);
+        t.at_page(490, 8479);
         t.add_text("?CRE:MEMOS", 385, 94, 5000, 1448).bind(&memo_).font("Arial", 9).grow(false);
         struct Total { const char* caption; const char* value; std::string* text; double* amount; bool hidden; };
         const Total totals[] = {
@@ -350,7 +352,8 @@ protected:
         columns();
         logo_and_title(a);
         memo_ = CLIP(CRE.Memos);
-        if (SER.PRINTTOTALITEMS) memo_ += "Total Items: " + std::to_string(CRE.TOTALITEMS);
+        // The item count on a line of its own, not run into the memo's last word.
+        if (SER.PRINTTOTALITEMS) memo_ += (memo_.empty() ? "" : "\r\n") + std::string("Total Items: ") + std::to_string(CRE.TOTALITEMS);
         if (email_run()) GLO.CUSTOMEREMAILADDRESS = CLIP(CUS.EmailAddress);
         doc_alt_ = a;
     }

@@ -134,7 +134,9 @@ protected:
         line.add_string("?PUD:AMOUNT", 6729, 0, 760, 167).bind(&amount_).right().font("Arial", 9);
         r.detail("blank", 167);
 
+        // The totals stand at a fixed place under the line table, whatever the number of lines.
         pr::Band& t = r.detail("totals", 1800);
+        t.at_page(271, 8458);
         t.add_text("?PUR:MEMOS", 94, 198, 5000, 1219).bind(&memo_).font("Arial", 9).grow(false);
         struct Total { const char* caption; const char* value; std::string* text; double* amount; };
         const Total totals[] = {
@@ -318,7 +320,8 @@ protected:
         columns();
         logo_and_title(a);
         memo_ = CLIP(PUR.Memos);
-        if (SER.PRINTTOTALITEMS) memo_ += "Total Items: " + std::to_string(PUR.TOTALITEMS);
+        // The item count on a line of its own, not run into the memo's last word.
+        if (SER.PRINTTOTALITEMS) memo_ += (memo_.empty() ? "" : "\r\n") + std::string("Total Items: ") + std::to_string(PUR.TOTALITEMS);
         if (email_run()) GLO.VENDOREMAILADDRESS = CLIP(VEN.EmailAddress);
         doc_alt_ = a;
     }
