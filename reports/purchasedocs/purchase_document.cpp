@@ -107,7 +107,8 @@ protected:
         head.add_string("?ACCOUNTNOSTRING", 52, 1250, 750, 150, "Account #:").font("Arial", 9, pr::FONT::bold);
         head.add_string("?PUR:ACCOUNTNO", 802, 1250, 1500, 150).bind(&PUR.AccountNo).font("Arial", 9);
         head.add_string("?JOBORDERNOSTRING", 52, 1396, 750, 150, "Job Order #:").font("Arial", 9, pr::FONT::bold).hide();
-        head.add_string("?PUR:JOBORDERNO", 802, 1396, 1500, 150).bind(&PUR.JobOrderNo).font("Arial", 9).hide();
+        // A gap after the caption, so that caption and number do not read as one word.
+        head.add_string("?PUR:JOBORDERNO", 880, 1396, 1500, 150).bind(&PUR.JobOrderNo).font("Arial", 9).hide();
         head.add_string("?TAXNOSTRING", 3844, 1250, 500, 150).bind(&c_taxno_).font("Arial", 9, pr::FONT::bold).hide();
         head.add_string("?SET:GSTNUMBER", 4365, 1250, 1500, 150).bind(&SET.GSTNUMBER).font("Arial", 9).hide();
         head.add_string("?ABNSTRING", 3844, 1396, 500, 150).bind(&c_abn_).font("Arial", 9, pr::FONT::bold).hide();

@@ -71,6 +71,13 @@ TEST_F(PdfTest, TaggedMemosPrintedToAFileNumberTheirPagesPerMemo) {
 }
 
 TEST_F(PdfTest, ThePurchaseOrderPdfReadsBack) {
+    ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
+    PUR = {};
+    PUR.POrderNo = 12;
+    ASSERT_EQ(ACCESS_PURORDER->Fetch(PUR_POrderNo_Key), abc::Level::Benign);
+    PUR.JobOrderNo = "JOB-77";
+    ASSERT_EQ(ACCESS_PURORDER->Update(), abc::Level::Benign);
+    ACCESS_PURORDER->Close();
     GLO.PURCHASEORDERNO = 12;
     GLO.SENDEMAIL = 1;
     PRN_PURCHASEORDER();
@@ -79,6 +86,8 @@ TEST_F(PdfTest, ThePurchaseOrderPdfReadsBack) {
     const std::string text = pdf_text(pdf);
     for (const char* want : {"PURCHASE ORDER", "00000012", "Acme Fasteners", "Bolts", "15.00", "30.00"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // Caption and number read as two words.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Job Order #:\s+JOB-77)"))) << text;
     EXPECT_EQ(order_mark(12), "E");
 }
 
