@@ -18,6 +18,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
+#include "reports/docparts/document_parts.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/startup.h"
 
@@ -31,25 +32,11 @@ using rt::CLIP;
 constexpr int32_t kInvoiceTags = 3;
 const char* const kSeeDescription = "- See Description -";
 
-std::string join_words(std::initializer_list<std::string> parts, const char* sep = " ") {
-    std::string out;
-    for (const auto& p : parts) {
-        std::string c = CLIP(p);
-        if (c.empty()) continue;
-        if (!out.empty()) out += sep;
-        out += c;
-    }
-    return out;
-}
-
-std::string trimmed(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-using Tax = data::TaxSystem;
-Tax tax_system(const std::string& text) { return data::tax_system(text); }
-bool canadian(Tax t) { return t == Tax::CanadianGstPst || t == Tax::CanadianHst; }
+using docparts::canadian;
+using docparts::join_words;
+using docparts::Tax;
+using docparts::tax_system;
+using docparts::trimmed;
 
 const ReportSpec& document_spec(const InvoiceOptions& o) {
     auto make = [](const char* procedure, bool tagged) {
@@ -255,36 +242,9 @@ protected:
     }
 
     void letterhead() {
-        const Tax sys = tax_system(SET.DISPLAYTAXTYPE);
-        company_ = CLIP(SET.COMPANYNAME);
-        std::vector<std::string> lines;
-        lines.push_back(CLIP(SET.ADDRESS));
-        if (canadian(sys)) {
-            lines.push_back(join_words({SET.CITY, SET.STATE}));
-            lines.push_back(join_words({SET.ZIPCODE, SET.COUNTRY}));
-        } else {
-            if (!CLIP(SET.ADDRESS2).empty()) {
-                lines.push_back(CLIP(SET.ADDRESS2));
-                if (!CLIP(SET.ADDRESS3).empty()) lines.push_back(CLIP(SET.ADDRESS3));
-            }
-            std::string town = sys == Tax::European ? join_words({SET.CITY, SET.COUNTY, SET.ZIPCODE, SET.STATE})
-                                                    : join_words({SET.CITY, SET.STATE, SET.ZIPCODE});
-            if (!CLIP(SET.COUNTRY).empty()) town += (town.empty() ? "" : "  ") + CLIP(SET.COUNTRY);
-            lines.push_back(town);
-        }
-        const bool phone = !CLIP(SET.PHONENO).empty(), fax = !CLIP(SET.FAXNO).empty();
-        if (phone) lines.push_back(CLIP(SER.PHONESTRING) + " " + CLIP(SET.PHONENO) + (fax ? " / Fax: " + CLIP(SET.FAXNO) : ""));
-        for (auto& l : letterhead_) l.clear();
-        if (fax && !phone) {
-            // No phone line: the e-mail and web lines keep their places at the foot of the block.
-            for (size_t i = 0; i < lines.size() && i < 5; ++i) letterhead_[i] = lines[i];
-            letterhead_[5] = CLIP(SET.EMAILADDRESS);
-            letterhead_[6] = CLIP(SET.WEBSITEADDRESS);
-            return;
-        }
-        lines.push_back(CLIP(SET.EMAILADDRESS));
-        lines.push_back(CLIP(SET.WEBSITEADDRESS));
-        for (size_t i = 0; i < lines.size() && i < 7; ++i) letterhead_[i] = lines[i];
+        const docparts::Letterhead h = docparts::letterhead(SET, SER);
+        company_ = h.company;
+        for (int i = 0; i < 7; ++i) letterhead_[i] = h.lines[i];
     }
 
     // ---------------- opening ----------------
@@ -547,31 +507,9 @@ protected:
     void ship_to(Tax sys) {
         for (auto& s : ship_) s.clear();
         if (CLIP(INV.SADDRESS).empty() || !SER.PRINTSHIPPING) return;
-        std::string name = CLIP(INV.SName), company = CLIP(INV.SCompany), a1 = CLIP(INV.SADDRESS),
-                    a2 = CLIP(INV.SADDRESS2), a3 = CLIP(INV.SADDRESS3), town;
-        switch (sys) {
-        case Tax::CanadianGstPst:
-        case Tax::CanadianHst:
-            a2 = join_words({INV.SCity, INV.SState});
-            a3 = join_words({INV.SZipCode, INV.SCountry});
-            break;
-        case Tax::UnitedStates:
-        case Tax::Australia: {
-            std::string state = std::string(INV.SState);
-            state.resize(3, ' ');
-            town = CLIP(INV.SCity) + " " + state + " " + CLIP(INV.SZipCode) + " " + CLIP(INV.SCountry);
-            town = CLIP(town);
-            break;
-        }
-        case Tax::European: town = join_words({INV.SCity, INV.SCounty, INV.SZipCode, INV.SCountry}); break;
-        case Tax::International: town = join_words({INV.SZipCode, INV.SCity, INV.SCountry}); break;
-        default: break;
-        }
-        if (company.empty()) company = name, name.clear();
-        if (a2.empty()) a2 = town, a3.clear(), town.clear();
-        else if (a3.empty()) a3 = town, town.clear();
-        ship_[0] = company, ship_[1] = a1, ship_[2] = a2, ship_[3] = a3, ship_[4] = town, ship_[5] = name;
-        ship_[6] = CLIP(INV.SPHONENO);
+        const docparts::ShipTo to{INV.SName,  INV.SCompany, INV.SADDRESS, INV.SADDRESS2, INV.SADDRESS3, INV.SCity,
+                                  INV.SZipCode, INV.SState,   INV.SCounty,  INV.SCountry,  INV.SPHONENO};
+        docparts::ship_to_lines(to, sys, ship_);
     }
 
     void tax_numbers(Tax sys) {
@@ -603,7 +541,6 @@ protected:
     void before_print_line(Tax sys, double rate) {
         pr::Report& r = report();
         const bool a = doc_alt_;
-        auto pct = [](double fraction) { return rt::number_text(rt::ROUND(fraction * 100, 0.0001)); };
         // A line prints after its own discount; the document's discount (which the lines then do
         // not have) takes their sum to the discounted subtotal, so the printed figures add up.
         const bool own_discount =
@@ -634,17 +571,17 @@ protected:
         else shipping_ = 0, r["?SHIPPINGSTRING"].hide();
         if (INV.COD != 0) cod_ = INV.COD * rate;
         else cod_ = 0, r["?CODSTRING"].hide();
-        c_statetax_ = INV.TAX != 0 ? CAPTION(STATETAXSTRING, a) + " " + pct(INV.TAXRATE) + "%" : std::string();
+        c_statetax_ = INV.TAX != 0 ? docparts::rate_caption(CAPTION(STATETAXSTRING, a), INV.TAXRATE) : std::string();
         if (INV.GST != 0) {
             r["?GST"].unhide(), r["?GSTSTRING"].unhide();
-            c_gst_ = CAPTION(GSTSTRING, a) + " " + pct(INV.GSTTAXRATE) + "%";
+            c_gst_ = docparts::rate_caption(CAPTION(GSTSTRING, a), INV.GSTTAXRATE);
         } else {
             c_gst_.clear();
         }
         if (sys == Tax::UnitedStates) {
             for (const char* n : {"?GST", "?GSTSTRING", "?CITYTAXSTRING", "?CITYTAX"}) r[n].unhide();
-            c_citytax_ = INV.CITYTAX != 0 ? CAPTION(CITYTAXSTRING, a) + " " + pct(INV.CITYTAXRATE) + "%" : std::string();
-            c_gst_ = INV.COUNTYTAX != 0 ? CAPTION(GSTSTRING, a) + " " + pct(INV.COUNTYTAXRATE) + "%" : std::string();
+            c_citytax_ = INV.CITYTAX != 0 ? docparts::rate_caption(CAPTION(CITYTAXSTRING, a), INV.CITYTAXRATE) : std::string();
+            c_gst_ = INV.COUNTYTAX != 0 ? docparts::rate_caption(CAPTION(GSTSTRING, a), INV.COUNTYTAXRATE) : std::string();
         }
         tax_ = INV.TAX * rate;
         gst_ = (INV.COUNTYTAX != 0 ? INV.COUNTYTAX : INV.GST) * rate;
@@ -858,11 +795,7 @@ protected:
 
 }  // namespace
 
-std::string invoice_pdf_path(int32_t invoice_no) {
-    char name[32];
-    std::snprintf(name, sizeof name, "IN%08d.pdf", int(invoice_no));
-    return (std::filesystem::current_path() / "Pdf" / name).string();
-}
+std::string invoice_pdf_path(int32_t invoice_no) { return docparts::pdf_path("IN", invoice_no); }
 
 int run_invoice_document(const InvoiceOptions& options) {
     InvoiceDocument d(options);

@@ -16,7 +16,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "reports/creditdocs/document_parts.h"
+#include "reports/docparts/document_parts.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/report_frame.h"
 

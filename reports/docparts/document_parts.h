@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the credit memo and purchase order documents share: the tax system by its setup text,
-// the company letterhead, the ship-to block of a document, tax captions with their rate, and
-// the PDF path of a document number.
+// Pieces every document shares (invoice, credit memo, purchase order): the tax system by its
+// setup text, the company letterhead, the ship-to block of a document, tax captions with their
+// rate, and the PDF path of a document number.
 #include <cstdint>
 #include <functional>
 #include <set>

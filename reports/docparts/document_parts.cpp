@@ -1,4 +1,4 @@
-#include "reports/creditdocs/document_parts.h"
+#include "reports/docparts/document_parts.h"
 
 #include <cstdio>
 #include <filesystem>
