@@ -86,15 +86,27 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
 }
 
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
+// With `blanks`, the records an optional key leaves out (all its components blank) come first,
+// in record order, then the view's rows in key order.
 class ListingRows : public RowSource {
 public:
-    ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep)
-        : view_(view), primary_(primary), keep_(std::move(keep)) {}
-    void set() override { fs::SET(view_); }
+    ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep, fs::View* blanks = nullptr,
+                std::function<bool()> blank = {})
+        : view_(view), primary_(primary), keep_(std::move(keep)), blanks_(blanks), blank_(std::move(blank)) {}
+    void set() override {
+        in_blanks_ = blanks_ != nullptr;
+        fs::SET(in_blanks_ ? *blanks_ : view_);
+    }
     void next() override {
         for (;;) {
-            fs::NEXT(view_);
+            fs::NEXT(in_blanks_ ? *blanks_ : view_);
+            if (in_blanks_ && rt::ERRORCODE() == 33) {
+                in_blanks_ = false;
+                fs::SET(view_);
+                continue;
+            }
             if (rt::ERRORCODE()) return;
+            if (in_blanks_ && !blank_()) continue;
             const int k = keep_();
             if (k == 1) return;
             if (k < 0) {
@@ -111,6 +123,9 @@ private:
     fs::View& view_;
     fs::File& primary_;
     std::function<int()> keep_;
+    fs::View* blanks_;
+    std::function<bool()> blank_;
+    bool in_blanks_ = false;
     bool stopped_ = false;
 };
 
@@ -199,7 +214,7 @@ private:
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
-    std::unique_ptr<fs::View> view_;
+    std::unique_ptr<fs::View> view_, blanks_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
     std::vector<std::string> lookup_keys_;
     pr::Control* image_ = nullptr;
@@ -493,8 +508,10 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     // A listing walks the file and writes nothing to it: quick-scan reading for the run.
     quick_scan_ = &file->file();
     fs::SEND(*quick_scan_, "QUICKSCAN=on");
+    std::optional<fs::Key> key;
     if (!l_.key.empty())
-        if (auto k = data::find_key(l_.key)) view_->order(*k);
+        if ((key = data::find_key(l_.key))) view_->order(*key);
+    const fs::Key* order = key ? &*key : nullptr;
     const std::string prefix = rt::UPPER(file->decl->prefix);
 
     // The fields the walk reads: the declaration's and the filter's. Code of the declaration
@@ -526,6 +543,25 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
             for (const Cell& c : e.cells) add(c.field);
         for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
         if (!names.empty()) view_->fields(names);
+        if (!names.empty() && order && l_.blank_keys_first && order->decl().opt) {
+            blanks_ = std::make_unique<fs::View>(file->file());
+            for (const auto& comp : order->decl().components) names.push_back(comp.field);
+            blanks_->fields(names);
+        }
+    } else if (order && l_.blank_keys_first && order->decl().opt) {
+        blanks_ = std::make_unique<fs::View>(file->file());
+    }
+    std::function<bool()> blank;
+    if (blanks_) {
+        // Every component blank or zero: the record the key's order leaves out.
+        blank = [file, comps = order->decl().components] {
+            for (const auto& comp : comps)
+                if (const fs::FieldDecl* fd = data::find_field(*file->decl, comp.field)) {
+                    const auto v = abc::get_field(*fd, file->record());
+                    if (!rt::CLIP(v.str).empty() || v.number != 0) return false;
+                }
+            return true;
+        };
     }
 
     std::function<Value()> date;
@@ -556,7 +592,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
             }
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    return std::make_unique<ListingRows>(*view_, file->file(), keep);
+    return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank);
 }
 
 void ListingFrame::OpenReport() {

@@ -151,6 +151,7 @@ struct Listing {
     // ---- the rows ----
     std::string primary{};         // "CUSTOMER": its records count for the progress bar
     std::string key{};             // "CUS:CustomerName_Key"; "" file order
+    bool blank_keys_first = false; // an optional key's blank records first, in record order
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};
