@@ -35,17 +35,28 @@ void none_for_blank_subcategory() {
     if (rt::CLIP(STO.SubCatagory).empty()) STO.SubCatagory = "NONE";
 }
 
-Listing stock(std::string procedure, std::string title, std::string progress, std::string key) {
+// A landscape listing over one file in the order of one key.
+Listing over(const char* file, const char* file_word, std::string procedure, std::string title, std::string progress,
+             std::string key) {
     Listing l;
     l.procedure = std::move(procedure);
     l.title = std::move(title);
     l.progress = std::move(progress);
-    l.file_word = "Stock";
-    l.files = {"STOCK"};
-    l.primary = "STOCK";
+    l.file_word = file_word;
+    l.files = {file};
+    l.primary = file;
     l.key = std::move(key);
     l.landscape = true;
     return l;
+}
+Listing stock(std::string procedure, std::string title, std::string progress, std::string key) {
+    return over("STOCK", "Stock", std::move(procedure), std::move(title), std::move(progress), std::move(key));
+}
+// The rows dated within the range the run asks for, the range in the page header.
+void asks_dates(Listing& l, const char* date_field) {
+    l.prompt = Prompt::DateRange;
+    l.date_field = date_field;
+    l.range_in_header = true;
 }
 
 // ---- on hand: a valuation of the goods on hand, serial numbers in stock under each item ----
@@ -407,9 +418,7 @@ void special_and_dated(std::vector<Listing>& v) {
     // The value on hand of the items added within the dates asked, and its total.
     Listing added = stock("Prn:InventoryDateAdded", "Inventory Date Added Listing", "Printing Inventory Date Added Listing",
                           "STO:DateAdded_Key");
-    added.prompt = Prompt::DateRange;
-    added.date_field = "STO:DateAdded";
-    added.range_in_header = true;
+    asks_dates(added, "STO:DateAdded");
     added.columns = {{.caption = "Date Added", .width = 1100, .cell = f("STO:DateAdded", "@d2")},
                      stock_no,
                      desc,
@@ -438,18 +447,8 @@ void received(std::vector<Listing>& v) {
          .sum = Sum::Stored, .values_shown = cost_shown, .caption2 = "Total"},
     };
     auto make = [&](const char* procedure, const char* title, const char* progress, const char* key) {
-        Listing l;
-        l.procedure = procedure;
-        l.title = title;
-        l.progress = progress;
-        l.file_word = "Ststrend";
-        l.files = {"STSTREND", "STOCK"};
-        l.primary = "STSTREND";
-        l.key = key;
-        l.landscape = true;
-        l.prompt = Prompt::DateRange;
-        l.date_field = "STS:DATERECEIVED";
-        l.range_in_header = true;
+        Listing l = over("STSTREND", "Ststrend", procedure, title, progress, key);
+        asks_dates(l, "STS:DATERECEIVED");
         l.lookups = {{.file = "STOCK", .key = "STO:StockNo_Key", .prime = [] {
                           STO.StockNo = STS.StockNo;
                       }}};
@@ -485,18 +484,8 @@ void received(std::vector<Listing>& v) {
 // The sold lines of the stock number within the dates asked; quotes and void invoices sold nothing.
 void sold_history(std::vector<Listing>& v) {
     auto make = [](const char* procedure, const char* title, const char* progress, const char* key, bool by_customer) {
-        Listing l;
-        l.procedure = procedure;
-        l.title = title;
-        l.progress = progress;
-        l.file_word = "Description";
-        l.files = {"DESCRIPTION", "CUSTOMER", "INVOICE"};
-        l.primary = "DESCRIPTION";
-        l.key = key;
-        l.landscape = true;
-        l.prompt = Prompt::DateRange;
-        l.date_field = "DEC:Date";
-        l.range_in_header = true;
+        Listing l = over("DESCRIPTION", "Description", procedure, title, progress, key);
+        asks_dates(l, "DEC:Date");
         l.filter = FilterKind::Fixed;
         l.clause = "UPPER(DEC:StockNo) = UPPER(GLO:StockNo)";
         // Lookups prime the key alone: the record read for the last row stays while it is the same.
@@ -559,18 +548,9 @@ void find_received() {
 // The purchase lines of the stock number within the dates asked, with the date each was received.
 void purchase_history(std::vector<Listing>& v) {
     auto make = [](const char* procedure, const char* title, const char* progress, const char* key, bool by_vendor) {
-        Listing l;
-        l.procedure = procedure;
-        l.title = title;
-        l.progress = progress;
-        l.file_word = "PurDescription";
-        l.files = {"PURDESCRIPTION", "STSTREND"};
-        l.primary = "PURDESCRIPTION";
-        l.key = key;
-        l.landscape = true;
-        l.prompt = Prompt::DateRange;
-        l.date_field = "PUD:Date";
-        l.range_in_header = true;
+        Listing l = over("PURDESCRIPTION", "PurDescription", procedure, title, progress, key);
+        l.files.push_back("STSTREND");
+        asks_dates(l, "PUD:Date");
         l.filter = FilterKind::Fixed;
         l.clause = "UPPER(PUD:StockNo) = UPPER(GLO:StockNo)";
         l.row = find_received;
@@ -621,18 +601,9 @@ void vendor_stock(std::vector<Listing>& v) {
     items.on_close = {};
     v.push_back(items);
 
-    Listing history;
-    history.procedure = "Prn:VendorInventoryHistory";
-    history.title = "Vendors Inventory History";
-    history.progress = "Printing Vendors Inventory History";
-    history.file_word = "PurDescription";
-    history.files = {"PURDESCRIPTION"};
-    history.primary = "PURDESCRIPTION";
-    history.key = "PUD:Vendor_Key";
-    history.landscape = true;
-    history.prompt = Prompt::DateRange;
-    history.date_field = "PUD:Date";
-    history.range_in_header = true;
+    Listing history = over("PURDESCRIPTION", "PurDescription", "Prn:VendorInventoryHistory", "Vendors Inventory History",
+                           "Printing Vendors Inventory History", "PUD:Vendor_Key");
+    asks_dates(history, "PUD:Date");
     history.filter = FilterKind::Fixed;
     history.clause = "UPPER(PUD:Vendor) = UPPER(GLO:VendorName)";
     history.columns = {
@@ -662,14 +633,8 @@ void best_sellers(std::vector<Listing>& v) {
     const Column part_no{.caption = "Part #", .width = 1700, .cell = f("TEM:PARTNO")};
     const Column desc{.caption = "Description of Item", .width = 3300, .cell = Cell{.field = "TEM:DESCRIPTION", .wrap = true}};
     auto make = [](const char* procedure, const char* title, const char* progress, const char* key) {
-        Listing l;
-        l.procedure = procedure;
-        l.title = title;
-        l.progress = progress;
-        l.file_word = "TempFile";
-        l.files = {"TEMPFILE"};
-        l.primary = "TEMPFILE";
-        l.key = key;
+        Listing l = over("TEMPFILE", "TempFile", procedure, title, progress, key);
+        l.landscape = false;
         l.range_in_header = true;
         // The pass gave this thread's TEMPFILE the run's own file: it goes with the report.
         l.on_close = [] {

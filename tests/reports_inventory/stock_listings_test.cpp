@@ -1,70 +1,16 @@
 // The stock listings, run headless over the fixture data/stock.txt; every member's pages are
 // compared with expected/<member>.txt.
-#include "data/tags/tag_files.h"
-#include "platform/rt/date.h"
-#include "platform/rt/picture.h"
-#include "platform/rt/procedures.h"
-#include "platform/rt/thread.h"
-
 #include <map>
 #include <set>
-#include <thread>
+
+#include "data/tags/tag_files.h"
 #include "reports/inventoryreports/stock_listings.h"
-#include "tests/reports/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_inventory/stock_support.h"
 
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_inventory";
-
-// The run date changes daily: the pages show it as TODAY.
-std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
-bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-class StockListingsTest : public ReportFixture {
-protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        reports_fixture::load(kHere / "data/stock.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n$-12.2";
-        GLO.CURRENCYNAME1 = "@n$-14.2";
-        GLO.CURRENCYNAME2 = "@n-10.2";
-        GLO.CURRENCYNAME5 = "@n-13.3";
-        GLO.QBEFILTER.clear();
-    }
-    std::vector<std::string> run_pages(const std::string& name, const std::string& query = {}) {
-        Capture cap;
-        GLO.QBEFILTER = query;
-        EXPECT_TRUE(rt::call_procedure(name));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
-    }
-    std::string run(const std::string& name, const std::string& query = {}) { return golden::join_pages(run_pages(name, query)); }
-    // A member that asks for dates first: the prompt answered with March 2026.
-    std::vector<std::string> run_dated(const std::string& name, const char* start = "03/01/2026", const char* end = "03/31/2026") {
-        Capture cap;
-        const int t = rt::START([name] { rt::call_procedure(name); });
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return {};
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
-        EXPECT_TRUE(w.press("?OK"));
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
-        // The best-seller pass starts its listing on a thread of its own.
-        for (int i = 0; i < 400 && cap.out.printed.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
-    }
-};
+using StockListingsTest = StockFixture;
 
 // The members the best-seller pass starts, by the mode it is given.
 const std::map<std::string, uint8_t> kPassModes = {{"PRN:INVENTORYBESTSELLER", 54},
