@@ -432,6 +432,48 @@ void special_and_dated(std::vector<Listing>& v) {
     v.push_back(added);
 }
 
+// ---- the categories of the four groups with their sub-categories ----
+
+// The sub-categories of the category on the row, counted for its group's footer.
+thread_local int category_subcategories = 0;
+void count_subcategories() {
+    category_subcategories = 0;
+    const data::FileEntry* f = data::find_file("SCATEGORY");
+    auto key = data::find_key("SCA:SubCategory_Key");
+    if (!f || !key) return;
+    rt::file::View rows(f->file());
+    rows.order(*key);
+    rows.range(1);
+    SCA = {};
+    SCA.CATEGORY = CAT.CATEGORYNAME;
+    rt::file::SET(rows);
+    for (rt::file::NEXT(rows); !rt::ERRORCODE(); rt::file::NEXT(rows)) ++category_subcategories;
+}
+
+void categories(std::vector<Listing>& v) {
+    Listing l = over("CATEGORY", "Category", "Prn:CategoryListing", "Category Listing", "Printing Category List",
+                     "CAT:PreCategoryFull_Key");
+    l.landscape = false;
+    l.row = count_subcategories;
+    l.columns = {
+        {.caption = "Group", .width = 2500},
+        {.caption = "Category", .width = 2500, .cell = f("CAT:CATEGORYNAME"), .sum = Sum::Count, .in_groups = {.picture = "@n3"}},
+        {.caption = "Sub Category", .width = 2500,
+         .cell = computed([] { return Value(int64_t(category_subcategories)); }, "@n3", "?TOTALSUBCATEGORIES"),
+         .sum = Sum::Stored},
+    };
+    l.columns[2].cell.when = [] { return false; };  // only its group's total prints
+    l.children = {{.file = "SCATEGORY", .key = "SCA:SubCategory_Key", .range = 1,
+                   .prime = [] {
+                       SCA = {};
+                       SCA.CATEGORY = CAT.CATEGORYNAME;
+                   },
+                   .columns = {{.width = 2500, .cell = f("SCA:SUBCATEGORY")}},
+                   .indent = 5000}};
+    l.groups = {{.field = "CAT:PreCategoryFull", .header = "Group:", .footer = "Total Categories / SubCategories:", .rule = true}};
+    v.push_back(l);
+}
+
 // ---- received stock: the receipts of the dates asked ----
 
 void received(std::vector<Listing>& v) {
@@ -681,6 +723,7 @@ std::vector<Listing> make_members() {
     out_of_stock(v);
     back_orders(v);
     special_and_dated(v);
+    categories(v);
     received(v);
     sold_history(v);
     purchase_history(v);
@@ -713,7 +756,7 @@ const bool registered = [] {
         "Reorder by Category", "Reorder by Description", "Reorder by Manufacturer", "Reorder by Vendor", "Reorder by Stock #",
         "Out of Stock", "Out of Stock - Below Minimum", "Out of Stock by Vendor", "Overage Listing",
         "Back Orders by Stock #", nullptr,
-        "Special Items", "Discontinued Stock", "Stock by Date Added",
+        "Special Items", "Discontinued Stock", "Stock by Date Added", "Categories",
         "Received Stock", nullptr,
         nullptr, nullptr, nullptr, nullptr,   // the history windows' print buttons
         nullptr, nullptr,                     // the vendor's stock and purchase windows

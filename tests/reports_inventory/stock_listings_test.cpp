@@ -222,7 +222,7 @@ TEST_F(StockListingsTest, MembersAreRegisteredAndTheMenuHasThoseNoWindowStarts) 
         "PRN:INVENTORYSOLDHISTORYBYDATE", "PRN:INVENTORYVENDORHISTORYBYDATE", "PRN:INVENTORYVENDORHISTORYBYVENDOR",
         "PRN:VENDORINVENTORY", "PRN:VENDORINVENTORYHISTORY", "PRN:INVENTORYBESTSELLER", "PRN:INVENTORYBESTSELLERSTOCKNO",
         "PRN:INVENTORYBESTSELLERVENDOR"};
-    EXPECT_EQ(reports::stock_listings().size(), 35u);
+    EXPECT_EQ(reports::stock_listings().size(), 36u);
     for (const auto& l : reports::stock_listings()) {
         const std::string name = rt::UPPER(l.procedure);
         const rt::ProcedureInfo* p = rt::find_procedure(name);
@@ -234,6 +234,14 @@ TEST_F(StockListingsTest, MembersAreRegisteredAndTheMenuHasThoseNoWindowStarts) 
         ASSERT_NE(p, nullptr) << pass;
         EXPECT_EQ(p->menu, "Reports|Inventory");
     }
+}
+
+TEST_F(StockListingsTest, CategoriesCountTheirCategoriesAndSubCategoriesPerGroup) {
+    // Inventory: Hardware (Bolts, Nuts, Washers) and Paint (none): 2 and 3; Vendor: Parts (Bolts): 1 and 1.
+    const std::string pages = run("PRN:CATEGORYLISTING");
+    EXPECT_TRUE(has(pages, "Total Categories / SubCategories: | 2 | 3")) << pages;
+    EXPECT_TRUE(has(pages, "Total Categories / SubCategories: | 1 | 1")) << pages;
+    EXPECT_LT(pages.find("Nuts"), pages.find("Washers"));
 }
 
 TEST_F(StockListingsTest, ReceivedByVendorTotalsEachVendorAloneAndClearsTheTags) {
