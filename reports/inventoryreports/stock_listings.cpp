@@ -135,7 +135,10 @@ Listing on_hand(const OnHand& m) {
                    },
                    .columns = {{.width = 4000, .cell = Cell{.field = "SEN:SERIALNO", .label = "Serial #:", .label_width = 800}}},
                    .indent = description ? 2700 : 1500,
-                   .when = [] { return SEN.COUNTER == 1; }}};
+                   .when = [] { return SEN.COUNTER == 1; },
+                   .sparse = true}};
+    // What the hooks and the serial numbers' prime read besides the columns.
+    l.uses = {"StockNo", "Catagory", "SubCatagory", "AmountInStock", "MaxAmount", "Cost", "Retail", "AccountNo"};
 
     const std::string key = m.key;
     if (key == "STO:Catagory_Key") {
@@ -391,7 +394,7 @@ void special_and_dated(std::vector<Listing>& v) {
                        desc,
                        {.caption = "Unit", .width = 800, .cell = f("STO:PackageSize")},
                        {.caption = "On Hand", .width = 1000, .cell = f("STO:AmountInStock"), .right = true},
-                       {.caption = "Cost", .width = 1100, .cell = f("STO:Cost", "@n13.3")},
+                       {.caption = "Cost", .width = 1100, .cell = f("STO:Cost", "@n13.3"), .values_shown = cost_shown},
                        {.caption = "Retail", .width = 1100, .cell = f("STO:Retail", "@n13.3")}};
     special.trailer = {Cell{.value = [] { return Value(std::string("Consists of the following items:")); }, .name = "?CONSISTS"}};
     special.children = {{.file = "SPECIAL", .key = "SPE:StockNo_Key", .range = 1,
@@ -402,8 +405,8 @@ void special_and_dated(std::vector<Listing>& v) {
                          .columns = {{.width = 2600, .cell = f("SPE:STOCKNO1")},
                                      {.width = 3900, .cell = Cell{.field = "SPE:DESCRIPTION", .wrap = true}},
                                      {.width = 1000, .cell = f("SPE:AMOUNT", kMoney5)},
-                                     {.width = 1100, .cell = f("SPE:SINGLECOST", kMoney5)},
-                                     {.width = 1100, .cell = f("SPE:COST", kMoney5)}}}};
+                                     {.width = 1100, .cell = f("SPE:SINGLECOST", kMoney5), .values_shown = cost_shown},
+                                     {.width = 1100, .cell = f("SPE:COST", kMoney5), .values_shown = cost_shown}}}};
     special.groups = {{.key = [] { return Value(rt::CLIP(STO.StockNo)); }, .sums = false, .rule = true}};
     v.push_back(special);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -213,6 +214,9 @@ private:
     void header_band(pr::Report& r, int w);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
     void print_children();
+    // The values of a child key's ranged components in the child's record buffer, as one text.
+    std::string child_key_text(size_t i, const data::FileEntry& f) const;
+    void read_child_keys(size_t i, const data::FileEntry& f);
     void read_lookups();
 
     const Listing& l_;
@@ -222,6 +226,7 @@ private:
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
     std::unique_ptr<fs::View> view_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
+    std::vector<std::unordered_set<std::string>> child_keys_;  // sparse children: the rows that have some
     std::vector<std::string> lookup_keys_;
     pr::Control* image_ = nullptr;
     Compute tag_value_;
@@ -548,7 +553,8 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         for (const ExtraBand& e : l_.bands)
             for (const Cell& c : e.cells) add(c.field);
         for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
-        if (!l_.lookups.empty() || !l_.children.empty()) names.clear();  // primes read the row freely
+        // Primes read the row freely, unless the declaration names what its hooks read.
+        if (l_.uses.empty() && (!l_.lookups.empty() || !l_.children.empty())) names.clear();
         if (!names.empty()) view_->fields(names);
     }
 
@@ -578,6 +584,8 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
                 child_views_.back()->order(*k);
                 if (l_.children[i].range > 0) child_views_.back()->range(l_.children[i].range);
             }
+        child_keys_.emplace_back();
+        if (cf && l_.children[i].sparse) read_child_keys(i, *cf);
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
     return std::make_unique<ListingRows>(*view_, file->file(), keep);
@@ -616,10 +624,40 @@ void ListingFrame::read_lookups() {
     }
 }
 
+std::string ListingFrame::child_key_text(size_t i, const data::FileEntry& f) const {
+    std::string text;
+    auto key = data::find_key(l_.children[i].key);
+    if (!key) return text;
+    const auto& comps = key->decl().components;
+    for (size_t c = 0; c < comps.size() && int(c) < l_.children[i].range; ++c)
+        if (const fs::FieldDecl* fd = data::find_field(*f.decl, comps[c].field)) {
+            const abc::FieldValue v = abc::get_field(*fd, f.record());
+            text += (v.text ? rt::UPPER(rt::CLIP(v.str)) : std::to_string(v.number)) + "\x1f";
+        }
+    return text;
+}
+
+// One walk over the child file before the rows: a row whose key has no child is then not searched.
+void ListingFrame::read_child_keys(size_t i, const data::FileEntry& f) {
+    auto key = data::find_key(l_.children[i].key);
+    if (!key) return;
+    fs::View all(f.file());
+    all.order(*key);
+    std::vector<std::string> names;
+    for (const auto& c : key->decl().components) names.push_back(c.field);
+    all.fields(names);
+    fs::SET(all);
+    for (fs::NEXT(all); !rt::ERRORCODE(); fs::NEXT(all)) child_keys_[i].insert(child_key_text(i, f));
+}
+
 void ListingFrame::print_children() {
     for (size_t i = 0; i < l_.children.size(); ++i) {
         if (!child_views_[i]) continue;
         l_.children[i].prime();
+        if (l_.children[i].sparse) {
+            const data::FileEntry* f = data::find_file(l_.children[i].file);
+            if (f && !child_keys_[i].count(child_key_text(i, *f))) continue;
+        }
         fs::SET(*child_views_[i]);
         for (;;) {
             fs::NEXT(*child_views_[i]);

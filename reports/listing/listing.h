@@ -112,6 +112,9 @@ struct Children {
     std::vector<Column> columns{};         // the child band, laid out like the main columns
     int indent = 0;
     Test when{};                           // a child row prints when it holds (a serial number in stock)
+    // Few rows have children: their keys are read in one walk before the rows, and a row
+    // without any is not searched (serial numbers under a long stock listing).
+    bool sparse = false;
 };
 
 // Another band per row, printed when its test holds (before the columns' band when `before`).

@@ -211,6 +211,9 @@ TEST_F(LayerTest, ChildRowsPrintInTheirBandUnderTheRow) {
     l.children = {{.file = "SERIALNO", .key = "SEN:StockNo_Key", .range = 1, .prime = [] { SEN.STOCKNO = STO.StockNo; },
                    .columns = {{.width = 3000, .cell = {.field = "SEN:SERIALNO", .label = "Serial #:"}}}, .indent = 500}};
     golden::expect_pages("tests/reports_listing/expected", "layer_children", run_pages(l));
+    // Sparse: the same pages, the items without serial numbers never searched.
+    l.children[0].sparse = true;
+    golden::expect_pages("tests/reports_listing/expected", "layer_children", run_pages(l));
 }
 
 TEST_F(LayerTest, HiddenValuesKeepTheirCaptionChildRowsTheirTestAndARuleAloneClosesAGroup) {
