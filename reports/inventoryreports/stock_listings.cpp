@@ -100,7 +100,9 @@ Listing on_hand(const OnHand& m) {
 
     Column first{.caption = m.first_caption, .width = 1500, .cell = f(m.first_field)};
     if (*m.second_field) first.below = {f(m.second_field)};
-    Column desc{.caption = "Description", .width = 3000, .cell = Cell{.field = "STO:Description", .wrap = true}};
+    // One line, cut at the column's edge: wrapping a description on every item of a long
+    // valuation costs more than the rest of its line.
+    Column desc{.caption = "Description", .width = 3000, .cell = f("STO:Description")};
     if (description) {
         // The description leads and the stock number follows it.
         desc.width = 2700;
