@@ -1,7 +1,6 @@
 #include "reports/listing/listing.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_set>
 
 #include "data/dictionary/dictionary.h"
@@ -13,9 +12,9 @@
 #include "platform/abc/data/record.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
-#include "platform/rt/expression.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/print/paper.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
@@ -104,8 +103,6 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
     return {};
 }
 
-using Filter = data::RecordQuery;
-
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 class ListingRows : public RowSource {
 public:
@@ -180,7 +177,7 @@ ReportSpec spec_of(const Listing& l) {
 
 class ListingFrame : public ReportFrame {
 public:
-    ListingFrame(const Listing& l, Filter& filter) : ReportFrame(spec_of(l)), l_(l), filter_(filter) {}
+    ListingFrame(const Listing& l, data::RecordQuery& filter) : ReportFrame(spec_of(l)), l_(l), filter_(filter) {}
 
 protected:
     void Layout(pr::Report& r) override;
@@ -220,7 +217,7 @@ private:
     void read_lookups();
 
     const Listing& l_;
-    Filter& filter_;
+    data::RecordQuery& filter_;
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
@@ -382,7 +379,9 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
 }
 
 void ListingFrame::Layout(pr::Report& r) {
-    const int page_w = l_.landscape ? 11000 : 8500, page_h = l_.landscape ? 8500 : 11000;
+    // Laid out for the member's own paper, else for letter (A4 is close to it).
+    const pr::PaperSize paper = pr::paper_size(l_.paper > 0 ? l_.paper : 1);
+    const int page_w = l_.landscape ? paper.height : paper.width, page_h = l_.landscape ? paper.width : paper.height;
     const int w = page_w - 1000;
     r.set_orientation(l_.landscape ? rt::print::Landscape : 0);
     header_band(r, w);
@@ -531,11 +530,17 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (auto k = data::find_key(l_.key)) view_->order(*k);
     const std::string prefix = rt::UPPER(file->decl->prefix);
 
-    // The fields the walk reads: the declaration's and the filter's (all when hooks read
-    // fields they did not name).
-    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid ||
-                       std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) {
-                           return c.cell.value || std::any_of(c.below.begin(), c.below.end(), [](auto& b) { return bool(b.value); });
+    // The fields the walk reads: the declaration's and the filter's. Code of the declaration
+    // (hooks, computed values, lookups) may read any field: then all, unless it names them in
+    // `uses`.
+    auto computed = [](const Cell& c) { return bool(c.value) || bool(c.when); };
+    auto computed_column = [&](const Column& c) { return computed(c.cell) || std::any_of(c.below.begin(), c.below.end(), computed); };
+    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
+                       !l_.children.empty() || std::any_of(l_.columns.begin(), l_.columns.end(), computed_column) ||
+                       std::any_of(l_.trailer.begin(), l_.trailer.end(), computed) ||
+                       std::any_of(l_.groups.begin(), l_.groups.end(), [](auto& g) { return g.key || g.label; }) ||
+                       std::any_of(l_.bands.begin(), l_.bands.end(), [&](auto& b) {
+                           return b.when || std::any_of(b.cells.begin(), b.cells.end(), computed);
                        });
     if (!hooks || !l_.uses.empty()) {
         std::vector<std::string> names = l_.uses;
@@ -553,8 +558,6 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         for (const ExtraBand& e : l_.bands)
             for (const Cell& c : e.cells) add(c.field);
         for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
-        // Primes read the row freely, unless the declaration names what its hooks read.
-        if (l_.uses.empty() && (!l_.lookups.empty() || !l_.children.empty())) names.clear();
         if (!names.empty()) view_->fields(names);
     }
 
@@ -726,7 +729,7 @@ int run(const Listing& l) {
             return 2;
         }
     }
-    Filter filter;
+    data::RecordQuery filter;
     std::string why;
     std::vector<std::string> readable = l.files;
     readable.push_back(l.primary);

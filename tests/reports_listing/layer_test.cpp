@@ -89,6 +89,7 @@ TEST_F(LayerTest, ZeroHeightRowsFeedFootersByAComputedKey) {
     ls::Listing l = base();
     l.key = "CUS:Date_Key";
     l.columns = {{.caption = "Month", .width = 3000, .cell = {.value = [] { return Value(int64_t(CUS.Date)); }}},
+                 {.caption = "Last #", .width = 1000, .cell = {.field = "CUS:CustomerNo"}, .sum = ls::Sum::Last},
                  {.caption = "Limits", .width = 1500, .cell = {.field = "CUS:CreditLimit", .picture = "@n-12.2"}, .sum = ls::Sum::Shown}};
     l.groups = {{.key = [] { return Value(int64_t(rt::MONTH(CUS.Date) + 100 * rt::YEAR(CUS.Date))); },
                  .label = [] { return Value(rt::FORMAT(double(CUS.Date), "@d12")); },
@@ -96,8 +97,8 @@ TEST_F(LayerTest, ZeroHeightRowsFeedFootersByAComputedKey) {
     l.groups[0].header = "";
     l.detail_printed = false;
     const std::string pages = run(l);
-    EXPECT_TRUE(has(pages, "Month: | 4,000.00")) << pages;  // March: 1000 + 2500 + 500
-    EXPECT_TRUE(has(pages, "Month: | 750.00")) << pages;     // April
+    EXPECT_TRUE(has(pages, "Month: | C3 | 4,000.00")) << pages;  // March: 1000 + 2500 + 500, C3 the last
+    EXPECT_TRUE(has(pages, "Month: | C4 | 750.00")) << pages;     // April
     EXPECT_FALSE(has(pages, "Abbott"));
 }
 
@@ -355,6 +356,19 @@ TEST_F(LayerTest, WhatACancelDoesIsTheFamilysRule) {
     EXPECT_EQ(cancelled_run(l), "<nothing printed>");
 }
 
+TEST_F(LayerTest, TheWalkReadsOnlyTheFieldsItNames) {
+    // Code that names its fields in `uses` gets those, the columns' and the filter's; no more.
+    ls::Listing l = base();
+    l.filter = ls::FilterKind::Fixed;
+    l.clause = "Cus:City = 'Salem'";
+    l.uses = {"LName"};
+    l.columns = {{.caption = "Seen", .width = 6000, .cell = {.value = [] {
+                      return Value(rt::CLIP(CUS.CustomerNo) + "/" + rt::CLIP(CUS.LName) + "/" + rt::CLIP(CUS.City) + "/" +
+                                   rt::CLIP(CUS.Company) + ".");
+                  }}}};
+    EXPECT_TRUE(has(run(l), ": C1/Abbott/Salem/.\n"));  // the key, the use, the filter's field; no company
+}
+
 TEST_F(LayerTest, CellsShowByTheRow) {
     ls::Listing l = base();
     l.trailer = {{.field = "CUS:EmailAddress", .label = "EMAIL:", .when = [] { return !rt::CLIP(CUS.EmailAddress).empty(); }}};
@@ -370,6 +384,9 @@ TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     l.on_close = [&] { ++closed, GLO.TESTDATA = 0; };
     l.on_printed = [&] { ++marked; };
     l.landscape = true;
+    l.paper = 5;  // legal
+    l.device = ls::Listing::Device::Label;
+    set_report_setup([](SetRepRecord& s) { s.LABELPRINTER = "labels"; });
     Capture cap;
     ls::run(l);
     EXPECT_EQ(opened, 1);
@@ -384,7 +401,9 @@ TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     GLO.PRINTPREVIEW = 0;
     ASSERT_EQ(cap.out.printed.size(), 1u);
     ASSERT_FALSE(cap.out.printed[0].drawn.empty());
-    EXPECT_GT(cap.out.printed[0].drawn[0].width, cap.out.printed[0].drawn[0].height);
+    EXPECT_EQ(cap.out.printed[0].drawn[0].width, 14000);  // legal, landscape
+    EXPECT_EQ(cap.out.printed[0].drawn[0].height, 8500);
+    EXPECT_EQ(cap.out.printed[0].printer.device, "labels");
     EXPECT_EQ(cap.out.previewed.size(), 1u);
 
     // A one-date prompt sets its mode and puts the caller's back.
