@@ -401,7 +401,11 @@ void ListingFrame::Layout(pr::Report& r) {
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
         int hy = 50;
-        if (!g.header.empty() || g.label || !g.field.empty()) {
+        if (!g.cells.empty()) {
+            const int n = int(g.cells.size());
+            for (int c = 0; c < n; ++c) add_cell(hb, g.cells[c], c * w / n, hy, w / n - 50, false, ":" + name);
+            hy += kLine + 50;
+        } else if (!g.header.empty() || g.label || !g.field.empty()) {
             hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);
             auto& lab = hb.add_string(name + ":LABEL", g.header.empty() ? 0 : 1200, hy, 4000, kLine).font(kText);
             lab.use(g.label ? g.label : key);
