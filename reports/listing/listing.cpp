@@ -108,6 +108,8 @@ private:
         Slot s;
         if (up == "GLO:STARTDATE") s.global = [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
         else if (up == "GLO:ENDDATE") s.global = [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+        else if (up == "GLO:CUSTOMERNO") s.global = [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
+        else if (up == "GLO:VENDORNAME") s.global = [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
         else if (up == "ST::TAGUSR") s.global = [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
         else if (auto f = data::find_field(name)) s.field = *f;
         else return false;
@@ -358,7 +360,7 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
         if (c.sum != Sum::None && lk.shown) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
-            ctl.use(value_of(c.cell));
+            ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
             if (c.sum == Sum::Last) {
                 // The group's last value: a footer shows the value of its last row.

@@ -47,6 +47,7 @@ enum class Sum {
 struct Look {
     bool shown = true;
     std::string picture{};  // "" the column's
+    Compute value{};        // the band's own value (a stored balance under Sum::Last); {} the column's
 };
 
 struct Column {
