@@ -420,6 +420,7 @@ void ListingFrame::Layout(pr::Report& r) {
                 if (!column_shown(c)) continue;
                 auto& cap = hb.add_string(name + ":CAPTION:" + std::to_string(&c - l_.columns.data()), x, hy, c.width - 50, kLine, c.caption).font(kText);
                 if (c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture)) cap.right();
+                if (c.caption_of) caption_of_.push_back({&cap, &c});
                 x += c.width;
             }
             hb.add_line(name + ":CAPTIONRULE", 0, hy + kLine + 20, w, 0);
