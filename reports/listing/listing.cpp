@@ -5,6 +5,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/managers/record_query.h"
 #include "data/routines/prompts.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
@@ -14,6 +15,7 @@
 #include "platform/rt/expression.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/print/paper.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
@@ -29,6 +31,9 @@ namespace {
 constexpr int kLine = 200;  // one text line of Arial 9
 const pr::Font kText{"Arial", 9, pr::FONT::bold, pr::COLOR_BLACK};
 const pr::Font kTitle{"Arial", 14, pr::FONT::bold, pr::COLOR_BLACK};
+
+// The height a cell's line takes: a line of Arial 9, or more for a larger font.
+int cell_height(const Cell& c) { return c.font ? std::max(kLine, int(c.font->size * 1000 / 72) + 30) : kLine; }
 
 std::string prefix_of(const std::string& field) {
     const auto colon = field.find(':');
@@ -74,59 +79,17 @@ std::string handed_query() {
 
 bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
 
-// A compiled filter: names bound to fields of the dictionary or to the run's globals.
-class Filter {
-public:
-    bool compile(const std::string& text, std::string& why) {
-        text_ = text;
-        if (rt::trim(text).empty()) return true;
-        return expr_.compile(text, [this](const std::string& name, int& slot) { return bind(name, slot); }, &why);
-    }
-    bool active() const { return expr_.compiled(); }
-    const std::string& text() const { return text_; }
-    // The primary file's fields it reads.
-    std::vector<std::string> fields_of(const std::string& prefix) const {
-        std::vector<std::string> v;
-        for (const auto& s : slots_)
-            if (s.field.field && rt::UPPER(s.field.file->decl->prefix) == prefix) v.push_back(s.field.field->name);
-        return v;
-    }
-    // 1 passes, 0 not, -1 a fault (why says it).
-    int test(std::string& why) const {
-        std::string result;
-        if (!expr_.evaluate([this](int slot, rt::ExprValue& out) { value(slot, out); }, result, &why)) return -1;
-        return result == "1" ? 1 : 0;
-    }
+// The names a listing's filter may use besides the fields of the dictionary.
+std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
+    if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
+    if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
+    return {};
+}
 
-private:
-    struct Slot {
-        data::FieldRef field;
-        std::function<void(rt::ExprValue&)> global;
-    };
-    bool bind(const std::string& name, int& slot) {
-        const std::string up = rt::UPPER(name);
-        Slot s;
-        if (up == "GLO:STARTDATE") s.global = [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
-        else if (up == "GLO:ENDDATE") s.global = [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
-        else if (up == "GLO:CUSTOMERNO") s.global = [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
-        else if (up == "GLO:VENDORNAME") s.global = [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
-        else if (up == "ST::TAGUSR") s.global = [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
-        else if (auto f = data::find_field(name)) s.field = *f;
-        else return false;
-        slot = int(slots_.size());
-        slots_.push_back(std::move(s));
-        return true;
-    }
-    void value(int slot, rt::ExprValue& out) const {
-        const Slot& s = slots_[size_t(slot)];
-        if (s.global) return s.global(out);
-        abc::FieldValue v = abc::get_field(*s.field.field, s.field.file->record());
-        out = {v.text, v.number, v.str};
-    }
-    std::string text_;
-    rt::CompiledExpression expr_;
-    std::vector<Slot> slots_;
-};
+using Filter = data::RecordQuery;
 
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 class ListingRows : public RowSource {
@@ -182,15 +145,16 @@ ReportSpec spec_of(const Listing& l) {
     s.procedure = l.procedure;
     s.user_text = l.progress;
     s.file_word = l.file_word;
+    // The declared files, the primary first, then the files read per row.
     s.files = l.files;
-    if (!l.primary.empty() && std::none_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(l.primary); }))
-        s.files.insert(s.files.begin(), l.primary);
-    for (const auto& k : l.lookups)
-        if (std::none_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(k.file); }))
-            s.files.push_back(k.file);
-    for (const auto& c : l.children)
-        if (std::none_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(c.file); }))
-            s.files.push_back(c.file);
+    auto add = [&s](const std::string& file, bool first) {
+        if (file.empty() || std::any_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(file); }))
+            return;
+        s.files.insert(first ? s.files.begin() : s.files.end(), file);
+    };
+    add(l.primary, true);
+    for (const auto& k : l.lookups) add(k.file, false);
+    for (const auto& c : l.children) add(c.file, false);
     s.device = l.device == Listing::Device::Label ? ReportSpec::Device::Label
                : l.device == Listing::Device::Receipt ? ReportSpec::Device::Receipt : ReportSpec::Device::Paper;
     s.empty_page = l.empty_page;
@@ -210,6 +174,11 @@ protected:
     void Row() override;
     void AfterWalk() override;
     void AfterClose(const Outcome&) override;
+    void Complete(const Outcome& o) override {
+        if (quick_scan_) fs::SEND(*quick_scan_, "QUICKSCAN=off");
+        // Marked only when the pages really went out.
+        if (l_.on_printed && (o.printed || o.pdf_written)) l_.on_printed();
+    }
 
 private:
     Compute value_of(const Cell& c) {
@@ -234,7 +203,7 @@ private:
     const Listing& l_;
     Filter& filter_;
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
-    std::vector<pr::Control*> captions_;                          // captions set when it opens
+    std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
     std::unique_ptr<fs::View> view_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
@@ -243,6 +212,7 @@ private:
     Compute tag_value_;
     bool blanks_done_ = false;
     int64_t rows_seen_ = 0;
+    fs::File* quick_scan_ = nullptr;
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -258,13 +228,16 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
     int vx = x, vw = w;
     if (!c.label.empty()) {
         const int lw = c.label_width ? c.label_width : w * 45 / 100;
-        b.add_string(control_name(c, suffix) + ":LABEL", x, y, lw, kLine, c.label).font(kText);
+        auto& label = b.add_string(control_name(c, suffix) + ":LABEL", x, y, lw, kLine, c.label).font(kText);
+        if (c.when) shown_when_.push_back({&label, c.when});
         vx += lw, vw -= lw;
     }
     const std::string name = control_name(c, suffix);
-    pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, kLine) : b.add_string(name, vx, y, vw, kLine);
-    ctl.font(kText);
+    const int h = cell_height(c);
+    pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, h) : b.add_string(name, vx, y, vw, h);
+    ctl.font(c.font ? *c.font : kText);
     if (Compute v = value_of(c)) ctl.use(std::move(v));
+    if (c.when) shown_when_.push_back({&ctl, c.when});
     if (!c.picture.empty()) pictures_.push_back({&ctl, c.picture});
     const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || numeric_picture(c.picture)));
     if (numeric) ctl.right();
@@ -273,26 +246,27 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
 
 // The columns' values in a band, left to right; returns the band's height.
 int ListingFrame::columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix) {
-    int x = x0, lines = 0;
+    int x = x0, height = 0;
     for (const Column& c : cols) {
         if (!column_shown(c)) continue;
         const int w = c.width - 50;
         add_cell(b, c.cell, x, 0, w, c.right, suffix);
-        int y = kLine;
+        int y = cell_height(c.cell);
         for (const Cell& below : c.below) {
             add_cell(b, below, x, y, w, c.right, suffix);
-            y += kLine;
+            y += cell_height(below);
         }
-        lines = std::max(lines, 1 + int(c.below.size()));
+        height = std::max(height, y);
         x += c.width;
     }
-    return lines * kLine;
+    return height;
 }
 
 void ListingFrame::header_band(pr::Report& r, int w) {
     int y = 0;
     std::vector<std::pair<std::string, std::string>> lines;
     auto& h = r.header(500, 400, w, 0);
+    if (l_.logo) h.add_image("?LOGO", 0, 0, 700, 700).image(pr::value_text(l_.logo()));
     h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
     y += 350;
     if (!l_.legend.empty() || l_.legend_of) {
@@ -318,6 +292,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         }).font(kText).center();
         y += 3 * kLine + 50;
     }
+    if (l_.logo) y = std::max(y, 750);  // under the logo
     h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
     auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
     pictures_.push_back({&run_date, kDate});
@@ -352,28 +327,28 @@ void ListingFrame::header_band(pr::Report& r, int w) {
 // A band of sums under the columns: the label at the left, each summed column under itself.
 void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
     b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
-    int x = 0;
+    int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        if (c.sum != Sum::None && lk.shown) {
+        const bool shows_sum = c.sum != Sum::None && lk.shown;
+        if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
             ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
-            if (c.sum == Sum::Last) {
-                // The group's last value: a footer shows the value of its last row.
-            } else {
+            if (c.sum != Sum::Last) {
+                // Last: a footer shows the value its group's last row had.
                 ctl.total(c.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, reset).tally("DETAIL");
                 if (reset.empty()) ctl.tally("FEED");
                 ctl.sum_as_shown(c.sum == Sum::Shown);
                 if (Test t = l_.sum_when) ctl.sum_when(t);
             }
-        }
-        if (!labelled && c.sum == Sum::None) {
-            // The label takes the room of the unsummed columns before the first sum.
-            b.add_string(b.name() + ":LABEL", 0, 80, x + c.width - 50, kLine, label).font(kText);
+            label_x = x + c.width;
+        } else if (!labelled) {
+            // The label takes the room from the last sum before it through this column.
+            b.add_string(b.name() + ":LABEL", label_x, 80, x + c.width - 50 - label_x, kLine, label).font(kText);
             labelled = true;
         }
         x += c.width;
@@ -382,11 +357,14 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
 }
 
 void ListingFrame::Layout(pr::Report& r) {
-    const int page_w = l_.landscape ? 11000 : 8500, page_h = l_.landscape ? 8500 : 11000;
+    // Laid out for the member's own paper, else for letter (A4 is close to it).
+    const pr::PaperSize paper = pr::paper_size(l_.paper > 0 ? l_.paper : 1);
+    const int page_w = l_.landscape ? paper.height : paper.width, page_h = l_.landscape ? paper.width : paper.height;
     const int w = page_w - 1000;
     r.set_orientation(l_.landscape ? rt::print::Landscape : 0);
     header_band(r, w);
     const int body_top = 400 + r.band("HEADER")->height() + 100;
+    if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
     auto& f = r.footer(500, page_h - 700, w, 300);
     f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
     f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
@@ -497,10 +475,35 @@ void ListingFrame::Layout(pr::Report& r) {
     }
 }
 
+// Rows a declaration computes: no file, no filter.
+class ComputedRows : public RowSource {
+public:
+    ComputedRows(std::function<bool(int64_t)> make, int64_t count) : make_(std::move(make)), count_(count) {}
+    void set() override { next_ = 0; }
+    void next() override {
+        if (make_(next_)) {
+            ++next_;
+            rt::CLEARERROR();
+        } else {
+            rt::SETERROR(33);
+        }
+    }
+    int64_t records() override { return count_; }
+
+private:
+    std::function<bool(int64_t)> make_;
+    int64_t count_, next_ = 0;
+};
+
 std::unique_ptr<RowSource> ListingFrame::Rows() {
+    lookup_keys_.assign(l_.lookups.size(), "\x01");
+    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
     view_ = std::make_unique<fs::View>(file->file());
+    // A listing walks the file and writes nothing to it: quick-scan reading for the run.
+    quick_scan_ = &file->file();
+    fs::SEND(*quick_scan_, "QUICKSCAN=on");
     if (!l_.key.empty())
         if (auto k = data::find_key(l_.key)) view_->order(*k);
     const std::string prefix = rt::UPPER(file->decl->prefix);
@@ -613,6 +616,8 @@ void ListingFrame::Row() {
     ++rows_seen_;
     read_lookups();
     if (l_.row) l_.row();
+    if (l_.detail_printed)
+        for (auto& [ctl, when] : shown_when_) when() ? ctl->unhide() : ctl->hide();
     if (l_.labels && !blanks_done_) {
         blanks_done_ = true;
         const int blanks = l_.labels->blank ? l_.labels->blank() : 0;
@@ -666,7 +671,10 @@ int run(const Listing& l) {
     }
     Filter filter;
     std::string why;
-    if (!filter.compile(filter_text(l, query), why)) {
+    std::vector<std::string> readable = l.files;
+    readable.push_back(l.primary);
+    for (const auto& k : l.lookups) readable.push_back(k.file);
+    if (!filter.compile(filter_text(l, query), why, run_global, l.compute_rows ? std::vector<std::string>{} : readable)) {
         // Never an unfiltered listing: the run stops before it prints.
         rt::MESSAGE("The query " + filter.text() + " cannot be used (" + why + "). The report is not printed.",
                     l.procedure, rt::Icon::Exclamation);

@@ -33,6 +33,8 @@ struct Cell {
     int label_width = 0;   // room the label takes (0: 45% of the column)
     bool wrap = false;     // multi-line text that grows the band (a comment list)
     std::string name{};      // the control's name ("?CUS:CREDITLIMIT"); "" = "?" + field
+    std::optional<rt::print::Font> font{};  // another font (a bar code face); Arial 9 bold else
+    Test when{};             // shown on the rows where it holds (a label only with its value)
 };
 
 enum class Sum {
@@ -145,6 +147,8 @@ struct Listing {
     int paper = 0;               // a paper number of its own (0: GLO:PAPERSIZE)
     enum class Device { Paper, Label, Receipt } device = Device::Paper;
     bool letterhead = false;     // the company's name and address under the title
+    Compute logo{};              // an image file at the left of the title
+    bool page_frame = false;     // a box around the page
 
     // ---- the rows ----
     std::string primary{};         // "CUSTOMER": its records count for the progress bar
@@ -153,6 +157,10 @@ struct Listing {
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};
     std::vector<std::string> uses{};  // primary fields the hooks read (with none, hooks read all)
+    // Rows computed rather than read (no primary file): called with 0, 1, 2... it fills the
+    // declaration's own values and answers false after the last; `computed_rows` for progress.
+    std::function<bool(int64_t row)> compute_rows{};
+    int64_t computed_rows = 0;
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
@@ -186,6 +194,7 @@ struct Listing {
     // ---- open and close ----
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
+    std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 

@@ -7,8 +7,7 @@
 #include "platform/rt/expression.h"
 #include "platform/rt/picture.h"
 #include "reports/listing/listing.h"
-#include "tests/reports/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_listing/listing_support.h"
 
 namespace reports_test {
 namespace {
@@ -18,14 +17,7 @@ using ls::Cell;
 using ls::Column;
 using ls::Value;
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_listing";
-
-std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
+const std::filesystem::path& kHere = kListingTests;
 
 // Customers by number: the base the tests change.
 ls::Listing base() {
@@ -45,15 +37,8 @@ ls::Listing base() {
     return l;
 }
 
-class LayerTest : public ReportFixture {
+class LayerTest : public ListingFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        reports_fixture::load(kHere / "data/customers.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n-12.2";
-        GLO.QBEFILTER.clear();
-    }
     std::vector<std::string> run_pages(const ls::Listing& l, int expect_response = 1) {
         Capture cap;
         EXPECT_EQ(ls::run(l), expect_response);
@@ -104,6 +89,7 @@ TEST_F(LayerTest, ZeroHeightRowsFeedFootersByAComputedKey) {
     ls::Listing l = base();
     l.key = "CUS:Date_Key";
     l.columns = {{.caption = "Month", .width = 3000, .cell = {.value = [] { return Value(int64_t(CUS.Date)); }}},
+                 {.caption = "Last #", .width = 1000, .cell = {.field = "CUS:CustomerNo"}, .sum = ls::Sum::Last},
                  {.caption = "Limits", .width = 1500, .cell = {.field = "CUS:CreditLimit", .picture = "@n-12.2"}, .sum = ls::Sum::Shown}};
     l.groups = {{.key = [] { return Value(int64_t(rt::MONTH(CUS.Date) + 100 * rt::YEAR(CUS.Date))); },
                  .label = [] { return Value(rt::FORMAT(double(CUS.Date), "@d12")); },
@@ -111,8 +97,8 @@ TEST_F(LayerTest, ZeroHeightRowsFeedFootersByAComputedKey) {
     l.groups[0].header = "";
     l.detail_printed = false;
     const std::string pages = run(l);
-    EXPECT_TRUE(has(pages, "Month: | 4,000.00")) << pages;  // March: 1000 + 2500 + 500
-    EXPECT_TRUE(has(pages, "Month: | 750.00")) << pages;     // April
+    EXPECT_TRUE(has(pages, "Month: | C3 | 4,000.00")) << pages;  // March: 1000 + 2500 + 500, C3 the last
+    EXPECT_TRUE(has(pages, "Month: | C4 | 750.00")) << pages;     // April
     EXPECT_FALSE(has(pages, "Abbott"));
 }
 
@@ -185,6 +171,11 @@ TEST_F(LayerTest, ABadQueryStopsTheRunWithAMessageNamingIt) {
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_TRUE(has(ui->messages()[0].request.text, "Cus:NoSuchField = 1"));
     EXPECT_TRUE(has(ui->messages()[0].request.text, "unknown name"));
+    // A field of a file the listing does not read is refused the same way.
+    GLO.QBEFILTER = "VEN:Vendor = 'Acme Parts'";
+    ui->expect_message("Prn:TestCustomers", rt::Button::Ok);
+    EXPECT_EQ(run(l, 2), "");
+    EXPECT_TRUE(has(ui->messages().back().request.text, "VEN:Vendor"));
     // Faults found only on a row stop it too: nothing unfiltered is printed.
     GLO.QBEFILTER = "Cus:CreditLimit / (Cus:Balance - Cus:Balance) > 1";
     ui->expect_message("Prn:TestCustomers", rt::Button::Ok);
@@ -210,21 +201,17 @@ TEST_F(LayerTest, LookupsAndConditionalBands) {
 }
 
 TEST_F(LayerTest, ChildRowsPrintInTheirBandUnderTheRow) {
-    // Vendors as rows; each vendor's customers of the same first letter stand in for serial lines.
+    // Serial numbers under their stock item; an item without any prints alone.
     ls::Listing l;
-    l.procedure = "Prn:TestVendors";
-    l.title = "Vendors";
-    l.primary = "VENDOR";
-    l.key = "VEN:Vendor_Key";
-    l.columns = {{.caption = "Vendor", .width = 3000, .cell = {.field = "VEN:Vendor"}}};
-    l.children = {{.file = "CUSTOMER", .key = "CUS:CustomerName_Key", .range = 0,
-                   .prime = [] {},
-                   .columns = {{.caption = "", .width = 3000, .cell = {.field = "CUS:LName"}}},
-                   .indent = 500}};
-    const std::string pages = run(l);
-    EXPECT_TRUE(has(pages, "Acme Parts\n")) << pages;
-    EXPECT_TRUE(has(pages, "Abbott\n"));
-    EXPECT_TRUE(has(pages, "Dunn\n"));
+    l.procedure = "Prn:TestSerials";
+    l.title = "Stock and Serial Numbers";
+    l.primary = "STOCK";
+    l.key = "STO:StockNo_Key";
+    l.columns = {{.caption = "Stock #", .width = 2000, .cell = {.field = "STO:StockNo"}},
+                 {.caption = "Description", .width = 4000, .cell = {.field = "STO:Description"}}};
+    l.children = {{.file = "SERIALNO", .key = "SEN:StockNo_Key", .range = 1, .prime = [] { SEN.STOCKNO = STO.StockNo; },
+                   .columns = {{.width = 3000, .cell = {.field = "SEN:SERIALNO", .label = "Serial #:"}}}, .indent = 500}};
+    golden::expect_pages("tests/reports_listing/expected", "layer_children", run_pages(l));
 }
 
 TEST_F(LayerTest, GridLabelsAcrossAndAnImagePerRow) {
@@ -289,20 +276,78 @@ TEST_F(LayerTest, FamilyRulesForAnEmptyRunAndTagsClearedAfter) {
     EXPECT_EQ(CNTTAGPOS_(tags::TagPosCustomers), 0);
 }
 
+TEST_F(LayerTest, WhatACancelDoesIsTheFamilysRule) {
+    // 3,000 computed rows, 25 an event: a person cancels once the walk is under way.
+    static thread_local int64_t n = 0;
+    ls::Listing l;
+    l.procedure = "Prn:TestCancel";
+    l.title = "Cancel";
+    l.compute_rows = [](int64_t row) { return (n = row) < 3000; };
+    l.computed_rows = 3000;
+    l.columns = {{.caption = "Row", .width = 1500, .cell = {.value = [] { return Value(n); }, .picture = "@n10"}, .sum = ls::Sum::Count}};
+    l.totals = true;
+    l.tick_budget_ms = 0;
+    auto cancelled_run = [&](const ls::Listing& decl) {
+        Capture cap;
+        int t = rt::START([&decl] { ls::run(decl); });
+        auto w = ui->wait_window("Printing Report");
+        EXPECT_TRUE(w);
+        EXPECT_TRUE(ui->wait_for([&] { return std::atoi(w.text("?PROGRESS:PCTTEXT").c_str()) >= 2; }));
+        ui->expect_message("Question", rt::Button::Yes);
+        w.press("?PROGRESS:CANCEL");
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+        return cap.out.printed.empty() ? std::string("<nothing printed>") : golden::join_pages(cap.out.printed[0].pages);
+    };
+    // Printed so far, with the closing band...
+    std::string pages = cancelled_run(l);
+    EXPECT_TRUE(has(pages, "Report Totals:"));
+    EXPECT_FALSE(has(pages, "Report Totals: | 3,000"));
+    // ...without it...
+    l.totals_after_cancel = false;
+    pages = cancelled_run(l);
+    EXPECT_TRUE(has(pages, "=== page 1"));
+    EXPECT_FALSE(has(pages, "Report Totals:"));
+    // ...or nothing at all.
+    l.cancel_prints_made = false;
+    EXPECT_EQ(cancelled_run(l), "<nothing printed>");
+}
+
+TEST_F(LayerTest, CellsShowByTheRow) {
+    ls::Listing l = base();
+    l.trailer = {{.field = "CUS:EmailAddress", .label = "EMAIL:", .when = [] { return !rt::CLIP(CUS.EmailAddress).empty(); }}};
+    const std::string pages = run(l);
+    EXPECT_TRUE(has(pages, "EMAIL: | ruth@abbott.example"));
+    EXPECT_EQ(pages.find("EMAIL:\n"), std::string::npos);  // Cobalt has none: no label alone
+}
+
 TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     ls::Listing l = base();
-    int opened = 0, closed = 0;
+    int opened = 0, closed = 0, marked = 0;
     l.on_open = [&] { ++opened, GLO.TESTDATA = 1; };
     l.on_close = [&] { ++closed, GLO.TESTDATA = 0; };
+    l.on_printed = [&] { ++marked; };
     l.landscape = true;
+    l.paper = 5;  // legal
+    l.device = ls::Listing::Device::Label;
+    set_report_setup([](SetRepRecord& s) { s.LABELPRINTER = "labels"; });
     Capture cap;
     ls::run(l);
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(closed, 1);
+    EXPECT_EQ(marked, 1);
     EXPECT_EQ(GLO.TESTDATA, 0);
+    // A preview closed without printing marks nothing.
+    GLO.PRINTPREVIEW = 1;
+    cap.out.preview_answer = 0;
+    ls::run(l);
+    EXPECT_EQ(marked, 1);
+    GLO.PRINTPREVIEW = 0;
     ASSERT_EQ(cap.out.printed.size(), 1u);
     ASSERT_FALSE(cap.out.printed[0].drawn.empty());
-    EXPECT_GT(cap.out.printed[0].drawn[0].width, cap.out.printed[0].drawn[0].height);
+    EXPECT_EQ(cap.out.printed[0].drawn[0].width, 14000);  // legal, landscape
+    EXPECT_EQ(cap.out.printed[0].drawn[0].height, 8500);
+    EXPECT_EQ(cap.out.printed[0].printer.device, "labels");
+    EXPECT_EQ(cap.out.previewed.size(), 1u);
 
     // A one-date prompt sets its mode and puts the caller's back.
     l.prompt = ls::Prompt::OneDate;
@@ -375,7 +420,7 @@ TEST_F(LayerTest, ATypicalMemberIsAShortDeclaration) {
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     golden::expect_pages("tests/reports_listing/expected", "typical_member", dated(cap.out.printed[0].pages));
-    EXPECT_EQ(CNTTAGPOS_(tags::TagPosCustomers), 0);
+    for (const char* no : {"C1", "C2", "C4"}) EXPECT_FALSE(GETTAGPOS_(tags::TagPosCustomers, no)) << no;
 }
 
 // The print engine's sums over a million random cent amounts equal an exact integer sum.

@@ -5,32 +5,14 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "reports/customerreports/listings_by_key.h"
-#include "tests/reports/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_listing/listing_support.h"
 
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_listing";
-
-// The run date changes daily: the pages show it as TODAY.
-std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
-class MembersTest : public ReportFixture {
+class MembersTest : public ListingFixture {
 protected:
-    void SetUp() override {
-        ReportFixture::SetUp();
-        reports_fixture::load(kHere / "data/customers.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n$-12.2";
-        GLO.QBEFILTER.clear();
-        GLO.TESTDATA = 0;
-    }
+    MembersTest() : ListingFixture("@n$-12.2") {}
     // Runs a member by its exported name with the browse's query as its argument.
     std::vector<std::string> run(const std::string& name, const std::string& query = {}) {
         Capture cap;
@@ -118,6 +100,10 @@ TEST_F(MembersTest, TheDateListingAsksForTheRangeAndACancelPrintsNothing) {
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
     EXPECT_EQ(response, 2);
     EXPECT_EQ(cap.out.printed.size(), 1u);  // nothing more printed
+}
+
+TEST_F(MembersTest, TheDemonstrationReportIsADeclarationToo) {
+    golden::expect_pages("tests/reports_listing/expected", "demo", run("PRN:DEMO"));
 }
 
 TEST_F(MembersTest, MembersAreRegisteredForTheMenuAndTheSelections) {
