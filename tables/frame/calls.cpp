@@ -6,6 +6,7 @@
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 
 namespace tables {
@@ -13,7 +14,9 @@ namespace tables {
 void not_available(const std::string& window) {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
-    rt::MESSAGE("The window " + window + " is not available yet.", "Not Available", rt::Icon::Exclamation);
+    // A clerk sees what is missing, never the procedure's internal name.
+    rt::MESSAGE(rt::UPPER(window).rfind("PRN:", 0) == 0 ? "This report is not available yet." : "This window is not available yet.",
+                "Not Available", rt::Icon::Exclamation);
 }
 
 void call_by_name(const std::string& name, std::vector<std::string> args) {
