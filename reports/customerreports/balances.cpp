@@ -174,9 +174,13 @@ Cell card_expiry() {
     return {.value = [] { return Value(opened("CREDITCARDDATE") ? rt::CLIP(FIN.CREDITCARDDATE) : std::string("?\?/?\?")); },
             .name = "?FIN:CREDITCARDDATE"};
 }
+// The stored text's numeric value, without grouping: it is a number to quote, not an amount.
 Cell authorization(bool zero_blank) {
-    return {.value = [] { return Value(std::atof(rt::CLIP(FIN.CreditCardAuthorizeNo).c_str())); },
-            .picture = zero_blank ? "@n8b" : "@n8", .name = "?FIN:CREDITCARDAUTHORIZENO"};
+    return {.value = [zero_blank] {
+                const long n = std::atol(rt::CLIP(FIN.CreditCardAuthorizeNo).c_str());
+                return Value(n == 0 && zero_blank ? std::string() : std::to_string(n));
+            },
+            .name = "?FIN:CREDITCARDAUTHORIZENO"};
 }
 
 Listing card(std::string procedure, std::string title, std::string progress, std::string key) {
@@ -196,7 +200,7 @@ std::vector<Listing> make_cards() {
     const Column bank{.caption = "Bank Name", .width = 1700, .cell = f("FIN:Bank", "@s30")};
     const Column number{.caption = "CC #", .width = 1000, .cell = card_number()};
     const Column expires{.caption = "Expires", .width = 600, .cell = card_expiry()};
-    const Column holder{.caption = "CardHolder Name", .width = 1800, .cell = {.value = [] {
+    const Column holder{.caption = "CardHolder Name", .width = 1600, .cell = {.value = [] {
         return Value(cut(rt::CLIP(CUS.LName) + ", " + rt::CLIP(CUS.FName), 30));
     }}};
     const Column invoice{.caption = "Inv #", .width = 900, .cell = f("FIN:InvoiceNo", "@n08")};
