@@ -600,7 +600,7 @@ void ListingFrame::read_lookups() {
 
 void ListingFrame::print_children() {
     for (size_t i = 0; i < l_.children.size(); ++i) {
-        if (!child_views_[i]) continue;
+        if (!child_views_[i] || (l_.children[i].when && !l_.children[i].when())) continue;
         l_.children[i].prime();
         fs::SET(*child_views_[i]);
         for (;;) {

@@ -107,6 +107,7 @@ struct Children {
     std::function<void()> prime{};         // primes the key fields from the row
     std::vector<Column> columns{};         // the child band, laid out like the main columns
     int indent = 0;
+    Test when{};                           // the rows are read only for rows where it holds
 };
 
 // Another band per row, printed when its test holds (before the columns' band when `before`).

@@ -1,4 +1,5 @@
-// The customer's and the vendor's finance histories over data/ledger.txt and data/vendors.txt.
+// The customer's and the vendor's finance histories and the customer's purchase history over
+// data/ledger.txt, data/vendors.txt and data/lines.txt.
 #include "data/dictionary/credentials.h"
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
@@ -20,6 +21,7 @@ protected:
         data::credentials::set_key_file((dir_ / "credentials.key").string());
         reports_fixture::load(kHere / "data/ledger.txt");
         reports_fixture::load(kHere / "data/vendors.txt");
+        reports_fixture::load(kHere / "data/lines.txt");
         GLO.DATENAME = "@d2";
         GLO.CURRENCYNAME = "@n$-12.2";
     }
@@ -56,6 +58,12 @@ TEST_F(Histories, EachHistoryPrintsItsExpectedPages) {
     GLO.VENDORNAME = "ACME PARTS";
     golden::expect_pages("tests/reports_customers/expected", "vendor_history",
                          run_dated("PRN:VENDORFINANCEHISTORY", "03/01/2026", "03/31/2026"));
+}
+
+TEST_F(Histories, ThePurchaseHistoryNetsDiscountsAndOpensSpecialItems) {
+    GLO.CUSTOMERNO = "C2";
+    golden::expect_pages("tests/reports_customers/expected", "purchase_history",
+                         run_dated("PRN:CUSTOMERINVENTORYHISTORY", "03/01/2026", "03/31/2026"));
 }
 
 TEST_F(Histories, TheCustomerHistoryKeepsToTheDaysAsked) {
