@@ -1,6 +1,7 @@
 #include "platform/rt/expression.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -23,6 +24,15 @@ double as_number(const ExprValue& v) { return v.text ? to_number(v.str) : v.numb
 std::string as_text(const ExprValue& v) { return v.text ? v.str : number_text(v.number); }
 bool truth(const ExprValue& v) { return v.text ? !trim(v.str).empty() && !(NUMERIC(v.str) && to_number(v.str) == 0) : v.number != 0; }
 bool is_number(const ExprValue& v) { return !v.text || NUMERIC(v.str); }
+
+// A position or count from a number: NaN is 0 and anything past int's range stops at its end
+// (a cast alone would be undefined there).
+int as_int(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return int(v);
+}
 
 enum class Tok { End, Number, Text, Name, LParen, RParen, Comma, Op };
 
@@ -280,10 +290,11 @@ private:
         if (name == "CLIP") return need(1, 1), txt(CLIP(s(0)));
         if (name == "LEFT") return need(1, 1), txt(LEFT(s(0)));
         if (name == "LEN") return need(1, 1), num(double(s(0).size()));
-        if (name == "SUB") return need(3, 3), txt(SUB(s(0), int(n(1)), int(n(2))));
+        auto i = [&](size_t k) { return as_int(n(k)); };
+        if (name == "SUB") return need(3, 3), txt(SUB(s(0), i(1), i(2)));
         if (name == "INSTRING") {
             need(2, 4);
-            return num(INSTRING(s(0), s(1), args.size() > 2 ? int(n(2)) : 0, args.size() > 3 ? int(n(3)) : 1));
+            return num(INSTRING(s(0), s(1), args.size() > 2 ? i(2) : 0, args.size() > 3 ? i(3) : 1));
         }
         if (name == "ABS") return need(1, 1), num(ABS(n(0)));
         if (name == "INT") return need(1, 1), num(INT(n(0)));
