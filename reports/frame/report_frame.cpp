@@ -179,10 +179,13 @@ bool ReportFrame::tick() {
 
 void ReportFrame::show_progress() {
     ++processed_;
+    const int before = percent_;
     if (percent_ < 100) {
         int64_t pct = to_process_ > 0 ? processed_ * 100 / to_process_ : 100;
         percent_ = int(std::min<int64_t>(100, pct));
     }
+    // The window is told only when the whole percentage changes (and on the first row).
+    if (processed_ > 1 && percent_ == before) return;
     if (auto* w = static_cast<rt::ui::Window*>(window_)) {
         w->set_progress(bar_, percent_);
         std::string n = std::to_string(percent_);

@@ -1,7 +1,6 @@
 #include "reports/listing/listing.h"
 
 #include <algorithm>
-#include <map>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -12,7 +11,6 @@
 #include "platform/abc/data/record.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
-#include "platform/rt/expression.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/print/paper.h"
@@ -89,8 +87,6 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
     return {};
 }
 
-using Filter = data::RecordQuery;
-
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 class ListingRows : public RowSource {
 public:
@@ -165,7 +161,7 @@ ReportSpec spec_of(const Listing& l) {
 
 class ListingFrame : public ReportFrame {
 public:
-    ListingFrame(const Listing& l, Filter& filter) : ReportFrame(spec_of(l)), l_(l), filter_(filter) {}
+    ListingFrame(const Listing& l, data::RecordQuery& filter) : ReportFrame(spec_of(l)), l_(l), filter_(filter) {}
 
 protected:
     void Layout(pr::Report& r) override;
@@ -201,7 +197,7 @@ private:
     void read_lookups();
 
     const Listing& l_;
-    Filter& filter_;
+    data::RecordQuery& filter_;
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
@@ -508,11 +504,17 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (auto k = data::find_key(l_.key)) view_->order(*k);
     const std::string prefix = rt::UPPER(file->decl->prefix);
 
-    // The fields the walk reads: the declaration's and the filter's (all when hooks read
-    // fields they did not name).
-    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid ||
-                       std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) {
-                           return c.cell.value || std::any_of(c.below.begin(), c.below.end(), [](auto& b) { return bool(b.value); });
+    // The fields the walk reads: the declaration's and the filter's. Code of the declaration
+    // (hooks, computed values, lookups) may read any field: then all, unless it names them in
+    // `uses`.
+    auto computed = [](const Cell& c) { return bool(c.value) || bool(c.when); };
+    auto computed_column = [&](const Column& c) { return computed(c.cell) || std::any_of(c.below.begin(), c.below.end(), computed); };
+    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
+                       !l_.children.empty() || std::any_of(l_.columns.begin(), l_.columns.end(), computed_column) ||
+                       std::any_of(l_.trailer.begin(), l_.trailer.end(), computed) ||
+                       std::any_of(l_.groups.begin(), l_.groups.end(), [](auto& g) { return g.key || g.label; }) ||
+                       std::any_of(l_.bands.begin(), l_.bands.end(), [&](auto& b) {
+                           return b.when || std::any_of(b.cells.begin(), b.cells.end(), computed);
                        });
     if (!hooks || !l_.uses.empty()) {
         std::vector<std::string> names = l_.uses;
@@ -530,7 +532,6 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         for (const ExtraBand& e : l_.bands)
             for (const Cell& c : e.cells) add(c.field);
         for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
-        if (!l_.lookups.empty() || !l_.children.empty()) names.clear();  // primes read the row freely
         if (!names.empty()) view_->fields(names);
     }
 
@@ -669,7 +670,7 @@ int run(const Listing& l) {
             return 2;
         }
     }
-    Filter filter;
+    data::RecordQuery filter;
     std::string why;
     std::vector<std::string> readable = l.files;
     readable.push_back(l.primary);

@@ -312,6 +312,19 @@ TEST_F(LayerTest, WhatACancelDoesIsTheFamilysRule) {
     EXPECT_EQ(cancelled_run(l), "<nothing printed>");
 }
 
+TEST_F(LayerTest, TheWalkReadsOnlyTheFieldsItNames) {
+    // Code that names its fields in `uses` gets those, the columns' and the filter's; no more.
+    ls::Listing l = base();
+    l.filter = ls::FilterKind::Fixed;
+    l.clause = "Cus:City = 'Salem'";
+    l.uses = {"LName"};
+    l.columns = {{.caption = "Seen", .width = 6000, .cell = {.value = [] {
+                      return Value(rt::CLIP(CUS.CustomerNo) + "/" + rt::CLIP(CUS.LName) + "/" + rt::CLIP(CUS.City) + "/" +
+                                   rt::CLIP(CUS.Company) + ".");
+                  }}}};
+    EXPECT_TRUE(has(run(l), ": C1/Abbott/Salem/.\n"));  // the key, the use, the filter's field; no company
+}
+
 TEST_F(LayerTest, CellsShowByTheRow) {
     ls::Listing l = base();
     l.trailer = {{.field = "CUS:EmailAddress", .label = "EMAIL:", .when = [] { return !rt::CLIP(CUS.EmailAddress).empty(); }}};
