@@ -1,5 +1,5 @@
 // Customer reports against their targets. Run by hand:
-//   customer_bench [folder]        (default ./bench_customers; the data folder is built once)
+//   customer_bench [folder [invoices]]   (default ./bench_customers and 1,000,000; built once)
 // 1. invoice aging over 1,000,000 invoices of 10,000 customers, one in ten still owing
 //    (target: under 3 s, memory not growing with the rows).
 // Exits with 2 when a target is missed.
@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +46,7 @@ bool ensure_invoices(const std::filesystem::path& folder, int n) {
         return true;
     }
     std::printf("Writing %d invoices (once)...\n", n);
+    std::fflush(stdout);
     fs::EMPTY(INVOICE);
     fs::STREAM(INVOICE);
     const int32_t today = rt::TODAY();
@@ -58,7 +60,7 @@ bool ensure_invoices(const std::filesystem::path& folder, int n) {
         INV.LName = "Name" + std::to_string(customer);
         INV.FName = "First";
         INV.Customer = "First Name" + std::to_string(customer);
-        INV.Date = today - (i * 7919) % 400;
+        INV.Date = today - int32_t((int64_t(i) * 7919) % 400);
         INV.TOTALDUE = 100 + (i % 500);
         INV.AmountOwed = i % 10 == 0 ? INV.TOTALDUE / 2 : 0;
         INV.AmountPaid = INV.TOTALDUE - INV.AmountOwed;
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_customers");
     if (sodium_init() < 0) return 1;
     auto ui = rt::ui::headless::install();
-    if (!ensure_invoices(root, 1000000)) return 1;
+    const int n = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    if (n <= 0 || !ensure_invoices(root, n)) return 1;
     abc::INIClass settings;
     settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
@@ -101,10 +104,11 @@ int main(int argc, char** argv) {
         reports::PRN_CUSTOMERINVOICEAGING();
         best = std::min(best, ms(Clock::now() - begun));
     }
-    std::printf("aging of 1,000,000 invoices (100,000 owing): best of three %.0f ms, %d pages; resident %ld MB before, "
-                "%ld MB after (target under 3,000 ms)\n",
-                best, pages, before, rss_mb());
+    std::printf("aging of %d invoices (%d owing): best of three %.0f ms, %d pages; resident %ld MB before, "
+                "%ld MB after (target for 1,000,000: under 3,000 ms)\n",
+                n, (n + 9) / 10, best, pages, before, rss_mb());
+    std::fflush(stdout);
     rt::print::set_output_backend({});
     rt::ui::set_presenter(nullptr);
-    return best < 3000 ? 0 : 2;
+    return best * 1000000.0 / n < 3000 ? 0 : 2;
 }

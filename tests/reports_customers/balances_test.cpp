@@ -28,9 +28,9 @@ TEST(CardNumbers, PrintMaskedWithTheirLastFour) {
 }
 
 TEST_F(Balances, EachMemberPrintsItsExpectedPages) {
-    golden::expect_pages("tests/reports_customers/expected", "outstanding_invoices", run("PRN:CUSTOMEROUTSTANDINGINVOICE"));
+    golden::expect_pages("tests/reports_customers/expected", "outstanding_invoices", aged(run("PRN:CUSTOMEROUTSTANDINGINVOICE")));
     golden::expect_pages("tests/reports_customers/expected", "outstanding_balances", run("PRN:CUSTOMEROUTSTANDINGBALANCE"));
-    golden::expect_pages("tests/reports_customers/expected", "aging", run("PRN:CUSTOMERINVOICEAGING"));
+    golden::expect_pages("tests/reports_customers/expected", "aging", aged(run("PRN:CUSTOMERINVOICEAGING")));
     golden::expect_pages("tests/reports_customers/expected", "initial_balances", run_dated("PRN:CUSTOMERINITIALBALANCELISTING"));
     golden::expect_pages("tests/reports_customers/expected", "cards_by_card", run_dated("PRN:CREDITCARDPAYMENTLISTINGCREDITCARD"));
     golden::expect_pages("tests/reports_customers/expected", "cards_by_bank", run_dated("PRN:CREDITCARDPAYMENTLISTINGBANK"));

@@ -6,47 +6,17 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "reports/customerreports/histories.h"
-#include "tests/reports/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_customers/support.h"
 
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_customers";
-
-class Histories : public ReportFixture {
+class Histories : public CustomerReports {
 protected:
     void SetUp() override {
-        ReportFixture::SetUp();
-        data::credentials::set_key_file((dir_ / "credentials.key").string());
-        reports_fixture::load(kHere / "data/ledger.txt");
+        CustomerReports::SetUp();
         reports_fixture::load(kHere / "data/vendors.txt");
         reports_fixture::load(kHere / "data/lines.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n$-12.2";
-    }
-    void TearDown() override {
-        data::credentials::set_key_file({});
-        ReportFixture::TearDown();
-    }
-    // Starts the member as its browse's Print button does and answers its date prompt.
-    std::vector<std::string> run_dated(const std::string& name, const char* start, const char* end) {
-        Capture cap;
-        int t = rt::START([&] { rt::call_procedure(name); });
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return {};
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
-        EXPECT_TRUE(w.press("?OK"));
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        if (cap.out.printed.empty()) return {};
-        auto pages = cap.out.printed[0].pages;
-        const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-        for (auto& p : pages)
-            for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-        return pages;
     }
 };
 

@@ -7,55 +7,16 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "reports/customerreports/other_listings.h"
-#include "tests/reports/support.h"
-#include "tests/support/fixture_data.h"
+#include "tests/reports_customers/support.h"
 
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_customers";
-
-std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
-class Listings : public ReportFixture {
+class Listings : public CustomerReports {
 protected:
     void SetUp() override {
-        ReportFixture::SetUp();
-        data::credentials::set_key_file((dir_ / "credentials.key").string());
-        reports_fixture::load(kHere / "data/ledger.txt");
+        CustomerReports::SetUp();
         reports_fixture::load(kHere / "data/lines.txt");
-        GLO.DATENAME = "@d2";
-        GLO.CURRENCYNAME = "@n$-12.2";
-        GLO.QBEFILTER.clear();
-        GLO.TESTDATA = 0;
-    }
-    void TearDown() override {
-        data::credentials::set_key_file({});
-        ReportFixture::TearDown();
-    }
-    std::vector<std::string> run(const std::string& name) {
-        Capture cap;
-        EXPECT_TRUE(rt::call_procedure(name));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
-    }
-    std::vector<std::string> run_dated(const std::string& name) {
-        Capture cap;
-        int t = rt::START([&] { rt::call_procedure(name); });
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return {};
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-        EXPECT_TRUE(w.press("?OK"));
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
     }
     void tag(std::initializer_list<const char*> customers) {
         for (const char* c : customers) SETTAGPOS_(tags::TagPosCustomers, c);

@@ -25,17 +25,27 @@ inline std::string iso(int32_t day) {
 // The days the invoices are dated, counted back from the run: each prints as TODAY-n.
 inline const int kAges[] = {-1, 0, 3, 5, 10, 29, 30, 59, 60, 89, 90, 200};
 
+// The run date changes daily: the pages show it as TODAY.
 inline std::vector<std::string> dated(std::vector<std::string> pages) {
+    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
+    for (auto& p : pages)
+        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
+    return pages;
+}
+// The invoices' days as TODAY-n (only for pages of those invoices: a fixed date of the
+// fixture may fall on one of them some day).
+inline std::vector<std::string> aged(std::vector<std::string> pages) {
     for (int age : kAges) {
         const std::string day = rt::FORMAT(double(rt::TODAY() - age), "@d2");
-        const std::string as = age == 0 ? "TODAY" : age < 0 ? "TODAY+" + std::to_string(-age) : "TODAY-" + std::to_string(age);
+        const std::string as = age < 0 ? "TODAY+" + std::to_string(-age) : "TODAY-" + std::to_string(age);
         for (auto& p : pages)
             for (size_t at; (at = p.find(day)) != std::string::npos;) p.replace(at, day.size(), as);
     }
     return pages;
 }
 
-class Balances : public ReportFixture {
+// The key file of the test's own, the pictures, and runs of a member by its exported name.
+class CustomerReports : public ReportFixture {
 protected:
     void SetUp() override {
         ReportFixture::SetUp();
@@ -44,6 +54,40 @@ protected:
         GLO.DATENAME = "@d2";
         GLO.CURRENCYNAME = "@n$-12.2";
         GLO.QBEFILTER.clear();
+        GLO.TESTDATA = 0;
+    }
+    void TearDown() override {
+        data::credentials::set_key_file({});
+        ReportFixture::TearDown();
+    }
+
+    std::vector<std::string> run(const std::string& name, const std::string& query = {}) {
+        Capture cap;
+        EXPECT_TRUE(rt::call_procedure(name, query.empty() ? std::vector<std::string>{} : std::vector<std::string>{query}));
+        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
+        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
+    }
+    // Runs a member that asks for dates, answering the prompt (March 2026 unless told).
+    std::vector<std::string> run_dated(const std::string& name, const char* start = "03/01/2026", const char* end = "03/31/2026") {
+        Capture cap;
+        int t = rt::START([&] { rt::call_procedure(name); });
+        auto w = ui->wait_window("Select Dates...");
+        EXPECT_TRUE(w);
+        if (!w) return {};
+        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
+        EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+        EXPECT_TRUE(w.press("?OK"));
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
+        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
+    }
+};
+
+// With invoices dated from the day of the run.
+class Balances : public CustomerReports {
+protected:
+    void SetUp() override {
+        CustomerReports::SetUp();
         // Invoice no, customer, age in days, total, paid, owed, quote, void.
         struct I {
             int no;
@@ -71,31 +115,6 @@ protected:
                                                {"POnumber", "PO-" + std::to_string(i.no)}, {"Quotes", std::to_string(i.quote)},
                                                {"VoidInvoice", std::to_string(i.voided)}});
         }
-    }
-    void TearDown() override {
-        data::credentials::set_key_file({});
-        ReportFixture::TearDown();
-    }
-
-    std::vector<std::string> run(const std::string& name, const std::string& query = {}) {
-        Capture cap;
-        EXPECT_TRUE(rt::call_procedure(name, query.empty() ? std::vector<std::string>{} : std::vector<std::string>{query}));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
-    }
-    // Runs a member that asks for dates, answering the prompt with March 2026.
-    std::vector<std::string> run_dated(const std::string& name, const char* start = "03/01/2026", const char* end = "03/31/2026") {
-        Capture cap;
-        int t = rt::START([&] { rt::call_procedure(name); });
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return {};
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
-        EXPECT_TRUE(w.press("?OK"));
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
     }
 };
 

@@ -38,7 +38,7 @@ protected:
             std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
                                        std::filesystem::copy_options::overwrite_existing, ec);
         }
-        return dated(pdf_text::pdf_pages(pdf));
+        return aged(dated(pdf_text::pdf_pages(pdf)));
     }
 };
 
