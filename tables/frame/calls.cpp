@@ -1,5 +1,6 @@
 #include "tables/frame/calls.h"
 
+#include <mutex>
 #include <utility>
 
 #include "data/globals/globals.h"
@@ -11,7 +12,21 @@
 
 namespace tables {
 
+namespace {
+std::mutex g_unavailable_mutex;
+std::string g_unavailable;
+}  // namespace
+
+std::string last_unavailable() {
+    std::lock_guard lock(g_unavailable_mutex);
+    return g_unavailable;
+}
+
 void not_available(const std::string& window) {
+    {
+        std::lock_guard lock(g_unavailable_mutex);
+        g_unavailable = window;
+    }
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
     // A clerk sees what is missing, never the procedure's internal name.
