@@ -1,5 +1,7 @@
 #include "reports/customerreports/balances.h"
 
+#include "reports/customerreports/declare.h"
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/rt/date.h"
@@ -30,10 +32,11 @@ std::string masked_card(const std::string& number, bool opened) {
 
 namespace {
 
+// Labels here take the room the column gives them.
 Cell f(const char* field, std::string picture = {}, std::string label = {}) {
     return Cell{.field = field, .picture = std::move(picture), .label = std::move(label)};
 }
-std::string cut(std::string s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+using declare::cut;
 std::string name_or_company(const std::string& name, const std::string& company) {
     const std::string n = rt::CLIP(name);
     return n.empty() ? rt::CLIP(company) : n;
@@ -236,11 +239,7 @@ std::vector<Listing> make_cards() {
     return v;
 }
 
-const Listing& member(const std::vector<Listing>& table, const char* procedure) {
-    for (const Listing& l : table)
-        if (rt::UPPER(l.procedure) == procedure) return l;
-    throw std::logic_error(procedure);
-}
+using declare::member;
 
 }  // namespace
 

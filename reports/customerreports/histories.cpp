@@ -1,5 +1,7 @@
 #include "reports/customerreports/histories.h"
 
+#include "reports/customerreports/declare.h"
+
 #include <stdexcept>
 
 #include "data/dictionary/dictionary.h"
@@ -10,13 +12,9 @@
 namespace reports {
 
 using namespace listing;
+using declare::f;
 
 namespace {
-
-Cell f(const char* field, std::string picture = {}, std::string label = {}) {
-    const int width = label.empty() ? 0 : 900;
-    return Cell{.field = field, .picture = std::move(picture), .label = std::move(label), .label_width = width};
-}
 
 std::vector<Listing> make_histories() {
     std::vector<Listing> v;

@@ -1,5 +1,7 @@
 #include "reports/customerreports/other_listings.h"
 
+#include "reports/customerreports/declare.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,17 +16,14 @@
 namespace reports {
 
 using namespace listing;
+using declare::cut;
+using declare::f;
 
 namespace {
 
-Cell f(const char* field, std::string picture = {}, std::string label = {}) {
-    const int width = label.empty() ? 0 : 900;
-    return Cell{.field = field, .picture = std::move(picture), .label = std::move(label), .label_width = width};
-}
 template <class T> Cell glo(const T& text) {
     return Cell{.value = [&text] { return Value(rt::CLIP(std::string(text))); }};
 }
-std::string cut(std::string s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 Listing base(std::string procedure, std::string title, std::string progress, std::string file_word, std::string primary,
              std::string key) {
@@ -190,11 +189,7 @@ std::vector<Listing> make_listings() {
     return v;
 }
 
-const Listing& member(const char* procedure) {
-    for (const Listing& l : other_listings())
-        if (rt::UPPER(l.procedure) == procedure) return l;
-    throw std::logic_error(procedure);
-}
+const Listing& member(const char* procedure) { return declare::member(other_listings(), procedure); }
 
 }  // namespace
 
