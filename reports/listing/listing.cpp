@@ -93,6 +93,8 @@ bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterK
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
     if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
     if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
+    if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
     if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
     if (name == "GLO:STOCKNO" || name == "GLO:VENDORNAME" || name == "GLO:CUSTOMERNO") {
         // As they stand when the run starts: a browse rewrites them on every new selection.
@@ -373,7 +375,7 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
-            ctl.use(value_of(c.cell));
+            ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
             if (c.sum != Sum::Last) {
                 // Last: a footer shows the value its group's last row had.
@@ -418,7 +420,11 @@ void ListingFrame::Layout(pr::Report& r) {
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
         int hy = 50;
-        if (!g.header.empty() || g.label || !g.field.empty()) {
+        if (!g.cells.empty()) {
+            const int n = int(g.cells.size());
+            for (int c = 0; c < n; ++c) add_cell(hb, g.cells[c], c * w / n, hy, w / n - 50, false, ":" + name);
+            hy += kLine + 50;
+        } else if (!g.header.empty() || g.label || !g.field.empty()) {
             hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);
             auto& lab = hb.add_string(name + ":LABEL", g.header.empty() ? 0 : 1200, hy, 4000, kLine).font(kText);
             lab.use(g.label ? g.label : key);
@@ -431,6 +437,7 @@ void ListingFrame::Layout(pr::Report& r) {
                 if (!column_shown(c)) continue;
                 auto& cap = hb.add_string(name + ":CAPTION:" + std::to_string(&c - l_.columns.data()), x, hy, c.width - 50, kLine, c.caption).font(kText);
                 if (c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture)) cap.right();
+                if (c.caption_of) caption_of_.push_back({&cap, &c});
                 x += c.width;
             }
             hb.add_line(name + ":CAPTIONRULE", 0, hy + kLine + 20, w, 0);
@@ -691,7 +698,7 @@ void ListingFrame::read_child_keys(size_t i, const data::FileEntry& f) {
 
 void ListingFrame::print_children() {
     for (size_t i = 0; i < l_.children.size(); ++i) {
-        if (!child_views_[i]) continue;
+        if (!child_views_[i] || (l_.children[i].for_row && !l_.children[i].for_row())) continue;
         l_.children[i].prime();
         if (l_.children[i].sparse) {
             const data::FileEntry* f = data::find_file(l_.children[i].file);

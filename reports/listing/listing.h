@@ -52,6 +52,7 @@ enum class Sum {
 struct Look {
     bool shown = true;
     std::string picture{};  // "" the column's
+    Compute value{};        // the band's own value (a stored balance under Sum::Last); {} the column's
 };
 
 struct Column {
@@ -80,6 +81,7 @@ struct Group {
     std::string header{};          // header text before the label ("Country:")
     Compute label{};               // the label (the key's value when empty)
     std::string label_picture{};   // picture of the label ("@d17")
+    std::vector<Cell> cells{};     // in place of header and label: values across the line, equal parts
     bool captions = false;       // column captions in the group header
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
@@ -115,6 +117,7 @@ struct Children {
     // Few rows have children: their keys are read in one walk before the rows, and a row
     // without any is not searched (serial numbers under a long stock listing).
     bool sparse = false;
+    Test for_row{};                        // the child rows are read only for rows where it holds
 };
 
 // Another band per row, printed when its test holds (before the columns' band when `before`).
