@@ -96,7 +96,10 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
     if (!fetch_totals(totals::CheckBook)) return std::nullopt;
-    TOT.TOTALCOST = cents(TOT.TOTALCOST - out.balance + in.balance);
+    // A new initial balance is what the account holds from then on, whatever was there before;
+    // a changed one moves the balance by the difference.
+    const bool initial = !before && after && posting_of(*after) == Posting::InitialBalance;
+    TOT.TOTALCOST = initial ? cents(after->Amount) : cents(TOT.TOTALCOST - out.balance + in.balance);
     TOT.LABOR = cents(TOT.LABOR - out.deposits + in.deposits);
     TOT.TOTALDUE = cents(TOT.TOTALDUE - out.checks + in.checks);
     TOT.RETAIL = cents(TOT.RETAIL - out.charges + in.charges);

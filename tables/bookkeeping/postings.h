@@ -51,8 +51,8 @@ using Failure = std::optional<WriteFailure>;
 // The failure of the last write through the file manager.
 WriteFailure failure_of(abc::FileManager* fm);
 
-// Moves record 18 from `before`'s share to `after`'s (nullptr: none). A missing record 18 is
-// skipped. TOTALINV must be in the caller's transaction.
+// Moves record 18 from `before`'s share to `after`'s (nullptr: none); a new initial balance sets
+// the balance to its amount. A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
 // The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
 // `uncounted` (a record a form holds numbered for its next entry).

@@ -5,6 +5,7 @@
 #include "data/globals/globals.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 
@@ -17,7 +18,10 @@ thread_local std::vector<std::string> arguments;
 void not_available(const std::string& window) {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
-    rt::MESSAGE("The window " + window + " is not available yet.", "Not Available", rt::Icon::Exclamation);
+    // Told by what it is, never by its internal name.
+    const bool report = rt::UPPER(window.substr(0, 4)) == "PRN:";
+    rt::MESSAGE(report ? "This report is not available yet." : "This window is not available yet.", "Not Available",
+                rt::Icon::Exclamation);
 }
 
 void call_by_name(const std::string& name, std::vector<std::string> args) {
@@ -35,6 +39,11 @@ void call_by_name(const std::string& name, std::vector<std::string> args) {
 void start_by_name(const std::string& name) {
     if (const rt::ProcedureInfo* p = rt::find_procedure(name)) rt::START(p->run, 25000);
     else rt::START([name] { not_available(name); }, 25000);
+}
+
+void start_document(const std::string& name, bool email) {
+    GLO.SENDEMAIL = email ? 1 : 0;
+    start_by_name(name);
 }
 
 const std::vector<std::string>& call_arguments() { return arguments; }

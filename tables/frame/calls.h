@@ -13,6 +13,9 @@ namespace tables {
 void call_by_name(const std::string& name, std::vector<std::string> args = {});
 // Starts the procedure on a thread of its own (START with a stack of 25000) and goes on at once.
 void start_by_name(const std::string& name);
+// Starts a document run (start_by_name) in the mode it is asked for: `email` writes the PDF and
+// mails it, otherwise it prints. The mode is set each time, so no run inherits an earlier one's.
+void start_document(const std::string& name, bool email);
 // The parameters of the procedure this thread is running through call_by_name (none otherwise).
 const std::vector<std::string>& call_arguments();
 // The parameter at `index`, "" when the caller gave fewer.
