@@ -19,6 +19,7 @@
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
+#include "tables/frame/sales_rep.h"
 #include "tables/sales/line_order.h"
 
 namespace tables::credits {
@@ -168,12 +169,9 @@ protected:
         CRE.MONTH = rt::MONTH(CRE.Date);
         CRE.CURRENCYRATE = 1;
         CRE.DISPLAYPAYMENTTERMS = kCreditToAccount;
-        if (security::ds_CurrentOperatorNumber(0) != 0) {
-            CRE.SalesmanNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
-            SAL = SalesmanRecord{};
-            SAL.SalesNo = CRE.SalesmanNo;
-            if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) CRE.Salesman = rt::CLIP(SAL.Salesman);
-        }
+        const SalesRep rep = login_sales_rep();
+        CRE.SalesmanNo = rep.no;
+        CRE.Salesman = rep.name;
         if (copying)
             if (auto f = copy_memo_lines(copy_from_, CRE.CreditMemoNo, CRE.Date)) f->report();
     }
@@ -440,7 +438,7 @@ private:
         if (!blank(SER.RECEIPTPRINTER)) {
             start_by_name("PRN:CREDITMEMORECEIPT");
         } else if (save_mode_ == 1) {
-            start_by_name(document);
+            start_document(document, false);
         } else if (save_mode_ == 2) {
             if (blank(GLO.CUSTOMEREMAILADDRESS.str())) {
                 rt::MESSAGE("This Credit Memo cannot be emailed without a Customer Email Address.  Please add one to "
@@ -449,8 +447,7 @@ private:
             } else if (SET.MAKEPDF) {
                 // A single document mails itself only outside a batch run.
                 GLO.THREADNO = 0;
-                GLO.SENDEMAIL = 1;
-                start_by_name(document);
+                start_document(document, true);
             } else {
                 start_by_name("WIN:EMAILCREDITMEMO");
             }

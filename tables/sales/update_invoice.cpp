@@ -482,15 +482,14 @@ protected:
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
         if (after_save_mode_ == 1) {
-            start_by_name(document);
+            start_document(document, false);
         } else if (after_save_mode_ == 2) {
             if (rt::CLIP(GLO.CUSTOMEREMAILADDRESS.str()).empty()) {
                 rt::MESSAGE("This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
                             "Customers Record.",
                             "Excuse me...");
             } else if (SET.MAKEPDF) {
-                GLO.SENDEMAIL = 1;
-                start_by_name(document);
+                start_document(document, true);
             } else {
                 start_by_name("WIN:EMAILINVOICE");
             }

@@ -116,10 +116,17 @@ void demo_window(Log& log, const std::string& caption) {
                     Window form("Demo Form");
                     form.add(ControlKind::Prompt, "?F:PROMPT", "Value:");
                     form.add(ControlKind::Entry, "?F:VALUE");
+                    form.add(ControlKind::Button, "?F:ASK", "Ask");
                     form.add(ControlKind::Button, "?F:CLOSE", "Close");
                     form.open();
-                    while (form.accept())
-                        if (form.event() == rt::Event::Accepted && form.field() == form.feq("?F:CLOSE")) break;
+                    while (form.accept()) {
+                        if (form.event() != rt::Event::Accepted) continue;
+                        if (form.field() == form.feq("?F:CLOSE")) break;
+                        if (form.field() == form.feq("?F:ASK"))
+                            log.add("form answer=" + std::to_string(rt::MESSAGE("Use it all?", "Question",
+                                                                                rt::Icon::Question,
+                                                                                rt::Button::Yes | rt::Button::No)));
+                    }
                     log.add("form closed");
                 } else {
                     log.add("pressed " + n);
@@ -623,6 +630,32 @@ TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     finish(va, "?CANCEL", a);
     finish(vb, "?CANCEL", b);
     EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->subWindowList().isEmpty(); }));
+}
+
+// A question a form raises belongs to that form: it opens above it, not behind it.
+TEST(QtPresenter, AFormsQuestionOpensAboveTheForm) {
+    Log log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int t = rt::START([&] { demo_window(log, "Asking Owner"); });
+    qtui::WindowView* owner = wait_view("Asking Owner");
+    ASSERT_NE(owner, nullptr);
+    child<QPushButton>(owner, "?FORM")->click();
+    qtui::WindowView* form = wait_view("Demo Form");
+    ASSERT_NE(form, nullptr);
+    child<QPushButton>(form, "?F:ASK")->click();
+    QMessageBox* box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), form->frame());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(form->content()->isEnabled());
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(log.wait("form answer=" + std::to_string(rt::Button::Yes)));
+    EXPECT_TRUE(wait_for([&] { return form->content()->isEnabled(); }));
+    child<QPushButton>(form, "?F:CLOSE")->click();
+    EXPECT_TRUE(log.wait("form closed"));
+    EXPECT_TRUE(wait_for([&] { return owner->content()->isEnabled(); }));
+    finish(owner, "?CANCEL", t);
 }
 
 TEST(MainFrame, MenusFollowTheProceduresMenuPathsAndOpenByName) {
