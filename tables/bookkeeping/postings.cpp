@@ -55,10 +55,6 @@ CheckBookTotals share_of(const ChckBookRecord& e) {
     return t;
 }
 
-CheckBookTotals read_totals(const TotalInvRecord& r) {
-    return {r.TOTALCOST, r.LABOR, r.TOTALDUE, r.RETAIL, r.GST};
-}
-
 ExpenseTotals share_of(const AccountRecord& a) {
     return {a.AmountPaid, a.AmountDue - a.AmountPaid, a.AmountWOTax, a.AmountTax};
 }

@@ -28,7 +28,6 @@ struct CheckBookTotals {
 };
 // An entry's share of the totals (nothing for a voided entry).
 CheckBookTotals share_of(const ChckBookRecord& entry);
-CheckBookTotals read_totals(const TotalInvRecord& record);
 
 // The four expense totals of record 17 (the count is the number of records).
 struct ExpenseTotals {

@@ -17,6 +17,7 @@
 #include "tables/credits/credit_amounts.h"
 #include "tables/credits/credit_posting.h"
 #include "tables/credits/credit_windows.h"
+#include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/sales_rep.h"
@@ -385,11 +386,7 @@ private:
         std::string f = "13R(1)|M~#~C(0)@n3@#1#10C|M~D~@s1@#2#60L(1)|M~Stock #~C(0)@s15@#3#175L(1)|M~Description~C(0)"
                         "@s60@#4#38R(1)|M~Quantity~C(0)" +
                         pic + "@#5#" + "40R(1)|M~Price~C(0)" + pic + "@#6#" + "40R(1)~Extended~C(0)" + pic + "@#7#";
-        if (SET.SPREADSHEETSTYLE) {
-            for (size_t at = f.find("|M"); at != std::string::npos; at = f.find("|M", at + 3)) f.insert(at + 2, "_");
-            f.replace(f.find("40R(1)~Extended"), 15, "40R(1)_~Extended");
-        }
-        win().set_format(list_, f);
+        win().set_format(list_, SET.SPREADSHEETSTYLE ? grid_lines(f, "40R(1)") : f);
     }
 
     void tax_labels() {

@@ -15,6 +15,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 #include "tables/devices/devices.h"
+#include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/sales/amounts.h"
@@ -67,8 +68,6 @@ public:
         std::vector<form::LookupControl> none;
         form::build(w, Declare(), none);
         list_ = w.add(rt::ui::ControlKind::List, "?LIST");
-        w.set_format(list_, "13R(1)|M~#~C(0)@n3@60L(1)|M~Stock #~C(0)@s15@145L(1)|M~Description~C(0)@s60@"
-                            "38R(1)|M~Quantity~C(0)@n-12.2@48R(1)|M~Price~C(0)@n-13.2@48R(1)|M~Extended~C(0)@n-13.2@");
         w.from(list_, &rows_);
         for (auto [name, text, tip] : kLineButtons) w.set_tip(w.add(rt::ui::ControlKind::Button, name, text), tip);
         form::build_buttons(w, decl().buttons);
@@ -222,6 +221,7 @@ protected:
 
     void OnShow() override {
         auto& w = win();
+        list_format();
         SER = SetRepRecord{};
         SER.RECORDNO = 1;
         ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
@@ -598,15 +598,40 @@ private:
         w.display();
     }
 
-    // The list's rows and the line sums, from the stored lines.
+    // The quantity's picture: the company's, as the exchange variables hold it.
+    static std::string quantity_picture() {
+        const std::string p = rt::CLIP(GLO.CURRENCYNAME2.str());
+        return p.empty() ? "@n-12.2" : p;
+    }
+
+    // The line list's columns: the line-discount mark and the back order beside the amounts,
+    // with grid lines in spreadsheet style.
+    void list_format() {
+        const std::string qty = quantity_picture();
+        const std::string f = "13R(1)|M~#~C(0)@n3@#1#10C|M~D~@s1@#2#60L(1)|M~Stock #~C(0)@s15@#3#145L(1)|M~Description~C(0)"
+                              "@s60@#4#38R(1)|M~Quantity~C(0)" + qty + "@#5#40R(1)|M~Back Order~C(0)" + qty +
+                              "@#6#40R(1)|M~Price~C(0)" + pictures_.money + "@#7#40R(1)~Extended~C(0)" +
+                              pictures_.money + "@#8#";
+        win().set_format(list_, SET.SPREADSHEETSTYLE ? grid_lines(f, "40R(1)") : f);
+    }
+
+    // The list's rows and the line sums, from the stored lines. A line with its own discount is
+    // marked "D" and shows its discounted price and amount; the invoice's discount is in the
+    // totals, not in the rows.
     void reload() {
         lines_ = document_lines(INV.InvoiceNo);
         sums_ = sum_lines(lines_);
         rows_.clear();
-        for (const auto& l : lines_)
-            rows_.push_back({std::to_string(l.ItemNo), rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
-                             rt::FORMAT(l.QUANTITY, "@n-12.2"), rt::FORMAT(l.PRICE, pictures_.money),
-                             rt::FORMAT(l.AMOUNT - l.DISCOUNTAMOUNT + l.LABOR, pictures_.money)});
+        const std::string qty = quantity_picture();
+        const bool australia = tax_system(SET.DISPLAYTAXTYPE) == TaxSystem::Australia;
+        for (const auto& l : lines_) {
+            const bool d = l.LINEITEMDISCOUNT != 0;
+            const double price = d ? l.PRICE - l.PRICE * l.LINEITEMDISCOUNT / 100 : l.PRICE;
+            const double extended = (d && !australia ? l.AMOUNT - l.DISCOUNTAMOUNT : l.AMOUNT) + l.LABOR;
+            rows_.push_back({std::to_string(l.ItemNo), d ? "D" : "", rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
+                             rt::FORMAT(l.QUANTITY, qty), rt::FORMAT(l.AMOUNTBACKORDERED, qty),
+                             rt::FORMAT(price, pictures_.money), rt::FORMAT(extended, pictures_.money)});
+        }
         auto& w = win();
         w.refresh_list(list_);
         if (!rows_.empty() && (w.selected(list_) < 1 || w.selected(list_) > int(rows_.size())))

@@ -53,7 +53,7 @@ private:
 };
 
 struct Customer {
-    std::string no, last, first, company;
+    std::string no, last, first = {}, company = {};
     double balance = 0;
     std::string state = {}, county = {}, email = {}, web = {};
 };
