@@ -77,7 +77,9 @@ struct Plain {
     sqlite3* db = nullptr;
     explicit Plain(const std::string& path) {
         // The engine's connections take no mutex of their own (each is used by one thread).
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // SQLite's own file layer: the engine's default one looks for moved super-journals,
+        // and what that costs is part of what is measured.
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, "unix");
         exec("PRAGMA cache_size=-4096");  // the engine's own settings, for a fair comparison
         exec("CREATE TABLE t(id INTEGER PRIMARY KEY, RecordNo INTEGER NOT NULL DEFAULT 0, "
              "Code TEXT NOT NULL DEFAULT '' COLLATE NOCASE, Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE, "

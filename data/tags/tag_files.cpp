@@ -298,7 +298,10 @@ struct Tags {
             cache() = CountCache{list, 0, user};
         } else if (!file_empty) {
             WaitCursor wait;
-            if (batch) begin_batch();
+            // One transaction for the whole list whether or not the caller asked for a batch: a
+            // commit a tag made clearing a long list slower than printing it.
+            (void)batch;
+            begin_batch();
             int n = 0;
             if (start_of_list(user, list)) {
                 for (;;) {
@@ -312,7 +315,7 @@ struct Tags {
                     if (++n % 10 == 0) std::this_thread::yield();
                 }
             }
-            if (batch) end_batch();
+            end_batch();
             clear_buffer();
             cache() = CountCache{list, 0, user};
         }

@@ -1,58 +1,14 @@
 #include "platform/printout/demo.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <filesystem>
 
-#include "platform/rt/procedures.h"
-#include "platform/rt/ui/message.h"
 
 namespace printout {
 namespace {
 
 using namespace rt::print;
 
-// A logo drawn once into the page folder, so the demonstration needs no file of its own.
-std::string demo_logo() {
-    std::string path = page_folder() + "/demo-logo.png";
-    if (std::filesystem::exists(path)) return path;
-    QImage img(200, 200, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(30, 90, 160));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(10, 10, 180, 180);
-    p.setBrush(QColor(240, 180, 40));
-    p.drawRect(60, 60, 80, 80);
-    p.end();
-    img.save(QString::fromStdString(path), "PNG");
-    return path;
-}
-
-const char* kRegions[] = {"East", "West"};
-const char* kCategories[] = {"Hardware", "Software", "Services"};
-const char* kWords[] = {"sturdy", "compact", "stainless", "weatherproof", "adjustable", "rechargeable", "industrial",
-                        "lightweight", "modular", "silent"};
-
 }  // namespace
-
-DemoItem demo_item(int n) {
-    // 60 items a region, split over the three categories.
-    DemoItem it;
-    it.region = kRegions[(n / 60) % 2];
-    it.category = kCategories[std::min(2, (n % 60) / 20)];
-    char code[16];
-    std::snprintf(code, sizeof code, "A%04d", n + 1);
-    it.code = code;
-    it.description = std::string(kWords[n % 10]) + " " + it.category + " item";
-    if (n % 7 == 0)
-        it.description += ", supplied with mounting kit, spare parts, printed manual and a two year warranty covering parts and labour";
-    it.quantity = 1 + n % 9;
-    it.price = 2.5 + (n % 13) * 1.25;
-    return it;
-}
 
 std::unique_ptr<DemoRun> demo_report(int items) {
     auto run = std::make_unique<DemoRun>();
@@ -128,19 +84,5 @@ std::unique_ptr<DemoRun> demo_report(int items) {
     ASSGNPGOFPG(run->pages);
     return run;
 }
-
-void PRN_DEMO() {
-    auto run = demo_report();
-    if (run->pages.empty()) {
-        rt::MESSAGE("Nothing to Preview.", "NOTE...", rt::Icon::Asterisk);
-        return;
-    }
-    if (PRINTPREVIEW(run->pages, 100, run->report.title) != 1) return;
-    HANDLECOPIES(run->pages, run->report.copies);
-    std::string error;
-    if (!run->report.flush(&error)) rt::MESSAGE("The report could not be printed.|" + error, "Whoops...", rt::Icon::Exclamation);
-}
-
-static bool registered = rt::register_procedure({"PRN:DEMO", "Reports", "Demonstration Report", PRN_DEMO});
 
 }  // namespace printout

@@ -1,6 +1,7 @@
 #include "platform/rt/expression.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -24,17 +25,40 @@ std::string as_text(const ExprValue& v) { return v.text ? v.str : number_text(v.
 bool truth(const ExprValue& v) { return v.text ? !trim(v.str).empty() && !(NUMERIC(v.str) && to_number(v.str) == 0) : v.number != 0; }
 bool is_number(const ExprValue& v) { return !v.text || NUMERIC(v.str); }
 
+// A position or count from a number: NaN is 0 and anything past int's range stops at its end
+// (a cast alone would be undefined there).
+int as_int(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return int(v);
+}
+
 enum class Tok { End, Number, Text, Name, LParen, RParen, Comma, Op };
 
 struct Token {
     Tok kind = Tok::End;
     std::string text;  // operator or name (upper-cased for keywords), literal text
     double number = 0;
+    int slot = -1;     // a compiled name: the slot its value comes from
 };
 
 class Parser {
 public:
-    Parser(const std::string& s, const ExprResolver& r) : s_(s), resolve_(r) { advance(); }
+    Parser(const std::string& s, const ExprResolver& r) : s_(s), resolve_(r) {
+        lex_all();
+        advance();
+    }
+    // Over tokens lexed once (a compiled expression): names take their values from slots.
+    Parser(const std::vector<Token>& tokens, const SlotValues& slots, bool checking)
+        : s_(empty_), resolve_(no_resolver_), slots_(&slots), checking_(checking) {
+        toks_ = &tokens;
+        advance();
+    }
+    static std::vector<Token> tokens(const std::string& s) {
+        Parser p(s);
+        return std::move(p.own_);
+    }
 
     ExprValue parse() {
         ExprValue v = parse_or();
@@ -43,7 +67,19 @@ public:
     }
 
 private:
-    void advance() {
+    explicit Parser(const std::string& s) : s_(s), resolve_(no_resolver_) { lex_all(); }
+
+    void lex_all() {
+        for (;;) {
+            lex();
+            own_.push_back(tok_);
+            if (tok_.kind == Tok::End) break;
+        }
+        toks_ = &own_;
+    }
+    void advance() { tok_ = ti_ < toks_->size() ? (*toks_)[ti_++] : Token{}; }
+
+    void lex() {
         while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
         tok_ = {};
         if (pos_ >= s_.size()) return;
@@ -186,6 +222,7 @@ private:
             advance();
             double x = as_number(v), y = as_number(parse_unary());
             if (o == "*") v = num(x * y);
+            else if (y == 0 && checking_) v = num(0);
             else if (y == 0) throw Failed("division by zero");
             else v = num(o == "/" ? x / y : std::fmod(x, y));
         }
@@ -218,6 +255,10 @@ private:
             advance();
             if (tok_.kind == Tok::LParen) return call(UPPER(t.text));
             ExprValue v;
+            if (slots_ && t.slot >= 0) {
+                if (!checking_) (*slots_)(t.slot, v);
+                return v;
+            }
             if (!resolve_ || !resolve_(t.text, v)) throw Failed("unknown name \"" + t.text + "\"");
             return v;
         }
@@ -249,10 +290,11 @@ private:
         if (name == "CLIP") return need(1, 1), txt(CLIP(s(0)));
         if (name == "LEFT") return need(1, 1), txt(LEFT(s(0)));
         if (name == "LEN") return need(1, 1), num(double(s(0).size()));
-        if (name == "SUB") return need(3, 3), txt(SUB(s(0), int(n(1)), int(n(2))));
+        auto i = [&](size_t k) { return as_int(n(k)); };
+        if (name == "SUB") return need(3, 3), txt(SUB(s(0), i(1), i(2)));
         if (name == "INSTRING") {
             need(2, 4);
-            return num(INSTRING(s(0), s(1), args.size() > 2 ? int(n(2)) : 0, args.size() > 3 ? int(n(3)) : 1));
+            return num(INSTRING(s(0), s(1), args.size() > 2 ? i(2) : 0, args.size() > 3 ? i(3) : 1));
         }
         if (name == "ABS") return need(1, 1), num(ABS(n(0)));
         if (name == "INT") return need(1, 1), num(INT(n(0)));
@@ -260,14 +302,71 @@ private:
         throw Failed("unknown function \"" + name + "\"");
     }
 
+    static inline const std::string empty_;
+    static inline const ExprResolver no_resolver_;
     const std::string& s_;
     const ExprResolver& resolve_;
+    const SlotValues* slots_ = nullptr;
+    bool checking_ = false;  // a compile's trial run: no values, no division faults
+    std::vector<Token> own_;
+    const std::vector<Token>* toks_ = nullptr;
+    size_t ti_ = 0;
     size_t pos_ = 0;
     int depth_ = 0;
     Token tok_;
 };
 
 }  // namespace
+
+struct CompiledExpression::Tokens {
+    std::vector<Token> list;
+};
+
+CompiledExpression::CompiledExpression() = default;
+CompiledExpression::~CompiledExpression() = default;
+CompiledExpression::CompiledExpression(CompiledExpression&&) noexcept = default;
+CompiledExpression& CompiledExpression::operator=(CompiledExpression&&) noexcept = default;
+
+bool CompiledExpression::compile(const std::string& expression, const SlotBinder& bind, std::string* error) {
+    tokens_.reset();
+    text_ = expression;
+    try {
+        auto t = std::make_unique<Tokens>();
+        t->list = Parser::tokens(expression);
+        for (size_t i = 0; i < t->list.size(); ++i) {
+            Token& k = t->list[i];
+            if (k.kind != Tok::Name) continue;
+            const std::string up = UPPER(k.text);
+            if (up == "AND" || up == "OR" || up == "NOT") continue;
+            if (i + 1 < t->list.size() && t->list[i + 1].kind == Tok::LParen) continue;  // a function
+            if (!bind || !bind(k.text, k.slot)) throw Failed("unknown name \"" + k.text + "\"");
+        }
+        // A trial run finds what the text gets wrong in its form (functions, brackets, order).
+        static const SlotValues none;
+        Parser(t->list, none, true).parse();
+        tokens_ = std::move(t);
+        if (error) error->clear();
+        return true;
+    } catch (const Failed& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+bool CompiledExpression::evaluate(const SlotValues& values, std::string& result, std::string* error) const {
+    if (!tokens_) {
+        if (error) *error = "the expression is not compiled";
+        return false;
+    }
+    try {
+        result = as_text(Parser(tokens_->list, values, false).parse());
+        return true;
+    } catch (const Failed& e) {
+        result.clear();
+        if (error) *error = e.what();
+        return false;
+    }
+}
 
 bool EVALUATE(const std::string& expression, const ExprResolver& resolve, std::string& result, std::string* error) {
     try {

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <utility>
+
+#include "platform/rt/thread.h"
 
 namespace rt {
 namespace {
@@ -21,6 +24,7 @@ bool same_name(const std::string& a, const std::string& b) {
                return std::toupper(x) == std::toupper(y);
            });
 }
+thread_local std::vector<std::string> arguments;
 }  // namespace
 
 bool register_procedure(ProcedureInfo info) {
@@ -45,5 +49,27 @@ std::vector<ProcedureInfo> procedures() {
     std::lock_guard lk(reg().m);
     return {reg().list.begin(), reg().list.end()};
 }
+
+bool call_procedure(const std::string& name, std::vector<std::string> args) {
+    const ProcedureInfo* p = find_procedure(name);
+    if (!p) return false;
+    auto saved = std::exchange(arguments, std::move(args));
+    p->run();
+    arguments = std::move(saved);
+    return true;
+}
+
+int start_procedure(const std::string& name, std::vector<std::string> args) {
+    const ProcedureInfo* p = find_procedure(name);
+    if (!p) return 0;
+    return START([run = p->run, args = std::move(args)] {
+        arguments = args;
+        run();
+    }, 25000);
+}
+
+const std::vector<std::string>& call_arguments() { return arguments; }
+
+std::string call_argument(size_t index) { return index < arguments.size() ? arguments[index] : std::string(); }
 
 }  // namespace rt

@@ -21,4 +21,16 @@ const ProcedureInfo* find_procedure(const std::string& name);
 // All registered procedures in registration order.
 std::vector<ProcedureInfo> procedures();
 
+// Runs a procedure on this thread with its text arguments (a browse hands its query to the
+// report it runs); false when nothing has that name. The called procedure reads them with
+// call_arguments() and the caller's own come back after.
+bool call_procedure(const std::string& name, std::vector<std::string> args = {});
+// Starts it on a thread of its own (START, stack 25000) with a copy of the arguments; 0 when
+// nothing has that name.
+int start_procedure(const std::string& name, std::vector<std::string> args = {});
+// The arguments of the procedure this thread is running (none when called without).
+const std::vector<std::string>& call_arguments();
+// The argument at `index`, "" when the caller gave fewer.
+std::string call_argument(size_t index);
+
 }  // namespace rt

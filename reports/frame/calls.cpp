@@ -13,13 +13,12 @@ void not_available(const std::string& name) {
 }
 }  // namespace
 
-void call_by_name(const std::string& name) {
-    if (const rt::ProcedureInfo* p = rt::find_procedure(name)) p->run();
-    else not_available(name);
+void call_by_name(const std::string& name, std::vector<std::string> args) {
+    if (!rt::call_procedure(name, std::move(args))) not_available(name);
 }
 
-int start_by_name(const std::string& name) {
-    if (const rt::ProcedureInfo* p = rt::find_procedure(name)) return rt::START(p->run, 25000);
+int start_by_name(const std::string& name, std::vector<std::string> args) {
+    if (int t = rt::start_procedure(name, std::move(args))) return t;
     return rt::START([name] { not_available(name); }, 25000);
 }
 

@@ -1,6 +1,7 @@
 #include "reports/frame/report_frame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,7 +141,9 @@ void ReportFrame::read_next() {
         show_progress();
         return;
     }
-    if (code != 33) {
+    if (rows_->stopped()) {
+        outcome_.read_error = outcome_.stopped = true;
+    } else if (code != 33) {
         ReportFileWarningText(35, decl_.file_word);
         outcome_.read_error = true;
     }
@@ -176,10 +179,13 @@ bool ReportFrame::tick() {
 
 void ReportFrame::show_progress() {
     ++processed_;
+    const int before = percent_;
     if (percent_ < 100) {
         int64_t pct = to_process_ > 0 ? processed_ * 100 / to_process_ : 100;
         percent_ = int(std::min<int64_t>(100, pct));
     }
+    // The window is told only when the whole percentage changes (and on the first row).
+    if (processed_ > 1 && percent_ == before) return;
     if (auto* w = static_cast<rt::ui::Window*>(window_)) {
         w->set_progress(bar_, percent_);
         std::string n = std::to_string(percent_);
@@ -231,13 +237,18 @@ void ReportFrame::walk_with_window() {
                 w.set_timer(1);
             }
             break;
-        case Event::Timer:
-            if (walking && !tick()) {
-                walking = false;
-                w.set_timer(0);
-                w.close();
-            }
+        case Event::Timer: {
+            // Ticks for the event's budget of time; after a confirmed cancel, one row an event.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(decl_.tick_budget_ms);
+            do {
+                if (walking && !tick()) {
+                    walking = false;
+                    w.set_timer(0);
+                    w.close();
+                }
+            } while (walking && per_tick_ > 1 && std::chrono::steady_clock::now() < until);
             break;
+        }
         case Event::AlertKey:
             if (w.keycode() == rt::Key::Esc) {
                 w.set_keycode(0);
@@ -361,10 +372,14 @@ void ReportFrame::produce() {
         return;
     }
 
-    // Printing at once: the pages made before a cancel print too.
+    // Printing at once: the pages made before a cancel print too, where the report says so.
     if (esc_) return;
+    if (outcome_.cancelled && !decl_.cancel_prints_made) {
+        outcome_.response = 2;
+        return;
+    }
     if (pages_.empty()) {
-        if (!outcome_.cancelled)
+        if (!outcome_.cancelled && !outcome_.stopped)
             rt::MESSAGE(strings_.NothingToPrntText, strings_.NothingToPrntTitle, rt::Icon::Asterisk);
         outcome_.response = 2;
         return;

@@ -27,7 +27,11 @@ struct ReportSpec {
     bool progress_shown = true;    // false: the walk runs without a window
     bool empty_page = true;        // a walk without rows still prints one page (form, header, footer)
     bool documents = false;        // pages numbered per document: the declaration calls end_document()
+    bool cancel_prints_made = true; // printing at once: a cancelled run prints the pages made so far
     int records_per_tick = 25;
+    // A timer event walks ticks of records_per_tick rows for this long (0: one tick an event),
+    // so the walk is not held to the timer's pace while the window still answers between them.
+    int tick_budget_ms = 0;
 };
 
 // How a run ended.
@@ -36,6 +40,7 @@ struct Outcome {
     bool completed = false;   // the walk reached the end of its rows: no cancel, no read error
     bool cancelled = false;
     bool read_error = false;
+    bool stopped = false;     // the rows stopped the walk and said why (no further note)
     bool previewed = false;
     bool printed = false;     // the pages reached the printer
     bool pdf_written = false;

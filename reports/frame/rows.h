@@ -20,6 +20,9 @@ public:
     virtual void next() = 0;
     // How many records the walk is measured against (the primary file's records).
     virtual int64_t records() = 0;
+    // The source stopped the walk itself and has told the person why (a query that failed on
+    // a row): the end it reports is not the end of the rows, and no read warning follows.
+    virtual bool stopped() const { return false; }
 };
 
 class ViewRows : public RowSource {

@@ -11,10 +11,6 @@
 
 namespace tables {
 
-namespace {
-thread_local std::vector<std::string> arguments;
-}  // namespace
-
 void not_available(const std::string& window) {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
@@ -25,20 +21,11 @@ void not_available(const std::string& window) {
 }
 
 void call_by_name(const std::string& name, std::vector<std::string> args) {
-    const rt::ProcedureInfo* p = rt::find_procedure(name);
-    if (!p) {
-        not_available(name);
-        return;
-    }
-    // A procedure it calls in turn sees its own parameters, and this one's come back after.
-    auto saved = std::exchange(arguments, std::move(args));
-    p->run();
-    arguments = std::move(saved);
+    if (!rt::call_procedure(name, std::move(args))) not_available(name);
 }
 
-void start_by_name(const std::string& name) {
-    if (const rt::ProcedureInfo* p = rt::find_procedure(name)) rt::START(p->run, 25000);
-    else rt::START([name] { not_available(name); }, 25000);
+void start_by_name(const std::string& name, std::vector<std::string> args) {
+    if (!rt::start_procedure(name, std::move(args))) rt::START([name] { not_available(name); }, 25000);
 }
 
 void start_document(const std::string& name, bool email) {
@@ -46,8 +33,8 @@ void start_document(const std::string& name, bool email) {
     start_by_name(name);
 }
 
-const std::vector<std::string>& call_arguments() { return arguments; }
+const std::vector<std::string>& call_arguments() { return rt::call_arguments(); }
 
-std::string call_argument(size_t index) { return index < arguments.size() ? arguments[index] : std::string(); }
+std::string call_argument(size_t index) { return rt::call_argument(index); }
 
 }  // namespace tables

@@ -23,8 +23,9 @@ bool SelectionFrame::tagged() const {
 
 void SelectionFrame::clear_list() const {
     if (sel_.companion) sel_.companion(false, true);
-    if (sel_.pointer) NEWTAG_(sel_.tag_list);
-    else NEWTAGPOS_(sel_.tag_list);
+    // One transaction for the whole list.
+    if (sel_.pointer) NEWTAG_(sel_.tag_list, 1);
+    else NEWTAGPOS_(sel_.tag_list, 1);
 }
 
 // set, clear, or (neither) toggle the record in the buffer.
@@ -135,6 +136,9 @@ void SelectionFrame::TagAll() {
     auto& w = win();
     w.set_wait_cursor(true);
     auto& view = browse().View();
+    // Every tag in one transaction of the tag file, not a commit a row.
+    if (sel_.pointer) STREAMTAG_();
+    else STREAMTAGPOS_();
     rt::file::SET(view);
     for (;;) {
         rt::file::NEXT(view);
@@ -142,6 +146,8 @@ void SelectionFrame::TagAll() {
         if (++tag_all_count_ % 10 == 0) std::this_thread::yield();
         tag(true, false);
     }
+    if (sel_.pointer) FLUSHTAG_();
+    else FLUSHTAGPOS_();
     w.set_wait_cursor(false);
     browse().ResetSort(true);
 }

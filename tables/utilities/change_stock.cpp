@@ -6,13 +6,13 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
+#include "data/managers/record_query.h"
 #include "data/routines/shell.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
 #include "platform/rt/error.h"
-#include "platform/rt/expression.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
@@ -47,16 +47,6 @@ std::string picture_or(const std::string& picture, const char* fallback) {
 
 // The stock record's fields for the query; any other name is unknown, so a query that names
 // another file's field is refused rather than read against a stale buffer.
-bool stock_field(const std::string& name, rt::ExprValue& out) {
-    size_t colon = name.find(':');
-    if (colon == std::string::npos || rt::UPPER(name.substr(0, colon)) != rt::UPPER(STOCK_DECL.prefix)) return false;
-    const fs::FieldDecl* f = abc::find_field(STOCK_DECL, name.substr(colon + 1));
-    if (!f) return false;
-    abc::FieldValue v = abc::get_field(*f, &STO);
-    out = {v.text, v.number, v.str};
-    return true;
-}
-
 class ChangeStock : public abc::WindowManager {
 public:
     ChangeStock() : win_("Change Inventory Items...") {}
@@ -274,20 +264,22 @@ private:
         // The whole stock; "Query Results" keeps to the stock list's query. Read once: another
         // thread may change it while the walk runs.
         const std::string query = filter_choice_ == kQuery ? rt::trim(GLO.QBEFILTER.str()) : std::string();
+        // Compiled once, its names resolved through the data dictionary.
+        data::RecordQuery filter;
+        std::string why;
+        auto refuse = [&] {
+            rt::MESSAGE("The query of the inventory list cannot be used (" + why + "); no inventory item was changed.",
+                        "Change Inventory Items...", rt::Icon::Exclamation);
+            return false;
+        };
+        if (!filter.compile(query, why, {}, {"STOCK"})) return refuse();
         fs::SET(STOCK);
         for (;;) {
             fs::NEXT(STOCK);
             if (rt::ERRORCODE()) break;
-            if (!query.empty()) {
-                std::string result, why;
-                if (!rt::EVALUATE(query, stock_field, result, &why)) {
-                    rt::MESSAGE("The query of the inventory list cannot be used (" + why +
-                                    "); no inventory item was changed.",
-                                "Change Inventory Items...", rt::Icon::Exclamation);
-                    return false;
-                }
-                if (result != "1") continue;
-            }
+            const int keep = filter.test(why);
+            if (keep < 0) return refuse();
+            if (keep == 0) continue;
             out.push_back(fs::POSITION(STOCK));
         }
         return true;

@@ -6,7 +6,7 @@
 #include "platform/rt/thread.h"
 #include "reports/checks/company_checks.h"
 #include "tests/reports/support.h"
-#include "tests/reports_packing/records.h"
+#include "tests/support/fixture_data.h"
 
 namespace reports_test {
 namespace {
@@ -14,17 +14,7 @@ namespace {
 const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_checks";
 
 void expect_case(const std::string& name, const std::vector<std::string>& pages) {
-    const auto file = kHere / "expected" / (name + ".txt");
-    const std::string got = join_pages(pages);
-    if (const char* u = std::getenv("REPORTS_UPDATE_EXPECTED"); u && *u == '1') {
-        std::ofstream(file) << got;
-        return;
-    }
-    std::ifstream in(file);
-    ASSERT_TRUE(in.good()) << "no expected text " << file;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(want.str(), got) << "pages of " << name;
+    golden::expect_pages("tests/reports_checks/expected", name, pages);
 }
 
 class ChecksTest : public ReportFixture {

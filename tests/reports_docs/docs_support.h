@@ -15,17 +15,7 @@ using reports_test::Capture;
 using reports_test::join_pages;
 
 inline void expect_doc_pages(const std::string& name, const std::vector<std::string>& pages) {
-    const std::filesystem::path file = std::filesystem::path(SOURCE_TREE) / "tests/reports_docs/expected" / (name + ".txt");
-    const std::string got = join_pages(pages);
-    if (const char* u = std::getenv("REPORTS_UPDATE_EXPECTED"); u && *u == '1') {
-        std::ofstream(file) << got;
-        return;
-    }
-    std::ifstream in(file);
-    ASSERT_TRUE(in.good()) << "no expected text " << file;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(want.str(), got) << "pages of " << name;
+    golden::expect_pages("tests/reports_docs/expected", name, pages);
 }
 
 inline bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }

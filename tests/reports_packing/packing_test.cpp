@@ -10,7 +10,7 @@
 #include "platform/rt/thread.h"
 #include "reports/packing/packing_list.h"
 #include "tests/reports/support.h"
-#include "tests/reports_packing/records.h"
+#include "tests/support/fixture_data.h"
 
 namespace reports_test {
 namespace {
@@ -18,17 +18,7 @@ namespace {
 const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_packing";
 
 void expect_case(const std::string& name, const std::vector<std::string>& pages) {
-    const auto file = kHere / "expected" / (name + ".txt");
-    const std::string got = join_pages(pages);
-    if (const char* u = std::getenv("REPORTS_UPDATE_EXPECTED"); u && *u == '1') {
-        std::ofstream(file) << got;
-        return;
-    }
-    std::ifstream in(file);
-    ASSERT_TRUE(in.good()) << "no expected text " << file;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(want.str(), got) << "pages of " << name;
+    golden::expect_pages("tests/reports_packing/expected", name, pages);
 }
 
 // The page total and number in a page footer ("Page | 2 | of | 3").
@@ -320,7 +310,11 @@ TEST_F(PackingTest, CancelledTaggedListOffersNoLabels) {
     const int thread = rt::START(PRN_INVOICEPICKLISTTAGGED);
     auto w = ui->wait_window("Printing Report");
     ASSERT_TRUE(w);
-    // Cancel once a page is finished.
+    // Cancel once a page is finished: pages as files here, so the test can see them come.
+    rt::print::set_page_memory_budget(0);
+    struct Budget {
+        ~Budget() { rt::print::set_page_memory_budget(size_t(64) << 20); }
+    } put_back;
     auto pages_written = [] {
         std::error_code ec;
         int n = 0;

@@ -2,6 +2,7 @@
 // A VFS over the default one that fails one kind of call on the files whose name ends in a given
 // text, once armed: the way to give the second file of a commit an I/O error.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -33,11 +34,17 @@ public:
     // The next `op` on a file whose path ends in `suffix` (or holds it anywhere) fails with an
     // I/O error.
     void arm(Op op, std::string suffix, bool anywhere = false) {
+        die_ = false;
         op_ = op;
         suffix_ = std::move(suffix);
         anywhere_ = anywhere;
         armed_ = true;
         fired_ = false;
+    }
+    // The process ends on the spot at that call instead, as in a crash (exit status 9).
+    void arm_crash(Op op, std::string suffix) {
+        arm(op, std::move(suffix));
+        die_ = true;
     }
     void disarm() { armed_ = false; }
     bool fired() const { return fired_; }
@@ -58,6 +65,7 @@ private:
         if (!match) return false;
         armed_ = false;
         fired_ = true;
+        if (die_) _exit(9);
         return true;
     }
 
@@ -111,6 +119,7 @@ private:
     std::atomic<bool> armed_{false}, fired_{false};
     Op op_ = Write;
     bool anywhere_ = false;
+    bool die_ = false;
     std::string suffix_;
 };
 

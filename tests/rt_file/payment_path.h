@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -88,8 +91,8 @@ inline bool setup(const std::string& dir) {
 }
 
 // One payment: the ledger row, the invoice's amount paid, the customer's balance, together.
-inline bool save_payment(Files& f, int32_t row, double amount) {
-    LOGOUT(30, {&f.ledger, &f.invoice, &f.customer});
+inline bool save_payment(Files& f, int32_t row, double amount, int lock_wait = 30) {
+    LOGOUT(lock_wait, {&f.ledger, &f.invoice, &f.customer});
     if (rt::ERRORCODE()) return false;
     f.fin = {row, 1, amount};
     ADD(f.ledger);
@@ -194,6 +197,23 @@ inline bool new_super_journal(const std::string& dir, std::set<std::string>& see
     return found;
 }
 
+// Where the folder is between kills: left in place; moved to another path after each kill (the
+// next start finds it there); or moved, and a second station saves a few payments at the new
+// path while the first is dead, before the check.
+enum class Move { None, Folder, Station };
+
+// The folder's other path: the one it is moved to and back from.
+inline std::string other_path(const std::string& dir, const std::string& here) {
+    return here == dir ? dir + "-moved" : dir;
+}
+
+inline int super_journals(const std::string& dir) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        n += e.path().filename().string().find("-mj") != std::string::npos;
+    return n;
+}
+
 struct Tally {
     int kills = 0;
     int interrupted = 0;  // killed with a transaction's journal on disk
@@ -201,18 +221,22 @@ struct Tally {
     int half_posted = 0;
     int corrupt = 0;
     int64_t rows = 0;
+    int leftover = 0;  // super-journals still there after the last check removed the stale ones
     std::string first_problem;
 };
 
 // Kills a paying child `kills` times, each after a random wait of up to max_wait_us, and checks
 // the files after each kill.
-inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsigned seed) {
+// With a move, the folder is back at dir at the end.
+inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsigned seed, Move move = Move::None) {
     Tally t;
     std::mt19937 rng(seed);
-    std::set<std::string> super_journals;
+    std::set<std::string> seen;
+    std::string here = dir;
+    if (move != Move::None) std::filesystem::remove_all(other_path(dir, dir));
     for (int i = 0; i < kills; ++i) {
         pid_t pid = fork();
-        if (pid == 0) pay_forever(dir, static_cast<unsigned>(rng()));
+        if (pid == 0) pay_forever(here, static_cast<unsigned>(rng()));
         ::usleep(static_cast<useconds_t>(rng() % static_cast<unsigned>(max_wait_us + 1)));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -223,16 +247,109 @@ inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsig
             break;
         }
         ++t.kills;
-        t.interrupted += hot_journal(dir);
-        t.in_commit += new_super_journal(dir, super_journals);
-        State s = check(dir);
+        t.interrupted += hot_journal(here);
+        t.in_commit += new_super_journal(here, seen);
+        if (move != Move::None) {
+            std::string there = other_path(dir, here);
+            std::filesystem::rename(here, there);
+            here = there;
+        }
+        if (move == Move::Station) {
+            pid_t second = fork();
+            if (second == 0) {
+                Files f(here);
+                if (!f.open()) _exit(3);
+                SET(f.ledger_key);
+                PREVIOUS(f.ledger);
+                int32_t row = rt::ERRORCODE() ? 0 : f.fin.RecordNo;
+                for (int k = 1; k <= 3; ++k)
+                    if (!save_payment(f, row + k, 1)) _exit(4);
+                _exit(0);
+            }
+            int st = 0;
+            ::waitpid(second, &st, 0);
+            if (!(WIFEXITED(st) && WEXITSTATUS(st) == 0)) {
+                if (t.first_problem.empty()) t.first_problem = "the second station could not save: " + std::to_string(st);
+                ++t.corrupt;
+            }
+        }
+        State s = check(here);
         if (!s.problem.empty()) {
             (s.problem.rfind("corrupt", 0) == 0 || s.problem.rfind("open", 0) == 0 ? t.corrupt : t.half_posted) += 1;
             if (t.first_problem.empty()) t.first_problem = s.problem;
         }
         t.rows = s.rows;
     }
+    remove_stale_super_journals(here);
+    t.leftover = super_journals(here);
+    if (here != dir) std::filesystem::rename(here, dir);
     return t;
+}
+
+// Several stations (processes) saving payments to the same invoice and customer at full speed
+// for a while, each save waiting up to `lock_wait` seconds for the others.
+struct Stations {
+    int64_t saves = 0;
+    int failed = 0;        // saves that failed
+    int failed_early = 0;  // of those, ones that failed before the lock wait was over
+    double longest_ms = 0;  // the longest save
+    std::string first_problem;
+};
+
+inline Stations stations(const std::string& dir, int count, double seconds, int lock_wait) {
+    struct Report {
+        int64_t saves;
+        int failed, failed_early, code;
+        double longest_ms;
+    };
+    std::vector<std::pair<pid_t, int>> children;
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (int i = 0; i < count; ++i) {
+        int fds[2];
+        if (::pipe(fds) != 0) break;
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            Report r{0, 0, 0, 0, 0};
+            Files f(dir);
+            if (f.open()) {
+                for (int64_t k = 0; std::chrono::steady_clock::now() < until; ++k) {
+                    auto start = std::chrono::steady_clock::now();
+                    // Row numbers of their own per station, so no two saves ever clash.
+                    bool ok = save_payment(f, static_cast<int32_t>(k * count + i + 1), 1, lock_wait);
+                    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    r.longest_ms = std::max(r.longest_ms, ms);
+                    if (ok) {
+                        ++r.saves;
+                        continue;
+                    }
+                    ++r.failed;
+                    if (!r.code) r.code = rt::ERRORCODE();
+                    if (ms < lock_wait * 1000.0) ++r.failed_early;
+                }
+            } else {
+                r.failed = r.failed_early = 1;
+                r.code = rt::ERRORCODE();
+            }
+            (void)!::write(fds[1], &r, sizeof r);
+            _exit(0);
+        }
+        ::close(fds[1]);
+        children.emplace_back(pid, fds[0]);
+    }
+    Stations s;
+    for (auto [pid, fd] : children) {
+        Report r{};
+        if (::read(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {0, 1, 1, -1, 0};
+        ::close(fd);
+        ::waitpid(pid, nullptr, 0);
+        s.saves += r.saves;
+        s.failed += r.failed;
+        s.failed_early += r.failed_early;
+        s.longest_ms = std::max(s.longest_ms, r.longest_ms);
+        if (r.failed && s.first_problem.empty()) s.first_problem = "error " + std::to_string(r.code);
+    }
+    return s;
 }
 
 }  // namespace payment_path

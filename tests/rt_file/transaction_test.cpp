@@ -2,6 +2,8 @@
 // transaction; a commit that fails at any file leaves every file as it was; the limit on files;
 // the end of a transaction with its files and its thread.
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/rt/file/view.h"
@@ -225,6 +227,116 @@ TEST(StorageTransaction, AProcessKilledDuringSavesLeavesNoHalfPostedSaveAndNoCor
     EXPECT_GT(t.interrupted, 0) << "no kill fell inside a save";
 }
 
+// The same, the folder moved to another path after each kill (as a station that reaches it by
+// another mount point or share name would find it), and with a second station saving at that
+// path while the first is dead: a save cut inside its commit is rolled back whatever the path.
+TEST(StorageTransaction, ASaveKilledInItsCommitIsUndoneAtAnotherPathOfTheFolder) {
+    std::string dir = test_dir() + "/data";
+    ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
+    int wait_us = std::clamp(4 * payment_path::payment_us(dir), 12000, 50000);
+    for (auto move : {payment_path::Move::Folder, payment_path::Move::Station}) {
+        SCOPED_TRACE(move == payment_path::Move::Folder ? "folder moved" : "second station");
+        auto t = payment_path::kill_loop(dir, 40, wait_us, 20261218, move);
+        EXPECT_EQ(t.kills, 40);
+        EXPECT_EQ(t.corrupt, 0) << t.first_problem;
+        EXPECT_EQ(t.half_posted, 0) << t.first_problem;
+        EXPECT_GT(t.in_commit, 0) << "no kill fell inside a commit";
+        EXPECT_EQ(t.leftover, 0);
+    }
+}
+
+// A commit cut after two of its three files were written, the folder then moved: the next open
+// at the new path rolls all three back and the super-journal goes with it.
+TEST(StorageTransaction, ACommitCutHalfWayIsRolledBackAtTheFoldersNewPath) {
+    std::string base = test_dir(), dir = base + "/data", moved = base + "/elsewhere";
+    ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
+    pid_t pid = fork();
+    if (pid == 0) {
+        FaultVfs vfs;
+        payment_path::Files f(dir);
+        if (!f.open()) _exit(3);
+        // The files commit in the order of their paths: Customer, Finance, then Invoice.
+        vfs.arm_crash(FaultVfs::Write, "/Invoice.Tps");
+        payment_path::save_payment(f, 1, 42);
+        _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    ASSERT_EQ(payment_path::super_journals(dir), 1);
+    std::filesystem::rename(dir, moved);
+    auto s = payment_path::check(moved);
+    EXPECT_EQ(s.problem, "");
+    EXPECT_EQ(s.rows, 0);
+    EXPECT_EQ(payment_path::super_journals(moved), 0);
+    for (const char* name : {"Finance.Tps", "Invoice.Tps", "Customer.Tps"})
+        EXPECT_FALSE(std::filesystem::exists(moved + "/" + name + "-journal")) << name;
+}
+
+// A super-journal stays while a save that could own it holds its files, and goes once nothing
+// can refer to it.
+TEST(StorageTransaction, StaleSuperJournalsGoAndThoseOfARunningSaveStay) {
+    std::string dir = std::filesystem::absolute(test_dir()).string();
+    Items a{dir + "/A.Tps"}, b{dir + "/B.Tps"};
+    OPEN(a.file);
+    OPEN(b.file);
+    std::string super = dir + "/A.Tps-mj0123AB9CD";
+    {
+        std::ofstream out(super, std::ios::binary);
+        out << dir << "/A.Tps-journal" << '\0' << dir << "/B.Tps-journal" << '\0';
+    }
+    LOGOUT(1, {&a.file, &b.file});
+    ASSERT_EQ(ERRORCODE(), 0);
+    a.add(1, "A", "running");
+    EXPECT_EQ(remove_stale_super_journals(dir), 0);
+    EXPECT_TRUE(std::filesystem::exists(super));
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(remove_stale_super_journals(dir), 1);
+    EXPECT_FALSE(std::filesystem::exists(super));
+    EXPECT_EQ(contents(dir + "/A.Tps").size(), 1u);
+}
+
+// Another station committing to one of the files when a save starts: the save waits for it
+// (reading each file's layout included) instead of failing at once.
+TEST(StorageTransaction, ASaveWaitsForAnotherStationsCommitToItsFiles) {
+    std::string dir = test_dir();
+    Items a{dir + "/A.Tps"}, b{dir + "/B.Tps"};
+    OPEN(a.file);
+    OPEN(b.file);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/B.Tps").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto start = std::chrono::steady_clock::now();
+    LOGOUT(5, {&a.file, &b.file});
+    auto waited = std::chrono::steady_clock::now() - start;
+    commit.join();
+    sqlite3_close(other);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::FILEERROR();
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    a.add(1, "A", "a");
+    b.add(1, "B", "b");
+    COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(contents(dir + "/B.Tps").size(), 1u);
+}
+
+// Three stations saving to the same invoice and customer at full speed: none fails.
+TEST(StorageTransaction, StationsSavingAtOnceAllSucceed) {
+    std::string dir = test_dir() + "/data";
+    ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
+    auto s = payment_path::stations(dir, 3, 2.0, 10);
+    EXPECT_EQ(s.failed, 0) << s.first_problem;
+    EXPECT_GT(s.saves, 3);
+    auto c = payment_path::check(dir);
+    EXPECT_EQ(c.problem, "");
+    EXPECT_EQ(c.rows, s.saves);
+}
+
 thread_local std::unique_ptr<Items> t_items;
 
 TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {
@@ -244,14 +356,15 @@ TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {
     CLOSE(a.file);
 
     // A thread that ends inside its transaction: rolled back, its files closed and unlocked.
+    std::unique_ptr<Items> left_open;  // outlives the thread, open: the transaction still ends
     std::thread t([&] {
         t_items = std::make_unique<Items>(apath);
         OPEN(t_items->file);
-        Items* leaked = new Items(bpath);  // never closed: the transaction still ends
-        OPEN(leaked->file);
-        LOGOUT(1, {&t_items->file, &leaked->file});
+        left_open = std::make_unique<Items>(bpath);
+        OPEN(left_open->file);
+        LOGOUT(1, {&t_items->file, &left_open->file});
         t_items->add(5, "T", "thread");
-        leaked->add(5, "T", "thread");
+        left_open->add(5, "T", "thread");
         EXPECT_TRUE(in_transaction());
     });
     t.join();

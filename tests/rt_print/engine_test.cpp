@@ -353,7 +353,7 @@ TEST(PrintPages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
         r.set_preview(&list);
         for (int i = 0; i < 30; ++i) r.PRINT("D");
         r.ENDPAGE();
-        for (auto& n : list) EXPECT_TRUE(std::filesystem::exists(n));
+        for (auto& n : list) EXPECT_TRUE(page_exists(n));
         if (keep) *keep = list;
     };
     std::thread t1([&] { run(a, &kept); }), t2([&] { run(b, nullptr); });
@@ -361,7 +361,7 @@ TEST(PrintPages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
     ASSERT_EQ(a.size(), 10u);
     ASSERT_EQ(b.size(), 10u);
     for (auto& n : a) EXPECT_EQ(std::count(b.begin(), b.end(), n), 0);
-    for (auto& n : kept) EXPECT_FALSE(std::filesystem::exists(n)) << n;
+    for (auto& n : kept) EXPECT_FALSE(page_exists(n)) << n;
     auto perms = std::filesystem::status(page_folder()).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }

@@ -203,20 +203,3 @@ TEST(PrintoutPreview, AReportThreadWaitsForTheAnswerFromTheGuiThread) {
     EXPECT_EQ(answer, 0);
 }
 
-TEST(PrintoutDemo, RegisteredAndPrintsWhenThePreviewAnswersPrint) {
-    auto* proc = rt::find_procedure("PRN:DEMO");
-    ASSERT_NE(proc, nullptr);
-    std::string pdf = scratch("demo-print") + "/printed.pdf";
-    PRINTER() = PrinterSettings{};
-    PRINTER().print_to_file = true;
-    PRINTER().file_name = pdf;
-    ScriptedPreview person(1);
-    proc->run();
-    ASSERT_EQ(person.seen.size(), 1u);
-    EXPECT_EQ(person.seen[0].title, "Demonstration Report");
-    auto pages = pdf_pages_text(pdf);
-    ASSERT_FALSE(pages.empty());
-    EXPECT_TRUE(std::regex_search(pages.back(), std::regex("Page\\s+" + std::to_string(pages.size()) + "\\s+of\\s+" +
-                                                           std::to_string(pages.size()))));
-    PRINTER() = PrinterSettings{};
-}

@@ -204,6 +204,11 @@ void PACK(File& f);
 // duplicate_key_label() names that key. After a failed OPEN with 46 this is the repair.
 void BUILD(File& f);
 void BUILD(const Key& key);
+// Removes the super-journals in a data folder that no file's journal refers to any more (left
+// by saves killed before their commit, or by a crash recovered elsewhere); those of a save
+// still running or still to be rolled back stay. The first OPEN of a file of a folder in a
+// process does it for that folder. Returns how many were removed.
+int remove_stale_super_journals(const std::string& folder);
 // Checks the open file's structure and keys: "ok", or the problems found.
 std::string integrity_check(File& f);
 // Driver options: "Recover=n" sets the lock recovery in seconds (how long a locked file is

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "platform/rt/error.h"
 
@@ -331,6 +333,7 @@ void NativeFile::set_busy(int seconds) {
 }
 
 int NativeFile::open_db(const std::string& path, bool write) {
+    install_journal_vfs();
     int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -381,6 +384,17 @@ std::string NativeFile::select_sql(int proj) const {
     return "SELECT rt_id,rt_ver" + cols + " FROM " + table();
 }
 
+// Super-journals left in a folder are removed when this process first opens a file there.
+static void clean_folder_once(const std::string& folder) {
+    static std::mutex m;
+    static std::set<std::string> done;
+    {
+        std::lock_guard lock(m);
+        if (!done.insert(folder).second) return;
+    }
+    remove_stale_super_journals(folder);
+}
+
 void NativeFile::do_open(int m) {
     make_keys();
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
@@ -389,6 +403,7 @@ void NativeFile::do_open(int m) {
     std::error_code ec;
     path_ = resolve_path(file.name());
     if (auto abs = std::filesystem::absolute(path_, ec); !ec) path_ = abs.lexically_normal().string();
+    clean_folder_once(std::filesystem::path(path_).parent_path().string());
     bool write = (m & 0x0f) != 0;
     if (!path_exists(path_)) {
         if (!decl().create) return fail(err::FileNotFound);
@@ -1382,6 +1397,7 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     }
     if (files.empty()) return 0;
     failed = files.front();
+    install_journal_vfs();
     int rc = sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto give_up = [&](int rc) {
         detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -1390,6 +1406,9 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
         return sql_code(rc);
     };
     if (rc != SQLITE_OK) return give_up(rc);
+    // Before anything reads a file: ATTACH reads each file's schema, and a station committing
+    // to one of them at that moment must be waited for like any other lock.
+    sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     if (1 + sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1) < static_cast<int>(paths.size())) {
@@ -1412,7 +1431,6 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     }
     // One BEGIN takes the write lock of every file, in the order of their paths, as every
     // other thread and station does: two transactions never wait on each other.
-    sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
     rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return give_up(rc);
     int recover = 0;

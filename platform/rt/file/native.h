@@ -239,6 +239,10 @@ private:
     std::vector<NativeFile*> files_;
 };
 
+// Makes the VFS that finds a super-journal in a data folder reached by another path the
+// default one (once; the library does it when it loads).
+void install_journal_vfs();
+
 // The runtime's error code for an SQLite result code.
 int sql_code(int rc);
 

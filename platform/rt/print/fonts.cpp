@@ -151,23 +151,29 @@ FontProgram load_ttf(const std::string& path) {
 
 // TrueType files (not collections: PDF embeds single fonts) for what Liberation lacks: Droid
 // Sans Fallback for Chinese and Japanese (it has few Korean syllables), Bandal for Korean.
+// Loaded once and kept until the process ends, like the fonts of load_metrics.
 const std::vector<const FontProgram*>& load_fallbacks() {
-    static const std::vector<const FontProgram*> programs = [] {
+    struct Fallbacks {
+        std::vector<std::unique_ptr<FontProgram>> owned;
+        std::vector<const FontProgram*> programs;
+    };
+    static const Fallbacks fallbacks = [] {
         static const std::pair<const char*, const char*> files[] = {
             {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", "Droid Sans Fallback"},
             {"/usr/share/fonts/truetype/alee/Bandal.ttf", "Bandal"},
         };
-        std::vector<const FontProgram*> found;
+        Fallbacks found;
         for (auto& [file, family] : files) {
             if (!std::ifstream(file).good()) continue;
-            auto* p = new FontProgram(load_ttf(file));  // kept for the life of the process
+            auto p = std::make_unique<FontProgram>(load_ttf(file));
             p->family = family;
-            if (p->ok) found.push_back(p);
-            else delete p;
+            if (!p->ok) continue;
+            found.programs.push_back(p.get());
+            found.owned.push_back(std::move(p));
         }
         return found;
     }();
-    return programs;
+    return fallbacks.programs;
 }
 
 const FontProgram& load_metrics(const std::string& face, int style) {

@@ -1,4 +1,5 @@
 #include "platform/rt/print/page.h"
+#include "platform/rt/print/printer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -154,13 +155,13 @@ bool Page::save(const std::string& path, std::string* error) const {
 }
 
 std::optional<Page> Page::load(const std::string& path, std::string* error) {
-    std::ifstream f(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string data;
+    const bool read = read_page(path, data);
     auto fail = [&](const std::string& why) -> std::optional<Page> {
         if (error) *error = "Page file " + path + ": " + why;
         return std::nullopt;
     };
-    if (!f && data.empty()) return fail("cannot be read");
+    if (!read && data.empty()) return fail("cannot be read");
     if (data.compare(0, 6, "RPG 1\n") != 0) return fail("not a page file");
     Page pg;
     pg.ops.reserve(64);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/rt/print/page.h"
@@ -124,6 +125,19 @@ int PRINTPREVIEW(const PageList& pages, int zoom, const std::string& title) {
     return h(PreviewRequest{pages, zoom, title});
 }
 
+namespace {
+// Pages kept in memory: a run inside the budget creates and deletes no file per page.
+struct PageMemory {
+    std::mutex mu;
+    std::unordered_map<std::string, std::string> pages;
+    size_t bytes = 0, budget = size_t(64) << 20;
+};
+PageMemory& memory() {
+    static PageMemory m;
+    return m;
+}
+}  // namespace
+
 void ASSGNPGOFPG(const PageList& pages) {
     // Edited in place, text lines only: the placeholder cannot come from escaping, and the
     // file need not be parsed and written again.
@@ -131,9 +145,8 @@ void ASSGNPGOFPG(const PageList& pages) {
     std::unordered_set<std::string> done;
     for (auto& name : pages) {
         if (!done.insert(name).second) continue;
-        std::ifstream in(name, std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (data.compare(0, 6, "RPG 1\n") != 0) continue;
+        std::string data;
+        if (!read_page(name, data) || data.compare(0, 6, "RPG 1\n") != 0) continue;
         std::string out;
         bool changed = false;
         size_t pos = 0;
@@ -145,6 +158,15 @@ void ASSGNPGOFPG(const PageList& pages) {
         }
         if (!changed) continue;
         out.append(data, pos, std::string::npos);
+        {
+            PageMemory& m = memory();
+            std::lock_guard lk(m.mu);
+            if (auto it = m.pages.find(name); it != m.pages.end()) {
+                m.bytes = m.bytes - it->second.size() + out.size();
+                it->second = std::move(out);
+                continue;
+            }
+        }
         // Overwritten in place and cut to length: truncating to nothing first would make the
         // file system write every page out at once.
         int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
@@ -194,9 +216,66 @@ std::vector<PrinterInfo> printers() {
 
 std::string page_folder() { return folder().get(); }
 
+
+bool read_page(const std::string& name, std::string& content) {
+    {
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        if (auto it = m.pages.find(name); it != m.pages.end()) {
+            content = it->second;
+            return true;
+        }
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool page_exists(const std::string& name) {
+    {
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        if (m.pages.count(name)) return true;
+    }
+    std::error_code ec;
+    return std::filesystem::exists(name, ec);
+}
+
+void remove_page(const std::string& name) {
+    {
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        if (auto it = m.pages.find(name); it != m.pages.end()) {
+            m.bytes -= it->second.size();
+            m.pages.erase(it);
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(name, ec);
+}
+
+void set_page_memory_budget(size_t bytes) {
+    PageMemory& m = memory();
+    std::lock_guard lk(m.mu);
+    m.budget = bytes;
+}
+
 std::string make_page_file(int page, const std::string& content) {
     const std::string& dir = folder().get();
     if (dir.empty()) return {};
+    if (!content.empty()) {
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        if (m.bytes + content.size() <= m.budget) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/m%ld-%04d.rpg", ++g_counter, page);
+            m.pages.emplace(dir + name, content);
+            m.bytes += content.size();
+            return dir + name;
+        }
+    }
     for (int tries = 0; tries < 100; ++tries) {
         char name[64];
         std::snprintf(name, sizeof name, "/p%ld-%04d.rpg", ++g_counter, page);
@@ -229,8 +308,7 @@ void remove_page_files(const PageList& pages) {
     for (auto& p : pages) {
         std::filesystem::path fp(p);
         if (dir.empty() || fp.parent_path() != std::filesystem::path(dir)) continue;
-        std::error_code ec;
-        std::filesystem::remove(fp, ec);
+        remove_page(p);
     }
 }
 

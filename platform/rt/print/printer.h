@@ -113,6 +113,12 @@ std::string make_page_file_name(int page);
 std::string make_page_file(int page, const std::string& content);
 // Deletes page files (names that are not page files of this process are left alone).
 void remove_page_files(const PageList& pages);
+// Pages made by make_page_file stay in memory while all of them together fit the budget
+// (64 MB unless set); past it they are files. Every reader goes through these.
+bool read_page(const std::string& name, std::string& content);
+bool page_exists(const std::string& name);
+void remove_page(const std::string& name);
+void set_page_memory_budget(size_t bytes);
 // The private folder page files are written to.
 std::string page_folder();
 

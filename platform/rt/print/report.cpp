@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/rt/picture.h"
 #include "platform/rt/print/barcode.h"
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
@@ -158,21 +159,65 @@ Control& Control::grow(bool on) {
 
 bool Control::barcode() const { return barcode_face(font_.face) != BarcodeFace::None; }
 
+Control& Control::sum_as_shown(bool on) {
+    sum_as_shown_ = on;
+    return *this;
+}
+Control& Control::sum_when(std::function<bool()> when) {
+    sum_when_ = std::move(when);
+    return *this;
+}
+
+namespace {
+constexpr int kSumPlaces = 6;
+constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The decimals a numeric picture shows; -1 for other pictures.
+int picture_places(const std::string& picture) {
+    if (picture.empty()) return -1;
+    rt::Picture p = rt::parse_picture(picture);
+    if (p.kind != rt::PictureKind::Number) return -1;
+    return std::clamp(p.places, 0, kSumPlaces);
+}
+
+// Rounds millionths to `places` decimals, half away from zero; stays in millionths.
+__int128 round_fixed(__int128 v, int places) {
+    if (places < 0 || places >= kSumPlaces) return v;
+    const int64_t q = kPow10[kSumPlaces - places];
+    __int128 n = (v < 0 ? v - q / 2 : v + q / 2) / q;
+    return n * q;
+}
+
+__int128 to_fixed(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<__int128>(std::llround(v * double(kPow10[kSumPlaces])));
+}
+
+double from_fixed(__int128 v) {
+    // Whole and fractional parts apart, so the double is the nearest to the decimal value.
+    const __int128 whole = v / kPow10[kSumPlaces], frac = v % kPow10[kSumPlaces];
+    return double(whole) + double(frac) / double(kPow10[kSumPlaces]);
+}
+}  // namespace
+
 void Control::tally_value() {
+    if (sum_when_ && !sum_when_()) return;
     double v = (total_ == Total::Count || !use_) ? 0 : as_number(use_());
     if (count_ == 0) min_ = max_ = v;
     min_ = std::min(min_, v), max_ = std::max(max_, v);
-    sum_ += v;
+    __int128 f = to_fixed(v);
+    if (sum_as_shown_) f = round_fixed(f, picture_places(picture_));
+    sum_ += f;
     ++count_;
 }
 
-void Control::reset_total() { sum_ = min_ = max_ = 0, count_ = 0; }
+void Control::reset_total() { sum_ = 0, min_ = max_ = 0, count_ = 0; }
 
 Value Control::total_value() const {
     switch (total_) {
     case Total::Count: return count_;
-    case Total::Sum: return sum_;
-    case Total::Average: return count_ ? sum_ / double(count_) : 0.0;
+    case Total::Sum: return from_fixed(round_fixed(sum_, picture_places(picture_)));
+    case Total::Average: return count_ ? from_fixed(sum_ / count_) : 0.0;
     case Total::Min: return min_;
     case Total::Max: return max_;
     default: return {};
@@ -263,10 +308,7 @@ struct Report::PageState {
 Report::Report(std::string t) : title(std::move(t)) {}
 
 Report::~Report() {
-    for (auto& f : files_) {
-        std::error_code ec;
-        std::filesystem::remove(f, ec);
-    }
+    for (auto& f : files_) remove_page(f);
 }
 
 int Report::mil(int v) const { return units_ == Units::Millimetres ? int(std::lround(v * 1000.0 / 25.4)) : v; }

@@ -82,6 +82,12 @@ public:
     Control& total(Total kind, std::string reset_break = {});
     Control& total_per_page(Total kind);
     Control& tally(std::string band);
+    // Sums are exact (a fixed-point accumulator of six decimals). As stored (default), each value
+    // enters whole and only the picture rounds the total; as shown, each value enters rounded to
+    // the picture's decimals, so the total is the sum of what the rows printed.
+    Control& sum_as_shown(bool on = true);
+    // A tallied band adds the value only when this holds ("print when" is the band's own).
+    Control& sum_when(std::function<bool()> when);
     // Boxes, lines and ellipses.
     Control& pen(uint32_t color, int width = 10);
     Control& fill(uint32_t color);
@@ -138,8 +144,11 @@ private:
     std::string reset_break_;
     bool reset_page_ = false;
     std::vector<std::string> tally_;
-    // Accumulator of a total.
-    double sum_ = 0, min_ = 0, max_ = 0;
+    // Accumulator of a total: the sum in millionths.
+    __int128 sum_ = 0;
+    double min_ = 0, max_ = 0;
+    bool sum_as_shown_ = false;
+    std::function<bool()> sum_when_;
     int64_t count_ = 0;
     // The text a break footer shows: captured at the last detail of its group.
     bool has_snapshot_ = false;

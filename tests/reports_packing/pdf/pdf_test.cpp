@@ -1,7 +1,5 @@
 // Packing lists and checks written as PDF by the Qt writer and read back with pdftotext: the
 // page totals per invoice and the words line survive into the file.
-#include <QGuiApplication>
-
 #include <regex>
 
 #include "data/routines/win_routine.h"
@@ -9,38 +7,16 @@
 #include "reports/checks/company_checks.h"
 #include "reports/packing/packing_list.h"
 #include "tests/reports/support.h"
-#include "tests/reports_packing/records.h"
-#include "tests/rt_print/support.h"
+#include "tests/support/fixture_data.h"
+#include "tests/support/pdf_text.h"
 
 namespace reports_test {
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "reports_packing_pdf_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QGuiApplication* app_ = nullptr;
-};
-[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
+using pdf_text::pdf_pages;
 
 const std::filesystem::path kTests = std::filesystem::path(SOURCE_TREE) / "tests";
 
-// The text of each page of a PDF, as pdftotext lays it out.
-std::vector<std::string> pdf_pages(const std::string& pdf) {
-    const std::string all = print_test::command_output("pdftotext -layout '" + pdf + "' -");
-    std::vector<std::string> pages;
-    size_t start = 0;
-    for (size_t ff; (ff = all.find('\f', start)) != std::string::npos; start = ff + 1)
-        pages.push_back(all.substr(start, ff - start));
-    return pages;
-}
 
 bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
 

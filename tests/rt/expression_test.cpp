@@ -1,4 +1,4 @@
-// The runtime's expression evaluator, as the mass change of stock uses it for the stock list's query.
+// The runtime's expression evaluator, as the mass change of stock and the browse queries use it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -40,12 +40,27 @@ TEST(Expression, FilterTextsEvaluateAgainstTheRecord) {
         {"CLIP(STO:Catagory) & '!'", "Tools!"},
         {"~(1 = 2)", "1"},
         {"SUB('abcdef', 2, 3)", "bcd"},
+        // Positions and counts far past int's range stop at its ends.
+        {"SUB('abc', 99999999999, 1)", ""},
+        {"SUB('abc', 1, 99999999999)", "abc"},
+        {"SUB('abc', -99999999999, 5)", ""},
+        {"SUB('abc', 2, -99999999999)", ""},
+        {"INSTRING('b', 'abc', 1, 99999999999)", "0"},
+        {"INSTRING('b', 'abc', 99999999999, 1)", "0"},
+        {"INSTRING('b', 'abc', -99999999999, -99999999999)", "2"},
+        {"INSTRING('ü', 'aüb', 1, 99999999999)", "0"},
     };
     for (const auto& c : cases) {
         std::string result, error;
         EXPECT_TRUE(rt::EVALUATE(c.text, resolve, result, &error)) << c.text << ": " << error;
         EXPECT_EQ(result, c.result) << c.text;
     }
+    // A position that has grown past any double is infinity: the far end too.
+    std::string infinite = "99999999999999999999";
+    for (int i = 0; i < 16; ++i) infinite += " * 99999999999999999999";
+    std::string result;
+    EXPECT_TRUE(rt::EVALUATE("SUB('abc', " + infinite + ", 1) & INSTRING('c', 'abc', 1, -(" + infinite + "))", resolve, result));
+    EXPECT_EQ(result, "3");
 }
 
 TEST(Expression, MalformedOrForeignTextsAreRefused) {

@@ -1,0 +1,213 @@
+// A save over several files commits through SQLite's super-journal: a file beside the first
+// data file, named in each file's rollback journal by its absolute path. A station that reaches
+// the data folder by another path (another mount point or share name, a folder moved or copied
+// after a crash) does not find it there, and SQLite then takes the journals for committed ones
+// and keeps half a save. This VFS, over the default one, looks for a super-journal SQLite cannot
+// find by its recorded path in the folder of the journal that names it (it is made beside the
+// first data file, and the files of one save live in one folder), and maps the other journals it
+// lists from the recorded folder to the one found, so the crashed save is rolled back whatever
+// the path. Super-journals no journal refers to any more are removed by
+// remove_stale_super_journals.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rt/file/file.h"
+#include "platform/rt/file/native.h"
+
+namespace rt::file {
+
+namespace {
+
+sqlite3_vfs* g_base = nullptr;
+sqlite3_vfs g_vfs;
+
+// The folder of the rollback journal this thread opened last: recovering a file opens its
+// journal, reads the super-journal's name from it and looks for that file, all on one thread.
+thread_local std::string t_journal_dir;
+// A super-journal found by name: the folder recorded and the folder it was found in.
+thread_local std::string t_from, t_to;
+
+std::string_view dir_of(std::string_view p) {
+    size_t s = p.rfind('/');
+    return s == std::string_view::npos ? std::string_view{} : p.substr(0, s);
+}
+std::string_view name_of(std::string_view p) {
+    size_t s = p.rfind('/');
+    return s == std::string_view::npos ? p : p.substr(s + 1);
+}
+
+// SQLite names a super-journal after its first file: "<file>-mj" and hexadecimal digits.
+bool is_super_journal(std::string_view p) {
+    std::string_view name = name_of(p);
+    size_t at = name.rfind("-mj");
+    if (at == std::string_view::npos || name.size() - at - 3 < 8) return false;
+    for (char c : name.substr(at + 3))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool exists(const char* path) {
+    int res = 0;
+    return g_base->xAccess(g_base, path, SQLITE_ACCESS_EXISTS, &res) == SQLITE_OK && res;
+}
+
+// Paths handed to the default VFS's open must outlive the open file.
+const char* kept(std::string path) {
+    static std::mutex m;
+    static std::set<std::string> paths;
+    std::lock_guard lock(m);
+    return paths.insert(std::move(path)).first->c_str();
+}
+
+// The path a journal or super-journal named by its recorded path has now, when the recorded
+// folder is gone and the file is in the folder its super-journal was found in.
+std::string moved(const char* path) {
+    if (!path || t_from.empty()) return {};
+    std::string_view p(path);
+    if (p.size() <= t_from.size() || p.compare(0, t_from.size(), t_from) != 0 || p[t_from.size()] != '/') return {};
+    if (exists(path)) return {};
+    std::string there = t_to + std::string(p.substr(t_from.size()));
+    return exists(there.c_str()) ? there : std::string{};
+}
+
+int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags) {
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name) {
+        t_journal_dir = std::string(dir_of(name));
+        t_from.clear();
+        t_to.clear();
+    }
+    // SQLite opens a super-journal, and the journals it lists, with this flag only.
+    if ((flags & SQLITE_OPEN_SUPER_JOURNAL) && name) {
+        if (std::string there = moved(name); !there.empty()) name = kept(std::move(there));
+    }
+    return g_base->xOpen(g_base, name, file, flags, out_flags);
+}
+
+int vfs_access(sqlite3_vfs*, const char* name, int flags, int* res) {
+    int rc = g_base->xAccess(g_base, name, flags, res);
+    if (rc != SQLITE_OK || *res || flags != SQLITE_ACCESS_EXISTS || !name) return rc;
+    std::string_view n(name);
+    if (is_super_journal(n) && !t_journal_dir.empty() && dir_of(n) != t_journal_dir) {
+        std::string here = t_journal_dir + "/" + std::string(name_of(n));
+        if (exists(here.c_str())) {
+            t_from = std::string(dir_of(n));
+            t_to = t_journal_dir;
+            *res = 1;
+            return rc;
+        }
+    }
+    if (!moved(name).empty()) *res = 1;
+    return rc;
+}
+
+int vfs_delete(sqlite3_vfs*, const char* name, int sync_dir) {
+    std::string there = moved(name);
+    return g_base->xDelete(g_base, there.empty() ? name : there.c_str(), sync_dir);
+}
+
+// Registered when the library loads, before anything opens a file, as the default VFS.
+const bool g_installed = [] {
+    detail::install_journal_vfs();
+    return true;
+}();
+
+// Takes the write lock of a data file on a connection of its own, without waiting; opening it
+// this way also rolls back a crashed save it took part in.
+struct Claim {
+    sqlite3* db = nullptr;
+    bool held = false;
+    explicit Claim(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) return;
+        held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Claim() {
+        if (held) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+};
+
+}  // namespace
+
+namespace detail {
+
+void install_journal_vfs() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_base = sqlite3_vfs_find(nullptr);
+        g_vfs = *g_base;
+        g_vfs.zName = "rt_journal";
+        g_vfs.pNext = nullptr;
+        g_vfs.xOpen = vfs_open;
+        g_vfs.xAccess = vfs_access;
+        g_vfs.xDelete = vfs_delete;
+        sqlite3_vfs_register(&g_vfs, 1);
+    });
+}
+
+}  // namespace detail
+
+int remove_stale_super_journals(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> supers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (is_super_journal(it->path().filename().string())) supers.push_back(it->path().string());
+    int removed = 0;
+    for (const std::string& super : supers) {
+        std::ifstream in(super, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The journals it lists by their recorded paths, the first file's first: those under the
+        // recorded folder are looked for in this one.
+        std::vector<std::string> journals;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\0', at);
+            if (end == std::string::npos) end = text.size();
+            if (end > at) journals.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        std::string recorded = journals.empty() ? std::string() : std::string(dir_of(journals.front()));
+        std::string name = std::string(name_of(super));
+        std::vector<std::string> files{folder + "/" + name.substr(0, name.rfind("-mj"))};
+        for (std::string j : journals) {
+            if (!recorded.empty() && j.compare(0, recorded.size() + 1, recorded + "/") == 0)
+                j = folder + j.substr(recorded.size());
+            constexpr std::string_view suffix = "-journal";
+            if (j.size() > suffix.size() && j.compare(j.size() - suffix.size(), suffix.size(), suffix) == 0)
+                files.push_back(j.substr(0, j.size() - suffix.size()));
+        }
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        // A station committing this save holds the write lock of every one of its files until
+        // it has removed the super-journal itself. With every lock taken here, the save is over
+        // and taking them has rolled back each journal that named it (SQLite leaves a journal
+        // that is not hot, one no open ever plays back).
+        std::vector<std::unique_ptr<Claim>> claims;
+        bool all = true;
+        for (const std::string& f : files) {
+            if (!fs::exists(f, ec)) continue;
+            claims.push_back(std::make_unique<Claim>(f));
+            if (!claims.back()->held) {
+                all = false;
+                break;
+            }
+        }
+        if (all && ::unlink(super.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace rt::file

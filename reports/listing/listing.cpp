@@ -1,0 +1,685 @@
+#include "reports/listing/listing.h"
+
+#include <algorithm>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/record_query.h"
+#include "data/routines/prompts.h"
+#include "data/tags/tag_files.h"
+#include "data/tags/tag_user.h"
+#include "platform/abc/data/record.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/view.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/print/paper.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+#include "reports/frame/report_frame.h"
+
+namespace reports::listing {
+
+namespace fs = rt::file;
+namespace pr = rt::print;
+
+namespace {
+
+constexpr int kLine = 200;  // one text line of Arial 9
+const pr::Font kText{"Arial", 9, pr::FONT::bold, pr::COLOR_BLACK};
+const pr::Font kTitle{"Arial", 14, pr::FONT::bold, pr::COLOR_BLACK};
+
+// The height a cell's line takes: a line of Arial 9, or more for a larger font.
+int cell_height(const Cell& c) { return c.font ? std::max(kLine, int(c.font->size * 1000 / 72) + 30) : kLine; }
+
+std::string prefix_of(const std::string& field) {
+    const auto colon = field.find(':');
+    return colon == std::string::npos ? std::string() : rt::UPPER(field.substr(0, colon));
+}
+
+Value field_value(const data::FieldRef& f) {
+    abc::FieldValue v = abc::get_field(*f.field, f.file->record());
+    if (v.text) return v.str;
+    if (f.field->type == fs::FieldType::Real) return v.number;
+    return int64_t(v.number);
+}
+
+// A field named in a declaration; a name the dictionary does not know is a fault of the
+// declaration, caught by its tests.
+data::FieldRef must_find(const std::string& name) {
+    auto f = data::find_field(name);
+    if (!f) throw std::invalid_argument("the listing names no field " + name);
+    return *f;
+}
+
+std::string money_picture() {
+    std::string p = rt::CLIP(GLO.CURRENCYNAME.str());
+    return p.empty() ? "@n-14.2" : p;
+}
+std::string date_picture() {
+    std::string p = rt::CLIP(GLO.DATENAME.str());
+    return p.empty() ? "@d2" : p;
+}
+std::string resolve_picture(const std::string& p) {
+    if (p == kMoney) return money_picture();
+    if (p == kDate) return date_picture();
+    return p;
+}
+bool numeric_picture(const std::string& p) { return rt::parse_picture(p).kind == rt::PictureKind::Number; }
+
+// The query handed over by the browse: its argument, else GLO:QBEFILTER.
+std::string handed_query() {
+    std::string q = rt::trim(rt::call_argument(0));
+    if (q.empty()) q = rt::trim(GLO.QBEFILTER.str());
+    return q;
+}
+
+bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
+
+// The names a listing's filter may use besides the fields of the dictionary.
+std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
+    return {};
+}
+
+// The rows the listing prints: the view, then the date range, the tag test and the filter.
+class ListingRows : public RowSource {
+public:
+    ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep)
+        : view_(view), primary_(primary), keep_(std::move(keep)) {}
+    void set() override { fs::SET(view_); }
+    void next() override {
+        for (;;) {
+            fs::NEXT(view_);
+            if (rt::ERRORCODE()) return;
+            const int k = keep_();
+            if (k == 1) return;
+            if (k < 0) {
+                stopped_ = true;
+                rt::SETERROR(33);
+                return;
+            }
+        }
+    }
+    int64_t records() override { return fs::RECORDS(primary_); }
+    bool stopped() const override { return stopped_; }
+
+private:
+    fs::View& view_;
+    fs::File& primary_;
+    std::function<int()> keep_;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+std::string filter_text(const Listing& l, const std::string& query) {
+    const std::string q = rt::trim(query), c = rt::trim(l.clause);
+    switch (l.filter) {
+    case FilterKind::None: return {};
+    case FilterKind::Fixed:
+    case FilterKind::Tagged: return c;
+    case FilterKind::Query: return q.empty() ? c : q;
+    case FilterKind::QueryAnd:
+        if (q.empty()) return c;
+        if (c.empty()) return q;
+        // Bracketed whole: an "or" in the query never reaches past it.
+        return "(" + q + ") and (" + c + ")";
+    }
+    return {};
+}
+
+namespace {
+
+ReportSpec spec_of(const Listing& l) {
+    ReportSpec s;
+    s.procedure = l.procedure;
+    s.user_text = l.progress;
+    s.file_word = l.file_word;
+    // The declared files, the primary first, then the files read per row.
+    s.files = l.files;
+    auto add = [&s](const std::string& file, bool first) {
+        if (file.empty() || std::any_of(s.files.begin(), s.files.end(), [&](auto& f) { return rt::UPPER(f) == rt::UPPER(file); }))
+            return;
+        s.files.insert(first ? s.files.begin() : s.files.end(), file);
+    };
+    add(l.primary, true);
+    for (const auto& k : l.lookups) add(k.file, false);
+    for (const auto& c : l.children) add(c.file, false);
+    s.device = l.device == Listing::Device::Label ? ReportSpec::Device::Label
+               : l.device == Listing::Device::Receipt ? ReportSpec::Device::Receipt : ReportSpec::Device::Paper;
+    s.empty_page = l.empty_page;
+    s.cancel_prints_made = l.cancel_prints_made;
+    s.tick_budget_ms = l.tick_budget_ms;
+    return s;
+}
+
+class ListingFrame : public ReportFrame {
+public:
+    ListingFrame(const Listing& l, data::RecordQuery& filter) : ReportFrame(spec_of(l)), l_(l), filter_(filter) {}
+
+protected:
+    void Layout(pr::Report& r) override;
+    std::unique_ptr<RowSource> Rows() override;
+    void OpenReport() override;
+    void Row() override;
+    void AfterWalk() override;
+    void AfterClose(const Outcome&) override;
+    void Complete(const Outcome& o) override {
+        if (quick_scan_) fs::SEND(*quick_scan_, "QUICKSCAN=off");
+        // Marked only when the pages really went out.
+        if (l_.on_printed && (o.printed || o.pdf_written)) l_.on_printed();
+    }
+
+private:
+    Compute value_of(const Cell& c) {
+        if (c.value) return c.value;
+        if (c.field.empty()) return {};
+        data::FieldRef f = must_find(c.field);
+        return [f] { return field_value(f); };
+    }
+    static std::string control_name(const Cell& c, const std::string& suffix) {
+        if (!c.name.empty()) return c.name + suffix;
+        return "?" + rt::UPPER(c.field.empty() ? "VALUE" : c.field) + suffix;
+    }
+    bool column_shown(const Column& c) const;
+    // One cell's controls at (x, y) in a band; returns the value control.
+    pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
+    int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
+    void header_band(pr::Report& r, int w);
+    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    void print_children();
+    void read_lookups();
+
+    const Listing& l_;
+    data::RecordQuery& filter_;
+    std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
+    std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
+    std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
+    std::unique_ptr<fs::View> view_;
+    std::vector<std::unique_ptr<fs::View>> child_views_;
+    std::vector<std::string> lookup_keys_;
+    pr::Control* image_ = nullptr;
+    Compute tag_value_;
+    bool blanks_done_ = false;
+    int64_t rows_seen_ = 0;
+    fs::File* quick_scan_ = nullptr;
+};
+
+bool ListingFrame::column_shown(const Column& c) const {
+    if (c.shown && !c.shown()) return false;
+    if (!c.tax_systems.empty()) {
+        const data::TaxSystem t = data::tax_system(SET.DISPLAYTAXTYPE);
+        if (std::find(c.tax_systems.begin(), c.tax_systems.end(), t) == c.tax_systems.end()) return false;
+    }
+    return true;
+}
+
+pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix) {
+    int vx = x, vw = w;
+    if (!c.label.empty()) {
+        const int lw = c.label_width ? c.label_width : w * 45 / 100;
+        auto& label = b.add_string(control_name(c, suffix) + ":LABEL", x, y, lw, kLine, c.label).font(kText);
+        if (c.when) shown_when_.push_back({&label, c.when});
+        vx += lw, vw -= lw;
+    }
+    const std::string name = control_name(c, suffix);
+    const int h = cell_height(c);
+    pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, h) : b.add_string(name, vx, y, vw, h);
+    ctl.font(c.font ? *c.font : kText);
+    if (Compute v = value_of(c)) ctl.use(std::move(v));
+    if (c.when) shown_when_.push_back({&ctl, c.when});
+    if (!c.picture.empty()) pictures_.push_back({&ctl, c.picture});
+    const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || numeric_picture(c.picture)));
+    if (numeric) ctl.right();
+    return &ctl;
+}
+
+// The columns' values in a band, left to right; returns the band's height.
+int ListingFrame::columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix) {
+    int x = x0, height = 0;
+    for (const Column& c : cols) {
+        if (!column_shown(c)) continue;
+        const int w = c.width - 50;
+        add_cell(b, c.cell, x, 0, w, c.right, suffix);
+        int y = cell_height(c.cell);
+        for (const Cell& below : c.below) {
+            add_cell(b, below, x, y, w, c.right, suffix);
+            y += cell_height(below);
+        }
+        height = std::max(height, y);
+        x += c.width;
+    }
+    return height;
+}
+
+void ListingFrame::header_band(pr::Report& r, int w) {
+    int y = 0;
+    std::vector<std::pair<std::string, std::string>> lines;
+    auto& h = r.header(500, 400, w, 0);
+    if (l_.logo) h.add_image("?LOGO", 0, 0, 700, 700).image(pr::value_text(l_.logo()));
+    h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
+    y += 350;
+    if (!l_.legend.empty() || l_.legend_of) {
+        h.add_string("?LEGEND", 0, y, w, kLine, l_.legend).font(kText).center();
+        y += kLine + 50;
+    }
+    if (l_.letterhead) {
+        // The company as the setup gives it; the tax number by the tax system.
+        h.add_string("?COMPANY", 0, y, w, kLine).use([] { return Value(rt::CLIP(SET.COMPANYNAME)); }).font(kText).center();
+        h.add_string("?COMPANYADDRESS", 0, y + kLine, w, kLine).use([] {
+            std::string a = rt::CLIP(SET.ADDRESS), city = rt::CLIP(SET.CITY);
+            if (!rt::CLIP(SET.STATE).empty()) city += (city.empty() ? "" : ", ") + rt::CLIP(SET.STATE);
+            if (!rt::CLIP(SET.ZIPCODE).empty()) city += "  " + rt::CLIP(SET.ZIPCODE);
+            return Value(a.empty() ? city : city.empty() ? a : a + ", " + city);
+        }).font(kText).center();
+        h.add_string("?TAXNUMBER", 0, y + 2 * kLine, w, kLine).use([] {
+            switch (data::tax_system(SET.DISPLAYTAXTYPE)) {
+            case data::TaxSystem::CanadianGstPst:
+            case data::TaxSystem::CanadianHst: return Value("GST #: " + rt::CLIP(SET.GSTNUMBER));
+            case data::TaxSystem::Australia: return Value("ABN: " + rt::CLIP(SET.ABNUMBER));
+            default: return Value(std::string());
+            }
+        }).font(kText).center();
+        y += 3 * kLine + 50;
+    }
+    if (l_.logo) y = std::max(y, 750);  // under the logo
+    h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
+    auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
+    pictures_.push_back({&run_date, kDate});
+    if (l_.range_in_header) {
+        h.add_string("?STARTDATE:LABEL", 2500, y, 900, kLine, "Start Date:").font(kText);
+        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).bind(&GLO.STARTDATE).picture("@d2").font(kText);
+        h.add_string("?ENDDATE:LABEL", 4800, y, 900, kLine, "End Date:").font(kText);
+        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).bind(&GLO.ENDDATE).picture("@d2").font(kText);
+    }
+    y += kLine + 100;
+    if (l_.captions_in_header && !l_.columns.empty()) {
+        int x = 0, lines = 1;
+        for (const Column& c : l_.columns) {
+            if (!column_shown(c)) continue;
+            const bool right = c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture);
+            auto& cap = h.add_string("?CAPTION:" + std::to_string(&c - l_.columns.data()), x, y, c.width - 50, kLine, c.caption).font(kText);
+            if (right) cap.right();
+            if (c.caption_of) caption_of_.push_back({&cap, &c});
+            if (!c.caption2.empty()) {
+                auto& cap2 = h.add_string("?CAPTION2:" + std::to_string(&c - l_.columns.data()), x, y + kLine, c.width - 50, kLine, c.caption2).font(kText);
+                if (right) cap2.right();
+                lines = 2;
+            }
+            x += c.width;
+        }
+        y += lines * kLine;
+    }
+    h.add_line("?HEADERRULE", 0, y + 30, w, 0).pen(pr::COLOR_BLACK, 15);
+    h.at(500, 400, w, y + 60);
+}
+
+// A band of sums under the columns: the label at the left, each summed column under itself.
+void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
+    b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+    int x = 0, label_x = 0;
+    bool labelled = label.empty();
+    for (const Column& c : l_.columns) {
+        if (!column_shown(c)) continue;
+        const Look& lk = c.*look;
+        const bool shows_sum = c.sum != Sum::None && lk.shown;
+        if (shows_sum) {
+            const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
+            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
+            ctl.use(value_of(c.cell));
+            if (!pic.empty()) pictures_.push_back({&ctl, pic});
+            if (c.sum != Sum::Last) {
+                // Last: a footer shows the value its group's last row had.
+                ctl.total(c.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, reset).tally("DETAIL");
+                if (reset.empty()) ctl.tally("FEED");
+                ctl.sum_as_shown(c.sum == Sum::Shown);
+                if (Test t = l_.sum_when) ctl.sum_when(t);
+            }
+            label_x = x + c.width;
+        } else if (!labelled) {
+            // The label takes the room from the last sum before it through this column.
+            b.add_string(b.name() + ":LABEL", label_x, 80, x + c.width - 50 - label_x, kLine, label).font(kText);
+            labelled = true;
+        }
+        x += c.width;
+    }
+    if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+}
+
+void ListingFrame::Layout(pr::Report& r) {
+    // Laid out for the member's own paper, else for letter (A4 is close to it).
+    const pr::PaperSize paper = pr::paper_size(l_.paper > 0 ? l_.paper : 1);
+    const int page_w = l_.landscape ? paper.height : paper.width, page_h = l_.landscape ? paper.width : paper.height;
+    const int w = page_w - 1000;
+    r.set_orientation(l_.landscape ? rt::print::Landscape : 0);
+    header_band(r, w);
+    const int body_top = 400 + r.band("HEADER")->height() + 100;
+    if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
+    auto& f = r.footer(500, page_h - 700, w, 300);
+    f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
+    f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
+    f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
+    f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
+    r.set_body(500, body_top, w, page_h - 700 - body_top - 100);
+
+    // Break groups, outermost first; the detail belongs to the innermost.
+    pr::Break* inner = nullptr;
+    for (size_t i = 0; i < l_.groups.size(); ++i) {
+        const Group& g = l_.groups[i];
+        Compute key = g.key ? g.key : value_of(Cell{g.field});
+        const std::string name = "GROUP" + std::to_string(i + 1);
+        pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
+        auto& hb = br.header(0);
+        int hy = 50;
+        if (!g.header.empty() || g.label || !g.field.empty()) {
+            hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);
+            auto& lab = hb.add_string(name + ":LABEL", g.header.empty() ? 0 : 1200, hy, 4000, kLine).font(kText);
+            lab.use(g.label ? g.label : key);
+            if (!g.label_picture.empty()) pictures_.push_back({&lab, g.label_picture});
+            hy += kLine + 50;
+        }
+        if (g.captions) {
+            int x = 0;
+            for (const Column& c : l_.columns) {
+                if (!column_shown(c)) continue;
+                auto& cap = hb.add_string(name + ":CAPTION:" + std::to_string(&c - l_.columns.data()), x, hy, c.width - 50, kLine, c.caption).font(kText);
+                if (c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture)) cap.right();
+                x += c.width;
+            }
+            hb.add_line(name + ":CAPTIONRULE", 0, hy + kLine + 20, w, 0);
+            hy += kLine + 60;
+        }
+        hb.add_string(name + ":HEADER:END", 0, hy, 0, 0);
+        const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
+        if (!g.footer.empty() || has_sums) {
+            auto& fb = br.footer(0);
+            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
+            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
+            fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
+        }
+        inner = &br;
+    }
+
+    int h = 0;
+    auto& d = inner ? inner->detail("DETAIL", 0, l_.labels ? l_.labels->width : 0) : r.detail("DETAIL", 0, l_.labels ? l_.labels->width : 0);
+    int x0 = 0;
+    if (l_.image) {
+        image_ = &d.add_image("?IMAGE", 0, 0, l_.image_width, l_.image_height);
+        x0 = l_.image_width + 100;
+        h = l_.image_height;
+    }
+    if (l_.grid) {
+        const Grid& g = *l_.grid;
+        for (size_t row = 0; row < g.rows.size(); ++row) {
+            const int y = int(row) * kLine;
+            d.add_string("?GRID:" + std::to_string(row), x0, y, g.label_width - 50, kLine, g.rows[row]).font(kText);
+            int x = x0 + g.label_width;
+            int col = 0;
+            for (const Column& c : l_.columns) {
+                if (!column_shown(c)) continue;
+                auto& v = d.add_string("?GRID:" + std::to_string(row) + ":" + std::to_string(col), x, y, c.width - 50, kLine).font(kText).right();
+                v.use([&g, row, col] { return g.value(int(row), col); });
+                if (!g.picture.empty()) pictures_.push_back({&v, g.picture});
+                x += c.width, ++col;
+            }
+        }
+        h = std::max(h, int(g.rows.size()) * kLine);
+    } else {
+        h = std::max(h, columns_band(d, l_.columns, x0, {}));
+    }
+    for (const Cell& t : l_.trailer) {
+        add_cell(d, t, 0, h, w, false, ":TRAILER");
+        h += kLine;
+    }
+    if (l_.rule_per_row) {
+        d.add_line("?ROWRULE", 0, h + 40, w, 0);
+        h += 80;
+    }
+    if (!l_.detail_printed)
+        for (auto& c : d.controls()) c.hide();
+    d.at(0, 0, l_.labels ? l_.labels->width : 0, l_.detail_printed ? (l_.labels ? l_.labels->height : h + 50) : 0);
+    if (l_.labels) r.detail("BLANK", l_.labels->height, l_.labels->width);
+    r.detail("FEED", 0);  // rows counted in the totals but not printed
+
+    for (const ExtraBand& e : l_.bands) {
+        auto& b = inner ? inner->detail(e.name, 0) : r.detail(e.name, 0);
+        const int n = std::max<int>(1, int(e.cells.size()));
+        for (size_t i = 0; i < e.cells.size(); ++i) add_cell(b, e.cells[i], int(i) * w / n, 0, w / n - 50, false, ":" + e.name);
+        b.at(0, 0, 0, kLine + 50);
+    }
+    for (size_t i = 0; i < l_.children.size(); ++i) {
+        const Children& c = l_.children[i];
+        auto& b = inner ? inner->detail("CHILD" + std::to_string(i + 1), 0) : r.detail("CHILD" + std::to_string(i + 1), 0);
+        b.at(0, 0, 0, columns_band(b, c.columns, c.indent, ":CHILD" + std::to_string(i + 1)) + 20);
+    }
+
+    if (l_.totals) {
+        auto& t = r.detail("TOTALS", 0);
+        sums_band(t, l_.totals_label, &Column::in_totals, {}, w);
+        t.add_string("TOTALS:END", 0, 80 + kLine + 60, 0, 0);
+    }
+}
+
+// Rows a declaration computes: no file, no filter.
+class ComputedRows : public RowSource {
+public:
+    ComputedRows(std::function<bool(int64_t)> make, int64_t count) : make_(std::move(make)), count_(count) {}
+    void set() override { next_ = 0; }
+    void next() override {
+        if (make_(next_)) {
+            ++next_;
+            rt::CLEARERROR();
+        } else {
+            rt::SETERROR(33);
+        }
+    }
+    int64_t records() override { return count_; }
+
+private:
+    std::function<bool(int64_t)> make_;
+    int64_t count_, next_ = 0;
+};
+
+std::unique_ptr<RowSource> ListingFrame::Rows() {
+    lookup_keys_.assign(l_.lookups.size(), "\x01");
+    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
+    const data::FileEntry* file = data::find_file(l_.primary);
+    if (!file) return nullptr;
+    view_ = std::make_unique<fs::View>(file->file());
+    // A listing walks the file and writes nothing to it: quick-scan reading for the run.
+    quick_scan_ = &file->file();
+    fs::SEND(*quick_scan_, "QUICKSCAN=on");
+    if (!l_.key.empty())
+        if (auto k = data::find_key(l_.key)) view_->order(*k);
+    const std::string prefix = rt::UPPER(file->decl->prefix);
+
+    // The fields the walk reads: the declaration's and the filter's. Code of the declaration
+    // (hooks, computed values, lookups) may read any field: then all, unless it names them in
+    // `uses`.
+    auto computed = [](const Cell& c) { return bool(c.value) || bool(c.when); };
+    auto computed_column = [&](const Column& c) { return computed(c.cell) || std::any_of(c.below.begin(), c.below.end(), computed); };
+    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
+                       !l_.children.empty() || std::any_of(l_.columns.begin(), l_.columns.end(), computed_column) ||
+                       std::any_of(l_.trailer.begin(), l_.trailer.end(), computed) ||
+                       std::any_of(l_.groups.begin(), l_.groups.end(), [](auto& g) { return g.key || g.label; }) ||
+                       std::any_of(l_.bands.begin(), l_.bands.end(), [&](auto& b) {
+                           return b.when || std::any_of(b.cells.begin(), b.cells.end(), computed);
+                       });
+    if (!hooks || !l_.uses.empty()) {
+        std::vector<std::string> names = l_.uses;
+        auto add = [&](const std::string& f) {
+            if (!f.empty() && prefix_of(f) == prefix) names.push_back(f.substr(f.find(':') + 1));
+        };
+        for (const Column& c : l_.columns) {
+            add(c.cell.field);
+            for (const Cell& b : c.below) add(b.field);
+        }
+        for (const Cell& t : l_.trailer) add(t.field);
+        for (const Group& g : l_.groups) add(g.field);
+        add(l_.date_field);
+        add(l_.tag_position);
+        for (const ExtraBand& e : l_.bands)
+            for (const Cell& c : e.cells) add(c.field);
+        for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
+        if (!names.empty()) view_->fields(names);
+    }
+
+    std::function<Value()> date;
+    if (!l_.date_field.empty()) date = value_of(Cell{l_.date_field});
+    if (!l_.tag_position.empty()) tag_value_ = value_of(Cell{l_.tag_position});
+    auto keep = [this, date]() -> int {
+        if (date) {
+            const Value v = date();
+            const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
+            if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
+        }
+        if (l_.filter == FilterKind::Tagged && tag_value_ && !GETTAGPOS_(l_.tag_list, pr::value_text(tag_value_()))) return 0;
+        if (!filter_.active()) return 1;
+        std::string why;
+        const int t = filter_.test(why);
+        if (t < 0)
+            rt::MESSAGE("The query " + filter_.text() + " cannot be evaluated (" + why + "). The report stops.",
+                        l_.procedure, rt::Icon::Exclamation);
+        return t;
+    };
+    for (size_t i = 0; i < l_.children.size(); ++i) {
+        const data::FileEntry* cf = data::find_file(l_.children[i].file);
+        child_views_.push_back(cf ? std::make_unique<fs::View>(cf->file()) : nullptr);
+        if (cf)
+            if (auto k = data::find_key(l_.children[i].key)) {
+                child_views_.back()->order(*k);
+                if (l_.children[i].range > 0) child_views_.back()->range(l_.children[i].range);
+            }
+    }
+    lookup_keys_.assign(l_.lookups.size(), "\x01");
+    return std::make_unique<ListingRows>(*view_, file->file(), keep);
+}
+
+void ListingFrame::OpenReport() {
+    pr::Report& r = report();
+    if (l_.paper > 0) {
+        rt::print::PRINTER().paper = l_.paper;
+        r.set_paper(l_.paper);
+    }
+    for (auto& [ctl, pic] : pictures_) ctl->set_picture(resolve_picture(pic));
+    for (auto& [ctl, col] : caption_of_) ctl->set_text(col->caption_of());
+    if (l_.title_of) r["?TITLE"].set_text(l_.title_of());
+    if (l_.legend_of) r["?LEGEND"].set_text(l_.legend_of());
+    r.title = l_.procedure;
+    if (l_.on_open) l_.on_open();
+}
+
+void ListingFrame::read_lookups() {
+    for (size_t i = 0; i < l_.lookups.size(); ++i) {
+        const Lookup& k = l_.lookups[i];
+        const data::FileEntry* f = data::find_file(k.file);
+        auto key = data::find_key(k.key);
+        if (!f || !key) continue;
+        k.prime();
+        // The key's value as text: the same key as the last row's reads nothing again.
+        std::string text;
+        for (const auto& comp : key->decl().components)
+            if (const fs::FieldDecl* fd = data::find_field(*f->decl, comp.field))
+                text += abc::get_field(*fd, f->record()).str + "\x1f" + std::to_string(abc::get_field(*fd, f->record()).number) + "\x1e";
+        if (text == lookup_keys_[i]) continue;
+        fs::GET(f->file(), *key);
+        if (rt::ERRORCODE() && f->decl->clear_record) f->decl->clear_record(f->record());
+        lookup_keys_[i] = text;
+    }
+}
+
+void ListingFrame::print_children() {
+    for (size_t i = 0; i < l_.children.size(); ++i) {
+        if (!child_views_[i]) continue;
+        l_.children[i].prime();
+        fs::SET(*child_views_[i]);
+        for (;;) {
+            fs::NEXT(*child_views_[i]);
+            if (rt::ERRORCODE()) break;
+            report().PRINT("CHILD" + std::to_string(i + 1));
+        }
+    }
+}
+
+void ListingFrame::Row() {
+    pr::Report& r = report();
+    ++rows_seen_;
+    read_lookups();
+    if (l_.row) l_.row();
+    if (l_.detail_printed)
+        for (auto& [ctl, when] : shown_when_) when() ? ctl->unhide() : ctl->hide();
+    if (l_.labels && !blanks_done_) {
+        blanks_done_ = true;
+        const int blanks = l_.labels->blank ? l_.labels->blank() : 0;
+        for (int i = 0; i < blanks; ++i) r.PRINT("BLANK");
+    }
+    for (const ExtraBand& e : l_.bands)
+        if (e.before && (!e.when || e.when())) r.PRINT(e.name);
+    const bool prints = !l_.print_when || l_.print_when();
+    if (prints) {
+        if (image_) image_->image(l_.image ? pr::value_text(l_.image()) : std::string());
+        const int copies = l_.labels && l_.labels->copies ? std::max(1, l_.labels->copies()) : 1;
+        for (int i = 0; i < copies; ++i) r.PRINT("DETAIL");
+        print_children();
+    } else if (l_.sum_when && l_.sum_when()) {
+        r.PRINT("FEED");
+    }
+    for (const ExtraBand& e : l_.bands)
+        if (!e.before && (!e.when || e.when())) r.PRINT(e.name);
+}
+
+void ListingFrame::AfterWalk() {
+    // A run without rows prints the empty page alone, without the closing band.
+    if (!l_.totals || rows_seen_ == 0) return;
+    if (!outcome().completed && !l_.totals_after_cancel) return;
+    report().close_groups();
+    report().PRINT("TOTALS");
+}
+
+void ListingFrame::AfterClose(const Outcome&) {
+    if (l_.clears_tags && l_.tag_list) NEWTAGPOS_(l_.tag_list, 1);
+    if (l_.on_close) l_.on_close();
+}
+
+}  // namespace
+
+int run(const Listing& l) {
+    // The query as the run found it; a run that accepts one clears it on every path.
+    const std::string query = is_query_kind(l.filter) ? handed_query() : std::string();
+    auto close_query = [&] {
+        if (is_query_kind(l.filter) && l.clears_query) GLO.QBEFILTER.clear();
+    };
+    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty())) {
+        const std::string saved = GLO.SELECTSTRING.str();
+        GLO.SELECTSTRING = l.prompt == Prompt::OneDate ? "MonthandYear" : "";
+        WIN_ASKFORDAY();
+        GLO.SELECTSTRING = saved;  // the prompt's mode put back
+        if (GLOBALRESPONSE == 2) {
+            close_query();
+            return 2;
+        }
+    }
+    data::RecordQuery filter;
+    std::string why;
+    std::vector<std::string> readable = l.files;
+    readable.push_back(l.primary);
+    for (const auto& k : l.lookups) readable.push_back(k.file);
+    if (!filter.compile(filter_text(l, query), why, run_global, l.compute_rows ? std::vector<std::string>{} : readable)) {
+        // Never an unfiltered listing: the run stops before it prints.
+        rt::MESSAGE("The query " + filter.text() + " cannot be used (" + why + "). The report is not printed.",
+                    l.procedure, rt::Icon::Exclamation);
+        close_query();
+        GLOBALRESPONSE = 2;
+        return 2;
+    }
+    ListingFrame frame(l, filter);
+    const int response = frame.Run();
+    close_query();
+    return response;
+}
+
+}  // namespace reports::listing

@@ -1,0 +1,213 @@
+#pragma once
+// The listing layer: a listing is a constant declaration (files, rows, filter, prompt, columns,
+// groups, totals, close-out) and one engine, ListingFrame on the report frame, lays it out and
+// runs it. Columns are laid out left to right from one entry each: the caption in the page
+// header (or group header), the value in the detail, its sums in group footers and the closing
+// totals all sit under the same x. See README.md for how to declare one.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/tax/tax_system.h"
+#include "platform/rt/print/report.h"
+
+namespace reports::listing {
+
+using rt::print::Value;
+using Compute = std::function<Value()>;  // reads this thread's record buffers
+using Test = std::function<bool()>;
+
+// Pictures the run takes from the globals when the layout opens.
+inline const std::string kMoney = "$";  // GLO:CURRENCYNAME
+inline const std::string kDate = "D";   // GLO:DATENAME
+
+// One value: a field by its name through the data dictionary ("CUS:PhoneNo"), or computed.
+struct Cell {
+    std::string field{};
+    Compute value{};
+    std::string picture{};   // "@s20", "@n12.2", kMoney, kDate; "" the plain value
+    std::string label{};     // a caption before the value in the same line ("Credit Limit:")
+    int label_width = 0;   // room the label takes (0: 45% of the column)
+    bool wrap = false;     // multi-line text that grows the band (a comment list)
+    std::string name{};      // the control's name ("?CUS:CREDITLIMIT"); "" = "?" + field
+    std::optional<rt::print::Font> font{};  // another font (a bar code face); Arial 9 bold else
+    Test when{};             // shown on the rows where it holds (a label only with its value)
+};
+
+enum class Sum {
+    None,
+    Shown,   // the sum of the values as their picture shows them (money columns)
+    Stored,  // the values as stored, only the total's picture rounds (tax at five decimals)
+    Last,    // the group's last value
+    Count,
+};
+
+// How a column shows in one kind of band: whether, with which caption and picture.
+struct Look {
+    bool shown = true;
+    std::string picture{};  // "" the column's
+};
+
+struct Column {
+    std::string caption{};
+    int width = 1000;            // thousandths of an inch, the gap to the next column included
+    Cell cell{};                   // the first line
+    std::vector<Cell> below{};     // stacked values under it, one line each
+    Sum sum = Sum::None;
+    bool right = false;          // right-aligned (numbers)
+    // Decided when the layout opens: the column shows (a setting, the tax system)...
+    Test shown{};
+    std::vector<data::TaxSystem> tax_systems{};  // ...or only under these tax systems
+    // ...and its caption (by the tax system, a setting).
+    std::function<std::string()> caption_of{};
+    Look in_groups{}, in_totals{};   // per band: group footers and the closing totals
+    std::string caption2{};        // a second caption line
+};
+
+// A break: a header before the first row of a new key, a footer after the last.
+struct Group {
+    std::string field{};           // the key field, or
+    Compute key{};                 // a computed key (a month, a "thru" range)
+    std::string header{};          // header text before the label ("Country:")
+    Compute label{};               // the label (the key's value when empty)
+    std::string label_picture{};   // picture of the label ("@d17")
+    bool captions = false;       // column captions in the group header
+    std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
+    bool sums = true;            // the summed columns total in the footer
+    bool rule = false;           // a rule under the footer
+};
+
+enum class FilterKind {
+    None,
+    Fixed,      // the clause, always
+    Tagged,     // rows tagged in tag_list (position family: the row's tag_position value)
+    Query,      // the browse's query (argument 0 or GLO:QBEFILTER), else the clause as default
+    QueryAnd,   // the browse's query joined to the clause, bracketed whole
+};
+
+enum class Prompt { None, DateRange, OneDate };
+
+// A file read per row through a key (cached: the same key value reads nothing again).
+struct Lookup {
+    std::string file{};            // "CUSTOMER"
+    std::string key{};             // "CUS:CustomerNo_Key"
+    std::function<void()> prime{}; // sets the key fields from the row
+};
+
+// Rows of another file under each row, each printed in a band of its own.
+struct Children {
+    std::string file{};                    // "SERIALNO"
+    std::string key{};                     // ordered by this key...
+    int range = 1;                       // ...its first components equal to the primed values
+    std::function<void()> prime{};         // primes the key fields from the row
+    std::vector<Column> columns{};         // the child band, laid out like the main columns
+    int indent = 0;
+};
+
+// Another band per row, printed when its test holds (before the columns' band when `before`).
+struct ExtraBand {
+    std::string name{};
+    Test when{};
+    std::vector<Cell> cells{};             // laid out across the page, equal parts
+    bool before = false;
+};
+
+// Values laid out as a grid: `rows` labels down, the columns across, value(row, column).
+struct Grid {
+    std::vector<std::string> rows{};
+    std::function<Value(int row, int column)> value{};
+    std::string picture{};
+    int label_width = 1500;
+};
+
+// Labels several across: a band `width` x `height` repeated `across` a row of the page.
+struct Labels {
+    int across = 1;
+    int width = 0, height = 0;
+    std::function<int()> blank{};   // positions left blank at the start (GLO:ROW - 1)
+    std::function<int()> copies{};  // copies of each label
+};
+
+struct Listing {
+    // ---- the run ----
+    std::string procedure{};       // "Prn:CustomerNameListing": job title and error name
+    std::string title{};           // the page title
+    std::function<std::string()> title_of{};  // a computed title (the tax system, the dates)
+    std::string legend{};          // a line under the title
+    std::function<std::string()> legend_of{};
+    std::string progress{};        // "Printing Customers by Name"
+    std::string file_word{};       // "Customer" in the read-error warning
+    std::vector<std::string> files{};  // opened (SETREP and SETUP always)
+    bool landscape = false;
+    int paper = 0;               // a paper number of its own (0: GLO:PAPERSIZE)
+    enum class Device { Paper, Label, Receipt } device = Device::Paper;
+    bool letterhead = false;     // the company's name and address under the title
+    Compute logo{};              // an image file at the left of the title
+    bool page_frame = false;     // a box around the page
+
+    // ---- the rows ----
+    std::string primary{};         // "CUSTOMER": its records count for the progress bar
+    std::string key{};             // "CUS:CustomerName_Key"; "" file order
+    std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
+    std::vector<Lookup> lookups{};
+    std::vector<Children> children{};
+    std::vector<std::string> uses{};  // primary fields the hooks read (with none, hooks read all)
+    // Rows computed rather than read (no primary file): called with 0, 1, 2... it fills the
+    // declaration's own values and answers false after the last; `computed_rows` for progress.
+    std::function<bool(int64_t row)> compute_rows{};
+    int64_t computed_rows = 0;
+
+    // ---- the filter and the prompt ----
+    FilterKind filter = FilterKind::None;
+    std::string clause{};          // the fixed clause or the default
+    int32_t tag_list = 0;        // Tagged: the list, and the row's value in it
+    std::string tag_position{};    // a field ("CUS:CustomerNo") whose value is the tag
+    Prompt prompt = Prompt::None;
+    bool prompt_unless_query = false;  // a handed-over query asks for no dates
+    bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
+
+    // ---- the layout ----
+    std::vector<Column> columns{};
+    std::vector<Cell> trailer{};   // full-width lines under the columns (a comment list)
+    bool rule_per_row = false;   // a rule under each row's block
+    bool captions_in_header = true;
+    std::vector<Group> groups{};
+    std::vector<ExtraBand> bands{};
+    std::optional<Grid> grid{};    // in place of the columns' detail
+    std::optional<Labels> labels{};
+    Compute image{};               // an image file per row, at the left of its block
+    int image_width = 1000, image_height = 1000;
+    bool totals = false;         // the closing band with the summed columns
+    std::string totals_label = "Report Totals:";
+    bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
+
+    // ---- per row ----
+    std::function<void()> row{};   // work before the bands (edits of the row, WIN:ROUTINE)
+    Test print_when{};             // the detail prints
+    Test sum_when{};               // the row counts in the sums (default: when it prints)
+
+    // ---- open and close ----
+    std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
+    std::function<void()> on_close{};  // put them back, delete a scratch file
+    std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
+    bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
+    bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
+
+    // ---- the family's rules ----
+    bool cancel_prints_made = true;  // a cancelled print run prints the pages made so far
+    bool empty_page = true;          // a run without rows prints one empty page
+    bool totals_after_cancel = true; // the closing band prints after a cancel or read error
+    int tick_budget_ms = 60;         // time a timer event walks (0: 25 rows an event)
+};
+
+// Runs the listing on this thread (the prompt first); returns the response (1 or 2).
+int run(const Listing& listing);
+
+// The filter text a run uses: the query or the clause by the filter kind, the query
+// bracketed whole when joined. Exposed for the tests and the browse's hand-over.
+std::string filter_text(const Listing& listing, const std::string& query);
+
+}  // namespace reports::listing

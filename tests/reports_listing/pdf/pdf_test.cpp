@@ -1,0 +1,61 @@
+// Listings written as PDF by the Qt writer and read back with pdftotext: what a person gets.
+#include <regex>
+
+#include "platform/printout/output.h"
+#include "platform/rt/procedures.h"
+#include "tests/reports_listing/listing_support.h"
+#include "tests/support/pdf_text.h"
+
+namespace reports_test {
+namespace {
+
+using pdf_text::pdf_pages;
+
+class ListingPdf : public ListingFixture {
+protected:
+    ListingPdf() : ListingFixture("@n$-12.2") {}
+    // Runs the procedure with its pages printed to a PDF file; returns the text of each page.
+    std::vector<std::string> to_pdf(const std::string& procedure) {
+        const std::string pdf = (std::filesystem::current_path() / "out.pdf").string();
+        Capture cap;
+        rt::print::OutputBackend b;
+        b.print = [pdf](const rt::print::PageList& pages, const rt::print::PrinterSettings&, const std::string&) {
+            return printout::write_pdf(pages, pdf);
+        };
+        rt::print::set_output_backend(b);
+        GLO.PRINTPREVIEW = 0;
+        EXPECT_TRUE(rt::call_procedure(procedure));
+        rt::print::set_output_backend({});
+        // LISTING_PDF_KEEP=<folder> keeps each PDF to look at.
+        if (const char* keep = std::getenv("LISTING_PDF_KEEP"); keep && *keep) {
+            std::error_code ec;
+            std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        return pdf_pages(pdf);
+    }
+};
+
+bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
+
+TEST_F(ListingPdf, TheNameListingReadsAsItsColumns) {
+    const auto pages = to_pdf("PRN:CUSTOMERNAMELISTING");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has(pages[0], "Customer Listing - Last Name"));
+    EXPECT_TRUE(has(pages[0], "Customer Address +Shipping Address +Phone/Fax #"));
+    EXPECT_TRUE(has(pages[0], "Abbott Farms +503-555-0101"));
+    EXPECT_TRUE(has(pages[0], "Credit Limit: +\\$1,000.00"));
+    EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
+}
+
+TEST_F(ListingPdf, TheDemonstrationPrintsItsGroupsAndGrandTotal) {
+    const auto pages = to_pdf("PRN:DEMO");
+    ASSERT_GT(pages.size(), 2u);
+    EXPECT_TRUE(has(pages[0], "Demonstration Report"));
+    EXPECT_TRUE(has(pages[0], "Region: +East"));
+    EXPECT_TRUE(has(pages.back(), "120 +Grand total +5,875.00"));
+    EXPECT_TRUE(has(pages.back(), "Page +" + std::to_string(pages.size()) + " +of +" + std::to_string(pages.size())));
+}
+
+}  // namespace
+}  // namespace reports_test
