@@ -472,7 +472,7 @@ protected:
                                                   message) != Device::Ok)
                 rt::MESSAGE(message, "", rt::Icon::Exclamation);
             if (receipt) start_by_name("PRN:INVOICERECEIPT");
-            else if (after_save_mode_ == 1) start_by_name(document);
+            else if (after_save_mode_ == 1) start_document(document, false);
             return;
         }
         if (receipt) {
@@ -561,6 +561,15 @@ private:
         INV.DEFAULTPRICELABEL = CUS.DefaultPriceLabel;
         GLO.CUSTOMERNAME = rt::CLIP(CUS.FName) + " " + rt::CLIP(CUS.LName);
         GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
+        if (rt::CLIP(CUS.EmailAddress).empty() && after_save_mode_ == 2) {
+            // Nowhere to mail it: printing is offered instead.
+            const bool print = rt::MESSAGE("This Customer does not have an Email Address; do you wish to Print the Invoice?",
+                                           "Excuse Me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                                           rt::Button::No) == rt::Button::Yes;
+            after_save_mode_ = print ? 1 : 0;
+            w.set_text("?OK", print ? "Save and Print" : "Save");
+            w.set_tip("?OK", print ? "Saves Invoice and then Prints..." : "Save this Invoice...");
+        }
         INV.SName = rt::CLIP(CUS.SName);
         INV.SCompany = rt::CLIP(CUS.SCompany);
         INV.SADDRESS = rt::CLIP(CUS.SADDRESS);

@@ -264,6 +264,26 @@ TEST_F(InvoiceForm, LineListShowsDiscountMarksAndBackOrders) {
     close(w, "?CANCEL");
 }
 
+// Set up to e-mail after saving, a customer without an address offers printing instead.
+TEST_F(InvoiceForm, ACustomerWithoutAnAddressIsOfferedPrinting) {
+    ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.EMAILINVOICE = 1;
+    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save and Email");
+    ui->expect_message("Excuse Me!...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().request.text,
+              "This Customer does not have an Email Address; do you wish to Print the Invoice?");
+    EXPECT_EQ(w.text("?OK"), "Save and Print");
+    close(w, "?CANCEL");
+}
+
 TEST_F(InvoiceForm, NothingToDoWithoutACustomer) {
     auto w = open_new();
     ASSERT_TRUE(w);
