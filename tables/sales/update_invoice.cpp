@@ -374,6 +374,19 @@ protected:
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
             customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
             pick_customer();
+        } else if (f == w.feq("?INV:CUSTOMER") && !rt::CLIP(INV.Customer).empty() &&
+                   rt::CLIP(INV.CustomerNo).empty()) {
+            // A typed name finds its customer as a typed number does.
+            CUS = CustomerRecord{};
+            CUS.Customer = rt::CLIP(INV.Customer);
+            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_Customer_Key) == Level::Benign;
+            pick_customer();
+        } else if (f == w.feq("?INV:SALESMANNO") && !rt::CLIP(INV.SalesmanNo).empty()) {
+            SAL = SalesmanRecord{};
+            SAL.SalesNo = rt::CLIP(INV.SalesmanNo);
+            if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) INV.Salesman = rt::CLIP(SAL.Salesman);
+            else pick_sales_rep(true);
+            w.display();
         } else if (f == w.feq("?INSERT")) {
             line(abc::Request::Insert);
         } else if (f == w.feq("?CHANGE")) {
@@ -401,14 +414,26 @@ protected:
             payments();
         } else if (f == w.feq("?SALESREPBUTTON")) {
             Update();
-            GLO.SELECTSTRING = "Invoice";
-            GLOBALREQUEST = abc::Request::Select;
-            call_by_name("BRW:GETSALESPERSON");
-            if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
-                INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
-                INV.Salesman = rt::CLIP(SAL.Salesman);
-            }
+            pick_sales_rep(false);
             w.display();
+        }
+    }
+
+    // The sales representative picker; `typed`: opened for a number that named none, which a
+    // cancel clears on a new invoice.
+    void pick_sales_rep(bool typed) {
+        GLO.SELECTSTRING = "Invoice";
+        GLOBALREQUEST = abc::Request::Select;
+        call_by_name("BRW:GETSALESPERSON");
+        if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
+            INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
+            INV.Salesman = rt::CLIP(SAL.Salesman);
+        } else if (Request == abc::Request::Insert) {
+            SAL = SalesmanRecord{};
+            if (typed) {
+                INV.SalesmanNo.clear();
+                win().select(win().feq("?INV:SALESMANNO"));
+            }
         }
     }
 

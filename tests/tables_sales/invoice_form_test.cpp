@@ -284,6 +284,25 @@ TEST_F(InvoiceForm, ACustomerWithoutAnAddressIsOfferedPrinting) {
     close(w, "?CANCEL");
 }
 
+// A typed customer name and a typed sales rep number are looked up; a number that names no
+// representative opens the picker, and a cancel there leaves the field empty.
+TEST_F(InvoiceForm, TypedCustomerNameAndSalesRepAreLookedUp) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMER", "Carter, Cy"));
+    EXPECT_EQ(rt::CLIP(w.text("?INV:CUSTOMERNO")), "C1");
+    const size_t windows = ui->windows().size();
+    ASSERT_TRUE(w.type("?INV:SALESMANNO", "boss"));
+    EXPECT_EQ(ui->windows().size(), windows);  // found: no picker
+    ASSERT_TRUE(w.type("?INV:SALESMANNO", "nobody"));
+    auto p = ui->wait_window("Select a Sales Representive for the Invoice...");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(p));
+    EXPECT_EQ(rt::CLIP(w.text("?INV:SALESMANNO")), "");
+    close(w, "?CANCEL");
+}
+
 TEST_F(InvoiceForm, NothingToDoWithoutACustomer) {
     auto w = open_new();
     ASSERT_TRUE(w);
