@@ -99,7 +99,9 @@ QWidget* WindowView::make_entry(const Control& c) {
     auto* e = new QLineEdit;
     int chars = c.max_chars > 0 ? c.max_chars : picture_width(c.picture);
     if (chars <= 0) chars = 20;
-    int px = std::min(chars, 40) * e->fontMetrics().averageCharWidth() + 14;
+    // The picture's whole text fits: digits and capitals are wider than the average character.
+    const int sample = c.picture.size() > 1 ? view::picture_px(c.picture, e->fontMetrics(), 40) : 0;
+    int px = std::max(std::min(chars, 40) * e->fontMetrics().averageCharWidth(), sample) + 16;
     e->setMinimumWidth(std::max(px, 48));
     if (chars <= 40) e->setMaximumWidth(std::max(px, 48));
     if (c.password) e->setEchoMode(QLineEdit::Password);

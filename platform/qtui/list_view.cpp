@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
@@ -149,7 +150,10 @@ void WindowView::apply_list(const Control& c, Item& it) {
     for (int col = 0; col < n; ++col)
         if (it.widths[col] != c.columns.columns[col].width) {
             it.widths[col] = c.columns.columns[col].width;
-            it.least_px[col] = it.wants_px[col] = ListModel::width_px(c.columns.columns[col].width, fm);
+            // Never narrower than the column's picture shows ("00001234", "12/18/2026").
+            const auto& lc = c.columns.columns[col];
+            const int shown = lc.picture.empty() ? 0 : view::picture_px(lc.picture, fm, 20) + 12;
+            it.least_px[col] = it.wants_px[col] = std::max(ListModel::width_px(lc.width, fm), shown);
             it.held[col] = false;
             header->resizeSection(col, it.least_px[col]);
         }
@@ -157,7 +161,10 @@ void WindowView::apply_list(const Control& c, Item& it) {
         // From the procedure's widths: the sections may be stretched over a wide window now.
         int total = 0;
         for (int col = 0; col < n; ++col) total += it.least_px[col];
-        it.table->setMinimumWidth(std::min(total + 4, 900));
+        // The window grows to hold its list, as far as the screen allows.
+        int room = 900;
+        if (QScreen* screen = it.table->screen()) room = std::max(room, screen->availableGeometry().width() - 80);
+        it.table->setMinimumWidth(std::min(total + it.table->verticalScrollBar()->sizeHint().width() + 4, room));
     }
     fit_columns(it);
     int row = c.selected - 1;

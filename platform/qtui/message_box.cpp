@@ -120,11 +120,20 @@ void show_for_thread(int thread, QDialog* dialog) {
     dialog->activateWindow();
 }
 
+namespace {
+// A dialog belongs to the window that raised it: the thread's newest window, so that it opens
+// above that window and not behind it.
+QWidget* dialog_parent(int thread) {
+    QWidget* top = window_stack().top(thread);
+    return top ? top->window() : host_window();
+}
+}  // namespace
+
 int ask_message(int thread, const rt::MessageRequest& request) {
     int fallback = fallback_answer(request);
     return ask_gui<int>(
         [thread, request, fallback](std::function<void(int)> reply) {
-            auto* box = make_message_box(request, host_window());
+            auto* box = make_message_box(request, dialog_parent(thread));
             QObject::connect(box, &QMessageBox::finished, box, [box, reply, fallback] {
                 int a = message_answer(box);
                 reply(a ? a : fallback);
@@ -150,7 +159,7 @@ std::optional<std::string> ask_file(int thread, const rt::ui::FileDialogRequest&
     using Answer = std::optional<std::string>;
     return ask_gui<Answer>(
         [thread, r](std::function<void(Answer)> reply) {
-            auto* dlg = new QFileDialog(host_window(), QString::fromStdString(r.title));
+            auto* dlg = new QFileDialog(dialog_parent(thread), QString::fromStdString(r.title));
             QString start = QString::fromStdString(r.directory.empty() ? r.file : r.directory);
             if (!r.directory.empty()) dlg->setDirectory(start);
             if (!r.file.empty()) dlg->selectFile(QString::fromStdString(r.file));
@@ -181,7 +190,7 @@ std::optional<rt::ui::FontChoice> ask_font(int thread, const std::string& title,
             QFont start(QString::fromStdString(current.face), current.size > 0 ? current.size : -1);
             start.setWeight(QFont::Weight((current.style & 0xFFF) ? (current.style & 0xFFF) : 400));
             start.setItalic(current.style & 0x1000);
-            auto* dlg = new QFontDialog(start, host_window());
+            auto* dlg = new QFontDialog(start, dialog_parent(thread));
             if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
             QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply, current](int result) {
                 if (result != QDialog::Accepted) return reply(std::nullopt);
@@ -203,7 +212,7 @@ std::optional<int32_t> ask_color(int thread, const std::string& title, int32_t c
         [thread, title, current](std::function<void(Answer)> reply) {
             QColor start = current >= 0 ? QColor(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF)
                                         : QColor(Qt::white);
-            auto* dlg = new QColorDialog(start, host_window());
+            auto* dlg = new QColorDialog(start, dialog_parent(thread));
             if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
             QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply](int result) {
                 if (result != QDialog::Accepted) return reply(std::nullopt);
@@ -226,7 +235,7 @@ std::optional<rt::ui::PrinterChoice> ask_printer(int thread, const std::string& 
             printer->setPageOrientation(current.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
             for (auto& p : kPapers)
                 if (p.number == current.paper) printer->setPageSize(QPageSize(p.id));
-            auto* dlg = new QPrintDialog(printer.get(), host_window());
+            auto* dlg = new QPrintDialog(printer.get(), dialog_parent(thread));
             if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
             QObject::connect(dlg, &QDialog::finished, dlg, [printer, reply, current](int result) {
                 if (result != QDialog::Accepted) return reply(std::nullopt);

@@ -1,5 +1,9 @@
 #include "platform/qtui/view_support.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QStyle>
 
@@ -35,6 +39,13 @@ int picture_width(const std::string& picture) {
         }
     }
     return n;
+}
+
+int picture_px(const std::string& picture, const QFontMetrics& fm, int cap) {
+    if (picture.size() < 2 || picture[0] != '@') return 0;
+    const int chars = std::min(picture_width(picture), cap);
+    if (chars <= 0) return 0;
+    return fm.horizontalAdvance(QString(chars, QChar('0')));
 }
 
 int picture_decimals(const std::string& picture) {

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the pieces of the window view: text conversion, pictures' widths,
+// Small helpers shared by the parts of the window view: text conversion, pictures' widths,
 // icons by file name, and a builder for the inputs sent to the model.
 #include "platform/rt/ui/presenter.h"
 
@@ -8,6 +8,7 @@
 
 #include <string>
 
+class QFontMetrics;
 class QStyle;
 
 namespace qtui::view {
@@ -21,6 +22,9 @@ std::string upper(std::string s);
 // Characters a picture shows: "@s20" 20, "@n-15.2" 15, "@d02" 10, "@p##/##pb" 5.
 int picture_width(const std::string& picture);
 int picture_decimals(const std::string& picture);
+// Pixels that the text of a picture takes in the font, at most `cap` characters of it, measured
+// in digits (0 when the picture gives no width).
+int picture_px(const std::string& picture, const QFontMetrics& fm, int cap);
 
 // A control's icon: the file when it is there, else a standard icon that fits the file's name
 // ("XPINSERT2.ICO", "XPHELP2.ICO"), else none.

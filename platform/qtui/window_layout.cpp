@@ -74,6 +74,19 @@ private:
         }
     }
 
+    // A text that is the prompt of the field after it ("Cost:" [____]), not a trailing text of
+    // the row before ("%"): it stands beside its own field.
+    bool labels_next(int i) const {
+        if (i + 1 >= n_ || !v_.is_field(*kids_[i + 1])) return false;
+        const std::string& name = kids_[i]->name;
+        const std::string& text = kids_[i]->text;
+        auto ends = [](const std::string& s, const char* tail) {
+            const size_t n = std::char_traits<char>::length(tail);
+            return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+        };
+        return ends(name, ":PROMPT") || ends(text, ":");
+    }
+
     // A button that labels the field after it ("&Sales Rep" [____]).
     bool paired(int i) const {
         return i + 1 < n_ && kids_[i]->kind == ControlKind::Button && v_.is_field(*kids_[i + 1]) &&
@@ -118,7 +131,7 @@ private:
         cell->addWidget(fw, grows ? 1 : 0);
         row.members.push_back(field->feq);
         v_.items_[field->feq].label = lw;
-        while (i + 1 < n_ && kids_[i + 1]->kind == ControlKind::String) {
+        while (i + 1 < n_ && kids_[i + 1]->kind == ControlKind::String && !labels_next(i + 1)) {
             ++i;
             cell->addWidget(v_.make(*kids_[i]));
             row.members.push_back(kids_[i]->feq);

@@ -321,14 +321,20 @@ bool FixInvoice(Context& c) {
         a.labor = INV.LABOR;
         a.totaldue = INV.TOTALDUE;
         if (INV.Quotes == 0) {
-            c.totals.add(totals::Invoices, a);
-            c.totals.add_or_count(totals::InvoicesWithCustomerNo, !blank(INV.CustomerNo), a);
-            c.totals.add_or_count(totals::InvoicesWithOrderNo, !blank(INV.POnumber), a);
-            c.totals.add_or_count(totals::RecurringInvoices, INV.REBILL != 0, a);
-            c.totals.add_or_count(totals::InvoicesWithSalesman, !blank(INV.SalesmanNo), a);
-            c.totals.add_or_count(totals::InvoicesWithCompany, !blank(INV.Company), a);
-            c.totals.add_or_count(totals::InvoicesWithLastName, !blank(INV.LName), a);
-            c.totals.count(totals::Quotes);
+            // Each record counts the invoices of its subset; a void one is counted without its
+            // amounts, as the invoice postings keep it.
+            const bool priced = INV.VoidInvoice == 0;
+            const std::pair<int, bool> subsets[] = {
+                {totals::Invoices, true},
+                {totals::InvoicesWithCustomerNo, !blank(INV.CustomerNo)},
+                {totals::InvoicesWithOrderNo, !blank(INV.POnumber)},
+                {totals::RecurringInvoices, INV.REBILL != 0},
+                {totals::InvoicesWithSalesman, !blank(INV.SalesmanNo)},
+                {totals::InvoicesWithCompany, !blank(INV.Company)},
+                {totals::InvoicesWithLastName, !blank(INV.LName)},
+            };
+            for (auto [n, holds] : subsets)
+                if (holds) c.totals.add_or_count(n, priced, a);
         } else {
             c.totals.add(totals::Quotes, a);
         }

@@ -366,6 +366,7 @@ void ReportFrame::produce() {
             outcome_.error = res.error;
             rt::MESSAGE("The report could not be printed.|" + res.error, "Whoops...", rt::Icon::Exclamation);
         }
+        tell_file(res);
         // Printed from the previewer: the answer the document is marked by.
         outcome_.response = res.ok ? 1 : 2;
         return;
@@ -393,6 +394,13 @@ void ReportFrame::produce() {
         outcome_.response = 2;
         rt::MESSAGE("The report could not be printed.|" + res.error, "Whoops...", rt::Icon::Exclamation);
     }
+    tell_file(res);
+}
+
+// Printing that went to a file (no printer, or print to file) says where the file is.
+void ReportFrame::tell_file(const pr::PrintResult& res) {
+    if (!res.ok || res.output.empty()) return;
+    rt::MESSAGE("The report was written to the file " + res.output + ".", "Report Printed", rt::Icon::Asterisk);
 }
 
 }  // namespace reports

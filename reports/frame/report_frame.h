@@ -100,6 +100,7 @@ protected:
     bool layout_opened() const { return opened_; }
 
 private:
+    void tell_file(const rt::print::PrintResult& res);
     void open_layout();
     bool first_row();
     bool tick();

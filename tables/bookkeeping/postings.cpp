@@ -55,10 +55,6 @@ CheckBookTotals share_of(const ChckBookRecord& e) {
     return t;
 }
 
-CheckBookTotals read_totals(const TotalInvRecord& r) {
-    return {r.TOTALCOST, r.LABOR, r.TOTALDUE, r.RETAIL, r.GST};
-}
-
 ExpenseTotals share_of(const AccountRecord& a) {
     return {a.AmountPaid, a.AmountDue - a.AmountPaid, a.AmountWOTax, a.AmountTax};
 }
@@ -96,7 +92,10 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
     if (!fetch_totals(totals::CheckBook)) return std::nullopt;
-    TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST - out.balance + in.balance);
+    // A new initial balance is what the account holds from then on, whatever was there before;
+    // a changed one moves the balance by the difference.
+    const bool initial = !before && after && posting_of(*after) == Posting::InitialBalance;
+    TOT.TOTALCOST = initial ? rt::round_cents(after->Amount) : rt::round_cents(TOT.TOTALCOST - out.balance + in.balance);
     TOT.LABOR = rt::round_cents(TOT.LABOR - out.deposits + in.deposits);
     TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE - out.checks + in.checks);
     TOT.RETAIL = rt::round_cents(TOT.RETAIL - out.charges + in.charges);

@@ -28,7 +28,6 @@ struct CheckBookTotals {
 };
 // An entry's share of the totals (nothing for a voided entry).
 CheckBookTotals share_of(const ChckBookRecord& entry);
-CheckBookTotals read_totals(const TotalInvRecord& record);
 
 // The four expense totals of record 17 (the count is the number of records).
 struct ExpenseTotals {
@@ -51,8 +50,8 @@ using Failure = std::optional<WriteFailure>;
 // The failure of the last write through the file manager.
 WriteFailure failure_of(abc::FileManager* fm);
 
-// Moves record 18 from `before`'s share to `after`'s (nullptr: none). A missing record 18 is
-// skipped. TOTALINV must be in the caller's transaction.
+// Moves record 18 from `before`'s share to `after`'s (nullptr: none); a new initial balance sets
+// the balance to its amount. A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
 // The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
 // `uncounted` (a record a form holds numbered for its next entry).

@@ -233,8 +233,27 @@ protected:
         if (text) {
             rt::MESSAGE(text, "Excuse me...", rt::Icon::Asterisk);
             w.select(w.feq("?CHE:AMOUNT"));
+            amount_asked_ = true;
         }
         return l;
+    }
+
+    // An entry says what it is and how much: a form left empty stores nothing.
+    bool complete_entry() {
+        auto& w = win();
+        const bool asked = amount_asked_;
+        amount_asked_ = false;
+        if (rt::CLIP(CHE.DisplayItem).empty()) {
+            rt::MESSAGE("Please select the Type of Entry.", "Excuse me...", rt::Icon::Asterisk);
+            w.select(w.feq("?CHE:DISPLAYITEM:2"));
+            return false;
+        }
+        if (CHE.Amount == 0) {
+            if (!asked) rt::MESSAGE("Please enter an Amount.", "Excuse me...", rt::Icon::Asterisk);
+            w.select(w.feq("?CHE:AMOUNT"));
+            return false;
+        }
+        return true;
     }
 
     // The entry, its totals and its expense are stored together or not at all.
@@ -243,6 +262,10 @@ protected:
         accept_all_ = false;
         Update();
         Rules();
+        if (!complete_entry()) {
+            Response = 0;
+            return Level::Notify;
+        }
         const ChckBookRecord entry = CHE;
         const ChckBookRecord* before = Request == abc::Request::Change ? &before_ : nullptr;
         Failure failure;
@@ -316,6 +339,7 @@ private:
     bool reconcile_lock_ = false;
     bool locked_ = false;
     bool expense_fixed_ = false;
+    bool amount_asked_ = false;
     std::string category_;
 };
 

@@ -236,6 +236,7 @@ protected:
     }
 
     void OnShow() override {
+        browse().PrimeInsert = false;  // the form reserves the new number itself: no second, blank record
         auto& w = win();
         for (const char* c : {"?TOT:COST", "?TOT:RETAIL", "?TOT:DISCOUNT", "?TOT:SHIPPING", "?TOT:LABOR", "?TOT:TOTALDUE"})
             w.set_picture(c, money_picture());
@@ -368,7 +369,7 @@ private:
         Update();
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
         if (!blank(SER.RECEIPTPRINTER)) start_by_name("PRN:CREDITMEMORECEIPT");
-        else start_by_name(document());
+        else start_document(document(), false);
     }
 
     void email() {
@@ -380,8 +381,7 @@ private:
         }
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
         if (SET.MAKEPDF) {
-            GLO.SENDEMAIL = 1;
-            start_by_name(document());
+            start_document(document(), true);
         } else {
             start_by_name("WIN:EMAILCREDITMEMO");
         }

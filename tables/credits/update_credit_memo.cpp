@@ -18,8 +18,10 @@
 #include "tables/credits/credit_amounts.h"
 #include "tables/credits/credit_posting.h"
 #include "tables/credits/credit_windows.h"
+#include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
+#include "tables/frame/sales_rep.h"
 #include "tables/sales/line_order.h"
 
 namespace tables::credits {
@@ -171,12 +173,9 @@ protected:
         CRE.DISPLAYPAYMENTTERMS = kCreditToAccount;
         if (!copying) CRE.USEDISCOUNTPERCENT = 1;
         tax_shipping_ = SET.TAXSHIPPING != 0;
-        if (security::ds_CurrentOperatorNumber(0) != 0) {
-            CRE.SalesmanNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
-            SAL = SalesmanRecord{};
-            SAL.SalesNo = CRE.SalesmanNo;
-            if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) CRE.Salesman = rt::CLIP(SAL.Salesman);
-        }
+        const SalesRep rep = login_sales_rep();
+        CRE.SalesmanNo = rep.no;
+        CRE.Salesman = rep.name;
         if (copying)
             if (auto f = copy_memo_lines(copy_from_, CRE.CreditMemoNo, CRE.Date)) f->report();
     }
@@ -398,11 +397,7 @@ private:
         std::string f = "13R(1)|M~#~C(0)@n3@#1#10C|M~D~@s1@#2#60L(1)|M~Stock #~C(0)@s15@#3#175L(1)|M~Description~C(0)"
                         "@s60@#4#38R(1)|M~Quantity~C(0)" +
                         pic + "@#5#" + "40R(1)|M~Price~C(0)" + pic + "@#6#" + "40R(1)~Extended~C(0)" + pic + "@#7#";
-        if (SET.SPREADSHEETSTYLE) {
-            for (size_t at = f.find("|M"); at != std::string::npos; at = f.find("|M", at + 3)) f.insert(at + 2, "_");
-            f.replace(f.find("40R(1)~Extended"), 15, "40R(1)_~Extended");
-        }
-        win().set_format(list_, f);
+        win().set_format(list_, SET.SPREADSHEETSTYLE ? grid_lines(f, "40R(1)") : f);
     }
 
     void tax_labels() {
@@ -429,7 +424,7 @@ private:
         if (!blank(SER.RECEIPTPRINTER)) {
             start_by_name("PRN:CREDITMEMORECEIPT");
         } else if (save_mode_ == 1) {
-            start_by_name(document);
+            start_document(document, false);
         } else if (save_mode_ == 2) {
             if (blank(GLO.CUSTOMEREMAILADDRESS.str())) {
                 rt::MESSAGE("This Credit Memo cannot be emailed without a Customer Email Address.  Please add one to "
@@ -438,8 +433,7 @@ private:
             } else if (SET.MAKEPDF) {
                 // A single document mails itself only outside a batch run.
                 GLO.THREADNO = 0;
-                GLO.SENDEMAIL = 1;
-                start_by_name(document);
+                start_document(document, true);
             } else {
                 start_by_name("WIN:EMAILCREDITMEMO");
             }

@@ -13,6 +13,7 @@
 #include "tables/customers/customers.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
+#include "tables/frame/sales_rep.h"
 
 namespace tables::customers {
 
@@ -183,12 +184,9 @@ protected:
         CUS.CurrencySymbol = clip(SET.CURRENCYSYMBOL);
         CUS.DisplayCurrencySymbolOther = clip(SET.DISPLAYCURRENCYSYMBOLOTHER);
         CUS.DisplayCurrencyType = clip(SET.DISPLAYCURRENCYTYPE);
-        if (security::ds_CurrentOperatorNumber(0) != 0) {
-            CUS.SalesNo = clip(security::ds_CurrentLogin(0)).substr(0, 10);
-            SAL.SalesNo = CUS.SalesNo;
-            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
-                CUS.Salesman = clip(SAL.Salesman);
-        }
+        const SalesRep rep = login_sales_rep();
+        CUS.SalesNo = rep.no;
+        CUS.Salesman = rep.name;
         CUS.CurrencyRate = 1.0;
         CUS.Date = rt::TODAY();
         CUS.DisplayPaymentTerms = "Cash";

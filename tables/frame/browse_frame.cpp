@@ -40,6 +40,13 @@ std::string list_format(const ListFormatSpec& decl, bool spreadsheet, bool color
     return out;
 }
 
+std::string grid_lines(std::string f, const std::string& last_column) {
+    for (size_t at = f.find("|M"); at != std::string::npos; at = f.find("|M", at + 3)) f.insert(at + 2, "_");
+    const size_t last = f.rfind(last_column + "~");
+    if (last != std::string::npos) f.insert(last + last_column.size(), "_");
+    return f;
+}
+
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
     std::vector<SortTabSpec> tabs;
     for (const auto& p : pairs) {

@@ -57,6 +57,10 @@ struct ListFormatSpec {
 std::string list_format(const ListFormatSpec& decl, bool spreadsheet, bool colors,
                         const std::function<int(const std::string&)>& field_number);
 
+// A format string in spreadsheet style: every bordered column ("|M") and the last one, which
+// begins with `last_column` ("40R(1)"), underlined.
+std::string grid_lines(std::string format, const std::string& last_column);
+
 enum class Step { Text, Number, None };        // the thumb's step object of a sort order
 enum class Locate { Incremental, OnEntry };    // at each change of the search text / when completed
 
@@ -65,7 +69,7 @@ struct SortTabSpec {
     std::string tip;
     rt::file::Key key;
     std::string entry;   // the tab's search entry ("?SCUSTOMERNO")
-    std::string prompt;  // "Search by Customer #:"
+    std::string prompt = {};  // "Search by Customer #:"
     Step step = Step::Text;  // ascending on forward tabs, descending on reverse ones
     std::function<bool()> filter = {};
     Locate locate = Locate::Incremental;

@@ -1,32 +1,17 @@
 #include "tables/frame/calls.h"
 
-#include <mutex>
 #include <utility>
 
 #include "data/globals/globals.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/procedures.h"
-#include "platform/rt/thread.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 
 namespace tables {
 
-namespace {
-std::mutex g_unavailable_mutex;
-std::string g_unavailable;
-}  // namespace
-
-std::string last_unavailable() {
-    std::lock_guard lock(g_unavailable_mutex);
-    return g_unavailable;
-}
-
 void not_available(const std::string& window) {
-    {
-        std::lock_guard lock(g_unavailable_mutex);
-        g_unavailable = window;
-    }
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
     // A clerk sees what is missing, never the procedure's internal name.
@@ -40,6 +25,11 @@ void call_by_name(const std::string& name, std::vector<std::string> args) {
 
 void start_by_name(const std::string& name, std::vector<std::string> args) {
     if (!rt::start_procedure(name, std::move(args))) rt::START([name] { not_available(name); }, 25000);
+}
+
+void start_document(const std::string& name, bool email) {
+    GLO.SENDEMAIL = email ? 1 : 0;
+    start_by_name(name);
 }
 
 const std::vector<std::string>& call_arguments() { return rt::call_arguments(); }

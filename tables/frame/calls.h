@@ -13,6 +13,9 @@ namespace tables {
 void call_by_name(const std::string& name, std::vector<std::string> args = {});
 // Starts the procedure on a thread of its own (START with a stack of 25000) and goes on at once.
 void start_by_name(const std::string& name, std::vector<std::string> args = {});
+// Starts a document run (start_by_name) in the mode it is asked for: `email` writes the PDF and
+// mails it, otherwise it prints. The mode is set each time, so no run inherits an earlier one's.
+void start_document(const std::string& name, bool email);
 // The parameters of the procedure this thread is running (the runtime's, none when called without).
 const std::vector<std::string>& call_arguments();
 // The parameter at `index`, "" when the caller gave fewer.
@@ -21,7 +24,5 @@ std::string call_argument(size_t index);
 // What a window that is not built yet says (without its internal name); sets GLOBALRESPONSE to
 // cancelled.
 void not_available(const std::string& window);
-// The name the last of those was asked for (what a selection's Print started, for the tests).
-std::string last_unavailable();
 
 }  // namespace tables

@@ -14,7 +14,7 @@ namespace tables {
 
 struct SelectionSpec {
     int32_t tag_list = 1;
-    std::function<std::string()> identity;  // the record's value in a position list
+    std::function<std::string()> identity = {};  // the record's value in a position list
     bool cancel_clears = true;              // Cancel empties the list
     // A pointer list (TAGFILE_) instead: the record's number, also its sort value.
     std::function<int32_t()> pointer = {};

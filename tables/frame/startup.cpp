@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "data/globals/globals.h"
+#include "data/globals/modes.h"
+#include "data/routines/win_routine.h"
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
 #include "data/tags/tag_memory.h"
@@ -92,11 +94,29 @@ abc::INIClass* settings() {
 bool init_done() { return init_flag; }
 bool kill_done() { return kill_flag; }
 
+// The report setup's print settings (preview, pre-printed forms, paper) as every run finds them
+// from the start of the session, not only once the report setup was saved.
+static void load_print_settings() {
+    auto* rep = data::access(data::FileId::SETREP);
+    if (rep->Open() != abc::Level::Benign) return;
+    SER = SetRepRecord{};
+    SER.RECORDNO = 1;
+    if (rep->TryFetch(SER_RecordNo_Key) == abc::Level::Benign) {
+        GLO.WINROUTINE = data::WinRoutine::PrintSettings;
+        WIN_ROUTINE();
+    }
+    rep->Close();
+}
+
 bool start_application() {
     TABLES_INIT(nullptr, nullptr);
-    if (security::ds_CurrentOperatorNumber(0) != 0) return true;
-    security::set_prompts(security::window_prompts());
-    return security::ds_Login(0);
+    bool in = security::ds_CurrentOperatorNumber(0) != 0;
+    if (!in) {
+        security::set_prompts(security::window_prompts());
+        in = security::ds_Login(0);
+    }
+    if (in) load_print_settings();
+    return in;
 }
 
 }  // namespace tables

@@ -210,15 +210,6 @@ protected:
         return Level::Benign;
     }
 
-    // An item deleted here leaves nothing behind either (as in the stock list).
-    int Run(int number, int request) override {
-        const std::string deleted = rt::CLIP(STO.StockNo);
-        int response = BrowseFrame::Run(number, request);
-        if (number == 1 && request == abc::Request::Delete && response == abc::Response::Completed)
-            clean_up_deleted_stock(Errors, deleted);
-        return response;
-    }
-
     void OnClosing() override { GLO.SELECTSTRING.clear(); }
 
 private:

@@ -329,15 +329,12 @@ protected:
         }
     }
 
-    // A delete that the form carried out takes the item's dependants with it; a delete mark
-    // never outlives the form call after the press of Delete.
+    // The form deletes the item with its dependants; a delete mark never outlives the form call
+    // after the press of Delete.
     int Run(int number, int request) override {
         if (number != 1) return BrowseFrame::Run(number, request);
-        const bool pending = DeletePending && request == abc::Request::Delete;
         DeletePending = false;
-        const std::string deleted = rt::CLIP(STO.StockNo);
         int response = BrowseFrame::Run(number, request);
-        if (pending && response == abc::Response::Completed) clean_up_deleted_stock(Errors, deleted);
         if (response == abc::Response::Completed) ReadTotals();
         return response;
     }

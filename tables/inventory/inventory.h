@@ -51,9 +51,12 @@ bool red_line(uint8_t red_line_setting, bool do_not_track, double minimum, doubl
 // is one; opens nothing itself (STOCK, SPECIAL and SERIALNO must be open). False with the error
 // set when a write failed.
 bool remove_stock_dependants(const std::string& stock_no);
-// After a stock item was deleted: its dependants and the stock count, together in one
-// transaction; a failure is reported through `errors` once the files are given back.
-void clean_up_deleted_stock(abc::ErrorClass* errors, const std::string& stock_no);
+// Deletes a stock item with its dependants and takes it out of the stock count (`recount`: the
+// count is set to the items on file; else it is lowered by one, for runs over many items), all in
+// one transaction; a failure is reported through `errors` once the files are given back. Gone:
+// the item was no longer on file.
+enum class DeleteResult { Deleted, Gone, Failed };
+DeleteResult delete_stock_item(abc::ErrorClass* errors, const std::string& stock_no, bool recount);
 // The stock count (TOTALINV record 21, which must be open; a missing record is left alone): set
 // to the number of stock items, or one item fewer (counting the file takes long on a big one).
 bool recount_stock();

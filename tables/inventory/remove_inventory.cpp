@@ -55,32 +55,13 @@ public:
 
     Level TakeRecord() override {
         const std::string no = rt::CLIP(STO.StockNo);
-        int code = 0;
-        std::string text, file;
-        {
-            abc::Transaction tx(ACCESS_STOCK->Errors(), {&STOCK, &STSTREND, &SPECIAL, &SERIALNO, &TOTALINV});
-            if (!tx) return fail();
-            // Read again inside the transaction: that is the record deleted.
-            STO = {};
-            STO.StockNo = no;
-            bool ok = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign &&
-                      RELATE_STOCK->Delete(false) == Level::Benign && remove_stock_dependants(no) &&
-                      count_removed_stock();
-            if (ok) {
-                if (!tx.commit()) return fail();  // reported by the transaction
-                ++removed;
-                CLRTAGPOS_(tags::TagPosStock, no);
-                return Level::Benign;
-            }
-            code = rt::ERRORCODE();
-            text = rt::ERROR();
-            file = rt::ERRORFILE();
-        }
-        // Reported once the transaction has given the files back.
-        if (code) {
-            rt::SETERROR(code, file, text);
-            ACCESS_STOCK->Errors()->SetErrors();
-            ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
+        switch (delete_stock_item(ACCESS_STOCK->Errors(), no, false)) {
+        case DeleteResult::Deleted:
+            ++removed;
+            CLRTAGPOS_(tags::TagPosStock, no);
+            return Level::Benign;
+        case DeleteResult::Gone: return Level::Benign;
+        case DeleteResult::Failed: break;
         }
         return fail();
     }

@@ -97,24 +97,31 @@ bool remove_stock_dependants(const std::string& stock_no) {
     return true;
 }
 
-void clean_up_deleted_stock(abc::ErrorClass* errors, const std::string& stock_no) {
+DeleteResult delete_stock_item(abc::ErrorClass* errors, const std::string& stock_no, bool recount) {
+    const std::string no = rt::CLIP(stock_no);
     int code = 0;
     std::string text, file;
     {
-        abc::Transaction tx(errors, {&STOCK, &SPECIAL, &SERIALNO, &TOTALINV});
-        if (!tx) return;
-        if (remove_stock_dependants(stock_no) && recount_stock()) {
-            tx.commit();  // a failed commit reports itself
-            return;
-        }
+        abc::Transaction tx(errors, {&STOCK, &STSTREND, &SPECIAL, &SERIALNO, &TOTALINV});
+        if (!tx) return DeleteResult::Failed;
+        // Read again inside the transaction: that is the record deleted.
+        STO = {};
+        STO.StockNo = no;
+        if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) return DeleteResult::Gone;
+        if (RELATE_STOCK->Delete(false) == Level::Benign && remove_stock_dependants(no) &&
+            (recount ? recount_stock() : count_removed_stock()))
+            return tx.commit() ? DeleteResult::Deleted : DeleteResult::Failed;  // a failed commit reports itself
         code = rt::ERRORCODE();
         text = rt::ERROR();
         file = rt::ERRORFILE();
     }
-    rt::SETERROR(code, file, text);
-    if (!errors) return;
-    errors->SetErrors();
-    ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
+    // Reported once the transaction has given the files back.
+    if (code && errors) {
+        rt::SETERROR(code, file, text);
+        errors->SetErrors();
+        ACCESS_STOCK->ThrowFile(abc::Msg::DeleteFailed, file.empty() ? STOCK.name() : file);
+    }
+    return DeleteResult::Failed;
 }
 
 }  // namespace tables::inventory

@@ -24,6 +24,7 @@
 #include "platform/upgrade/kit.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
+#include "tables/inventory/inventory.h"
 
 namespace tables::inventory {
 
@@ -359,6 +360,17 @@ protected:
         }
     }
 
+    // The item goes with its components, serial numbers and the item count, in one transaction.
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
+            return FormFrame::PrimeUpdate();
+        Response = abc::Response::Cancelled;
+        if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
+        if (delete_stock_item(Errors, clip(STO.StockNo), true) == DeleteResult::Deleted)
+            Response = abc::Response::Completed;
+        return Level::Notify;
+    }
+
     // The item, its receipts, its kit's components and the item count: one transaction.
     Level TakeCompleted() override {
         if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
@@ -618,7 +630,11 @@ private:
         const bool exists = rt::find_procedure("BRW:INVENTORYSERIALNO") != nullptr;
         call_by_name("BRW:INVENTORYSERIALNO");
         StockRecord now = typed;
-        if (pos && exists) {
+        if (exists && (STO.AmountInStock != typed.AmountInStock || STO.SerialNoHistory != typed.SerialNoHistory)) {
+            // The list set them on this item's buffer: a new item, not on file yet, keeps them too.
+            now.AmountInStock = STO.AmountInStock;
+            now.SerialNoHistory = STO.SerialNoHistory;
+        } else if (pos && exists) {
             rt::file::GET(STOCK, pos);
             if (!rt::ERRORCODE() &&
                 (STO.AmountInStock != opening_on_hand_ || STO.SerialNoHistory != opening_serials_)) {
@@ -628,6 +644,7 @@ private:
             rt::CLEARERROR();
         }
         STO = now;
+        Rules();
         win().display();
     }
 

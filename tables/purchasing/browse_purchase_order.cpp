@@ -318,6 +318,7 @@ protected:
     }
 
     void OnShow() override {
+        browse().PrimeInsert = false;  // the form reserves the new number itself: no second, blank record
         auto& w = win();
         for (const char* c : {"?TOT:COST", "?TOT:DISCOUNT", "?TOT:SHIPPING", "?TOT:TOTALDUE", "?PUR:AMOUNTOWED"})
             w.set_picture(c, money_picture());
@@ -408,7 +409,7 @@ protected:
         else if (f == w.feq("?PRINTBUTTON")) {
             Update();
             GLO.PURCHASEORDERNO = PUR.POrderNo;
-            start_by_name(document());
+            start_document(document(), false);
         } else if (f == w.feq("?DELETE")) {
             DeletePending = false;
             reload();
@@ -525,8 +526,7 @@ private:
         }
         GLO.PURCHASEORDERNO = PUR.POrderNo;
         if (SET.MAKEPDF) {
-            GLO.SENDEMAIL = 1;
-            start_by_name(document());
+            start_document(document(), true);
         } else {
             call_by_name("WIN:EMAILPURCHASEORDER");
         }

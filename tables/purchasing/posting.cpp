@@ -750,9 +750,10 @@ int make_receipt_rows(int32_t order_no) {
     return made;
 }
 
-bool still_due(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U" || row.AMOUNTDUE > 0; }
+bool still_due(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U" || row.AMOUNTDUE != 0; }
 
-ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today) {
+ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
+                           int32_t untagged_date) {
     ReceiptResult result;
     Buffers keep;
     OrderFiles files;
@@ -766,8 +767,10 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
             if (!still_due(STS)) continue;
             StstrendRecord row = STS;
             const double r = row.AMOUNTRECEIVED;
+            // A stock number finds its own item or none: the part number stands in only for a
+            // blank stock number.
             bool found = fetch_item(row.StockNo);
-            if (!found && !blank(row.PARTNO)) {
+            if (blank(row.StockNo) && !blank(row.PARTNO)) {
                 STO = StockRecord{};
                 STO.PartNo = rt::CLIP(row.PARTNO);
                 fs::SET(STO_PartNo_Key, STO_PartNo_Key);
@@ -797,10 +800,11 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
             if (auto f = update(FileId::STSTREND)) return f;
             ++posted_rows;
         }
-        if (posted_rows == 0) return std::nullopt;
+        const int32_t date = posted_rows ? today : untagged_date;
+        if (date == 0) return std::nullopt;
         PurOrderRecord order;
         if (!fetch_order(order_no, order)) return std::nullopt;
-        PUR.DateRecveived = today;
+        PUR.DateRecveived = date;
         return update(FileId::PURORDER);
     });
     if (!result.failure) result.posted = posted_rows;

@@ -111,12 +111,15 @@ bool still_due(const StstrendRecord& row);
 // Posts the received-stock rows `record_nos` into stock in one transaction: each row not yet
 // fully received puts its amount received on hand (cost by the company's rule) and off order,
 // and is marked "U", dated `today` and lowered by what it received; the order takes the date.
-// Rows fully received or missing are passed over. Returns how many rows were posted.
+// Rows fully received or missing are passed over. With nothing posted the order takes
+// `untagged_date` instead (the date of the row the list shows; 0 leaves the order as it is).
+// Returns how many rows were posted.
 struct ReceiptResult {
     Posted failure;
     int posted = 0;
 };
-ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today);
+ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
+                           int32_t untagged_date = 0);
 
 // A payment of the order in VENFIN: `row` is the row to store (RECORDNO 0 for a new one) and
 // `stored_amount` the payment the stored row holds. Refused before anything is written when the

@@ -216,7 +216,7 @@ private:
             if (++walked % 10 == 0) std::this_thread::yield();
             pointers.push_back(p);
         }
-        ReceiptResult r = receive_rows(pointers, order_, rt::TODAY());
+        ReceiptResult r = receive_rows(pointers, order_, rt::TODAY(), HasRecord() ? STS.DATERECEIVED : 0);
         w.set_wait_cursor(false);
         if (r.failure) {
             r.failure->report();

@@ -19,6 +19,7 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
+#include "tables/frame/sales_rep.h"
 #include "tables/purchasing/order_amounts.h"
 #include "tables/sales/amounts.h"
 #include "tables/purchasing/order_lines.h"
@@ -189,12 +190,10 @@ protected:
             PUR.VoidPurchaseOrder = 0;
             PUR.VOIDDATE = 0;
             PUR.VOIDSALESMAN.clear();
-        } else if (security::ds_CurrentOperatorNumber(0) != 0) {
-            PUR.SalesmanNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
-            SAL = SalesmanRecord{};
-            SAL.SalesNo = rt::CLIP(PUR.SalesmanNo);
-            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
-                PUR.SALESMAN = rt::CLIP(SAL.Salesman);
+        } else {
+            const SalesRep rep = login_sales_rep();
+            PUR.SalesmanNo = rep.no;
+            PUR.SALESMAN = rep.name;
         }
         PUR.Date = rt::TODAY();
         PUR.MONTH = rt::MONTH(PUR.Date);
@@ -707,7 +706,7 @@ private:
         }
         if (save_mode_ == 1) {
             GLO.PURCHASEORDERNO = PUR.POrderNo;
-            start_by_name(document);
+            start_document(document, false);
         } else if (save_mode_ == 2) {
             if (blank(GLO.VENDOREMAILADDRESS.str())) {
                 rt::MESSAGE("This Purchase Order cannot be emailed without a Vendor Email Address.  Please add one "
@@ -716,8 +715,7 @@ private:
             } else {
                 GLO.PURCHASEORDERNO = PUR.POrderNo;
                 if (SET.MAKEPDF && !invoice_made_) {
-                    GLO.SENDEMAIL = 1;
-                    start_by_name(document);
+                    start_document(document, true);
                 } else {
                     start_by_name("WIN:EMAILPURCHASEORDER");
                 }

@@ -10,13 +10,13 @@
 #include "data/tags/tag_files.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/window/process.h"
-#include "platform/access/access.h"
 #include "platform/help/help.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/window.h"
+#include "tables/frame/sales_rep.h"
 #include "tables/frame/startup.h"
 #include "tables/sales/amounts.h"
 #include "tables/sales/backorders.h"
@@ -56,19 +56,6 @@ public:
 };
 
 bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
-
-// The run's sales representative: the operator logged in, when one is.
-void current_rep(std::string& no, std::string& name) {
-    no.clear();
-    name.clear();
-    if (!security::ds_CurrentOperatorNumber(0)) return;
-    no = rt::CLIP(security::ds_CurrentLogin(0));
-    SAL = SalesmanRecord{};
-    SAL.SalesNo = no;
-    if (ACCESS_SALESMAN->Open() != Level::Benign) return;
-    if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) name = rt::CLIP(SAL.Salesman);
-    ACCESS_SALESMAN->Close();
-}
 
 class InvoiceProcess : public abc::ProcessClass {
 public:
@@ -121,6 +108,20 @@ private:
         return out;
     }
 
+    // What the back-ordered lines of every customer still owe of the item (lines moved by this
+    // run no longer count).
+    static double owed_by_lines(const std::string& stock_no) {
+        double sum = 0;
+        DEC = DescriptionRecord{};
+        DEC.StockNo = rt::CLIP(stock_no);
+        fs::SET(DEC_StockNoDate_Key, DEC_StockNoDate_Key);
+        while (ACCESS_DESCRIPTION->TryNext() == Level::Benign) {
+            if (!rt::equal_nocase(rt::CLIP(DEC.StockNo), rt::CLIP(stock_no))) break;
+            if (DEC.BACKORDER == 1 && DEC.AMOUNTBACKORDERED > 0) sum += DEC.AMOUNTBACKORDERED;
+        }
+        return sum;
+    }
+
     // Moves the lines the stock covers onto a new invoice; `made` gets its number (0: nothing
     // was covered and no invoice was made).
     Posted make_invoice(const CustomerRecord& cus, int32_t& made) {
@@ -139,8 +140,9 @@ private:
             if (STO.StockNo.empty() || ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
             const double owed = old.AMOUNTBACKORDERED;
             // The back-ordered units are already off the stock on hand: what is on the shelf is
-            // the on-hand amount plus what is still owed to back orders.
-            const double shelf = tracked(STO, setup) ? STO.AmountInStock + STO.AmountBackOrdered : STO.AmountInStock;
+            // the on-hand amount plus what the lines still owe. The item's own back-ordered
+            // figure cannot say it, as putting the item on order lowers that figure.
+            const double shelf = tracked(STO, setup) ? STO.AmountInStock + owed_by_lines(STO.StockNo) : STO.AmountInStock;
             if (owed > shelf) continue;
 
             if (!made) {
@@ -321,7 +323,9 @@ void WIN_PROCESSCUSTOMERNEWINVOICE() {
         abc::WindowManager wm;
         wm.SetWindow(p.w);
         InvoiceProcess proc;
-        current_rep(proc.rep_no, proc.rep_name);
+        const tables::SalesRep rep = tables::login_sales_rep();  // the operator, when a sales rep
+        proc.rep_no = rep.no;
+        proc.rep_name = rep.name;
         proc.tag = SER.EMAILINVOICE || SER.PRINTINVOICE;
         proc.CancelControl = p.cancel;
         proc.RecordsPerCycle = 1;  // Cancel takes effect between customers

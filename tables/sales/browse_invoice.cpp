@@ -338,6 +338,7 @@ protected:
     }
 
     void OnShow() override {
+        browse().PrimeInsert = false;  // the form reserves the new number itself: no second, blank record
         auto& w = win();
         // No twin for the quotes and recurring tabs: both stay shown.
         w.unhide("?TAB13");
@@ -558,7 +559,7 @@ private:
         }
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(CUS.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
-        start_by_name(invoice_document());
+        start_document(invoice_document(), false);
     }
 
     void email() {
@@ -570,8 +571,7 @@ private:
         }
         GLO.INVOICENO = INV.InvoiceNo;
         if (SET.MAKEPDF) {
-            GLO.SENDEMAIL = 1;
-            start_by_name(invoice_document());
+            start_document(invoice_document(), true);
         } else {
             start_by_name("WIN:EMAILINVOICE");
         }

@@ -260,29 +260,24 @@ void add_share(TotalsChange& c, const InvoiceRecord& d, double sign) {
         t.GST += sign * d.GST;
     };
     auto count = [&](int n) { c[n].TOTALITEMS += static_cast<int32_t>(sign); };
-    count(totals::Quotes);
-    if (d.VoidInvoice && !d.Quotes) {
-        // A void invoice stays listed and counted; its amounts are out of every total.
-        count(totals::Invoices);
-        for (int n : {totals::InvoicesWithCustomerNo, totals::InvoicesWithOrderNo, totals::RecurringInvoices,
-                      totals::InvoicesWithSalesman, totals::InvoicesWithCompany, totals::InvoicesWithLastName})
-            count(n);
-        return;
-    }
+    // Each record counts the documents of its subset.
     if (d.Quotes) {
+        count(totals::Quotes);
         amounts(totals::Quotes);
         return;
     }
-    amounts(totals::Invoices);
-    count(totals::Invoices);
+    // A void invoice stays listed and counted; its amounts are out of every total.
+    const bool priced = !d.VoidInvoice;
     const std::pair<int, bool> subsets[] = {
+        {totals::Invoices, true},
         {totals::InvoicesWithCustomerNo, !blank(d.CustomerNo)}, {totals::InvoicesWithOrderNo, !blank(d.POnumber)},
         {totals::RecurringInvoices, d.REBILL != 0},              {totals::InvoicesWithSalesman, !blank(d.SalesmanNo)},
         {totals::InvoicesWithCompany, !blank(d.Company)},       {totals::InvoicesWithLastName, !blank(d.LName)},
     };
     for (auto [n, holds] : subsets) {
+        if (!holds) continue;
         count(n);
-        if (holds) amounts(n);
+        if (priced) amounts(n);
     }
 }
 

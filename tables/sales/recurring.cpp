@@ -25,28 +25,36 @@ using data::FileId;
 
 namespace {
 
-int32_t months_on(int32_t date, int months, bool exact) {
-    const int m = rt::MONTH(date) + months, y = rt::YEAR(date);
-    if (!exact) return rt::DATE(m, 1, y);
-    const int32_t last = rt::DATE(m + 1, 1, y) - 1;  // the target month's last day
-    return std::min(rt::DATE(m, 1, y) + rt::DAY(date) - 1, last);
+// The day rule of the month and year cycles: any day from the invoice's own on, or with
+// `exact` that day itself, later only when the invoice's day was a Saturday or a Sunday.
+bool day_rule(int32_t date, int32_t today, bool exact) {
+    if (!exact) return today >= date;
+    if (rt::DAY(date) == rt::DAY(today)) return true;
+    if (rt::DAY(date) > rt::DAY(today)) return false;
+    const int weekday = date % 7;  // 0: Sunday
+    return weekday == 0 || weekday == 6;
 }
 
 }  // namespace
 
-int32_t next_due(const std::string& cycle, int32_t date, bool exact) {
-    if (date <= 0) return 0;
+bool recurrence_due(const std::string& cycle, int32_t date, int32_t today, bool exact) {
+    if (date <= 0) return false;
     const std::string c = rt::CLIP(cycle);
-    if (c == "Daily") return date + 1;
-    if (c == "Weekly") return date + 7;
-    if (c == "2 Weeks") return date + 14;
-    if (c == "3 Weeks") return date + 21;
-    if (c == "Monthly") return months_on(date, 1, exact);
-    if (c == "Quarterly") return months_on(date, 3, exact);
-    if (c == "Semi-Annual") return months_on(date, 6, exact);
-    if (c == "Annual") return months_on(date, 12, exact);
-    if (c == "Bi-Annual") return months_on(date, 24, exact);
-    return 0;
+    if (c == "Daily") return today - 1 >= date;
+    if (c == "Weekly") return today == date + 7;
+    if (c == "2 Weeks") return today == date + 14;
+    if (c == "3 Weeks") return today == date + 21;
+    int months = c == "Monthly" ? 1 : c == "Quarterly" ? 3 : c == "Semi-Annual" ? 6 : 0;
+    if (months) {
+        int due_month = rt::MONTH(date) + months;
+        if (due_month > 12) due_month -= 12;
+        return rt::MONTH(today) == due_month && day_rule(date, today, exact);
+    }
+    int years = c == "Annual" ? 1 : c == "Bi-Annual" ? 2 : 0;
+    if (years)
+        return rt::MONTH(date) == rt::MONTH(today) && rt::YEAR(date) + years == rt::YEAR(today) &&
+               day_rule(date, today, exact);
+    return false;
 }
 
 Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
@@ -176,10 +184,8 @@ public:
 
     Level TakeRecord() override {
         if (!scanned_) {
-            if (INV.REBILL == 1 && !INV.VoidInvoice && !INV.Quotes) {
-                int32_t next = next_due(INV.DISPLAYREBILLCYCLE, INV.Date, exact);
-                if (next != 0 && today >= next) due_.push_back(INV.InvoiceNo);
-            }
+            if (INV.REBILL == 1 && !INV.VoidInvoice && recurrence_due(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact))
+                due_.push_back(INV.InvoiceNo);
             return Level::Benign;
         }
         if (!batch_) {

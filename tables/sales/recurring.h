@@ -9,11 +9,12 @@ void WIN_RECURRINGINVOICE();
 
 namespace tables::sales {
 
-// The first day the invoice's next one is due (0: its cycle never falls due). A missed day does
-// not lose a recurrence: the invoice is due on any day on or after this one. Month and year
-// cycles fall due in the month that follows by the cycle (on its first day; with `exact`, on the
-// invoice's own day of that month, or the month's last day when it has fewer days).
-int32_t next_due(const std::string& cycle, int32_t date, bool exact);
+// Whether the next one of a recurring document dated `date` falls due on `today`. Daily: any
+// day after its date. Weekly, 2 and 3 weeks: that very day. Monthly, quarterly, semi-annual: in
+// the month that follows by the cycle (its year not compared); annual and bi-annual: in the same
+// month one or two years on. In those months the day is any from the document's own day on, or
+// with `exact` that day only (later days too when the document's day was a weekend day).
+bool recurrence_due(const std::string& cycle, int32_t date, int32_t today, bool exact);
 
 // Hands the recurrence of the invoice on to a new one dated `today`: a copy with its lines (new
 // line numbers, no serial numbers), unprinted and unpaid, posted as any saved invoice is (stock

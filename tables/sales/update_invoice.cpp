@@ -18,6 +18,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 #include "tables/devices/devices.h"
+#include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/sales/amounts.h"
@@ -70,8 +71,6 @@ public:
         std::vector<form::LookupControl> none;
         form::build(w, Declare(), none);
         list_ = w.add(rt::ui::ControlKind::List, "?LIST");
-        w.set_format(list_, "13R(1)|M~#~C(0)@n3@60L(1)|M~Stock #~C(0)@s15@145L(1)|M~Description~C(0)@s60@"
-                            "38R(1)|M~Quantity~C(0)@n-12.2@48R(1)|M~Price~C(0)@n-13.2@48R(1)|M~Extended~C(0)@n-13.2@");
         w.from(list_, &rows_);
         for (auto [name, text, tip] : kLineButtons) w.set_tip(w.add(rt::ui::ControlKind::Button, name, text), tip);
         form::build_buttons(w, decl().buttons);
@@ -225,6 +224,7 @@ protected:
 
     void OnShow() override {
         auto& w = win();
+        list_format();
         SER = SetRepRecord{};
         SER.RECORDNO = 1;
         ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
@@ -379,6 +379,19 @@ protected:
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
             customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
             pick_customer();
+        } else if (f == w.feq("?INV:CUSTOMER") && !rt::CLIP(INV.Customer).empty() &&
+                   rt::CLIP(INV.CustomerNo).empty()) {
+            // A typed name finds its customer as a typed number does.
+            CUS = CustomerRecord{};
+            CUS.Customer = rt::CLIP(INV.Customer);
+            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_Customer_Key) == Level::Benign;
+            pick_customer();
+        } else if (f == w.feq("?INV:SALESMANNO") && !rt::CLIP(INV.SalesmanNo).empty()) {
+            SAL = SalesmanRecord{};
+            SAL.SalesNo = rt::CLIP(INV.SalesmanNo);
+            if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) INV.Salesman = rt::CLIP(SAL.Salesman);
+            else pick_sales_rep(true);
+            w.display();
         } else if (f == w.feq("?INSERT")) {
             line(abc::Request::Insert);
         } else if (f == w.feq("?CHANGE")) {
@@ -406,14 +419,26 @@ protected:
             payments();
         } else if (f == w.feq("?SALESREPBUTTON")) {
             Update();
-            GLO.SELECTSTRING = "Invoice";
-            GLOBALREQUEST = abc::Request::Select;
-            call_by_name("BRW:GETSALESPERSON");
-            if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
-                INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
-                INV.Salesman = rt::CLIP(SAL.Salesman);
-            }
+            pick_sales_rep(false);
             w.display();
+        }
+    }
+
+    // The sales representative picker; `typed`: opened for a number that named none, which a
+    // cancel clears on a new invoice.
+    void pick_sales_rep(bool typed) {
+        GLO.SELECTSTRING = "Invoice";
+        GLOBALREQUEST = abc::Request::Select;
+        call_by_name("BRW:GETSALESPERSON");
+        if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
+            INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
+            INV.Salesman = rt::CLIP(SAL.Salesman);
+        } else if (Request == abc::Request::Insert) {
+            SAL = SalesmanRecord{};
+            if (typed) {
+                INV.SalesmanNo.clear();
+                win().select(win().feq("?INV:SALESMANNO"));
+            }
         }
     }
 
@@ -477,7 +502,7 @@ protected:
                                                   message) != Device::Ok)
                 rt::MESSAGE(message, "", rt::Icon::Exclamation);
             if (receipt) start_by_name("PRN:INVOICERECEIPT");
-            else if (after_save_mode_ == 1) start_by_name(document);
+            else if (after_save_mode_ == 1) start_document(document, false);
             return;
         }
         if (receipt) {
@@ -487,15 +512,14 @@ protected:
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
         if (after_save_mode_ == 1) {
-            start_by_name(document);
+            start_document(document, false);
         } else if (after_save_mode_ == 2) {
             if (rt::CLIP(GLO.CUSTOMEREMAILADDRESS.str()).empty()) {
                 rt::MESSAGE("This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
                             "Customers Record.",
                             "Excuse me...");
             } else if (SET.MAKEPDF) {
-                GLO.SENDEMAIL = 1;
-                start_by_name(document);
+                start_document(document, true);
             } else {
                 start_by_name("WIN:EMAILINVOICE");
             }
@@ -567,6 +591,15 @@ private:
         INV.DEFAULTPRICELABEL = CUS.DefaultPriceLabel;
         GLO.CUSTOMERNAME = rt::CLIP(CUS.FName) + " " + rt::CLIP(CUS.LName);
         GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
+        if (rt::CLIP(CUS.EmailAddress).empty() && after_save_mode_ == 2) {
+            // Nowhere to mail it: printing is offered instead.
+            const bool print = rt::MESSAGE("This Customer does not have an Email Address; do you wish to Print the Invoice?",
+                                           "Excuse Me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                                           rt::Button::No) == rt::Button::Yes;
+            after_save_mode_ = print ? 1 : 0;
+            w.set_text("?OK", print ? "Save and Print" : "Save");
+            w.set_tip("?OK", print ? "Saves Invoice and then Prints..." : "Save this Invoice...");
+        }
         INV.SName = rt::CLIP(CUS.SName);
         INV.SCompany = rt::CLIP(CUS.SCompany);
         INV.SADDRESS = rt::CLIP(CUS.SADDRESS);
@@ -632,15 +665,40 @@ private:
         reload();
     }
 
-    // The list's rows and the line sums, from the stored lines.
+    // The quantity's picture: the company's, as the exchange variables hold it.
+    static std::string quantity_picture() {
+        const std::string p = rt::CLIP(GLO.CURRENCYNAME2.str());
+        return p.empty() ? "@n-12.2" : p;
+    }
+
+    // The line list's columns: the line-discount mark and the back order beside the amounts,
+    // with grid lines in spreadsheet style.
+    void list_format() {
+        const std::string qty = quantity_picture();
+        const std::string f = "13R(1)|M~#~C(0)@n3@#1#10C|M~D~@s1@#2#60L(1)|M~Stock #~C(0)@s15@#3#145L(1)|M~Description~C(0)"
+                              "@s60@#4#38R(1)|M~Quantity~C(0)" + qty + "@#5#40R(1)|M~Back Order~C(0)" + qty +
+                              "@#6#40R(1)|M~Price~C(0)" + pictures_.money + "@#7#40R(1)~Extended~C(0)" +
+                              pictures_.money + "@#8#";
+        win().set_format(list_, SET.SPREADSHEETSTYLE ? grid_lines(f, "40R(1)") : f);
+    }
+
+    // The list's rows and the line sums, from the stored lines. A line with its own discount is
+    // marked "D" and shows its discounted price and amount; the invoice's discount is in the
+    // totals, not in the rows.
     void reload() {
         lines_ = document_lines(INV.InvoiceNo);
         sums_ = sum_lines(lines_);
         rows_.clear();
-        for (const auto& l : lines_)
-            rows_.push_back({std::to_string(l.ItemNo), rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
-                             rt::FORMAT(l.QUANTITY, "@n-12.2"), rt::FORMAT(l.PRICE, pictures_.money),
-                             rt::FORMAT(l.AMOUNT - l.DISCOUNTAMOUNT + l.LABOR, pictures_.money)});
+        const std::string qty = quantity_picture();
+        const bool australia = tax_system(SET.DISPLAYTAXTYPE) == TaxSystem::Australia;
+        for (const auto& l : lines_) {
+            const bool d = l.LINEITEMDISCOUNT != 0;
+            const double price = d ? l.PRICE - l.PRICE * l.LINEITEMDISCOUNT / 100 : l.PRICE;
+            const double extended = (d && !australia ? l.AMOUNT - l.DISCOUNTAMOUNT : l.AMOUNT) + l.LABOR;
+            rows_.push_back({std::to_string(l.ItemNo), d ? "D" : "", rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
+                             rt::FORMAT(l.QUANTITY, qty), rt::FORMAT(l.AMOUNTBACKORDERED, qty),
+                             rt::FORMAT(price, pictures_.money), rt::FORMAT(extended, pictures_.money)});
+        }
         auto& w = win();
         w.refresh_list(list_);
         if (!rows_.empty() && (w.selected(list_) < 1 || w.selected(list_) > int(rows_.size())))

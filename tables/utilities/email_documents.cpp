@@ -478,7 +478,7 @@ const DocKind kInvoice{Kind::Invoice, "Invoice", "E-mail Invoice", tags::TagInvo
                            INV.InvoiceNo = n;
                            return ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
                        },
-                       [] { return invoice_data(INV); }, [] { INV.PRINTED = "E"; }};
+                       [] { return invoice_data(INV); }, [] { INV.PRINTED.assign(1, 'E'); }};
 
 const DocKind kCreditMemo{Kind::CreditMemo, "Credit Memo", "E-mail Credit Memo", tags::TagCreditMemos, &CREDIT,
                           &CRE_CreditMemoNo_Key, [] { return ACCESS_CREDIT; }, [] { return RELATE_CREDIT; },
@@ -488,7 +488,7 @@ const DocKind kCreditMemo{Kind::CreditMemo, "Credit Memo", "E-mail Credit Memo",
                               CRE.CreditMemoNo = n;
                               return ACCESS_CREDIT->TryFetch(CRE_CreditMemoNo_Key) == Level::Benign;
                           },
-                          [] { return credit_memo_data(CRE); }, [] { CRE.PRINTED = "E"; }};
+                          [] { return credit_memo_data(CRE); }, [] { CRE.PRINTED.assign(1, 'E'); }};
 
 const DocKind kPurchaseOrder{Kind::PurchaseOrder, "Purchase Order", "E-mail Purchase Order", 0, &PURORDER,
                              &PUR_POrderNo_Key, [] { return ACCESS_PURORDER; }, [] { return RELATE_PURORDER; },
@@ -498,7 +498,7 @@ const DocKind kPurchaseOrder{Kind::PurchaseOrder, "Purchase Order", "E-mail Purc
                                  PUR.POrderNo = n;
                                  return ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key) == Level::Benign;
                              },
-                             [] { return purchase_order_data(PUR); }, [] { PUR.PRINTED = "E"; }};
+                             [] { return purchase_order_data(PUR); }, [] { PUR.PRINTED.assign(1, 'E'); }};
 
 std::string document_name(const DocKind& k, int32_t no) { return std::string(k.name) + " #" + eight_digits(no); }
 

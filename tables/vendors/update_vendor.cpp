@@ -11,6 +11,7 @@
 #include "tables/customers/customers.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
+#include "tables/frame/sales_rep.h"
 #include "tables/vendors/vendors.h"
 
 namespace tables::vendors {
@@ -131,12 +132,9 @@ protected:
         VEN.DisplayCurrencyType = clip(SET.DISPLAYCURRENCYTYPE);
         VEN.CurrencyRate = 1.0;
         other_symbol_ = true;
-        if (security::ds_CurrentOperatorNumber(0) != 0) {
-            VEN.SalesNo = clip(security::ds_CurrentLogin(0)).substr(0, 10);
-            SAL.SalesNo = VEN.SalesNo;
-            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
-                VEN.Salesman = clip(SAL.Salesman);
-        }
+        const SalesRep rep = login_sales_rep();
+        VEN.SalesNo = rep.no;
+        VEN.Salesman = rep.name;
     }
 
     void OnShow() override {

@@ -21,7 +21,7 @@ TEST(ErrorClass, FillsTheThreadsFileKeyMessageAndErrorText) {
     EXPECT_EQ(box.shown[0].caption, "Auto Increment Error");
     EXPECT_EQ(box.shown[0].text,
               "Attempts to automatically number this record have failed.\nFile: data/Customer.Tps\n"
-              "Key: CUS:RecordNo_Key\nError: Creates Duplicate Key.\nTry Again?");
+              "Key: Record #\nError: Creates Duplicate Key.\nTry Again?");  // the key as a person reads it
     EXPECT_EQ(box.shown[0].buttons, rt::Button::Yes | rt::Button::No);
 
     EXPECT_EQ(e.ThrowMessage(Msg::DuplicateKey, "CUS:CustomerNo_Key"), Level::Notify);

@@ -133,7 +133,7 @@ TEST(FileManager, DuplicateKeyNamesTheKeyAndAddsNothing) {
     EXPECT_EQ(f.fparent.Insert(), Level::Notify);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].caption, "Duplicate Key Error");
-    EXPECT_EQ(box.shown[0].text, "Adding this record creates a duplicate entry for the key: PAR:Code_Key");
+    EXPECT_EQ(box.shown[0].text, "Adding this record creates a duplicate entry for the key: Code");
     EXPECT_EQ(fs::RECORDS(f.parent), 1);
     // Quiet form: refused without a message.
     EXPECT_EQ(f.fparent.TryInsert(), Level::Notify);
@@ -208,7 +208,7 @@ TEST(FileManager, AutoIncrementFailureAsksAndRetries) {
     EXPECT_EQ(f.fparent.PrimeRecord(true), Level::Cancel);
     auto caps = box.captions();
     EXPECT_EQ(caps, (std::vector<std::string>{"Auto Increment Error", "Auto Increment Error"}));
-    EXPECT_NE(box.shown[0].text.find("Key: PAR:Code_Key"), std::string::npos);
+    EXPECT_NE(box.shown[0].text.find("Key: Code"), std::string::npos);
     EXPECT_EQ(fs::RECORDS(f.parent), 1);
     EXPECT_EQ(f.fparent.TryPrimeRecord(true), Level::Notify);  // quiet form
     EXPECT_EQ(box.shown.size(), 2u);

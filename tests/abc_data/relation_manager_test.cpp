@@ -117,7 +117,7 @@ TEST(RelationManager, AFailedCascadeLeavesNothingChanged) {
     r.par.Code = "Q";
     EXPECT_EQ(r.rparent.Update(), Level::Notify);
     ASSERT_EQ(box.shown.size(), 1u);
-    EXPECT_EQ(box.shown[0].text, "Adding this record creates a duplicate entry for the key: CHI:CodeLine_Key");
+    EXPECT_EQ(box.shown[0].text, "Adding this record creates a duplicate entry for the key: Code Line");
     fetch_parent(r, "A");
     EXPECT_EQ(r.par.Name, "Alpha");
     EXPECT_EQ(codes(r.notes, r.note), (std::vector<std::string>{"A"}));

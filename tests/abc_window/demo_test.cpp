@@ -27,7 +27,7 @@ TEST_F(DemoTest, EveryControlKindWorks) {
     ASSERT_TRUE(w.type("?QTY", "500"));
     auto box = ui->wait_message("Invalid Entry");
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, "The number must be from 1 to 99");
+    EXPECT_EQ(box->text, "Quantity: The number must be from 1 to 99");  // named by its prompt
     ASSERT_TRUE(ui->answer("Invalid Entry", rt::Button::Ok));
     EXPECT_EQ(w.text("?QTY"), "500");             // kept for the person to mend
     EXPECT_EQ(w.text("?TOTAL"), "Total: 50.00");  // out of range: rejected, nothing recomputed

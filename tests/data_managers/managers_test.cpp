@@ -317,7 +317,7 @@ TEST_F(Managers, ShowsDuplicateKeyAndChangedByAnotherProcess) {
     EXPECT_EQ(ACCESS_CUSTOMER->Insert(), Level::Notify);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "Duplicate Key Error");
-    EXPECT_EQ(shown[0].text, "Adding this record creates a duplicate entry for the key: CUS:CustomerNo_Key");
+    EXPECT_EQ(shown[0].text, "Adding this record creates a duplicate entry for the key: Customer #");
 
     CUS.CustomerNo = "C1";
     ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), Level::Benign);

@@ -116,10 +116,17 @@ void demo_window(Log& log, const std::string& caption) {
                     Window form("Demo Form");
                     form.add(ControlKind::Prompt, "?F:PROMPT", "Value:");
                     form.add(ControlKind::Entry, "?F:VALUE");
+                    form.add(ControlKind::Button, "?F:ASK", "Ask");
                     form.add(ControlKind::Button, "?F:CLOSE", "Close");
                     form.open();
-                    while (form.accept())
-                        if (form.event() == rt::Event::Accepted && form.field() == form.feq("?F:CLOSE")) break;
+                    while (form.accept()) {
+                        if (form.event() != rt::Event::Accepted) continue;
+                        if (form.field() == form.feq("?F:CLOSE")) break;
+                        if (form.field() == form.feq("?F:ASK"))
+                            log.add("form answer=" + std::to_string(rt::MESSAGE("Use it all?", "Question",
+                                                                                rt::Icon::Question,
+                                                                                rt::Button::Yes | rt::Button::No)));
+                    }
                     log.add("form closed");
                 } else {
                     log.add("pressed " + n);
@@ -193,7 +200,7 @@ void paging_browse(Log& log, int total, bool vcr = false) {
             case rt::Event::Accepted:
                 if (w.field() == w.feq("?CLOSE")) return;
                 if (w.field() == w.feq("?WIDER")) {
-                    w.set_format(list, "30R(2)|M~No~C(0)@n5@20L(2)|M~Name~C(0)@s20@40L(2)|M~Tail~C(0)@s20@");
+                    w.set_format(list, "30R(2)|M~No~C(0)@n5@20L(2)|M~Name~C(0)40L(2)|M~Tail~C(0)@s20@");
                     fill();
                     log.add("wider");
                 }
@@ -522,6 +529,44 @@ int columns_right(QTableView* table) {
     return h->sectionViewportPosition(last) + h->sectionSize(last);
 }
 
+// A column and an entry are at least as wide as their picture's text, however narrow the
+// format or the procedure makes them.
+TEST(QtPresenter, ColumnsAndEntriesHoldTheirPicturesText) {
+    Log log;
+    int t = rt::START([&] {
+        Window w("Narrow Columns");
+        int list = w.add(ControlKind::List, "?LIST");
+        w.set_format(list, "20R(2)|~Invoice #~C(0)@n08@20L(2)|~Customer #~C(0)@s10@24R(2)|~Date~C(0)@d02@40L(2)~Name~@s20@");
+        w.add(ControlKind::Prompt, "?NO:PROMPT", "Customer #:");
+        std::string no = "G000012345";
+        w.use(w.add(ControlKind::Entry, "?NO"), no);
+        w.set_picture(w.feq("?NO"), "@s10");
+        w.set_role(w.add(ControlKind::Button, "?CLOSE", "Close"), rt::ui::ButtonRole::Close);
+        rt::ui::Queue q;
+        q.push_back({"00001234", "G000012345", "12/18/2026", "Smith"});
+        w.from(list, &q);
+        w.open();
+        w.refresh_list(list);
+        while (w.accept())
+            if (w.event() == rt::Event::Accepted && w.field() == w.feq("?CLOSE")) return;
+    });
+    qtui::WindowView* v = wait_view("Narrow Columns");
+    ASSERT_NE(v, nullptr);
+    QTableView* table = v->table("?LIST");
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(wait_for([&] { return table->model()->rowCount() == 1; }));
+    const QFontMetrics fm = table->fontMetrics();
+    QHeaderView* header = table->horizontalHeader();
+    const char* texts[] = {"00001234", "G000012345", "12/18/2026"};
+    for (int col = 0; col < 3; ++col)
+        EXPECT_GE(header->sectionSize(col), fm.horizontalAdvance(texts[col]) + 8) << texts[col];
+    auto* entry = child<QLineEdit>(v, "?NO");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_GE(entry->width(), entry->fontMetrics().horizontalAdvance("G000012345") + 8);
+    child<QPushButton>(v, "?CLOSE")->click();
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
 TEST(QtPresenter, ListsFillTheirWidthAndNavigateWithRealButtons) {
     Log log;
     int t = rt::START([&] { paging_browse(log, 100, true); });
@@ -623,6 +668,32 @@ TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     finish(va, "?CANCEL", a);
     finish(vb, "?CANCEL", b);
     EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->subWindowList().isEmpty(); }));
+}
+
+// A question a form raises belongs to that form: it opens above it, not behind it.
+TEST(QtPresenter, AFormsQuestionOpensAboveTheForm) {
+    Log log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int t = rt::START([&] { demo_window(log, "Asking Owner"); });
+    qtui::WindowView* owner = wait_view("Asking Owner");
+    ASSERT_NE(owner, nullptr);
+    child<QPushButton>(owner, "?FORM")->click();
+    qtui::WindowView* form = wait_view("Demo Form");
+    ASSERT_NE(form, nullptr);
+    child<QPushButton>(form, "?F:ASK")->click();
+    QMessageBox* box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), form->frame());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(form->content()->isEnabled());
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(log.wait("form answer=" + std::to_string(rt::Button::Yes)));
+    EXPECT_TRUE(wait_for([&] { return form->content()->isEnabled(); }));
+    child<QPushButton>(form, "?F:CLOSE")->click();
+    EXPECT_TRUE(log.wait("form closed"));
+    EXPECT_TRUE(wait_for([&] { return owner->content()->isEnabled(); }));
+    finish(owner, "?CANCEL", t);
 }
 
 TEST(MainFrame, MenusFollowTheProceduresMenuPathsAndOpenByName) {

@@ -94,6 +94,17 @@ TEST_F(FrameTest, AnEmptyViewStillPrintsOnePageWithItsFormHeaderAndFooter) {
     EXPECT_EQ(cap.out.printed[0].title, "Prn:TestListing");
 }
 
+// Printing that went to a file says where the file is.
+TEST_F(FrameTest, PrintingToAFileSaysWhere) {
+    Capture cap;
+    cap.out.print_to = "/home/clerk/PDF/Prn-TestListing.pdf";
+    ui->expect_message("Report Printed", rt::Button::Ok);
+    Listing r;
+    EXPECT_EQ(r.Run(), 1);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].request.text.find("/home/clerk/PDF/Prn-TestListing.pdf"), std::string::npos);
+}
+
 TEST_F(FrameTest, PageNumbersFollowTheSetupAndCountTheRun) {
     customers("A", 90);
     Capture cap;

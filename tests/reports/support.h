@@ -50,6 +50,7 @@ struct Output {
     std::vector<std::pair<std::string, std::vector<std::string>>> pdfs;  // path, pages
     int preview_answer = 1;
     bool print_fails = false;
+    std::string print_to;  // a printer that writes this file (as with no printer at all)
     // The PDF writer used (the Qt one in tests that link it); none: a small file stands in.
     std::function<rt::print::PrintResult(const rt::print::PageList&, const std::string&)> pdf_writer;
 };
@@ -66,7 +67,7 @@ public:
             for (const auto& n : pages)
                 if (auto p = rt::print::Page::load(n)) j.drawn.push_back(std::move(*p));
             out.printed.push_back(std::move(j));
-            return rt::print::PrintResult{true, {}, {}};
+            return rt::print::PrintResult{true, {}, out.print_to};
         };
         b.write_pdf = [this](const rt::print::PageList& pages, const std::string& path) {
             {

@@ -86,7 +86,7 @@ TEST_F(WindowTest, EntryTakesValueThroughPictureAndRejectsBadText) {
     ASSERT_TRUE(w.type("?AMOUNT", "12x"));
     auto box = ui->wait_message("Invalid Entry");
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, "Invalid number");
+    EXPECT_EQ(box->text, "Amount: Invalid number");  // named by its prompt
     ASSERT_TRUE(ui->answer("Invalid Entry", Button::Ok));
     EXPECT_EQ(w.text("?AMOUNT"), "12x");  // left as typed for the person to mend
     ASSERT_TRUE(w.check("?ACTIVE", true));

@@ -6,7 +6,10 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "data/dictionary/dictionary.h"
@@ -15,15 +18,42 @@
 #include "data/managers/managers.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/access/access.h"
+#include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
 
 namespace tables_test {
 
+// A procedure started by name counted instead of run, while the object lives (the registry is
+// the process's: what was registered before comes back).
+class StandIn {
+public:
+    explicit StandIn(const std::string& name) : name_(name) {
+        if (const rt::ProcedureInfo* p = rt::find_procedure(name)) saved_ = *p;
+        rt::register_procedure({name, "", "", [this] { ++runs; }});
+    }
+    ~StandIn() {
+        if (saved_) {
+            rt::register_procedure(*saved_);
+        } else {
+            std::string n = name_;
+            rt::register_procedure({n, "", "", [n] { tables::not_available(n); }});
+        }
+    }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+    std::atomic<int> runs{0};
+
+private:
+    std::string name_;
+    std::optional<rt::ProcedureInfo> saved_;
+};
+
 struct Customer {
-    std::string no, last, first, company;
+    std::string no, last, first = {}, company = {};
     double balance = 0;
     std::string state = {}, county = {}, email = {}, web = {};
 };

@@ -152,15 +152,14 @@ TEST_F(CustomerSelection, CodesChooseTheTabAndTheListAndPrintNeedsItsRight) {
 TEST_F(CustomerSelection, EachOpeningTakesItsPurposeFromItsCaller) {
     // A fresh run: the menu's entry brings its purpose, and Print starts what it names.
     GLO.STARTUP = 0;
+    StandIn label_report("PRN:CUSTOMERLABEL");
     auto labels = open_from_menu("Address/Shipping Labels...");
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels.caption(), "Select Customer(s) for Address/Shipping Labels...");
     ASSERT_TRUE(labels.press("?TAGALL"));
     ASSERT_TRUE(labels.press("?PRINTBUTTON"));
-    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));  // the label report is not built yet
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_EQ(tables::last_unavailable(), "PRN:CUSTOMERLABEL");
-    EXPECT_EQ(ui->messages().back().request.text.find("PRN:"), std::string::npos);  // no internal name shown
+    EXPECT_EQ(label_report.runs, 1);
 
     // The code a mail merge left behind changes nothing for the next opening from the menu.
     GLO.STARTUP = data::Startup::MailMergeOrVendorBackOrders;

@@ -47,7 +47,15 @@ TEST_F(Startup, FirstInitWinsAndKillLeavesWindowsWorking) {
     EXPECT_TRUE(ui->wait_closed(w));
 }
 
+// The report setup's preview setting holds from the login on, before the setup is ever saved.
 TEST_F(Startup, TheMenuProgramStartsWithTheLogin) {
+    ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.PRINTPREVIEW = 1;
+    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    GLO.PRINTPREVIEW = 0;
     security::ds_Logout(0);
     bool logged_in = false;
     rt::START([&] { logged_in = tables::start_application(); });
@@ -59,6 +67,8 @@ TEST_F(Startup, TheMenuProgramStartsWithTheLogin) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_TRUE(logged_in);
     EXPECT_EQ(security::ds_CurrentLogin(0), "boss");
+    EXPECT_EQ(GLO.PRINTPREVIEW, 1);
+    GLO.PRINTPREVIEW = 0;
 }
 
 }  // namespace

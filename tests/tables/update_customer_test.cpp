@@ -111,6 +111,39 @@ TEST_F(CustomerForm, BatchEntryStoresEachCustomerAndKeepsTheCount) {
     ACCESS_CUSTOMER->Close();
 }
 
+// The operator is a sales representative only when the login names one on file: otherwise a
+// new customer starts with no representative, and OK saves it without asking for one.
+TEST_F(CustomerForm, ANewCustomersSalesRepIsTheOperatorOnlyWhenOnFile) {
+    auto b = open_browse();
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b.press("?INSERT"));
+    auto f = ui->wait_window("Add a New Customer...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rt::CLIP(f.text("?CUS:SALESNO")), "boss");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+
+    ASSERT_EQ(ACCESS_SALESMAN->Open(), abc::Level::Benign);
+    SAL = {};
+    SAL.SalesNo = "boss";
+    ASSERT_EQ(ACCESS_SALESMAN->Fetch(SAL_SalesmanNo_Key), abc::Level::Benign);
+    ASSERT_EQ(ACCESS_SALESMAN->DeleteRecord(false), abc::Level::Benign);
+    ACCESS_SALESMAN->Close();
+    ASSERT_TRUE(b.press("?INSERT"));
+    f = ui->wait_window("Add a New Customer...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rt::CLIP(f.text("?CUS:SALESNO")), "");
+    ASSERT_TRUE(f.type("?CUS:LNAME", "smith"));
+    const size_t windows = ui->windows().size();
+    ASSERT_TRUE(f.press("?OK"));
+    EXPECT_EQ(ui->windows().size(), windows);  // no picker
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(customers(), 1);
+    ASSERT_TRUE(b.close());
+    ASSERT_TRUE(ui->wait_closed(b));
+}
+
 TEST_F(CustomerForm, CancelBeforeAnySaveLeavesNothingAndABlankNumberIsRefused) {
     auto b = open_browse();
     ASSERT_TRUE(b);

@@ -159,6 +159,44 @@ TEST_F(CheckRegister, ARefusedEntryPostsNothing) {
     EXPECT_EQ(t.GST, 1);
 }
 
+// An added initial balance is the balance from then on; an empty form, or one without an
+// amount, stores nothing and says what is missing.
+TEST_F(CheckRegister, InitialBalanceSetsTheBalanceAndAnEmptyEntryIsRefused) {
+    auto w = open_register();
+    ASSERT_TRUE(w);
+    add(w, {{"Check", 1001, "80.00", "Acme Paper"}});
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Check...");
+    ASSERT_TRUE(f);
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text, "Please select the Type of Entry.");
+    EXPECT_EQ(f.snapshot()->focus, f.find("?CHE:DISPLAYITEM:2")->feq);
+    ASSERT_TRUE(f.choose("?CHE:DISPLAYITEM:2", "Credit Card"));
+    ASSERT_TRUE(f.type("?CHE:PAIDTO", "Card shop"));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_EQ(ui->messages().size(), 2u);
+    EXPECT_EQ(ui->messages()[1].request.text, "Please enter an Amount.");
+    EXPECT_EQ(f.snapshot()->focus, f.find("?CHE:AMOUNT")->feq);
+    EXPECT_EQ(f.text("?CANCEL"), "Cancel");  // nothing was stored
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    expect_totals_match("empty entries refused");
+
+    ASSERT_TRUE(w.press("?INSERT"));
+    f = ui->wait_window("Add Check...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.choose("?CHE:DISPLAYITEM:2", "Initial Balance"));
+    ASSERT_TRUE(f.type("?CHE:AMOUNT", "500.00"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_NEAR(totals_record(totals::CheckBook).TOTALCOST, 500, 0.001);  // not 500 - 80
+}
+
 // Printed and reconciled entries are only looked at; the check of a numbered entry prints by
 // its number, and an entry without one (or voided) offers no printing.
 TEST_F(CheckRegister, PrintOnlyNumberedEntriesAndViewPrintedOnes) {

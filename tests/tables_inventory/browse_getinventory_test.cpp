@@ -115,12 +115,12 @@ TEST_F(StockPicker, AnInvoiceCannotTakeAnItemOutOfStock) {
     add_items({{.no = "KIT", .special = "S"}});
     add_special_rows({{"KIT", "B2", 3}});
     add_serials("KIT", {"SN1"});
-    auto& form = stand_in_form();
     auto d = open("PurchaseOrder");
     ASSERT_TRUE(d);
     ASSERT_TRUE(d.select_row("?LIST", 3));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
     ASSERT_TRUE(d.press("?DELETE"));
-    ASSERT_TRUE(ui->wait_for([&] { return !form.requests.empty(); }));
+    ASSERT_TRUE(ui->wait_for([&] { return d.column("?LIST", 3).size() == 2; }));
     EXPECT_EQ(d.column("?LIST", 3), (Texts{"A1", "B2"}));
     EXPECT_EQ(item("B2")->AmountInStock, 8);
     EXPECT_TRUE(special_rows().empty());

@@ -1,5 +1,8 @@
 // The stock browse driven the way a person uses it, with stand-ins for the stock form and the
 // item's side windows.
+#include <sqlite3.h>
+#include <filesystem>
+
 #include "tests/tables_inventory/stock_fixture.h"
 
 #include "platform/rt/error.h"
@@ -213,6 +216,21 @@ TEST_F(StockBrowse, CopyStartsANewItemFromTheHighlightedOne) {
     EXPECT_EQ(form.given[1].StockNo, "");
 }
 
+// Runs `sql` on the data file whose name is `file` (matched without regard to case).
+void data_file_sql(const std::string& file, const std::string& sql) {
+    for (const auto& e : std::filesystem::directory_iterator("data")) {
+        if (!rt::equal_nocase(e.path().filename().string(), file)) continue;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(e.path().c_str(), &db), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return;
+    }
+    ADD_FAILURE() << file;
+}
+
 TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
     add_items({{.no = "KIT", .special = "S"}, {.no = "KIT2", .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "C2", .on_hand = 0}});
     update_item("C2", [] {
@@ -222,13 +240,32 @@ TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
     add_special_rows({{"KIT", "C1", 3}, {"KIT", "C2", 2}, {"KIT", "GONE", 1}, {"KIT2", "C1", 5}});
     add_serials("KIT", {"SN1", "SN2"});
     add_serials("C1", {"SN9"});
-    auto& form = stand_in_form();
+    const int32_t count = stock_count();
     auto w = open_browse();
     ASSERT_TRUE(w);
+
+    // Declined, or failing part way (a serial number that cannot go): the item stays whole.
     ASSERT_TRUE(w.select_row("?LIST", 3));  // KIT
     EXPECT_EQ(rt::CLIP(GLO.STOCKNO), "KIT");
+    ui->expect_message("Confirm Delete", rt::Button::No);
     ASSERT_TRUE(w.press("?DELETE"));
-    ASSERT_TRUE(ui->wait_for([&] { return !form.requests.empty(); }));
+    data_file_sql("SerialNo.Tps", "CREATE TRIGGER keep BEFORE DELETE ON SERIALNO BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    ASSERT_TRUE(w.select_row("?LIST", 3));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ui->expect_message("*", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() == 3; }));
+    EXPECT_TRUE(item("KIT"));
+    EXPECT_EQ(item("C1")->AmountInStock, 1);
+    EXPECT_EQ(special_rows().size(), 4u);
+    EXPECT_EQ(serial_count(), 3);
+    EXPECT_EQ(stock_count(), count);
+    data_file_sql("SerialNo.Tps", "DROP TRIGGER keep");
+
+    ASSERT_TRUE(w.select_row("?LIST", 3));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 4).size() == 3; }));
     EXPECT_EQ(w.column("?LIST", 4), (Texts{"C1", "C2", "KIT2"}));
     EXPECT_FALSE(item("KIT"));
     EXPECT_EQ(item("C1")->AmountInStock, 4);
@@ -240,18 +277,6 @@ TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
     EXPECT_EQ(serial_count(), 1);
     EXPECT_EQ(stock_count(), 3);
     EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "3");
-
-    // A cancelled delete leaves no mark: the next completed change removes nothing.
-    form.answer = 2;
-    ASSERT_TRUE(w.select_row("?LIST", 1));
-    ASSERT_TRUE(w.press("?DELETE"));
-    ASSERT_TRUE(ui->wait_for([&] { return form.requests.size() == 2; }));
-    form.answer = 1;
-    ASSERT_TRUE(w.press("?CHANGE"));
-    ASSERT_TRUE(ui->wait_for([&] { return form.requests.size() == 3; }));
-    EXPECT_EQ(item("C1")->AmountInStock, 4);
-    EXPECT_EQ(serial_count(), 1);
-    EXPECT_EQ(special_rows().size(), 2u);
 }
 
 TEST_F(StockBrowse, ItemWindowsKeepToTheItemTheyWereOpenedFor) {

@@ -33,11 +33,6 @@ protected:
             if (GETTAGPOS_(tags::TagPosStock, no)) out.push_back(no);
         return out;
     }
-    // What Print started, by the name it asked for.
-    std::string started_name() {
-        if (!ui->answer("Not Available", rt::Button::Ok)) return {};
-        return tables::last_unavailable();
-    }
     int response = 0;
 };
 
@@ -73,9 +68,10 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
     ASSERT_TRUE(sheet.press("?TAGALL"));
     EXPECT_EQ(tagged({"A1", "B2", "C3"}), (Texts{"A1", "B2"}));
     EXPECT_EQ(tags::tagpos_batch_depth(), 0);
+    tables_test::StandIn sheet_report("PRN:INVENTORYPRICESHEETDESCRIPTIONPORTRAIT");
     ASSERT_TRUE(sheet.press("?PRINTBUTTON"));
-    EXPECT_EQ(started_name(), "PRN:INVENTORYPRICESHEETDESCRIPTIONPORTRAIT");
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(sheet_report.runs, 1);
 
     auto mail = open(data::Startup::CatalogByStockNo);
     ASSERT_TRUE(mail);

@@ -227,14 +227,49 @@ TEST_F(StockForm, NewItemsTakeTheSetupDefaultsAndFollowTheMarkUp) {
     ACCESS_STOCK->Close();
 }
 
+// Serial numbers added from a new item's form count its stock: the form shows them on hand, no
+// longer editable, and the item is saved as one with serial numbers.
+TEST_F(StockForm, SerialNumbersOfANewItemCountItsStock) {
+    auto f = run_form("", abc::Request::Insert);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STO:STOCKNO", "CAM9"));
+    ASSERT_FALSE(f.disabled("?SERIALNOBUTTON"));
+    ASSERT_TRUE(f.press("?SERIALNOBUTTON"));
+    auto w = ui->wait_window("Browse Stock #: CAM9 Serial #s...");
+    ASSERT_TRUE(w);
+    for (const char* no : {"S-1", "S-2"}) {
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto s = ui->wait_window("Add New Serial Number...");
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s.type("?SEN:SERIALNO", no));
+        ASSERT_TRUE(s.press("?OK"));
+        if (s.is_open()) {
+            ASSERT_TRUE(s.press("?CANCEL"));
+            ASSERT_TRUE(ui->wait_closed(s));
+        }
+    }
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(ui->wait_for([&] { return rt::CLIP(shown(f, "?STO:AMOUNTINSTOCK")) == "2.00"; }))
+        << shown(f, "?STO:AMOUNTINSTOCK");
+    EXPECT_TRUE(f.disabled("?STO:AMOUNTINSTOCK"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(close(f));
+    StockRecord cam = item("CAM9");
+    EXPECT_DOUBLE_EQ(cam.AmountInStock, 2);
+    EXPECT_EQ(cam.SerialNoHistory, 1);
+}
+
 TEST_F(StockForm, ABlankStockNumberIsRefusedAndCountsNothing) {
     auto f = run_form("", abc::Request::Insert);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.type("?STO:SHORTDESCRIPTION", "Widget"));
+    ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 2));
     ui->expect_message("Pardon me...", rt::Button::Ok);
     ASSERT_TRUE(f.press("?OK"));
     EXPECT_TRUE(f.is_open());
     EXPECT_EQ(f.snapshot()->focus, f.find("?STO:STOCKNO")->feq);
+    EXPECT_FALSE(f.hidden("?STO:STOCKNO"));  // its tab is brought forward
     ASSERT_TRUE(close(f));
     EXPECT_EQ(item_count(), 0);
     ACCESS_STOCK->Open();

@@ -1,4 +1,7 @@
 // The purchase order browse and its actions, as a person uses them, with the files read back.
+#include <mutex>
+#include <optional>
+
 #include "data/tags/tag_files.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -48,6 +51,33 @@ protected:
         ASSERT_TRUE(ui->wait_closed(w));
     }
 };
+
+// An e-mail run that failed left the mail mode set: Print still prints, and E-mail mails.
+TEST_F(OrderBrowse, PrintNeverInheritsAnEarlierRunsMailMode) {
+    PurOrderRecord o = new_order(10);
+    std::vector<int> modes;
+    std::mutex m;
+    const rt::ProcedureInfo* real = rt::find_procedure("PRN:PURCHASEORDER");
+    std::optional<rt::ProcedureInfo> saved = real ? std::optional<rt::ProcedureInfo>(*real) : std::nullopt;
+    rt::register_procedure({"PRN:PURCHASEORDER", "", "", [&] {
+                                std::lock_guard<std::mutex> g(m);
+                                modes.push_back(GLO.SENDEMAIL);
+                            }});
+    auto seen = [&] {
+        std::lock_guard<std::mutex> g(m);
+        return modes;
+    };
+    GLO.SENDEMAIL = 1;
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, o.POrderNo)));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    EXPECT_TRUE(ui->wait_for([&] { return seen().size() == 1; }));
+    EXPECT_EQ(seen(), std::vector<int>{0});
+    close(w);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    if (saved) rt::register_procedure(*saved);
+}
 
 TEST_F(OrderBrowse, ListsColoursAndHidesPaidOrdersByTheSetup) {
     PurOrderRecord owing = new_order(10, "Smith");

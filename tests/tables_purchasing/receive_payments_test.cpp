@@ -92,6 +92,65 @@ TEST_F(ReceiveWindows, PartialThenFullReceiptReachStockAndTagAllPassesOverWhatIs
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 15);
 }
 
+// Update with nothing tagged dates the order by the row shown; a stock number that finds no
+// item changes no item (not the one its part number names); a row received beyond what was due
+// keeps its buttons while its amount due is not 0.
+TEST_F(ReceiveWindows, UntaggedUpdateUnknownStockNumberAndOverReceipt) {
+    auto w = open_receiving();
+    ASSERT_TRUE(w);
+    int bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2;
+    int nut = 3 - bolt;
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Update Receive Amounts...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.press("?OK"));  // the form dates the row today
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    EXPECT_EQ(order(order_.POrderNo).DateRecveived, rt::TODAY());
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 10);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+
+    // The bolt row now names an item that is gone, beside the bolts' part number.
+    for (const auto& r : receipts(order_.POrderNo))
+        if (rt::CLIP(r.StockNo) == "BOLT") {
+            ASSERT_EQ(ACCESS_STSTREND->Open(), abc::Level::Benign);
+            STS = {};
+            STS.RECORDNO = r.RECORDNO;
+            ASSERT_EQ(ACCESS_STSTREND->TryFetch(STS_RecordNo_Key), abc::Level::Benign);
+            STS.StockNo = "GONE";
+            STS.PARTNO = "P-BOLT";
+            ASSERT_EQ(ACCESS_STSTREND->TryUpdate(), abc::Level::Benign);
+            ACCESS_STSTREND->Close();
+        }
+    w = open_receiving();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", nut));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    f = ui->wait_window("Update Receive Amounts...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STS:AMOUNTRECEIVED", "3"));  // 2 were due
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.press("?TAGALL"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("NUT").AmountInStock == 3; }));
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 10);
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 5);
+    for (const auto& r : receipts(order_.POrderNo)) {
+        EXPECT_EQ(r.UPDATED, "U");
+        EXPECT_DOUBLE_EQ(r.AMOUNTDUE, rt::CLIP(r.StockNo) == "NUT" ? -1 : 0);
+    }
+    ASSERT_TRUE(w.select_row("?LIST", nut));
+    EXPECT_FALSE(w.disabled("?TAGONE"));
+    EXPECT_FALSE(w.disabled("?CHANGE"));
+    EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+}
+
 class PaymentWindows : public PurchasingFixture {
 protected:
     Driven open_history(int32_t no) {

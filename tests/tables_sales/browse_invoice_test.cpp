@@ -19,6 +19,7 @@
 #include "tables/sales/invoice_windows.h"
 #include "platform/abc/data/transaction.h"
 #include "tables/sales/posting.h"
+#include "tables/purchasing/posting.h"
 
 using namespace tables_test;
 using namespace tables::sales;
@@ -251,7 +252,7 @@ TEST_F(InvoiceBrowse, TabsFilterQuotesAndPaidInvoices) {
     EXPECT_EQ(w.headers("?LIST")[2], "Quote #");
     ASSERT_EQ(w.column("?LIST", 1).size(), 1u);
     EXPECT_EQ(w.column("?LIST", 1)[0], "Q");
-    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "4");  // every document counts in the quotes record
+    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "1");  // the quotes record counts the quotes
     EXPECT_TRUE(w.disabled("?VOIDBUTTON"));
     EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));
     (void)quote;
@@ -597,6 +598,23 @@ TEST_F(InvoiceBrowse, TrackingRequestEscapesItsValuesAndNeedsAWebAddress) {
 
 namespace {
 
+// The first Add on an empty file reserves one number, the form's, and Cancel gives it back:
+// no blank record is left to list, print or count.
+TEST_F(InvoiceBrowse, FirstAddOnAnEmptyFileLeavesNoBlankRecord) {
+    ASSERT_EQ(count(FileId::INVOICE), 0);
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add an Invoice...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(count(FileId::INVOICE), 1);
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(count(FileId::INVOICE), 0);
+    EXPECT_TRUE(w.rows("?LIST").empty());
+    close(w);
+}
+
 // Payments recorded from the browse, checked against the invoice, the ledger and the balance.
 TEST_F(InvoiceBrowse, PaymentsAddChangeAndDelete) {
     int32_t no = invoice({"C1"}, false);  // owes 105
@@ -789,33 +807,44 @@ TEST_F(InvoiceBrowse, BackOrderedLines) {
 
 namespace {
 
-TEST(RecurringDue, NextDateOfEachCycle) {
+TEST(RecurringDue, EachCycleByItsRule) {
     using rt::DATE;
     const struct {
         const char* cycle;
-        int32_t date;
-        bool exact;
-        int32_t next;
+        int32_t date, today;
+        bool exact, due;
     } cases[] = {
-        {"Daily", DATE(3, 1, 2024), false, DATE(3, 2, 2024)},
-        {"Weekly", DATE(3, 1, 2024), false, DATE(3, 8, 2024)},
-        {"2 Weeks", DATE(3, 1, 2024), false, DATE(3, 15, 2024)},
-        {"3 Weeks", DATE(3, 1, 2024), false, DATE(3, 22, 2024)},
-        {"Monthly", DATE(1, 31, 2024), false, DATE(2, 1, 2024)},
-        {"Monthly", DATE(1, 31, 2024), true, DATE(2, 29, 2024)},  // the month's last day
-        {"Monthly", DATE(12, 15, 2023), false, DATE(1, 1, 2024)},  // into the next year
-        {"Quarterly", DATE(3, 10, 2020), true, DATE(6, 10, 2020)},
-        {"Semi-Annual", DATE(9, 5, 2020), false, DATE(3, 1, 2021)},
-        {"Annual", DATE(5, 5, 2020), false, DATE(5, 1, 2021)},
-        {"Bi-Annual", DATE(5, 5, 2020), true, DATE(5, 5, 2022)},
-        {"None", DATE(5, 5, 2020), false, 0},
-        {"monthly", DATE(5, 5, 2020), false, 0},
-        {"Daily", 0, false, 0},
+        {"Daily", DATE(3, 1, 2024), DATE(3, 1, 2024), false, false},
+        {"Daily", DATE(3, 1, 2024), DATE(3, 5, 2024), false, true},  // a missed day loses none
+        {"Weekly", DATE(3, 1, 2024), DATE(3, 8, 2024), false, true},
+        {"Weekly", DATE(3, 1, 2024), DATE(3, 9, 2024), false, false},  // that day only
+        {"2 Weeks", DATE(3, 1, 2024), DATE(3, 15, 2024), false, true},
+        {"3 Weeks", DATE(3, 1, 2024), DATE(3, 22, 2024), false, true},
+        {"3 Weeks", DATE(3, 1, 2024), DATE(3, 21, 2024), false, false},
+        {"Monthly", DATE(1, 31, 2024), DATE(2, 1, 2024), false, true},
+        {"Monthly", DATE(1, 31, 2024), DATE(3, 1, 2024), false, false},
+        {"Monthly", DATE(12, 15, 2023), DATE(1, 2, 2024), false, true},  // into the next year
+        {"Monthly", DATE(11, 15, 2023), DATE(12, 20, 2023), true, false},
+        // Quarterly from a Saturday and from a Tuesday, with the exact day.
+        {"Quarterly", DATE(3, 10, 2018), DATE(6, 12, 2018), true, true},
+        {"Quarterly", DATE(3, 10, 2020), DATE(6, 12, 2020), true, false},
+        {"Quarterly", DATE(3, 10, 2020), DATE(6, 10, 2020), true, true},
+        {"Quarterly", DATE(3, 10, 2020), DATE(6, 8, 2020), true, false},
+        {"Quarterly", DATE(3, 10, 2020), DATE(6, 12, 2020), false, true},
+        {"Semi-Annual", DATE(9, 5, 2020), DATE(3, 5, 2021), false, true},
+        {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2021), false, true},
+        {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2022), false, false},
+        {"Bi-Annual", DATE(5, 5, 2020), DATE(5, 5, 2022), true, true},
+        {"None", DATE(5, 5, 2020), DATE(6, 5, 2020), false, false},
+        {"monthly", DATE(5, 5, 2020), DATE(6, 5, 2020), false, false},
+        {"Daily", 0, DATE(6, 5, 2020), false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(next_due(c.cycle, c.date, c.exact), c.next) << c.cycle << " " << c.date;
+    for (const auto& c : cases)
+        EXPECT_EQ(recurrence_due(c.cycle, c.date, c.today, c.exact), c.due) << c.cycle << " " << c.date << " " << c.today;
 }
 
-// The run copies what is due (a missed week included), hands the recurrence on and posts the copy.
+// The run copies what is due (quotes too), hands the recurrence on and posts the copy; a week
+// missed is not due again.
 TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     const int32_t today = rt::TODAY();
     auto dated = [&](int32_t no, int32_t date) {
@@ -828,24 +857,34 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
         ACCESS_INVOICE->Close();
     };
     int32_t weekly = invoice({"C1", 100, false, 0, "Weekly"});
-    dated(weekly, today - 9);  // a missed run two days ago
+    dated(weekly, today - 7);
+    int32_t missed = invoice({"C2", 10, false, 0, "Weekly"}, false);
+    dated(missed, today - 9);  // its day was two days ago
     int32_t daily = invoice({"C2", 10, false, 0, "Daily"}, false);  // dated today: not yet
+    int32_t quote = invoice({"C2", 20, true, 0, "Daily"}, false);
+    dated(quote, today - 1);
     const double stock_before = on_hand("S1"), balance_before = balance("C1");
     const TotalInvRecord before = totals(totals::Invoices);
+    const TotalInvRecord quotes_before = totals(totals::Quotes);
 
     rt::START(WIN_RECURRINGINVOICE);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
 
     std::vector<InvoiceRecord> docs;
     count(FileId::INVOICE, [&] { docs.push_back(INV); return true; });
-    ASSERT_EQ(docs.size(), 3u);
+    ASSERT_EQ(docs.size(), 6u);
     const InvoiceRecord& old = docs[0];
-    const InvoiceRecord& fresh = docs[2];
+    const InvoiceRecord& fresh = docs[4];
+    EXPECT_EQ(docs[1].REBILL, 1);  // the missed week
+    EXPECT_EQ(docs[3].REBILL, 0);  // the quote handed on
+    EXPECT_EQ(docs[5].Quotes, 1);
+    EXPECT_EQ(docs[5].Date, today);
+    EXPECT_EQ(totals(totals::Quotes).TOTALITEMS, quotes_before.TOTALITEMS + 1);
     EXPECT_EQ(old.InvoiceNo, weekly);
     EXPECT_EQ(old.REBILL, 0);
     EXPECT_EQ(rt::CLIP(old.DISPLAYREBILLCYCLE), "None");
-    EXPECT_EQ(docs[1].InvoiceNo, daily);
-    EXPECT_EQ(docs[1].REBILL, 1);
+    EXPECT_EQ(docs[2].InvoiceNo, daily);
+    EXPECT_EQ(docs[2].REBILL, 1);
     EXPECT_EQ(fresh.REBILL, 1);
     EXPECT_EQ(rt::CLIP(fresh.DISPLAYREBILLCYCLE), "Weekly");
     EXPECT_EQ(fresh.Date, today);
@@ -863,7 +902,8 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     // A second run the same day copies nothing.
     rt::START(WIN_RECURRINGINVOICE);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
-    EXPECT_EQ(count(FileId::INVOICE), 3);
+    EXPECT_EQ(count(FileId::INVOICE), 6);
+    (void)missed;
 }
 
 }  // namespace
@@ -1106,6 +1146,52 @@ TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
     EXPECT_EQ(scratch_files().size(), 1u);
     close(w);
     EXPECT_TRUE(scratch_files().empty());
+}
+
+// Sold with none on hand, then ordered and received through the purchasing postings: the
+// back-ordered line is filled although ordering lowered the item's back-ordered figure.
+TEST_F(BackOrderInvoices, StockReceivedOnAnOrderFillsTheBackOrder) {
+    sold("C1", "S2", 4);
+    ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 4);
+    ASSERT_TRUE(rt::wait_thread(rt::START([] {
+                                    namespace pur = tables::purchasing;
+                                    pur::OrderFiles files;
+                                    PurOrderRecord o{};
+                                    o.Date = rt::TODAY();
+                                    o.Vendor = "Acme Supply";
+                                    PUR = {};
+                                    ASSERT_EQ(ACCESS_PURORDER->PrimeAutoInc(), abc::Level::Benign);
+                                    o.POrderNo = PUR.POrderNo;
+                                    ASSERT_FALSE(pur::save_order(o));
+                                    PurDescriptionRecord l{};
+                                    l.PurOrderNo = o.POrderNo;
+                                    l.StockNo = "S2";
+                                    l.QUANTITY = 4;
+                                    l.Date = o.Date;
+                                    ASSERT_FALSE(pur::store_order_line(l, o, false));
+                                    ASSERT_EQ(pur::make_receipt_rows(o.POrderNo), 1);
+                                    STS = {};
+                                    rt::file::SET(STSTREND);
+                                    ASSERT_EQ(ACCESS_STSTREND->TryNext(), abc::Level::Benign);
+                                    STS.AMOUNTRECEIVED = 4;
+                                    ASSERT_EQ(ACCESS_STSTREND->TryUpdate(), abc::Level::Benign);
+                                    EXPECT_EQ(pur::receive_rows({STS.RECORDNO}, o.POrderNo, rt::TODAY()).posted, 1);
+                                }),
+                                std::chrono::seconds(20)));
+    ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 0);
+    ASSERT_DOUBLE_EQ(item("S2").AmountInStock, 0);
+
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    print(w);
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).empty(); }, std::chrono::seconds(20)));
+    auto docs = made();
+    ASSERT_EQ(docs.size(), 1u);
+    expect_whole(docs[0]);
+    EXPECT_NEAR(docs[0].TOTALDUE, 40, 1e-9);
+    EXPECT_DOUBLE_EQ(item("S2").AmountInStock, 0);
+    close(w);
 }
 
 TEST_F(BackOrderInvoices, CancelKeepsTheInvoicesMadeWholeAndTagsNothing) {

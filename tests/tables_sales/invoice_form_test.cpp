@@ -219,7 +219,7 @@ TEST_F(InvoiceForm, AmountsInTheNumberPicturesTakenAtOpening) {
     EXPECT_EQ(rt::trim(w.text("?INV:RETAIL")), "20,00");
     EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "20,00");
     EXPECT_EQ(rt::trim(w.text("?INV:TAX")), "0,00000");
-    auto price = w.column("?LIST", 5);
+    auto price = w.column("?LIST", 7);
     ASSERT_EQ(price.size(), 1u);
     EXPECT_EQ(rt::trim(price[0]), "10,00");
     // An amount discount shows as money and without the percent sign.
@@ -230,6 +230,77 @@ TEST_F(InvoiceForm, AmountsInTheNumberPicturesTakenAtOpening) {
     EXPECT_EQ(rt::trim(w.text("?INV:CUSTOMERDISCOUNT")), "2,00");
     close(w, "?CANCEL");
     EXPECT_EQ(rt::CLIP(GLO.CURRENCYNAME.str()), "@n-15.2");  // the form changed no exchange variable
+}
+
+// The line list shows each line's discount mark and back order; a row's amount is discounted by
+// the line's own discount only, never by the invoice's.
+TEST_F(InvoiceForm, LineListShowsDiscountMarksAndBackOrders) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.headers("?LIST"),
+              (std::vector<std::string>{"#", "D", "Stock #", "Description", "Quantity", "Back Order", "Price", "Extended"}));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERDISCOUNT", "10"));
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    ui->expect_message("*", rt::Button::Yes);  // more than on hand: kept, the rest back-ordered
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "7"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    auto cell = [&](int col) {
+        std::vector<std::string> out;
+        for (const auto& t : w.column("?LIST", col)) out.push_back(rt::trim(t));
+        return out;
+    };
+    ASSERT_EQ(cell(1).size(), 1u);
+    EXPECT_EQ(cell(2), (std::vector<std::string>{""}));  // no discount of its own
+    EXPECT_EQ(cell(5), (std::vector<std::string>{"7.00"}));
+    EXPECT_EQ(cell(6), (std::vector<std::string>{"2.00"}));
+    EXPECT_EQ(cell(7), (std::vector<std::string>{"10.00"}));
+    EXPECT_EQ(cell(8), (std::vector<std::string>{"70.00"}));  // the invoice's 10% is in the totals
+    close(w, "?CANCEL");
+}
+
+// Set up to e-mail after saving, a customer without an address offers printing instead.
+TEST_F(InvoiceForm, ACustomerWithoutAnAddressIsOfferedPrinting) {
+    ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.EMAILINVOICE = 1;
+    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save and Email");
+    ui->expect_message("Excuse Me!...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().request.text,
+              "This Customer does not have an Email Address; do you wish to Print the Invoice?");
+    EXPECT_EQ(w.text("?OK"), "Save and Print");
+    close(w, "?CANCEL");
+}
+
+// A typed customer name and a typed sales rep number are looked up; a number that names no
+// representative opens the picker, and a cancel there leaves the field empty.
+TEST_F(InvoiceForm, TypedCustomerNameAndSalesRepAreLookedUp) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMER", "Carter, Cy"));
+    EXPECT_EQ(rt::CLIP(w.text("?INV:CUSTOMERNO")), "C1");
+    const size_t windows = ui->windows().size();
+    ASSERT_TRUE(w.type("?INV:SALESMANNO", "boss"));
+    EXPECT_EQ(ui->windows().size(), windows);  // found: no picker
+    ASSERT_TRUE(w.type("?INV:SALESMANNO", "nobody"));
+    auto p = ui->wait_window("Select a Sales Representive for the Invoice...");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(p));
+    EXPECT_EQ(rt::CLIP(w.text("?INV:SALESMANNO")), "");
+    close(w, "?CANCEL");
 }
 
 TEST_F(InvoiceForm, NothingToDoWithoutACustomer) {

@@ -193,15 +193,16 @@ protected:
         std::map<int, std::pair<double, int>> want;  // total due, count
         for (const auto& [no, d] : docs) {
             if (d.Date == 0) continue;
-            want[6].second += 1;
             if (d.Quotes) {
                 want[6].first += d.TOTALDUE;
+                want[6].second += 1;
                 continue;
             }
             want[1].first += d.TOTALDUE, want[1].second += 1;
             auto sub = [&](int n, bool holds) {
+                if (!holds) return;
                 want[n].second += 1;
-                if (holds) want[n].first += d.TOTALDUE;
+                want[n].first += d.TOTALDUE;
             };
             sub(4, !rt::CLIP(d.CustomerNo).empty());
             sub(5, !rt::CLIP(d.POnumber).empty());

@@ -210,8 +210,8 @@ TEST_F(SalesReps, SpreadsheetStyleKeepsTheNameFirstOnTheNameTab) {
     ASSERT_TRUE(ui->wait_closed(p));
 }
 
-// A clerk whose login is no representative: the form proposes the login, the picker lets the
-// clerk choose one, or leave the field empty.
+// A clerk whose login is no representative: the form starts with no representative, the picker
+// lets the clerk choose one, or leave the field empty.
 TEST_F(SalesReps, CustomerFormPicksARepresentativeForAClerk) {
     int32_t ann = security::add_user("ann", "Ann", "Archer", "ann-password", security::LevelUser);
     ASSERT_NE(ann, 0);
@@ -225,7 +225,7 @@ TEST_F(SalesReps, CustomerFormPicksARepresentativeForAClerk) {
     ASSERT_TRUE(b.press("?INSERT"));
     auto f = ui->wait_window("Add a New Customer...");
     ASSERT_TRUE(f);
-    EXPECT_EQ(f.text("?CUS:SALESNO"), "ann");
+    EXPECT_EQ(f.text("?CUS:SALESNO"), "");
     ASSERT_TRUE(f.type("?CUS:SALESNO", "ann"));  // not a representative: the picker opens
     auto p = ui->wait_window("Select a Sales Representive for the Customer...");
     ASSERT_TRUE(p);

@@ -169,14 +169,11 @@ TEST_F(VendorLists, SelectionTagsVendorsForTheChosenReport) {
     ASSERT_TRUE(w.select_row("?LIST", 3));
     ASSERT_TRUE(w.press("?TAGONE"));
     EXPECT_EQ(tagged(), (std::vector<std::string>{"Acme Supply", "Calm Tools With A Very Long Name"}));
-    // Print starts the labels of the mode (not built here: the name is offered all the same).
+    // Print starts the labels of the mode.
+    tables_test::StandIn label_report("PRN:VENDORLABEL");
     ASSERT_TRUE(w.press("?PRINTBUTTON"));
     ASSERT_TRUE(ui->wait_closed(w));
-    auto started = ui->wait_message("Not Available");
-    ASSERT_TRUE(started);
-    EXPECT_EQ(tables::last_unavailable(), "PRN:VENDORLABEL");
-    EXPECT_EQ(started->text.find("PRN:"), std::string::npos);  // no internal name shown
-    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));
+    ASSERT_TRUE(ui->wait_for([&] { return label_report.runs == 1; }));
     EXPECT_EQ(tagged().size(), 2u);  // the report reads them
 
     // Closing with the close box empties the list.

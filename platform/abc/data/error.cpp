@@ -66,6 +66,28 @@ std::string rtrim(std::string s) {
 
 }  // namespace
 
+std::string readable_key(const std::string& label) {
+    std::string k = label.substr(label.find(':') == std::string::npos ? 0 : label.find(':') + 1);
+    if (k.size() > 4 && k.compare(k.size() - 4, 4, "_Key") == 0) k.resize(k.size() - 4);
+    std::vector<std::string> words(1);
+    for (size_t i = 0; i < k.size(); ++i) {
+        const char c = k[i];
+        const bool upper = c >= 'A' && c <= 'Z', lower_before = i > 0 && k[i - 1] >= 'a' && k[i - 1] <= 'z';
+        if (c == '_' || c == ' ' || (upper && lower_before)) {
+            if (!words.back().empty()) words.emplace_back();
+            if (c == '_' || c == ' ') continue;
+        }
+        words.back() += c;
+    }
+    std::string out;
+    for (const auto& w : words) {
+        if (w.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += w == "No" ? "#" : w;
+    }
+    return out;
+}
+
 ErrorClass::ErrorClass() { AddErrors(default_table()); }
 ErrorClass::~ErrorClass() = default;
 
@@ -134,7 +156,7 @@ std::string ErrorClass::substitute(const std::string& templ, const ThreadState& 
     int code = st.captured ? st.code : rt::ERRORCODE();
     std::string text = st.captured ? st.error_text : rt::ERROR();
     replace_all(s, "%File", st.file);
-    replace_all(s, "%Key", st.key);
+    replace_all(s, "%Key", readable_key(st.key));
     replace_all(s, "%ErrorText", text);
     replace_all(s, "%ErrorCode", std::to_string(code));
     replace_all(s, "%Message", st.message);

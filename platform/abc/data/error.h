@@ -46,6 +46,9 @@ struct ErrorEntry {
     std::string text;             // "|" breaks lines; %File %Key %ErrorText %ErrorCode %Message %Procedure
 };
 
+// A key as a person reads it in a message: "SEN:StockNo_Key" is "Stock #", never the label.
+std::string readable_key(const std::string& label);
+
 class ErrorClass {
 public:
     ErrorClass();

@@ -281,7 +281,7 @@ Level FileManager::number_and_add(bool quiet, bool for_insert) {
             if (for_insert && code == err::DuplicateKey && !is_auto_key(key)) {
                 rt::SETERROR(code, file_->name(), text);
                 if (quiet) return Level::Notify;
-                ThrowMessage(Msg::DuplicateKey, key);
+                ThrowMessage(Msg::DuplicateKey, readable_key(key));
                 return Level::Notify;
             }
         }
@@ -368,7 +368,7 @@ Level FileManager::add_failed(int code, bool quiet) {
     if (quiet) return Level::Notify;
     if (code == err::DuplicateKey) {
         errors().SetErrors();
-        ThrowMessage(Msg::DuplicateKey, file_->duplicate_key_label());
+        ThrowMessage(Msg::DuplicateKey, readable_key(file_->duplicate_key_label()));
         return Level::Notify;
     }
     return fail_with(Msg::AddFailed);
@@ -393,7 +393,7 @@ Level FileManager::ReportWriteError(int code, const std::string& text, const std
                                     bool from_form) {
     ErrorClass& e = errors();
     e.SetErrors(code, text);
-    if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, duplicate_key);
+    if (code == err::DuplicateKey) return ThrowMessage(Msg::DuplicateKey, readable_key(duplicate_key));
     if (code == err::RecordChanged) {
         Level l = Throw(from_form ? Msg::ConcurrencyFailedFromForm : Msg::ConcurrencyFailed);
         if (from_form) {

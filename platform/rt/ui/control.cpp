@@ -4,38 +4,6 @@
 
 namespace rt::ui {
 
-const char* kind_name(ControlKind k) {
-    switch (k) {
-    case ControlKind::Prompt: return "PROMPT";
-    case ControlKind::String: return "STRING";
-    case ControlKind::Entry: return "ENTRY";
-    case ControlKind::Text: return "TEXT";
-    case ControlKind::Check: return "CHECK";
-    case ControlKind::Option: return "OPTION";
-    case ControlKind::Radio: return "RADIO";
-    case ControlKind::List: return "LIST";
-    case ControlKind::DropList: return "DROPLIST";
-    case ControlKind::DropCombo: return "COMBO";
-    case ControlKind::Spin: return "SPIN";
-    case ControlKind::Button: return "BUTTON";
-    case ControlKind::Sheet: return "SHEET";
-    case ControlKind::Tab: return "TAB";
-    case ControlKind::Group: return "GROUP";
-    case ControlKind::Box: return "BOX";
-    case ControlKind::Panel: return "PANEL";
-    case ControlKind::Image: return "IMAGE";
-    case ControlKind::Progress: return "PROGRESS";
-    case ControlKind::Region: return "REGION";
-    case ControlKind::MenuBar: return "MENUBAR";
-    case ControlKind::Menu: return "MENU";
-    case ControlKind::Item: return "ITEM";
-    case ControlKind::Toolbar: return "TOOLBAR";
-    case ControlKind::Line: return "LINE";
-    }
-    return "?";
-}
-
-
 const Control* WindowSnapshot::find(const std::string& name) const {
     for (const auto& c : controls)
         if (rt::equal_nocase(c.name, name)) return &c;

@@ -38,8 +38,6 @@ enum class ControlKind {
     Line,       // separator (in menus) or a drawn line
 };
 
-const char* kind_name(ControlKind k);
-
 // Standard roles a button may take, so a presenter can show the platform's usual look.
 enum class ButtonRole { None, Ok, Cancel, Close, Help };
 

@@ -48,8 +48,14 @@ std::string read_typed(const std::string& shown, const std::string& picture, boo
         }
         // A number the picture cannot show would be stored and then shown as "#####".
         if ((p.kind == rt::PictureKind::Number || p.kind == rt::PictureKind::Scientific) &&
-            all_hashes(rt::trim(rt::FORMAT(*d, picture))))
+            all_hashes(rt::trim(rt::FORMAT(*d, picture)))) {
+            // A picture with room for the decimals only holds a fraction, as a rate does.
+            const bool fraction_only = p.kind == rt::PictureKind::Number && p.decimal && p.places > 0 &&
+                                       p.width - p.places - 1 - (p.sign ? 1 : 0) <= 0;
+            if (fraction_only && *d > 0)
+                return "The number must be a fraction below 1 (a rate of 6.25% is entered as 0.0625)";
             return *d < 0 ? kTooSmall : kTooLarge;
+        }
         value = rt::number_text(*d);
         return {};
     }

@@ -494,7 +494,15 @@ void Window::refuse(int f, const std::string& problem) {
     focus_ = f;
     touch();
     queue(Event::Rejected, f);
-    tell(problem);
+    // The message names the field it is about, by the prompt the person sees beside it.
+    std::string label;
+    if (int p = optional_feq(controls_[size_t(f - 1)].name + ":PROMPT")) {
+        for (char ch : controls_[size_t(p - 1)].text)
+            if (ch != '&') label += ch;
+        label = rt::trim(label);
+        while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+    }
+    tell(label.empty() ? problem : label + ": " + problem);
 }
 
 // The person sees the refusal before anything else happens; what they did meanwhile (a press
@@ -569,6 +577,10 @@ void Window::format_list(int f) {
 
 void Window::select(int f) {
     if (!control(f)) return;
+    // A control on a tab not chosen is brought forward with its tab, as the focus needs it seen.
+    for (int p = control(f)->parent; p && control(p); p = control(p)->parent)
+        if (control(p)->kind == ControlKind::Tab && chosen_tab(control(p)->parent) != p)
+            choose_tab(control(p)->parent, p);
     focus_ = f;
     touch();
     if (open_) queue(Event::Selected, f);

@@ -20,6 +20,7 @@ protected:
         };
         rt::print::set_output_backend(b);
         GLO.PRINTPREVIEW = 0;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
         int t = rt::START([&] { rt::call_procedure(procedure); });
         if (dates) {
             auto w = ui->wait_window("Select Dates...");

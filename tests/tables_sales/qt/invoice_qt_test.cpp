@@ -3,6 +3,10 @@
 #include "tests/qtui/support.h"
 #include "tests/tables/fixture.h"
 
+#include <cstdlib>
+
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -65,6 +69,19 @@ TEST_F(InvoiceQt, EnterAndSaveAnInvoice) {
     ASSERT_NE(line, nullptr);
     type(line, "?DEC:STOCKNO", "S1");
     type(line, "?DEC:QUANTITY", "2");
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) {
+        line->frame()->grab().save(QString(dir) + "/invoice_line.png");
+        inv->frame()->grab().save(QString(dir) + "/invoice_form.png");
+    }
+    // Each prompt stands beside its own control, not after the row before it.
+    auto prompt_of = [&](const std::string& name) -> QString {
+        for (auto* l : line->content()->findChildren<QLabel*>())
+            if (l->buddy() == child<QWidget>(line, name)) return l->text();
+        return {};
+    };
+    EXPECT_EQ(prompt_of("?DEC:COST"), "Cost:");
+    EXPECT_EQ(prompt_of("?DEC:PRICE:2"), "Item Price:");
+    EXPECT_EQ(prompt_of("?DEC:PRICE"), "Select Price:");
     click(line, "?OK");
     click(line, "?CANCEL");
     ASSERT_TRUE(wait_for([&] { return wait_view("Add an Invoice...") == inv; }));
