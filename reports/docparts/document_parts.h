@@ -1,5 +1,5 @@
 #pragma once
-// Pieces every document shares (invoice, credit memo, purchase order): the tax system by its
+// What every document shares (invoice, credit memo, purchase order): the tax system by its
 // setup text, the company letterhead, the ship-to block of a document, tax captions with their
 // rate, and the PDF path of a document number.
 #include <cstdint>
