@@ -35,6 +35,7 @@ struct Cell {
     std::string name{};      // the control's name ("?CUS:CREDITLIMIT"); "" = "?" + field
     std::optional<rt::print::Font> font{};  // another font (a bar code face); Arial 9 bold else
     Test when{};             // shown on the rows where it holds (a label only with its value)
+    int height = 0;        // the line's height (0: what its font needs); labels set it tight
 };
 
 enum class Sum {
@@ -128,7 +129,11 @@ struct Labels {
     int across = 1;
     int width = 0, height = 0;
     std::function<int()> blank{};   // positions left blank at the start (GLO:ROW - 1)
-    std::function<int()> copies{};  // copies of each label
+    std::function<int()> copies{};  // copies of each label (0: none)
+    // A sheet of labels: the body at left, top of this size, no page header or footer
+    // (sheet_width 0: the body under the listing's page header).
+    int left = 0, top = 0, sheet_width = 0, sheet_height = 0;
+    int inset = 0;                  // the text's distance from the label's left edge
 };
 
 struct Listing {
