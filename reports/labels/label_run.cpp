@@ -33,9 +33,9 @@ const LabelSize* label_size(const std::string& setting) {
     return nullptr;
 }
 
-Cell text(std::function<std::string()> value, int points, int height) {
+Cell text(std::function<std::string()> value, int points, int height, bool bold) {
     return Cell{.value = [value = std::move(value)] { return Value(value()); },
-                .font = rt::print::Font{"Arial", double(points), rt::print::FONT::bold},
+                .font = rt::print::Font{"Arial", double(points), bold ? rt::print::FONT::bold : rt::print::FONT::regular},
                 .height = height};
 }
 

@@ -46,7 +46,7 @@ struct LabelMember {
 int run_labels(const LabelMember& member);
 
 // A line of text read from a value the row filled, in Arial of `points`, `height` apart.
-listing::Cell text(std::function<std::string()> value, int points = 9, int height = 145);
+listing::Cell text(std::function<std::string()> value, int points = 9, int height = 145, bool bold = true);
 // A bar code drawn from its text in a bar-code face ("Free 3 of 9", "USPSTTF").
 listing::Cell barcode(std::function<std::string()> value, const char* face, int points);
 

@@ -13,7 +13,7 @@ namespace {
 class LabelPdf : public LabelFixture {
 protected:
     // Runs the member with its pages printed to a PDF file in this test's folder.
-    std::string to_pdf(const std::string& procedure, const std::string& prompt) {
+    std::string to_pdf(const std::string& procedure, const std::string& prompt = {}) {
         const std::string pdf = (std::filesystem::current_path() / "labels.pdf").string();
         std::filesystem::remove(pdf);
         Capture cap;
@@ -22,7 +22,10 @@ protected:
             return printout::write_pdf(pages, pdf);
         };
         rt::print::set_output_backend(b);
-        run(procedure, prompt, "1", "1");
+        if (prompt.empty())
+            rt::call_procedure(procedure);
+        else
+            run(procedure, prompt, "1", "1");
         rt::print::set_output_backend({});
         if (const char* keep = std::getenv("LABELS_PDF_KEEP"); keep && *keep) {
             std::error_code ec;
@@ -70,6 +73,18 @@ TEST_F(LabelPdf, AddressLabelsReadAsTheirLines) {
     EXPECT_NE(pages[0].find("Abbott Farms"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("12 Mill Road"), std::string::npos) << pages[0];
     EXPECT_NE(pages[0].find("Baker & Sons"), std::string::npos) << pages[0];
+}
+
+TEST_F(LabelPdf, AnEnvelopeIsAPageOfItsSize) {
+    set_report_setup([](SetRepRecord& s) { s.UPSCSVALUE = 1, s.REMOVERETURNADDRESS = 1; });
+    SETTAGPOS_(tags::TagPosCustomers, "C1");
+    const std::string pdf = to_pdf("PRN:ENVELOPENO10");
+    const auto pages = pdf_text::pdf_pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Northwind Supply"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Salem OR 97301 USA"), std::string::npos) << pages[0];
+    // 9 1/2 by 4 1/8 inches: 684 by 297 points.
+    EXPECT_NE(print_test::command_output("pdfinfo '" + pdf + "'").find(" 684 x 297 pts"), std::string::npos);
 }
 
 }  // namespace
