@@ -29,3 +29,9 @@ std::string_view tax_system_name(TaxSystem system) {
 }
 
 }  // namespace data
+
+namespace data {
+
+double tax_inclusive(double price, double rate) { return price + price * rate; }
+
+}  // namespace data

@@ -14,3 +14,10 @@ TaxSystem tax_system(std::string_view setup_text);
 std::string_view tax_system_name(TaxSystem system);
 
 }  // namespace data
+
+namespace data {
+
+// A price with the tax of `rate` (0.1 = 10 %) added: prices shown tax-inclusive.
+double tax_inclusive(double price, double rate);
+
+}  // namespace data

@@ -171,6 +171,11 @@ protected:
     void Row() override;
     void AfterWalk() override;
     void AfterClose(const Outcome&) override;
+    bool EmailRun() override {
+        pdf_ = l_.pdf_path ? l_.pdf_path() : std::string();
+        return !pdf_.empty();
+    }
+    std::string PdfPath() override { return pdf_; }
     void Complete(const Outcome& o) override {
         if (quick_scan_) fs::SEND(*quick_scan_, "QUICKSCAN=off");
         // Marked only when the pages really went out.
@@ -208,6 +213,7 @@ private:
     pr::Control* image_ = nullptr;
     Compute tag_value_;
     bool blanks_done_ = false;
+    std::string pdf_;  // this run's PDF, when it makes one
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
 };
@@ -270,6 +276,13 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         h.add_string("?LEGEND", 0, y, w, kLine, l_.legend).font(kText).center();
         y += kLine + 50;
     }
+    for (size_t i = 0; i < l_.head_lines.size(); ++i) {
+        const Cell& c = l_.head_lines[i];
+        auto& line = h.add_string("?HEADLINE:" + std::to_string(i), 0, y, w, cell_height(c)).font(c.font ? *c.font : kText).center();
+        if (Compute v = value_of(c)) line.use(std::move(v));
+        y += cell_height(c);
+    }
+    if (!l_.head_lines.empty()) y += 50;
     if (l_.letterhead) {
         // The company as the setup gives it; the tax number by the tax system.
         h.add_string("?COMPANY", 0, y, w, kLine).use([] { return Value(rt::CLIP(SET.COMPANYNAME)); }).font(kText).center();

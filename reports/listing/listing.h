@@ -150,6 +150,7 @@ struct Listing {
     int paper = 0;               // a paper number of its own (0: GLO:PAPERSIZE)
     enum class Device { Paper, Label, Receipt } device = Device::Paper;
     bool letterhead = false;     // the company's name and address under the title
+    std::vector<Cell> head_lines{};  // lines of the member's own, centred under the title
     Compute logo{};              // an image file at the left of the title
     bool page_frame = false;     // a box around the page
 
@@ -198,6 +199,8 @@ struct Listing {
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
+    // A PDF run in place of printing: asked after the setup is read, the file to write ("": print).
+    std::function<std::string()> pdf_path{};
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 
