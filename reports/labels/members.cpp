@@ -196,7 +196,12 @@ const bool registered = [] {
         {"PRN:VENDORLABELWITHBARCODE", [] { return vendor_labels(true); }},
         {"PRN:USERLABEL", [] { return company_labels(); }},
     };
-    for (const auto& [name, fn] : members) rt::register_procedure({name, "", "", [fn] { fn(); }});
+    for (const auto& [name, fn] : members) {
+        // The company's labels need no selection: the menu starts them itself.
+        const bool company = std::string(name) == "PRN:USERLABEL";
+        rt::register_procedure({name, company ? "Reports|Labels" : "", company ? "Company Address Labels..." : "",
+                                [fn] { fn(); }});
+    }
     return true;
 }();
 

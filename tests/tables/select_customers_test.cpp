@@ -156,9 +156,13 @@ TEST_F(CustomerSelection, EachOpeningTakesItsPurposeFromItsCaller) {
     EXPECT_EQ(labels.caption(), "Select Customer(s) for Address/Shipping Labels...");
     ASSERT_TRUE(labels.press("?TAGALL"));
     ASSERT_TRUE(labels.press("?PRINTBUTTON"));
-    ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));  // the label report is not built yet
+    // The label report asks where on the sheet to start; cancelled, it prints nothing.
+    auto start = ui->wait_window("Starting Cutomer Address Label Position...");
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start.press("?CANCEL"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_NE(ui->messages().back().request.text.find("PRN:CUSTOMERLABEL"), std::string::npos);
+    EXPECT_TRUE(tagged().empty());
+    EXPECT_EQ(GLO.STARTUP, 0);
 
     // The code a mail merge left behind changes nothing for the next opening from the menu.
     GLO.STARTUP = data::Startup::MailMergeOrVendorBackOrders;
