@@ -15,6 +15,8 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,6 +26,11 @@ namespace qtui {
 std::shared_ptr<QtPresenter> QtPresenter::install() {
     std::shared_ptr<QtPresenter> p(new QtPresenter);
     rt::ui::set_presenter(p);
+    // The session's end asks the program first; a program that says no keeps the session.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& manager) {
+        if (!rt::ui::session_ending(false)) manager.cancel();
+    });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { rt::ui::session_ending(true); });
     // The previewer waits for its report's thread only: the report's windows are blocked while it
     // shows, every other window stays usable, and the GUI never waits.
     rt::print::set_preview_handler([](const rt::print::PreviewRequest& request) {
@@ -137,6 +144,43 @@ int QtPresenter::popup(int window_id, const std::vector<std::string>& items, int
             menu->popup(at);
         },
         0);
+}
+
+bool QtPresenter::tray_icon(const rt::ui::TrayRequest& request) {
+    return ask_gui<bool>(
+        [request](std::function<void(bool)> reply) {
+            // Icons live as long as the application; removed ones are deleted at once.
+            static std::map<std::pair<int, int>, QSystemTrayIcon*> icons;
+            const auto key = std::make_pair(request.window_id, request.uid);
+            auto it = icons.find(key);
+            if (request.op == rt::ui::TrayRequest::Op::Remove) {
+                if (it == icons.end()) return reply(false);
+                delete it->second;
+                icons.erase(it);
+                return reply(true);
+            }
+            if (!QSystemTrayIcon::isSystemTrayAvailable()) return reply(false);
+            QSystemTrayIcon* icon = it == icons.end() ? nullptr : it->second;
+            if (!icon) {
+                if (request.op == rt::ui::TrayRequest::Op::Change) return reply(false);
+                icon = new QSystemTrayIcon(qApp);
+                icons[key] = icon;
+                QObject::connect(icon, &QSystemTrayIcon::activated, icon, [request](QSystemTrayIcon::ActivationReason r) {
+                    int event = r == QSystemTrayIcon::Trigger       ? request.left_click_event
+                                : r == QSystemTrayIcon::Context     ? request.right_click_event
+                                : r == QSystemTrayIcon::DoubleClick ? request.double_click_event
+                                                                    : 0;
+                    if (event) rt::POST(event, 0, request.thread);
+                });
+            }
+            QIcon picture = request.icon.empty() ? QApplication::windowIcon() : QIcon(QString::fromStdString(request.icon));
+            if (picture.isNull()) picture = QApplication::windowIcon();
+            icon->setIcon(picture);
+            icon->setToolTip(QString::fromStdString(request.tip));
+            icon->show();
+            reply(true);
+        },
+        false);
 }
 
 void QtPresenter::set_clipboard(const std::string& text) {

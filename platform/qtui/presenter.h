@@ -39,6 +39,7 @@ public:
     std::optional<rt::ui::FontChoice> font_dialog(const std::string& title, const rt::ui::FontChoice& current) override;
     std::optional<int32_t> color_dialog(const std::string& title, int32_t current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
+    bool tray_icon(const rt::ui::TrayRequest& request) override;
     void set_clipboard(const std::string& text) override;
     std::string clipboard() override;
     int text_width(const std::string& text, const std::string& face, int size, int style) override;

@@ -42,7 +42,9 @@ protected:
             if (save_credit_memo(m)) _exit(5);
             switch (rng() % 3) {
             case 0:
-                if (delete_credit_memo(no, rng() % 2 == 0)) _exit(6);
+                // Goods kept in stock by a delete leave no line to count them by, so the
+                // check below could not tell them from a half-posted save: always take out.
+                if (delete_credit_memo(no)) _exit(6);
                 break;
             case 1:
                 if (void_credit_memo(no, rt::TODAY(), "boss")) _exit(7);

@@ -157,7 +157,8 @@ void TextFile::add() {
     if (!out_) out_ = std::fopen(path_.c_str(), "ab");
     if (!out_) return fail(err::AccessDenied);
     normalize(decl(), file.record());
-    std::fseek(out_, 0, SEEK_END);
+    // Appends go to the end ("ab"); a seek would flush the buffer on every line of a stream.
+    if (!streaming_) std::fseek(out_, 0, SEEK_END);
     long at = std::ftell(out_);
     std::string line = format();
     if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || (!streaming_ && std::fflush(out_) != 0))
@@ -205,11 +206,17 @@ std::string TextFile::format() const {
         return out + "\r\n";
     }
     // ASCII and DOS: the text fields at their widths.
-    for (const auto& f : fields) {
+    size_t last_text = 0;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (is_text(fields[i].type)) last_text = i;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto& f = fields[i];
         if (!is_text(f.type)) continue;
         std::string v = std::get<std::string>(field_value(f, rec));
         if (decl().driver == Driver::Dos) {
             v.resize(static_cast<size_t>(f.width), ' ');  // bytes
+        } else if (i == last_text) {
+            // The line's trailing blanks are clipped anyway: no padding (a 64,000-wide line field).
         } else {
             size_t chars = 0;
             for (unsigned char c : v) chars += (c & 0xC0) != 0x80;
@@ -244,7 +251,7 @@ bool TextFile::parse(std::FILE* in, void* record, std::string* misfit) const {
     std::string line;
     int c;
     bool any = false;
-    while ((c = std::fgetc(in)) != EOF) {
+    while ((c = getc_unlocked(in)) != EOF) {
         any = true;
         if (c == '\n') break;
         line += static_cast<char>(c);

@@ -34,6 +34,25 @@ std::string& clip_text() {
 }
 }  // namespace
 
+namespace {
+std::mutex g_session_mutex;
+SessionHandler g_session;
+}  // namespace
+
+void set_session_handler(SessionHandler handler) {
+    std::lock_guard lk(g_session_mutex);
+    g_session = std::move(handler);
+}
+
+bool session_ending(bool ending) {
+    SessionHandler h;
+    {
+        std::lock_guard lk(g_session_mutex);
+        h = g_session;
+    }
+    return h ? h(ending) : true;
+}
+
 void Presenter::set_clipboard(const std::string& text) {
     std::lock_guard lk(g_clip_mutex);
     clip_text() = text;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "platform/rt/ui/control.h"
 #include "platform/rt/ui/message.h"
 
@@ -88,6 +90,19 @@ struct FontChoice {
     int style = 400;           // weight; italic adds 0x1000
 };
 
+// A window's icon in the desktop's notification area (the system tray). Clicks on it come to the
+// window's thread as the events given (0: none).
+struct TrayRequest {
+    enum class Op { Add, Change, Remove };
+    Op op = Op::Add;
+    int window_id = 0;
+    int thread = 0;
+    int uid = 0;            // the icon's number for the window
+    std::string icon;       // icon file ("" keeps the application's icon)
+    std::string tip;
+    int left_click_event = 0, right_click_event = 0, double_click_event = 0;
+};
+
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -131,6 +146,11 @@ public:
         (void)y;
         return 0;
     }
+    // Adds, changes or removes a tray icon; false where the desktop shows none (the default).
+    virtual bool tray_icon(const TrayRequest& request) {
+        (void)request;
+        return false;
+    }
     // The system clipboard; the default keeps the text inside the process.
     virtual void set_clipboard(const std::string& text);
     virtual std::string clipboard();
@@ -149,6 +169,13 @@ void report_unknown_control(const std::string& window_caption, const std::string
 
 // Width of text through the presenter in use (4 units a character without one).
 int text_width(const std::string& text, const std::string& face = {}, int size = 0, int style = 0);
+
+// The end of the desktop session: the presenter asks (ending false) whether the program lets the
+// session end, then tells it that the session ends (ending true). Without a handler the answer
+// is yes.
+using SessionHandler = std::function<bool(bool ending)>;
+void set_session_handler(SessionHandler handler);
+bool session_ending(bool ending);
 
 // The presenter in use (none: windows run unseen, MESSAGE answers with its default button).
 void set_presenter(std::shared_ptr<Presenter> presenter);

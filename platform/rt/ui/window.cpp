@@ -22,6 +22,7 @@ struct Window::Inbox {
     std::mutex m;
     std::deque<std::pair<uint64_t, Input>> q;
     int thread = 0;
+    std::string caption;  // under m: read by other threads through open_windows()
 };
 
 namespace {
@@ -220,6 +221,10 @@ Control* Window::edit(int f) {
 void Window::set_caption(const std::string& text) {
     if (caption_ != text) {
         caption_ = text;
+        {
+            std::lock_guard lk(inbox_->m);
+            inbox_->caption = text;
+        }
         touch();
     }
 }
@@ -576,6 +581,10 @@ void Window::open() {
     thread_ = rt::THREAD();
     inbox_->thread = thread_;
     {
+        std::lock_guard lk(inbox_->m);
+        inbox_->caption = caption_;
+    }
+    {
         std::lock_guard lk(inboxes().m);
         inboxes().inboxes[id_] = inbox_;
     }
@@ -717,6 +726,21 @@ bool Window::accept() {
         if (e->event == kInputEvent) continue;  // the inbox is read at the top of the loop
         queue(e->event, e->control);
     }
+}
+
+std::vector<OpenWindow> open_windows() {
+    std::vector<std::pair<int, std::shared_ptr<Window::Inbox>>> boxes;
+    {
+        std::lock_guard lk(inboxes().m);
+        for (const auto& [id, weak] : inboxes().inboxes)
+            if (auto box = weak.lock()) boxes.emplace_back(id, std::move(box));
+    }
+    std::vector<OpenWindow> out;
+    for (const auto& [id, box] : boxes) {
+        std::lock_guard lk(box->m);
+        out.push_back({id, box->thread, box->caption});
+    }
+    return out;
 }
 
 uint64_t post_input(int window_id, Input input) {

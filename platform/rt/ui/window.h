@@ -47,6 +47,15 @@ Binding bind(double& v);
 std::string format_value(const std::string& value, const std::string& picture, bool numeric);
 bool deformat_value(const std::string& shown, const std::string& picture, bool numeric, std::string& value);
 
+// An open window of this program, as other threads may see it.
+struct OpenWindow {
+    int id = 0;
+    int thread = 0;
+    std::string caption;
+};
+// This program's open windows, in the order they were first opened (ids grow).
+std::vector<OpenWindow> open_windows();
+
 class Window {
 public:
     explicit Window(std::string caption = {});

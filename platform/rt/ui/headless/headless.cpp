@@ -207,7 +207,23 @@ int Headless::popup(int, const std::vector<std::string>& items, int, int) {
     return 0;
 }
 
+bool Headless::tray_icon(const TrayRequest& request) {
+    std::lock_guard lk(m_);
+    trays_.push_back(request);
+    return tray_;
+}
+
 // ---- Test side ----
+
+void Headless::set_tray(bool available) {
+    std::lock_guard lk(m_);
+    tray_ = available;
+}
+
+std::vector<TrayRequest> Headless::tray_requests() const {
+    std::lock_guard lk(m_);
+    return trays_;
+}
 
 Driven Headless::window(const std::string& caption) const {
     std::lock_guard lk(m_);

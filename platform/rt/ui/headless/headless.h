@@ -159,6 +159,9 @@ public:
     // without a queued answer is dismissed. Menus shown are kept (items as given).
     void expect_popup(const std::string& item);
     std::vector<std::vector<std::string>> popups() const;
+    // Whether the desktop has a notification area (none at first), and the icon requests made.
+    void set_tray(bool available);
+    std::vector<TrayRequest> tray_requests() const;
 
     // Control names a window's code used that matched no control ("caption: name"), in order.
     std::vector<std::string> unknown_controls() const;
@@ -175,6 +178,7 @@ public:
     std::optional<FontChoice> font_dialog(const std::string& title, const FontChoice& current) override;
     std::optional<int32_t> color_dialog(const std::string& title, int32_t current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
+    bool tray_icon(const TrayRequest& request) override;
     // Records the name and throws UnknownControl.
     void unknown_control(const std::string& window_caption, const std::string& name) override;
 
@@ -203,6 +207,8 @@ private:
     std::chrono::milliseconds pick(std::optional<std::chrono::milliseconds> t) const { return t ? *t : timeout; }
 
     mutable std::mutex m_;
+    bool tray_ = false;
+    std::vector<TrayRequest> trays_;
     std::condition_variable cv_;
     std::map<int, SnapshotPtr> windows_;  // open windows by id
     std::vector<int> order_;              // ids in opening order

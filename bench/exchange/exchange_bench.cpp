@@ -1,0 +1,280 @@
+// Data exchange benchmarks: a comma file of customers imported beside the sqlite3 tool's own
+// .import, a million invoice lines exported, and the data folder backed up beside `zip -5` and
+// restored.
+//
+//   exchange_bench [import|export|backup|all] [folder]     (default: all in ./bench_exchange)
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/strings.h"
+#include "routines/exchange/archive.h"
+#include "routines/exchange/csv.h"
+#include "routines/exchange/exchange.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+namespace fs = rt::file;
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Processor seconds (user and system) of this process, or of its finished children.
+double cpu_seconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs a command through the shell (the benchmark's own fixed text) and the seconds it took.
+double timed(const std::string& command) {
+    const auto t = Clock::now();
+    const int status = std::system(command.c_str());
+    if (status != 0) std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
+    return seconds_since(t);
+}
+
+std::string sql_quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? "''" : std::string(1, c);
+    return out + "'";
+}
+
+// ---- Import -----------------------------------------------------------------------------------
+
+// 100,000 customers with every field the customer import offers, as a spreadsheet would write
+// them (text quoted, numbers plain, a header line).
+void write_customers(const std::string& file, int n) {
+    const auto& m = exchange::member('C');
+    const auto& fields = exchange::field_list(m);
+    std::ofstream out(file, std::ios::binary);
+    for (size_t i = 0; i < fields.size(); ++i) out << (i ? "," : "") << '"' << fields[i].name << '"';
+    out << "\r\n";
+    for (int r = 1; r <= n; ++r) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i) out << ',';
+            const fs::FieldDecl* f = exchange::record_field(data::file_decl(data::FileId::CUSTOMER), fields[i].name);
+            const std::string& p = fields[i].picture;
+            if (p[1] == 'd' || p[1] == 'D') {
+                out << '"' << (1 + r % 12) << '/' << (1 + r % 28) << '/' << (1990 + r % 30) << '"';
+            } else if (fields[i].name.find("CreditCard") != std::string::npos ||
+                       fields[i].name.find("BankAccount") != std::string::npos ||
+                       fields[i].name.find("VinNo") != std::string::npos) {
+                out << (f->type == fs::FieldType::String ? "\"\"" : "0");  // card and bank details: not in a customer list
+            } else if (f->type == fs::FieldType::String) {
+                std::string v = fields[i].name == "CUS:CustomerNo" ? "C" + std::to_string(r)
+                                : fields[i].name == "CUS:State"    ? "NY"
+                                : fields[i].name.find("Comment") != std::string::npos
+                                    ? "Note for customer " + std::to_string(r) + ", with a comma"
+                                    : fields[i].name.substr(4) + " " + std::to_string(r % 9973);
+                if (int(v.size()) > f->width) v.resize(size_t(f->width));
+                out << '"' << v << '"';
+            } else if (f->type == fs::FieldType::Byte) {
+                out << (r % 2);
+            } else if (f->type != fs::FieldType::Real) {
+                out << (r % 1000);
+            } else {
+                out << (r % 1000) << '.' << (r % 100);
+            }
+        }
+        out << "\r\n";
+    }
+}
+
+// The sqlite3 tool's side: a table of the same columns with the customer file's indexes (those
+// on the record number left out, as the comma file has none), filled by .import.
+double sqlite_import(const std::string& csv, const std::string& folder, double* cpu_used) {
+    const std::string db = folder + "/sqlite_customers.db";
+    stdfs::remove(db);
+    const auto& m = exchange::member('C');
+    std::string sql = "CREATE TABLE CUSTOMER(";
+    bool first = true;
+    for (const auto& f : exchange::field_list(m)) {
+        const fs::FieldDecl* d = exchange::record_field(data::file_decl(data::FileId::CUSTOMER), f.name);
+        sql += std::string(first ? "" : ",") + "\"" + d->name + "\" " +
+               (d->type == fs::FieldType::String ? "TEXT NOT NULL DEFAULT '' COLLATE NOCASE"
+                : d->type == fs::FieldType::Real ? "REAL NOT NULL DEFAULT 0"
+                                                 : "INTEGER NOT NULL DEFAULT 0");
+        first = false;
+    }
+    sql += ");\n";
+    // The indexes as the storage engine made them in our own file.
+    const std::string ours = folder + "/import/data/Customer.Tps";
+    const std::string idx_file = folder + "/indexes.sql";
+    std::system(("sqlite3 " + ours + " \"SELECT sql || ';' FROM sqlite_master WHERE type='index' AND sql NOT LIKE " +
+                 "'%RECORDNO%' AND sql NOT LIKE '%rt_id%'\" > " + idx_file)
+                    .c_str());
+    std::ifstream in(idx_file);
+    for (std::string l; std::getline(in, l);) sql += l + "\n";
+    std::ofstream(folder + "/schema.sql") << sql;
+    std::system(("sqlite3 " + db + " < " + folder + "/schema.sql").c_str());
+    const double cpu = cpu_seconds(RUSAGE_CHILDREN);
+    const double wall = timed("sqlite3 " + db + " \".import --csv --skip 1 " + csv + " CUSTOMER\"");
+    *cpu_used = cpu_seconds(RUSAGE_CHILDREN) - cpu;
+    return wall;
+}
+
+void bench_import(const std::string& folder, int n) {
+    const std::string csv = stdfs::absolute(folder + "/customers.csv").string();
+    if (!stdfs::exists(csv)) write_customers(csv, n);
+    const std::string home = stdfs::current_path().string();
+    stdfs::remove_all(folder + "/import");
+    stdfs::create_directories(folder + "/import/data");
+    stdfs::current_path(folder + "/import");
+    const auto& m = exchange::member('C');
+    std::vector<exchange::Pairing> pairings;
+    const auto& fields = exchange::field_list(m);
+    for (size_t i = 0; i < fields.size(); ++i) pairings.push_back({fields[i].name, int(i + 1), fields[i].picture});
+    ACCESS_CUSTOMER->Open();
+    const double cpu = cpu_seconds(RUSAGE_SELF);
+    const auto t = Clock::now();
+    IMPORTBASIC_OPENFILE(csv);
+    exchange::ImportRun run(m, pairings, {.strip_header = true});
+    if (run.start())
+        while (run.step(2000)) {
+        }
+    IMPORTBASIC_CLOSEFILE();
+    const double ours = seconds_since(t);
+    const double ours_cpu = cpu_seconds(RUSAGE_SELF) - cpu;
+    const int64_t stored = fs::RECORDS(CUSTOMER);
+    ACCESS_CUSTOMER->Close();
+    stdfs::current_path(home);
+    if (!run.result().complete()) std::fprintf(stderr, "%s\n", run.summary().c_str());
+    double theirs_cpu = 0;
+    const double theirs = sqlite_import(csv, stdfs::absolute(folder).string(), &theirs_cpu);
+    std::printf("import %d customers (%zu columns): %.2f s, %.2f s CPU (%lld stored); sqlite3 .import: %.2f s, "
+                "%.2f s CPU; ratio %.2f, CPU %.2f (goal: under 5 s and at most 2)\n",
+                n, fields.size(), ours, ours_cpu, static_cast<long long>(stored), theirs, theirs_cpu, ours / theirs,
+                ours_cpu / theirs_cpu);
+}
+
+// ---- Export -----------------------------------------------------------------------------------
+
+// A data folder of `n` invoice lines, made once and kept.
+void make_lines(const std::string& folder, int n) {
+    const std::string home = stdfs::current_path().string();
+    stdfs::create_directories(folder + "/data");
+    stdfs::current_path(folder);
+    fs::OPEN(DESCRIPTION);
+    if (fs::RECORDS(DESCRIPTION) < n) {
+        fs::STREAM(DESCRIPTION);
+        for (int i = int(fs::RECORDS(DESCRIPTION)) + 1; i <= n; ++i) {
+            DEC = {};
+            DEC.RECORDNO = i;
+            DEC.InvoiceNo = 1 + i / 10;
+            DEC.ItemNo = 1 + i % 10;
+            DEC.Date = rt::DATE(1 + i % 12, 1 + i % 28, 2003);
+            DEC.CustomerNo = "C" + std::to_string(i % 50000);
+            DEC.StockNo = "STK-" + std::to_string(i % 20000);
+            DEC.DESCRIPTION = "Item " + std::to_string(i % 20000) + ", \"boxed\"";
+            DEC.QUANTITY = 1 + i % 7;
+            DEC.PRICE = 9.99 + i % 100;
+            DEC.COST = 4.5 + i % 50;
+            fs::ADD(DESCRIPTION);
+            if (i % 50000 == 0) {
+                fs::FLUSH(DESCRIPTION);
+                fs::STREAM(DESCRIPTION);
+            }
+        }
+        fs::FLUSH(DESCRIPTION);
+    }
+    fs::CLOSE(DESCRIPTION);
+    stdfs::current_path(home);
+}
+
+void bench_export(const std::string& folder, int n) {
+    make_lines(folder + "/lines", n);
+    const std::string home = stdfs::current_path().string();
+    stdfs::current_path(folder + "/lines");
+    fs::OPEN(DESCRIPTION, fs::mode::ReadOnly | fs::mode::DenyNone);
+    const double cpu = cpu_seconds(RUSAGE_SELF);
+    const auto t = Clock::now();
+    EXPORTBASIC_OPENFILE(stdfs::absolute("../lines.csv").string());
+    exchange::ExportRun run(DESCRIPTION, &DEC_RecordNo_Key, exchange::all_fields(DESCRIPTION_DECL), true);
+    if (run.start())
+        while (run.step(1000)) {
+        }
+    EXPORTBASIC_CLOSEFILE();
+    const double s = seconds_since(t);
+    const double used = cpu_seconds(RUSAGE_SELF) - cpu;
+    fs::CLOSE(DESCRIPTION);
+    stdfs::current_path(home);
+    std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.2f s CPU, %.0f MB written (goal: under 5 s)\n",
+                static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s, used,
+                double(stdfs::file_size(folder + "/lines.csv")) / 1e6);
+}
+
+// ---- Backup -----------------------------------------------------------------------------------
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    std::vector<char> p(1 << 20), q(1 << 20);
+    for (;;) {
+        x.read(p.data(), std::streamsize(p.size()));
+        y.read(q.data(), std::streamsize(q.size()));
+        if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+        if (x.gcount() == 0) return true;
+    }
+}
+
+void bench_backup(const std::string& folder, int lines) {
+    make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
+    const std::string home = stdfs::current_path().string();
+    const std::string dir = stdfs::absolute(folder + "/backup").string();
+    stdfs::current_path(dir);
+    uint64_t bytes = 0;
+    for (const auto& f : exchange::archive::data_files()) bytes += stdfs::file_size(f.path);
+    stdfs::remove("../ours.zip");
+    stdfs::remove("../theirs.zip");
+    const auto t = Clock::now();
+    std::string error;
+    const int code = exchange::archive::write_data_archive("../ours.zip", error);
+    const double ours = seconds_since(t);
+    if (code) std::fprintf(stderr, "backup failed: %s\n", error.c_str());
+    const double theirs = timed("zip -5 -q ../theirs.zip data/*.Tps");
+    // The restore into a folder of its own, compared byte for byte with the files backed up.
+    stdfs::remove_all("../restored");
+    stdfs::create_directories("../restored/data");
+    stdfs::current_path("../restored");
+    const auto r = Clock::now();
+    exchange::archive::RestorePlan plan;
+    int rc = exchange::archive::plan_restore("../ours.zip", plan, error);
+    if (!rc) rc = exchange::archive::restore("../ours.zip", plan, error);
+    const double restore = seconds_since(r);
+    bool same = !rc;
+    for (const auto& f : plan.accepted) same = same && same_file(f, dir + "/" + f);
+    stdfs::current_path(home);
+    std::printf("backup of %.0f MB (written and read back): %.2f s, %.0f MB archive; zip -5: %.2f s, %.0f MB; "
+                "ratio %.2f (goal: at most 2)\n",
+                double(bytes) / 1e6, ours, double(stdfs::file_size(folder + "/ours.zip")) / 1e6, theirs,
+                double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, ours / theirs);
+    std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical: %s\n", restore,
+                same ? "yes" : "NO");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "all";
+    const std::string folder = argc > 2 ? argv[2] : "bench_exchange";
+    stdfs::create_directories(folder);
+    data::DataLayerInit();
+    if (what == "import" || what == "all") bench_import(folder, 100000);
+    if (what == "export" || what == "all") bench_export(folder, 1000000);
+    if (what == "backup" || what == "all") bench_backup(folder, std::atoi(std::getenv("BACKUP_LINES") ? std::getenv("BACKUP_LINES") : "2000000"));
+    data::DataLayerKill();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "platform/zip/zip.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace zipkit {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+zip_t* Z(void* p) { return static_cast<zip_t*>(p); }
+
+// The text of an error code from zip_open.
+std::string open_error(const std::string& archive, int code) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, code);
+    std::string text = archive + ": " + zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return text;
+}
+
+std::string zip_text(zip_t* za) { return za ? zip_strerror(za) : "cannot open the archive"; }
+
+void progress_thunk(zip_t*, double done, void* state) {
+    auto* fn = static_cast<const std::function<void(int)>*>(state);
+    if (fn && *fn) (*fn)(int(done * 100));
+}
+
+}  // namespace
+
+int write_archive(const std::string& archive, const std::vector<Source>& files, int level, std::string& error,
+                  const std::function<void(int)>& progress) {
+    std::error_code ec;
+    stdfs::path target(archive);
+    if (target.has_parent_path()) stdfs::create_directories(target.parent_path(), ec);
+    const std::string tmp = archive + ".part";
+    stdfs::remove(tmp, ec);
+    int code = 0;
+    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za) {
+        error = open_error(archive, code);
+        return code ? code : 1;
+    }
+    for (const auto& f : files) {
+        zip_source_t* src = zip_source_file(za, f.path.c_str(), 0, -1);
+        zip_int64_t idx = src ? zip_file_add(za, f.entry.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (idx < 0) {
+            if (src) zip_source_free(src);
+            error = f.path + ": " + zip_text(za);
+            zip_discard(za);
+            stdfs::remove(tmp, ec);
+            return 2;
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(level));
+        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
+    }
+    if (progress) zip_register_progress_callback_with_state(za, 0.01, progress_thunk, nullptr,
+                                                            const_cast<std::function<void(int)>*>(&progress));
+    if (zip_close(za) != 0) {
+        error = archive + ": " + zip_text(za);
+        zip_discard(za);
+        stdfs::remove(tmp, ec);
+        return 3;
+    }
+    if (files.empty()) {
+        // libzip writes no file for an empty archive: an empty zip is its end record alone.
+        static const unsigned char eocd[22] = {0x50, 0x4b, 0x05, 0x06};
+        std::FILE* out = std::fopen(tmp.c_str(), "wb");
+        if (!out || std::fwrite(eocd, 1, sizeof eocd, out) != sizeof eocd || std::fclose(out) != 0) {
+            error = archive + ": cannot write";
+            return 4;
+        }
+    }
+    stdfs::rename(tmp, target, ec);
+    if (ec) {
+        error = archive + ": " + ec.message();
+        stdfs::remove(tmp, ec);
+        return 5;
+    }
+    return 0;
+}
+
+Reader::~Reader() { close(); }
+
+void Reader::close() {
+    if (za_) zip_discard(Z(za_));
+    za_ = nullptr;
+    entries_.clear();
+}
+
+int Reader::open(const std::string& archive, std::string& error) {
+    close();
+    int code = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!za) {
+        error = open_error(archive, code);
+        return code ? code : 1;
+    }
+    za_ = za;
+    zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0) continue;
+        Entry e;
+        e.index = zip_uint64_t(i);
+        e.name = st.name ? st.name : "";
+        e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        e.directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX) {
+            const unsigned mode = attr >> 16;
+            // Permission bits alone (no file type) are what many writers give a plain file.
+            if (mode & S_IFMT) {
+                e.link = S_ISLNK(mode);
+                e.directory = e.directory || S_ISDIR(mode);
+                e.special = !e.link && !S_ISDIR(mode) && !S_ISREG(mode);
+            }
+        }
+        entries_.push_back(std::move(e));
+    }
+    return 0;
+}
+
+int Reader::extract(const Entry& e, const std::string& path, std::string& error) {
+    zip_file_t* zf = zip_fopen_index(Z(za_), e.index, 0);
+    if (!zf) {
+        error = e.name + ": " + zip_text(Z(za_));
+        return 6;
+    }
+    std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+    if (!path.empty() && !out) {
+        zip_fclose(zf);
+        error = path + ": cannot write";
+        return 7;
+    }
+    char buf[1 << 16];
+    zip_int64_t n;
+    bool ok = true;
+    while ((n = zip_fread(zf, buf, sizeof buf)) > 0)
+        if (out && std::fwrite(buf, 1, size_t(n), out) != size_t(n)) ok = false;
+    if (n < 0) {
+        error = e.name + ": " + zip_file_strerror(zf);
+        ok = false;
+    }
+    // Closing checks the checksum of what was read.
+    if (zip_fclose(zf) != 0 && ok) {
+        error = e.name + ": the checksum does not match";
+        ok = false;
+    }
+    if (out && std::fclose(out) != 0 && ok) {
+        error = path + ": cannot write";
+        ok = false;
+    }
+    return ok ? 0 : 8;
+}
+
+int Reader::verify(std::string& error) {
+    for (const auto& e : entries_) {
+        if (e.directory) continue;
+        if (int code = extract(e, {}, error)) return code;
+    }
+    return 0;
+}
+
+int verify_archive(const std::string& archive, std::string& error) {
+    Reader r;
+    if (int code = r.open(archive, error)) return code;
+    return r.verify(error);
+}
+
+}  // namespace zipkit

@@ -1,0 +1,44 @@
+#pragma once
+// Archives of the data folder: what goes in, checking an archive, and putting one back.
+#include <string>
+#include <vector>
+
+namespace exchange::archive {
+
+// The data files of the folder on disk (".\data"), tag files left out: {entry, path}.
+struct DataFile {
+    std::string entry;  // "data/Customer.Tps"
+    std::string path;   // "data/Customer.Tps" as found on disk
+};
+std::vector<DataFile> data_files();
+
+// Whether a name is one of this system's data files ("Customer.Tps", without regard to case;
+// the tag files are not).
+bool is_data_file_name(const std::string& name);
+
+// Writes the data files into `archive` (deflate level 5) and reads every entry back; 0 when
+// the archive is complete and sound, else a code with `error` saying why.
+int write_data_archive(const std::string& archive, std::string& error);
+
+// Deletes the tag files (passed over when missing or in use).
+void delete_tag_files();
+
+struct RestorePlan {
+    std::vector<std::string> accepted;  // entry names of data files
+    std::vector<std::string> refused;   // "entry: why"
+};
+// Reads and checks the archive: every entry is read through (checksums); entries that are not
+// data files of this system under "data/" are refused (absolute paths, "..", links, folders,
+// other files). 0 or a code with `error`.
+int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error);
+
+// The data files among `plan.accepted` that some instance (a thread or station) holds open:
+// their names.
+std::vector<std::string> files_in_use(const RestorePlan& plan);
+
+// Extracts the accepted entries into a temporary folder beside ".\data", then swaps them in:
+// each replaced file (and its journal) is moved aside first and put back should any step fail.
+// 0 or a code with `error`; on failure the data folder is as it was.
+int restore(const std::string& archive, const RestorePlan& plan, std::string& error);
+
+}  // namespace exchange::archive

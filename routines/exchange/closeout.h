@@ -1,0 +1,65 @@
+#pragma once
+// The year-end closeout without its window: the archive of the year first (read back whole),
+// then the eleven steps, each one transaction over its files. A marker beside the archive says
+// a closeout is under way; should the process die before the last step, recover() puts the
+// archived files back, so the data folder holds either the closed year or the year as it was.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+#include <string>
+
+namespace exchange::closeout {
+
+struct Options {
+    int32_t end_date = 0;        // the cut-off date (inclusive)
+    bool renumber = false;       // give the remaining invoices new numbers
+    int32_t first_number = 0;    // from this one
+    bool save_recurring = false;
+};
+
+// ".\eoy\EOY" + the cut-off year + ".zip".
+std::string archive_name(int32_t end_date);
+// Why the closeout cannot run ("" when it can): the date is required and must be a day; the
+// new numbers must not meet an invoice that keeps its number. Reads the files; changes nothing.
+std::string check(const Options& o);
+
+// The steps in their order, for progress: their user texts.
+const std::vector<std::string>& step_texts();
+
+// A closeout a step at a time (the window runs one on each tick of its progress window).
+class Run {
+public:
+    explicit Run(const Options& o);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    // Checks, writes and verifies the archive, leaves the marker: 0, or a code with `error`
+    // (nothing was changed).
+    int start(std::string& error);
+    // Runs the next step in its transaction; false when none is left or it failed.
+    bool next();
+    size_t done() const { return next_; }
+    // The end: 0 when every step ran; else (failed, or stopped early) the archive is put back
+    // and a code is returned with `error` saying so.
+    int finish(std::string& error);
+
+private:
+    struct Files;
+    Options o_;
+    std::unique_ptr<Files> files_;
+    size_t next_ = 0;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// Writes and verifies the archive, then runs the steps. `step_done(n)` after each (may be
+// empty). 0 when the year is closed; else a code with `error` (the archive failed: nothing was
+// changed; a step failed: the files were put back from the archive).
+int run(const Options& o, std::string& error, const std::function<void(int)>& step_done = {});
+
+// Whether a closeout was left unfinished (its marker is there), and putting its archive back.
+bool pending();
+int recover(std::string& error);
+
+}  // namespace exchange::closeout

@@ -1,0 +1,119 @@
+// The window "End of Year File Closeout...".
+#include <cstdio>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/routines/startup.h"
+#include "platform/abc/window/window_manager.h"
+#include "platform/help/help.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/message.h"
+#include "platform/rt/ui/window.h"
+#include "routines/exchange/closeout.h"
+#include "routines/exchange/procedures.h"
+#include "routines/exchange/windows.h"
+
+void WIN_EOFY() {
+    using rt::ui::ControlKind;
+    namespace co = exchange::closeout;
+    routines::errors()->SetProcedureName("Win:EofY");
+    GLOBALRESPONSE = abc::Response::Cancelled;
+    exchange::read_setup();
+    if (co::pending()) {
+        // A closeout that did not finish: the year goes back to where it was before it.
+        std::string error;
+        if (co::recover(error))
+            rt::MESSAGE("A year-end closeout did not finish, and its archive could not be put back:|" + error,
+                        "Excuse me...", rt::Icon::Hand);
+        else
+            rt::MESSAGE("A year-end closeout did not finish. The data files are as they were before it.",
+                        "Excuse me...", rt::Icon::Exclamation);
+    }
+    rt::ui::Window w("End of Year File Closeout...");
+    w.add(ControlKind::Prompt, "?GLO:ENDDATE:PROMPT", "Enter Ending Date of Cut Off Year:");
+    int date = w.add(ControlKind::Entry, "?GLO:ENDDATE");
+    const std::string picture = rt::CLIP(std::string(GLO.DATENAME));
+    w.set_picture(date, picture.empty() ? "@d2" : picture);
+    w.use(date, GLO.ENDDATE);
+    w.add(ControlKind::String, "?STRING2", "(" + rt::CLIP(std::string(SET.DISPLAYDATENAME)) + ")");
+    uint8_t save_recurring = 0, renumber = 0;
+    int save_box = w.add(ControlKind::Check, "?SAVEREINVOICING", " Save Recurring Invoice Information?");
+    w.use(save_box, save_recurring);
+    int renumber_box = w.add(ControlKind::Check, "?STARTNEWINVOICENUMBERS", " Start New Invoice Number?");
+    w.use(renumber_box, renumber);
+    int number_prompt = w.add(ControlKind::Prompt, "?GLO:INVOICENO:PROMPT", "New Starting Invoice #:");
+    int number = w.add(ControlKind::Entry, "?GLO:INVOICENO");
+    w.set_picture(number, "@n08");
+    w.use(number, GLO.INVOICENO);
+    int ok = w.add(ControlKind::Button, "?OKBUTTON", "Ok");
+    w.set_tip(ok, "Ok...");
+    int cancel = w.add(ControlKind::Button, "?CANCELBUTTON", "&Cancel");
+    w.set_tip(cancel, "Cancel Backup...");
+    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+    int help_button = w.add(ControlKind::Button, "?HELPBUTTON", "&Help");
+    w.set_tip(help_button, "Help...");
+    if (SET.COLOR) w.set_background(0, SET.COLOR);
+    help::tagHTMLHelp help;
+    help.Init("qvxman.chm");
+    GLO.ENDDATE = 0;
+    GLO.INVOICENO = 0;
+    w.open();
+    rt::MESSAGE("WARNING - Please make sure all tables and network connections are closed.", "Excuse me...",
+                rt::Icon::Asterisk);
+    auto tie = [&] {
+        w.set_disabled(number_prompt, !renumber);
+        w.set_disabled(number, !renumber);
+    };
+    tie();
+    while (w.accept()) {
+        if (w.event() == rt::Event::Accepted) {
+            const int f = w.field();
+            w.update();
+            if (f == renumber_box && renumber) w.select(number);
+            if (f == ok) {
+                co::Options o;
+                o.end_date = GLO.ENDDATE;
+                o.renumber = renumber;
+                o.first_number = GLO.INVOICENO;
+                o.save_recurring = save_recurring;
+                if (std::string why = co::check(o); !why.empty()) {
+                    rt::MESSAGE(why, "End of Year File Closeout...", rt::Icon::Exclamation);
+                    w.select(why.find("date") != std::string::npos ? date : number);
+                    continue;
+                }
+                GLO.STARTDATE = 0;  // the whole of the time before the cut-off, whatever ran before
+                GLO.TESTDATA = uint8_t((save_recurring ? 2 : 0) + (renumber ? 1 : 0));
+                std::string error;
+                co::Run run(o);
+                w.set_wait_cursor(true);
+                int code = run.start(error);  // the archive, read back
+                w.set_wait_cursor(false);
+                if (!code) {
+                    // One step a tick; "Cancel" stops the closeout and puts the year back.
+                    exchange::run_progress(
+                        "Processing Records", co::step_texts().front(), [&] { return run.next(); },
+                        [&] { return int(run.done() * 100 / co::step_texts().size()); });
+                    code = run.finish(error);
+                }
+                if (code) {
+                    rt::MESSAGE("Error: " + std::to_string(code) + "|" + error);
+                    continue;
+                }
+                GLOBALRESPONSE = abc::Response::Completed;
+                w.close();
+            } else if (f == cancel) {
+                w.close();
+            } else if (f == help_button) {
+                help.ShowTopic("idh_eofy");
+            }
+        }
+        if (w.is_open()) tie();
+    }
+    GLO.ENDDATE = 0;
+    GLO.TESTDATA = 0;
+    GLO.INVOICENO = 0;
+    help.Kill();
+    routines::errors()->SetProcedureName();
+}

@@ -1,0 +1,588 @@
+#include "routines/exchange/csv.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "data/globals/globals.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/dialogs.h"
+#include "platform/rt/ui/message.h"
+#include "platform/rt/ui/window.h"
+
+namespace exchange::csv {
+namespace {
+
+namespace fs = rt::file;
+
+constexpr size_t kLineWidth = 64000;
+constexpr size_t kFieldWidth = 4000;
+
+#define CSVLINE_FIELDS(F) F(LINE, String, 64000)
+RT_RECORD(LineRecord, CSVLINE_FIELDS)
+
+const fs::FileDecl& line_decl() {
+    static const fs::FileDecl d = [] {
+        fs::FileDecl x;
+        x.label = "M_F";
+        x.prefix = "M_F";
+        x.path = "Export.csv";
+        x.kit_name = "Comma File";
+        x.driver = fs::Driver::Ascii;
+        x.create = false;
+        fs::bind_record<LineRecord>(x);
+        return x;
+    }();
+    return d;
+}
+
+struct State {
+    LineRecord rec;
+    fs::File file{line_decl(), &rec};
+    std::string path;          // the whole path (G::ImportExport_Filename holds 80 characters)
+    std::string line;          // writing: the line built; reading: the record read
+    long pos = -1;             // reading: 0-based start of the next field, -1 none
+    bool first_field = true;
+    bool converted = false;
+    std::string field;         // the current field, whole
+    int column = 0;
+    int64_t physical = 0;      // lines read so far
+    int64_t record_line = 0;
+    int64_t bytes = 0;
+    std::vector<int64_t> blanks;
+};
+
+State& st() {
+    thread_local State s;
+    return s;
+}
+
+std::string cut_field(std::string_view s) {
+    if (s.size() <= kFieldWidth) return std::string(s);
+    return rt::SUB(s, 1, int(kFieldWidth));
+}
+
+void set_field(std::string_view text) {
+    st().field = cut_field(text);
+    G::ImportExport_Field = st().field;
+}
+
+void error_box(const std::string& caption_op) {
+    rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
+                caption_op + rt::CLIP(st().path), rt::Icon::Hand);
+}
+
+void replace_all(std::string& s, std::string_view what, std::string_view with) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
+}
+
+// A text field quoted, in one pass: quotes doubled, line feeds as "|", carriage returns
+// dropped, trailing blanks clipped.
+void quote_into(std::string& line, std::string_view text) {
+    if (text.size() > kFieldWidth) {
+        const std::string cut = cut_field(text);
+        return quote_into(line, cut);
+    }
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
+    line += '"';
+    for (size_t i = 0; i < end;) {
+        const size_t special = std::min(text.find_first_of("\"\n\r", i), end);
+        line.append(text.data() + i, special - i);
+        if (special == end) break;
+        const char c = text[special];
+        if (c == '"') line += "\"\"";
+        else if (c == '\n') line += '|';
+        i = special + 1;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '"';
+}
+
+// Whether a line ends inside a quoted field, splitting it the way NEXTFIELD does.
+bool quote_open(std::string_view line) {
+    size_t p = 0;
+    for (;;) {
+        if (p >= line.size()) return false;
+        if (line[p] == '"') {
+            size_t q = p + 1;
+            for (;;) {
+                q = line.find('"', q);
+                if (q == std::string_view::npos) return true;
+                if (q + 1 < line.size() && line[q + 1] == '"') {
+                    q += 2;
+                    continue;
+                }
+                break;
+            }
+            p = q + 2;
+        } else {
+            size_t c = line.find(',', p);
+            if (c == std::string_view::npos) return false;
+            p = c + 1;
+        }
+    }
+}
+
+bool is_whole(double v) { return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.2e18; }
+
+}  // namespace
+
+namespace {
+// The shortest text that reads back to the same value, appended.
+void number_into(std::string& out, double value) {
+    char buf[64];
+    auto r = is_whole(value) ? std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value))
+                             : std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+}  // namespace
+
+std::string plain_number(double value) {
+    std::string s;
+    number_into(s, value);
+    return s;
+}
+
+std::optional<std::string> number_text(std::string_view text) {
+    std::string t = rt::trim(text);
+    if (t.empty()) return std::string{};
+    std::string out;
+    size_t i = 0;
+    if (t[i] == '-' || t[i] == '+') {
+        if (t[i] == '-') out += '-';
+        ++i;
+    }
+    bool digits = false, separator = false;
+    char sep = 0;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c >= '0' && c <= '9') {
+            out += c;
+            digits = true;
+        } else if ((c == '.' || c == ',') && !separator) {
+            // One decimal separator, a point or a comma; a second one (grouping) is no exact number.
+            separator = true;
+            sep = c;
+            if (!digits) out += '0';
+            out += '.';
+        } else {
+            break;
+        }
+    }
+    (void)sep;
+    if (!digits) return std::nullopt;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) out += t[i++];
+        bool exp_digits = false;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            out += t[i];
+            exp_digits = true;
+        }
+        if (!exp_digits) return std::nullopt;
+    }
+    if (i != t.size()) return std::nullopt;
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+int64_t bytes_read() { return st().bytes; }
+int64_t record_line() { return st().record_line; }
+int field_column() { return st().column; }
+const std::vector<int64_t>& blank_lines() { return st().blanks; }
+
+void append_field(const fs::FieldDecl& f, const void* record, std::string_view picture) {
+    void* at = f.address(const_cast<void*>(record));
+    switch (f.type) {
+    case fs::FieldType::Byte: return EXPORTBASIC_APPENDFIELD(double(*static_cast<uint8_t*>(at)), picture);
+    case fs::FieldType::Short: return EXPORTBASIC_APPENDFIELD(double(*static_cast<int16_t*>(at)), picture);
+    case fs::FieldType::Long: return EXPORTBASIC_APPENDFIELD(double(*static_cast<int32_t*>(at)), picture);
+    case fs::FieldType::Real: return EXPORTBASIC_APPENDFIELD(*static_cast<double*>(at), picture);
+    case fs::FieldType::String:
+    case fs::FieldType::CString: return EXPORTBASIC_APPENDFIELD(*static_cast<std::string*>(at), picture);
+    }
+}
+
+Prepared prepare(const rt::file::FieldDecl* f, std::string_view picture) {
+    Prepared p;
+    p.field = f;
+    p.picture = rt::CLIP(picture);
+    if (p.picture.size() > 30) p.picture.resize(30);
+    if (p.picture.size() >= 2 && p.picture[0] == '@') {
+        const char k = char(std::toupper(static_cast<unsigned char>(p.picture[1])));
+        if (k == 'S' || k == 'N') p.kind = k;
+    }
+    return p;
+}
+
+void append_prepared(const std::vector<Prepared>& fields, const void* record) {
+    auto& x = st();
+    std::string& line = x.line;
+    for (const auto& p : fields) {
+        if (!p.field) continue;
+        if (!x.first_field) line += ',';
+        x.first_field = false;
+        void* at = p.field->address(const_cast<void*>(record));
+        const bool text = p.field->type == fs::FieldType::String || p.field->type == fs::FieldType::CString;
+        if (p.kind == 'S' && text) {
+            quote_into(line, *static_cast<std::string*>(at));
+            continue;
+        }
+        if (text) {
+            // A text under a number or other picture: the slow way, by the picture.
+            x.first_field = true;
+            if (!line.empty() && line.back() == ',') line.pop_back(), x.first_field = false;
+            append_field(*p.field, record, p.picture);
+            continue;
+        }
+        double v = 0;
+        switch (p.field->type) {
+        case fs::FieldType::Byte: v = *static_cast<uint8_t*>(at); break;
+        case fs::FieldType::Short: v = *static_cast<int16_t*>(at); break;
+        case fs::FieldType::Long: v = *static_cast<int32_t*>(at); break;
+        default: v = *static_cast<double*>(at); break;
+        }
+        if (p.kind == 'N') {
+            number_into(line, v);
+        } else if (p.kind == 'S') {
+            quote_into(line, plain_number(v));
+        } else {
+            line += '"';
+            if (!p.picture.empty()) line += rt::FORMAT(v, p.picture);
+            line += '"';
+        }
+    }
+}
+
+}  // namespace exchange::csv
+
+using namespace exchange::csv;
+
+namespace {
+
+std::string clip_picture(std::string_view picture) {
+    std::string p = rt::CLIP(picture);
+    if (p.size() > 30) p.resize(30);
+    return p;
+}
+
+char picture_kind(const std::string& p) {
+    if (p.size() < 2 || p[0] != '@') return 0;
+    char k = char(std::toupper(static_cast<unsigned char>(p[1])));
+    return k == 'S' || k == 'N' ? k : 0;
+}
+
+void take_name(const std::string& name) {
+    st().path = rt::CLIP(name);
+    G::ImportExport_Filename = st().path;
+}
+
+void append_raw(std::string_view s) {
+    auto& x = st();
+    if (!x.first_field) x.line += ',';
+    x.line += s;
+    x.first_field = false;
+}
+
+void append_text(std::string text, bool header) {
+    if (!header) {
+        auto& x = st();
+        if (!x.first_field) x.line += ',';
+        x.first_field = false;
+        return quote_into(x.line, text);
+    }
+    text = cut_field(text);
+    if (header) {
+        if (text.find('[') != std::string::npos) {
+            for (char& c : text) {
+                if (c == ',' || c == '[') c = '_';
+                else if (c == ']') c = ' ';
+            }
+        }
+    } else {
+        replace_all(text, "\"", "\"\"");
+        replace_all(text, "\n", "|");
+        replace_all(text, "\r", "");
+    }
+    append_raw("\"" + rt::CLIP(text) + "\"");
+}
+
+}  // namespace
+
+uint8_t EXPORTBASIC_OPENFILE(std::string name) {
+    if (!rt::CLIP(name).empty()) {
+        take_name(name);
+    } else {
+        std::string chosen = st().path;
+        if (!rt::FILEDIALOG("Export File", chosen, "Export Files|*.CSV|All Files|*.*",
+                            rt::FileFlag::Save | rt::FileFlag::KeepDir))
+            return 0;
+        take_name(chosen);
+    }
+    auto& x = st();
+    if (x.file.is_open()) fs::CLOSE(x.file);
+    x.file.set_name(x.path);
+    fs::CREATE(x.file);
+    if (rt::ERRORCODE()) {
+        error_box("Cannot CREATE ");
+        return 0;
+    }
+    fs::OPEN(x.file, fs::mode::WriteOnly | fs::mode::DenyAll);
+    if (rt::ERRORCODE()) {
+        error_box("Cannot OPEN ");
+        std::error_code ec;
+        std::filesystem::remove(x.file.disk_path(), ec);
+        return 0;
+    }
+    fs::STREAM(x.file);
+    return 1;
+}
+
+void EXPORTBASIC_CLEARRECORD() {
+    st().line.clear();
+    st().first_field = true;
+}
+
+void EXPORTBASIC_APPENDFIELD(std::string_view value, std::string_view picture, uint8_t header) {
+    const std::string p = clip_picture(picture);
+    switch (picture_kind(p)) {
+    case 'S': return append_text(std::string(value), header != 0);
+    case 'N': {
+        auto n = number_text(value);
+        return append_raw(n && !n->empty() ? plain_number(std::stod(*n)) : "0");
+    }
+    default: {
+        std::string shown = p.empty() ? std::string() : rt::FORMAT(value, p);
+        return append_raw("\"" + shown + "\"");
+    }
+    }
+}
+
+void EXPORTBASIC_APPENDFIELD(double value, std::string_view picture, uint8_t header) {
+    const std::string p = clip_picture(picture);
+    switch (picture_kind(p)) {
+    case 'S': return append_text(plain_number(value), header != 0);
+    case 'N': return append_raw(plain_number(value));
+    default: return append_raw("\"" + (p.empty() ? std::string() : rt::FORMAT(value, p)) + "\"");
+    }
+}
+
+uint8_t EXPORTBASIC_ADDRECORD() {
+    auto& x = st();
+    x.rec.LINE.swap(x.line);  // the line goes out without a copy; CLEARRECORD starts the next
+    for (;;) {
+        fs::ADD(x.file);
+        if (!rt::ERRORCODE()) return 1;
+        int answer = rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
+                                 "Cannot ADD to " + rt::CLIP(x.path), rt::Icon::Hand,
+                                 rt::Button::Retry | rt::Button::Abort, rt::Button::Abort);
+        if (answer != rt::Button::Retry) return 0;
+    }
+}
+
+void EXPORTBASIC_CLOSEFILE() {
+    auto& x = st();
+    if (!x.file.is_open()) return;
+    fs::FLUSH(x.file);
+    int code = rt::ERRORCODE();
+    std::string text = rt::ERROR();
+    fs::CLOSE(x.file);
+    if (code || rt::ERRORCODE()) {
+        if (code) rt::SETERROR(code, x.path, text);
+        error_box("Cannot CLOSE ");
+    }
+}
+
+namespace {
+
+// Opens the chosen file for reading: its size, 0 when empty; -1 when it could not be opened.
+int64_t open_for_reading() {
+    auto& x = st();
+    if (x.file.is_open()) fs::CLOSE(x.file);
+    x.file.set_name(x.path);
+    fs::OPEN(x.file, fs::mode::ReadOnly | fs::mode::DenyWrite);
+    if (rt::ERRORCODE()) {
+        error_box("Cannot OPEN ");
+        return -1;
+    }
+    std::error_code ec;
+    auto size = std::filesystem::file_size(x.file.disk_path(), ec);
+    if (ec) return 0;
+    IMPORTBASIC_RESETFILE(0);
+    return int64_t(size);
+}
+
+}  // namespace
+
+int64_t IMPORTBASIC_OPENFILE(std::string name) {
+    if (!rt::CLIP(name).empty()) {
+        take_name(name);
+        return std::max<int64_t>(open_for_reading(), 0);
+    }
+    for (;;) {
+        std::string chosen = st().path;
+        if (!rt::FILEDIALOG("Import File", chosen, "Import Files|*.CSV|All Files|*.*", rt::FileFlag::KeepDir))
+            return 0;
+        take_name(chosen);
+        int64_t size = open_for_reading();
+        if (size < 0) return 0;
+        if (size > 0) return size;
+        rt::MESSAGE("That file is empty!  Please pick another file.", "Attention!", rt::Icon::Asterisk);
+    }
+}
+
+void IMPORTBASIC_RESETFILE(uint8_t hint) {
+    (void)hint;  // the driver reads ahead in any case
+    auto& x = st();
+    if (x.file.is_open()) fs::SET(x.file);
+    x.pos = -1;
+    x.physical = 0;
+    x.record_line = 0;
+    x.bytes = 0;
+    x.blanks.clear();
+}
+
+int32_t IMPORTBASIC_NEXTRECORD() {
+    auto& x = st();
+    x.pos = 0;
+    x.column = 0;
+    if (!x.file.is_open()) return x.pos = -1, 0;
+    for (;;) {
+        fs::NEXT(x.file);
+        if (rt::ERRORCODE()) {
+            x.line.clear();
+            x.pos = -1;
+            return 0;
+        }
+        ++x.physical;
+        x.line = x.rec.LINE;
+        x.bytes += int64_t(x.line.size()) + 2;
+        if (x.physical == 1 && x.line.starts_with("\xEF\xBB\xBF")) x.line.erase(0, 3);
+        if (rt::CLIP(x.line).empty()) {
+            x.blanks.push_back(x.physical);
+            continue;
+        }
+        break;
+    }
+    x.record_line = x.physical;
+    while (quote_open(x.line) && x.line.size() < kLineWidth) {
+        fs::NEXT(x.file);
+        if (rt::ERRORCODE()) break;
+        ++x.physical;
+        x.line += '\n';
+        x.line += x.rec.LINE;
+        x.bytes += int64_t(x.rec.LINE.size()) + 2;
+    }
+    return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
+}
+
+uint8_t IMPORTBASIC_NEXTFIELD() {
+    auto& x = st();
+    x.converted = false;
+    const std::string& l = x.line;
+    if (x.pos < 0 || size_t(x.pos) >= l.size() ||
+        l.find_first_not_of(' ', size_t(x.pos)) == std::string::npos) {
+        set_field("");
+        x.pos = -1;
+        return 0;
+    }
+    ++x.column;
+    const size_t p = size_t(x.pos);
+    if (l[p] == '"') {
+        size_t q = p + 1;
+        for (;;) {
+            q = l.find('"', q);
+            if (q == std::string::npos) break;
+            if (q + 1 < l.size() && l[q + 1] == '"') {
+                q += 2;
+                continue;
+            }
+            break;
+        }
+        std::string f;
+        if (q == std::string::npos) {
+            f = l.substr(p + 1);
+            x.pos = -1;
+        } else {
+            f = l.substr(p + 1, q - p - 1);
+            x.pos = long(q + 2);
+        }
+        replace_all(f, "\"\"", "\"");
+        set_field(f);
+        return 1;
+    }
+    size_t c = l.find(',', p);
+    if (c == std::string::npos) {
+        set_field(std::string_view(l).substr(p));
+        x.pos = -1;
+    } else {
+        set_field(std::string_view(l).substr(p, c - p));
+        x.pos = long(c + 1);
+    }
+    return 2;
+}
+
+void IMPORTBASIC_RESETRECORD() {
+    st().pos = 0;
+    st().column = 0;
+}
+
+void IMPORTBASIC_DEFORMATFIELD(std::string_view picture) {
+    auto& x = st();
+    if (x.converted) return;
+    x.converted = true;
+    const std::string p = clip_picture(picture);
+    if (p.size() >= 2 && std::string_view("SsNn").find(p[1]) != std::string_view::npos) return;
+    if (p.empty()) return;
+    set_field(rt::DEFORMAT(x.field, p));
+}
+
+std::optional<std::string> IMPORTBASIC_DEFORMATCOMMA() { return number_text(st().field); }
+
+void IMPORTBASIC_CLOSEFILE() {
+    auto& x = st();
+    if (x.file.is_open()) fs::CLOSE(x.file);
+    x.pos = -1;
+}
+
+std::string IMPORTEXPORT_ASKPICTURE(std::string current) {
+    using rt::ui::ControlKind;
+    rt::ui::Window w("Enter Picture...");
+    w.add(ControlKind::Prompt, "?L_PICTURE:PROMPT", "Picture:");
+    std::string picture = rt::CLIP(current);
+    int entry = w.add(ControlKind::Entry, "?L_PICTURE");
+    w.set_picture(entry, "@s30");
+    w.use(entry, picture);
+    int ok = w.add(ControlKind::Button, "?OK", "&OK");
+    int cancel = w.add(ControlKind::Button, "?CANCEL", "&Cancel");
+    w.set_default(ok);
+    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
+    w.open();
+    std::string result;
+    while (w.accept()) {
+        if (w.event() != rt::Event::Accepted) continue;
+        if (w.field() == entry || w.field() == ok) {
+            w.update();
+            if (!rt::CLIP(picture).empty() && picture[0] != '@') {
+                rt::MESSAGE("Pictures must begin with \"@\"", "Invalid Picture!", rt::Icon::Asterisk);
+                w.select(entry);
+                continue;
+            }
+            if (w.field() == ok) {
+                result = rt::CLIP(picture);
+                w.close();
+            }
+        } else if (w.field() == cancel) {
+            w.close();
+        }
+    }
+    return result.size() > 30 ? result.substr(0, 30) : result;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Import and export runs without their windows: the windows drive them from a progress window's
+// timer; tests and benchmarks call them directly. Both work on the calling thread's instances
+// of the data file, which the caller has opened, and on the engine's comma file (csv.h).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/abc/data/transaction.h"
+#include "routines/exchange/csv.h"
+#include "routines/exchange/fields.h"
+
+namespace exchange {
+
+// ---- Import --------------------------------------------------------------------------------
+struct Pairing {
+    std::string target;   // "CUS:CustomerNo"
+    int column = 0;       // 1-based column of the comma file
+    std::string picture;  // "@S1000", "@N30.9", "@D2", ...
+};
+
+struct ImportOptions {
+    bool update = false;        // a line whose match field finds a record writes over it
+    bool empty = false;         // the data file is emptied first
+    bool strip_header = false;  // the first line is passed over
+    int batch = 10000;          // lines stored per transaction (each commit waits for the disk)
+};
+
+struct ImportResult {
+    int64_t inserted = 0;
+    int64_t updated = 0;
+    int64_t refused = 0;                 // lines not stored (problems says why)
+    std::vector<std::string> problems;   // "line 4, column 3 (CUS:Balance): ..."
+    bool failed = false;                 // the run stopped (a lock, an emptying, a commit)
+    bool cancelled = false;
+    bool complete() const { return !failed && !cancelled && refused == 0; }
+};
+
+class ImportRun {
+public:
+    ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptions options);
+    ~ImportRun();
+    ImportRun(const ImportRun&) = delete;
+    ImportRun& operator=(const ImportRun&) = delete;
+    // Empties the file when asked (messages "Cannot LOCK Target!" / "Cannot EMPTY Target!"),
+    // positions the comma file at its start and reads the first line. false: nothing to do.
+    bool start();
+    // Stores up to `lines` lines; false once the file is done or the run failed. Lines go in
+    // by transactions of `batch` lines (one may span several steps); a failed commit takes its
+    // batch back and lists its lines.
+    bool step(int lines);
+    // Stops; the lines stored so far stay.
+    void cancel();
+    const ImportResult& result() const { return result_; }
+    // Summary for the person: counts and the lines not stored.
+    std::string summary(size_t max_lines = 20) const;
+
+private:
+    bool read_line();
+    bool begin_batch();
+    bool end_batch();
+    bool store_line(std::vector<std::string>& stored_lines);
+    void refuse(const std::string& why);
+    void customer_number();
+
+    const Member& m_;
+    std::vector<Pairing> pairings_;
+    ImportOptions opt_;
+    ImportResult result_;
+    rt::file::File* file_ = nullptr;
+    std::vector<const rt::file::FieldDecl*> targets_;  // per pairing
+    std::vector<std::vector<size_t>> by_column_;       // the pairings of each column
+    const rt::file::FieldDecl* match_ = nullptr;
+    bool match_unique_ = true;
+    std::optional<rt::file::Key> auto_key_;
+    const rt::file::FieldDecl* record_no_ = nullptr;  // numbered here when not null
+    int64_t next_no_ = 1;
+    std::unique_ptr<abc::Transaction> tx_;
+    std::vector<std::string> batch_lines_;  // the lines stored in the open transaction
+    int64_t batch_inserted_ = 0, batch_updated_ = 0;
+    bool have_line_ = false;
+};
+
+// ---- Export --------------------------------------------------------------------------------
+// Writes every record of the file (the caller opened it) into the engine's open comma file:
+// in the order of `key` first, then the records that key leaves out (blank key fields), in
+// record order. Returns the records written; -1 when a line could not be written.
+class ExportRun {
+public:
+    ExportRun(rt::file::File& file, const rt::file::Key* key, FieldList fields, bool header);
+    bool start();           // the header line; false when it could not be written
+    bool step(int records); // false at the end (or after a write failure)
+    void cancel() { cancelled_ = true; }
+    int64_t written() const { return written_; }
+    bool failed() const { return failed_; }
+    bool cancelled() const { return cancelled_; }
+    int percent() const;
+
+private:
+    bool next_record();
+    bool key_blank() const;
+
+    rt::file::File& file_;
+    const rt::file::Key* key_;
+    FieldList fields_;
+    std::vector<csv::Prepared> prepared_;
+    bool header_;
+    int phase_ = 0;  // 0 by key, 1 the records the key leaves out, 2 done
+    int64_t written_ = 0, total_ = 0;
+    bool failed_ = false, cancelled_ = false;
+};
+
+}  // namespace exchange

@@ -1,0 +1,40 @@
+// The menu entries of data exchange and maintenance.
+#include "platform/rt/procedures.h"
+#include "routines/exchange/procedures.h"
+
+namespace exchange {
+namespace {
+
+const bool registered = [] {
+    struct Entry {
+        const char* name;
+        const char* menu;
+        const char* caption;
+        void (*run)();
+    };
+    const Entry entries[] = {
+        {"WIN:IMPORTINVENTORY", "Utilities|Import", "Inventory...", WIN_IMPORTINVENTORY},
+        {"WIN:IMPORTCUSTOMER", "Utilities|Import", "Customers...", WIN_IMPORTCUSTOMER},
+        {"WIN:IMPORTVENDOR", "Utilities|Import", "Vendors...", WIN_IMPORTVENDOR},
+        {"WIN:IMPORTBUSINESSEXPENSE", "Utilities|Import", "Business Expenses...", WIN_IMPORTBUSINESSEXPENSE},
+        {"WIN:IMPORTCHECKBOOK", "Utilities|Import", "Check Book...", WIN_IMPORTCHECKBOOK},
+        {"WIN:IMPORTCUSTOMERFINANCE", "Utilities|Import", "Customer Ledger...", WIN_IMPORTCUSTOMERFINANCE},
+        {"WIN:IMPORTVENDORFINANCE", "Utilities|Import", "Vendor Ledger...", WIN_IMPORTVENDORFINANCE},
+        {"WIN:EXPORTINVENTORY", "Utilities|Export", "Inventory...", WIN_EXPORTINVENTORY},
+        {"WIN:EXPORTCUSTOMER", "Utilities|Export", "Customers...", WIN_EXPORTCUSTOMER},
+        {"WIN:EXPORTVENDOR", "Utilities|Export", "Vendors...", WIN_EXPORTVENDOR},
+        {"WIN:EXPORTBUSINESSEXPENSE", "Utilities|Export", "Business Expenses...", WIN_EXPORTBUSINESSEXPENSE},
+        {"WIN:EXPORTCHECKBOOK", "Utilities|Export", "Check Book...", WIN_EXPORTCHECKBOOK},
+        {"WIN:EXPORTCUSTOMERFINANCE", "Utilities|Export", "Customer Ledger...", WIN_EXPORTCUSTOMERFINANCE},
+        {"WIN:EXPORTVENDORFINANCE", "Utilities|Export", "Vendor Ledger...", WIN_EXPORTVENDORFINANCE},
+        {"WIN:ARCHIVEBACKUPDATAFILE", "Utilities", "Backup Data Files...", WIN_ARCHIVEBACKUPDATAFILE},
+        {"WIN:ARCHIVERESTOREDATAFILE", "Utilities", "Restore Data Files...", WIN_ARCHIVERESTOREDATAFILE},
+        {"WIN:EOFY", "Utilities", "End of Year File Closeout...", WIN_EOFY},
+        {"WIN:FILEMAINTENANCE", "Utilities", "Repair Data Files...", WIN_FILEMAINTENANCE},
+    };
+    for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run});
+    return true;
+}();
+
+}  // namespace
+}  // namespace exchange

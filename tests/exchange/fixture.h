@@ -1,0 +1,110 @@
+#pragma once
+// A data folder of the test's own with the company setup, the library started on a settings
+// file of the test's own, and a headless presenter to drive the windows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/routines/startup.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/abc/window/window_manager.h"
+#include "platform/rt/error.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "routines/exchange/procedures.h"
+
+namespace exchange_test {
+
+namespace stdfs = std::filesystem;
+using abc::Level;
+
+inline void write_file(const stdfs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+inline std::string read_file(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ExchangeFixture : public ::testing::Test {
+protected:
+    static abc::INIClass& process_settings() {
+        static abc::INIClass ini;
+        return ini;
+    }
+
+    void SetUp() override {
+        home_ = stdfs::current_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = home_ / (std::string(info->test_suite_name()) + "." + info->name());
+        stdfs::remove_all(dir_);
+        stdfs::create_directories(dir_ / "data");
+        stdfs::current_path(dir_);
+        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        SET.SETSCROLLBAR = 1;
+        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
+        ACCESS_SETUP->Close();
+        process_settings().Init((dir_ / "settings.ini").string(), abc::INIClass::NVD_INI);
+        ROUTINES_INIT(nullptr, &process_settings());
+        ui = rt::ui::headless::install();
+    }
+
+    void TearDown() override {
+        for (auto& s : ui->windows()) rt::ui::headless::Driven(ui.get(), s->id).close();
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        rt::ui::set_presenter(nullptr);
+        stdfs::current_path(home_);
+    }
+
+    // Runs a window procedure on a thread of its own, as the menu does.
+    void start(void (*proc)()) {
+        rt::START([this, proc] {
+            proc();
+            response = GLOBALRESPONSE;
+        });
+    }
+    bool finished() { return rt::wait_all_threads(std::chrono::seconds(30)); }
+
+    // Output of a command (run without a shell's help where the test builds no text from data).
+    static std::string run(const std::string& command, int* status = nullptr) {
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        int st = pclose(p);
+        if (status) *status = st;
+        return out;
+    }
+
+    void add_customer(const std::string& no, const std::string& last, double balance = 0) {
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);
+        CUS = {};
+        CUS.CustomerNo = no;
+        CUS.LName = last;
+        CUS.Balance = balance;
+        ASSERT_EQ(ACCESS_CUSTOMER->Insert(), Level::Benign);
+        ACCESS_CUSTOMER->Close();
+    }
+
+    std::shared_ptr<rt::ui::headless::Headless> ui;
+    stdfs::path home_, dir_;
+    int response = 0;
+};
+
+}  // namespace exchange_test

@@ -1,0 +1,211 @@
+// The import windows, driven as a person does: choose the file, pair columns, run.
+#include <set>
+
+#include "routines/exchange/csv.h"
+#include "routines/exchange/exchange.h"
+#include "tests/exchange/fixture.h"
+
+using namespace exchange_test;
+using rt::ui::headless::Driven;
+
+namespace {
+
+class Import : public ExchangeFixture {
+protected:
+    Driven open_customer_import(const std::string& file) {
+        ui->expect_file((dir_ / file).string());
+        start(WIN_IMPORTCUSTOMER);
+        return ui->wait_window("Assign fields for Import...");
+    }
+    // Pairs column `column` with the target named `target`.
+    static void assign(Driven& w, int column, const std::string& target) {
+        auto rows = w.rows("?TARGETFIELDSLIST");
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i][0].text == target) {
+                ASSERT_TRUE(w.select_row("?IMPORTFIELDSLIST", column));
+                ASSERT_TRUE(w.select_row("?TARGETFIELDSLIST", int(i + 1)));
+                ASSERT_TRUE(w.press("?ASSIGNBUTTON"));
+                return;
+            }
+        FAIL() << target;
+    }
+    struct Stored {
+        std::string no, last;
+        double balance;
+        bool operator==(const Stored&) const = default;
+    };
+    std::vector<Stored> customers() {
+        std::vector<Stored> out;
+        EXPECT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);
+        rt::file::SET(CUSTOMER);
+        while (rt::file::NEXT(CUSTOMER), !rt::ERRORCODE()) out.push_back({CUS.CustomerNo, CUS.LName, CUS.Balance});
+        ACCESS_CUSTOMER->Close();
+        return out;
+    }
+};
+
+TEST_F(Import, HeaderFileAutoPairsAndBadAmountsAreListedNotStored) {
+    write_file("c.csv", "CUS:CustomerNo,CUS:LName,CUS:Balance\r\n"
+                        "\"C1\",\"Smith, John\",12.5\r\n"
+                        "\"C2\",\"Jones\",\"1,234.56\"\r\n"
+                        "\r\n"
+                        "\"C3\",\"O\"\"Neil\",-3,75\r\n"
+                        "\"C4\",\"Day\",$-3\r\n");
+    auto w = open_customer_import("c.csv");
+    ASSERT_TRUE(w);
+    auto cols = w.rows("?IMPORTFIELDSLIST");
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(cols[0][0].text, "Field_1");
+    EXPECT_EQ(cols[1][2].text, "CUS:LName");
+    EXPECT_EQ(cols[0][1].text, "Alpha-num");  // quoted in the second line
+    EXPECT_EQ(cols[2][1].text, "Numeric");    // plain in the second line
+    ASSERT_TRUE(w.press("?AUTOASSIGNBUTTON"));
+    EXPECT_EQ(w.value("?STRIPHEADERRECORD"), "1");
+    ui->expect_message("Import Not Complete", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    // C3's "-3,75" reads as -3.75 under the decimal-comma rule... but it is split at the comma
+    // first: the file's own column 4 is no field of ours, and -3 is stored.
+    EXPECT_EQ(customers(), (std::vector<Stored>{{"C1", "Smith, John", 12.5}, {"C3", "O\"Neil", -3}}));
+    EXPECT_EQ(response, abc::Response::Cancelled);
+    ASSERT_FALSE(ui->messages().empty());
+    const std::string summary = ui->messages().back().request.text;
+    EXPECT_NE(summary.find("2 record(s) added, 0 updated, 2 line(s) not imported."), std::string::npos) << summary;
+    EXPECT_NE(summary.find("line 3: column 3 (CUS:Balance): \"1,234.56\" is not a number"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("line 6: column 3 (CUS:Balance): \"$-3\" is not a number"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("1 empty line(s) passed over."), std::string::npos) << summary;
+}
+
+TEST_F(Import, UpdateKeepsEveryColumnGivenAndWhatWasNotGiven) {
+    add_customer("C1", "Old", 5);
+    // The last name stands left of the customer number: the fetch must not lose it.
+    write_file("u.csv", "\"Last\",\"Number\"\r\n\"Newname\",\"C1\"\r\n\"Fresh\",\"C9\"\r\n");
+    auto w = open_customer_import("u.csv");
+    ASSERT_TRUE(w);
+    assign(w, 1, "CUS:LName");
+    assign(w, 2, "CUS:CustomerNo");
+    ASSERT_TRUE(w.check("?UPDATERECORDS", true));
+    EXPECT_TRUE(w.disabled("?EMPTYRECORDS"));
+    // The update option keeps the header option ticked: an update file starts with its names.
+    ASSERT_TRUE(w.check("?STRIPHEADERRECORD", false));
+    EXPECT_EQ(w.value("?STRIPHEADERRECORD"), "1");
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, abc::Response::Completed);
+    EXPECT_EQ(customers(), (std::vector<Stored>{{"C1", "Newname", 5}, {"C9", "Fresh", 0}}));
+}
+
+TEST_F(Import, NewCustomerNumbersNeverRepeat) {
+    write_file("n.csv", "\"Smith\",\"\"\r\n\"\",\"acme\"\r\n");
+    for (int run = 0; run < 2; ++run) {
+        auto w = open_customer_import("n.csv");
+        ASSERT_TRUE(w);
+        assign(w, 1, "CUS:LName");
+        assign(w, 2, "CUS:Company");
+        ASSERT_TRUE(w.press("?OKBUTTON"));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(response, abc::Response::Completed);
+    }
+    auto all = customers();
+    ASSERT_EQ(all.size(), 4u);
+    std::set<std::string> numbers;
+    for (const auto& c : all) numbers.insert(c.no);
+    EXPECT_EQ(numbers.size(), 4u);
+    EXPECT_EQ(all[0].no, "S0001");
+    EXPECT_EQ(all[1].no, "AC002");
+}
+
+TEST_F(Import, RefusedLockOrNoPairingChangesNothing) {
+    add_customer("C1", "Kept");
+    write_file("x.csv", "\"A\"\r\n");
+    auto w = open_customer_import("x.csv");
+    ASSERT_TRUE(w);
+    ui->expect_message("No Fields Selected for Import!", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    EXPECT_TRUE(w.is_open());
+    ASSERT_TRUE(w.press("?CANCELBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(customers().size(), 1u);
+}
+
+TEST_F(Import, PairingsAreRememberedOnceAndComeBack) {
+    write_file("p.csv", "\"A\",\"B\"\r\n");
+    for (int run = 0; run < 2; ++run) {
+        auto w = open_customer_import("p.csv");
+        ASSERT_TRUE(w);
+        if (run == 0) {
+            ASSERT_TRUE(w.check("?SAVESETTINGS", true));
+            assign(w, 2, "CUS:LName");
+        } else {
+            auto t = w.rows("?TARGETFIELDSLIST");
+            EXPECT_EQ(t[2][0].text, "CUS:LName");
+            EXPECT_EQ(t[2][1].text, "=");
+            EXPECT_EQ(t[2][2].text, "Field_2");
+        }
+        ASSERT_TRUE(w.press("?CANCELBUTTON"));
+        ASSERT_TRUE(finished());
+    }
+    ASSERT_EQ(ACCESS_IMPEXP->Open(), Level::Benign);
+    EXPECT_EQ(rt::file::RECORDS(IMPEXP), 1);
+    ACCESS_IMPEXP->Close();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace exchange_test;
+
+class ImportRuns : public ExchangeFixture {};
+
+// Expenses are found by their date, which several may share: a line that matches more than
+// one changes none of them rather than the first one the key gives.
+TEST_F(ImportRuns, AnUpdateByASharedKeyChangesNoUnrelatedRecord) {
+    ASSERT_EQ(ACCESS_ACCOUNT->Open(), Level::Benign);
+    for (const char* what : {"Rent", "Phone", "Fuel"}) {
+        ACC = {};
+        ACC.Date = std::string(what) == "Fuel" ? 75000 : 74000;
+        ACC.Description = what;
+        ASSERT_EQ(ACCESS_ACCOUNT->Insert(), Level::Benign);
+    }
+    write_file("a.csv", "74000,\"Changed\"\r\n75000,\"Fuel and oil\"\r\n");
+    ASSERT_GT(IMPORTBASIC_OPENFILE("a.csv"), 0);
+    exchange::ImportRun run(exchange::member('A'), {{"ACC:Date", 1, "@N30.9"}, {"ACC:Description", 2, "@S1000"}},
+                            {.update = true});
+    ASSERT_TRUE(run.start());
+    while (run.step(10)) {
+    }
+    IMPORTBASIC_CLOSEFILE();
+    EXPECT_EQ(run.result().updated, 1);
+    EXPECT_EQ(run.result().refused, 1);
+    ASSERT_EQ(run.result().problems.size(), 1u);
+    EXPECT_NE(run.result().problems[0].find("matches more than one record"), std::string::npos);
+    std::vector<std::string> descriptions;
+    rt::file::SET(ACCOUNT);
+    while (rt::file::NEXT(ACCOUNT), !rt::ERRORCODE()) descriptions.push_back(ACC.Description);
+    ACCESS_ACCOUNT->Close();
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Rent", "Phone", "Fuel and oil"}));
+}
+
+TEST_F(ImportRuns, AFileOthersHaveOpenIsNotEmptiedAndNothingIsImported) {
+    add_customer("C1", "Kept");
+    ASSERT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);  // this thread stands for another user
+    write_file("e.csv", "\"C2\"\r\n");
+    ui->expect_file((dir_ / "e.csv").string());
+    start(WIN_IMPORTCUSTOMER);
+    auto w = ui->wait_window("Assign fields for Import...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?IMPORTFIELDSLIST", 1));
+    ASSERT_TRUE(w.select_row("?TARGETFIELDSLIST", 1));
+    ASSERT_TRUE(w.press("?ASSIGNBUTTON"));
+    ASSERT_TRUE(w.check("?EMPTYRECORDS", true));
+    EXPECT_TRUE(w.disabled("?UPDATERECORDS"));
+    ui->expect_message("Cannot EMPTY Target!", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, abc::Response::Cancelled);
+    EXPECT_EQ(rt::file::RECORDS(CUSTOMER), 1);
+    ACCESS_CUSTOMER->Close();
+}
+
+}  // namespace
