@@ -13,21 +13,13 @@
 #include "platform/rt/thread.h"
 #include "reports/pricesheets/price_sheets.h"
 #include "tests/mail/fake_smtp.h"
-#include "tests/reports/support.h"
+#include "tests/reports_listing/listing_support.h"
 #include "tests/support/fixture_data.h"
 
 namespace reports_test {
 namespace {
 
 const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_pricesheets";
-
-// The run date changes daily: the pages show it as TODAY.
-std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
 
 class PriceSheets : public ReportFixture {
 protected:
