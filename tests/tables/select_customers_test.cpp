@@ -6,6 +6,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "tables/customers/customers.h"
+#include "tables/frame/calls.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;

@@ -4,6 +4,7 @@
 #include "data/tags/tag_files.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
+#include "tables/frame/calls.h"
 #include "tables/vendors/vendors.h"
 #include "tests/tables_vendors/vendor_fixture.h"
 
