@@ -9,7 +9,7 @@ pkgs=(cmake ninja-build g++ ccache pkg-config
       qt6-base-dev libqt6printsupport6 libgl-dev
       libsqlite3-dev libzip-dev libcurl4-openssl-dev libzint-dev libsodium-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-liberation fonts-droid-fallback fonts-alee poppler-utils
+      fonts-liberation fonts-droid-fallback fonts-alee poppler-utils zbar-tools
       unzip sqlite3 python3)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -31,3 +31,9 @@ const TaxSystemInfo& tax_info(TaxSystem system) {
 }
 
 }  // namespace data
+
+namespace data {
+
+double tax_inclusive(double price, double rate) { return price + price * rate; }
+
+}  // namespace data

@@ -32,3 +32,10 @@ inline bool one_tax(TaxSystem s) {
 }
 
 }  // namespace data
+
+namespace data {
+
+// A price with the tax of `rate` (0.1 = 10 %) added: prices shown tax-inclusive.
+double tax_inclusive(double price, double rate);
+
+}  // namespace data

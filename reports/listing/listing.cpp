@@ -32,7 +32,10 @@ const pr::Font kText{"Arial", 9, pr::FONT::bold, pr::COLOR_BLACK};
 const pr::Font kTitle{"Arial", 14, pr::FONT::bold, pr::COLOR_BLACK};
 
 // The height a cell's line takes: a line of Arial 9, or more for a larger font.
-int cell_height(const Cell& c) { return c.font ? std::max(kLine, int(c.font->size * 1000 / 72) + 30) : kLine; }
+int cell_height(const Cell& c) {
+    if (c.height > 0) return c.height;
+    return c.font ? std::max(kLine, int(c.font->size * 1000 / 72) + 30) : kLine;
+}
 
 std::string prefix_of(const std::string& field) {
     const auto colon = field.find(':');
@@ -203,6 +206,11 @@ protected:
     void Row() override;
     void AfterWalk() override;
     void AfterClose(const Outcome&) override;
+    bool EmailRun() override {
+        pdf_ = l_.pdf_path ? l_.pdf_path() : std::string();
+        return !pdf_.empty();
+    }
+    std::string PdfPath() override { return pdf_; }
     void Complete(const Outcome& o) override {
         if (quick_scan_) fs::SEND(*quick_scan_, "QUICKSCAN=off");
         // Marked only when the pages really went out.
@@ -245,6 +253,7 @@ private:
     pr::Control* image_ = nullptr;
     Compute tag_value_;
     bool blanks_done_ = false;
+    std::string pdf_;  // this run's PDF, when it makes one
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
 };
@@ -312,6 +321,13 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         h.add_string("?LEGEND", 0, y, w, kLine, l_.legend).font(kText).center();
         y += kLine + 50;
     }
+    for (size_t i = 0; i < l_.head_lines.size(); ++i) {
+        const Cell& c = l_.head_lines[i];
+        auto& line = h.add_string("?HEADLINE:" + std::to_string(i), 0, y, w, cell_height(c)).font(c.font ? *c.font : kText).center();
+        if (Compute v = value_of(c)) line.use(std::move(v));
+        y += cell_height(c);
+    }
+    if (!l_.head_lines.empty()) y += 50;
     if (l_.letterhead) {
         // The company as the setup gives it; the tax number by the tax system.
         h.add_string("?COMPANY", 0, y, w, kLine).use([] { return Value(rt::CLIP(SET.COMPANYNAME)); }).font(kText).center();
@@ -401,15 +417,20 @@ void ListingFrame::Layout(pr::Report& r) {
     const int page_w = l_.landscape ? paper.height : paper.width, page_h = l_.landscape ? paper.width : paper.height;
     const int w = page_w - 1000;
     r.set_orientation(l_.landscape ? rt::print::Landscape : 0);
-    header_band(r, w);
-    const int body_top = 400 + r.band("HEADER")->height() + 100;
-    if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
-    auto& f = r.footer(500, page_h - 700, w, 300);
-    f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
-    f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
-    f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
-    f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
-    r.set_body(500, body_top, w, page_h - 700 - body_top - 100);
+    const bool sheet = l_.labels && l_.labels->sheet_width > 0;
+    if (sheet) {
+        r.set_body(l_.labels->left, l_.labels->top, l_.labels->sheet_width, l_.labels->sheet_height);
+    } else {
+        header_band(r, w);
+        const int body_top = 400 + r.band("HEADER")->height() + 100;
+        if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
+        auto& f = r.footer(500, page_h - 700, w, 300);
+        f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
+        f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
+        f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
+        f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
+        r.set_body(500, body_top, w, page_h - 700 - body_top - 100);
+    }
 
     // Break groups, outermost first; the detail belongs to the innermost.
     pr::Break* inner = nullptr;
@@ -461,7 +482,7 @@ void ListingFrame::Layout(pr::Report& r) {
 
     int h = 0;
     auto& d = inner ? inner->detail("DETAIL", 0, l_.labels ? l_.labels->width : 0) : r.detail("DETAIL", 0, l_.labels ? l_.labels->width : 0);
-    int x0 = 0;
+    int x0 = l_.labels ? l_.labels->inset : 0;
     if (l_.image) {
         image_ = &d.add_image("?IMAGE", 0, 0, l_.image_width, l_.image_height);
         x0 = l_.image_width + 100;
@@ -731,7 +752,7 @@ void ListingFrame::Row() {
     const bool prints = !l_.print_when || l_.print_when();
     if (prints) {
         if (image_) image_->image(l_.image ? pr::value_text(l_.image()) : std::string());
-        const int copies = l_.labels && l_.labels->copies ? std::max(1, l_.labels->copies()) : 1;
+        const int copies = l_.labels && l_.labels->copies ? std::max(0, l_.labels->copies()) : 1;
         for (int i = 0; i < copies; ++i) r.PRINT("DETAIL");
         print_children();
     } else if (l_.sum_when && l_.sum_when()) {

@@ -38,6 +38,7 @@ struct Cell {
     std::string name{};      // the control's name ("?CUS:CREDITLIMIT"); "" = "?" + field
     std::optional<rt::print::Font> font{};  // another font (a bar code face); Arial 9 bold else
     Test when{};             // shown on the rows where it holds (a label only with its value)
+    int height = 0;        // the line's height (0: what its font needs); labels set it tight
 };
 
 enum class Sum {
@@ -141,7 +142,11 @@ struct Labels {
     int across = 1;
     int width = 0, height = 0;
     std::function<int()> blank{};   // positions left blank at the start (GLO:ROW - 1)
-    std::function<int()> copies{};  // copies of each label
+    std::function<int()> copies{};  // copies of each label (0: none)
+    // A sheet of labels: the body at left, top of this size, no page header or footer
+    // (sheet_width 0: the body under the listing's page header).
+    int left = 0, top = 0, sheet_width = 0, sheet_height = 0;
+    int inset = 0;                  // the text's distance from the label's left edge
 };
 
 struct Listing {
@@ -158,6 +163,7 @@ struct Listing {
     int paper = 0;               // a paper number of its own (0: GLO:PAPERSIZE)
     enum class Device { Paper, Label, Receipt } device = Device::Paper;
     bool letterhead = false;     // the company's name and address under the title
+    std::vector<Cell> head_lines{};  // lines of the member's own, centred under the title
     Compute logo{};              // an image file at the left of the title
     bool page_frame = false;     // a box around the page
 
@@ -207,6 +213,8 @@ struct Listing {
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
+    // A PDF run in place of printing: asked after the setup is read, the file to write ("": print).
+    std::function<std::string()> pdf_path{};
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 

@@ -280,6 +280,19 @@ TEST_F(LayerTest, GridLabelsAcrossAndAnImagePerRow) {
     EXPECT_TRUE(has(p, ": C1 | C1\n")) << p;
     EXPECT_TRUE(has(p, ": C2 | C2 | C3\n")) << p;
 
+    // A sheet of labels: the body where the sheet puts it, no page header, lines as tight as
+    // asked; copies 0 prints no label.
+    labels.columns = {{.width = 2500, .cell = {.field = "CUS:CustomerNo", .height = 120},
+                       .below = {{.field = "CUS:Company", .height = 120}}}};
+    labels.labels->left = 115, labels.labels->top = 490, labels.labels->inset = 200;
+    labels.labels->sheet_width = 7500, labels.labels->sheet_height = 10000;
+    const std::string sheet = run(labels);
+    EXPECT_FALSE(has(sheet, "Test Customers")) << sheet;
+    EXPECT_TRUE(has(sheet, "\n  490: C1 | C1\n  610: Abbott Farms | Abbott Farms\n")) << sheet;
+    labels.labels->copies = [] { return 0; };
+    ui->expect_message("NOTE...", rt::Button::Ok);  // "Nothing to Print."
+    EXPECT_FALSE(has(run(labels), "C1"));
+
     ls::Listing images = base();
     const std::string logo = (kHere / "data/logo.png").string();
     images.image = [logo] { return Value(CUS.CustomerNo == "C1" ? logo : std::string()); };

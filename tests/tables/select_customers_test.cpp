@@ -152,14 +152,18 @@ TEST_F(CustomerSelection, CodesChooseTheTabAndTheListAndPrintNeedsItsRight) {
 TEST_F(CustomerSelection, EachOpeningTakesItsPurposeFromItsCaller) {
     // A fresh run: the menu's entry brings its purpose, and Print starts what it names.
     GLO.STARTUP = 0;
-    StandIn label_report("PRN:CUSTOMERLABEL");
     auto labels = open_from_menu("Address/Shipping Labels...");
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels.caption(), "Select Customer(s) for Address/Shipping Labels...");
     ASSERT_TRUE(labels.press("?TAGALL"));
     ASSERT_TRUE(labels.press("?PRINTBUTTON"));
+    // The label report asks where on the sheet to start; cancelled, it prints nothing.
+    auto start = ui->wait_window("Starting Cutomer Address Label Position...");
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(start.press("?CANCEL"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_EQ(label_report.runs, 1);
+    EXPECT_TRUE(tagged().empty());
+    EXPECT_EQ(GLO.STARTUP, 0);
 
     // The code a mail merge left behind changes nothing for the next opening from the menu.
     GLO.STARTUP = data::Startup::MailMergeOrVendorBackOrders;

@@ -1,4 +1,5 @@
 // The tagged stock selection and the removal of tagged items it starts.
+#include "platform/rt/print/printer.h"
 #include "tests/tables_inventory/stock_fixture.h"
 
 #include "data/globals/modes.h"
@@ -68,10 +69,19 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
     ASSERT_TRUE(sheet.press("?TAGALL"));
     EXPECT_EQ(tagged({"A1", "B2", "C3"}), (Texts{"A1", "B2"}));
     EXPECT_EQ(tags::tagpos_batch_depth(), 0);
-    tables_test::StandIn sheet_report("PRN:INVENTORYPRICESHEETDESCRIPTIONPORTRAIT");
+    // The price sheet prints: its job names the member Print started.
+    std::string job;
+    rt::print::OutputBackend printer;
+    printer.print = [&job](const rt::print::PageList&, const rt::print::PrinterSettings&, const std::string& title) {
+        job = title;
+        return rt::print::PrintResult{true, {}, {}};
+    };
+    rt::print::set_output_backend(printer);
     ASSERT_TRUE(sheet.press("?PRINTBUTTON"));
-    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_EQ(sheet_report.runs, 1);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    rt::print::set_output_backend({});
+    EXPECT_EQ(job, "PRN:INVENTORYPRICESHEETDESCRIPTIONPORTRAIT");
+    EXPECT_EQ(tagged({"A1", "B2", "C3"}), Texts{});  // the sheet empties the list
 
     auto mail = open(data::Startup::CatalogByStockNo);
     ASSERT_TRUE(mail);

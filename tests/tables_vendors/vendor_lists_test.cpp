@@ -169,12 +169,17 @@ TEST_F(VendorLists, SelectionTagsVendorsForTheChosenReport) {
     ASSERT_TRUE(w.select_row("?LIST", 3));
     ASSERT_TRUE(w.press("?TAGONE"));
     EXPECT_EQ(tagged(), (std::vector<std::string>{"Acme Supply", "Calm Tools With A Very Long Name"}));
-    // Print starts the labels of the mode.
-    tables_test::StandIn label_report("PRN:VENDORLABEL");
+    // Print starts the vendor labels, which ask where on the sheet to start; cancelled, they
+    // print nothing and empty the list.
     ASSERT_TRUE(w.press("?PRINTBUTTON"));
     ASSERT_TRUE(ui->wait_closed(w));
-    ASSERT_TRUE(ui->wait_for([&] { return label_report.runs == 1; }));
+    auto start = ui->wait_window("Starting Vendor Address Label Position...");
+    ASSERT_TRUE(start);
     EXPECT_EQ(tagged().size(), 2u);  // the report reads them
+    ASSERT_TRUE(start.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(start));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_TRUE(tagged().empty());
 
     // Closing with the close box empties the list.
     open(data::Startup::PurchasesByVendor);

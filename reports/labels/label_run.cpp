@@ -1,0 +1,116 @@
+#include "reports/labels/label_run.h"
+
+#include <algorithm>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "data/routines/prompts.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/strings.h"
+
+namespace reports::labels {
+
+using namespace listing;
+
+const std::vector<LabelSize>& label_sizes() {
+    static const std::vector<LabelSize> sizes = {
+        {"Avery 4144 Dot Matrix - 2.5\"", 2500, 1000, false, false},
+        {"Avery 8160 Laser/InkJet - 2.625\"", 2750, 1000, false},
+        {"Avery 8161 Laser/InkJet - 4\"", 4115, 1000, false},
+        {"Avery J8163 Laser/InkJet - 99.1mm", 4000, 1500, false},
+        {"Avery 8163 Laser/InkJet - 2 x 4\"", 4115, 2000, true},
+        {"Avery 8164 Laser/InkJet - 3 1/3 x 4\"", 4115, 3313, true},
+        {"Avery J8165 Laser/InkJet - 99.1 x 67.7mm", 4000, 2698, true},
+    };
+    return sizes;
+}
+
+const LabelSize* label_size(const std::string& setting) {
+    const std::string name = rt::CLIP(setting);
+    for (const LabelSize& s : label_sizes())
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+Cell text(std::function<std::string()> value, int points, int height, bool bold) {
+    return Cell{.value = [value = std::move(value)] { return Value(value()); },
+                .font = rt::print::Font{"Arial", double(points), bold ? rt::print::FONT::bold : rt::print::FONT::regular},
+                .height = height};
+}
+
+Cell barcode(std::function<std::string()> value, const char* face, int points) {
+    return Cell{.value = [value = std::move(value)] { return Value(value()); },
+                .font = rt::print::Font{face, double(points), rt::print::FONT::regular}};
+}
+
+namespace {
+
+void read_report_setup() {
+    SER = {};
+    SER.RECORDNO = 1;
+    if (ACCESS_SETREP->TryFetch(SER_RecordNo_Key) != abc::Level::Benign) SER = {}, SER.RECORDNO = 1;
+}
+
+}  // namespace
+
+int run_labels(const LabelMember& m) {
+    auto finish = [&m] {
+        if (m.on_close) m.on_close();
+        GLO.TESTDATA = 0;
+    };
+    GLO.TESTDATA = m.kind;
+    WIN_ASKFORCOLUMNROW();
+    if (GLOBALRESPONSE == 2) {
+        if (m.tag_list) NEWTAGPOS_(m.tag_list, 1);
+        finish();
+        return 2;
+    }
+    // The prompt's answers are process-wide: the run keeps its own.
+    const int first = GLO.ROW;
+    const int copies = GLO.NOCOPIES;
+
+    read_report_setup();
+    const LabelSize* size = label_size(m.shipping ? SER.DISPLAYLABEL1TYPE : SER.DISPLAYLABELTYPE);
+    if (size && size->shipping != m.shipping) size = nullptr;
+    const LabelSize shape = size ? *size : LabelSize{"", 2500, 1000, false, false};
+
+    Listing l;
+    l.procedure = m.procedure;
+    l.progress = m.progress;
+    l.primary = m.primary;
+    l.key = m.key;
+    l.files = m.files;
+    l.device = Listing::Device::Label;
+    l.captions_in_header = false;
+    if (m.tag_list) {
+        l.filter = FilterKind::Tagged;
+        l.tag_list = m.tag_list;
+        l.tag_position = m.tag_position;
+        l.clears_tags = true;
+    }
+    std::vector<Cell> lines = m.lines(shape);
+    Column c{.width = shape.width};
+    if (!lines.empty()) {
+        c.cell = lines.front();
+        c.below.assign(lines.begin() + 1, lines.end());
+    }
+    l.columns = {c};
+    l.labels = Labels{.across = shape.across(),
+                      .width = shape.width,
+                      .height = shape.height,
+                      .blank = [first, blanks = shape.blanks] { return blanks ? std::max(0, first - 1) : 0; },
+                      .copies = [copies, zero = m.copies_when_zero] { return copies == 0 && zero ? zero() : copies; },
+                      .left = 115,
+                      .top = 490,
+                      .sheet_width = 8250,
+                      .sheet_height = 10000,
+                      .inset = 198};
+    l.row = m.row;
+    // A size the setting does not name prints nothing for any row.
+    if (!size) l.print_when = [] { return false; };
+    l.on_close = finish;
+    return run(l);
+}
+
+}  // namespace reports::labels

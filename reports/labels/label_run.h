@@ -1,0 +1,53 @@
+#pragma once
+// The label run every label report shares: the start prompt (first position, copies), the
+// label size of the report setup, blank positions on a used sheet, copies per record, the tag
+// list walked and cleared. A member says only what is particular to it (`LabelMember`).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/listing/listing.h"
+
+namespace reports::labels {
+
+// A sheet size the report setup offers, as its setting reads (the label pitch in thousandths).
+struct LabelSize {
+    std::string name;
+    int width, height;
+    bool shipping;      // a shipping size (SER:DISPLAYLABEL1TYPE)
+    bool blanks = true; // blank positions can be skipped (not on continuous dot-matrix stock)
+    int across() const { return 8250 / width; }
+    int down() const { return 10000 / height; }
+};
+const std::vector<LabelSize>& label_sizes();
+// The size whose name the setting holds (trailing blanks ignored); nullptr for none.
+const LabelSize* label_size(const std::string& setting);
+
+// The lines of one label for a sheet size: cells read per row.
+using Lines = std::function<std::vector<listing::Cell>(const LabelSize& size)>;
+
+struct LabelMember {
+    std::string procedure, progress;
+    uint8_t kind = 0;              // data::LabelKind, for the start prompt
+    std::string primary, key;      // the rows, in this order
+    std::vector<std::string> files;
+    int32_t tag_list = 0;          // 0: no tag list (the company labels)
+    std::string tag_position;
+    bool shipping = false;         // sized by the shipping size setting
+    std::function<void()> row;     // fills the member's values from the row
+    Lines lines;
+    // Copies of the current row when the prompt answered 0 (0 = none); nullptr: none.
+    std::function<int()> copies_when_zero;
+    std::function<void()> on_close;
+};
+
+// Asks, then runs; returns the response (1 printed, 2 cancelled).
+int run_labels(const LabelMember& member);
+
+// A line of text read from a value the row filled, in Arial of `points`, `height` apart.
+listing::Cell text(std::function<std::string()> value, int points = 9, int height = 145, bool bold = true);
+// A bar code drawn from its text in a bar-code face ("Free 3 of 9", "USPSTTF").
+listing::Cell barcode(std::function<std::string()> value, const char* face, int points);
+
+}  // namespace reports::labels
