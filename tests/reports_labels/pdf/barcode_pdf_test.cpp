@@ -22,6 +22,7 @@ protected:
             return printout::write_pdf(pages, pdf);
         };
         rt::print::set_output_backend(b);
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
         if (prompt.empty())
             rt::call_procedure(procedure);
         else
