@@ -33,9 +33,11 @@ struct CityFields {
 // The city line (two of them in the Canadian layout) for the tax system.
 std::vector<std::string> city_lines(TaxSystem tax, const CityFields& f, bool vendor, const std::string& previous) {
     switch (tax) {
-    case TaxSystem::Canadian:
+    case TaxSystem::CanadianGstPst:
+    case TaxSystem::CanadianHst:
         return {join({f.city, f.state}), join({f.zip, f.country})};
     case TaxSystem::UnitedStates:
+    case TaxSystem::Australia:
         // The state keeps its full three places, so codes of two letters leave two blanks.
         return {CLIP(CLIP(f.city) + " " + rt::fit(f.state, 3) + " " + join({f.zip, f.country}))};
     case TaxSystem::European:
@@ -92,14 +94,6 @@ AddressBlock person_block(std::string name, std::string_view company, std::strin
 
 }  // namespace
 
-TaxSystem tax_system(std::string_view t) {
-    std::string s = CLIP(t);
-    if (s == "Canadian (GST/PST)" || s == "Canadian (HST)") return TaxSystem::Canadian;
-    if (s == "United States (TAX)" || s == "Australia (GST)") return TaxSystem::UnitedStates;
-    if (s == "European (VAT)") return TaxSystem::European;
-    if (s == "International (GST)") return TaxSystem::International;
-    return TaxSystem::Other;
-}
 
 AddressBlock customer_block(const CustomerRecord& cus, const SetUpRecord& set, const SetRepRecord& ser,
                             const std::string& previous_city) {

@@ -16,14 +16,15 @@
 #include <string_view>
 
 #include "data/dictionary/records.h"
+#include "data/tax/tax_system.h"
 
 void WIN_ROUTINE();
 
 namespace routines {
 
-// The company's tax system (SET.DISPLAYTAXTYPE), which decides how the city line is laid out.
-enum class TaxSystem { Canadian, UnitedStates, European, International, Other };
-TaxSystem tax_system(std::string_view display_tax_type);
+// The company's tax system (SET.DISPLAYTAXTYPE) decides how the city line is laid out.
+using data::TaxSystem;
+using data::tax_system;
 
 // An address block after its gaps are closed. Street line 1 never moves; street lines 2 and 3
 // and the city line(s) are moved up so that no line is lost and none is left blank between

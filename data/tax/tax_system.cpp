@@ -1,31 +1,33 @@
 #include "data/tax/tax_system.h"
 
 #include <array>
-#include <utility>
 
 namespace data {
 namespace {
-constexpr std::array<std::pair<TaxSystem, std::string_view>, 6> kNames{{
-    {TaxSystem::CanadianGstPst, "Canadian (GST/PST)"},
-    {TaxSystem::CanadianHst, "Canadian (HST)"},
-    {TaxSystem::UnitedStates, "United States (TAX)"},
-    {TaxSystem::European, "European (VAT)"},
-    {TaxSystem::International, "International (GST)"},
-    {TaxSystem::Australia, "Australia (GST)"},
+constexpr std::array<TaxSystemInfo, 7> kSystems{{
+    {TaxSystem::CanadianGstPst, "Canadian (GST/PST)", "PST", true, false, false, "Shipping"},
+    {TaxSystem::CanadianHst, "Canadian (HST)", "HST", false, false, false, "Shipping"},
+    {TaxSystem::UnitedStates, "United States (TAX)", "State Tax", false, true, false, "Shipping"},
+    {TaxSystem::European, "European (VAT)", "VAT", false, false, false, "Delivery"},
+    {TaxSystem::International, "International (GST)", "GST", false, false, false, "Shipping"},
+    {TaxSystem::Australia, "Australia (GST)", "GST", false, false, true, "Shipping"},
+    {TaxSystem::Other, "", "State Tax", false, false, false, "Shipping"},
 }};
 }  // namespace
 
 TaxSystem tax_system(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-    for (const auto& [system, name] : kNames)
-        if (name == text) return system;
+    for (const auto& s : kSystems)
+        if (s.system != TaxSystem::Other && s.name == text) return s.system;
     return TaxSystem::Other;
 }
 
-std::string_view tax_system_name(TaxSystem system) {
-    for (const auto& [s, name] : kNames)
-        if (s == system) return name;
-    return {};
+std::string_view tax_system_name(TaxSystem system) { return tax_info(system).name; }
+
+const TaxSystemInfo& tax_info(TaxSystem system) {
+    for (const auto& s : kSystems)
+        if (s.system == system) return s;
+    return kSystems.back();
 }
 
 }  // namespace data

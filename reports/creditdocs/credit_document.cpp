@@ -1,6 +1,7 @@
 #include "reports/creditdocs/credit_document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <thread>
 #include <vector>
@@ -18,7 +19,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "reports/creditdocs/document_parts.h"
+#include "reports/docparts/document_parts.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/report_frame.h"
 
@@ -139,7 +140,9 @@ protected:
         line.add_string("?CRS:AMOUNT", 6719, 0, 750, 167).bind(&amount_).right().font("Arial", 9);
         r.detail("blank", 167);
 
+        // The totals stand at a fixed place under the line table, whatever the number of lines.
         pr::Band& t = r.detail("totals", 1800);
+        t.at_page(490, 8479);
         t.add_text("?CRE:MEMOS", 385, 94, 5000, 1448).bind(&memo_).font("Arial", 9).grow(false);
         struct Total { const char* caption; const char* value; std::string* text; double* amount; bool hidden; };
         const Total totals[] = {
@@ -349,7 +352,8 @@ protected:
         columns();
         logo_and_title(a);
         memo_ = CLIP(CRE.Memos);
-        if (SER.PRINTTOTALITEMS) memo_ += "Total Items: " + std::to_string(CRE.TOTALITEMS);
+        // The item count on a line of its own, not run into the memo's last word.
+        if (SER.PRINTTOTALITEMS) memo_ += (memo_.empty() ? "" : "\r\n") + std::string("Total Items: ") + std::to_string(CRE.TOTALITEMS);
         if (email_run()) GLO.CUSTOMEREMAILADDRESS = CLIP(CUS.EmailAddress);
         doc_alt_ = a;
     }
@@ -402,7 +406,12 @@ protected:
         const double p = CRS.PRICE, d = CRS.LINEITEMDISCOUNT;
         price_ = (d != 0 ? p - d / 100 * p : p) * rate;
         const double restock = CRS.RESTOCKINGCHECK ? CRS.RESTOCKINGAMOUNT : 0;
-        amount_ = (CRS.AMOUNT - restock) * rate;
+        // A line prints after its own discount. Lines of older memos hold their amount after it
+        // already; a line whose amount is still quantity times price has it taken off here.
+        const bool own_discount = d != 0 && !(CRE.CUSTOMERDISCOUNT != 0 && CRE.USEDISCOUNTPERCENT) &&
+                                  sys != Tax::Australia &&
+                                  std::abs(CRS.AMOUNT - rt::round_cents(CRS.QUANTITY * p)) < 0.005;
+        amount_ = (CRS.AMOUNT - (own_discount ? CRS.DISCOUNTAMOUNT : 0) - restock) * rate;
         description_ = CLIP(CRS.DESCRIPTION);
         if (!CLIP(CRS.SERIALNO).empty()) description_ += "\r\nSerial #: " + CLIP(CRS.SERIALNO);
         if (CRS.RESTOCKINGCHECK) {

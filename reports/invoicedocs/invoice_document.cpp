@@ -18,6 +18,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
+#include "reports/docparts/document_parts.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/startup.h"
 
@@ -31,34 +32,11 @@ using rt::CLIP;
 constexpr int32_t kInvoiceTags = 3;
 const char* const kSeeDescription = "- See Description -";
 
-std::string join_words(std::initializer_list<std::string> parts, const char* sep = " ") {
-    std::string out;
-    for (const auto& p : parts) {
-        std::string c = CLIP(p);
-        if (c.empty()) continue;
-        if (!out.empty()) out += sep;
-        out += c;
-    }
-    return out;
-}
-
-std::string trimmed(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-enum class Tax { CanadianGstPst, CanadianHst, UnitedStates, European, International, Australia, Other };
-Tax tax_system(const std::string& text) {
-    const std::string t = CLIP(text);
-    if (t == "Canadian (GST/PST)") return Tax::CanadianGstPst;
-    if (t == "Canadian (HST)") return Tax::CanadianHst;
-    if (t == "United States (TAX)") return Tax::UnitedStates;
-    if (t == "European (VAT)") return Tax::European;
-    if (t == "International (GST)") return Tax::International;
-    if (t == "Australia (GST)") return Tax::Australia;
-    return Tax::Other;
-}
-bool canadian(Tax t) { return t == Tax::CanadianGstPst || t == Tax::CanadianHst; }
+using docparts::canadian;
+using docparts::join_words;
+using docparts::Tax;
+using docparts::tax_system;
+using docparts::trimmed;
 
 const ReportSpec& document_spec(const InvoiceOptions& o) {
     auto make = [](const char* procedure, bool tagged) {
@@ -264,36 +242,9 @@ protected:
     }
 
     void letterhead() {
-        const Tax sys = tax_system(SET.DISPLAYTAXTYPE);
-        company_ = CLIP(SET.COMPANYNAME);
-        std::vector<std::string> lines;
-        lines.push_back(CLIP(SET.ADDRESS));
-        if (canadian(sys)) {
-            lines.push_back(join_words({SET.CITY, SET.STATE}));
-            lines.push_back(join_words({SET.ZIPCODE, SET.COUNTRY}));
-        } else {
-            if (!CLIP(SET.ADDRESS2).empty()) {
-                lines.push_back(CLIP(SET.ADDRESS2));
-                if (!CLIP(SET.ADDRESS3).empty()) lines.push_back(CLIP(SET.ADDRESS3));
-            }
-            std::string town = sys == Tax::European ? join_words({SET.CITY, SET.COUNTY, SET.ZIPCODE, SET.STATE})
-                                                    : join_words({SET.CITY, SET.STATE, SET.ZIPCODE});
-            if (!CLIP(SET.COUNTRY).empty()) town += (town.empty() ? "" : "  ") + CLIP(SET.COUNTRY);
-            lines.push_back(town);
-        }
-        const bool phone = !CLIP(SET.PHONENO).empty(), fax = !CLIP(SET.FAXNO).empty();
-        if (phone) lines.push_back(CLIP(SER.PHONESTRING) + " " + CLIP(SET.PHONENO) + (fax ? " / Fax: " + CLIP(SET.FAXNO) : ""));
-        for (auto& l : letterhead_) l.clear();
-        if (fax && !phone) {
-            // No phone line: the e-mail and web lines keep their places at the foot of the block.
-            for (size_t i = 0; i < lines.size() && i < 5; ++i) letterhead_[i] = lines[i];
-            letterhead_[5] = CLIP(SET.EMAILADDRESS);
-            letterhead_[6] = CLIP(SET.WEBSITEADDRESS);
-            return;
-        }
-        lines.push_back(CLIP(SET.EMAILADDRESS));
-        lines.push_back(CLIP(SET.WEBSITEADDRESS));
-        for (size_t i = 0; i < lines.size() && i < 7; ++i) letterhead_[i] = lines[i];
+        const docparts::Letterhead h = docparts::letterhead(SET, SER);
+        company_ = h.company;
+        for (int i = 0; i < 7; ++i) letterhead_[i] = h.lines[i];
     }
 
     // ---------------- opening ----------------
@@ -405,7 +356,7 @@ protected:
     void begin_document() {
         current_no_ = INV.InvoiceNo;
         started_ = true;
-        subtotal_ = 0;
+        subtotal_ = document_discounts_ = 0;
         if (!opt_.tagged || first_document_) alt_ = CUS.UseAlternateLanguage != 0;
         doc_alt_ = CUS.UseAlternateLanguage != 0;
         memo_ = build_memo();
@@ -466,7 +417,7 @@ protected:
         if (!started_) return;
         report().PRINT("totals");
         end_document();
-        subtotal_ = 0;
+        subtotal_ = document_discounts_ = 0;
     }
 
     // ---------------- per row ----------------
@@ -556,31 +507,9 @@ protected:
     void ship_to(Tax sys) {
         for (auto& s : ship_) s.clear();
         if (CLIP(INV.SADDRESS).empty() || !SER.PRINTSHIPPING) return;
-        std::string name = CLIP(INV.SName), company = CLIP(INV.SCompany), a1 = CLIP(INV.SADDRESS),
-                    a2 = CLIP(INV.SADDRESS2), a3 = CLIP(INV.SADDRESS3), town;
-        switch (sys) {
-        case Tax::CanadianGstPst:
-        case Tax::CanadianHst:
-            a2 = join_words({INV.SCity, INV.SState});
-            a3 = join_words({INV.SZipCode, INV.SCountry});
-            break;
-        case Tax::UnitedStates:
-        case Tax::Australia: {
-            std::string state = std::string(INV.SState);
-            state.resize(3, ' ');
-            town = CLIP(INV.SCity) + " " + state + " " + CLIP(INV.SZipCode) + " " + CLIP(INV.SCountry);
-            town = CLIP(town);
-            break;
-        }
-        case Tax::European: town = join_words({INV.SCity, INV.SCounty, INV.SZipCode, INV.SCountry}); break;
-        case Tax::International: town = join_words({INV.SZipCode, INV.SCity, INV.SCountry}); break;
-        default: break;
-        }
-        if (company.empty()) company = name, name.clear();
-        if (a2.empty()) a2 = town, a3.clear(), town.clear();
-        else if (a3.empty()) a3 = town, town.clear();
-        ship_[0] = company, ship_[1] = a1, ship_[2] = a2, ship_[3] = a3, ship_[4] = town, ship_[5] = name;
-        ship_[6] = CLIP(INV.SPHONENO);
+        const docparts::ShipTo to{INV.SName,  INV.SCompany, INV.SADDRESS, INV.SADDRESS2, INV.SADDRESS3, INV.SCity,
+                                  INV.SZipCode, INV.SState,   INV.SCounty,  INV.SCountry,  INV.SPHONENO};
+        docparts::ship_to_lines(to, sys, ship_);
     }
 
     void tax_numbers(Tax sys) {
@@ -612,18 +541,25 @@ protected:
     void before_print_line(Tax sys, double rate) {
         pr::Report& r = report();
         const bool a = doc_alt_;
-        auto pct = [](double fraction) { return rt::number_text(rt::ROUND(fraction * 100, 0.0001)); };
-        // Discount.
+        // A line prints after its own discount; the document's discount (which the lines then do
+        // not have) takes their sum to the discounted subtotal, so the printed figures add up.
+        const bool own_discount =
+            sys != Tax::Australia && DEC.LINEITEMDISCOUNT != 0 && !(INV.CUSTOMERDISCOUNT != 0 && INV.USEPERCENTDISCOUNT);
+        desamount_ = own_discount ? DEC.AMOUNT - DEC.DISCOUNTAMOUNT : DEC.AMOUNT;
+        subtotal_ += desamount_;
+        if (!own_discount && sys != Tax::Australia) document_discounts_ += DEC.DISCOUNTAMOUNT;
         if (INV.CUSTOMERDISCOUNT != 0) {
             double d;
             if (INV.USEPERCENTDISCOUNT) {
                 c_disc_ = CAPTION(DISCSTRING, a) + (a ? ": " : " ") + trimmed(rt::FORMAT(INV.CUSTOMERDISCOUNT, pics_.name[6])) + "%";
-                d = INV.CUSTOMERDISCOUNT / 100 * INV.RETAIL;
+                // The lines' shares of the percentage (the footer shows the last line's sum), so the
+                // printed figures add up; lines that carry none give the percentage of the subtotal.
+                d = document_discounts_ != 0 ? document_discounts_ : INV.CUSTOMERDISCOUNT / 100 * INV.RETAIL;
             } else {
                 c_disc_ = CAPTION(DISCSTRING, a);
                 d = INV.CUSTOMERDISCOUNT;
             }
-            discount_ = rt::ROUND(d, 0.01) * rate;
+            discount_ = rt::round_cents(d) * rate;
             discount_subtotal_ = INV.TOTALDISCOUNT * rate;
         } else {
             discount_ = discount_subtotal_ = 0;
@@ -635,20 +571,18 @@ protected:
         else shipping_ = 0, r["?SHIPPINGSTRING"].hide();
         if (INV.COD != 0) cod_ = INV.COD * rate;
         else cod_ = 0, r["?CODSTRING"].hide();
-        c_statetax_ = INV.TAX != 0 ? CAPTION(STATETAXSTRING, a) + " " + pct(INV.TAXRATE) + "%" : std::string();
+        c_statetax_ = INV.TAX != 0 ? docparts::rate_caption(CAPTION(STATETAXSTRING, a), INV.TAXRATE) : std::string();
         if (INV.GST != 0) {
             r["?GST"].unhide(), r["?GSTSTRING"].unhide();
-            c_gst_ = CAPTION(GSTSTRING, a) + " " + pct(INV.GSTTAXRATE) + "%";
+            c_gst_ = docparts::rate_caption(CAPTION(GSTSTRING, a), INV.GSTTAXRATE);
         } else {
             c_gst_.clear();
         }
         if (sys == Tax::UnitedStates) {
             for (const char* n : {"?GST", "?GSTSTRING", "?CITYTAXSTRING", "?CITYTAX"}) r[n].unhide();
-            c_citytax_ = INV.CITYTAX != 0 ? CAPTION(CITYTAXSTRING, a) + " " + pct(INV.CITYTAXRATE) + "%" : std::string();
-            c_gst_ = INV.COUNTYTAX != 0 ? CAPTION(GSTSTRING, a) + " " + pct(INV.COUNTYTAXRATE) + "%" : std::string();
+            c_citytax_ = INV.CITYTAX != 0 ? docparts::rate_caption(CAPTION(CITYTAXSTRING, a), INV.CITYTAXRATE) : std::string();
+            c_gst_ = INV.COUNTYTAX != 0 ? docparts::rate_caption(CAPTION(GSTSTRING, a), INV.COUNTYTAXRATE) : std::string();
         }
-        desamount_ = (sys != Tax::Australia && DEC.LINEITEMDISCOUNT != 0) ? DEC.AMOUNT - DEC.DISCOUNTAMOUNT : DEC.AMOUNT;
-        subtotal_ += desamount_;
         tax_ = INV.TAX * rate;
         gst_ = (INV.COUNTYTAX != 0 ? INV.COUNTYTAX : INV.GST) * rate;
         citytax_ = INV.CITYTAX * rate;
@@ -847,6 +781,8 @@ protected:
     std::string c_date_, c_custno_, c_salesid_, c_orderno_, c_taxno_, c_abn_, c_invno_;
     std::string c_subtotal_, c_disc_, c_disctotal_, c_labor_, c_shipping_, c_cod_, c_statetax_, c_gst_, c_citytax_,
         c_total_, c_paid_, c_totaldue_;
+    // The document's percentage as the lines carry it (each line's share, in cents).
+    double document_discounts_ = 0;
     double desamount_ = 0, subtotal_ = 0, discount_ = 0, discount_subtotal_ = 0, labor_ = 0, shipping_ = 0, cod_ = 0,
            tax_ = 0, gst_ = 0, citytax_ = 0, totaldue_ = 0, amountpaid_ = 0, amountdue_ = 0;
 
@@ -859,11 +795,7 @@ protected:
 
 }  // namespace
 
-std::string invoice_pdf_path(int32_t invoice_no) {
-    char name[32];
-    std::snprintf(name, sizeof name, "IN%08d.pdf", int(invoice_no));
-    return (std::filesystem::current_path() / "Pdf" / name).string();
-}
+std::string invoice_pdf_path(int32_t invoice_no) { return docparts::pdf_path("IN", invoice_no); }
 
 int run_invoice_document(const InvoiceOptions& options) {
     InvoiceDocument d(options);

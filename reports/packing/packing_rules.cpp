@@ -1,6 +1,7 @@
 #include "reports/packing/packing_rules.h"
 
 #include "data/routines/win_routine.h"
+#include "data/tax/tax_system.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
@@ -39,17 +40,17 @@ AddressLines invoice_ship_to(const InvoiceRecord& inv, const SetUpRecord& set, c
     s.address2 = rt::CLIP(inv.SADDRESS2);
     s.address3 = rt::CLIP(inv.SADDRESS3);
     s.phone = rt::CLIP(inv.SPHONENO);
-    const std::string type = rt::CLIP(set.DISPLAYTAXTYPE);
+    const data::TaxSystem type = data::tax_system(set.DISPLAYTAXTYPE);
     const std::string city = rt::CLIP(inv.SCity), zip = rt::CLIP(inv.SZipCode), country = rt::CLIP(inv.SCountry);
-    if (type == "Canadian (GST/PST)" || type == "Canadian (HST)") {
+    if (type == data::TaxSystem::CanadianGstPst || type == data::TaxSystem::CanadianHst) {
         // City and province, then postal code and country, take the two further street lines.
         s.address2 = joined({city, rt::CLIP(inv.SState)});
         s.address3 = joined({zip, country});
-    } else if (type == "United States (TAX)" || type == "Australia (GST)") {
+    } else if (type == data::TaxSystem::UnitedStates || type == data::TaxSystem::Australia) {
         s.city = joined({city, rt::fit(inv.SState, 3), zip, country});
-    } else if (type == "European (VAT)") {
+    } else if (type == data::TaxSystem::European) {
         s.city = joined({city, rt::CLIP(inv.SCounty), zip, country});
-    } else if (type == "International (GST)") {
+    } else if (type == data::TaxSystem::International) {
         s.city = joined({zip, city, country});
     }
     if (blank(s.company)) {
@@ -97,18 +98,18 @@ TaxNumbers tax_numbers(const SetRepRecord& ser, const SetUpRecord& set, const Ca
                        std::string_view customer_tax_no) {
     TaxNumbers t;
     if (!ser.DISPLAYTAXNO) return t;
-    const std::string type = rt::CLIP(set.DISPLAYTAXTYPE);
+    const data::TaxSystem type = data::tax_system(set.DISPLAYTAXTYPE);
     const std::string number = rt::CLIP(customer_tax_no);
     t.company = true;
     t.tax_caption = c.tax_no;
-    if (type == "Canadian (GST/PST)") {
+    if (type == data::TaxSystem::CanadianGstPst) {
         t.second = true;
         t.second_caption = c.abn;
         if (!number.empty()) t.customer = "PST#: " + number;
         return t;
     }
     if (!number.empty()) t.customer = c.tax_no + " " + number;
-    if (type == "Australia (GST)") {
+    if (type == data::TaxSystem::Australia) {
         t.second = true;
         t.second_caption = "ABN:";
     }
@@ -137,8 +138,8 @@ namespace reports::packing {
 Letterhead letterhead(const SetUpRecord& set, const SetRepRecord& ser) {
     Letterhead h;
     h.company = rt::CLIP(set.COMPANYNAME);
-    const std::string type = rt::CLIP(set.DISPLAYTAXTYPE);
-    const bool canadian = type == "Canadian (GST/PST)" || type == "Canadian (HST)";
+    const data::TaxSystem type = data::tax_system(set.DISPLAYTAXTYPE);
+    const bool canadian = type == data::TaxSystem::CanadianGstPst || type == data::TaxSystem::CanadianHst;
     std::vector<std::string> lines{rt::CLIP(set.ADDRESS)};
     if (canadian) {
         lines.push_back(rt::CLIP(set.CITY) + " " + rt::CLIP(set.STATE));
@@ -148,7 +149,7 @@ Letterhead letterhead(const SetUpRecord& set, const SetRepRecord& ser) {
             lines.push_back(rt::CLIP(set.ADDRESS2));
             if (!blank(set.ADDRESS3)) lines.push_back(rt::CLIP(set.ADDRESS3));
         }
-        if (type == "European (VAT)")
+        if (type == data::TaxSystem::European)
             lines.push_back(rt::CLIP(set.CITY) + " " + rt::CLIP(set.COUNTY) + " " + rt::CLIP(set.ZIPCODE) + " " +
                             rt::CLIP(set.STATE) + "  " + rt::CLIP(set.COUNTRY));
         else

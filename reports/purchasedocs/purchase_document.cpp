@@ -16,7 +16,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "reports/creditdocs/document_parts.h"
+#include "reports/docparts/document_parts.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/report_frame.h"
 
@@ -107,7 +107,8 @@ protected:
         head.add_string("?ACCOUNTNOSTRING", 52, 1250, 750, 150, "Account #:").font("Arial", 9, pr::FONT::bold);
         head.add_string("?PUR:ACCOUNTNO", 802, 1250, 1500, 150).bind(&PUR.AccountNo).font("Arial", 9);
         head.add_string("?JOBORDERNOSTRING", 52, 1396, 750, 150, "Job Order #:").font("Arial", 9, pr::FONT::bold).hide();
-        head.add_string("?PUR:JOBORDERNO", 802, 1396, 1500, 150).bind(&PUR.JobOrderNo).font("Arial", 9).hide();
+        // A gap after the caption, so that caption and number do not read as one word.
+        head.add_string("?PUR:JOBORDERNO", 880, 1396, 1500, 150).bind(&PUR.JobOrderNo).font("Arial", 9).hide();
         head.add_string("?TAXNOSTRING", 3844, 1250, 500, 150).bind(&c_taxno_).font("Arial", 9, pr::FONT::bold).hide();
         head.add_string("?SET:GSTNUMBER", 4365, 1250, 1500, 150).bind(&SET.GSTNUMBER).font("Arial", 9).hide();
         head.add_string("?ABNSTRING", 3844, 1396, 500, 150).bind(&c_abn_).font("Arial", 9, pr::FONT::bold).hide();
@@ -134,7 +135,9 @@ protected:
         line.add_string("?PUD:AMOUNT", 6729, 0, 760, 167).bind(&amount_).right().font("Arial", 9);
         r.detail("blank", 167);
 
+        // The totals stand at a fixed place under the line table, whatever the number of lines.
         pr::Band& t = r.detail("totals", 1800);
+        t.at_page(271, 8458);
         t.add_text("?PUR:MEMOS", 94, 198, 5000, 1219).bind(&memo_).font("Arial", 9).grow(false);
         struct Total { const char* caption; const char* value; std::string* text; double* amount; };
         const Total totals[] = {
@@ -318,7 +321,8 @@ protected:
         columns();
         logo_and_title(a);
         memo_ = CLIP(PUR.Memos);
-        if (SER.PRINTTOTALITEMS) memo_ += "Total Items: " + std::to_string(PUR.TOTALITEMS);
+        // The item count on a line of its own, not run into the memo's last word.
+        if (SER.PRINTTOTALITEMS) memo_ += (memo_.empty() ? "" : "\r\n") + std::string("Total Items: ") + std::to_string(PUR.TOTALITEMS);
         if (email_run()) GLO.VENDOREMAILADDRESS = CLIP(VEN.EmailAddress);
         doc_alt_ = a;
     }

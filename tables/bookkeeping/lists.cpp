@@ -1,6 +1,7 @@
 #include "tables/bookkeeping/lists.h"
 
 #include "data/globals/globals.h"
+#include "data/tax/tax_system.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -26,7 +27,7 @@ std::string money_picture(int n) {
     return n == 2 ? "@n12" : "@n-15.2";
 }
 
-bool us_tax() { return rt::CLIP(SET.DISPLAYTAXTYPE) == "United States (TAX)"; }
+bool us_tax() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates; }
 
 bool view_only(const ChckBookRecord& e) { return rt::CLIP(e.Printed) == "P" || rt::CLIP(e.Reconciled) == "R"; }
 

@@ -6,6 +6,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
 namespace tables::bookkeeping {
@@ -30,7 +31,6 @@ constexpr EntryRule kEntryRules[] = {
     {Posting::Other, -1, nullptr, false},
 };
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
@@ -96,10 +96,10 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
     if (!fetch_totals(totals::CheckBook)) return std::nullopt;
-    TOT.TOTALCOST = cents(TOT.TOTALCOST - out.balance + in.balance);
-    TOT.LABOR = cents(TOT.LABOR - out.deposits + in.deposits);
-    TOT.TOTALDUE = cents(TOT.TOTALDUE - out.checks + in.checks);
-    TOT.RETAIL = cents(TOT.RETAIL - out.charges + in.charges);
+    TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST - out.balance + in.balance);
+    TOT.LABOR = rt::round_cents(TOT.LABOR - out.deposits + in.deposits);
+    TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE - out.checks + in.checks);
+    TOT.RETAIL = rt::round_cents(TOT.RETAIL - out.charges + in.charges);
     TOT.GST = std::round(TOT.GST - out.count + in.count);
     return write_totals();
 }
@@ -108,10 +108,10 @@ Failure post_expense(const AccountRecord* before, const AccountRecord* after, in
     ExpenseTotals out = before ? share_of(*before) : ExpenseTotals{};
     ExpenseTotals in = after ? share_of(*after) : ExpenseTotals{};
     if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
-    TOT.TOTALCOST = cents(TOT.TOTALCOST - out.paid + in.paid);
-    TOT.TOTALDUE = cents(TOT.TOTALDUE - out.owed + in.owed);
-    TOT.RETAIL = cents(TOT.RETAIL - out.wo_tax + in.wo_tax);
-    TOT.TAX = cents(TOT.TAX - out.tax + in.tax);
+    TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST - out.paid + in.paid);
+    TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE - out.owed + in.owed);
+    TOT.RETAIL = rt::round_cents(TOT.RETAIL - out.wo_tax + in.wo_tax);
+    TOT.TAX = rt::round_cents(TOT.TAX - out.tax + in.tax);
     TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT)) - uncounted;
     return write_totals();
 }

@@ -1,14 +1,23 @@
 #include "tables/credits/credit_amounts.h"
 
+#include <cmath>
+
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
 namespace tables::credits {
 
+using rt::round_cents;
+using sales::Rates;
+using sales::Taxes;
+
+bool memo_discount_percent(const CreditRecord& memo) { return memo.USEDISCOUNTPERCENT != 0 || memo.INVOICENO == 0; }
+
 CreditLineRules credit_line_rules(const SetUpRecord& setup, const CreditRecord& memo, const CustomerRecord& customer) {
     CreditLineRules r;
     r.system = sales::tax_system(setup.DISPLAYTAXTYPE);
     r.customer_discount = memo.CUSTOMERDISCOUNT;
+    r.percent = memo_discount_percent(memo);
     r.tax_rate = memo.TAXRATE;
     r.gst_rate = memo.GSTTAXRATE;
     r.county_rate = memo.COUNTYTAXRATE;
@@ -20,183 +29,141 @@ CreditLineRules credit_line_rules(const SetUpRecord& setup, const CreditRecord& 
 
 namespace {
 
-// PST and GST of a base under "Canadian (GST/PST)".
-void canadian(CrscriptionRecord& l, double base, const CreditLineRules& r) {
-    l.GST = l.GSTTAXABLE ? base * r.gst_rate : 0;
-    if (!l.TAXABLE) l.TAX = 0;
-    else l.TAX = (l.GSTTAXABLE && r.pst_on_gst) ? (base + l.GST) * r.tax_rate : base * r.tax_rate;
-}
-
-bool one_tax(TaxSystem s) {
-    return s == TaxSystem::European || s == TaxSystem::International || s == TaxSystem::CanadianHst ||
-           s == TaxSystem::Australia;
-}
-
-double taxes_in_total(const CrscriptionRecord& l, TaxSystem s) {
-    switch (s) {
-    case TaxSystem::CanadianGstPst: return l.TAX + l.GST;
-    case TaxSystem::UnitedStates: return l.TAX + l.COUNTYTAX + l.CITYTAX;
-    default: return l.TAX;
-    }
-}
-
 void restocking(CrscriptionRecord& l, const CreditLineRules& r) {
     if (l.RESTOCKINGCHECK) {
-        l.RESTOCKINGAMOUNT = r.restock_percent ? l.AMOUNT * l.RESTOCKINGFEE / 100 : l.RESTOCKINGFEE;
+        l.RESTOCKINGAMOUNT = round_cents(r.restock_percent ? l.AMOUNT * l.RESTOCKINGFEE / 100 : l.RESTOCKINGFEE);
     } else {
         l.RESTOCKINGFEE = 0;
         l.RESTOCKINGAMOUNT = 0;
     }
 }
 
+void set_taxes(CrscriptionRecord& l, const Taxes& t) {
+    l.TAX = t.tax, l.GST = t.gst, l.COUNTYTAX = t.county, l.CITYTAX = t.city;
+}
+
 }  // namespace
 
 double compute_credit_line(CrscriptionRecord& l, const CreditLineRules& r, double* labor_rate) {
     if (r.system == TaxSystem::Other) return l.AMOUNT - l.DISCOUNTAMOUNT;
+    const Rates rates{r.system, r.tax_rate, r.gst_rate, r.county_rate, r.city_rate, r.pst_on_gst};
     if (l.LABORBUTTON) {
-        l.LABOR = l.QUANTITY * l.PRICE;
-        if (r.system == TaxSystem::CanadianGstPst) {
-            if (labor_rate) *labor_rate = l.PRICE;
-            canadian(l, l.LABOR, r);
-        } else if (l.TAXABLE && r.tax_rate > 0) {
-            l.TAX = l.LABOR * r.tax_rate;
-            if (r.system == TaxSystem::UnitedStates) {
-                l.COUNTYTAX = l.LABOR * r.county_rate;
-                l.CITYTAX = l.LABOR * r.city_rate;
-            }
-            if (r.system == TaxSystem::Australia) l.LABOR += l.TAX;
-        }
+        l.LABOR = round_cents(l.QUANTITY * l.PRICE);
+        if (r.system == TaxSystem::CanadianGstPst && labor_rate) *labor_rate = l.PRICE;
+        if (r.system == TaxSystem::CanadianGstPst || (l.TAXABLE && r.tax_rate > 0))
+            set_taxes(l, sales::taxes_on(l.LABOR, l.TAXABLE, l.GSTTAXABLE, rates));
+        if (r.system == TaxSystem::Australia) l.LABOR += l.TAX;
         // Every labor line gets its restocking amount and total, whatever the tax system.
         restocking(l, r);
-        l.AMOUNTWITHTAX = l.AMOUNT - l.RESTOCKINGAMOUNT + (r.system == TaxSystem::Australia ? 0 : taxes_in_total(l, r.system));
+        l.AMOUNTWITHTAX = l.AMOUNT - l.RESTOCKINGAMOUNT +
+                          sales::taxes_in_total({l.TAX, l.GST, l.COUNTYTAX, l.CITYTAX}, r.system);
         return l.AMOUNT - l.DISCOUNTAMOUNT;
     }
-    l.AMOUNT = l.QUANTITY * l.PRICE;
-    l.AMOUNTCOST = l.QUANTITY * l.COST;
-    const bool discount = r.customer_discount != 0 || l.LINEITEMDISCOUNT != 0;
-    double discounted = l.AMOUNT;
-    if (discount) {
-        l.DISCOUNTAMOUNT = l.AMOUNT * (r.customer_discount != 0 ? r.customer_discount : l.LINEITEMDISCOUNT) / 100;
-        discounted = l.AMOUNT - l.DISCOUNTAMOUNT;
-    } else {
-        // A discount taken off the line leaves none behind.
-        l.DISCOUNTAMOUNT = 0;
-    }
-    const double base = discounted;
-    switch (r.system) {
-    case TaxSystem::CanadianGstPst: canadian(l, base, r); break;
-    case TaxSystem::UnitedStates:
-        l.TAX = l.TAXABLE ? base * r.tax_rate : 0;
-        l.COUNTYTAX = l.TAXABLE ? base * r.county_rate : 0;
-        l.CITYTAX = l.TAXABLE ? base * r.city_rate : 0;
-        break;
-    default:
-        if (one_tax(r.system)) l.TAX = l.TAXABLE ? base * r.tax_rate : 0;
-        break;
-    }
-    if (l.LINEITEMDISCOUNT != 0) l.AMOUNT = discounted;
+    l.AMOUNTCOST = round_cents(l.QUANTITY * l.COST);
+    const double percent = sales::line_percent(r.customer_discount, r.percent, l.LINEITEMDISCOUNT);
+    const sales::ItemAmounts a = sales::item_amounts(l.QUANTITY, l.PRICE, percent, l.TAXABLE, l.GSTTAXABLE, rates);
+    l.AMOUNT = a.amount;
+    l.DISCOUNTAMOUNT = a.discount;
+    set_taxes(l, a.taxes);
     restocking(l, r);
     if (r.system == TaxSystem::Australia) {
-        l.AMOUNT += l.TAX;
+        // The amount includes the tax and is after the discount, as on the invoice.
+        l.AMOUNT = a.discounted + l.TAX;
         l.AMOUNTWITHTAX = l.AMOUNT - l.RESTOCKINGAMOUNT;
     } else {
-        l.AMOUNTWITHTAX = l.AMOUNT - l.RESTOCKINGAMOUNT + taxes_in_total(l, r.system);
+        l.AMOUNTWITHTAX = a.discounted - l.RESTOCKINGAMOUNT + sales::taxes_in_total(a.taxes, r.system);
     }
-    return discounted;
+    return a.discounted;
+}
+
+double pending_discount(const CrscriptionRecord& l) {
+    const double gross = round_cents(l.QUANTITY * l.PRICE);
+    const bool already_off = l.LINEITEMDISCOUNT != 0 && l.DISCOUNTAMOUNT != 0 && std::abs(l.AMOUNT - gross) >= 0.005 &&
+                             std::abs(l.AMOUNT - (gross - l.DISCOUNTAMOUNT)) < 0.005;
+    return already_off ? 0 : l.DISCOUNTAMOUNT;
 }
 
 CreditSums sum_credit_lines(const std::vector<CrscriptionRecord>& lines) {
     CreditSums s;
     for (const auto& l : lines) {
+        const double discount = pending_discount(l);
         s.retail += l.AMOUNT;
         s.restocking += l.RESTOCKINGAMOUNT;
         s.cost += l.AMOUNTCOST;
-        s.discount += l.DISCOUNTAMOUNT;
+        s.discount += discount;
         s.tax += l.TAX;
         s.county_tax += l.COUNTYTAX;
         s.city_tax += l.CITYTAX;
         s.gst += l.GST;
+        if (!l.LABORBUTTON) {
+            if (l.TAXABLE == 1) s.taxable += l.AMOUNT - discount;
+            if (l.GSTTAXABLE == 1) s.gst_taxable += l.AMOUNT - discount;
+        }
+        if (l.TAXABLE == 0) s.non_taxable += l.AMOUNT;
+        ++s.items;
     }
     return s;
 }
 
-double compute_credit_totals(CreditRecord& m, const CreditSums& s, TaxSystem system) {
-    m.RETAIL = s.retail;
-    m.RESTOCKINGAMOUNT = s.restocking;
-    m.COST = s.cost;
-    double shown = 0;
-    if (m.CUSTOMERDISCOUNT != 0) {
-        shown = m.RETAIL * m.CUSTOMERDISCOUNT / 100;
-        m.TOTALDISCOUNT = m.RETAIL - shown;
-    } else {
-        m.TOTALDISCOUNT = m.RETAIL;
+double compute_credit_totals(CreditRecord& m, const CreditSums& s, const CreditRules& r) {
+    m.RETAIL = round_cents(s.retail);
+    m.RESTOCKINGAMOUNT = round_cents(s.restocking);
+    m.COST = round_cents(s.cost);
+    // The memo's labor is the invoice's, copied with the header; the lines carry no labor of their own.
+    CreditSums sums = s;
+    sums.labor = m.LABOR;
+    sales::DocumentInput in;
+    in.rates = {r.system, m.TAXRATE, m.GSTTAXRATE, m.COUNTYTAXRATE, m.CITYTAXRATE, r.pst_on_gst};
+    in.discount = m.CUSTOMERDISCOUNT;
+    in.percent = memo_discount_percent(m);
+    in.shipping = m.SHIPPING;
+    in.tax_shipping = r.tax_shipping;
+    in.tax_in_price = r.system == TaxSystem::Australia;
+    const sales::DocumentAmounts d = sales::document_amounts(sums, in);
+    m.TOTALDISCOUNT = d.after_discount;
+    if (r.system != TaxSystem::Other) {
+        m.TAX = d.taxes.tax;
+        m.GST = d.taxes.gst;
+        if (r.system == TaxSystem::UnitedStates) m.COUNTYTAX = d.taxes.county, m.CITYTAX = d.taxes.city;
     }
-    const double sub = m.TOTALDISCOUNT - m.RESTOCKINGAMOUNT + m.SHIPPING + m.LABOR;
-    double total = sub;
-    switch (system) {
-    case TaxSystem::CanadianGstPst:
-        m.GST = s.gst;
-        m.TAX = s.tax;
-        total = sub + m.TAX + m.GST;
-        break;
-    case TaxSystem::UnitedStates:
-        m.TAX = s.tax;
-        m.COUNTYTAX = s.county_tax;
-        m.CITYTAX = s.city_tax;
-        total = sub + m.TAX + m.COUNTYTAX + m.CITYTAX;
-        break;
-    case TaxSystem::Australia:
-        m.GST = s.gst;
-        m.TAX = s.tax;
-        break;
-    default:
-        m.GST = s.gst;
-        m.TAX = s.tax;
-        total = sub + m.TAX;
-        break;
-    }
-    m.TotalDue = rt::round_cents(total);
-    return shown;
+    m.TotalDue = r.system == TaxSystem::Other ? round_cents(d.total - d.taxes.tax + m.TAX) : d.total;
+    return d.discount;
 }
 
 void credit_rates_from_customer(CreditRecord& m, const CustomerRecord& c, const SetUpRecord& set,
                                 const std::string& company_number) {
+    // The rates follow the invoice's rules; the memo keeps them in its own fields.
+    InvoiceRecord rates{};
+    rates.TAXRATE = m.TAXRATE, rates.GSTTAXRATE = m.GSTTAXRATE;
+    rates.COUNTYTAXRATE = m.COUNTYTAXRATE, rates.CITYTAXRATE = m.CITYTAXRATE;
+    sales::rates_from_customer(rates, c, set);
     const TaxSystem sys = sales::tax_system(set.DISPLAYTAXTYPE);
-    if (sys == TaxSystem::CanadianGstPst) {
-        if (c.TaxAmount != 0 && !c.NoPSTTax) m.TAXRATE = c.TaxAmount;
-        else if (set.CUSTOMERTAXRATE != 0 && !c.NoPSTTax) m.TAXRATE = set.CUSTOMERTAXRATE;
-        else if (c.NoPSTTax) m.TAXRATE = 0;
-        m.GSTTAXRATE = c.NoGSTTax ? 0 : set.GST;
-    } else if (sys == TaxSystem::UnitedStates) {
-        if (c.NoPSTTax) {
-            m.TAXRATE = m.COUNTYTAXRATE = m.CITYTAXRATE = 0;
-        } else if (set.GRADUATEDTAX) {
-            m.TAXRATE = set.CUSTOMERTAXRATE;
-            m.COUNTYTAXRATE = m.CITYTAXRATE = 0;
-        } else {
-            if (c.TaxAmount != 0) m.TAXRATE = c.TaxAmount;
-            else if (set.CUSTOMERTAXRATE != 0) m.TAXRATE = set.CUSTOMERTAXRATE;
-            if (c.CountyTax != 0) m.COUNTYTAXRATE = c.CountyTax;
-            else if (set.CUSTOMERCOUNTYTAXRATE != 0) m.COUNTYTAXRATE = set.CUSTOMERCOUNTYTAXRATE;
-            if (c.CityTax != 0) m.CITYTAXRATE = c.CityTax;
-            else if (set.CUSTOMERCITYTAXRATE != 0) m.CITYTAXRATE = set.CUSTOMERCITYTAXRATE;
-        }
-    } else {
-        m.COUNTYTAXRATE = m.CITYTAXRATE = 0;
-        if (c.NoPSTTax) m.TAXRATE = 0;
-        else if (c.TaxAmount != 0) m.TAXRATE = c.TaxAmount;
-        else if (set.CUSTOMERTAXRATE != 0) m.TAXRATE = set.CUSTOMERTAXRATE;
-    }
+    m.TAXRATE = rates.TAXRATE;
+    if (sys == TaxSystem::CanadianGstPst) m.GSTTAXRATE = rates.GSTTAXRATE;
+    m.COUNTYTAXRATE = rates.COUNTYTAXRATE, m.CITYTAXRATE = rates.CITYTAXRATE;
     if (!rt::CLIP(m.TAXINFO).empty()) return;
     const std::string cust = rt::CLIP(c.TaxNumber), comp = rt::CLIP(company_number);
-    const std::string text = rt::CLIP(set.DISPLAYTAXTYPE);
-    if (text == "Canadian (GST/PST)" && !cust.empty() && !comp.empty()) m.TAXINFO = "PST#: " + cust + "  GST#: " + comp;
-    else if (text == "Canadian (GST/PST)" && !comp.empty()) m.TAXINFO = "GST#: " + comp;
-    else if (text == "Canadian (GST/PST)" && !cust.empty()) m.TAXINFO = "PST#: " + cust;
-    else if (text == "European (VAT)" && !cust.empty()) m.TAXINFO = "VAT#: " + cust;
-    else if (text == "United States (TAX)" && !cust.empty()) m.TAXINFO = "Tax#: " + cust;
-    else if ((text == "International (GST)" || text == "Australia (GST)") && !cust.empty()) m.TAXINFO = "GST#: " + cust;
-    else if (text == "Canadian (HST)" && !comp.empty()) m.TAXINFO = "HST#: " + comp;
+    switch (sys) {
+    case TaxSystem::CanadianGstPst:
+        if (!cust.empty() && !comp.empty()) m.TAXINFO = "PST#: " + cust + "  GST#: " + comp;
+        else if (!comp.empty()) m.TAXINFO = "GST#: " + comp;
+        else if (!cust.empty()) m.TAXINFO = "PST#: " + cust;
+        break;
+    case TaxSystem::European:
+        if (!cust.empty()) m.TAXINFO = "VAT#: " + cust;
+        break;
+    case TaxSystem::UnitedStates:
+        if (!cust.empty()) m.TAXINFO = "Tax#: " + cust;
+        break;
+    case TaxSystem::International:
+    case TaxSystem::Australia:
+        if (!cust.empty()) m.TAXINFO = "GST#: " + cust;
+        break;
+    case TaxSystem::CanadianHst:
+        if (!comp.empty()) m.TAXINFO = "HST#: " + comp;
+        break;
+    default: break;
+    }
 }
 
 }  // namespace tables::credits

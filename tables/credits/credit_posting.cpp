@@ -373,9 +373,10 @@ Posted customer_balance(const std::string& no, double change) {
     CUS = CustomerRecord{};
     CUS.CustomerNo = no;
     if (fm(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
-    CUS.Balance += change;
+    // A balance is whole cents: adding and taking back large amounts leaves no binary remainder.
+    CUS.Balance = rt::round_cents(CUS.Balance + change);
     CUS.FinancePresent = 1;
-    if (CUS.CreditLimit != 0) CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+    if (CUS.CreditLimit != 0) CUS.CreditLeft = rt::round_cents(CUS.CreditLimit - CUS.Balance);
     return update(FileId::CUSTOMER);
 }
 
@@ -419,16 +420,16 @@ Posted apply_totals(const TotalsChange& c, int32_t counted) {
         const TotalInvRecord before = TOT;
         if (auto it = c.find(n); it != c.end()) {
             const TotalInvRecord& d = it->second;
-            TOT.COST += d.COST;
-            TOT.RETAIL += d.RETAIL;
-            TOT.DISCOUNT += d.DISCOUNT;
-            TOT.SHIPPING += d.SHIPPING;
-            TOT.TAX += d.TAX;
-            TOT.GST += d.GST;
-            TOT.COUNTYTAX += d.COUNTYTAX;
-            TOT.CITYTAX += d.CITYTAX;
-            TOT.LABOR += d.LABOR;
-            TOT.TOTALDUE += d.TOTALDUE;
+            TOT.COST = rt::round_cents(TOT.COST + d.COST);
+            TOT.RETAIL = rt::round_cents(TOT.RETAIL + d.RETAIL);
+            TOT.DISCOUNT = rt::round_cents(TOT.DISCOUNT + d.DISCOUNT);
+            TOT.SHIPPING = rt::round_cents(TOT.SHIPPING + d.SHIPPING);
+            TOT.TAX = rt::round_cents(TOT.TAX + d.TAX);
+            TOT.GST = rt::round_cents(TOT.GST + d.GST);
+            TOT.COUNTYTAX = rt::round_cents(TOT.COUNTYTAX + d.COUNTYTAX);
+            TOT.CITYTAX = rt::round_cents(TOT.CITYTAX + d.CITYTAX);
+            TOT.LABOR = rt::round_cents(TOT.LABOR + d.LABOR);
+            TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE + d.TOTALDUE);
         }
         TOT.TOTALITEMS += counted;
         if (TOT == before) continue;

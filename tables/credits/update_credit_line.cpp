@@ -66,24 +66,24 @@ protected:
             Display{"Credit Memo #:", "?CRS:CREDITMEMONO", CRS.CreditMemoNo, "@n08"},
             Display{"Item #:", "?CRS:ITEMNO", CRS.ItemNo, "@n03"},
             Field{"Item Price:", "?CRS:PRICE", CRS.PRICE, "@n13.3"},
-            Field{"Quantity:", "?CRS:QUANTITY", CRS.QUANTITY, "@n-12.2"},
-            Display{"SubTotal:", "?CRS:AMOUNT", CRS.AMOUNT, "@n-12.2"},
+            Field{"Quantity:", "?CRS:QUANTITY", CRS.QUANTITY, "@n-15.2"},
+            Display{"SubTotal:", "?CRS:AMOUNT", CRS.AMOUNT, "@n-15.2"},
             Field{"Item Discount:", "?CRS:LINEITEMDISCOUNT", CRS.LINEITEMDISCOUNT, "@n6.2"},
             Label{"?DISCOUNTPERCENT", "%"},
             Display{"Discount:", "?CRS:DISCOUNTAMOUNT", CRS.DISCOUNTAMOUNT, "@n12.4"},
-            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-12.2"},
+            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-15.2"},
             Check{"?CRS:GSTTAXABLE", " GST Taxable", CRS.GSTTAXABLE},
-            Display{"GST:", "?CRS:GST", CRS.GST, "@n-13.5"},
+            Display{"GST:", "?CRS:GST", CRS.GST, "@n-17.5"},
             Check{"?CRS:TAXABLE", " Taxable Item", CRS.TAXABLE},
-            Display{"Tax:", "?CRS:TAX", CRS.TAX, "@n-13.5"},
-            Display{"County Tax:", "?CRS:COUNTYTAX", CRS.COUNTYTAX, "@n-13.5"}.hidden(),
-            Display{"City Tax:", "?CRS:CITYTAX", CRS.CITYTAX, "@n-13.5"}.hidden(),
+            Display{"Tax:", "?CRS:TAX", CRS.TAX, "@n-17.5"},
+            Display{"County Tax:", "?CRS:COUNTYTAX", CRS.COUNTYTAX, "@n-17.5"}.hidden(),
+            Display{"City Tax:", "?CRS:CITYTAX", CRS.CITYTAX, "@n-17.5"}.hidden(),
             Check{"?CRS:RESTOCKINGCHECK", " Add Restocking Fee to Item.", CRS.RESTOCKINGCHECK},
             Field{"Fee:", "?CRS:RESTOCKINGFEE", CRS.RESTOCKINGFEE, "@n6.2"},
             Label{"?FEEPERCENT", "%"},
-            Display{"Amount:", "?CRS:RESTOCKINGAMOUNT", CRS.RESTOCKINGAMOUNT, "@n-13.5"},
+            Display{"Amount:", "?CRS:RESTOCKINGAMOUNT", CRS.RESTOCKINGAMOUNT, "@n-17.5"},
             Check{"?CRS:AUCTIONITEM", " This is an  Auction Item.", CRS.AUCTIONITEM},
-            Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", CRS.AMOUNTWITHTAX, "@n-12.2"},
+            Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", CRS.AMOUNTWITHTAX, "@n-15.2"},
             Field{"Comments:", "?CRS:COMMENTS", CRS.COMMENTS, "@s250"},
         };
     }
@@ -121,7 +121,7 @@ protected:
     void OnShow() override {
         auto& w = win();
         auto picture = [&](std::initializer_list<const char*> names, const std::string& glo) {
-            std::string p = rt::CLIP(glo);
+            std::string p = sales::amount_picture(rt::CLIP(glo));
             if (!p.empty())
                 for (const char* c : names) w.set_picture(c, p);
         };

@@ -7,6 +7,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/tax/tax_system.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
@@ -106,18 +107,18 @@ protected:
             Field{"Currency Rate:", "?CRE:CURRENCYRATE", CRE.CURRENCYRATE, "@n9.4"},
             Label{"?MEMOSTRING", "MEMO"},
             Drop{"Type of Credit:", "?CRE:DISPLAYPAYMENTTERMS", CRE.DISPLAYPAYMENTTERMS, "Cash|Credit to Account"},
-            Display{"SubTotal", "?CRE:RETAIL", CRE.RETAIL, "@n-12.2"},
-            Display{"Discount", "?CUSTOMERDISCOUNT", shown_discount_, "@n-12.2"},
-            Display{"Total", "?CRE:TOTALDISCOUNT", CRE.TOTALDISCOUNT, "@n-12.2"},
-            Display{"State Tax", "?CRE:TAX", CRE.TAX, "@n13.5"},
-            Display{"County Tax", "?CRE:COUNTYTAX", CRE.COUNTYTAX, "@n13.5"},
-            Display{"City Tax", "?CRE:CITYTAX", CRE.CITYTAX, "@n13.5"},
-            Display{"GST", "?CRE:GST", CRE.GST, "@n13.5"},
-            Field{"Shipping", "?CRE:SHIPPING", CRE.SHIPPING, "@n-12.2"},
-            Field{"Labor", "?CRE:LABOR", CRE.LABOR, "@n-12.2"},
-            Display{"Restock", "?CRE:RESTOCKINGAMOUNT", CRE.RESTOCKINGAMOUNT, "@n-12.2"},
-            Display{"Total Credit", "?CRE:TOTALDUE", CRE.TotalDue, "@n-12.2"},
-            Display{"Payment", "?AMOUNTDUE", amount_due_, "@n-12.2"},
+            Display{"SubTotal", "?CRE:RETAIL", CRE.RETAIL, "@n-15.2"},
+            Display{"Discount", "?CUSTOMERDISCOUNT", shown_discount_, "@n-15.2"},
+            Display{"Total", "?CRE:TOTALDISCOUNT", CRE.TOTALDISCOUNT, "@n-15.2"},
+            Display{"State Tax", "?CRE:TAX", CRE.TAX, "@n-17.5"},
+            Display{"County Tax", "?CRE:COUNTYTAX", CRE.COUNTYTAX, "@n-17.5"},
+            Display{"City Tax", "?CRE:CITYTAX", CRE.CITYTAX, "@n-17.5"},
+            Display{"GST", "?CRE:GST", CRE.GST, "@n-17.5"},
+            Field{"Shipping", "?CRE:SHIPPING", CRE.SHIPPING, "@n-15.2"},
+            Field{"Labor", "?CRE:LABOR", CRE.LABOR, "@n-15.2"},
+            Display{"Restock", "?CRE:RESTOCKINGAMOUNT", CRE.RESTOCKINGAMOUNT, "@n-15.2"},
+            Display{"Total Credit", "?CRE:TOTALDUE", CRE.TotalDue, "@n-15.2"},
+            Display{"Payment", "?AMOUNTDUE", amount_due_, "@n-15.2"},
         };
     }
 
@@ -168,6 +169,8 @@ protected:
         CRE.MONTH = rt::MONTH(CRE.Date);
         CRE.CURRENCYRATE = 1;
         CRE.DISPLAYPAYMENTTERMS = kCreditToAccount;
+        if (!copying) CRE.USEDISCOUNTPERCENT = 1;
+        tax_shipping_ = SET.TAXSHIPPING != 0;
         if (security::ds_CurrentOperatorNumber(0) != 0) {
             CRE.SalesmanNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
             SAL = SalesmanRecord{};
@@ -195,8 +198,8 @@ protected:
         }
         list_format();
         const std::string date = glo_picture(GLO.DATENAME.str(), "@d02b");
-        const std::string money = glo_picture(GLO.CURRENCYNAME.str(), "@n-12.2");
-        const std::string tax = glo_picture(GLO.CURRENCYNAME4.str(), "@n13.5");
+        const std::string money = sales::amount_picture(glo_picture(GLO.CURRENCYNAME.str(), "@n-15.2"));
+        const std::string tax = sales::amount_picture(glo_picture(GLO.CURRENCYNAME4.str(), "@n-17.5"));
         w.set_picture("?CRE:DATE", date);
         for (const char* c : {"?CRE:TAX", "?CRE:COUNTYTAX", "?CRE:CITYTAX", "?CRE:GST"}) w.set_picture(c, tax);
         for (const char* c : {"?CRE:RETAIL", "?CUSTOMERDISCOUNT", "?CRE:TOTALDISCOUNT", "?CRE:SHIPPING", "?CRE:LABOR",
@@ -224,11 +227,19 @@ protected:
             take_customer();
         }
         reload();
+        if (Request != abc::Request::Insert && CRE.SHIPPING != 0) {
+            // A stored memo whose total holds the shipping's tax keeps it when computed again.
+            CreditRecord probe = CRE;
+            CreditRules r = credit_rules();
+            r.tax_shipping = true;
+            compute_credit_totals(probe, sums_, r);
+            tax_shipping_ = probe.TotalDue == CRE.TotalDue;
+        }
     }
 
     void Rules() override {
         auto& w = win();
-        shown_discount_ = compute_credit_totals(CRE, sums_, sales::tax_system(SET.DISPLAYTAXTYPE));
+        shown_discount_ = compute_credit_totals(CRE, sums_, credit_rules());
         show_row("?CUSTOMERDISCOUNT", CRE.CUSTOMERDISCOUNT != 0);
         amount_due_ = CRE.TotalDue;
         w.set_disabled(w.feq("?MEMOSTRING"), blank(CRE.Memos) || CRE.VoidCreditMemo);
@@ -396,40 +407,18 @@ private:
 
     void tax_labels() {
         auto& w = win();
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
-        auto local = [&](bool shown) {
-            show_row("?CRE:COUNTYTAX", shown);
-            show_row("?CRE:CITYTAX", shown);
-        };
-        auto shipping = [&](const char* prompt, const char* button, const char* tip) {
-            w.set_text("?CRE:SHIPPING:PROMPT", prompt);
-            w.set_text("?SHIPPINGADDRESSBUTTON", button);
-            w.set_tip("?SHIPPINGADDRESSBUTTON", tip);
-        };
-        if (tax == "Canadian (GST/PST)") {
-            w.set_text("?CRE:TAX:PROMPT", "PST");
-            local(false);
-        } else if (tax == "Canadian (HST)") {
-            w.set_text("?CRE:TAX:PROMPT", "HST");
-            local(false);
-        } else if (tax == "United States (TAX)") {
-            local(true);
-        } else if (tax == "European (VAT)") {
-            w.set_text("?CRE:TAX:PROMPT", "VAT");
+        const data::TaxSystemInfo& tax = data::tax_info(SET.DISPLAYTAXTYPE);
+        show_row("?CRE:COUNTYTAX", tax.county_city);
+        show_row("?CRE:CITYTAX", tax.county_city);
+        // "Canadian (HST)" keeps the GST line as designed; the one-tax systems otherwise have none.
+        if (!tax.gst && tax.system != TaxSystem::CanadianHst && tax.system != TaxSystem::UnitedStates)
             show_row("?CRE:GST", false);
-            local(false);
-            shipping("Delivery", "Delivery Address", "View/Change Customer Delivery Address...");
-            return;
-        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
-            w.set_text("?CRE:TAX:PROMPT", "GST");
-            show_row("?CRE:GST", false);
-            local(false);
-        } else {
-            show_row("?CRE:GST", false);
-            local(false);
-            return;
-        }
-        shipping("Shipping", "Shipping Address", "View/Change Customer Shipping Address...");
+        if (tax.system == TaxSystem::Other) return;
+        if (!tax.county_city) w.set_text("?CRE:TAX:PROMPT", std::string(tax.tax_caption));
+        const std::string word(tax.shipping);
+        w.set_text("?CRE:SHIPPING:PROMPT", word);
+        w.set_text("?SHIPPINGADDRESSBUTTON", word + " Address");
+        w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer " + word + " Address...");
     }
 
     // After a save: the receipt, or the printout or e-mail the report setup asks for; each
@@ -596,11 +585,14 @@ private:
         CRE.GSTTAXRATE = INV.GSTTAXRATE;
         CRE.COUNTYTAXRATE = INV.COUNTYTAXRATE;
         CRE.CITYTAXRATE = INV.CITYTAXRATE;
+        // The discount keeps its kind: an amount typed on the invoice is not a percentage here.
+        CRE.USEDISCOUNTPERCENT = INV.USEPERCENTDISCOUNT;
         if (SER.PRINTSHIPPING) ship_to_from_customer(false);
         if (!whole) return w.display();
         copied_ = true;
+        // The whole invoice credited gives back the tax its shipping carried.
+        tax_shipping_ = INV.TAXSHIPPING != 0;
         w.disable("?CRE:CURRENCYRATE");
-        CRE.USEDISCOUNTPERCENT = INV.USEPERCENTDISCOUNT;
         CRE.SHIPPING = INV.SHIPPING;
         CRE.LABOR = INV.LABOR;
         CRE.LABORRATE = INV.LABORRATE;
@@ -629,7 +621,7 @@ private:
         for (const auto& l : lines_) {
             const bool d = l.LINEITEMDISCOUNT != 0;
             const double price = d ? l.PRICE * (1 - l.LINEITEMDISCOUNT / 100) : l.PRICE;
-            const double extended = d && !australia ? l.AMOUNT - l.DISCOUNTAMOUNT : l.AMOUNT;
+            const double extended = d && !australia ? l.AMOUNT - pending_discount(l) : l.AMOUNT;
             rows_.push_back({std::to_string(l.ItemNo), d ? "D" : "", rt::CLIP(l.STOCKNO), rt::CLIP(l.DESCRIPTION),
                              rt::FORMAT(l.QUANTITY, pic), rt::FORMAT(price, pic), rt::FORMAT(extended, pic)});
         }
@@ -703,10 +695,17 @@ private:
         win().select(list_);
     }
 
+    CreditRules credit_rules() const {
+        return {sales::tax_system(SET.DISPLAYTAXTYPE), CUS.LongDistance != 0, tax_shipping_};
+    }
+
     int list_ = 0;
     rt::ui::Queue rows_;
     std::vector<CrscriptionRecord> lines_;
     CreditSums sums_;
+    // Whether the shipping credited carries its tax: as the company taxes shipping on a new memo,
+    // as the invoice did on a memo of a whole invoice, as stored on a memo opened again.
+    bool tax_shipping_ = false;
     double shown_discount_ = 0, amount_due_ = 0;
     int32_t reserved_no_ = 0, copy_from_ = 0;
     bool holds_instance_ = false, customer_found_ = false, posted_ = false, copied_ = false, invoice_owed_ = false;

@@ -1,6 +1,7 @@
 #include "tables/customers/lists.h"
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/events.h"
 
@@ -16,8 +17,8 @@ ListFormatSpec with_state_header(ListFormatSpec format, const std::string& heade
     return format;
 }
 
-bool us_tax() { return rt::CLIP(SET.DISPLAYTAXTYPE) == "United States (TAX)"; }
-bool canadian_gst_pst() { return rt::CLIP(SET.DISPLAYTAXTYPE) == "Canadian (GST/PST)"; }
+bool us_tax() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates; }
+bool canadian_gst_pst() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::CanadianGstPst; }
 
 void set_balance_colors(abc::BrowseClass& brw, const std::vector<int>& columns) {
     int32_t fg = -1, sel_fg = -1, sel_bg = -1;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
@@ -325,7 +326,7 @@ private:
 
     void tax_wording() {
         auto& w = win();
-        std::string tax = clip(SET.DISPLAYTAXTYPE);
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         auto wording = [&](const char* rate, const char* number, bool county_city, bool figure, const char* no_pst,
                            bool no_gst, const char* state, bool county) {
             w.set_text("?CUS:TAXAMOUNT:PROMPT", rate);
@@ -339,15 +340,15 @@ private:
             w.set_text("?CUS:SSTATE:PROMPT", state);
             for (const char* c : {"?CUS:COUNTY", "?CUS:SCOUNTY"}) show_row(c, county);
         };
-        if (tax == "Canadian (GST/PST)")
+        if (tax == data::TaxSystem::CanadianGstPst)
             wording("PST Tax Rate:", "PST #:", false, true, " Do not charge PST.", true, "PROV:", false);
-        else if (tax == "European (VAT)")
+        else if (tax == data::TaxSystem::European)
             wording("VAT Tax Rate:", "VAT #:", false, false, "Do Not Charge VAT", false, "PROV:", true);
-        else if (tax == "International (GST)" || tax == "Australia (GST)")
+        else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia)
             wording("GST Tax Rate:", "GST #:", false, false, "Do Not Charge GST", false, "PROV:", true);
-        else if (tax == "Canadian (HST)")
+        else if (tax == data::TaxSystem::CanadianHst)
             wording("HST Tax Rate:", "HST #:", false, false, "Do Not Charge HST", false, "PROV:", true);
-        else if (tax == "United States (TAX)")
+        else if (tax == data::TaxSystem::UnitedStates)
             wording("State Tax Rate:", "Tax #:", true, false, "Do Not Charge Tax", false, "ST:", true);
     }
 

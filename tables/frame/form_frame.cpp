@@ -63,6 +63,13 @@ Level FormFrame::Init() {
     for (auto id : decl_.lookups) data::access(id)->UseFile();
     FilesOpened = files_open_ = true;
     Primary = data::relate(decl_.file);
+    // SETUP record 1 before the record is primed: a new record takes its defaults from the setup as
+    // it stands now, not from whatever an earlier window left in the buffer. A missing setup leaves
+    // the caller's buffer as it was.
+    auto* setup = data::access(data::FileId::SETUP);
+    int saved = setup->SaveBuffer();
+    SET.RECORDNO = 1;
+    setup->RestoreBuffer(saved, setup->TryFetch(SET_RecordNo_Key) != Level::Benign);
 
     if (Request == abc::Request::View) {
         InsertAction = abc::InsertAction::None;
@@ -77,11 +84,6 @@ Level FormFrame::Init() {
         OkControl = win_.feq("?OK");
         if (PrimeUpdate() != Level::Benign) return Level::Notify;
     }
-    // SETUP record 1 without disturbing a setup the caller left in the buffer when it is missing.
-    auto* setup = data::access(data::FileId::SETUP);
-    int saved = setup->SaveBuffer();
-    SET.RECORDNO = 1;
-    setup->RestoreBuffer(saved, setup->TryFetch(SET_RecordNo_Key) != Level::Benign);
     Open();
     if (SET.COLOR != 0) win_.set_background(0, SET.COLOR);
     fill_lookups();

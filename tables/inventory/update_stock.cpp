@@ -1,5 +1,6 @@
 // The stock form.
 #include "tables/inventory/update_stock.h"
+#include "data/tax/tax_system.h"
 
 #include <algorithm>
 #include <array>
@@ -474,16 +475,16 @@ private:
 
     void tax_wording() {
         auto& w = win();
-        std::string tax = clip(SET.DISPLAYTAXTYPE);
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         w.hide("?STO:GST");
-        if (tax == "Canadian (GST/PST)") {
+        if (tax == data::TaxSystem::CanadianGstPst) {
             w.set_text("?STO:TAXABLE", "PST Taxable");
             w.unhide("?STO:GST");
-        } else if (tax == "Canadian (HST)") {
+        } else if (tax == data::TaxSystem::CanadianHst) {
             w.set_text("?STO:TAXABLE", "HST Taxable");
-        } else if (tax == "European (VAT)") {
+        } else if (tax == data::TaxSystem::European) {
             w.set_text("?STO:TAXABLE", "VAT Taxable");
-        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
+        } else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia) {
             w.set_text("?STO:TAXABLE", "GST Taxable");
         }
     }

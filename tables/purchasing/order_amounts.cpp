@@ -2,48 +2,39 @@
 
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "tables/sales/amounts.h"
 #include "tables/purchasing/posting.h"
 
 namespace tables::purchasing {
 
+namespace {
+sales::Rates order_rates(const PurOrderRecord& o, const VendorRecord& v, const SetUpRecord& set) {
+    return {sales::tax_system(set.DISPLAYTAXTYPE), o.TAXRATE, o.GSTTAXRATE, o.COUNTYTAXRATE, o.CITYTAXRATE,
+            v.LongDistance != 0};
+}
+}  // namespace
+
 double line_amounts(PurDescriptionRecord& l, const PurOrderRecord& o, const VendorRecord& v, const SetUpRecord& set) {
-    const double a = l.QUANTITY * l.COST;
-    l.AMOUNT = l.AMOUNTCOST = a;
     const double percent = l.LINEITEMDISCOUNT != 0 ? l.LINEITEMDISCOUNT : o.VENDORDISCOUNT;
-    l.DISCOUNTAMOUNT = percent != 0 ? a * percent / 100 : 0;
     const bool discounted = percent != 0;
-    const double d = discounted ? a - l.DISCOUNTAMOUNT : 0;
-    const double b = discounted ? d : a;
-    l.TAX = l.GST = l.COUNTYTAX = l.CITYTAX = 0;
-    if (!set.TAXPURCHASEORDER) {
-        l.AMOUNTWITHTAX = a - l.DISCOUNTAMOUNT;
+    sales::Rates rates = order_rates(o, v, set);
+    // Without taxes on purchase orders the lines carry none.
+    if (!set.TAXPURCHASEORDER) rates.system = data::TaxSystem::Other;
+    const sales::ItemAmounts a = sales::item_amounts(l.QUANTITY, l.COST, percent, l.TAXABLE, l.GSTTAXABLE, rates);
+    l.AMOUNT = l.AMOUNTCOST = a.amount;
+    l.DISCOUNTAMOUNT = a.discount;
+    l.TAX = a.taxes.tax, l.GST = a.taxes.gst, l.COUNTYTAX = a.taxes.county, l.CITYTAX = a.taxes.city;
+    const double d = discounted ? a.discounted : 0;
+    if (rates.system == data::TaxSystem::Other) {
+        l.AMOUNTWITHTAX = a.discounted;
         return d;
     }
-    const std::string tax = rt::CLIP(set.DISPLAYTAXTYPE);
-    if (tax == "Canadian (GST/PST)") {
-        if (l.GSTTAXABLE) l.GST = b * o.GSTTAXRATE;
-        if (l.TAXABLE) l.TAX = (l.GSTTAXABLE && v.LongDistance ? b + l.GST : b) * o.TAXRATE;
-        l.AMOUNTWITHTAX = b + l.TAX + l.GST;
-    } else if (tax == "United States (TAX)") {
-        if (l.TAXABLE) {
-            l.TAX = b * o.TAXRATE;
-            l.COUNTYTAX = b * o.COUNTYTAXRATE;
-            l.CITYTAX = b * o.CITYTAXRATE;
-        }
-        l.AMOUNTWITHTAX = b + l.TAX + l.COUNTYTAX + l.CITYTAX;
-    } else if (tax == "European (VAT)" || tax == "International (GST)" || tax == "Canadian (HST)" ||
-               tax == "Australia (GST)") {
-        if (l.TAXABLE) l.TAX = b * o.TAXRATE;
-        if (discounted) {
-            l.AMOUNT = d;
-            // The discounted amount with its tax, as the other systems show it.
-            l.AMOUNTWITHTAX = d + l.TAX;
-        } else if (tax == "Australia (GST)") {
-            l.AMOUNT = a + l.TAX;
-            l.AMOUNTWITHTAX = l.AMOUNT;
-        } else {
-            l.AMOUNTWITHTAX = a + l.TAX;
-        }
+    // A vendor's prices do not include the tax: the line's total adds it under every system.
+    const double taxes = rates.system == data::TaxSystem::Australia ? l.TAX : sales::taxes_in_total(a.taxes, rates.system);
+    l.AMOUNTWITHTAX = a.discounted + taxes;
+    if (data::one_tax(rates.system)) {
+        if (discounted) l.AMOUNT = a.discounted;
+        else if (rates.system == data::TaxSystem::Australia) l.AMOUNT = a.amount + l.TAX;
     }
     return d;
 }
@@ -63,40 +54,26 @@ OrderSums sum_order_lines(int32_t order_no) {
 }
 
 void order_totals(PurOrderRecord& o, const OrderSums& s, const VendorRecord& v, const SetUpRecord& set) {
-    o.COST = s.cost;
-    o.DISCOUNTAMOUNT = s.discount;
+    o.COST = rt::round_cents(s.cost);
+    o.DISCOUNTAMOUNT = rt::round_cents(s.discount);
     o.TOTALITEMS = s.lines;
-    const std::string tax = rt::CLIP(set.DISPLAYTAXTYPE);
-    const double ship = o.SHIPPING;
-    if (o.TAXSHIPPING) {
-        if (tax == "Canadian (GST/PST)" && v.LongDistance) {
-            const double g = ship * o.GSTTAXRATE;
-            o.TAX = (ship + g) * o.TAXRATE + s.tax;
-            o.GST = g + s.gst;
-        } else if (tax == "Canadian (GST/PST)") {
-            o.GST = ship * o.GSTTAXRATE + s.gst;
-            o.TAX = ship * o.TAXRATE + s.tax;
-        } else if (tax == "United States (TAX)") {
-            o.TAX = ship * o.TAXRATE + s.tax;
-            o.COUNTYTAX = ship * o.COUNTYTAXRATE + s.county;
-            o.CITYTAX = ship * o.CITYTAXRATE + s.city;
-        } else {
-            o.TAX = ship * o.TAXRATE + s.tax;
-        }
-    } else if (tax == "United States (TAX)") {
-        o.TAX = s.tax;
-        o.COUNTYTAX = s.county;
-        o.CITYTAX = s.city;
-    } else {
-        o.GST = s.gst;
-        o.TAX = s.tax;
-    }
-    o.TOTALDISCOUNT = o.COST - o.DISCOUNTAMOUNT;
-    double total = 0;
-    if (tax == "Canadian (GST/PST)") total = o.TOTALDISCOUNT + ship + o.GST + o.TAX;
-    else if (tax == "United States (TAX)") total = o.TOTALDISCOUNT + ship + o.TAX + o.COUNTYTAX + o.CITYTAX;
-    else total = o.TOTALDISCOUNT + ship + o.TAX;
-    o.TOTALDUE = rt::round_cents(total);
+    sales::LineSums sums;
+    sums.retail = s.cost;
+    sums.discount = s.discount;
+    sums.tax = s.tax, sums.gst = s.gst, sums.county_tax = s.county, sums.city_tax = s.city;
+    sales::DocumentInput in;
+    in.rates = order_rates(o, v, set);
+    in.shipping = o.SHIPPING;
+    in.tax_shipping = o.TAXSHIPPING != 0;
+    const sales::DocumentAmounts d = sales::document_amounts(sums, in);
+    o.TOTALDISCOUNT = d.after_discount;
+    o.TAX = d.taxes.tax;
+    if (in.rates.system == data::TaxSystem::UnitedStates) o.COUNTYTAX = d.taxes.county, o.CITYTAX = d.taxes.city;
+    else o.GST = d.taxes.gst;
+    // A purchase order adds its tax under every system, one-tax systems included.
+    o.TOTALDUE = in.rates.system == data::TaxSystem::Other || in.rates.system == data::TaxSystem::Australia
+                     ? rt::round_cents(d.after_discount + rt::round_cents(o.SHIPPING) + o.TAX)
+                     : d.total;
     o.AmountOwed = rt::round_cents(o.TOTALDUE - o.AmountPaid);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
@@ -96,7 +97,7 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        const bool us = rt::CLIP(SET.DISPLAYTAXTYPE) == "United States (TAX)";
+        const bool us = data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates;
         w.set_text("?VEF:CHECKNO:PROMPT", std::string(us ? "Check" : "Cheque") + "#:");
         std::string money = rt::CLIP(GLO.CURRENCYNAME);
         if (!money.empty()) w.set_picture("?VEF:AMOUNTPAID", money);

@@ -10,6 +10,7 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "tables/sales/amounts.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "tables/vendors/vendor_balance.h"
@@ -525,24 +526,11 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
     inv.SHIPPING = c.ShippingAmount != 0 ? c.ShippingAmount : set.SHIPPINGAMOUNT;
     inv.CURRENCYRATE = inv.CURRENCYRATE == 0 ? 1 : inv.CURRENCYRATE;
 
-    const std::string tax = rt::CLIP(set.DISPLAYTAXTYPE);
-    if (tax == "Canadian (GST/PST)") {
-        inv.TAXRATE = !c.NoPSTTax ? (c.TaxAmount != 0 ? c.TaxAmount : set.CUSTOMERTAXRATE) : 0;
-        inv.GSTTAXRATE = c.NoGSTTax ? 0 : set.GST;
-    } else if (tax == "United States (TAX)") {
-        if (!c.NoPSTTax) {
-            if (set.GRADUATEDTAX) {
-                inv.TAXRATE = set.CUSTOMERTAXRATE;
-            } else {
-                inv.TAXRATE = c.TaxAmount != 0 ? c.TaxAmount : set.CUSTOMERTAXRATE;
-                inv.COUNTYTAXRATE = c.CountyTax != 0 ? c.CountyTax : set.CUSTOMERCOUNTYTAXRATE;
-                inv.CITYTAXRATE = c.CityTax != 0 ? c.CityTax : set.CUSTOMERCITYTAXRATE;
-            }
-        }
-    } else {
-        inv.TAXRATE = c.NoPSTTax ? 0 : (c.TaxAmount != 0 ? c.TaxAmount : set.CUSTOMERTAXRATE);
-    }
-
+    // The invoice's amounts follow the invoice's own rules: the customer's rates, each line
+    // computed as the line form computes it, the totals as the invoice form adds them up.
+    sales::rates_from_customer(inv, c, set);
+    inv.USEPERCENTDISCOUNT = 1;
+    const sales::LineRules rules = sales::line_rules(set, inv, c);
     for (const auto& l : order_lines(order.POrderNo)) {
         if (!fetch_item(l.StockNo)) continue;  // an item that no longer exists gives no line
         DescriptionRecord d{};
@@ -578,47 +566,15 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
         d.PRICE5 = STO.Retail5;
         d.PRICE6 = STO.Retail6;
         d.WEIGHT = d.QUANTITY * STO.Weight;
-        const double a = d.QUANTITY * d.PRICE;
-        d.AMOUNT = a;
-        d.AMOUNTCOST = d.QUANTITY * d.COST;
-        if (tax == "Canadian (GST/PST)") {
-            if (d.GSTTAXABLE) d.GST = a * inv.GSTTAXRATE;
-            if (d.TAXABLE) d.TAX = (d.GSTTAXABLE && c.LongDistance ? a + d.GST : a) * inv.TAXRATE;
-            d.AMOUNTWITHTAX = a + d.TAX + d.GST;
-        } else if (tax == "United States (TAX)") {
-            if (d.TAXABLE) {
-                d.TAX = a * inv.TAXRATE;
-                d.COUNTYTAX = a * inv.COUNTYTAXRATE;
-                d.CITYTAX = a * inv.CITYTAXRATE;
-            }
-            d.AMOUNTWITHTAX = a + d.TAX + d.COUNTYTAX + d.CITYTAX;
-        } else if (tax == "European (VAT)" || tax == "International (GST)" || tax == "Canadian (HST)") {
-            if (d.TAXABLE) d.TAX = a * inv.TAXRATE;
-            d.AMOUNTWITHTAX = a + d.TAX;
-        } else if (tax == "Australia (GST)") {
-            if (d.TAXABLE) d.TAX = a * inv.TAXRATE;
-            d.AMOUNT = a + d.TAX;
-            d.AMOUNTWITHTAX = d.AMOUNT;
-        } else {
-            d.AMOUNTWITHTAX = a;
-        }
-        inv.TAX += d.TAX;
-        inv.COUNTYTAX += d.COUNTYTAX;
-        inv.CITYTAX += d.CITYTAX;
-        inv.GST += d.GST;
-        inv.COST += d.AMOUNTCOST;
-        inv.RETAIL += d.AMOUNT;
-        inv.WEIGHT += d.WEIGHT;
+        // A tax system of the company's own computes nothing: the line is charged as it stands.
+        d.AMOUNT = d.AMOUNTWITHTAX = rt::round_cents(d.QUANTITY * d.PRICE);
+        d.AMOUNTCOST = rt::round_cents(d.QUANTITY * d.COST);
+        sales::compute_line(d, rules);
         out.lines.push_back(d);
     }
-    inv.TOTALDISCOUNT = inv.RETAIL;
-    if (tax == "Canadian (GST/PST)") inv.TOTALDUE = inv.RETAIL + inv.GST + inv.TAX;
-    else if (tax == "United States (TAX)") inv.TOTALDUE = inv.RETAIL + inv.TAX + inv.COUNTYTAX + inv.CITYTAX;
-    else if (tax == "Australia (GST)") inv.TOTALDUE = inv.RETAIL;
-    else inv.TOTALDUE = inv.RETAIL + inv.TAX;
-    // The shipping charge is the customer's to pay as well: the invoice's total carries it.
-    inv.TOTALDUE = rt::round_cents(inv.TOTALDUE + inv.SHIPPING);
-    inv.AmountOwed = inv.TOTALDUE;
+    // The shipping charge is the customer's to pay as well (untaxed, as the order carried it).
+    sales::compute_totals(inv, sales::sum_lines(out.lines), sales::document_rules(set, c, true));
+    inv.TOTALITEMS = order.TOTALITEMS;
     out.over_credit_limit = c.CreditLimit > 0 && c.CreditLeft - inv.AmountOwed <= 0;
     return out;
 }

@@ -3,6 +3,7 @@
 // moved in the same transaction as the line is written.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/tax/tax_system.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/procedures.h"
@@ -59,24 +60,24 @@ protected:
                       Field{"Part #:", "?PUD:PARTNO", PUD.PARTNO, "@s20"},
                       Memo{"Description:", "?PUD:DESCRIPTION", PUD.DESCRIPTION},
                       Field{"Package Size for PO (Unit):", "?PUD:PACKAGESIZEORDER", PUD.PACKAGESIZEORDER, "@s10"},
-                      Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-12.2"},
+                      Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-15.2"},
                   }},
             Display{"Purchase Order #:", "?PUD:PURORDERNO", PUD.PurOrderNo, "@n08b"},
             Display{"Item #:", "?PUD:ITEMNO", PUD.ItemNo, "@n3"},
-            Field{"Cost:", "?PUD:COST", PUD.COST, "@n-13.5"},
-            Field{"Quantity:", "?PUD:QUANTITY", PUD.QUANTITY, "@n-12.2"},
-            Display{"SubTotal:", "?PUD:AMOUNT", PUD.AMOUNT, "@n-12.2"},
+            Field{"Cost:", "?PUD:COST", PUD.COST, "@n-17.5"},
+            Field{"Quantity:", "?PUD:QUANTITY", PUD.QUANTITY, "@n-15.2"},
+            Display{"SubTotal:", "?PUD:AMOUNT", PUD.AMOUNT, "@n-15.2"},
             Field{"Item Discount:", "?PUD:LINEITEMDISCOUNT", PUD.LINEITEMDISCOUNT, "@n6.2"},
             Label{"?PERCENTSIGN", "%"},
-            Display{"Discount:", "?PUD:DISCOUNTAMOUNT", PUD.DISCOUNTAMOUNT, "@n-12.2"},
-            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-12.2"},
+            Display{"Discount:", "?PUD:DISCOUNTAMOUNT", PUD.DISCOUNTAMOUNT, "@n-15.2"},
+            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-15.2"},
             Check{"?PUD:GSTTAXABLE", " GST Taxable", PUD.GSTTAXABLE}.hidden(),
             Display{"GST:", "?PUD:GST", PUD.GST, "@n-12.4"}.hidden(),
             Check{"?PUD:TAXABLE", " Taxable Item", PUD.TAXABLE}.hidden(),
             Display{"Tax:", "?PUD:TAX", PUD.TAX, "@n-12.4"}.hidden(),
             Display{"County Tax:", "?PUD:COUNTYTAX", PUD.COUNTYTAX, "@n-12.4"}.hidden(),
             Display{"City Tax:", "?PUD:CITYTAX", PUD.CITYTAX, "@n-12.4"}.hidden(),
-            Display{"Total Cost:", "?PUD:AMOUNTWITHTAX", PUD.AMOUNTWITHTAX, "@n-12.2"},
+            Display{"Total Cost:", "?PUD:AMOUNTWITHTAX", PUD.AMOUNTWITHTAX, "@n-15.2"},
         };
     }
 
@@ -94,34 +95,23 @@ protected:
     void OnShow() override {
         auto& w = win();
         stored_record_ = Request == abc::Request::Insert ? 0 : PUD.RECORDNO;
-        if (SET.TAXPURCHASEORDER) {
-            auto show = [&](std::initializer_list<const char*> names) {
-                for (const char* n : names) show_row(n, true);
-            };
-            const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
-            auto labels = [&](const char* taxable, const char* prompt) {
-                w.set_text("?PUD:TAXABLE", taxable);
-                w.set_text("?PUD:TAX:PROMPT", prompt);
-            };
-            if (tax == "Canadian (GST/PST)") {
-                show({"?PUD:TAXABLE", "?PUD:TAX", "?PUD:GSTTAXABLE", "?PUD:GST"});
-                labels("PST Taxable", "PST:");
-            } else if (tax == "Canadian (HST)") {
-                show({"?PUD:TAXABLE", "?PUD:TAX"});
-                labels("HST Taxable", "HST:");
-            } else if (tax == "European (VAT)") {
-                show({"?PUD:TAXABLE", "?PUD:TAX"});
-                labels("VAT Taxable", "VAT:");
-            } else if (tax == "International (GST)") {
-                show({"?PUD:TAXABLE", "?PUD:TAX"});
-                labels("GST Taxable", "GST:");
-            } else if (tax == "Australia (GST)") {
-                show({"?PUD:TAXABLE", "?PUD:TAX"});
-                labels("GST Taxable", "GST:");
-                show_row("?PUD:AMOUNT", false);
-            } else if (tax == "United States (TAX)") {
-                show({"?PUD:TAXABLE", "?PUD:TAX", "?PUD:COUNTYTAX", "?PUD:CITYTAX"});
+        const data::TaxSystemInfo& tax = data::tax_info(SET.DISPLAYTAXTYPE);
+        if (SET.TAXPURCHASEORDER && tax.system != data::TaxSystem::Other) {
+            // The taxable boxes have no prompt of their own; the taxes show with theirs.
+            w.unhide("?PUD:TAXABLE");
+            show_row("?PUD:TAX", true);
+            if (tax.gst) {
+                w.unhide("?PUD:GSTTAXABLE");
+                show_row("?PUD:GST", true);
             }
+            if (tax.county_city) {
+                show_row("?PUD:COUNTYTAX", true);
+                show_row("?PUD:CITYTAX", true);
+            } else {
+                w.set_text("?PUD:TAXABLE", std::string(tax.tax_caption) + " Taxable");
+                w.set_text("?PUD:TAX:PROMPT", std::string(tax.tax_caption) + ":");
+            }
+            if (tax.tax_in_price) show_row("?PUD:AMOUNT", false);
         }
         // A line discount and an order discount exclude each other.
         if (PUR.VENDORDISCOUNT != 0)

@@ -8,6 +8,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/tax/tax_system.h"
 #include "data/tags/tag_files.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
@@ -19,6 +20,7 @@
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/purchasing/order_amounts.h"
+#include "tables/sales/amounts.h"
 #include "tables/purchasing/order_lines.h"
 #include "tables/purchasing/posting.h"
 #include "tables/purchasing/windows.h"
@@ -128,18 +130,18 @@ protected:
     std::vector<form::Item> Totals() {
         using namespace form;
         return {
-            Display{"Subtotal", "?PUR:COST", PUR.COST, "@n-12.2"},
-            Display{"Discount", "?PUR:DISCOUNTAMOUNT", PUR.DISCOUNTAMOUNT, "@n-12.2"},
-            Display{"Total", "?PUR:TOTALDISCOUNT", PUR.TOTALDISCOUNT, "@n-12.2"},
+            Display{"Subtotal", "?PUR:COST", PUR.COST, "@n-15.2"},
+            Display{"Discount", "?PUR:DISCOUNTAMOUNT", PUR.DISCOUNTAMOUNT, "@n-15.2"},
+            Display{"Total", "?PUR:TOTALDISCOUNT", PUR.TOTALDISCOUNT, "@n-15.2"},
             Label{"?INV:SHIPPING:PROMPT", "Shipping"},
-            Display{"", "?PUR:SHIPPING", PUR.SHIPPING, "@n-12.2"},
+            Display{"", "?PUR:SHIPPING", PUR.SHIPPING, "@n-15.2"},
             Display{"State Tax", "?PUR:TAX", PUR.TAX, "@n-12.4"}.hidden(),
             Display{"GST", "?PUR:GST", PUR.GST, "@n-12.4"}.hidden(),
             Display{"City Tax", "?PUR:CITYTAX", PUR.CITYTAX, "@n-12.4"}.hidden(),
             Display{"County Tax", "?PUR:COUNTYTAX", PUR.COUNTYTAX, "@n-12.4"}.hidden(),
-            Display{"Total Due", "?PUR:TOTALDUE", PUR.TOTALDUE, "@n-12.2"},
-            Display{"Paid", "?PUR:AMOUNTPAID", PUR.AmountPaid, "@n-12.2"},
-            Display{"Balance", "?PUR:AMOUNTOWED", PUR.AmountOwed, "@n-12.2"},
+            Display{"Total Due", "?PUR:TOTALDUE", PUR.TOTALDUE, "@n-15.2"},
+            Display{"Paid", "?PUR:AMOUNTPAID", PUR.AmountPaid, "@n-15.2"},
+            Display{"Balance", "?PUR:AMOUNTOWED", PUR.AmountOwed, "@n-15.2"},
         };
     }
 
@@ -211,7 +213,8 @@ protected:
         if (SER.PRINTINVOICE) save_mode(1, "Save and Print", "Saves Purchase Order and then Prints...");
         else if (SER.EMAILINVOICE) save_mode(2, "Save and Email", "Saves Purchase Order and then Emails...");
         else save_mode(0, "Save", "Save this Purchase Order...");
-        const std::string money = picture_or(GLO.CURRENCYNAME, "@n-12.2"), tax = picture_or(GLO.CURRENCYNAME4, "@n-12.4");
+        const std::string money = sales::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")),
+                          tax = sales::amount_picture(picture_or(GLO.CURRENCYNAME4, "@n-17.4"));
         for (const char* c : {"?PUR:COST", "?PUR:DISCOUNTAMOUNT", "?PUR:TOTALDISCOUNT", "?PUR:SHIPPING",
                               "?PUR:TOTALDUE", "?PUR:AMOUNTPAID", "?PUR:AMOUNTOWED"})
             w.set_picture(c, money);
@@ -429,33 +432,19 @@ private:
 
     void tax_controls() {
         auto& w = win();
+        const data::TaxSystemInfo& tax = data::tax_info(SET.DISPLAYTAXTYPE);
         if (!SET.TAXPURCHASEORDER) return;
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
-        auto shipping = [&](const char* word, const char* tip) {
-            w.set_text("?INV:SHIPPING:PROMPT", word);
-            w.set_text("?SHIPPINGBUTTON", word);
-            w.set_tip("?SHIPPINGBUTTON", tip);
-        };
         show_row("?PUR:TAX", true);
-        if (tax == "Canadian (GST/PST)") {
-            show_row("?PUR:GST", true);
-            w.set_text("?PUR:TAX:PROMPT", "PST");
-            shipping("Shipping", "Apply Shipping to Purchase Order...");
-        } else if (tax == "Canadian (HST)") {
-            w.set_text("?PUR:TAX:PROMPT", "HST");
-            shipping("Shipping", "Apply Shipping to Purchase Order...");
-        } else if (tax == "United States (TAX)") {
-            show_row("?PUR:COUNTYTAX", true);
-            show_row("?PUR:CITYTAX", true);
-            shipping("Shipping", "Apply Shipping to Purchase Order...");
-        } else if (tax == "European (VAT)") {
-            w.set_text("?PUR:TAX:PROMPT", "VAT");
-            shipping("Delivery", "Apply Delivery to Purchase Order...");
-            w.set_text("?ADDRESSBUTTON", "Delivery Address");
-        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
-            w.set_text("?PUR:TAX:PROMPT", "GST");
-            shipping("Shipping", "Apply Shipping to Purchase Order...");
-        }
+        if (tax.system == data::TaxSystem::Other) return;
+        show_row("?PUR:GST", tax.gst);
+        show_row("?PUR:COUNTYTAX", tax.county_city);
+        show_row("?PUR:CITYTAX", tax.county_city);
+        if (!tax.county_city) w.set_text("?PUR:TAX:PROMPT", std::string(tax.tax_caption));
+        const std::string word(tax.shipping);
+        w.set_text("?INV:SHIPPING:PROMPT", word);
+        w.set_text("?SHIPPINGBUTTON", word);
+        w.set_tip("?SHIPPINGBUTTON", "Apply " + word + " to Purchase Order...");
+        if (tax.system == data::TaxSystem::European) w.set_text("?ADDRESSBUTTON", "Delivery Address");
     }
 
     void fetch_vendor_by_name() {
@@ -515,13 +504,13 @@ private:
             PUR.SALESMAN = rt::CLIP(VEN.Salesman);
         }
         if (PUR.VENDORDISCOUNT == 0) PUR.VENDORDISCOUNT = VEN.VendorDiscount;
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
-        if (tax == "Canadian (GST/PST)") {
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+        if (tax == data::TaxSystem::CanadianGstPst) {
             if (VEN.TaxAmount != 0 && !VEN.NoPSTTax) PUR.TAXRATE = VEN.TaxAmount;
             else if (SET.CUSTOMERTAXRATE != 0 && !VEN.NoPSTTax) PUR.TAXRATE = SET.CUSTOMERTAXRATE;
             else if (VEN.NoPSTTax) PUR.TAXRATE = 0;
             PUR.GSTTAXRATE = VEN.NoGSTTax ? 0 : SET.GST;
-        } else if (tax == "United States (TAX)") {
+        } else if (tax == data::TaxSystem::UnitedStates) {
             if (VEN.NoPSTTax) {
                 PUR.TAXRATE = PUR.COUNTYTAXRATE = PUR.CITYTAXRATE = 0;
             } else {

@@ -292,17 +292,17 @@ Posted apply_totals(const TotalsChange& c) {
         TOT = TotalInvRecord{};
         TOT.RECORDNO = static_cast<uint8_t>(n);
         if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        TOT.COST += d.COST;
-        TOT.RETAIL += d.RETAIL;
-        TOT.DISCOUNT += d.DISCOUNT;
-        TOT.COD += d.COD;
-        TOT.SHIPPING += d.SHIPPING;
-        TOT.TAX += d.TAX;
-        TOT.COUNTYTAX += d.COUNTYTAX;
-        TOT.CITYTAX += d.CITYTAX;
-        TOT.LABOR += d.LABOR;
-        TOT.TOTALDUE += d.TOTALDUE;
-        TOT.GST += d.GST;
+        TOT.COST = rt::round_cents(TOT.COST + d.COST);
+        TOT.RETAIL = rt::round_cents(TOT.RETAIL + d.RETAIL);
+        TOT.DISCOUNT = rt::round_cents(TOT.DISCOUNT + d.DISCOUNT);
+        TOT.COD = rt::round_cents(TOT.COD + d.COD);
+        TOT.SHIPPING = rt::round_cents(TOT.SHIPPING + d.SHIPPING);
+        TOT.TAX = rt::round_cents(TOT.TAX + d.TAX);
+        TOT.COUNTYTAX = rt::round_cents(TOT.COUNTYTAX + d.COUNTYTAX);
+        TOT.CITYTAX = rt::round_cents(TOT.CITYTAX + d.CITYTAX);
+        TOT.LABOR = rt::round_cents(TOT.LABOR + d.LABOR);
+        TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE + d.TOTALDUE);
+        TOT.GST = rt::round_cents(TOT.GST + d.GST);
         TOT.TOTALITEMS += d.TOTALITEMS;
         if (auto f = update(FileId::TOTALINV)) return f;
     }
@@ -319,13 +319,14 @@ Posted apply_balances(const BalanceChange& c, const std::string& doc_customer, b
         CUS.CustomerNo = no;
         if (fm(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) continue;
         const CustomerRecord before = CUS;
-        CUS.Balance += change;
+        // A balance is whole cents: adding and taking back large amounts leaves no binary remainder.
+        CUS.Balance = rt::round_cents(CUS.Balance + change);
         if (no == doc_customer) {
             CUS.FinancePresent = 1;
             CUS.InventoryPresent = 1;
         }
         if (CUS.CreditLimit != 0) {
-            CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+            CUS.CreditLeft = rt::round_cents(CUS.CreditLimit - CUS.Balance);
             if (over_limit && no == doc_customer && CUS.CreditLimit > 0 && CUS.CreditLeft <= 0) *over_limit = true;
         }
         if (CUS == before) continue;

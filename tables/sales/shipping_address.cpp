@@ -4,6 +4,7 @@
 #include <array>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
@@ -111,10 +112,10 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
-        if (tax == "Canadian (GST/PST)" || tax == "European (VAT)" || tax == "Canadian (HST)")
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+        if (tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::European || tax == data::TaxSystem::CanadianHst)
             w.set_text("?SSTATE:PROMPT", "PROV:");
-        if (tax == "European (VAT)") w.set_caption("View/Change Customer Delivery Address...");
+        if (tax == data::TaxSystem::European) w.set_caption("View/Change Customer Delivery Address...");
         if (m_.read_only()) {
             for (const char* n : kNames) {
                 w.disable(std::string(n) + ":PROMPT");

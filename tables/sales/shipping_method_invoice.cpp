@@ -4,6 +4,7 @@
 // into the buffer; the document's form saves it.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/tax/tax_system.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
@@ -113,14 +114,15 @@ protected:
         if (!date.empty()) w.set_picture(name("SHIPPINGDATE"), date);
         if (!money.empty())
             for (const std::string& c : charges()) w.set_picture(c, money);
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE), words = d_.words;
-        if (tax == "European (VAT)") {
+        const std::string words = d_.words;
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+        if (tax == data::TaxSystem::European) {
             w.set_caption(d_.delivery_caption);
             w.set_text(name("ADDSHIPPING"), "Add Delivery to " + words + "?");
             w.set_text(name("SHIPPINGDATE") + ":PROMPT", "Date Delivered:");
             w.set_text(name("TAXSHIPPING"), "Tax Delivery Charges?");
             w.set_text("?ADDTOMEMO", "Add Delivery Information to " + words + " Memo?");
-        } else if (tax == "Australia (GST)") {
+        } else if (tax == data::TaxSystem::Australia) {
             w.hide(name("TAXSHIPPING"));
             f_.tax = 0;
         }

@@ -3,9 +3,12 @@
 // kept current after every event, and the save posted through the posting module as the
 // difference from what is stored (a second save posts nothing). Cancelling a new document
 // takes back everything its lines and payments did, in one transaction.
+#include <array>
 #include <atomic>
+#include <optional>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
@@ -111,18 +114,18 @@ protected:
             Label{"?PERCENTSIGN", "%"},
             Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
             Label{"?MEMOSTRING", "MEMO"},
-            Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-12.2"},
-            Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-12.2"},
-            Display{"State Tax", "?INV:TAX", INV.TAX, "@n-12.2"},
-            Display{"County Tax", "?INV:COUNTYTAX", INV.COUNTYTAX, "@n-12.2"},
-            Display{"City Tax", "?INV:CITYTAX", INV.CITYTAX, "@n-12.2"},
-            Display{"GST", "?INV:GST", INV.GST, "@n-12.2"},
-            Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-12.2"},
-            Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-12.2"},
-            Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-12.2"},
-            Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-12.2"},
-            Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-12.2"},
-            Display{"CREDIT", "?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT, "@n-12.2"}.hidden(),
+            Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-15.2"},
+            Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-15.2"},
+            Display{"State Tax", "?INV:TAX", INV.TAX, "@n-15.2"},
+            Display{"County Tax", "?INV:COUNTYTAX", INV.COUNTYTAX, "@n-15.2"},
+            Display{"City Tax", "?INV:CITYTAX", INV.CITYTAX, "@n-15.2"},
+            Display{"GST", "?INV:GST", INV.GST, "@n-15.2"},
+            Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-15.2"},
+            Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-15.2"},
+            Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-15.2"},
+            Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-15.2"},
+            Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-15.2"},
+            Display{"CREDIT", "?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT, "@n-15.2"}.hidden(),
         };
     }
 
@@ -263,6 +266,7 @@ protected:
 
     void Rules() override {
         recurring_flag(INV);
+        reprice_lines();
         shown_discount_ = compute_totals(INV, sums_, document_rules(SET, CUS, Request == abc::Request::Insert));
         auto& w = win();
         auto set = [&](std::initializer_list<const char*> names, bool on) {
@@ -329,30 +333,31 @@ protected:
 
     void tax_labels() {
         auto& w = win();
-        const std::string tax = rt::CLIP(SET.DISPLAYTAXTYPE);
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         auto labels = [&](const char* tax_prompt, const char* shipping, const char* tip) {
             w.set_text("?INV:TAX:PROMPT", tax_prompt);
             w.set_text("?INV:SHIPPING:PROMPT", shipping);
             w.set_text("?SHIPPINGBUTTON", shipping);
             w.set_tip("?SHIPPINGBUTTON", tip);
         };
-        const bool local_taxes = tax == "United States (TAX)" && !SET.GRADUATEDTAX;
-        if (tax != "United States (TAX)") {
+        const bool local_taxes = tax == data::TaxSystem::UnitedStates && !SET.GRADUATEDTAX;
+        if (tax != data::TaxSystem::UnitedStates) {
             show_row("?INV:COUNTYTAX", false);
             show_row("?INV:CITYTAX", false);
         } else {
             show_row("?INV:COUNTYTAX", local_taxes || SET.GRADUATEDTAX);
             show_row("?INV:CITYTAX", local_taxes || SET.GRADUATEDTAX);
         }
-        show_row("?INV:GST", tax == "Canadian (GST/PST)" || tax == "Canadian (HST)" || tax == "United States (TAX)");
-        if (tax == "Canadian (GST/PST)") labels("PST", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == "Canadian (HST)") labels("HST", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == "United States (TAX)") labels("Tax", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == "European (VAT)") {
+        show_row("?INV:GST", tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::CanadianHst ||
+                                 tax == data::TaxSystem::UnitedStates);
+        if (tax == data::TaxSystem::CanadianGstPst) labels("PST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == data::TaxSystem::CanadianHst) labels("HST", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == data::TaxSystem::UnitedStates) labels("Tax", "Shipping", "Apply Shipping to Invoice...");
+        else if (tax == data::TaxSystem::European) {
             labels("VAT", "Delivery", "View/Change Customer Delivery Address...");
             w.set_text("?SHIPPINGADDRESSBUTTON", "Delivery Address");
             w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Delivery Address...");
-        } else if (tax == "International (GST)" || tax == "Australia (GST)") {
+        } else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia) {
             labels("GST", "Shipping", "View/Change Customer Shipping Address...");
             w.set_text("?SHIPPINGADDRESSBUTTON", "Shipping Address");
             w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Shipping Address...");
@@ -599,6 +604,34 @@ private:
         w.display();
     }
 
+    // A discount or a rate changed after the lines were entered reaches their amounts and taxes:
+    // the lines are computed again and stored, so the form, the record and the document agree.
+    void reprice_lines() {
+        if (INV.VoidInvoice || INV.REBILL == 2 || Request == abc::Request::View) return;
+        // Only a change made on this form reprices: a stored document opened and closed again
+        // keeps its lines as they were.
+        const std::array<double, 6> terms{INV.CUSTOMERDISCOUNT, double(INV.USEPERCENTDISCOUNT), INV.TAXRATE,
+                                          INV.GSTTAXRATE,       INV.COUNTYTAXRATE,              INV.CITYTAXRATE};
+        const bool changed = priced_terms_ && *priced_terms_ != terms;
+        priced_terms_ = terms;
+        if (!changed) return;
+        const LineRules rules = line_rules(SET, INV, CUS);
+        if (lines_current(lines_, INV, rules)) return;
+        for (auto l : lines_) {
+            const DescriptionRecord before = l;
+            compute_line(l, rules);
+            if (l.AMOUNT == before.AMOUNT && l.DISCOUNTAMOUNT == before.DISCOUNTAMOUNT && l.TAX == before.TAX &&
+                l.GST == before.GST && l.COUNTYTAX == before.COUNTYTAX && l.CITYTAX == before.CITYTAX &&
+                l.LABOR == before.LABOR && l.AMOUNTWITHTAX == before.AMOUNTWITHTAX)
+                continue;
+            if (auto f = store_line(l, INV.Quotes != 0)) {
+                f->report();
+                break;
+            }
+        }
+        reload();
+    }
+
     // The list's rows and the line sums, from the stored lines.
     void reload() {
         lines_ = document_lines(INV.InvoiceNo);
@@ -667,7 +700,7 @@ private:
     // The display pictures, taken when the form opens: the company's number format as the
     // exchange variables hold it, kept for this window only.
     struct Pictures {
-        std::string money = "@n-12.2", tax = "@n-12.2", rate = "@n12.6", percent = "@n-10.2";
+        std::string money = "@n-15.2", tax = "@n-15.2", rate = "@n12.6", percent = "@n-10.2";
         static Pictures taken() {
             Pictures p;
             auto take = [](std::string& to, const std::string& glo) {
@@ -675,6 +708,8 @@ private:
             };
             take(p.money, GLO.CURRENCYNAME.str());
             take(p.tax, GLO.CURRENCYNAME4.str());
+            p.money = amount_picture(p.money);
+            p.tax = amount_picture(p.tax);
             take(p.rate, GLO.CURRENCYNAME10.str());
             take(p.percent, GLO.CURRENCYNAME6.str());
             return p;
@@ -687,6 +722,7 @@ private:
     std::vector<DescriptionRecord> lines_;
     LineSums sums_;
     double shown_discount_ = 0;
+    std::optional<std::array<double, 6>> priced_terms_;  // discount and rates the lines were last priced at
     int32_t reserved_no_ = 0;
     bool holds_instance_ = false;
     int32_t copy_from_ = 0;

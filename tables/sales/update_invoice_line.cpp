@@ -66,29 +66,29 @@ protected:
             Label{"?SELECTPRICESTRING", "Select Price:"},
             Drop{"", "?DEC:PRICE", price_level_},
             Label{"?DES:COST:PROMPT", "Cost:"},
-            Field{"", "?DEC:COST", DEC.COST, "@n-13.5"},
-            Display{"Amount In Stock:", "?STO:AMOUNTINSTOCK", STO.AmountInStock, "@n-12.2"},
+            Field{"", "?DEC:COST", DEC.COST, "@n-17.5"},
+            Display{"Amount In Stock:", "?STO:AMOUNTINSTOCK", STO.AmountInStock, "@n-15.2"},
             Check{"?DEC:LISTSPECIALITEM", "List Special Item contents on Invoice Printout.", DEC.LISTSPECIALITEM},
             Check{"?DEC:AUCTIONITEM", "This is an  Auction Item.", DEC.AUCTIONITEM},
             Display{"Invoice #:", "?DEC:INVOICENO", DEC.InvoiceNo, "@n08"},
             Display{"Item #:", "?DEC:ITEMNO", DEC.ItemNo, "@n03"},
             Check{"?DEC:LABORBUTTON", "This is a Labor Entry.", DEC.LABORBUTTON},
             Label{"?DEC:PRICE:PROMPT", "Item Price:"},
-            Field{"", "?DEC:PRICE:2", DEC.PRICE, "@n-13.5"},
-            Field{"Quantity:", "?DEC:QUANTITY", DEC.QUANTITY, "@n-12.2"},
-            Display{"SubTotal:", "?DEC:AMOUNT", DEC.AMOUNT, "@n-12.2"},
+            Field{"", "?DEC:PRICE:2", DEC.PRICE, "@n-17.5"},
+            Field{"Quantity:", "?DEC:QUANTITY", DEC.QUANTITY, "@n-15.2"},
+            Display{"SubTotal:", "?DEC:AMOUNT", DEC.AMOUNT, "@n-15.2"},
             Field{"Item Discount:", "?DEC:LINEITEMDISCOUNT", DEC.LINEITEMDISCOUNT, "@n6.2"},
-            Display{"Discount:", "?DEC:DISCOUNTAMOUNT", DEC.DISCOUNTAMOUNT, "@n-13.5"},
-            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-12.2"},
+            Display{"Discount:", "?DEC:DISCOUNTAMOUNT", DEC.DISCOUNTAMOUNT, "@n-17.5"},
+            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-15.2"},
             Check{"?DEC:GSTTAXABLE", "GST Taxable", DEC.GSTTAXABLE}.hidden(),
-            Display{"GST:", "?DEC:GST", DEC.GST, "@n-13.5"}.hidden(),
+            Display{"GST:", "?DEC:GST", DEC.GST, "@n-17.5"}.hidden(),
             Check{"?DEC:TAXABLE", "Taxable", DEC.TAXABLE},
-            Display{"Tax:", "?DEC:TAX", DEC.TAX, "@n-13.5"},
-            Display{"County Tax:", "?DEC:COUNTYTAX", DEC.COUNTYTAX, "@n-13.5"}.hidden(),
-            Display{"City Tax:", "?DEC:CITYTAX", DEC.CITYTAX, "@n-13.5"}.hidden(),
-            Display{"Labor:", "?DEC:LABOR", DEC.LABOR, "@n-12.2"},
+            Display{"Tax:", "?DEC:TAX", DEC.TAX, "@n-17.5"},
+            Display{"County Tax:", "?DEC:COUNTYTAX", DEC.COUNTYTAX, "@n-17.5"}.hidden(),
+            Display{"City Tax:", "?DEC:CITYTAX", DEC.CITYTAX, "@n-17.5"}.hidden(),
+            Display{"Labor:", "?DEC:LABOR", DEC.LABOR, "@n-15.2"},
             Field{"Delivery Date:", "?DEC:DELIVERYDATE", DEC.DELIVERYDATE, "@d02b"},
-            Display{"Total Price:", "?DEC:AMOUNTWITHTAX", DEC.AMOUNTWITHTAX, "@n-12.2"},
+            Display{"Total Price:", "?DEC:AMOUNTWITHTAX", DEC.AMOUNTWITHTAX, "@n-15.2"},
             Field{"Comments:", "?DEC:COMMENTS", DEC.COMMENTS, "@s250"},
         };
     }
@@ -131,7 +131,7 @@ protected:
             read_item();
             fill_price_levels();
         }
-        std::string money = rt::CLIP(GLO.CURRENCYNAME.str());
+        std::string money = amount_picture(rt::CLIP(GLO.CURRENCYNAME.str()));
         if (!money.empty())
             for (const char* c : {"?DEC:AMOUNT", "?DEC:AMOUNTWITHTAX", "?TAXDISCOUNTED", "?DEC:LABOR"}) w.set_picture(c, money);
         if (SET.HIDECOST) {

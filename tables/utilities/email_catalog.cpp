@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
@@ -50,7 +51,7 @@ std::string catalog_text(const CustomerRecord& customer, const SetUpRecord& set,
     if (!n) n = routines::number_pictures(CLIP(set.DISPLAYCURRENCYTYPE), CLIP(set.CURRENCYSYMBOL), set.CURRENCYLOCATION != 0);
     if (n) picture = CLIP(n->name[8]);
     const double rate = customer.CurrencyRate == 0 ? 1 : customer.CurrencyRate;
-    const bool australia = CLIP(set.DISPLAYTAXTYPE) == "Australia (GST)";
+    const bool australia = data::tax_system(set.DISPLAYTAXTYPE) == data::TaxSystem::Australia;
 
     std::string body = CLIP(set.EMAILCATALOGEMESSAGE) + kCrLf + kCrLf;
     const std::string heading = CLIP(ser.ITNOSTRING) + std::string(21, ' ') + CLIP(ser.STOCKNOSTRING) + std::string(18, ' ') +

@@ -11,6 +11,7 @@
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
+#include "data/tax/tax_system.h"
 #include "platform/abc/window/process.h"
 #include "platform/help/help.h"
 #include "platform/mail/mail.h"
@@ -224,7 +225,7 @@ namespace {
 std::string purchase_order_text(const DocumentData& doc, const CustomerRecord* ship_to, const SetUpRecord& set,
                                 const SetRepRecord& ser) {
     const Pictures pic = pictures_for(doc, set);
-    const bool european = CLIP(set.DISPLAYTAXTYPE) == "European (VAT)";
+    const bool european = data::tax_system(set.DISPLAYTAXTYPE) == data::TaxSystem::European;
     const double rate = doc.rate == 0 ? 1 : doc.rate;
     auto money = [&](double v) { return rt::trim(rt::FORMAT(v * rate, pic.amount)); };
     std::string body;
@@ -295,8 +296,8 @@ std::string document_text(const DocumentData& doc, const CustomerRecord* custome
     if (doc.kind == DocumentData::Kind::PurchaseOrder) return purchase_order_text(doc, customer, set, ser);
     const bool invoice = doc.kind == DocumentData::Kind::Invoice;
     const Pictures pic = pictures_for(doc, set);
-    const std::string tax_type = CLIP(set.DISPLAYTAXTYPE);
-    const bool european = tax_type == "European (VAT)";
+    const data::TaxSystem tax_type = data::tax_system(set.DISPLAYTAXTYPE);
+    const bool european = tax_type == data::TaxSystem::European;
     const double rate = doc.rate == 0 ? 1 : doc.rate;
     auto money = [&](double v, bool round) {
         double x = v * rate;
@@ -374,7 +375,7 @@ std::string document_text(const DocumentData& doc, const CustomerRecord* custome
     line(underline);
 
     for (const auto& l : doc.lines)
-        line(line_text(l, (tax_type == "Australia (GST)" ? l.amount_with_tax : l.amount) * rate, pic.line));
+        line(line_text(l, (tax_type == data::TaxSystem::Australia ? l.amount_with_tax : l.amount) * rate, pic.line));
 
     body = CLIP(body) + kCrLf + underline + kCrLf + kCrLf;
     // The totals, on one line.
@@ -390,18 +391,18 @@ std::string document_text(const DocumentData& doc, const CustomerRecord* custome
         item(CLIP(ser.PAIDSTRING) + "  ", doc.paid, false);
     }
     auto tax = [&](const std::string& label, double v) { totals += label + money(v, true) + "  "; };
-    if (tax_type == "Canadian (GST/PST)") {
+    if (tax_type == data::TaxSystem::CanadianGstPst) {
         tax("PST: ", doc.tax);
         tax("GST: ", doc.gst);
     } else if (european) {
         tax("VAT: ", doc.tax);
-    } else if (tax_type == "United States (TAX)") {
+    } else if (tax_type == data::TaxSystem::UnitedStates) {
         if (doc.city_tax != 0) tax("City Tax: ", doc.city_tax);
         if (doc.county_tax != 0) tax("CountyTax: ", doc.county_tax);
         tax(invoice || tagged ? "State Tax: " : "Tax: ", doc.tax);
-    } else if (tax_type == "International (GST)" || tax_type == "Australia (GST)") {
+    } else if (tax_type == data::TaxSystem::International || tax_type == data::TaxSystem::Australia) {
         tax("GST: ", doc.tax);
-    } else if (tax_type == "Canadian (HST)") {
+    } else if (tax_type == data::TaxSystem::CanadianHst) {
         tax("HST: ", doc.tax);
     }
     if (!invoice && !tagged) item("Restocking Amount: ", doc.restocking, false);

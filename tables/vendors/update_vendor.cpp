@@ -1,5 +1,6 @@
 // The vendor form.
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/dictionary/totals.h"
 #include "platform/access/access.h"
@@ -237,7 +238,7 @@ protected:
 private:
     void tax_wording() {
         auto& w = win();
-        std::string tax = clip(SET.DISPLAYTAXTYPE);
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         auto wording = [&](const char* rate, bool county_city, bool figure, const char* no_tax, bool no_gst,
                            const char* state, bool county) {
             w.set_text("?VEN:TAXAMOUNT:PROMPT", rate);
@@ -249,15 +250,15 @@ private:
             w.set_text("?VEN:STATE:PROMPT", state);
             show_row("?VEN:COUNTY", county);
         };
-        if (tax == "Canadian (GST/PST)")
+        if (tax == data::TaxSystem::CanadianGstPst)
             wording("PST Tax Rate:", false, true, " Do not charge PST.", true, "PROV:", false);
-        else if (tax == "European (VAT)")
+        else if (tax == data::TaxSystem::European)
             wording("VAT Tax Rate:", false, false, "Do Not Charge VAT", false, "PROV:", true);
-        else if (tax == "International (GST)" || tax == "Australia (GST)")
+        else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia)
             wording("GST Tax Rate:", false, false, "Do Not Charge GST", false, "PROV:", true);
-        else if (tax == "Canadian (HST)")
+        else if (tax == data::TaxSystem::CanadianHst)
             wording("HST Tax Rate:", false, false, "Do Not Charge HST", false, "PROV:", true);
-        else if (tax == "United States (TAX)")
+        else if (tax == data::TaxSystem::UnitedStates)
             wording("State Tax Rate:", true, false, "Do Not Charge Tax", false, "ST:", true);
     }
 

@@ -6,6 +6,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 
@@ -45,11 +46,10 @@ void WriteFailure::report() const {
 
 std::vector<rt::file::File*> posting_files() { return {&VENFIN, &VENDOR, &PURORDER, &ACCOUNT, &TOTALINV}; }
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 void settle_payment(VenFinRecord& row) {
     if (row.CheckPurchaseOrder) return;
-    row.AmountDue = cents(row.AMOUNTTOTAL - row.AmountPaid);
+    row.AmountDue = rt::round_cents(row.AMOUNTTOTAL - row.AmountPaid);
 }
 
 double balance_effect(const VenFinRecord& row) { return row.AmountDue; }
@@ -60,7 +60,7 @@ Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* fou
     if (name.empty()) return std::nullopt;
     if (!fetch(FileId::VENDOR, VEN, VEN_Vendor_Key, [&] { VEN.Vendor = name; })) return std::nullopt;
     if (found) *found = true;
-    double balance = cents(VEN.Balance + p.balance);
+    double balance = rt::round_cents(VEN.Balance + p.balance);
     bool changed = balance != VEN.Balance;
     VEN.Balance = balance;
     if (p.finance_present && !VEN.FinancePresent) VEN.FinancePresent = 1, changed = true;
@@ -76,7 +76,7 @@ Failure post_expense_total(double difference) {
     const TotalInvRecord keep = TOT;
     if (!fetch(FileId::TOTALINV, TOT, TOT_RecordNo_Key, [] { TOT.RECORDNO = totals::BusinessExpenses; }))
         return std::nullopt;
-    TOT.TOTALCOST = cents(TOT.TOTALCOST + difference);
+    TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST + difference);
     Failure f = write(tot);
     TOT = keep;
     return f;
@@ -86,8 +86,8 @@ Failure post_order_payment(int32_t order_no, double difference, const int32_t* d
     if (order_no == 0) return std::nullopt;
     if (!fetch(FileId::PURORDER, PUR, PUR_POrderNo_Key, [&] { PUR.POrderNo = order_no; })) return std::nullopt;
     if (difference == 0 && (!date_paid || PUR.DATEPAID == *date_paid)) return std::nullopt;
-    PUR.AmountPaid = cents(PUR.AmountPaid + difference);
-    PUR.AmountOwed = cents(PUR.TOTALDUE - PUR.AmountPaid);
+    PUR.AmountPaid = rt::round_cents(PUR.AmountPaid + difference);
+    PUR.AmountOwed = rt::round_cents(PUR.TOTALDUE - PUR.AmountPaid);
     if (date_paid) {
         PUR.DATEPAID = *date_paid;
         PUR.CREDITCHECK = 1;
@@ -213,7 +213,7 @@ double rows_balance(const std::string& vendor) {
         for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) sum += VEF.AmountDue;
     }
     VEF = keep;
-    return cents(sum);
+    return rt::round_cents(sum);
 }
 
 }  // namespace tables::vendors

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
@@ -123,7 +124,7 @@ protected:
         w.set_readonly(w.feq("?VEF:ACCOUNTNO"), true);
         w.set_picture("?VEF:DATE", date_picture());
         w.set_picture("?VEF:AMOUNTPAID", money());
-        std::string check = rt::CLIP(SET.DISPLAYTAXTYPE) == "United States (TAX)" ? "Check" : "Cheque";
+        std::string check = data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates ? "Check" : "Cheque";
         w.set_text("?VEF:CHECKNO:PROMPT", check + "#:");
         if (VEF.POrderNo != 0 && !view_only_) {
             VEF.Date = rt::TODAY();

@@ -58,7 +58,9 @@ TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo
     EXPECT_TRUE(has(p, "Disc: 2")) << p;
     EXPECT_TRUE(has(p, "Halifax NS")) << p;                  // Canadian: city and state on line 2
     EXPECT_FALSE(has(p, "Unit 2")) << p;
-    EXPECT_TRUE(has(p, "Deliver before noon.Total Items: 2")) << p;
+    // The item count stands on its own line under the memo.
+    EXPECT_TRUE(has(p, "Deliver before noon. | SubTotal:")) << p;
+    EXPECT_TRUE(has(p, ": Total Items: 2\n")) << p;
     EXPECT_EQ(order_mark(12), "P");
     EXPECT_EQ(GLO.PURCHASEORDERNO, 0);
 }

@@ -28,9 +28,10 @@ TEST(CreditLineAmounts, ByTaxSystemDiscountAndRestocking) {
         {"GST only", TaxSystem::CanadianGstPst, 2, 10, 0, 0, false, true, false, 0.08, 0.05, false, false, 0,
          20, 0, 20, 0, 1, 0, 21},
         {"memo discount", TaxSystem::European, 1, 50, 0, 10, true, false, false, 0.2, 0, false, false, 0,
-         50, 5, 45, 9, 0, 0, 59},
+         50, 5, 45, 9, 0, 0, 54},
+        // The amount stays before the discount, as on the invoice line it may be copied from.
         {"item discount", TaxSystem::European, 1, 100, 20, 0, true, false, false, 0.2, 0, false, false, 0,
-         80, 20, 80, 16, 0, 0, 96},
+         100, 20, 80, 16, 0, 0, 96},
         {"flat fee", TaxSystem::International, 1, 100, 0, 0, false, false, false, 0.1, 0, true, false, 5,
          100, 0, 100, 0, 0, 5, 95},
         {"percent fee", TaxSystem::International, 1, 100, 0, 0, false, false, false, 0.1, 0, true, true, 15,
@@ -83,7 +84,6 @@ TEST(CreditMemoTotals, DiscountRestockShippingAndTaxesByTaxSystem) {
         double value;
     } cases[] = {
         {TaxSystem::CanadianGstPst, "GST/PST", 198},
-        {TaxSystem::Australia, "Australia", 185},
         {TaxSystem::UnitedStates, "US", 180 - 5 + 10 + 8 + 1 + 2},
         {TaxSystem::European, "VAT", 193},
     };
@@ -97,6 +97,13 @@ TEST(CreditMemoTotals, DiscountRestockShippingAndTaxesByTaxSystem) {
         EXPECT_NEAR(m.TOTALDISCOUNT, 180, 1e-9);
         EXPECT_NEAR(m.TotalDue, c.value, 1e-9);
     }
+    // Australian line amounts are already after the discount and hold their tax.
+    CreditRecord au{};
+    au.CUSTOMERDISCOUNT = 10;
+    au.SHIPPING = 10;
+    EXPECT_NEAR(compute_credit_totals(au, s, TaxSystem::Australia), 0, 1e-9);
+    EXPECT_NEAR(au.TOTALDISCOUNT, 200, 1e-9);
+    EXPECT_NEAR(au.TotalDue, 205, 1e-9);
     // Rounded to the cent.
     CreditSums t;
     t.retail = 10.006;
@@ -131,6 +138,26 @@ TEST(CreditMemoRates, TaxLineIsBuiltOnceFromTheNumbers) {
     credit_rates_from_customer(us, c, set, "");
     EXPECT_EQ(us.TAXRATE + us.COUNTYTAXRATE + us.CITYTAXRATE, 0);
     EXPECT_EQ(us.TAXINFO, "Tax#: P-2");
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of older memos hold their amount after the item discount; new lines keep it before, as
+// invoice lines do. Both credit 80.
+TEST(CreditMemoTotals, OlderLinesHoldTheirAmountAfterTheItemDiscount) {
+    CrscriptionRecord older{}, newer{};
+    for (auto* l : {&older, &newer}) l->QUANTITY = 1, l->PRICE = 100, l->LINEITEMDISCOUNT = 20, l->DISCOUNTAMOUNT = 20;
+    older.AMOUNT = 80;
+    newer.AMOUNT = 100;
+    EXPECT_EQ(pending_discount(older), 0);
+    EXPECT_EQ(pending_discount(newer), 20);
+    CreditRecord m{};
+    compute_credit_totals(m, sum_credit_lines({older, newer}), TaxSystem::European);
+    EXPECT_DOUBLE_EQ(m.RETAIL, 180);
+    EXPECT_DOUBLE_EQ(m.TOTALDISCOUNT, 160);
+    EXPECT_DOUBLE_EQ(m.TotalDue, 160);
 }
 
 }  // namespace

@@ -64,8 +64,15 @@ TEST(LineAmounts, EachTaxSystem) {
          {100, 20, 80, 4, 0, 0.8, 1.6, 0, 86.4}},
         {"US document percentage wins over line", with(us, [](LineRules& r) { r.customer_discount = 10; }),
          {1, 100, 0, 0, 20}, {100, 10, 90, 4.5, 0, 0.9, 1.8, 0, 97.2}},
+        // A discount by amount comes off the document afterwards: the item's own discount stays.
+        {"US amount discount keeps the item discount",
+         with(us, [](LineRules& r) { r.customer_discount = 10, r.percent = false; }), {1, 100, 0, 0, 20},
+         {100, 20, 80, 4, 0, 0.8, 1.6, 0, 86.4}},
         {"US not taxable", us, {3, 10, 0, 0, 0, 0}, {30, 0, 30, 0, 0, 0, 0, 0, 30}},
         {"US labor", us, {3, 40, 0, 0, 0, 1, 0, 1}, {0, 0, 120, 6, 0, 1.2, 2.4, 120, 129.6}},
+        {"half cent of tax rounds up", rules(TaxSystem::European, 0.05), {1, 10.1}, {10.1, 0, 10.1, 0.51, 0, 0, 0, 0, 10.61}},
+        {"amount and discount in cents", rules(TaxSystem::CanadianHst, 0.13, 0), {3, 3.335, 0, 0, 15},
+         {10.01, 1.5, 8.51, 1.11, 0, 0, 0, 0, 9.62}},
         {"US graduated above base", graduated, {2, 150}, {300, 0, 300, 13, 5, 0, 0, 0, 313}},
         {"US graduated below base counts every unit", graduated, {3, 80}, {240, 0, 240, 12, 0, 0, 0, 0, 252}},
         {"VAT line discount total after discount", rules(TaxSystem::European, 0.2), {1, 100, 0, 0, 10},
@@ -137,15 +144,24 @@ struct TotalsCase {
 
 TEST(DocumentTotals, EachTaxSystem) {
     LineSums hst{.retail = 200, .tax = 23.4, .discount = 20};
-    LineSums mixed{.retail = 200, .tax = 10, .non_taxable = 50};
+    // 150 taxable at 5 % (tax 7.5 ... as entered), 50 not taxable.
+    LineSums mixed{.retail = 200, .tax = 10, .non_taxable = 50, .taxable = 150};
     LineSums gst{.retail = 100, .tax = 1.68 * 5, .gst = 5};
     LineSums aus{.labor = 0, .retail = 110, .tax = 10};
     const std::vector<TotalsCase> cases = {
         {"HST percent", TaxSystem::CanadianHst, hst, true, 10, 0, 0, 0.13, 0, false, 180, 23.4, 0, 203.4, 20},
-        {"US amount discount adds back non-taxable", TaxSystem::UnitedStates, mixed, false, 10, 0, 0, 0.05, 0, false, 190, 10, 0,
-         200, 10},
-        {"HST amount discount keeps taxable part", TaxSystem::CanadianHst, mixed, false, 10, 0, 0, 0.13, 0, false, 140, 10, 0, 200,
-         10},
+        // A discount by amount comes off the taxable part and takes its tax with it.
+        {"US amount discount off the taxable part", TaxSystem::UnitedStates, mixed, false, 10, 0, 0, 0.05, 0, false, 190, 9.5,
+         0, 199.5, 10},
+        {"HST amount discount off the taxable part", TaxSystem::CanadianHst, mixed, false, 10, 0, 0, 0.13, 0, false, 190, 8.7,
+         0, 198.7, 10},
+        {"amount discount above the taxable part untaxes it all", TaxSystem::European,
+         LineSums{.retail = 200, .tax = 30, .non_taxable = 50, .taxable = 150}, false, 160, 0, 0, 0.2, 0, false, 40, 0, 0, 40,
+         160},
+        {"GST/PST amount discount off both taxes", TaxSystem::CanadianGstPst, LineSums{.retail = 100, .tax = 8, .gst = 5,
+         .taxable = 100, .gst_taxable = 100}, false, 10, 0, 0, 0.08, 0.05, false, 90, 7.2, 4.5, 101.7, 10},
+        {"half cent of shipping tax rounds up", TaxSystem::European, LineSums{.retail = 10}, true, 0, 0.25, 1, 0.1, 0, false,
+         10, 0.03, 0, 10.28, 0},
         {"shipping untaxed unless asked", TaxSystem::European, hst, true, 0, 10, 0, 0.2, 0, false, 180, 23.4, 0, 213.4, 20},
         {"shipping taxed when asked", TaxSystem::European, hst, true, 0, 10, 1, 0.2, 0, false, 180, 25.4, 0, 215.4, 20},
         {"GST/PST shipping PST on GST once", TaxSystem::CanadianGstPst, gst, true, 0, 10, 1, 0.08, 0.05, true, 100, 0.84 + 8.4,
@@ -183,7 +199,8 @@ TEST(DocumentTotals, RoundingAndAppliedCredit) {
     };
     const std::vector<Case> cases = {
         {10.0004, 0, true, 0, 10.000, 0, 10.00},
-        {10.0006, 0, true, 0, 10.001, 0, 10.00},
+        {10.0006, 0, true, 0, 10.00, 0, 10.00},  // whole cents, nothing below
+        {10.005, 0, true, 0, 10.01, 0, 10.01},
         {60, 100, true, 0, 60, 60, 0},  // the rest of the credit stays with the customer
         {160, 100, true, 0, 160, 100, 60},
         {160, 100, false, 30, 160, 30, 130},  // a change keeps the payments recorded

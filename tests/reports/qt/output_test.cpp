@@ -12,6 +12,7 @@
 #include "platform/printout/output.h"
 #include "platform/printout/previewer.h"
 #include "platform/rt/thread.h"
+#include "tests/reports/qt_pdf.h"
 #include "tests/reports/support.h"
 
 void PRN_INVOICE();
@@ -20,30 +21,7 @@ void PRN_INVOICETAGGED();
 namespace reports_test {
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "reports_qt_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
 [[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string command_output(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 class QtOutputTest : public ReportFixture {
 protected:

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "platform/printout/output.h"
+#include "tests/reports/qt_pdf.h"
 #include "tests/reports_docs/docs_support.h"
 
 void PRN_CREDITMEMO();
@@ -14,30 +15,8 @@ void PRN_PURCHASEORDER();
 namespace docs_test {
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "reports_docs_qt_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-std::string pdf_text(const std::string& pdf) {
-    std::string out;
-    if (FILE* p = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using reports_test::pdf_text;
+[[maybe_unused]] auto* const env = testing::AddGlobalTestEnvironment(new reports_test::QtEnvironment);
 
 class PdfTest : public DocsFixture {
 protected:
@@ -92,6 +71,13 @@ TEST_F(PdfTest, TaggedMemosPrintedToAFileNumberTheirPagesPerMemo) {
 }
 
 TEST_F(PdfTest, ThePurchaseOrderPdfReadsBack) {
+    ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
+    PUR = {};
+    PUR.POrderNo = 12;
+    ASSERT_EQ(ACCESS_PURORDER->Fetch(PUR_POrderNo_Key), abc::Level::Benign);
+    PUR.JobOrderNo = "JOB-77";
+    ASSERT_EQ(ACCESS_PURORDER->Update(), abc::Level::Benign);
+    ACCESS_PURORDER->Close();
     GLO.PURCHASEORDERNO = 12;
     GLO.SENDEMAIL = 1;
     PRN_PURCHASEORDER();
@@ -100,6 +86,8 @@ TEST_F(PdfTest, ThePurchaseOrderPdfReadsBack) {
     const std::string text = pdf_text(pdf);
     for (const char* want : {"PURCHASE ORDER", "00000012", "Acme Fasteners", "Bolts", "15.00", "30.00"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // Caption and number read as two words.
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Job Order #:\s+JOB-77)"))) << text;
     EXPECT_EQ(order_mark(12), "E");
 }
 

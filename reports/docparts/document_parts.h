@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the credit memo and purchase order documents share: the tax system by its setup text,
-// the company letterhead, the ship-to block of a document, tax captions with their rate, and
-// the PDF path of a document number.
+// Pieces every document shares (invoice, credit memo, purchase order): the tax system by its
+// setup text, the company letterhead, the ship-to block of a document, tax captions with their
+// rate, and the PDF path of a document number.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -9,12 +9,13 @@
 #include <string>
 
 #include "data/dictionary/records.h"
+#include "data/tax/tax_system.h"
 #include "platform/abc/data/file_manager.h"
 
 namespace reports::docparts {
 
-enum class Tax { CanadianGstPst, CanadianHst, UnitedStates, European, International, Australia, Other };
-Tax tax_system(const std::string& display_tax_type);
+using Tax = data::TaxSystem;
+inline Tax tax_system(const std::string& display_tax_type) { return data::tax_system(display_tax_type); }
 inline bool canadian(Tax t) { return t == Tax::CanadianGstPst || t == Tax::CanadianHst; }
 
 // The clipped parts that are not blank, joined by `sep`.

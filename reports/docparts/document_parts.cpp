@@ -1,4 +1,4 @@
-#include "reports/creditdocs/document_parts.h"
+#include "reports/docparts/document_parts.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,17 +13,6 @@
 namespace reports::docparts {
 
 using rt::CLIP;
-
-Tax tax_system(const std::string& text) {
-    const std::string t = CLIP(text);
-    if (t == "Canadian (GST/PST)") return Tax::CanadianGstPst;
-    if (t == "Canadian (HST)") return Tax::CanadianHst;
-    if (t == "United States (TAX)") return Tax::UnitedStates;
-    if (t == "European (VAT)") return Tax::European;
-    if (t == "International (GST)") return Tax::International;
-    if (t == "Australia (GST)") return Tax::Australia;
-    return Tax::Other;
-}
 
 std::string join_words(std::initializer_list<std::string> parts, const char* sep) {
     std::string out;
