@@ -57,12 +57,17 @@ std::string money_picture() {
     std::string p = rt::CLIP(GLO.CURRENCYNAME.str());
     return p.empty() ? "@n-14.2" : p;
 }
+std::string tax_money_picture() {
+    std::string p = rt::CLIP(GLO.CURRENCYNAME4.str());
+    return p.empty() ? "@n-14.5" : p;
+}
 std::string date_picture() {
     std::string p = rt::CLIP(GLO.DATENAME.str());
     return p.empty() ? "@d2" : p;
 }
 std::string resolve_picture(const std::string& p) {
     if (p == kMoney) return money_picture();
+    if (p == kMoney4) return tax_money_picture();
     if (p == kDate) return date_picture();
     return p;
 }
@@ -117,7 +122,7 @@ private:
 }  // namespace
 
 std::string filter_text(const Listing& l, const std::string& query) {
-    const std::string q = rt::trim(query), c = rt::trim(l.clause);
+    const std::string q = rt::trim(query), c = rt::trim(l.clause_of ? l.clause_of() : l.clause);
     switch (l.filter) {
     case FilterKind::None: return {};
     case FilterKind::Fixed:
@@ -233,7 +238,7 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
     if (Compute v = value_of(c)) ctl.use(std::move(v));
     if (c.when) shown_when_.push_back({&ctl, c.when});
     if (!c.picture.empty()) pictures_.push_back({&ctl, c.picture});
-    const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || numeric_picture(c.picture)));
+    const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || c.picture == kMoney4 || numeric_picture(c.picture)));
     if (numeric) ctl.right();
     return &ctl;
 }
@@ -301,7 +306,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         int x = 0, lines = 1;
         for (const Column& c : l_.columns) {
             if (!column_shown(c)) continue;
-            const bool right = c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture);
+            const bool right = c.right || c.cell.picture == kMoney || c.cell.picture == kMoney4 || numeric_picture(c.cell.picture);
             auto& cap = h.add_string("?CAPTION:" + std::to_string(&c - l_.columns.data()), x, y, c.width - 50, kLine, c.caption).font(kText);
             if (right) cap.right();
             if (c.caption_of) caption_of_.push_back({&cap, &c});
@@ -326,7 +331,7 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown;
+        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when());
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
@@ -387,7 +392,7 @@ void ListingFrame::Layout(pr::Report& r) {
             for (const Column& c : l_.columns) {
                 if (!column_shown(c)) continue;
                 auto& cap = hb.add_string(name + ":CAPTION:" + std::to_string(&c - l_.columns.data()), x, hy, c.width - 50, kLine, c.caption).font(kText);
-                if (c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture)) cap.right();
+                if (c.right || c.cell.picture == kMoney || c.cell.picture == kMoney4 || numeric_picture(c.cell.picture)) cap.right();
                 x += c.width;
             }
             hb.add_line(name + ":CAPTIONRULE", 0, hy + kLine + 20, w, 0);
@@ -662,6 +667,15 @@ int run(const Listing& l) {
             close_query();
             return 2;
         }
+    }
+    if (l.clause_of) {
+        // The clause follows the setup (the tax system): read it before the text is compiled.
+        reports::FileUse setup;
+        setup.open({"SETUP"});
+        SET = {};
+        SET.RECORDNO = 1;
+        rt::file::GET(SETUP, SET_RecordNo_Key);
+        if (rt::ERRORCODE()) SET = {}, SET.RECORDNO = 1;
     }
     data::RecordQuery filter;
     std::string why;

@@ -22,6 +22,7 @@ using Test = std::function<bool()>;
 
 // Pictures the run takes from the globals when the layout opens.
 inline const std::string kMoney = "$";  // GLO:CURRENCYNAME
+inline const std::string kMoney4 = "$4";  // GLO:CURRENCYNAME4: taxes at five decimals
 inline const std::string kDate = "D";   // GLO:DATENAME
 
 // One value: a field by its name through the data dictionary ("CUS:PhoneNo"), or computed.
@@ -48,6 +49,7 @@ enum class Sum {
 // How a column shows in one kind of band: whether, with which caption and picture.
 struct Look {
     bool shown = true;
+    Test when{};            // decided when the layout opens (the tax system)
     std::string picture{};  // "" the column's
 };
 
@@ -163,6 +165,7 @@ struct Listing {
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
     std::string clause{};          // the fixed clause or the default
+    std::function<std::string()> clause_of{};  // ...computed when the run starts (the tax system)
     int32_t tag_list = 0;        // Tagged: the list, and the row's value in it
     std::string tag_position{};    // a field ("CUS:CustomerNo") whose value is the tag
     Prompt prompt = Prompt::None;
