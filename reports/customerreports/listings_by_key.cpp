@@ -93,6 +93,7 @@ std::vector<Listing> make_members() {
         {.caption = "Phone 2 #", .width = 1700, .cell = f("CUS:PhoneNo2")},
         {.caption = "Fax #", .width = 1700, .cell = f("CUS:FAXNO")},
     };
+    phone.blank_keys_first = true;  // every customer, those without a telephone number first
     phone.trailer = {comment_list()};
     phone.uses = {"Customer", "Company", "CustomerNo", "PhoneNo", "PhoneNo2", "FAXNO", "COMMENTLIST"};
     v.push_back(phone);
@@ -174,6 +175,7 @@ std::vector<Listing> make_members() {
     vname.files = {"VENDOR"};
     vname.primary = "VENDOR";
     vname.key = "VEN:Vendor_Key";
+    vname.blank_keys_first = true;  // every vendor, those without a name first
     vname.filter = FilterKind::Query;
     vname.landscape = true;
     vname.columns = {

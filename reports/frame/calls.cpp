@@ -3,13 +3,16 @@
 #include "data/globals/globals.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 
 namespace reports {
 namespace {
 void not_available(const std::string& name) {
     GLOBALRESPONSE = 2;
-    rt::MESSAGE("The window " + name + " is not available yet.", "Not Available", rt::Icon::Exclamation);
+    // A clerk sees what is missing, never the procedure's internal name.
+    rt::MESSAGE(rt::UPPER(name).rfind("PRN:", 0) == 0 ? "This report is not available yet." : "This window is not available yet.",
+                "Not Available", rt::Icon::Exclamation);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "reports/listing/listing.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -57,21 +58,32 @@ std::string money_picture() {
     std::string p = rt::CLIP(GLO.CURRENCYNAME.str());
     return p.empty() ? "@n-14.2" : p;
 }
-std::string tax_money_picture() {
-    std::string p = rt::CLIP(GLO.CURRENCYNAME4.str());
-    return p.empty() ? "@n-14.5" : p;
-}
 std::string date_picture() {
     std::string p = rt::CLIP(GLO.DATENAME.str());
     return p.empty() ? "@d2" : p;
 }
+// "$1", "$2", "$4", "$5": the numbered currency pictures of the globals, each with a default.
+std::string numbered_picture(const std::string& p) {
+    const auto& g = p == kMoney1   ? GLO.CURRENCYNAME1
+                    : p == kQuantity ? GLO.CURRENCYNAME2
+                    : p == kMoney4   ? GLO.CURRENCYNAME4
+                                     : GLO.CURRENCYNAME5;
+    std::string v = rt::CLIP(g.str());
+    if (!v.empty()) return v;
+    return p == kMoney1 ? "@n-14.2" : p == kQuantity ? "@n-12.2" : p == kMoney4 ? "@n-14.5" : "@n-13.3";
+}
 std::string resolve_picture(const std::string& p) {
     if (p == kMoney) return money_picture();
-    if (p == kMoney4) return tax_money_picture();
     if (p == kDate) return date_picture();
+    if (p == kMoney1 || p == kQuantity || p == kMoney4 || p == kMoney5) return numbered_picture(p);
     return p;
 }
-bool numeric_picture(const std::string& p) { return rt::parse_picture(p).kind == rt::PictureKind::Number; }
+bool named_picture(const std::string& p) {
+    return p == kMoney || p == kMoney1 || p == kQuantity || p == kMoney4 || p == kMoney5;
+}
+bool numeric_picture(const std::string& p) {
+    return named_picture(p) || rt::parse_picture(p).kind == rt::PictureKind::Number;
+}
 
 // The query handed over by the browse: its argument, else GLO:QBEFILTER.
 std::string handed_query() {
@@ -86,20 +98,40 @@ bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterK
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
     if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
     if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
+    if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
     if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
+    if (name == "GLO:STOCKNO" || name == "GLO:VENDORNAME" || name == "GLO:CUSTOMERNO") {
+        // As they stand when the run starts: a browse rewrites them on every new selection.
+        const std::string v = rt::CLIP(name == "GLO:STOCKNO" ? GLO.STOCKNO.str()
+                                       : name == "GLO:VENDORNAME" ? GLO.VENDORNAME.str() : GLO.CUSTOMERNO.str());
+        return [v](rt::ExprValue& o) { o = {true, 0, v}; };
+    }
     return {};
 }
 
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
+// With `blanks`, the records an optional key leaves out (all its components blank) come first,
+// in record order, then the view's rows in key order.
 class ListingRows : public RowSource {
 public:
-    ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep)
-        : view_(view), primary_(primary), keep_(std::move(keep)) {}
-    void set() override { fs::SET(view_); }
+    ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep, fs::View* blanks = nullptr,
+                std::function<bool()> blank = {})
+        : view_(view), primary_(primary), keep_(std::move(keep)), blanks_(blanks), blank_(std::move(blank)) {}
+    void set() override {
+        in_blanks_ = blanks_ != nullptr;
+        fs::SET(in_blanks_ ? *blanks_ : view_);
+    }
     void next() override {
         for (;;) {
-            fs::NEXT(view_);
+            fs::NEXT(in_blanks_ ? *blanks_ : view_);
+            if (in_blanks_ && rt::ERRORCODE() == 33) {
+                in_blanks_ = false;
+                fs::SET(view_);
+                continue;
+            }
             if (rt::ERRORCODE()) return;
+            if (in_blanks_ && !blank_()) continue;
             const int k = keep_();
             if (k == 1) return;
             if (k < 0) {
@@ -116,6 +148,9 @@ private:
     fs::View& view_;
     fs::File& primary_;
     std::function<int()> keep_;
+    fs::View* blanks_;
+    std::function<bool()> blank_;
+    bool in_blanks_ = false;
     bool stopped_ = false;
 };
 
@@ -191,12 +226,16 @@ private:
         return "?" + rt::UPPER(c.field.empty() ? "VALUE" : c.field) + suffix;
     }
     bool column_shown(const Column& c) const;
+    static bool values_shown(const Column& c) { return !c.values_shown || c.values_shown(); }
     // One cell's controls at (x, y) in a band; returns the value control.
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
     void print_children();
+    // The values of a child key's ranged components in the child's record buffer, as one text.
+    std::string child_key_text(size_t i, const data::FileEntry& f) const;
+    void read_child_keys(size_t i, const data::FileEntry& f);
     void read_lookups();
 
     const Listing& l_;
@@ -204,8 +243,9 @@ private:
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
-    std::unique_ptr<fs::View> view_;
+    std::unique_ptr<fs::View> view_, blanks_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
+    std::vector<std::unordered_set<std::string>> child_keys_;  // sparse children: the rows that have some
     std::vector<std::string> lookup_keys_;
     pr::Control* image_ = nullptr;
     Compute tag_value_;
@@ -238,7 +278,7 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
     if (Compute v = value_of(c)) ctl.use(std::move(v));
     if (c.when) shown_when_.push_back({&ctl, c.when});
     if (!c.picture.empty()) pictures_.push_back({&ctl, c.picture});
-    const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || c.picture == kMoney4 || numeric_picture(c.picture)));
+    const bool numeric = right || (!c.picture.empty() && (c.picture == kMoney || numeric_picture(c.picture)));
     if (numeric) ctl.right();
     return &ctl;
 }
@@ -249,6 +289,11 @@ int ListingFrame::columns_band(pr::Band& b, const std::vector<Column>& cols, int
     for (const Column& c : cols) {
         if (!column_shown(c)) continue;
         const int w = c.width - 50;
+        if (!values_shown(c)) {
+            height = std::max(height, kLine);
+            x += c.width;
+            continue;
+        }
         add_cell(b, c.cell, x, 0, w, c.right, suffix);
         int y = cell_height(c.cell);
         for (const Cell& below : c.below) {
@@ -306,7 +351,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         int x = 0, lines = 1;
         for (const Column& c : l_.columns) {
             if (!column_shown(c)) continue;
-            const bool right = c.right || c.cell.picture == kMoney || c.cell.picture == kMoney4 || numeric_picture(c.cell.picture);
+            const bool right = c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture);
             auto& cap = h.add_string("?CAPTION:" + std::to_string(&c - l_.columns.data()), x, y, c.width - 50, kLine, c.caption).font(kText);
             if (right) cap.right();
             if (c.caption_of) caption_of_.push_back({&cap, &c});
@@ -331,11 +376,11 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when());
+        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
-            ctl.use(value_of(c.cell));
+            ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
             if (c.sum != Sum::Last) {
                 // Last: a footer shows the value its group's last row had.
@@ -380,7 +425,11 @@ void ListingFrame::Layout(pr::Report& r) {
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
         int hy = 50;
-        if (!g.header.empty() || g.label || !g.field.empty()) {
+        if (!g.cells.empty()) {
+            const int n = int(g.cells.size());
+            for (int c = 0; c < n; ++c) add_cell(hb, g.cells[c], c * w / n, hy, w / n - 50, false, ":" + name);
+            hy += kLine + 50;
+        } else if (!g.header.empty() || g.label || !g.field.empty()) {
             hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);
             auto& lab = hb.add_string(name + ":LABEL", g.header.empty() ? 0 : 1200, hy, 4000, kLine).font(kText);
             lab.use(g.label ? g.label : key);
@@ -392,7 +441,8 @@ void ListingFrame::Layout(pr::Report& r) {
             for (const Column& c : l_.columns) {
                 if (!column_shown(c)) continue;
                 auto& cap = hb.add_string(name + ":CAPTION:" + std::to_string(&c - l_.columns.data()), x, hy, c.width - 50, kLine, c.caption).font(kText);
-                if (c.right || c.cell.picture == kMoney || c.cell.picture == kMoney4 || numeric_picture(c.cell.picture)) cap.right();
+                if (c.right || numeric_picture(c.cell.picture)) cap.right();
+                if (c.caption_of) caption_of_.push_back({&cap, &c});
                 x += c.width;
             }
             hb.add_line(name + ":CAPTIONRULE", 0, hy + kLine + 20, w, 0);
@@ -405,6 +455,11 @@ void ListingFrame::Layout(pr::Report& r) {
             sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
             if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
             fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
+        } else if (g.rule) {
+            // A rule alone after each run of the key (items sharing a description).
+            auto& fb = br.footer(0);
+            fb.add_line(name + ":FOOTER:RULE", 0, 20, w, 0);
+            fb.add_string(name + ":FOOTER:END", 0, 60, 0, 0);
         }
         inner = &br;
     }
@@ -498,8 +553,10 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     // A listing walks the file and writes nothing to it: quick-scan reading for the run.
     quick_scan_ = &file->file();
     fs::SEND(*quick_scan_, "QUICKSCAN=on");
+    std::optional<fs::Key> key;
     if (!l_.key.empty())
-        if (auto k = data::find_key(l_.key)) view_->order(*k);
+        if ((key = data::find_key(l_.key))) view_->order(*key);
+    const fs::Key* order = key ? &*key : nullptr;
     const std::string prefix = rt::UPPER(file->decl->prefix);
 
     // The fields the walk reads: the declaration's and the filter's. Code of the declaration
@@ -531,6 +588,25 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
             for (const Cell& c : e.cells) add(c.field);
         for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
         if (!names.empty()) view_->fields(names);
+        if (!names.empty() && order && l_.blank_keys_first && order->decl().opt) {
+            blanks_ = std::make_unique<fs::View>(file->file());
+            for (const auto& comp : order->decl().components) names.push_back(comp.field);
+            blanks_->fields(names);
+        }
+    } else if (order && l_.blank_keys_first && order->decl().opt) {
+        blanks_ = std::make_unique<fs::View>(file->file());
+    }
+    std::function<bool()> blank;
+    if (blanks_) {
+        // Every component blank or zero: the record the key's order leaves out.
+        blank = [file, comps = order->decl().components] {
+            for (const auto& comp : comps)
+                if (const fs::FieldDecl* fd = data::find_field(*file->decl, comp.field)) {
+                    const auto v = abc::get_field(*fd, file->record());
+                    if (!rt::CLIP(v.str).empty() || v.number != 0) return false;
+                }
+            return true;
+        };
     }
 
     std::function<Value()> date;
@@ -559,9 +635,11 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
                 child_views_.back()->order(*k);
                 if (l_.children[i].range > 0) child_views_.back()->range(l_.children[i].range);
             }
+        child_keys_.emplace_back();
+        if (cf && l_.children[i].sparse) read_child_keys(i, *cf);
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    return std::make_unique<ListingRows>(*view_, file->file(), keep);
+    return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank);
 }
 
 void ListingFrame::OpenReport() {
@@ -597,14 +675,45 @@ void ListingFrame::read_lookups() {
     }
 }
 
+std::string ListingFrame::child_key_text(size_t i, const data::FileEntry& f) const {
+    std::string text;
+    auto key = data::find_key(l_.children[i].key);
+    if (!key) return text;
+    const auto& comps = key->decl().components;
+    for (size_t c = 0; c < comps.size() && int(c) < l_.children[i].range; ++c)
+        if (const fs::FieldDecl* fd = data::find_field(*f.decl, comps[c].field)) {
+            const abc::FieldValue v = abc::get_field(*fd, f.record());
+            text += (v.text ? rt::UPPER(rt::CLIP(v.str)) : std::to_string(v.number)) + "\x1f";
+        }
+    return text;
+}
+
+// One walk over the child file before the rows: a row whose key has no child is then not searched.
+void ListingFrame::read_child_keys(size_t i, const data::FileEntry& f) {
+    auto key = data::find_key(l_.children[i].key);
+    if (!key) return;
+    fs::View all(f.file());
+    all.order(*key);
+    std::vector<std::string> names;
+    for (const auto& c : key->decl().components) names.push_back(c.field);
+    all.fields(names);
+    fs::SET(all);
+    for (fs::NEXT(all); !rt::ERRORCODE(); fs::NEXT(all)) child_keys_[i].insert(child_key_text(i, f));
+}
+
 void ListingFrame::print_children() {
     for (size_t i = 0; i < l_.children.size(); ++i) {
-        if (!child_views_[i]) continue;
+        if (!child_views_[i] || (l_.children[i].for_row && !l_.children[i].for_row())) continue;
         l_.children[i].prime();
+        if (l_.children[i].sparse) {
+            const data::FileEntry* f = data::find_file(l_.children[i].file);
+            if (f && !child_keys_[i].count(child_key_text(i, *f))) continue;
+        }
         fs::SET(*child_views_[i]);
         for (;;) {
             fs::NEXT(*child_views_[i]);
             if (rt::ERRORCODE()) break;
+            if (l_.children[i].when && !l_.children[i].when()) continue;
             report().PRINT("CHILD" + std::to_string(i + 1));
         }
     }

@@ -22,8 +22,11 @@ using Test = std::function<bool()>;
 
 // Pictures the run takes from the globals when the layout opens.
 inline const std::string kMoney = "$";  // GLO:CURRENCYNAME
-inline const std::string kMoney4 = "$4";  // GLO:CURRENCYNAME4: taxes at five decimals
+inline const std::string kMoney4 = "$4";  // GLO:CURRENCYNAME4 (taxes, five decimals)
 inline const std::string kDate = "D";   // GLO:DATENAME
+inline const std::string kMoney1 = "$1";  // GLO:CURRENCYNAME1 (totals in some listings)
+inline const std::string kQuantity = "$2";  // GLO:CURRENCYNAME2 (quantities)
+inline const std::string kMoney5 = "$5";  // GLO:CURRENCYNAME5 (unit costs, three decimals)
 
 // One value: a field by its name through the data dictionary ("CUS:PhoneNo"), or computed.
 struct Cell {
@@ -51,6 +54,7 @@ struct Look {
     bool shown = true;
     Test when{};            // decided when the layout opens (the tax system)
     std::string picture{};  // "" the column's
+    Compute value{};        // the band's own value (a stored balance under Sum::Last); {} the column's
 };
 
 struct Column {
@@ -63,6 +67,9 @@ struct Column {
     // Decided when the layout opens: the column shows (a setting, the tax system)...
     Test shown{};
     std::vector<data::TaxSystem> tax_systems{};  // ...or only under these tax systems
+    // Decided when the layout opens: the column's values print (detail, group sums, totals);
+    // when not, its caption stays over an empty column (cost hidden by the report setup).
+    Test values_shown{};
     // ...and its caption (by the tax system, a setting).
     std::function<std::string()> caption_of{};
     Look in_groups{}, in_totals{};   // per band: group footers and the closing totals
@@ -76,10 +83,11 @@ struct Group {
     std::string header{};          // header text before the label ("Country:")
     Compute label{};               // the label (the key's value when empty)
     std::string label_picture{};   // picture of the label ("@d17")
+    std::vector<Cell> cells{};     // in place of header and label: values across the line, equal parts
     bool captions = false;       // column captions in the group header
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
-    bool rule = false;           // a rule under the footer
+    bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
 };
 
 enum class FilterKind {
@@ -107,6 +115,11 @@ struct Children {
     std::function<void()> prime{};         // primes the key fields from the row
     std::vector<Column> columns{};         // the child band, laid out like the main columns
     int indent = 0;
+    Test when{};                           // a child row prints when it holds (a serial number in stock)
+    // Few rows have children: their keys are read in one walk before the rows, and a row
+    // without any is not searched (serial numbers under a long stock listing).
+    bool sparse = false;
+    Test for_row{};                        // the child rows are read only for rows where it holds
 };
 
 // Another band per row, printed when its test holds (before the columns' band when `before`).
@@ -153,6 +166,7 @@ struct Listing {
     // ---- the rows ----
     std::string primary{};         // "CUSTOMER": its records count for the progress bar
     std::string key{};             // "CUS:CustomerName_Key"; "" file order
+    bool blank_keys_first = false; // an optional key's blank records first, in record order
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};

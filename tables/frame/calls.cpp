@@ -1,19 +1,37 @@
 #include "tables/frame/calls.h"
 
+#include <mutex>
 #include <utility>
 
 #include "data/globals/globals.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 
 namespace tables {
 
+namespace {
+std::mutex g_unavailable_mutex;
+std::string g_unavailable;
+}  // namespace
+
+std::string last_unavailable() {
+    std::lock_guard lock(g_unavailable_mutex);
+    return g_unavailable;
+}
+
 void not_available(const std::string& window) {
+    {
+        std::lock_guard lock(g_unavailable_mutex);
+        g_unavailable = window;
+    }
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
-    rt::MESSAGE("The window " + window + " is not available yet.", "Not Available", rt::Icon::Exclamation);
+    // A clerk sees what is missing, never the procedure's internal name.
+    rt::MESSAGE(rt::UPPER(window).rfind("PRN:", 0) == 0 ? "This report is not available yet." : "This window is not available yet.",
+                "Not Available", rt::Icon::Exclamation);
 }
 
 void call_by_name(const std::string& name, std::vector<std::string> args) {

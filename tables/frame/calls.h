@@ -18,7 +18,10 @@ const std::vector<std::string>& call_arguments();
 // The parameter at `index`, "" when the caller gave fewer.
 std::string call_argument(size_t index);
 
-// What a window that is not built yet says; sets GLOBALRESPONSE to cancelled.
+// What a window that is not built yet says (without its internal name); sets GLOBALRESPONSE to
+// cancelled.
 void not_available(const std::string& window);
+// The name the last of those was asked for (what a selection's Print started, for the tests).
+std::string last_unavailable();
 
 }  // namespace tables

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
@@ -77,12 +78,15 @@ class BestSellerProcess : public abc::ProcessClass {
 public:
     int32_t start_date = 0, end_date = 0;
     bool failed = false;
+    // Invoices whose lines are no sales: quotes and void invoices.
+    std::unordered_set<int32_t> not_sales;
     // Time a timer cycle may take: as long as the timer's period, so the walk runs without pause
     // while the window still shows its progress and takes Cancel between cycles.
     Clock::duration cycle_budget = std::chrono::milliseconds(100);
 
     Level TakeRecord() override {
         if (DEC.Date < start_date || DEC.Date > end_date) return Level::Notify;
+        if (!not_sales.empty() && not_sales.count(DEC.InvoiceNo)) return Level::Notify;
         std::string_view no = DEC.StockNo;
         while (!no.empty() && no.back() == ' ') no.remove_suffix(1);
         if (no.empty()) return Level::Notify;
@@ -248,6 +252,23 @@ bool start_report(const std::string& name, const std::string& file, int32_t star
 
 std::atomic<long> run_counter{0};
 
+// The numbers of the quotes and void invoices: their lines sold nothing. Read once, before the
+// walk, with only the three fields the test needs.
+std::unordered_set<int32_t> quotes_and_voids() {
+    std::unordered_set<int32_t> out;
+    if (ACCESS_INVOICE->Open() != Level::Benign) return out;
+    fs::View v(INVOICE);
+    v.fields({"InvoiceNo", "Quotes", "VoidInvoice"});
+    fs::SET(v);
+    for (;;) {
+        fs::NEXT(v);
+        if (rt::ERRORCODE()) break;
+        if (INV.Quotes || INV.VoidInvoice) out.insert(INV.InvoiceNo);
+    }
+    ACCESS_INVOICE->Close();
+    return out;
+}
+
 }  // namespace
 
 std::string new_run_file_name() {
@@ -329,10 +350,11 @@ void WIN_BESTSELLER() {
 
         // The lines are only read: the fields the sums and the first line's texts take.
         fs::View view(DESCRIPTION);
-        view.fields({"StockNo", "Date", "QUANTITY", "Vendor", "VENDORNO", "DESCRIPTION"});
+        view.fields({"StockNo", "Date", "QUANTITY", "Vendor", "VENDORNO", "DESCRIPTION", "InvoiceNo"});
         abc::WindowManager wm;
         wm.SetWindow(w);
         BestSellerProcess proc;
+        proc.not_sales = quotes_and_voids();
         proc.start_date = start;
         proc.end_date = end;
         proc.CancelControl = cancel;

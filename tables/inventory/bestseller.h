@@ -1,6 +1,7 @@
 #pragma once
 // The best-seller computation: adds up, per stock number, the quantities of the invoice lines
-// dated within a range and starts the best-seller report the mode code asks for.
+// dated within a range (quotes and void invoices sold nothing: their lines are left out) and
+// starts the best-seller report the mode code asks for.
 //
 // WIN_BESTSELLER runs on its own thread (START). It reads GLO.STARTUP when it begins (45 best
 // sellers of the tagged vendors, 53 by stock number, 54 best sellers; any other code starts no

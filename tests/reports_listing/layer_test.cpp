@@ -212,6 +212,50 @@ TEST_F(LayerTest, ChildRowsPrintInTheirBandUnderTheRow) {
     l.children = {{.file = "SERIALNO", .key = "SEN:StockNo_Key", .range = 1, .prime = [] { SEN.STOCKNO = STO.StockNo; },
                    .columns = {{.width = 3000, .cell = {.field = "SEN:SERIALNO", .label = "Serial #:"}}}, .indent = 500}};
     golden::expect_pages("tests/reports_listing/expected", "layer_children", run_pages(l));
+    // Sparse: the same pages, the items without serial numbers never searched.
+    l.children[0].sparse = true;
+    golden::expect_pages("tests/reports_listing/expected", "layer_children", run_pages(l));
+}
+
+TEST_F(LayerTest, HiddenValuesKeepTheirCaptionChildRowsTheirTestAndARuleAloneClosesAGroup) {
+    ls::Listing l = base();
+    bool hide = true;
+    l.columns[3].values_shown = [&] { return !hide; };
+    l.key = "CUS:CountryName_Key";
+    l.groups = {{.field = "CUS:Country", .header = "Country:", .footer = "Country Total:"},
+                {.key = [] { return Value(rt::CLIP(CUS.CustomerNo)); }, .sums = false, .rule = true}};
+    l.totals = true;
+    // Hidden: the caption stays; no amount prints in the rows, the footers or the totals.
+    std::string pages = run(l);
+    EXPECT_TRUE(has(pages, "Available")) << pages;
+    EXPECT_FALSE(has(pages, "10.83")) << pages;
+    EXPECT_FALSE(has(pages, "271.79")) << pages;
+    EXPECT_TRUE(has(pages, "Country Total:")) << pages;
+    hide = false;
+    EXPECT_TRUE(has(run(l), "Report Totals: | 271.79"));
+
+    // The rule-only group draws a line after each customer and prints no text of its own.
+    Capture cap;
+    ls::run(l);
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    int rules = 0;
+    for (const auto& page : cap.out.printed[0].drawn)
+        for (const auto& op : page.ops) rules += op.type == rt::print::PageOp::Line;
+    EXPECT_GE(rules, 6);  // one per customer, besides the header rules
+
+    // Child rows print only when their test holds.
+    ls::Listing v;
+    v.procedure = "Prn:TestVendors";
+    v.title = "Vendors";
+    v.primary = "VENDOR";
+    v.key = "VEN:Vendor_Key";
+    v.columns = {{.caption = "Vendor", .width = 3000, .cell = {.field = "VEN:Vendor"}}};
+    v.children = {{.file = "CUSTOMER", .key = "CUS:CustomerName_Key", .range = 0, .prime = [] {},
+                   .columns = {{.caption = "", .width = 3000, .cell = {.field = "CUS:LName"}}},
+                   .when = [] { return rt::CLIP(CUS.LName) != "Abbott"; }}};
+    pages = run(v);
+    EXPECT_FALSE(has(pages, "Abbott\n")) << pages;
+    EXPECT_TRUE(has(pages, "Dunn\n"));
 }
 
 TEST_F(LayerTest, GridLabelsAcrossAndAnImagePerRow) {

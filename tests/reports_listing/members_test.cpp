@@ -61,6 +61,22 @@ TEST_F(MembersTest, AHandedOverQueryReplacesTheDefaultFilter) {
     EXPECT_TRUE(GLO.QBEFILTER.empty());
 }
 
+TEST_F(MembersTest, RecordsWithABlankKeyComeFirstInTheTelephoneAndVendorListings) {
+    // Their optional keys leave such records out of the key order; the listings still print them.
+    reports_fixture::store("CUSTOMER", {{"CustomerNo", "C9"}, {"Customer", "Nell Quiet"}, {"LName", "Quiet"}});
+    reports_fixture::store("VENDOR", {{"AccountNo", "V9"}, {"PhoneNo", "360-555-0199"}});
+    const auto phones = golden::join_pages(run("PRN:CUSTOMERTELEPHONELISTING"));
+    const size_t quiet = phones.find("Nell Quiet | C9"), first = phones.find("Ada Dunn");
+    ASSERT_NE(quiet, std::string::npos) << phones;
+    EXPECT_LT(quiet, first);
+    for (const char* name : {"PRN:VENDORNAMELISTING", "PRN:VENDOREMAILLISTING"}) {
+        const auto pages = golden::join_pages(run(name));
+        const size_t blank = pages.find("V9"), acme = pages.find("Acme Parts");
+        ASSERT_NE(blank, std::string::npos) << name << pages;
+        EXPECT_LT(blank, acme) << name;
+    }
+}
+
 TEST_F(MembersTest, TheStateListingSaysProvinceUnderTheCanadianTaxSystem) {
     set_company([](SetUpRecord& s) { s.DISPLAYTAXTYPE = "Canadian (GST/PST)"; });
     const auto pages = golden::join_pages(run("PRN:CUSTOMERSTATELISTING"));

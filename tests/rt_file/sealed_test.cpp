@@ -253,3 +253,28 @@ TEST_F(StorageSealed, AFileWithTheFormerSealedCollationIsUpgradedInPlace) {
 }
 
 }  // namespace
+
+// A station without the key walks a key over sealed values from each row's stored hash: every
+// record once, in the order of the hashes, each marked as a value it could not open.
+TEST_F(StorageSealed, AWalkOverASealedKeyWithoutTheKeyReadsEveryRecordOnce) {
+    Items t{path_};
+    OPEN(t.file);
+    for (int no = 1; no <= 40; ++no) add(t, no, "4000 " + std::to_string(1000 + no % 13));
+    add(t, 41, "");
+    const std::vector<int> with_key = t.walk(CardKey, true);
+    ASSERT_EQ(with_key.size(), 40u);
+    EXPECT_FALSE(UNOPENED(t.file, "Card"));
+    g_key.clear();
+    std::vector<int> got;
+    SET(t.file, t.k(CardKey));
+    for (int guard = 0; guard < 200; ++guard) {
+        NEXT(t.file);
+        if (ERRORCODE()) break;
+        got.push_back(t.rec.RecordNo);
+        EXPECT_EQ(t.rec.Card, "");
+        EXPECT_TRUE(UNOPENED(t.file, "Card"));
+        EXPECT_FALSE(UNOPENED(t.file, "Name"));
+    }
+    EXPECT_EQ(got, with_key);
+    CLOSE(t.file);
+}

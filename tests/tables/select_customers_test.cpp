@@ -6,6 +6,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "tables/customers/customers.h"
+#include "tables/frame/calls.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -158,7 +159,8 @@ TEST_F(CustomerSelection, EachOpeningTakesItsPurposeFromItsCaller) {
     ASSERT_TRUE(labels.press("?PRINTBUTTON"));
     ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));  // the label report is not built yet
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_NE(ui->messages().back().request.text.find("PRN:CUSTOMERLABEL"), std::string::npos);
+    EXPECT_EQ(tables::last_unavailable(), "PRN:CUSTOMERLABEL");
+    EXPECT_EQ(ui->messages().back().request.text.find("PRN:"), std::string::npos);  // no internal name shown
 
     // The code a mail merge left behind changes nothing for the next opening from the menu.
     GLO.STARTUP = data::Startup::MailMergeOrVendorBackOrders;

@@ -3,6 +3,7 @@
 
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
+#include "tables/frame/calls.h"
 #include "tables/inventory/inventory.h"
 
 using namespace stock_test;
@@ -35,9 +36,7 @@ protected:
     // What Print started, by the name it asked for.
     std::string started_name() {
         if (!ui->answer("Not Available", rt::Button::Ok)) return {};
-        std::string text = ui->messages().back().request.text;
-        size_t at = text.find("PRN:");
-        return at == std::string::npos ? text : text.substr(at, text.find(' ', at) - at);
+        return tables::last_unavailable();
     }
     int response = 0;
 };

@@ -4,6 +4,7 @@
 #include "data/tags/tag_files.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
+#include "tables/frame/calls.h"
 #include "tables/vendors/vendors.h"
 #include "tests/tables_vendors/vendor_fixture.h"
 
@@ -173,7 +174,8 @@ TEST_F(VendorLists, SelectionTagsVendorsForTheChosenReport) {
     ASSERT_TRUE(ui->wait_closed(w));
     auto started = ui->wait_message("Not Available");
     ASSERT_TRUE(started);
-    EXPECT_NE(started->text.find("PRN:VENDORLABEL "), std::string::npos);
+    EXPECT_EQ(tables::last_unavailable(), "PRN:VENDORLABEL");
+    EXPECT_EQ(started->text.find("PRN:"), std::string::npos);  // no internal name shown
     ASSERT_TRUE(ui->answer("Not Available", rt::Button::Ok));
     EXPECT_EQ(tagged().size(), 2u);  // the report reads them
 

@@ -230,6 +230,11 @@ bool DUPLICATE(File& f) {
     return f.impl().duplicate(-1);
 }
 
+bool UNOPENED(const File& f, std::string_view field) {
+    const auto* n = f.is_open() ? dynamic_cast<const detail::NativeFile*>(&f.impl()) : nullptr;
+    return n && n->unopened(field);
+}
+
 Position POSITION(const File& f) { return f.is_open() ? f.impl().position() : 0; }
 
 int64_t RECORDS(File& f) { return ready(f) ? f.impl().records() : 0; }

@@ -237,6 +237,9 @@ struct Codec {
     std::function<std::optional<std::string>(std::string_view plain)> index;
 };
 void set_codec(Codec codec);
+// Whether the record last read holds the protected field `field` blank because its stored value
+// could not be opened on this station (so blank there means unknown, not empty).
+bool UNOPENED(const File& f, std::string_view field);
 
 // Runs when a file with an older structure version is opened for writing: after the engine
 // has added the missing columns and carried the renamed ones, before it rebuilds changed keys,

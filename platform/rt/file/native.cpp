@@ -157,6 +157,9 @@ void Cursor::materialize(const NativeFile& f) {
         run_ahead = run_back = true;
         if (key >= 0) {
             f.key_values(key, rows[last], vals);
+            // A walk over a key of sealed values goes on from the row's stored hash, also where
+            // this station cannot open the value (else it would start again from blank).
+            f.stored_hashes(key, id, last < unopened.size() ? unopened[last] : 0, vals);
             std::vector<Val> near;
             if (last > 0) {
                 f.key_values(key, rows[last - 1], near);
@@ -803,6 +806,12 @@ uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
     return unopened;
 }
 
+bool NativeFile::unopened(std::string_view field) const {
+    const int i = field_index(decl(), field);
+    const int o = i < 0 ? -1 : prot_ordinal(static_cast<size_t>(i));
+    return o >= 0 && (last_unopened_ >> o & 1);
+}
+
 int NativeFile::prot_ordinal(size_t field) const {
     for (size_t o = 0; o < prot_.size(); ++o)
         if (prot_[o] == static_cast<int>(field)) return static_cast<int>(o);
@@ -880,6 +889,30 @@ void NativeFile::key_values(int k, const void* record, std::vector<Val>& out) co
             }
         }
         out[i] = field_value(f, record);
+    }
+}
+
+void NativeFile::stored_hashes(int k, int64_t id, uint64_t unopened, std::vector<Val>& out) const {
+    const auto& terms = keys_[static_cast<size_t>(k)].terms;
+    for (size_t i = 0; i < terms.size() && i < out.size(); ++i) {
+        const int fi = terms[i].field;
+        if (fi < 0 || !protected_[static_cast<size_t>(fi)]) continue;
+        const auto& f = (*decl().fields)[static_cast<size_t>(fi)];
+        const int o = prot_ordinal(static_cast<size_t>(fi));
+        const bool unopened_here = o >= 0 && (unopened >> o & 1);
+        if (!unopened_here && hash_of("x")) continue;  // the buffer's value gives the hash
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT " + q(hash_column(f)) + " FROM " + table() + " WHERE rt_id=?";
+        if (sqlite3_prepare_v2(conn(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        sqlite3_bind_int64(st, 1, id);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out[i] = std::string(t ? reinterpret_cast<const char*>(t) : "");
+        }
+        sqlite3_finalize(st);
     }
 }
 

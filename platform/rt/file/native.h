@@ -96,6 +96,9 @@ public:
     bool step(Cursor& c, bool forward, void* into);
     // Key values of a record for key k.
     void key_values(int k, const void* record, std::vector<Val>& out) const;
+    // Puts the stored hashes of record `id` into `out` for the protected terms of key k whose
+    // hash the buffer cannot give (no key here, or the value could not be opened).
+    void stored_hashes(int k, int64_t id, uint64_t unopened, std::vector<Val>& out) const;
     int64_t count_range(const Cursor& c);
     // Key values of the record at pos (the buffer untouched); false with 35 when gone.
     bool row_key(int k, Position pos, std::vector<Val>& out);
@@ -105,6 +108,8 @@ public:
         bool partial;
     };
     LastRead last_read() const { return {last_id_, last_ver_, last_unopened_, last_partial_}; }
+    // Whether the record last read holds this protected field blank because it could not be opened.
+    bool unopened(std::string_view field) const;
     void set_last_read(const LastRead& v) {
         last_id_ = v.id, last_ver_ = v.ver, last_unopened_ = v.unopened, last_partial_ = v.partial;
     }

@@ -1,0 +1,111 @@
+// The stock on hand listing by category against its target. Run by hand:
+//   stock_listing_bench [items] [folder]   (default 1,000,000 in ./bench_stock_listing; built once)
+// Lays the listing out into page files (a printer that takes the pages) and exits with 2 when
+// a million items take 5 s or more.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/print/printer.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "reports/inventoryreports/stock_listings.h"
+#include "tables/frame/startup.h"
+
+namespace {
+
+namespace fs = rt::file;
+using Clock = std::chrono::steady_clock;
+
+// Items over 40 categories of 5 sub-categories, nine in ten with stock on hand, one in fifty
+// with two serial numbers (one sold).
+bool ensure_stock(int n) {
+    std::filesystem::create_directories("data");
+    fs::OPEN(STOCK);
+    fs::OPEN(SERIALNO);
+    if (rt::ERRORCODE()) return false;
+    if (fs::RECORDS(STOCK) == n) {
+        fs::CLOSE(STOCK);
+        fs::CLOSE(SERIALNO);
+        return true;
+    }
+    std::printf("Writing %d stock items (once)...\n", n);
+    fs::EMPTY(STOCK);
+    fs::EMPTY(SERIALNO);
+    fs::STREAM(STOCK);
+    fs::STREAM(SERIALNO);
+    for (int i = 0; i < n; ++i) {
+        STO = {};
+        char no[16];
+        std::snprintf(no, sizeof no, "S%07d", i + 1);
+        STO.StockNo = no;
+        STO.Catagory = "Category " + std::to_string(i % 40);
+        STO.SubCatagory = i % 11 == 0 ? std::string() : "Sub " + std::to_string(i % 5);
+        STO.Description = "Item " + std::to_string(i) + " of the bench stock";
+        STO.Location = "L" + std::to_string(i % 97);
+        STO.AmountInStock = i % 10 == 0 ? 0 : 1 + i % 17;
+        STO.MinAmount = i % 7;
+        STO.MaxAmount = i % 3 == 0 ? 0 : 40;
+        STO.Cost = double(i % 5000) / 100.0;
+        STO.Retail = STO.Cost * 1.4;
+        fs::ADD(STOCK);
+        if (i % 50 == 0)
+            for (int k = 0; k < 2; ++k) {
+                SEN = {};
+                SEN.STOCKNO = no;
+                SEN.SERIALNO = "SN" + std::to_string(i) + "-" + std::to_string(k);
+                SEN.COUNTER = uint8_t(k == 0);
+                fs::ADD(SERIALNO);
+            }
+        if (i % 50000 == 49999) {
+            fs::FLUSH(STOCK);
+            fs::FLUSH(SERIALNO);
+            fs::STREAM(STOCK);
+            fs::STREAM(SERIALNO);
+        }
+    }
+    fs::FLUSH(STOCK);
+    fs::FLUSH(SERIALNO);
+    fs::CLOSE(STOCK);
+    fs::CLOSE(SERIALNO);
+    return rt::ERRORCODE() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int n = argc > 1 ? std::stoi(argv[1]) : 1000000;
+    const std::filesystem::path root = std::filesystem::absolute(argc > 2 ? argv[2] : "bench_stock_listing");
+    auto ui = rt::ui::headless::install();
+    std::filesystem::create_directories(root);
+    std::filesystem::current_path(root);
+    if (!ensure_stock(n)) return 1;
+    abc::INIClass settings;
+    settings.Init((root / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings);
+
+    int pages = 0;
+    rt::print::OutputBackend b;
+    b.print = [&](const rt::print::PageList& list, const rt::print::PrinterSettings&, const std::string&) {
+        pages = int(list.size());
+        return rt::print::PrintResult{true, {}, {}};
+    };
+    rt::print::set_output_backend(b);
+    GLO.PRINTPREVIEW = 0;
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        const auto begun = Clock::now();
+        reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY"));
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+    }
+    rt::print::set_output_backend({});
+    std::printf("stock on hand by category, %d items: %.0f ms (best of 3), %d pages (target under 5,000 ms for 1,000,000)\n", n,
+                best, pages);
+    rt::ui::set_presenter(nullptr);
+    return n >= 1000000 && best >= 5000 ? 2 : 0;
+}

@@ -1,0 +1,114 @@
+// Customer reports against their targets. Run by hand:
+//   customer_bench [folder [invoices]]   (default ./bench_customers and 1,000,000; built once)
+// 1. invoice aging over 1,000,000 invoices of 10,000 customers, one in ten still owing
+//    (target: under 3 s, memory not growing with the rows).
+// Exits with 2 when a target is missed.
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/print/printer.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "reports/customerreports/balances.h"
+#include "tables/frame/startup.h"
+
+namespace {
+
+namespace fs = rt::file;
+using Clock = std::chrono::steady_clock;
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+long rss_mb() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096 / (1024 * 1024);
+}
+
+bool ensure_invoices(const std::filesystem::path& folder, int n) {
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::current_path(folder);
+    fs::OPEN(INVOICE);
+    if (rt::ERRORCODE()) return false;
+    if (fs::RECORDS(INVOICE) == n) {
+        fs::CLOSE(INVOICE);
+        return true;
+    }
+    std::printf("Writing %d invoices (once)...\n", n);
+    std::fflush(stdout);
+    fs::EMPTY(INVOICE);
+    fs::STREAM(INVOICE);
+    const int32_t today = rt::TODAY();
+    for (int i = 0; i < n; ++i) {
+        INV = {};
+        const int customer = i % 10000;
+        char no[16];
+        std::snprintf(no, sizeof no, "C%05d", customer);
+        INV.InvoiceNo = i + 1;
+        INV.CustomerNo = no;
+        INV.LName = "Name" + std::to_string(customer);
+        INV.FName = "First";
+        INV.Customer = "First Name" + std::to_string(customer);
+        INV.Date = today - int32_t((int64_t(i) * 7919) % 400);
+        INV.TOTALDUE = 100 + (i % 500);
+        INV.AmountOwed = i % 10 == 0 ? INV.TOTALDUE / 2 : 0;
+        INV.AmountPaid = INV.TOTALDUE - INV.AmountOwed;
+        INV.POnumber = "PO" + std::to_string(i);
+        fs::ADD(INVOICE);
+        if (i % 50000 == 49999) {
+            fs::FLUSH(INVOICE);
+            fs::STREAM(INVOICE);
+        }
+    }
+    fs::FLUSH(INVOICE);
+    fs::CLOSE(INVOICE);
+    return rt::ERRORCODE() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_customers");
+    if (sodium_init() < 0) return 1;
+    auto ui = rt::ui::headless::install();
+    const int n = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    if (n <= 0 || !ensure_invoices(root, n)) return 1;
+    abc::INIClass settings;
+    settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings);
+
+    int pages = 0;
+    rt::print::OutputBackend b;
+    b.print = [&](const rt::print::PageList& list, const rt::print::PrinterSettings&, const std::string&) {
+        pages = int(list.size());
+        return rt::print::PrintResult{true, {}, {}};
+    };
+    rt::print::set_output_backend(b);
+    GLO.PRINTPREVIEW = 0;
+    GLO.QBEFILTER.clear();
+    const long before = rss_mb();
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        const auto begun = Clock::now();
+        reports::PRN_CUSTOMERINVOICEAGING();
+        best = std::min(best, ms(Clock::now() - begun));
+    }
+    std::printf("aging of %d invoices (%d owing): best of three %.0f ms, %d pages; resident %ld MB before, "
+                "%ld MB after (target for 1,000,000: under 3,000 ms)\n",
+                n, (n + 9) / 10, best, pages, before, rss_mb());
+    std::fflush(stdout);
+    rt::print::set_output_backend({});
+    rt::ui::set_presenter(nullptr);
+    return best * 1000000.0 / n < 3000 ? 0 : 2;
+}

@@ -1,0 +1,49 @@
+// The customer's and the vendor's finance histories and the customer's purchase history over
+// data/ledger.txt, data/vendors.txt and data/lines.txt.
+#include "data/dictionary/credentials.h"
+#include "platform/rt/date.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
+#include "reports/customerreports/histories.h"
+#include "tests/reports_customers/support.h"
+
+namespace reports_test {
+namespace {
+
+class Histories : public CustomerReports {
+protected:
+    void SetUp() override {
+        CustomerReports::SetUp();
+        reports_fixture::load(kHere / "data/vendors.txt");
+        reports_fixture::load(kHere / "data/lines.txt");
+    }
+};
+
+TEST_F(Histories, EachHistoryPrintsItsExpectedPages) {
+    // The customer number and the vendor name as typed elsewhere: letter case does not matter.
+    GLO.CUSTOMERNO = "c1";
+    golden::expect_pages("tests/reports_customers/expected", "customer_history",
+                         run_dated("PRN:CUSTOMERFINANCEHISTORY", "03/01/2026", "03/05/2026"));
+    GLO.VENDORNAME = "ACME PARTS";
+    golden::expect_pages("tests/reports_customers/expected", "vendor_history",
+                         run_dated("PRN:VENDORFINANCEHISTORY", "03/01/2026", "03/31/2026"));
+}
+
+TEST_F(Histories, ThePurchaseHistoryNetsDiscountsAndOpensSpecialItems) {
+    GLO.CUSTOMERNO = "C2";
+    golden::expect_pages("tests/reports_customers/expected", "purchase_history",
+                         run_dated("PRN:CUSTOMERINVENTORYHISTORY", "03/01/2026", "03/31/2026"));
+}
+
+TEST_F(Histories, TheCustomerHistoryKeepsToTheDaysAsked) {
+    GLO.CUSTOMERNO = "C1";
+    const auto pages = golden::join_pages(run_dated("PRN:CUSTOMERFINANCEHISTORY", "03/02/2026", "03/04/2026"));
+    // Rows on 1 and 5 March lie outside; the customer's balance still closes the page.
+    EXPECT_EQ(pages.find("INIBAL"), std::string::npos);
+    EXPECT_EQ(pages.find("Debit"), std::string::npos);
+    EXPECT_EQ(pages.find("Customer Balance:"), std::string::npos);  // no row: the empty page alone
+}
+
+}  // namespace
+}  // namespace reports_test

@@ -1,0 +1,60 @@
+// Stock listings written as PDF by the Qt writer and read back with pdftotext: what a person gets.
+#include <regex>
+
+#include "platform/printout/output.h"
+#include "tests/reports_inventory/stock_support.h"
+#include "tests/support/pdf_text.h"
+
+namespace reports_test {
+namespace {
+
+class StockPdf : public StockFixture {
+protected:
+    std::vector<std::string> to_pdf(const std::string& procedure) {
+        const std::string pdf = (std::filesystem::current_path() / "out.pdf").string();
+        rt::print::OutputBackend b;
+        b.print = [pdf](const rt::print::PageList& pages, const rt::print::PrinterSettings&, const std::string&) {
+            return printout::write_pdf(pages, pdf);
+        };
+        rt::print::set_output_backend(b);
+        GLO.PRINTPREVIEW = 0;
+        EXPECT_TRUE(rt::call_procedure(procedure));
+        rt::print::set_output_backend({});
+        // STOCK_PDF_KEEP=<folder> keeps each PDF to look at.
+        if (const char* keep = std::getenv("STOCK_PDF_KEEP"); keep && *keep) {
+            std::error_code ec;
+            std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        return pdf_text::pdf_pages(pdf);
+    }
+};
+
+bool matches(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
+
+TEST_F(StockPdf, OnHandByCategoryReadsAsItsGroupsSerialNumbersAndTotals) {
+    const auto pages = to_pdf("PRN:INVENTORYONHANDCATEGORY");
+    ASSERT_FALSE(pages.empty());
+    const std::string& p = pages[0];
+    EXPECT_TRUE(matches(p, "Inventory On Hand - Category"));
+    EXPECT_TRUE(matches(p, "Category: +Hardware"));
+    EXPECT_TRUE(matches(p, "A100 +Hex bolt M8, box of 50 +3.00 +2.00 +1.250 +3.750 +2.500 +7.500"));
+    EXPECT_TRUE(matches(p, "Serial #: +A1"));
+    EXPECT_TRUE(matches(p, "Category Totals: +13.00 +7.080 +15.000"));
+    EXPECT_TRUE(matches(pages.back(), "Report Totals: +18.00 +24.180 +42.960"));
+}
+
+TEST_F(StockPdf, OutOfStockByVendorAndTheThinListingRead) {
+    auto pages = to_pdf("PRN:INVENTORYOUTOFSTOCKBYVENDOR");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(matches(pages[0], "Vendor: +Color House +Account #: CH-77"));
+    EXPECT_TRUE(matches(pages[0], "B100 +L-100 +Latex paint white 1 gal +3/10/2026 +00000123 +20.00"));
+    pages = to_pdf("PRN:INVENTORYONHANDCATEGORYTHIN");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(matches(pages[0], "Kits +5.00 +17.100 +27.960"));
+    EXPECT_TRUE(matches(pages[0], "Report Totals: +16.00 +16.180 +24.960"));
+    EXPECT_TRUE(matches(pages[0], "Page +1 +of +1"));
+}
+
+}  // namespace
+}  // namespace reports_test

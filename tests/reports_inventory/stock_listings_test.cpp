@@ -1,0 +1,262 @@
+// The stock listings, run headless over the fixture data/stock.txt; every member's pages are
+// compared with expected/<member>.txt.
+#include <map>
+#include <set>
+
+#include "data/tags/tag_files.h"
+#include "reports/inventoryreports/stock_listings.h"
+#include "tests/reports_inventory/stock_support.h"
+
+namespace reports_test {
+namespace {
+
+using StockListingsTest = StockFixture;
+
+// The members the best-seller pass starts, by the mode it is given.
+const std::map<std::string, uint8_t> kPassModes = {{"PRN:INVENTORYBESTSELLER", 54},
+                                                   {"PRN:INVENTORYBESTSELLERSTOCKNO", 53},
+                                                   {"PRN:INVENTORYBESTSELLERVENDOR", 45}};
+
+TEST_F(StockListingsTest, EachMemberPrintsItsExpectedPages) {
+    GLO.STOCKNO = "A100";
+    GLO.VENDORNAME = "bolt supply";  // letter case aside
+    SETTAGPOS_(tags::TagPosVendors, "Bolt Supply");
+    for (const auto& l : reports::stock_listings()) {
+        SCOPED_TRACE(l.procedure);
+        const std::string name = rt::UPPER(l.procedure);
+        std::vector<std::string> pages;
+        if (auto pass = kPassModes.find(name); pass != kPassModes.end()) {
+            SETTAGPOS_(tags::TagPosVendors, "Bolt Supply");
+            GLO.STARTUP = pass->second;
+            pages = run_dated("WIN:BESTSELLER");
+        } else if (l.prompt != reports::listing::Prompt::None) {
+            pages = run_dated(name);
+        } else {
+            SETTAGPOS_(tags::TagPosVendors, "Bolt Supply");
+            GLO.STARTUP = 41;
+            pages = run_pages(name);
+        }
+        golden::expect_pages("tests/reports_inventory/expected", rt::LOWER(l.procedure.substr(4)), pages);
+        EXPECT_TRUE(GLO.QBEFILTER.empty());
+    }
+}
+
+TEST_F(StockListingsTest, OnHandValuesItemsOnceWithTheirSerialNumbersInStock) {
+    const std::string pages = run("PRN:INVENTORYONHANDCATEGORY");
+    // 3 x 1.25 and 3 x 2.5, the serial numbers in stock in key order, the sold one left out.
+    EXPECT_TRUE(has(pages, "A100 | Hex bolt M8, box of 50 | 3.00 | 2.00 | 1.250 | 3.750 | 2.500 | 7.500")) << pages;
+    const auto a1 = pages.find("Serial #: | A1"), b7 = pages.find("Serial #: | B7");
+    EXPECT_NE(a1, std::string::npos);
+    EXPECT_LT(a1, b7);
+    EXPECT_FALSE(has(pages, "C3"));
+    // Nothing on hand: B100 (0) and B200 (-2) stay out; a blank sub-category prints as NONE.
+    EXPECT_FALSE(has(pages, "B100"));
+    EXPECT_FALSE(has(pages, "B200"));
+    EXPECT_TRUE(has(pages, "SubCategory: | NONE"));
+    // Group sums count each item once, whatever its serial lines: Hardware = A100 + A200.
+    EXPECT_TRUE(has(pages, "Category Totals: | 13.00 | 7.080 | 15.000")) << pages;
+    // The listing of every item lists them whatever their quantity; negatives lower the totals.
+    const std::string all = run("PRN:INVENTORYLIST");
+    EXPECT_TRUE(has(all, "B200"));
+    EXPECT_TRUE(has(all, "-8.000"));
+    EXPECT_EQ(GLO.STARTUP, 0);
+}
+
+TEST_F(StockListingsTest, HiddenCostPrintsNoCostAnywhereInEveryMemberThatShowsIt) {
+    set_report_setup([](SetRepRecord& s) { s.HIDECOSTREPORTS = 1; });
+    struct Case {
+        const char* procedure;
+        std::vector<const char*> costs;  // cost amounts each listing would print
+    };
+    const Case cases[] = {
+        {"PRN:INVENTORYONHANDCATEGORY", {"1.250", "3.750", "3.330", "7.080", "24.180"}},
+        {"PRN:INVENTORYONHANDMANUFACTURER", {"1.250", "3.750", "7.080"}},
+        {"PRN:INVENTORYONHANDVENDOR", {"1.250", "3.750", "7.080"}},
+        {"PRN:INVENTORYONHANDDESCRIPTION", {"1.25", "3.75"}},
+        {"PRN:INVENTORYLIST", {"1.250", "3.750", "-8.000"}},
+        {"PRN:INVENTORYREORDERCATEGORY", {"1.250", "0.333", "11.000"}},
+        {"PRN:INVENTORYONHANDCATEGORYTHIN", {"7.080", "17.100", "16.180"}},
+        {"PRN:INVENTORYSPECIALITEMLISTING", {"2.500", "1.250", "0.333", "1.332"}},
+        {"PRN:INVENTORYBACKORDERSTOCKNO", {"0.333", "9.990", "229.990"}},
+        {"PRN:INVENTORYDISCONTINUEDSTOCK", {"7.100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const std::string pages = run(c.procedure);
+        for (const char* cost : c.costs) EXPECT_FALSE(has(pages, cost)) << cost << "\n" << pages;
+        EXPECT_TRUE(has(pages, "Cost")) << pages;  // the caption stays over the empty column
+    }
+}
+
+TEST_F(StockListingsTest, ReorderQuantitiesByMinimumAndBackOrders) {
+    // A200: 12 minimum, 10 on hand, 2 back-ordered: 14, not 4. B100: 5. A100 (3 over 2) none.
+    const std::string by_stock = run("PRN:INVENTORYREORDERSTOCKNO");
+    EXPECT_TRUE(has(by_stock, "A200 | Washer M8 | 10.00 | 12.00 | 2.00 | 14.00")) << by_stock;
+    EXPECT_TRUE(has(by_stock, "B100"));
+    EXPECT_FALSE(has(by_stock, "A100"));
+    // The category listing prints every item, 0 to reorder included.
+    const std::string by_category = run("PRN:INVENTORYREORDERCATEGORY");
+    EXPECT_TRUE(has(by_category, "A100 | Hex bolt M8, box of 50 | 3.00 | 2.00 | 0.00 | 0.00")) << by_category;
+    // A handed query alone selects, and is used by one run only.
+    const std::string picked = run("PRN:INVENTORYREORDERSTOCKNO", "STO:StockNo='B100'");
+    EXPECT_FALSE(has(picked, "A200"));
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+}
+
+TEST_F(StockListingsTest, OutOfStockJoinsTheQueryBracketedAndTheVendorListingIgnoresIt) {
+    // An "or" in the query stays inside its brackets: A100 has stock and is not listed.
+    const std::string pages = run("PRN:INVENTORYOUTOFSTOCKONHAND", "STO:StockNo='A100' or STO:StockNo='B100'");
+    EXPECT_TRUE(has(pages, "B100"));
+    EXPECT_FALSE(has(pages, "A100")) << pages;
+    EXPECT_FALSE(has(pages, "B200"));  // not tracked
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+
+    // The by-vendor listing keeps its own clause and leaves the query for the browse.
+    GLO.STARTUP = 0;
+    Capture cap;
+    GLO.QBEFILTER = "STO:StockNo='none'";
+    ASSERT_TRUE(rt::call_procedure("PRN:INVENTORYOUTOFSTOCKBYVENDOR"));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string by_vendor = join_pages(cap.out.printed[0].pages);
+    EXPECT_TRUE(has(by_vendor, "Vendor: | Color House   Account #: CH-77")) << by_vendor;
+    EXPECT_TRUE(has(by_vendor, "B100 | L-100"));
+    EXPECT_EQ(std::string(GLO.QBEFILTER.str()).rfind("STO:StockNo='none'", 0), 0u);
+}
+
+TEST_F(StockListingsTest, BackOrdersCostTheQuantityOrderedAndTotalEachVendorAlone) {
+    // A200: 30 ordered at 0.333; B100: 20 at 11. C200 has a quantity but is not on back order.
+    const std::string by_stock = run("PRN:INVENTORYBACKORDERSTOCKNO");
+    EXPECT_TRUE(has(by_stock, "A200 | Washer M8 | 30.00 | 3/12/2026 | 0.333 | 9.990")) << by_stock;
+    EXPECT_TRUE(has(by_stock, "Total Cost: | 229.990")) << by_stock;
+    EXPECT_FALSE(has(by_stock, "C200"));
+
+    // Only the tagged vendors, each footer its own vendor's; the tags are cleared after.
+    SETTAGPOS_(tags::TagPosVendors, "Bolt Supply");
+    SETTAGPOS_(tags::TagPosVendors, "Color House");
+    GLO.STARTUP = 44;
+    const std::string by_vendor = run("PRN:INVENTORYBACKORDERVENDOR");
+    EXPECT_TRUE(has(by_vendor, "Vendor: | Bolt Supply   Account #: BS-01")) << by_vendor;
+    EXPECT_TRUE(has(by_vendor, "Total Cost: | 9.990")) << by_vendor;
+    EXPECT_TRUE(has(by_vendor, "Total Cost: | 220.000")) << by_vendor;  // not 229.990
+    EXPECT_EQ(CNTTAGPOS_(tags::TagPosVendors), 0);
+    EXPECT_EQ(GLO.STARTUP, 0);
+
+    SETTAGPOS_(tags::TagPosVendors, "Color House");
+    const std::string one = run("PRN:INVENTORYBACKORDERVENDOR");
+    EXPECT_FALSE(has(one, "Bolt Supply"));
+    EXPECT_TRUE(has(one, "B100"));
+}
+
+TEST_F(StockListingsTest, ThinListingsPrintOneLinePerGroupAndTotals) {
+    const std::string by_category = run("PRN:INVENTORYONHANDCATEGORYTHIN");
+    EXPECT_FALSE(has(by_category, "A100"));
+    EXPECT_TRUE(has(by_category, "Kits | 5.00 | 17.100 | 27.960")) << by_category;  // C100 4 x 2.5 + C200 7.1
+    EXPECT_TRUE(has(by_category, "Paint | -2.00 | -8.000 | -18.000")) << by_category;
+    EXPECT_TRUE(has(by_category, "Report Totals: | 16.00 | 16.180")) << by_category;
+    // The same sub-category under two categories makes two lines.
+    const std::string by_sub = run("PRN:INVENTORYONHANDSUBCATEGORYTHIN");
+    EXPECT_TRUE(has(by_sub, "Bolts | Hardware | 3.00")) << by_sub;
+    EXPECT_TRUE(has(by_sub, "Bolts | Kits | 1.00")) << by_sub;
+}
+
+TEST_F(StockListingsTest, DateAddedTakesTheRangeWithBothEndsAndACancelPrintsNothing) {
+    const std::string pages = join_pages(run_dated("PRN:INVENTORYDATEADDED", "03/01/2026", "03/31/2026"));
+    EXPECT_TRUE(has(pages, "A100"));
+    EXPECT_TRUE(has(pages, "C200"));
+    EXPECT_FALSE(has(pages, "C100"));  // added in February
+    EXPECT_TRUE(has(pages, "Total Cost: | 10.850")) << pages;  // 3 x 1.25 + 1 x 7.1
+
+    Capture cap;
+    int t = rt::START([] { rt::call_procedure("PRN:INVENTORYDATEADDED"); });
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+    EXPECT_TRUE(cap.out.printed.empty());
+}
+
+TEST_F(StockListingsTest, SoldHistoryLeavesOutQuotesAndVoidInvoicesAndTakesTheStockNumberAsItStood) {
+    GLO.STOCKNO = "A100";
+    const std::string pages = join_pages(run_dated("PRN:INVENTORYSOLDHISTORYBYDATE"));
+    EXPECT_TRUE(has(pages, "00001001")) << pages;
+    EXPECT_TRUE(has(pages, "00001004")) << pages;  // "a100": letter case aside
+    EXPECT_FALSE(has(pages, "00001002"));          // the quote
+    EXPECT_FALSE(has(pages, "00001003"));          // the void invoice
+    EXPECT_FALSE(has(pages, "Washer"));
+    // By customer: Ruth Abbott (C1) before Tom Baker (C2).
+    const std::string by_customer = join_pages(run_dated("PRN:INVENTORYSOLDHISTORYBYCUSTOMER"));
+    const auto ruth = by_customer.find("Ruth Abbott"), tom = by_customer.find("Tom Baker");
+    ASSERT_NE(tom, std::string::npos) << by_customer;
+    EXPECT_LT(ruth, tom);
+    EXPECT_EQ(by_customer.find("Stock #:"), by_customer.rfind("Stock #:"));  // one group
+}
+
+TEST_F(StockListingsTest, PurchaseHistoryShowsWhenTheLinesOwnItemWasReceived) {
+    GLO.STOCKNO = "A100";
+    const std::string pages = join_pages(run_dated("PRN:INVENTORYVENDORHISTORYBYDATE"));
+    // Order 502 received A200 on the 9th and A100 on the 15th; order 501 nothing yet.
+    EXPECT_TRUE(has(pages, "3/04/2026 | 00000502 | 3/15/2026")) << pages;
+    EXPECT_FALSE(has(pages, "3/09/2026")) << pages;
+    EXPECT_TRUE(has(pages, "3/02/2026 | 00000501 | 1.200")) << pages;
+    // Hidden cost hides the unit cost too.
+    set_report_setup([](SetRepRecord& s) { s.HIDECOSTREPORTS = 1; });
+    const std::string hidden = join_pages(run_dated("PRN:INVENTORYVENDORHISTORYBYDATE"));
+    EXPECT_FALSE(has(hidden, "1.200")) << hidden;
+    EXPECT_FALSE(has(hidden, "6.250")) << hidden;
+    EXPECT_TRUE(has(hidden, "Total Cost"));
+}
+
+TEST_F(StockListingsTest, BestSellersCountSalesOnlyAndTheirScratchFileGoesWithTheListing) {
+    GLO.STARTUP = 54;
+    const std::string pages = join_pages(run_dated("WIN:BESTSELLER"));
+    // A100: 1 + 2 sold (the quote's 5 and the void's 2 are no sales); A200: 10, first.
+    EXPECT_TRUE(has(pages, "10.00 | A200")) << pages;
+    EXPECT_TRUE(has(pages, "3.00 | A100")) << pages;
+    EXPECT_LT(pages.find("A200"), pages.find("A100"));
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_NE(e.path().filename().string().rfind("TEMPFILE-", 0), 0u) << e.path();
+}
+
+TEST_F(StockListingsTest, MembersAreRegisteredAndTheMenuHasThoseNoWindowStarts) {
+    // Windows start the tagged, history, vendor and best-seller members with what they choose.
+    const std::set<std::string> by_windows = {
+        "PRN:INVENTORYBACKORDERVENDOR", "PRN:INVENTORYRECEIVEDVENDOR", "PRN:INVENTORYSOLDHISTORYBYCUSTOMER",
+        "PRN:INVENTORYSOLDHISTORYBYDATE", "PRN:INVENTORYVENDORHISTORYBYDATE", "PRN:INVENTORYVENDORHISTORYBYVENDOR",
+        "PRN:VENDORINVENTORY", "PRN:VENDORINVENTORYHISTORY", "PRN:INVENTORYBESTSELLER", "PRN:INVENTORYBESTSELLERSTOCKNO",
+        "PRN:INVENTORYBESTSELLERVENDOR"};
+    EXPECT_EQ(reports::stock_listings().size(), 36u);
+    for (const auto& l : reports::stock_listings()) {
+        const std::string name = rt::UPPER(l.procedure);
+        const rt::ProcedureInfo* p = rt::find_procedure(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->menu, by_windows.count(name) ? "" : "Reports|Inventory") << name;
+    }
+    for (const char* pass : {"WIN:BESTSELLER:53", "WIN:BESTSELLER:54"}) {
+        const rt::ProcedureInfo* p = rt::find_procedure(pass);
+        ASSERT_NE(p, nullptr) << pass;
+        EXPECT_EQ(p->menu, "Reports|Inventory");
+    }
+}
+
+TEST_F(StockListingsTest, CategoriesCountTheirCategoriesAndSubCategoriesPerGroup) {
+    // Inventory: Hardware (Bolts, Nuts, Washers) and Paint (none): 2 and 3; Vendor: Parts (Bolts): 1 and 1.
+    const std::string pages = run("PRN:CATEGORYLISTING");
+    EXPECT_TRUE(has(pages, "Total Categories / SubCategories: | 2 | 3")) << pages;
+    EXPECT_TRUE(has(pages, "Total Categories / SubCategories: | 1 | 1")) << pages;
+    EXPECT_LT(pages.find("Nuts"), pages.find("Washers"));
+}
+
+TEST_F(StockListingsTest, ReceivedByVendorTotalsEachVendorAloneAndClearsTheTags) {
+    SETTAGPOS_(tags::TagPosVendors, "Bolt Supply");
+    SETTAGPOS_(tags::TagPosVendors, "Color House");
+    GLO.STARTUP = 46;
+    const std::string pages = join_pages(run_dated("PRN:INVENTORYRECEIVEDVENDOR"));
+    EXPECT_TRUE(has(pages, "Total Cost: | 21.250")) << pages;  // 50 x 0.3 + 5 x 1.25
+    EXPECT_TRUE(has(pages, "Total Cost: | 44.000")) << pages;  // Color House alone
+    EXPECT_FALSE(has(pages, "65.250")) << pages;
+    for (const char* v : {"Bolt Supply", "Color House"}) EXPECT_FALSE(GETTAGPOS_(tags::TagPosVendors, v)) << v;
+    EXPECT_EQ(GLO.STARTUP, 0);
+}
+
+}  // namespace
+}  // namespace reports_test
