@@ -36,21 +36,10 @@ protected:
             s.TAXSHIPPING = tax_shipping;
         });
     }
-    // Runs a member on a thread of its own; without a handed-over query it asks for March.
+    // Runs a member; without a handed-over query it asks for March.
     std::vector<std::string> run(const std::string& name) {
         Capture cap;
-        const bool asks = rt::trim(GLO.QBEFILTER.str()).empty();
-        int t = rt::START([name] { rt::call_procedure(name); });
-        if (asks) {
-            auto w = ui->wait_window("Select Dates...");
-            EXPECT_TRUE(w);
-            if (w) {
-                EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-                EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-                EXPECT_TRUE(w.press("?OK"));
-            }
-        }
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+        run_with_dates(name, rt::trim(GLO.QBEFILTER.str()).empty());
         EXPECT_EQ(cap.out.printed.size(), 1u) << name;
         EXPECT_TRUE(GLO.QBEFILTER.empty());
         return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
