@@ -126,7 +126,10 @@ void set_report_setup(bool pictures) {
 double to_pdf(const std::function<void()>& start, const std::string& pdf) {
     rt::print::OutputBackend b;
     b.print = [pdf](const rt::print::PageList& pages, const rt::print::PrinterSettings&, const std::string&) {
-        return printout::write_pdf(pages, pdf);
+        // A stand-in printer: the file is the bench's, so no "written to" note waits for an answer.
+        rt::print::PrintResult r = printout::write_pdf(pages, pdf);
+        r.output.clear();
+        return r;
     };
     rt::print::set_output_backend(b);
     GLO.PRINTPREVIEW = 0;

@@ -65,20 +65,25 @@ std::string date_picture() {
     std::string p = rt::CLIP(GLO.DATENAME.str());
     return p.empty() ? "@d2" : p;
 }
-// "$1", "$2", "$5": the numbered currency pictures of the globals, each with a default.
+// "$1", "$2", "$4", "$5": the numbered currency pictures of the globals, each with a default.
 std::string numbered_picture(const std::string& p) {
-    const auto& g = p == kMoney1 ? GLO.CURRENCYNAME1 : p == kQuantity ? GLO.CURRENCYNAME2 : GLO.CURRENCYNAME5;
+    const auto& g = p == kMoney1   ? GLO.CURRENCYNAME1
+                    : p == kQuantity ? GLO.CURRENCYNAME2
+                    : p == kMoney4   ? GLO.CURRENCYNAME4
+                                     : GLO.CURRENCYNAME5;
     std::string v = rt::CLIP(g.str());
     if (!v.empty()) return v;
-    return p == kMoney1 ? "@n-14.2" : p == kQuantity ? "@n-12.2" : "@n-13.3";
+    return p == kMoney1 ? "@n-14.2" : p == kQuantity ? "@n-12.2" : p == kMoney4 ? "@n-14.5" : "@n-13.3";
 }
 std::string resolve_picture(const std::string& p) {
     if (p == kMoney) return money_picture();
     if (p == kDate) return date_picture();
-    if (p == kMoney1 || p == kQuantity || p == kMoney5) return numbered_picture(p);
+    if (p == kMoney1 || p == kQuantity || p == kMoney4 || p == kMoney5) return numbered_picture(p);
     return p;
 }
-bool named_picture(const std::string& p) { return p == kMoney || p == kMoney1 || p == kQuantity || p == kMoney5; }
+bool named_picture(const std::string& p) {
+    return p == kMoney || p == kMoney1 || p == kQuantity || p == kMoney4 || p == kMoney5;
+}
 bool numeric_picture(const std::string& p) {
     return named_picture(p) || rt::parse_picture(p).kind == rt::PictureKind::Number;
 }
@@ -155,7 +160,7 @@ private:
 }  // namespace
 
 std::string filter_text(const Listing& l, const std::string& query) {
-    const std::string q = rt::trim(query), c = rt::trim(l.clause);
+    const std::string q = rt::trim(query), c = rt::trim(l.clause_of ? l.clause_of() : l.clause);
     switch (l.filter) {
     case FilterKind::None: return {};
     case FilterKind::Fixed:
@@ -387,7 +392,7 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && values_shown(c);
+        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
@@ -457,7 +462,7 @@ void ListingFrame::Layout(pr::Report& r) {
             for (const Column& c : l_.columns) {
                 if (!column_shown(c)) continue;
                 auto& cap = hb.add_string(name + ":CAPTION:" + std::to_string(&c - l_.columns.data()), x, hy, c.width - 50, kLine, c.caption).font(kText);
-                if (c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture)) cap.right();
+                if (c.right || numeric_picture(c.cell.picture)) cap.right();
                 if (c.caption_of) caption_of_.push_back({&cap, &c});
                 x += c.width;
             }
@@ -792,6 +797,15 @@ int run(const Listing& l) {
             close_query();
             return 2;
         }
+    }
+    if (l.clause_of) {
+        // The clause follows the setup (the tax system): read it before the text is compiled.
+        reports::FileUse setup;
+        setup.open({"SETUP"});
+        SET = {};
+        SET.RECORDNO = 1;
+        rt::file::GET(SETUP, SET_RecordNo_Key);
+        if (rt::ERRORCODE()) SET = {}, SET.RECORDNO = 1;
     }
     data::RecordQuery filter;
     std::string why;

@@ -22,6 +22,7 @@ using Test = std::function<bool()>;
 
 // Pictures the run takes from the globals when the layout opens.
 inline const std::string kMoney = "$";  // GLO:CURRENCYNAME
+inline const std::string kMoney4 = "$4";  // GLO:CURRENCYNAME4 (taxes, five decimals)
 inline const std::string kDate = "D";   // GLO:DATENAME
 inline const std::string kMoney1 = "$1";  // GLO:CURRENCYNAME1 (totals in some listings)
 inline const std::string kQuantity = "$2";  // GLO:CURRENCYNAME2 (quantities)
@@ -52,6 +53,7 @@ enum class Sum {
 // How a column shows in one kind of band: whether, with which caption and picture.
 struct Look {
     bool shown = true;
+    Test when{};            // decided when the layout opens (the tax system)
     std::string picture{};  // "" the column's
     Compute value{};        // the band's own value (a stored balance under Sum::Last); {} the column's
 };
@@ -183,6 +185,7 @@ struct Listing {
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
     std::string clause{};          // the fixed clause or the default
+    std::function<std::string()> clause_of{};  // ...computed when the run starts (the tax system)
     int32_t tag_list = 0;        // Tagged: the list, and the row's value in it
     std::string tag_position{};    // a field ("CUS:CustomerNo") whose value is the tag
     Prompt prompt = Prompt::None;

@@ -21,7 +21,9 @@
 #include "platform/rt/file/file.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/printer.h"
+#include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "tests/support/golden.h"
 #include "tests/tables/fixture.h"
 
@@ -150,6 +152,22 @@ protected:
         edit(SET);
         ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
         ACCESS_SETUP->Close();
+    }
+
+    // Runs `procedure` on a thread of its own; when `dates`, answers its date prompt with the range.
+    void run_with_dates(const std::string& procedure, bool dates, const char* start = "03/01/2026",
+                        const char* end = "03/31/2026") {
+        int t = rt::START([procedure] { rt::call_procedure(procedure); });
+        if (dates) {
+            auto w = ui->wait_window("Select Dates...");
+            EXPECT_TRUE(w);
+            if (w) {
+                EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
+                EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+                EXPECT_TRUE(w.press("?OK"));
+            }
+        }
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
     }
 
     static void default_captions(SetRepRecord& s) {

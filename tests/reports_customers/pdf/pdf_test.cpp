@@ -21,17 +21,7 @@ protected:
         rt::print::set_output_backend(b);
         GLO.PRINTPREVIEW = 0;
         ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
-        int t = rt::START([&] { rt::call_procedure(procedure); });
-        if (dates) {
-            auto w = ui->wait_window("Select Dates...");
-            EXPECT_TRUE(w);
-            if (w) {
-                EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-                EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-                EXPECT_TRUE(w.press("?OK"));
-            }
-        }
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+        run_with_dates(procedure, dates);
         rt::print::set_output_backend({});
         // CUSTOMER_PDF_KEEP=<folder> keeps each PDF to look at.
         if (const char* keep = std::getenv("CUSTOMER_PDF_KEEP"); keep && *keep) {

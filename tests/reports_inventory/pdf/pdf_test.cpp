@@ -17,6 +17,7 @@ protected:
             return printout::write_pdf(pages, pdf);
         };
         rt::print::set_output_backend(b);
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
         GLO.PRINTPREVIEW = 0;
         EXPECT_TRUE(rt::call_procedure(procedure));
         rt::print::set_output_backend({});

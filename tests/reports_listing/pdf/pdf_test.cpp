@@ -23,6 +23,7 @@ protected:
             return printout::write_pdf(pages, pdf);
         };
         rt::print::set_output_backend(b);
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
         GLO.PRINTPREVIEW = 0;
         EXPECT_TRUE(rt::call_procedure(procedure));
         rt::print::set_output_backend({});
@@ -55,6 +56,19 @@ TEST_F(ListingPdf, TheDemonstrationPrintsItsGroupsAndGrandTotal) {
     EXPECT_TRUE(has(pages[0], "Region: +East"));
     EXPECT_TRUE(has(pages.back(), "120 +Grand total +5,875.00"));
     EXPECT_TRUE(has(pages.back(), "Page +" + std::to_string(pages.size()) + " +of +" + std::to_string(pages.size())));
+}
+
+TEST_F(ListingPdf, TheInvoiceListingWithTaxReadsAsItsColumnsAndTotals) {
+    reports_fixture::load(kListingTests / "data/invoices.txt");
+    GLO.CURRENCYNAME4 = "@n$-13.5";
+    GLO.QBEFILTER = "Inv:InvoiceNo<=102";  // a handed-over query: no date prompt
+    const auto pages = to_pdf("PRN:INVOICELISTINGWITHTAX");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has(pages[0], "Invoice Listing with Taxes"));
+    EXPECT_TRUE(has(pages[0], "Shipping Tax +State Tax +County +City Tax +Total"));
+    EXPECT_TRUE(has(pages[0], "00000101 +C1 +5.00 +\\$40.00 +\\$100.00"));
+    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$70.50 +\\$164.99"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$70.50 .* +\\$1.60000 +\\$0.80000 +\\$211.67"));
 }
 
 }  // namespace
