@@ -5,6 +5,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/managers/managers.h"
 #include "data/managers/record_query.h"
 #include "data/routines/prompts.h"
 #include "data/tags/tag_files.h"
@@ -203,6 +204,9 @@ ReportSpec spec_of(const Listing& l) {
 class ListingFrame : public ReportFrame {
 public:
     ListingFrame(const Listing& l, data::RecordQuery& filter) : ReportFrame(spec_of(l)), l_(l), filter_(filter) {}
+    ~ListingFrame() override {
+        if (tags_held_) RELATE_TAGFILEPOS_->Close();
+    }
 
 protected:
     void Layout(pr::Report& r) override;
@@ -261,6 +265,7 @@ private:
     std::string pdf_;  // this run's PDF, when it makes one
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
+    bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -574,6 +579,10 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     // A listing walks the file and writes nothing to it: quick-scan reading for the run.
     quick_scan_ = &file->file();
     fs::SEND(*quick_scan_, "QUICKSCAN=on");
+    if (l_.filter == FilterKind::Tagged && !tags_held_) {
+        RELATE_TAGFILEPOS_->Open();
+        tags_held_ = true;
+    }
     std::optional<fs::Key> key;
     if (!l_.key.empty())
         if ((key = data::find_key(l_.key))) view_->order(*key);
