@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/report_bench.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/abc/ini/ini.h"
@@ -20,7 +21,7 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // Items over 40 categories of 5 sub-categories, nine in ten with stock on hand, one in fifty
 // with two serial numbers (one sold).
@@ -90,20 +91,16 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
 
     int pages = 0;
-    rt::print::OutputBackend b;
-    b.print = [&](const rt::print::PageList& list, const rt::print::PrinterSettings&, const std::string&) {
-        pages = int(list.size());
-        return rt::print::PrintResult{true, {}, {}};
-    };
-    rt::print::set_output_backend(b);
-    GLO.PRINTPREVIEW = 0;
     double best = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        const auto begun = Clock::now();
-        reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY"));
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
+    {
+        bench::PageCounter printer;
+        for (int i = 0; i < 3; ++i) {
+            const auto begun = Clock::now();
+            reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY"));
+            best = std::min(best, bench::ms(Clock::now() - begun));
+        }
+        pages = printer.pages;
     }
-    rt::print::set_output_backend({});
     std::printf("stock on hand by category, %d items: %.0f ms (best of 3), %d pages (target under 5,000 ms for 1,000,000)\n", n,
                 best, pages);
     rt::ui::set_presenter(nullptr);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/report_bench.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/abc/ini/ini.h"
@@ -24,17 +25,9 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-long rss_mb() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4096 / (1024 * 1024);
-}
+using bench::Clock;
+using bench::ms;
+using bench::rss_mb;
 
 bool ensure_invoices(const std::filesystem::path& folder, int n) {
     std::filesystem::create_directories(folder / "data");
@@ -88,14 +81,7 @@ int main(int argc, char** argv) {
     settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
 
-    int pages = 0;
-    rt::print::OutputBackend b;
-    b.print = [&](const rt::print::PageList& list, const rt::print::PrinterSettings&, const std::string&) {
-        pages = int(list.size());
-        return rt::print::PrintResult{true, {}, {}};
-    };
-    rt::print::set_output_backend(b);
-    GLO.PRINTPREVIEW = 0;
+    bench::PageCounter printer;
     GLO.QBEFILTER.clear();
     const long before = rss_mb();
     double best = 1e18;
@@ -106,9 +92,8 @@ int main(int argc, char** argv) {
     }
     std::printf("aging of %d invoices (%d owing): best of three %.0f ms, %d pages; resident %ld MB before, "
                 "%ld MB after (target for 1,000,000: under 3,000 ms)\n",
-                n, (n + 9) / 10, best, pages, before, rss_mb());
+                n, (n + 9) / 10, best, printer.pages, before, rss_mb());
     std::fflush(stdout);
-    rt::print::set_output_backend({});
     rt::ui::set_presenter(nullptr);
     return best * 1000000.0 / n < 3000 ? 0 : 2;
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/report_bench.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
@@ -31,18 +32,9 @@ namespace {
 
 namespace fs = rt::file;
 namespace ls = reports::listing;
-using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-long rss_mb() {
-    // The resident set now (not the peak), from /proc.
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * 4096 / (1024 * 1024);
-}
+using bench::Clock;
+using bench::ms;
+using bench::rss_mb;
 
 bool ensure_customers(const std::filesystem::path& folder, int n) {
     std::filesystem::create_directories(folder / "data");
@@ -104,19 +96,10 @@ struct Run {
 };
 
 Run run_listing() {
-    int pages = 0;
-    rt::print::OutputBackend b;
-    b.print = [&](const rt::print::PageList& list, const rt::print::PrinterSettings&, const std::string&) {
-        pages = int(list.size());
-        return rt::print::PrintResult{true, {}, {}};
-    };
-    rt::print::set_output_backend(b);
-    GLO.PRINTPREVIEW = 0;
+    bench::PageCounter printer;
     const auto begun = Clock::now();
     ls::run(five_columns());
-    Run r{ms(Clock::now() - begun), pages, rss_mb()};
-    rt::print::set_output_backend({});
-    return r;
+    return Run{ms(Clock::now() - begun), printer.pages, rss_mb()};
 }
 
 // The same rows read by plain SQLite and laid out into the same kind of page files.
