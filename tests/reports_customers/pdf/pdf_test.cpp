@@ -12,24 +12,10 @@ class CustomerPdf : public Balances {
 protected:
     // Runs the procedure with its pages printed to a PDF file, answering a date prompt with
     // March 2026; returns the text of each page.
+    // CUSTOMER_PDF_KEEP=<folder> keeps each PDF to look at.
     std::vector<std::string> to_pdf(const std::string& procedure, bool dates) {
-        const std::string pdf = (std::filesystem::current_path() / "out.pdf").string();
-        rt::print::OutputBackend b;
-        b.print = [pdf](const rt::print::PageList& pages, const rt::print::PrinterSettings&, const std::string&) {
-            return printout::write_pdf(pages, pdf);
-        };
-        rt::print::set_output_backend(b);
-        GLO.PRINTPREVIEW = 0;
-        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
-        run_with_dates(procedure, dates);
-        rt::print::set_output_backend({});
-        // CUSTOMER_PDF_KEEP=<folder> keeps each PDF to look at.
-        if (const char* keep = std::getenv("CUSTOMER_PDF_KEEP"); keep && *keep) {
-            std::error_code ec;
-            std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        return aged(dated(pdf_text::pdf_pages(pdf)));
+        return aged(dated(pdf_text::printed_pages(*ui, [&] { run_with_dates(procedure, dates); }, procedure.substr(4),
+                                                  "CUSTOMER_PDF_KEEP")));
     }
 };
 

@@ -10,24 +10,10 @@ namespace {
 
 class StockPdf : public StockFixture {
 protected:
+    // STOCK_PDF_KEEP=<folder> keeps each PDF to look at.
     std::vector<std::string> to_pdf(const std::string& procedure) {
-        const std::string pdf = (std::filesystem::current_path() / "out.pdf").string();
-        rt::print::OutputBackend b;
-        b.print = [pdf](const rt::print::PageList& pages, const rt::print::PrinterSettings&, const std::string&) {
-            return printout::write_pdf(pages, pdf);
-        };
-        rt::print::set_output_backend(b);
-        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
-        GLO.PRINTPREVIEW = 0;
-        EXPECT_TRUE(rt::call_procedure(procedure));
-        rt::print::set_output_backend({});
-        // STOCK_PDF_KEEP=<folder> keeps each PDF to look at.
-        if (const char* keep = std::getenv("STOCK_PDF_KEEP"); keep && *keep) {
-            std::error_code ec;
-            std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        return pdf_text::pdf_pages(pdf);
+        return pdf_text::printed_pages(*ui, [&] { EXPECT_TRUE(rt::call_procedure(procedure)); }, procedure.substr(4),
+                                       "STOCK_PDF_KEEP");
     }
 };
 

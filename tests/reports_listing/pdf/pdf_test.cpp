@@ -9,31 +9,15 @@
 namespace reports_test {
 namespace {
 
-using pdf_text::pdf_pages;
-
 class ListingPdf : public ListingFixture {
 protected:
     ListingPdf() : ListingFixture("@n$-12.2") {}
     // Runs the procedure with its pages printed to a PDF file; returns the text of each page.
+    // LISTING_PDF_KEEP=<folder> keeps each PDF to look at.
     std::vector<std::string> to_pdf(const std::string& procedure) {
-        const std::string pdf = (std::filesystem::current_path() / "out.pdf").string();
         Capture cap;
-        rt::print::OutputBackend b;
-        b.print = [pdf](const rt::print::PageList& pages, const rt::print::PrinterSettings&, const std::string&) {
-            return printout::write_pdf(pages, pdf);
-        };
-        rt::print::set_output_backend(b);
-        ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
-        GLO.PRINTPREVIEW = 0;
-        EXPECT_TRUE(rt::call_procedure(procedure));
-        rt::print::set_output_backend({});
-        // LISTING_PDF_KEEP=<folder> keeps each PDF to look at.
-        if (const char* keep = std::getenv("LISTING_PDF_KEEP"); keep && *keep) {
-            std::error_code ec;
-            std::filesystem::copy_file(pdf, std::filesystem::path(keep) / (procedure.substr(4) + ".pdf"),
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        }
-        return pdf_pages(pdf);
+        return pdf_text::printed_pages(*ui, [&] { EXPECT_TRUE(rt::call_procedure(procedure)); }, procedure.substr(4),
+                                       "LISTING_PDF_KEEP");
     }
 };
 
