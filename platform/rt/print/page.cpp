@@ -18,12 +18,16 @@ namespace {
 // One line per operation: a type letter, numbers, and a text field last (escaped) so that
 // spaces need no quoting.
 void escape_into(std::string& out, const std::string& s) {
-    for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+    // Runs without anything to escape go in whole.
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '\\' && c != '\n' && c != '\r') continue;
+        out.append(s, from, i - from);
+        out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : "\\r";
+        from = i + 1;
     }
+    out.append(s, from, std::string::npos);
 }
 std::string unescape(const char* p, const char* end) {
     std::string s;
@@ -46,12 +50,13 @@ void colour_into(std::string& out, uint32_t c) {
     out += b;
 }
 void ints_into(std::string& out, std::initializer_list<long> v) {
-    char b[24];
+    char b[128];
+    char* p = b;
     for (long n : v) {
-        b[0] = ' ';
-        auto r = std::to_chars(b + 1, b + sizeof b, n);
-        out.append(b, r.ptr);
+        *p++ = ' ';
+        p = std::to_chars(p, b + sizeof b, n).ptr;
     }
+    out.append(b, p);
 }
 
 struct Reader {

@@ -1,6 +1,7 @@
 #include "platform/rt/print/report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +14,12 @@
 
 namespace rt::print {
 namespace {
+
+// Bumped whenever a control is given a total: reports find their totalled controls again.
+std::atomic<uint64_t> g_totals_generation{1};
+// Pages of every report in the process are told apart by this, for the controls' font caches.
+std::atomic<uint64_t> g_page_serial{0};
+const std::string kArial = "Arial";
 
 uint32_t to_rgb(uint32_t colorref) {
     if (colorref == COLOR_NONE) return PageOp::kNone;
@@ -107,11 +114,11 @@ Control& Control::decimal(int offset) {
 }
 Control& Control::font(const Font& f) {
     font_ = f;
+    face_kind_ = -1, line_h_ = -1, page_font_ = -1, page_serial_ = 0;
     return *this;
 }
 Control& Control::font(const std::string& face, double size, int style, uint32_t color) {
-    font_ = Font{face, size, style, color};
-    return *this;
+    return font(Font{face, size, style, color});
 }
 void Control::set_font(const std::string& face, double size, uint32_t color, int style) {
     font(face, size, style, color);
@@ -130,10 +137,12 @@ Control& Control::pageno() {
 }
 Control& Control::total(Total kind, std::string reset_break) {
     total_ = kind, reset_break_ = std::move(reset_break), reset_page_ = false;
+    ++g_totals_generation;
     return *this;
 }
 Control& Control::total_per_page(Total kind) {
     total_ = kind, reset_break_.clear(), reset_page_ = true;
+    ++g_totals_generation;
     return *this;
 }
 Control& Control::tally(std::string band) {
@@ -157,7 +166,10 @@ Control& Control::grow(bool on) {
     return *this;
 }
 
-bool Control::barcode() const { return barcode_face(font_.face) != BarcodeFace::None; }
+bool Control::barcode() const {
+    if (face_kind_ < 0) face_kind_ = int8_t(barcode_face(font_.face));
+    return BarcodeFace(face_kind_) != BarcodeFace::None;
+}
 
 Control& Control::sum_as_shown(bool on) {
     sum_as_shown_ = on;
@@ -301,6 +313,7 @@ Break& Break::add_break(std::string name, std::function<Value()> key) {
 
 struct Report::PageState {
     Page page;
+    uint64_t serial = ++g_page_serial;
     int cursor_x = 0, cursor_y = 0, row_h = 0;
     bool has_body = false;
 };
@@ -379,6 +392,7 @@ void Report::OPEN() {
 
 void Report::start_page() {
     page_ = std::make_unique<PageState>();
+    page_->page.ops.reserve(ops_per_page_);
     int w = page_w_, h = page_h_;
     if (!explicit_size_) {
         PaperSize p = paper_size(PRINTER().paper);
@@ -394,6 +408,7 @@ void Report::start_page() {
 void Report::finish_page() {
     if (!page_) return;
     if (footer_) emit_band(*footer_, mil(footer_->x()), mil(footer_->y()));
+    ops_per_page_ = page_->page.ops.size();
     std::string name, err;
     if (namer_) {
         name = namer_(page_no_);
@@ -450,30 +465,38 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
             std::string s = shown_text(c, use_snapshot);
             if (s.empty()) break;
             uint32_t rgb = to_rgb(f.color) & 0xffffff;
-            BarcodeFace bf = barcode_face(f.face);
-            if (bf != BarcodeFace::None && barcode_ops(pg, bf, s, x, y, w, h, f.size, rgb)) break;
-            PageFont pf{bf != BarcodeFace::None ? "Arial" : f.face, f.size, f.style, rgb};
-            int fi = pg.font_index(pf);
-            int lh = line_height(pf.face, pf.style, pf.size);
+            const bool bar = c.barcode();
+            if (bar && barcode_ops(pg, BarcodeFace(c.face_kind_), s, x, y, w, h, f.size, rgb)) break;
+            // A bar code that cannot be drawn prints as Arial text.
+            const std::string& face = bar ? kArial : f.face;
+            if (c.page_serial_ != page_->serial) {
+                c.page_font_ = pg.font_index(PageFont{face, f.size, f.style, rgb});
+                c.page_serial_ = page_->serial;
+            }
+            const int fi = c.page_font_;
+            if (c.line_h_ < 0) c.line_h_ = line_height(face, f.style, f.size);
+            const int lh = c.line_h_;
             char align = c.just() == Just::Left ? 'L' : c.just() == Just::Center ? 'C' : 'R';
             int bx = x, bw = w;
             if (align == 'L') bx += mil(c.offset_);
             else if (align == 'R') bw -= mil(c.offset_);
-            std::vector<std::string> lines;
-            if (c.kind() == Kind::Text) lines = wrap(s, Font{pf.face, pf.size, pf.style, 0}, w);
-            else lines.push_back(s);
-            if (bw <= 0 && align != 'L') bw = int(text_width(pf.face, pf.style, pf.size, s) + 0.5);
-            size_t max_lines = (c.kind() == Kind::Text && !c.grow_ && h > 0) ? size_t(std::max(1, h / lh)) : lines.size();
-            for (size_t i = 0; i < lines.size() && i < max_lines; ++i) {
-                if (lines[i].empty()) continue;
-                PageOp op;
+            if (bw <= 0 && align != 'L') bw = int(text_width(face, f.style, f.size, s) + 0.5);
+            auto text_op = [&](int line, std::string text) {
+                PageOp& op = pg.ops.emplace_back();
                 op.type = PageOp::Text;
-                op.x = bx, op.y = y + int(i) * lh, op.w = std::max(bw, 0), op.h = c.kind() == Kind::Text ? lh : std::max(h, lh);
+                op.x = bx, op.y = y + line * lh, op.w = std::max(bw, 0), op.h = c.kind() == Kind::Text ? lh : std::max(h, lh);
                 op.align = align;
                 op.font = fi;
-                op.text = lines[i];
-                pg.ops.push_back(std::move(op));
+                op.text = std::move(text);
+            };
+            if (c.kind() == Kind::String) {
+                text_op(0, std::move(s));
+                break;
             }
+            std::vector<std::string> lines = wrap(s, Font{face, f.size, f.style, 0}, w);
+            size_t max_lines = (!c.grow_ && h > 0) ? size_t(std::max(1, h / lh)) : lines.size();
+            for (size_t i = 0; i < lines.size() && i < max_lines; ++i)
+                if (!lines[i].empty()) text_op(int(i), std::move(lines[i]));
             break;
         }
         case Kind::Box:
@@ -542,22 +565,29 @@ void Report::place_in_flow(Band& b, bool use_snapshot) {
     if (b.page_after_) pending_new_page_ = true;
 }
 
+const std::vector<Control*>& Report::total_controls() {
+    const uint64_t generation = g_totals_generation.load(std::memory_order_relaxed);
+    if (totals_generation_ != generation) {
+        totals_.clear();
+        for (auto& band : bands_)
+            for (auto& c : band->controls())
+                if (c.total_ != Total::None) totals_.push_back(&c);
+        totals_generation_ = generation;
+    }
+    return totals_;
+}
+
 void Report::tally(Band& b) {
-    for (auto& band : bands_)
-        for (auto& c : band->controls()) {
-            if (c.total_ == Total::None) continue;
-            bool counts = c.tally_.empty() ? b.kind() == BandKind::Detail
-                                           : std::find(c.tally_.begin(), c.tally_.end(), b.name()) != c.tally_.end();
-            if (counts) c.tally_value();
-        }
+    for (Control* c : total_controls()) {
+        bool counts = c->tally_.empty() ? b.kind() == BandKind::Detail
+                                        : std::find(c->tally_.begin(), c->tally_.end(), b.name()) != c->tally_.end();
+        if (counts) c->tally_value();
+    }
 }
 
 void Report::reset_totals(const std::string& break_name, bool page) {
-    for (auto& band : bands_)
-        for (auto& c : band->controls()) {
-            if (c.total_ == Total::None) continue;
-            if (page ? c.reset_page_ : (!break_name.empty() && c.reset_break_ == break_name)) c.reset_total();
-        }
+    for (Control* c : total_controls())
+        if (page ? c->reset_page_ : (!break_name.empty() && c->reset_break_ == break_name)) c->reset_total();
 }
 
 void Report::close_groups_from(Break* outer) {
@@ -606,7 +636,9 @@ void Report::after_detail(Band& detail) {
         if (!b->footer_) continue;
         for (auto& c : b->footer_->controls()) {
             if (c.total_ != Total::None || c.pageno_ || (c.kind() != Kind::String && c.kind() != Kind::Text)) continue;
-            c.snapshot_ = c.display_text(page_no_);
+            // Constant text is copied into the snapshot's own storage: no new string per row.
+            if (!c.use_ && c.picture_.empty()) c.snapshot_.assign(c.text_);
+            else c.snapshot_ = c.display_text(page_no_);
             c.has_snapshot_ = true;
         }
     }

@@ -153,6 +153,12 @@ private:
     // The text a break footer shows: captured at the last detail of its group.
     bool has_snapshot_ = false;
     std::string snapshot_;
+    // Worked out from the font once, not for every band printed (cleared when the font changes):
+    // the bar-code face, the line height, and the font's index on the page under way.
+    mutable int8_t face_kind_ = -1;
+    mutable int line_h_ = -1;
+    mutable int page_font_ = -1;
+    mutable uint64_t page_serial_ = 0;
 };
 
 enum class BandKind { Form, Header, Footer, Detail, GroupHeader, GroupFooter };
@@ -321,6 +327,11 @@ private:
     std::vector<std::string> files_;  // every page file this report wrote
     std::function<std::string(int)> namer_;
     std::unique_ptr<PageState> page_;
+    size_t ops_per_page_ = 0;  // the last page's operations: the next one reserves as many
+    // The controls that keep totals, found again only when a total was declared since.
+    std::vector<Control*> totals_;
+    uint64_t totals_generation_ = 0;
+    const std::vector<Control*>& total_controls();
     int page_no_ = 1, pages_done_ = 0;
     bool pending_new_page_ = false;
     bool opened_ = false;
