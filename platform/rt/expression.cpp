@@ -136,7 +136,15 @@ private:
         tok_ = {Tok::Op, op, 0};
     }
 
-    bool keyword(const char* k) const { return tok_.kind == Tok::Name && UPPER(tok_.text) == k; }
+    // Asked of every name at every level of every evaluation: compared in place, nothing made.
+    bool keyword(const char* k) const {
+        if (tok_.kind != Tok::Name) return false;
+        const std::string& t = tok_.text;
+        size_t i = 0;
+        for (; k[i]; ++i)
+            if (i >= t.size() || (t[i] >= 'a' && t[i] <= 'z' ? char(t[i] - 32) : t[i]) != k[i]) return false;
+        return i == t.size();
+    }
     bool op(const char* o) const { return tok_.kind == Tok::Op && tok_.text == o; }
 
     // Nesting is bounded so that no text can exhaust the stack.

@@ -217,6 +217,29 @@ std::string four(int n) {
 
 // The digits of a non-negative value with places decimals.
 std::string_view fixed_digits(double v, int places, char (&buf)[400]) {
+    // The value comes rounded to its places: when it lies on a whole number of units of the last
+    // place, those units are its digits, and printing them is much cheaper than the general
+    // conversion (a listing prints millions of amounts).
+    static const double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (places >= 0 && places <= 6 && v >= 0 && v * kScale[places] < 1e15) {
+        const double scaled = v * kScale[places];
+        const int64_t units = std::llround(scaled);
+        if (std::fabs(scaled - double(units)) < 1e-3) {
+            // Zeros in front up to one digit before the point: 5 hundredths are "0.05".
+            char digits[48];
+            const int count = int(std::to_chars(digits + 8, digits + sizeof digits, units).ptr - (digits + 8));
+            const int pad = std::max(0, places + 1 - count);
+            char* const first = digits + 8 - pad;
+            std::fill(first, digits + 8, '0');
+            const int whole = count + pad - places;
+            char* out = std::copy(first, first + whole, buf);
+            if (places > 0) {
+                *out++ = '.';
+                out = std::copy(first + whole, first + whole + places, out);
+            }
+            return std::string_view(buf, size_t(out - buf));
+        }
+    }
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
     return res.ec == std::errc() ? std::string_view(buf, size_t(res.ptr - buf)) : std::string_view("0");
 }

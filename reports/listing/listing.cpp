@@ -114,6 +114,44 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
     return {};
 }
 
+// The keys of the rows that have children, kept as hashes in one flat table: looked up for every
+// row, so it stays small enough for the cache. A false match costs only a search that finds nothing.
+class KeyHashes {
+public:
+    void insert(const std::string& key) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if (place(hash(key))) ++count_;
+    }
+    bool contains(const std::string& key) const {
+        if (slots_.empty()) return false;
+        const uint64_t h = hash(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == h) return true;
+            if (slots_[i] == 0) return false;
+        }
+    }
+
+private:
+    static uint64_t hash(const std::string& key) { return uint64_t(std::hash<std::string>{}(key)) | 1; }
+    bool place(uint64_t h) {
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == h) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = h;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
+        for (uint64_t h : old)
+            if (h) place(h);
+    }
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+};
+
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 // With `blanks`, the records an optional key leaves out (all its components blank) come first,
 // in record order, then the view's rows in key order.
@@ -280,7 +318,7 @@ private:
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
     std::unique_ptr<fs::View> view_, blanks_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
-    std::vector<std::unordered_set<std::string>> child_keys_;  // sparse children: the rows that have some
+    std::vector<KeyHashes> child_keys_;  // sparse children: the rows that have some
     std::vector<std::string> lookup_keys_;
     pr::Control* image_ = nullptr;
     Compute tag_value_;
@@ -771,7 +809,7 @@ void ListingFrame::print_children() {
     for (size_t i = 0; i < l_.children.size(); ++i) {
         if (!child_views_[i] || (l_.children[i].for_row && !l_.children[i].for_row())) continue;
         l_.children[i].prime();
-        if (l_.children[i].sparse && children_[i].file && !child_keys_[i].count(child_key_text(i))) continue;
+        if (l_.children[i].sparse && children_[i].file && !child_keys_[i].contains(child_key_text(i))) continue;
         fs::SET(*child_views_[i]);
         for (;;) {
             fs::NEXT(*child_views_[i]);

@@ -144,6 +144,7 @@ struct PageMemory {
     std::string spool_path;
     off_t spool_end = 0;
     size_t spooled = 0;   // pages in it
+    off_t freed_at = 0, freed_end = 0;  // pages removed, not yet given back (pages go in runs)
 };
 PageMemory& memory() {
     static PageMemory m;
@@ -187,19 +188,34 @@ bool read_stored(PageMemory& m, const StoredPage& p, std::string& content) {
     return true;
 }
 
-// Called with the lock held: the page's bytes go back to the file system, and the spool file
-// goes when its last page does.
-void unspool(PageMemory& m, const StoredPage& p) {
+// Called with the lock held: the removed pages' bytes go back to the file system.
+void give_back(PageMemory& m) {
 #ifdef FALLOC_FL_PUNCH_HOLE
-    if (p.size) {
-        [[maybe_unused]] int r = ::fallocate(m.spool, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, p.at, off_t(p.size));
+    if (m.freed_end > m.freed_at) {
+        [[maybe_unused]] int r =
+            ::fallocate(m.spool, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, m.freed_at, m.freed_end - m.freed_at);
     }
 #endif
+    m.freed_at = m.freed_end = 0;
+}
+
+// Called with the lock held: the spool file goes when its last page does.
+void unspool(PageMemory& m, const StoredPage& p) {
     if (--m.spooled == 0) {
         ::close(m.spool);
         ::unlink(m.spool_path.c_str());
-        m.spool = -1, m.spool_end = 0;
+        m.spool = -1, m.spool_end = 0, m.freed_at = m.freed_end = 0;
+        return;
     }
+    // Neighbouring pages are given back together, a few megabytes at a time.
+    const off_t end = p.at + off_t(p.size);
+    if (m.freed_end > m.freed_at && (p.at == m.freed_end || end == m.freed_at)) {
+        m.freed_at = std::min(m.freed_at, p.at), m.freed_end = std::max(m.freed_end, end);
+    } else {
+        give_back(m);
+        m.freed_at = p.at, m.freed_end = end;
+    }
+    if (m.freed_end - m.freed_at >= (off_t(4) << 20)) give_back(m);
 }
 }  // namespace
 
