@@ -62,7 +62,7 @@ public:
 
     ExprValue parse() {
         ExprValue v = parse_or();
-        if (tok_.kind != Tok::End) throw Failed("unexpected \"" + tok_.text + "\"");
+        if (tok_->kind != Tok::End) throw Failed("unexpected \"" + tok_->text + "\"");
         return v;
     }
 
@@ -72,22 +72,23 @@ private:
     void lex_all() {
         for (;;) {
             lex();
-            own_.push_back(tok_);
-            if (tok_.kind == Tok::End) break;
+            own_.push_back(lexed_);
+            if (lexed_.kind == Tok::End) break;
         }
         toks_ = &own_;
     }
-    void advance() { tok_ = ti_ < toks_->size() ? (*toks_)[ti_++] : Token{}; }
+    // The parse points into the tokens: an evaluation copies none of them.
+    void advance() { tok_ = ti_ < toks_->size() ? &(*toks_)[ti_++] : &end_; }
 
     void lex() {
         while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
-        tok_ = {};
+        lexed_ = {};
         if (pos_ >= s_.size()) return;
         char c = s_[pos_];
         if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1])))) {
             size_t start = pos_;
             while (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.')) ++pos_;
-            tok_ = {Tok::Number, s_.substr(start, pos_ - start), to_number(s_.substr(start, pos_ - start))};
+            lexed_ = {Tok::Number, s_.substr(start, pos_ - start), to_number(s_.substr(start, pos_ - start))};
             return;
         }
         if (c == '\'') {
@@ -106,21 +107,21 @@ private:
                 }
                 out += s_[pos_++];
             }
-            tok_ = {Tok::Text, out, 0};
+            lexed_ = {Tok::Text, out, 0};
             return;
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             size_t start = pos_;
             while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == ':'))
                 ++pos_;
-            tok_ = {Tok::Name, s_.substr(start, pos_ - start), 0};
+            lexed_ = {Tok::Name, s_.substr(start, pos_ - start), 0};
             return;
         }
         ++pos_;
         switch (c) {
-        case '(': tok_ = {Tok::LParen, "(", 0}; return;
-        case ')': tok_ = {Tok::RParen, ")", 0}; return;
-        case ',': tok_ = {Tok::Comma, ",", 0}; return;
+        case '(': lexed_ = {Tok::LParen, "(", 0}; return;
+        case ')': lexed_ = {Tok::RParen, ")", 0}; return;
+        case ',': lexed_ = {Tok::Comma, ",", 0}; return;
         default: break;
         }
         std::string op(1, c);
@@ -133,19 +134,19 @@ private:
                 }
         }
         if (std::string("=<>~&+-*/%").find(op[0]) == std::string::npos) throw Failed("unexpected \"" + op + "\"");
-        tok_ = {Tok::Op, op, 0};
+        lexed_ = {Tok::Op, op, 0};
     }
 
     // Asked of every name at every level of every evaluation: compared in place, nothing made.
     bool keyword(const char* k) const {
-        if (tok_.kind != Tok::Name) return false;
-        const std::string& t = tok_.text;
+        if (tok_->kind != Tok::Name) return false;
+        const std::string& t = tok_->text;
         size_t i = 0;
         for (; k[i]; ++i)
             if (i >= t.size() || (t[i] >= 'a' && t[i] <= 'z' ? char(t[i] - 32) : t[i]) != k[i]) return false;
         return i == t.size();
     }
-    bool op(const char* o) const { return tok_.kind == Tok::Op && tok_.text == o; }
+    bool op(const char* o) const { return tok_->kind == Tok::Op && tok_->text == o; }
 
     // Nesting is bounded so that no text can exhaust the stack.
     struct Depth {
@@ -185,8 +186,8 @@ private:
     }
     ExprValue parse_compare() {
         ExprValue a = parse_concat();
-        if (tok_.kind != Tok::Op) return a;
-        std::string o = tok_.text;
+        if (tok_->kind != Tok::Op) return a;
+        std::string o = tok_->text;
         if (o == "=<") o = "<=";
         if (o == "=>") o = ">=";
         if (o == "~=") o = "<>";
@@ -216,7 +217,7 @@ private:
     ExprValue parse_add() {
         ExprValue v = parse_mul();
         while (op("+") || op("-")) {
-            bool plus = tok_.text == "+";
+            bool plus = tok_->text == "+";
             advance();
             ExprValue r = parse_mul();
             v = num(plus ? as_number(v) + as_number(r) : as_number(v) - as_number(r));
@@ -226,7 +227,7 @@ private:
     ExprValue parse_mul() {
         ExprValue v = parse_unary();
         while (op("*") || op("/") || op("%")) {
-            std::string o = tok_.text;
+            std::string o = tok_->text;
             advance();
             double x = as_number(v), y = as_number(parse_unary());
             if (o == "*") v = num(x * y);
@@ -249,7 +250,7 @@ private:
         return parse_primary();
     }
     ExprValue parse_primary() {
-        Token t = tok_;
+        const Token& t = *tok_;
         switch (t.kind) {
         case Tok::Number: advance(); return num(t.number);
         case Tok::Text: advance(); return txt(t.text);
@@ -261,7 +262,7 @@ private:
         }
         case Tok::Name: {
             advance();
-            if (tok_.kind == Tok::LParen) return call(UPPER(t.text));
+            if (tok_->kind == Tok::LParen) return call(UPPER(t.text));
             ExprValue v;
             if (slots_ && t.slot >= 0) {
                 if (!checking_) (*slots_)(t.slot, v);
@@ -274,15 +275,15 @@ private:
         }
     }
     void expect(Tok kind, const char* what) {
-        if (tok_.kind != kind) throw Failed(std::string("\"") + what + "\" expected");
+        if (tok_->kind != kind) throw Failed(std::string("\"") + what + "\" expected");
         advance();
     }
     ExprValue call(const std::string& name) {
         advance();  // (
         std::vector<ExprValue> args;
-        if (tok_.kind != Tok::RParen) {
+        if (tok_->kind != Tok::RParen) {
             args.push_back(parse_or());
-            while (tok_.kind == Tok::Comma) {
+            while (tok_->kind == Tok::Comma) {
                 advance();
                 args.push_back(parse_or());
             }
@@ -321,7 +322,9 @@ private:
     size_t ti_ = 0;
     size_t pos_ = 0;
     int depth_ = 0;
-    Token tok_;
+    const Token* tok_ = &end_;
+    Token lexed_;
+    static inline const Token end_{};
 };
 
 }  // namespace

@@ -20,6 +20,13 @@ std::string value_text(const Value& v) {
     return {};
 }
 
+std::string format_value(const Value& v, const rt::Picture& p) {
+    if (auto s = std::get_if<std::string>(&v)) return rt::FORMAT(std::string_view(*s), p);
+    if (auto i = std::get_if<int64_t>(&v)) return rt::FORMAT(double(*i), p);
+    if (auto d = std::get_if<double>(&v)) return rt::FORMAT(*d, p);
+    return rt::FORMAT(0.0, p);
+}
+
 std::string format_value(const Value& v, const std::string& picture) {
     if (picture.empty()) return value_text(v);
     if (auto s = std::get_if<std::string>(&v)) return rt::FORMAT(std::string_view(*s), picture);

@@ -40,15 +40,6 @@ std::string unescape(const char* p, const char* end) {
     }
     return s;
 }
-void colour_into(std::string& out, uint32_t c) {
-    if (c == PageOp::kNone) {
-        out += " -";
-        return;
-    }
-    char b[16];
-    std::snprintf(b, sizeof b, " %06x", c & 0xffffffu);
-    out += b;
-}
 void ints_into(std::string& out, std::initializer_list<long> v) {
     char b[128];
     char* p = b;
@@ -123,28 +114,59 @@ std::string Page::serialize() const {
         escape_into(out, f.face);
         out += '\n';
     }
+    // The operations are most of a page: written straight into a buffer sized for the longest
+    // they can be (numbers at their widest, every character escaped), then cut to length.
+    size_t bound = 0;
+    for (auto& o : ops) bound += 8 * 21 + 8 + 2 * o.text.size();
+    const size_t at = out.size();
+    out.resize(at + bound);
+    char* p = out.data() + at;
+    char* const end = out.data() + out.size();
+    auto number = [&](long n) {
+        *p++ = ' ';
+        p = std::to_chars(p, end, n).ptr;
+    };
+    auto text = [&](const std::string& t) {
+        for (char c : t) {
+            if (c == '\\' || c == '\n' || c == '\r') {
+                *p++ = '\\';
+                c = c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+            }
+            *p++ = c;
+        }
+    };
+    auto colour = [&](uint32_t c) {
+        *p++ = ' ';
+        if (c == PageOp::kNone) {
+            *p++ = '-';
+            return;
+        }
+        static const char kHex[] = "0123456789abcdef";
+        for (int shift = 20; shift >= 0; shift -= 4) *p++ = kHex[(c >> shift) & 0xf];
+    };
     for (auto& o : ops) {
-        out += char(o.type);
-        ints_into(out, {o.x, o.y, o.w, o.h});
+        *p++ = char(o.type);
+        number(o.x), number(o.y), number(o.w), number(o.h);
         switch (o.type) {
         case PageOp::Text:
-            out += ' ';
-            out += o.align;
-            ints_into(out, {o.font});
-            out += ' ';
-            escape_into(out, o.text);
+            *p++ = ' ';
+            *p++ = o.align;
+            number(o.font);
+            *p++ = ' ';
+            text(o.text);
             break;
         case PageOp::Image:
-            out += ' ';
-            escape_into(out, o.text);
+            *p++ = ' ';
+            text(o.text);
             break;
         default:
-            colour_into(out, o.pen);
-            ints_into(out, {o.pen_width});
-            colour_into(out, o.fill);
+            colour(o.pen);
+            number(o.pen_width);
+            colour(o.fill);
         }
-        out += '\n';
+        *p++ = '\n';
     }
+    out.resize(size_t(p - out.data()));
     return out;
 }
 

@@ -94,7 +94,12 @@ Control& Control::use(std::function<Value()> source) {
 }
 Control& Control::picture(std::string p) {
     picture_ = std::move(p);
+    parsed_picture_.reset();
     return *this;
+}
+const rt::Picture& Control::parsed_picture() const {
+    if (!parsed_picture_) parsed_picture_ = std::make_shared<const rt::Picture>(rt::parse_picture(picture_));
+    return *parsed_picture_;
 }
 Control& Control::left(int offset) {
     just_ = Just::Left, offset_ = offset;
@@ -185,9 +190,7 @@ constexpr int kSumPlaces = 6;
 constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 // The decimals a numeric picture shows; -1 for other pictures.
-int picture_places(const std::string& picture) {
-    if (picture.empty()) return -1;
-    rt::Picture p = rt::parse_picture(picture);
+int picture_places(const rt::Picture& p) {
     if (p.kind != rt::PictureKind::Number) return -1;
     return std::clamp(p.places, 0, kSumPlaces);
 }
@@ -196,6 +199,11 @@ int picture_places(const std::string& picture) {
 __int128 round_fixed(__int128 v, int places) {
     if (places < 0 || places >= kSumPlaces) return v;
     const int64_t q = kPow10[kSumPlaces - places];
+    // Amounts of a row fit 64 bits, where dividing is far cheaper.
+    if (v > -(__int128(1) << 62) && v < (__int128(1) << 62)) {
+        const int64_t w = int64_t(v);
+        return __int128((w < 0 ? w - q / 2 : w + q / 2) / q) * q;
+    }
     __int128 n = (v < 0 ? v - q / 2 : v + q / 2) / q;
     return n * q;
 }
@@ -218,7 +226,7 @@ void Control::tally_value() {
     if (count_ == 0) min_ = max_ = v;
     min_ = std::min(min_, v), max_ = std::max(max_, v);
     __int128 f = to_fixed(v);
-    if (sum_as_shown_) f = round_fixed(f, picture_places(picture_));
+    if (sum_as_shown_ && !picture_.empty()) f = round_fixed(f, picture_places(parsed_picture()));
     sum_ += f;
     ++count_;
 }
@@ -228,7 +236,7 @@ void Control::reset_total() { sum_ = 0, min_ = max_ = 0, count_ = 0; }
 Value Control::total_value() const {
     switch (total_) {
     case Total::Count: return count_;
-    case Total::Sum: return from_fixed(round_fixed(sum_, picture_places(picture_)));
+    case Total::Sum: return from_fixed(picture_.empty() ? sum_ : round_fixed(sum_, picture_places(parsed_picture())));
     case Total::Average: return count_ ? from_fixed(sum_ / count_) : 0.0;
     case Total::Min: return min_;
     case Total::Max: return max_;
@@ -239,8 +247,8 @@ Value Control::total_value() const {
 std::string Control::display_text(int page_no) const {
     if (total_ != Total::None) return format_value(total_value(), picture_);
     if (pageno_) return picture_.empty() ? std::to_string(page_no) : format_value(int64_t(page_no), picture_);
-    if (use_) return format_value(use_(), picture_);
-    return picture_.empty() ? text_ : format_value(text_, picture_);
+    if (use_) return picture_.empty() ? value_text(use_()) : format_value(use_(), parsed_picture());
+    return picture_.empty() ? text_ : format_value(text_, parsed_picture());
 }
 
 // ---- Band ----

@@ -15,6 +15,10 @@
 
 #include "platform/rt/print/printer.h"
 
+namespace rt {
+struct Picture;
+}
+
 namespace rt::print {
 
 // A value a control shows: text, a number, or nothing.
@@ -22,6 +26,7 @@ using Value = std::variant<std::monostate, std::string, double, int64_t>;
 std::string value_text(const Value& v);  // plain text of a value, no picture
 // Formats a value with a picture ("@n10.2", "@s20", "@d2"...) as the runtime does.
 std::string format_value(const Value& v, const std::string& picture);
+std::string format_value(const Value& v, const rt::Picture& picture);  // the picture parsed once
 
 namespace FONT {
 inline constexpr int thin = 100;
@@ -159,6 +164,9 @@ private:
     mutable int line_h_ = -1;
     mutable int page_font_ = -1;
     mutable uint64_t page_serial_ = 0;
+    // The picture parsed once (cleared when the picture changes).
+    mutable std::shared_ptr<const rt::Picture> parsed_picture_;
+    const rt::Picture& parsed_picture() const;
 };
 
 enum class BandKind { Form, Header, Footer, Detail, GroupHeader, GroupFooter };
