@@ -334,7 +334,8 @@ private:
 struct Node {
     enum Kind { Number, Text, Slot, Or, And, Not, Compare, Concat, Add, Sub, Mul, Div, Mod, Neg, Plus } kind;
     double number = 0;
-    std::string text;  // a literal, or the comparison ("=", "<>", "<", ">", "<=", ">=")
+    std::string text;  // a literal
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;  // a comparison
     int slot = -1;
     std::unique_ptr<Node> a, b;
 
@@ -366,8 +367,15 @@ struct Node {
                 const int c = CLIP(as_text(x)).compare(CLIP(as_text(y)));
                 cmp = c < 0 ? -1 : c > 0 ? 1 : 0;
             }
-            const std::string& o = text;
-            return num(o == "=" ? cmp == 0 : o == "<>" ? cmp != 0 : o == "<" ? cmp < 0 : o == ">" ? cmp > 0 : o == "<=" ? cmp <= 0 : cmp >= 0);
+            switch (op) {
+            case Eq: return num(cmp == 0);
+            case Ne: return num(cmp != 0);
+            case Lt: return num(cmp < 0);
+            case Gt: return num(cmp > 0);
+            case Le: return num(cmp <= 0);
+            case Ge: return num(cmp >= 0);
+            }
+            return {};
         }
         case Concat: {
             ExprValue x = a->eval(slots);
@@ -462,7 +470,7 @@ private:
         if (o != "=" && o != "<>" && o != "<" && o != ">" && o != "<=" && o != ">=") return a;
         ++i_;
         P n = make(Node::Compare, std::move(a), parse_concat());
-        n->text = o;
+        n->op = o == "=" ? Node::Eq : o == "<>" ? Node::Ne : o == "<" ? Node::Lt : o == ">" ? Node::Gt : o == "<=" ? Node::Le : Node::Ge;
         return n;
     }
     P parse_concat() {
