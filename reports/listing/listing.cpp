@@ -45,7 +45,7 @@ std::string prefix_of(const std::string& field) {
 
 Value field_value(const data::FieldRef& f) {
     abc::FieldValue v = abc::get_field(*f.field, f.file->record());
-    if (v.text) return v.str;
+    if (v.text) return std::move(v.str);
     if (f.field->type == fs::FieldType::Real) return v.number;
     return int64_t(v.number);
 }

@@ -247,7 +247,12 @@ Value Control::total_value() const {
 std::string Control::display_text(int page_no) const {
     if (total_ != Total::None) return format_value(total_value(), picture_);
     if (pageno_) return picture_.empty() ? std::to_string(page_no) : format_value(int64_t(page_no), picture_);
-    if (use_) return picture_.empty() ? value_text(use_()) : format_value(use_(), parsed_picture());
+    if (use_ && picture_.empty()) {
+        Value v = use_();
+        if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
+        return value_text(v);
+    }
+    if (use_) return format_value(use_(), parsed_picture());
     return picture_.empty() ? text_ : format_value(text_, parsed_picture());
 }
 
@@ -332,7 +337,7 @@ Report::~Report() {
     for (auto& f : files_) remove_page(f);
 }
 
-int Report::mil(int v) const { return units_ == Units::Millimetres ? int(std::lround(v * 1000.0 / 25.4)) : v; }
+int Report::mil_of(int v) const { return int(std::lround(v * 1000.0 / 25.4)); }
 
 void Report::set_paper(int code) {
     paper_ = code;

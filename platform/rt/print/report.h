@@ -301,10 +301,11 @@ public:
     const std::string& last_error() const { return last_error_; }
 
     // Converts report units to thousandths of an inch.
-    int mil(int v) const;
+    int mil(int v) const { return units_ == Units::Millimetres ? mil_of(v) : v; }
 
 private:
     struct PageState;
+    int mil_of(int millimetres) const;
     void start_page();
     void finish_page();
     void emit_band(Band& b, int ox, int oy, bool use_snapshot = false);
