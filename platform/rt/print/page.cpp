@@ -167,6 +167,7 @@ std::string Page::serialize() const {
         *p++ = '\n';
     }
     out.resize(size_t(p - out.data()));
+    out.shrink_to_fit();  // pages are kept: never with the room the bound took
     return out;
 }
 
