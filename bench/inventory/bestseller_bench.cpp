@@ -169,11 +169,6 @@ void time_walks() {
     }
 }
 
-std::string date_text(int32_t d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
-    return buf;
-}
 
 }  // namespace
 
@@ -206,8 +201,8 @@ int main(int argc, char** argv) {
     });
     auto prompt = ui->wait_window("Select Dates...");
     if (!prompt) return 1;
-    prompt.type("?GLO:STARTDATE", date_text(kFirstDay));
-    prompt.type("?GLO:ENDDATE", date_text(kFirstDay + 364));
+    prompt.type("?GLO:STARTDATE", bench::date_text(kFirstDay));
+    prompt.type("?GLO:ENDDATE", bench::date_text(kFirstDay + 364));
     auto ok_pressed = Clock::now();
     prompt.press("?OK");
 

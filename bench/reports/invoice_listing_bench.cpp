@@ -37,17 +37,7 @@ const int32_t kFirstDay = rt::DATE(1, 1, 2025);
 bool ensure_invoices(const std::filesystem::path& folder, int n) {
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
-    fs::OPEN(INVOICE);
-    if (rt::ERRORCODE()) return false;
-    if (fs::RECORDS(INVOICE) == n) {
-        fs::CLOSE(INVOICE);
-        return true;
-    }
-    std::printf("Writing %d invoices (once)...\n", n);
-    std::fflush(stdout);
-    fs::EMPTY(INVOICE);
-    fs::STREAM(INVOICE);
-    for (int i = 0; i < n; ++i) {
+    return bench::fill_once(INVOICE, "invoices", n, [](int i) {
         INV = {};
         const int customer = i % 10000;
         char no[16];
@@ -67,21 +57,7 @@ bool ensure_invoices(const std::filesystem::path& folder, int n) {
         INV.TOTALDUE = INV.RETAIL - INV.TOTALDISCOUNT + INV.LABOR + INV.SHIPPING + INV.SHIPPINGTAX + INV.TAX;
         INV.VoidInvoice = i % 50 == 7;
         INV.Quotes = i % 100 == 13;
-        fs::ADD(INVOICE);
-        if (i % 50000 == 49999) {
-            fs::FLUSH(INVOICE);
-            fs::STREAM(INVOICE);
-        }
-    }
-    fs::FLUSH(INVOICE);
-    fs::CLOSE(INVOICE);
-    return rt::ERRORCODE() == 0;
-}
-
-std::string date_text(int32_t d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
-    return buf;
+    });
 }
 
 }  // namespace
@@ -113,8 +89,8 @@ int main(int argc, char** argv) {
         });
         auto prompt = ui->wait_window("Select Dates...");
         if (!prompt) return 1;
-        prompt.type("?GLO:STARTDATE", date_text(kFirstDay));
-        prompt.type("?GLO:ENDDATE", date_text(kFirstDay + 364));
+        prompt.type("?GLO:STARTDATE", bench::date_text(kFirstDay));
+        prompt.type("?GLO:ENDDATE", bench::date_text(kFirstDay + 364));
         const auto ok = Clock::now();
         prompt.press("?OK");
         if (!rt::wait_thread(thread, std::chrono::seconds(300))) return 1;

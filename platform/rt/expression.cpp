@@ -44,6 +44,16 @@ struct Token {
     int slot = -1;     // a compiled name: the slot its value comes from
 };
 
+// AND, OR, NOT in any case. Asked of every name at every level of every evaluation: compared
+// in place, nothing made.
+bool is_keyword(const Token& t, const char* k) {
+    if (t.kind != Tok::Name) return false;
+    size_t i = 0;
+    for (; k[i]; ++i)
+        if (i >= t.text.size() || (t.text[i] >= 'a' && t.text[i] <= 'z' ? char(t.text[i] - 32) : t.text[i]) != k[i]) return false;
+    return i == t.text.size();
+}
+
 class Parser {
 public:
     Parser(const std::string& s, const ExprResolver& r) : s_(s), resolve_(r) {
@@ -138,15 +148,7 @@ private:
         lexed_ = {Tok::Op, op, 0};
     }
 
-    // Asked of every name at every level of every evaluation: compared in place, nothing made.
-    bool keyword(const char* k) const {
-        if (tok_->kind != Tok::Name) return false;
-        const std::string& t = tok_->text;
-        size_t i = 0;
-        for (; k[i]; ++i)
-            if (i >= t.size() || (t[i] >= 'a' && t[i] <= 'z' ? char(t[i] - 32) : t[i]) != k[i]) return false;
-        return i == t.size();
-    }
+    bool keyword(const char* k) const { return is_keyword(*tok_, k); }
     bool op(const char* o) const { return tok_->kind == Tok::Op && tok_->text == o; }
 
     // Nesting is bounded so that no text can exhaust the stack.
@@ -419,14 +421,7 @@ public:
 private:
     using P = std::unique_ptr<Node>;
     const Token& peek() const { return i_ < t_.size() ? t_[i_] : end_; }
-    bool keyword(const char* k) const {
-        const Token& t = peek();
-        if (t.kind != Tok::Name) return false;
-        size_t i = 0;
-        for (; k[i]; ++i)
-            if (i >= t.text.size() || (t.text[i] >= 'a' && t.text[i] <= 'z' ? char(t.text[i] - 32) : t.text[i]) != k[i]) return false;
-        return i == t.text.size();
-    }
+    bool keyword(const char* k) const { return is_keyword(peek(), k); }
     bool op(const char* o) const { return peek().kind == Tok::Op && peek().text == o; }
     static P make(Node::Kind k, P a = {}, P b = {}) {
         auto n = std::make_unique<Node>();
