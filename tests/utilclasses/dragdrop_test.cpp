@@ -149,8 +149,9 @@ TEST_F(DragDrop, ASeventeenthIdIsRefused) {
         EXPECT_EQ(w.drop_id(b, 1), "one more");
         EXPECT_EQ(w.drag_id(a, 16), "id16");
     });
-    ASSERT_TRUE(ui->wait_message("Programmer Error!"));
-    EXPECT_EQ(ui->messages().back().request.text, "Too many DragIDs!");
+    auto box = ui->wait_message("Programmer Error!");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "Too many DragIDs!");
     ASSERT_TRUE(ui->answer("Programmer Error!", rt::Button::Ok));
 }
 
