@@ -1,4 +1,5 @@
-// Drag and drop between controls of this program's windows: a control with drag ids starts a
+// Drag and drop between controls of this program's windows, and the keys of a list's cell
+// editors: a control with drag ids starts a
 // drag carrying its window, control and ids; a control with drop ids takes a drag that shares
 // one with it, tells the source while the drag is over it (Dragging) and, when dropped, hands
 // the source the drop (Drag), which then sends the target its Drop. Also the window's cursor
@@ -7,11 +8,13 @@
 #include "platform/qtui/window_view.h"
 
 #include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -163,6 +166,27 @@ bool WindowView::drag_event(QObject* watched, int feq, QEvent* event) {
             tell_source(d, drop);
             g_over.clear();
             de->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Resize:
+            // A list's last column stretches with it: its cell editors follow.
+            if (c->kind == ControlKind::List)
+                for (const Control* e : children(feq)) apply_cell(*e, items_[e->feq]);
+            return false;
+        case QEvent::KeyPress: {
+            // An editor over a list's cell: the keys that end or leave its row go to the model.
+            const Control* list = c->parent ? snap_->at(c->parent) : nullptr;
+            if (!list || list->kind != ControlKind::List) return false;
+            auto* ke = static_cast<QKeyEvent*>(event);
+            int code = 0;
+            switch (ke->key()) {
+                case Qt::Key_Return: case Qt::Key_Enter: code = rt::Key::Enter; break;
+                case Qt::Key_Escape: code = rt::Key::Esc; break;
+                case Qt::Key_Tab: code = rt::Key::Tab; break;
+                case Qt::Key_Backtab: code = rt::Key::Shift + rt::Key::Tab; break;
+                default: return false;
+            }
+            post(In(Kind::Key, feq).key(code));
             return true;
         }
         default: return false;

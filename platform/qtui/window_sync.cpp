@@ -131,6 +131,7 @@ void WindowView::apply_control(const Control& c) {
     apply_look(c, w);
     apply_value(c, it, w);
     apply_drag_drop(c, it);
+    apply_cell(c, it);
 }
 
 void WindowView::apply_tab(const Control& c, Item& it) {

@@ -1,4 +1,5 @@
-// Drag and drop, the window's cursor and lists without a highlight bar, shown by the Qt presenter.
+// Drag and drop, the window's cursor, lists without a highlight bar and editors over a list's
+// cells, shown by the Qt presenter.
 #include "tests/qtui/support.h"
 
 #include "platform/rt/thread.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
 #include <QTableView>
@@ -106,6 +108,48 @@ TEST(QtDragDrop, TheWindowsCursorAndAListWithoutItsBar) {
     done = true;
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
     std::filesystem::remove(cursor);
+}
+
+TEST(QtCellEditor, AnEditorSitsOverItsCellAndItsKeysReachTheModel) {
+    Log log;
+    std::atomic<bool> done{false};
+    int t = rt::START([&] {
+        Window w("Cells");
+        int list = w.add(ControlKind::List, "?LIST");
+        w.set_format(list, "80L(2)|M~Name~@s20@80L(2)|M~Value~@s20@");
+        rt::ui::Queue q{{"a", "1"}, {"b", "2"}, {"c", "3"}};
+        w.from(list, &q);
+        std::string value;
+        int edit = w.add(ControlKind::Entry, "?EDIT", {}, list);
+        w.use(edit, value);
+        w.alert(rt::Key::Enter, edit);
+        w.set_cell(edit, 2, 2);
+        w.set_timer(5);
+        w.open();
+        while (w.accept()) {
+            if (w.event() == rt::Event::AlertKey && w.field() == edit && w.keycode() == rt::Key::Enter) {
+                log.add("enter " + value);
+                w.set_cell(edit, 0, 2);
+            }
+            if (w.event() == rt::Event::Timer && done) w.post(rt::Event::CloseWindow);
+        }
+    });
+    qtui::WindowView* v = wait_view("Cells");
+    ASSERT_TRUE(v);
+    QTableView* table = v->table("?LIST");
+    auto* editor = child<QLineEdit>(v, "?EDIT");
+    ASSERT_TRUE(table && editor);
+    ASSERT_TRUE(wait_for([&] { return editor->isVisible(); }));
+    EXPECT_EQ(editor->parentWidget(), table->viewport());
+    EXPECT_TRUE(wait_for([&] { return editor->geometry() == table->visualRect(table->model()->index(1, 1)); }))
+        << editor->geometry().width() << " " << table->visualRect(table->model()->index(1, 1)).width();
+    editor->setFocus();
+    QTest::keyClicks(editor, "xyz");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(log.wait("enter xyz"));
+    EXPECT_TRUE(wait_for([&] { return !editor->isVisible(); }));
+    done = true;
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
 }
 
 }  // namespace

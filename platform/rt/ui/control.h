@@ -89,6 +89,9 @@ struct Control {
     // Drag and drop: the ids an item of this control is dragged with, and the ids it takes
     // drops of (16 slots each, "" an empty one). A drop needs an id in both.
     std::vector<std::string> drag_ids, drop_ids;
+    // Edit in place: a control whose parent is a list shows over this cell of it (1-based row
+    // and column; row 0: not shown).
+    int cell_row = 0, cell_column = 0;
 };
 
 struct WindowSnapshot {

@@ -324,6 +324,13 @@ std::string Window::drop_id(int f, int slot) const {
     return c ? slot_of(c->drop_ids, slot) : std::string();
 }
 
+void Window::set_cell(int f, int row, int column) {
+    Control* c = edit(f);
+    if (!c) return;
+    c->cell_row = std::max(0, row);
+    c->cell_column = std::max(1, column);
+}
+
 void Window::set_cursor(const std::string& cursor) {
     if (cursor_ != cursor) {
         cursor_ = cursor;

@@ -166,6 +166,8 @@ public:
     void set_drop_text(const std::string& text) { drop_text_ = text; }
     // The mouse cursor over the window: a cursor file, "" the normal one.
     void set_cursor(const std::string& cursor);
+    // Edit in place: the list cell a child control of a list shows over (row 0: none).
+    void set_cell(int feq, int row, int column);
 
     // ---- values ----
     // DISPLAY: copies use variables into their controls (0 = all).
