@@ -72,12 +72,10 @@ protected:
         });
     }
 
-    // Runs a member on a thread of its own, answering its date prompt with March when it asks;
-    // returns the printed pages with today and the recent days written as TODAY, TODAY-<days>.
-    std::vector<std::string> run(const reports::listing::Listing& l) {
+    // Runs a member on a thread of its own, answering its date prompt with March when it asks.
+    void run_answering(const reports::listing::Listing& l) {
         using reports::listing::Prompt;
         const bool asks = l.prompt != Prompt::None && !(l.prompt_unless_query && !rt::trim(GLO.QBEFILTER.str()).empty());
-        Capture cap;
         const std::string name = rt::UPPER(l.procedure);
         const int t = rt::START([name] { rt::call_procedure(name); });
         if (asks) {
@@ -90,7 +88,12 @@ protected:
             }
         }
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30))) << name;
-        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
+    }
+    // ...and returns the printed pages with today and the recent days written as TODAY, TODAY-<days>.
+    std::vector<std::string> run(const reports::listing::Listing& l) {
+        Capture cap;
+        run_answering(l);
+        EXPECT_EQ(cap.out.printed.size(), 1u) << l.procedure;
         return cap.out.printed.empty() ? std::vector<std::string>{} : recent_dated(cap.out.printed[0].pages);
     }
 

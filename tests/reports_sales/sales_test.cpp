@@ -162,6 +162,16 @@ TEST_F(SalesListingsTest, AFilterThatMatchesNothingPrintsOnePageWithoutTotals) {
     EXPECT_EQ(p.find("Report Totals:"), std::string::npos);
 }
 
+TEST_F(SalesListingsTest, ARangeMemberAsksForARangeWhateverModeThePromptWasLeftIn) {
+    // Left in its one-date mode by another report: a range is still asked, and the mode put back.
+    tax_system("United States (TAX)");
+    GLO.SELECTSTRING = "MonthandYear";
+    const std::string p = pages("PRN:CREDITMEMONOVOIDLISTING");
+    EXPECT_NE(p.find("00000302"), std::string::npos);
+    EXPECT_EQ(rt::CLIP(GLO.SELECTSTRING.str()), "MonthandYear");
+    GLO.SELECTSTRING.clear();
+}
+
 TEST_F(SalesListingsTest, ARunPutsThePrintersCopiesBack) {
     // A member without a prompt runs on this thread: the person's copies survive the run.
     Capture cap;

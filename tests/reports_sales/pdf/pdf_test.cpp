@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "platform/printout/output.h"
+#include "reports/salesreports/sales_listings.h"
 #include "tests/reports_sales/sales_fixture.h"
 #include "tests/support/pdf_text.h"
 
@@ -10,19 +11,14 @@ namespace {
 
 class SalesPdf : public SalesFixture {
 protected:
-    // Runs the procedure with its pages printed to a PDF file, its date prompt answered with
-    // March; returns the text of each page. SALES_PDF_KEEP=<folder> keeps each PDF to look at.
+    // Runs the member with its pages printed to a PDF file; returns the text of each page.
+    // SALES_PDF_KEEP=<folder> keeps each PDF to look at.
     std::vector<std::string> to_pdf(const std::string& procedure) {
+        const reports::listing::Listing* l = reports::sales_listing(procedure);
+        EXPECT_NE(l, nullptr) << procedure;
+        if (!l) return {};
         Capture cap;
-        return pdf_text::printed_pages(*ui, [&] {
-            const int t = rt::START([procedure] { rt::call_procedure(procedure); });
-            auto w = ui->wait_window("Select Dates...");
-            ASSERT_TRUE(w);
-            EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-            EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-            EXPECT_TRUE(w.press("?OK"));
-            EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
-        }, procedure.substr(4), "SALES_PDF_KEEP");
+        return pdf_text::printed_pages(*ui, [&] { run_answering(*l); }, procedure.substr(4), "SALES_PDF_KEEP");
     }
 };
 
