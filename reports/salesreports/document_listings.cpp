@@ -255,7 +255,7 @@ void PRN_CREDITMEMONOLISTING() { run_member("PRN:CREDITMEMONOLISTING"); }
 namespace {
 const bool registered = [] {
     sales::register_members(document_listings(), {{"Paid Invoices by Invoice #", PRN_INVOICELISTINGPAIDINVOICENO},
-                                                  {"Invoices by Payment Type", PRN_INVOICELISTINGPAYMENTTYPE},
+                                                  {"Voided Invoices by Payment Type", PRN_INVOICELISTINGPAYMENTTYPE},
                                                   {"Quotes by Quote #", PRN_INVOICEQUOTELISTINGINVOICENO},
                                                   {"Quotes, Short Listing", PRN_INVOICEQUOTELISTINGSHORTINVOICENO},
                                                   {"Voided Invoices", PRN_INVOICEVOIDLISTING},
