@@ -20,7 +20,6 @@ Column invoice_number(const char* caption, Compute value) {
     return {.caption = caption, .width = 800, .cell = {.value = std::move(value), .picture = "@s10"}};
 }
 Value plain_number() { return Value(numbered("", INV.InvoiceNo)); }
-Value quote_marked() { return Value(numbered(INV.Quotes ? kQuoteMark : "", INV.InvoiceNo)); }
 
 // Number, customer, date and discount, then the money columns with taxes and the total.
 std::vector<Column> invoice_columns(Column number, bool cost_and_shipping) {
@@ -60,7 +59,7 @@ Listing payment_type() {
     Listing l = invoices("Prn:InvoiceListingPaymentType", "Invoice Listing", "Printing Invoice List by Payment Type",
                          "INV:InvoiceNo_Key");
     l.clause = std::string(kInRange) + " and Inv:VoidInvoice=1";
-    l.columns = invoice_columns(invoice_number("Invoice #", quote_marked), true);
+    l.columns = invoice_columns(invoice_number("Invoice #", [] { return Value(quote_marked()); }), true);
     // The group footers total every tax column the page shows.
     for (Column& c : l.columns) c.in_groups = {};
     l.groups = {{.field = "INV:PAYMENTTERMS", .header = "Payment Terms:", .label_picture = "@s8",
@@ -120,7 +119,7 @@ Listing voided_invoices() {
                        "INVOICE", "INV:InvoiceNo_Key", "(Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and Inv:VoidInvoice=1",
                        false);
     l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = INV.SalesmanNo; }}};
-    l.columns = {invoice_number("Invoice #", quote_marked), text("Cust #", "INV:CustomerNo", 900),
+    l.columns = {invoice_number("Invoice #", [] { return Value(quote_marked()); }), text("Cust #", "INV:CustomerNo", 900),
                  text("Date", "INV:Date", 850, kDate), text("Date Voided", "INV:VOIDDATE", 1150, kDate), representative(),
                  money("Total", "INV:TOTALDUE", 1100, kMoney)};
     l.columns[3].right = true;
@@ -177,19 +176,10 @@ Listing referer_sales() {
                  .label = [] { return Value(rt::CLIP(REF.SHORTNAME) + "  " + rt::CLIP(REF.FULLNAME)); },
                  .captions = true,
                  .sums = false}};
-    Column number = invoice_number("Invoice #", [] {
-        if (INV.Quotes) return Value(numbered(INV.VoidInvoice ? "\u00B9\u00B2" : kQuoteMark, INV.InvoiceNo));
-        return Value(numbered(INV.VoidInvoice ? kVoidMark : "", INV.InvoiceNo));
-    });
+    Column number = invoice_number("Invoice #", [] { return Value(quote_void_marked()); });
     l.columns = invoice_columns(number, true);
     l.legend = "\u00B9Quote  \u00B2Void - Quotes and voids are not included in totals.";
-    l.row = [] {
-        // A voided invoice prints nothing in its amounts; a voided quote keeps its own.
-        if (INV.VoidInvoice && !INV.Quotes)
-            INV.COST = INV.TOTALDISCOUNT = INV.LABOR = INV.SHIPPING = INV.SHIPPINGTAX = INV.TAX = INV.GST = INV.COUNTYTAX =
-                INV.CITYTAX = INV.TOTALDUE = 0;
-        county_into_gst();
-    };
+    l.row = zero_voided_invoice;
     // A document whose referer is not on file is neither listed nor counted.
     l.print_when = [] { return !rt::CLIP(REF.SHORTNAME).empty(); };
     l.sum_when = [] { return !rt::CLIP(REF.SHORTNAME).empty() && !INV.VoidInvoice && !INV.Quotes; };

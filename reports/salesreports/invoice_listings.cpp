@@ -3,9 +3,9 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tax/tax_system.h"
-#include "reports/salesreports/sales_columns.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "reports/salesreports/sales_columns.h"
 
 namespace reports {
 
@@ -60,24 +60,15 @@ Listing by_number(bool unpaid) {
                       : "(Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate)";
     Column number{.caption = "Invoice #", .width = 950};
     if (unpaid) {
-        number.cell.value = [] { return Value(numbered(INV.Quotes ? kQuoteMark : "", INV.InvoiceNo)); };
+        number.cell.value = [] { return Value(quote_marked()); };
         l.legend = "\u00B9Quote";
         // A query may bring invoices with nothing owed: they are neither printed nor counted.
         l.print_when = [] { return INV.AmountOwed > 0; };
         l.row = county_into_gst;
     } else {
-        number.cell.value = [] {
-            if (INV.Quotes) return Value(numbered(INV.VoidInvoice ? "\u00B9\u00B2" : kQuoteMark, INV.InvoiceNo));
-            return Value(numbered(INV.VoidInvoice ? kVoidMark : "", INV.InvoiceNo));
-        };
+        number.cell.value = [] { return Value(quote_void_marked()); };
         l.legend = "\u00B9Quote  \u00B2Void - Voids are not included in totals.";
-        l.row = [] {
-            // A voided invoice prints nothing in its amounts; a voided quote keeps its own.
-            if (INV.VoidInvoice && !INV.Quotes)
-                INV.COST = INV.TOTALDISCOUNT = INV.LABOR = INV.SHIPPING = INV.SHIPPINGTAX = INV.TAX = INV.GST =
-                    INV.COUNTYTAX = INV.CITYTAX = INV.TOTALDUE = 0;
-            county_into_gst();
-        };
+        l.row = zero_voided_invoice;
         l.sum_when = [] { return !INV.VoidInvoice; };
     }
     l.uses = {"InvoiceNo", "Quotes", "VoidInvoice", "COUNTYTAX", "GST", "AmountOwed"};

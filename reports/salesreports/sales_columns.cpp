@@ -34,6 +34,20 @@ std::string numbered(const char* mark, long long number) {
     return std::string(mark) + digits;
 }
 
+std::string quote_marked() { return numbered(INV.Quotes ? kQuoteMark : "", INV.InvoiceNo); }
+
+std::string quote_void_marked() {
+    if (INV.Quotes) return numbered(INV.VoidInvoice ? "\u00B9\u00B2" : kQuoteMark, INV.InvoiceNo);
+    return numbered(INV.VoidInvoice ? kVoidMark : "", INV.InvoiceNo);
+}
+
+void zero_voided_invoice() {
+    if (INV.VoidInvoice && !INV.Quotes)
+        INV.COST = INV.TOTALDISCOUNT = INV.LABOR = INV.SHIPPING = INV.SHIPPINGTAX = INV.TAX = INV.GST = INV.COUNTYTAX =
+            INV.CITYTAX = INV.TOTALDUE = 0;
+    county_into_gst();
+}
+
 Column text(const char* caption, const char* field, int width, std::string picture) {
     return {.caption = caption, .width = width, .cell = {.field = field, .picture = std::move(picture)}};
 }

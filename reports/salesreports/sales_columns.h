@@ -29,6 +29,13 @@ void credit_county_into_gst();
 std::string numbered(const char* mark, long long number);
 inline const char* const kQuoteMark = "\u00B9";
 inline const char* const kVoidMark = "\u00B2";
+// The invoice's number marked "¹" for a quote.
+std::string quote_marked();
+// The invoice's number marked "¹" for a quote, "²" for a voided invoice, "¹²" for a voided quote.
+std::string quote_void_marked();
+// A voided invoice prints nothing in its amounts (a voided quote keeps its own), then the county
+// tax goes through the second column: the row's edits where voids are listed but not counted.
+void zero_voided_invoice();
 
 listing::Column text(const char* caption, const char* field, int width, std::string picture = {});
 listing::Column money(const char* caption, const char* field, int width, std::string picture = listing::kMoney);
