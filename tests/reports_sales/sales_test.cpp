@@ -1,6 +1,7 @@
 // The sales listings run headless over the one sales fixture under two tax systems: every page
 // is compared with expected/<case>.txt, and the report totals with sums the test takes from the
 // stored documents.
+#include "reports/salesreports/invoice_listings.h"
 #include "reports/salesreports/sales_listings.h"
 #include "tests/reports_sales/sales_fixture.h"
 
@@ -13,6 +14,7 @@ class SalesListingsTest : public SalesFixture {
 protected:
     std::vector<std::string> run(const char* procedure) {
         const ls::Listing* l = reports::sales_listing(procedure);
+        if (!l) l = reports::invoice_listing(procedure);
         EXPECT_NE(l, nullptr) << procedure;
         return l ? SalesFixture::run(*l) : std::vector<std::string>{};
     }
@@ -30,6 +32,10 @@ TEST_F(SalesListingsTest, EachMemberPrintsItsExpectedPagesUnderTwoTaxSystems) {
     const char* const us = "United States (TAX)";
     const char* const gstpst = "Canadian (GST/PST)";
     const Case cases[] = {
+        {"PRN:INVOICELISTINGWITHTAX", us, false, "invoices_with_tax_us"},
+        {"PRN:INVOICELISTINGWITHTAX", gstpst, false, "invoices_with_tax_gstpst"},
+        {"PRN:INVOICELISTINGINVOICENO", us, true, "invoices_by_number_us"},
+        {"PRN:INVOICELISTINGUNPAIDINVOICENO", gstpst, false, "invoices_unpaid_gstpst"},
         {"PRN:INVOICELISTINGPAIDINVOICENO", us, true, "paid_us"},
         {"PRN:INVOICELISTINGPAIDINVOICENO", gstpst, false, "paid_gstpst"},
         {"PRN:INVOICELISTINGPAYMENTTYPE", us, false, "payment_type_us"},
