@@ -120,9 +120,8 @@ Listing voided_invoices() {
                        false);
     l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = INV.SalesmanNo; }}};
     l.columns = {invoice_number("Invoice #", [] { return Value(quote_marked()); }), text("Cust #", "INV:CustomerNo", 900),
-                 text("Date", "INV:Date", 850, kDate), text("Date Voided", "INV:VOIDDATE", 1150, kDate), representative(),
+                 text("Date", "INV:Date", 850, kDate), text("Date Voided", "INV:VOIDDATE", 1000, kDate), representative(),
                  money("Total", "INV:TOTALDUE", 1100, kMoney)};
-    l.columns[3].right = true;
     l.legend = "\u00B9Quote";
     return l;
 }
@@ -135,8 +134,7 @@ Listing voided_credit_memos() {
     Column number = text("CM #", "CRE:CreditMemoNo", 800, "@n08");
     number.right = true;
     l.columns = {number, text("Cust #", "CRE:CustomerNo", 900), text("Date", "CRE:Date", 850, kDate),
-                 text("Void Date", "CRE:VOIDDATE", 1150, kDate), representative(), money("Total", "CRE:TotalDue", 1100)};
-    l.columns[3].right = true;
+                 text("Void Date", "CRE:VOIDDATE", 1000, kDate), representative(), money("Total", "CRE:TotalDue", 1100)};
     return l;
 }
 
@@ -146,9 +144,8 @@ Listing voided_purchase_orders() {
                        "(Pur:Date>=Glo:StartDate and Pur:Date<=Glo:EndDate) and Pur:VoidPurchaseOrder=1", true);
     l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = PUR.SalesmanNo; }}};
     l.columns = {text("PO #", "PUR:POrderNo", 800, "@n08"), text("Date", "PUR:Date", 850, kDate),
-                 text("Vendor", "PUR:Vendor", 2800, "@s40"), text("Void Date", "PUR:VOIDDATE", 1150, kDate),
+                 text("Vendor", "PUR:Vendor", 2800, "@s40"), text("Void Date", "PUR:VOIDDATE", 1000, kDate),
                  representative(), money("Total", "PUR:TOTALDUE", 1100)};
-    l.columns[3].right = true;
     return l;
 }
 

@@ -45,14 +45,14 @@ std::vector<Column> invoice_columns(const std::vector<const char*>& order) {
             c.caption_of = [] { return std::string(european() ? "Delivery Date" : "Shipping Date"); };
             cols.push_back(c);
         } else if (name == "tracking") {
-            cols.push_back(text("Tracking #", "INV:SHIPPINGTRACKINGNO", 1600, "@s20"));
+            cols.push_back(text("Tracking #", "INV:SHIPPINGTRACKINGNO", 1500, "@s20"));
         } else if (name == "customer") {
             cols.push_back(text("Customer #", "INV:CustomerNo", 900, "@s10"));
         }
     }
-    for (Column c : {text("Zone", "INV:SHIPPINGZONE", 850, "@s10"), text("Method", "INV:SHIPPINGMETHOD", 850, "@s10"),
+    for (Column c : {text("Zone", "INV:SHIPPINGZONE", 800, "@s10"), text("Method", "INV:SHIPPINGMETHOD", 850, "@s10"),
                      money("Amount", "INV:SHIPPING", 1000), text("Invoice #", "INV:InvoiceNo", 750, "@n08"),
-                     text("Date", "INV:Date", 850, kDate)})
+                     text("Date", "INV:Date", 800, kDate)})
         cols.push_back(c);
     return cols;
 }
@@ -98,13 +98,13 @@ Listing purchase_orders(bool by_vendor) {
                                      "PurOrder", "PURORDER", "PUR:ShippingTrackingNo_Key");
     if (by_vendor) l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and PUR:VoidPurchaseOrder=1"; };
     else l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and ~PUR:VoidPurchaseOrder"; };
-    Column account = text("Account #", "PUR:AccountNo", 1500, "@s20");
-    Column tracking = text("Tracking #", "PUR:SHIPPINGTRACKINGNO", 1500, "@s20");
+    Column account = text("Account #", "PUR:AccountNo", 1300, "@s20");
+    Column tracking = text("Tracking #", "PUR:SHIPPINGTRACKINGNO", 1400, "@s20");
     Column shipped = text(by_vendor ? "*Date" : "\u00B9Date", "PUR:SHIPPINGDATE", 850, kDate);
     l.columns = {by_vendor ? account : tracking, by_vendor ? tracking : account, shipped,
-                 text("Zone", "PUR:SHIPPINGZONE", 800, "@s10"), text("Method", "PUR:SHIPPINGMETHOD", 800, "@s10"),
-                 {.caption = "Cost", .width = 950, .cell = {.field = "PUR:SHIPPING", .picture = kMoney}, .right = true},
-                 text("PO #", "PUR:POrderNo", 750, "@n08"), text("Date", "PUR:Date", 850, kDate)};
+                 text("Zone", "PUR:SHIPPINGZONE", 700, "@s10"), text("Method", "PUR:SHIPPINGMETHOD", 800, "@s10"),
+                 {.caption = "Cost", .width = 900, .cell = {.field = "PUR:SHIPPING", .picture = kMoney}, .right = true},
+                 text("PO #", "PUR:POrderNo", 750, "@n08"), text("Date", "PUR:Date", 800, kDate)};
     l.legend = by_vendor ? "* Shipping Date" : "\u00B9Shipping Date";
     return l;
 }
