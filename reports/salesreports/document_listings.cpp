@@ -21,24 +21,29 @@ Column invoice_number(const char* caption, Compute value) {
 }
 Value plain_number() { return Value(numbered("", INV.InvoiceNo)); }
 
-// Number, customer, date and discount, then the money columns with taxes and the total.
+// Number, customer, date and discount, then the money columns with taxes and the total: the
+// thirteen of the widest member fit across a landscape page.
 std::vector<Column> invoice_columns(Column number, bool cost_and_shipping) {
-    std::vector<Column> cols = {std::move(number), text("Cust #", "INV:CustomerNo", 800),
-                                text("Date", "INV:Date", 850, kDate)};
+    std::vector<Column> cols = {std::move(number), text("Cust #", "INV:CustomerNo", 650),
+                                text("Date", "INV:Date", 800, kDate)};
     if (cost_and_shipping) {
-        Column disc = text("Disc", "INV:CUSTOMERDISCOUNT", 600, "@n8.2");
+        Column disc = text("Disc", "INV:CUSTOMERDISCOUNT", 500, "@n8.2");
         disc.right = true;
         cols.push_back(disc);
-        cols.push_back(money("Cost", "INV:COST", 850));
+        cols.push_back(money("Cost", "INV:COST", 750));
     }
-    cols.push_back(money("Price", "INV:TOTALDISCOUNT", 850));
-    cols.push_back(money("Labor", "INV:LABOR", 800));
+    cols.push_back(money("Price", "INV:TOTALDISCOUNT", 800));
+    cols.push_back(money("Labor", "INV:LABOR", 700));
     if (cost_and_shipping) {
-        cols.push_back(money("Shipping", "INV:SHIPPING", 800));
+        cols.push_back(money("Shipping", "INV:SHIPPING", 700));
         cols.push_back(shipping_tax(false));
+        cols.back().width = 900;
     }
-    for (Column& c : tax_columns("INV", false)) cols.push_back(c);
-    cols.push_back(money("Total", "INV:TOTALDUE", 950));
+    for (Column& c : tax_columns("INV", false)) {
+        c.width = 800;
+        cols.push_back(c);
+    }
+    cols.push_back(money("Total", "INV:TOTALDUE", 850));
     return cols;
 }
 
@@ -132,7 +137,6 @@ Listing voided_credit_memos() {
                        "Cre:Date>=Glo:StartDate and Cre:Date<=Glo:EndDate and CRE:VoidCreditMemo=1", true);
     l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = CRE.SalesmanNo; }}};
     Column number = text("CM #", "CRE:CreditMemoNo", 800, "@n08");
-    number.right = true;
     l.columns = {number, text("Cust #", "CRE:CustomerNo", 900), text("Date", "CRE:Date", 850, kDate),
                  text("Void Date", "CRE:VOIDDATE", 1000, kDate), representative(), money("Total", "CRE:TotalDue", 1100)};
     return l;
@@ -191,14 +195,16 @@ Listing credit_memos() {
     l.primary = "CREDIT";
     l.clause = "Cre:Date>=Glo:StartDate and Cre:Date<=Glo:EndDate and ~CRE:VoidCreditMemo";
     Column number = text("CM #", "CRE:CreditMemoNo", 800, "@n08");
-    number.right = true;
-    Column disc = text("Disc", "CRE:CUSTOMERDISCOUNT", 600, "@n8.2");
+    Column disc = text("Disc", "CRE:CUSTOMERDISCOUNT", 500, "@n8.2");
     disc.right = true;
-    l.columns = {number, text("Cust #", "CRE:CustomerNo", 800), text("Date", "CRE:Date", 850, kDate), disc,
-                 money("Cost", "CRE:COST", 850), money("Price", "CRE:TOTALDISCOUNT", 850), money("Labor", "CRE:LABOR", 800),
-                 money("Shipping", "CRE:SHIPPING", 800)};
-    for (Column& c : tax_columns("CRE", false)) l.columns.push_back(c);
-    l.columns.push_back(money("Total", "CRE:TotalDue", 950));
+    l.columns = {number, text("Cust #", "CRE:CustomerNo", 650), text("Date", "CRE:Date", 800, kDate), disc,
+                 money("Cost", "CRE:COST", 750), money("Price", "CRE:TOTALDISCOUNT", 800), money("Labor", "CRE:LABOR", 700),
+                 money("Shipping", "CRE:SHIPPING", 700)};
+    for (Column& c : tax_columns("CRE", false)) {
+        c.width = 800;
+        l.columns.push_back(c);
+    }
+    l.columns.push_back(money("Total", "CRE:TotalDue", 850));
     l.row = credit_county_into_gst;
     return l;
 }
