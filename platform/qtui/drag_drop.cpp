@@ -61,6 +61,7 @@ std::string shared_id(const Dragged& d, const Control& target) {
 QPoint g_press;          // where the left button went down on a drag source
 int g_press_feq = 0;
 std::string g_over;      // the id last reported to the source while dragging
+Dragged g_source;        // ...and the source it was reported to
 
 void tell_source(const Dragged& d, rt::ui::Input in) {
     in.kind = Kind::Drag;
@@ -139,6 +140,7 @@ bool WindowView::drag_event(QObject* watched, int feq, QEvent* event) {
             const std::string shared = shared_id(d, *c);
             if (shared != g_over) {
                 g_over = shared;
+                g_source = d;
                 rt::ui::Input over;
                 over.event = rt::Event::Dragging;
                 over.text = shared;
@@ -148,6 +150,15 @@ bool WindowView::drag_event(QObject* watched, int feq, QEvent* event) {
             else de->acceptProposedAction();
             return true;
         }
+        case QEvent::DragLeave:
+            // Off the target: the source hears that nothing takes the item here.
+            if (!g_over.empty() && g_source.window) {
+                g_over.clear();
+                rt::ui::Input off;
+                off.event = rt::Event::Dragging;
+                tell_source(g_source, off);
+            }
+            return false;
         case QEvent::Drop: {
             auto* de = static_cast<QDropEvent*>(event);
             Dragged d;

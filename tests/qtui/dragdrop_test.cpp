@@ -67,6 +67,13 @@ TEST(QtDragDrop, ADropOnAListReachesItsSourceAndThenItsTarget) {
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(log.wait("Source dragging Fruit"));
+    // Off the target and back: the source hears that nothing takes it there, then that it does.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target->viewport(), &leave);
+    EXPECT_TRUE(log.wait("Source dragging "));
+    QDragEnterEvent again(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->viewport(), &again);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target->viewport(), &drop);
     EXPECT_TRUE(log.wait("Source dragging Fruit"));
