@@ -321,7 +321,8 @@ void CFILTERLIST::SHOWROWS() {
 
 // ---- edit in place ----
 
-EDITCLASS::~EDITCLASS() { KILL(); }
+// The editor is hidden after every row it edits; the window may be gone before it is.
+EDITCLASS::~EDITCLASS() = default;
 
 void EDITCLASS::INIT(rt::ui::Window& window, int32_t list, int32_t column, std::string& var) {
     W = &window;
