@@ -43,8 +43,9 @@ std::string prefix_of(const std::string& field) {
     return colon == std::string::npos ? std::string() : rt::UPPER(field.substr(0, colon));
 }
 
-Value field_value(const data::FieldRef& f) {
-    abc::FieldValue v = abc::get_field(*f.field, f.file->record());
+// `record` is the file's record buffer of the thread that runs the listing.
+Value field_value(const data::FieldRef& f, const void* record) {
+    abc::FieldValue v = abc::get_field(*f.field, record);
     if (v.text) return std::move(v.str);
     if (f.field->type == fs::FieldType::Real) return v.number;
     return int64_t(v.number);
@@ -269,7 +270,8 @@ private:
         if (c.value) return c.value;
         if (c.field.empty()) return {};
         data::FieldRef f = must_find(c.field);
-        return [f] { return field_value(f); };
+        // The layout and the walk run on one thread: its record buffer is found once.
+        return [f, record = static_cast<const void*>(f.file->record())] { return field_value(f, record); };
     }
     static std::string control_name(const Cell& c, const std::string& suffix) {
         if (!c.name.empty()) return c.name + suffix;
