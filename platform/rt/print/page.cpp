@@ -121,10 +121,30 @@ std::string Page::serialize() const {
     const size_t at = out.size();
     out.resize(at + bound);
     char* p = out.data() + at;
-    char* const end = out.data() + out.size();
+    // Positions are small numbers: their digits by pairs, inline (millions of them a listing).
     auto number = [&](long n) {
         *p++ = ' ';
-        p = std::to_chars(p, end, n).ptr;
+        unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        if (n < 0) *p++ = '-';
+        char digits[24];
+        char* d = digits + sizeof digits;
+        static const char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        while (u >= 100) {
+            const unsigned r = unsigned(u % 100);
+            u /= 100;
+            *--d = kPairs[2 * r + 1];
+            *--d = kPairs[2 * r];
+        }
+        if (u >= 10) {
+            *--d = kPairs[2 * u + 1];
+            *--d = kPairs[2 * u];
+        } else {
+            *--d = char('0' + u);
+        }
+        p = std::copy(d, digits + sizeof digits, p);
     };
     auto text = [&](const std::string& t) {
         for (char c : t) {
