@@ -243,7 +243,10 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
-    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                   bool last_values = true, bool rule = true);
+    // A group's lines under its sums, from y; returns the y under them.
+    int footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i, const data::FileEntry& f) const;
@@ -266,6 +269,8 @@ private:
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
+    std::string last_tag_;    // the last row's tag value and whether it is tagged
+    bool last_tagged_ = false, tag_known_ = false;
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -390,14 +395,16 @@ void ListingFrame::header_band(pr::Report& r, int w) {
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
-void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
-    b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                             bool last_values, bool rule) {
+    if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
+        const bool shows_sum = c.sum != Sum::None && (c.sum != Sum::Last || last_values) && lk.shown &&
+                               (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
@@ -419,6 +426,20 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
         x += c.width;
     }
     if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+}
+
+int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {
+    for (size_t i = 0; i < g.lines.size(); ++i) {
+        const Line& line = g.lines[i];
+        pr::Control* ctl = add_cell(b, line.cell, 0, y, std::min(w, 5000), line.sum != Sum::None, ":" + name + ":LINE" + std::to_string(i));
+        if (line.sum != Sum::None && line.sum != Sum::Last) {
+            ctl->total(line.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, name).tally("DETAIL");
+            ctl->sum_as_shown(line.sum == Sum::Shown);
+            if (Test t = l_.sum_when) ctl->sum_when(t);
+        }
+        y += cell_height(line.cell);
+    }
+    return g.lines.empty() ? y : y + 30;
 }
 
 void ListingFrame::Layout(pr::Report& r) {
@@ -476,11 +497,13 @@ void ListingFrame::Layout(pr::Report& r) {
         }
         hb.add_string(name + ":HEADER:END", 0, hy, 0, 0);
         const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
-        if (!g.footer.empty() || has_sums) {
+        if (!g.footer.empty() || has_sums || !g.lines.empty()) {
             auto& fb = br.footer(0);
-            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
-            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
-            fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
+            sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w, g.last_values,
+                      g.sums_rule);
+            const int y = footer_lines(fb, g, name, 80 + kLine + 30, w);
+            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
+            fb.add_string(name + ":FOOTER:END", 0, y + 30, 0, 0);
         } else if (g.rule) {
             // A rule alone after each run of the key (items sharing a description).
             auto& fb = br.footer(0);
@@ -648,7 +671,16 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
             if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
         }
-        if (l_.filter == FilterKind::Tagged && tag_value_ && !GETTAGPOS_(l_.tag_list, pr::value_text(tag_value_()))) return 0;
+        if (l_.filter == FilterKind::Tagged && tag_value_) {
+            // Rows in the order of their tag value test it once per run of equal values.
+            std::string tag = pr::value_text(tag_value_());
+            if (tag != last_tag_ || !tag_known_) {
+                last_tag_ = std::move(tag);
+                last_tagged_ = GETTAGPOS_(l_.tag_list, last_tag_) != 0;
+                tag_known_ = true;
+            }
+            if (!last_tagged_) return 0;
+        }
         if (!filter_.active()) return 1;
         std::string why;
         const int t = filter_.test(why);

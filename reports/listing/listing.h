@@ -77,6 +77,13 @@ struct Column {
     std::string caption2{};        // a second caption line
 };
 
+// A line under a group's sums: a value with its label, or the sum of a value over the group
+// (a commission total under the amounts).
+struct Line {
+    Cell cell{};
+    Sum sum = Sum::None;
+};
+
 // A break: a header before the first row of a new key, a footer after the last.
 struct Group {
     std::string field{};           // the key field, or
@@ -89,6 +96,9 @@ struct Group {
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    std::vector<Line> lines{};     // lines under the sums, one each
+    bool last_values = true;     // the footer shows the Sum::Last columns (an inner group's only)
+    bool sums_rule = true;       // a rule over the footer's sums (none: a footer that is a line of its own)
 };
 
 enum class FilterKind {
