@@ -474,7 +474,11 @@ void ListingFrame::Layout(pr::Report& r) {
         int hy = 50;
         if (!g.cells.empty()) {
             const int n = int(g.cells.size());
-            for (int c = 0; c < n; ++c) add_cell(hb, g.cells[c], c * w / n, hy, w / n - 50, false, ":" + name);
+            for (int c = 0, x = 0; c < n; ++c) {
+                const int cw = c < int(g.widths.size()) ? g.widths[c] : w / n;
+                add_cell(hb, g.cells[c], x, hy, cw - 50, false, ":" + name);
+                x += cw;
+            }
             hy += kLine + 50;
         } else if (!g.header.empty() || g.label || !g.field.empty()) {
             hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);

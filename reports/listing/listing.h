@@ -92,6 +92,7 @@ struct Group {
     Compute label{};               // the label (the key's value when empty)
     std::string label_picture{};   // picture of the label ("@d17")
     std::vector<Cell> cells{};     // in place of header and label: values across the line, equal parts
+    std::vector<int> widths{};     // ...or these widths, one per cell
     bool captions = false;       // column captions in the group header
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
