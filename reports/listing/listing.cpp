@@ -621,7 +621,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     // `uses`.
     auto computed = [](const Cell& c) { return bool(c.value) || bool(c.when); };
     auto computed_column = [&](const Column& c) { return computed(c.cell) || std::any_of(c.below.begin(), c.below.end(), computed); };
-    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
+    const bool hooks = l_.keep || l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
                        !l_.children.empty() || std::any_of(l_.columns.begin(), l_.columns.end(), computed_column) ||
                        std::any_of(l_.trailer.begin(), l_.trailer.end(), computed) ||
                        std::any_of(l_.groups.begin(), l_.groups.end(), [](auto& g) { return g.key || g.label; }) ||
@@ -670,6 +670,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     if (!l_.date_field.empty()) date = value_of(Cell{l_.date_field});
     if (!l_.tag_position.empty()) tag_value_ = value_of(Cell{l_.tag_position});
     auto keep = [this, date]() -> int {
+        if (l_.keep && !l_.keep()) return 0;
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
@@ -843,6 +844,7 @@ int run(const Listing& l) {
             return 2;
         }
     }
+    if (l.on_start) l.on_start();
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.
         reports::FileUse setup;

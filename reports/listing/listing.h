@@ -219,11 +219,15 @@ struct Listing {
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
 
     // ---- per row ----
+    // Rows left out first, before lookups, hooks and the filter: a test of the row's own fields
+    // in code (a declaration's fixed conditions, without the evaluator's cost per row).
+    Test keep{};
     std::function<void()> row{};   // work before the bands (edits of the row, WIN:ROUTINE)
     Test print_when{};             // the detail prints
     Test sum_when{};               // the row counts in the sums (default: when it prints)
 
     // ---- open and close ----
+    std::function<void()> on_start{};  // the prompt answered, before the filter and the rows (dates taken)
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
