@@ -8,6 +8,8 @@
 #include "data/tax/tax_system.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
@@ -102,6 +104,40 @@ Column computed(const char* caption, const char* name, Compute v, int width) {
             .sum = Sum::Stored, .right = true};
 }
 
+int32_t first_of_month(int32_t d) { return rt::DATE(rt::MONTH(d), 1, rt::YEAR(d)); }
+int32_t last_of_month(int32_t d) { return rt::DATE(rt::MONTH(d) + 1, 1, rt::YEAR(d)) - 1; }
+
+// The row's representative, read once for each run of his invoices (they come in his number's
+// order): a million invoices read the representatives a few times.
+thread_local std::string rep_read;
+thread_local bool rep_known = false;
+void read_rep() {
+    if (rep_known && rep_read == INV.SalesmanNo) return;
+    rep_read = INV.SalesmanNo;
+    rep_known = true;
+    SAL = {};
+    SAL.SalesNo = INV.SalesmanNo;
+    rt::file::GET(SALESMAN, SAL_SalesmanNo_Key);
+    if (rt::ERRORCODE()) SAL = {};
+}
+
+// The period of this run, taken once the prompt is answered: a date prompt on another thread
+// changes nothing here.
+thread_local int32_t period_first = 0, period_last = 0;
+enum class Span { Dates, WholeMonths, OneMonth };
+std::function<void()> take_period(Span span) {
+    return [span] {
+        const int32_t start = GLO.STARTDATE, end = span == Span::OneMonth ? GLO.STARTDATE : GLO.ENDDATE;
+        period_first = span == Span::Dates ? start : first_of_month(start);
+        period_last = span == Span::Dates ? end : last_of_month(end);
+        rep_known = false;
+    };
+}
+// Sales are invoices of the period: quotes and voided invoices are not, in any of these totals.
+bool sale_in_period() {
+    return INV.Date >= period_first && INV.Date <= period_last && !INV.Quotes && !INV.VoidInvoice;
+}
+
 // The representatives of tag list 7, each with the invoices of the period: the invoices read in
 // the order of the representative's number (the tag test then reads once per representative).
 Listing tagged_invoices(const char* procedure, const char* title, const char* progress) {
@@ -118,23 +154,16 @@ Listing tagged_invoices(const char* procedure, const char* title, const char* pr
     l.tag_position = "INV:SalesmanNo";
     l.clears_tags = true;
     l.prompt = Prompt::DateRange;
-    l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = INV.SalesmanNo; }}};
-    l.uses = {"SalesmanNo", "InvoiceNo", "Date", "CustomerNo", "Customer", "RETAIL", "USEPERCENTDISCOUNT",
-              "CUSTOMERDISCOUNT", "TOTALDISCOUNT", "COST", "TAX", "GST", "COUNTYTAX", "CITYTAX", "LABOR",
-              "SHIPPING", "COD", "TOTALDUE", "AmountOwed", "Quotes", "VoidInvoice"};
+    l.on_start = take_period(Span::Dates);
+    l.keep = sale_in_period;
+    // The fields the amounts and the commission read (the invoice lists add the customer).
+    l.uses = {"SalesmanNo", "InvoiceNo", "Date", "RETAIL", "USEPERCENTDISCOUNT", "CUSTOMERDISCOUNT", "TOTALDISCOUNT",
+              "COST", "TAX", "GST", "COUNTYTAX", "CITYTAX", "LABOR", "SHIPPING", "COD", "TOTALDUE", "AmountOwed",
+              "Quotes", "VoidInvoice"};
     l.on_open = check_id_right;
     l.on_close = [] { GLO.STARTUP = 0; };
     return l;
 }
-
-// Sales are invoices: quotes and voided invoices are not, in any of these totals. The dates are
-// taken as the run starts: a date prompt on another thread changes nothing here.
-std::string sales_between(int32_t first, int32_t last) {
-    return "Inv:Date>=" + std::to_string(first) + " and Inv:Date<=" + std::to_string(last) +
-           " and ~Inv:Quotes and ~Inv:VoidInvoice";
-}
-int32_t first_of_month(int32_t d) { return rt::DATE(rt::MONTH(d), 1, rt::YEAR(d)); }
-int32_t last_of_month(int32_t d) { return rt::DATE(rt::MONTH(d) + 1, 1, rt::YEAR(d)) - 1; }
 
 // ---- period totals ----
 
@@ -189,6 +218,7 @@ std::vector<Column> amount_columns(const char* first_caption, bool annual) {
 }
 
 void period_row() {
+    read_rep();
     // The county tax goes through the GST column: this run's buffer only, never written.
     if (us()) INV.GST = INV.COUNTYTAX;
     row_commission = invoice_commission();
@@ -217,14 +247,13 @@ Listing period(Period p) {
     switch (p) {
     case Period::Annual:
         // Whole months from the first date's month through the last date's, across a year end too.
-        l.clause_of = [] { return sales_between(first_of_month(GLO.STARTDATE), last_of_month(GLO.ENDDATE)); };
+        l.on_start = take_period(Span::WholeMonths);
         l.range_in_header = true;
         l.detail_printed = false;
         l.groups = {rep, {.key = [] { return Value(int64_t(rt::YEAR(INV.Date) * 100 + rt::MONTH(INV.Date))); },
                           .label = [] { return Value(month_and_year(INV.Date)); }}};
         break;
     case Period::DailyWeekly:
-        l.clause_of = [] { return sales_between(GLO.STARTDATE, GLO.ENDDATE); };
         l.range_in_header = true;
         l.bands = {{.name = "INVOICENO", .cells = {{.field = "INV:InvoiceNo", .picture = "@n08"}}, .before = true}};
         l.groups = {rep, {.field = "INV:Date", .header = "Date:", .label_picture = kDate, .footer = "Daily Totals"}};
@@ -232,7 +261,7 @@ Listing period(Period p) {
     case Period::Monthly:
         // One date asked: the month it falls in (the prompt's mode is put back after it).
         l.prompt = Prompt::OneDate;
-        l.clause_of = [] { return sales_between(first_of_month(GLO.STARTDATE), last_of_month(GLO.STARTDATE)); };
+        l.on_start = take_period(Span::OneMonth);
         l.title_of = [] { return "Salesperson Monthly Sales Report - " + month_and_year(GLO.STARTDATE); };
         l.detail_printed = false;
         l.groups = {rep, {.field = "INV:Date", .label_picture = kDate}};
@@ -248,9 +277,12 @@ Listing invoice_totals(bool paid_only) {
                                             "Printing Sales Rep Paid Invoices Total Sales")
                           : tagged_invoices("Prn:SalesPersonTotalInvoice", "Salesperson Invoice Sales Report",
                                             "Printing Sales Rep Invoice Total Sales");
-    l.clause_of = [] { return sales_between(GLO.STARTDATE, GLO.ENDDATE); };
     l.range_in_header = true;
-    l.row = [] { row_commission = invoice_commission(); };
+    l.uses.insert(l.uses.end(), {"CustomerNo", "Customer"});
+    l.row = [] {
+        read_rep();
+        row_commission = invoice_commission();
+    };
     l.captions_in_header = false;
     Column invoice_total = money("Invoice Total", "INV:TOTALDUE", 1100);
     invoice_total.sum = Sum::Shown;
