@@ -1,13 +1,13 @@
 #include "reports/salesreports/po_listings.h"
 
 #include <cstdio>
-#include <tuple>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tax/tax_system.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "reports/salesreports/family.h"
 
 namespace reports {
 
@@ -141,23 +141,33 @@ Listing by_job_order() {
 thread_local int64_t last_document = -1;
 thread_local double document_total_once = 0;
 
-Listing history(bool invoices) {
+// The rows of one ledger file in the range, a group per document with its sums.
+Listing ledger(const char* procedure, const char* title, const char* file_word, const char* file, const char* key,
+               const std::string& prefix) {
     Listing l;
+    l.procedure = procedure;
+    l.title = title;
+    l.progress = std::string("Printing ") + title;
+    l.file_word = file_word;
+    l.files = {file};
+    l.primary = file;
+    l.key = key;
+    l.date_field = prefix + ":Date";
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
     l.totals = true;
     l.totals_label = "Reports Total:";
     l.on_open = [] { last_document = -1; };
+    return l;
+}
+
+Listing history(bool invoices) {
+    Listing l = invoices ? ledger("Prn:InvoicePaymentHistory", "Invoice Payment History", "Finance", "FINANCE",
+                                  "FIN:InvoiceNo_Key", "FIN")
+                         : ledger("Prn:PurchaseOrderPaymentHistory", "Purchase Order Payment History", "VenFin", "VENFIN",
+                                  "VEF:POrderNo_Key", "VEF");
     Column total;
     if (invoices) {
-        l.procedure = "Prn:InvoicePaymentHistory";
-        l.title = "Invoice Payment History";
-        l.progress = "Printing Invoice Payment History";
-        l.file_word = "Finance";
-        l.files = {"FINANCE"};
-        l.primary = "FINANCE";
-        l.key = "FIN:InvoiceNo_Key";
-        l.date_field = "FIN:Date";
         l.uses = {"InvoiceNo", "CustomerNo", "Date", "DisplayPaymentTerms", "INVOICETOTAL", "AmountPaid", "AmountDue"};
         l.row = [] {
             // A credit applied to the invoice owes nothing: this run's buffer only.
@@ -175,14 +185,6 @@ Listing history(bool invoices) {
                                {.field = "FIN:CustomerNo", .label = "Customer #:", .label_width = 1000}},
                      .footer = "Invoice Total:"}};
     } else {
-        l.procedure = "Prn:PurchaseOrderPaymentHistory";
-        l.title = "Purchase Order Payment History";
-        l.progress = "Printing Purchase Order Payment History";
-        l.file_word = "VenFin";
-        l.files = {"VENFIN"};
-        l.primary = "VENFIN";
-        l.key = "VEF:POrderNo_Key";
-        l.date_field = "VEF:Date";
         l.uses = {"POrderNo", "Vendor", "Date", "AMOUNTTOTAL", "AmountPaid", "AmountDue"};
         l.row = [] {
             document_total_once = VEF.POrderNo != last_document ? double(VEF.AMOUNTTOTAL) : 0.0;
@@ -250,11 +252,7 @@ const std::vector<Listing>& po_listings() {
     return members;
 }
 
-const Listing* po_listing(const std::string& name) {
-    for (const Listing& l : po_listings())
-        if (rt::UPPER(l.procedure) == rt::UPPER(name)) return &l;
-    return nullptr;
-}
+const Listing* po_listing(const std::string& name) { return member_named(po_listings(), name); }
 
 namespace {
 void run_member(const char* name) { listing::run(*po_listing(name)); }
@@ -269,7 +267,7 @@ void PRN_INVOICERECURRINGSTATUS() { run_member("PRN:INVOICERECURRINGSTATUS"); }
 
 namespace {
 const bool registered = [] {
-    const std::tuple<const char*, const char*, void (*)()> members[] = {
+    const MenuEntry entries[] = {
         {"Reports|Purchasing", "Purchase Orders by PO #", PRN_PURORDERLISTINGPURORDERNO},
         {"Reports|Purchasing", "Unpaid Purchase Orders", PRN_PURORDERLISTINGUNPAIDPURORDERNO},
         {"Reports|Purchasing", "Purchase Orders by Job Order #", PRN_PURORDERLISTINGJOBORDERNO},
@@ -277,10 +275,7 @@ const bool registered = [] {
         {"Reports|Purchasing", "Purchase Order Payment History", PRN_PURCHASEORDERPAYMENTHISTORY},
         {"Reports|Sales", "Recurring Invoice Status", PRN_INVOICERECURRINGSTATUS},
     };
-    for (size_t i = 0; i < std::size(members); ++i) {
-        const auto& [menu, caption, proc] = members[i];
-        rt::register_procedure({rt::UPPER(po_listings()[i].procedure), menu, caption, proc});
-    }
+    register_members(po_listings(), entries);
     return true;
 }();
 }  // namespace

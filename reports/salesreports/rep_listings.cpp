@@ -14,6 +14,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "reports/salesreports/family.h"
 
 namespace reports {
 
@@ -448,11 +449,7 @@ const std::vector<Listing>& rep_listings() {
     return members;
 }
 
-const Listing* rep_listing(const std::string& name) {
-    for (const Listing& l : rep_listings())
-        if (rt::UPPER(l.procedure) == rt::UPPER(name)) return &l;
-    return nullptr;
-}
+const Listing* rep_listing(const std::string& name) { return member_named(rep_listings(), name); }
 
 namespace {
 void run_member(const char* name) { listing::run(*rep_listing(name)); }
@@ -472,20 +469,18 @@ namespace {
 const bool registered = [] {
     // The totals of tagged representatives start from the selection window (Setup); the menu
     // lists the representatives themselves.
-    const std::pair<const char*, void (*)()> members[] = {
-        {"", PRN_SALESPERSONTOTALANNUAL},
-        {"", PRN_SALESPERSONTOTALDAILYWEEKLY},
-        {"", PRN_SALESPERSONTOTALMONTHLY},
-        {"", PRN_SALESPERSONTOTALINVOICE},
-        {"", PRN_SALESPERSONTOTALPAIDINVOICE},
-        {"", PRN_SALESPERSONTOTALSTOCKNO},
-        {"Sales Representatives by Name", PRN_SALESPERSONNAME},
-        {"Sales Representatives with Customers", PRN_SALESPERSONCUSTOMERNAME},
-        {"Sales Representatives with Vendors", PRN_SALESPERSONVENDORNAME},
+    const MenuEntry entries[] = {
+        {"", "", PRN_SALESPERSONTOTALANNUAL},
+        {"", "", PRN_SALESPERSONTOTALDAILYWEEKLY},
+        {"", "", PRN_SALESPERSONTOTALMONTHLY},
+        {"", "", PRN_SALESPERSONTOTALINVOICE},
+        {"", "", PRN_SALESPERSONTOTALPAIDINVOICE},
+        {"", "", PRN_SALESPERSONTOTALSTOCKNO},
+        {"Reports|Sales Representatives", "Sales Representatives by Name", PRN_SALESPERSONNAME},
+        {"Reports|Sales Representatives", "Sales Representatives with Customers", PRN_SALESPERSONCUSTOMERNAME},
+        {"Reports|Sales Representatives", "Sales Representatives with Vendors", PRN_SALESPERSONVENDORNAME},
     };
-    for (size_t i = 0; i < std::size(members); ++i)
-        rt::register_procedure({rt::UPPER(rep_listings()[i].procedure), *members[i].first ? "Reports|Sales Representatives" : "",
-                                members[i].first, members[i].second});
+    register_members(rep_listings(), entries);
     return true;
 }();
 }  // namespace
