@@ -1,13 +1,13 @@
 #include "reports/salesreports/po_listings.h"
 
-#include <cstdio>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tax/tax_system.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "reports/salesreports/family.h"
+#include "reports/salesreports/menu_places.h"
+#include "reports/salesreports/sales_columns.h"
 
 namespace reports {
 
@@ -31,17 +31,12 @@ namespace {
 
 const char* const kVoidMark = "\u00B9";
 
-data::TaxSystem tax() { return data::tax_system(SET.DISPLAYTAXTYPE); }
+using sales::money;
+using sales::tax;
+using sales::text;
+
 bool taxed() { return SET.TAXPURCHASEORDER != 0; }
 bool us_itemised() { return tax() == data::TaxSystem::UnitedStates && !SET.GRADUATEDTAX; }
-
-Column text(const char* caption, const char* field, int width, std::string picture = {}) {
-    return {.caption = caption, .width = width, .cell = {.field = field, .picture = std::move(picture)}};
-}
-Column money(const char* caption, const char* field, int width, std::string picture = kMoney) {
-    return {.caption = caption, .width = width, .cell = {.field = field, .picture = std::move(picture)}, .sum = Sum::Stored,
-            .right = true};
-}
 
 // ---- purchase orders ----
 
@@ -66,9 +61,7 @@ Listing orders(const char* procedure, const char* title, const char* progress, c
 // The number as printed: eight digits at least, a voided order marked.
 Column marked_number() {
     return {.caption = "PO #", .width = 1000, .cell = {.value = [] {
-                char digits[24];
-                std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(PUR.POrderNo));
-                return Value(std::string(PUR.VoidPurchaseOrder ? kVoidMark : "") + digits);
+                return Value(sales::numbered(PUR.VoidPurchaseOrder ? kVoidMark : "", PUR.POrderNo));
             }, .name = "?POSTRINGNO"}};
 }
 
@@ -252,7 +245,7 @@ const std::vector<Listing>& po_listings() {
     return members;
 }
 
-const Listing* po_listing(const std::string& name) { return member_named(po_listings(), name); }
+const Listing* po_listing(const std::string& name) { return sales::member(po_listings(), name); }
 
 namespace {
 void run_member(const char* name) { listing::run(*po_listing(name)); }
@@ -267,7 +260,7 @@ void PRN_INVOICERECURRINGSTATUS() { run_member("PRN:INVOICERECURRINGSTATUS"); }
 
 namespace {
 const bool registered = [] {
-    const MenuEntry entries[] = {
+    const MenuPlace entries[] = {
         {"Reports|Purchasing", "Purchase Orders by PO #", PRN_PURORDERLISTINGPURORDERNO},
         {"Reports|Purchasing", "Unpaid Purchase Orders", PRN_PURORDERLISTINGUNPAIDPURORDERNO},
         {"Reports|Purchasing", "Purchase Orders by Job Order #", PRN_PURORDERLISTINGJOBORDERNO},
@@ -275,7 +268,7 @@ const bool registered = [] {
         {"Reports|Purchasing", "Purchase Order Payment History", PRN_PURCHASEORDERPAYMENTHISTORY},
         {"Reports|Sales", "Recurring Invoice Status", PRN_INVOICERECURRINGSTATUS},
     };
-    register_members(po_listings(), entries);
+    register_in_menus(po_listings(), entries);
     return true;
 }();
 }  // namespace

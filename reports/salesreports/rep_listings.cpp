@@ -14,7 +14,8 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "reports/salesreports/family.h"
+#include "reports/salesreports/menu_places.h"
+#include "reports/salesreports/sales_columns.h"
 
 namespace reports {
 
@@ -65,7 +66,9 @@ thread_local bool may_see_id = false;
 void check_id_right() { may_see_id = (security::ds_Allowed(0, "Brw:SalesPerson") & 0x4u) != 0; }
 Value personal_id() { return shown_personal_id(SAL.SSAN, may_see_id); }
 
-data::TaxSystem tax() { return data::tax_system(SET.DISPLAYTAXTYPE); }
+using sales::money;
+using sales::tax;
+
 bool us() { return tax() == data::TaxSystem::UnitedStates; }
 
 std::string month_and_year(int32_t date) {
@@ -96,10 +99,6 @@ Cell commission_rate(int label_width = 3500) {
     return labelled("Commission Rate:", {.value = rate, .name = "?SAL:COMMISSIONRATE"}, label_width);
 }
 
-Column money(const char* caption, const char* field, int width, std::string picture = kMoney) {
-    return {.caption = caption, .width = width, .cell = {.field = field, .picture = std::move(picture)}, .sum = Sum::Stored,
-            .right = true};
-}
 Column computed(const char* caption, const char* name, Compute v, int width) {
     return {.caption = caption, .width = width, .cell = {.value = std::move(v), .picture = kMoney, .name = name},
             .sum = Sum::Stored, .right = true};
@@ -449,7 +448,7 @@ const std::vector<Listing>& rep_listings() {
     return members;
 }
 
-const Listing* rep_listing(const std::string& name) { return member_named(rep_listings(), name); }
+const Listing* rep_listing(const std::string& name) { return sales::member(rep_listings(), name); }
 
 namespace {
 void run_member(const char* name) { listing::run(*rep_listing(name)); }
@@ -469,7 +468,7 @@ namespace {
 const bool registered = [] {
     // The totals of tagged representatives start from the selection window (Setup); the menu
     // lists the representatives themselves.
-    const MenuEntry entries[] = {
+    const MenuPlace entries[] = {
         {"", "", PRN_SALESPERSONTOTALANNUAL},
         {"", "", PRN_SALESPERSONTOTALDAILYWEEKLY},
         {"", "", PRN_SALESPERSONTOTALMONTHLY},
@@ -480,7 +479,7 @@ const bool registered = [] {
         {"Reports|Sales Representatives", "Sales Representatives with Customers", PRN_SALESPERSONCUSTOMERNAME},
         {"Reports|Sales Representatives", "Sales Representatives with Vendors", PRN_SALESPERSONVENDORNAME},
     };
-    register_members(rep_listings(), entries);
+    register_in_menus(rep_listings(), entries);
     return true;
 }();
 }  // namespace

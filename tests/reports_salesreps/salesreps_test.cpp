@@ -1,6 +1,6 @@
 // The purchase order, payment history, recurring and sales-representative listings, run headless
-// over data/reps.txt under two tax systems; every page is compared with expected/<case>.txt, the
-// commission with a table worked by hand.
+// over the sales fixture with data/reps.txt added, under two tax systems; every page is compared
+// with expected/<case>.txt, the commission with a table worked by hand.
 #include <functional>
 
 #include "data/tags/tag_files.h"
@@ -12,7 +12,7 @@
 #include "platform/rt/thread.h"
 #include "reports/salesreports/po_listings.h"
 #include "reports/salesreports/rep_listings.h"
-#include "tests/reports_listing/listing_support.h"
+#include "tests/reports_sales/sales_fixture.h"
 
 namespace reports_test {
 namespace {
@@ -22,15 +22,16 @@ const char* const kExpected = "tests/reports_salesreps/expected";
 
 enum class Ask { None, Range, OneDate };
 
-class SalesRepsTest : public ListingFixture {
+class SalesRepsTest : public SalesFixture {
 protected:
     void SetUp() override {
-        ListingFixture::SetUp();
+        SalesFixture::SetUp();
         reports_fixture::load(kHere / "data/reps.txt");
+        GLO.CURRENCYNAME = "@n-12.2";
         GLO.CURRENCYNAME4 = "@n-13.5";
         GLO.CURRENCYNAME6 = "@n6.2";
     }
-    void tax_system(const char* name, bool graduated = false, bool tax_orders = true) {
+    void company(const char* name, bool graduated = false, bool tax_orders = true) {
         set_company([&](SetUpRecord& s) {
             s.DISPLAYTAXTYPE = name;
             s.GRADUATEDTAX = graduated;
@@ -41,7 +42,7 @@ protected:
         for (const char* no : {"A0001", "B0002", "C0003"}) SETTAGPOS_(tags::TagPosSalesReps, no);
     }
     // Runs a member on a thread of its own, answering its date prompt; the printed pages.
-    std::vector<std::string> run(const std::string& name, Ask ask, const char* start = "", const char* end = "") {
+    std::vector<std::string> run_asking(const std::string& name, Ask ask, const char* start = "", const char* end = "") {
         Capture cap;
         int t = rt::START([name] { rt::call_procedure(name); });
         if (ask != Ask::None) {
@@ -55,10 +56,10 @@ protected:
         }
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
         EXPECT_EQ(cap.out.printed.size(), 1u) << name;
-        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
+        return cap.out.printed.empty() ? std::vector<std::string>{} : recent_dated(cap.out.printed[0].pages);
     }
     std::string text(const std::string& name, Ask ask, const char* start = "", const char* end = "") {
-        return golden::join_pages(run(name, ask, start, end));
+        return golden::join_pages(run_asking(name, ask, start, end));
     }
     static bool has(const std::string& pages, const std::string& s) { return pages.find(s) != std::string::npos; }
     // The line that holds `label` (its first), from the label on.
@@ -99,9 +100,9 @@ TEST_F(SalesRepsTest, EachFamilyPrintsItsExpectedPagesUnderTwoTaxSystems) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        tax_system(c.tax_system);
+        company(c.tax_system);
         if (c.tagged) tag_reps();
-        golden::expect_pages(kExpected, c.expected, run(c.procedure, c.ask, c.start, c.end));
+        golden::expect_pages(kExpected, c.expected, run_asking(c.procedure, c.ask, c.start, c.end));
     }
 }
 
@@ -113,12 +114,12 @@ TEST_F(SalesRepsTest, CommissionFollowsTheBasisAsWorkedByHand) {
         double discount, net, profit, all, paid;
     };
     const Case cases[] = {
-        {201, "A0001", 2.00, 17.99, 7.99, 0.3995, 0.3995},   // 10 % of 19.99; profit basis at 5 %
-        {202, "A0001", 0.12, 1.03, 0.53, 0.0265, 0},         // 0.115 rounds away from zero; owes 0.01
-        {203, "A0001", 5.00, 95.00, -25.00, -1.25, -1.25},  // below cost: a negative commission
-        {206, "B0002", 0, 100, 40, 0, 0},                    // "Total Gross and more text": no basis
-        {209, "C0003", 0, 80, 40, 0, 0},                     // no commission allowed
-        {210, "D0004", 0, 1000, 1000, 25, 25},               // retail basis at 2.5 %
+        {601, "A0001", 2.00, 17.99, 7.99, 0.3995, 0.3995},   // 10 % of 19.99; profit basis at 5 %
+        {602, "A0001", 0.12, 1.03, 0.53, 0.0265, 0},         // 0.115 rounds away from zero; owes 0.01
+        {603, "A0001", 5.00, 95.00, -25.00, -1.25, -1.25},  // below cost: a negative commission
+        {606, "B0002", 0, 100, 40, 0, 0},                    // "Total Gross and more text": no basis
+        {609, "C0003", 0, 80, 40, 0, 0},                     // no commission allowed
+        {610, "D0004", 0, 1000, 1000, 25, 25},               // retail basis at 2.5 %
     };
     rt::file::OPEN(INVOICE);
     rt::file::OPEN(SALESMAN);
@@ -145,7 +146,7 @@ TEST_F(SalesRepsTest, CommissionFollowsTheBasisAsWorkedByHand) {
     // The report sums them unrounded: Alice -0.824 and -0.8505, Bob's basis text is none of the
     // three (his form value), Cy none; Bob's invoices paid in full total 110.00 of 198.50.
     tag_reps();
-    tax_system("United States (TAX)");
+    company("United States (TAX)");
     const std::string pages = text("PRN:SALESPERSONTOTALINVOICE", Ask::Range, "12/01/2025", "02/28/2026");
     const auto alice = pages.find("Alice Adams"), bob = pages.find("Bob Baker"), cy = pages.find("Cy Carter");
     ASSERT_TRUE(alice < bob && bob < cy && cy != std::string::npos);
@@ -155,12 +156,12 @@ TEST_F(SalesRepsTest, CommissionFollowsTheBasisAsWorkedByHand) {
     EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:", cy), "0.00"));
     // Rows per representative: his totals line, then the invoices paid in full (the mark too).
     EXPECT_TRUE(has(pages.substr(bob, cy - bob), "Totals: | 198.50 | 110.00"));
-    EXPECT_TRUE(has(pages.substr(cy), "\u00B9 | 00000209"));
+    EXPECT_TRUE(has(pages.substr(cy), "\u00B9 | 00000609"));
     EXPECT_TRUE(has(pages.substr(cy), "80.00 | 80.00"));  // paid, though Cy earns no commission
 }
 
 TEST_F(SalesRepsTest, RepresentativeTotalsCountSalesOnlyAndPutBackWhatTheyChange) {
-    tax_system("United States (TAX)");
+    company("United States (TAX)");
     // Quotes and voided invoices are no sales: Alice's 500.00 quote and 300.00 void never show.
     tag_reps();
     GLO.STARTUP = 22;
@@ -215,7 +216,7 @@ TEST_F(SalesRepsTest, PersonalIdNumberIsMaskedWithoutTheRight) {
 
 TEST_F(SalesRepsTest, PaymentHistoriesCountADocumentsTotalOnce) {
     std::string pages = text("PRN:INVOICEPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
-    // Invoice 201: three rows of a total of 100.00; the credit row owes nothing.
+    // Invoice 601: three rows of a total of 100.00; the credit row owes nothing.
     EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "100.00 | 10.00 | 0.00"));
     EXPECT_TRUE(has(line_of(pages, "Invoice Total:"), "100.00 | 100.00 | 60.00"));
     EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "150.00 | 150.00 | 60.00"));
@@ -246,23 +247,29 @@ TEST_F(SalesRepsTest, RecurringRowsEachShowTheirOwnDueDate) {
 }
 
 TEST_F(SalesRepsTest, PurchaseOrderVoidsAreMarkedButNotCounted) {
-    tax_system("United States (TAX)");
+    company("United States (TAX)");
     std::string pages = text("PRN:PURORDERLISTINGPURORDERNO", Ask::Range, "03/01/2026", "03/31/2026");
-    EXPECT_TRUE(has(pages, "\u00B900000303"));
-    EXPECT_TRUE(has(line_of(pages, "Report Totals:"), "170.00"));  // 100 + 50 + 20, not the void's 70
-    EXPECT_FALSE(has(pages, "00000305"));
+    EXPECT_TRUE(has(pages, "\u00B900000703"));
+    const auto march = [] { return PUR.Date >= rt::DATE(3, 1, 2026) && PUR.Date <= rt::DATE(3, 31, 2026); };
+    const std::string orders = stored_sum(PURORDER, PUR_POrderNo_Key, [&] { return march() && !PUR.VoidPurchaseOrder; },
+                                          [] { return double(PUR.TOTALDUE); }, "@n-12.2");
+    EXPECT_TRUE(has(line_of(pages, "Report Totals:"), " " + orders)) << orders;  // not the voids
+    EXPECT_FALSE(has(pages, "00000705"));
     pages = text("PRN:PURORDERLISTINGJOBORDERNO", Ask::Range, "03/01/2026", "03/31/2026");
     EXPECT_TRUE(has(line_of(pages, "Job Order #: | JOB-1"), "JOB-1"));
     EXPECT_FALSE(has(pages, "job-1"));  // one group: the key sorts them together
     // A company that does not tax its purchase orders: no tax column under any system.
-    tax_system("Canadian (GST/PST)", false, false);
+    company("Canadian (GST/PST)", false, false);
     pages = text("PRN:PURORDERLISTINGUNPAIDPURORDERNO", Ask::Range, "03/01/2026", "03/31/2026");
     EXPECT_TRUE(has(pages, "Shipping | Amount Owed"));
-    EXPECT_TRUE(has(line_of(pages, "Report Totals:"), "50.00"));
+    const std::string owed = stored_sum(PURORDER, PUR_POrderNo_Key,
+                                        [&] { return march() && !PUR.VoidPurchaseOrder && PUR.AmountOwed > 0; },
+                                        [] { return double(PUR.AmountOwed); }, "@n-12.2");
+    EXPECT_TRUE(has(line_of(pages, "Report Totals:"), " " + owed)) << owed;
     // A handed-over query: no prompt, the query alone; cleared after the run.
-    GLO.QBEFILTER = "Pur:POrderNo>=304";
+    GLO.QBEFILTER = "Pur:POrderNo>=704";
     pages = text("PRN:PURORDERLISTINGPURORDERNO", Ask::None);
-    EXPECT_TRUE(has(pages, "00000305"));
+    EXPECT_TRUE(has(pages, "00000705"));
     EXPECT_TRUE(GLO.QBEFILTER.empty());
 }
 

@@ -1,20 +1,19 @@
-// A purchase order listing and the representatives written as PDF by the Qt writer, read back with
-// pdftotext: what a person gets.
+// Over the sales fixture with data/reps.txt added: a purchase order listing and the
+// representatives written as PDF by the Qt writer, read back with pdftotext: what a person gets.
 #include <regex>
 
 #include "platform/printout/output.h"
 #include "platform/rt/procedures.h"
-#include "tests/reports_listing/listing_support.h"
+#include "tests/reports_sales/sales_fixture.h"
 #include "tests/support/pdf_text.h"
 
 namespace reports_test {
 namespace {
 
-class SalesRepsPdf : public ListingFixture {
+class SalesRepsPdf : public SalesFixture {
 protected:
-    SalesRepsPdf() : ListingFixture("@n$-12.2") {}
     void SetUp() override {
-        ListingFixture::SetUp();
+        SalesFixture::SetUp();
         reports_fixture::load(std::filesystem::path(SOURCE_TREE) / "tests/reports_salesreps/data/reps.txt");
         GLO.CURRENCYNAME4 = "@n$-13.5";
         GLO.CURRENCYNAME6 = "@n6.2";
@@ -34,13 +33,13 @@ TEST_F(SalesRepsPdf, ThePurchaseOrderListingReadsAsItsColumnsAndTotals) {
         s.DISPLAYTAXTYPE = "United States (TAX)";
         s.TAXPURCHASEORDER = 1;
     });
-    GLO.QBEFILTER = "Pur:POrderNo<=304";  // a handed-over query: no date prompt
+    GLO.QBEFILTER = "Pur:POrderNo>=701 and Pur:POrderNo<=704";  // a handed-over query: no date prompt
     const auto pages = to_pdf("PRN:PURORDERLISTINGPURORDERNO");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(has(pages[0], "Purchase Order Listing - Purchase Order #"));
     EXPECT_TRUE(has(pages[0], "Shipping +State Tax +County Tax +City Tax +Total"));
-    EXPECT_TRUE(has(pages[0], "00000301 +3/01/2026 +Acme Parts +\\$5.00 +\\$2.50000"));
-    EXPECT_TRUE(has(pages[0], "\u00B900000303"));
+    EXPECT_TRUE(has(pages[0], "00000701 +3/01/2026 +Acme Parts +\\$5.00 +\\$2.50000"));
+    EXPECT_TRUE(has(pages[0], "\u00B900000703"));
     EXPECT_TRUE(has(pages[0], "Report Totals: +\\$7.00 .* +\\$170.00"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the tables of listing members in this folder share: a member found by its exported name,
-// and the members registered for the menu in the order of their table.
+// The members of a table registered for the menus of their own (a member in none is started by
+// another window), in the order of the table.
 #include <string>
 #include <vector>
 
@@ -10,20 +10,14 @@
 
 namespace reports {
 
-inline const listing::Listing* member_named(const std::vector<listing::Listing>& family, const std::string& name) {
-    for (const listing::Listing& l : family)
-        if (rt::UPPER(l.procedure) == rt::UPPER(name)) return &l;
-    return nullptr;
-}
-
 // One entry per member of the table, in its order: the menu ("" none) and its caption there.
-struct MenuEntry {
+struct MenuPlace {
     const char* menu;
     const char* caption;
     void (*procedure)();
 };
 template <size_t N>
-void register_members(const std::vector<listing::Listing>& family, const MenuEntry (&entries)[N]) {
+void register_in_menus(const std::vector<listing::Listing>& family, const MenuPlace (&entries)[N]) {
     for (size_t i = 0; i < N && i < family.size(); ++i)
         rt::register_procedure({rt::UPPER(family[i].procedure), entries[i].menu, entries[i].caption, entries[i].procedure});
 }
