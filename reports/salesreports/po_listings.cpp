@@ -53,6 +53,7 @@ Listing orders(const char* procedure, const char* title, const char* progress, c
     l.prompt = Prompt::DateRange;
     l.prompt_unless_query = true;
     l.range_in_header = true;
+    l.cancel_prints_made = false;  // a cancelled direct print prints nothing
     l.uses = {"POrderNo", "JobOrderNo", "Date", "Vendor", "SHIPPING", "TAX", "GST", "COUNTYTAX", "CITYTAX", "TOTALDUE",
               "AmountOwed", "VoidPurchaseOrder"};
     return l;
@@ -150,6 +151,7 @@ Listing ledger(const char* procedure, const char* title, const char* file_word, 
     l.range_in_header = true;
     l.totals = true;
     l.totals_label = "Reports Total:";
+    l.cancel_prints_made = false;
     l.on_open = [] { last_document = -1; };
     return l;
 }
@@ -200,21 +202,11 @@ Listing history(bool invoices) {
 // ---- recurring invoices ----
 
 Listing recurring() {
-    Listing l;
-    l.procedure = "Prn:InvoiceRecurringStatus";
-    l.title = "Invoice Recurring Status";
-    l.progress = "Printing Recurring Invoice Status";
-    l.file_word = "Invoice";
-    l.files = {"INVOICE"};
-    l.primary = "INVOICE";
-    l.key = "INV:Date_Key";
-    l.filter = FilterKind::Query;
+    Listing l = sales::invoices("Prn:InvoiceRecurringStatus", "Invoice Recurring Status", "Printing Recurring Invoice Status",
+                                "INV:Date_Key");
+    l.totals = false;
     // A voided invoice or a quote is never renewed, so it has no status to show.
     l.clause = "Inv:ReBill=1 and (Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and ~Inv:VoidInvoice and ~Inv:Quotes";
-    l.prompt = Prompt::DateRange;
-    l.prompt_unless_query = true;
-    l.range_in_header = true;
-    l.landscape = true;
     l.uses = {"Date", "CustomerNo", "LName", "FName", "Company", "DISPLAYREBILLCYCLE", "TOTALDUE"};
     Column date = text("Date/", "INV:Date", 900, "@d2");
     date.caption2 = "Invoice #";

@@ -153,6 +153,7 @@ Listing tagged_invoices(const char* procedure, const char* title, const char* pr
     l.tag_list = tags::TagPosSalesReps;
     l.tag_position = "INV:SalesmanNo";
     l.clears_tags = true;
+    l.cancel_prints_made = false;  // a cancelled direct print prints nothing
     l.prompt = Prompt::DateRange;
     l.on_start = take_period(Span::Dates);
     l.keep = sale_in_period;
@@ -340,6 +341,7 @@ Listing stock_totals() {
     l.tag_list = tags::TagPosSalesReps;
     l.tag_position = "DEC:SalesNo";
     l.clears_tags = true;
+    l.cancel_prints_made = false;
     l.prompt = Prompt::DateRange;
     l.date_field = "DEC:Date";
     l.range_in_header = true;
@@ -378,6 +380,7 @@ Listing representatives(const char* procedure, const char* title, const char* pr
     l.files = {"SALESMAN"};
     l.primary = "SALESMAN";
     l.key = "SAL:SalesmanName_Key";
+    l.cancel_prints_made = false;
     l.on_open = check_id_right;
     return l;
 }
