@@ -273,6 +273,30 @@ TEST_F(SalesRepsTest, PurchaseOrderVoidsAreMarkedButNotCounted) {
     EXPECT_TRUE(GLO.QBEFILTER.empty());
 }
 
+TEST_F(SalesRepsTest, TheSelectionWindowsPrintButtonRunsTheReportOfItsCode) {
+    company("United States (TAX)");
+    Capture cap;
+    GLO.STARTUP = 55;
+    const int window = rt::START([] { rt::call_procedure("BRW:GETSALESPERSONPRINTSALE"); });
+    auto w = ui->wait_window("Select Sales Representive(s)...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?TAGALL"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    auto dates = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(dates);
+    EXPECT_TRUE(dates.type("?GLO:STARTDATE", "12/01/2025"));
+    EXPECT_TRUE(dates.type("?GLO:ENDDATE", "02/28/2026"));
+    EXPECT_TRUE(dates.press("?OK"));
+    EXPECT_TRUE(rt::wait_thread(window, std::chrono::seconds(30)));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string pages = golden::join_pages(cap.out.printed[0].pages);
+    EXPECT_TRUE(has(pages, "Salesperson Paid Invoice Sales Report"));
+    EXPECT_TRUE(has(pages, "Dan Adams"));  // every representative was tagged
+    EXPECT_FALSE(GETTAGPOS_(tags::TagPosSalesReps, "D0004"));
+    EXPECT_EQ(GLO.STARTUP, 0);
+}
+
 TEST_F(SalesRepsTest, MembersAreRegisteredForTheMenuAndTheSelectionWindow) {
     for (const auto* family : {&reports::po_listings(), &reports::rep_listings()})
         for (const auto& l : *family) EXPECT_NE(rt::find_procedure(rt::UPPER(l.procedure)), nullptr) << l.procedure;
