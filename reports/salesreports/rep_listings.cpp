@@ -188,7 +188,7 @@ std::vector<Line> commission_lines(bool all, const char* all_text, const char* p
 
 // The twelve amounts; the taxes by the tax system, the county tax under the GST column in the US.
 std::vector<Column> amount_columns(const char* first_caption, bool annual) {
-    Column state = money("State", "INV:TAX", 800, kMoney4);
+    Column state = money("State", "INV:TAX", 750, kMoney4);
     state.caption_of = [] {
         switch (tax()) {
         case data::TaxSystem::CanadianGstPst: return std::string("PST");
@@ -202,20 +202,22 @@ std::vector<Column> amount_columns(const char* first_caption, bool annual) {
     Column gst = money("GST", "INV:GST", 800, kMoney4);
     gst.shown = [] { return tax() == data::TaxSystem::CanadianGstPst || us(); };
     gst.caption_of = [annual] { return std::string(us() ? (annual ? "County Tax" : "County") : "GST"); };
-    Column city = money("City", "INV:CITYTAX", 750, kMoney4);
+    Column city = money("City", "INV:CITYTAX", 700, kMoney4);
     city.shown = us;
-    return {money(first_caption, "INV:COST", 850),
-            money("Price", "INV:RETAIL", 850),
-            computed("\u00B9Profit", "?PROFIT", [] { return Value(row_commission.profit); }, 850),
-            computed("\u00B9SubTotal", "?DISCOUNT", [] { return Value(row_commission.net); }, 850),
-            computed("Discount", "?DISCOUNTAMOUNT", [] { return Value(row_commission.discount_amount); }, 800),
+    // The first column is the room of the sums' labels ("Totals:", "Daily Totals").
+    return {{.caption = first_caption, .width = 1000},
+            money("Cost", "INV:COST", 750),
+            money("Price", "INV:RETAIL", 800),
+            computed("\u00B9Profit", "?PROFIT", [] { return Value(row_commission.profit); }, 800),
+            computed("\u00B9SubTotal", "?DISCOUNT", [] { return Value(row_commission.net); }, 800),
+            computed("Discount", "?DISCOUNTAMOUNT", [] { return Value(row_commission.discount_amount); }, 750),
             state,
             gst,
             city,
-            money("Labor", "INV:LABOR", 750),
-            money("Shipping", "INV:SHIPPING", 750),
-            money("COD", "INV:COD", 700),
-            money("Total", "INV:TOTALDUE", 900)};
+            money("Labor", "INV:LABOR", 650),
+            money("Shipping", "INV:SHIPPING", 700),
+            money("COD", "INV:COD", 650),
+            money("Total", "INV:TOTALDUE", 850)};
 }
 
 void period_row() {
@@ -238,7 +240,7 @@ Listing period(Period p) {
     l.landscape = true;
     l.legend = "\u00B9After Discount if Applicable.";
     l.row = period_row;
-    l.columns = amount_columns(p == Period::Annual ? "Month/Cost" : p == Period::DailyWeekly ? "Invoice #/Cost" : "Date/Cost",
+    l.columns = amount_columns(p == Period::Annual ? "Month" : p == Period::DailyWeekly ? "Invoice #" : "Date",
                                p == Period::Annual);
     const char* all = p == Period::Annual ? "Total Commission on All Invoices:" : "Total Commission on all Invoices:";
     Group rep = rep_group(p == Period::Monthly ? "Sales ID:" : "Sales ID#:");
@@ -256,7 +258,7 @@ Listing period(Period p) {
         break;
     case Period::DailyWeekly:
         l.range_in_header = true;
-        l.bands = {{.name = "INVOICENO", .cells = {{.field = "INV:InvoiceNo", .picture = "@n08"}}, .before = true}};
+        l.columns.front().cell = {.field = "INV:InvoiceNo", .picture = "@n08"};
         l.groups = {rep, {.field = "INV:Date", .header = "Date:", .label_picture = kDate, .footer = "Daily Totals"}};
         break;
     case Period::Monthly:

@@ -3,7 +3,9 @@
 #include <regex>
 
 #include "platform/printout/output.h"
+#include "data/tags/tag_files.h"
 #include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
 #include "tests/reports_sales/sales_fixture.h"
 #include "tests/support/pdf_text.h"
 
@@ -25,6 +27,31 @@ protected:
                                        "SALESREPS_PDF_KEEP");
     }
 };
+
+// The annual totals of the tagged representatives, the date prompt answered as a person does.
+TEST_F(SalesRepsPdf, TheAnnualTotalsReadAsTheirColumnsAndCommission) {
+    set_company([](SetUpRecord& s) { s.DISPLAYTAXTYPE = "United States (TAX)"; });
+    for (const char* no : {"A0001", "B0002"}) SETTAGPOS_(tags::TagPosSalesReps, no);
+    Capture cap;
+    const auto pages = pdf_text::printed_pages(
+        *ui,
+        [&] {
+            const int t = rt::START([] { rt::call_procedure("PRN:SALESPERSONTOTALANNUAL"); });
+            auto w = ui->wait_window("Select Dates...");
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w.type("?GLO:STARTDATE", "12/20/2025"));
+            EXPECT_TRUE(w.type("?GLO:ENDDATE", "02/10/2026"));
+            EXPECT_TRUE(w.press("?OK"));
+            EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+        },
+        "SALESPERSONTOTALANNUAL", "SALESREPS_PDF_KEEP");
+    ASSERT_EQ(pages.size(), 1u);
+    const std::regex columns("Month +Cost +Price +\u00B9Profit +\u00B9SubTotal +Discount +State +County Tax +City +Labor +Shipping +COD +Total");
+    EXPECT_TRUE(std::regex_search(pages[0], columns));
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("December 2025")));
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("Totals: +\\$130.50 +\\$121.14 +\\$-16.48")));
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("Total Commission on All Invoices: +\\$-0.82")));
+}
 
 bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
 
