@@ -243,7 +243,8 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
-    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                   bool last = true, bool rule = true);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i, const data::FileEntry& f) const;
@@ -390,14 +391,16 @@ void ListingFrame::header_band(pr::Report& r, int w) {
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
-void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
-    b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                            bool last, bool rule) {
+    if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
+        const bool shows_sum = c.sum != Sum::None && (last || c.sum != Sum::Last) && lk.shown && (!lk.when || lk.when()) &&
+                               values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
@@ -478,7 +481,7 @@ void ListingFrame::Layout(pr::Report& r) {
         const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
         if (!g.footer.empty() || has_sums) {
             auto& fb = br.footer(0);
-            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
+            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w, g.last, g.rule_above);
             if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
             fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
         } else if (g.rule) {
@@ -572,7 +575,8 @@ private:
 
 std::unique_ptr<RowSource> ListingFrame::Rows() {
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
+    if (l_.compute_rows)
+        return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_count ? l_.computed_count() : l_.computed_rows);
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
     view_ = std::make_unique<fs::View>(file->file());

@@ -89,6 +89,8 @@ struct Group {
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    bool last = true;            // Sum::Last columns show their last value in this footer
+    bool rule_above = true;      // a rule over the footer's sums (off: the footer is a plain line)
 };
 
 enum class FilterKind {
@@ -181,6 +183,7 @@ struct Listing {
     // declaration's own values and answers false after the last; `computed_rows` for progress.
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
+    std::function<int64_t()> computed_count{};  // ...or counted when the walk starts (files open)
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
