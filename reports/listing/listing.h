@@ -90,7 +90,7 @@ struct Group {
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
     bool last = true;            // Sum::Last columns show their last value in this footer
-    bool rule_above = true;      // a rule over the footer's sums (off: the footer is a plain line)
+    bool plain = false;          // no header, the footer a plain line of sums (a day's line)
 };
 
 enum class FilterKind {
@@ -184,6 +184,7 @@ struct Listing {
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
     std::function<int64_t()> computed_count{};  // ...or counted when the walk starts (files open)
+    Test computed_stopped{};  // after the last: the rows ended on a fault (told), the run stops
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
