@@ -125,6 +125,11 @@ bool next_row(Run& r) {
     return true;
 }
 
+const std::string& group() {
+    static const std::string none;
+    return t_run && t_run->collector ? t_run->collector->group(row()) : none;
+}
+
 std::string month_and_year() {
     const int32_t d = row().date;
     return d ? rt::month_name(rt::MONTH(d)) + " " + std::to_string(rt::YEAR(d)) : std::string();
@@ -232,10 +237,10 @@ Listing declaration(const Member& m) {
 
     if (grouped) {
         const Grouping g = m.grouping;
-        Group outer{.key = [] { return Value(rt::UPPER(row().group)); },
+        Group outer{.key = [] { return Value(rt::UPPER(group())); },
                     .label = [g] {
                         // Customers without one are grouped under "(none)", never left out.
-                        const std::string& t = row().group;
+                        const std::string& t = group();
                         if (t.empty()) return Value(std::string("(none)"));
                         return Value(g == Grouping::Country ? t.substr(0, 15) : t);
                     }};

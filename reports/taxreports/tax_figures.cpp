@@ -119,7 +119,16 @@ struct Collector::Walk {
     bool lines_by_key = false;
     size_t next_row = 0;
     bool customer_buffer = false;  // the query reads the customer: fetched per invoice
-    std::unordered_map<std::string, Customer> customers;
+    // Customers in the order met, each with its group and the order of its key; by number.
+    std::vector<Customer> customers;
+    std::unordered_map<std::string, int32_t> by_no;
+
+    // The customer's entry; one on no file is grouped with the blank ones, never left out.
+    int32_t customer(const std::string& no, const CustomerRecord* found) {
+        auto [it, added] = by_no.emplace(no, int32_t(customers.size()));
+        if (added) customers.push_back(found ? customer_of(sel.grouping, *found) : Customer{{}, "\x1f" + no});
+        return it->second;
+    }
     std::unordered_map<int32_t, size_t> index;  // invoice number -> row
 
     // A walk of a whole file reading only `fields` (quick scan while it lasts).
@@ -148,6 +157,11 @@ Collector::~Collector() {
     if (walk_->view) walk_->close(walk_->view->primary());
 }
 
+const std::string& Collector::group(const TaxRow& r) const {
+    static const std::string none;
+    return r.customer >= 0 && size_t(r.customer) < walk_->customers.size() ? walk_->customers[r.customer].group : none;
+}
+
 int64_t Collector::estimate() const {
     auto steps = [](fs::File& f) { return (fs::RECORDS(f) + kStep - 1) / kStep; };
     int64_t n = steps(INVOICE) + steps(DESCRIPTION) + steps(CREDIT) + fs::RECORDS(INVOICE);
@@ -167,7 +181,7 @@ bool Collector::step() {
                 w.phase = Phase::Invoices;
                 return true;
             }
-            w.customers.emplace(upper_clip(CUS.CustomerNo), customer_of(w.sel.grouping, CUS));
+            w.customer(upper_clip(CUS.CustomerNo), &CUS);
         }
         return true;
     }
@@ -201,20 +215,19 @@ bool Collector::step() {
             // Neither a quote nor a voided invoice is a sale, whatever a handed-over query says.
             if (INV.Quotes || INV.VoidInvoice) continue;
             if (w.sel.period == Period::PaidDays && INV.AmountOwed != 0) continue;
-            Customer c;
+            int32_t customer = -1;
             if (w.customer_buffer) {
+                // The query reads the customer: its record in the buffer for the test.
                 if (upper_clip(CUS.CustomerNo) != upper_clip(INV.CustomerNo) || rt::CLIP(INV.CustomerNo).empty()) {
                     CUS = {};
                     CUS.CustomerNo = INV.CustomerNo;
                     fs::GET(CUSTOMER, CUS_CustomerNo_Key);
                     if (rt::ERRORCODE()) CUS = {};
                 }
-                c = customer_of(w.sel.grouping, CUS);
+                const bool found = !rt::CLIP(CUS.CustomerNo).empty();
+                customer = w.customer(upper_clip(INV.CustomerNo), found ? &CUS : nullptr);
             } else if (w.sel.grouping != Grouping::None) {
-                // A customer on no file is grouped with the blank ones, never left out.
-                auto it = w.customers.find(upper_clip(INV.CustomerNo));
-                if (it != w.customers.end()) c = it->second;
-                else c.order = "\x1f" + upper_clip(INV.CustomerNo);
+                customer = w.customer(upper_clip(INV.CustomerNo), nullptr);
             }
             if (w.sel.query) {
                 std::string why;
@@ -229,8 +242,7 @@ bool Collector::step() {
                 if (t == 0) continue;
             }
             TaxRow r;
-            r.group = std::move(c.group);
-            r.order = std::move(c.order);
+            r.customer = customer;
             r.invoice = INV.InvoiceNo;
             r.date = INV.Date;
             r.retail = INV.RETAIL;
@@ -247,7 +259,7 @@ bool Collector::step() {
         if (!w.view) {
             // Few invoices of a large file: their lines by key; else one walk in the file's order,
             // far faster than a million look-ups.
-            w.lines_by_key = int64_t(rows_.size()) * 20 < fs::RECORDS(DESCRIPTION);
+            w.lines_by_key = int64_t(rows_.size()) * 30 < fs::RECORDS(DESCRIPTION);
             if (w.lines_by_key) {
                 w.view = std::make_unique<fs::View>(DESCRIPTION);
                 w.view->order(DEC_Invoice_Key).range(1).fields(fields);
@@ -296,10 +308,16 @@ bool Collector::step() {
                 }
                 // Customer by customer in the order of the grouping's key, each one's invoices by
                 // number; the total-sale rows stay in date order.
-                if (w.sel.grouping != Grouping::None)
-                    std::sort(rows_.begin(), rows_.end(), [](const TaxRow& a, const TaxRow& b) {
-                        return a.order != b.order ? a.order < b.order : a.invoice < b.invoice;
+                if (w.sel.grouping != Grouping::None) {
+                    std::vector<int32_t> by_key(w.customers.size()), rank(w.customers.size());
+                    for (size_t i = 0; i < by_key.size(); ++i) by_key[i] = int32_t(i);
+                    std::sort(by_key.begin(), by_key.end(),
+                              [&](int32_t a, int32_t b) { return w.customers[a].order < w.customers[b].order; });
+                    for (size_t i = 0; i < by_key.size(); ++i) rank[by_key[i]] = int32_t(i);
+                    std::sort(rows_.begin(), rows_.end(), [&](const TaxRow& a, const TaxRow& b) {
+                        return a.customer != b.customer ? rank[a.customer] < rank[b.customer] : a.invoice < b.invoice;
                     });
+                }
                 w.index.clear();
                 w.phase = Phase::Done;
                 return false;

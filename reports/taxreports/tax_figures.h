@@ -53,8 +53,7 @@ std::pair<int32_t, int32_t> period_days(Period p, int32_t start, int32_t end);
 
 // One invoice of the consolidation with its figures and what it is grouped and ordered by.
 struct TaxRow {
-    std::string group;   // the customer's state, country, county or company as stored
-    std::string order;   // the order of the customer's key (upper case), then its number
+    int32_t customer = -1;  // the customer's entry in the collector (-1: total sale)
     int32_t invoice = 0, date = 0;
     double retail = 0, after_discount = 0, by_amount = 0;  // the invoice's own subtotals
     LineSums lines;
@@ -80,6 +79,8 @@ public:
     // One step of the work; false when the rows are complete and ordered.
     bool step();
     const std::vector<TaxRow>& rows() const { return rows_; }
+    // The row's group: the customer's state, country, county or company as stored ("" none).
+    const std::string& group(const TaxRow& row) const;
     // Steps and rows a run of the open files may take at most (for the progress bar).
     int64_t estimate() const;
     // A query that could not be evaluated on a row: the reason (the gathering stops there).

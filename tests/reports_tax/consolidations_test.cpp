@@ -137,6 +137,20 @@ TEST_F(TaxConsolidations, LineDiscountsComeOffAlikeInDailyMonthlyAndAnnualMember
     }
 }
 
+TEST_F(TaxConsolidations, AFewInvoicesOfAManyLinedFileGiveTheSameFigures) {
+    // One day's invoices among many lines: their lines are read by key, not in one walk.
+    for (const int32_t d : {day(2026, 1, 2), day(2025, 12, 31)}) {
+        for (const char* member : {"PRN:TAXDAILYTOTALSALE", "PRN:TAXDAILYSTATE"}) {
+            const auto got = totals(run(member, d, d));
+            const Sums want = stored_sums([d] { return INV.Date == d; });
+            ASSERT_EQ(got.size(), 5u) << member;
+            EXPECT_NEAR(number(got[0]) + number(got[1]), want.sales, 0.005) << member;
+            EXPECT_EQ(got[2], tax(want.tax)) << member;
+            EXPECT_EQ(got[3], tax(want.county)) << member;
+        }
+    }
+}
+
 TEST_F(TaxConsolidations, TheAnnualMembersTakeWholeMonthsAcrossYearEndsAndKeepTheYearsApart) {
     // December 2024 to January 2026: fourteen months, two Decembers on lines of their own.
     const auto pages = run("PRN:TAXANNUALTOTALSALE", day(2024, 12, 10), day(2026, 1, 3));
@@ -158,6 +172,15 @@ TEST_F(TaxConsolidations, AHandedOverQueryReplacesThePeriodButNeverCountsAVoidIn
     const Sums want = stored_sums([] { return rt::CLIP(INV.CustomerNo) == "CA1"; });
     EXPECT_EQ(totals(pages).at(2), tax(want.tax));
     EXPECT_EQ(totals(pages).at(3), tax(want.county));
+
+    // A query may name the customer's fields too.
+    GLO.QBEFILTER = "CUS:State='CA' and INV:Date<=GLO:EndDate";
+    const auto county = run("PRN:TAXDAILYCOUNTY");
+    const Sums ca = stored_sums([] {
+        const std::string c = rt::CLIP(INV.CustomerNo);
+        return (c == "CA1" || c == "CA2") && INV.Date <= kEnd;
+    });
+    EXPECT_EQ(totals(county).at(2), tax(ca.county));
 
     // A query naming what the report does not read prints nothing and says why.
     GLO.QBEFILTER = "ACC:AmountPaid>0";

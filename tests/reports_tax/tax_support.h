@@ -85,7 +85,8 @@ inline const std::vector<TaxInvoice>& tax_invoices() {
         {1012, "ON1", S::CanadianGstPst, day(2026, 1, 5), {{"W1", 9, 25}}, 0, true, 0, false, false, true},
         {1013, "CA2", S::UnitedStates, day(2025, 11, 10), {{"NAIL", 5, 9.99}}},
         {1014, "NS1", S::CanadianHst, day(2026, 2, 25), {{"W2", 2, 19.99}}},
-        {1015, "DE1", S::European, day(2026, 3, 2), {{"LAMP", 1, 45}}},
+        // Many lines outside every range: a short range reads its invoices' lines by key.
+        {1015, "DE1", S::European, day(2026, 3, 2), std::vector<TaxLine>(120, TaxLine{"LAMP", 1, 45})},
         {1016, "SG1", S::International, day(2024, 12, 15), {{"FAN", 1, 80}}},
     };
     return v;
