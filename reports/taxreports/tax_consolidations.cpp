@@ -189,6 +189,9 @@ Listing declaration(const Member& m) {
                                            : std::vector<std::string>{"CREDIT", "CUSTOMER", "DESCRIPTION", "INVOICE"};
     l.landscape = m.landscape;
     l.detail_printed = false;
+    // Longer timer events: a year's invoices walk with less idle time between them, and Cancel
+    // still answers within a quarter of a second.
+    l.tick_budget_ms = 250;
     l.print_when = [] { return t_row != nullptr; };
     l.totals = true;
     const bool monthly = m.kind == Kind::Monthly;
