@@ -13,6 +13,7 @@
 #include "platform/rt/picture.h"
 #include "tables/sales/amounts.h"
 #include "tests/reports/support.h"
+#include "tests/support/fixture_data.h"
 
 namespace reports_test {
 
@@ -102,9 +103,8 @@ protected:
         GLO.QBEFILTER.clear();
         GLO.STARTDATE = kStart;
         GLO.ENDDATE = kEnd;
-        store_customers();
+        reports_fixture::load(std::filesystem::path(SOURCE_TREE) / "tests/reports_tax/data/fixture.txt");
         store_invoices();
-        store_credits();
         company(TaxSystem::UnitedStates);
     }
 
@@ -116,36 +116,6 @@ protected:
             r.TAXSHIPPING = tax_shipping;
             r.TAXABLE = tax_labour;
         });
-    }
-
-    static void store_customers() {
-        struct C {
-            const char *no, *last, *city, *state, *county, *country, *company;
-        };
-        const C customers[] = {
-            {"ON1", "Abbott", "Toronto", "ON", "York", "Canada", "Maple Goods"},
-            {"NS1", "Baker", "Halifax", "NS", "Halifax", "Canada", "Harbour Supply"},
-            {"CA1", "Cruz", "Irvine", "CA", "Orange", "United States", "Sunset Tools"},
-            {"CA2", "Diaz", "Anaheim", "CA", "Orange", "United States", "Sunset Tools"},
-            {"DE1", "Engel", "Bonn", "", "", "Germany", "Rhein Handel"},
-            {"SG1", "Fong", "Singapore", "", "", "Singapore", ""},
-            {"AU1", "Grant", "Sydney", "NSW", "", "Australia", "Harbour Supply"},
-            {"BLANK", "Hale", "", "", "", "", ""},
-        };
-        fs::OPEN(CUSTOMER);
-        for (const C& c : customers) {
-            CUS = {};
-            CUS.CustomerNo = c.no;
-            CUS.LName = c.last;
-            CUS.City = c.city;
-            CUS.State = c.state;
-            CUS.County = c.county;
-            CUS.Country = c.country;
-            CUS.Company = c.company;
-            fs::ADD(CUSTOMER);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-        }
-        fs::CLOSE(CUSTOMER);
     }
 
     // Each invoice through the invoice module under its own tax system: the lines computed,
@@ -214,30 +184,6 @@ protected:
         }
         fs::CLOSE(DESCRIPTION);
         fs::CLOSE(INVOICE);
-    }
-
-    // Credit memos: two against one US invoice, one of them void, and one against a GST/PST one.
-    static void store_credits() {
-        struct M {
-            int32_t no, invoice;
-            double tax, gst, county, city;
-            bool voided;
-        };
-        const M memos[] = {{1, 1005, 3.0, 0, 0.5, 0.25, false}, {2, 1005, 99, 0, 9, 9, true}, {3, 1001, 1.0, 0.6, 0, 0, false}};
-        fs::OPEN(CREDIT);
-        for (const M& m : memos) {
-            CRE = {};
-            CRE.CreditMemoNo = m.no;
-            CRE.INVOICENO = m.invoice;
-            CRE.TAX = m.tax;
-            CRE.GST = m.gst;
-            CRE.COUNTYTAX = m.county;
-            CRE.CITYTAX = m.city;
-            CRE.VoidCreditMemo = m.voided;
-            fs::ADD(CREDIT);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-        }
-        fs::CLOSE(CREDIT);
     }
 
     // The sums a consolidation must print, from the stored invoices and credit memos alone: the
