@@ -111,9 +111,8 @@ bool next_row(Run& r) {
     if (r.gathering) {
         if (r.collector->step()) return true;
         r.gathering = false;
-        if (!r.collector->fault().empty()) {
-            rt::MESSAGE("The query " + r.query_text + " cannot be evaluated (" + r.collector->fault() + "). The report stops.",
-                        r.member->procedure, rt::Icon::Exclamation);
+        if (r.collector->stopped()) {
+            if (!r.collector->fault().empty()) rt::MESSAGE(r.collector->fault(), r.member->procedure, rt::Icon::Exclamation);
             r.stopped = true;
             r.listing->totals_after_cancel = false;  // nothing of a stopped run is printed
             return false;

@@ -11,6 +11,7 @@
 #include "platform/rt/file/view.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "reports/frame/files.h"
 
 namespace reports::tax {
 
@@ -169,6 +170,24 @@ int64_t Collector::estimate() const {
     return n;
 }
 
+bool Collector::stop(std::string fault) {
+    stopped_ = true;
+    fault_ = std::move(fault);
+    rows_.clear();
+    if (walk_->view) walk_->close(walk_->view->primary());
+    walk_->phase = Phase::Done;
+    return false;
+}
+
+// The end of a walk, or a read that failed: the report's read warning, and nothing is printed
+// of figures that would be short.
+bool Collector::read_failed(const char* file) {
+    if (rt::ERRORCODE() == 33) return false;
+    ReportFileWarningText(35, file);
+    stop({});
+    return true;
+}
+
 bool Collector::step() {
     Walk& w = *walk_;
     switch (w.phase) {
@@ -177,6 +196,7 @@ bool Collector::step() {
         for (int i = 0; i < kStep; ++i) {
             fs::NEXT(*w.view);
             if (rt::ERRORCODE()) {
+                if (read_failed("Customer")) return false;
                 w.close(CUSTOMER);
                 w.phase = Phase::Invoices;
                 return true;
@@ -208,6 +228,7 @@ bool Collector::step() {
         for (int i = 0; i < kStep; ++i) {
             fs::NEXT(*w.view);
             if (rt::ERRORCODE()) {
+                if (read_failed("Invoice")) return false;
                 w.close(INVOICE);
                 w.phase = Phase::Lines;
                 return true;
@@ -232,13 +253,8 @@ bool Collector::step() {
             if (w.sel.query) {
                 std::string why;
                 const int t = w.sel.query->test(why);
-                if (t < 0) {
-                    fault_ = why;
-                    rows_.clear();
-                    w.close(INVOICE);
-                    w.phase = Phase::Done;
-                    return false;
-                }
+                if (t < 0)
+                    return stop("The query " + w.sel.query->text() + " cannot be evaluated (" + why + "). The report stops.");
                 if (t == 0) continue;
             }
             TaxRow r;
@@ -278,11 +294,13 @@ bool Collector::step() {
                 DEC.InvoiceNo = r.invoice;
                 fs::SET(*w.view);
                 for (fs::NEXT(*w.view); !rt::ERRORCODE(); fs::NEXT(*w.view)) add_line(r.lines, DEC);
+                if (read_failed("Description")) return false;
             }
         } else {
             for (int i = 0; i < kStep; ++i) {
                 fs::NEXT(*w.view);
                 if (rt::ERRORCODE()) {
+                    if (read_failed("Description")) return false;
                     done = true;
                     break;
                 }
@@ -301,6 +319,7 @@ bool Collector::step() {
         for (int i = 0; i < kStep; ++i) {
             fs::NEXT(*w.view);
             if (rt::ERRORCODE()) {
+                if (read_failed("Credit")) return false;
                 w.close(CREDIT);
                 for (TaxRow& r : rows_) {
                     add_lines(r.f, r.lines, discounts_out(r.retail, r.after_discount, r.by_amount, r.lines, w.tax_in_price));

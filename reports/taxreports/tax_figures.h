@@ -83,13 +83,19 @@ public:
     const std::string& group(const TaxRow& row) const;
     // Steps and rows a run of the open files may take at most (for the progress bar).
     int64_t estimate() const;
-    // A query that could not be evaluated on a row: the reason (the gathering stops there).
+    // The gathering stopped on a fault: a read that failed (warned at once, as a report warns of
+    // it) or a query that could not be evaluated on a row (`fault` says it, for the caller).
+    bool stopped() const { return stopped_; }
     const std::string& fault() const { return fault_; }
 
 private:
+    bool stop(std::string fault);
+    bool read_failed(const char* file);
+
     struct Walk;
     std::unique_ptr<Walk> walk_;
     std::vector<TaxRow> rows_;
+    bool stopped_ = false;
     std::string fault_;
 };
 

@@ -190,12 +190,32 @@ TEST_F(TaxConsolidations, AHandedOverQueryReplacesThePeriodButNeverCountsAVoidIn
     EXPECT_TRUE(cap.out.printed.empty());
     EXPECT_TRUE(GLO.QBEFILTER.empty());
 
+    // A query that fails on a row stops the run: nothing short is printed.
+    GLO.QBEFILTER = "INV:TAX/INV:LABOR>1";
+    ui->expect_message("Prn:TaxDailyCompany", rt::Button::Ok);
+    {
+        Capture stopped;
+        run_with_dates("PRN:TAXDAILYCOMPANY", false);
+        EXPECT_TRUE(stopped.out.printed.empty());
+    }
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    bool told = false;
+    for (const auto& m : ui->messages()) told = told || m.request.text.find("cannot be evaluated") != std::string::npos;
+    EXPECT_TRUE(told);
+
     // The paid-invoice member always asks and leaves a query where it was.
     GLO.QBEFILTER = "INV:CustomerNo='CA1'";
     const auto paid = run("PRN:TAXDAILYTOTALSALEONPAIDINVOICE");
     EXPECT_EQ(GLO.QBEFILTER.str().substr(0, 20), "INV:CustomerNo='CA1'");
     const Sums all_paid = stored_sums([] { return INV.Date >= kStart && INV.Date <= kEnd && INV.AmountOwed == 0; });
     EXPECT_EQ(totals(paid).at(2), tax(all_paid.tax));
+}
+
+TEST_F(TaxConsolidations, APeriodWithoutInvoicesPrintsItsHeadingsAndZeroTotals) {
+    const auto pages = run("PRN:TAXDAILYCOUNTRY", day(2030, 1, 1), day(2030, 1, 31));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Tax Consolidation Report (By Country) - 1/01/2030 thru 1/31/2030"), std::string::npos);
+    EXPECT_EQ(totals(pages), (std::vector<std::string>{"0.00", "0.00", "0.00000", "0.00000", "0.00000"}));
 }
 
 TEST_F(TaxConsolidations, ACancelledDatePromptPrintsNothing) {
