@@ -107,8 +107,8 @@ void begin(Run& r) {
 // answers), then one per invoice.
 bool next_row(Run& r) {
     begin(r);
-    t_row = nullptr;
     if (r.gathering) {
+        t_row = nullptr;
         if (r.collector->step()) return true;
         r.gathering = false;
         if (r.collector->stopped()) {
@@ -119,6 +119,7 @@ bool next_row(Run& r) {
         }
     }
     const auto& rows = r.collector->rows();
+    // After the last, it stays the current row: a page the closing bands begin shows its month.
     if (r.next >= rows.size()) return false;
     t_row = &rows[r.next++];
     return true;
