@@ -13,6 +13,7 @@
 
 #include "data/tax/tax_system.h"
 #include "platform/rt/print/report.h"
+#include "reports/frame/rows.h"
 
 namespace reports::listing {
 
@@ -185,6 +186,9 @@ struct Listing {
     int64_t computed_rows = 0;
     std::function<int64_t()> computed_count{};  // ...or counted when the walk starts (files open)
     Test computed_stopped{};  // after the last: the rows ended on a fault (told), the run stops
+    // Rows the declaration walks itself (the lines of tagged documents), made once the files
+    // are open; the declared files give the counts and the read warning.
+    std::function<std::unique_ptr<RowSource>()> rows_of{};
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
