@@ -283,7 +283,10 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
-    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                   bool last_values = true, bool rule = true, int y = 80);
+    // A group's lines under its sums, from y; returns the y under them.
+    int footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i) const;
@@ -329,6 +332,8 @@ private:
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
+    std::string last_tag_;    // the last row's tag value and whether it is tagged
+    bool last_tagged_ = false, tag_known_ = false;
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -455,17 +460,19 @@ void ListingFrame::header_band(pr::Report& r, int w) {
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
-void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
-    b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                             bool last_values, bool rule, int y) {
+    if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
+        const bool shows_sum = c.sum != Sum::None && (c.sum != Sum::Last || last_values) && lk.shown &&
+                               (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
-            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
+            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, y, c.width - 50, kLine).font(kText).right();
             ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
             if (c.sum != Sum::Last) {
@@ -478,12 +485,26 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
             label_x = x + c.width;
         } else if (!labelled) {
             // The label takes the room from the last sum before it through this column.
-            b.add_string(b.name() + ":LABEL", label_x, 80, x + c.width - 50 - label_x, kLine, label).font(kText);
+            b.add_string(b.name() + ":LABEL", label_x, y, x + c.width - 50 - label_x, kLine, label).font(kText);
             labelled = true;
         }
         x += c.width;
     }
-    if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+    if (!labelled) b.add_string(b.name() + ":LABEL", 0, y, 2000, kLine, label).font(kText);
+}
+
+int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {
+    for (size_t i = 0; i < g.lines.size(); ++i) {
+        const Line& line = g.lines[i];
+        pr::Control* ctl = add_cell(b, line.cell, 0, y, std::min(w, 5000), line.sum != Sum::None, ":" + name + ":LINE" + std::to_string(i));
+        if (line.sum != Sum::None && line.sum != Sum::Last) {
+            ctl->total(line.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, name).tally("DETAIL");
+            ctl->sum_as_shown(line.sum == Sum::Shown);
+            if (Test t = l_.sum_when) ctl->sum_when(t);
+        }
+        y += cell_height(line.cell);
+    }
+    return g.lines.empty() ? y : y + 30;
 }
 
 void ListingFrame::Layout(pr::Report& r) {
@@ -515,10 +536,16 @@ void ListingFrame::Layout(pr::Report& r) {
         const std::string name = "GROUP" + std::to_string(i + 1);
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
-        int hy = 50;
-        if (!g.cells.empty()) {
+        int hy = g.plain ? 0 : 50;
+        if (g.plain) {
+            // No header: the group's line is its footer.
+        } else if (!g.cells.empty()) {
             const int n = int(g.cells.size());
-            for (int c = 0; c < n; ++c) add_cell(hb, g.cells[c], c * w / n, hy, w / n - 50, false, ":" + name);
+            for (int c = 0, x = 0; c < n; ++c) {
+                const int cw = c < int(g.widths.size()) ? g.widths[c] : w / n;
+                add_cell(hb, g.cells[c], x, hy, cw - 50, false, ":" + name);
+                x += cw;
+            }
             hy += kLine + 50;
         } else if (!g.header.empty() || g.label || !g.field.empty()) {
             hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);
@@ -541,11 +568,14 @@ void ListingFrame::Layout(pr::Report& r) {
         }
         hb.add_string(name + ":HEADER:END", 0, hy, 0, 0);
         const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
-        if (!g.footer.empty() || has_sums) {
+        if (!g.footer.empty() || has_sums || !g.lines.empty()) {
             auto& fb = br.footer(0);
-            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
-            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
-            fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
+            const int sy = g.plain ? 0 : 80;
+            sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w, g.last_values,
+                      g.sums_rule && !g.plain, sy);
+            const int y = footer_lines(fb, g, name, sy + kLine + 30, w);
+            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
+            fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() ? sy + kLine + 20 : y + 30, 0, 0);
         } else if (g.rule) {
             // A rule alone after each run of the key (items sharing a description).
             auto& fb = br.footer(0);
@@ -618,7 +648,8 @@ void ListingFrame::Layout(pr::Report& r) {
 // Rows a declaration computes: no file, no filter.
 class ComputedRows : public RowSource {
 public:
-    ComputedRows(std::function<bool(int64_t)> make, int64_t count) : make_(std::move(make)), count_(count) {}
+    ComputedRows(std::function<bool(int64_t)> make, int64_t count, Test stopped)
+        : make_(std::move(make)), count_(count), stopped_(std::move(stopped)) {}
     void set() override { next_ = 0; }
     void next() override {
         if (make_(next_)) {
@@ -629,10 +660,12 @@ public:
         }
     }
     int64_t records() override { return count_; }
+    bool stopped() const override { return stopped_ && stopped_(); }
 
 private:
     std::function<bool(int64_t)> make_;
     int64_t count_, next_ = 0;
+    Test stopped_;
 };
 
 std::unique_ptr<RowSource> ListingFrame::Rows() {
@@ -645,7 +678,9 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (u.file && u.key)
             for (const auto& comp : u.key->decl().components) u.fields.push_back(data::find_field(*u.file->decl, comp.field));
     }
-    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
+    if (l_.compute_rows)
+        return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_count ? l_.computed_count() : l_.computed_rows,
+                                              l_.computed_stopped);
     if (l_.rows_of) return l_.rows_of();
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
@@ -668,7 +703,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     // `uses`.
     auto computed = [](const Cell& c) { return bool(c.value) || bool(c.when); };
     auto computed_column = [&](const Column& c) { return computed(c.cell) || std::any_of(c.below.begin(), c.below.end(), computed); };
-    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
+    const bool hooks = l_.keep || l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
                        !l_.children.empty() || std::any_of(l_.columns.begin(), l_.columns.end(), computed_column) ||
                        std::any_of(l_.trailer.begin(), l_.trailer.end(), computed) ||
                        std::any_of(l_.groups.begin(), l_.groups.end(), [](auto& g) { return g.key || g.label; }) ||
@@ -717,12 +752,22 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     if (!l_.date_field.empty()) date = value_of(Cell{l_.date_field});
     if (!l_.tag_position.empty()) tag_value_ = value_of(Cell{l_.tag_position});
     auto keep = [this, date]() -> int {
+        if (l_.keep && !l_.keep()) return 0;
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
             if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
         }
-        if (l_.filter == FilterKind::Tagged && tag_value_ && !GETTAGPOS_(l_.tag_list, pr::value_text(tag_value_()))) return 0;
+        if (l_.filter == FilterKind::Tagged && tag_value_) {
+            // Rows in the order of their tag value test it once per run of equal values.
+            std::string tag = pr::value_text(tag_value_());
+            if (tag != last_tag_ || !tag_known_) {
+                last_tag_ = std::move(tag);
+                last_tagged_ = GETTAGPOS_(l_.tag_list, last_tag_) != 0;
+                tag_known_ = true;
+            }
+            if (!last_tagged_) return 0;
+        }
         if (!filter_.active()) return 1;
         std::string why;
         const int t = filter_.test(why);
@@ -885,6 +930,7 @@ int run(const Listing& l) {
             return 2;
         }
     }
+    if (l.on_start) l.on_start();
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.
         reports::FileUse setup;

@@ -78,6 +78,13 @@ struct Column {
     std::string caption2{};        // a second caption line
 };
 
+// A line under a group's sums: a value with its label, or the sum of a value over the group
+// (a commission total under the amounts).
+struct Line {
+    Cell cell{};
+    Sum sum = Sum::None;
+};
+
 // A break: a header before the first row of a new key, a footer after the last.
 struct Group {
     std::string field{};           // the key field, or
@@ -86,10 +93,15 @@ struct Group {
     Compute label{};               // the label (the key's value when empty)
     std::string label_picture{};   // picture of the label ("@d17")
     std::vector<Cell> cells{};     // in place of header and label: values across the line, equal parts
+    std::vector<int> widths{};     // ...or these widths, one per cell
     bool captions = false;       // column captions in the group header
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    std::vector<Line> lines{};     // lines under the sums, one each
+    bool last_values = true;     // the footer shows the Sum::Last columns (an inner group's only)
+    bool sums_rule = true;       // a rule over the footer's sums (none: a footer that is a line of its own)
+    bool plain = false;          // no header, the footer a plain line of sums (a day's line)
 };
 
 enum class FilterKind {
@@ -182,6 +194,8 @@ struct Listing {
     // declaration's own values and answers false after the last; `computed_rows` for progress.
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
+    std::function<int64_t()> computed_count{};  // ...or counted when the walk starts (files open)
+    Test computed_stopped{};  // after the last: the rows ended on a fault (told), the run stops
     // Rows the declaration walks itself (the lines of tagged documents), made once the files
     // are open; the declared files give the counts and the read warning.
     std::function<std::unique_ptr<RowSource>()> rows_of{};
@@ -212,11 +226,15 @@ struct Listing {
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
 
     // ---- per row ----
+    // Rows left out first, before lookups, hooks and the filter: a test of the row's own fields
+    // in code (a declaration's fixed conditions, without the evaluator's cost per row).
+    Test keep{};
     std::function<void()> row{};   // work before the bands (edits of the row, WIN:ROUTINE)
     Test print_when{};             // the detail prints
     Test sum_when{};               // the row counts in the sums (default: when it prints)
 
     // ---- open and close ----
+    std::function<void()> on_start{};  // the prompt answered, before the filter and the rows (dates taken)
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
