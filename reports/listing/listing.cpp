@@ -89,6 +89,8 @@ bool numeric_picture(const std::string& p) {
     return named_picture(p) || rt::parse_picture(p).kind == rt::PictureKind::Number;
 }
 
+thread_local Period run_period;
+
 // The query handed over by the browse: its argument, else GLO:QBEFILTER.
 std::string handed_query() {
     std::string q = rt::trim(rt::call_argument(0));
@@ -100,8 +102,8 @@ bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterK
 
 // The names a listing's filter may use besides the fields of the dictionary.
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
-    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
-    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(run_period.start), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(run_period.end), {}}; };
     if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
     if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
     if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
@@ -244,6 +246,8 @@ private:
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    // The sum grid's figures in a footer or the closing band from y; returns the height taken.
+    int sum_grid_band(pr::Band& b, const std::string& reset, int y);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i, const data::FileEntry& f) const;
@@ -255,6 +259,7 @@ private:
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
+    std::vector<std::pair<pr::Control*, std::function<std::string()>>> texts_of_;  // set when the layout opens
     std::unique_ptr<fs::View> view_, blanks_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
     std::vector<std::unordered_set<std::string>> child_keys_;  // sparse children: the rows that have some
@@ -363,9 +368,9 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     pictures_.push_back({&run_date, kDate});
     if (l_.range_in_header) {
         h.add_string("?STARTDATE:LABEL", 2500, y, 900, kLine, "Start Date:").font(kText);
-        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).bind(&GLO.STARTDATE).picture("@d2").font(kText);
+        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).use([] { return Value(int64_t(run_period.start)); }).picture("@d2").font(kText);
         h.add_string("?ENDDATE:LABEL", 4800, y, 900, kLine, "End Date:").font(kText);
-        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).bind(&GLO.ENDDATE).picture("@d2").font(kText);
+        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(run_period.end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
     if (l_.captions_in_header && !l_.columns.empty()) {
@@ -419,6 +424,40 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
         x += c.width;
     }
     if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+}
+
+int ListingFrame::sum_grid_band(pr::Band& b, const std::string& reset, int y) {
+    const SumGrid& g = *l_.sum_grid;
+    std::vector<std::pair<int, int>> at;  // x and width of each shown column
+    for (int x = 0; const Column& c : l_.columns) {
+        if (!column_shown(c)) continue;
+        at.push_back({x, c.width - 50});
+        x += c.width;
+    }
+    int rows = 0;
+    for (size_t i = 0; i < g.cells.size(); ++i) {
+        const SumCell& c = g.cells[i];
+        if (c.column < 0 || c.column >= int(at.size()) || (c.shown && !c.shown())) continue;
+        const auto [x, w] = at[size_t(c.column)];
+        const int cw = g.caption_width ? g.caption_width : w * 45 / 100, cy = y + c.row * kLine;
+        const std::string name = b.name() + ":GRID:" + std::to_string(i);
+        rows = std::max(rows, c.row + 1);
+        if (!c.value) {
+            // A note in the block: its text alone, as far as it reaches.
+            b.add_string(name + ":CAPTION", x, cy, 4000, kLine, c.caption).font(kText);
+            continue;
+        }
+        auto& cap = b.add_string(name + ":CAPTION", x, cy, cw, kLine, c.caption).font(kText);
+        auto caption = reset.empty() && c.totals_caption_of ? c.totals_caption_of : c.caption_of;
+        if (caption) texts_of_.push_back({&cap, caption});
+        auto& v = b.add_string(name, x + cw, cy, w - cw, kLine).font(kText).right();
+        v.use(c.value);
+        if (!g.picture.empty()) pictures_.push_back({&v, g.picture});
+        v.total(pr::Total::Sum, reset).tally("DETAIL");
+        if (reset.empty()) v.tally("FEED");
+        if (Test t = l_.sum_when) v.sum_when(t);
+    }
+    return rows * kLine;
 }
 
 void ListingFrame::Layout(pr::Report& r) {
@@ -475,12 +514,16 @@ void ListingFrame::Layout(pr::Report& r) {
             hy += kLine + 60;
         }
         hb.add_string(name + ":HEADER:END", 0, hy, 0, 0);
-        const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
-        if (!g.footer.empty() || has_sums) {
+        const bool grid = g.sums && l_.sum_grid;
+        const bool has_sums = g.sums && (grid || std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; }));
+        if (!g.footer.empty() || has_sums || g.footer_label) {
             auto& fb = br.footer(0);
             sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
-            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
-            fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
+            int fh = kLine;
+            if (g.footer_label) fb.add_string(name + ":FOOTER:LABEL", 0, 80, 3000, kLine).use(g.footer_label).font(kText);
+            if (grid) fh = (g.footer_label || !g.footer.empty() ? kLine : 0) + sum_grid_band(fb, name, g.footer_label || !g.footer.empty() ? 80 + kLine : 80);
+            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + fh + 30, w, 0);
+            fb.add_string(name + ":FOOTER:END", 0, 80 + fh + 60, 0, 0);
         } else if (g.rule) {
             // A rule alone after each run of the key (items sharing a description).
             auto& fb = br.footer(0);
@@ -546,7 +589,8 @@ void ListingFrame::Layout(pr::Report& r) {
     if (l_.totals) {
         auto& t = r.detail("TOTALS", 0);
         sums_band(t, l_.totals_label, &Column::in_totals, {}, w);
-        t.add_string("TOTALS:END", 0, 80 + kLine + 60, 0, 0);
+        const int th = l_.sum_grid ? kLine + sum_grid_band(t, {}, 80 + kLine) : kLine;
+        t.add_string("TOTALS:END", 0, 80 + th + 60, 0, 0);
     }
 }
 
@@ -646,7 +690,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
-            if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
+            if (day < run_period.start || (l_.prompt == Prompt::DateRange && day > run_period.end)) return 0;
         }
         if (l_.filter == FilterKind::Tagged && tag_value_ && !GETTAGPOS_(l_.tag_list, pr::value_text(tag_value_()))) return 0;
         if (!filter_.active()) return 1;
@@ -680,6 +724,9 @@ void ListingFrame::OpenReport() {
     }
     for (auto& [ctl, pic] : pictures_) ctl->set_picture(resolve_picture(pic));
     for (auto& [ctl, col] : caption_of_) ctl->set_text(col->caption_of());
+    for (auto& [ctl, text] : texts_of_) ctl->set_text(text());
+    if (l_.totals_label_of)
+        if (pr::Control* c = r.control("TOTALS:LABEL")) c->set_text(l_.totals_label_of());
     if (l_.title_of) r["?TITLE"].set_text(l_.title_of());
     if (l_.legend_of) r["?LEGEND"].set_text(l_.legend_of());
     r.title = l_.procedure;
@@ -791,6 +838,8 @@ void ListingFrame::AfterClose(const Outcome&) {
 
 }  // namespace
 
+const Period& period() { return run_period; }
+
 int run(const Listing& l) {
     // The query as the run found it; a run that accepts one clears it on every path.
     const std::string query = is_query_kind(l.filter) ? handed_query() : std::string();
@@ -807,6 +856,7 @@ int run(const Listing& l) {
             return 2;
         }
     }
+    run_period = {GLO.STARTDATE, GLO.ENDDATE};
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.
         reports::FileUse setup;

@@ -89,6 +89,7 @@ struct Group {
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    Compute footer_label{};        // a value at the footer's left, over its sums (a month line's month)
 };
 
 enum class FilterKind {
@@ -137,6 +138,23 @@ struct Grid {
     std::function<Value(int row, int column)> value{};
     std::string picture{};
     int label_width = 1500;
+};
+
+// Captioned figures summed in every group footer and in the closing totals, in rows down and
+// the listing's shown columns across (a consolidation's block of figures); every row of the
+// walk feeds every sum, the engine adds them exactly.
+struct SumCell {
+    int row = 0, column = 0;     // the block's row; the column among the shown columns
+    std::string caption{};         // "Cost:"
+    std::function<std::string()> caption_of{};         // decided when the layout opens (the tax system)
+    std::function<std::string()> totals_caption_of{};  // the closing band's own, when it differs
+    Compute value{};               // the row's figure
+    Test shown{};                  // decided when the layout opens
+};
+struct SumGrid {
+    std::vector<SumCell> cells{};
+    std::string picture = kMoney;
+    int caption_width = 0;       // 0: 45% of the column
 };
 
 // Labels several across: a band `width` x `height` repeated `across` a row of the page.
@@ -200,11 +218,13 @@ struct Listing {
     std::vector<Group> groups{};
     std::vector<ExtraBand> bands{};
     std::optional<Grid> grid{};    // in place of the columns' detail
+    std::optional<SumGrid> sum_grid{};  // summed in the group footers and the closing totals
     std::optional<Labels> labels{};
     Compute image{};               // an image file per row, at the left of its block
     int image_width = 1000, image_height = 1000;
     bool totals = false;         // the closing band with the summed columns
     std::string totals_label = "Report Totals:";
+    std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
 
     // ---- per row ----
@@ -230,6 +250,14 @@ struct Listing {
 
 // Runs the listing on this thread (the prompt first); returns the response (1 or 2).
 int run(const Listing& listing);
+
+// The period of the run on this thread, copied from the prompt's dates as the run starts: the
+// filter, the page header and the declaration's hooks use it, whatever another report's prompt
+// stores in GLO:StartDate and GLO:EndDate meanwhile.
+struct Period {
+    int32_t start = 0, end = 0;
+};
+const Period& period();
 
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.
