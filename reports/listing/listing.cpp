@@ -245,7 +245,8 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
-    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                   bool last_values = true);
     // The sum grid's figures in a footer or the closing band from y; returns the height taken.
     int sum_grid_band(pr::Band& b, const std::string& reset, int y);
     void print_children();
@@ -395,14 +396,16 @@ void ListingFrame::header_band(pr::Report& r, int w) {
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
-void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
+void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                             bool last_values) {
     b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
+        const bool shows_sum = c.sum != Sum::None && (last_values || c.sum != Sum::Last) && lk.shown && (!lk.when || lk.when()) &&
+                               values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
@@ -518,7 +521,7 @@ void ListingFrame::Layout(pr::Report& r) {
         const bool has_sums = g.sums && (grid || std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; }));
         if (!g.footer.empty() || has_sums || g.footer_label) {
             auto& fb = br.footer(0);
-            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
+            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w, g.last_values);
             int fh = kLine;
             if (g.footer_label) fb.add_string(name + ":FOOTER:LABEL", 0, 80, 3000, kLine).use(g.footer_label).font(kText);
             if (grid) fh = (g.footer_label || !g.footer.empty() ? kLine : 0) + sum_grid_band(fb, name, g.footer_label || !g.footer.empty() ? 80 + kLine : 80);

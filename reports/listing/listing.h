@@ -90,6 +90,7 @@ struct Group {
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
     Compute footer_label{};        // a value at the footer's left, over its sums (a month line's month)
+    bool last_values = true;     // the Sum::Last columns show in its footer (an item line), or only the sums
 };
 
 enum class FilterKind {
