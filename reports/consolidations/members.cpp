@@ -8,7 +8,7 @@ namespace reports::consolidations {
 
 std::vector<const listing::Listing*> members() {
     std::vector<const listing::Listing*> v;
-    for (const auto* table : {&sales_members()})
+    for (const auto* table : {&sales_members(), &stock_sold_members(), &purchase_members(), &check_members(), &expense_members()})
         for (const listing::Listing& l : *table) v.push_back(&l);
     return v;
 }
@@ -31,6 +31,26 @@ const Entry kEntries[] = {
     {"PRN:CONSOLIDATIONDAILYSALE", "Reports|Consolidations", "Daily Sales Consolidation"},
     {"PRN:CONSOLIDATIONMONTHLYSALE", "Reports|Consolidations", "Monthly Sales Consolidation"},
     {"PRN:CONSOLIDATIONANNUALSALE", "Reports|Consolidations", "Annual Sales Consolidation"},
+    {"PRN:INVENTORYCONSOLIDATIONCATEGORY", "Reports|Consolidations", "Stock Sold by Category"},
+    {"PRN:PURORDERCONSOLIDATIONINDIVIDUALDATE", "Reports|Consolidations", "Purchase Order Items by Date"},
+    {"PRN:PURORDERCONSOLIDATIONANNUALLY", "Reports|Consolidations", "Purchase Order Items by Month"},
+    {"PRN:CHECKCONSOLIDATIONVENDOR", "Reports|Check Book", "Vendor Check Consolidation"},
+    {"PRN:CHECKCONSOLIDATIONCHECKBOOK", "Reports|Check Book", "Check Book Consolidation"},
+    {"PRN:BUSINESSEXPENSEDUE", "Reports|Check Book", "Business Expenses Due"},
+    {"PRN:BUSINESSEXPENSEPAID", "Reports|Check Book", "Business Expenses Paid"},
+    // Started by the selection windows (tags), the reconciliation list and the expense list.
+    {"PRN:INVENTORYCONSOLIDATIONSTOCKNO", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONINDIVIDUALDATE", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONANNUALLY", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONSTOCKNOWCUSTOMER", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONCUSTOMER", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONCUSTOMERBYDATE", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONVENDOR", "", ""},
+    {"PRN:INVENTORYCONSOLIDATIONVENDORCOOP", "", ""},
+    {"PRN:PURORDERCONSOLIDATIONVENDOR", "", ""},
+    {"PRN:CHECKRECONCILATION", "", ""},
+    {"PRN:BUSINESSEXPENSECONSOLIDATION", "", ""},
+    {"PRN:BUSINESSEXPENSECONSOLIDATIONBYCATEGORY", "", ""},
 };
 
 const bool registered = [] {
