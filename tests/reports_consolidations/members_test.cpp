@@ -67,6 +67,86 @@ protected:
     }
 };
 
+int32_t day(const char* mdy) { return std::stoi(rt::DEFORMAT(mdy, "@d2")); }
+
+TEST_F(MembersTest, CheckBookTotalsTakeTheRegistersSignAndLeaveVoidsOut) {
+    load("checks");
+    const int32_t from = day("03/01/2026"), to = day("03/15/2026");
+    const double balance = sum_of(
+        CHCKBOOK, [&] { return CHE.Date >= from && CHE.Date <= to && !CHE.VoidCheck; },
+        [] { return CHE.Deposit || CHE.InitialBalance ? CHE.Amount : -CHE.Amount; });
+    EXPECT_EQ(after_last(dated_text("PRN:CHECKCONSOLIDATIONCHECKBOOK", "03/01/2026", "03/15/2026"), "Total Amount:"), money(balance));
+    const std::string rec = dated_text("PRN:CHECKRECONCILATION", "03/01/2026", "03/15/2026");
+    EXPECT_EQ(after_last(rec, "Balance:"), money(balance));
+    EXPECT_EQ(money(balance), "$1,174.75");  // 1,000 + 250 - 50 - 5 - 20.25: the register's balance
+    // Marked, printed with their sign, and not counted.
+    EXPECT_TRUE(has(rec, "\u00B9VOIDED | Check | 0000000102 | $-75.00")) << rec;
+    const double paid = sum_of(
+        VENFIN, [&] { return VEF.Date >= day("03/02/2026") && VEF.Date <= day("03/15/2026"); }, [] { return VEF.AmountPaid; });
+    EXPECT_EQ(after_last(dated_text("PRN:CHECKCONSOLIDATIONVENDOR", "03/02/2026", "03/15/2026"), "Total Amount:"), money(paid));
+}
+
+TEST_F(MembersTest, ExpenseTotalsAndTheListsQuery) {
+    load("expenses");
+    const int32_t from = day("03/01/2026"), to = day("03/31/2026");
+    const double paid = sum_of(ACCOUNT, [&] { return ACC.Date >= from && ACC.Date <= to; }, [] { return ACC.AmountPaid; });
+    const std::string all = dated_text("PRN:BUSINESSEXPENSECONSOLIDATION", "03/01/2026", "03/31/2026");
+    EXPECT_TRUE(has(all, "Totals: | $1,020.00 | 9.90125 | " + money(paid))) << all;
+    // Entered without a date, yet due or paid in the period: listed under its due or paid date.
+    const double due = sum_of(
+        ACCOUNT, [&] { return ACC.DateDue >= from && ACC.DateDue <= to && ACC.DATEPAID == 0; }, [] { return ACC.AmountDue; });
+    const std::string due_pages = dated_text("PRN:BUSINESSEXPENSEDUE", "03/01/2026", "03/31/2026");
+    EXPECT_EQ(after_last(due_pages, "Total:"), money(due));
+    EXPECT_TRUE(has(due_pages, "Phone, imported without a date"));
+    const double settled = sum_of(
+        ACCOUNT, [&] { return ACC.DATEPAID >= from && ACC.DATEPAID <= to; }, [] { return ACC.AmountPaid; });
+    const std::string paid_pages = dated_text("PRN:BUSINESSEXPENSEPAID", "03/01/2026", "03/31/2026");
+    EXPECT_EQ(after_last(paid_pages, "Total:"), money(settled));
+    EXPECT_TRUE(has(paid_pages, "Water, imported without a date"));
+    // The expense list's query replaces the dates: no prompt, its rows only, the query gone after.
+    const std::string rent = golden::join_pages(run_pages("PRN:BUSINESSEXPENSECONSOLIDATIONBYCATEGORY", {"UPPER(ACC:Category)='RENT'"}));
+    EXPECT_TRUE(has(rent, "Category Totals: | $1,900.00")) << rent;  // April too: no dates
+    EXPECT_FALSE(has(rent, "Printer paper"));
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+}
+
+TEST_F(MembersTest, StockSoldTotalsCountNoQuoteOrVoidLine) {
+    load("stock");
+    tag_stock();
+    const int32_t from = day("03/01/2026"), to = day("03/31/2026");
+    // The lines of the tagged items, dated in the period, on invoices neither quote nor void.
+    auto counted = [&] {
+        if (DEC.Date < from || DEC.Date > to || (rt::CLIP(DEC.StockNo) != "A100" && rt::CLIP(DEC.StockNo) != "C300")) return false;
+        rt::file::OPEN(INVOICE);
+        INV.InvoiceNo = DEC.InvoiceNo;
+        rt::file::GET(INVOICE, INV_InvoiceNo_Key);
+        const bool found = !rt::ERRORCODE();
+        rt::file::CLOSE(INVOICE);
+        return found && !INV.Quotes && !INV.VoidInvoice;
+    };
+    const double quantity = sum_of(DESCRIPTION, counted, [] { return DEC.QUANTITY; });
+    const double amount = sum_of(DESCRIPTION, counted, [] { return DEC.AMOUNT; });
+    const double cost = sum_of(DESCRIPTION, counted, [] { return DEC.COST * DEC.QUANTITY; });
+    const std::string pages = dated_text("PRN:INVENTORYCONSOLIDATIONSTOCKNO", "03/01/2026", "03/31/2026");
+    auto three = [](double v) { return rt::trim(rt::FORMAT(v, "@n-13.3")); };
+    EXPECT_TRUE(has(pages, "Report Totals: | " + rt::trim(rt::FORMAT(quantity, "@n-10.2")) + " | " + three(cost) + " | " +
+                               three(amount) + " | " + three(amount - cost)))
+        << pages;
+    // The vendor members leave out the void invoice's paint too.
+    tag_vendors();
+    const std::string vendors = dated_text("PRN:INVENTORYCONSOLIDATIONVENDOR", "03/01/2026", "03/31/2026");
+    EXPECT_TRUE(has(vendors, "C300* | Paint, red | 1.00 | 13.500")) << vendors;
+}
+
+TEST_F(MembersTest, AnnualMembersTakeWholeMonthsAcrossAYearEnd) {
+    // December 2025 to March 2026: the months between count, March 2025 does not share March 2026's line.
+    load("purchases");
+    const std::string orders = dated_text("PRN:PURORDERCONSOLIDATIONANNUALLY", "12/10/2025", "03/05/2026");
+    EXPECT_TRUE(has(orders, "December 2025"));
+    EXPECT_TRUE(has(orders, "Report Total: | 119.00 | 47.583")) << orders;
+    EXPECT_FALSE(has(orders, "March 2025"));
+}
+
 // Each member on a fresh copy of its family's fixture.
 class MemberPagesTest : public ConsolidationFixture, public ::testing::WithParamInterface<Case> {};
 
