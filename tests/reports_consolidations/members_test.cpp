@@ -110,6 +110,23 @@ TEST_F(MembersTest, ExpenseTotalsAndTheListsQuery) {
     EXPECT_TRUE(GLO.QBEFILTER.empty());
 }
 
+TEST_F(MembersTest, TheMenuStartsTheExpenseConsolidationWithTheListsQueryOrDates) {
+    load("expenses");
+    Capture cap;
+    ASSERT_TRUE(rt::call_procedure("BRW:BUSINESSEXPENSE:BYCATEGORY"));
+    // No expense list open: no query, so the report asks for its dates.
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?GLO:STARTDATE", "04/01/2026"));
+    ASSERT_TRUE(w.type("?GLO:ENDDATE", "04/30/2026"));
+    ASSERT_TRUE(w.press("?OK"));
+    for (int i = 0; i < 400 && cap.out.printed.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string pages = golden::join_pages(cap.out.printed[0].pages);
+    EXPECT_TRUE(has(pages, "Rent for April"));
+    EXPECT_FALSE(has(pages, "Rent for March"));
+}
+
 TEST_F(MembersTest, StockSoldTotalsCountNoQuoteOrVoidLine) {
     load("stock");
     tag_stock();
