@@ -216,8 +216,8 @@ Listing sales(Member m) {
     l.legend = "\u00B9 Amount due after discount applied (if any).";
     l.uses = {"Date", "Year", "MONTH", "InvoiceNo", "CreditMemoNo", "DisplayPaymentTerms", "AmountPaid", "AmountDue",
               "CheckInvoice"};
+    // Each block is one footer, so a page never ends between a block's heading and its figures.
     l.detail_printed = false;
-    l.captions_in_header = false;
     l.columns = {{.caption = "Totals", .width = 2800}, {.caption = "Taxes", .width = 1800},
                  {.caption = "Misc/Credits", .width = 1900}, {.caption = "Receipts", .width = 1800},
                  {.caption = "", .width = 1700}};
@@ -234,7 +234,8 @@ Listing sales(Member m) {
         l.prompt = Prompt::DateRange;
         l.date_field = "FIN:Date";
         l.range_in_header = true;
-        l.groups = {{.field = "FIN:Date", .header = "Date:", .label_picture = "@d2", .captions = true}};
+        l.groups = {{.key = [] { return Value(int64_t(FIN.Date)); },
+                     .footer_label = [] { return Value("Date:  " + rt::trim(rt::FORMAT(double(FIN.Date), "@d2"))); }}};
         l.totals = true;
         l.totals_label_of = [] {
             const std::string pic = rt::CLIP(GLO.DATENAME.str()).empty() ? "@d2" : rt::CLIP(GLO.DATENAME.str());
@@ -254,8 +255,7 @@ Listing sales(Member m) {
         l.clause_of = [] {
             return "Fin:Year=" + year_of(period().start) + " and Fin:Month=" + std::to_string(rt::MONTH(period().start));
         };
-        l.groups = {{.key = [] { return Value(int64_t(FIN.MONTH)); }, .label = [] { return Value(std::string()); },
-                     .captions = true}};
+        l.groups = {{.key = [] { return Value(int64_t(FIN.MONTH)); }}};
         break;
     case Member::Annual:
         l.title = "Annual Sales Consolidation Report";
@@ -265,9 +265,7 @@ Listing sales(Member m) {
         l.date_field = "FIN:Date";
         l.range_in_header = true;
         // Months of different years never share a line.
-        l.groups = {{.field = "FIN:Year", .header = "Month and Year", .label = [] { return Value(std::string()); },
-                     .captions = true, .sums = false},
-                    {.key = [] { return Value(int64_t(FIN.Year) * 100 + FIN.MONTH); },
+        l.groups = {{.key = [] { return Value(int64_t(FIN.Year) * 100 + FIN.MONTH); },
                      .footer_label = [] { return Value(month_and_year(FIN.MONTH, FIN.Year)); }}};
         l.totals = true;
         l.totals_label_of = [] { return years() + " - Totals"; };
