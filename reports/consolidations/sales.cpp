@@ -4,6 +4,8 @@
 // the engine sums from the rows.
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -46,12 +48,46 @@ namespace {
 struct RowFigures {
     std::array<double, size_t(Kind::None)> kinds{};
     double subtotal = 0, profit = 0, receipts = 0, expenses = 0;
+    // The row's invoice (zeros without one): cost, price, total, taxes, labor, shipping, COD.
+    double cost = 0, price = 0, total = 0, tax = 0, second_tax = 0, city_tax = 0, labor = 0, shipping = 0, cod = 0;
 };
 thread_local RowFigures row;
 thread_local int32_t expense_year = 0, expense_month = 0;  // the month whose expenses are counted
 thread_local std::string month_name;
 
 enum class Member { Daily, Monthly, Annual };
+
+// The invoices of the posting rows, read along their numbers: the ledger posts invoices in about
+// the order they were numbered, so a cursor that steps forward finds most of them without a
+// search of their own, reading only the fields the figures use.
+class InvoiceReader {
+public:
+    InvoiceReader() : view_(INVOICE) {
+        view_.order(INV_InvoiceNo_Key);
+        view_.fields({"InvoiceNo", "VoidInvoice", "COST", "RETAIL", "TOTALDISCOUNT", "TOTALDUE", "TAX", "GST", "COUNTYTAX",
+                      "CITYTAX", "LABOR", "SHIPPING", "COD"});
+    }
+    // The invoice in the buffer; false when it is not on file.
+    bool read(int32_t no) {
+        if (no < at_ || no - at_ > kStride) {
+            INV.InvoiceNo = no;
+            fs::SET_FROM_BUFFER(view_);
+            step();
+        }
+        while (at_ < no) step();
+        return at_ == no;
+    }
+
+private:
+    static constexpr int32_t kStride = 32;  // farther ahead, a search is quicker than stepping
+    void step() {
+        fs::NEXT(view_);
+        at_ = rt::ERRORCODE() ? std::numeric_limits<int32_t>::max() : INV.InvoiceNo;
+    }
+    fs::View view_;
+    int32_t at_ = std::numeric_limits<int32_t>::max();
+};
+thread_local std::unique_ptr<InvoiceReader> invoices;
 
 data::TaxSystem tax() { return data::tax_system(SET.DISPLAYTAXTYPE); }
 bool us_itemised() { return tax() == data::TaxSystem::UnitedStates && !SET.GRADUATEDTAX; }
@@ -90,18 +126,20 @@ double month_expenses(int32_t year, int32_t month, bool whole_month) {
 
 void ledger_row(Member m) {
     row = {};
-    INV = {};
     // The invoice a posting row carries; a void or missing one adds nothing.
-    if (FIN.CheckInvoice) {
-        INV.InvoiceNo = FIN.InvoiceNo;
-        fs::GET(INVOICE, INV_InvoiceNo_Key);
-        if (rt::ERRORCODE() || INV.VoidInvoice) {
-            INV = {};
-        } else {
-            if (tax() == data::TaxSystem::UnitedStates) INV.GST = INV.COUNTYTAX;  // this run's copy only
-            row.subtotal = INV.TOTALDISCOUNT;
-            row.profit = INV.TOTALDISCOUNT - INV.COST;
-        }
+    if (FIN.CheckInvoice && invoices->read(FIN.InvoiceNo) && !INV.VoidInvoice) {
+        row.cost = INV.COST;
+        row.price = INV.RETAIL;
+        row.total = INV.TOTALDUE;
+        row.tax = INV.TAX;
+        // The county tax travels in the GST place under the US system.
+        row.second_tax = tax() == data::TaxSystem::UnitedStates ? INV.COUNTYTAX : INV.GST;
+        row.city_tax = INV.CITYTAX;
+        row.labor = INV.LABOR;
+        row.shipping = INV.SHIPPING;
+        row.cod = INV.COD;
+        row.subtotal = INV.TOTALDISCOUNT;
+        row.profit = INV.TOTALDISCOUNT - INV.COST;
     }
     if (FIN.CreditMemoNo == 0) row.receipts = FIN.AmountPaid;
     if (FIN.Year != expense_year || FIN.MONTH != expense_month) {
@@ -109,7 +147,7 @@ void ledger_row(Member m) {
         expense_month = FIN.MONTH;
         row.expenses = month_expenses(FIN.Year, FIN.MONTH, m == Member::Monthly);
     }
-    const std::string text = FIN.DisplayPaymentTerms;
+    const std::string& text = FIN.DisplayPaymentTerms;
     const Kind k = payment_kind(text, FIN.CreditMemoNo != 0);
     if (k != Kind::None) {
         // A credit memo of an unlisted kind counts what it credited.
@@ -123,9 +161,6 @@ Compute figure(double RowFigures::*f) {
 }
 Compute kind(Kind k) {
     return [k] { return Value(row.kinds[size_t(k)]); };
-}
-Compute invoice(double InvoiceRecord::*f) {
-    return [f] { return Value(INV.*f); };
 }
 
 SumGrid figures(Member m) {
@@ -154,25 +189,25 @@ SumGrid figures(Member m) {
     auto fixed = [](std::string s) { return [s] { return s; }; };
     SumGrid g;
     g.cells = {
-        {.row = 0, .column = 0, .caption = "Cost:", .value = invoice(&InvoiceRecord::COST)},
-        {.row = 1, .column = 0, .caption = "Price:", .value = invoice(&InvoiceRecord::RETAIL)},
+        {.row = 0, .column = 0, .caption = "Cost:", .value = figure(&RowFigures::cost)},
+        {.row = 1, .column = 0, .caption = "Price:", .value = figure(&RowFigures::price)},
         {.row = 2, .column = 0, .caption = "\u00B9SubTotal:", .value = figure(&RowFigures::subtotal)},
-        {.row = 3, .column = 0, .caption = monthly ? "Total:" : "Total Invoices:", .value = invoice(&InvoiceRecord::TOTALDUE)},
+        {.row = 3, .column = 0, .caption = monthly ? "Total:" : "Total Invoices:", .value = figure(&RowFigures::total)},
         {.row = 6, .column = 0, .caption = "Profit:", .value = figure(&RowFigures::profit)},
         {.row = 7, .column = 0, .caption = "Business Expenses:", .value = figure(&RowFigures::expenses)},
         {.row = 8, .column = 0, .caption = "Total Receipts:", .value = figure(&RowFigures::receipts)},
         {.row = 0, .column = 1, .caption = "State Tax:", .caption_of = state_caption, .totals_caption_of = state_total,
-         .value = invoice(&InvoiceRecord::TAX)},
+         .value = figure(&RowFigures::tax)},
         {.row = 1, .column = 1, .caption = "GST:", .caption_of = [] { return std::string(us_itemised() ? "County Tax:" : "GST:"); },
-         .value = invoice(&InvoiceRecord::GST),
+         .value = figure(&RowFigures::second_tax),
          .shown = [] { return tax() == data::TaxSystem::CanadianGstPst || us_itemised(); }},
-        {.row = 2, .column = 1, .caption = "City Tax:", .value = invoice(&InvoiceRecord::CITYTAX), .shown = us_itemised},
+        {.row = 2, .column = 1, .caption = "City Tax:", .value = figure(&RowFigures::city_tax), .shown = us_itemised},
         {.row = 6, .column = 1, .caption = "- (Difference between Subtotal and Cost)"},
-        {.row = 0, .column = 2, .caption = "Labor:", .value = invoice(&InvoiceRecord::LABOR)},
+        {.row = 0, .column = 2, .caption = "Labor:", .value = figure(&RowFigures::labor)},
         {.row = 1, .column = 2, .caption = "Shipping:",
          .caption_of = [] { return std::string(tax() == data::TaxSystem::European ? "Deliveries:" : "Shipping:"); },
-         .totals_caption_of = fixed("Shipping:"), .value = invoice(&InvoiceRecord::SHIPPING)},
-        {.row = 2, .column = 2, .caption = "COD:", .value = invoice(&InvoiceRecord::COD)},
+         .totals_caption_of = fixed("Shipping:"), .value = figure(&RowFigures::shipping)},
+        {.row = 2, .column = 2, .caption = "COD:", .value = figure(&RowFigures::cod)},
         {.row = 4, .column = 2, .caption = "Credit Memos:", .value = kind(Kind::CreditMemos)},
         {.row = 5, .column = 2, .caption = "CREDIT:", .value = kind(Kind::Credit)},
         {.row = 0, .column = 3, .caption = "AMEX:", .value = kind(Kind::Amex)},
@@ -225,7 +260,9 @@ Listing sales(Member m) {
     l.on_open = [] {
         expense_year = expense_month = 0;
         month_name.clear();
+        invoices = std::make_unique<InvoiceReader>();
     };
+    l.on_close = [] { invoices.reset(); };
     l.row = [m] { ledger_row(m); };
     switch (m) {
     case Member::Daily:
