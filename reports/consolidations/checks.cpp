@@ -15,9 +15,6 @@ double register_amount() { return CHE.Deposit || CHE.InitialBalance ? CHE.Amount
 
 const char* const kVoidMark = "\u00B9VOIDED";
 
-Column field(const char* caption, const char* name, int width, std::string picture = {}) {
-    return {.caption = caption, .width = width, .cell = {.field = name, .picture = std::move(picture)}};
-}
 
 Listing dated(const char* procedure, const char* title, const char* progress, const char* file_word, const char* file,
               const char* key, const char* date) {
@@ -41,13 +38,13 @@ Listing dated(const char* procedure, const char* title, const char* progress, co
 Listing vendor_payments() {
     Listing l = dated("Prn:CheckConsolidationVendor", "Check Consolidation Report -Vendors", "Printing Vendor Consolidation",
                       "VenFin", "VENFIN", "VEF:DateCheckNo_Key", "VEF:Date");
-    l.columns = {field("Check #", "VEF:CheckNo", 900, "@n_10"),
+    l.columns = {field_column("Check #", "VEF:CheckNo", 900, "@n_10"),
                  {.caption = "Check Amount", .width = 1300, .cell = {.field = "VEF:AmountPaid", .picture = kMoney},
                   .sum = Sum::Stored},
-                 field("Category", "VEF:CATEGORY", 1500),
-                 field("Terms", "VEF:DISPLAYPAYMENTTERMS", 1500),
-                 field("PO #", "VEF:POrderNo", 700, "@n06"),
-                 field("Vendor Account #", "VEF:AccountNo", 1600)};
+                 field_column("Category", "VEF:CATEGORY", 1500),
+                 field_column("Terms", "VEF:DISPLAYPAYMENTTERMS", 1500),
+                 field_column("PO #", "VEF:POrderNo", 700, "@n06"),
+                 field_column("Vendor Account #", "VEF:AccountNo", 1600)};
     return l;
 }
 
@@ -67,17 +64,17 @@ Listing check_book(bool reconciliation) {
                   .sum = Sum::Stored};
     l.columns = {mark};
     if (reconciliation) {
-        l.columns.push_back(field("R", "CHE:Reconciled", 300));
-        l.columns.push_back(field("Reconciled", "CHE:RecDate", 1000, "@d2b"));
+        l.columns.push_back(field_column("R", "CHE:Reconciled", 300));
+        l.columns.push_back(field_column("Reconciled", "CHE:RecDate", 1000, "@d2b"));
     }
-    l.columns.push_back(field("Type", "CHE:DisplayItem", 1200));
-    l.columns.push_back(field("Item #", "CHE:CheckNo", 1100, "@n010"));
+    l.columns.push_back(field_column("Type", "CHE:DisplayItem", 1200));
+    l.columns.push_back(field_column("Item #", "CHE:CheckNo", 1100, "@n010"));
     l.columns.push_back(amount);
     if (!reconciliation) {
-        l.columns.push_back(field("Category", "CHE:Category", 1500));
-        l.columns.push_back(field("Sub Category", "CHE:SUBCATEGORY", 1500));
+        l.columns.push_back(field_column("Category", "CHE:Category", 1500));
+        l.columns.push_back(field_column("Sub Category", "CHE:SUBCATEGORY", 1500));
     }
-    l.columns.push_back(field("Paid To", "CHE:PaidTo", reconciliation ? 2400 : 2700));
+    l.columns.push_back(field_column("Paid To", "CHE:PaidTo", reconciliation ? 2400 : 2700));
     l.sum_when = [] { return CHE.VoidCheck == 0; };
     l.legend = reconciliation ? "\u00B9Voids are not included in totals.    R - Reconciled" : "\u00B9Voids are not included in totals.";
     if (reconciliation) l.totals_label = "Balance:";

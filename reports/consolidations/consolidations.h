@@ -20,6 +20,13 @@ enum class Kind { Checks, OnAccount, Amex, Debit, Diners, Discover, MasterCard, 
                   CreditCards, WireTransfers, Credit, CreditMemos, None };
 Kind payment_kind(const std::string& text, bool credit_memo);
 
+// Shared by the members: the English name of a month 1 to 12 ("" for another number); the
+// clause that takes the lines of the whole months from the period's first through its last (a
+// range across a year end takes every month between); a column of a field with its picture.
+std::string month_name(int month);
+std::string whole_months(const std::string& date_field);
+listing::Column field_column(const char* caption, const char* field, int width, std::string picture = {});
+
 // The tables, one per family.
 const std::vector<listing::Listing>& sales_members();
 const std::vector<listing::Listing>& stock_sold_members();

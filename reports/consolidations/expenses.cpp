@@ -10,9 +10,6 @@ using namespace listing;
 
 namespace {
 
-Column field(const char* caption, const char* name, int width, std::string picture = {}) {
-    return {.caption = caption, .width = width, .cell = {.field = name, .picture = std::move(picture)}};
-}
 Column amount(const char* caption, const char* name, int width, std::string picture = kMoney) {
     return {.caption = caption, .width = width, .cell = {.field = name, .picture = std::move(picture)}, .sum = Sum::Stored};
 }
@@ -44,17 +41,17 @@ Listing consolidation(bool by_category) {
     l.prompt_unless_query = true;
     l.landscape = true;
     l.totals_label = "Totals:";
-    if (by_category) l.columns.push_back(field("", "ACC:Date", 800, kDate));
+    if (by_category) l.columns.push_back(field_column("", "ACC:Date", 800, kDate));
     const Column rest[] = {
         {.caption = "Description", .width = by_category ? 2700 : 2600, .cell = {.field = "ACC:Description", .wrap = true}},
-        field("Payment Type", "ACC:DisplayPaymentTerms", 1400),
-        field("Check #", "ACC:CheckNo", 900, "@n010b"),
-        field("Money Order #", "ACC:MONEYORDERNO", 1300),
+        field_column("Payment Type", "ACC:DisplayPaymentTerms", 1400),
+        field_column("Check #", "ACC:CheckNo", 900, "@n010b"),
+        field_column("Money Order #", "ACC:MONEYORDERNO", 1300),
         amount("W/O Tax", "ACC:AmountWOTax", 1000),
         amount("Tax", "ACC:AmountTax", 1100, kMoney4),
         amount("Amount", "ACC:AmountPaid", 1000),
     };
-    if (!by_category) l.columns.push_back(field("Category", "ACC:Category", 1600));
+    if (!by_category) l.columns.push_back(field_column("Category", "ACC:Category", 1600));
     l.columns.insert(l.columns.end(), std::begin(rest), std::end(rest));
     if (by_category)
         // Categories that differ in letter case alone are one category, as the key orders them.
@@ -82,7 +79,7 @@ Listing due_or_paid(bool paid) {
     }
     l.totals_label = "Total:";
     l.columns = {{.caption = "Description", .width = 4300, .cell = {.field = "ACC:Description", .wrap = true}},
-                 field("Category", "ACC:Category", 1600),
+                 field_column("Category", "ACC:Category", 1600),
                  paid ? amount("Amount Paid", "ACC:AmountPaid", 1500) : amount("Amount Due", "ACC:AmountDue", 1500)};
     l.groups = {{.field = paid ? "ACC:DATEPAID" : "ACC:DateDue", .label_picture = kDate, .sums = false}};
     return l;

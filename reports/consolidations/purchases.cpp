@@ -13,18 +13,6 @@ using namespace listing;
 
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
-// The lines of the months from the start date's through the end date's, as (year, month) pairs:
-// a period across a year end takes every month between.
-std::string whole_months(const char* date_field) {
-    const Period& p = period();
-    const int32_t first = rt::DATE(rt::MONTH(p.start), 1, rt::YEAR(p.start));
-    const int32_t last = rt::DATE(rt::MONTH(p.end) + 1, 1, rt::YEAR(p.end)) - 1;
-    return std::string(date_field) + ">=" + std::to_string(first) + " and " + date_field + "<=" + std::to_string(last);
-}
-
 Listing order_lines(const char* procedure, const char* title, const char* progress) {
     Listing l;
     l.procedure = procedure;
@@ -71,8 +59,7 @@ Listing by_month() {
     // A month of one year never shares its group with the same month of another.
     l.groups = {{.key = [] { return Value(int64_t(rt::YEAR(PUD.Date)) * 100 + PUD.MONTH); },
                  .label = [] {
-                     const std::string name = PUD.MONTH >= 1 && PUD.MONTH <= 12 ? kMonths[PUD.MONTH - 1] : "";
-                     return Value(name + " " + std::to_string(rt::YEAR(PUD.Date)));
+                     return Value(month_name(PUD.MONTH) + " " + std::to_string(rt::YEAR(PUD.Date)));
                  },
                  .footer = "Monthly Total:", .last_values = false},
                 stock_group()};

@@ -53,7 +53,7 @@ struct RowFigures {
 };
 thread_local RowFigures row;
 thread_local int32_t expense_year = 0, expense_month = 0;  // the month whose expenses are counted
-thread_local std::string month_name;
+thread_local std::string last_month_name;
 
 enum class Member { Daily, Monthly, Annual };
 
@@ -96,13 +96,10 @@ bool cheques() {
     return t != data::TaxSystem::UnitedStates && t != data::TaxSystem::Other;
 }
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
 // A month outside 1 to 12 keeps the name the previous row left.
 std::string month_and_year(int32_t month, int32_t year) {
-    if (month >= 1 && month <= 12) month_name = kMonths[month - 1];
-    return month_name + " " + std::to_string(year);
+    if (month >= 1 && month <= 12) last_month_name = month_name(month);
+    return last_month_name + " " + std::to_string(year);
 }
 
 // The expenses entered on the days of the period that fall in the row's month, once per month
@@ -259,7 +256,7 @@ Listing sales(Member m) {
     l.sum_grid = figures(m);
     l.on_open = [] {
         expense_year = expense_month = 0;
-        month_name.clear();
+        last_month_name.clear();
         invoices = std::make_unique<InvoiceReader>();
     };
     l.on_close = [] { invoices.reset(); };
@@ -284,7 +281,7 @@ Listing sales(Member m) {
         l.title = "Sales Consolidation Report";
         l.title_of = [] {
             const int32_t month = rt::MONTH(period().start);
-            return " Sales Consolidation Report - " + std::string(kMonths[month - 1]) + " " + year_of(period().start);
+            return " Sales Consolidation Report - " + month_name(month) + " " + year_of(period().start);
         };
         l.key = "FIN:YearMonth_Key";
         l.prompt = Prompt::OneDate;

@@ -15,9 +15,6 @@ using namespace listing;
 
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
 double line_cost() { return DEC.COST * DEC.QUANTITY; }
 // The stock number with "*" when the line carries a discount.
 std::string stock_marked() { return rt::CLIP(DEC.StockNo) + (DEC.DISCOUNTAMOUNT != 0.0 ? "*" : " "); }
@@ -106,12 +103,7 @@ Listing by_month() {
                      "Printing Inventory Annual Consolidation", "DEC:Date_Key", tags::TagPosStock, "DEC:StockNo");
     // Whole months from the start date's through the end date's, across a year end too.
     l.date_field.clear();
-    l.clause_of = [] {
-        const Period& p = period();
-        const int32_t first = rt::DATE(rt::MONTH(p.start), 1, rt::YEAR(p.start));
-        const int32_t last = rt::DATE(rt::MONTH(p.end) + 1, 1, rt::YEAR(p.end)) - 1;
-        return "DEC:Date>=" + std::to_string(first) + " and DEC:Date<=" + std::to_string(last);
-    };
+    l.clause_of = [] { return whole_months("DEC:Date"); };
     l.range_in_header = false;
     l.title_of = [] {
         const int from = rt::YEAR(period().start), to = rt::YEAR(period().end);
@@ -120,8 +112,7 @@ Listing by_month() {
     // A month of one year never shares its group with the same month of another.
     l.groups = {{.key = [] { return Value(int64_t(DEC.YEAR) * 100 + DEC.Month); },
                  .label = [] {
-                     const std::string name = DEC.Month >= 1 && DEC.Month <= 12 ? kMonths[DEC.Month - 1] : "";
-                     return Value(name + " " + std::to_string(DEC.YEAR));
+                     return Value(month_name(DEC.Month) + " " + std::to_string(DEC.YEAR));
                  },
                  .footer = "Monthly Total:", .last_values = false},
                 by_stock()};
@@ -137,17 +128,14 @@ Listing with_customers() {
     l.totals = false;
     l.captions_in_header = false;
     l.legend.clear();
-    auto f = [](const char* caption, const char* name, int width, std::string picture = {}) {
-        return Column{.caption = caption, .width = width, .cell = {.field = name, .picture = std::move(picture)}};
-    };
-    l.columns = {f("Customer #", "DEC:CustomerNo", 1000),
+    l.columns = {field_column("Customer #", "DEC:CustomerNo", 1000),
                  {.caption = "Customer Name", .width = 2000,
                   .cell = {.value = [] { return Value(rt::CLIP(CUS.FName) + " " + rt::CLIP(CUS.LName)); }, .name = "?FULLNAME"}},
-                 f("Date", "DEC:Date", 900, "@d2"),
-                 f("Invoice #", "DEC:InvoiceNo", 900, "@n08"),
-                 f("Item #", "DEC:ItemNo", 600, "@n3"),
-                 f("Cost", "DEC:COST", 1000, "@n13.3"),
-                 f("Price", "DEC:PRICE", 1000, "@n13.3"),
+                 field_column("Date", "DEC:Date", 900, "@d2"),
+                 field_column("Invoice #", "DEC:InvoiceNo", 900, "@n08"),
+                 field_column("Item #", "DEC:ItemNo", 600, "@n3"),
+                 field_column("Cost", "DEC:COST", 1000, "@n13.3"),
+                 field_column("Price", "DEC:PRICE", 1000, "@n13.3"),
                  {.caption = "Quantity", .width = 1100, .cell = {.field = "DEC:QUANTITY", .picture = kQuantity}, .sum = Sum::Stored},
                  {.caption = "Item Totals", .width = 1300, .cell = {.field = "DEC:AMOUNT", .picture = kMoney5}, .sum = Sum::Stored}};
     Group item = by_stock();
