@@ -122,13 +122,48 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
 class ListingRows : public RowSource {
 public:
     ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep, fs::View* blanks = nullptr,
-                std::function<bool()> blank = {})
-        : view_(view), primary_(primary), keep_(std::move(keep)), blanks_(blanks), blank_(std::move(blank)) {}
+                std::function<bool()> blank = {}, std::optional<SortWithin> sorted = {})
+        : view_(view), primary_(primary), keep_(std::move(keep)), blanks_(blanks), blank_(std::move(blank)),
+          sorted_(std::move(sorted)) {}
     void set() override {
         in_blanks_ = blanks_ != nullptr;
+        run_.clear();
+        at_ = 0;
+        pending_ = false;
+        end_code_ = 0;
         fs::SET(in_blanks_ ? *blanks_ : view_);
     }
     void next() override {
+        if (sorted_) next_sorted();
+        else next_kept();
+    }
+    int64_t records() override { return fs::RECORDS(primary_); }
+    bool stopped() const override { return stopped_; }
+
+private:
+    // The rows of the next run, sorted, then one by one read again by their position.
+    void next_sorted() {
+        if (at_ >= run_.size()) {
+            run_.clear();
+            at_ = 0;
+            if (end_code_) return rt::SETERROR(end_code_);
+            if (pending_) fs::RESET(view_, pending_pos_);
+            next_kept();
+            if (rt::ERRORCODE()) return;
+            const std::string run = pr::value_text(sorted_->run());
+            do {
+                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(view_)});
+                next_kept();
+            } while (!rt::ERRORCODE() && pr::value_text(sorted_->run()) == run);
+            end_code_ = rt::ERRORCODE();
+            pending_ = end_code_ == 0;
+            if (pending_) pending_pos_ = fs::POSITION(view_);
+            std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        fs::RESET(view_, run_[at_++].second);
+        fs::NEXT(view_);
+    }
+    void next_kept() {
         for (;;) {
             fs::NEXT(in_blanks_ ? *blanks_ : view_);
             if (in_blanks_ && rt::ERRORCODE() == 33) {
@@ -147,10 +182,7 @@ public:
             }
         }
     }
-    int64_t records() override { return fs::RECORDS(primary_); }
-    bool stopped() const override { return stopped_; }
 
-private:
     fs::View& view_;
     fs::File& primary_;
     std::function<int()> keep_;
@@ -158,6 +190,12 @@ private:
     std::function<bool()> blank_;
     bool in_blanks_ = false;
     bool stopped_ = false;
+    std::optional<SortWithin> sorted_;
+    std::vector<std::pair<std::string, fs::Position>> run_;  // the run's sort texts and positions
+    size_t at_ = 0;
+    bool pending_ = false;     // the first row of the next run has been read: its position
+    fs::Position pending_pos_ = 0;
+    int end_code_ = 0;         // the read that ended the last run (33 at the end)
 };
 
 }  // namespace
@@ -716,7 +754,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (cf && l_.children[i].sparse) read_child_keys(i, *cf);
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank);
+    return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank, l_.sort_within);
 }
 
 void ListingFrame::OpenReport() {

@@ -170,6 +170,14 @@ struct Labels {
     int inset = 0;                  // the text's distance from the label's left edge
 };
 
+// An order the file has no key for: the rows that share `run` (consecutive in the key's order)
+// come sorted by `order`, each read again by its position. One run's positions are held at a
+// time (a day's lines), never the listing's.
+struct SortWithin {
+    Compute run{};
+    Compute order{};   // compared as text
+};
+
 struct Listing {
     // ---- the run ----
     std::string procedure{};       // "Prn:CustomerNameListing": job title and error name
@@ -192,6 +200,7 @@ struct Listing {
     std::string primary{};         // "CUSTOMER": its records count for the progress bar
     std::string key{};             // "CUS:CustomerName_Key"; "" file order
     bool blank_keys_first = false; // an optional key's blank records first, in record order
+    std::optional<SortWithin> sort_within{};
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};
