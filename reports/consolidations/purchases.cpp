@@ -56,6 +56,9 @@ Listing by_month() {
     l.filter = FilterKind::Fixed;
     l.clause_of = [] { return whole_months("PUD:Date"); };
     l.uses = {"Date", "MONTH", "StockNo", "PARTNO", "DESCRIPTION", "QUANTITY", "AMOUNTCOST"};
+    // Each month's lines in stock-number order: an item makes one line a month.
+    l.sort_within = SortWithin{.run = [] { return Value(int64_t(rt::YEAR(PUD.Date)) * 100 + PUD.MONTH); },
+                               .order = [] { return Value(rt::CLIP(PUD.StockNo)); }};
     // A month of one year never shares its group with the same month of another.
     l.groups = {{.key = [] { return Value(int64_t(rt::YEAR(PUD.Date)) * 100 + PUD.MONTH); },
                  .label = [] {

@@ -1,6 +1,8 @@
 // The stock-sold consolidations: the invoice lines of a period for the tagged stock items,
 // customers or vendors (or every item by category), one line per stock item with its quantity,
 // cost, retail and profit summed. Lines of quotes and of void invoices count nowhere.
+#include <cstdio>
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
@@ -54,6 +56,11 @@ std::vector<Column> item_columns(bool marked, bool costs) {
 Group by_stock() {
     return {.key = [] { return Value(rt::UPPER(rt::CLIP(DEC.StockNo))); }};
 }
+Value stock_no() { return Value(rt::CLIP(DEC.StockNo)); }
+Value sold_month() { return Value(int64_t(DEC.YEAR) * 100 + DEC.Month); }
+// No key orders the lines by day (or month, or customer and day) and then stock number: each
+// day's lines are put in stock-number order, so an item makes one line a day.
+SortWithin stock_within(Value (*run)()) { return {.run = run, .order = stock_no}; }
 
 // The lines of the period with their invoice; tagged by `tag_field` in `list` unless 0.
 Listing sold(const char* procedure, const char* title, const char* progress, const char* key, int32_t list,
@@ -95,6 +102,7 @@ Listing by_date() {
     Listing l = sold("Prn:InventoryConsolidationIndividualDate", "Inventory Sold Consolidation List - Date",
                      "Printing Inventory Date Consolidation", "DEC:Date_Key", tags::TagPosStock, "DEC:StockNo");
     l.groups = {{.field = "DEC:Date", .label_picture = kDate, .sums = false}, by_stock()};
+    l.sort_within = stock_within([] { return Value(int64_t(DEC.Date)); });
     return l;
 }
 
@@ -110,7 +118,8 @@ Listing by_month() {
         return "Annual Inventory Consolidation Report - " + std::to_string(from) + (to > from ? " thru " + std::to_string(to) : "");
     };
     // A month of one year never shares its group with the same month of another.
-    l.groups = {{.key = [] { return Value(int64_t(DEC.YEAR) * 100 + DEC.Month); },
+    l.sort_within = stock_within(sold_month);
+    l.groups = {{.key = sold_month,
                  .label = [] {
                      return Value(month_name(DEC.Month) + " " + std::to_string(DEC.YEAR));
                  },
@@ -173,7 +182,15 @@ Listing for_customers(bool by_date) {
                    .label = [] { return Value(rt::CLIP(DEC.CustomerNo) + "   " + customer_name()); },
                    .captions = true, .sums = false, .rule = true};
     l.groups = {customer};
-    if (by_date) l.groups.push_back({.field = "DEC:Date", .header = "Date:", .label_picture = kDate, .sums = false});
+    if (by_date) {
+        l.groups.push_back({.field = "DEC:Date", .header = "Date:", .label_picture = kDate, .sums = false});
+        // Each customer's lines by day, then stock number.
+        l.sort_within = SortWithin{.run = [] { return Value(rt::UPPER(rt::CLIP(DEC.CustomerNo))); }, .order = [] {
+                                       char day[16];
+                                       std::snprintf(day, sizeof day, "%08d ", int(DEC.Date));
+                                       return Value(day + rt::CLIP(DEC.StockNo));
+                                   }};
+    }
     l.groups.push_back(by_stock());
     return l;
 }
