@@ -114,5 +114,25 @@ TEST_F(SalesTest, FaultsOfTheLedgerAreMended) {
     EXPECT_TRUE(has(annual, "Annual Sales Consolidation Report - 2025 thru 2026"));
 }
 
+TEST_F(SalesTest, ThePeriodIsTheOneAskedWhateverAnotherPromptStoresMeanwhile) {
+    const std::string asked = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
+    // The same run, while another report's prompt stores other dates after its first row.
+    reports::listing::Listing l = *reports::consolidations::member("PRN:CONSOLIDATIONDAILYSALE");
+    l.row = [own = l.row] {
+        own();
+        GLO.STARTDATE = GLO.ENDDATE = std::stoi(rt::DEFORMAT("01/01/2020", "@d2"));
+    };
+    Capture cap;
+    const int t = rt::START([&l] { reports::listing::run(l); });
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?GLO:STARTDATE", "03/20/2026"));
+    ASSERT_TRUE(w.type("?GLO:ENDDATE", "04/10/2026"));
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(golden::join_pages(dated(cap.out.printed[0].pages)), asked);
+}
+
 }  // namespace
 }  // namespace reports_test
