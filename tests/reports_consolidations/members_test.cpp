@@ -3,6 +3,7 @@
 // these members mend.
 #include <functional>
 
+#include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/file/view.h"
 #include "reports/consolidations/consolidations.h"
@@ -125,6 +126,30 @@ TEST_F(MembersTest, TheMenuStartsTheExpenseConsolidationWithTheListsQueryOrDates
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);
     EXPECT_TRUE(has(pages, "Rent for April"));
     EXPECT_FALSE(has(pages, "Rent for March"));
+}
+
+TEST_F(MembersTest, TheVendorSelectionStartsTheOrderItemsOfTheTaggedVendors) {
+    load("purchases");
+    Capture cap;
+    GLO.STARTUP = data::Startup::PurchasesByVendor;
+    rt::START([] { rt::call_procedure("BRW:GETVENDORPRINTLABELINVENTORY"); });
+    auto w = ui->wait_window("Select Vendor(s)...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", 1));  // Bolt Supply
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    auto dates = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(dates);
+    ASSERT_TRUE(dates.type("?GLO:STARTDATE", "03/01/2026"));
+    ASSERT_TRUE(dates.type("?GLO:ENDDATE", "03/31/2026"));
+    ASSERT_TRUE(dates.press("?OK"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string pages = golden::join_pages(cap.out.printed[0].pages);
+    EXPECT_TRUE(has(pages, "Running Total: | 114.00 | 20.833")) << pages;
+    EXPECT_FALSE(has(pages, "Color House"));
+    EXPECT_EQ(CNTTAGPOS_(tags::TagPosVendors), 0);
+    EXPECT_EQ(GLO.STARTUP, 0);
 }
 
 TEST_F(MembersTest, StockSoldTotalsCountNoQuoteOrVoidLine) {
