@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -24,21 +25,20 @@ using namespace listing;
 namespace fs = rt::file;
 
 Kind payment_kind(const std::string& stored, bool credit_memo) {
-    const std::string t = rt::CLIP(stored);
+    std::string_view t = stored;
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     // The texts the payment windows store; the older spellings count the same.
-    static const std::pair<const char*, Kind> kinds[] = {
-        {"Check", Kind::Checks},         {"Cheque", Kind::Checks},           {"On Account", Kind::OnAccount},
-        {"OnAccount", Kind::OnAccount},  {"American Express", Kind::Amex},   {"Debit", Kind::Debit},
-        {"Diners", Kind::Diners},        {"Discover", Kind::Discover},       {"MasterCard", Kind::MasterCard},
-        {"Visa", Kind::Visa},            {"Money Order", Kind::MoneyOrders},
+    static const std::pair<std::string_view, Kind> kinds[] = {
+        {"Check", Kind::Checks},          {"Cheque", Kind::Checks},          {"On Account", Kind::OnAccount},
+        {"OnAccount", Kind::OnAccount},   {"American Express", Kind::Amex},  {"Debit", Kind::Debit},
+        {"Diners", Kind::Diners},         {"Discover", Kind::Discover},      {"MasterCard", Kind::MasterCard},
+        {"Visa", Kind::Visa},             {"Money Order", Kind::MoneyOrders}, {"PayPal", Kind::PayPal},
+        {"Paypal", Kind::PayPal},         {"Credit Card", Kind::CreditCards}, {"Wire Transfer", Kind::WireTransfers},
+        {"CREDIT", Kind::Credit},
     };
+    if (t == "Cash") return credit_memo ? Kind::CreditMemos : Kind::Cash;
     for (const auto& [text, kind] : kinds)
         if (t == text) return kind;
-    if (t == "Cash") return credit_memo ? Kind::CreditMemos : Kind::Cash;
-    if (t == "PayPal" || t == "Paypal") return Kind::PayPal;
-    if (t == "Credit Card") return Kind::CreditCards;
-    if (t == "Wire Transfer") return Kind::WireTransfers;
-    if (t == "CREDIT") return Kind::Credit;
     return credit_memo ? Kind::CreditMemos : Kind::None;
 }
 
@@ -54,6 +54,7 @@ struct RowFigures {
 thread_local RowFigures row;
 thread_local int32_t expense_year = 0, expense_month = 0;  // the month whose expenses are counted
 thread_local std::string last_month_name;
+thread_local bool us_system = false;  // the county tax travels in the GST place
 
 enum class Member { Daily, Monthly, Annual };
 
@@ -129,8 +130,7 @@ void ledger_row(Member m) {
         row.price = INV.RETAIL;
         row.total = INV.TOTALDUE;
         row.tax = INV.TAX;
-        // The county tax travels in the GST place under the US system.
-        row.second_tax = tax() == data::TaxSystem::UnitedStates ? INV.COUNTYTAX : INV.GST;
+        row.second_tax = us_system ? INV.COUNTYTAX : INV.GST;
         row.city_tax = INV.CITYTAX;
         row.labor = INV.LABOR;
         row.shipping = INV.SHIPPING;
@@ -148,7 +148,9 @@ void ledger_row(Member m) {
     const Kind k = payment_kind(text, FIN.CreditMemoNo != 0);
     if (k != Kind::None) {
         // A credit memo of an unlisted kind counts what it credited.
-        const bool due = k == Kind::CreditMemos && rt::CLIP(text) != "Cash";
+        std::string_view kind_text = text;
+        while (!kind_text.empty() && kind_text.back() == ' ') kind_text.remove_suffix(1);
+        const bool due = k == Kind::CreditMemos && kind_text != "Cash";
         row.kinds[size_t(k)] = std::fabs(due ? FIN.AmountDue : FIN.AmountPaid);
     }
 }
@@ -257,6 +259,7 @@ Listing sales(Member m) {
     l.on_open = [] {
         expense_year = expense_month = 0;
         last_month_name.clear();
+        us_system = tax() == data::TaxSystem::UnitedStates;
         invoices = std::make_unique<InvoiceReader>();
     };
     l.on_close = [] { invoices.reset(); };
