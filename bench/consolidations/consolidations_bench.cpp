@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,8 +98,15 @@ bool ensure_ledger(const std::filesystem::path& folder, int n) {
     return rt::ERRORCODE() == 0;
 }
 
-// The member as the menu starts it, its prompt answered with the year 2025.
-double best_of_three(const char* name, bench::PageCounter& printer, int& pages) {
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The member as the menu starts it, its prompt answered with the year 2025; `cpu` the processor
+// time of the fastest run (a busy machine stretches the wall time more than this).
+double best_of_three(const char* name, bench::PageCounter& printer, int& pages, double& cpu) {
     reports::listing::Listing l = *reports::consolidations::member(name);
     l.prompt = reports::listing::Prompt::None;
     double best = 1e18;
@@ -106,8 +114,11 @@ double best_of_three(const char* name, bench::PageCounter& printer, int& pages) 
         GLO.STARTDATE = rt::DATE(1, 1, 2025);
         GLO.ENDDATE = rt::DATE(12, 31, 2025);
         const auto begun = Clock::now();
+        const double cpu_begun = cpu_ms();
         reports::listing::run(l);
-        best = std::min(best, ms(Clock::now() - begun));
+        const double took = ms(Clock::now() - begun);
+        if (took < best) cpu = cpu_ms() - cpu_begun;
+        best = std::min(best, took);
     }
     pages = printer.pages;
     return best;
@@ -130,10 +141,11 @@ int main(int argc, char** argv) {
     for (const char* name : {"PRN:CONSOLIDATIONDAILYSALE", "PRN:CONSOLIDATIONANNUALSALE"}) {
         const long before = rss_mb();
         int pages = 0;
-        const double best = best_of_three(name, printer, pages);
-        std::printf("%s over %d ledger rows of one year: best of three %.0f ms, %d pages; resident %ld MB before, "
-                    "%ld MB after (target for 1,000,000: under 3,000 ms)\n",
-                    name, n, best, pages, before, rss_mb());
+        double cpu = 0;
+        const double best = best_of_three(name, printer, pages, cpu);
+        std::printf("%s over %d ledger rows of one year: best of three %.0f ms (%.0f ms of processor time), %d pages; "
+                    "resident %ld MB before, %ld MB after (target for 1,000,000: under 3,000 ms)\n",
+                    name, n, best, cpu, pages, before, rss_mb());
         std::fflush(stdout);
         met = met && best * 1000000.0 / n < 3000;
     }
