@@ -30,6 +30,17 @@ void tag_vendors() {
     for (const char* v : {"Bolt Supply", "Color House"}) SETTAGPOS_(tags::TagPosVendors, v);
 }
 
+// The tags of `list` on file, read from the tag file itself.
+int tags_on_file(int32_t list) {
+    namespace fs = rt::file;
+    fs::OPEN(TAGFILEPOS_);
+    fs::SET(TAGFILEPOS_);
+    int n = 0;
+    for (fs::NEXT(TAGFILEPOS_); !rt::ERRORCODE(); fs::NEXT(TAGFILEPOS_)) n += TP_.Tbl == list;
+    fs::CLOSE(TAGFILEPOS_);
+    return n;
+}
+
 const Case kCases[] = {
     {"stock", "PRN:INVENTORYCONSOLIDATIONSTOCKNO", "03/01/2026", "03/31/2026", tag_stock},
     {"stock", "PRN:INVENTORYCONSOLIDATIONINDIVIDUALDATE", "03/01/2026", "03/31/2026", tag_stock},
@@ -148,8 +159,24 @@ TEST_F(MembersTest, TheVendorSelectionStartsTheOrderItemsOfTheTaggedVendors) {
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);
     EXPECT_TRUE(has(pages, "Running Total: | 114.00 | 20.833")) << pages;
     EXPECT_FALSE(has(pages, "Color House"));
-    EXPECT_EQ(CNTTAGPOS_(tags::TagPosVendors), 0);
+    EXPECT_EQ(tags_on_file(tags::TagPosVendors), 0);
     EXPECT_EQ(GLO.STARTUP, 0);
+}
+
+TEST_F(MembersTest, ACancelledPromptLeavesTheTagsForTheNextRun) {
+    load("stock");
+    tag_stock();
+    Capture cap;
+    const int t = rt::START([] { rt::call_procedure("PRN:INVENTORYCONSOLIDATIONSTOCKNO"); });
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+    EXPECT_TRUE(cap.out.printed.empty());
+    EXPECT_EQ(tags_on_file(tags::TagPosStock), 2);
+    // The next run reports the same items, then the list is empty.
+    EXPECT_TRUE(has(dated_text("PRN:INVENTORYCONSOLIDATIONSTOCKNO", "03/01/2026", "03/31/2026"), "C300*"));
+    EXPECT_EQ(tags_on_file(tags::TagPosStock), 0);
 }
 
 TEST_F(MembersTest, StockSoldTotalsCountNoQuoteOrVoidLine) {
@@ -199,7 +226,7 @@ TEST_P(MemberPagesTest, PrintsItsExpectedPages) {
     golden::expect_pages("tests/reports_consolidations/expected", rt::LOWER(std::string(c.member).substr(4)),
                          run_dated(c.member, c.start, c.end));
     // Tagged members leave their tag list empty.
-    EXPECT_EQ(CNTTAGPOS_(tags::TagPosStock) + CNTTAGPOS_(tags::TagPosCustomers) + CNTTAGPOS_(tags::TagPosVendors), 0);
+    EXPECT_EQ(tags_on_file(tags::TagPosStock) + tags_on_file(tags::TagPosCustomers) + tags_on_file(tags::TagPosVendors), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Consolidations, MemberPagesTest, ::testing::ValuesIn(kCases),
