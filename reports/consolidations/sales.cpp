@@ -15,7 +15,6 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/picture.h"
-#include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "reports/consolidations/consolidations.h"
 
