@@ -18,19 +18,9 @@ const char* const kVoidMark = "\u00B9VOIDED";
 
 Listing dated(const char* procedure, const char* title, const char* progress, const char* file_word, const char* file,
               const char* key, const char* date) {
-    Listing l;
-    l.procedure = procedure;
-    l.title = title;
-    l.progress = progress;
-    l.file_word = file_word;
-    l.files = {file};
-    l.primary = file;
-    l.key = key;
-    l.prompt = Prompt::DateRange;
+    Listing l = dated_member(procedure, title, progress, file_word, file, key);
     l.date_field = date;
-    l.range_in_header = true;
     l.groups = {{.field = date, .label_picture = kDate, .sums = false}};
-    l.totals = true;
     l.totals_label = "Total Amount:";
     return l;
 }

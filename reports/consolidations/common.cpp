@@ -20,4 +20,20 @@ listing::Column field_column(const char* caption, const char* field, int width, 
     return {.caption = caption, .width = width, .cell = {.field = field, .picture = std::move(picture)}};
 }
 
+listing::Listing dated_member(const char* procedure, const char* title, const char* progress, const char* file_word,
+                              const char* file, const char* key) {
+    listing::Listing l;
+    l.procedure = procedure;
+    l.title = title;
+    l.progress = progress;
+    l.file_word = file_word;
+    l.files = {file};
+    l.primary = file;
+    l.key = key;
+    l.prompt = listing::Prompt::DateRange;
+    l.range_in_header = true;
+    l.totals = true;
+    return l;
+}
+
 }  // namespace reports::consolidations

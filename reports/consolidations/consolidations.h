@@ -26,6 +26,9 @@ Kind payment_kind(const std::string& text, bool credit_memo);
 std::string month_name(int month);
 std::string whole_months(const std::string& date_field);
 listing::Column field_column(const char* caption, const char* field, int width, std::string picture = {});
+// A member over `file` in `key` order that asks for a date range, with closing totals.
+listing::Listing dated_member(const char* procedure, const char* title, const char* progress, const char* file_word,
+                              const char* file, const char* key);
 
 // The tables, one per family.
 const std::vector<listing::Listing>& sales_members();

@@ -15,18 +15,7 @@ Column amount(const char* caption, const char* name, int width, std::string pict
 }
 
 Listing expenses(const char* procedure, const char* title, const char* progress, const char* key) {
-    Listing l;
-    l.procedure = procedure;
-    l.title = title;
-    l.progress = progress;
-    l.file_word = "Account";
-    l.files = {"ACCOUNT"};
-    l.primary = "ACCOUNT";
-    l.key = key;
-    l.prompt = Prompt::DateRange;
-    l.range_in_header = true;
-    l.totals = true;
-    return l;
+    return dated_member(procedure, title, progress, "Account", "ACCOUNT", key);
 }
 
 // By entry date or by category: the expense list's query, else the entry dates asked.

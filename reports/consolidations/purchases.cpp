@@ -14,18 +14,10 @@ using namespace listing;
 namespace {
 
 Listing order_lines(const char* procedure, const char* title, const char* progress) {
-    Listing l;
-    l.procedure = procedure;
-    l.title = title;
-    l.progress = progress;
-    l.file_word = "PurDescription";
-    l.files = {"PURDESCRIPTION"};
-    l.primary = "PURDESCRIPTION";
-    l.key = "PUD:Date_Key";
-    l.prompt = Prompt::DateRange;
+    Listing l = dated_member(procedure, title, progress, "PurDescription", "PURDESCRIPTION", "PUD:Date_Key");
+    l.range_in_header = false;
     l.landscape = true;
     l.detail_printed = false;
-    l.totals = true;
     l.totals_label = "Report Total:";
     // A stock line shows its last order line's part number and description.
     l.columns = {{.caption = "Part #", .width = 1600, .cell = {.field = "PUD:PARTNO"}, .sum = Sum::Last, .in_totals = {.shown = false}},

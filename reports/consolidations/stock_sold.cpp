@@ -65,17 +65,9 @@ SortWithin stock_within(Value (*run)()) { return {.run = run, .order = stock_no}
 // The lines of the period with their invoice; tagged by `tag_field` in `list` unless 0.
 Listing sold(const char* procedure, const char* title, const char* progress, const char* key, int32_t list,
              const char* tag_field) {
-    Listing l;
-    l.procedure = procedure;
-    l.title = title;
-    l.progress = progress;
-    l.file_word = list ? "TagFilePos_" : "Description";
+    Listing l = dated_member(procedure, title, progress, list ? "TagFilePos_" : "Description", "DESCRIPTION", key);
     l.files = {"DESCRIPTION", "INVOICE"};
-    l.primary = "DESCRIPTION";
-    l.key = key;
-    l.prompt = Prompt::DateRange;
     l.date_field = "DEC:Date";
-    l.range_in_header = true;
     if (list) {
         l.filter = FilterKind::Tagged;
         l.tag_list = list;

@@ -49,6 +49,15 @@ protected:
         GLO.CURRENCYNAME5 = "@n-13.3";
         GLO.QBEFILTER.clear();
     }
+    // Answers the date prompt a run shows with `start` and `end` ("" for the one-date prompt).
+    bool answer_dates(const char* start, const char* end) {
+        auto w = ui->wait_window("Select Dates...");
+        EXPECT_TRUE(w);
+        if (!w) return false;
+        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
+        if (*end) EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+        return w.press("?OK");
+    }
     // A member without a prompt, or one handed a query.
     std::vector<std::string> run_pages(const std::string& name, std::vector<std::string> args = {}) {
         Capture cap;
@@ -61,12 +70,7 @@ protected:
     std::vector<std::string> run_dated(const std::string& name, const char* start, const char* end) {
         Capture cap;
         const int t = rt::START([name] { rt::call_procedure(name); });
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return {};
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-        if (*end) EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
-        EXPECT_TRUE(w.press("?OK"));
+        if (!answer_dates(start, end)) return {};
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
         EXPECT_EQ(cap.out.printed.size(), 1u) << name;
         return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);

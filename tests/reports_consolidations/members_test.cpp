@@ -127,11 +127,7 @@ TEST_F(MembersTest, TheMenuStartsTheExpenseConsolidationWithTheListsQueryOrDates
     Capture cap;
     ASSERT_TRUE(rt::call_procedure("BRW:BUSINESSEXPENSE:BYCATEGORY"));
     // No expense list open: no query, so the report asks for its dates.
-    auto w = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(w.type("?GLO:STARTDATE", "04/01/2026"));
-    ASSERT_TRUE(w.type("?GLO:ENDDATE", "04/30/2026"));
-    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(answer_dates("04/01/2026", "04/30/2026"));
     for (int i = 0; i < 400 && cap.out.printed.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);
@@ -149,11 +145,7 @@ TEST_F(MembersTest, TheVendorSelectionStartsTheOrderItemsOfTheTaggedVendors) {
     ASSERT_TRUE(w.select_row("?LIST", 1));  // Bolt Supply
     ASSERT_TRUE(w.press("?TAGONE"));
     ASSERT_TRUE(w.press("?PRINTBUTTON"));
-    auto dates = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(dates);
-    ASSERT_TRUE(dates.type("?GLO:STARTDATE", "03/01/2026"));
-    ASSERT_TRUE(dates.type("?GLO:ENDDATE", "03/31/2026"));
-    ASSERT_TRUE(dates.press("?OK"));
+    ASSERT_TRUE(answer_dates("03/01/2026", "03/31/2026"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);

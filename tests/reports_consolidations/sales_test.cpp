@@ -124,11 +124,7 @@ TEST_F(SalesTest, ThePeriodIsTheOneAskedWhateverAnotherPromptStoresMeanwhile) {
     };
     Capture cap;
     const int t = rt::START([&l] { reports::listing::run(l); });
-    auto w = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(w.type("?GLO:STARTDATE", "03/20/2026"));
-    ASSERT_TRUE(w.type("?GLO:ENDDATE", "04/10/2026"));
-    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(answer_dates("03/20/2026", "04/10/2026"));
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     EXPECT_EQ(golden::join_pages(dated(cap.out.printed[0].pages)), asked);

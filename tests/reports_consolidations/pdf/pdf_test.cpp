@@ -16,11 +16,7 @@ protected:
             *ui,
             [&] {
                 const int t = rt::START([procedure] { rt::call_procedure(procedure); });
-                auto w = ui->wait_window("Select Dates...");
-                ASSERT_TRUE(w);
-                EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-                EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
-                EXPECT_TRUE(w.press("?OK"));
+                ASSERT_TRUE(answer_dates(start, end));
                 EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
             },
             procedure.substr(4), "CONSOLIDATION_PDF_KEEP");
