@@ -198,6 +198,7 @@ ReportSpec spec_of(const Listing& l) {
     s.empty_page = l.empty_page;
     s.cancel_prints_made = l.cancel_prints_made;
     s.tick_budget_ms = l.tick_budget_ms;
+    s.documents = std::any_of(l.groups.begin(), l.groups.end(), [](const Group& g) { return g.document; });
     return s;
 }
 
@@ -243,6 +244,8 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
+    // Lines of cells from y down, each across the width in equal parts; returns the y under them.
+    int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
@@ -266,6 +269,8 @@ private:
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
+    Compute document_key_;    // the key whose runs are documents of their own
+    std::string document_;
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -324,7 +329,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     int y = 0;
     std::vector<std::pair<std::string, std::string>> lines;
     auto& h = r.header(500, 400, w, 0);
-    if (l_.logo) h.add_image("?LOGO", 0, 0, 700, 700).image(pr::value_text(l_.logo()));
+    if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - 700 : 0, 0, 700, 700).image(pr::value_text(l_.logo()));
     h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
     y += 350;
     if (!l_.legend.empty() || l_.legend_of) {
@@ -389,6 +394,22 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     h.at(500, 400, w, y + 60);
 }
 
+int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int n = std::max<int>(1, int(lines[i].size()));
+        int h = kLine;
+        for (int c = 0; c < n && c < int(lines[i].size()); ++c) {
+            Cell cell = lines[i][c];
+            if (cell.field.empty() && !cell.value && cell.label.empty()) continue;  // a blank part
+            if (cell.name.empty()) cell.name = "?" + name + ":" + std::to_string(i) + ":" + std::to_string(c);
+            add_cell(b, cell, c * w / n, y, w / n - 50, false, {});
+            h = std::max(h, cell_height(cell));
+        }
+        y += h;
+    }
+    return lines.empty() ? y : y + 50;
+}
+
 // A band of sums under the columns: the label at the left, each summed column under itself.
 void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
     b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
@@ -447,6 +468,7 @@ void ListingFrame::Layout(pr::Report& r) {
     for (size_t i = 0; i < l_.groups.size(); ++i) {
         const Group& g = l_.groups[i];
         Compute key = g.key ? g.key : value_of(Cell{g.field});
+        if (g.document && !document_key_) document_key_ = key;
         const std::string name = "GROUP" + std::to_string(i + 1);
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
@@ -462,6 +484,7 @@ void ListingFrame::Layout(pr::Report& r) {
             if (!g.label_picture.empty()) pictures_.push_back({&lab, g.label_picture});
             hy += kLine + 50;
         }
+        hy = block_lines(hb, g.block, hy, w, name + ":BLOCK");
         if (g.captions) {
             int x = 0;
             for (const Column& c : l_.columns) {
@@ -480,7 +503,12 @@ void ListingFrame::Layout(pr::Report& r) {
             auto& fb = br.footer(0);
             sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
             if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
-            fb.add_string(name + ":FOOTER:END", 0, 80 + kLine + 60, 0, 0);
+            const int end = block_lines(fb, g.footer_block, 80 + kLine + 60, w, name + ":FOOTER:BLOCK");
+            fb.add_string(name + ":FOOTER:END", 0, end, 0, 0);
+        } else if (!g.footer_block.empty()) {
+            auto& fb = br.footer(0);
+            fb.add_line(name + ":FOOTER:RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+            fb.add_string(name + ":FOOTER:END", 0, block_lines(fb, g.footer_block, 80, w, name + ":FOOTER:BLOCK"), 0, 0);
         } else if (g.rule) {
             // A rule alone after each run of the key (items sharing a description).
             auto& fb = br.footer(0);
@@ -572,7 +600,8 @@ private:
 
 std::unique_ptr<RowSource> ListingFrame::Rows() {
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
+    if (l_.compute_rows)
+        return std::make_unique<ComputedRows>(l_.compute_rows, l_.count_rows ? l_.count_rows() : l_.computed_rows);
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
     view_ = std::make_unique<fs::View>(file->file());
@@ -754,6 +783,12 @@ void ListingFrame::Row() {
     ++rows_seen_;
     read_lookups();
     if (l_.row) l_.row();
+    if (document_key_) {
+        // A new document: the last one's groups close and its pages are numbered by themselves.
+        std::string key = pr::value_text(document_key_());
+        if (rows_seen_ > 1 && key != document_) end_document();
+        document_ = std::move(key);
+    }
     if (l_.detail_printed)
         for (auto& [ctl, when] : shown_when_) when() ? ctl->unhide() : ctl->hide();
     if (l_.labels && !blanks_done_) {
@@ -797,7 +832,7 @@ int run(const Listing& l) {
     auto close_query = [&] {
         if (is_query_kind(l.filter) && l.clears_query) GLO.QBEFILTER.clear();
     };
-    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty())) {
+    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty()) && (!l.prompt_when || l.prompt_when())) {
         const std::string saved = GLO.SELECTSTRING.str();
         GLO.SELECTSTRING = l.prompt == Prompt::OneDate ? "MonthandYear" : "";
         WIN_ASKFORDAY();

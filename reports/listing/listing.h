@@ -89,6 +89,13 @@ struct Group {
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    // Lines of values under the header's label (or cells), each laid across the line in equal
+    // parts; a cell with neither field, value nor label leaves its part blank (an address block).
+    std::vector<std::vector<Cell>> block{};
+    std::vector<std::vector<Cell>> footer_block{};  // the same in the footer, under its sums
+    // Each run of the key is a document of its own: it starts on a new page, and "Page n of m"
+    // counts its own pages (a statement per customer).
+    bool document = false;
 };
 
 enum class FilterKind {
@@ -167,6 +174,7 @@ struct Listing {
     bool letterhead = false;     // the company's name and address under the title
     std::vector<Cell> head_lines{};  // lines of the member's own, centred under the title
     Compute logo{};              // an image file at the left of the title
+    bool logo_right = false;     // ...at the right
     bool page_frame = false;     // a box around the page
 
     // ---- the rows ----
@@ -181,6 +189,7 @@ struct Listing {
     // declaration's own values and answers false after the last; `computed_rows` for progress.
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
+    std::function<int64_t()> count_rows{};  // ...or counted when the run starts (the tag list)
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
@@ -190,6 +199,7 @@ struct Listing {
     std::string tag_position{};    // a field ("CUS:CustomerNo") whose value is the tag
     Prompt prompt = Prompt::None;
     bool prompt_unless_query = false;  // a handed-over query asks for no dates
+    Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
 
     // ---- the layout ----
