@@ -198,6 +198,7 @@ ReportSpec spec_of(const Listing& l) {
     s.empty_page = l.empty_page;
     s.cancel_prints_made = l.cancel_prints_made;
     s.tick_budget_ms = l.tick_budget_ms;
+    s.progress_shown = !l.progress_shown || l.progress_shown();
     s.documents = std::any_of(l.groups.begin(), l.groups.end(), [](const Group& g) { return g.document; });
     return s;
 }
@@ -457,7 +458,12 @@ void ListingFrame::Layout(pr::Report& r) {
         if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
         auto& f = r.footer(500, page_h - 700, w, 300);
         f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
-        f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
+        auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).font(kText).right();
+        // A document's pages count from 1, as its total after "of" does.
+        if (document_key_ || std::any_of(l_.groups.begin(), l_.groups.end(), [](const Group& g) { return g.document; }))
+            page_no.use([this] { return Value(int64_t(document_page())); });
+        else
+            page_no.pageno();
         f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
         f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
         r.set_body(500, body_top, w, page_h - 700 - body_top - 100);

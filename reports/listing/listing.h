@@ -228,6 +228,7 @@ struct Listing {
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
     // A PDF run in place of printing: asked after the setup is read, the file to write ("": print).
     std::function<std::string()> pdf_path{};
+    Test progress_shown{};           // the progress window shows unless it fails (a batch shows its own)
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 
