@@ -12,10 +12,9 @@
 #include "platform/rt/file/file.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
-#include "platform/rt/ui/window.h"
 #include "reports/customerreports/statements.h"
+#include "reports/frame/batch.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/files.h"
 #include "reports/frame/startup.h"
@@ -42,8 +41,6 @@ std::vector<std::string> tagged_customers() {
 
 void WIN_PROCESSTAGGEDFINANCE() {
     using namespace reports;
-    using rt::Event;
-    using rt::ui::ControlKind;
     reports::errors()->SetProcedureName("Win:ProcessTaggedFinance");
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
@@ -60,50 +57,12 @@ void WIN_PROCESSTAGGEDFINANCE() {
         return;
     }
     const uint8_t preview = GLO.PRINTPREVIEW;
-    rt::ui::Window w("Processing Records");
-    const int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
-    w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Processing Customer Finance Records");
-    const int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
-    const int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
-    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-    w.set_range(bar, 0, 100);
-    w.alert(rt::Key::Esc);
-    w.open();
-    w.set_timer(1);
-    size_t next = 0;
-    int response = 1;
-    while (w.accept()) {
-        switch (w.event()) {
-        case Event::Timer:
-            if (next >= customers.size()) {
-                w.close();
-                break;
-            }
-            // One statement a tick, so Cancel is seen between statements.
-            GLO.THREADNO = 1;
-            GLO.SENDEMAIL = 1;
-            GLO.CUSTOMERNO = customers[next++];
-            PRN_CUSTOMERFINANCESTATEMENT();
-            w.set_progress(bar, double(next * 100 / customers.size()));
-            w.set_text(pct, std::to_string(next * 100 / customers.size()) + "% Completed");
-            if (next >= customers.size()) w.close();
-            break;
-        case Event::AlertKey:
-            if (w.keycode() == rt::Key::Esc) w.post(Event::Accepted, cancel);
-            break;
-        case Event::CloseWindow:
-            response = 2;
-            break;
-        case Event::Accepted:
-            if (w.field() == cancel) {
-                response = 2;
-                w.close();
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    const int response = run_batch("Processing Customer Finance Records", customers.size(), [&](size_t i) {
+        GLO.THREADNO = 1;
+        GLO.SENDEMAIL = 1;
+        GLO.CUSTOMERNO = customers[i];
+        PRN_CUSTOMERFINANCESTATEMENT();
+    });
     GLO.THREADNO = 0;
     GLO.SENDEMAIL = 0;
     GLO.PRINTPREVIEW = preview;
