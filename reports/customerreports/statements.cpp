@@ -426,7 +426,10 @@ void PRN_CUSTOMERFINANCESTATEMENT() {
         GLOBALRESPONSE = 2;
         return;
     }
+    if (email) GLO.CUSTOMEREMAILADDRESS.clear();
     const int response = listing::run(statements()[0]);
+    // The address the statement goes to: the customer's, as the statement found it.
+    if (email && rt::UPPER(rt::CLIP(t.cus.CustomerNo)) == rt::UPPER(no)) GLO.CUSTOMEREMAILADDRESS = rt::CLIP(t.cus.EmailAddress);
     // A statement for e-mail made alone goes out at once; the batch mails its own at its end.
     if (email && GLO.THREADNO == 0 && response == 1 && SET.MAKEPDF) reports::start_by_name("WIN:EMAILFINANCESTATEMENT");
 }

@@ -117,6 +117,35 @@ TEST_F(Statements, NothingIsChargedUnlessTheStatementsWentOut) {
     EXPECT_TRUE(charges("S1").empty());
 }
 
+TEST_F(Statements, TheLetterheadFollowsTheTaxSystem) {
+    struct Case {
+        const char* tax;
+        bool no_phone;
+        std::vector<std::string> shown, not_shown;
+    };
+    const Case cases[] = {
+        // Canadian: the city and the postal code on lines of their own; the phone left out when asked.
+        {"Canadian (HST)", true, {"FROM: | 12 Harbor Road", "\n 2260: Portland OR |", "\n 2460: 97201  USA |", "Make Cheques Payable to:"},
+         {"503-555-0100", "Unit 4"}},
+        {"Canadian (HST)", false, {"Ph: 503-555-0100 / Fax: 503-555-0109"}, {}},
+        // European: the county after the city, the state after the postal code.
+        {"European (VAT)", false, {"\n 2260: Unit 4 |", "Portland Multnomah 97201 OR  USA", "Make Cheques Payable to:"}, {"Make Checks"}},
+    };
+    for (const Case& c : cases) {
+        set_company([&](SetUpRecord& s) {
+            s.DISPLAYTAXTYPE = c.tax;
+            s.COUNTY = "Multnomah";
+            s.ADDRESS2 = "Unit 4";
+        });
+        set_report_setup([&](SetRepRecord& r) { r.NOCOMPANYPHONENO = c.no_phone; });
+        tag_all();
+        const auto pages = run_dated("PRN:CUSTOMERBILLING");
+        ASSERT_FALSE(pages.empty());
+        for (const auto& t : c.shown) EXPECT_NE(pages[0].find(t), std::string::npos) << c.tax << ": " << t << "\n" << pages[0];
+        for (const auto& t : c.not_shown) EXPECT_EQ(pages[0].find(t), std::string::npos) << c.tax << ": " << t;
+    }
+}
+
 TEST_F(Statements, AStatementFileIsNamedOnlyFromASafeCustomerNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"S1", "FSS1.pdf"}, {"A.B 7 ", "FSA.B 7.pdf"}, {"", ""},       {"../S1", ""},
@@ -218,7 +247,7 @@ TEST_F(StatementMail, OneStatementMadeForEmailIsSent) {
     GLO.SENDEMAIL = 1;
     GLO.THREADNO = 0;
     GLO.CUSTOMERNO = "S4";
-    GLO.CUSTOMEREMAILADDRESS = "dana@example.com";
+    GLO.CUSTOMEREMAILADDRESS = "someone@else.example";  // the statement takes the customer's own
     GLO.STARTDATE = kStart;
     GLO.ENDDATE = kEnd;
     rt::START([] { rt::call_procedure("PRN:CUSTOMERFINANCESTATEMENT"); });
