@@ -330,7 +330,11 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     int y = 0;
     std::vector<std::pair<std::string, std::string>> lines;
     auto& h = r.header(500, 400, w, 0);
-    if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - 700 : 0, 0, 700, 700).image(pr::value_text(l_.logo()));
+    const auto [logo_w, logo_h] = l_.logo_size ? l_.logo_size() : std::pair<int, int>{700, 700};
+    const std::string logo = l_.logo ? pr::value_text(l_.logo()) : std::string();
+    if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - logo_w : 0, 0, logo_w, logo_h).image(logo);
+    // A logo of a size of its own takes room only when there is one.
+    const bool logo_room = l_.logo && (!l_.logo_size || !logo.empty());
     h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
     y += 350;
     if (!l_.legend.empty() || l_.legend_of) {
@@ -363,7 +367,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         }).font(kText).center();
         y += 3 * kLine + 50;
     }
-    if (l_.logo) y = std::max(y, 750);  // under the logo
+    if (logo_room) y = std::max(y, logo_h + 50);  // under the logo
     h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
     auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
     pictures_.push_back({&run_date, kDate});

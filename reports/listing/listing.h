@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/tax/tax_system.h"
@@ -175,6 +176,7 @@ struct Listing {
     std::vector<Cell> head_lines{};  // lines of the member's own, centred under the title
     Compute logo{};              // an image file at the left of the title
     bool logo_right = false;     // ...at the right
+    std::function<std::pair<int, int>()> logo_size{};  // its width and height (700 x 700 when not given)
     bool page_frame = false;     // a box around the page
 
     // ---- the rows ----
