@@ -333,6 +333,11 @@ Listing make(const Member& m) {
             return Value(CLIP(SER.NETWORKPATH).empty() || size < 1 || size > 3 ? std::string() : CLIP(SER.NETWORKPATH));
         };
         l.logo_right = m.form == Form::Billing;
+        // Square, tall or wide, as the report setup says.
+        l.logo_size = [] {
+            return SER.LOGOSIZE == 2 ? std::pair<int, int>{800, 1183} : SER.LOGOSIZE == 3 ? std::pair<int, int>{2883, 800}
+                                                                                        : std::pair<int, int>{800, 800};
+        };
     }
     auto fin_money = [](double FinanceRecord::*f, const char* name) {
         return Cell{.value = [f] { return Value(money(FIN.*f)); }, .name = name};
@@ -368,8 +373,11 @@ Listing make(const Member& m) {
             return rt::trim(rt::FORMAT(double(GLO.STARTDATE), "@d2")) + " - " + rt::trim(rt::FORMAT(double(GLO.ENDDATE), "@d2"));
         }, "?BILLINGCYCLE", "Billing Cycle:")};
         cycle.insert(cycle.end(), info.begin(), info.end());
-        for (int i = 0; i < 8; ++i) {
-            Cell from = text(head(i), "?LETTERHEAD:" + std::to_string(i), i == 1 ? "FROM:" : "");
+        for (int i = 0; i < 9; ++i) {
+            // The company's tax number, as the invoices show it, where the report setup asks for it.
+            Cell from = i == 8 ? text([] { return CLIP(SET.GSTNUMBER); }, "?TAXNO", "Tax #:")
+                               : text(head(i), "?LETTERHEAD:" + std::to_string(i), i == 1 ? "FROM:" : "");
+            if (i == 8) from.when = [] { return SER.DISPLAYTAXNO != 0; };
             Cell to = i >= 1 && i <= 6 ? text(line(i - 1), "?TO:" + std::to_string(i), i == 1 ? "TO:" : "") : Cell{};
             Cell right = i < int(cycle.size()) ? cycle[size_t(i)] : Cell{};
             if (i == 0) from.label.clear();

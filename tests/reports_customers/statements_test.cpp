@@ -3,6 +3,7 @@
 // the batch that mails them through a mail server on the loopback address.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <map>
 
 #include "data/managers/managers.h"
@@ -120,28 +121,40 @@ TEST_F(Statements, NothingIsChargedUnlessTheStatementsWentOut) {
 TEST_F(Statements, TheLetterheadFollowsTheTaxSystem) {
     struct Case {
         const char* tax;
-        bool no_phone;
+        bool no_phone, tax_no;
         std::vector<std::string> shown, not_shown;
     };
     const Case cases[] = {
         // Canadian: the city and the postal code on lines of their own; the phone left out when asked.
-        {"Canadian (HST)", true, {"FROM: | 12 Harbor Road", "\n 2260: Portland OR |", "\n 2460: 97201  USA |", "Make Cheques Payable to:"},
-         {"503-555-0100", "Unit 4"}},
-        {"Canadian (HST)", false, {"Ph: 503-555-0100 / Fax: 503-555-0109"}, {}},
-        // European: the county after the city, the state after the postal code.
-        {"European (VAT)", false, {"\n 2260: Unit 4 |", "Portland Multnomah 97201 OR  USA", "Make Cheques Payable to:"}, {"Make Checks"}},
+        {"Canadian (HST)", true, false, {"FROM: | 12 Harbor Road", "^Portland OR |", "^97201  USA |", "Make Cheques Payable to:"},
+         {"503-555-0100", "Unit 4", "Tax #:"}},
+        {"Canadian (HST)", false, false, {"Ph: 503-555-0100 / Fax: 503-555-0109"}, {}},
+        // European: the county after the city, the state after the postal code; the tax number asked for.
+        {"European (VAT)", false, true, {"^Unit 4 |", "Tax #: | EU-778", "Portland Multnomah 97201 OR  USA", "Make Cheques Payable to:"}, {"Make Checks"}},
     };
     for (const Case& c : cases) {
         set_company([&](SetUpRecord& s) {
             s.DISPLAYTAXTYPE = c.tax;
             s.COUNTY = "Multnomah";
             s.ADDRESS2 = "Unit 4";
+            s.GSTNUMBER = "EU-778";
         });
-        set_report_setup([&](SetRepRecord& r) { r.NOCOMPANYPHONENO = c.no_phone; });
+        set_report_setup([&](SetRepRecord& r) {
+            r.NOCOMPANYPHONENO = c.no_phone;
+            r.DISPLAYTAXNO = c.tax_no;
+        });
         tag_all();
         const auto pages = run_dated("PRN:CUSTOMERBILLING");
         ASSERT_FALSE(pages.empty());
-        for (const auto& t : c.shown) EXPECT_NE(pages[0].find(t), std::string::npos) << c.tax << ": " << t << "\n" << pages[0];
+        // "^": the text starts a line (after the line's y).
+        auto shows = [&](const std::string& t) {
+            if (t[0] != '^') return pages[0].find(t) != std::string::npos;
+            std::istringstream lines(pages[0]);
+            for (std::string l; std::getline(lines, l);)
+                if (auto at = l.find(": "); at != std::string::npos && l.compare(at + 2, t.size() - 1, t, 1) == 0) return true;
+            return false;
+        };
+        for (const auto& t : c.shown) EXPECT_TRUE(shows(t)) << c.tax << ": " << t << "\n" << pages[0];
         for (const auto& t : c.not_shown) EXPECT_EQ(pages[0].find(t), std::string::npos) << c.tax << ": " << t;
     }
 }
