@@ -217,12 +217,7 @@ protected:
         Statements::TearDown();
         mail::set_settings(nullptr);
     }
-    void use_server(const mailtest::FakeSmtp& server) {
-        ini_.Update("Mail", "Server", "127.0.0.1");
-        ini_.Update("Mail", "Port", std::to_string(server.port()));
-        ini_.Update("Mail", "Security", "none");
-        ini_.Update("Mail", "Timeout", "10");
-    }
+    void use_server(const mailtest::FakeSmtp& server) { mailtest::use_server(ini_, server); }
     abc::INIClass ini_;
 };
 
