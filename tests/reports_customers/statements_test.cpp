@@ -248,6 +248,32 @@ TEST_F(StatementMail, TheBatchWritesEachTaggedStatementAndMailsThem) {
     EXPECT_EQ(charges("S1").size(), 1u);
 }
 
+TEST_F(StatementMail, ACancelledBatchMailsNothing) {
+    for (int i = 10; i < 60; ++i) {
+        const std::string no = "T" + std::to_string(i);
+        reports_fixture::store("CUSTOMER", {{"CustomerNo", no}, {"EmailAddress", no + "@example.com"}});
+        SETTAGPOS_(tags::TagPosCustomers, no);
+    }
+    Capture cap;
+    int thread = rt::START(WIN_PROCESSTAGGEDFINANCE);
+    auto prompt = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(prompt.type("?GLO:STARTDATE", "03/01/2026"));
+    EXPECT_TRUE(prompt.type("?GLO:ENDDATE", "03/31/2026"));
+    EXPECT_TRUE(prompt.press("?OK"));
+    auto w = ui->wait_window("Processing Records");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(ui->wait_for([&] { std::lock_guard l(cap.out.m); return cap.out.pdfs.size() >= 2; }));
+    w.press("?PROGRESS:CANCEL");
+    ASSERT_TRUE(rt::wait_thread(thread, std::chrono::seconds(30)));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    EXPECT_LT(cap.out.pdfs.size(), 54u);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "outbox"));  // no message went
+    EXPECT_EQ(tagged(), 54);                                  // the tags stay for the next try
+    EXPECT_EQ(GLO.SENDEMAIL, 0);
+    EXPECT_EQ(GLO.THREADNO, 0);
+}
+
 TEST_F(StatementMail, OneStatementMadeForEmailIsSent) {
     Capture cap;
     mailtest::FakeSmtp server(mailtest::FakeSmtp::Outcome::Accept);
