@@ -14,6 +14,7 @@
 
 #include "data/tax/tax_system.h"
 #include "platform/rt/print/report.h"
+#include "reports/frame/rows.h"
 
 namespace reports::listing {
 
@@ -192,6 +193,9 @@ struct Listing {
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
     std::function<int64_t()> count_rows{};  // ...or counted when the run starts (the tag list)
+    // Rows the declaration walks itself (the lines of tagged documents), made once the files
+    // are open; the declared files give the counts and the read warning.
+    std::function<std::unique_ptr<RowSource>()> rows_of{};
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;
