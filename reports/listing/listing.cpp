@@ -247,7 +247,10 @@ private:
     void header_band(pr::Report& r, int w);
     // Lines of cells from y down, each across the width in equal parts; returns the y under them.
     int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
-    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w);
+    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                   bool last_values = true, bool rule = true);
+    // A group's lines under its sums, from y; returns the y under them.
+    int footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i, const data::FileEntry& f) const;
@@ -272,6 +275,8 @@ private:
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
     Compute document_key_;    // the key whose runs are documents of their own
     std::string document_;
+    std::string last_tag_;    // the last row's tag value and whether it is tagged
+    bool last_tagged_ = false, tag_known_ = false;
 };
 
 bool ListingFrame::column_shown(const Column& c) const {
@@ -418,14 +423,16 @@ int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>&
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
-void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w) {
-    b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                             bool last_values, bool rule) {
+    if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
         const Look& lk = c.*look;
-        const bool shows_sum = c.sum != Sum::None && lk.shown && (!lk.when || lk.when()) && values_shown(c);
+        const bool shows_sum = c.sum != Sum::None && (c.sum != Sum::Last || last_values) && lk.shown &&
+                               (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
             auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
@@ -447,6 +454,20 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
         x += c.width;
     }
     if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+}
+
+int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {
+    for (size_t i = 0; i < g.lines.size(); ++i) {
+        const Line& line = g.lines[i];
+        pr::Control* ctl = add_cell(b, line.cell, 0, y, std::min(w, 5000), line.sum != Sum::None, ":" + name + ":LINE" + std::to_string(i));
+        if (line.sum != Sum::None && line.sum != Sum::Last) {
+            ctl->total(line.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, name).tally("DETAIL");
+            ctl->sum_as_shown(line.sum == Sum::Shown);
+            if (Test t = l_.sum_when) ctl->sum_when(t);
+        }
+        y += cell_height(line.cell);
+    }
+    return g.lines.empty() ? y : y + 30;
 }
 
 void ListingFrame::Layout(pr::Report& r) {
@@ -487,7 +508,11 @@ void ListingFrame::Layout(pr::Report& r) {
         int hy = 50;
         if (!g.cells.empty()) {
             const int n = int(g.cells.size());
-            for (int c = 0; c < n; ++c) add_cell(hb, g.cells[c], c * w / n, hy, w / n - 50, false, ":" + name);
+            for (int c = 0, x = 0; c < n; ++c) {
+                const int cw = c < int(g.widths.size()) ? g.widths[c] : w / n;
+                add_cell(hb, g.cells[c], x, hy, cw - 50, false, ":" + name);
+                x += cw;
+            }
             hy += kLine + 50;
         } else if (!g.header.empty() || g.label || !g.field.empty()) {
             hb.add_string(name + ":HEADER:TEXT", 0, hy, 1200, kLine, g.header).font(kText);
@@ -511,12 +536,14 @@ void ListingFrame::Layout(pr::Report& r) {
         }
         hb.add_string(name + ":HEADER:END", 0, hy, 0, 0);
         const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
-        if (!g.footer.empty() || has_sums) {
+        if (!g.footer.empty() || has_sums || !g.lines.empty()) {
             auto& fb = br.footer(0);
-            sums_band(fb, g.footer, &Column::in_groups, has_sums ? name : std::string(), w);
-            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + kLine + 30, w, 0);
-            const int end = block_lines(fb, g.footer_block, 80 + kLine + 60, w, name + ":FOOTER:BLOCK");
-            fb.add_string(name + ":FOOTER:END", 0, end, 0, 0);
+            sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w, g.last_values,
+                      g.sums_rule);
+            int y = footer_lines(fb, g, name, 80 + kLine + 30, w);
+            y = block_lines(fb, g.footer_block, y, w, name + ":FOOTER:BLOCK");
+            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
+            fb.add_string(name + ":FOOTER:END", 0, y + 30, 0, 0);
         } else if (!g.footer_block.empty()) {
             auto& fb = br.footer(0);
             fb.add_line(name + ":FOOTER:RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
@@ -636,7 +663,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     // `uses`.
     auto computed = [](const Cell& c) { return bool(c.value) || bool(c.when); };
     auto computed_column = [&](const Column& c) { return computed(c.cell) || std::any_of(c.below.begin(), c.below.end(), computed); };
-    const bool hooks = l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
+    const bool hooks = l_.keep || l_.row || l_.print_when || l_.sum_when || l_.image || l_.grid || !l_.lookups.empty() ||
                        !l_.children.empty() || std::any_of(l_.columns.begin(), l_.columns.end(), computed_column) ||
                        std::any_of(l_.trailer.begin(), l_.trailer.end(), computed) ||
                        std::any_of(l_.groups.begin(), l_.groups.end(), [](auto& g) { return g.key || g.label; }) ||
@@ -685,12 +712,22 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     if (!l_.date_field.empty()) date = value_of(Cell{l_.date_field});
     if (!l_.tag_position.empty()) tag_value_ = value_of(Cell{l_.tag_position});
     auto keep = [this, date]() -> int {
+        if (l_.keep && !l_.keep()) return 0;
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
             if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
         }
-        if (l_.filter == FilterKind::Tagged && tag_value_ && !GETTAGPOS_(l_.tag_list, pr::value_text(tag_value_()))) return 0;
+        if (l_.filter == FilterKind::Tagged && tag_value_) {
+            // Rows in the order of their tag value test it once per run of equal values.
+            std::string tag = pr::value_text(tag_value_());
+            if (tag != last_tag_ || !tag_known_) {
+                last_tag_ = std::move(tag);
+                last_tagged_ = GETTAGPOS_(l_.tag_list, last_tag_) != 0;
+                tag_known_ = true;
+            }
+            if (!last_tagged_) return 0;
+        }
         if (!filter_.active()) return 1;
         std::string why;
         const int t = filter_.test(why);
@@ -855,6 +892,7 @@ int run(const Listing& l) {
             return 2;
         }
     }
+    if (l.on_start) l.on_start();
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.
         reports::FileUse setup;

@@ -79,6 +79,13 @@ struct Column {
     std::string caption2{};        // a second caption line
 };
 
+// A line under a group's sums: a value with its label, or the sum of a value over the group
+// (a commission total under the amounts).
+struct Line {
+    Cell cell{};
+    Sum sum = Sum::None;
+};
+
 // A break: a header before the first row of a new key, a footer after the last.
 struct Group {
     std::string field{};           // the key field, or
@@ -87,6 +94,7 @@ struct Group {
     Compute label{};               // the label (the key's value when empty)
     std::string label_picture{};   // picture of the label ("@d17")
     std::vector<Cell> cells{};     // in place of header and label: values across the line, equal parts
+    std::vector<int> widths{};     // ...or these widths, one per cell
     bool captions = false;       // column captions in the group header
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
@@ -98,6 +106,9 @@ struct Group {
     // Each run of the key is a document of its own: it starts on a new page, and "Page n of m"
     // counts its own pages (a statement per customer).
     bool document = false;
+    std::vector<Line> lines{};     // lines under the sums, one each
+    bool last_values = true;     // the footer shows the Sum::Last columns (an inner group's only)
+    bool sums_rule = true;       // a rule over the footer's sums (none: a footer that is a line of its own)
 };
 
 enum class FilterKind {
@@ -224,11 +235,15 @@ struct Listing {
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
 
     // ---- per row ----
+    // Rows left out first, before lookups, hooks and the filter: a test of the row's own fields
+    // in code (a declaration's fixed conditions, without the evaluator's cost per row).
+    Test keep{};
     std::function<void()> row{};   // work before the bands (edits of the row, WIN:ROUTINE)
     Test print_when{};             // the detail prints
     Test sum_when{};               // the row counts in the sums (default: when it prints)
 
     // ---- open and close ----
+    std::function<void()> on_start{};  // the prompt answered, before the filter and the rows (dates taken)
     std::function<void()> on_open{};   // settings of the run (GLO:TESTDATA = 1), prompt modes
     std::function<void()> on_close{};  // put them back, delete a scratch file
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed

@@ -1,0 +1,308 @@
+// The purchase order, payment history, recurring and sales-representative listings, run headless
+// over the sales fixture with data/reps.txt added, under two tax systems; every page is compared
+// with expected/<case>.txt, the commission with a table worked by hand.
+#include <functional>
+
+#include "data/tags/tag_files.h"
+#include "platform/access/access.h"
+#include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "reports/salesreports/po_listings.h"
+#include "reports/salesreports/rep_listings.h"
+#include "tests/reports_sales/sales_fixture.h"
+
+namespace reports_test {
+namespace {
+
+const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_salesreps";
+const char* const kExpected = "tests/reports_salesreps/expected";
+
+enum class Ask { None, Range, OneDate };
+
+class SalesRepsTest : public SalesFixture {
+protected:
+    void SetUp() override {
+        SalesFixture::SetUp();
+        reports_fixture::load(kHere / "data/reps.txt");
+        GLO.CURRENCYNAME = "@n-12.2";
+        GLO.CURRENCYNAME4 = "@n-13.5";
+        GLO.CURRENCYNAME6 = "@n6.2";
+    }
+    void company(const char* name, bool graduated = false, bool tax_orders = true) {
+        set_company([&](SetUpRecord& s) {
+            s.DISPLAYTAXTYPE = name;
+            s.GRADUATEDTAX = graduated;
+            s.TAXPURCHASEORDER = tax_orders;
+        });
+    }
+    static void tag_reps() {
+        for (const char* no : {"A0001", "B0002", "C0003"}) SETTAGPOS_(tags::TagPosSalesReps, no);
+    }
+    // Runs a member on a thread of its own, answering its date prompt; the printed pages.
+    std::vector<std::string> run_asking(const std::string& name, Ask ask, const char* start = "", const char* end = "") {
+        Capture cap;
+        int t = rt::START([name] { rt::call_procedure(name); });
+        if (ask != Ask::None) {
+            auto w = ui->wait_window("Select Dates...");
+            EXPECT_TRUE(w);
+            if (w) {
+                EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
+                if (ask == Ask::Range) EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+                EXPECT_TRUE(w.press("?OK"));
+            }
+        }
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
+        return cap.out.printed.empty() ? std::vector<std::string>{} : recent_dated(cap.out.printed[0].pages);
+    }
+    std::string text(const std::string& name, Ask ask, const char* start = "", const char* end = "") {
+        return golden::join_pages(run_asking(name, ask, start, end));
+    }
+    static bool has(const std::string& pages, const std::string& s) { return pages.find(s) != std::string::npos; }
+    // The line that holds `label` (its first), from the label on.
+    static std::string line_of(const std::string& pages, const std::string& label, size_t from = 0) {
+        const auto at = pages.find(label, from);
+        if (at == std::string::npos) return {};
+        return pages.substr(at, pages.find('\n', at) - at);
+    }
+};
+
+TEST_F(SalesRepsTest, EachFamilyPrintsItsExpectedPagesUnderTwoTaxSystems) {
+    struct Case {
+        const char* procedure;
+        const char* tax_system;
+        Ask ask;
+        const char *start, *end;
+        bool tagged;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"PRN:SALESPERSONTOTALANNUAL", "United States (TAX)", Ask::Range, "12/20/2025", "02/10/2026", true, "annual_us"},
+        {"PRN:SALESPERSONTOTALANNUAL", "Canadian (GST/PST)", Ask::Range, "12/20/2025", "02/10/2026", true, "annual_gstpst"},
+        {"PRN:SALESPERSONTOTALDAILYWEEKLY", "United States (TAX)", Ask::Range, "12/01/2025", "02/28/2026", true, "daily_us"},
+        {"PRN:SALESPERSONTOTALMONTHLY", "Canadian (GST/PST)", Ask::OneDate, "01/17/2026", "", true, "monthly_gstpst"},
+        {"PRN:SALESPERSONTOTALINVOICE", "United States (TAX)", Ask::Range, "12/01/2025", "02/28/2026", true, "invoices"},
+        {"PRN:SALESPERSONTOTALPAIDINVOICE", "United States (TAX)", Ask::Range, "12/01/2025", "02/28/2026", true, "paid_invoices"},
+        {"PRN:SALESPERSONTOTALSTOCKNO", "United States (TAX)", Ask::Range, "12/01/2025", "02/28/2026", true, "items_sold"},
+        {"PRN:SALESPERSONNAME", "United States (TAX)", Ask::None, "", "", false, "reps_by_name"},
+        {"PRN:SALESPERSONCUSTOMERNAME", "United States (TAX)", Ask::None, "", "", false, "reps_customers"},
+        {"PRN:SALESPERSONVENDORNAME", "United States (TAX)", Ask::None, "", "", false, "reps_vendors"},
+        {"PRN:PURORDERLISTINGPURORDERNO", "United States (TAX)", Ask::Range, "03/01/2026", "03/31/2026", false, "orders_us"},
+        {"PRN:PURORDERLISTINGPURORDERNO", "Canadian (GST/PST)", Ask::Range, "03/01/2026", "03/31/2026", false, "orders_gstpst"},
+        {"PRN:PURORDERLISTINGUNPAIDPURORDERNO", "Canadian (GST/PST)", Ask::Range, "03/01/2026", "03/31/2026", false, "orders_unpaid"},
+        {"PRN:PURORDERLISTINGJOBORDERNO", "United States (TAX)", Ask::Range, "03/01/2026", "03/31/2026", false, "orders_job"},
+        {"PRN:INVOICEPAYMENTHISTORY", "United States (TAX)", Ask::Range, "03/01/2026", "03/31/2026", false, "invoice_history"},
+        {"PRN:PURCHASEORDERPAYMENTHISTORY", "United States (TAX)", Ask::Range, "03/01/2026", "03/31/2026", false, "order_history"},
+        {"PRN:INVOICERECURRINGSTATUS", "United States (TAX)", Ask::Range, "01/01/2026", "02/28/2026", false, "recurring"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        company(c.tax_system);
+        if (c.tagged) tag_reps();
+        golden::expect_pages(kExpected, c.expected, run_asking(c.procedure, c.ask, c.start, c.end));
+    }
+}
+
+// Worked by hand from data/reps.txt (discount, net price, profit, commission, paid in full).
+TEST_F(SalesRepsTest, CommissionFollowsTheBasisAsWorkedByHand) {
+    struct Case {
+        int32_t invoice;
+        const char* rep;
+        double discount, net, profit, all, paid;
+    };
+    const Case cases[] = {
+        {601, "A0001", 2.00, 17.99, 7.99, 0.3995, 0.3995},   // 10 % of 19.99; profit basis at 5 %
+        {602, "A0001", 0.12, 1.03, 0.53, 0.0265, 0},         // 0.115 rounds away from zero; owes 0.01
+        {603, "A0001", 5.00, 95.00, -25.00, -1.25, -1.25},  // below cost: a negative commission
+        {606, "B0002", 0, 100, 40, 0, 0},                    // "Total Gross and more text": no basis
+        {609, "C0003", 0, 80, 40, 0, 0},                     // no commission allowed
+        {610, "D0004", 0, 1000, 1000, 25, 25},               // retail basis at 2.5 %
+    };
+    rt::file::OPEN(INVOICE);
+    rt::file::OPEN(SALESMAN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invoice);
+        INV = {};
+        INV.InvoiceNo = c.invoice;
+        rt::file::GET(INVOICE, INV_InvoiceNo_Key);
+        ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        SAL = {};
+        SAL.SalesNo = c.rep;
+        rt::file::GET(SALESMAN, SAL_SalesmanNo_Key);
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+        const reports::Commission got = reports::invoice_commission();
+        EXPECT_DOUBLE_EQ(got.discount_amount, c.discount);
+        EXPECT_NEAR(got.net, c.net, 1e-9);
+        EXPECT_NEAR(got.profit, c.profit, 1e-9);
+        EXPECT_NEAR(got.all, c.all, 1e-12);
+        EXPECT_NEAR(got.paid, c.paid, 1e-12);
+    }
+    rt::file::CLOSE(INVOICE);
+    rt::file::CLOSE(SALESMAN);
+
+    // The report sums them unrounded: Alice -0.824 and -0.8505, Bob's basis text is none of the
+    // three (his form value), Cy none; Bob's invoices paid in full total 110.00 of 198.50.
+    tag_reps();
+    company("United States (TAX)");
+    const std::string pages = text("PRN:SALESPERSONTOTALINVOICE", Ask::Range, "12/01/2025", "02/28/2026");
+    const auto alice = pages.find("Alice Adams"), bob = pages.find("Bob Baker"), cy = pages.find("Cy Carter");
+    ASSERT_TRUE(alice < bob && bob < cy && cy != std::string::npos);
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on all Invoices:", alice), "-0.82"));
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:", alice), "-0.85"));
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on all Invoices:", bob), "0.00"));
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:", cy), "0.00"));
+    // Rows per representative: his totals line, then the invoices paid in full (the mark too).
+    EXPECT_TRUE(has(pages.substr(bob, cy - bob), "Totals: | 198.50 | 110.00"));
+    EXPECT_TRUE(has(pages.substr(cy), "\u00B9 | 00000609"));
+    EXPECT_TRUE(has(pages.substr(cy), "80.00 | 80.00"));  // paid, though Cy earns no commission
+}
+
+TEST_F(SalesRepsTest, RepresentativeTotalsCountSalesOnlyAndPutBackWhatTheyChange) {
+    company("United States (TAX)");
+    // Quotes and voided invoices are no sales: Alice's 500.00 quote and 300.00 void never show.
+    tag_reps();
+    GLO.STARTUP = 22;
+    std::string pages = text("PRN:SALESPERSONTOTALANNUAL", Ask::Range, "12/20/2025", "02/10/2026");
+    EXPECT_FALSE(has(pages, "500.00"));
+    EXPECT_FALSE(has(pages, "300.00"));
+    // Across the year end: whole months December to February, each under its own year.
+    EXPECT_TRUE(has(pages, "December 2025"));
+    EXPECT_TRUE(has(pages, "January 2026"));
+    EXPECT_TRUE(has(pages, "February 2026"));
+    // Untagged Dan never shows; the tags are gone and the start-up code reset after the run.
+    EXPECT_FALSE(has(pages, "Dan Adams"));
+    EXPECT_FALSE(GETTAGPOS_(tags::TagPosSalesReps, "A0001"));
+    EXPECT_EQ(GLO.STARTUP, 0);
+
+    // The monthly report asks one date and puts the prompt's mode back.
+    GLO.SELECTSTRING = "";
+    tag_reps();
+    pages = text("PRN:SALESPERSONTOTALMONTHLY", Ask::OneDate, "01/17/2026");
+    EXPECT_TRUE(has(pages, "Salesperson Monthly Sales Report - January 2026"));
+    EXPECT_FALSE(has(pages, "December"));
+    EXPECT_EQ(rt::CLIP(GLO.SELECTSTRING.str()), "");
+
+    // Items sold: the quote's and the void's lines are left out.
+    tag_reps();
+    pages = text("PRN:SALESPERSONTOTALSTOCKNO", Ask::Range, "12/01/2025", "02/28/2026");
+    EXPECT_TRUE(has(line_of(pages, "S-100"), "3.00"));    // 2 + 1, not the quote's 5
+    EXPECT_TRUE(has(line_of(pages, "S-200"), "1.00"));    // not the void's 3
+
+    // A cancelled date prompt leaves the tags.
+    tag_reps();
+    int t = rt::START([] { rt::call_procedure("PRN:SALESPERSONTOTALDAILYWEEKLY"); });
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.press("?CANCEL"));
+    EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_TRUE(GETTAGPOS_(tags::TagPosSalesReps, "A0001"));
+    EXPECT_TRUE(GETTAGPOS_(tags::TagPosSalesReps, "C0003"));
+}
+
+TEST_F(SalesRepsTest, PersonalIdNumberIsMaskedWithoutTheRight) {
+    EXPECT_EQ(reports::shown_personal_id("123-45-6789", false), "***-**-6789");
+    EXPECT_EQ(reports::shown_personal_id("123-45-6789", true), "123-45-6789");
+    EXPECT_EQ(reports::shown_personal_id("AB12", false), "AB12");
+    // The supervisor sees it; a user who may only open the representatives does not.
+    EXPECT_TRUE(has(text("PRN:SALESPERSONNAME", Ask::None), "123-45-6789"));
+    log_in_user("Brw:SalesPerson", 0b11);
+    const std::string pages = text("PRN:SALESPERSONCUSTOMERNAME", Ask::None);
+    EXPECT_FALSE(has(pages, "123-45-6789"));
+    EXPECT_TRUE(has(pages, "***-**-6789"));
+}
+
+TEST_F(SalesRepsTest, PaymentHistoriesCountADocumentsTotalOnce) {
+    std::string pages = text("PRN:INVOICEPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
+    // Invoice 601: three rows of a total of 100.00; the credit row owes nothing.
+    EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "100.00 | 10.00 | 0.00"));
+    EXPECT_TRUE(has(line_of(pages, "Invoice Total:"), "100.00 | 100.00 | 60.00"));
+    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "150.00 | 150.00 | 60.00"));
+    EXPECT_FALSE(has(pages, "500.00"));  // a row of no invoice
+    pages = text("PRN:PURCHASEORDERPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
+    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "150.00 | 100.00 | 90.00"));
+}
+
+TEST_F(SalesRepsTest, RecurringRowsEachShowTheirOwnDueDate) {
+    struct Case {
+        const char* cycle;
+        int32_t due;  // days after 31 January 2026
+    };
+    const int32_t jan31 = rt::DATE(1, 31, 2026);
+    const Case cases[] = {{"Daily", 1},       {"Weekly", 7},       {"1 Week", 7},        {"2 Weeks", 14},   {"3 Weeks", 21},
+                          {"Monthly", 30},    {"Quarterly", 90},   {"Semi-Annual", 180}, {"Semi_Annual", 180},
+                          {"Annual", 365},    {"Annually", 365},   {"Bi-Annual", 730}};
+    for (const Case& c : cases) EXPECT_EQ(reports::recurring_due_date(c.cycle, jan31), jan31 + c.due) << c.cycle;
+    EXPECT_EQ(reports::recurring_due_date("None", jan31), 0);
+    EXPECT_EQ(reports::recurring_due_date("monthly", jan31), 0);  // the names as the form writes them
+
+    const std::string pages = text("PRN:INVOICERECURRINGSTATUS", Ask::Range, "01/01/2026", "02/28/2026");
+    EXPECT_TRUE(has(line_of(pages, " 1/31/2026"), "Monthly | 3/02/2026"));
+    // "None" after a row with a due date shows none of its own.
+    EXPECT_TRUE(has(line_of(pages, "Drake, Dora"), "None | 12.50"));
+    EXPECT_FALSE(has(pages, " 2/04/2026"));  // voided
+    EXPECT_FALSE(has(pages, " 2/05/2026"));  // a quote
+}
+
+TEST_F(SalesRepsTest, PurchaseOrderVoidsAreMarkedButNotCounted) {
+    company("United States (TAX)");
+    std::string pages = text("PRN:PURORDERLISTINGPURORDERNO", Ask::Range, "03/01/2026", "03/31/2026");
+    EXPECT_TRUE(has(pages, "\u00B900000703"));
+    const auto march = [] { return PUR.Date >= rt::DATE(3, 1, 2026) && PUR.Date <= rt::DATE(3, 31, 2026); };
+    const std::string orders = stored_sum(PURORDER, PUR_POrderNo_Key, [&] { return march() && !PUR.VoidPurchaseOrder; },
+                                          [] { return double(PUR.TOTALDUE); }, "@n-12.2");
+    EXPECT_TRUE(has(line_of(pages, "Report Totals:"), " " + orders)) << orders;  // not the voids
+    EXPECT_FALSE(has(pages, "00000705"));
+    pages = text("PRN:PURORDERLISTINGJOBORDERNO", Ask::Range, "03/01/2026", "03/31/2026");
+    EXPECT_TRUE(has(line_of(pages, "Job Order #: | JOB-1"), "JOB-1"));
+    EXPECT_FALSE(has(pages, "job-1"));  // one group: the key sorts them together
+    // A company that does not tax its purchase orders: no tax column under any system.
+    company("Canadian (GST/PST)", false, false);
+    pages = text("PRN:PURORDERLISTINGUNPAIDPURORDERNO", Ask::Range, "03/01/2026", "03/31/2026");
+    EXPECT_TRUE(has(pages, "Shipping | Amount Owed"));
+    const std::string owed = stored_sum(PURORDER, PUR_POrderNo_Key,
+                                        [&] { return march() && !PUR.VoidPurchaseOrder && PUR.AmountOwed > 0; },
+                                        [] { return double(PUR.AmountOwed); }, "@n-12.2");
+    EXPECT_TRUE(has(line_of(pages, "Report Totals:"), " " + owed)) << owed;
+    // A handed-over query: no prompt, the query alone; cleared after the run.
+    GLO.QBEFILTER = "Pur:POrderNo>=704";
+    pages = text("PRN:PURORDERLISTINGPURORDERNO", Ask::None);
+    EXPECT_TRUE(has(pages, "00000705"));
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+}
+
+TEST_F(SalesRepsTest, TheSelectionWindowsPrintButtonRunsTheReportOfItsCode) {
+    company("United States (TAX)");
+    Capture cap;
+    GLO.STARTUP = 55;
+    const int window = rt::START([] { rt::call_procedure("BRW:GETSALESPERSONPRINTSALE"); });
+    auto w = ui->wait_window("Select Sales Representive(s)...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?TAGALL"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    auto dates = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(dates);
+    EXPECT_TRUE(dates.type("?GLO:STARTDATE", "12/01/2025"));
+    EXPECT_TRUE(dates.type("?GLO:ENDDATE", "02/28/2026"));
+    EXPECT_TRUE(dates.press("?OK"));
+    EXPECT_TRUE(rt::wait_thread(window, std::chrono::seconds(30)));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string pages = golden::join_pages(cap.out.printed[0].pages);
+    EXPECT_TRUE(has(pages, "Salesperson Paid Invoice Sales Report"));
+    EXPECT_TRUE(has(pages, "Dan Adams"));  // every representative was tagged
+    EXPECT_FALSE(GETTAGPOS_(tags::TagPosSalesReps, "D0004"));
+    EXPECT_EQ(GLO.STARTUP, 0);
+}
+
+TEST_F(SalesRepsTest, MembersAreRegisteredForTheMenuAndTheSelectionWindow) {
+    for (const auto* family : {&reports::po_listings(), &reports::rep_listings()})
+        for (const auto& l : *family) EXPECT_NE(rt::find_procedure(rt::UPPER(l.procedure)), nullptr) << l.procedure;
+    EXPECT_EQ(rt::find_procedure("PRN:PURORDERLISTINGJOBORDERNO")->menu, "Reports|Purchasing");
+    EXPECT_EQ(rt::find_procedure("PRN:SALESPERSONNAME")->menu, "Reports|Sales Representatives");
+}
+
+}  // namespace
+}  // namespace reports_test
