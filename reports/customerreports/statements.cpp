@@ -301,7 +301,7 @@ Listing make(const Member& m) {
     l.compute_rows = next_row;
     const bool single = m.form == Form::Finance;
     // The run starts when its rows are first asked for: the files are open and the setup read.
-    l.count_rows = [single] {
+    l.computed_count = [single] {
         t = Run{};
         t.single = single;
         t.single_no = CLIP(GLO.CUSTOMERNO.str());

@@ -248,7 +248,7 @@ private:
     // Lines of cells from y down, each across the width in equal parts; returns the y under them.
     int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
-                   bool last_values = true, bool rule = true);
+                   bool last_values = true, bool rule = true, int y = 80);
     // A group's lines under its sums, from y; returns the y under them.
     int footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w);
     void print_children();
@@ -424,7 +424,7 @@ int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>&
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
 void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
-                             bool last_values, bool rule) {
+                             bool last_values, bool rule, int y) {
     if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
@@ -435,7 +435,7 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
                                (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
-            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
+            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, y, c.width - 50, kLine).font(kText).right();
             ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
             if (c.sum != Sum::Last) {
@@ -448,12 +448,12 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
             label_x = x + c.width;
         } else if (!labelled) {
             // The label takes the room from the last sum before it through this column.
-            b.add_string(b.name() + ":LABEL", label_x, 80, x + c.width - 50 - label_x, kLine, label).font(kText);
+            b.add_string(b.name() + ":LABEL", label_x, y, x + c.width - 50 - label_x, kLine, label).font(kText);
             labelled = true;
         }
         x += c.width;
     }
-    if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+    if (!labelled) b.add_string(b.name() + ":LABEL", 0, y, 2000, kLine, label).font(kText);
 }
 
 int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {
@@ -505,8 +505,10 @@ void ListingFrame::Layout(pr::Report& r) {
         const std::string name = "GROUP" + std::to_string(i + 1);
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
-        int hy = 50;
-        if (!g.cells.empty()) {
+        int hy = g.plain ? 0 : 50;
+        if (g.plain) {
+            // No header: the group's line is its footer.
+        } else if (!g.cells.empty()) {
             const int n = int(g.cells.size());
             for (int c = 0, x = 0; c < n; ++c) {
                 const int cw = c < int(g.widths.size()) ? g.widths[c] : w / n;
@@ -538,12 +540,13 @@ void ListingFrame::Layout(pr::Report& r) {
         const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
         if (!g.footer.empty() || has_sums || !g.lines.empty()) {
             auto& fb = br.footer(0);
+            const int sy = g.plain ? 0 : 80;
             sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w, g.last_values,
-                      g.sums_rule);
-            int y = footer_lines(fb, g, name, 80 + kLine + 30, w);
+                      g.sums_rule && !g.plain, sy);
+            int y = footer_lines(fb, g, name, sy + kLine + 30, w);
             y = block_lines(fb, g.footer_block, y, w, name + ":FOOTER:BLOCK");
             if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
-            fb.add_string(name + ":FOOTER:END", 0, y + 30, 0, 0);
+            fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() && g.footer_block.empty() ? sy + kLine + 20 : y + 30, 0, 0);
         } else if (!g.footer_block.empty()) {
             auto& fb = br.footer(0);
             fb.add_line(name + ":FOOTER:RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
@@ -620,7 +623,8 @@ void ListingFrame::Layout(pr::Report& r) {
 // Rows a declaration computes: no file, no filter.
 class ComputedRows : public RowSource {
 public:
-    ComputedRows(std::function<bool(int64_t)> make, int64_t count) : make_(std::move(make)), count_(count) {}
+    ComputedRows(std::function<bool(int64_t)> make, int64_t count, Test stopped)
+        : make_(std::move(make)), count_(count), stopped_(std::move(stopped)) {}
     void set() override { next_ = 0; }
     void next() override {
         if (make_(next_)) {
@@ -631,16 +635,19 @@ public:
         }
     }
     int64_t records() override { return count_; }
+    bool stopped() const override { return stopped_ && stopped_(); }
 
 private:
     std::function<bool(int64_t)> make_;
     int64_t count_, next_ = 0;
+    Test stopped_;
 };
 
 std::unique_ptr<RowSource> ListingFrame::Rows() {
     lookup_keys_.assign(l_.lookups.size(), "\x01");
     if (l_.compute_rows)
-        return std::make_unique<ComputedRows>(l_.compute_rows, l_.count_rows ? l_.count_rows() : l_.computed_rows);
+        return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_count ? l_.computed_count() : l_.computed_rows,
+                                              l_.computed_stopped);
     if (l_.rows_of) return l_.rows_of();
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;

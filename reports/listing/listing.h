@@ -109,6 +109,7 @@ struct Group {
     std::vector<Line> lines{};     // lines under the sums, one each
     bool last_values = true;     // the footer shows the Sum::Last columns (an inner group's only)
     bool sums_rule = true;       // a rule over the footer's sums (none: a footer that is a line of its own)
+    bool plain = false;          // no header, the footer a plain line of sums (a day's line)
 };
 
 enum class FilterKind {
@@ -203,7 +204,8 @@ struct Listing {
     // declaration's own values and answers false after the last; `computed_rows` for progress.
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
-    std::function<int64_t()> count_rows{};  // ...or counted when the run starts (the tag list)
+    std::function<int64_t()> computed_count{};  // ...or counted when the walk starts (files open)
+    Test computed_stopped{};  // after the last: the rows ended on a fault (told), the run stops
     // Rows the declaration walks itself (the lines of tagged documents), made once the files
     // are open; the declared files give the counts and the read warning.
     std::function<std::unique_ptr<RowSource>()> rows_of{};
