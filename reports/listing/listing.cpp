@@ -238,6 +238,8 @@ ReportSpec spec_of(const Listing& l) {
     s.empty_page = l.empty_page;
     s.cancel_prints_made = l.cancel_prints_made;
     s.tick_budget_ms = l.tick_budget_ms;
+    s.progress_shown = !l.progress_shown || l.progress_shown();
+    s.documents = std::any_of(l.groups.begin(), l.groups.end(), [](const Group& g) { return g.document; });
     return s;
 }
 
@@ -283,6 +285,8 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
+    // Lines of cells from y down, each across the width in equal parts; returns the y under them.
+    int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
                    bool last_values = true, bool rule = true, int y = 80);
     // A group's lines under its sums, from y; returns the y under them.
@@ -312,6 +316,8 @@ private:
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
+    Compute document_key_;    // the key whose runs are documents of their own
+    std::string document_;
     std::string last_tag_;    // the last row's tag value and whether it is tagged
     bool last_tagged_ = false, tag_known_ = false;
 };
@@ -374,7 +380,11 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     int y = 0;
     std::vector<std::pair<std::string, std::string>> lines;
     auto& h = r.header(500, 400, w, 0);
-    if (l_.logo) h.add_image("?LOGO", 0, 0, 700, 700).image(pr::value_text(l_.logo()));
+    const auto [logo_w, logo_h] = l_.logo_size ? l_.logo_size() : std::pair<int, int>{700, 700};
+    const std::string logo = l_.logo ? pr::value_text(l_.logo()) : std::string();
+    if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - logo_w : 0, 0, logo_w, logo_h).image(logo);
+    // A logo of a size of its own takes room only when there is one.
+    const bool logo_room = l_.logo && (!l_.logo_size || !logo.empty());
     h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
     y += 350;
     if (!l_.legend.empty() || l_.legend_of) {
@@ -407,7 +417,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         }).font(kText).center();
         y += 3 * kLine + 50;
     }
-    if (l_.logo) y = std::max(y, 750);  // under the logo
+    if (logo_room) y = std::max(y, logo_h + 50);  // under the logo
     h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
     auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
     pictures_.push_back({&run_date, kDate});
@@ -437,6 +447,22 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     }
     h.add_line("?HEADERRULE", 0, y + 30, w, 0).pen(pr::COLOR_BLACK, 15);
     h.at(500, 400, w, y + 60);
+}
+
+int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int n = std::max<int>(1, int(lines[i].size()));
+        int h = kLine;
+        for (int c = 0; c < n && c < int(lines[i].size()); ++c) {
+            Cell cell = lines[i][c];
+            if (cell.field.empty() && !cell.value && cell.label.empty()) continue;  // a blank part
+            if (cell.name.empty()) cell.name = "?" + name + ":" + std::to_string(i) + ":" + std::to_string(c);
+            add_cell(b, cell, c * w / n, y, w / n - 50, false, {});
+            h = std::max(h, cell_height(cell));
+        }
+        y += h;
+    }
+    return lines.empty() ? y : y + 50;
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
@@ -536,7 +562,12 @@ void ListingFrame::Layout(pr::Report& r) {
         if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
         auto& f = r.footer(500, page_h - 700, w, 300);
         f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
-        f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
+        auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).font(kText).right();
+        // A document's pages count from 1, as its total after "of" does.
+        if (document_key_ || std::any_of(l_.groups.begin(), l_.groups.end(), [](const Group& g) { return g.document; }))
+            page_no.use([this] { return Value(int64_t(document_page())); });
+        else
+            page_no.pageno();
         f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
         f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
         r.set_body(500, body_top, w, page_h - 700 - body_top - 100);
@@ -547,6 +578,7 @@ void ListingFrame::Layout(pr::Report& r) {
     for (size_t i = 0; i < l_.groups.size(); ++i) {
         const Group& g = l_.groups[i];
         Compute key = g.key ? g.key : value_of(Cell{g.field});
+        if (g.document && !document_key_) document_key_ = key;
         const std::string name = "GROUP" + std::to_string(i + 1);
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
@@ -568,6 +600,7 @@ void ListingFrame::Layout(pr::Report& r) {
             if (!g.label_picture.empty()) pictures_.push_back({&lab, g.label_picture});
             hy += kLine + 50;
         }
+        hy = block_lines(hb, g.block, hy, w, name + ":BLOCK");
         if (g.captions) {
             int x = 0;
             for (const Column& c : l_.columns) {
@@ -596,10 +629,15 @@ void ListingFrame::Layout(pr::Report& r) {
                 if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + fh + 30, w, 0);
                 fb.add_string(name + ":FOOTER:END", 0, 80 + fh + 60, 0, 0);
             } else {
-                const int y = footer_lines(fb, g, name, sy + kLine + 30, w);
+                int y = footer_lines(fb, g, name, sy + kLine + 30, w);
+                y = block_lines(fb, g.footer_block, y, w, name + ":FOOTER:BLOCK");
                 if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
-                fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() ? sy + kLine + 20 : y + 30, 0, 0);
+                fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() && g.footer_block.empty() ? sy + kLine + 20 : y + 30, 0, 0);
             }
+        } else if (!g.footer_block.empty()) {
+            auto& fb = br.footer(0);
+            fb.add_line(name + ":FOOTER:RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+            fb.add_string(name + ":FOOTER:END", 0, block_lines(fb, g.footer_block, 80, w, name + ":FOOTER:BLOCK"), 0, 0);
         } else if (g.rule) {
             // A rule alone after each run of the key (items sharing a description).
             auto& fb = br.footer(0);
@@ -893,6 +931,12 @@ void ListingFrame::Row() {
     ++rows_seen_;
     read_lookups();
     if (l_.row) l_.row();
+    if (document_key_) {
+        // A new document: the last one's groups close and its pages are numbered by themselves.
+        std::string key = pr::value_text(document_key_());
+        if (rows_seen_ > 1 && key != document_) end_document();
+        document_ = std::move(key);
+    }
     if (l_.detail_printed)
         for (auto& [ctl, when] : shown_when_) when() ? ctl->unhide() : ctl->hide();
     if (l_.labels && !blanks_done_) {
@@ -938,7 +982,7 @@ int run(const Listing& l) {
     auto close_query = [&] {
         if (is_query_kind(l.filter) && l.clears_query) GLO.QBEFILTER.clear();
     };
-    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty())) {
+    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty()) && (!l.prompt_when || l.prompt_when())) {
         const std::string saved = GLO.SELECTSTRING.str();
         GLO.SELECTSTRING = l.prompt == Prompt::OneDate ? "MonthandYear" : "";
         WIN_ASKFORDAY();

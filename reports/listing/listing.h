@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/tax/tax_system.h"
@@ -98,6 +99,13 @@ struct Group {
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    // Lines of values under the header's label (or cells), each laid across the line in equal
+    // parts; a cell with neither field, value nor label leaves its part blank (an address block).
+    std::vector<std::vector<Cell>> block{};
+    std::vector<std::vector<Cell>> footer_block{};  // the same in the footer, under its sums
+    // Each run of the key is a document of its own: it starts on a new page, and "Page n of m"
+    // counts its own pages (a statement per customer).
+    bool document = false;
     std::vector<Line> lines{};     // lines under the sums, one each
     bool last_values = true;     // the footer shows the Sum::Last columns (an inner group's only)
     bool sums_rule = true;       // a rule over the footer's sums (none: a footer that is a line of its own)
@@ -206,6 +214,8 @@ struct Listing {
     bool letterhead = false;     // the company's name and address under the title
     std::vector<Cell> head_lines{};  // lines of the member's own, centred under the title
     Compute logo{};              // an image file at the left of the title
+    bool logo_right = false;     // ...at the right
+    std::function<std::pair<int, int>()> logo_size{};  // its width and height (700 x 700 when not given)
     bool page_frame = false;     // a box around the page
 
     // ---- the rows ----
@@ -235,6 +245,7 @@ struct Listing {
     std::string tag_position{};    // a field ("CUS:CustomerNo") whose value is the tag
     Prompt prompt = Prompt::None;
     bool prompt_unless_query = false;  // a handed-over query asks for no dates
+    Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
 
     // ---- the layout ----
@@ -269,6 +280,7 @@ struct Listing {
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
     // A PDF run in place of printing: asked after the setup is read, the file to write ("": print).
     std::function<std::string()> pdf_path{};
+    Test progress_shown{};           // the progress window shows unless it fails (a batch shows its own)
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 
