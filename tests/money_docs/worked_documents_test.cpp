@@ -256,6 +256,7 @@ protected:
     std::string invoice_pdf(int32_t no) {
         GLO.INVOICENO = no;
         GLO.SENDEMAIL = 1;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the PDF went
         PRN_INVOICE();
         GLO.SENDEMAIL = 0;
         char name[32];
@@ -360,6 +361,7 @@ TEST_F(WorkedDocuments, InvoicesPostPrintAndAreCreditedAsWorkedOutByHand) {
         EXPECT_DOUBLE_EQ(stored_memo(memo).TotalDue, c.memo_total);
         GLO.CREDITMEMONO = memo;
         GLO.SENDEMAIL = 1;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the PDF went
         PRN_CREDITMEMO();
         GLO.SENDEMAIL = 0;
         char name[32];
@@ -468,6 +470,7 @@ TEST_F(WorkedDocuments, APurchaseOrderTotalsAndPrintsAsWorkedOutByHand) {
 
     GLO.PURCHASEORDERNO = no;
     GLO.SENDEMAIL = 1;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // where the PDF went
     PRN_PURCHASEORDER();
     GLO.SENDEMAIL = 0;
     char name[32];
