@@ -16,24 +16,19 @@
 #include "tables/purchasing/windows.h"
 #include "tables/sales/backorders.h"
 #include "tables/sales/invoice_windows.h"
-#include "tests/reports/support.h"
+#include "tests/money_docs/documents_fixture.h"
 
 namespace {
 
 using rt::ui::headless::Driven;
 
-class ClerksDay : public reports_test::ReportFixture {
+class ClerksDay : public money_docs::DocumentsFixture {
 protected:
     void SetUp() override {
-        ReportFixture::SetUp();
+        DocumentsFixture::SetUp();
         add_customers({{"C1", "Carter", "Cy"}});
+        add_vendor();
         read([] {
-            ACCESS_VENDOR->Open();
-            VEN = {};
-            VEN.Vendor = "Acme Supply";
-            VEN.AccountNo = "AC-1";
-            ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
-            ACCESS_VENDOR->Close();
             ACCESS_STOCK->Open();
             STO = {};
             STO.StockNo = "BOLT";
@@ -50,9 +45,6 @@ protected:
             s.PRINTPREVIEW = 1;
             s.PRINTCUSTOMERBACKORDERINVOICES = 1;
         });
-    }
-    void read(const std::function<void()>& work) {
-        ASSERT_TRUE(rt::wait_thread(rt::START(work), std::chrono::seconds(10)));
     }
     StockRecord item(const std::string& no) {
         StockRecord out{};
@@ -87,17 +79,6 @@ protected:
             ACCESS_INVOICE->Close();
         });
         return out;
-    }
-    double balance() {
-        double v = -999;
-        read([&] {
-            ACCESS_CUSTOMER->Open();
-            CUS = {};
-            CUS.CustomerNo = "C1";
-            if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign) v = CUS.Balance;
-            ACCESS_CUSTOMER->Close();
-        });
-        return v;
     }
     // A list window closes by its close box.
     void close(Driven& w) {
@@ -230,22 +211,9 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     EXPECT_LT(balance(), owed);
 
     // The bolts are ordered from the vendor.
-    rt::START([] {
-        GLO.VENDORACCOUNTNO = "AC-1";
-        GLOBALREQUEST = abc::Request::Insert;
-        UPD_PURCHASEORDER();
-    });
-    auto order = ui->wait_window("Add a Purchase Order...");
+    int32_t order_no = 0;
+    auto order = new_order({{"BOLT", "4"}}, order_no);
     ASSERT_TRUE(order);
-    const int32_t order_no = std::stoi(order.text("?PUR:PORDERNO"));
-    ASSERT_TRUE(order.press("?INSERT"));
-    auto pline = ui->wait_window("Add Items to Purchase Order...");
-    ASSERT_TRUE(pline);
-    ASSERT_TRUE(pline.type("?PUD:STOCKNO", "BOLT"));
-    ASSERT_TRUE(pline.type("?PUD:QUANTITY", "4"));
-    ASSERT_TRUE(pline.press("?OK"));
-    ASSERT_TRUE(ui->wait_for([&] { return pline.text("?CANCEL") == "&Close"; }));
-    close(pline, "?CANCEL");
     close(order, "?OK");
     settled();
 

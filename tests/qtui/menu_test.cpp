@@ -137,19 +137,21 @@ TEST(MenuProgram, TheMainWindowKeepsItsSizeAcrossStarts) {
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(read_file(ini).find("Geometry="), std::string::npos) << read_file(ini);
 
-    write_file(ini, "[MainWindow]\nGeometry=30,40,700,500,0\n");
-    r = run_menu("--no-init --quit-after 300 --screenshot shot.png", "menu_size");
-    ASSERT_EQ(r.status, 0) << r.output;
-    QImage shot("menu_size/shot.png");
+    // Started with a kept size: the picture of the main window it shows.
+    auto started_with = [&](const std::string& geometry) {
+        write_file(ini, "[MainWindow]\nGeometry=" + geometry + "\n");
+        std::filesystem::remove("menu_size/shot.png");
+        MenuRun run = run_menu("--no-init --quit-after 300 --screenshot shot.png", "menu_size");
+        EXPECT_EQ(run.status, 0) << run.output;
+        return QImage("menu_size/shot.png");
+    };
+    QImage shot = started_with("30,40,700,500,0");
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.width(), 700);
     EXPECT_EQ(shot.height(), 500);
     EXPECT_NE(read_file(ini).find("Geometry=30,40,700,500,0"), std::string::npos) << read_file(ini);
 
-    write_file(ini, "[MainWindow]\nGeometry=5000,4000,9000,7000,0\n");
-    r = run_menu("--no-init --quit-after 300 --screenshot big.png", "menu_size");
-    ASSERT_EQ(r.status, 0) << r.output;
-    QImage big("menu_size/big.png");
+    QImage big = started_with("5000,4000,9000,7000,0");
     ASSERT_FALSE(big.isNull());
     EXPECT_LT(big.width(), 9000);
     EXPECT_LT(big.height(), 7000);
