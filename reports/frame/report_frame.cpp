@@ -55,7 +55,8 @@ bool PreviewChoice::held() { return preview_choices.load() > 0; }
 int ReportFrame::Run() {
     errors()->SetProcedureName(decl_.procedure);
     strings_ = LoadReportDisplayStrings(decl_.ini, {}, "Preview", "Do you wish to PREVIEW this Report?");
-    // The printer as the run found it: device, print-to-file and copies come back at the end.
+    // The printer as the run found it (this thread's): device, print-to-file and the person's
+    // copies come back at the end, taken before the run sets its own.
     const pr::PrinterSettings saved = pr::PRINTER();
     pr::PRINTER().copies = 1;
 
@@ -99,12 +100,12 @@ int ReportFrame::Run() {
     Complete(outcome_);
     rows_.reset();
     files_.close();
-    // Device, print-to-file and its name as before the run; copies back to 1.
+    // Device, print-to-file, its name and the copies as before the run.
     pr::PrinterSettings& p = pr::PRINTER();
     p.device = saved.device;
     p.print_to_file = saved.print_to_file;
     p.file_name = saved.file_name;
-    p.copies = 1;
+    p.copies = saved.copies;
     AfterClose(outcome_);
     report_.reset();  // its page files go with it
     pages_.clear();

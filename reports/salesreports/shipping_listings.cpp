@@ -1,0 +1,142 @@
+// How invoices and purchase orders were shipped: by shipping date within the dates asked, or
+// those shipped in the last 30 days by customer, tracking number or vendor.
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/strings.h"
+#include "reports/salesreports/sales_columns.h"
+#include "reports/salesreports/sales_listings.h"
+
+namespace reports {
+
+using namespace listing;
+
+namespace {
+
+using namespace sales;
+
+bool european() { return tax() == data::TaxSystem::European; }
+
+// Shipped on or after the day 30 days before the run.
+std::string last_30_days(const char* field) { return std::string(field) + ">=" + std::to_string(rt::TODAY() - 30); }
+
+Listing shipping(const char* procedure, const char* title, const char* delivery_title, const char* progress,
+                 const char* word, const char* file, const char* key) {
+    Listing l;
+    l.procedure = procedure;
+    l.progress = progress;
+    l.file_word = word;
+    l.files = {file};
+    l.primary = file;
+    l.key = key;
+    l.title = title;
+    l.title_of = [title, delivery_title] { return std::string(european() ? delivery_title : title); };
+    l.filter = FilterKind::QueryAnd;
+    l.cancel_prints_made = false;
+    return l;
+}
+
+// The invoice columns in the member's order, the first named.
+std::vector<Column> invoice_columns(const std::vector<const char*>& order) {
+    std::vector<Column> cols;
+    for (const std::string name : order) {
+        if (name == "date") {
+            Column c = text("Shipping Date", "INV:ShippingDate", 900, kDate);
+            c.caption_of = [] { return std::string(european() ? "Delivery Date" : "Shipping Date"); };
+            cols.push_back(c);
+        } else if (name == "tracking") {
+            cols.push_back(text("Tracking #", "INV:SHIPPINGTRACKINGNO", 1500, "@s20"));
+        } else if (name == "customer") {
+            cols.push_back(text("Customer #", "INV:CustomerNo", 900, "@s10"));
+        }
+    }
+    for (Column c : {text("Zone", "INV:SHIPPINGZONE", 800, "@s10"), text("Method", "INV:SHIPPINGMETHOD", 850, "@s10"),
+                     money("Amount", "INV:SHIPPING", 1000), text("Invoice #", "INV:InvoiceNo", 750, "@n08"),
+                     text("Date", "INV:Date", 800, kDate)})
+        cols.push_back(c);
+    return cols;
+}
+
+Listing invoices_by_date() {
+    Listing l = shipping("Prn:InvoiceShippingDate", "Invoice Shipping Information - Shipping Date",
+                         "Invoice Delivery Information - Delivery Date", "Printing Invoice Shipping by Date", "Invoice",
+                         "INVOICE", "INV:ShippingDate_Key");
+    l.filter = FilterKind::Query;
+    l.clause = "INV:ShippingDate>=Glo:StartDate and INV:ShippingDate<=Glo:EndDate";
+    l.prompt = Prompt::DateRange;
+    l.prompt_unless_query = true;
+    l.range_in_header = true;
+    l.columns = invoice_columns({"date", "tracking", "customer"});
+    l.totals = true;
+    l.totals_label = "Report Total:";
+    return l;
+}
+
+Listing invoices_recent(bool by_customer) {
+    Listing l = by_customer ? shipping("Prn:InvoiceShippingCustomerNo", "Invoice Shipping Information - Customer #",
+                                       "Invoice Delivery Information - Customer #", "Printing Invoice Shipping by Customer #",
+                                       "Invoice", "INVOICE", "INV:Customer_Key")
+                            : shipping("Prn:InvoiceShippingTrackingNo", "Invoice Shipping Information - Tracking #",
+                                       "Invoice Delivery Information - Tracking #", "Printing Invoice Shipping by Tracking #",
+                                       "Invoice", "INVOICE", "INV:ShippingTrackingNo_Key");
+    l.clause_of = [] { return last_30_days("INV:ShippingDate"); };
+    l.columns = by_customer ? invoice_columns({"customer", "tracking", "date"}) : invoice_columns({"tracking", "customer", "date"});
+    for (Column& c : l.columns)
+        if (c.sum != Sum::None) c.in_totals.picture = "@n12.2";
+    l.totals = true;
+    return l;
+}
+
+// Purchase orders shipped in the last 30 days: those not voided by tracking number, the voided
+// ones by vendor.
+Listing purchase_orders(bool by_vendor) {
+    Listing l = by_vendor ? shipping("Prn:PurOrderShippingVendorNo", "Purchase Order Shipping Information - Vendor #",
+                                     "Purchase Order Delivery Information - Vendor #",
+                                     "Printing Purchase Order Shipping by Vendor", "PurOrder", "PURORDER", "PUR:Vendor_Key")
+                          : shipping("Prn:PurOrderShippingTrackingNo", "Purchase Order Shipping Information - Tracking #",
+                                     "Purchase Order Delivery Information - Tracking #", "Printing Purchase Order Shipping",
+                                     "PurOrder", "PURORDER", "PUR:ShippingTrackingNo_Key");
+    if (by_vendor) l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and PUR:VoidPurchaseOrder=1"; };
+    else l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and ~PUR:VoidPurchaseOrder"; };
+    Column account = text("Account #", "PUR:AccountNo", 1300, "@s20");
+    Column tracking = text("Tracking #", "PUR:SHIPPINGTRACKINGNO", 1400, "@s20");
+    Column shipped = text(by_vendor ? "*Date" : "\u00B9Date", "PUR:SHIPPINGDATE", 850, kDate);
+    l.columns = {by_vendor ? account : tracking, by_vendor ? tracking : account, shipped,
+                 text("Zone", "PUR:SHIPPINGZONE", 700, "@s10"), text("Method", "PUR:SHIPPINGMETHOD", 800, "@s10"),
+                 {.caption = "Cost", .width = 900, .cell = {.field = "PUR:SHIPPING", .picture = kMoney}, .right = true},
+                 text("PO #", "PUR:POrderNo", 750, "@n08"), text("Date", "PUR:Date", 800, kDate)};
+    l.legend = by_vendor ? "* Shipping Date" : "\u00B9Shipping Date";
+    return l;
+}
+
+std::vector<Listing> make_members() {
+    return {invoices_by_date(), invoices_recent(true), invoices_recent(false), purchase_orders(false), purchase_orders(true)};
+}
+
+void run_member(const char* name) { listing::run(*sales_listing(name)); }
+
+}  // namespace
+
+const std::vector<Listing>& shipping_listings() {
+    static const std::vector<Listing> members = make_members();
+    return members;
+}
+
+void PRN_INVOICESHIPPINGDATE() { run_member("PRN:INVOICESHIPPINGDATE"); }
+void PRN_INVOICESHIPPINGCUSTOMERNO() { run_member("PRN:INVOICESHIPPINGCUSTOMERNO"); }
+void PRN_INVOICESHIPPINGTRACKINGNO() { run_member("PRN:INVOICESHIPPINGTRACKINGNO"); }
+void PRN_PURORDERSHIPPINGTRACKINGNO() { run_member("PRN:PURORDERSHIPPINGTRACKINGNO"); }
+void PRN_PURORDERSHIPPINGVENDORNO() { run_member("PRN:PURORDERSHIPPINGVENDORNO"); }
+
+namespace {
+const bool registered = [] {
+    sales::register_members(shipping_listings(), {{"Invoice Shipping by Date", PRN_INVOICESHIPPINGDATE},
+                                                  {"Invoice Shipping by Customer #", PRN_INVOICESHIPPINGCUSTOMERNO},
+                                                  {"Invoice Shipping by Tracking #", PRN_INVOICESHIPPINGTRACKINGNO},
+                                                  {"Purchase Order Shipping by Tracking #", PRN_PURORDERSHIPPINGTRACKINGNO},
+                                                  {"Voided Purchase Order Shipping by Vendor", PRN_PURORDERSHIPPINGVENDORNO}});
+    return true;
+}();
+}  // namespace
+
+}  // namespace reports

@@ -1,0 +1,93 @@
+// What a person's answers do to a previewed listing cancelled under way: preview the pages made
+// so far (with the totals of their rows), drop the run, or go on.
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "tests/reports_sales/sales_fixture.h"
+
+namespace reports_test {
+namespace {
+
+namespace ls = reports::listing;
+using rt::print::Value;
+
+class PreviewCancel : public SalesFixture {
+protected:
+    struct Seen {
+        std::vector<Output::Job> previewed, printed;
+    };
+    // 200 computed rows counted in the totals, each taking a little time so that a person can
+    // cancel the walk under way; the two questions answered `sure` and `partial`.
+    Seen cancelled(int sure, int partial) {
+        static thread_local int64_t n = 0;
+        ls::Listing l;
+        l.procedure = "Prn:TestPreviewCancel";
+        l.title = "Preview Cancel";
+        l.compute_rows = [](int64_t row) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return (n = row) < 200;
+        };
+        l.computed_rows = 200;
+        l.columns = {{.caption = "Row", .width = 1500, .cell = {.value = [] { return Value(n + 1); }, .picture = "@n10"},
+                      .sum = ls::Sum::Count}};
+        l.totals = true;
+        l.cancel_prints_made = false;
+        l.tick_budget_ms = 0;
+        GLO.PRINTPREVIEW = 1;
+        Capture cap;
+        cap.out.preview_answer = 2;  // looked at, not printed
+        const int t = rt::START([&l] { ls::run(l); });
+        auto w = ui->wait_window("Generating Report");
+        EXPECT_TRUE(w);
+        EXPECT_TRUE(ui->wait_for([&] { return std::atoi(w.text("?PROGRESS:PCTTEXT").c_str()) >= 2; }));
+        ui->expect_message("Question", sure);
+        if (sure == rt::Button::Yes) ui->expect_message("Question", partial);
+        w.press("?PROGRESS:CANCEL");
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(60)));
+        GLO.PRINTPREVIEW = 0;
+        return {cap.out.previewed, cap.out.printed};
+    }
+    // The rows on the pages, and the count the totals line shows.
+    static std::pair<int, int> rows_and_total(const std::vector<std::string>& pages) {
+        const std::string all = golden::join_pages(pages);
+        const std::regex row(R"( *\d+: +[\d,]+)"), total(R"(Report Totals: \| +([\d,]+))");
+        int rows = 0;
+        std::istringstream lines(all);
+        for (std::string line; std::getline(lines, line);) rows += std::regex_match(line, row);
+        std::smatch m;
+        if (!std::regex_search(all, m, total)) return {rows, -1};
+        std::string digits = m[1];
+        std::erase(digits, ',');
+        return {rows, std::stoi(digits)};
+    }
+};
+
+TEST_F(PreviewCancel, YesPreviewsThePagesMadeSoFarWithTheirTotals) {
+    const Seen out = cancelled(rt::Button::Yes, rt::Button::Yes);
+    ASSERT_EQ(out.previewed.size(), 1u);
+    EXPECT_TRUE(out.printed.empty());
+    const auto [rows, total] = rows_and_total(out.previewed[0].pages);
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 200);
+    EXPECT_EQ(total, rows);
+}
+
+TEST_F(PreviewCancel, NoDropsTheRunAndIgnoreGoesOnToTheEnd) {
+    Seen out = cancelled(rt::Button::Yes, rt::Button::No);
+    EXPECT_TRUE(out.previewed.empty());
+    EXPECT_TRUE(out.printed.empty());
+
+    out = cancelled(rt::Button::Yes, rt::Button::Ignore);
+    ASSERT_EQ(out.previewed.size(), 1u);
+    EXPECT_EQ(rows_and_total(out.previewed[0].pages), std::make_pair(200, 200));
+
+    // Not sure after all: the run goes on as before.
+    out = cancelled(rt::Button::No, 0);
+    ASSERT_EQ(out.previewed.size(), 1u);
+    EXPECT_EQ(rows_and_total(out.previewed[0].pages), std::make_pair(200, 200));
+}
+
+}  // namespace
+}  // namespace reports_test

@@ -1,0 +1,53 @@
+// Sales listings written as PDF by the Qt writer and read back with pdftotext: what a person gets.
+#include <regex>
+
+#include "platform/printout/output.h"
+#include "reports/salesreports/sales_listings.h"
+#include "tests/reports_sales/sales_fixture.h"
+#include "tests/support/pdf_text.h"
+
+namespace reports_test {
+namespace {
+
+class SalesPdf : public SalesFixture {
+protected:
+    // Runs the member with its pages printed to a PDF file; returns the text of each page.
+    // SALES_PDF_KEEP=<folder> keeps each PDF to look at.
+    std::vector<std::string> to_pdf(const std::string& procedure) {
+        const reports::listing::Listing* l = reports::sales_listing(procedure);
+        EXPECT_NE(l, nullptr) << procedure;
+        if (!l) return {};
+        Capture cap;
+        return pdf_text::printed_pages(*ui, [&] { run_answering(*l); }, procedure.substr(4), "SALES_PDF_KEEP");
+    }
+};
+
+bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
+
+TEST_F(SalesPdf, TheRefererListingReadsAsItsGroupsMarksAndTotals) {
+    tax_system("United States (TAX)");
+    const auto pages = to_pdf("PRN:REFERLISTINGTOTALSALE");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has(pages[0], "Referer Listing - Total Sales"));
+    EXPECT_TRUE(has(pages[0], "RADIO +Radio Spot"));
+    EXPECT_TRUE(has(pages[0], "WEB +Web Search"));
+    EXPECT_FALSE(has(pages[0], "Trade Show"));
+    EXPECT_TRUE(has(pages[0], "State Tax +County +City Tax +Total"));
+    EXPECT_TRUE(has(pages[0], "\u00B200000204 +C1"));
+    EXPECT_TRUE(has(pages[0], "\u00B900000203 +C3"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: .* +\\$210\\.67"));
+    EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
+}
+
+TEST_F(SalesPdf, TheVoidedInvoicesListingReadsAsItsColumnsAndTotal) {
+    const auto pages = to_pdf("PRN:INVOICEVOIDLISTING");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has(pages[0], "Voided Invoices Listing"));
+    EXPECT_TRUE(has(pages[0], "Invoice # +Cust # +Date +Date Voided +Sales Representive +Total"));
+    EXPECT_TRUE(has(pages[0], "00000204 +C1 +3/09/2026 +3/12/2026 +Dana Whitfield +\\$189\\.75"));
+    EXPECT_TRUE(has(pages[0], "\u00B900000205 +C2 +3/11/2026 +3/20/2026 +\\$9\\.63"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$203\\.70"));
+}
+
+}  // namespace
+}  // namespace reports_test

@@ -1,0 +1,134 @@
+#pragma once
+// One fixture for the sales listings: the customers of the listing tests, then data/sales.txt
+// (invoices, quotes, voided documents, credit memos, purchase orders, representatives and
+// referers of March 2026) and documents shipped relative to today, for the listings of the
+// last 30 days. A member runs by its declaration: the date prompt is answered with March
+// when the member asks for dates.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "reports/listing/listing.h"
+#include "tests/reports_listing/listing_support.h"
+
+namespace reports_test {
+
+inline const std::filesystem::path kSalesTests = std::filesystem::path(SOURCE_TREE) / "tests/reports_sales";
+
+class SalesFixture : public ListingFixture {
+protected:
+    SalesFixture() : ListingFixture("@n$-12.2") {}
+    void SetUp() override {
+        ListingFixture::SetUp();
+        reports_fixture::load(kSalesTests / "data/sales.txt");
+        store_recent_shipments();
+        GLO.CURRENCYNAME4 = "@n$-13.5";
+        GLO.STARTDATE = rt::DATE(3, 1, 2026);
+        GLO.ENDDATE = rt::DATE(3, 31, 2026);
+    }
+
+    // Days before today the recent shipments carry; pages show them as TODAY-<days>.
+    static constexpr int kRecentDays[] = {1, 30, 31};
+    static std::string days_ago(int days) { return std::to_string(rt::TODAY() - days); }
+
+    // Invoices 501-503 and purchase orders 411-414, shipped 1, 30 and 31 days ago: dated in
+    // January, paid, never voided unless said, so that only the shipping listings see them.
+    static void store_recent_shipments() {
+        using reports_fixture::store;
+        auto invoice = [](const char* no, const char* customer, int days, const char* tracking, const char* shipping) {
+            store("INVOICE", {{"InvoiceNo", no}, {"CustomerNo", customer}, {"Date", "@2026-01-15"},
+                              {"ShippingDate", days_ago(days)}, {"SHIPPINGTRACKINGNO", tracking}, {"SHIPPINGZONE", "Zone 3"},
+                              {"SHIPPINGMETHOD", "Air"}, {"SHIPPING", shipping}, {"TOTALDUE", "10"}});
+        };
+        invoice("501", "C2", 30, "TRK-501", "7.5");
+        invoice("502", "C1", 31, "TRK-502", "9");
+        invoice("503", "C1", 1, "", "4.25");
+        auto order = [](const char* no, const char* vendor, int days, const char* tracking, bool voided) {
+            store("PURORDER", {{"POrderNo", no}, {"AccountNo", std::string("ACC-") + no}, {"Vendor", vendor},
+                               {"Date", "@2026-01-20"}, {"ShippingDate", days_ago(days)}, {"SHIPPINGTRACKINGNO", tracking},
+                               {"SHIPPINGZONE", "Zone 5"}, {"SHIPPINGMETHOD", "Freight Forwarding"}, {"SHIPPING", "15"},
+                               {"VoidPurchaseOrder", voided ? "1" : "0"}});
+        };
+        order("411", "Cedar Mill Works", 1, "PO-TRK-411", false);
+        order("412", "Birch Street Supply", 30, "PO-TRK-412", true);
+        order("413", "Alder Tool Co", 31, "PO-TRK-413", true);
+        order("414", "Alder Tool Co", 1, "", false);
+        order("415", "Alder Tool Co", 1, "PO-TRK-415", true);
+    }
+
+    void tax_system(const char* name, bool graduated = false, bool tax_shipping = false) {
+        set_company([&](SetUpRecord& s) {
+            s.DISPLAYTAXTYPE = name;
+            s.GRADUATEDTAX = graduated;
+            s.TAXSHIPPING = tax_shipping;
+        });
+    }
+
+    // Runs a member on a thread of its own, answering its date prompt with March when it asks.
+    void run_answering(const reports::listing::Listing& l) {
+        using reports::listing::Prompt;
+        const bool asks = l.prompt != Prompt::None && !(l.prompt_unless_query && !rt::trim(GLO.QBEFILTER.str()).empty());
+        const std::string name = rt::UPPER(l.procedure);
+        const int t = rt::START([name] { rt::call_procedure(name); });
+        if (asks) {
+            auto w = ui->wait_window("Select Dates...");
+            EXPECT_TRUE(w) << name;
+            if (w) {
+                EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
+                if (l.prompt == Prompt::DateRange) EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
+                EXPECT_TRUE(w.press("?OK"));
+            }
+        }
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30))) << name;
+    }
+    // ...and returns the printed pages with today and the recent days written as TODAY, TODAY-<days>.
+    std::vector<std::string> run(const reports::listing::Listing& l) {
+        Capture cap;
+        run_answering(l);
+        EXPECT_EQ(cap.out.printed.size(), 1u) << l.procedure;
+        return cap.out.printed.empty() ? std::vector<std::string>{} : recent_dated(cap.out.printed[0].pages);
+    }
+
+    static std::vector<std::string> recent_dated(std::vector<std::string> pages) {
+        for (int days : kRecentDays) {
+            const std::string date = rt::FORMAT(double(rt::TODAY() - days), "@d2");
+            const std::string token = "TODAY-" + std::to_string(days);
+            for (auto& p : pages)
+                for (size_t at; (at = p.find(date)) != std::string::npos;) p.replace(at, date.size(), token);
+        }
+        return dated(std::move(pages));
+    }
+
+    // The sum of `amount` over the records of `file` that `counted` selects, walked in `key`
+    // order, as `picture` shows it: the figure a report total must print.
+    static std::string stored_sum(rt::file::File& file, const rt::file::Key& key, const std::function<bool()>& counted,
+                                  const std::function<double()>& amount, const char* picture = "@n$-12.2") {
+        rt::file::OPEN(file);
+        rt::file::SET(key);
+        double sum = 0;
+        for (;;) {
+            rt::file::NEXT(file);
+            if (rt::ERRORCODE()) break;
+            if (counted()) sum += amount();
+        }
+        rt::file::CLOSE(file);
+        return rt::trim(rt::FORMAT(sum, picture));
+    }
+
+    // The line of the report totals (after `label`) in the joined pages; "" when none.
+    static std::string totals_line(const std::string& pages, const std::string& label = "Report Totals:") {
+        const auto at = pages.find(label);
+        if (at == std::string::npos) return {};
+        return pages.substr(at, pages.find('\n', at) - at);
+    }
+};
+
+}  // namespace reports_test

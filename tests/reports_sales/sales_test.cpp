@@ -1,0 +1,201 @@
+// The sales listings run headless over the one sales fixture under two tax systems: every page
+// is compared with expected/<case>.txt, and the report totals with sums the test takes from the
+// stored documents.
+#include "reports/salesreports/invoice_listings.h"
+#include "reports/salesreports/sales_listings.h"
+#include "tests/reports_sales/sales_fixture.h"
+
+namespace reports_test {
+namespace {
+
+namespace ls = reports::listing;
+
+class SalesListingsTest : public SalesFixture {
+protected:
+    std::vector<std::string> run(const char* procedure) {
+        const ls::Listing* l = reports::sales_listing(procedure);
+        if (!l) l = reports::invoice_listing(procedure);
+        EXPECT_NE(l, nullptr) << procedure;
+        return l ? SalesFixture::run(*l) : std::vector<std::string>{};
+    }
+    std::string pages(const char* procedure) { return golden::join_pages(run(procedure)); }
+    static bool in_march(int32_t date) { return date >= rt::DATE(3, 1, 2026) && date <= rt::DATE(3, 31, 2026); }
+};
+
+TEST_F(SalesListingsTest, EachMemberPrintsItsExpectedPagesUnderTwoTaxSystems) {
+    struct Case {
+        const char* procedure;
+        const char* tax_system;
+        bool tax_shipping;
+        const char* expected;
+    };
+    const char* const us = "United States (TAX)";
+    const char* const gstpst = "Canadian (GST/PST)";
+    const Case cases[] = {
+        {"PRN:INVOICELISTINGWITHTAX", us, false, "invoices_with_tax_us"},
+        {"PRN:INVOICELISTINGWITHTAX", gstpst, false, "invoices_with_tax_gstpst"},
+        {"PRN:INVOICELISTINGINVOICENO", us, true, "invoices_by_number_us"},
+        {"PRN:INVOICELISTINGUNPAIDINVOICENO", gstpst, false, "invoices_unpaid_gstpst"},
+        {"PRN:INVOICELISTINGPAIDINVOICENO", us, true, "paid_us"},
+        {"PRN:INVOICELISTINGPAIDINVOICENO", gstpst, false, "paid_gstpst"},
+        {"PRN:INVOICELISTINGPAYMENTTYPE", us, false, "payment_type_us"},
+        {"PRN:INVOICELISTINGPAYMENTTYPE", gstpst, false, "payment_type_gstpst"},
+        {"PRN:INVOICEQUOTELISTINGINVOICENO", us, true, "quotes_us"},
+        {"PRN:INVOICEQUOTELISTINGINVOICENO", gstpst, false, "quotes_gstpst"},
+        {"PRN:INVOICEQUOTELISTINGSHORTINVOICENO", us, false, "quotes_short_us"},
+        {"PRN:INVOICEQUOTELISTINGSHORTINVOICENO", gstpst, false, "quotes_short_gstpst"},
+        {"PRN:INVOICEVOIDLISTING", us, false, "void_invoices"},
+        {"PRN:CREDITMEMONOVOIDLISTING", us, false, "void_credit_memos"},
+        {"PRN:PURORDERVOIDLISTING", us, false, "void_purchase_orders"},
+        {"PRN:REFERLISTINGTOTALSALE", us, true, "referers_us"},
+        {"PRN:REFERLISTINGTOTALSALE", gstpst, false, "referers_gstpst"},
+        {"PRN:CREDITMEMONOLISTING", us, false, "credit_memos_us"},
+        {"PRN:CREDITMEMONOLISTING", gstpst, false, "credit_memos_gstpst"},
+        {"PRN:INVOICESHIPPINGDATE", us, false, "shipping_by_date"},
+        {"PRN:INVOICESHIPPINGCUSTOMERNO", us, false, "shipping_by_customer"},
+        {"PRN:INVOICESHIPPINGTRACKINGNO", "European (VAT)", false, "shipping_by_tracking_vat"},
+        {"PRN:PURORDERSHIPPINGTRACKINGNO", us, false, "po_shipping_by_tracking"},
+        {"PRN:PURORDERSHIPPINGVENDORNO", us, false, "po_shipping_by_vendor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        tax_system(c.tax_system, false, c.tax_shipping);
+        golden::expect_pages("tests/reports_sales/expected", c.expected, run(c.procedure));
+    }
+}
+
+TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) {
+    tax_system("United States (TAX)");
+    struct Case {
+        const char* procedure;
+        std::function<bool()> counted;
+        std::vector<std::pair<std::function<double()>, const char*>> amounts;  // with the total's picture
+        rt::file::File* file;
+        const rt::file::Key* key;
+        const char* label;
+    };
+    const auto total = [] { return double(INV.TOTALDUE); };
+    const auto county = [] { return double(INV.COUNTYTAX); };
+    const Case cases[] = {
+        // Paid in full in March: nothing owed, no quote, no void.
+        {"PRN:INVOICELISTINGPAIDINVOICENO",
+         [] { return in_march(INV.DATEPAID) && !INV.Quotes && INV.AmountOwed <= 0 && !INV.VoidInvoice; },
+         {{total, "@n$-12.2"}, {county, "@n$-13.5"}}, &INVOICE, &INV_InvoiceNo_Key, "Report Totals:"},
+        // Quotes, voided ones too.
+        {"PRN:INVOICEQUOTELISTINGINVOICENO", [] { return in_march(INV.Date) && INV.Quotes; },
+         {{total, "@n$-12.2"}, {[] { return double(INV.COST); }, "@n$-12.2"}}, &INVOICE, &INV_InvoiceNo_Key,
+         "Report Totals:"},
+        // Voided documents of the dates (by their date, not the void date).
+        {"PRN:INVOICEVOIDLISTING", [] { return in_march(INV.Date) && INV.VoidInvoice; }, {{total, "@n$-12.2"}}, &INVOICE,
+         &INV_InvoiceNo_Key, "Report Totals:"},
+        // Referer sales: invoices of a referer on file; quotes and voided documents are not sales.
+        {"PRN:REFERLISTINGTOTALSALE",
+         [] {
+             const std::string r = rt::CLIP(INV.SHORTNAME);
+             return in_march(INV.Date) && !INV.Quotes && !INV.VoidInvoice && (r == "WEB" || r == "RADIO" || r == "TRADE");
+         },
+         {{total, "@n$-12.2"}, {county, "@n$-13.5"}, {[] { return double(INV.TOTALDISCOUNT); }, "@n$-12.2"}}, &INVOICE,
+         &INV_InvoiceNo_Key, "Report Totals:"},
+        // Credit memos not voided; the county tax in the second column.
+        {"PRN:CREDITMEMONOLISTING", [] { return in_march(CRE.Date) && !CRE.VoidCreditMemo; },
+         {{[] { return double(CRE.TotalDue); }, "@n$-12.2"}, {[] { return double(CRE.COUNTYTAX); }, "@n$-13.5"}}, &CREDIT,
+         &CRE_CreditMemoNo_Key, "Report Totals:"},
+        // Shipping charges of the invoices shipped in March.
+        {"PRN:INVOICESHIPPINGDATE", [] { return in_march(INV.ShippingDate); },
+         {{[] { return double(INV.SHIPPING); }, "@n$-12.2"}}, &INVOICE, &INV_InvoiceNo_Key, "Report Total:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const std::string line = totals_line(pages(c.procedure), c.label);
+        ASSERT_FALSE(line.empty());
+        for (const auto& [amount, picture] : c.amounts)
+            EXPECT_NE(line.find(" " + stored_sum(*c.file, *c.key, c.counted, amount, picture)), std::string::npos) << line;
+    }
+}
+
+TEST_F(SalesListingsTest, TheBrowsesQueryIsTakenAloneJoinedOrLeftByTheMembersKind) {
+    tax_system("United States (TAX)");
+    // Query or default: the query alone, no dates asked (the voided memo and April's are listed).
+    GLO.QBEFILTER = "Cre:CreditMemoNo>=302";
+    std::string p = pages("PRN:CREDITMEMONOLISTING");
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    EXPECT_EQ(p.find("00000301"), std::string::npos);
+    for (const char* listed : {"00000302", "00000303", "00000304"}) EXPECT_NE(p.find(listed), std::string::npos) << listed;
+
+    // Joined: the query and the 30-day clause both hold; an "or" in the query stays inside it.
+    GLO.QBEFILTER = "Inv:CustomerNo='C1' or Inv:CustomerNo='C2'";
+    p = pages("PRN:INVOICESHIPPINGCUSTOMERNO");
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    EXPECT_NE(p.find("00000501"), std::string::npos);  // C2, 30 days ago
+    EXPECT_NE(p.find("00000503"), std::string::npos);  // C1, yesterday
+    EXPECT_EQ(p.find("00000502"), std::string::npos);  // C1, 31 days ago
+    EXPECT_EQ(p.find("00000201"), std::string::npos);  // C1, shipped in March
+
+    // Fixed: the quotes listing neither narrows by the query nor clears it.
+    GLO.QBEFILTER = "Inv:InvoiceNo=203";
+    p = pages("PRN:INVOICEQUOTELISTINGINVOICENO");
+    EXPECT_EQ(rt::trim(GLO.QBEFILTER.str()), "Inv:InvoiceNo=203");
+    EXPECT_NE(p.find("\u00B900000205"), std::string::npos);
+}
+
+TEST_F(SalesListingsTest, TaxColumnsOfTheCreditMemoListingFollowTheTaxSystem) {
+    struct Case {
+        const char* tax_system;
+        bool graduated;
+        const char* captions;
+    };
+    const Case cases[] = {
+        {"United States (TAX)", false, "Shipping | State Tax | County | City Tax | Total"},
+        {"United States (TAX)", true, "Shipping | Tax | Total"},
+        {"Canadian (HST)", false, "Shipping | HST | Total"},
+        {"European (VAT)", false, "Shipping | VAT | Total"},
+        {"Australia (GST)", false, "Shipping | GST | Total"},
+        {"", false, "Shipping | Total"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tax_system);
+        tax_system(c.tax_system, c.graduated);
+        EXPECT_NE(pages("PRN:CREDITMEMONOLISTING").find(c.captions), std::string::npos);
+    }
+}
+
+TEST_F(SalesListingsTest, AFilterThatMatchesNothingPrintsOnePageWithoutTotals) {
+    tax_system("United States (TAX)");
+    GLO.QBEFILTER = "Inv:InvoiceNo=999";
+    const std::string p = pages("PRN:INVOICELISTINGPAIDINVOICENO");
+    EXPECT_NE(p.find("Paid In Full Invoice Listing"), std::string::npos);
+    EXPECT_EQ(p.find("=== page 2"), std::string::npos);
+    EXPECT_EQ(p.find("Report Totals:"), std::string::npos);
+}
+
+TEST_F(SalesListingsTest, ARangeMemberAsksForARangeWhateverModeThePromptWasLeftIn) {
+    // Left in its one-date mode by another report: a range is still asked, and the mode put back.
+    tax_system("United States (TAX)");
+    GLO.SELECTSTRING = "MonthandYear";
+    const std::string p = pages("PRN:CREDITMEMONOVOIDLISTING");
+    EXPECT_NE(p.find("00000302"), std::string::npos);
+    EXPECT_EQ(rt::CLIP(GLO.SELECTSTRING.str()), "MonthandYear");
+    GLO.SELECTSTRING.clear();
+}
+
+TEST_F(SalesListingsTest, ARunPutsThePrintersCopiesBack) {
+    // A member without a prompt runs on this thread: the person's copies survive the run.
+    Capture cap;
+    rt::print::PRINTER().copies = 3;
+    EXPECT_TRUE(rt::call_procedure("PRN:PURORDERSHIPPINGVENDORNO"));
+    EXPECT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(rt::print::PRINTER().copies, 3);
+    rt::print::PRINTER().copies = 1;
+}
+
+TEST_F(SalesListingsTest, MembersAreRegisteredForTheMenu) {
+    for (const auto* family : {&reports::document_listings(), &reports::shipping_listings()})
+        for (const auto& l : *family) {
+            const rt::ProcedureInfo* p = rt::find_procedure(rt::UPPER(l.procedure));
+            ASSERT_NE(p, nullptr) << l.procedure;
+            EXPECT_EQ(p->menu, "Reports|Sales");
+        }
+}
+
+}  // namespace
+}  // namespace reports_test
