@@ -62,7 +62,9 @@ protected:
         for (const auto& line : lines) {
             EXPECT_TRUE(l.type("?PUD:STOCKNO", line.stock));
             EXPECT_TRUE(l.type("?PUD:QUANTITY", line.quantity));
-            if (line.taxed >= 0) EXPECT_TRUE(l.check("?PUD:TAXABLE", line.taxed == 1));
+            if (line.taxed >= 0) {
+                EXPECT_TRUE(l.check("?PUD:TAXABLE", line.taxed == 1));
+            }
             EXPECT_TRUE(l.press("?OK"));
             EXPECT_TRUE(ui->wait_for([&] { return l.text("?CANCEL") == "&Close"; }));
         }
