@@ -17,7 +17,6 @@ namespace reports {
 
 using namespace listing;
 using tax::Grouping;
-using tax::Period;
 
 namespace {
 
@@ -64,14 +63,14 @@ const char* group_word(Grouping g) {
 }
 
 // The invoices a member takes; the monthly total-sale member takes its range of days.
-Period period_of(const Member& m) {
+tax::Period period_of(const Member& m) {
     switch (m.kind) {
-    case Kind::Monthly: return m.grouping == Grouping::None ? Period::Days : Period::Month;
-    case Kind::Annual: return Period::Months;
-    case Kind::Paid: return Period::PaidDays;
+    case Kind::Monthly: return m.grouping == Grouping::None ? tax::Period::Days : tax::Period::Month;
+    case Kind::Annual: return tax::Period::Months;
+    case Kind::Paid: return tax::Period::PaidDays;
     case Kind::Daily: break;
     }
-    return Period::Days;
+    return tax::Period::Days;
 }
 bool month_lines(const Member& m) { return m.kind == Kind::Annual || (m.kind == Kind::Monthly && m.grouping != Grouping::None); }
 
@@ -97,8 +96,8 @@ const tax::TaxRow& row() {
 // After the date prompt, with the files open: the period is copied once for the whole run.
 void begin(Run& r) {
     if (r.collector) return;
-    r.start = GLO.STARTDATE;
-    r.end = GLO.ENDDATE;
+    r.start = period().start;
+    r.end = period().end;
     r.collector = std::make_unique<tax::Collector>(
         tax::Selection{r.member->grouping, period_of(*r.member), r.start, r.end, r.query}, SET);
 }

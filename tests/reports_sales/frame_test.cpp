@@ -35,7 +35,7 @@ protected:
         l.totals = true;
         l.cancel_prints_made = false;
         l.tick_budget_ms = 0;
-        GLO.PRINTPREVIEW = 1;
+        preview_setting(true);
         Capture cap;
         cap.out.preview_answer = 2;  // looked at, not printed
         const int t = rt::START([&l] { ls::run(l); });
@@ -46,7 +46,7 @@ protected:
         if (sure == rt::Button::Yes) ui->expect_message("Question", partial);
         w.press("?PROGRESS:CANCEL");
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(60)));
-        GLO.PRINTPREVIEW = 0;
+        preview_setting(false);
         return {cap.out.previewed, cap.out.printed};
     }
     // The rows on the pages, and the count the totals line shows.
