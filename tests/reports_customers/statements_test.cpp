@@ -95,7 +95,7 @@ TEST_F(Statements, NothingIsChargedUnlessTheStatementsWentOut) {
     {
         Capture cap;
         cap.out.preview_answer = 2;
-        GLO.PRINTPREVIEW = 1;
+        preview_setting(true);
         run_with_dates("PRN:CUSTOMERBILLING", true);
         ASSERT_EQ(cap.out.previewed.size(), 1u);
         EXPECT_NE(golden::join_pages(cap.out.previewed[0].pages).find("Finance Charge 1.50%: | $1.80"), std::string::npos);
