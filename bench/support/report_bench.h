@@ -11,6 +11,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/print/printer.h"
+#include "reports/frame/report_frame.h"
 
 namespace bench {
 
@@ -72,12 +73,15 @@ public:
             return rt::print::PrintResult{true, {}, {}};
         };
         rt::print::set_output_backend(b);
-        GLO.PRINTPREVIEW = 0;
     }
     ~PageCounter() { rt::print::set_output_backend({}); }
     PageCounter(const PageCounter&) = delete;
     PageCounter& operator=(const PageCounter&) = delete;
     int pages = 0;
+
+private:
+    // Runs print at once whatever the report setup says about previewing.
+    reports::PreviewChoice no_preview_{false};
 };
 
 }  // namespace bench
