@@ -1,6 +1,7 @@
 #include "reports/listing/listing.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 #include "data/dictionary/dictionary.h"
@@ -98,10 +99,13 @@ std::string handed_query() {
 
 bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
 
+// The running listing's period on this thread (nullptr outside a run).
+thread_local const Period* running_period = nullptr;
+
 // The names a listing's filter may use besides the fields of the dictionary.
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
-    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
-    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(run_period().start), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(run_period().end), {}}; };
     if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
     if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
     if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
@@ -363,9 +367,9 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     pictures_.push_back({&run_date, kDate});
     if (l_.range_in_header) {
         h.add_string("?STARTDATE:LABEL", 2500, y, 900, kLine, "Start Date:").font(kText);
-        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).bind(&GLO.STARTDATE).picture("@d2").font(kText);
+        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).use([] { return Value(int64_t(run_period().start)); }).picture("@d2").font(kText);
         h.add_string("?ENDDATE:LABEL", 4800, y, 900, kLine, "End Date:").font(kText);
-        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).bind(&GLO.ENDDATE).picture("@d2").font(kText);
+        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(run_period().end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
     if (l_.captions_in_header && !l_.columns.empty()) {
@@ -646,7 +650,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
-            if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
+            if (day < run_period().start || (l_.prompt == Prompt::DateRange && day > run_period().end)) return 0;
         }
         if (l_.filter == FilterKind::Tagged && tag_value_ && !GETTAGPOS_(l_.tag_list, pr::value_text(tag_value_()))) return 0;
         if (!filter_.active()) return 1;
@@ -791,6 +795,8 @@ void ListingFrame::AfterClose(const Outcome&) {
 
 }  // namespace
 
+Period run_period() { return running_period ? *running_period : Period{GLO.STARTDATE, GLO.ENDDATE}; }
+
 int run(const Listing& l) {
     // The query as the run found it; a run that accepts one clears it on every path.
     const std::string query = is_query_kind(l.filter) ? handed_query() : std::string();
@@ -807,6 +813,13 @@ int run(const Listing& l) {
             return 2;
         }
     }
+    // The period for the whole run, taken once the prompt has set it.
+    const Period period{GLO.STARTDATE, GLO.ENDDATE};
+    struct PeriodScope {
+        const Period* outer;
+        explicit PeriodScope(const Period& p) : outer(std::exchange(running_period, &p)) {}
+        ~PeriodScope() { running_period = outer; }
+    } period_scope(period);
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.
         reports::FileUse setup;

@@ -231,6 +231,15 @@ struct Listing {
 // Runs the listing on this thread (the prompt first); returns the response (1 or 2).
 int run(const Listing& listing);
 
+// The period a run uses from start to end: GLO:STARTDATE and GLO:ENDDATE as they stood after
+// its date prompt. Its filter, date range, page header and hooks read this copy, so a date
+// prompt answered on another thread meanwhile changes nothing in the run. Outside a run on
+// this thread: the globals as they stand.
+struct Period {
+    int32_t start = 0, end = 0;
+};
+Period run_period();
+
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.
 std::string filter_text(const Listing& listing, const std::string& query);
