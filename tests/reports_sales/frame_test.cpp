@@ -119,10 +119,10 @@ TEST_F(RunPeriod, ARunKeepsThePeriodItStartedWithWhenTheGlobalsChangeUnderWay) {
         };
         const std::string pages = golden::join_pages(run(l, true));
         EXPECT_NE(pages.find("Start Date: | 3/01/2026 | End Date: | 3/31/2026"), std::string::npos) << pages;
-        for (const char* march : {"00000201", "00000202", "00000206", "00000209", "00000210"})
+        for (const char* march : {"00000201", "00000202", "00000206", "00000209", "00000211"})
             EXPECT_NE(pages.find(march), std::string::npos) << march;
         EXPECT_EQ(pages.find("00000208"), std::string::npos);  // April's
-        ASSERT_EQ(seen.size(), 8u);
+        ASSERT_EQ(seen.size(), 9u);
         for (const auto& p : seen) EXPECT_EQ(p, std::make_pair(rt::DATE(3, 1, 2026), rt::DATE(3, 31, 2026)));
     }
 }
