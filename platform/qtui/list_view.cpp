@@ -123,6 +123,7 @@ QWidget* WindowView::make_list(const Control& c) {
     watch(view->viewport(), feq);
     watch(view->horizontalHeader()->viewport(), feq);
     it.widget = view;
+    make_cell_editors(c, view);
     return box;
 }
 
@@ -229,6 +230,8 @@ bool WindowView::list_key(int feq, QKeyEvent* ke) {
         case Qt::Key_Enter:
             if (row >= 0) post(In(Kind::Activate, feq).row(row + 1));
             return true;
+        case Qt::Key_Insert: post(In(Kind::Key, feq).key(rt::Key::Insert)); return true;
+        case Qt::Key_Delete: post(In(Kind::Key, feq).key(rt::Key::Delete)); return true;
         default: return false;
     }
 }

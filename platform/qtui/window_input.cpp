@@ -136,7 +136,8 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
         frame_event(event);
     }
     auto found = feq_of_.find(watched);
-    if (found != feq_of_.end() && control_event(watched, found->second, event)) return true;
+    if (found != feq_of_.end() && (drag_event(watched, found->second, event) || control_event(watched, found->second, event)))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 

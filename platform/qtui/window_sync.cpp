@@ -96,8 +96,7 @@ void WindowView::apply_window() {
         content_->setAutoFillBackground(true);
         content_->setPalette(pal);
     }
-    if (snap_->wait_cursor) content_->setCursor(Qt::WaitCursor);
-    else content_->unsetCursor();
+    apply_cursor();
     if (frame_ && snap_->iconized != frame_->isMinimized()) {
         if (snap_->iconized) frame_->showMinimized();
         else frame_->showNormal();
@@ -131,6 +130,8 @@ void WindowView::apply_control(const Control& c) {
     if (c.kind != ControlKind::List) w->setToolTip(qs(c.tip));
     apply_look(c, w);
     apply_value(c, it, w);
+    apply_drag_drop(c, it);
+    apply_cell(c, it);
 }
 
 void WindowView::apply_tab(const Control& c, Item& it) {

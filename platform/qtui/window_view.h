@@ -147,6 +147,13 @@ private:
     void frame_event(QEvent* event);
     bool control_event(QObject* watched, int feq, QEvent* event);
     bool function_key(QKeyEvent* event);
+    // Drag and drop, the cursor, the highlight bar (drag_drop.cpp).
+    void apply_drag_drop(const rt::ui::Control& c, Item& it);
+    void apply_cursor();
+    bool drag_event(QObject* watched, int feq, QEvent* event);
+    // Edit in place: a list's child controls over its cells (cell_editors.cpp).
+    void make_cell_editors(const rt::ui::Control& list, QTableView* view);
+    void apply_cell(const rt::ui::Control& c, Item& it);
 
     rt::ui::SnapshotPtr snap_;
     QPointer<QWidget> frame_;

@@ -8,10 +8,14 @@
 #include "data/routines/prompts.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/strings.h"
+#include "reports/frame/rows.h"
+#include "data/tags/tag_user.h"
+#include "platform/rt/file/view.h"
 
 namespace reports::labels {
 
 using namespace listing;
+namespace fs = rt::file;
 
 const std::vector<LabelSize>& label_sizes() {
     static const std::vector<LabelSize> sizes = {
@@ -54,16 +58,49 @@ void read_report_setup() {
 
 }  // namespace
 
+// The lines of the records a pointer list tags, tag by tag in number order.
+struct TaggedLineRows {
+    fs::View tags{TAGFILE_};
+    std::unique_ptr<fs::View> lines;
+};
+
+std::unique_ptr<RowSource> tagged_line_rows(const LabelMember::TaggedLines& t, int32_t list, int32_t user,
+                                            std::shared_ptr<TaggedLineRows>& keep) {
+    const data::FileEntry* file = data::find_file(t.file);
+    auto key = data::find_key(t.key);
+    if (!file || !key) throw std::invalid_argument("the label run names no file or key " + t.file + " " + t.key);
+    keep = std::make_shared<TaggedLineRows>();
+    keep->tags.order(TF_PtrKey).range(2);
+    keep->lines = std::make_unique<fs::View>(file->file());
+    keep->lines->order(*key).range(1);
+    TF_ = {};
+    TF_.Usr = user;
+    TF_.Tbl = int16_t(list);
+    // A tag whose record has no line gives no label.
+    return std::make_unique<NestedRows>(keep->tags, *keep->lines, [prime = t.prime, file] {
+        if (file->decl->clear_record) file->decl->clear_record(file->record());
+        prime(TF_.Ptr);
+    });
+}
+
 int run_labels(const LabelMember& m) {
-    auto finish = [&m] {
+    const bool pointers = m.tagged_lines.has_value();
+    auto clear_tags = [&m, pointers] {
+        if (!m.tag_list) return;
+        if (pointers) NEWTAG_(m.tag_list);
+        else NEWTAGPOS_(m.tag_list, 1);
+    };
+    auto finish = [&m, pointers, clear_tags] {
+        if (pointers) clear_tags();
         if (m.on_close) m.on_close();
         GLO.TESTDATA = 0;
     };
     GLO.TESTDATA = m.kind;
     WIN_ASKFORCOLUMNROW();
     if (GLOBALRESPONSE == 2) {
-        if (m.tag_list) NEWTAGPOS_(m.tag_list, 1);
-        finish();
+        clear_tags();
+        if (m.on_close) m.on_close();
+        GLO.TESTDATA = 0;
         return 2;
     }
     // The prompt's answers are process-wide: the run keeps its own.
@@ -83,14 +120,22 @@ int run_labels(const LabelMember& m) {
     l.files = m.files;
     l.device = Listing::Device::Label;
     l.captions_in_header = false;
-    if (m.tag_list) {
+    std::shared_ptr<TaggedLineRows> line_rows;
+    if (pointers) {
+        l.files.insert(l.files.begin(), {"TAGFILE_", m.tagged_lines->file});
+        l.file_word = "TagFile_";
+        l.rows_of = [&m, &line_rows, user = ST::GETTAGUSR()] {
+            return tagged_line_rows(*m.tagged_lines, m.tag_list, user, line_rows);
+        };
+    } else if (m.tag_list) {
         l.filter = FilterKind::Tagged;
         l.tag_list = m.tag_list;
         l.tag_position = m.tag_position;
         l.clears_tags = true;
     }
     std::vector<Cell> lines = m.lines(shape);
-    Column c{.width = shape.width};
+    // The text stays inside its own label.
+    Column c{.width = shape.width - 198};
     if (!lines.empty()) {
         c.cell = lines.front();
         c.below.assign(lines.begin() + 1, lines.end());
@@ -102,7 +147,7 @@ int run_labels(const LabelMember& m) {
                       .blank = [first, blanks = shape.blanks] { return blanks ? std::max(0, first - 1) : 0; },
                       .copies = [copies, zero = m.copies_when_zero] { return copies == 0 && zero ? zero() : copies; },
                       .left = 115,
-                      .top = 490,
+                      .top = m.top,
                       .sheet_width = 8250,
                       .sheet_height = 10000,
                       .inset = 198};

@@ -4,6 +4,7 @@
 // list walked and cleared. A member says only what is particular to it (`LabelMember`).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ struct LabelMember {
     int32_t tag_list = 0;          // 0: no tag list (the company labels)
     std::string tag_position;
     bool shipping = false;         // sized by the shipping size setting
+    int top = 490;                 // where the sheet's first row starts
+    // Labels for the lines of tagged records, in place of the records themselves: the pointer
+    // list `tag_list` names the records in number order, and each of their lines in `file`
+    // (by `key`, its first component primed from the tag) is one label.
+    struct TaggedLines {
+        std::string file, key;
+        std::function<void(int32_t tag)> prime;
+    };
+    std::optional<TaggedLines> tagged_lines;
     std::function<void()> row;     // fills the member's values from the row
     Lines lines;
     // Copies of the current row when the prompt answered 0 (0 = none); nullptr: none.

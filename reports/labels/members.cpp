@@ -7,6 +7,7 @@
 #include "data/globals/modes.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -112,6 +113,7 @@ int stock_labels(bool with_barcode) {
     m.key = "STO:Catagory_Key";
     m.tag_list = tags::TagPosStock;
     m.tag_position = "STO:StockNo";
+    m.top = 500;
     // Copies 0: as many as the item has on hand.
     m.copies_when_zero = [] { return int(std::max(0.0, double(STO.AmountInStock))); };
     auto price = [] { return "Price: " + rt::LEFT(rt::FORMAT(double(STO.LabelPrice), "@n$10.2")); };
@@ -163,6 +165,56 @@ int vendor_labels(bool with_barcode) {
     return run_labels(m);
 }
 
+// A label per line of the tagged invoices: the line's stock number behind its caption, its
+// description (with the unit price when the setup asks) and the quantity below.
+int invoice_line_labels() {
+    struct Line {
+        std::string stock_no, text;
+    };
+    auto v = std::make_shared<Line>();
+    LabelMember m;
+    m.procedure = "Prn:InvoiceLabel";
+    m.progress = "Printing Invoice Labels";
+    m.kind = data::LabelKind::Stock;
+    m.tag_list = tags::TagInvoices;
+    m.top = 500;
+    m.files = {"INVOICE"};
+    m.tagged_lines = LabelMember::TaggedLines{"DESCRIPTION", "DEC:InvoiceNo_Key", [](int32_t invoice) {
+                                                  DEC = {};
+                                                  DEC.InvoiceNo = invoice;
+                                              }};
+    m.row = [v] {
+        v->stock_no = rt::SUB(rt::CLIP(SER.STOCKNOSTRING) + " " + rt::CLIP(DEC.StockNo), 1, 30);
+        std::string text = rt::CLIP(DEC.DESCRIPTION);
+        if (SER.ADDPRICETOINVENTORYLABELS) {
+            std::string picture = rt::CLIP(GLO.CURRENCYNAME.str());
+            text += " - " + rt::CLIP(SER.PRICESTRING) + " " +
+                    rt::LEFT(rt::FORMAT(double(DEC.PRICE), picture.empty() ? "@n-14.2" : picture));
+        }
+        text = rt::CLIP(rt::SUB(text, 1, 500));
+        v->text = rt::SUB(text + "\r\n" + rt::CLIP(SER.QUANTITYSTRING) + " " + rt::number_text(DEC.QUANTITY), 1, 500);
+    };
+    m.lines = [v](const LabelSize& size) {
+        // Where the lines sit on each size: the stock number's top, the text box's top and height.
+        struct Place {
+            int width, stock_y, text_y, text_h;
+        };
+        static const Place places[] = {{2500, 104, 281, 635}, {2750, 83, 281, 615}, {4115, 63, 271, 625}, {4000, 365, 583, 802}};
+        Place at = places[0];
+        for (const Place& p : places)
+            if (p.width == size.width) at = p;
+        const int points = size.width == 2500 ? 9 : 11;  // the dot-matrix size in the smaller face
+        std::vector<Cell> lines;
+        lines.push_back(text([] { return std::string(); }, points, at.stock_y));
+        lines.push_back(text([v] { return v->stock_no; }, points, at.text_y - at.stock_y));
+        Cell box = text([v] { return v->text; }, points, at.text_h);
+        box.wrap = true;
+        lines.push_back(box);
+        return lines;
+    };
+    return run_labels(m);
+}
+
 // The company's own address from the setup: no tag list.
 int company_labels() {
     LabelMember m;
@@ -195,6 +247,7 @@ const bool registered = [] {
         {"PRN:VENDORLABEL", [] { return vendor_labels(false); }},
         {"PRN:VENDORLABELWITHBARCODE", [] { return vendor_labels(true); }},
         {"PRN:USERLABEL", [] { return company_labels(); }},
+        {"PRN:INVOICELABEL", [] { return invoice_line_labels(); }},
     };
     for (const auto& [name, fn] : members) {
         // The company's labels need no selection: the menu starts them itself.

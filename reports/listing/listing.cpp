@@ -292,6 +292,8 @@ pr::Control* ListingFrame::add_cell(pr::Band& b, const Cell& c, int x, int y, in
     const std::string name = control_name(c, suffix);
     const int h = cell_height(c);
     pr::Control& ctl = c.wrap ? b.add_text(name, vx, y, vw, h) : b.add_string(name, vx, y, vw, h);
+    // A label keeps its pitch: its text box wraps inside the label and never grows it.
+    if (c.wrap && l_.labels) ctl.grow(false);
     ctl.font(c.font ? *c.font : kText);
     if (Compute v = value_of(c)) ctl.use(std::move(v));
     if (c.when) shown_when_.push_back({&ctl, c.when});
@@ -577,6 +579,7 @@ private:
 std::unique_ptr<RowSource> ListingFrame::Rows() {
     lookup_keys_.assign(l_.lookups.size(), "\x01");
     if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
+    if (l_.rows_of) return l_.rows_of();
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
     view_ = std::make_unique<fs::View>(file->file());

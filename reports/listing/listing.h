@@ -13,6 +13,7 @@
 
 #include "data/tax/tax_system.h"
 #include "platform/rt/print/report.h"
+#include "reports/frame/rows.h"
 
 namespace reports::listing {
 
@@ -181,6 +182,9 @@ struct Listing {
     // declaration's own values and answers false after the last; `computed_rows` for progress.
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
+    // Rows the declaration walks itself (the lines of tagged documents), made once the files
+    // are open; the declared files give the counts and the read warning.
+    std::function<std::unique_ptr<RowSource>()> rows_of{};
 
     // ---- the filter and the prompt ----
     FilterKind filter = FilterKind::None;

@@ -35,6 +35,22 @@ CFILTERLIST::~CFILTERLIST() = default;
 void CFILTERLIST::INIT(int32_t list_control, rt::ui::Window& window) {
     LISTCTRL = list_control;
     W = &window;
+    COLEDITCLASS.COLQ = COLQ.get();
+    COLOPECLASS.COLOPEQ = COLOPEQ.get();
+    CONEDITCLASS.CONNOPEQ = CONNECTOPEQ.get();
+    COLEDITCLASS.INIT(window, list_control, 1, COLEDITVAR);
+    COLOPECLASS.INIT(window, list_control, 2, COLOPEVAR);
+    COLVALUECLASS.INIT(window, list_control, 3, COLVALUEVAR);
+    CONEDITCLASS.INIT(window, list_control, 4, CONEDITVAR);
+    if (const rt::ui::Control* l = window.control(list_control)) {
+        // The editors are made with the list, hidden until a row is edited.
+        for (EDITCLASS* e : std::initializer_list<EDITCLASS*>{&COLEDITCLASS, &COLOPECLASS, &COLVALUECLASS, &CONEDITCLASS})
+            e->CREATECONTROL();
+        l = window.control(list_control);
+        if (l->format.empty())
+            window.set_format(list_control, "80L(2)|M~Column~@s25@80L(2)|M~Operator~@s25@120L(2)|M~Value~@s128@80L(2)|M~Connector~@s25@");
+        window.from(list_control, &rows_);
+    }
     FILLCONNECTOPE();
     FILLCOLOPE(USESQL == 1 ? DEFAULTOPESQL() : DEFAULTOPEFILTER());
     FILLCOLOPEEX(USESQL == 1 ? DEFAULTOPEEXSQL() : DEFAULTOPEEXFILTER());
@@ -93,6 +109,7 @@ void CFILTERLIST::RESET() {
     COLVALUEVAR.clear();
     CONEDITVAR = "DONE";
     CURRENTQUERY.clear();
+    SHOWROWS();
 }
 
 std::string CFILTERLIST::section(const std::string& tail) const {
@@ -223,6 +240,7 @@ uint8_t CFILTERLIST::LOAD() {
             FILTERQ->clear();
             for (const auto& line : INIMGR->FetchQ(section(name), "ENTRY")) FILTERQ->push_back(row_of(line));
             CURRENTQUERY = name;
+            SHOWROWS();
             break;
         }
         if (w.field() == del && row >= 1 && row <= int(names.size())) {
@@ -267,6 +285,7 @@ uint8_t CFILTERLIST::ONDROP(const std::string& dropped) {
     }
     FILTERQ->push_back(row);
     SAVED = 0;
+    SHOWROWS();
     return 0;
 }
 
@@ -290,4 +309,226 @@ void CFILTERLIST::DELETEROW(size_t index) {
     FILTERQ->erase(FILTERQ->begin() + long(index));
     if (ends_query(connector) && !FILTERQ->empty() && index == FILTERQ->size()) FILTERQ->back().CONNECTION = connector;
     SAVED = 0;
+    SHOWROWS();
+}
+
+void CFILTERLIST::SHOWROWS() {
+    if (!W || !LISTCTRL || !W->control(LISTCTRL)) return;
+    rows_.clear();
+    for (const auto& r : *FILTERQ) rows_.push_back({r.COLUMN, r.OPERATOR, r.VALUE, r.CONNECTION});
+    W->refresh_list(LISTCTRL);
+}
+
+// ---- edit in place ----
+
+// The editor is hidden after every row it edits; the window may be gone before it is.
+EDITCLASS::~EDITCLASS() = default;
+
+void EDITCLASS::INIT(rt::ui::Window& window, int32_t list, int32_t column, std::string& var) {
+    W = &window;
+    LISTBOXFEQ = list;
+    FIELDNO = column;
+    USEVAR = &var;
+}
+
+void EDITCLASS::CREATECONTROL() {
+    if (FEQ || !W) return;
+    FEQ = W->add(rt::ui::ControlKind::Entry, name(), {}, LISTBOXFEQ);
+    W->set_picture(FEQ, "@s128");
+    W->use(FEQ, *USEVAR);
+    W->hide(FEQ);
+}
+
+void EDITCLASS::SETALERTS() {
+    if (!W || !FEQ) return;
+    W->clear_alerts(FEQ);
+    for (int key : {rt::Key::Tab, rt::Key::Shift + rt::Key::Tab, rt::Key::Enter, rt::Key::Esc}) W->alert(key, FEQ);
+}
+
+void EDITCLASS::SETREADONLY(uint8_t on) {
+    READONLY = on;
+    if (W && FEQ) W->set_readonly(FEQ, on != 0);
+}
+
+void EDITCLASS::SHOWAT(int32_t row) {
+    if (!W || !FEQ) return;
+    W->set_cell(FEQ, row, FIELDNO);
+    W->set_hidden(FEQ, row <= 0);
+    if (row > 0) W->display(FEQ);
+}
+
+// The model cannot take a control away: the editor is hidden until it is wanted again.
+void EDITCLASS::KILL() {
+    if (W && FEQ && W->control(FEQ)) SHOWAT(0);
+}
+
+void EDITDROPLISTCLASS::CREATECONTROL() {
+    if (!W) return;
+    if (!FEQ) {
+        FEQ = W->add(rt::ui::ControlKind::DropList, name(), {}, LISTBOXFEQ);
+        W->use(FEQ, *USEVAR);
+        W->hide(FEQ);
+    }
+    // The choices as the queue holds them now.
+    std::string choices;
+    for (const auto& c : CHOICES()) choices += (choices.empty() ? "" : "|") + rt::CLIP(c);
+    W->from(FEQ, choices);
+}
+
+void EDITDROPLISTCLASS::SETALERTS() { EDITCLASS::SETALERTS(); }
+
+namespace {
+// The three drop lists leave Tab to the window; Shift+Tab, Enter and Esc end or leave the row.
+void alert_without_tab(rt::ui::Window* w, int32_t feq) {
+    if (!w || !feq) return;
+    w->clear_alerts(feq);
+    for (int key : {rt::Key::Shift + rt::Key::Tab, rt::Key::Enter, rt::Key::Esc}) w->alert(key, feq);
+}
+}  // namespace
+
+void TCOLEDITCLASS::SETALERTS() { alert_without_tab(W, FEQ); }
+void TCONNEDITCLASS::SETALERTS() { alert_without_tab(W, FEQ); }
+void TCOLOPECLASS::SETALERTS() { alert_without_tab(W, FEQ); }
+
+void TCOLOPECLASS::CREATECONTROL() {
+    const bool made = FEQ != 0;
+    EDITDROPLISTCLASS::CREATECONTROL();
+    if (!made && FEQ) W->set_format(FEQ, "100L(2)|M~Operator~@s25@");
+}
+
+std::vector<std::string> TCOLOPECLASS::CHOICES() const {
+    std::vector<std::string> out;
+    if (COLOPEQ)
+        for (const auto& op : *COLOPEQ) out.push_back(op.OPERATORUSER);
+    return out;
+}
+
+void CFILTERLIST::REGISTEREVENTS() {
+    registered_ = true;
+    if (W && LISTCTRL && W->control(LISTCTRL))
+        for (int key : {rt::Key::MouseLeft2, rt::Key::Insert, rt::Key::Delete}) W->alert(key, LISTCTRL);
+}
+
+uint8_t CFILTERLIST::TAKEEVENT() {
+    if (!registered_ || !W) return 0;
+    const int ev = W->event(), f = W->field();
+    if (f == LISTCTRL && f) {
+        if (ev == rt::Event::PreAlertKey) return ONPREALERTKEY();
+        // A double click on a row comes as its acceptance.
+        if (ev == rt::Event::AlertKey || (ev == rt::Event::Accepted && W->keycode() == rt::Key::MouseLeft2))
+            return ONALERTKEY();
+        if (ev == rt::Event::Drop) return ONDROP(W->drop_id());
+    }
+    if (ev == rt::Event::Accepted && f) return ONACCEPTED();
+    return 0;
+}
+
+uint8_t CFILTERLIST::ONALERTKEY() {
+    const int key = W->keycode();
+    const int row = W->selected(LISTCTRL);
+    if (key == rt::Key::Insert) {
+        INSERTLOOP();
+    } else if (key == rt::Key::MouseLeft2) {
+        if (FILTERQ->empty()) INSERTLOOP();
+        else if (row >= 1 && row <= int(FILTERQ->size())) EDITROW(size_t(row - 1));
+    } else if (key == rt::Key::Delete) {
+        if (row >= 1 && row <= int(FILTERQ->size())) DELETEROW(size_t(row - 1));
+    } else {
+        return 0;
+    }
+    SAVED = 0;
+    return 0;
+}
+
+uint8_t CFILTERLIST::ONACCEPTED() {
+    const int f = W->field();
+    const int column = f == COLUMNOPE ? 2 : f == CONNECTOPE ? 4 : f == VALUEENTRY ? 3 : 0;
+    if (!f || !column) return 0;
+    // The window's own controls for the chosen row: what they hold goes back to the row.
+    const int row = W->selected(LISTCTRL);
+    if (row >= 1 && row <= int(FILTERQ->size())) {
+        W->update();
+        FILTERQ_ENTRY& r = (*FILTERQ)[size_t(row - 1)];
+        const std::string v = rt::CLIP(W->contents(f));
+        (column == 2 ? r.OPERATOR : column == 4 ? r.CONNECTION : r.VALUE) = v;
+        SHOWROWS();
+    }
+    W->select(LISTCTRL);
+    return 0;
+}
+
+void CFILTERLIST::INSERTLOOP() {
+    for (;;) {
+        BEGININSERT();
+        COLEDITVAR.clear();
+        COLOPEVAR.clear();
+        COLVALUEVAR.clear();
+        CONEDITVAR = "DONE";
+        FILTERQ->push_back({"", "", "", "DONE"});
+        if (RUNEIP(1, FILTERQ->size() - 1) != 1) {
+            // Cancelled: the new row goes, and the query ends again with the row before.
+            FILTERQ->pop_back();
+            CANCELINSERT();
+            SHOWROWS();
+            return;
+        }
+        if (ends_query(FILTERQ->back().CONNECTION)) return;
+    }
+}
+
+void CFILTERLIST::EDITROW(size_t index) {
+    const FILTERQ_ENTRY& r = (*FILTERQ)[index];
+    COLEDITVAR = r.COLUMN;
+    COLOPEVAR = r.OPERATOR;
+    COLVALUEVAR = r.VALUE;
+    CONEDITVAR = r.CONNECTION;
+    RUNEIP(2, index);
+    const bool last = index + 1 == FILTERQ->size();
+    const bool ends = ends_query((*FILTERQ)[index].CONNECTION);
+    if (last && !ends) INSERTLOOP();
+    else if (!last && ends) {
+        FILTERQ->erase(FILTERQ->begin() + long(index) + 1, FILTERQ->end());
+        SHOWROWS();
+    }
+}
+
+int CFILTERLIST::RUNEIP(int request, size_t index) {
+    if (!W || index >= FILTERQ->size()) return 2;
+    (void)request;
+    EDITCLASS* editors[] = {&COLEDITCLASS, &COLOPECLASS, &COLVALUECLASS, &CONEDITCLASS};
+    SHOWROWS();
+    W->set_selected(LISTCTRL, int(index) + 1);
+    for (EDITCLASS* e : editors) {
+        e->CREATECONTROL();
+        e->SETALERTS();
+        e->SHOWAT(int32_t(index) + 1);
+    }
+    auto at = [&](int f) {
+        for (int i = 0; i < 4; ++i)
+            if (editors[i]->FEQ == f) return i;
+        return -1;
+    };
+    W->select(editors[0]->FEQ);
+    int result = 0;
+    while (!result && W->accept()) {
+        const int ev = W->event(), f = W->field(), i = at(f);
+        if (ev == rt::Event::CloseWindow) {
+            result = 2;  // the window closes after the row is left
+        } else if (ev == rt::Event::AlertKey && i >= 0) {
+            const int key = W->keycode();
+            if (key == rt::Key::Enter) result = 1;
+            else if (key == rt::Key::Esc) result = 2;
+            else if (key == rt::Key::Tab) W->select(editors[(i + 1) % 4]->FEQ);
+            else if (key == rt::Key::Shift + rt::Key::Tab) W->select(editors[(i + 3) % 4]->FEQ);
+        }
+    }
+    if (!result) result = 2;
+    if (result == 1) {
+        W->update();
+        (*FILTERQ)[index] = {rt::CLIP(COLEDITVAR), rt::CLIP(COLOPEVAR), rt::CLIP(COLVALUEVAR), rt::CLIP(CONEDITVAR)};
+    }
+    for (EDITCLASS* e : editors) e->SHOWAT(0);
+    SHOWROWS();
+    if (W->is_open()) W->select(LISTCTRL);
+    return result;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/ui/listformat.h"
 #include "routines/utilclasses/querybuilder.h"
 
 namespace abc {
@@ -21,6 +22,58 @@ class INIClass;
 namespace rt::ui {
 class Window;
 }
+
+// An editor of one column of a list, shown over the edited row (edit in place): an entry.
+class EDITCLASS {
+public:
+    virtual ~EDITCLASS();
+    int32_t FEQ = 0;                 // the editor's control (0 until created)
+    std::string* USEVAR = nullptr;   // the edit buffer it shows and sets
+    int32_t LISTBOXFEQ = 0;
+    uint8_t READONLY = 0;
+    int32_t FIELDNO = 0;             // the list column
+    uint8_t REQ = 0;
+    rt::ui::Window* W = nullptr;
+
+    virtual void CREATECONTROL();
+    virtual void INIT(rt::ui::Window& window, int32_t list, int32_t column, std::string& var);
+    virtual void KILL();
+    virtual void SETALERTS();
+    virtual void SETREADONLY(uint8_t on);
+    // Shows the editor over a row of the list (0 hides it).
+    void SHOWAT(int32_t row);
+
+protected:
+    virtual std::string name() const { return "?EIP:" + std::to_string(FIELDNO); }
+};
+class EDITENTRYCLASS : public EDITCLASS {};
+// A drop list of fixed choices.
+class EDITDROPLISTCLASS : public EDITCLASS {
+public:
+    void CREATECONTROL() override;
+    void SETALERTS() override;
+    virtual std::vector<std::string> CHOICES() const { return {}; }
+};
+// The column names, the operators and the connectors, each from its queue.
+class TCOLEDITCLASS : public EDITDROPLISTCLASS {
+public:
+    std::vector<std::string>* COLQ = nullptr;
+    void SETALERTS() override;
+    std::vector<std::string> CHOICES() const override { return COLQ ? *COLQ : std::vector<std::string>{}; }
+};
+class TCOLOPECLASS : public EDITDROPLISTCLASS {
+public:
+    std::vector<COLOPEQ_ENTRY>* COLOPEQ = nullptr;
+    void CREATECONTROL() override;
+    void SETALERTS() override;
+    std::vector<std::string> CHOICES() const override;
+};
+class TCONNEDITCLASS : public EDITDROPLISTCLASS {
+public:
+    std::vector<std::string>* CONNOPEQ = nullptr;
+    void SETALERTS() override;
+    std::vector<std::string> CHOICES() const override { return CONNOPEQ ? *CONNOPEQ : std::vector<std::string>{}; }
+};
 
 class IFILTER {
 public:
@@ -78,12 +131,34 @@ public:
     void CANCELINSERT();
     void DELETEROW(size_t index);
 
+    // The list's events (the handlers registered by REGISTEREVENTS); 0: the event goes on.
+    void REGISTEREVENTS();
+    uint8_t TAKEEVENT();
+    virtual uint8_t ONALERTKEY();
+    virtual uint8_t ONPREALERTKEY() { return 0; }
+    virtual uint8_t ONACCEPTED();
+    // Rows edited in place: new rows until one ends the query, or the chosen row.
+    void INSERTLOOP();
+    void EDITROW(size_t index);
+    // The edit-in-place run over one row (request 1 insert, 2 change): 1 completed, 2 cancelled.
+    int RUNEIP(int request, size_t index);
+
+    TCOLEDITCLASS COLEDITCLASS;
+    TCOLOPECLASS COLOPECLASS;
+    EDITENTRYCLASS COLVALUECLASS;
+    TCONNEDITCLASS CONEDITCLASS;
+
+    // The list shows FILTERQ again (after the caller changed it).
+    void SHOWROWS();
+
     // A row as stored, and back.
     static std::string row_text(const FILTERQ_ENTRY& row);
     static FILTERQ_ENTRY row_of(const std::string& text);
 
 private:
     std::string section(const std::string& tail) const;
+    rt::ui::Queue rows_;
+    bool registered_ = false;
     // The saved names with their slot numbers (empty slots left out).
     std::vector<std::pair<int, std::string>> saved_names();
     std::unique_ptr<abc::INIClass> owned_ini_;

@@ -214,5 +214,117 @@ TEST_F(LabelsTest, BarCodesKeepTheirFaceWhenTheSetupSetsFonts) {
     }
 }
 
+// Invoice lines: one label per line of the tagged invoices, in invoice and line order, each
+// line's copies together; an invoice without lines gives none.
+TEST_F(LabelsTest, InvoiceLinesPrintInInvoiceAndLineOrder) {
+    sizes(k8160, "", [](SetRepRecord& s) {
+        s.ADDPRICETOINVENTORYLABELS = 1;
+        s.STOCKNOSTRING = "STOCK #";
+        s.PRICESTRING = "PRICE";
+        s.QUANTITYSTRING = "QUANTITY";
+    });
+    GLO.CURRENCYNAME = "@n$-15.2";
+    for (int32_t invoice : {12, 14, 10}) SETTAG_(tags::TagInvoices, invoice);
+    SETTAGPOS_(tags::TagPosStock, "ROPE-5");
+    Capture cap;
+    run("PRN:INVOICELABEL", kStockPrompt, "2", "2");
+    EXPECT_EQ(response, 1);
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    golden::expect_pages("tests/reports_labels/expected", "invoice_lines", cap.out.printed[0].pages);
+    EXPECT_EQ(cap.out.printed[0].printer.device, "labels");
+    std::vector<std::string> order;
+    for (const auto& page : cap.out.printed[0].drawn)
+        for (const Placed& p : placed(page))
+            if (p.text.rfind("STOCK # ", 0) == 0) order.push_back(p.text);
+    // Rows of three: the blank first position, then the copies side by side.
+    EXPECT_EQ(order, (std::vector<std::string>{"STOCK # BOLT-10", "STOCK # BOLT-10", "STOCK # NUT-10", "STOCK # NUT-10",
+                                               "STOCK # WASHER-FLAT-10-STAIN", "STOCK # WASHER-FLAT-10-STAIN",
+                                               "STOCK # ROPE-5", "STOCK # ROPE-5", "STOCK # HOOK-2", "STOCK # HOOK-2"}));
+    for (int32_t invoice : {10, 12, 14}) EXPECT_FALSE(GETTAG_(tags::TagInvoices, invoice));
+    EXPECT_TRUE(GETTAGPOS_(tags::TagPosStock, "ROPE-5"));  // only its own list is cleared
+    EXPECT_EQ(GLO.TESTDATA, 0);
+}
+
+TEST_F(LabelsTest, InvoiceLineLabelsLandOnTheirPositions) {
+    struct Case {
+        const char* size;
+        const char* first;
+        int column, row;  // where the first line's label lands, from 0
+        int stock_y;      // the stock number's top within the label
+    };
+    const Case cases[] = {
+        {kJ8163, "3", 0, 1, 365},  // two blank positions
+        {k4144, "3", 0, 0, 104},   // continuous stock: none
+        {k8161, "1", 0, 0, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " from " + c.first);
+        sizes(c.size, "", [](SetRepRecord& s) {
+            s.STOCKNOSTRING = "STOCK #";
+            s.QUANTITYSTRING = "QUANTITY";
+        });
+        SETTAG_(tags::TagInvoices, 12);
+        Capture cap;
+        run("PRN:INVOICELABEL", kStockPrompt, c.first, "1");
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        const auto* size = reports::labels::label_size(c.size);
+        ASSERT_TRUE(size);
+        std::vector<Placed> got;
+        for (const Placed& p : placed(cap.out.printed[0].drawn.at(0)))
+            if (p.text == "STOCK # ROPE-5" || p.text == "Nylon rope, 5 m" || p.text == "QUANTITY 25") got.push_back(p);
+        ASSERT_EQ(got.size(), 3u) << cap.out.printed[0].pages.at(0);
+        const int left = 115 + c.column * size->width + 198, top = 500 + c.row * size->height;
+        for (const Placed& p : got) EXPECT_EQ(p.x, left) << p.text;
+        EXPECT_EQ(got[0].y, top + c.stock_y);
+        EXPECT_LT(got[0].y, got[1].y);
+        EXPECT_LT(got[1].y, got[2].y);           // the quantity on its own line
+        EXPECT_LT(got[2].y, top + size->height);  // inside the label
+    }
+}
+
+TEST_F(LabelsTest, InvoiceLineLabelsCancelledOrWithoutTagsPrintNothingAndClearTheList) {
+    sizes(k8160);
+    SETTAG_(tags::TagInvoices, 10);
+    {
+        Capture cap;
+        run("PRN:INVOICELABEL", kStockPrompt, "", "", true);
+        EXPECT_TRUE(cap.out.printed.empty());
+        EXPECT_EQ(response, 2);
+        EXPECT_FALSE(GETTAG_(tags::TagInvoices, 10));
+        EXPECT_EQ(GLO.TESTDATA, 0);
+    }
+    // Only an invoice without lines tagged: no label.
+    SETTAG_(tags::TagInvoices, 14);
+    Capture cap;
+    run("PRN:INVOICELABEL", kStockPrompt, "1", "1");
+    const std::string pages = cap.out.printed.empty() ? std::string() : golden::join_pages(cap.out.printed[0].pages);
+    EXPECT_EQ(pages.find("Quantity"), std::string::npos) << pages;
+    EXPECT_FALSE(GETTAG_(tags::TagInvoices, 14));
+}
+
+TEST_F(LabelsTest, ThePrintedInvoiceIsFollowedByItsLineLabels) {
+    sizes(k8160, "", [](SetRepRecord& s) { s.PRINTINVOICELABELS = 1; });
+    SETTAG_(tags::TagInvoices, 12);
+    GLO.INVOICENO = 12;
+    Capture cap;
+    ui->expect_message("Excuse me...", rt::Button::Ok);  // blank labels in, please
+    run("PRN:INVOICE", kStockPrompt, "1", "1");
+    ASSERT_EQ(cap.out.printed.size(), 2u);
+    const std::string labels = golden::join_pages(cap.out.printed[1].pages);
+    EXPECT_NE(labels.find("Nylon rope, 5 m | Cup hook"), std::string::npos) << labels;
+    EXPECT_FALSE(GETTAG_(tags::TagInvoices, 12));
+}
+
+TEST_F(LabelsTest, InvoiceLineStockNumberIsCutAfterALongCaption) {
+    sizes(k8161, "", [](SetRepRecord& s) { s.STOCKNOSTRING = "SHELF AND STOCK NO.:"; });
+    SETTAG_(tags::TagInvoices, 10);
+    Capture cap;
+    run("PRN:INVOICELABEL", kStockPrompt, "1", "1");
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    // 20 characters of caption, a blank, and 9 of the stock number.
+    EXPECT_NE(cap.out.printed[0].pages.at(0).find("SHELF AND STOCK NO.: WASHER-FL\n"), std::string::npos)
+        << cap.out.printed[0].pages.at(0);
+}
+
 }  // namespace
 }  // namespace reports_test

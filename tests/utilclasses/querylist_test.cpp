@@ -174,4 +174,102 @@ TEST_F(QueryList, DroppedRowsAndConnectors) {
     EXPECT_EQ(f.CONEDITVAR, "DONE");
 }
 
+// ---- rows edited in place on the list ----
+
+// A window with the query's list, its rows set up front, run on its own thread.
+class QueryRows : public QueryList {
+protected:
+    void TearDown() override {
+        for (auto& s : ui->windows()) headless::Driven(ui.get(), s->id).close();
+        QueryList::TearDown();
+    }
+    headless::Driven open(std::vector<FILTERQ_ENTRY> rows) {
+        on_thread([rows] {
+            Window w("Query Rows");
+            int list = w.add(ControlKind::List, "?LIST");
+            int source = w.add(ControlKind::String, "?SAMPLE", "Name;SMITH");
+            w.set_drag_id(source, 1, "Column");
+            w.set_drop_id(list, 1, "Column");
+            CFILTERLIST f;
+            setup(f, w);
+            f.INIT(list, w);
+            f.REGISTEREVENTS();
+            *f.FILTERQ = rows;
+            f.SHOWROWS();
+            w.open();
+            while (w.accept()) {
+                if (w.event() == rt::Event::Drag) w.set_drop_text(w.contents(source));
+                f.TAKEEVENT();
+            }
+        });
+        return ui->wait_window("Query Rows");
+    }
+    // Fills the row being edited and ends it with Enter.
+    static bool fill(headless::Driven& w, const char* column, const char* op, const char* value, const char* connector) {
+        return w.choose("?EIP:1", column) && w.choose("?EIP:2", op) && w.type("?EIP:3", value) &&
+               w.choose("?EIP:4", connector) && w.key(rt::Key::Enter, "?EIP:3");
+    }
+    static std::vector<std::string> connectors(const headless::Driven& w) { return w.column("?LIST", 4); }
+};
+
+TEST_F(QueryRows, InsertedRowsFollowUntilOneEndsTheQuery) {
+    auto w = open({});
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.hidden("?EIP:1"));
+    ASSERT_TRUE(w.key(rt::Key::Insert, "?LIST"));
+    ASSERT_FALSE(w.hidden("?EIP:1"));
+    EXPECT_EQ(w.find("?EIP:3")->cell_row, 1);
+    EXPECT_EQ(w.value("?EIP:4"), "DONE");
+    ASSERT_TRUE(fill(w, "Name", "Equal", "SMITH", "AND"));
+    // The connector asks for another row: a new one is being edited.
+    ASSERT_EQ(w.find("?EIP:1")->cell_row, 2);
+    ASSERT_TRUE(fill(w, "Qty", "Greater Than", "5", "...) DONE"));
+    EXPECT_TRUE(w.hidden("?EIP:1"));
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"Name", "Qty"}));
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{"SMITH", "5"}));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"AND", "...) DONE"}));
+    // Another insert opens the query again; cancelling it ends the query as before.
+    ASSERT_TRUE(w.key(rt::Key::Insert, "?LIST"));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"AND", "...) AND", "DONE"}));
+    ASSERT_TRUE(w.key(rt::Key::Esc, "?EIP:2"));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"AND", "...) DONE"}));
+}
+
+TEST_F(QueryRows, ACancelledInsertLeavesAnEmptyListEmpty) {
+    auto w = open({});
+    ASSERT_TRUE(w.key(rt::Key::MouseLeft2, "?LIST"));  // a double click on the empty list
+    ASSERT_FALSE(w.hidden("?EIP:1"));
+    ASSERT_TRUE(w.key(rt::Key::Esc, "?EIP:1"));
+    EXPECT_TRUE(w.column("?LIST", 1).empty());
+    EXPECT_TRUE(w.hidden("?EIP:1"));
+    EXPECT_TRUE(w.is_open());
+}
+
+TEST_F(QueryRows, EditingAMiddleRowToEndTheQueryDropsTheRowsAfterIt) {
+    auto w = open({{"Name", "Equal", "A", "AND"}, {"Qty", "Equal", "1", "OR"}, {"Qty", "Equal", "2", "DONE"}});
+    ASSERT_TRUE(w.activate_row("?LIST", 2));
+    EXPECT_EQ(w.value("?EIP:3"), "1");
+    ASSERT_TRUE(w.type("?EIP:3", "7"));
+    ASSERT_TRUE(w.choose("?EIP:4", "DONE"));
+    ASSERT_TRUE(w.key(rt::Key::Enter, "?EIP:3"));
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{"A", "7"}));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"AND", "DONE"}));
+}
+
+TEST_F(QueryRows, DeletingRowsAndDroppingOne) {
+    auto w = open({{"Name", "Equal", "A", "AND"}, {"Qty", "Equal", "1", "OR"}, {"Qty", "Equal", "2", "DONE"}});
+    // A middle row: the others keep their connectors; the last: the one before takes its end.
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ASSERT_TRUE(w.key(rt::Key::Delete, "?LIST"));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"AND", "DONE"}));
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ASSERT_TRUE(w.key(rt::Key::Delete, "?LIST"));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"DONE"}));
+    // "column;value" dragged onto the list adds a row that ends the query.
+    ASSERT_TRUE(w.drag("?SAMPLE", w, "?LIST"));
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"Name", "Name"}));
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{"A", "SMITH"}));
+    EXPECT_EQ(connectors(w), (std::vector<std::string>{"AND", "DONE"}));
+}
+
 }  // namespace

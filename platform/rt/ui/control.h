@@ -77,6 +77,7 @@ struct Control {
     std::vector<std::string> choices;  // drop lists: the texts offered
     int items = 0;                 // visible rows wanted (0 = presenter's choice)
     bool vscroll = true;           // vertical scroll bar
+    bool nobar = false;            // no highlight bar on the chosen row
     bool vcr = false;              // VCR navigation buttons in place of the scroll bar
     int thumb = -1;                // scroll thumb position 0..100 (-1 = unknown)
     int wheel = 0;                 // wheel step
@@ -85,6 +86,12 @@ struct Control {
     int x = 0, y = 0, width = 0, height = 0;
     // Run-time state the presenter reports: text selection of an entry.
     int sel_start = 0, sel_end = 0;
+    // Drag and drop: the ids an item of this control is dragged with, and the ids it takes
+    // drops of (16 slots each, "" an empty one). A drop needs an id in both.
+    std::vector<std::string> drag_ids, drop_ids;
+    // Edit in place: a control whose parent is a list shows over this cell of it (1-based row
+    // and column; row 0: not shown).
+    int cell_row = 0, cell_column = 0;
 };
 
 struct WindowSnapshot {
@@ -99,6 +106,7 @@ struct WindowSnapshot {
     int focus = 0;                 // feq with the focus
     bool iconized = false;
     bool wait_cursor = false;
+    std::string cursor;            // the mouse cursor: a cursor file ("" = the normal one)
     uint64_t activations = 0;      // grows each time the procedure brings the window to the front
     uint64_t version = 0;          // grows with each snapshot of this window
     std::vector<Control> controls; // controls[i].feq == i + 1

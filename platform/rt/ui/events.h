@@ -15,6 +15,8 @@ inline constexpr int MouseLeft2 = 5;   // left double click
 inline constexpr int MouseRight2 = 6;
 inline constexpr int Tab = 9;
 inline constexpr int Enter = 13;
+inline constexpr int Insert = 45;
+inline constexpr int Delete = 46;
 inline constexpr int Esc = 256;
 inline constexpr int F1 = 112;         // F1..F12 = 112..123
 inline constexpr int F8 = 119;

@@ -48,6 +48,12 @@ struct Input {
         Resize,      // window resized: Sized; control = a list, row = its visible rows (optional)
         Geometry,    // control's rectangle (x, y, width, height) as laid out; no event
         Selection,   // entry text selection (x = start, y = end); no event
+        Drag,        // an item of the control dragged (on the source window): event Dragging
+                     // while over a target (text = the id it takes, "" none), or Drag when
+                     // dropped (text = the id; target_window, target and row = where). After
+                     // its Drag the source sends the target its Drop.
+        Drop,        // dropped on the control (on the target window): Drop, text = what the
+                     // source gave (set_drop_text) or the id; row = the row under the mouse
     };
     Kind kind = Kind::Press;
     int control = 0;       // feq (0 = window); or use name
@@ -61,6 +67,8 @@ struct Input {
     // cell; column 1-based). row above is the list row under the mouse (0 = header or none).
     int zone = 0;
     int column = 0;
+    // Drag: the window and control the item was dropped on.
+    int target_window = 0, target = 0;
 };
 
 // Hands input to the window; returns its sequence number (> 0), or 0 when the window is gone.

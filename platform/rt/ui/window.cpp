@@ -1,6 +1,7 @@
 #include "platform/rt/ui/window.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -289,6 +290,50 @@ void Window::set_progress(int f, double value) {
 void Window::set_wait_cursor(bool on) {
     if (wait_cursor_ != on) {
         wait_cursor_ = on;
+        touch();
+    }
+}
+
+namespace {
+// Slot n (1..16) of a control's drag or drop ids.
+bool set_slot(std::vector<std::string>& ids, int slot, const std::string& id) {
+    if (slot < 1 || slot > 16) return false;
+    if (int(ids.size()) < slot) ids.resize(size_t(slot));
+    if (ids[size_t(slot - 1)] == id) return false;
+    ids[size_t(slot - 1)] = id;
+    while (!ids.empty() && ids.back().empty()) ids.pop_back();
+    return true;
+}
+std::string slot_of(const std::vector<std::string>& ids, int slot) {
+    return slot >= 1 && slot <= int(ids.size()) ? ids[size_t(slot - 1)] : std::string();
+}
+}  // namespace
+
+void Window::set_drag_id(int f, int slot, const std::string& id) {
+    if (Control* c = edit(f)) set_slot(c->drag_ids, slot, id);
+}
+std::string Window::drag_id(int f, int slot) const {
+    const Control* c = control(f);
+    return c ? slot_of(c->drag_ids, slot) : std::string();
+}
+void Window::set_drop_id(int f, int slot, const std::string& id) {
+    if (Control* c = edit(f)) set_slot(c->drop_ids, slot, id);
+}
+std::string Window::drop_id(int f, int slot) const {
+    const Control* c = control(f);
+    return c ? slot_of(c->drop_ids, slot) : std::string();
+}
+
+void Window::set_cell(int f, int row, int column) {
+    Control* c = edit(f);
+    if (!c) return;
+    c->cell_row = std::max(0, row);
+    c->cell_column = std::max(1, column);
+}
+
+void Window::set_cursor(const std::string& cursor) {
+    if (cursor_ != cursor) {
+        cursor_ = cursor;
         touch();
     }
 }
@@ -669,6 +714,7 @@ SnapshotPtr Window::snapshot() const {
     s->focus = focus_;
     s->iconized = iconized_;
     s->wait_cursor = wait_cursor_;
+    s->cursor = cursor_;
     s->activations = activations_;
     s->version = version_;
     s->controls = controls_;
@@ -701,6 +747,19 @@ bool Window::accept() {
     if (closing_) {
         close();
         return false;
+    }
+    if (ev_.event == Event::Drag) {
+        // The source's Drag was handled: the target gets its drop, with the text the source
+        // gave or the id.
+        if (ev_.target_window) {
+            Input drop;
+            drop.kind = Input::Kind::Drop;
+            drop.control = ev_.target;
+            drop.row = ev_.row;
+            drop.text = drop_text_.empty() ? ev_.id : drop_text_;
+            post_input(std::exchange(ev_.target_window, 0), std::move(drop));
+        }
+        drop_text_.clear();
     }
     while (true) {
         if (!pending_.empty()) {

@@ -152,6 +152,23 @@ public:
     void set_picture(const std::string& n, const std::string& p) { set_picture(feq(n), p); }
     bool set_format(const std::string& n, const std::string& f) { return set_format(feq(n), f); }
 
+    // ---- drag and drop ----
+    // A source's drag ids and a target's drop ids, slots 1 to 16 ("" empties a slot).
+    void set_drag_id(int feq, int slot, const std::string& id);
+    std::string drag_id(int feq, int slot) const;
+    void set_drop_id(int feq, int slot, const std::string& id);
+    std::string drop_id(int feq, int slot) const;
+    // DRAGID(): during Dragging and Drag on the source, the id the target takes ("" none).
+    // DROPID(): during Drop on the target, the text the source gave, else the id.
+    const std::string& drag_id() const { return ev_.id; }
+    const std::string& drop_id() const { return ev_.id; }
+    // SETDROPID(): during Drag, the text the drop carries to the target.
+    void set_drop_text(const std::string& text) { drop_text_ = text; }
+    // The mouse cursor over the window: a cursor file, "" the normal one.
+    void set_cursor(const std::string& cursor);
+    // Edit in place: the list cell a child control of a list shows over (row 0: none).
+    void set_cell(int feq, int row, int column);
+
     // ---- values ----
     // DISPLAY: copies use variables into their controls (0 = all).
     void display(int feq = 0);
@@ -208,6 +225,8 @@ public:
 private:
     struct Pending {
         int event = 0, control = 0, key = 0, x = 0, y = 0, mouse_control = 0, zone = 0, row = 0, column = 0;
+        std::string id;  // drag and drop: the id or the dropped text
+        int target_window = 0, target = 0;  // Drag: where the item was dropped
     };
     // Typed text the variable could not take: what the person was told, and the variable's
     // text then. The text stays shown until the person mends it or the variable changes.
@@ -238,6 +257,8 @@ private:
     bool wallpaper_tiled_ = false;
     int32_t background_ = -1;
     bool wait_cursor_ = false;
+    std::string cursor_;
+    std::string drop_text_;
     bool iconized_ = false;
     uint64_t activations_ = 0;
     std::vector<Control> controls_;

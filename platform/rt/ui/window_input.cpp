@@ -32,6 +32,8 @@ struct Window::InputApplier {
     void resize();
     void geometry();
     void selection();
+    void drag();
+    void drop();
 
     // Parts of set_value by the kind of control.
     bool choose_radio(const std::string& text);
@@ -73,6 +75,8 @@ void Window::apply(Input& in) {
     case K::Resize: a.resize(); break;
     case K::Geometry: a.geometry(); break;
     case K::Selection: a.selection(); break;
+    case K::Drag: a.drag(); break;
+    case K::Drop: a.drop(); break;
     }
 }
 
@@ -208,6 +212,24 @@ void Window::InputApplier::key() {
     } else if (in.key == Key::MouseLeft2 && c && c->kind == ControlKind::List && c->selected) {
         w.queue(Event::Accepted, f, Key::MouseLeft2);
     }
+}
+
+// ---- drag and drop ----
+
+void Window::InputApplier::drag() {
+    if (!reachable() || c->drag_ids.empty()) return;
+    const bool dropped = in.event == Event::Drag;
+    w.queue(dropped ? Event::Drag : Event::Dragging, f);
+    Pending& p = w.pending_.back();
+    p.id = in.text;
+    if (dropped && !in.text.empty()) p.target_window = in.target_window, p.target = in.target, p.row = in.row;
+}
+
+void Window::InputApplier::drop() {
+    if (!reachable() || c->drop_ids.empty()) return;
+    w.queue(Event::Drop, f);
+    w.pending_.back().id = in.text;
+    w.pending_.back().row = in.row;
 }
 
 void Window::InputApplier::focus() {

@@ -76,6 +76,19 @@ TEST_F(LabelPdf, AddressLabelsReadAsTheirLines) {
     EXPECT_NE(pages[0].find("Baker & Sons"), std::string::npos) << pages[0];
 }
 
+TEST_F(LabelPdf, InvoiceLineLabelsReadAsStockNumberDescriptionAndQuantity) {
+    set_report_setup([](SetRepRecord& s) {
+        s.DISPLAYLABELTYPE = "Avery 8160 Laser/InkJet - 2.625\"";
+        s.STOCKNOSTRING = "STOCK #";
+        s.QUANTITYSTRING = "QUANTITY";
+    });
+    SETTAG_(tags::TagInvoices, 12);
+    const auto pages = pdf_text::pdf_pages(to_pdf("PRN:INVOICELABEL", kStockPrompt));
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* line : {"STOCK # ROPE-5", "Nylon rope, 5 m", "QUANTITY 25", "STOCK # HOOK-2", "Cup hook", "QUANTITY 1"})
+        EXPECT_NE(pages[0].find(line), std::string::npos) << line << "\n" << pages[0];
+}
+
 TEST_F(LabelPdf, AnEnvelopeIsAPageOfItsSize) {
     set_report_setup([](SetRepRecord& s) { s.UPSCSVALUE = 1, s.REMOVERETURNADDRESS = 1; });
     SETTAGPOS_(tags::TagPosCustomers, "C1");

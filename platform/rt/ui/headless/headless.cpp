@@ -300,6 +300,11 @@ bool Headless::wait_for(const std::function<bool()>& pred, std::optional<std::ch
     return true;
 }
 
+void Headless::expect_input(int thread) {
+    std::lock_guard lk(m_);
+    threads_[thread].waiting = false;
+}
+
 bool Headless::drive(int id, Input in, std::optional<std::chrono::milliseconds> t) {
     int thread;
     {
@@ -549,6 +554,29 @@ bool Driven::iconize(bool on) { return send(make(Input::Kind::Iconize, {}, on ? 
 
 bool Driven::set_visible_rows(const std::string& list, int rows) {
     return send(make(Input::Kind::Resize, list, rows), false);
+}
+
+bool Driven::drag(const std::string& control, const Driven& target, const std::string& target_control, int row) {
+    auto [s, c] = lookup(control);
+    auto [ts, tc] = target.lookup(target_control);
+    if (!c || !tc) return false;
+    std::string id;
+    for (const auto& d : c->drag_ids)
+        if (!d.empty() && std::find(tc->drop_ids.begin(), tc->drop_ids.end(), d) != tc->drop_ids.end()) {
+            id = d;
+            break;
+        }
+    // Over the target first (the source may change the cursor), then the drop.
+    Input over = make(Input::Kind::Drag, control, 0, id);
+    over.event = Event::Dragging;
+    if (!send(over)) return false;
+    if (id.empty()) return false;
+    ui_->expect_input(ts->thread);
+    Input drop = make(Input::Kind::Drag, control, row, id);
+    drop.event = Event::Drag;
+    drop.target_window = target.id();
+    drop.target = tc->feq;
+    return send(drop) && ui_->wait_settled(ts->thread);
 }
 
 std::shared_ptr<const Control> Driven::find(const std::string& control) const {

@@ -76,6 +76,10 @@ public:
     bool activate_window(bool gained = true);
     bool iconize(bool on);
     bool set_visible_rows(const std::string& list, int rows);
+    // Drags an item of the control onto a control of a window (this one or another), dropping
+    // it on `row` (lists; 0 none): the first drag id of the source that the target takes.
+    // False when the target takes none of them (nothing is dropped) or a thread did not settle.
+    bool drag(const std::string& control, const Driven& target, const std::string& target_control, int row = 0);
 
     // ---- reading ----
     bool has(const std::string& control) const;             // whether the window has it now
@@ -184,6 +188,8 @@ public:
 
     // Posts input for a window and waits until its thread settles (Driven uses this).
     bool drive(int id, Input in, std::optional<std::chrono::milliseconds> t = {});
+    // The thread's next settling counts only after this call (a drop that reaches it later).
+    void expect_input(int thread);
 
 private:
     struct ThreadState {
