@@ -1,6 +1,7 @@
 #include "reports/listing/listing.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 #include "data/dictionary/dictionary.h"
@@ -90,7 +91,6 @@ bool numeric_picture(const std::string& p) {
     return named_picture(p) || rt::parse_picture(p).kind == rt::PictureKind::Number;
 }
 
-thread_local Period run_period;
 
 // The query handed over by the browse: its argument, else GLO:QBEFILTER.
 std::string handed_query() {
@@ -101,10 +101,13 @@ std::string handed_query() {
 
 bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
 
+// The running listing's period on this thread (nullptr outside a run).
+thread_local const Period* running_period = nullptr;
+
 // The names a listing's filter may use besides the fields of the dictionary.
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
-    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(run_period.start), {}}; };
-    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(run_period.end), {}}; };
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(period().start), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(period().end), {}}; };
     if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
     if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
     if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
@@ -486,9 +489,9 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     pictures_.push_back({&run_date, kDate});
     if (l_.range_in_header) {
         h.add_string("?STARTDATE:LABEL", 2500, y, 900, kLine, "Start Date:").font(kText);
-        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).use([] { return Value(int64_t(run_period.start)); }).picture("@d2").font(kText);
+        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
         h.add_string("?ENDDATE:LABEL", 4800, y, 900, kLine, "End Date:").font(kText);
-        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(run_period.end)); }).picture("@d2").font(kText);
+        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
     if (l_.captions_in_header && !l_.columns.empty()) {
@@ -882,7 +885,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
-            if (day < run_period.start || (l_.prompt == Prompt::DateRange && day > run_period.end)) return 0;
+            if (day < period().start || (l_.prompt == Prompt::DateRange && day > period().end)) return 0;
         }
         if (l_.filter == FilterKind::Tagged && tag_value_) {
             // Rows in the order of their tag value test it once per run of equal values.
@@ -1049,7 +1052,7 @@ void ListingFrame::AfterClose(const Outcome&) {
 
 }  // namespace
 
-const Period& period() { return run_period; }
+Period period() { return running_period ? *running_period : Period{GLO.STARTDATE, GLO.ENDDATE}; }
 
 int run(const Listing& l) {
     // The query as the run found it; a run that accepts one clears it on every path.
@@ -1067,7 +1070,13 @@ int run(const Listing& l) {
             return 2;
         }
     }
-    run_period = {GLO.STARTDATE, GLO.ENDDATE};
+    // The period for the whole run, taken once the prompt has set it.
+    const Period run_period{GLO.STARTDATE, GLO.ENDDATE};
+    struct PeriodScope {
+        const Period* outer;
+        explicit PeriodScope(const Period& p) : outer(std::exchange(running_period, &p)) {}
+        ~PeriodScope() { running_period = outer; }
+    } period_scope(run_period);
     if (l.on_start) l.on_start();
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.

@@ -294,13 +294,14 @@ struct Listing {
 // Runs the listing on this thread (the prompt first); returns the response (1 or 2).
 int run(const Listing& listing);
 
-// The period of the run on this thread, copied from the prompt's dates as the run starts: the
-// filter, the page header and the declaration's hooks use it, whatever another report's prompt
-// stores in GLO:StartDate and GLO:EndDate meanwhile.
+// The period a run uses from start to end: GLO:STARTDATE and GLO:ENDDATE as they stood after
+// its date prompt. Its filter, date range, page header and hooks read this copy, so a date
+// prompt answered on another thread meanwhile changes nothing in the run. Outside a run on
+// this thread: the globals as they stand.
 struct Period {
     int32_t start = 0, end = 0;
 };
-const Period& period();
+Period period();
 
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.
