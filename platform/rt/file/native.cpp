@@ -376,8 +376,54 @@ void NativeFile::set_quick_scan(bool on) {
 int NativeFile::projection(const std::vector<int>& fields) {
     for (size_t i = 0; i < projs_.size(); ++i)
         if (projs_[i] == fields) return static_cast<int>(i) + 1;
+    const auto& d = decl();
+    if (offsets_.empty()) {
+        void* r = d.new_record();
+        for (const auto& f : *d.fields)
+            offsets_.push_back(static_cast<size_t>(static_cast<char*>(f.address(r)) - static_cast<char*>(r)));
+        d.delete_record(r);
+    }
+    std::vector<int> rest;
+    for (int i = 0; i < static_cast<int>(d.fields->size()); ++i)
+        if (!std::binary_search(fields.begin(), fields.end(), i)) rest.push_back(i);
     projs_.push_back(fields);
+    proj_rest_.push_back(std::move(rest));
     return static_cast<int>(projs_.size());
+}
+
+// The buffer ends up as a copy of the row, as copy_record would leave it: the fields left out
+// of the projection are blank in the row, so they are blanked here (whatever the caller put
+// there meanwhile), and only the fields read are copied.
+void NativeFile::deliver(void* into, const void* row, int proj) const {
+    if (proj <= 0) {
+        decl().copy_record(into, row);
+        return;
+    }
+    const auto& fields = *decl().fields;
+    auto* to = static_cast<char*>(into);
+    const auto* from = static_cast<const char*>(row);
+    for (int i : projs_[static_cast<size_t>(proj - 1)]) {
+        const size_t o = offsets_[static_cast<size_t>(i)];
+        switch (fields[static_cast<size_t>(i)].type) {
+        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = *reinterpret_cast<const uint8_t*>(from + o); break;
+        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = *reinterpret_cast<const int16_t*>(from + o); break;
+        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = *reinterpret_cast<const int32_t*>(from + o); break;
+        case FieldType::Real: *reinterpret_cast<double*>(to + o) = *reinterpret_cast<const double*>(from + o); break;
+        default:
+            *reinterpret_cast<std::string*>(to + o) = *reinterpret_cast<const std::string*>(from + o);
+            break;
+        }
+    }
+    for (int i : proj_rest_[static_cast<size_t>(proj - 1)]) {
+        const size_t o = offsets_[static_cast<size_t>(i)];
+        switch (fields[static_cast<size_t>(i)].type) {
+        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = 0; break;
+        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = 0; break;
+        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = 0; break;
+        case FieldType::Real: *reinterpret_cast<double*>(to + o) = 0; break;
+        default: reinterpret_cast<std::string*>(to + o)->clear(); break;
+        }
+    }
 }
 
 std::string NativeFile::select_sql(int proj) const {
@@ -1143,7 +1189,7 @@ bool NativeFile::step(Cursor& c, bool forward, void* into) {
         c.materialize(*this);
         if (!fetch(c, forward)) return false;
     }
-    decl().copy_record(into, c.rows[c.at]);
+    deliver(into, c.rows[c.at], c.proj);
     last_id_ = c.ids[c.at];
     last_ver_ = c.vers[c.at];
     last_unopened_ = c.unopened[c.at];
