@@ -216,6 +216,7 @@ std::string NativeFile::table() const {
 
 void NativeFile::make_keys() {
     const auto& d = decl();
+    find_offsets();
     protected_.assign(d.fields->size(), false);
     hashed_.assign(d.fields->size(), false);
     prot_.clear();
@@ -373,16 +374,21 @@ void NativeFile::set_quick_scan(bool on) {
     if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
 }
 
+void NativeFile::find_offsets() {
+    const auto& d = decl();
+    if (offsets_.size() == d.fields->size() || !d.new_record) return;
+    offsets_.clear();
+    void* r = d.new_record();
+    for (const auto& f : *d.fields)
+        offsets_.push_back(static_cast<size_t>(static_cast<char*>(f.address(r)) - static_cast<char*>(r)));
+    d.delete_record(r);
+}
+
 int NativeFile::projection(const std::vector<int>& fields) {
     for (size_t i = 0; i < projs_.size(); ++i)
         if (projs_[i] == fields) return static_cast<int>(i) + 1;
     const auto& d = decl();
-    if (offsets_.empty()) {
-        void* r = d.new_record();
-        for (const auto& f : *d.fields)
-            offsets_.push_back(static_cast<size_t>(static_cast<char*>(f.address(r)) - static_cast<char*>(r)));
-        d.delete_record(r);
-    }
+    find_offsets();
     std::vector<int> rest;
     for (int i = 0; i < static_cast<int>(d.fields->size()); ++i)
         if (!std::binary_search(fields.begin(), fields.end(), i)) rest.push_back(i);
@@ -395,7 +401,7 @@ int NativeFile::projection(const std::vector<int>& fields) {
 // of the projection are blank in the row, so they are blanked here (whatever the caller put
 // there meanwhile), and only the fields read are copied.
 void NativeFile::deliver(void* into, const void* row, int proj) const {
-    if (proj <= 0) {
+    if (proj <= 0 || offsets_.size() != decl().fields->size()) {
         decl().copy_record(into, row);
         return;
     }
@@ -810,6 +816,26 @@ void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const 
 
 void NativeFile::read_field(sqlite3_stmt* s, int col, size_t i, void* record, uint64_t& unopened) const {
     const auto& f = (*decl().fields)[i];
+    if (!protected_[i] && f.type != FieldType::String && f.type != FieldType::CString && i < offsets_.size()) {
+        // A number stored as the field's own kind, the usual case of every row of a walk:
+        // straight into its place, as set_field_int/set_field_real would put it.
+        char* p = static_cast<char*>(record) + offsets_[i];
+        const int type = sqlite3_column_type(s, col);
+        if (type == SQLITE_FLOAT && f.type == FieldType::Real) {
+            *reinterpret_cast<double*>(p) = sqlite3_column_double(s, col);
+            return;
+        }
+        if (type == SQLITE_INTEGER) {
+            const int64_t v = sqlite3_column_int64(s, col);
+            switch (f.type) {
+            case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); return;
+            case FieldType::Short: *reinterpret_cast<int16_t*>(p) = static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); return;
+            case FieldType::Long: *reinterpret_cast<int32_t*>(p) = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); return;
+            case FieldType::Real: *reinterpret_cast<double*>(p) = static_cast<double>(v); return;
+            default: break;
+            }
+        }
+    }
     if (!protected_[i] && is_text(f.type)) {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         set_field_text(f, record, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col))));

@@ -207,6 +207,7 @@ private:
     // fields and blanking these, not by copying the whole record.
     std::vector<std::vector<int>> proj_rest_;
     std::vector<size_t> offsets_;  // by field: its place inside a record buffer
+    void find_offsets();
     void deliver(void* into, const void* row, int proj) const;
     std::unordered_map<uint64_t, Stmt> stmts_;
     Cursor cur_;
