@@ -228,6 +228,7 @@ void NativeFile::make_keys() {
         }
     }
     if (prot_.size() > 64) prot_.resize(64);  // the unopened mask has 64 bits
+    make_plans();
     keys_.clear();
     for (const auto& k : d.keys) {
         KeyInfo ki;
@@ -394,6 +395,7 @@ int NativeFile::projection(const std::vector<int>& fields) {
         if (!std::binary_search(fields.begin(), fields.end(), i)) rest.push_back(i);
     projs_.push_back(fields);
     proj_rest_.push_back(std::move(rest));
+    if (plans_.size() == projs_.size()) plans_.push_back(plan_of(fields));
     return static_cast<int>(projs_.size());
 }
 
@@ -816,26 +818,6 @@ void NativeFile::bind_field(sqlite3_stmt* s, int idx, const FieldDecl& f, const 
 
 void NativeFile::read_field(sqlite3_stmt* s, int col, size_t i, void* record, uint64_t& unopened) const {
     const auto& f = (*decl().fields)[i];
-    if (!protected_[i] && f.type != FieldType::String && f.type != FieldType::CString && i < offsets_.size()) {
-        // A number stored as the field's own kind, the usual case of every row of a walk:
-        // straight into its place, as set_field_int/set_field_real would put it.
-        char* p = static_cast<char*>(record) + offsets_[i];
-        const int type = sqlite3_column_type(s, col);
-        if (type == SQLITE_FLOAT && f.type == FieldType::Real) {
-            *reinterpret_cast<double*>(p) = sqlite3_column_double(s, col);
-            return;
-        }
-        if (type == SQLITE_INTEGER) {
-            const int64_t v = sqlite3_column_int64(s, col);
-            switch (f.type) {
-            case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); return;
-            case FieldType::Short: *reinterpret_cast<int16_t*>(p) = static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); return;
-            case FieldType::Long: *reinterpret_cast<int32_t*>(p) = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); return;
-            case FieldType::Real: *reinterpret_cast<double*>(p) = static_cast<double>(v); return;
-            default: break;
-            }
-        }
-    }
     if (!protected_[i] && is_text(f.type)) {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         set_field_text(f, record, std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s, col))));
@@ -867,15 +849,73 @@ void NativeFile::read_field(sqlite3_stmt* s, int col, size_t i, void* record, ui
 
 uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
     uint64_t unopened = 0;
-    if (proj > 0) {
-        const auto& fields = projs_[static_cast<size_t>(proj - 1)];
-        for (size_t c = 0; c < fields.size(); ++c)
-            read_field(s, static_cast<int>(c) + 2, static_cast<size_t>(fields[c]), record, unopened);
+    if (static_cast<size_t>(proj) >= plans_.size()) {
+        // No plan (a declaration without record buffers of its own): field by field.
+        if (proj > 0) {
+            const auto& fields = projs_[static_cast<size_t>(proj - 1)];
+            for (size_t c = 0; c < fields.size(); ++c)
+                read_field(s, static_cast<int>(c) + 2, static_cast<size_t>(fields[c]), record, unopened);
+            return unopened;
+        }
+        size_t n = decl().fields->size();
+        for (size_t i = 0; i < n; ++i) read_field(s, static_cast<int>(i) + 2, i, record, unopened);
         return unopened;
     }
-    size_t n = decl().fields->size();
-    for (size_t i = 0; i < n; ++i) read_field(s, static_cast<int>(i) + 2, i, record, unopened);
+    char* base = static_cast<char*>(record);
+    int col = 2;
+    for (const auto& c : plans_[static_cast<size_t>(proj)]) {
+        char* p = base + c.offset;
+        if (c.kind == ColumnPlan::Text) {
+            // As set_field_text: trailing blanks dropped; a value wider than the field is cut there.
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+            size_t n = static_cast<size_t>(sqlite3_column_bytes(s, col));
+            if (t && n <= c.width) {
+                while (n > 0 && t[n - 1] == ' ') --n;
+                reinterpret_cast<std::string*>(p)->assign(t, n);
+                ++col;
+                continue;
+            }
+        } else if (c.kind == ColumnPlan::Number) {
+            // A number stored as its field's kind, as set_field_int/set_field_real put it.
+            const int type = sqlite3_column_type(s, col);
+            if (type == SQLITE_FLOAT && c.type == FieldType::Real) {
+                *reinterpret_cast<double*>(p) = sqlite3_column_double(s, col++);
+                continue;
+            }
+            if (type == SQLITE_INTEGER) {
+                const int64_t v = sqlite3_column_int64(s, col++);
+                switch (c.type) {
+                case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); break;
+                case FieldType::Short: *reinterpret_cast<int16_t*>(p) = static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); break;
+                case FieldType::Long: *reinterpret_cast<int32_t*>(p) = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); break;
+                default: *reinterpret_cast<double*>(p) = static_cast<double>(v); break;
+                }
+                continue;
+            }
+        }
+        read_field(s, col++, static_cast<size_t>(c.field), record, unopened);
+    }
     return unopened;
+}
+
+std::vector<NativeFile::ColumnPlan> NativeFile::plan_of(const std::vector<int>& fields) const {
+    std::vector<ColumnPlan> plan;
+    for (int i : fields) {
+        const auto& f = (*decl().fields)[static_cast<size_t>(i)];
+        ColumnPlan c{ColumnPlan::Other, f.type, i, offsets_[static_cast<size_t>(i)], text_width(f)};
+        if (!protected_[static_cast<size_t>(i)]) c.kind = is_text(f.type) ? ColumnPlan::Text : ColumnPlan::Number;
+        plan.push_back(c);
+    }
+    return plan;
+}
+
+void NativeFile::make_plans() {
+    plans_.clear();
+    if (offsets_.size() != decl().fields->size()) return;
+    std::vector<int> all(decl().fields->size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    plans_.push_back(plan_of(all));
+    for (const auto& p : projs_) plans_.push_back(plan_of(p));
 }
 
 bool NativeFile::unopened(std::string_view field) const {
