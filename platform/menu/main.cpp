@@ -2,6 +2,7 @@
 // The main OS thread runs the Qt event loop only; the menu's own logic runs on thread 1, which
 // starts every procedure it is asked to open on a thread of its own and receives the browses'
 // user events.
+#include "platform/abc/ini/ini.h"
 #include "platform/access/access.h"
 #include "platform/access/login_windows.h"
 #include "platform/demo/demo.h"
@@ -228,6 +229,10 @@ int main(int argc, char** argv) {
     });
     closer.start(100);
 
+    // The main window comes back at the size and place it had when the program last ended.
+    abc::INIClass window_settings;
+    window_settings.Init("menu.ini");
+    frame.restore_geometry(window_settings.Fetch("MainWindow", "Geometry"));
     frame.show();
     int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
     int first = rt::START([&frame, demo_records, init] { menu_thread(&frame, demo_records, init); });
@@ -260,6 +265,7 @@ int main(int argc, char** argv) {
         });
     }
     int rc = app.exec();
+    window_settings.Update("MainWindow", "Geometry", frame.geometry_text());
     // A procedure whose window opened while the program was closing is asked to close too; the
     // GUI keeps turning meanwhile so its window can go.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

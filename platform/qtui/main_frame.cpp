@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -72,6 +73,39 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::show_status(const QString& text) { statusBar()->showMessage(text); }
+
+std::string MainFrame::geometry_text() const {
+    const QRect g = isMaximized() ? normalGeometry() : geometry();
+    return QStringLiteral("%1,%2,%3,%4,%5")
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height())
+        .arg(isMaximized() ? 1 : 0)
+        .toStdString();
+}
+
+void MainFrame::restore_geometry(const std::string& text) {
+    const QStringList parts = QString::fromStdString(text).split(',');
+    if (parts.size() < 4) return;
+    int v[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < parts.size() && i < 5; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok) return;
+    }
+    if (v[2] < 200 || v[3] < 150) return;
+    QRect g(v[0], v[1], v[2], v[3]);
+    // A screen smaller than the one the size was kept on: the window shrinks to it and stays on it.
+    if (QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        g.setSize(g.size().boundedTo(room.size()));
+        g.moveLeft(std::clamp(g.x(), room.left(), room.right() - g.width() + 1));
+        g.moveTop(std::clamp(g.y(), room.top(), room.bottom() - g.height() + 1));
+    }
+    setGeometry(g);
+    if (v[4]) setWindowState(windowState() | Qt::WindowMaximized);
+}
 
 QMenu* MainFrame::menu_for(const std::string& path) {
     QMenu* parent = nullptr;

@@ -33,6 +33,11 @@ public:
     // Without one, the window closes.
     void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
     void show_status(const QString& text);
+    // Where the window stands and its size ("x,y,width,height,maximized"), to be kept between
+    // starts; restore_geometry takes such a text back, inside the screen as it is now (a text
+    // that cannot be read leaves the window as it is).
+    std::string geometry_text() const;
+    void restore_geometry(const std::string& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -252,6 +252,7 @@ void WindowView::build() {
     items_.assign(snap_->controls.size() + 1, Item{});
     rows_.clear();
     feq_of_.clear();
+    scroll_ = nullptr;  // a former one goes with its frame
     content_ = new QWidget;
     content_->setObjectName(qs("window:" + snap_->caption));
     auto* box = new QVBoxLayout(content_);

@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -120,8 +122,14 @@ void WindowView::place_window() {
     refresh_hidden_layouts();
     QSize want = content_->sizeHint().expandedTo(QSize(360, 160));
     content_->setWindowTitle(qs(snap_->caption));
-    if (snap_->depth == 0 && area) place_in_area(area, want);
-    else place_above(owner, want);
+    if (snap_->depth == 0 && area) {
+        place_in_area(area, want);
+    } else {
+        QScreen* screen = owner ? owner->screen() : QApplication::primaryScreen();
+        // The title bar and the frame take some of the screen's height too.
+        if (screen) scroll_if_taller(want, screen->availableGeometry().height() - 60);
+        place_above(owner, want);
+    }
     geometry_timer_->start();
     for (size_t f = 1; f < items_.size(); ++f)
         if (items_[f].table) QTimer::singleShot(0, this, [this, f] { report_rows(int(f)); });
@@ -135,8 +143,27 @@ void WindowView::refresh_hidden_layouts() {
     if (content_->layout()) content_->layout()->activate();
 }
 
+// A window taller than the room it opens in shows its content in a scroll area, so that every
+// control can still be reached and the buttons never fall off the screen. Returns the widget
+// that carries the content in the window.
+QWidget* WindowView::scroll_if_taller(QSize& want, int room_height) {
+    if (scroll_) return scroll_;
+    if (room_height < 200 || want.height() <= room_height) return content_;
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(qs("scroll:" + snap_->caption));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setWidget(content_);
+    scroll_->setWindowTitle(qs(snap_->caption));
+    want = QSize(want.width() + scroll_->verticalScrollBar()->sizeHint().width() + 2, room_height);
+    return scroll_;
+}
+
 void WindowView::ensure_fits() {
     if (!frame_ || !content_ || closing_) return;
+    if (scroll_) return;  // the scroll area holds what does not fit
     QSize need = content_->minimumSizeHint(), have = content_->size();
     if (have.width() >= need.width() && have.height() >= need.height()) return;
     frame_->resize(frame_->size() + (need.expandedTo(have) - have));
@@ -145,13 +172,13 @@ void WindowView::ensure_fits() {
 // A thread's first window: a sub-window of the main window's area.
 void WindowView::place_in_area(QMdiArea* area, QSize want) {
     auto* sub = new QMdiSubWindow;
-    sub->setWidget(content_);
+    QSize room = area->viewport()->size();
+    sub->setWidget(scroll_if_taller(want, room.height() - 32));
     sub->setWindowTitle(qs(snap_->caption));
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(sub->style()->standardIcon(QStyle::SP_FileDialogListView));
     sub->setOption(QMdiSubWindow::RubberBandResize, false);
     area->addSubWindow(sub);
-    QSize room = area->viewport()->size();
     QSize size = want + QSize(8, 32);
     if (room.width() > 200 && room.height() > 100) size = size.boundedTo(room);
     sub->resize(size);
@@ -178,10 +205,12 @@ void WindowView::place_in_area(QMdiArea* area, QSize want) {
 // own thread's windows (the stack disables those).
 void WindowView::place_above(QWidget* owner, QSize want) {
     QWidget* parent = host_window();
-    content_->setParent(parent, parent ? Qt::Dialog : Qt::Window);
-    frame_ = content_;
-    content_->resize(want);
-    window_stack().push(thread(), content_, content_);
+    QWidget* top = scroll_ ? static_cast<QWidget*>(scroll_) : content_.data();
+    top->setParent(parent, parent ? Qt::Dialog : Qt::Window);
+    frame_ = top;
+    top->resize(want);
+    window_stack().push(thread(), top, content_);
+    if (scroll_) scroll_->installEventFilter(this);
     if (owner) {
         QPoint centre = owner->mapToGlobal(owner->rect().center());
         QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
@@ -191,11 +220,11 @@ void WindowView::place_above(QWidget* owner, QSize want) {
             at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - want.width())));
             at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - want.height())));
         }
-        content_->move(at);
+        top->move(at);
     }
-    content_->show();
-    content_->raise();
-    content_->activateWindow();
+    top->show();
+    top->raise();
+    top->activateWindow();
 }
 
 }  // namespace qtui

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QScrollArea>
 
 #include <map>
 #include <string>
@@ -31,6 +32,7 @@ class QScrollBar;
 class QTabWidget;
 class QTableView;
 class QTimer;
+
 
 namespace qtui {
 
@@ -114,6 +116,7 @@ private:
     // Grows the window when its controls came to need more room than it has (a list's
     // navigation buttons shown after the window was sized).
     void ensure_fits();
+    QWidget* scroll_if_taller(QSize& want, int room_height);
     void watch(QWidget* w, int feq);
 
     // Bringing the widgets up to date with a snapshot (window_sync.cpp, list_view.cpp).
@@ -158,6 +161,7 @@ private:
     rt::ui::SnapshotPtr snap_;
     QPointer<QWidget> frame_;
     QPointer<QWidget> content_;
+    QPointer<QScrollArea> scroll_;    // around the content of a window taller than its room
     std::vector<Item> items_;         // index feq; [0] unused
     std::vector<FormRow> rows_;
     std::map<const QObject*, int> feq_of_;

@@ -530,6 +530,8 @@ protected:
         if (!opt_.tagged && email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             GLO.CREDITMEMONO = memo_no_;
             start_by_name("WIN:EMAILCREDITMEMO");
+        } else if (!opt_.tagged && email_run() && !batch_ && o.pdf_written) {
+            tell_written(o.pdf);  // a PDF only, no mail to carry it
         }
     }
 

@@ -10,9 +10,8 @@
 #include "data/tags/tag_files.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
-#include "platform/rt/ui/events.h"
-#include "platform/rt/ui/window.h"
 #include "reports/creditdocs/credit_document.h"
+#include "reports/frame/batch.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/files.h"
 #include "reports/frame/startup.h"
@@ -20,8 +19,6 @@
 namespace reports::creditdocs {
 namespace {
 
-using rt::Event;
-using rt::ui::ControlKind;
 
 // The memos of tag list 10 of this tag user; those whose memo is gone lose their tag.
 std::vector<int32_t> tagged_memos() {
@@ -62,50 +59,13 @@ void WIN_PROCESSTAGGEDCREDITMEMO() {
     const std::vector<int32_t> memos = tagged_memos();
     std::vector<int32_t> failed;
 
-    rt::ui::Window w("Processing Records");
-    const int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
-    w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Processing Credit Memo Records");
-    const int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
-    const int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
-    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-    w.set_range(bar, 0, 100);
-    w.alert(rt::Key::Esc);
-    w.open();
-    w.set_timer(10);
-    size_t next = 0;
-    int response = 1;
-    while (w.accept()) {
-        switch (w.event()) {
-        case Event::Timer:
-            if (next >= memos.size()) {
-                w.close();
-                break;
-            }
-            // One document a tick, so Cancel is seen between documents.
-            GLO.THREADNO = 1;
-            GLO.SENDEMAIL = 1;
-            GLO.CREDITMEMONO = memos[next];
-            if (!run_credit_document({reverse, false}).pdf_written) failed.push_back(memos[next]);
-            ++next;
-            w.set_progress(bar, double(next * 100 / memos.size()));
-            w.set_text(pct, std::to_string(next * 100 / memos.size()) + "% Completed");
-            break;
-        case Event::AlertKey:
-            if (w.keycode() == rt::Key::Esc) w.post(Event::Accepted, cancel);
-            break;
-        case Event::CloseWindow:
-            response = 2;
-            break;
-        case Event::Accepted:
-            if (w.field() == cancel) {
-                response = 2;
-                w.close();
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    // One document a tick, so Cancel is seen between documents.
+    const int response = reports::run_batch("Processing Credit Memo Records", memos.size(), [&](size_t i) {
+        GLO.THREADNO = 1;
+        GLO.SENDEMAIL = 1;
+        GLO.CREDITMEMONO = memos[i];
+        if (!run_credit_document({reverse, false}).pdf_written) failed.push_back(memos[i]);
+    }, 10);
     GLO.THREADNO = 0;
     GLO.SENDEMAIL = 0;
     GLO.PRINTPREVIEW = preview;

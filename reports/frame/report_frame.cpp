@@ -1,6 +1,7 @@
 #include "reports/frame/report_frame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,21 @@ bool has_label(const std::vector<std::string>& v, const char* label) {
 
 const char* const kPageControls[] = {"?PAGESTRING", "?REPORTPAGENO", "?OFSTRING", "?CPCSPGOFPGSTR"};
 
+std::atomic<int> preview_choices{0};
+
 }  // namespace
+
+PreviewChoice::PreviewChoice(bool preview) : saved_(GLO.PRINTPREVIEW) {
+    ++preview_choices;
+    GLO.PRINTPREVIEW = preview ? 1 : 0;
+}
+
+PreviewChoice::~PreviewChoice() {
+    GLO.PRINTPREVIEW = saved_;
+    --preview_choices;
+}
+
+bool PreviewChoice::held() { return preview_choices.load() > 0; }
 
 int ReportFrame::Run() {
     errors()->SetProcedureName(decl_.procedure);
@@ -45,7 +60,6 @@ int ReportFrame::Run() {
     const pr::PrinterSettings saved = pr::PRINTER();
     pr::PRINTER().copies = 1;
 
-    const bool wants_preview = GLO.PRINTPREVIEW != 0;
     outcome_ = {};
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
@@ -58,6 +72,7 @@ int ReportFrame::Run() {
     SER.RECORDNO = 1;
     fs::GET(SETREP, SER_RecordNo_Key);
     if (rt::ERRORCODE()) SER = {}, SER.RECORDNO = 1;
+    const bool wants_preview = PreviewChoice::held() ? GLO.PRINTPREVIEW != 0 : SER.PRINTPREVIEW != 0;
     SET = {};
     SET.RECORDNO = 1;
     fs::GET(SETUP, SET_RecordNo_Key);
@@ -401,7 +416,11 @@ void ReportFrame::produce() {
 // Printing that went to a file (no printer, or print to file) says where the file is.
 void ReportFrame::tell_file(const pr::PrintResult& res) {
     if (!res.ok || res.output.empty()) return;
-    rt::MESSAGE("The report was written to the file " + res.output + ".", "Report Printed", rt::Icon::Asterisk);
+    tell_written(res.output);
+}
+
+void ReportFrame::tell_written(const std::string& path) {
+    rt::MESSAGE("The report was written to the file " + path + ".", "Report Printed", rt::Icon::Asterisk);
 }
 
 }  // namespace reports

@@ -4,6 +4,7 @@
 // progress window and walks the rows on its timer (25 a tick, Cancel and Esc asking first),
 // lays the bands into page files, numbers "?PP?" per run or per document, previews, prints or
 // writes the PDF, and then lets the declaration complete (mark, chain, mail). See README.md.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,22 @@ struct ReportSpec {
     // A timer event walks ticks of records_per_tick rows for this long (0: one tick an event),
     // so the walk is not held to the timer's pace while the window still answers between them.
     int tick_budget_ms = 0;
+};
+
+// A run previews when the report setup's "Print Preview all Reports before Printing" is set
+// as the run starts, so a change made at another station holds at once. A caller that chooses
+// for the runs it starts (a batch printing at once) holds one of these meanwhile: those runs
+// take GLO.PRINTPREVIEW as it sets it, and the value before comes back when it ends.
+class PreviewChoice {
+public:
+    explicit PreviewChoice(bool preview);
+    ~PreviewChoice();
+    PreviewChoice(const PreviewChoice&) = delete;
+    PreviewChoice& operator=(const PreviewChoice&) = delete;
+    static bool held();
+
+private:
+    uint8_t saved_;
 };
 
 // How a run ended.
@@ -98,6 +115,8 @@ protected:
     // The page number within the document under way (the whole run without documents).
     int document_page() const;
     bool layout_opened() const { return opened_; }
+    // Says where a file the run wrote went (a PDF that no mail takes along).
+    void tell_written(const std::string& path);
 
 private:
     void tell_file(const rt::print::PrintResult& res);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -10,7 +11,6 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
-#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -417,6 +417,7 @@ protected:
         if (!started_) return;
         report().PRINT("totals");
         end_document();
+        printed_.insert(current_no_);
         subtotal_ = document_discounts_ = 0;
     }
 
@@ -654,37 +655,19 @@ protected:
         if (o.printed || o.pdf_written) mark(invoice_no_, o.pdf_written ? "E" : "P");
     }
 
-    void mark(int32_t no, const char* status) {
-        abc::FileManager* m = ACCESS_INVOICE;
-        if (m->Open() != abc::Level::Benign) return;
-        INV = {};
-        INV.InvoiceNo = no;
-        if (m->TryFetch(INV_InvoiceNo_Key) == abc::Level::Benign) {
-            INV.PRINTED = status;
-            m->Update();
-        } else if (opt_.tagged) {
-            CLRTAG_(kInvoiceTags, no);
-        }
-        m->Close();
+    static docparts::MarkedFile marked() {
+        return {ACCESS_INVOICE, &INVOICE,
+                [](abc::FileManager* m, int32_t no) {
+                    INV = {};
+                    INV.InvoiceNo = no;
+                    return m->TryFetch(INV_InvoiceNo_Key) == abc::Level::Benign;
+                },
+                [](const char* status) { INV.PRINTED = status; }};
     }
-
-    void mark_tagged() {
-        int n = 0;
-        std::vector<int32_t> tags;
-        for (int32_t t = FSTTAG_(kInvoiceTags); t != 0; t = NXTTAG_(kInvoiceTags)) tags.push_back(t);
-        abc::FileManager* m = ACCESS_INVOICE;
-        if (m->Open() != abc::Level::Benign) return;
-        {
-            // One commit for the run's marks rather than one per invoice.
-            abc::Transaction tx(errors(), {&INVOICE});
-            for (int32_t t : tags) {
-                if (++n % 10 == 0) std::this_thread::yield();
-                mark(t, "P");
-            }
-            if (tx) tx.commit();
-        }
-        m->Close();
-    }
+    void mark(int32_t no, const char* status) { docparts::mark_document(marked(), no, status); }
+    // Only the invoices whose pages went out: a run ended by a read error or a partial preview
+    // leaves the others unmarked.
+    void mark_tagged() { docparts::mark_printed(marked(), kInvoiceTags, printed_); }
 
     void AfterClose(const Outcome& o) override {
         // Nothing follows a cancelled run: no pick list, no labels, no mail.
@@ -699,6 +682,8 @@ protected:
             // The mail procedure attaches the file of this number: the one this run wrote.
             GLO.INVOICENO = invoice_no_;
             start_by_name("WIN:EMAILINVOICE");
+        } else if (!opt_.tagged && email_run() && !batch_ && o.pdf_written) {
+            tell_written(o.pdf);  // a PDF only, no mail to carry it
         }
     }
 
@@ -772,6 +757,7 @@ protected:
     bool had_rows_ = false;
     bool started_ = false, first_document_ = true, last_quote_ = false, pics_set_ = false;
     int32_t current_no_ = 0;
+    std::set<int32_t> printed_;  // the tagged invoices whose pages were made
     routines::NumberPictures company_pictures_, pics_;
     std::string date_picture_;
 

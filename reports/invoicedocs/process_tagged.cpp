@@ -9,8 +9,7 @@
 #include "data/tags/tag_files.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
-#include "platform/rt/ui/events.h"
-#include "platform/rt/ui/window.h"
+#include "reports/frame/batch.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/files.h"
 #include "reports/frame/startup.h"
@@ -19,8 +18,6 @@
 namespace reports::invoicedocs {
 namespace {
 
-using rt::Event;
-using rt::ui::ControlKind;
 
 // The invoices of tag list 3 of this tag user that still exist, in invoice-number order.
 std::vector<int32_t> tagged_invoices() {
@@ -58,49 +55,13 @@ void WIN_PROCESSTAGGEDINVOICE() {
     const bool reverse = SER.REVERSELOGO != 0;
     const std::vector<int32_t> invoices = tagged_invoices();
 
-    rt::ui::Window w("Processing Records");
-    const int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
-    w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Processing Invoice Records");
-    const int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
-    const int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
-    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-    w.set_range(bar, 0, 100);
-    w.alert(rt::Key::Esc);
-    w.open();
-    w.set_timer(1);
-    size_t next = 0;
-    int response = 1;
-    while (w.accept()) {
-        switch (w.event()) {
-        case Event::Timer:
-            if (next >= invoices.size()) {
-                w.close();
-                break;
-            }
-            // One document a tick, so Cancel is seen between documents.
-            GLO.THREADNO = 1;
-            GLO.SENDEMAIL = 1;
-            GLO.INVOICENO = invoices[next++];
-            run_invoice_document({reverse, false});
-            w.set_progress(bar, double(next * 100 / invoices.size()));
-            w.set_text(pct, std::to_string(next * 100 / invoices.size()) + "% Completed");
-            break;
-        case Event::AlertKey:
-            if (w.keycode() == rt::Key::Esc) w.post(Event::Accepted, cancel);
-            break;
-        case Event::CloseWindow:
-            response = 2;
-            break;
-        case Event::Accepted:
-            if (w.field() == cancel) {
-                response = 2;
-                w.close();
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    // One document a tick, so Cancel is seen between documents.
+    const int response = reports::run_batch("Processing Invoice Records", invoices.size(), [&](size_t i) {
+        GLO.THREADNO = 1;
+        GLO.SENDEMAIL = 1;
+        GLO.INVOICENO = invoices[i];
+        run_invoice_document({reverse, false});
+    });
     GLO.THREADNO = 0;
     GLO.SENDEMAIL = 0;
     // A cancelled batch mails nothing: its PDFs are not all there.

@@ -1,6 +1,7 @@
 #include "reports/listing/listing.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 #include "data/dictionary/dictionary.h"
@@ -89,6 +90,7 @@ bool numeric_picture(const std::string& p) {
     return named_picture(p) || rt::parse_picture(p).kind == rt::PictureKind::Number;
 }
 
+
 // The query handed over by the browse: its argument, else GLO:QBEFILTER.
 std::string handed_query() {
     std::string q = rt::trim(rt::call_argument(0));
@@ -98,10 +100,13 @@ std::string handed_query() {
 
 bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
 
+// The running listing's period on this thread (nullptr outside a run).
+thread_local const Period* running_period = nullptr;
+
 // The names a listing's filter may use besides the fields of the dictionary.
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
-    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.STARTDATE), {}}; };
-    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(GLO.ENDDATE), {}}; };
+    if (name == "GLO:STARTDATE") return [](rt::ExprValue& o) { o = {false, double(period().start), {}}; };
+    if (name == "GLO:ENDDATE") return [](rt::ExprValue& o) { o = {false, double(period().end), {}}; };
     if (name == "GLO:CUSTOMERNO") return [](rt::ExprValue& o) { o = {true, 0, GLO.CUSTOMERNO.str()}; };
     if (name == "GLO:VENDORNAME") return [](rt::ExprValue& o) { o = {true, 0, GLO.VENDORNAME.str()}; };
     if (name == "ST::TAGUSR") return [](rt::ExprValue& o) { o = {false, double(ST::GETTAGUSR()), {}}; };
@@ -120,13 +125,48 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
 class ListingRows : public RowSource {
 public:
     ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep, fs::View* blanks = nullptr,
-                std::function<bool()> blank = {})
-        : view_(view), primary_(primary), keep_(std::move(keep)), blanks_(blanks), blank_(std::move(blank)) {}
+                std::function<bool()> blank = {}, std::optional<SortWithin> sorted = {})
+        : view_(view), primary_(primary), keep_(std::move(keep)), blanks_(blanks), blank_(std::move(blank)),
+          sorted_(std::move(sorted)) {}
     void set() override {
         in_blanks_ = blanks_ != nullptr;
+        run_.clear();
+        at_ = 0;
+        pending_ = false;
+        end_code_ = 0;
         fs::SET(in_blanks_ ? *blanks_ : view_);
     }
     void next() override {
+        if (sorted_) next_sorted();
+        else next_kept();
+    }
+    int64_t records() override { return fs::RECORDS(primary_); }
+    bool stopped() const override { return stopped_; }
+
+private:
+    // The rows of the next run, sorted, then one by one read again by their position.
+    void next_sorted() {
+        if (at_ >= run_.size()) {
+            run_.clear();
+            at_ = 0;
+            if (end_code_) return rt::SETERROR(end_code_);
+            if (pending_) fs::RESET(view_, pending_pos_);
+            next_kept();
+            if (rt::ERRORCODE()) return;
+            const std::string run = pr::value_text(sorted_->run());
+            do {
+                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(view_)});
+                next_kept();
+            } while (!rt::ERRORCODE() && pr::value_text(sorted_->run()) == run);
+            end_code_ = rt::ERRORCODE();
+            pending_ = end_code_ == 0;
+            if (pending_) pending_pos_ = fs::POSITION(view_);
+            std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        fs::RESET(view_, run_[at_++].second);
+        fs::NEXT(view_);
+    }
+    void next_kept() {
         for (;;) {
             fs::NEXT(in_blanks_ ? *blanks_ : view_);
             if (in_blanks_ && rt::ERRORCODE() == 33) {
@@ -145,10 +185,7 @@ public:
             }
         }
     }
-    int64_t records() override { return fs::RECORDS(primary_); }
-    bool stopped() const override { return stopped_; }
 
-private:
     fs::View& view_;
     fs::File& primary_;
     std::function<int()> keep_;
@@ -156,6 +193,12 @@ private:
     std::function<bool()> blank_;
     bool in_blanks_ = false;
     bool stopped_ = false;
+    std::optional<SortWithin> sorted_;
+    std::vector<std::pair<std::string, fs::Position>> run_;  // the run's sort texts and positions
+    size_t at_ = 0;
+    bool pending_ = false;     // the first row of the next run has been read: its position
+    fs::Position pending_pos_ = 0;
+    int end_code_ = 0;         // the read that ended the last run (33 at the end)
 };
 
 }  // namespace
@@ -198,6 +241,8 @@ ReportSpec spec_of(const Listing& l) {
     s.empty_page = l.empty_page;
     s.cancel_prints_made = l.cancel_prints_made;
     s.tick_budget_ms = l.tick_budget_ms;
+    s.progress_shown = !l.progress_shown || l.progress_shown();
+    s.documents = std::any_of(l.groups.begin(), l.groups.end(), [](const Group& g) { return g.document; });
     return s;
 }
 
@@ -243,10 +288,14 @@ private:
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
     int columns_band(pr::Band& b, const std::vector<Column>& cols, int x0, const std::string& suffix);
     void header_band(pr::Report& r, int w);
+    // Lines of cells from y down, each across the width in equal parts; returns the y under them.
+    int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
     void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
-                   bool last_values = true, bool rule = true);
+                   bool last_values = true, bool rule = true, int y = 80);
     // A group's lines under its sums, from y; returns the y under them.
     int footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w);
+    // The sum grid's figures in a footer or the closing band from y; returns the height taken.
+    int sum_grid_band(pr::Band& b, const std::string& reset, int y);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i, const data::FileEntry& f) const;
@@ -258,6 +307,7 @@ private:
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
+    std::vector<std::pair<pr::Control*, std::function<std::string()>>> texts_of_;  // set when the layout opens
     std::unique_ptr<fs::View> view_, blanks_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
     std::vector<std::unordered_set<std::string>> child_keys_;  // sparse children: the rows that have some
@@ -269,6 +319,8 @@ private:
     int64_t rows_seen_ = 0;
     fs::File* quick_scan_ = nullptr;
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
+    Compute document_key_;    // the key whose runs are documents of their own
+    std::string document_;
     std::string last_tag_;    // the last row's tag value and whether it is tagged
     bool last_tagged_ = false, tag_known_ = false;
 };
@@ -331,7 +383,11 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     int y = 0;
     std::vector<std::pair<std::string, std::string>> lines;
     auto& h = r.header(500, 400, w, 0);
-    if (l_.logo) h.add_image("?LOGO", 0, 0, 700, 700).image(pr::value_text(l_.logo()));
+    const auto [logo_w, logo_h] = l_.logo_size ? l_.logo_size() : std::pair<int, int>{700, 700};
+    const std::string logo = l_.logo ? pr::value_text(l_.logo()) : std::string();
+    if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - logo_w : 0, 0, logo_w, logo_h).image(logo);
+    // A logo of a size of its own takes room only when there is one.
+    const bool logo_room = l_.logo && (!l_.logo_size || !logo.empty());
     h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
     y += 350;
     if (!l_.legend.empty() || l_.legend_of) {
@@ -364,15 +420,15 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         }).font(kText).center();
         y += 3 * kLine + 50;
     }
-    if (l_.logo) y = std::max(y, 750);  // under the logo
+    if (logo_room) y = std::max(y, logo_h + 50);  // under the logo
     h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
     auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
     pictures_.push_back({&run_date, kDate});
     if (l_.range_in_header) {
         h.add_string("?STARTDATE:LABEL", 2500, y, 900, kLine, "Start Date:").font(kText);
-        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).bind(&GLO.STARTDATE).picture("@d2").font(kText);
+        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
         h.add_string("?ENDDATE:LABEL", 4800, y, 900, kLine, "End Date:").font(kText);
-        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).bind(&GLO.ENDDATE).picture("@d2").font(kText);
+        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
     if (l_.captions_in_header && !l_.columns.empty()) {
@@ -396,9 +452,25 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     h.at(500, 400, w, y + 60);
 }
 
+int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int n = std::max<int>(1, int(lines[i].size()));
+        int h = kLine;
+        for (int c = 0; c < n && c < int(lines[i].size()); ++c) {
+            Cell cell = lines[i][c];
+            if (cell.field.empty() && !cell.value && cell.label.empty()) continue;  // a blank part
+            if (cell.name.empty()) cell.name = "?" + name + ":" + std::to_string(i) + ":" + std::to_string(c);
+            add_cell(b, cell, c * w / n, y, w / n - 50, false, {});
+            h = std::max(h, cell_height(cell));
+        }
+        y += h;
+    }
+    return lines.empty() ? y : y + 50;
+}
+
 // A band of sums under the columns: the label at the left, each summed column under itself.
 void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
-                             bool last_values, bool rule) {
+                             bool last_values, bool rule, int y) {
     if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
     int x = 0, label_x = 0;
     bool labelled = label.empty();
@@ -409,7 +481,7 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
                                (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
-            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, 80, c.width - 50, kLine).font(kText).right();
+            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, y, c.width - 50, kLine).font(kText).right();
             ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) pictures_.push_back({&ctl, pic});
             if (c.sum != Sum::Last) {
@@ -422,12 +494,12 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
             label_x = x + c.width;
         } else if (!labelled) {
             // The label takes the room from the last sum before it through this column.
-            b.add_string(b.name() + ":LABEL", label_x, 80, x + c.width - 50 - label_x, kLine, label).font(kText);
+            b.add_string(b.name() + ":LABEL", label_x, y, x + c.width - 50 - label_x, kLine, label).font(kText);
             labelled = true;
         }
         x += c.width;
     }
-    if (!labelled) b.add_string(b.name() + ":LABEL", 0, 80, 2000, kLine, label).font(kText);
+    if (!labelled) b.add_string(b.name() + ":LABEL", 0, y, 2000, kLine, label).font(kText);
 }
 
 int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {
@@ -442,6 +514,40 @@ int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& n
         y += cell_height(line.cell);
     }
     return g.lines.empty() ? y : y + 30;
+}
+
+int ListingFrame::sum_grid_band(pr::Band& b, const std::string& reset, int y) {
+    const SumGrid& g = *l_.sum_grid;
+    std::vector<std::pair<int, int>> at;  // x and width of each shown column
+    for (int x = 0; const Column& c : l_.columns) {
+        if (!column_shown(c)) continue;
+        at.push_back({x, c.width - 50});
+        x += c.width;
+    }
+    int rows = 0;
+    for (size_t i = 0; i < g.cells.size(); ++i) {
+        const SumCell& c = g.cells[i];
+        if (c.column < 0 || c.column >= int(at.size()) || (c.shown && !c.shown())) continue;
+        const auto [x, w] = at[size_t(c.column)];
+        const int cw = g.caption_width ? g.caption_width : w * 45 / 100, cy = y + c.row * kLine;
+        const std::string name = b.name() + ":GRID:" + std::to_string(i);
+        rows = std::max(rows, c.row + 1);
+        if (!c.value) {
+            // A note in the block: its text alone, as far as it reaches.
+            b.add_string(name + ":CAPTION", x, cy, 4000, kLine, c.caption).font(kText);
+            continue;
+        }
+        auto& cap = b.add_string(name + ":CAPTION", x, cy, cw, kLine, c.caption).font(kText);
+        auto caption = reset.empty() && c.totals_caption_of ? c.totals_caption_of : c.caption_of;
+        if (caption) texts_of_.push_back({&cap, caption});
+        auto& v = b.add_string(name, x + cw, cy, w - cw, kLine).font(kText).right();
+        v.use(c.value);
+        if (!g.picture.empty()) pictures_.push_back({&v, g.picture});
+        v.total(pr::Total::Sum, reset).tally("DETAIL");
+        if (reset.empty()) v.tally("FEED");
+        if (Test t = l_.sum_when) v.sum_when(t);
+    }
+    return rows * kLine;
 }
 
 void ListingFrame::Layout(pr::Report& r) {
@@ -459,7 +565,12 @@ void ListingFrame::Layout(pr::Report& r) {
         if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
         auto& f = r.footer(500, page_h - 700, w, 300);
         f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
-        f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).pageno().font(kText).right();
+        auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).font(kText).right();
+        // A document's pages count from 1, as its total after "of" does.
+        if (document_key_ || std::any_of(l_.groups.begin(), l_.groups.end(), [](const Group& g) { return g.document; }))
+            page_no.use([this] { return Value(int64_t(document_page())); });
+        else
+            page_no.pageno();
         f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
         f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
         r.set_body(500, body_top, w, page_h - 700 - body_top - 100);
@@ -470,11 +581,14 @@ void ListingFrame::Layout(pr::Report& r) {
     for (size_t i = 0; i < l_.groups.size(); ++i) {
         const Group& g = l_.groups[i];
         Compute key = g.key ? g.key : value_of(Cell{g.field});
+        if (g.document && !document_key_) document_key_ = key;
         const std::string name = "GROUP" + std::to_string(i + 1);
         pr::Break& br = inner ? inner->add_break(name, key) : r.add_break(name, key);
         auto& hb = br.header(0);
-        int hy = 50;
-        if (!g.cells.empty()) {
+        int hy = g.plain ? 0 : 50;
+        if (g.plain) {
+            // No header: the group's line is its footer.
+        } else if (!g.cells.empty()) {
             const int n = int(g.cells.size());
             for (int c = 0, x = 0; c < n; ++c) {
                 const int cw = c < int(g.widths.size()) ? g.widths[c] : w / n;
@@ -489,6 +603,7 @@ void ListingFrame::Layout(pr::Report& r) {
             if (!g.label_picture.empty()) pictures_.push_back({&lab, g.label_picture});
             hy += kLine + 50;
         }
+        hy = block_lines(hb, g.block, hy, w, name + ":BLOCK");
         if (g.captions) {
             int x = 0;
             for (const Column& c : l_.columns) {
@@ -502,14 +617,30 @@ void ListingFrame::Layout(pr::Report& r) {
             hy += kLine + 60;
         }
         hb.add_string(name + ":HEADER:END", 0, hy, 0, 0);
-        const bool has_sums = g.sums && std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; });
-        if (!g.footer.empty() || has_sums || !g.lines.empty()) {
+        const bool grid = g.sums && l_.sum_grid;
+        const bool has_sums = g.sums && (grid || std::any_of(l_.columns.begin(), l_.columns.end(), [](auto& c) { return c.sum != Sum::None; }));
+        if (!g.footer.empty() || has_sums || !g.lines.empty() || g.footer_label) {
             auto& fb = br.footer(0);
+            const int sy = g.plain ? 0 : 80;
             sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w, g.last_values,
-                      g.sums_rule);
-            const int y = footer_lines(fb, g, name, 80 + kLine + 30, w);
-            if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
-            fb.add_string(name + ":FOOTER:END", 0, y + 30, 0, 0);
+                      g.sums_rule && !g.plain, sy);
+            if (grid || g.footer_label) {
+                // A block of figures under the footer's label.
+                int fh = kLine;
+                if (g.footer_label) fb.add_string(name + ":FOOTER:LABEL", 0, 80, 3000, kLine).use(g.footer_label).font(kText);
+                if (grid) fh = (g.footer_label || !g.footer.empty() ? kLine : 0) + sum_grid_band(fb, name, g.footer_label || !g.footer.empty() ? 80 + kLine : 80);
+                if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + fh + 30, w, 0);
+                fb.add_string(name + ":FOOTER:END", 0, 80 + fh + 60, 0, 0);
+            } else {
+                int y = footer_lines(fb, g, name, sy + kLine + 30, w);
+                y = block_lines(fb, g.footer_block, y, w, name + ":FOOTER:BLOCK");
+                if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
+                fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() && g.footer_block.empty() ? sy + kLine + 20 : y + 30, 0, 0);
+            }
+        } else if (!g.footer_block.empty()) {
+            auto& fb = br.footer(0);
+            fb.add_line(name + ":FOOTER:RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
+            fb.add_string(name + ":FOOTER:END", 0, block_lines(fb, g.footer_block, 80, w, name + ":FOOTER:BLOCK"), 0, 0);
         } else if (g.rule) {
             // A rule alone after each run of the key (items sharing a description).
             auto& fb = br.footer(0);
@@ -575,14 +706,16 @@ void ListingFrame::Layout(pr::Report& r) {
     if (l_.totals) {
         auto& t = r.detail("TOTALS", 0);
         sums_band(t, l_.totals_label, &Column::in_totals, {}, w);
-        t.add_string("TOTALS:END", 0, 80 + kLine + 60, 0, 0);
+        const int th = l_.sum_grid ? kLine + sum_grid_band(t, {}, 80 + kLine) : kLine;
+        t.add_string("TOTALS:END", 0, 80 + th + 60, 0, 0);
     }
 }
 
 // Rows a declaration computes: no file, no filter.
 class ComputedRows : public RowSource {
 public:
-    ComputedRows(std::function<bool(int64_t)> make, int64_t count) : make_(std::move(make)), count_(count) {}
+    ComputedRows(std::function<bool(int64_t)> make, int64_t count, Test stopped)
+        : make_(std::move(make)), count_(count), stopped_(std::move(stopped)) {}
     void set() override { next_ = 0; }
     void next() override {
         if (make_(next_)) {
@@ -593,15 +726,19 @@ public:
         }
     }
     int64_t records() override { return count_; }
+    bool stopped() const override { return stopped_ && stopped_(); }
 
 private:
     std::function<bool(int64_t)> make_;
     int64_t count_, next_ = 0;
+    Test stopped_;
 };
 
 std::unique_ptr<RowSource> ListingFrame::Rows() {
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    if (l_.compute_rows) return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_rows);
+    if (l_.compute_rows)
+        return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_count ? l_.computed_count() : l_.computed_rows,
+                                              l_.computed_stopped);
     if (l_.rows_of) return l_.rows_of();
     const data::FileEntry* file = data::find_file(l_.primary);
     if (!file) return nullptr;
@@ -677,7 +814,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (date) {
             const Value v = date();
             const double day = std::holds_alternative<int64_t>(v) ? double(std::get<int64_t>(v)) : std::holds_alternative<double>(v) ? std::get<double>(v) : 0;
-            if (day < GLO.STARTDATE || (l_.prompt == Prompt::DateRange && day > GLO.ENDDATE)) return 0;
+            if (day < period().start || (l_.prompt == Prompt::DateRange && day > period().end)) return 0;
         }
         if (l_.filter == FilterKind::Tagged && tag_value_) {
             // Rows in the order of their tag value test it once per run of equal values.
@@ -709,7 +846,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (cf && l_.children[i].sparse) read_child_keys(i, *cf);
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
-    return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank);
+    return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank, l_.sort_within);
 }
 
 void ListingFrame::OpenReport() {
@@ -720,6 +857,9 @@ void ListingFrame::OpenReport() {
     }
     for (auto& [ctl, pic] : pictures_) ctl->set_picture(resolve_picture(pic));
     for (auto& [ctl, col] : caption_of_) ctl->set_text(col->caption_of());
+    for (auto& [ctl, text] : texts_of_) ctl->set_text(text());
+    if (l_.totals_label_of)
+        if (pr::Control* c = r.control("TOTALS:LABEL")) c->set_text(l_.totals_label_of());
     if (l_.title_of) r["?TITLE"].set_text(l_.title_of());
     if (l_.legend_of) r["?LEGEND"].set_text(l_.legend_of());
     r.title = l_.procedure;
@@ -794,6 +934,12 @@ void ListingFrame::Row() {
     ++rows_seen_;
     read_lookups();
     if (l_.row) l_.row();
+    if (document_key_) {
+        // A new document: the last one's groups close and its pages are numbered by themselves.
+        std::string key = pr::value_text(document_key_());
+        if (rows_seen_ > 1 && key != document_) end_document();
+        document_ = std::move(key);
+    }
     if (l_.detail_printed)
         for (auto& [ctl, when] : shown_when_) when() ? ctl->unhide() : ctl->hide();
     if (l_.labels && !blanks_done_) {
@@ -831,13 +977,15 @@ void ListingFrame::AfterClose(const Outcome&) {
 
 }  // namespace
 
+Period period() { return running_period ? *running_period : Period{GLO.STARTDATE, GLO.ENDDATE}; }
+
 int run(const Listing& l) {
     // The query as the run found it; a run that accepts one clears it on every path.
     const std::string query = is_query_kind(l.filter) ? handed_query() : std::string();
     auto close_query = [&] {
         if (is_query_kind(l.filter) && l.clears_query) GLO.QBEFILTER.clear();
     };
-    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty())) {
+    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty()) && (!l.prompt_when || l.prompt_when())) {
         const std::string saved = GLO.SELECTSTRING.str();
         GLO.SELECTSTRING = l.prompt == Prompt::OneDate ? "MonthandYear" : "";
         WIN_ASKFORDAY();
@@ -847,6 +995,13 @@ int run(const Listing& l) {
             return 2;
         }
     }
+    // The period for the whole run, taken once the prompt has set it.
+    const Period run_period{GLO.STARTDATE, GLO.ENDDATE};
+    struct PeriodScope {
+        const Period* outer;
+        explicit PeriodScope(const Period& p) : outer(std::exchange(running_period, &p)) {}
+        ~PeriodScope() { running_period = outer; }
+    } period_scope(run_period);
     if (l.on_start) l.on_start();
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.

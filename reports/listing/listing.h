@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/tax/tax_system.h"
@@ -98,9 +99,18 @@ struct Group {
     std::string footer{};          // footer label ("Total Due:"); "" and no sums: no footer
     bool sums = true;            // the summed columns total in the footer
     bool rule = false;           // a rule under the footer (a footer of its own when nothing else)
+    // Lines of values under the header's label (or cells), each laid across the line in equal
+    // parts; a cell with neither field, value nor label leaves its part blank (an address block).
+    std::vector<std::vector<Cell>> block{};
+    std::vector<std::vector<Cell>> footer_block{};  // the same in the footer, under its sums
+    // Each run of the key is a document of its own: it starts on a new page, and "Page n of m"
+    // counts its own pages (a statement per customer).
+    bool document = false;
     std::vector<Line> lines{};     // lines under the sums, one each
     bool last_values = true;     // the footer shows the Sum::Last columns (an inner group's only)
     bool sums_rule = true;       // a rule over the footer's sums (none: a footer that is a line of its own)
+    bool plain = false;          // no header, the footer a plain line of sums (a day's line)
+    Compute footer_label{};        // a value at the footer's left, over its sums (a month line's month)
 };
 
 enum class FilterKind {
@@ -151,6 +161,23 @@ struct Grid {
     int label_width = 1500;
 };
 
+// Captioned figures summed in every group footer and in the closing totals, in rows down and
+// the listing's shown columns across (a consolidation's block of figures); every row of the
+// walk feeds every sum, the engine adds them exactly.
+struct SumCell {
+    int row = 0, column = 0;     // the block's row; the column among the shown columns
+    std::string caption{};         // "Cost:"
+    std::function<std::string()> caption_of{};         // decided when the layout opens (the tax system)
+    std::function<std::string()> totals_caption_of{};  // the closing band's own, when it differs
+    Compute value{};               // the row's figure
+    Test shown{};                  // decided when the layout opens
+};
+struct SumGrid {
+    std::vector<SumCell> cells{};
+    std::string picture = kMoney;
+    int caption_width = 0;       // 0: 45% of the column
+};
+
 // Labels several across: a band `width` x `height` repeated `across` a row of the page.
 struct Labels {
     int across = 1;
@@ -161,6 +188,14 @@ struct Labels {
     // (sheet_width 0: the body under the listing's page header).
     int left = 0, top = 0, sheet_width = 0, sheet_height = 0;
     int inset = 0;                  // the text's distance from the label's left edge
+};
+
+// An order the file has no key for: the rows that share `run` (consecutive in the key's order)
+// come sorted by `order`, each read again by its position. One run's positions are held at a
+// time (a day's lines), never the listing's.
+struct SortWithin {
+    Compute run{};
+    Compute order{};   // compared as text
 };
 
 struct Listing {
@@ -179,12 +214,15 @@ struct Listing {
     bool letterhead = false;     // the company's name and address under the title
     std::vector<Cell> head_lines{};  // lines of the member's own, centred under the title
     Compute logo{};              // an image file at the left of the title
+    bool logo_right = false;     // ...at the right
+    std::function<std::pair<int, int>()> logo_size{};  // its width and height (700 x 700 when not given)
     bool page_frame = false;     // a box around the page
 
     // ---- the rows ----
     std::string primary{};         // "CUSTOMER": its records count for the progress bar
     std::string key{};             // "CUS:CustomerName_Key"; "" file order
     bool blank_keys_first = false; // an optional key's blank records first, in record order
+    std::optional<SortWithin> sort_within{};
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};
@@ -193,6 +231,8 @@ struct Listing {
     // declaration's own values and answers false after the last; `computed_rows` for progress.
     std::function<bool(int64_t row)> compute_rows{};
     int64_t computed_rows = 0;
+    std::function<int64_t()> computed_count{};  // ...or counted when the walk starts (files open)
+    Test computed_stopped{};  // after the last: the rows ended on a fault (told), the run stops
     // Rows the declaration walks itself (the lines of tagged documents), made once the files
     // are open; the declared files give the counts and the read warning.
     std::function<std::unique_ptr<RowSource>()> rows_of{};
@@ -205,6 +245,7 @@ struct Listing {
     std::string tag_position{};    // a field ("CUS:CustomerNo") whose value is the tag
     Prompt prompt = Prompt::None;
     bool prompt_unless_query = false;  // a handed-over query asks for no dates
+    Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
 
     // ---- the layout ----
@@ -215,11 +256,13 @@ struct Listing {
     std::vector<Group> groups{};
     std::vector<ExtraBand> bands{};
     std::optional<Grid> grid{};    // in place of the columns' detail
+    std::optional<SumGrid> sum_grid{};  // summed in the group footers and the closing totals
     std::optional<Labels> labels{};
     Compute image{};               // an image file per row, at the left of its block
     int image_width = 1000, image_height = 1000;
     bool totals = false;         // the closing band with the summed columns
     std::string totals_label = "Report Totals:";
+    std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
 
     // ---- per row ----
@@ -237,6 +280,7 @@ struct Listing {
     std::function<void()> on_printed{};  // the pages reached the printer or the PDF: mark printed
     // A PDF run in place of printing: asked after the setup is read, the file to write ("": print).
     std::function<std::string()> pdf_path{};
+    Test progress_shown{};           // the progress window shows unless it fails (a batch shows its own)
     bool clears_tags = false;        // the tag list is cleared after the run (one transaction)
     bool clears_query = true;        // GLO:QBEFILTER cleared after a Query run
 
@@ -249,6 +293,15 @@ struct Listing {
 
 // Runs the listing on this thread (the prompt first); returns the response (1 or 2).
 int run(const Listing& listing);
+
+// The period a run uses from start to end: GLO:STARTDATE and GLO:ENDDATE as they stood after
+// its date prompt. Its filter, date range, page header and hooks read this copy, so a date
+// prompt answered on another thread meanwhile changes nothing in the run. Outside a run on
+// this thread: the globals as they stand.
+struct Period {
+    int32_t start = 0, end = 0;
+};
+Period period();
 
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.

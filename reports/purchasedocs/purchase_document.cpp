@@ -470,6 +470,8 @@ protected:
         if (!batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             GLO.PURCHASEORDERNO = order_no_;
             start_by_name("WIN:EMAILPURCHASEORDER");
+        } else if (!batch_ && o.pdf_written) {
+            tell_written(o.pdf);  // a PDF only, no mail to carry it
         }
     }
 

@@ -19,33 +19,6 @@ const char* const kInRange = "(Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate
 Column invoice_number(const char* caption, Compute value) {
     return {.caption = caption, .width = 800, .cell = {.value = std::move(value), .picture = "@s10"}};
 }
-Value plain_number() { return Value(numbered("", INV.InvoiceNo)); }
-
-// Number, customer, date and discount, then the money columns with taxes and the total: the
-// thirteen of the widest member fit across a landscape page.
-std::vector<Column> invoice_columns(Column number, bool cost_and_shipping) {
-    std::vector<Column> cols = {std::move(number), text("Cust #", "INV:CustomerNo", 650),
-                                text("Date", "INV:Date", 800, kDate)};
-    if (cost_and_shipping) {
-        Column disc = text("Disc", "INV:CUSTOMERDISCOUNT", 500, "@n8.2");
-        disc.right = true;
-        cols.push_back(disc);
-        cols.push_back(money("Cost", "INV:COST", 750));
-    }
-    cols.push_back(money("Price", "INV:TOTALDISCOUNT", 800));
-    cols.push_back(money("Labor", "INV:LABOR", 700));
-    if (cost_and_shipping) {
-        cols.push_back(money("Shipping", "INV:SHIPPING", 700));
-        cols.push_back(shipping_tax(false));
-        cols.back().width = 900;
-    }
-    for (Column& c : tax_columns("INV", false)) {
-        c.width = 800;
-        cols.push_back(c);
-    }
-    cols.push_back(money("Total", "INV:TOTALDUE", 850));
-    return cols;
-}
 
 // Paid in full: paid within the dates, not a quote, nothing owed, not voided.
 Listing paid() {
@@ -53,7 +26,7 @@ Listing paid() {
                          "Printing Invoices Paid by Invoice #", "INV:InvoiceNo_Key");
     l.clause = "(Inv:DatePaid>=Glo:StartDate and Inv:DatePaid<=Glo:EndDate) and INV:Quotes=0 and INV:AmountOwed<=0 and "
                "Inv:VoidInvoice=0";
-    l.columns = invoice_columns(invoice_number("Invoice #", plain_number), true);
+    l.columns = invoice_columns(document_number("Invoice #", "INV:InvoiceNo", 800), true);
     l.row = county_into_gst;
     return l;
 }
@@ -86,7 +59,7 @@ Listing quotes(bool shortened) {
     Column number = invoice_number("Quote #", [] { return Value(numbered(INV.VoidInvoice ? kQuoteMark : "", INV.InvoiceNo)); });
     l.columns = invoice_columns(number, !shortened);
     if (shortened) {
-        Column name{.caption = "Customer", .width = 2200, .cell = {.value = [] {
+        Column name{.caption = "Customer", .width = 2800, .cell = {.value = [] {
                         const std::string customer = rt::CLIP(INV.Customer);
                         return Value(customer.empty() ? rt::CLIP(INV.Company) : customer);
                     }, .picture = "@s40"}};
@@ -136,7 +109,7 @@ Listing voided_credit_memos() {
                        "Credit", "CREDIT", "CRE:CreditMemoNo_Key",
                        "Cre:Date>=Glo:StartDate and Cre:Date<=Glo:EndDate and CRE:VoidCreditMemo=1", true);
     l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = CRE.SalesmanNo; }}};
-    Column number = text("CM #", "CRE:CreditMemoNo", 800, "@n08");
+    Column number = document_number("CM #", "CRE:CreditMemoNo", 800);
     l.columns = {number, text("Cust #", "CRE:CustomerNo", 900), text("Date", "CRE:Date", 850, kDate),
                  text("Void Date", "CRE:VOIDDATE", 1000, kDate), representative(), money("Total", "CRE:TotalDue", 1100)};
     return l;
@@ -147,7 +120,7 @@ Listing voided_purchase_orders() {
                        "PurOrder", "PURORDER", "PUR:POrderNo_Key",
                        "(Pur:Date>=Glo:StartDate and Pur:Date<=Glo:EndDate) and Pur:VoidPurchaseOrder=1", true);
     l.lookups = {{.file = "SALESMAN", .key = "SAL:SalesmanNo_Key", .prime = [] { SAL.SalesNo = PUR.SalesmanNo; }}};
-    l.columns = {text("PO #", "PUR:POrderNo", 800, "@n08"), text("Date", "PUR:Date", 850, kDate),
+    l.columns = {document_number("PO #", "PUR:POrderNo", 800), text("Date", "PUR:Date", 850, kDate),
                  text("Vendor", "PUR:Vendor", 2800, "@s40"), text("Void Date", "PUR:VOIDDATE", 1000, kDate),
                  representative(), money("Total", "PUR:TOTALDUE", 1100)};
     return l;
@@ -194,16 +167,13 @@ Listing credit_memos() {
     l.files = {"CREDIT"};
     l.primary = "CREDIT";
     l.clause = "Cre:Date>=Glo:StartDate and Cre:Date<=Glo:EndDate and ~CRE:VoidCreditMemo";
-    Column number = text("CM #", "CRE:CreditMemoNo", 800, "@n08");
+    Column number = document_number("CM #", "CRE:CreditMemoNo", 800);
     Column disc = text("Disc", "CRE:CUSTOMERDISCOUNT", 500, "@n8.2");
     disc.right = true;
     l.columns = {number, text("Cust #", "CRE:CustomerNo", 650), text("Date", "CRE:Date", 800, kDate), disc,
                  money("Cost", "CRE:COST", 750), money("Price", "CRE:TOTALDISCOUNT", 800), money("Labor", "CRE:LABOR", 700),
                  money("Shipping", "CRE:SHIPPING", 700)};
-    for (Column& c : tax_columns("CRE", false)) {
-        c.width = 800;
-        l.columns.push_back(c);
-    }
+    for (Column& c : tax_columns("CRE", false)) l.columns.push_back(c);
     l.columns.push_back(money("Total", "CRE:TotalDue", 850));
     l.row = credit_county_into_gst;
     return l;

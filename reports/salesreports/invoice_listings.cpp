@@ -29,18 +29,18 @@ Listing by_date(bool with_tax) {
     };
     l.groups = {{.field = "INV:Date", .label_picture = kDate, .footer = "Daily Totals:"}};
     if (with_tax) {
-        Column number = text("Date/", "INV:InvoiceNo", 750, "@n08");
+        Column number = document_number("Date/", "INV:InvoiceNo", 750);
         number.caption2 = "Invoice #";
-        l.columns = {number, text("Cust #", "INV:CustomerNo", 700), text("Disc", "INV:CUSTOMERDISCOUNT", 550, "@n8.2"),
-                     money("Cost", "INV:COST", 850), money("Price", "INV:RETAIL", 850),
-                     money("Tot Disc", "INV:TOTALDISCOUNT", 800), money("Labor", "INV:LABOR", 750),
-                     money("Shipping", "INV:SHIPPING", 750), shipping_tax(true)};
+        l.columns = {number, text("Cust #", "INV:CustomerNo", 650), text("Disc", "INV:CUSTOMERDISCOUNT", 500, "@n8.2"),
+                     money("Cost", "INV:COST", 750), money("Price", "INV:RETAIL", 800),
+                     money("Tot Disc", "INV:TOTALDISCOUNT", 800), money("Labor", "INV:LABOR", 700),
+                     money("Shipping", "INV:SHIPPING", 700), shipping_tax(true)};
         for (Column& c : tax_columns("INV", true)) l.columns.push_back(c);
-        l.columns.push_back(money("Total", "INV:TOTALDUE", 890));
+        l.columns.push_back(money("Total", "INV:TOTALDUE", 850));
         l.row = county_into_gst;
         l.uses = {"COUNTYTAX", "GST"};
     } else {
-        l.columns = {text("Invoice #", "INV:InvoiceNo", 900, "@n08b"), text("Cust #", "INV:CustomerNo", 900),
+        l.columns = {text("Invoice #", "INV:InvoiceNo", 900, "@p########pb"), text("Cust #", "INV:CustomerNo", 900),
                      text("Order #", "INV:POnumber", 1600), text("Disc", "INV:CUSTOMERDISCOUNT", 650, "@n8.2"),
                      money("Cost", "INV:COST", 1000), money("Price", "INV:RETAIL", 1000),
                      money("Tot Disc", "INV:TOTALDISCOUNT", 1000), money("Labor", "INV:LABOR", 950),
@@ -58,7 +58,7 @@ Listing by_number(bool unpaid) {
     l.clause = unpaid ? "Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate and Inv:AmountOwed>0 and ~Inv:Quotes and "
                         "~Inv:VoidInvoice"
                       : "(Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate)";
-    Column number{.caption = "Invoice #", .width = 950};
+    Column number{.caption = "Invoice #", .width = 800, .cell = {.picture = "@s10"}};
     if (unpaid) {
         number.cell.value = [] { return Value(quote_marked()); };
         l.legend = "\u00B9Quote";
@@ -72,12 +72,11 @@ Listing by_number(bool unpaid) {
         l.sum_when = [] { return !INV.VoidInvoice; };
     }
     l.uses = {"InvoiceNo", "Quotes", "VoidInvoice", "COUNTYTAX", "GST", "AmountOwed"};
-    l.columns = {number, text("Cust #", "INV:CustomerNo", 800), text("Date", "INV:Date", 850, kDate),
-                 text("Disc", "INV:CUSTOMERDISCOUNT", 600, unpaid ? "@n6.2" : "@n8.2"), money("Cost", "INV:COST", 850),
-                 money("Tot Disc", "INV:TOTALDISCOUNT", 850), money("Labor", "INV:LABOR", 800),
-                 money("Shipping", "INV:SHIPPING", 800), shipping_tax(false)};
-    for (Column& c : tax_columns("INV", false)) l.columns.push_back(c);
-    l.columns.push_back(unpaid ? money("Amout Due", "INV:AmountOwed", 950) : money("Total", "INV:TOTALDUE", 950));
+    l.columns = invoice_columns(number, true);
+    if (unpaid) {
+        l.columns[3].cell.picture = "@n6.2";
+        l.columns.back() = money("Amout Due", "INV:AmountOwed", 850);
+    }
     return l;
 }
 

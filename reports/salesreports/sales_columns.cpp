@@ -58,11 +58,11 @@ Column money(const char* caption, const char* field, int width, std::string pict
 
 std::vector<Column> tax_columns(const char* prefix, bool always) {
     const std::string p = prefix;
-    Column state = money("State Tax", "", 850, kMoney4);
+    Column state = money("State Tax", "", 800, kMoney4);
     state.cell.field = p + ":TAX";
     state.caption_of = tax_caption;
     if (!always) state.shown = [] { return tax() != data::TaxSystem::Other; };
-    Column second = money("GST", "", 850, kMoney4);
+    Column second = money("GST", "", 800, kMoney4);
     second.cell.field = p + ":GST";
     second.caption_of = second_caption;
     second.shown = second_tax;
@@ -76,9 +76,34 @@ std::vector<Column> tax_columns(const char* prefix, bool always) {
 }
 
 Column shipping_tax(bool always) {
-    Column c = money("Shipping Tax", "INV:SHIPPINGTAX", 800, kMoney4);
+    // Its caption is wider than its amounts: room enough to stand apart from "Shipping".
+    Column c = money("Shipping Tax", "INV:SHIPPINGTAX", 900, kMoney4);
     if (!always) c.shown = [] { return SET.TAXSHIPPING != 0; };
     return c;
+}
+
+Column document_number(const char* caption, const char* field, int width) {
+    return text(caption, field, width, kEightDigits);
+}
+
+std::vector<Column> invoice_columns(Column number, bool cost_and_shipping) {
+    std::vector<Column> cols = {std::move(number), text("Cust #", "INV:CustomerNo", 650),
+                                text("Date", "INV:Date", 800, kDate)};
+    if (cost_and_shipping) {
+        Column disc = text("Disc", "INV:CUSTOMERDISCOUNT", 500, "@n8.2");
+        disc.right = true;
+        cols.push_back(disc);
+        cols.push_back(money("Cost", "INV:COST", 750));
+    }
+    cols.push_back(money("Price", "INV:TOTALDISCOUNT", 800));
+    cols.push_back(money("Labor", "INV:LABOR", 700));
+    if (cost_and_shipping) {
+        cols.push_back(money("Shipping", "INV:SHIPPING", 700));
+        cols.push_back(shipping_tax(false));
+    }
+    for (Column& c : tax_columns("INV", false)) cols.push_back(c);
+    cols.push_back(money("Total", "INV:TOTALDUE", 850));
+    return cols;
 }
 
 Listing invoices(std::string procedure, std::string title, std::string progress, std::string key) {

@@ -37,6 +37,10 @@ std::string quote_void_marked();
 // tax goes through the second column: the row's edits where voids are listed but not counted.
 void zero_voided_invoice();
 
+// Eight digits with leading zeros, left-aligned: a number reads apart from a text column after it.
+inline const char* const kEightDigits = "@p########p";
+listing::Column document_number(const char* caption, const char* field, int width);
+
 listing::Column text(const char* caption, const char* field, int width, std::string picture = {});
 listing::Column money(const char* caption, const char* field, int width, std::string picture = listing::kMoney);
 
@@ -45,6 +49,10 @@ listing::Column money(const char* caption, const char* field, int width, std::st
 // the first tax under any system; otherwise an unknown system shows none.
 std::vector<listing::Column> tax_columns(const char* prefix, bool always);
 listing::Column shipping_tax(bool always);
+
+// Number, customer, date and discount, then the money columns with the taxes of the tax system
+// and the total: the thirteen of the widest member fit across a landscape page.
+std::vector<listing::Column> invoice_columns(listing::Column number, bool cost_and_shipping);
 
 // A listing over INVOICE in landscape with report totals; a cancelled direct print prints nothing.
 listing::Listing invoices(std::string procedure, std::string title, std::string progress, std::string key);

@@ -36,23 +36,31 @@ Listing shipping(const char* procedure, const char* title, const char* delivery_
     return l;
 }
 
-// The invoice columns in the member's order, the first named.
-std::vector<Column> invoice_columns(const std::vector<const char*>& order) {
+// The document's own date after its number, both right-aligned so the two read apart.
+Column document_date(const char* field, int width) {
+    Column c = text("Date", field, width, kDate);
+    c.right = true;
+    return c;
+}
+
+// The invoice columns in the member's order, the first named. A tracking number takes the room
+// of its twenty characters in capitals.
+std::vector<Column> shipping_columns(const std::vector<const char*>& order) {
     std::vector<Column> cols;
     for (const std::string name : order) {
         if (name == "date") {
-            Column c = text("Shipping Date", "INV:ShippingDate", 900, kDate);
+            Column c = text("Shipping Date", "INV:ShippingDate", 950, kDate);
             c.caption_of = [] { return std::string(european() ? "Delivery Date" : "Shipping Date"); };
             cols.push_back(c);
         } else if (name == "tracking") {
-            cols.push_back(text("Tracking #", "INV:SHIPPINGTRACKINGNO", 1500, "@s20"));
+            cols.push_back(text("Tracking #", "INV:SHIPPINGTRACKINGNO", 1750, "@s20"));
         } else if (name == "customer") {
-            cols.push_back(text("Customer #", "INV:CustomerNo", 900, "@s10"));
+            cols.push_back(text("Customer #", "INV:CustomerNo", 800, "@s10"));
         }
     }
-    for (Column c : {text("Zone", "INV:SHIPPINGZONE", 800, "@s10"), text("Method", "INV:SHIPPINGMETHOD", 850, "@s10"),
-                     money("Amount", "INV:SHIPPING", 1000), text("Invoice #", "INV:InvoiceNo", 750, "@n08"),
-                     text("Date", "INV:Date", 800, kDate)})
+    for (Column c : {text("Zone", "INV:SHIPPINGZONE", 700, "@s10"), text("Method", "INV:SHIPPINGMETHOD", 800, "@s10"),
+                     money("Amount", "INV:SHIPPING", 850), text("Invoice #", "INV:InvoiceNo", 800, "@n08"),
+                     document_date("INV:Date", 800)})
         cols.push_back(c);
     return cols;
 }
@@ -66,7 +74,7 @@ Listing invoices_by_date() {
     l.prompt = Prompt::DateRange;
     l.prompt_unless_query = true;
     l.range_in_header = true;
-    l.columns = invoice_columns({"date", "tracking", "customer"});
+    l.columns = shipping_columns({"date", "tracking", "customer"});
     l.totals = true;
     l.totals_label = "Report Total:";
     return l;
@@ -80,7 +88,7 @@ Listing invoices_recent(bool by_customer) {
                                        "Invoice Delivery Information - Tracking #", "Printing Invoice Shipping by Tracking #",
                                        "Invoice", "INVOICE", "INV:ShippingTrackingNo_Key");
     l.clause_of = [] { return last_30_days("INV:ShippingDate"); };
-    l.columns = by_customer ? invoice_columns({"customer", "tracking", "date"}) : invoice_columns({"tracking", "customer", "date"});
+    l.columns = by_customer ? shipping_columns({"customer", "tracking", "date"}) : shipping_columns({"tracking", "customer", "date"});
     for (Column& c : l.columns)
         if (c.sum != Sum::None) c.in_totals.picture = "@n12.2";
     l.totals = true;
@@ -98,13 +106,13 @@ Listing purchase_orders(bool by_vendor) {
                                      "PurOrder", "PURORDER", "PUR:ShippingTrackingNo_Key");
     if (by_vendor) l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and PUR:VoidPurchaseOrder=1"; };
     else l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and ~PUR:VoidPurchaseOrder"; };
-    Column account = text("Account #", "PUR:AccountNo", 1300, "@s20");
-    Column tracking = text("Tracking #", "PUR:SHIPPINGTRACKINGNO", 1400, "@s20");
-    Column shipped = text(by_vendor ? "*Date" : "\u00B9Date", "PUR:SHIPPINGDATE", 850, kDate);
+    Column account = text("Account #", "PUR:AccountNo", 1600, "@s20");
+    Column tracking = text("Tracking #", "PUR:SHIPPINGTRACKINGNO", 1600, "@s20");
+    Column shipped = text(by_vendor ? "*Date" : "\u00B9Date", "PUR:SHIPPINGDATE", 800, kDate);
     l.columns = {by_vendor ? account : tracking, by_vendor ? tracking : account, shipped,
-                 text("Zone", "PUR:SHIPPINGZONE", 700, "@s10"), text("Method", "PUR:SHIPPINGMETHOD", 800, "@s10"),
-                 {.caption = "Cost", .width = 900, .cell = {.field = "PUR:SHIPPING", .picture = kMoney}, .right = true},
-                 text("PO #", "PUR:POrderNo", 750, "@n08"), text("Date", "PUR:Date", 800, kDate)};
+                 text("Zone", "PUR:SHIPPINGZONE", 600, "@s10"), text("Method", "PUR:SHIPPINGMETHOD", 750, "@s10"),
+                 {.caption = "Cost", .width = 750, .cell = {.field = "PUR:SHIPPING", .picture = kMoney}, .right = true},
+                 text("PO #", "PUR:POrderNo", 700, "@n08"), document_date("PUR:Date", 700)};
     l.legend = by_vendor ? "* Shipping Date" : "\u00B9Shipping Date";
     return l;
 }

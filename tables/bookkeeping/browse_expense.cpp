@@ -237,7 +237,12 @@ protected:
 };
 
 const bool registered =
-    rt::register_procedure({"BRW:BUSINESSEXPENSE", "Check Book", "Business Expenses...", BRW_BUSINESSEXPENSE});
+    rt::register_procedure({"BRW:BUSINESSEXPENSE", "Check Book", "Business Expenses...", BRW_BUSINESSEXPENSE}) &&
+    // The expense consolidations from the menu print the open list's query when it has one.
+    rt::register_procedure({"BRW:BUSINESSEXPENSE:CONSOLIDATION", "Reports|Check Book", "Business Expense Consolidation",
+                            [] { start_expense_report("PRN:BUSINESSEXPENSECONSOLIDATION"); }}) &&
+    rt::register_procedure({"BRW:BUSINESSEXPENSE:BYCATEGORY", "Reports|Check Book", "Business Expenses by Category",
+                            [] { start_expense_report("PRN:BUSINESSEXPENSECONSOLIDATIONBYCATEGORY"); }});
 
 }  // namespace
 

@@ -162,7 +162,11 @@ private:
             }
         }
         if (failure) failure->report();
-        if (done) NEWTAG_(tags::TagChecks);
+        if (done) {
+            NEWTAG_(tags::TagChecks);
+            // The reconciliation report for the dates the clerk asks, on a thread of its own.
+            start_by_name("PRN:CHECKRECONCILATION");
+        }
         w.set_wait_cursor(false);
         browse().ResetSort(true);
     }

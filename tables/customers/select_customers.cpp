@@ -238,6 +238,7 @@ bool register_menu_entries() {
         {data::Startup::CustomerBilling, "Billing..."},
         {data::Startup::FinanceStatements, "Finance Statement(s)..."},
         {data::Startup::StockSoldByCustomer, "Inventory Consolidation..."},
+        {data::Startup::StockSoldByCustomerByDate, "Inventory Consolidation by Date..."},
         {data::Startup::CustomerBackOrders, "BackOrder Listing..."},
         {data::Startup::EmailCustomers, "Email..."},
         {data::Startup::CatalogByStockNo, "Email Catalog(s)..."},

@@ -106,7 +106,7 @@ protected:
             Field{"Name:", "?INV:CUSTOMER", INV.Customer, "@s40"},
             Button{"?SHIPPINGADDRESSBUTTON", "Shipping Add&ress", "View/Change Customer Shipping Address..."},
             Field{"Company:", "?INV:COMPANY", INV.Company, "@s40"},
-            Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"},
+            Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"}.hidden(),
             Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
             Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
             Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
@@ -228,6 +228,7 @@ protected:
         SER = SetRepRecord{};
         SER.RECORDNO = 1;
         ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+        print_shipping_ = SER.PRINTSHIPPING != 0;
         if (SER.PRINTINVOICE) {
             after_save_mode_ = 1;
             w.set_text("?OK", "Save and Print");
@@ -293,6 +294,11 @@ protected:
             return;
         }
         const bool customer = !rt::CLIP(INV.CustomerNo).empty();
+        // The rate matters only for a customer billed in another currency; once paid it still
+        // shows, as the rate the invoice was paid under.
+        const std::string currency = rt::CLIP(INV.DISPLAYCURRENCYTYPE);
+        show_row("?INV:CURRENCYRATE",
+                 customer && !currency.empty() && currency != rt::CLIP(SET.DISPLAYCURRENCYTYPE));
         if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
             set({"?CUSTOMERBUTTON", "?SHIPPINGADDRESSBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY",
                  "?INV:CUSTOMERDISCOUNT", "?SHIPPINGBUTTON", "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE",
@@ -300,31 +306,44 @@ protected:
                 false);
             set(discount_group, false);
         } else if (INV.AmountPaid == 0) {
-            set({"?SHIPPINGADDRESSBUTTON", "?MEMOBUTTON", "?SHIPPINGBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON",
-                 "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE", "?OK"},
+            set({"?MEMOBUTTON", "?SHIPPINGBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON", "?INV:DISPLAYREBILLCYCLE",
+                 "?INSERT", "?CHANGE", "?DELETE", "?OK"},
                 customer);
+            set({"?SHIPPINGADDRESSBUTTON"}, customer && shipping_address_allowed());
             if (customer) {
                 set({"?PAYMENTBUTTON", "?TERMSBUTTON"}, !INV.Quotes);
                 set(discount_group, Request == abc::Request::Insert && !INV.LINEITEMDISCOUNT);
+                set({"?INV:CURRENCYRATE"}, true);  // disabled while there was no customer
             } else {
                 set(discount_group, false);
                 set({"?INV:CURRENCYRATE"}, false);
             }
-        } else if (!INV.USECUSTOMERCREDIT) {
+        } else if (INV.USECUSTOMERCREDIT && Request == abc::Request::Insert) {
+            // Only the customer's credit is paid so far: the customer may still change, and the
+            // invoice is finished once there is something to charge beyond it.
+            set({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?SHIPPINGBUTTON", "?INSERT",
+                 "?CHANGE", "?DELETE"},
+                true);
+            set({"?SHIPPINGADDRESSBUTTON"}, shipping_address_allowed());
+            set({"?MEMOBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON", "?OK"}, INV.TOTALDUE > 0);
+            set(discount_group, false);
+            set({"?INV:CURRENCYRATE"}, false);
+        } else {
+            // A payment was made (or a stored invoice carries a customer's credit): the customer,
+            // the discount and the rate it was paid under stay.
             set({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?INV:CUSTOMERDISCOUNT",
                  "?INV:CURRENCYRATE"},
                 false);
             set({"?SHIPPINGBUTTON"}, true);
             set({"?INSERT", "?CHANGE", "?DELETE"}, INV.AmountOwed != 0);
             set(discount_group, false);
-        } else {
-            set({"?INSERT", "?CHANGE", "?DELETE", "?SHIPPINGBUTTON"}, true);
-            set(discount_group, false);
-            set({"?INV:CURRENCYRATE"}, false);
         }
         set({"?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"}, !rows_.empty());
         if (rows_.empty()) set({"?CHANGE", "?DELETE"}, false);
     }
+
+    // The ship-to address is edited here only when the report setup prints it.
+    bool shipping_address_allowed() const { return print_shipping_ && !rt::CLIP(CUS.CustomerNo).empty(); }
 
     static std::string date_picture() {
         std::string p = rt::CLIP(GLO.DATENAME.str());
@@ -787,6 +806,7 @@ private:
     bool default_memo_ = false;
     std::string preset_customer_;
     int after_save_mode_ = 0;  // 0 save only, 1 and print, 2 and e-mail
+    bool print_shipping_ = false;
     bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;
 };
 

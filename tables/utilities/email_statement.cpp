@@ -21,6 +21,7 @@
 #include "data/tags/tag_files.h"
 #include "tables/utilities/email_statement.h"
 #include "tables/utilities/tagged_customers.h"
+#include "reports/customerreports/statements.h"
 
 namespace tables::utilities {
 
@@ -49,8 +50,6 @@ std::string number_or_zeros(int32_t n) {
 }
 
 }  // namespace
-
-std::string statement_pdf_name(const std::string& customer_no) { return "FS" + CLIP(customer_no) + ".pdf"; }
 
 Statement finance_statement(const CustomerRecord* customer, const std::string& customer_no, int32_t start, int32_t end,
                             const SetUpRecord& set, const SetRepRecord& ser, bool tagged) {
@@ -213,11 +212,12 @@ void WIN_EMAILFINANCESTATEMENT() {
             m.subject = MM.SUBJECT;
             Statement st;
             if (set.MAKEPDF) {
-                std::string path = (std::filesystem::current_path() / "Pdf" / statement_pdf_name(customer_no)).string();
+                const std::string name = reports::statement_pdf_name(customer_no);
+                std::string path = name.empty() ? std::string() : (std::filesystem::current_path() / "Pdf" / name).string();
                 MM.PATHNAME = path;
-                MM.FILENAME = statement_pdf_name(customer_no);
+                MM.FILENAME = name;
                 m.body = rt::CLIP(set.EMAILFINANCEMESSAGE);
-                m.attachments.push_back({path, statement_pdf_name(customer_no)});
+                m.attachments.push_back({path, name});
             } else {
                 CUS = {};
                 CUS.CustomerNo = customer_no;
@@ -227,7 +227,10 @@ void WIN_EMAILFINANCESTATEMENT() {
                 m.body = st.text;
             }
             MM.MESSAGETEXT = m.body;
-            mail::Result r = mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
+            // A number that cannot name a file in the Pdf folder has no statement to attach.
+            mail::Result r = set.MAKEPDF && m.attachments.front().path.empty()
+                                 ? mail::Result{mail::Code::AttachmentNotFound, "The customer number cannot name a statement file.", {}}
+                                 : mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
             if (r.code == mail::Code::Ok) {
                 // The charge is posted once the statement that shows it went out.
                 if (!set.MAKEPDF && st.charge > 0) post_charge(customer_no, st.charge);
@@ -302,14 +305,17 @@ void WIN_EMAILFINANCESTATEMENTTAGGED() {
                 m.subject = MM.SUBJECT;
                 Statement st;
                 if (set.MAKEPDF) {
-                    std::string path = (std::filesystem::current_path() / "Pdf" / statement_pdf_name(no)).string();
+                    const std::string name = reports::statement_pdf_name(no);
+                    std::string path = name.empty() ? std::string() : (std::filesystem::current_path() / "Pdf" / name).string();
                     m.body = rt::CLIP(set.EMAILFINANCEMESSAGE);
-                    m.attachments.push_back({path, statement_pdf_name(no)});
+                    m.attachments.push_back({path, name});
                 } else {
                     st = finance_statement(&customer, no, start, end, set, ser, true);
                     m.body = st.text;
                 }
-                mail::Result r = mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
+                mail::Result r = set.MAKEPDF && m.attachments.front().path.empty()
+                                     ? mail::Result{mail::Code::AttachmentNotFound, "The customer number cannot name a statement file.", {}}
+                                     : mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
                 MM.MESSAGETEXT.clear();
                 if (r.code == mail::Code::Ok) {
                     if (!set.MAKEPDF && st.charge > 0) post_charge(no, st.charge);

@@ -26,6 +26,4 @@ struct Statement {
 Statement finance_statement(const CustomerRecord* customer, const std::string& customer_no, int32_t start, int32_t end,
                             const SetUpRecord& set, const SetRepRecord& ser, bool tagged = false);
 
-std::string statement_pdf_name(const std::string& customer_no);
-
 }  // namespace tables::utilities

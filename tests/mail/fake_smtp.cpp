@@ -96,4 +96,11 @@ void FakeSmtp::serve() {
     ::close(fd);
 }
 
+void use_server(abc::INIClass& ini, const FakeSmtp& server) {
+    ini.Update("Mail", "Server", "127.0.0.1");
+    ini.Update("Mail", "Port", std::to_string(server.port()));
+    ini.Update("Mail", "Security", "none");
+    ini.Update("Mail", "Timeout", "10");
+}
+
 }  // namespace mailtest

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/abc/ini/ini.h"
+
 namespace mailtest {
 
 class FakeSmtp {
@@ -27,5 +29,8 @@ private:
     std::vector<std::string> commands_;
     std::string data_;
 };
+
+// Mail settings that send through `server`: no TLS, a short timeout.
+void use_server(abc::INIClass& ini, const FakeSmtp& server);
 
 }  // namespace mailtest

@@ -98,12 +98,7 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
-    void use_server(const FakeSmtp& server) {
-        ini_.Update("Mail", "Server", "127.0.0.1");
-        ini_.Update("Mail", "Port", std::to_string(server.port()));
-        ini_.Update("Mail", "Security", "none");
-        ini_.Update("Mail", "Timeout", "10");
-    }
+    void use_server(const mailtest::FakeSmtp& server) { mailtest::use_server(ini_, server); }
 };
 
 TEST_F(Mail, OutboxMessageParsesBackWithHeadersBodyAndAttachments) {

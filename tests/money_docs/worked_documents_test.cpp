@@ -19,6 +19,7 @@
 #include "tables/purchasing/windows.h"
 #include "tables/sales/invoice_windows.h"
 #include "tests/reports/qt_pdf.h"
+#include "tests/money_docs/documents_fixture.h"
 #include "tests/reports/support.h"
 
 void PRN_INVOICE();
@@ -87,10 +88,10 @@ void rates_for(SetUpRecord& s, const std::string& system) {
     }
 }
 
-class WorkedDocuments : public reports_test::ReportFixture {
+class WorkedDocuments : public money_docs::DocumentsFixture {
 protected:
     void SetUp() override {
-        ReportFixture::SetUp();
+        DocumentsFixture::SetUp();
         printout::install();
         add_customers({{"C1", "Carter", "Cy"}});
         ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
@@ -116,7 +117,7 @@ protected:
     void TearDown() override {
         rt::print::set_output_backend({});
         rt::print::set_preview_handler({});
-        ReportFixture::TearDown();
+        DocumentsFixture::TearDown();
     }
 
     void company(const std::string& system, const std::function<void()>& more = {}) {
@@ -139,21 +140,6 @@ protected:
             ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
             ACCESS_CUSTOMER->Close();
         });
-    }
-    // Reads and writes on a thread of their own, as another station would.
-    void read(const std::function<void()>& work) {
-        ASSERT_TRUE(rt::wait_thread(rt::START(work), std::chrono::seconds(10)));
-    }
-    double balance() {
-        double v = -999;
-        read([&] {
-            ACCESS_CUSTOMER->Open();
-            CUS = {};
-            CUS.CustomerNo = "C1";
-            if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign) v = CUS.Balance;
-            ACCESS_CUSTOMER->Close();
-        });
-        return v;
     }
     InvoiceRecord stored_invoice(int32_t no) {
         InvoiceRecord out{};
@@ -256,6 +242,7 @@ protected:
     std::string invoice_pdf(int32_t no) {
         GLO.INVOICENO = no;
         GLO.SENDEMAIL = 1;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the PDF went
         PRN_INVOICE();
         GLO.SENDEMAIL = 0;
         char name[32];
@@ -360,6 +347,7 @@ TEST_F(WorkedDocuments, InvoicesPostPrintAndAreCreditedAsWorkedOutByHand) {
         EXPECT_DOUBLE_EQ(stored_memo(memo).TotalDue, c.memo_total);
         GLO.CREDITMEMONO = memo;
         GLO.SENDEMAIL = 1;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // where the PDF went
         PRN_CREDITMEMO();
         GLO.SENDEMAIL = 0;
         char name[32];
@@ -395,13 +383,8 @@ TEST_F(WorkedDocuments, ANewInvoiceTakesTheSetupAsItStandsWhenItOpens) {
 // 0.25, 0.04, 0.02. Tax 0.88, county 0.14, city 0.07: 12.01 + 4.00 + 1.09 = 17.10.
 TEST_F(WorkedDocuments, APurchaseOrderTotalsAndPrintsAsWorkedOutByHand) {
     company("United States (TAX)", [] { SET.TAXPURCHASEORDER = 1; });
+    add_vendor();
     read([] {
-        ACCESS_VENDOR->Open();
-        VEN = {};
-        VEN.Vendor = "Acme Supply";
-        VEN.AccountNo = "AC-1";
-        ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
-        ACCESS_VENDOR->Close();
         ACCESS_STOCK->Open();
         for (auto [no, cost] : {std::pair{"P", 3.335}, std::pair{"Q", 1.0}}) {
             STO = {};
@@ -414,26 +397,9 @@ TEST_F(WorkedDocuments, APurchaseOrderTotalsAndPrintsAsWorkedOutByHand) {
         }
         ACCESS_STOCK->Close();
     });
-    rt::START([] {
-        GLO.VENDORACCOUNTNO = "AC-1";
-        GLOBALREQUEST = abc::Request::Insert;
-        UPD_PURCHASEORDER();
-    });
-    auto f = ui->wait_window("Add a Purchase Order...");
+    int32_t no = 0;
+    auto f = new_order({{"P", "3", 1}, {"Q", "2", 0}}, no);
     ASSERT_TRUE(f);
-    const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
-    ASSERT_TRUE(f.press("?INSERT"));
-    auto l = ui->wait_window("Add Items to Purchase Order...");
-    ASSERT_TRUE(l);
-    for (auto [stock, quantity, taxed] : {std::tuple{"P", "3", true}, std::tuple{"Q", "2", false}}) {
-        ASSERT_TRUE(l.type("?PUD:STOCKNO", stock));
-        ASSERT_TRUE(l.type("?PUD:QUANTITY", quantity));
-        ASSERT_TRUE(l.check("?PUD:TAXABLE", taxed));
-        ASSERT_TRUE(l.press("?OK"));
-        ASSERT_TRUE(ui->wait_for([&] { return l.text("?CANCEL") == "&Close"; }));
-    }
-    ASSERT_TRUE(l.press("?CANCEL"));
-    ASSERT_TRUE(ui->wait_closed(l));
     ASSERT_TRUE(f.press("?SHIPPINGBUTTON"));
     auto s = ui->wait_window("Purchase Order Shipping Information");
     ASSERT_TRUE(s);
@@ -468,6 +434,7 @@ TEST_F(WorkedDocuments, APurchaseOrderTotalsAndPrintsAsWorkedOutByHand) {
 
     GLO.PURCHASEORDERNO = no;
     GLO.SENDEMAIL = 1;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // where the PDF went
     PRN_PURCHASEORDER();
     GLO.SENDEMAIL = 0;
     char name[32];

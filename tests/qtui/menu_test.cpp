@@ -20,7 +20,10 @@ struct MenuRun {
 MenuRun run_menu(const std::string& args, const std::string& folder = ".") {
     // Programs are built next to the tests.
     auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::string cmd = "cd '" + folder + "' && QT_QPA_PLATFORM=offscreen '" + (bin / "menu").string() + "' " + args + " 2>&1";
+    // Settings of its own: the person's remembered window sizes stay untouched.
+    const auto config = std::filesystem::absolute(folder) / "config";
+    std::string cmd = "cd '" + folder + "' && APP_CONFIG_DIR='" + config.string() + "' QT_QPA_PLATFORM=offscreen '" +
+                      (bin / "menu").string() + "' " + args + " 2>&1";
     MenuRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -100,4 +103,58 @@ TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {
         }
     EXPECT_GT(blue, 100);
     EXPECT_GT(white, 1000);
+}
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+    std::string text;
+    if (FILE* f = std::fopen(p.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void write_file(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    if (FILE* f = std::fopen(p.c_str(), "w")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+// The main window comes back at the size it had when the program last ended; a size kept on a
+// larger screen shrinks to the screen there is now.
+TEST(MenuProgram, TheMainWindowKeepsItsSizeAcrossStarts) {
+    std::filesystem::remove_all("menu_size");
+    std::filesystem::create_directory("menu_size");
+    const auto ini = std::filesystem::absolute("menu_size") / "config" / "menu.ini";
+    MenuRun r = run_menu("--no-init --quit-after 200", "menu_size");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(read_file(ini).find("Geometry="), std::string::npos) << read_file(ini);
+
+    // Started with a kept size: the picture of the main window it shows.
+    auto started_with = [&](const std::string& geometry) {
+        write_file(ini, "[MainWindow]\nGeometry=" + geometry + "\n");
+        std::filesystem::remove("menu_size/shot.png");
+        MenuRun run = run_menu("--no-init --quit-after 300 --screenshot shot.png", "menu_size");
+        EXPECT_EQ(run.status, 0) << run.output;
+        return QImage("menu_size/shot.png");
+    };
+    QImage shot = started_with("30,40,700,500,0");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), 700);
+    EXPECT_EQ(shot.height(), 500);
+    EXPECT_NE(read_file(ini).find("Geometry=30,40,700,500,0"), std::string::npos) << read_file(ini);
+
+    QImage big = started_with("5000,4000,9000,7000,0");
+    ASSERT_FALSE(big.isNull());
+    EXPECT_LT(big.width(), 9000);
+    EXPECT_LT(big.height(), 7000);
+    const std::string kept = read_file(ini);
+    EXPECT_EQ(kept.find("5000,4000"), std::string::npos) << kept;  // on the screen now
 }

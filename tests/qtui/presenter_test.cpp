@@ -28,7 +28,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -341,6 +344,62 @@ TEST(QtPresenter, AFormKeepsItsSizeWhenItsTabChanges) {
     if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/tab_sizes.png");
     child<QPushButton>(v, "?CANCEL")->click();
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
+// A form of many rows, its OK button at the bottom.
+void tall_form(const std::string& caption, int rows) {
+    Window w(caption);
+    for (int i = 1; i <= rows; ++i) {
+        const std::string name = "?LINE" + std::to_string(i);
+        w.add(ControlKind::Prompt, name + ":PROMPT", "Line " + std::to_string(i) + ":");
+        w.set_picture(w.add(ControlKind::Entry, name), "@s20");
+    }
+    int ok = w.add(ControlKind::Button, "?OK", "OK");
+    w.open();
+    while (w.accept())
+        if (w.event() == rt::Event::Accepted && w.field() == ok) break;
+}
+
+// A window taller than its room stays on the screen and scrolls; its last button can be
+// reached and pressed. A window that fits has no scroll area.
+TEST(QtPresenter, ATallFormStaysOnTheScreenAndScrolls) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const int rows = room.height() / 10;  // far more than fit
+    int t = rt::START([rows] { tall_form("Tall Form", rows); });
+    qtui::WindowView* v = wait_view("Tall Form");
+    ASSERT_NE(v, nullptr);
+    QTest::qWait(50);
+    auto* scroll = qobject_cast<QScrollArea*>(v->frame());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(v->frame()->frameGeometry().height(), room.height());
+    EXPECT_TRUE(room.contains(v->frame()->geometry().topLeft()));
+    auto* ok = child<QPushButton>(v, "?OK");
+    ASSERT_NE(ok, nullptr);
+    scroll->ensureWidgetVisible(ok);
+    EXPECT_TRUE(scroll->viewport()->rect().contains(ok->mapTo(scroll->viewport(), ok->rect().center())));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+
+    // In the main window's area, a browse taller than the area scrolls inside its sub-window.
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->resize(700, 450);
+    frame->show();
+    t = rt::START([] { tall_form("Tall Browse", 40); });
+    v = wait_view("Tall Browse");
+    ASSERT_NE(v, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(v->frame());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(qobject_cast<QScrollArea*>(sub->widget()), nullptr);
+    EXPECT_LE(sub->height(), frame->mdi_area()->viewport()->height());
+    finish(v, "?OK", t);
+
+    t = rt::START([] { two_tab_form("Short Form"); });
+    v = wait_view("Short Form");
+    ASSERT_NE(v, nullptr);
+    auto* short_sub = qobject_cast<QMdiSubWindow*>(v->frame());
+    ASSERT_NE(short_sub, nullptr);
+    EXPECT_EQ(qobject_cast<QScrollArea*>(short_sub->widget()), nullptr);
+    finish(v, "?CANCEL", t);
 }
 
 TEST(QtPresenter, ButtonsTabsAndModelChangesTravelBothWays) {

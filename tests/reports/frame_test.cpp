@@ -145,7 +145,7 @@ TEST_F(FrameTest, PreviewClosedPrintsNothingAndPrintFromPreviewPrintsTheCopies) 
     customers("A", 5);
     set_report_setup([](SetRepRecord& s) { s.PAPERPRINTER = "office"; });
     Capture cap;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     cap.out.preview_answer = 0;
     {
         Listing r;
@@ -164,6 +164,38 @@ TEST_F(FrameTest, PreviewClosedPrintsNothingAndPrintFromPreviewPrintsTheCopies) 
     EXPECT_EQ(cap.out.printed[0].printer.device, "office");
     // The run puts the printer back as it found it.
     EXPECT_EQ(pr::PRINTER().device, "");
+}
+
+// Each run reads the preview setting as it starts (a change made since the login holds at
+// once); a caller holding its own choice is obeyed meanwhile and gets the value before back.
+TEST_F(FrameTest, EachRunReadsThePreviewSettingUnlessItsCallerChose) {
+    customers("A", 5);
+    Capture cap;
+    cap.out.preview_answer = 0;
+    auto run = [&] {
+        Listing r;
+        r.Run();
+        return r.outcome().previewed;
+    };
+    GLO.PRINTPREVIEW = 0;  // as the login found the setting
+    preview_setting(true);
+    EXPECT_TRUE(run());
+    GLO.PRINTPREVIEW = 1;
+    preview_setting(false);
+    ui->expect_message("Report Printed", rt::Button::Ok);
+    EXPECT_FALSE(run());
+    preview_setting(true);
+    {
+        reports::PreviewChoice at_once(false);
+        ui->expect_message("Report Printed", rt::Button::Ok);
+        EXPECT_FALSE(run());
+        EXPECT_EQ(GLO.PRINTPREVIEW, 0);
+    }
+    EXPECT_EQ(GLO.PRINTPREVIEW, 1);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(cap.out.previewed.size(), 2u);
+    EXPECT_EQ(cap.out.printed.size(), 2u);
+    GLO.PRINTPREVIEW = 0;
 }
 
 TEST_F(FrameTest, AFailedPrintIsNotSuccess) {
@@ -231,7 +263,7 @@ struct Started {
 TEST_F(FrameTest, CancellingAPreviewCanShowThePagesMadeSoFar) {
     customers("A", 3000);
     Capture cap;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     cap.out.preview_answer = 0;
     Started s;
     s.thread = rt::START([&s] {

@@ -161,7 +161,7 @@ TEST_F(InvoiceTest, ClosingThePreviewMarksNothingAndPrintingFromItDoes) {
     typical_invoice();
     Capture cap;
     GLO.INVOICENO = 1234;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     cap.out.preview_answer = 0;
     PRN_INVOICE();
     EXPECT_EQ(GLOBALRESPONSE, 2);
@@ -245,8 +245,14 @@ TEST_F(InvoiceTest, PdfOnlySetupMailsNothingWithoutAttachmentsAndNeverLeavesTheS
     std::ofstream("TempFile.tps") << "scratch";
     Capture cap;
     GLO.INVOICENO = 1234;
+    ui->expect_message("Report Printed", rt::Button::Ok);
     PRN_INVOICE();
     EXPECT_EQ(cap.out.pdfs.size(), 1u);
+    // No mail carries the file: the run says where it is.
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text,
+              "The report was written to the file " + (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string() +
+                  ".");
     EXPECT_TRUE(cap.out.printed.empty());
     EXPECT_EQ(printed_mark(1234), "E");
     EXPECT_TRUE(std::filesystem::exists("TempFile.tps"));

@@ -20,7 +20,7 @@ TEST_F(ReceiptTest, PrintsAtOnceOnTheReceiptPrinterWhateverThePreviewAndCopies) 
         s.COPIESINVOICE = 3;
     });
     Capture cap;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     GLO.INVOICENO = 12;
     PRN_INVOICERECEIPT();
     EXPECT_EQ(GLOBALRESPONSE, 1);

@@ -143,6 +143,10 @@ protected:
         else ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
         ACCESS_SETREP->Close();
     }
+    // The report setup's "Print Preview all Reports before Printing", which a run reads as it starts.
+    void preview_setting(bool on) {
+        set_report_setup([on](SetRepRecord& s) { s.PRINTPREVIEW = on ? 1 : 0; });
+    }
     template <class F>
     void set_company(F edit) {
         ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);

@@ -72,7 +72,7 @@ TEST_F(TaggedTest, ClosedPreviewMarksNothingButStillEmptiesTheList) {
     for (int32_t n : {3, 8}) tag_invoice(n);
     set_report_setup([](SetRepRecord& s) { s.PICKLIST = 1; });
     Capture cap;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     cap.out.preview_answer = 0;
     PRN_INVOICETAGGED();
     ASSERT_EQ(cap.out.previewed.size(), 1u);
@@ -82,6 +82,24 @@ TEST_F(TaggedTest, ClosedPreviewMarksNothingButStillEmptiesTheList) {
     EXPECT_EQ(CNTTAG_(3), 0);
     // The pick lists follow the run by the setup (the last invoice is no quote).
     EXPECT_EQ(recorded(), std::vector<std::string>{"PRN:INVOICEPICKLISTTAGGED"});
+}
+
+// Only the invoices whose pages went out are marked: one tagged at another station while the
+// preview is open was not printed.
+TEST_F(TaggedTest, AnInvoiceTaggedDuringThePreviewIsNotMarked) {
+    tag_invoice(3);
+    Capture cap;
+    preview_setting(true);
+    rt::print::set_preview_handler([](const rt::print::PreviewRequest&) {
+        SETTAG_(3, 8);
+        return 1;  // printed from the preview
+    });
+    PRN_INVOICETAGGED();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(printed_mark(3), "P");
+    EXPECT_EQ(printed_mark(8), "");
+    EXPECT_EQ(CNTTAG_(3), 0);
 }
 
 TEST_F(TaggedTest, NoTagsPrintsNothingAndALastQuoteStartsNoPickList) {

@@ -94,7 +94,7 @@ TEST_F(ChecksTest, OneCheckPrintsAndOnlyItIsMarked) {
 TEST_F(ChecksTest, APreviewClosedOrAMissingCheckMarksNothing) {
     Capture cap;
     cap.out.preview_answer = 0;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     GLO.CHECKNO = 1002;
     PRN_COMPANYCHECK();
     EXPECT_EQ(GLOBALRESPONSE, 2);
@@ -102,7 +102,7 @@ TEST_F(ChecksTest, APreviewClosedOrAMissingCheckMarksNothing) {
     EXPECT_TRUE(cap.out.printed.empty());
 
     ui->expect_message("NOTE...", rt::Button::Ok);
-    GLO.PRINTPREVIEW = 0;
+    preview_setting(false);
     GLO.CHECKNO = 999;
     PRN_COMPANYCHECK();
     EXPECT_EQ(GLOBALRESPONSE, 2);
@@ -135,7 +135,7 @@ TEST_F(ChecksTest, CancelledPromptKeepsTheTagsAndAClosedPreviewMarksNothing) {
     EXPECT_EQ(GLO.TESTDATA, data::LabelKind::Check);
 
     cap.out.preview_answer = 0;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     run_tagged(1);
     ASSERT_EQ(cap.out.previewed.size(), 1u);
     EXPECT_TRUE(cap.out.printed.empty());

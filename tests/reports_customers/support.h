@@ -8,6 +8,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
+#include "data/tags/tag_files.h"
 #include "platform/rt/thread.h"
 #include "tests/reports/support.h"
 #include "tests/support/fixture_data.h"
@@ -50,12 +51,14 @@ protected:
     void SetUp() override {
         ReportFixture::SetUp();
         data::credentials::set_key_file((dir_ / "credentials.key").string());
-        reports_fixture::load(kHere / "data/ledger.txt");
+        reports_fixture::load(kHere / fixture());
         GLO.DATENAME = "@d2";
         GLO.CURRENCYNAME = "@n$-12.2";
         GLO.QBEFILTER.clear();
         GLO.TESTDATA = 0;
     }
+    // The data folder's records (the statements have their own).
+    virtual const char* fixture() const { return "data/ledger.txt"; }
     void TearDown() override {
         data::credentials::set_key_file({});
         ReportFixture::TearDown();
@@ -115,6 +118,20 @@ protected:
                                                {"POnumber", "PO-" + std::to_string(i.no)}, {"Quotes", std::to_string(i.quote)},
                                                {"VoidInvoice", std::to_string(i.voided)}});
         }
+    }
+};
+
+// The statements of March 2026 over data/statements.txt: S1 to S4 tagged, S5 not.
+class StatementFixture : public CustomerReports {
+protected:
+    const char* fixture() const override { return "data/statements.txt"; }
+    void SetUp() override {
+        CustomerReports::SetUp();
+        tag_all();
+    }
+    static void tag_all() {
+        NEWTAGPOS_(tags::TagPosCustomers);
+        for (const char* c : {"S1", "S2", "S3", "S4"}) SETTAGPOS_(tags::TagPosCustomers, c);
     }
 };
 

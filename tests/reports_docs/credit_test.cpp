@@ -152,7 +152,7 @@ TEST_F(CreditTest, TaggedMemosEachPrintAsTheirOwnDocumentInTheirCustomersLanguag
 TEST_F(CreditTest, ATaggedRunThatPrintsNothingMarksNothingAndStillEmptiesTheList) {
     for (int32_t n : {3, 7}) SETTAG_(10, n);
     Capture cap;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     cap.out.preview_answer = 0;  // closed without printing
     PRN_CREDITMEMOTAGGED();
     ASSERT_EQ(cap.out.previewed.size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(CreditTest, ATaggedRunThatPrintsNothingMarksNothingAndStillEmptiesTheList
     SETTAG_(10, 3);
     cap.out.print_fails = true;
     ui->expect_message("Whoops...", rt::Button::Ok);
-    GLO.PRINTPREVIEW = 0;
+    preview_setting(false);
     PRN_CREDITMEMOTAGGED();
     EXPECT_EQ(memo_mark(3), "");
 }
@@ -233,7 +233,7 @@ TEST_F(CreditTest, TheReceiptPrintsTheStoredAmountsOnTheReceiptPrinter) {
     set_report_setup([](SetRepRecord& s) { s.RECEIPTPRINTER = "Till"; });
     Capture cap;
     GLO.CREDITMEMONO = 3;
-    GLO.PRINTPREVIEW = 1;  // receipts never preview
+    preview_setting(true);  // receipts never preview
     PRN_CREDITMEMORECEIPT();
     ASSERT_EQ(cap.out.printed.size(), 1u);
     EXPECT_EQ(cap.out.printed[0].printer.device, "Till");

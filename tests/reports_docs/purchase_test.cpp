@@ -100,7 +100,7 @@ TEST_F(PurchaseTest, ThePdfRunMarksTheOrderKeepsItsNumberAndMailsIt) {
 TEST_F(PurchaseTest, TheInvoiceMadeFromTheOrderPrintsOnceEvenAfterACancelledRun) {
     Capture cap;
     cap.out.preview_answer = 0;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     GLO.PURCHASEORDERNO = 15;
     GLO.TESTDATA = 3;
     PRN_PURCHASEORDER();

@@ -407,11 +407,11 @@ TEST_F(LayerTest, OpenAndCloseStepsAndThePromptModePutBack) {
     EXPECT_EQ(marked, 1);
     EXPECT_EQ(GLO.TESTDATA, 0);
     // A preview closed without printing marks nothing.
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     cap.out.preview_answer = 0;
     ls::run(l);
     EXPECT_EQ(marked, 1);
-    GLO.PRINTPREVIEW = 0;
+    preview_setting(false);
     ASSERT_EQ(cap.out.printed.size(), 1u);
     ASSERT_FALSE(cap.out.printed[0].drawn.empty());
     EXPECT_EQ(cap.out.printed[0].drawn[0].width, 14000);  // legal, landscape

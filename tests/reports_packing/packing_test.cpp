@@ -119,7 +119,7 @@ TEST_F(PackingTest, OneInvoiceWithSerialBackOrderMemoAndTaxNumbers) {
     });
     Capture cap;
     cap.out.preview_answer = 1;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     GLO.INVOICENO = 3;
     PRN_INVOICEPICKLIST();
     EXPECT_EQ(GLOBALRESPONSE, 1);
@@ -245,7 +245,7 @@ TEST_F(PackingTest, LabelsFollowOnlyAListPrintedForTheTaggedSelection) {
         }
         Capture cap;
         cap.out.preview_answer = c.preview < 0 ? 1 : c.preview;
-        GLO.PRINTPREVIEW = c.preview < 0 ? 0 : 1;
+        preview_setting(c.preview >= 0);
         GLO.STARTUP = c.startup;
         GLO.INVOICENO = 7;
         for (size_t i = 0; i < c.labels.size(); ++i) ui->expect_message("Excuse me...", rt::Button::Ok);

@@ -1,10 +1,12 @@
 // What a person's answers do to a previewed listing cancelled under way: preview the pages made
-// so far (with the totals of their rows), drop the run, or go on.
+// so far (with the totals of their rows), drop the run, or go on. And the period a run keeps
+// while another thread's date prompt changes the globals.
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "reports/salesreports/invoice_listings.h"
 #include "tests/reports_sales/sales_fixture.h"
 
 namespace reports_test {
@@ -35,7 +37,7 @@ protected:
         l.totals = true;
         l.cancel_prints_made = false;
         l.tick_budget_ms = 0;
-        GLO.PRINTPREVIEW = 1;
+        preview_setting(true);
         Capture cap;
         cap.out.preview_answer = 2;  // looked at, not printed
         const int t = rt::START([&l] { ls::run(l); });
@@ -46,7 +48,7 @@ protected:
         if (sure == rt::Button::Yes) ui->expect_message("Question", partial);
         w.press("?PROGRESS:CANCEL");
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(60)));
-        GLO.PRINTPREVIEW = 0;
+        preview_setting(false);
         return {cap.out.previewed, cap.out.printed};
     }
     // The rows on the pages, and the count the totals line shows.
@@ -87,6 +89,42 @@ TEST_F(PreviewCancel, NoDropsTheRunAndIgnoreGoesOnToTheEnd) {
     out = cancelled(rt::Button::No, 0);
     ASSERT_EQ(out.previewed.size(), 1u);
     EXPECT_EQ(rows_and_total(out.previewed[0].pages), std::make_pair(200, 200));
+}
+
+class RunPeriod : public SalesFixture {};
+
+TEST_F(RunPeriod, ARunKeepsThePeriodItStartedWithWhenTheGlobalsChangeUnderWay) {
+    // The period read by a filter's bound names (a member), and by a declaration's date field.
+    const ls::Listing* member = reports::invoice_listing("PRN:INVOICELISTINGINVOICENO");
+    ASSERT_NE(member, nullptr);
+    ls::Listing by_field;
+    by_field.procedure = "Prn:TestRunPeriod";
+    by_field.title = "Run Period";
+    by_field.file_word = "Invoice";
+    by_field.primary = "INVOICE";
+    by_field.key = "INV:InvoiceNo_Key";
+    by_field.date_field = "INV:Date";
+    by_field.prompt = ls::Prompt::DateRange;
+    by_field.range_in_header = true;
+    by_field.columns = {{.caption = "Invoice #", .width = 1000, .cell = {.field = "INV:InvoiceNo", .picture = "@n08"}}};
+    for (ls::Listing l : {*member, by_field}) {
+        SCOPED_TRACE(l.procedure);
+        // Each row answers another prompt with April, as a report started meanwhile would.
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        l.row = [before = l.row, &seen] {
+            if (before) before();
+            seen.push_back({ls::period().start, ls::period().end});
+            GLO.STARTDATE = rt::DATE(4, 1, 2026);
+            GLO.ENDDATE = rt::DATE(4, 30, 2026);
+        };
+        const std::string pages = golden::join_pages(run(l, true));
+        EXPECT_NE(pages.find("Start Date: | 3/01/2026 | End Date: | 3/31/2026"), std::string::npos) << pages;
+        for (const char* march : {"00000201", "00000202", "00000206", "00000209", "00000211"})
+            EXPECT_NE(pages.find(march), std::string::npos) << march;
+        EXPECT_EQ(pages.find("00000208"), std::string::npos);  // April's
+        ASSERT_EQ(seen.size(), 9u);
+        for (const auto& p : seen) EXPECT_EQ(p, std::make_pair(rt::DATE(3, 1, 2026), rt::DATE(3, 31, 2026)));
+    }
 }
 
 }  // namespace

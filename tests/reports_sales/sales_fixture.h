@@ -73,11 +73,12 @@ protected:
     }
 
     // Runs a member on a thread of its own, answering its date prompt with March when it asks.
-    void run_answering(const reports::listing::Listing& l) {
+    // `direct`: a declaration of the test's own, run without its menu entry.
+    void run_answering(const reports::listing::Listing& l, bool direct = false) {
         using reports::listing::Prompt;
         const bool asks = l.prompt != Prompt::None && !(l.prompt_unless_query && !rt::trim(GLO.QBEFILTER.str()).empty());
         const std::string name = rt::UPPER(l.procedure);
-        const int t = rt::START([name] { rt::call_procedure(name); });
+        const int t = direct ? rt::START([&l] { reports::listing::run(l); }) : rt::START([name] { rt::call_procedure(name); });
         if (asks) {
             auto w = ui->wait_window("Select Dates...");
             EXPECT_TRUE(w) << name;
@@ -90,9 +91,9 @@ protected:
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30))) << name;
     }
     // ...and returns the printed pages with today and the recent days written as TODAY, TODAY-<days>.
-    std::vector<std::string> run(const reports::listing::Listing& l) {
+    std::vector<std::string> run(const reports::listing::Listing& l, bool direct = false) {
         Capture cap;
-        run_answering(l);
+        run_answering(l, direct);
         EXPECT_EQ(cap.out.printed.size(), 1u) << l.procedure;
         return cap.out.printed.empty() ? std::vector<std::string>{} : recent_dated(cap.out.printed[0].pages);
     }

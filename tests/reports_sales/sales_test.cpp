@@ -1,6 +1,7 @@
 // The sales listings run headless over the one sales fixture under two tax systems: every page
 // is compared with expected/<case>.txt, and the report totals with sums the test takes from the
 // stored documents.
+#include "platform/rt/print/fonts.h"
 #include "reports/salesreports/invoice_listings.h"
 #include "reports/salesreports/sales_listings.h"
 #include "tests/reports_sales/sales_fixture.h"
@@ -34,7 +35,10 @@ TEST_F(SalesListingsTest, EachMemberPrintsItsExpectedPagesUnderTwoTaxSystems) {
     const Case cases[] = {
         {"PRN:INVOICELISTINGWITHTAX", us, false, "invoices_with_tax_us"},
         {"PRN:INVOICELISTINGWITHTAX", gstpst, false, "invoices_with_tax_gstpst"},
+        {"PRN:INVOICELISTINGWITHOUTTAX", us, false, "invoices_without_tax_us"},
+        {"PRN:INVOICELISTINGWITHOUTTAX", gstpst, false, "invoices_without_tax_gstpst"},
         {"PRN:INVOICELISTINGINVOICENO", us, true, "invoices_by_number_us"},
+        {"PRN:INVOICELISTINGINVOICENO", gstpst, false, "invoices_by_number_gstpst"},
         {"PRN:INVOICELISTINGUNPAIDINVOICENO", gstpst, false, "invoices_unpaid_gstpst"},
         {"PRN:INVOICELISTINGPAIDINVOICENO", us, true, "paid_us"},
         {"PRN:INVOICELISTINGPAIDINVOICENO", gstpst, false, "paid_gstpst"},
@@ -64,8 +68,47 @@ TEST_F(SalesListingsTest, EachMemberPrintsItsExpectedPagesUnderTwoTaxSystems) {
     }
 }
 
+// Where the texts of a printed page land: the faults of a text past the page's half-inch margin
+// or closer than a word's space to the text beside it on its line (as measured in its font).
+std::vector<std::string> crowded(const rt::print::Page& page) {
+    constexpr int kMargin = 500, kApart = 60;
+    struct Span {
+        int left, right, top, bottom;
+        std::string text;
+    };
+    std::vector<Span> spans;
+    for (const auto& op : page.ops) {
+        const std::string text = rt::trim(op.text);
+        if (op.type != rt::print::PageOp::Text || text.empty()) continue;
+        const auto& f = page.fonts[size_t(op.font)];
+        auto width = [&](const std::string& t) { return int(rt::print::text_width(f.face, f.style, f.size, t) + 0.5); };
+        const int at = page.text_left(op), lead = width(op.text.substr(0, op.text.find(text)));
+        spans.push_back({at + lead, at + lead + width(text), op.y, op.y + op.h, text});
+    }
+    std::vector<std::string> faults;
+    for (const Span& a : spans) {
+        if (a.left < kMargin - 20 || a.right > page.width - kMargin + 20) faults.push_back("off the page: " + a.text);
+        for (const Span& b : spans)
+            if (&a != &b && a.top < b.bottom && b.top < a.bottom && a.left <= b.left && b.left - a.right < kApart)
+                faults.push_back("too close: " + a.text + " | " + b.text);
+    }
+    return faults;
+}
+
+TEST_F(SalesListingsTest, EveryMemberFitsItsPageWithItsTextsApart) {
+    // The widest case: every tax column and shipping tax, a tracking number of twenty capitals.
+    tax_system("United States (TAX)", false, true);
+    for (const auto* family : {&reports::invoice_listings(), &reports::document_listings(), &reports::shipping_listings()})
+        for (const auto& l : *family) {
+            SCOPED_TRACE(l.procedure);
+            Capture cap;
+            run_answering(l);
+            ASSERT_EQ(cap.out.printed.size(), 1u);
+            for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(crowded(page), std::vector<std::string>{});
+        }
+}
+
 TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) {
-    tax_system("United States (TAX)");
     struct Case {
         const char* procedure;
         std::function<bool()> counted;
@@ -73,10 +116,24 @@ TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) 
         rt::file::File* file;
         const rt::file::Key* key;
         const char* label;
+        const char* tax_system = "United States (TAX)";
     };
     const auto total = [] { return double(INV.TOTALDUE); };
     const auto county = [] { return double(INV.COUNTYTAX); };
+    const auto invoice = [] { return in_march(INV.Date) && !INV.Quotes && !INV.VoidInvoice; };
     const Case cases[] = {
+        // With tax under the US system: a positive first tax; the county tax in the second column.
+        {"PRN:INVOICELISTINGWITHTAX", [=] { return invoice() && INV.TAX > 0; },
+         {{total, "@n$-12.2"}, {[] { return double(INV.TAX); }, "@n$-13.5"}, {county, "@n$-13.5"},
+          {[] { return double(INV.CITYTAX); }, "@n$-13.5"}},
+         &INVOICE, &INV_InvoiceNo_Key, "Report Totals:"},
+        // With tax under GST/PST: a positive GST.
+        {"PRN:INVOICELISTINGWITHTAX", [=] { return invoice() && INV.GST > 0; },
+         {{total, "@n$-12.2"}, {[] { return double(INV.GST); }, "@n$-13.5"}}, &INVOICE, &INV_InvoiceNo_Key,
+         "Report Totals:", "Canadian (GST/PST)"},
+        // By number: quotes count, voided documents do not.
+        {"PRN:INVOICELISTINGINVOICENO", [] { return in_march(INV.Date) && !INV.VoidInvoice; }, {{total, "@n$-12.2"}},
+         &INVOICE, &INV_InvoiceNo_Key, "Report Totals:"},
         // Paid in full in March: nothing owed, no quote, no void.
         {"PRN:INVOICELISTINGPAIDINVOICENO",
          [] { return in_march(INV.DATEPAID) && !INV.Quotes && INV.AmountOwed <= 0 && !INV.VoidInvoice; },
@@ -105,7 +162,8 @@ TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) 
          {{[] { return double(INV.SHIPPING); }, "@n$-12.2"}}, &INVOICE, &INV_InvoiceNo_Key, "Report Total:"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.procedure);
+        SCOPED_TRACE(std::string(c.procedure) + " " + c.tax_system);
+        tax_system(c.tax_system);
         const std::string line = totals_line(pages(c.procedure), c.label);
         ASSERT_FALSE(line.empty());
         for (const auto& [amount, picture] : c.amounts)
@@ -138,24 +196,51 @@ TEST_F(SalesListingsTest, TheBrowsesQueryIsTakenAloneJoinedOrLeftByTheMembersKin
     EXPECT_NE(p.find("\u00B900000205"), std::string::npos);
 }
 
-TEST_F(SalesListingsTest, TaxColumnsOfTheCreditMemoListingFollowTheTaxSystem) {
+TEST_F(SalesListingsTest, AQueryReplacesTheDefaultAndUnprintedInvoicesStayOutOfTheTotals) {
+    // Every invoice by the query, those with nothing owed among them: not printed, not counted.
+    tax_system("Canadian (GST/PST)");
+    GLO.QBEFILTER = "Inv:InvoiceNo>=201";
+    const std::string p = pages("PRN:INVOICELISTINGUNPAIDINVOICENO");
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    for (const char* nothing_owed : {"00000201", "00000206", "00000208", "00000501"})
+        EXPECT_EQ(p.find(nothing_owed), std::string::npos) << nothing_owed;
+    EXPECT_NE(p.find("00000204"), std::string::npos);  // voided: the query alone decides
+    EXPECT_NE(p.find("\u00B900000203"), std::string::npos);
+    const std::string owed = stored_sum(INVOICE, INV_InvoiceNo_Key, [] { return INV.AmountOwed > 0; },
+                                        [] { return double(INV.AmountOwed); });
+    EXPECT_NE(totals_line(p).find(" " + owed), std::string::npos) << totals_line(p);
+}
+
+TEST_F(SalesListingsTest, TaxColumnsFollowTheTaxSystem) {
     struct Case {
+        const char* procedure;
         const char* tax_system;
         bool graduated;
-        const char* captions;
+        const char* captions;  // from "Shipping" to "Total", in order
     };
+    const char* const with_tax = "PRN:INVOICELISTINGWITHTAX";
+    const char* const credit_memos = "PRN:CREDITMEMONOLISTING";
     const Case cases[] = {
-        {"United States (TAX)", false, "Shipping | State Tax | County | City Tax | Total"},
-        {"United States (TAX)", true, "Shipping | Tax | Total"},
-        {"Canadian (HST)", false, "Shipping | HST | Total"},
-        {"European (VAT)", false, "Shipping | VAT | Total"},
-        {"Australia (GST)", false, "Shipping | GST | Total"},
-        {"", false, "Shipping | Total"},
+        // Shipping tax always in the listing with taxes, the first tax under any system.
+        {with_tax, "Canadian (HST)", false, "Shipping | Shipping Tax | HST | Total"},
+        {with_tax, "European (VAT)", false, "Shipping | Shipping Tax | VAT | Total"},
+        {with_tax, "United States (TAX)", true, "Shipping | Shipping Tax | Tax | Total"},
+        {with_tax, "United States (TAX)", false, "Shipping | Shipping Tax | State Tax | County | City Tax | Total"},
+        {with_tax, "Canadian (GST/PST)", false, "Shipping | Shipping Tax | PST | GST | Total"},
+        {with_tax, "", false, "Shipping | Shipping Tax | State Tax | Total"},
+        // By number, an unknown system shows no tax column, and shipping tax only when shipping is taxed.
+        {"PRN:INVOICELISTINGINVOICENO", "", false, "Shipping | Total"},
+        {credit_memos, "United States (TAX)", false, "Shipping | State Tax | County | City Tax | Total"},
+        {credit_memos, "United States (TAX)", true, "Shipping | Tax | Total"},
+        {credit_memos, "Canadian (HST)", false, "Shipping | HST | Total"},
+        {credit_memos, "European (VAT)", false, "Shipping | VAT | Total"},
+        {credit_memos, "Australia (GST)", false, "Shipping | GST | Total"},
+        {credit_memos, "", false, "Shipping | Total"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tax_system);
+        SCOPED_TRACE(std::string(c.procedure) + " " + c.tax_system);
         tax_system(c.tax_system, c.graduated);
-        EXPECT_NE(pages("PRN:CREDITMEMONOLISTING").find(c.captions), std::string::npos);
+        EXPECT_NE(pages(c.procedure).find(c.captions), std::string::npos);
     }
 }
 
@@ -189,7 +274,7 @@ TEST_F(SalesListingsTest, ARunPutsThePrintersCopiesBack) {
 }
 
 TEST_F(SalesListingsTest, MembersAreRegisteredForTheMenu) {
-    for (const auto* family : {&reports::document_listings(), &reports::shipping_listings()})
+    for (const auto* family : {&reports::invoice_listings(), &reports::document_listings(), &reports::shipping_listings()})
         for (const auto& l : *family) {
             const rt::ProcedureInfo* p = rt::find_procedure(rt::UPPER(l.procedure));
             ASSERT_NE(p, nullptr) << l.procedure;

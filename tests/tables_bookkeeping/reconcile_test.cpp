@@ -44,6 +44,11 @@ TEST_F(Reconcile, TaggedEntriesOfEveryKindAreReconciledAndTheTotalsStay) {
     EXPECT_EQ(checks_tagged(), 3);
     EXPECT_FALSE(s.disabled("?PRINTBUTTON"));
     ASSERT_TRUE(s.press("?PRINTBUTTON"));
+    // The reconciliation report follows and asks for its dates; cancelled, it prints nothing.
+    auto dates = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(dates);
+    ASSERT_TRUE(dates.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(dates));
     EXPECT_TRUE(s.is_open());
     EXPECT_EQ(checks_tagged(), 0);
     EXPECT_TRUE(s.disabled("?PRINTBUTTON"));

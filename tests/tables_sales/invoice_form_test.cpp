@@ -340,6 +340,62 @@ TEST_F(InvoiceForm, TaxSystemLabels) {
     }
 }
 
+// The ship-to button follows the report setup, the rate shows only for a customer billed in
+// another currency, and a customer's credit shows and leaves the customer open to change.
+TEST_F(InvoiceForm, ShippingAddressCurrencyRateAndCreditRules) {
+    add_customers({{"C2", "Euro", "Eve", "", -50}});
+    read([] {
+        ACCESS_CUSTOMER->Open();
+        CUS = {};
+        CUS.CustomerNo = "C2";
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.DisplayCurrencyType = "Euro";
+        CUS.CurrencyRate = 0.9;
+        EXPECT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+    });
+    for (uint8_t print_shipping : {0, 1}) {
+        SCOPED_TRACE(int(print_shipping));
+        read([&] {
+            ACCESS_SETREP->Open();
+            SER = {};
+            SER.RECORDNO = 1;
+            const bool found = ACCESS_SETREP->TryFetch(SER_RecordNo_Key) == abc::Level::Benign;
+            SER.PRINTSHIPPING = print_shipping;
+            EXPECT_EQ(found ? ACCESS_SETREP->Update() : ACCESS_SETREP->Insert(), abc::Level::Benign);
+            ACCESS_SETREP->Close();
+        });
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w.hidden("?INV:CURRENCYRATE"));
+        EXPECT_TRUE(w.disabled("?SHIPPINGADDRESSBUTTON"));
+        ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+        EXPECT_EQ(w.disabled("?SHIPPINGADDRESSBUTTON"), !print_shipping);
+        EXPECT_TRUE(w.hidden("?INV:CURRENCYRATE"));  // billed in the company's currency
+        EXPECT_TRUE(w.hidden("?INV:AMOUNTCUSTOMERCREDIT"));
+        close(w, "?CANCEL");
+    }
+
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ui->expect_message("Excuse me!...", rt::Button::Yes);  // apply the customer's credit
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C2"));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_FALSE(w.hidden("?INV:CURRENCYRATE"));
+    EXPECT_FALSE(w.disabled("?INV:CURRENCYRATE"));
+    EXPECT_FALSE(w.hidden("?INV:AMOUNTCUSTOMERCREDIT"));
+    EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTCUSTOMERCREDIT")), "50.00");
+    // Once the credit pays part of the invoice, its customer may still change; its discount and
+    // rate stay.
+    add_lines(w, {{"S1", "2"}});
+    EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTPAID")), "20.00");
+    for (const char* c : {"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INSERT", "?SHIPPINGADDRESSBUTTON", "?OK"})
+        EXPECT_FALSE(w.disabled(c)) << c;
+    for (const char* c : {"?INV:CUSTOMERDISCOUNT", "?INV:CURRENCYRATE"}) EXPECT_TRUE(w.disabled(c)) << c;
+    EXPECT_FALSE(w.hidden("?INV:CURRENCYRATE"));
+    close(w, "?CANCEL");
+}
+
 TEST_F(InvoiceForm, VoidInvoiceOnlyCancels) {
     int32_t no = 0;
     read([&] {

@@ -43,12 +43,7 @@ protected:
         mail::set_settings(nullptr);
         mail::set_composer(nullptr);
     }
-    void use_server(const FakeSmtp& server) {
-        mail_ini_.Update("Mail", "Server", "127.0.0.1");
-        mail_ini_.Update("Mail", "Port", std::to_string(server.port()));
-        mail_ini_.Update("Mail", "Security", "none");
-        mail_ini_.Update("Mail", "Timeout", "10");
-    }
+    void use_server(const mailtest::FakeSmtp& server) { mailtest::use_server(mail_ini_, server); }
     // The person writes the subject and text in the compose window and sends, or cancels.
     void person_writes(bool send) {
         mail::set_composer([send, this](mail::Message& m) {

@@ -50,6 +50,7 @@ protected:
 TEST_F(QtOutputTest, TheEmailRunWritesASmallSearchablePdf) {
     GLO.INVOICENO = 1234;
     GLO.SENDEMAIL = 1;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // no mail takes the PDF: where it went
     PRN_INVOICE();
     const std::string pdf = (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));
@@ -68,6 +69,7 @@ TEST_F(QtOutputTest, TaggedInvoicesPrintedToAFileNumberTheirPagesPerDocument) {
     const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
     rt::print::PRINTER().print_to_file = true;
     rt::print::PRINTER().file_name = pdf;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
     PRN_INVOICETAGGED();
     rt::print::PRINTER() = rt::print::PrinterSettings{};
     ASSERT_TRUE(std::filesystem::exists(pdf));
@@ -90,7 +92,7 @@ TEST_F(QtOutputTest, TaggedInvoicesPrintedToAFileNumberTheirPagesPerDocument) {
 TEST_F(QtOutputTest, ThePreviewerShowsTheInvoiceAndPrintsNothingWhenClosed) {
     printout::install_previewer();
     GLO.INVOICENO = 1235;
-    GLO.PRINTPREVIEW = 1;
+    preview_setting(true);
     std::atomic<bool> done{false};
     std::atomic<int> response{0};
     int thread = rt::START([&] {

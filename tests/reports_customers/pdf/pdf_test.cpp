@@ -38,5 +38,23 @@ TEST_F(CustomerPdf, TheCardListingShowsOnlyTheLastFour) {
     EXPECT_TRUE(has(pages[0], "Total: +\\$170.61"));
 }
 
+// A statement as the customer reads it: its own page, its rows, what is due.
+class StatementPdf : public StatementFixture {};
+
+TEST_F(StatementPdf, EachCustomersStatementReadsAsItsOwnPages) {
+    const auto pages = dated(pdf_text::printed_pages(*ui, [&] { run_with_dates("PRN:CUSTOMERFINANCESTATEMENTTAGGED", true); },
+                                                     "FinanceStatements", "CUSTOMER_PDF_KEEP"));
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_TRUE(has(pages[0], "Finance Statement"));
+    EXPECT_TRUE(has(pages[0], "Archer Bakery +Customer #: +S1"));
+    EXPECT_TRUE(has(pages[0], "Previous Balance: +\\$120.00"));
+    EXPECT_TRUE(has(pages[0], "3/10/2026 +Check +\\$0.00 +\\$40.00 +\\$40.00 +\\$160.00"));
+    EXPECT_TRUE(has(pages[0], "Finance Charge 1.50%: +\\$1.80"));
+    EXPECT_TRUE(has(pages[0], "Balance Due: +\\$187.05"));
+    EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
+    EXPECT_FALSE(has(pages[0], "Bob Brown"));
+    EXPECT_TRUE(has(pages[2], "Credit: +\\$-62.50"));
+}
+
 }  // namespace
 }  // namespace reports_test

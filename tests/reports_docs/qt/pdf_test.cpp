@@ -42,6 +42,7 @@ protected:
 TEST_F(PdfTest, TheCreditMemoPdfReadsBackWithItsConvertedAmounts) {
     GLO.CREDITMEMONO = 3;
     GLO.SENDEMAIL = 1;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // no mail takes the PDF: where it went
     PRN_CREDITMEMO();
     const std::string pdf = (std::filesystem::current_path() / "Pdf" / "CM00000003.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));
@@ -60,6 +61,7 @@ TEST_F(PdfTest, TaggedMemosPrintedToAFileNumberTheirPagesPerMemo) {
     const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
     rt::print::PRINTER().print_to_file = true;
     rt::print::PRINTER().file_name = pdf;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
     PRN_CREDITMEMOTAGGED();
     rt::print::PRINTER() = rt::print::PrinterSettings{};
     const std::string text = pdf_text(pdf);
@@ -80,6 +82,7 @@ TEST_F(PdfTest, ThePurchaseOrderPdfReadsBack) {
     ACCESS_PURORDER->Close();
     GLO.PURCHASEORDERNO = 12;
     GLO.SENDEMAIL = 1;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // no mail takes the PDF: where it went
     PRN_PURCHASEORDER();
     const std::string pdf = (std::filesystem::current_path() / "Pdf" / "PO00000012.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));

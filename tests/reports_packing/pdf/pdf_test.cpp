@@ -31,7 +31,7 @@ protected:
             EXPECT_TRUE(res.ok) << res.error;
             return 0;
         });
-        GLO.PRINTPREVIEW = 1;
+        preview_setting(true);
         return path;
     }
 };

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "platform/printout/output.h"
+#include "reports/salesreports/invoice_listings.h"
 #include "reports/salesreports/sales_listings.h"
 #include "tests/reports_sales/sales_fixture.h"
 #include "tests/support/pdf_text.h"
@@ -15,6 +16,7 @@ protected:
     // SALES_PDF_KEEP=<folder> keeps each PDF to look at.
     std::vector<std::string> to_pdf(const std::string& procedure) {
         const reports::listing::Listing* l = reports::sales_listing(procedure);
+        if (!l) l = reports::invoice_listing(procedure);
         EXPECT_NE(l, nullptr) << procedure;
         if (!l) return {};
         Capture cap;
@@ -36,6 +38,16 @@ TEST_F(SalesPdf, TheRefererListingReadsAsItsGroupsMarksAndTotals) {
     EXPECT_TRUE(has(pages[0], "\u00B200000204 +C1"));
     EXPECT_TRUE(has(pages[0], "\u00B900000203 +C3"));
     EXPECT_TRUE(has(pages[0], "Report Totals: .* +\\$210\\.67"));
+    EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
+}
+
+TEST_F(SalesPdf, TheInvoiceListingWithTaxesReadsAcrossOneLandscapePage) {
+    tax_system("United States (TAX)");
+    const auto pages = to_pdf("PRN:INVOICELISTINGWITHTAX");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has(pages[0], "Cust # +Disc +Cost +Price +Tot Disc +Labor +Shipping +Shipping Tax +State Tax +County +City Tax +Total"));
+    EXPECT_TRUE(has(pages[0], "00000201 +C1 +5\\.00 +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 .* \\$1\\.10004 +\\$0\\.55000 +\\$121\\.30"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 .* \\$421\\.69"));
     EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
 }
 

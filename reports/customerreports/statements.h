@@ -1,0 +1,38 @@
+#pragma once
+// Customer statements: the finance statement of one customer (printed, or as its PDF for
+// e-mail), the finance statements and the billing statements (both layouts) of the tagged
+// customers, and the batch that writes the tagged customers' statement PDFs and mails them.
+// Every statement carries the balance before the period, the ledger rows of the period with
+// their running balance, the finance charge and the balance due. The charges ("FC" ledger rows)
+// are written together in one transaction, and only once the statements reached the printer or
+// their PDF: a preview closed without printing, or a cancelled run, charges nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/records.h"
+#include "reports/listing/listing.h"
+
+void PRN_CUSTOMERFINANCESTATEMENT();
+void PRN_CUSTOMERFINANCESTATEMENTTAGGED();
+void PRN_CUSTOMERBILLING();
+void PRN_CUSTOMERBILLINGREVERSE();
+void WIN_PROCESSTAGGEDFINANCE();
+
+namespace reports {
+
+// The four statement layouts, one declaration each.
+const std::vector<listing::Listing>& statements();
+
+// The file name of a customer's statement PDF in the Pdf folder ("FS" + number + ".pdf"); empty
+// for a number that cannot name a file there (a separator, "..", a leading dot, blank).
+std::string statement_pdf_name(const std::string& customer_no);
+
+// The signed amount a ledger row adds to the customer's balance (0 for "CREDIT" rows).
+double ledger_amount(const FinanceRecord& row);
+
+// The finance charge on a balance carried into the period: the company's percentage of an
+// owed balance, in cents; none on a credit or a zero balance.
+double finance_charge(double previous, double percent);
+
+}  // namespace reports

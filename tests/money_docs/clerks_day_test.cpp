@@ -1,0 +1,272 @@
+// A clerk's day through the windows, as a person works them: a new item with its serial numbers
+// on the stock form, an invoice that sells one of them and more bolts than are on hand, saved
+// and printed with the preview set, a credit memo for the camera, a purchase order for the
+// bolts, their receipt, and the back-order run that invoices the bolts at last. After each step
+// the files say what the clerk would expect.
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "data/globals/globals.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "tables/credits/credit_windows.h"
+#include "tables/inventory/update_stock.h"
+#include "tables/purchasing/windows.h"
+#include "tables/sales/backorders.h"
+#include "tables/sales/invoice_windows.h"
+#include "tests/money_docs/documents_fixture.h"
+
+namespace {
+
+using rt::ui::headless::Driven;
+
+class ClerksDay : public money_docs::DocumentsFixture {
+protected:
+    void SetUp() override {
+        DocumentsFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy"}});
+        add_vendor();
+        read([] {
+            ACCESS_STOCK->Open();
+            STO = {};
+            STO.StockNo = "BOLT";
+            STO.PartNo = "B-1";
+            STO.Description = "Bolt";
+            STO.Retail = 2;
+            STO.Cost = 1;
+            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+            ACCESS_STOCK->Close();
+        });
+        // Save prints, the preview comes first, and the back-order run prints its invoices.
+        set_report_setup([](SetRepRecord& s) {
+            s.PRINTINVOICE = 1;
+            s.PRINTPREVIEW = 1;
+            s.PRINTCUSTOMERBACKORDERINVOICES = 1;
+        });
+    }
+    StockRecord item(const std::string& no) {
+        StockRecord out{};
+        read([&] {
+            ACCESS_STOCK->Open();
+            STO = {};
+            STO.StockNo = no;
+            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) out = STO;
+            ACCESS_STOCK->Close();
+        });
+        return out;
+    }
+    // The serial numbers of an item: number and whether it is still available.
+    std::vector<std::pair<std::string, int>> serials(const std::string& no) {
+        std::vector<std::pair<std::string, int>> out;
+        read([&] {
+            ACCESS_SERIALNO->Open();
+            rt::file::SET(SERIALNO);
+            while (ACCESS_SERIALNO->TryNext() == abc::Level::Benign)
+                if (rt::CLIP(SEN.STOCKNO) == no) out.push_back({rt::CLIP(SEN.SERIALNO), int(SEN.COUNTER)});
+            ACCESS_SERIALNO->Close();
+        });
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<InvoiceRecord> invoices() {
+        std::vector<InvoiceRecord> out;
+        read([&] {
+            ACCESS_INVOICE->Open();
+            rt::file::SET(INVOICE);
+            while (ACCESS_INVOICE->TryNext() == abc::Level::Benign) out.push_back(INV);
+            ACCESS_INVOICE->Close();
+        });
+        return out;
+    }
+    // A list window closes by its close box.
+    void close(Driven& w) {
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+    }
+    // The window's procedure and what it started have ended.
+    static void settled() { ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20))); }
+    void close(Driven& w, const char* button) {
+        ASSERT_TRUE(w.press(button));
+        ASSERT_TRUE(ui->wait_closed(w));
+    }
+};
+
+TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
+    reports_test::Capture cap;
+    cap.out.preview_answer = 1;  // printed from the preview
+
+    // A new camera with two serial numbers: they count its stock.
+    rt::START([] {
+        ACCESS_STOCK->Open();
+        STO = {};
+        ACCESS_STOCK->PrimeRecord();
+        GLOBALREQUEST = abc::Request::Insert;
+        UPD_INVENTORY();
+        ACCESS_STOCK->Close();
+    });
+    auto stock = ui->wait_window("Add an Inventory Item...");
+    ASSERT_TRUE(stock);
+    ASSERT_TRUE(stock.type("?STO:STOCKNO", "CAM9"));
+    ASSERT_TRUE(stock.type("?STO:DESCRIPTION", "Camera"));
+    ASSERT_TRUE(stock.press("?SERIALNOBUTTON"));
+    auto numbers = ui->wait_window("Browse Stock #: CAM9 Serial #s...");
+    ASSERT_TRUE(numbers);
+    for (const char* no : {"S-1", "S-2"}) {
+        ASSERT_TRUE(numbers.press("?INSERT"));
+        auto s = ui->wait_window("Add New Serial Number...");
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s.type("?SEN:SERIALNO", no));
+        ASSERT_TRUE(s.press("?OK"));
+        if (s.is_open()) {
+            ASSERT_TRUE(s.press("?CANCEL"));
+            ASSERT_TRUE(ui->wait_closed(s));
+        }
+    }
+    ASSERT_TRUE(numbers.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(numbers));
+    ASSERT_TRUE(stock.choose_tab("?CURRENTTAB", 2));
+    ASSERT_TRUE(stock.type("?STO:RETAIL", "300"));
+    ASSERT_TRUE(stock.press("?OK"));
+    if (stock.is_open()) close(stock, "?CANCEL");
+    settled();
+    EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);
+    EXPECT_EQ(item("CAM9").SerialNoHistory, 1);
+
+    // The invoice: the camera by its serial number, and four bolts of which none are on hand.
+    rt::START([] {
+        GLO.NEWINVOICE = 1;
+        UPD_INVOICE();
+    });
+    auto inv = ui->wait_window("Add an Invoice...");
+    ASSERT_TRUE(inv);
+    const int32_t invoice_no = int32_t(rt::to_number(inv.text("?INV:INVOICENO")));
+    EXPECT_EQ(inv.text("?OK"), "Save and Print");
+    ASSERT_TRUE(inv.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(inv.press("?INSERT"));
+    auto line = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(line.type("?DEC:STOCKNO", "CAM9"));
+    auto pick = ui->wait_window("Select Serial #'(s)...");
+    ASSERT_TRUE(pick);
+    ASSERT_EQ(pick.column("?LIST", 2), (std::vector<std::string>{"S-1", "S-2"}));
+    ASSERT_TRUE(pick.select_row("?LIST", 2));
+    ASSERT_TRUE(pick.press("?TAGONE"));
+    ASSERT_TRUE(pick.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(pick));
+    EXPECT_EQ(rt::CLIP(line.text("?DEC:SERIALNO")), "S-2");
+    ASSERT_TRUE(line.press("?OK"));
+    ASSERT_TRUE(line.type("?DEC:STOCKNO", "BOLT"));
+    ui->expect_message("Excuse me...", rt::Button::Yes);  // more than on hand: the rest back-ordered
+    ASSERT_TRUE(line.type("?DEC:QUANTITY", "4"));
+    ASSERT_TRUE(line.press("?OK"));
+    close(line, "?CANCEL");
+    EXPECT_EQ(inv.rows("?LIST").size(), 2u);
+    EXPECT_EQ(rt::trim(inv.text("?INV:RETAIL")), "308.00");
+    close(inv, "?OK");
+
+    // Saved, then previewed and printed from the preview; the invoice is marked printed.
+    ASSERT_TRUE(ui->wait_for([&] {
+        std::lock_guard lock(cap.out.m);
+        return !cap.out.printed.empty();
+    }));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    {
+        std::lock_guard lock(cap.out.m);
+        ASSERT_EQ(cap.out.previewed.size(), 1u);
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        EXPECT_NE(cap.out.printed[0].pages[0].find("S-2"), std::string::npos) << cap.out.printed[0].pages[0];
+    }
+    EXPECT_EQ(printed_mark(invoice_no), "P");
+    EXPECT_EQ(serials("CAM9"), (std::vector<std::pair<std::string, int>>{{"S-1", 1}, {"S-2", 0}}));
+    EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 1);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, -4);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);
+    const double owed = balance();
+
+    // The customer brings the camera back: a credit memo of the invoice without the bolts.
+    rt::START([] {
+        GLO.NEWCREDITMEMO = 1;
+        UPD_CREDITMEMO();
+    });
+    auto memo = ui->wait_window("Add a Credit Memo...");
+    ASSERT_TRUE(memo);
+    ui->expect_message("Pardon me...", rt::Button::No);  // not the whole invoice: the camera only
+    ASSERT_TRUE(memo.type("?CRE:INVOICENO", std::to_string(invoice_no)));
+    EXPECT_EQ(rt::CLIP(memo.text("?CRE:CUSTOMERNO")), "C1");
+    ASSERT_TRUE(memo.press("?INSERT"));
+    auto mline = ui->wait_window("Add Items to the Credit Memo...");
+    ASSERT_TRUE(mline);
+    ASSERT_TRUE(mline.type("?CRS:STOCKNO", "CAM9"));
+    ASSERT_TRUE(mline.type("?CRS:QUANTITY", "1"));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);  // back into stock
+    ASSERT_TRUE(mline.press("?OK"));
+    close(mline, "?CANCEL");
+    ASSERT_EQ(memo.rows("?LIST").size(), 1u);
+    close(memo, "?OK");
+    settled();
+    EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);  // back on the shelf
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);  // the bolts are still owed
+    EXPECT_LT(balance(), owed);
+
+    // The bolts are ordered from the vendor.
+    int32_t order_no = 0;
+    auto order = new_order({{"BOLT", "4"}}, order_no);
+    ASSERT_TRUE(order);
+    close(order, "?OK");
+    settled();
+
+    // They arrive: received through the order list's Received button.
+    rt::START(BRW_PURCHASEORDER);
+    auto orders = ui->wait_window("Purchase Orders...");
+    ASSERT_TRUE(orders);
+    char no_text[16];
+    std::snprintf(no_text, sizeof no_text, "%08d", int(order_no));
+    const auto numbers_shown = orders.column("?LIST", 2);
+    const auto at = std::find(numbers_shown.begin(), numbers_shown.end(), no_text);
+    ASSERT_NE(at, numbers_shown.end());
+    ASSERT_TRUE(orders.select_row("?LIST", int(at - numbers_shown.begin()) + 1));
+    ASSERT_TRUE(orders.press("?RECEIVEDBUTTON"));
+    char caption[80];
+    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d", int(order_no));
+    auto receive = ui->wait_window(caption);
+    ASSERT_TRUE(receive);
+    ASSERT_EQ(receive.rows("?LIST").size(), 1u);
+    ASSERT_TRUE(receive.select_row("?LIST", 1));
+    ASSERT_TRUE(receive.press("?CHANGE"));
+    auto amounts = ui->wait_window("Update Receive Amounts...");
+    ASSERT_TRUE(amounts);
+    ASSERT_TRUE(amounts.type("?STS:AMOUNTRECEIVED", "4"));
+    ASSERT_TRUE(amounts.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(amounts));
+    ASSERT_TRUE(receive.select_row("?LIST", 1));
+    ASSERT_TRUE(receive.press("?TAGONE"));
+    ASSERT_TRUE(receive.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("BOLT").AmountInStock == 0; }));
+    close(receive, "?CANCEL");
+    close(orders);
+    settled();
+
+    // The back-order run: the bolts now on hand go out on a new invoice for the customer.
+    const size_t before = invoices().size();
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto backorders = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(backorders);
+    ASSERT_EQ(backorders.rows("?LIST").size(), 1u);
+    ui->expect_message("Excuse me...", "&No");  // the new invoices are not printed now
+    ASSERT_TRUE(backorders.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return backorders.rows("?LIST").empty(); }, std::chrono::seconds(20)));
+    close(backorders);
+    settled();
+    const auto all = invoices();
+    ASSERT_EQ(all.size(), before + 1);
+    const InvoiceRecord& made = all.back();
+    EXPECT_EQ(made.BACKORDERINVOICE, 1);
+    EXPECT_EQ(rt::CLIP(made.CustomerNo), "C1");
+    EXPECT_DOUBLE_EQ(made.RETAIL, 8);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 0);
+}
+
+}  // namespace

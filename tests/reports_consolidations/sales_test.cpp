@@ -1,0 +1,134 @@
+// The sales consolidations over data/sales.txt: every member's pages, and the daily and annual
+// totals against sums the test makes from the stored ledger rows and invoices.
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "data/dictionary/dictionary.h"
+#include "platform/rt/file/view.h"
+#include "reports/consolidations/consolidations.h"
+#include "tests/reports_consolidations/consolidation_support.h"
+
+namespace reports_test {
+namespace {
+
+class SalesTest : public ConsolidationFixture {
+protected:
+    void SetUp() override {
+        ConsolidationFixture::SetUp();
+        load("sales");
+    }
+};
+
+// What the period's ledger rows and their invoices add up to, straight from the files.
+struct Expected {
+    std::map<std::string, double> by_caption;
+};
+
+Expected expected_totals(int32_t start, int32_t end) {
+    namespace fs = rt::file;
+    Expected e;
+    auto& m = e.by_caption;
+    fs::OPEN(FINANCE);
+    fs::OPEN(INVOICE);
+    fs::OPEN(ACCOUNT);
+    fs::SET(FINANCE);
+    std::set<std::pair<int32_t, int32_t>> months;
+    for (fs::NEXT(FINANCE); !rt::ERRORCODE(); fs::NEXT(FINANCE)) {
+        if (FIN.Date < start || FIN.Date > end) continue;
+        months.insert({FIN.Year, FIN.MONTH});
+        if (FIN.CreditMemoNo == 0) m["Total Receipts:"] += FIN.AmountPaid;
+        const std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
+        const std::map<std::string, std::string> captions = {
+            {"Check", "Checks:"},          {"On Account", "OnAccount:"}, {"American Express", "AMEX:"},
+            {"Debit", "Debit Card:"},       {"Diners", "Diners:"},        {"Discover", "Discover:"},
+            {"MasterCard", "MasterCard:"},  {"Visa", "Visa:"},            {"Money Order", "Money Orders"},
+            {"PayPal", "PayPal:"},          {"Credit Card", "Credit Cards:"}, {"Wire Transfer", "Wire Transfers:"},
+            {"CREDIT", "CREDIT:"}};
+        if (auto c = captions.find(kind); c != captions.end()) m[c->second] += std::fabs(FIN.AmountPaid);
+        else if (kind == "Cash" && !FIN.CreditMemoNo) m["Cash:"] += std::fabs(FIN.AmountPaid);
+        else if (kind == "Cash") m["Credit Memos:"] += std::fabs(FIN.AmountPaid);
+        else if (FIN.CreditMemoNo) m["Credit Memos:"] += std::fabs(FIN.AmountDue);
+        if (!FIN.CheckInvoice) continue;
+        INV.InvoiceNo = FIN.InvoiceNo;
+        fs::GET(INVOICE, INV_InvoiceNo_Key);
+        if (rt::ERRORCODE() || INV.VoidInvoice) continue;
+        m["Cost:"] += INV.COST;
+        m["Price:"] += INV.RETAIL;
+        m["\u00B9SubTotal:"] += INV.TOTALDISCOUNT;
+        m["Total Invoices:"] += INV.TOTALDUE;
+        m["Profit:"] += INV.TOTALDISCOUNT - INV.COST;
+        m["State Tax:"] += INV.TAX;
+        m["County Tax:"] += INV.COUNTYTAX;
+        m["City Tax:"] += INV.CITYTAX;
+        m["Labor:"] += INV.LABOR;
+        m["Shipping:"] += INV.SHIPPING;
+        m["COD:"] += INV.COD;
+    }
+    // The expenses entered in the period, in the months the ledger has rows of.
+    fs::SET(ACCOUNT);
+    for (fs::NEXT(ACCOUNT); !rt::ERRORCODE(); fs::NEXT(ACCOUNT))
+        if (ACC.Date >= start && ACC.Date <= end && months.count({ACC.Year, ACC.MONTH})) m["Business Expenses:"] += ACC.AmountPaid;
+    fs::CLOSE(FINANCE);
+    fs::CLOSE(INVOICE);
+    fs::CLOSE(ACCOUNT);
+    return e;
+}
+
+TEST_F(SalesTest, EachMemberPrintsItsExpectedPages) {
+    golden::expect_pages("tests/reports_consolidations/expected", "consolidationdailysale",
+                         run_dated("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026"));
+    golden::expect_pages("tests/reports_consolidations/expected", "consolidationmonthlysale",
+                         run_dated("PRN:CONSOLIDATIONMONTHLYSALE", "03/15/2026", ""));
+    golden::expect_pages("tests/reports_consolidations/expected", "consolidationannualsale",
+                         run_dated("PRN:CONSOLIDATIONANNUALSALE", "11/15/2025", "04/10/2026"));
+}
+
+TEST_F(SalesTest, TotalsEqualTheLedgerAndItsInvoices) {
+    const struct {
+        const char* member;
+        const char* start;
+        const char* end;
+    } cases[] = {{"PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026"},
+                 {"PRN:CONSOLIDATIONANNUALSALE", "11/15/2025", "04/10/2026"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string pages = dated_text(c.member, c.start, c.end);
+        const Expected e = expected_totals(std::stoi(rt::DEFORMAT(c.start, "@d2")), std::stoi(rt::DEFORMAT(c.end, "@d2")));
+        for (const auto& [caption, sum] : e.by_caption) EXPECT_EQ(after_last(pages, caption), money(sum)) << caption;
+    }
+}
+
+TEST_F(SalesTest, FaultsOfTheLedgerAreMended) {
+    const std::string daily = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
+    // "On Account" and "PayPal" as the windows store them reach their columns.
+    EXPECT_EQ(after_last(daily, "OnAccount:"), "$3.00");
+    EXPECT_EQ(after_last(daily, "PayPal:"), "$7.00");
+    // The void invoice 1002 adds nothing: the cost is 1001's and 1003's alone.
+    EXPECT_EQ(after_last(daily, "Cost:"), "$52.50");
+    // Only the expenses of the range's own days: not the rent of 03/05, not the freight of 04/20.
+    EXPECT_EQ(after_last(daily, "Business Expenses:"), "$70.00");
+    // An annual range across a year end: December 2025 and March 2026 on lines of their own.
+    const std::string annual = dated_text("PRN:CONSOLIDATIONANNUALSALE", "11/15/2025", "04/10/2026");
+    EXPECT_TRUE(has(annual, "December 2025")) << annual;
+    EXPECT_TRUE(has(annual, "Annual Sales Consolidation Report - 2025 thru 2026"));
+}
+
+TEST_F(SalesTest, ThePeriodIsTheOneAskedWhateverAnotherPromptStoresMeanwhile) {
+    const std::string asked = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
+    // The same run, while another report's prompt stores other dates after its first row.
+    reports::listing::Listing l = *reports::consolidations::member("PRN:CONSOLIDATIONDAILYSALE");
+    l.row = [own = l.row] {
+        own();
+        GLO.STARTDATE = GLO.ENDDATE = std::stoi(rt::DEFORMAT("01/01/2020", "@d2"));
+    };
+    Capture cap;
+    const int t = rt::START([&l] { reports::listing::run(l); });
+    ASSERT_TRUE(answer_dates("03/20/2026", "04/10/2026"));
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(golden::join_pages(dated(cap.out.printed[0].pages)), asked);
+}
+
+}  // namespace
+}  // namespace reports_test

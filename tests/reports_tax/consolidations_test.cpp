@@ -1,0 +1,297 @@
+// The tax consolidations over one fixture of invoices made by the invoice module under each of
+// the six tax systems: every member's pages against expected/<case>.txt, and every member's
+// totals against the sums of what the invoices charged, taken from the stored records.
+#include <cstdlib>
+
+#include "platform/rt/procedures.h"
+#include "reports/taxreports/tax_consolidations.h"
+#include "reports/taxreports/tax_figures.h"
+#include "tests/reports_tax/tax_support.h"
+
+namespace reports_test {
+namespace {
+
+using reports::tax::InvoiceFigures;
+
+void expect_tax_pages(const std::string& name, const std::vector<std::string>& pages) {
+    golden::expect_pages("tests/reports_tax/expected", name, pages);
+}
+
+enum class Kind { Daily, Monthly, Annual, Paid, MonthlyDays };
+
+struct Member {
+    const char* name;
+    Kind kind;
+    bool county_only = false;
+};
+
+const Member kMembers[] = {
+    {"PRN:TAXDAILYSTATE", Kind::Daily},          {"PRN:TAXMONTHLYSTATE", Kind::Monthly},
+    {"PRN:TAXANNUALSTATE", Kind::Annual},        {"PRN:TAXDAILYCOUNTRY", Kind::Daily},
+    {"PRN:TAXMONTHLYCOUNTRY", Kind::Monthly},    {"PRN:TAXANNUALCOUNTRY", Kind::Annual},
+    {"PRN:TAXDAILYCOUNTY", Kind::Daily, true},   {"PRN:TAXMONTHLYCOUNTY", Kind::Monthly, true},
+    {"PRN:TAXANNUALCOUNTY", Kind::Annual, true}, {"PRN:TAXDAILYCOMPANY", Kind::Daily},
+    {"PRN:TAXMONTHLYCOMPANY", Kind::Monthly},    {"PRN:TAXANNUALCOMPANY", Kind::Annual},
+    {"PRN:TAXDAILYTOTALSALE", Kind::Daily},      {"PRN:TAXMONTHLYTOTALSALE", Kind::MonthlyDays},
+    {"PRN:TAXANNUALTOTALSALE", Kind::Annual},    {"PRN:TAXDAILYTOTALSALEONPAIDINVOICE", Kind::Paid},
+};
+
+// The monthly members are asked for December 2025 (any day of it; the end date plays no part).
+const int32_t kMonthDay = day(2025, 12, 5);
+
+int32_t start_of(const Member& m) { return m.kind == Kind::Monthly ? kMonthDay : kStart; }
+
+// The invoices a member must count, by the stored date alone.
+std::function<bool()> counted_by(const Member& m) {
+    switch (m.kind) {
+    case Kind::Monthly: return [] { return INV.Date >= day(2025, 12, 1) && INV.Date <= day(2025, 12, 31); };
+    case Kind::Annual: return [] { return INV.Date >= day(2025, 11, 1) && INV.Date <= day(2026, 2, 28); };
+    case Kind::Paid: return [] { return INV.Date >= kStart && INV.Date <= kEnd && INV.AmountOwed == 0; };
+    default: return [] { return INV.Date >= kStart && INV.Date <= kEnd; };
+    }
+}
+
+double number(const std::string& s) {
+    std::string t;
+    for (char c : s)
+        if (c != ',') t += c;
+    return std::strtod(t.c_str(), nullptr);
+}
+
+class TaxConsolidations : public TaxFixture {
+protected:
+    // The totals line a member must print under the company's tax system, from the stored sums.
+    void expect_totals(const Member& m, TaxSystem s, bool graduated = false) {
+        SCOPED_TRACE(std::string(m.name) + " under " + system_name(s));
+        const auto pages = run(m.name, start_of(m), kEnd);
+        const auto got = totals(pages);
+        const Sums want = stored_sums(counted_by(m));
+        ASSERT_GE(got.size(), 3u);
+        // The two sales add up to what the invoices charged; the split is the report's own.
+        EXPECT_NEAR(number(got[0]) + number(got[1]), want.sales, 0.005);
+        std::vector<std::string> taxes(got.begin() + 2, got.end());
+        std::vector<std::string> expected;
+        if (m.county_only) expected = {tax(want.county)};
+        else if (s == TaxSystem::CanadianGstPst) expected = {tax(want.gst), tax(want.tax)};
+        else if (s == TaxSystem::UnitedStates && !graduated) expected = {tax(want.tax), tax(want.county), tax(want.city)};
+        else expected = {tax(want.tax)};
+        EXPECT_EQ(taxes, expected);
+    }
+};
+
+TEST_F(TaxConsolidations, EveryMemberPrintsItsExpectedPagesUnderTheUnitedStatesSystem) {
+    for (const Member& m : kMembers) {
+        std::string file = rt::LOWER(std::string(m.name).substr(4)) + "_us";
+        expect_tax_pages(file, run(m.name, start_of(m), kEnd));
+    }
+}
+
+TEST_F(TaxConsolidations, CaptionsAndColumnsFollowTheOtherTaxSystems) {
+    struct Case {
+        const char* member;
+        TaxSystem system;
+        bool graduated;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"PRN:TAXDAILYSTATE", TaxSystem::CanadianGstPst, false, "taxdailystate_gstpst"},
+        {"PRN:TAXMONTHLYCOMPANY", TaxSystem::CanadianHst, false, "taxmonthlycompany_hst"},
+        {"PRN:TAXANNUALCOUNTRY", TaxSystem::European, false, "taxannualcountry_vat"},
+        {"PRN:TAXDAILYTOTALSALE", TaxSystem::Australia, false, "taxdailytotalsale_australia"},
+        {"PRN:TAXANNUALTOTALSALE", TaxSystem::UnitedStates, true, "taxannualtotalsale_graduated"},
+        {"PRN:TAXMONTHLYCOUNTY", TaxSystem::CanadianGstPst, false, "taxmonthlycounty_gstpst"},
+    };
+    for (const Case& c : cases) {
+        company(c.system, c.graduated);
+        const Member* m = nullptr;
+        for (const Member& k : kMembers)
+            if (std::string(k.name) == c.member) m = &k;
+        expect_tax_pages(c.expected, run(c.member, start_of(*m), kEnd));
+    }
+}
+
+// What a tax report prints for a period is what the invoices of the period charged, under each
+// tax system: taxes less the credit memos, sales after every discount.
+TEST_F(TaxConsolidations, EveryMembersTotalsEqualWhatTheInvoicesChargedUnderEachTaxSystem) {
+    const TaxSystem systems[] = {TaxSystem::CanadianGstPst, TaxSystem::CanadianHst,   TaxSystem::UnitedStates,
+                                 TaxSystem::European,       TaxSystem::International, TaxSystem::Australia};
+    for (TaxSystem s : systems) {
+        company(s);
+        for (const Member& m : kMembers) expect_totals(m, s);
+    }
+    company(TaxSystem::UnitedStates, true);
+    for (const Member& m : kMembers) expect_totals(m, TaxSystem::UnitedStates, true);
+}
+
+TEST_F(TaxConsolidations, LineDiscountsComeOffAlikeInDailyMonthlyAndAnnualMembers) {
+    // January 2026 by day, by month and as a span of one month: the same totals.
+    for (const char* family : {"STATE", "COUNTRY", "COUNTY", "COMPANY", "TOTALSALE"}) {
+        const std::string f = family;
+        const auto daily = totals(run("PRN:TAXDAILY" + f, day(2026, 1, 1), day(2026, 1, 31)));
+        const auto annual = totals(run("PRN:TAXANNUAL" + f, day(2026, 1, 9), day(2026, 1, 9)));
+        const auto monthly = f == "TOTALSALE" ? totals(run("PRN:TAXMONTHLY" + f, day(2026, 1, 1), day(2026, 1, 31)))
+                                              : totals(run("PRN:TAXMONTHLY" + f, day(2026, 1, 20), day(2026, 1, 20)));
+        EXPECT_FALSE(daily.empty()) << family;
+        EXPECT_EQ(daily, monthly) << family;
+        EXPECT_EQ(daily, annual) << family;
+    }
+}
+
+TEST_F(TaxConsolidations, AFewInvoicesOfAManyLinedFileGiveTheSameFigures) {
+    // One day's invoices among many lines: their lines are read by key, not in one walk.
+    for (const int32_t d : {day(2026, 1, 2), day(2025, 12, 31)}) {
+        for (const char* member : {"PRN:TAXDAILYTOTALSALE", "PRN:TAXDAILYSTATE"}) {
+            const auto got = totals(run(member, d, d));
+            const Sums want = stored_sums([d] { return INV.Date == d; });
+            ASSERT_EQ(got.size(), 5u) << member;
+            EXPECT_NEAR(number(got[0]) + number(got[1]), want.sales, 0.005) << member;
+            EXPECT_EQ(got[2], tax(want.tax)) << member;
+            EXPECT_EQ(got[3], tax(want.county)) << member;
+        }
+    }
+}
+
+TEST_F(TaxConsolidations, TheAnnualMembersTakeWholeMonthsAcrossYearEndsAndKeepTheYearsApart) {
+    // December 2024 to January 2026: fourteen months, two Decembers on lines of their own.
+    const auto pages = run("PRN:TAXANNUALTOTALSALE", day(2024, 12, 10), day(2026, 1, 3));
+    const std::string text = join_pages(pages);
+    EXPECT_NE(text.find("Tax Consolidation Report (Total Sales) - 2024 thru 2026"), std::string::npos);
+    EXPECT_NE(text.find("December 2024"), std::string::npos);
+    EXPECT_NE(text.find("December 2025"), std::string::npos);
+    EXPECT_NE(text.find("November 2025"), std::string::npos);  // before the start date's day, a whole month
+    EXPECT_EQ(text.find("February 2026"), std::string::npos);
+    const Sums want = stored_sums([] { return INV.Date >= day(2024, 12, 1) && INV.Date <= day(2026, 1, 31); });
+    EXPECT_EQ(totals(pages).at(2), tax(want.tax));
+}
+
+TEST_F(TaxConsolidations, AHandedOverQueryReplacesThePeriodButNeverCountsAVoidInvoice) {
+    // CA1's invoices whatever their date; its void invoice stays out.
+    GLO.QBEFILTER = "INV:CustomerNo='CA1'";
+    const auto pages = run("PRN:TAXDAILYSTATE");
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    const Sums want = stored_sums([] { return rt::CLIP(INV.CustomerNo) == "CA1"; });
+    EXPECT_EQ(totals(pages).at(2), tax(want.tax));
+    EXPECT_EQ(totals(pages).at(3), tax(want.county));
+
+    // A query may name the customer's fields too.
+    GLO.QBEFILTER = "CUS:State='CA' and INV:Date<=GLO:EndDate";
+    const auto county = run("PRN:TAXDAILYCOUNTY");
+    const Sums ca = stored_sums([] {
+        const std::string c = rt::CLIP(INV.CustomerNo);
+        return (c == "CA1" || c == "CA2") && INV.Date <= kEnd;
+    });
+    EXPECT_EQ(totals(county).at(2), tax(ca.county));
+
+    // A query naming what the report does not read prints nothing and says why.
+    GLO.QBEFILTER = "ACC:AmountPaid>0";
+    ui->expect_message("Prn:TaxDailyCounty", rt::Button::Ok);
+    Capture cap;
+    run_with_dates("PRN:TAXDAILYCOUNTY", false);
+    EXPECT_TRUE(cap.out.printed.empty());
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+
+    // A query that fails on a row stops the run: nothing short is printed.
+    GLO.QBEFILTER = "INV:TAX/INV:LABOR>1";
+    ui->expect_message("Prn:TaxDailyCompany", rt::Button::Ok);
+    {
+        Capture stopped;
+        run_with_dates("PRN:TAXDAILYCOMPANY", false);
+        EXPECT_TRUE(stopped.out.printed.empty());
+    }
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    bool told = false;
+    for (const auto& m : ui->messages()) told = told || m.request.text.find("cannot be evaluated") != std::string::npos;
+    EXPECT_TRUE(told);
+
+    // The paid-invoice member always asks and leaves a query where it was.
+    GLO.QBEFILTER = "INV:CustomerNo='CA1'";
+    const auto paid = run("PRN:TAXDAILYTOTALSALEONPAIDINVOICE");
+    EXPECT_EQ(GLO.QBEFILTER.str().substr(0, 20), "INV:CustomerNo='CA1'");
+    const Sums all_paid = stored_sums([] { return INV.Date >= kStart && INV.Date <= kEnd && INV.AmountOwed == 0; });
+    EXPECT_EQ(totals(paid).at(2), tax(all_paid.tax));
+}
+
+TEST_F(TaxConsolidations, APeriodWithoutInvoicesPrintsItsHeadingsAndZeroTotals) {
+    const auto pages = run("PRN:TAXDAILYCOUNTRY", day(2030, 1, 1), day(2030, 1, 31));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Tax Consolidation Report (By Country) - 1/01/2030 thru 1/31/2030"), std::string::npos);
+    EXPECT_EQ(totals(pages), (std::vector<std::string>{"0.00", "0.00", "0.00000", "0.00000", "0.00000"}));
+}
+
+TEST_F(TaxConsolidations, ACancelledDatePromptPrintsNothing) {
+    Capture cap;
+    int t = rt::START([] { rt::call_procedure("PRN:TAXMONTHLYSTATE"); });
+    auto w = ui->wait_window("Select Dates...");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.press("?CANCEL"));
+    EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_TRUE(cap.out.printed.empty());
+}
+
+TEST_F(TaxConsolidations, EveryMemberIsStartedByItsExportedNameFromTheTaxesMenu) {
+    ASSERT_EQ(reports::tax_consolidation_names().size(), 16u);
+    for (const std::string& name : reports::tax_consolidation_names()) {
+        const rt::ProcedureInfo* p = rt::find_procedure(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->menu, "Reports|Taxes");
+        EXPECT_FALSE(p->caption.empty());
+    }
+}
+
+// The shared computation on single lines and invoices.
+TEST(TaxFigures, LinesAreTaxableOnlyWithATaxAboveZero) {
+    struct Case {
+        double tax, county, city, gst;
+        bool taxable;
+    };
+    const Case cases[] = {{0, 0, 0, 0, false}, {0, 0, 0, 0.01, true}, {-1, 0, 0, 0, false}, {0, 0.5, 0, 0, true},
+                          {-2, 0, 0.01, 0, true}};
+    for (const Case& c : cases) {
+        DescriptionRecord l{};
+        l.AMOUNT = 100, l.DISCOUNTAMOUNT = 10;
+        l.TAX = c.tax, l.COUNTYTAX = c.county, l.CITYTAX = c.city, l.GST = c.gst;
+        reports::tax::LineSums sums;
+        reports::tax::add_line(sums, l);
+        InvoiceFigures f;
+        reports::tax::add_lines(f, sums, false);
+        EXPECT_EQ(f.taxable, c.taxable ? 90 : 0);
+        EXPECT_EQ(f.non_taxable, c.taxable ? 0 : 90);
+    }
+}
+
+// Whether a line's discount is out of its amount already: the invoice's own subtotal tells.
+TEST(TaxFigures, TheInvoicesSubtotalTellsWhetherItsLineDiscountsAreOutOfTheAmounts) {
+    const reports::tax::LineSums lines{.taxable = 100, .taxable_discount = 10};
+    using reports::tax::discounts_out;
+    EXPECT_FALSE(discounts_out(100, 90, 0, lines, true));   // 100 less its 10: taken off by the invoice
+    EXPECT_TRUE(discounts_out(100, 100, 0, lines, false));  // tax-inclusive amounts: nothing more taken
+    EXPECT_FALSE(discounts_out(100, 85, 5, lines, true));   // and a discount of 5 by amount
+    EXPECT_TRUE(discounts_out(0, 0, 0, {.taxable = 100}, true));  // no discounts: the tax system says
+    EXPECT_FALSE(discounts_out(0, 0, 0, lines, false));     // no totals stored: the tax system says
+}
+
+TEST(TaxFigures, ADiscountByAmountComesOffTheTaxableSalesFirst) {
+    InvoiceFigures f{.non_taxable = 20, .taxable = 15};
+    reports::tax::take_discount(f, 25);
+    EXPECT_EQ(f.taxable, 0);
+    EXPECT_EQ(f.non_taxable, 10);
+    InvoiceFigures g{.non_taxable = 20, .taxable = 50};
+    reports::tax::take_discount(g, 25);
+    EXPECT_EQ(g.taxable, 25);
+    EXPECT_EQ(g.non_taxable, 20);
+}
+
+TEST(TaxFigures, AVoidCreditMemoLowersNothing) {
+    InvoiceFigures f{.tax = 10, .county = 1};
+    CreditRecord m{};
+    m.TAX = 4, m.COUNTYTAX = 0.5, m.VoidCreditMemo = 1;
+    reports::tax::add_credit(f, m);
+    EXPECT_EQ(f.tax, 10);
+    m.VoidCreditMemo = 0;
+    reports::tax::add_credit(f, m);
+    EXPECT_EQ(f.tax, 6);
+    EXPECT_EQ(f.county, 0.5);
+}
+
+}  // namespace
+}  // namespace reports_test

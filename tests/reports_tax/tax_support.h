@@ -1,0 +1,243 @@
+#pragma once
+// The tax tests' fixture: customers under each of the six tax systems and their invoices made
+// by the invoice module itself (line amounts, discounts and taxes as an invoice window stores
+// them), with labour, shipping, percent and amount discounts, a void invoice, a quote, credit
+// memos (one of them void) and a year end inside the range. The sums the reports must print
+// are taken here from the stored invoices alone.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/date.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/picture.h"
+#include "tables/sales/amounts.h"
+#include "tests/reports/support.h"
+#include "tests/support/fixture_data.h"
+
+namespace reports_test {
+
+namespace fs = rt::file;
+using data::TaxSystem;
+
+// The run date changes daily: the pages show it as TODAY.
+inline std::vector<std::string> dated(std::vector<std::string> pages) {
+    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
+    for (auto& p : pages)
+        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
+    return pages;
+}
+
+struct TaxLine {
+    const char* stock;
+    double quantity, price;
+    bool taxable = true;
+    double discount = 0;  // the line's own percentage
+    bool labour = false;
+};
+
+struct TaxInvoice {
+    int32_t no;
+    const char* customer;
+    TaxSystem system;  // the system the invoice was made under
+    int32_t date;
+    std::vector<TaxLine> lines;
+    double discount = 0;  // the document's discount
+    bool percent = true;  // ...a percentage, else an amount
+    double shipping = 0;
+    bool paid = false;
+    bool voided = false, quote = false;
+};
+
+inline const char* system_name(TaxSystem s) {
+    switch (s) {
+    case TaxSystem::CanadianGstPst: return "Canadian (GST/PST)";
+    case TaxSystem::CanadianHst: return "Canadian (HST)";
+    case TaxSystem::UnitedStates: return "United States (TAX)";
+    case TaxSystem::European: return "European (VAT)";
+    case TaxSystem::International: return "International (GST)";
+    case TaxSystem::Australia: return "Australia (GST)";
+    case TaxSystem::Other: break;
+    }
+    return "";
+}
+
+inline int32_t day(int y, int m, int d) { return rt::DATE(m, d, y); }
+
+// The range the daily and annual runs ask for: a year end inside it.
+inline const int32_t kStart = day(2025, 11, 15), kEnd = day(2026, 2, 20);
+
+inline const std::vector<TaxInvoice>& tax_invoices() {
+    using S = TaxSystem;
+    static const std::vector<TaxInvoice> v = {
+        {1001, "ON1", S::CanadianGstPst, day(2025, 11, 20),
+         {{"W1", 2, 25}, {"BOOK", 1, 12, false}, {"LAB", 1.5, 40, true, 0, true}}, 10, true, 8, true},
+        {1002, "NS1", S::CanadianHst, day(2025, 12, 20), {{"W2", 3, 19.99, true, 5}}, 0, true, 6.5},
+        {1003, "CA1", S::UnitedStates, day(2025, 12, 31),
+         {{"SAW", 1, 120}, {"SEED", 2, 7.5, false}, {"LAB", 2, 35, true, 0, true}}, 15, false, 0, true},
+        {1004, "CA2", S::UnitedStates, day(2025, 12, 31), {{"NAIL", 4, 9.99}}},
+        {1005, "CA1", S::UnitedStates, day(2026, 1, 2), {{"DRILL", 1, 250, true, 10}}},
+        {1006, "DE1", S::European, day(2026, 1, 15), {{"LAMP", 2, 45}}, 10, false, 5, true},
+        {1007, "SG1", S::International, day(2026, 2, 10), {{"FAN", 1, 80}, {"MAP", 1, 20, false}}},
+        {1008, "AU1", S::Australia, day(2026, 2, 12), {{"HAT", 2, 33, true, 10}, {"LAB", 1, 55, true, 0, true}}},
+        {1009, "BLANK", S::UnitedStates, day(2026, 1, 20), {{"TAPE", 1, 10}}},
+        {1010, "GHOST", S::UnitedStates, day(2026, 2, 1), {{"GLUE", 1, 30}}},
+        {1011, "CA1", S::UnitedStates, day(2026, 1, 2), {{"SAW", 5, 120}}, 0, true, 0, false, true},
+        {1012, "ON1", S::CanadianGstPst, day(2026, 1, 5), {{"W1", 9, 25}}, 0, true, 0, false, false, true},
+        {1013, "CA2", S::UnitedStates, day(2025, 11, 10), {{"NAIL", 5, 9.99}}},
+        {1014, "NS1", S::CanadianHst, day(2026, 2, 25), {{"W2", 2, 19.99}}},
+        // Many lines outside every range: a short range reads its invoices' lines by key.
+        {1015, "DE1", S::European, day(2026, 3, 2), std::vector<TaxLine>(120, TaxLine{"LAMP", 1, 45})},
+        {1016, "SG1", S::International, day(2024, 12, 15), {{"FAN", 1, 80}}},
+    };
+    return v;
+}
+
+class TaxFixture : public ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        GLO.DATENAME = "@d2";
+        GLO.CURRENCYNAME = "@n-12.2";
+        GLO.CURRENCYNAME4 = "@n-13.5";
+        GLO.QBEFILTER.clear();
+        GLO.STARTDATE = kStart;
+        GLO.ENDDATE = kEnd;
+        reports_fixture::load(std::filesystem::path(SOURCE_TREE) / "tests/reports_tax/data/fixture.txt");
+        store_invoices();
+        company(TaxSystem::UnitedStates);
+    }
+
+    // The company's tax system for the reports; shipping taxed, labour not.
+    void company(TaxSystem s, bool graduated = false, bool tax_shipping = true, bool tax_labour = false) {
+        set_company([&](SetUpRecord& r) {
+            r.DISPLAYTAXTYPE = system_name(s);
+            r.GRADUATEDTAX = graduated;
+            r.TAXSHIPPING = tax_shipping;
+            r.TAXABLE = tax_labour;
+        });
+    }
+
+    // Each invoice through the invoice module under its own tax system: the lines computed,
+    // summed and the totals taken as the invoice window takes them.
+    static void store_invoices() {
+        namespace ts = tables::sales;
+        fs::OPEN(INVOICE);
+        fs::OPEN(DESCRIPTION);
+        for (const TaxInvoice& t : tax_invoices()) {
+            SetUpRecord setup{};
+            setup.DISPLAYTAXTYPE = system_name(t.system);
+            CustomerRecord customer{};
+            InvoiceRecord doc{};
+            doc.InvoiceNo = t.no;
+            doc.CustomerNo = t.customer;
+            doc.Date = t.date;
+            doc.Year = rt::YEAR(t.date);
+            doc.Month = rt::MONTH(t.date);
+            doc.TAXRATE = t.system == TaxSystem::CanadianGstPst ? 0.08
+                          : t.system == TaxSystem::CanadianHst   ? 0.13
+                          : t.system == TaxSystem::UnitedStates  ? 0.0625
+                          : t.system == TaxSystem::European      ? 0.19
+                          : t.system == TaxSystem::International ? 0.09
+                                                                 : 0.10;
+            doc.GSTTAXRATE = t.system == TaxSystem::CanadianGstPst ? 0.05 : 0;
+            doc.COUNTYTAXRATE = t.system == TaxSystem::UnitedStates ? 0.01 : 0;
+            doc.CITYTAXRATE = t.system == TaxSystem::UnitedStates ? 0.005 : 0;
+            doc.CUSTOMERDISCOUNT = t.discount;
+            doc.USEPERCENTDISCOUNT = t.percent;
+            doc.SHIPPING = t.shipping;
+            doc.TAXSHIPPING = t.shipping != 0;
+            doc.Quotes = t.quote;
+            doc.VoidInvoice = t.voided;
+            const ts::LineRules rules = ts::line_rules(setup, doc, customer);
+            std::vector<DescriptionRecord> lines;
+            int32_t item = 0;
+            for (const TaxLine& l : t.lines) {
+                DescriptionRecord d{};
+                d.InvoiceNo = t.no;
+                d.ItemNo = ++item;
+                d.CustomerNo = t.customer;
+                d.StockNo = l.stock;
+                d.QUANTITY = l.quantity;
+                d.PRICE = l.price;
+                d.TAXABLE = l.taxable;
+                d.GSTTAXABLE = l.taxable;
+                d.LINEITEMDISCOUNT = l.discount;
+                d.LABORBUTTON = l.labour;
+                d.Date = t.date;
+                ts::compute_line(d, rules);
+                lines.push_back(d);
+            }
+            ts::compute_totals(doc, ts::sum_lines(lines), ts::document_rules(setup, customer, true));
+            if (t.paid) {
+                doc.AmountPaid = doc.TOTALDUE;
+                doc.AmountOwed = 0;
+            }
+            INV = doc;
+            fs::ADD(INVOICE);
+            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            for (const auto& d : lines) {
+                DEC = d;
+                fs::ADD(DESCRIPTION);
+                ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            }
+        }
+        fs::CLOSE(DESCRIPTION);
+        fs::CLOSE(INVOICE);
+    }
+
+    // The sums a consolidation must print, from the stored invoices and credit memos alone: the
+    // sales as the invoices charged them (subtotal after every discount, shipping, labour) and
+    // the taxes they charged less their credit memos'.
+    struct Sums {
+        double sales = 0, gst = 0, tax = 0, county = 0, city = 0;
+    };
+    static Sums stored_sums(const std::function<bool()>& counted) {
+        Sums s;
+        std::vector<int32_t> taken;
+        fs::OPEN(INVOICE);
+        fs::SET(INV_InvoiceNo_Key);
+        for (fs::NEXT(INVOICE); !rt::ERRORCODE(); fs::NEXT(INVOICE)) {
+            if (INV.VoidInvoice || INV.Quotes || !counted()) continue;
+            s.sales += INV.TOTALDISCOUNT + INV.SHIPPING + INV.LABOR;
+            s.gst += INV.GST, s.tax += INV.TAX, s.county += INV.COUNTYTAX, s.city += INV.CITYTAX;
+            taken.push_back(INV.InvoiceNo);
+        }
+        fs::CLOSE(INVOICE);
+        fs::OPEN(CREDIT);
+        fs::SET(CREDIT);
+        for (fs::NEXT(CREDIT); !rt::ERRORCODE(); fs::NEXT(CREDIT))
+            if (!CRE.VoidCreditMemo && std::find(taken.begin(), taken.end(), CRE.INVOICENO) != taken.end())
+                s.gst -= CRE.GST, s.tax -= CRE.TAX, s.county -= CRE.COUNTYTAX, s.city -= CRE.CITYTAX;
+        fs::CLOSE(CREDIT);
+        return s;
+    }
+
+    // Runs a member; the date prompt (when it comes) is answered with the dates.
+    std::vector<std::string> run(const std::string& name, int32_t start = kStart, int32_t end = kEnd) {
+        Capture cap;
+        const bool asks = rt::trim(GLO.QBEFILTER.str()).empty() || name == "PRN:TAXDAILYTOTALSALEONPAIDINVOICE";
+        run_with_dates(name, asks, rt::FORMAT(double(start), "@d2").c_str(), rt::FORMAT(double(end), "@d2").c_str());
+        EXPECT_EQ(cap.out.printed.size(), 1u) << name;
+        return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
+    }
+
+    // The values of the closing line ("Report Totals:" or "Totals:"), left to right.
+    static std::vector<std::string> totals(const std::vector<std::string>& pages) {
+        if (pages.empty()) return {};
+        const std::string& last = pages.back();
+        size_t at = last.rfind("Totals:");
+        if (at == std::string::npos) return {};
+        std::string line = last.substr(at, last.find('\n', at) - at);
+        std::vector<std::string> v;
+        for (size_t p = line.find(" | "); p != std::string::npos; p = line.find(" | ", p + 3)) {
+            const size_t e = line.find(" | ", p + 3);
+            v.push_back(line.substr(p + 3, e == std::string::npos ? std::string::npos : e - p - 3));
+        }
+        return v;
+    }
+    static std::string money(double v) { return rt::trim(rt::FORMAT(v, "@n-12.2")); }
+    static std::string tax(double v) { return rt::trim(rt::FORMAT(v, "@n-13.5")); }
+};
+
+}  // namespace reports_test
