@@ -119,7 +119,12 @@ TEST_F(StorageView, DeclaredFieldsAreReadAndTheRecordIsNotWrittenBack) {
     v.order(lines.k(DocLineKey)).fields({"Name"}).filter([&] { return lines.rec.Name == "even"; });
     SET(v);
     std::vector<std::tuple<int, int, std::string, std::string, int>> seen;  // doc, line, name, tag, no
-    while (NEXT(v), !ERRORCODE()) seen.emplace_back(lines.rec.Doc, lines.rec.Line, lines.rec.Name, lines.rec.Tag, lines.rec.RecordNo);
+    while (NEXT(v), !ERRORCODE()) {
+        seen.emplace_back(lines.rec.Doc, lines.rec.Line, lines.rec.Name, lines.rec.Tag, lines.rec.RecordNo);
+        // What the caller leaves in a field not read does not outlive the next row.
+        lines.rec.Tag = "stale";
+        lines.rec.RecordNo = 99;
+    }
     EXPECT_EQ(ERRORCODE(), 33);
     using T = std::tuple<int, int, std::string, std::string, int>;
     EXPECT_EQ(seen, (std::vector<T>{{1, 2, "even", "", 0}, {1, 4, "even", "", 0}, {2, 2, "even", "", 0},

@@ -216,6 +216,7 @@ std::string NativeFile::table() const {
 
 void NativeFile::make_keys() {
     const auto& d = decl();
+    find_offsets();
     protected_.assign(d.fields->size(), false);
     hashed_.assign(d.fields->size(), false);
     prot_.clear();
@@ -227,6 +228,7 @@ void NativeFile::make_keys() {
         }
     }
     if (prot_.size() > 64) prot_.resize(64);  // the unopened mask has 64 bits
+    make_plans();
     keys_.clear();
     for (const auto& k : d.keys) {
         KeyInfo ki;
@@ -373,11 +375,63 @@ void NativeFile::set_quick_scan(bool on) {
     if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
 }
 
+void NativeFile::find_offsets() {
+    const auto& d = decl();
+    if (offsets_.size() == d.fields->size() || !d.new_record) return;
+    offsets_.clear();
+    void* r = d.new_record();
+    for (const auto& f : *d.fields)
+        offsets_.push_back(static_cast<size_t>(static_cast<char*>(f.address(r)) - static_cast<char*>(r)));
+    d.delete_record(r);
+}
+
 int NativeFile::projection(const std::vector<int>& fields) {
     for (size_t i = 0; i < projs_.size(); ++i)
         if (projs_[i] == fields) return static_cast<int>(i) + 1;
+    const auto& d = decl();
+    find_offsets();
+    std::vector<int> rest;
+    for (int i = 0; i < static_cast<int>(d.fields->size()); ++i)
+        if (!std::binary_search(fields.begin(), fields.end(), i)) rest.push_back(i);
     projs_.push_back(fields);
+    proj_rest_.push_back(std::move(rest));
+    if (plans_.size() == projs_.size()) plans_.push_back(plan_of(fields));
     return static_cast<int>(projs_.size());
+}
+
+// The buffer ends up as a copy of the row, as copy_record would leave it: the fields left out
+// of the projection are blank in the row, so they are blanked here (whatever the caller put
+// there meanwhile), and only the fields read are copied.
+void NativeFile::deliver(void* into, const void* row, int proj) const {
+    if (proj <= 0 || offsets_.size() != decl().fields->size()) {
+        decl().copy_record(into, row);
+        return;
+    }
+    const auto& fields = *decl().fields;
+    auto* to = static_cast<char*>(into);
+    const auto* from = static_cast<const char*>(row);
+    for (int i : projs_[static_cast<size_t>(proj - 1)]) {
+        const size_t o = offsets_[static_cast<size_t>(i)];
+        switch (fields[static_cast<size_t>(i)].type) {
+        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = *reinterpret_cast<const uint8_t*>(from + o); break;
+        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = *reinterpret_cast<const int16_t*>(from + o); break;
+        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = *reinterpret_cast<const int32_t*>(from + o); break;
+        case FieldType::Real: *reinterpret_cast<double*>(to + o) = *reinterpret_cast<const double*>(from + o); break;
+        default:
+            *reinterpret_cast<std::string*>(to + o) = *reinterpret_cast<const std::string*>(from + o);
+            break;
+        }
+    }
+    for (int i : proj_rest_[static_cast<size_t>(proj - 1)]) {
+        const size_t o = offsets_[static_cast<size_t>(i)];
+        switch (fields[static_cast<size_t>(i)].type) {
+        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = 0; break;
+        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = 0; break;
+        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = 0; break;
+        case FieldType::Real: *reinterpret_cast<double*>(to + o) = 0; break;
+        default: reinterpret_cast<std::string*>(to + o)->clear(); break;
+        }
+    }
 }
 
 std::string NativeFile::select_sql(int proj) const {
@@ -795,15 +849,73 @@ void NativeFile::read_field(sqlite3_stmt* s, int col, size_t i, void* record, ui
 
 uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
     uint64_t unopened = 0;
-    if (proj > 0) {
-        const auto& fields = projs_[static_cast<size_t>(proj - 1)];
-        for (size_t c = 0; c < fields.size(); ++c)
-            read_field(s, static_cast<int>(c) + 2, static_cast<size_t>(fields[c]), record, unopened);
+    if (static_cast<size_t>(proj) >= plans_.size()) {
+        // No plan (a declaration without record buffers of its own): field by field.
+        if (proj > 0) {
+            const auto& fields = projs_[static_cast<size_t>(proj - 1)];
+            for (size_t c = 0; c < fields.size(); ++c)
+                read_field(s, static_cast<int>(c) + 2, static_cast<size_t>(fields[c]), record, unopened);
+            return unopened;
+        }
+        size_t n = decl().fields->size();
+        for (size_t i = 0; i < n; ++i) read_field(s, static_cast<int>(i) + 2, i, record, unopened);
         return unopened;
     }
-    size_t n = decl().fields->size();
-    for (size_t i = 0; i < n; ++i) read_field(s, static_cast<int>(i) + 2, i, record, unopened);
+    char* base = static_cast<char*>(record);
+    int col = 2;
+    for (const auto& c : plans_[static_cast<size_t>(proj)]) {
+        char* p = base + c.offset;
+        if (c.kind == ColumnPlan::Text) {
+            // As set_field_text: trailing blanks dropped; a value wider than the field is cut there.
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+            size_t n = static_cast<size_t>(sqlite3_column_bytes(s, col));
+            if (t && n <= c.width) {
+                while (n > 0 && t[n - 1] == ' ') --n;
+                reinterpret_cast<std::string*>(p)->assign(t, n);
+                ++col;
+                continue;
+            }
+        } else if (c.kind == ColumnPlan::Number) {
+            // A number stored as its field's kind, as set_field_int/set_field_real put it.
+            const int type = sqlite3_column_type(s, col);
+            if (type == SQLITE_FLOAT && c.type == FieldType::Real) {
+                *reinterpret_cast<double*>(p) = sqlite3_column_double(s, col++);
+                continue;
+            }
+            if (type == SQLITE_INTEGER) {
+                const int64_t v = sqlite3_column_int64(s, col++);
+                switch (c.type) {
+                case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); break;
+                case FieldType::Short: *reinterpret_cast<int16_t*>(p) = static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); break;
+                case FieldType::Long: *reinterpret_cast<int32_t*>(p) = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); break;
+                default: *reinterpret_cast<double*>(p) = static_cast<double>(v); break;
+                }
+                continue;
+            }
+        }
+        read_field(s, col++, static_cast<size_t>(c.field), record, unopened);
+    }
     return unopened;
+}
+
+std::vector<NativeFile::ColumnPlan> NativeFile::plan_of(const std::vector<int>& fields) const {
+    std::vector<ColumnPlan> plan;
+    for (int i : fields) {
+        const auto& f = (*decl().fields)[static_cast<size_t>(i)];
+        ColumnPlan c{ColumnPlan::Other, f.type, i, offsets_[static_cast<size_t>(i)], text_width(f)};
+        if (!protected_[static_cast<size_t>(i)]) c.kind = is_text(f.type) ? ColumnPlan::Text : ColumnPlan::Number;
+        plan.push_back(c);
+    }
+    return plan;
+}
+
+void NativeFile::make_plans() {
+    plans_.clear();
+    if (offsets_.size() != decl().fields->size()) return;
+    std::vector<int> all(decl().fields->size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    plans_.push_back(plan_of(all));
+    for (const auto& p : projs_) plans_.push_back(plan_of(p));
 }
 
 bool NativeFile::unopened(std::string_view field) const {
@@ -1143,7 +1255,7 @@ bool NativeFile::step(Cursor& c, bool forward, void* into) {
         c.materialize(*this);
         if (!fetch(c, forward)) return false;
     }
-    decl().copy_record(into, c.rows[c.at]);
+    deliver(into, c.rows[c.at], c.proj);
     last_id_ = c.ids[c.at];
     last_ver_ = c.vers[c.at];
     last_unopened_ = c.unopened[c.at];

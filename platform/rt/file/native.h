@@ -203,6 +203,23 @@ private:
     uint64_t last_unopened_ = 0;   // of the record last read
     bool last_partial_ = false;    // the record last read was read in part (a projection)
     std::vector<std::vector<int>> projs_;  // projection n is projs_[n - 1]
+    // Per projection, the fields it leaves out: a row read in part is delivered by copying its
+    // fields and blanking these, not by copying the whole record.
+    std::vector<std::vector<int>> proj_rest_;
+    std::vector<size_t> offsets_;  // by field: its place inside a record buffer
+    void find_offsets();
+    // How read_row reads each column of a projection (plans_[0]: every field), worked out
+    // once, not per row and field.
+    struct ColumnPlan {
+        enum Kind : uint8_t { Other, Text, Number } kind;
+        FieldType type;
+        int field;
+        size_t offset, width;
+    };
+    std::vector<std::vector<ColumnPlan>> plans_;
+    std::vector<ColumnPlan> plan_of(const std::vector<int>& fields) const;
+    void make_plans();
+    void deliver(void* into, const void* row, int proj) const;
     std::unordered_map<uint64_t, Stmt> stmts_;
     Cursor cur_;
     int64_t last_id_ = 0, last_ver_ = 0;
