@@ -241,4 +241,29 @@ TEST_F(CreditMemoForm, ALineReturnedTwiceAddsItsGoodsOnceAndItsDeleteAsksFirst) 
     close(w, "?CANCEL");
 }
 
+// A serial-numbered item returned on the line form with its serial number typed: that number
+// is in stock again, the other stays as it was.
+TEST_F(CreditMemoForm, ASerialNumberReturnedOnTheLineFormIsAvailableAgain) {
+    const int32_t inv = invoice("C1", {{"SER", 1, "A1"}, {"SER", 1, "B2"}});
+    ASSERT_EQ(state().serials.at("A1"), std::make_pair(0, inv));
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Items to the Credit Memo...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?CRS:STOCKNO", "SER"));
+    ASSERT_TRUE(f.type("?CRS:SERIALNO", "A1"));
+    ASSERT_TRUE(f.type("?CRS:QUANTITY", "1"));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    close(w, "?OK");
+    const State s = state();
+    EXPECT_EQ(s.on_hand.at("SER"), 1);
+    EXPECT_EQ(s.serials.at("A1"), std::make_pair(1, 0));
+    EXPECT_EQ(s.serials.at("B2"), std::make_pair(0, inv));
+}
+
 }  // namespace
