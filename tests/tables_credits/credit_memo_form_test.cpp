@@ -36,6 +36,12 @@ protected:
         });
         return ui->wait_window("Change a Credit Memo...");
     }
+    // The memo made out to C1 and its line form opened for a new line.
+    Driven open_line(Driven& memo) {
+        EXPECT_TRUE(memo.type("?CRE:CUSTOMERNO", "C1"));
+        EXPECT_TRUE(memo.press("?INSERT"));
+        return ui->wait_window("Add Items to the Credit Memo...");
+    }
     void close(Driven& w, const char* button) {
         ASSERT_TRUE(w.press(button));
         ASSERT_TRUE(ui->wait_closed(w));
@@ -205,9 +211,7 @@ TEST_F(CreditMemoForm, SaveAndEmailAsksForAnAddressAndMailsThePdfItself) {
 TEST_F(CreditMemoForm, ALineReturnedTwiceAddsItsGoodsOnceAndItsDeleteAsksFirst) {
     auto w = open_new();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
-    ASSERT_TRUE(w.press("?INSERT"));
-    auto f = ui->wait_window("Add Items to the Credit Memo...");
+    auto f = open_line(w);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.type("?CRS:STOCKNO", "S1"));
     EXPECT_EQ(f.text("?CRS:DESCRIPTION"), "Item S1");
@@ -248,9 +252,7 @@ TEST_F(CreditMemoForm, ASerialNumberReturnedOnTheLineFormIsAvailableAgain) {
     ASSERT_EQ(state().serials.at("A1"), std::make_pair(0, inv));
     auto w = open_new();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
-    ASSERT_TRUE(w.press("?INSERT"));
-    auto f = ui->wait_window("Add Items to the Credit Memo...");
+    auto f = open_line(w);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.type("?CRS:STOCKNO", "SER"));
     ASSERT_TRUE(f.type("?CRS:SERIALNO", "A1"));
