@@ -1,10 +1,11 @@
 // The best-seller computation over many invoice lines, run as a person runs it: the date prompt
-// answered, the progress window updating, and the time from OK until the report starts.
+// answered, the progress window updating, and the time from OK until the report starts; then
+// the best-seller listing itself, laid out into page files for a printer that takes them.
 // Run by hand:
 //   inventory_bench [lines] [folder]     (defaults: 1000000 lines in ./bench_inventory)
 //   inventory_bench --walks [lines] [folder]   times plain walks over the lines instead
 // The data folder is built once and kept for later runs; the program exits with 2 when the
-// run takes 3 seconds or more, or when the sums are not all there.
+// run and its listing take 3 seconds or more, or when the sums are not all there.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/report_bench.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/globals/modes.h"
@@ -23,7 +25,10 @@
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
+#include "platform/abc/ini/ini.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "reports/inventoryreports/stock_listings.h"
+#include "tables/frame/startup.h"
 #include "tables/inventory/bestseller.h"
 
 namespace {
@@ -34,12 +39,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kItems = 10000;
 const int32_t kFirstDay = rt::DATE(1, 1, 2025);
 
-// The stand-in report: notes when it began and what it found, then removes the run's file.
+// The report the run starts: notes when it began and what the run's file holds (read apart from
+// the timing), then runs the best-seller listing, which removes the file when it ends.
 struct Report {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
     Clock::time_point begun;
+    double listing_s = 0;
+    int pages = 0;
     long rows = 0;
     double quantity = 0;
 } g_report;
@@ -55,9 +63,18 @@ void report() {
         quantity += TEM.Quantity;
     }
     fs::CLOSE(TEMPFILE);
-    fs::REMOVE(TEMPFILE);
+    int pages = 0;
+    const auto listing = Clock::now();
+    {
+        bench::PageCounter printer;  // this thread prints without a preview
+        reports::listing::run(*reports::stock_listing("PRN:INVENTORYBESTSELLER"));
+        pages = printer.pages;
+    }
+    const double listing_s = std::chrono::duration<double>(Clock::now() - listing).count();
     std::lock_guard lk(g_report.m);
     g_report.begun = begun;
+    g_report.listing_s = listing_s;
+    g_report.pages = pages;
     g_report.rows = rows;
     g_report.quantity = quantity;
     g_report.done = true;
@@ -152,11 +169,6 @@ void time_walks() {
     }
 }
 
-std::string date_text(int32_t d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
-    return buf;
-}
 
 }  // namespace
 
@@ -176,8 +188,11 @@ int main(int argc, char** argv) {
         time_walks();
         return 0;
     }
-    rt::register_procedure({"PRN:INVENTORYBESTSELLER", "", "", report});
     auto ui = rt::ui::headless::install();
+    abc::INIClass settings;
+    settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings);
+    rt::register_procedure({"PRN:INVENTORYBESTSELLER", "", "", report});
     ui->timeout = std::chrono::seconds(60);
 
     rt::START([] {
@@ -186,8 +201,8 @@ int main(int argc, char** argv) {
     });
     auto prompt = ui->wait_window("Select Dates...");
     if (!prompt) return 1;
-    prompt.type("?GLO:STARTDATE", date_text(kFirstDay));
-    prompt.type("?GLO:ENDDATE", date_text(kFirstDay + 364));
+    prompt.type("?GLO:STARTDATE", bench::date_text(kFirstDay));
+    prompt.type("?GLO:ENDDATE", bench::date_text(kFirstDay + 364));
     auto ok_pressed = Clock::now();
     prompt.press("?OK");
 
@@ -211,10 +226,13 @@ int main(int argc, char** argv) {
     double seconds = std::chrono::duration<double>(g_report.begun - ok_pressed).count();
     std::printf("lines: %ld  rows: %ld  quantity: %.0f\n", lines, g_report.rows, g_report.quantity);
     std::printf("from OK to the report: %.3f s (%.0f lines/s)\n", seconds, lines / seconds);
+    std::printf("the listing: %.3f s, %d pages; together %.3f s\n", g_report.listing_s, g_report.pages,
+                seconds + g_report.listing_s);
     std::printf("progress texts seen: %zu (", shown.size());
     for (const auto& s : shown) std::printf(" %s;", s.c_str());
     std::printf(" )\n");
-    bool ok = g_report.quantity == double(lines) && g_report.rows > 0 && g_report.rows <= kItems && seconds < 3;
+    bool ok = g_report.quantity == double(lines) && g_report.rows > 0 && g_report.rows <= kItems && g_report.pages > 0 &&
+              seconds + g_report.listing_s < 3;
     std::printf("%s\n", ok ? "target met (under 3 s)" : "TARGET MISSED");
     return ok ? 0 : 2;
 }

@@ -32,18 +32,8 @@ using bench::rss_mb;
 bool ensure_invoices(const std::filesystem::path& folder, int n) {
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
-    fs::OPEN(INVOICE);
-    if (rt::ERRORCODE()) return false;
-    if (fs::RECORDS(INVOICE) == n) {
-        fs::CLOSE(INVOICE);
-        return true;
-    }
-    std::printf("Writing %d invoices (once)...\n", n);
-    std::fflush(stdout);
-    fs::EMPTY(INVOICE);
-    fs::STREAM(INVOICE);
     const int32_t today = rt::TODAY();
-    for (int i = 0; i < n; ++i) {
+    return bench::fill_once(INVOICE, "invoices", n, [today](int i) {
         INV = {};
         const int customer = i % 10000;
         char no[16];
@@ -58,15 +48,7 @@ bool ensure_invoices(const std::filesystem::path& folder, int n) {
         INV.AmountOwed = i % 10 == 0 ? INV.TOTALDUE / 2 : 0;
         INV.AmountPaid = INV.TOTALDUE - INV.AmountOwed;
         INV.POnumber = "PO" + std::to_string(i);
-        fs::ADD(INVOICE);
-        if (i % 50000 == 49999) {
-            fs::FLUSH(INVOICE);
-            fs::STREAM(INVOICE);
-        }
-    }
-    fs::FLUSH(INVOICE);
-    fs::CLOSE(INVOICE);
-    return rt::ERRORCODE() == 0;
+    });
 }
 
 }  // namespace

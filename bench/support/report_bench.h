@@ -3,12 +3,51 @@
 // printer that counts the pages a run hands it (printing nothing, so only the run is timed).
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/globals/globals.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
 #include "platform/rt/print/printer.h"
+#include "reports/frame/report_frame.h"
 
 namespace bench {
+
+// A day as the date prompt takes it typed (mm/dd/yyyy).
+inline std::string date_text(int32_t d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", rt::MONTH(d), rt::DAY(d), rt::YEAR(d));
+    return buf;
+}
+
+// Fills the file with n records unless it has n already: `make(i)` sets the record buffer of
+// record i; written in streamed batches of 50,000. False when the file cannot be opened or written.
+inline bool fill_once(rt::file::File& file, const char* what, int n, const std::function<void(int)>& make) {
+    namespace fs = rt::file;
+    fs::OPEN(file);
+    if (rt::ERRORCODE()) return false;
+    if (fs::RECORDS(file) == n) {
+        fs::CLOSE(file);
+        return true;
+    }
+    std::printf("Writing %d %s (once)...\n", n, what);
+    std::fflush(stdout);
+    fs::EMPTY(file);
+    fs::STREAM(file);
+    for (int i = 0; i < n; ++i) {
+        make(i);
+        fs::ADD(file);
+        if (i % 50000 == 49999) {
+            fs::FLUSH(file);
+            fs::STREAM(file);
+        }
+    }
+    fs::FLUSH(file);
+    fs::CLOSE(file);
+    return rt::ERRORCODE() == 0;
+}
 
 using Clock = std::chrono::steady_clock;
 inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -34,12 +73,15 @@ public:
             return rt::print::PrintResult{true, {}, {}};
         };
         rt::print::set_output_backend(b);
-        GLO.PRINTPREVIEW = 0;
     }
     ~PageCounter() { rt::print::set_output_backend({}); }
     PageCounter(const PageCounter&) = delete;
     PageCounter& operator=(const PageCounter&) = delete;
     int pages = 0;
+
+private:
+    // Runs print at once whatever the report setup says about previewing.
+    reports::PreviewChoice no_preview_{false};
 };
 
 }  // namespace bench

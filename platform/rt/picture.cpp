@@ -217,6 +217,29 @@ std::string four(int n) {
 
 // The digits of a non-negative value with places decimals.
 std::string_view fixed_digits(double v, int places, char (&buf)[400]) {
+    // The value comes rounded to its places: when it lies on a whole number of units of the last
+    // place, those units are its digits, and printing them is much cheaper than the general
+    // conversion (a listing prints millions of amounts).
+    static const double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (places >= 0 && places <= 6 && v >= 0 && v * kScale[places] < 1e15) {
+        const double scaled = v * kScale[places];
+        const int64_t units = std::llround(scaled);
+        if (std::fabs(scaled - double(units)) < 1e-3) {
+            // Zeros in front up to one digit before the point: 5 hundredths are "0.05".
+            char digits[48];
+            const int count = int(std::to_chars(digits + 8, digits + sizeof digits, units).ptr - (digits + 8));
+            const int pad = std::max(0, places + 1 - count);
+            char* const first = digits + 8 - pad;
+            std::fill(first, digits + 8, '0');
+            const int whole = count + pad - places;
+            char* out = std::copy(first, first + whole, buf);
+            if (places > 0) {
+                *out++ = '.';
+                out = std::copy(first + whole, first + whole + places, out);
+            }
+            return std::string_view(buf, size_t(out - buf));
+        }
+    }
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
     return res.ec == std::errc() ? std::string_view(buf, size_t(res.ptr - buf)) : std::string_view("0");
 }
@@ -233,16 +256,19 @@ std::string format_number(double value, const Picture& p) {
     const std::string_view digits = fixed_digits(std::fabs(r), p.places, buf);
     const size_t point = digits.find('.');
     std::string_view whole = digits.substr(0, point);
-    std::string body;
-    body.reserve(whole.size() * 4 / 3 + p.places + 2);
+    // The body (grouped digits, point, decimals) on the stack: one string is made, the result.
+    char body_buf[600];
+    char* b = body_buf;
     for (size_t k = 0; k < whole.size(); ++k) {
-        if (p.grouping && k > 0 && (whole.size() - k) % 3 == 0) body += p.grouping;
-        body += whole[k];
+        if (p.grouping && k > 0 && (whole.size() - k) % 3 == 0) *b++ = p.grouping;
+        *b++ = whole[k];
     }
     if (point != std::string_view::npos) {
-        if (p.decimal) body += p.decimal;
-        body += digits.substr(point + 1);
+        if (p.decimal) *b++ = p.decimal;
+        const std::string_view places = digits.substr(point + 1);
+        b = std::copy(places.begin(), places.end(), b);
     }
+    std::string_view body(body_buf, size_t(b - body_buf));
 
     std::string lead, trail;
     if (p.currency_leading && p.currency_first) lead += p.currency;
@@ -258,16 +284,25 @@ std::string format_number(double value, const Picture& p) {
     if (!p.currency_leading) trail += p.currency;
 
     int len = LEN(lead) + int(body.size()) + LEN(trail);
-    if (p.width <= 0) return lead + body + trail;
-    // A fraction drops its leading zero rather than overflow (".07250" in six places).
-    if (len > p.width && whole == "0" && p.places > 0 && p.fill != '0') {
-        body.erase(0, 1);
-        --len;
+    size_t pad = 0;
+    if (p.width > 0) {
+        // A fraction drops its leading zero rather than overflow (".07250" in six places).
+        if (len > p.width && whole == "0" && p.places > 0 && p.fill != '0') {
+            body.remove_prefix(1);
+            --len;
+        }
+        if (len > p.width) return std::string(size_t(p.width), '#');
+        pad = size_t(p.width - len);
     }
-    if (len > p.width) return std::string(size_t(p.width), '#');
-    const size_t pad = size_t(p.width - len);
-    if (p.fill == '0' || p.fill == '*') return lead + std::string(pad, p.fill) + body + trail;
-    return std::string(pad, ' ') + lead + body + trail;
+    const bool filled = p.fill == '0' || p.fill == '*';
+    std::string out;
+    out.reserve(pad + lead.size() + body.size() + trail.size());
+    if (!filled) out.append(pad, ' ');
+    out += lead;
+    if (filled) out.append(pad, p.fill);
+    out += body;
+    out += trail;
+    return out;
 }
 
 std::string format_scientific(double value, const Picture& p) {
@@ -627,9 +662,11 @@ const Picture& cached(std::string_view picture) {
 Picture parse_picture(std::string_view picture) { return cached(picture); }
 
 std::string FORMAT(double value, std::string_view picture) { return format_value(value, cached(picture)); }
+std::string FORMAT(double value, const Picture& picture) { return format_value(value, picture); }
 
-std::string FORMAT(std::string_view text, std::string_view picture) {
-    const Picture& p = cached(picture);
+std::string FORMAT(std::string_view text, std::string_view picture) { return FORMAT(text, cached(picture)); }
+
+std::string FORMAT(std::string_view text, const Picture& p) {
     switch (p.kind) {
         case PictureKind::None: return std::string(text);
         case PictureKind::String: return p.width > 0 ? fit(text, p.width) : std::string(text);

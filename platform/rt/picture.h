@@ -57,6 +57,9 @@ Picture parse_picture(std::string_view picture);
 std::string FORMAT(double value, std::string_view picture);
 // Text in a picture: @s cuts/pads it, @p takes its digits, the others read it as a number.
 std::string FORMAT(std::string_view text, std::string_view picture);
+// The same with the picture parsed once by the caller (a report formats millions of values).
+std::string FORMAT(double value, const Picture& picture);
+std::string FORMAT(std::string_view text, const Picture& picture);
 
 // Reads a typed or displayed text back by the picture, as text: the plain number for @n and
 // @e, the day number for @d, the time value for @t, the digits for @p, the text for @s.

@@ -44,9 +44,10 @@ std::string prefix_of(const std::string& field) {
     return colon == std::string::npos ? std::string() : rt::UPPER(field.substr(0, colon));
 }
 
-Value field_value(const data::FieldRef& f) {
-    abc::FieldValue v = abc::get_field(*f.field, f.file->record());
-    if (v.text) return v.str;
+// `record` is the file's record buffer of the thread that runs the listing.
+Value field_value(const data::FieldRef& f, const void* record) {
+    abc::FieldValue v = abc::get_field(*f.field, record);
+    if (v.text) return std::move(v.str);
     if (f.field->type == fs::FieldType::Real) return v.number;
     return int64_t(v.number);
 }
@@ -118,6 +119,44 @@ std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
     }
     return {};
 }
+
+// The keys of the rows that have children, kept as hashes in one flat table: looked up for every
+// row, so it stays small enough for the cache. A false match costs only a search that finds nothing.
+class KeyHashes {
+public:
+    void insert(const std::string& key) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if (place(hash(key))) ++count_;
+    }
+    bool contains(const std::string& key) const {
+        if (slots_.empty()) return false;
+        const uint64_t h = hash(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == h) return true;
+            if (slots_[i] == 0) return false;
+        }
+    }
+
+private:
+    static uint64_t hash(const std::string& key) { return uint64_t(std::hash<std::string>{}(key)) | 1; }
+    bool place(uint64_t h) {
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == h) return false;
+            if (slots_[i] == 0) {
+                slots_[i] = h;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
+        for (uint64_t h : old)
+            if (h) place(h);
+    }
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+};
 
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 // With `blanks`, the records an optional key leaves out (all its components blank) come first,
@@ -276,7 +315,8 @@ private:
         if (c.value) return c.value;
         if (c.field.empty()) return {};
         data::FieldRef f = must_find(c.field);
-        return [f] { return field_value(f); };
+        // The layout and the walk run on one thread: its record buffer is found once.
+        return [f, record = static_cast<const void*>(f.file->record())] { return field_value(f, record); };
     }
     static std::string control_name(const Cell& c, const std::string& suffix) {
         if (!c.name.empty()) return c.name + suffix;
@@ -298,9 +338,32 @@ private:
     int sum_grid_band(pr::Band& b, const std::string& reset, int y);
     void print_children();
     // The values of a child key's ranged components in the child's record buffer, as one text.
-    std::string child_key_text(size_t i, const data::FileEntry& f) const;
-    void read_child_keys(size_t i, const data::FileEntry& f);
+    std::string child_key_text(size_t i) const;
+    void read_child_keys(size_t i);
     void read_lookups();
+    // A band by its name, found once (the names are the layout's own).
+    void print(pr::Band*& band, const std::string& name) {
+        if (!band) band = report().band(name);
+        if (band) report().PRINT(*band);
+        else report().PRINT(name);
+    }
+
+    // What a row's lookups and children read, found in the dictionary once for the run.
+    struct Lookedup {
+        const data::FileEntry* file = nullptr;
+        std::optional<fs::Key> key;
+        std::vector<const fs::FieldDecl*> fields;  // the key's components
+    };
+    std::vector<Lookedup> lookups_;
+    struct Child {
+        const data::FileEntry* file = nullptr;
+        std::optional<fs::Key> key;
+        std::vector<const fs::FieldDecl*> ranged;  // the key's components the range holds equal
+        pr::Band* band = nullptr;
+    };
+    std::vector<Child> children_;
+    pr::Band *detail_ = nullptr, *feed_ = nullptr, *blank_ = nullptr, *totals_ = nullptr;
+    std::vector<pr::Band*> extra_;
 
     const Listing& l_;
     data::RecordQuery& filter_;
@@ -310,7 +373,7 @@ private:
     std::vector<std::pair<pr::Control*, std::function<std::string()>>> texts_of_;  // set when the layout opens
     std::unique_ptr<fs::View> view_, blanks_;
     std::vector<std::unique_ptr<fs::View>> child_views_;
-    std::vector<std::unordered_set<std::string>> child_keys_;  // sparse children: the rows that have some
+    std::vector<KeyHashes> child_keys_;  // sparse children: the rows that have some
     std::vector<std::string> lookup_keys_;
     pr::Control* image_ = nullptr;
     Compute tag_value_;
@@ -736,6 +799,14 @@ private:
 
 std::unique_ptr<RowSource> ListingFrame::Rows() {
     lookup_keys_.assign(l_.lookups.size(), "\x01");
+    lookups_.clear();
+    for (const Lookup& k : l_.lookups) {
+        Lookedup& u = lookups_.emplace_back();
+        u.file = data::find_file(k.file);
+        u.key = data::find_key(k.key);
+        if (u.file && u.key)
+            for (const auto& comp : u.key->decl().components) u.fields.push_back(data::find_field(*u.file->decl, comp.field));
+    }
     if (l_.compute_rows)
         return std::make_unique<ComputedRows>(l_.compute_rows, l_.computed_count ? l_.computed_count() : l_.computed_rows,
                                               l_.computed_stopped);
@@ -834,16 +905,22 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
                         l_.procedure, rt::Icon::Exclamation);
         return t;
     };
+    children_.assign(l_.children.size(), {});
     for (size_t i = 0; i < l_.children.size(); ++i) {
         const data::FileEntry* cf = data::find_file(l_.children[i].file);
+        Child& ch = children_[i];
+        ch.file = cf;
         child_views_.push_back(cf ? std::make_unique<fs::View>(cf->file()) : nullptr);
         if (cf)
-            if (auto k = data::find_key(l_.children[i].key)) {
-                child_views_.back()->order(*k);
+            if ((ch.key = data::find_key(l_.children[i].key))) {
+                child_views_.back()->order(*ch.key);
                 if (l_.children[i].range > 0) child_views_.back()->range(l_.children[i].range);
+                const auto& comps = ch.key->decl().components;
+                for (size_t c = 0; c < comps.size() && int(c) < l_.children[i].range; ++c)
+                    ch.ranged.push_back(data::find_field(*cf->decl, comps[c].field));
             }
         child_keys_.emplace_back();
-        if (cf && l_.children[i].sparse) read_child_keys(i, *cf);
+        if (cf && l_.children[i].sparse) read_child_keys(i);
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
     return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank, l_.sort_within);
@@ -869,68 +946,65 @@ void ListingFrame::OpenReport() {
 void ListingFrame::read_lookups() {
     for (size_t i = 0; i < l_.lookups.size(); ++i) {
         const Lookup& k = l_.lookups[i];
-        const data::FileEntry* f = data::find_file(k.file);
-        auto key = data::find_key(k.key);
-        if (!f || !key) continue;
+        const Lookedup& u = lookups_[i];
+        if (!u.file || !u.key) continue;
         k.prime();
         // The key's value as text: the same key as the last row's reads nothing again.
         std::string text;
-        for (const auto& comp : key->decl().components)
-            if (const fs::FieldDecl* fd = data::find_field(*f->decl, comp.field))
-                text += abc::get_field(*fd, f->record()).str + "\x1f" + std::to_string(abc::get_field(*fd, f->record()).number) + "\x1e";
+        for (const fs::FieldDecl* fd : u.fields)
+            if (fd) {
+                const abc::FieldValue v = abc::get_field(*fd, u.file->record());
+                text += v.str + "\x1f" + std::to_string(v.number) + "\x1e";
+            }
         if (text == lookup_keys_[i]) continue;
-        fs::GET(f->file(), *key);
-        if (rt::ERRORCODE() && f->decl->clear_record) f->decl->clear_record(f->record());
-        lookup_keys_[i] = text;
+        fs::GET(u.file->file(), *u.key);
+        if (rt::ERRORCODE() && u.file->decl->clear_record) u.file->decl->clear_record(u.file->record());
+        lookup_keys_[i] = std::move(text);
     }
 }
 
-std::string ListingFrame::child_key_text(size_t i, const data::FileEntry& f) const {
+std::string ListingFrame::child_key_text(size_t i) const {
     std::string text;
-    auto key = data::find_key(l_.children[i].key);
-    if (!key) return text;
-    const auto& comps = key->decl().components;
-    for (size_t c = 0; c < comps.size() && int(c) < l_.children[i].range; ++c)
-        if (const fs::FieldDecl* fd = data::find_field(*f.decl, comps[c].field)) {
-            const abc::FieldValue v = abc::get_field(*fd, f.record());
+    const Child& ch = children_[i];
+    for (const fs::FieldDecl* fd : ch.ranged)
+        if (fd) {
+            const abc::FieldValue v = abc::get_field(*fd, ch.file->record());
             text += (v.text ? rt::UPPER(rt::CLIP(v.str)) : std::to_string(v.number)) + "\x1f";
         }
     return text;
 }
 
 // One walk over the child file before the rows: a row whose key has no child is then not searched.
-void ListingFrame::read_child_keys(size_t i, const data::FileEntry& f) {
-    auto key = data::find_key(l_.children[i].key);
-    if (!key) return;
-    fs::View all(f.file());
-    all.order(*key);
+void ListingFrame::read_child_keys(size_t i) {
+    const Child& ch = children_[i];
+    if (!ch.file || !ch.key) return;
+    fs::View all(ch.file->file());
+    all.order(*ch.key);
     std::vector<std::string> names;
-    for (const auto& c : key->decl().components) names.push_back(c.field);
+    for (const auto& c : ch.key->decl().components) names.push_back(c.field);
     all.fields(names);
     fs::SET(all);
-    for (fs::NEXT(all); !rt::ERRORCODE(); fs::NEXT(all)) child_keys_[i].insert(child_key_text(i, f));
+    for (fs::NEXT(all); !rt::ERRORCODE(); fs::NEXT(all)) child_keys_[i].insert(child_key_text(i));
 }
 
 void ListingFrame::print_children() {
     for (size_t i = 0; i < l_.children.size(); ++i) {
         if (!child_views_[i] || (l_.children[i].for_row && !l_.children[i].for_row())) continue;
         l_.children[i].prime();
-        if (l_.children[i].sparse) {
-            const data::FileEntry* f = data::find_file(l_.children[i].file);
-            if (f && !child_keys_[i].count(child_key_text(i, *f))) continue;
-        }
+        if (l_.children[i].sparse && children_[i].file && !child_keys_[i].contains(child_key_text(i))) continue;
         fs::SET(*child_views_[i]);
         for (;;) {
             fs::NEXT(*child_views_[i]);
             if (rt::ERRORCODE()) break;
             if (l_.children[i].when && !l_.children[i].when()) continue;
-            report().PRINT("CHILD" + std::to_string(i + 1));
+            pr::Band*& b = children_[i].band;
+            if (!b) b = report().band("CHILD" + std::to_string(i + 1));
+            if (b) report().PRINT(*b);
         }
     }
 }
 
 void ListingFrame::Row() {
-    pr::Report& r = report();
     ++rows_seen_;
     read_lookups();
     if (l_.row) l_.row();
@@ -945,21 +1019,22 @@ void ListingFrame::Row() {
     if (l_.labels && !blanks_done_) {
         blanks_done_ = true;
         const int blanks = l_.labels->blank ? l_.labels->blank() : 0;
-        for (int i = 0; i < blanks; ++i) r.PRINT("BLANK");
+        for (int i = 0; i < blanks; ++i) print(blank_, "BLANK");
     }
-    for (const ExtraBand& e : l_.bands)
-        if (e.before && (!e.when || e.when())) r.PRINT(e.name);
+    extra_.resize(l_.bands.size());
+    for (size_t i = 0; i < l_.bands.size(); ++i)
+        if (l_.bands[i].before && (!l_.bands[i].when || l_.bands[i].when())) print(extra_[i], l_.bands[i].name);
     const bool prints = !l_.print_when || l_.print_when();
     if (prints) {
         if (image_) image_->image(l_.image ? pr::value_text(l_.image()) : std::string());
         const int copies = l_.labels && l_.labels->copies ? std::max(0, l_.labels->copies()) : 1;
-        for (int i = 0; i < copies; ++i) r.PRINT("DETAIL");
+        for (int i = 0; i < copies; ++i) print(detail_, "DETAIL");
         print_children();
     } else if (l_.sum_when && l_.sum_when()) {
-        r.PRINT("FEED");
+        print(feed_, "FEED");
     }
-    for (const ExtraBand& e : l_.bands)
-        if (!e.before && (!e.when || e.when())) r.PRINT(e.name);
+    for (size_t i = 0; i < l_.bands.size(); ++i)
+        if (!l_.bands[i].before && (!l_.bands[i].when || l_.bands[i].when())) print(extra_[i], l_.bands[i].name);
 }
 
 void ListingFrame::AfterWalk() {
@@ -967,7 +1042,7 @@ void ListingFrame::AfterWalk() {
     if (!l_.totals || rows_seen_ == 0) return;
     if (!outcome().completed && !l_.totals_after_cancel) return;
     report().close_groups();
-    report().PRINT("TOTALS");
+    print(totals_, "TOTALS");
 }
 
 void ListingFrame::AfterClose(const Outcome&) {

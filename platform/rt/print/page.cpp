@@ -18,12 +18,16 @@ namespace {
 // One line per operation: a type letter, numbers, and a text field last (escaped) so that
 // spaces need no quoting.
 void escape_into(std::string& out, const std::string& s) {
-    for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+    // Runs without anything to escape go in whole.
+    size_t from = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '\\' && c != '\n' && c != '\r') continue;
+        out.append(s, from, i - from);
+        out += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : "\\r";
+        from = i + 1;
     }
+    out.append(s, from, std::string::npos);
 }
 std::string unescape(const char* p, const char* end) {
     std::string s;
@@ -36,22 +40,14 @@ std::string unescape(const char* p, const char* end) {
     }
     return s;
 }
-void colour_into(std::string& out, uint32_t c) {
-    if (c == PageOp::kNone) {
-        out += " -";
-        return;
-    }
-    char b[16];
-    std::snprintf(b, sizeof b, " %06x", c & 0xffffffu);
-    out += b;
-}
 void ints_into(std::string& out, std::initializer_list<long> v) {
-    char b[24];
+    char b[128];
+    char* p = b;
     for (long n : v) {
-        b[0] = ' ';
-        auto r = std::to_chars(b + 1, b + sizeof b, n);
-        out.append(b, r.ptr);
+        *p++ = ' ';
+        p = std::to_chars(p, b + sizeof b, n).ptr;
     }
+    out.append(b, p);
 }
 
 struct Reader {
@@ -118,28 +114,80 @@ std::string Page::serialize() const {
         escape_into(out, f.face);
         out += '\n';
     }
+    // The operations are most of a page: written straight into a buffer sized for the longest
+    // they can be (numbers at their widest, every character escaped), then cut to length.
+    size_t bound = 0;
+    for (auto& o : ops) bound += 8 * 21 + 8 + 2 * o.text.size();
+    const size_t at = out.size();
+    out.resize(at + bound);
+    char* p = out.data() + at;
+    // Positions are small numbers: their digits by pairs, inline (millions of them a listing).
+    auto number = [&](long n) {
+        *p++ = ' ';
+        unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        if (n < 0) *p++ = '-';
+        char digits[24];
+        char* d = digits + sizeof digits;
+        static const char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        while (u >= 100) {
+            const unsigned r = unsigned(u % 100);
+            u /= 100;
+            *--d = kPairs[2 * r + 1];
+            *--d = kPairs[2 * r];
+        }
+        if (u >= 10) {
+            *--d = kPairs[2 * u + 1];
+            *--d = kPairs[2 * u];
+        } else {
+            *--d = char('0' + u);
+        }
+        p = std::copy(d, digits + sizeof digits, p);
+    };
+    auto text = [&](const std::string& t) {
+        for (char c : t) {
+            if (c == '\\' || c == '\n' || c == '\r') {
+                *p++ = '\\';
+                c = c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+            }
+            *p++ = c;
+        }
+    };
+    auto colour = [&](uint32_t c) {
+        *p++ = ' ';
+        if (c == PageOp::kNone) {
+            *p++ = '-';
+            return;
+        }
+        static const char kHex[] = "0123456789abcdef";
+        for (int shift = 20; shift >= 0; shift -= 4) *p++ = kHex[(c >> shift) & 0xf];
+    };
     for (auto& o : ops) {
-        out += char(o.type);
-        ints_into(out, {o.x, o.y, o.w, o.h});
+        *p++ = char(o.type);
+        number(o.x), number(o.y), number(o.w), number(o.h);
         switch (o.type) {
         case PageOp::Text:
-            out += ' ';
-            out += o.align;
-            ints_into(out, {o.font});
-            out += ' ';
-            escape_into(out, o.text);
+            *p++ = ' ';
+            *p++ = o.align;
+            number(o.font);
+            *p++ = ' ';
+            text(o.text);
             break;
         case PageOp::Image:
-            out += ' ';
-            escape_into(out, o.text);
+            *p++ = ' ';
+            text(o.text);
             break;
         default:
-            colour_into(out, o.pen);
-            ints_into(out, {o.pen_width});
-            colour_into(out, o.fill);
+            colour(o.pen);
+            number(o.pen_width);
+            colour(o.fill);
         }
-        out += '\n';
+        *p++ = '\n';
     }
+    out.resize(size_t(p - out.data()));
+    out.shrink_to_fit();  // pages are kept: never with the room the bound took
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/rt/print/printer.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,47 +127,120 @@ int PRINTPREVIEW(const PageList& pages, int zoom, const std::string& title) {
 }
 
 namespace {
-// Pages kept in memory: a run inside the budget creates and deletes no file per page.
+// Pages made by make_page_file: in memory within the budget, past it in one spool file of the
+// process (a file per page costs the file system more than the page's bytes). Either way the
+// page count goes over "?PP?" as the page is read, so numbering the pages rewrites nothing.
+struct StoredPage {
+    std::string data;     // in memory; empty for a spooled page
+    off_t at = -1;        // in the spool file
+    size_t size = 0;
+    std::string total;    // written over "?PP?" when the page is read ("" not numbered yet)
+};
 struct PageMemory {
     std::mutex mu;
-    std::unordered_map<std::string, std::string> pages;
+    std::unordered_map<std::string, StoredPage> pages;
     size_t bytes = 0, budget = size_t(64) << 20;
+    int spool = -1;       // the spool file, open while it holds pages
+    std::string spool_path;
+    off_t spool_end = 0;
+    size_t spooled = 0;   // pages in it
+    off_t freed_at = 0, freed_end = 0;  // pages removed, not yet given back (pages go in runs)
 };
 PageMemory& memory() {
     static PageMemory m;
     return m;
 }
+
+// The page count over "?PP?" in text lines only: the placeholder cannot come from escaping.
+bool number_page(const std::string& data, const std::string& total, std::string& out) {
+    bool changed = false;
+    size_t pos = 0;
+    out.clear();
+    for (size_t at; (at = data.find("?PP?", pos)) != std::string::npos; pos = at + 4) {
+        size_t line = data.rfind('\n', at) + 1;
+        out.append(data, pos, at - pos);
+        if (data[line] == 'T') out += total, changed = true;
+        else out += "?PP?";
+    }
+    if (changed) out.append(data, pos, std::string::npos);
+    return changed;
+}
+
+// Called with the lock held.
+bool read_stored(PageMemory& m, const StoredPage& p, std::string& content) {
+    std::string raw;
+    const std::string* data = &p.data;
+    if (p.at >= 0) {
+        raw.resize(p.size);
+        size_t done = 0;
+        while (done < p.size) {
+            ssize_t n = ::pread(m.spool, raw.data() + done, p.size - done, p.at + off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        data = &raw;
+    }
+    if (p.total.empty() || data->compare(0, 6, "RPG 1\n") != 0 || !number_page(*data, p.total, content)) {
+        if (data == &raw) content = std::move(raw);
+        else content = *data;
+    }
+    return true;
+}
+
+// Called with the lock held: the removed pages' bytes go back to the file system.
+void give_back(PageMemory& m) {
+#ifdef FALLOC_FL_PUNCH_HOLE
+    if (m.freed_end > m.freed_at) {
+        [[maybe_unused]] int r =
+            ::fallocate(m.spool, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, m.freed_at, m.freed_end - m.freed_at);
+    }
+#endif
+    m.freed_at = m.freed_end = 0;
+}
+
+// Called with the lock held: the spool file goes when its last page does.
+void unspool(PageMemory& m, const StoredPage& p) {
+    if (--m.spooled == 0) {
+        ::close(m.spool);
+        ::unlink(m.spool_path.c_str());
+        m.spool = -1, m.spool_end = 0, m.freed_at = m.freed_end = 0;
+        return;
+    }
+    // Neighbouring pages are given back together, a few megabytes at a time.
+    const off_t end = p.at + off_t(p.size);
+    if (m.freed_end > m.freed_at && (p.at == m.freed_end || end == m.freed_at)) {
+        m.freed_at = std::min(m.freed_at, p.at), m.freed_end = std::max(m.freed_end, end);
+    } else {
+        give_back(m);
+        m.freed_at = p.at, m.freed_end = end;
+    }
+    if (m.freed_end - m.freed_at >= (off_t(4) << 20)) give_back(m);
+}
 }  // namespace
 
 void ASSGNPGOFPG(const PageList& pages) {
-    // Edited in place, text lines only: the placeholder cannot come from escaping, and the
-    // file need not be parsed and written again.
     const std::string total = std::to_string(pages.size());
-    std::unordered_set<std::string> done;
-    for (auto& name : pages) {
-        if (!done.insert(name).second) continue;
-        std::string data;
-        if (!read_page(name, data) || data.compare(0, 6, "RPG 1\n") != 0) continue;
-        std::string out;
-        bool changed = false;
-        size_t pos = 0;
-        for (size_t at; (at = data.find("?PP?", pos)) != std::string::npos; pos = at + 4) {
-            size_t line = data.rfind('\n', at) + 1;
-            out.append(data, pos, at - pos);
-            if (data[line] == 'T') out += total, changed = true;
-            else out += "?PP?";
-        }
-        if (!changed) continue;
-        out.append(data, pos, std::string::npos);
-        {
-            PageMemory& m = memory();
-            std::lock_guard lk(m.mu);
+    std::vector<const std::string*> files;
+    {
+        // Stored pages are numbered as they are read; a page keeps the first count it was given.
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        for (auto& name : pages)
             if (auto it = m.pages.find(name); it != m.pages.end()) {
-                m.bytes = m.bytes - it->second.size() + out.size();
-                it->second = std::move(out);
-                continue;
+                if (it->second.total.empty()) it->second.total = total;
+            } else {
+                files.push_back(&name);
             }
-        }
+    }
+    std::unordered_set<std::string> done;
+    for (const std::string* file : files) {
+        const std::string& name = *file;
+        if (!done.insert(name).second) continue;
+        // A page file of its own (a report that names its pages): edited in place.
+        std::string data, out;
+        if (!read_page(name, data) || data.compare(0, 6, "RPG 1\n") != 0) continue;
+        if (!number_page(data, total, out)) continue;
         // Overwritten in place and cut to length: truncating to nothing first would make the
         // file system write every page out at once.
         int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
@@ -221,14 +295,23 @@ bool read_page(const std::string& name, std::string& content) {
     {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
-        if (auto it = m.pages.find(name); it != m.pages.end()) {
-            content = it->second;
-            return true;
-        }
+        if (auto it = m.pages.find(name); it != m.pages.end()) return read_stored(m, it->second, content);
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    content.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        content.append(buf, size_t(n));
+    }
+    ::close(fd);
     return true;
 }
 
@@ -247,7 +330,8 @@ void remove_page(const std::string& name) {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
         if (auto it = m.pages.find(name); it != m.pages.end()) {
-            m.bytes -= it->second.size();
+            if (it->second.at >= 0) unspool(m, it->second);
+            else m.bytes -= it->second.data.size();
             m.pages.erase(it);
             return;
         }
@@ -262,18 +346,45 @@ void set_page_memory_budget(size_t bytes) {
     m.budget = bytes;
 }
 
-std::string make_page_file(int page, const std::string& content) {
+std::string make_page_file(int page, std::string content) {
     const std::string& dir = folder().get();
     if (dir.empty()) return {};
     if (!content.empty()) {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
+        char name[64];
         if (m.bytes + content.size() <= m.budget) {
-            char name[64];
             std::snprintf(name, sizeof name, "/m%ld-%04d.rpg", ++g_counter, page);
-            m.pages.emplace(dir + name, content);
             m.bytes += content.size();
+            m.pages.emplace(dir + name, StoredPage{std::move(content), -1, 0, {}});
             return dir + name;
+        }
+        if (m.spool < 0) {
+            std::snprintf(name, sizeof name, "/spool%ld.rpg", ++g_counter);
+            m.spool_path = dir + name;
+            m.spool = ::open(m.spool_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            m.spool_end = 0;
+        }
+        if (m.spool >= 0) {
+            size_t done = 0;
+            while (done < content.size()) {
+                ssize_t n = ::pwrite(m.spool, content.data() + done, content.size() - done, m.spool_end + off_t(done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                done += size_t(n);
+            }
+            if (done == content.size()) {
+                std::snprintf(name, sizeof name, "/s%ld-%04d.rpg", ++g_counter, page);
+                m.pages.emplace(dir + name, StoredPage{{}, m.spool_end, content.size(), {}});
+                m.spool_end += off_t(content.size());
+                ++m.spooled;
+                return dir + name;
+            }
+            if (m.spooled == 0) {
+                ::close(m.spool);
+                ::unlink(m.spool_path.c_str());
+                m.spool = -1;
+            }
         }
     }
     for (int tries = 0; tries < 100; ++tries) {

@@ -110,11 +110,12 @@ std::vector<PrinterInfo> printers();
 // folder for page files.
 std::string make_page_file_name(int page);
 // The same, written with its content at once; "" when it cannot be written.
-std::string make_page_file(int page, const std::string& content);
+std::string make_page_file(int page, std::string content);
 // Deletes page files (names that are not page files of this process are left alone).
 void remove_page_files(const PageList& pages);
 // Pages made by make_page_file stay in memory while all of them together fit the budget
-// (64 MB unless set); past it they are files. Every reader goes through these.
+// (64 MB unless set); past it they go to one spool file of the process. Every reader goes
+// through these.
 bool read_page(const std::string& name, std::string& content);
 bool page_exists(const std::string& name);
 void remove_page(const std::string& name);

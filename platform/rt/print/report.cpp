@@ -1,6 +1,7 @@
 #include "platform/rt/print/report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +14,12 @@
 
 namespace rt::print {
 namespace {
+
+// Bumped whenever a control is given a total: reports find their totalled controls again.
+std::atomic<uint64_t> g_totals_generation{1};
+// Pages of every report in the process are told apart by this, for the controls' font caches.
+std::atomic<uint64_t> g_page_serial{0};
+const std::string kArial = "Arial";
 
 uint32_t to_rgb(uint32_t colorref) {
     if (colorref == COLOR_NONE) return PageOp::kNone;
@@ -87,7 +94,12 @@ Control& Control::use(std::function<Value()> source) {
 }
 Control& Control::picture(std::string p) {
     picture_ = std::move(p);
+    parsed_picture_.reset();
     return *this;
+}
+const rt::Picture& Control::parsed_picture() const {
+    if (!parsed_picture_) parsed_picture_ = std::make_shared<const rt::Picture>(rt::parse_picture(picture_));
+    return *parsed_picture_;
 }
 Control& Control::left(int offset) {
     just_ = Just::Left, offset_ = offset;
@@ -107,11 +119,11 @@ Control& Control::decimal(int offset) {
 }
 Control& Control::font(const Font& f) {
     font_ = f;
+    face_kind_ = -1, line_h_ = -1, page_font_ = -1, page_serial_ = 0;
     return *this;
 }
 Control& Control::font(const std::string& face, double size, int style, uint32_t color) {
-    font_ = Font{face, size, style, color};
-    return *this;
+    return font(Font{face, size, style, color});
 }
 void Control::set_font(const std::string& face, double size, uint32_t color, int style) {
     font(face, size, style, color);
@@ -130,10 +142,12 @@ Control& Control::pageno() {
 }
 Control& Control::total(Total kind, std::string reset_break) {
     total_ = kind, reset_break_ = std::move(reset_break), reset_page_ = false;
+    ++g_totals_generation;
     return *this;
 }
 Control& Control::total_per_page(Total kind) {
     total_ = kind, reset_break_.clear(), reset_page_ = true;
+    ++g_totals_generation;
     return *this;
 }
 Control& Control::tally(std::string band) {
@@ -157,7 +171,10 @@ Control& Control::grow(bool on) {
     return *this;
 }
 
-bool Control::barcode() const { return barcode_face(font_.face) != BarcodeFace::None; }
+bool Control::barcode() const {
+    if (face_kind_ < 0) face_kind_ = int8_t(barcode_face(font_.face));
+    return BarcodeFace(face_kind_) != BarcodeFace::None;
+}
 
 Control& Control::sum_as_shown(bool on) {
     sum_as_shown_ = on;
@@ -173,9 +190,7 @@ constexpr int kSumPlaces = 6;
 constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 // The decimals a numeric picture shows; -1 for other pictures.
-int picture_places(const std::string& picture) {
-    if (picture.empty()) return -1;
-    rt::Picture p = rt::parse_picture(picture);
+int picture_places(const rt::Picture& p) {
     if (p.kind != rt::PictureKind::Number) return -1;
     return std::clamp(p.places, 0, kSumPlaces);
 }
@@ -184,6 +199,11 @@ int picture_places(const std::string& picture) {
 __int128 round_fixed(__int128 v, int places) {
     if (places < 0 || places >= kSumPlaces) return v;
     const int64_t q = kPow10[kSumPlaces - places];
+    // Amounts of a row fit 64 bits, where dividing is far cheaper.
+    if (v > -(__int128(1) << 62) && v < (__int128(1) << 62)) {
+        const int64_t w = int64_t(v);
+        return __int128((w < 0 ? w - q / 2 : w + q / 2) / q) * q;
+    }
     __int128 n = (v < 0 ? v - q / 2 : v + q / 2) / q;
     return n * q;
 }
@@ -206,7 +226,7 @@ void Control::tally_value() {
     if (count_ == 0) min_ = max_ = v;
     min_ = std::min(min_, v), max_ = std::max(max_, v);
     __int128 f = to_fixed(v);
-    if (sum_as_shown_) f = round_fixed(f, picture_places(picture_));
+    if (sum_as_shown_ && !picture_.empty()) f = round_fixed(f, picture_places(parsed_picture()));
     sum_ += f;
     ++count_;
 }
@@ -216,7 +236,7 @@ void Control::reset_total() { sum_ = 0, min_ = max_ = 0, count_ = 0; }
 Value Control::total_value() const {
     switch (total_) {
     case Total::Count: return count_;
-    case Total::Sum: return from_fixed(round_fixed(sum_, picture_places(picture_)));
+    case Total::Sum: return from_fixed(picture_.empty() ? sum_ : round_fixed(sum_, picture_places(parsed_picture())));
     case Total::Average: return count_ ? from_fixed(sum_ / count_) : 0.0;
     case Total::Min: return min_;
     case Total::Max: return max_;
@@ -227,8 +247,13 @@ Value Control::total_value() const {
 std::string Control::display_text(int page_no) const {
     if (total_ != Total::None) return format_value(total_value(), picture_);
     if (pageno_) return picture_.empty() ? std::to_string(page_no) : format_value(int64_t(page_no), picture_);
-    if (use_) return format_value(use_(), picture_);
-    return picture_.empty() ? text_ : format_value(text_, picture_);
+    if (use_ && picture_.empty()) {
+        Value v = use_();
+        if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
+        return value_text(v);
+    }
+    if (use_) return format_value(use_(), parsed_picture());
+    return picture_.empty() ? text_ : format_value(text_, parsed_picture());
 }
 
 // ---- Band ----
@@ -301,6 +326,7 @@ Break& Break::add_break(std::string name, std::function<Value()> key) {
 
 struct Report::PageState {
     Page page;
+    uint64_t serial = ++g_page_serial;
     int cursor_x = 0, cursor_y = 0, row_h = 0;
     bool has_body = false;
 };
@@ -311,7 +337,7 @@ Report::~Report() {
     for (auto& f : files_) remove_page(f);
 }
 
-int Report::mil(int v) const { return units_ == Units::Millimetres ? int(std::lround(v * 1000.0 / 25.4)) : v; }
+int Report::mil_of(int v) const { return int(std::lround(v * 1000.0 / 25.4)); }
 
 void Report::set_paper(int code) {
     paper_ = code;
@@ -379,6 +405,7 @@ void Report::OPEN() {
 
 void Report::start_page() {
     page_ = std::make_unique<PageState>();
+    page_->page.ops.reserve(ops_per_page_);
     int w = page_w_, h = page_h_;
     if (!explicit_size_) {
         PaperSize p = paper_size(PRINTER().paper);
@@ -394,6 +421,7 @@ void Report::start_page() {
 void Report::finish_page() {
     if (!page_) return;
     if (footer_) emit_band(*footer_, mil(footer_->x()), mil(footer_->y()));
+    ops_per_page_ = page_->page.ops.size();
     std::string name, err;
     if (namer_) {
         name = namer_(page_no_);
@@ -450,30 +478,38 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
             std::string s = shown_text(c, use_snapshot);
             if (s.empty()) break;
             uint32_t rgb = to_rgb(f.color) & 0xffffff;
-            BarcodeFace bf = barcode_face(f.face);
-            if (bf != BarcodeFace::None && barcode_ops(pg, bf, s, x, y, w, h, f.size, rgb)) break;
-            PageFont pf{bf != BarcodeFace::None ? "Arial" : f.face, f.size, f.style, rgb};
-            int fi = pg.font_index(pf);
-            int lh = line_height(pf.face, pf.style, pf.size);
+            const bool bar = c.barcode();
+            if (bar && barcode_ops(pg, BarcodeFace(c.face_kind_), s, x, y, w, h, f.size, rgb)) break;
+            // A bar code that cannot be drawn prints as Arial text.
+            const std::string& face = bar ? kArial : f.face;
+            if (c.page_serial_ != page_->serial) {
+                c.page_font_ = pg.font_index(PageFont{face, f.size, f.style, rgb});
+                c.page_serial_ = page_->serial;
+            }
+            const int fi = c.page_font_;
+            if (c.line_h_ < 0) c.line_h_ = line_height(face, f.style, f.size);
+            const int lh = c.line_h_;
             char align = c.just() == Just::Left ? 'L' : c.just() == Just::Center ? 'C' : 'R';
             int bx = x, bw = w;
             if (align == 'L') bx += mil(c.offset_);
             else if (align == 'R') bw -= mil(c.offset_);
-            std::vector<std::string> lines;
-            if (c.kind() == Kind::Text) lines = wrap(s, Font{pf.face, pf.size, pf.style, 0}, w);
-            else lines.push_back(s);
-            if (bw <= 0 && align != 'L') bw = int(text_width(pf.face, pf.style, pf.size, s) + 0.5);
-            size_t max_lines = (c.kind() == Kind::Text && !c.grow_ && h > 0) ? size_t(std::max(1, h / lh)) : lines.size();
-            for (size_t i = 0; i < lines.size() && i < max_lines; ++i) {
-                if (lines[i].empty()) continue;
-                PageOp op;
+            if (bw <= 0 && align != 'L') bw = int(text_width(face, f.style, f.size, s) + 0.5);
+            auto text_op = [&](int line, std::string text) {
+                PageOp& op = pg.ops.emplace_back();
                 op.type = PageOp::Text;
-                op.x = bx, op.y = y + int(i) * lh, op.w = std::max(bw, 0), op.h = c.kind() == Kind::Text ? lh : std::max(h, lh);
+                op.x = bx, op.y = y + line * lh, op.w = std::max(bw, 0), op.h = c.kind() == Kind::Text ? lh : std::max(h, lh);
                 op.align = align;
                 op.font = fi;
-                op.text = lines[i];
-                pg.ops.push_back(std::move(op));
+                op.text = std::move(text);
+            };
+            if (c.kind() == Kind::String) {
+                text_op(0, std::move(s));
+                break;
             }
+            std::vector<std::string> lines = wrap(s, Font{face, f.size, f.style, 0}, w);
+            size_t max_lines = (!c.grow_ && h > 0) ? size_t(std::max(1, h / lh)) : lines.size();
+            for (size_t i = 0; i < lines.size() && i < max_lines; ++i)
+                if (!lines[i].empty()) text_op(int(i), std::move(lines[i]));
             break;
         }
         case Kind::Box:
@@ -542,22 +578,29 @@ void Report::place_in_flow(Band& b, bool use_snapshot) {
     if (b.page_after_) pending_new_page_ = true;
 }
 
+const std::vector<Control*>& Report::total_controls() {
+    const uint64_t generation = g_totals_generation.load(std::memory_order_relaxed);
+    if (totals_generation_ != generation) {
+        totals_.clear();
+        for (auto& band : bands_)
+            for (auto& c : band->controls())
+                if (c.total_ != Total::None) totals_.push_back(&c);
+        totals_generation_ = generation;
+    }
+    return totals_;
+}
+
 void Report::tally(Band& b) {
-    for (auto& band : bands_)
-        for (auto& c : band->controls()) {
-            if (c.total_ == Total::None) continue;
-            bool counts = c.tally_.empty() ? b.kind() == BandKind::Detail
-                                           : std::find(c.tally_.begin(), c.tally_.end(), b.name()) != c.tally_.end();
-            if (counts) c.tally_value();
-        }
+    for (Control* c : total_controls()) {
+        bool counts = c->tally_.empty() ? b.kind() == BandKind::Detail
+                                        : std::find(c->tally_.begin(), c->tally_.end(), b.name()) != c->tally_.end();
+        if (counts) c->tally_value();
+    }
 }
 
 void Report::reset_totals(const std::string& break_name, bool page) {
-    for (auto& band : bands_)
-        for (auto& c : band->controls()) {
-            if (c.total_ == Total::None) continue;
-            if (page ? c.reset_page_ : (!break_name.empty() && c.reset_break_ == break_name)) c.reset_total();
-        }
+    for (Control* c : total_controls())
+        if (page ? c->reset_page_ : (!break_name.empty() && c->reset_break_ == break_name)) c->reset_total();
 }
 
 void Report::close_groups_from(Break* outer) {
@@ -606,7 +649,9 @@ void Report::after_detail(Band& detail) {
         if (!b->footer_) continue;
         for (auto& c : b->footer_->controls()) {
             if (c.total_ != Total::None || c.pageno_ || (c.kind() != Kind::String && c.kind() != Kind::Text)) continue;
-            c.snapshot_ = c.display_text(page_no_);
+            // Constant text is copied into the snapshot's own storage: no new string per row.
+            if (!c.use_ && c.picture_.empty()) c.snapshot_.assign(c.text_);
+            else c.snapshot_ = c.display_text(page_no_);
             c.has_snapshot_ = true;
         }
     }

@@ -15,6 +15,10 @@
 
 #include "platform/rt/print/printer.h"
 
+namespace rt {
+struct Picture;
+}
+
 namespace rt::print {
 
 // A value a control shows: text, a number, or nothing.
@@ -22,6 +26,7 @@ using Value = std::variant<std::monostate, std::string, double, int64_t>;
 std::string value_text(const Value& v);  // plain text of a value, no picture
 // Formats a value with a picture ("@n10.2", "@s20", "@d2"...) as the runtime does.
 std::string format_value(const Value& v, const std::string& picture);
+std::string format_value(const Value& v, const rt::Picture& picture);  // the picture parsed once
 
 namespace FONT {
 inline constexpr int thin = 100;
@@ -153,6 +158,15 @@ private:
     // The text a break footer shows: captured at the last detail of its group.
     bool has_snapshot_ = false;
     std::string snapshot_;
+    // Worked out from the font once, not for every band printed (cleared when the font changes):
+    // the bar-code face, the line height, and the font's index on the page under way.
+    mutable int8_t face_kind_ = -1;
+    mutable int line_h_ = -1;
+    mutable int page_font_ = -1;
+    mutable uint64_t page_serial_ = 0;
+    // The picture parsed once (cleared when the picture changes).
+    mutable std::shared_ptr<const rt::Picture> parsed_picture_;
+    const rt::Picture& parsed_picture() const;
 };
 
 enum class BandKind { Form, Header, Footer, Detail, GroupHeader, GroupFooter };
@@ -287,10 +301,11 @@ public:
     const std::string& last_error() const { return last_error_; }
 
     // Converts report units to thousandths of an inch.
-    int mil(int v) const;
+    int mil(int v) const { return units_ == Units::Millimetres ? mil_of(v) : v; }
 
 private:
     struct PageState;
+    int mil_of(int millimetres) const;
     void start_page();
     void finish_page();
     void emit_band(Band& b, int ox, int oy, bool use_snapshot = false);
@@ -321,6 +336,11 @@ private:
     std::vector<std::string> files_;  // every page file this report wrote
     std::function<std::string(int)> namer_;
     std::unique_ptr<PageState> page_;
+    size_t ops_per_page_ = 0;  // the last page's operations: the next one reserves as many
+    // The controls that keep totals, found again only when a total was declared since.
+    std::vector<Control*> totals_;
+    uint64_t totals_generation_ = 0;
+    const std::vector<Control*>& total_controls();
     int page_no_ = 1, pages_done_ = 0;
     bool pending_new_page_ = false;
     bool opened_ = false;
