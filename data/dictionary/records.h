@@ -202,7 +202,8 @@ RT_RECORD(MemosRecord, MEMOS_FIELDS)
     F(RESTOCKINGCHECK, Byte, 0) \
     F(AUCTIONITEM, Byte, 0) \
     F(ADDITEMTOSTOCK, Byte, 0) \
-    F(COMMENTS, String, 250)
+    F(COMMENTS, String, 250) \
+    F(BACKORDERLOWERED, Real, 0)
 RT_RECORD(CrscriptionRecord, CRSCRIPTION_FIELDS)
 
 #define VENDOR_FIELDS(F) \

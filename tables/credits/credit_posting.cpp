@@ -156,9 +156,11 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
 
 // The line's goods change stock by `delta` (positive: returned). A return of an auction item
 // that has left stock makes it again; an auction item with nothing left on hand goes.
-// `lower_backorder`: a return also lowers the back-ordered amount (floored at 0).
-Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder, const SetUpRecord& set) {
-    if (delta == 0 || blank(l.STOCKNO) || set.DONOTTRACKSTOCK) return std::nullopt;
+// `lower_backorder`: a return also lowers the back-ordered amount (floored at 0), by `*lowered`.
+// `raise`: what a taking back owes again of what an earlier return lowered.
+Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder, const SetUpRecord& set,
+                  double raise = 0, double* lowered = nullptr) {
+    if ((delta == 0 && raise == 0) || blank(l.STOCKNO) || set.DONOTTRACKSTOCK) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.STOCKNO);
     if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign) {
@@ -181,8 +183,12 @@ Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder
     }
     if (STO.DoNotTrackStock) return std::nullopt;
     STO.AmountInStock += delta;
-    if (delta > 0 && lower_backorder && STO.AmountBackOrdered != 0)
-        STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - delta);
+    if (delta > 0 && lower_backorder && STO.AmountBackOrdered != 0) {
+        const double was = STO.AmountBackOrdered;
+        STO.AmountBackOrdered = std::max(0.0, was - delta);
+        if (lowered) *lowered = was - STO.AmountBackOrdered;
+    }
+    STO.AmountBackOrdered += raise;
     if (delta < 0 && l.AUCTIONITEM && STO.AmountInStock <= 0) return remove_current(FileId::STOCK);
     return update(FileId::STOCK);
 }
@@ -199,20 +205,31 @@ std::set<std::string> serial_set(const CrscriptionRecord& l) {
     return {v.begin(), v.end()};
 }
 
-// The stock of line `before` (held or not) becomes that of `after` (nullptr: none).
-Posted restock(const CrscriptionRecord* before, bool before_holds, const CrscriptionRecord* after, bool after_holds,
+// The stock of line `before` (held or not) becomes that of `after` (nullptr: none), which
+// notes what its return took off the back-ordered amount (`before` may be `after`).
+Posted restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRecord* after, bool after_holds,
                bool lower_backorder, const SetUpRecord& set, const Sale& sale) {
+    const double settled = before_holds ? before->BACKORDERLOWERED : 0;
     if (before_holds && after_holds && same_item(*before, *after)) {
-        if (auto f = move_stock(*after, after->QUANTITY - before->QUANTITY, lower_backorder, set)) return f;
+        // A smaller return owes again what it no longer covers.
+        const double kept = settled > after->QUANTITY ? std::max(0.0, double(after->QUANTITY)) : settled;
+        double lowered = 0;
+        if (auto f = move_stock(*after, after->QUANTITY - before->QUANTITY, lower_backorder, set, settled - kept,
+                                &lowered))
+            return f;
         if (auto f = mark_serials(*before, false, sale, serial_set(*after))) return f;
+        after->BACKORDERLOWERED = kept + lowered;
         return mark_serials(*after, true, sale);
     }
     if (before_holds) {
-        if (auto f = move_stock(*before, -before->QUANTITY, false, set)) return f;
+        if (auto f = move_stock(*before, -before->QUANTITY, false, set, settled)) return f;
         if (auto f = mark_serials(*before, false, sale)) return f;
     }
+    if (after) after->BACKORDERLOWERED = 0;
     if (after_holds) {
-        if (auto f = move_stock(*after, after->QUANTITY, lower_backorder, set)) return f;
+        double lowered = 0;
+        if (auto f = move_stock(*after, after->QUANTITY, lower_backorder, set, 0, &lowered)) return f;
+        after->BACKORDERLOWERED = lowered;
         if (auto f = mark_serials(*after, true, sale)) return f;
     }
     return std::nullopt;
@@ -257,14 +274,17 @@ private:
 };
 
 // The stock of the stored line `before` (nullptr: a new line) becomes that of `after`.
-Posted move(const CrscriptionRecord* before, const CrscriptionRecord* after, const SetUpRecord& set) {
+Posted move(const CrscriptionRecord* before, CrscriptionRecord* after, const SetUpRecord& set) {
     const int32_t memo_no = after ? after->CreditMemoNo : before ? before->CreditMemoNo : 0;
     CreditRecord memo{};
     stored_memo(memo_no, memo);
     const bool is_void = memo.VoidCreditMemo != 0;
     const bool before_holds = before && holds_goods(*before, is_void);
     const bool after_holds = after && holds_goods(*after, is_void);
-    if (!before_holds && !after_holds) return std::nullopt;
+    if (!before_holds && !after_holds) {
+        if (after) after->BACKORDERLOWERED = 0;
+        return std::nullopt;
+    }
     // Goods go back to stock once: a line already returned moves only by its difference.
     return restock(before, before_holds, after, after_holds, !before_holds, set, Sale(memo));
 }
@@ -502,14 +522,19 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
     return out;
 }
 
-Posted move_credit_line(int32_t record_no, const CrscriptionRecord* after) {
-    const CrscriptionRecord line = after ? *after : CrscriptionRecord{};
-    Buffers keep;
-    return in_transaction([&] {
-        CrscriptionRecord before{};
-        const bool had = stored_line(record_no, before);
-        return move(had ? &before : nullptr, after ? &line : nullptr, company_setup());
-    });
+Posted move_credit_line(int32_t record_no, CrscriptionRecord* after) {
+    CrscriptionRecord line = after ? *after : CrscriptionRecord{};
+    Posted f;
+    {
+        Buffers keep;
+        f = in_transaction([&] {
+            CrscriptionRecord before{};
+            const bool had = stored_line(record_no, before);
+            return move(had ? &before : nullptr, after ? &line : nullptr, company_setup());
+        });
+    }
+    if (!f && after) *after = line;
+    return f;
 }
 
 Posted store_credit_line(CrscriptionRecord& line) {
@@ -616,9 +641,10 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
                 l.RESTOCKINGFEE = set.RESTOCKINGFEE;
                 l.RESTOCKINGAMOUNT = set.USERESTOCKINGPERCENT ? l.AMOUNT * set.RESTOCKINGFEE / 100 : set.RESTOCKINGFEE;
             }
-            if (auto f = adder.add(l)) return f;
+            // Restocked first, so that the line is written with what its return settled.
             if (goods && !memo.VoidCreditMemo)
                 if (auto f = restock(nullptr, false, &l, true, d.BACKORDER != 0, set, sale)) return f;
+            if (auto f = adder.add(l)) return f;
             ++count;
         }
         return std::nullopt;
@@ -636,6 +662,7 @@ Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
             l.CreditMemoNo = to;
             l.DATE = date;
             l.ADDITEMTOSTOCK = 0;
+            l.BACKORDERLOWERED = 0;
             if (auto f = adder.add(l)) return f;
         }
         return std::nullopt;
@@ -652,10 +679,16 @@ Posted save_memo(CreditRecord& out, const std::string& operator_name) {
     if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
         // Voiding (or its undoing) moves the lines' stock too.
         const Sale sale(out);
-        for (const auto& l : memo_lines(out.CreditMemoNo)) {
+        for (auto l : memo_lines(out.CreditMemoNo)) {
             const bool was = holds_goods(l, stored.VoidCreditMemo), is = holds_goods(l, out.VoidCreditMemo);
             if (was == is) continue;
+            const double settled = l.BACKORDERLOWERED;
             if (auto f = restock(&l, was, &l, is, false, set, sale)) return f;
+            if (l.BACKORDERLOWERED == settled) continue;
+            CrscriptionRecord stored_l{};
+            if (!stored_line(l.RECORDNO, stored_l)) return failed(FileId::CRSCRIPTION);
+            CRS = l;
+            if (auto f = update(FileId::CRSCRIPTION)) return f;
         }
     }
     if (auto f = repost(exists ? stored : CreditRecord{}, out, operator_name)) return f;

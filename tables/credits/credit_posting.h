@@ -7,7 +7,9 @@
 // What a stored memo has posted, by definition:
 //   - A line marked returned to stock (CRS.ADDITEMTOSTOCK) of a memo that is not void has its
 //     goods back: a tracked item holds its quantity on hand (an auction item that had left stock
-//     is made again from the line), and its serial number is available.
+//     is made again from the line), and its serial number is available. What its return took off
+//     the item's back-ordered amount is kept on the line (CRS.BACKORDERLOWERED) and owed again
+//     when the goods leave stock.
 //   - A memo whose date is 0 is a number reserved by an open form and posts nothing but its
 //     lines. Any other memo that is not void has its ledger row (FIN.CreditMemoNo), and its
 //     amounts in the running totals 3 and, by what it holds, 11 to 14. A credit to account
@@ -53,8 +55,9 @@ std::vector<rt::file::File*> credit_files();
 std::vector<CrscriptionRecord> memo_lines(int32_t memo_no);
 
 // The stock of a line as stored (`record_no`, 0 for a new one) becomes that of `after`
-// (nullptr: the line goes); the caller writes the line in the same transaction.
-Posted move_credit_line(int32_t record_no, const CrscriptionRecord* after);
+// (nullptr: the line goes), which is left noting what its return took off the back-ordered
+// amount; the caller writes the line in the same transaction.
+Posted move_credit_line(int32_t record_no, CrscriptionRecord* after);
 // The same, writing the line too (a new one numbered within its memo).
 Posted store_credit_line(CrscriptionRecord& line);
 // Deletes the line; with `take_out` its returned goods leave stock again, without they stay.

@@ -238,7 +238,7 @@ protected:
                 rt::Button::Yes)
                 CRS.ADDITEMTOSTOCK = 1;
         }
-        const CrscriptionRecord line = CRS;
+        CrscriptionRecord line = CRS;
         const rt::file::Position stored_before = last_stored_;
         Posted failure;
         Level l = Level::Notify;

@@ -33,7 +33,7 @@ const CatalogueRow kCatalogue[] = {
     {"CHCKBOOK", "CHE", R"(.\data\ChckBook.tps)", "ChckBook", 19, 259, 17, 9, "CHE:RecordNo_Key", "CHE:RecordNo_Key (1)"},
     {"ACCOUNT", "ACC", R"(.\data\Account.Tps)", "Account", 24, 415, 16, 12, "ACC:RecordNo_Key", "ACC:RecordNo_Key (1)"},
     {"MEMOS", "MEM", R"(.\data\Memos.Tps)", "Memos", 11, 1055, 4, 5, "MEM:RecordNo_Key", "MEM:RecordNo_Key (1)"},
-    {"CRSCRIPTION", "CRS", R"(.\data\Crscript.Tps)", "Crscription", 58, 1033, 36, 4, "CRS:RecordNo_Key", "CRS:RecordNo_Key (1), CRS:CreditMemoNo_Key (2)"},
+    {"CRSCRIPTION", "CRS", R"(.\data\Crscript.Tps)", "Crscription", 58, 1041, 37, 4, "CRS:RecordNo_Key", "CRS:RecordNo_Key (1), CRS:CreditMemoNo_Key (2)"},
     {"VENDOR", "VEN", R"(.\data\Vendor.Tps)", "Vendor", 57, 5864, 45, 14, "VEN:Vendor_Key", "VEN:RecordNo_Key (1)"},
     {"MERGE", "MER", R"(.\letters\Merge.Txt)", "Merge", 0, 439, 17, 0, "", ""},
     {"PURDESCRIPTION", "PUD", R"(.\data\Purdescr.Tps)", "PurDescription", 37, 819, 32, 11, "PUD:RecordNo_Key", "PUD:RecordNo_Key (1), PUD:PurOrderItem_Key (2)"},

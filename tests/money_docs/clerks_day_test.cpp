@@ -1,8 +1,8 @@
 // A clerk's day through the windows, as a person works them: a new item with its serial numbers
 // on the stock form, an invoice that sells one of them and more bolts than are on hand, saved
-// and printed with the preview set, a credit memo for the camera, a purchase order for the
-// bolts, their receipt, and the back-order run that invoices the bolts at last. After each step
-// the files say what the clerk would expect.
+// and printed with the preview set, a credit memo of the whole invoice less the bolts, an order
+// for the bolts, their receipt, and the back-order run that invoices the bolts at last. After
+// each step the files say what the clerk would expect.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -185,29 +185,37 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);
     const double owed = balance();
 
-    // The customer brings the camera back: a credit memo of the invoice without the bolts.
+    // The customer brings the camera back: the clerk credits the whole invoice, then takes off
+    // the bolts, never delivered and still wanted.
     rt::START([] {
         GLO.NEWCREDITMEMO = 1;
         UPD_CREDITMEMO();
     });
     auto memo = ui->wait_window("Add a Credit Memo...");
     ASSERT_TRUE(memo);
-    ui->expect_message("Pardon me...", rt::Button::No);  // not the whole invoice: the camera only
+    ui->expect_message("Pardon me...", rt::Button::Yes);  // the entire invoice
     ASSERT_TRUE(memo.type("?CRE:INVOICENO", std::to_string(invoice_no)));
     EXPECT_EQ(rt::CLIP(memo.text("?CRE:CUSTOMERNO")), "C1");
-    ASSERT_TRUE(memo.press("?INSERT"));
-    auto mline = ui->wait_window("Add Items to the Credit Memo...");
-    ASSERT_TRUE(mline);
-    ASSERT_TRUE(mline.type("?CRS:STOCKNO", "CAM9"));
-    ASSERT_TRUE(mline.type("?CRS:QUANTITY", "1"));
-    ui->expect_message("Excuse Me...", rt::Button::Yes);  // back into stock
-    ASSERT_TRUE(mline.press("?OK"));
-    close(mline, "?CANCEL");
+    ASSERT_EQ(memo.rows("?LIST").size(), 2u);
+    EXPECT_EQ(serials("CAM9"), (std::vector<std::pair<std::string, int>>{{"S-1", 1}, {"S-2", 1}}));
+    EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 0);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
+    const auto stock_numbers = memo.column("?LIST", 3);
+    const auto bolts = std::find_if(stock_numbers.begin(), stock_numbers.end(),
+                                    [](const std::string& t) { return rt::CLIP(t) == "BOLT"; });
+    ASSERT_NE(bolts, stock_numbers.end());
+    ASSERT_TRUE(memo.select_row("?LIST", int(bolts - stock_numbers.begin()) + 1));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);  // out of stock again
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(memo.press("?DELETE"));
     ASSERT_EQ(memo.rows("?LIST").size(), 1u);
     close(memo, "?OK");
     settled();
     EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);  // back on the shelf
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);  // the bolts are still owed
+    EXPECT_EQ(serials("CAM9"), (std::vector<std::pair<std::string, int>>{{"S-1", 1}, {"S-2", 1}}));
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, -4);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);  // the bolts are owed again
     EXPECT_LT(balance(), owed);
 
     // The bolts are ordered from the vendor.

@@ -36,6 +36,12 @@ protected:
         });
         return ui->wait_window("Change a Credit Memo...");
     }
+    // The memo made out to C1 and its line form opened for a new line.
+    Driven open_line(Driven& memo) {
+        EXPECT_TRUE(memo.type("?CRE:CUSTOMERNO", "C1"));
+        EXPECT_TRUE(memo.press("?INSERT"));
+        return ui->wait_window("Add Items to the Credit Memo...");
+    }
     void close(Driven& w, const char* button) {
         ASSERT_TRUE(w.press(button));
         ASSERT_TRUE(ui->wait_closed(w));
@@ -205,9 +211,7 @@ TEST_F(CreditMemoForm, SaveAndEmailAsksForAnAddressAndMailsThePdfItself) {
 TEST_F(CreditMemoForm, ALineReturnedTwiceAddsItsGoodsOnceAndItsDeleteAsksFirst) {
     auto w = open_new();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(w.type("?CRE:CUSTOMERNO", "C1"));
-    ASSERT_TRUE(w.press("?INSERT"));
-    auto f = ui->wait_window("Add Items to the Credit Memo...");
+    auto f = open_line(w);
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.type("?CRS:STOCKNO", "S1"));
     EXPECT_EQ(f.text("?CRS:DESCRIPTION"), "Item S1");
@@ -239,6 +243,29 @@ TEST_F(CreditMemoForm, ALineReturnedTwiceAddsItsGoodsOnceAndItsDeleteAsksFirst) 
     EXPECT_TRUE(w.rows("?LIST").empty());
     EXPECT_EQ(state().on_hand.at("S1"), 5);
     close(w, "?CANCEL");
+}
+
+// A serial-numbered item returned on the line form with its serial number typed: that number
+// is in stock again, the other stays as it was.
+TEST_F(CreditMemoForm, ASerialNumberReturnedOnTheLineFormIsAvailableAgain) {
+    const int32_t inv = invoice("C1", {{"SER", 1, "A1"}, {"SER", 1, "B2"}});
+    ASSERT_EQ(state().serials.at("A1"), std::make_pair(0, inv));
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    auto f = open_line(w);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?CRS:STOCKNO", "SER"));
+    ASSERT_TRUE(f.type("?CRS:SERIALNO", "A1"));
+    ASSERT_TRUE(f.type("?CRS:QUANTITY", "1"));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    close(w, "?OK");
+    const State s = state();
+    EXPECT_EQ(s.on_hand.at("SER"), 1);
+    EXPECT_EQ(s.serials.at("A1"), std::make_pair(1, 0));
+    EXPECT_EQ(s.serials.at("B2"), std::make_pair(0, inv));
 }
 
 }  // namespace

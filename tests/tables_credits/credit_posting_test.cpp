@@ -2,6 +2,7 @@
 // save, a second save, a changed line, the void, the delete and the abandoned new memo.
 #include "tests/tables_credits/credit_fixture.h"
 
+#include <functional>
 #include <set>
 
 #include "platform/rt/error.h"
@@ -207,8 +208,64 @@ TEST_F(CreditPosting, AReturnLowersBackOrdersOnceAndAnAuctionItemComesAndGoesWit
     EXPECT_FALSE(s.on_hand.count("AUC"));
     EXPECT_EQ(s.on_hand.at("AUC2"), 3);
     EXPECT_EQ(s.on_hand.at("S1"), -2);
+    EXPECT_EQ(s.back_ordered.at("S1"), 2);  // owed again, as before the return
     EXPECT_EQ(s.memos, 0);
     EXPECT_EQ(s.lines, 0);
+}
+
+// Whatever takes a line's goods back out raises the back-ordered amount by what its return
+// lowered, no more: 2 of the 3 returned were owed.
+TEST_F(CreditPosting, TakingAReturnBackOutOwesAgainExactlyWhatItsReturnSettled) {
+    struct Case {
+        const char* name;
+        std::function<void(CrscriptionRecord&)> take_out;
+        double on_hand, back_ordered;
+    };
+    const Case cases[] = {
+        {"line deleted", [](CrscriptionRecord& l) { ASSERT_FALSE(delete_credit_line(l.RECORDNO, true)); }, -2, 2},
+        {"quantity lowered to 1", [](CrscriptionRecord& l) {
+             l.QUANTITY = 1;
+             ASSERT_FALSE(store_credit_line(l));
+         }, -1, 1},
+        {"quantity lowered to 2", [](CrscriptionRecord& l) {
+             l.QUANTITY = 2;
+             ASSERT_FALSE(store_credit_line(l));
+         }, 0, 0},
+        {"another item", [](CrscriptionRecord& l) {
+             l.STOCKNO = "FREE";
+             ASSERT_FALSE(store_credit_line(l));
+         }, -2, 2},
+        {"memo voided", [](CrscriptionRecord& l) { ASSERT_FALSE(void_credit_memo(l.CreditMemoNo, rt::TODAY(), "")); },
+         -2, 2},
+        {"memo deleted", [](CrscriptionRecord& l) { ASSERT_FALSE(delete_credit_memo(l.CreditMemoNo, true)); }, -2, 2},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bo = "BO" + std::to_string(++n);
+        stock(bo, 0);
+        invoice("C1", {{bo, 2}});  // none on hand: 2 back-ordered
+        ASSERT_EQ(state().back_ordered.at(bo), 2);
+        CrscriptionRecord l{};
+        l.CreditMemoNo = reserve_memo();
+        l.STOCKNO = bo;
+        l.QUANTITY = 3;
+        l.ADDITEMTOSTOCK = 1;
+        ASSERT_FALSE(store_credit_line(l));
+        ASSERT_EQ(state().on_hand.at(bo), 1);
+        ASSERT_EQ(state().back_ordered.at(bo), 0);
+        if (std::string(c.name) == "memo voided") {
+            CreditRecord m{};
+            m.CreditMemoNo = l.CreditMemoNo;
+            m.Date = rt::TODAY();
+            m.CustomerNo = "C1";
+            ASSERT_FALSE(save_credit_memo(m));
+        }
+        c.take_out(l);
+        const State s = state();
+        EXPECT_EQ(s.on_hand.at(bo), c.on_hand);
+        EXPECT_EQ(s.back_ordered.at(bo), c.back_ordered);
+    }
 }
 
 TEST_F(CreditPosting, OnlyRealInvoicesFillAMemoAndACopyMovesNoGoods) {
