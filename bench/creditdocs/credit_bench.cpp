@@ -22,6 +22,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/frame/startup.h"
+#include "reports/frame/report_frame.h"
 
 void PRN_CREDITMEMOTAGGED();
 
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
 
     const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
     std::filesystem::remove(pdf);
-    GLO.PRINTPREVIEW = 0;
+    reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
     rt::print::PRINTER().print_to_file = true;
     rt::print::PRINTER().file_name = pdf;
     const auto start = Clock::now();

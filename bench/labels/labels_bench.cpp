@@ -27,6 +27,7 @@
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/pricesheets/price_sheets.h"
 #include "tables/frame/startup.h"
+#include "reports/frame/report_frame.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ double to_pdf(const std::function<void()>& start, const std::string& pdf) {
         return r;
     };
     rt::print::set_output_backend(b);
-    GLO.PRINTPREVIEW = 0;
+    reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
     const auto begun = Clock::now();
     start();
     const double t = ms(Clock::now() - begun);

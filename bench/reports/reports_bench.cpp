@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/rt/print/printer.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/frame/startup.h"
+#include "reports/frame/report_frame.h"
 
 void PRN_INVOICE();
 void PRN_INVOICETAGGED();
@@ -158,7 +160,7 @@ int main(int argc, char** argv) {
         pages = r.pages.size();
         return 0;
     });
-    GLO.PRINTPREVIEW = 1;
+    auto preview = std::make_unique<reports::PreviewChoice>(true);  // whatever the report setup says
     for (int round = 0; round < 10; ++round) {
         GLO.INVOICENO = kLong;
         begun = Clock::now();
@@ -170,7 +172,8 @@ int main(int argc, char** argv) {
                 preview_worst);
 
     // 2. A thousand tagged invoices to one PDF.
-    GLO.PRINTPREVIEW = 0;
+    preview.reset();
+    reports::PreviewChoice no_preview{false};
     std::vector<double> runs;
     uintmax_t size = 0;
     for (int round = 0; round < 3; ++round) {

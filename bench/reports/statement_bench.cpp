@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     printout::install();
     auto ui = rt::ui::headless::install();
 
-    GLO.PRINTPREVIEW = 0;
+    reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
     std::vector<double> runs;
     uintmax_t size = 0;
     long before = 0, after = 0;
