@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
     rt::print::PRINTER().print_to_file = true;
     rt::print::PRINTER().file_name = pdf;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
     const auto start = Clock::now();
     PRN_CREDITMEMOTAGGED();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
         const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
         rt::print::PRINTER().print_to_file = true;
         rt::print::PRINTER().file_name = pdf;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
         begun = Clock::now();
         PRN_INVOICETAGGED();
         runs.push_back(ms(Clock::now() - begun));

@@ -17,8 +17,10 @@
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/tags/tag_files.h"
+#include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/procedures.h"
@@ -28,6 +30,16 @@
 #include "tests/tables/fixture.h"
 
 namespace reports_test {
+
+// The run date changes daily: the pages show it as TODAY.
+inline std::vector<std::string> dated(std::vector<std::string> pages) {
+    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
+    for (auto& p : pages)
+        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
+    return pages;
+}
+
+inline bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 using golden::join_pages;
 using golden::page_text;

@@ -15,16 +15,6 @@ namespace reports_test {
 
 inline const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_consolidations";
 
-// The run date changes daily: the pages show it as TODAY.
-inline std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
-inline bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // The text after `caption` on the last line that holds it, up to the next " | " ("" when none).
 inline std::string after_last(const std::string& pages, const std::string& caption) {
     const size_t at = pages.rfind(caption + " | ");

@@ -26,13 +26,6 @@ inline std::string iso(int32_t day) {
 // The days the invoices are dated, counted back from the run: each prints as TODAY-n.
 inline const int kAges[] = {-1, 0, 3, 5, 10, 29, 30, 59, 60, 89, 90, 200};
 
-// The run date changes daily: the pages show it as TODAY.
-inline std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
 // The invoices' days as TODAY-n (only for pages of those invoices: a fixed date of the
 // fixture may fall on one of them some day).
 inline std::vector<std::string> aged(std::vector<std::string> pages) {

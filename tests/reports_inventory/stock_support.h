@@ -15,16 +15,6 @@ namespace reports_test {
 
 inline const std::filesystem::path kStockHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_inventory";
 
-// The run date changes daily: the pages show it as TODAY.
-inline std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
-inline bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 class StockFixture : public ReportFixture {
 protected:
     void SetUp() override {

@@ -14,14 +14,6 @@ namespace reports_test {
 
 inline const std::filesystem::path kListingTests = std::filesystem::path(SOURCE_TREE) / "tests/reports_listing";
 
-// The run date changes daily: the pages show it as TODAY.
-inline std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
 class ListingFixture : public ReportFixture {
 protected:
     explicit ListingFixture(std::string currency = "@n-12.2") : currency_(std::move(currency)) {}

@@ -20,14 +20,6 @@ namespace reports_test {
 namespace fs = rt::file;
 using data::TaxSystem;
 
-// The run date changes daily: the pages show it as TODAY.
-inline std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
-    for (auto& p : pages)
-        for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
-    return pages;
-}
-
 struct TaxLine {
     const char* stock;
     double quantity, price;
