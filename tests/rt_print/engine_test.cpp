@@ -138,6 +138,45 @@ TEST(PrintFlow, BreakGroupsPrintHeadersFootersAndTotalsInOrder) {
     EXPECT_EQ(find_text(p, "1")[0]->y, 700);
 }
 
+// A footer shows what its controls showed at the group's last detail, even when the run changes
+// a value, a constant's text or a picture before the footer prints; a detail band with nothing
+// visible takes no room yet counts in the totals.
+TEST(PrintFlow, FootersShowTheLastDetailsValuesAndHiddenRowsStillCount) {
+    std::string key;
+    double amount = 0;
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    Break& grp = r.add_break("GRP", [&] { return Value(key); });
+    auto& f = grp.footer(200);
+    f.add_string("?KEY", 0, 0, 1000, 200).use([&] { return Value(key); });
+    f.add_string("?AMT", 1000, 0, 1000, 200).bind(&amount).picture("@n6.1");
+    f.add_string("?LABEL", 2000, 0, 1000, 200, "label");
+    f.add_string("?NUM", 3000, 0, 1000, 200, "7").picture("@n3");
+    f.add_string("?SUM", 4000, 0, 1000, 200).bind(&amount).total(Total::Sum, "GRP").picture("@n6");
+    auto& d = grp.detail("DETAIL", 200);
+    d.add_string("?ROW", 0, 0, 1000, 200).bind(&amount).picture("@n6");
+    auto& feed = grp.detail("FEED", 0);
+    feed.add_string("?FEEDROW", 0, 0, 1000, 200).bind(&amount).hide();
+    r.set_preview(&pages);
+    r.OPEN();
+    key = "a", amount = 1;
+    r.PRINT("DETAIL");
+    amount = 2;
+    r.PRINT("FEED");
+    // Changed after the last detail of "a": the footer of "a" still shows what that detail saw.
+    r["?LABEL"].set_text("changed");
+    r["?NUM"].set_picture("@n5.2");
+    key = "b", amount = 4;
+    r.PRINT("DETAIL");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 1u);
+    auto p = load_pages(pages)[0];
+    EXPECT_EQ(texts(p), (std::vector<std::string>{"1", "a", "2.0", "label", "7", "3", "4", "b", "4.0", "changed", "7.00", "4"}));
+    // The hidden row took no room: the footer sits right under the first row.
+    EXPECT_EQ(find_text(p, "a")[0]->y, 700);
+}
+
 TEST(PrintFlow, TextWrapsWithinItsWidthAndTheBandGrows) {
     Report r;
     PageList pages;

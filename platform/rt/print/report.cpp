@@ -15,7 +15,8 @@
 namespace rt::print {
 namespace {
 
-// Bumped whenever a control is given a total: reports find their totalled controls again.
+// Bumped whenever a control is given a total, a tally, a page number, or a band a control:
+// reports find their totalled and snapshot controls again.
 std::atomic<uint64_t> g_totals_generation{1};
 // Pages of every report in the process are told apart by this, for the controls' font caches.
 std::atomic<uint64_t> g_page_serial{0};
@@ -85,14 +86,17 @@ Control& Control::at(int x, int y, int w, int h) {
     return *this;
 }
 Control& Control::text(std::string t) {
+    pin_snapshot();
     text_ = std::move(t);
     return *this;
 }
 Control& Control::use(std::function<Value()> source) {
+    pin_snapshot();
     use_ = std::move(source);
     return *this;
 }
 Control& Control::picture(std::string p) {
+    pin_snapshot();
     picture_ = std::move(p);
     parsed_picture_.reset();
     return *this;
@@ -137,21 +141,26 @@ Control& Control::unhide() {
     return *this;
 }
 Control& Control::pageno() {
+    pin_snapshot();
     pageno_ = true;
+    ++g_totals_generation;
     return *this;
 }
 Control& Control::total(Total kind, std::string reset_break) {
+    pin_snapshot();
     total_ = kind, reset_break_ = std::move(reset_break), reset_page_ = false;
     ++g_totals_generation;
     return *this;
 }
 Control& Control::total_per_page(Total kind) {
+    pin_snapshot();
     total_ = kind, reset_break_.clear(), reset_page_ = true;
     ++g_totals_generation;
     return *this;
 }
 Control& Control::tally(std::string band) {
     tally_.push_back(std::move(band));
+    ++g_totals_generation;
     return *this;
 }
 Control& Control::pen(uint32_t color, int width) {
@@ -247,19 +256,36 @@ Value Control::total_value() const {
 std::string Control::display_text(int page_no) const {
     if (total_ != Total::None) return format_value(total_value(), picture_);
     if (pageno_) return picture_.empty() ? std::to_string(page_no) : format_value(int64_t(page_no), picture_);
-    if (use_ && picture_.empty()) {
-        Value v = use_();
-        if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
-        return value_text(v);
-    }
-    if (use_) return format_value(use_(), parsed_picture());
+    if (use_) return text_of(use_());
     return picture_.empty() ? text_ : format_value(text_, parsed_picture());
+}
+
+std::string Control::text_of(Value v) const {
+    if (!picture_.empty()) return format_value(v, parsed_picture());
+    if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
+    return value_text(v);
+}
+
+std::string Control::snapshot_text(int page_no) const {
+    switch (snap_kind_) {
+    case Snap::Value: return text_of(snap_value_);
+    case Snap::Live: return display_text(page_no);
+    default: return snapshot_;
+    }
+}
+
+void Control::pin_snapshot() {
+    if (!has_snapshot_ || snap_kind_ == Snap::Text) return;
+    snapshot_ = snapshot_text(0);
+    snap_kind_ = Snap::Text;
+    snap_value_ = {};
 }
 
 // ---- Band ----
 
 Control& Band::add(Kind k, std::string name, int x, int y, int w, int h) {
     controls_.emplace_back(k, std::move(name));
+    ++g_totals_generation;
     return controls_.back().at(x, y, w, h);
 }
 Control& Band::add_string(std::string name, int x, int y, int w, int h, std::string text) {
@@ -400,7 +426,10 @@ void Report::OPEN() {
     page_no_ = 1, pages_done_ = 0, pending_new_page_ = false;
     last_error_.clear();
     for (auto& br : breaks_) br->open_ = false, br->last_key_.clear();
-    for (Control* c : all_controls()) c->reset_total(), c->has_snapshot_ = false;
+    for (Control* c : all_controls()) {
+        c->reset_total(), c->has_snapshot_ = false, c->snap_kind_ = Control::Snap::Text;
+        c->snapshot_.clear(), c->snap_value_ = {};
+    }
 }
 
 void Report::start_page() {
@@ -443,7 +472,7 @@ void Report::finish_page() {
 // The text a control prints: its value, or for a break footer the value it had at the last
 // detail of its group. Blanks that pictures pad on the right would push aligned text aside.
 std::string Report::shown_text(const Control& c, bool use_snapshot) const {
-    std::string s = (use_snapshot && c.has_snapshot_) ? c.snapshot_ : c.display_text(page_no_);
+    std::string s = (use_snapshot && c.has_snapshot_) ? c.snapshot_text(page_no_) : c.display_text(page_no_);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     if (c.just() == Just::Center) s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
     return s;
@@ -552,7 +581,9 @@ void Report::place_in_flow(Band& b, bool use_snapshot) {
     if (page_ && page_->has_body && (pending_new_page_ || b.page_before_)) finish_page();
     pending_new_page_ = false;
     if (!page_) start_page();
-    int h = band_height(b, use_snapshot);
+    // A band with nothing visible (rows only counted in the totals) costs only its tallies.
+    const bool shows = std::any_of(b.controls().begin(), b.controls().end(), [](const Control& c) { return !c.hidden(); });
+    int h = shows ? band_height(b, use_snapshot) : mil(b.height());
     int w = b.width() ? mil(b.width()) : body_w_;
     PageState* s = page_.get();
     if (s->cursor_x > 0 && s->cursor_x + w > body_w_) {
@@ -567,7 +598,7 @@ void Report::place_in_flow(Band& b, bool use_snapshot) {
     }
     // Tallied once the page it lands on is known, so page totals count it on that page.
     tally(b);
-    emit_band(b, body_x_ + s->cursor_x + mil(b.x()), body_y_ + s->cursor_y + mil(b.y()), use_snapshot);
+    if (shows) emit_band(b, body_x_ + s->cursor_x + mil(b.x()), body_y_ + s->cursor_y + mil(b.y()), use_snapshot);
     s->has_body = true;
     s->cursor_x += w;
     s->row_h = std::max(s->row_h, h);
@@ -591,11 +622,17 @@ const std::vector<Control*>& Report::total_controls() {
 }
 
 void Report::tally(Band& b) {
-    for (Control* c : total_controls()) {
-        bool counts = c->tally_.empty() ? b.kind() == BandKind::Detail
-                                        : std::find(c->tally_.begin(), c->tally_.end(), b.name()) != c->tally_.end();
-        if (counts) c->tally_value();
+    const uint64_t generation = g_totals_generation.load(std::memory_order_relaxed);
+    if (b.tallied_generation_ != generation) {
+        b.tallied_by_.clear();
+        for (Control* c : total_controls()) {
+            bool counts = c->tally_.empty() ? b.kind() == BandKind::Detail
+                                            : std::find(c->tally_.begin(), c->tally_.end(), b.name()) != c->tally_.end();
+            if (counts) b.tallied_by_.push_back(c);
+        }
+        b.tallied_generation_ = generation;
     }
+    for (Control* c : b.tallied_by_) c->tally_value();
 }
 
 void Report::reset_totals(const std::string& break_name, bool page) {
@@ -621,13 +658,18 @@ void Report::close_groups_from(Break* outer) {
 }
 
 void Report::open_groups_for(Band& detail) {
-    std::vector<Break*> chain;
-    for (Break* b = detail.group_; b; b = b->parent_) chain.insert(chain.begin(), b);
-    if (chain.empty()) return;
-    std::vector<std::string> keys;
+    if (!detail.group_) return;
+    // Kept between rows, so a row allocates nothing here.
+    std::vector<Break*>& chain = chain_buf_;
+    std::vector<std::string>& keys = keys_buf_;
+    chain.clear();
+    for (Break* b = detail.group_; b; b = b->parent_) chain.push_back(b);
+    std::reverse(chain.begin(), chain.end());
+    keys.resize(chain.size());
     size_t first = chain.size();
     for (size_t i = 0; i < chain.size(); ++i) {
-        keys.push_back(chain[i]->key_ ? value_text(chain[i]->key_()) : std::string());
+        if (chain[i]->key_) keys[i] = value_text(chain[i]->key_());
+        else keys[i].clear();
         if (first == chain.size() && (!chain[i]->open_ || chain[i]->last_key_ != keys[i])) first = i;
     }
     if (first == chain.size()) return;
@@ -647,12 +689,24 @@ void Report::open_groups_for(Band& detail) {
 void Report::after_detail(Band& detail) {
     for (Break* b = detail.group_; b; b = b->parent_) {
         if (!b->footer_) continue;
-        for (auto& c : b->footer_->controls()) {
-            if (c.total_ != Total::None || c.pageno_ || (c.kind() != Kind::String && c.kind() != Kind::Text)) continue;
-            // Constant text is copied into the snapshot's own storage: no new string per row.
-            if (!c.use_ && c.picture_.empty()) c.snapshot_.assign(c.text_);
-            else c.snapshot_ = c.display_text(page_no_);
-            c.has_snapshot_ = true;
+        const uint64_t generation = g_totals_generation.load(std::memory_order_relaxed);
+        if (b->snapshots_generation_ != generation) {
+            b->snapshots_.clear();
+            for (auto& c : b->footer_->controls())
+                if (c.total_ == Total::None && !c.pageno_ && (c.kind() == Kind::String || c.kind() == Kind::Text))
+                    b->snapshots_.push_back(&c);
+            b->snapshots_generation_ = generation;
+        }
+        // Only the value is kept per row; it is formatted when the footer prints. Constant text
+        // stays where it is until something would change it (pin_snapshot).
+        for (Control* c : b->snapshots_) {
+            if (c->use_) {
+                c->snap_value_ = c->use_();
+                c->snap_kind_ = Control::Snap::Value;
+            } else {
+                c->snap_kind_ = Control::Snap::Live;
+            }
+            c->has_snapshot_ = true;
         }
     }
 }

@@ -133,6 +133,10 @@ private:
     void tally_value();
     void reset_total();
     Value total_value() const;
+    std::string text_of(Value v) const;  // a value through the control's picture
+    // A footer's snapshot kept as the value or as the live constant text is turned into its
+    // text before anything it depends on changes.
+    void pin_snapshot();
 
     Kind kind_;
     std::string name_;
@@ -155,9 +159,14 @@ private:
     bool sum_as_shown_ = false;
     std::function<bool()> sum_when_;
     int64_t count_ = 0;
-    // The text a break footer shows: captured at the last detail of its group.
+    // The text a break footer shows: captured at the last detail of its group. Per row only
+    // the value is kept (formatted when the footer prints); constant text is not copied at all.
+    enum class Snap : uint8_t { Text, Value, Live };
     bool has_snapshot_ = false;
+    Snap snap_kind_ = Snap::Text;
     std::string snapshot_;
+    Value snap_value_;
+    std::string snapshot_text(int page_no) const;
     // Worked out from the font once, not for every band printed (cleared when the font changes):
     // the bar-code face, the line height, and the font's index on the page under way.
     mutable int8_t face_kind_ = -1;
@@ -213,6 +222,9 @@ private:
     bool absolute_ = false, page_before_ = false, page_after_ = false;
     Break* group_ = nullptr;  // the innermost break group a detail band belongs to
     std::deque<Control> controls_;
+    // The controls that total this band, found again only when totals or tallies changed.
+    std::vector<Control*> tallied_by_;
+    uint64_t tallied_generation_ = 0;
 };
 
 // A break group: its header prints before the first detail of a new key value, its footer
@@ -240,6 +252,9 @@ private:
     Band* footer_ = nullptr;
     bool open_ = false;
     std::string last_key_;
+    // The footer's controls that take a snapshot after each detail, found again on layout changes.
+    std::vector<Control*> snapshots_;
+    uint64_t snapshots_generation_ = 0;
 };
 
 class Report {
@@ -341,6 +356,8 @@ private:
     std::vector<Control*> totals_;
     uint64_t totals_generation_ = 0;
     const std::vector<Control*>& total_controls();
+    std::vector<Break*> chain_buf_;     // open_groups_for's work space
+    std::vector<std::string> keys_buf_;
     int page_no_ = 1, pages_done_ = 0;
     bool pending_new_page_ = false;
     bool opened_ = false;
