@@ -11,74 +11,19 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
-#include "tables/credits/credit_windows.h"
-#include "tables/inventory/update_stock.h"
 #include "tables/purchasing/windows.h"
 #include "tables/sales/backorders.h"
-#include "tables/sales/invoice_windows.h"
-#include "tests/money_docs/documents_fixture.h"
+#include "tests/money_docs/clerks_day.h"
 
 namespace {
 
 using rt::ui::headless::Driven;
 
-class ClerksDay : public money_docs::DocumentsFixture {
+class ClerksDay : public money_docs::ClerksDayFixture {
 protected:
     void SetUp() override {
         DocumentsFixture::SetUp();
-        add_customers({{"C1", "Carter", "Cy"}});
-        add_vendor();
-        read([] {
-            ACCESS_STOCK->Open();
-            STO = {};
-            STO.StockNo = "BOLT";
-            STO.PartNo = "B-1";
-            STO.Description = "Bolt";
-            STO.Retail = 2;
-            STO.Cost = 1;
-            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-            ACCESS_STOCK->Close();
-        });
-        // Save prints, the preview comes first, and the back-order run prints its invoices.
-        set_report_setup([](SetRepRecord& s) {
-            s.PRINTINVOICE = 1;
-            s.PRINTPREVIEW = 1;
-            s.PRINTCUSTOMERBACKORDERINVOICES = 1;
-        });
-    }
-    StockRecord item(const std::string& no) {
-        StockRecord out{};
-        read([&] {
-            ACCESS_STOCK->Open();
-            STO = {};
-            STO.StockNo = no;
-            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) out = STO;
-            ACCESS_STOCK->Close();
-        });
-        return out;
-    }
-    // The serial numbers of an item: number and whether it is still available.
-    std::vector<std::pair<std::string, int>> serials(const std::string& no) {
-        std::vector<std::pair<std::string, int>> out;
-        read([&] {
-            ACCESS_SERIALNO->Open();
-            rt::file::SET(SERIALNO);
-            while (ACCESS_SERIALNO->TryNext() == abc::Level::Benign)
-                if (rt::CLIP(SEN.STOCKNO) == no) out.push_back({rt::CLIP(SEN.SERIALNO), int(SEN.COUNTER)});
-            ACCESS_SERIALNO->Close();
-        });
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    std::vector<InvoiceRecord> invoices() {
-        std::vector<InvoiceRecord> out;
-        read([&] {
-            ACCESS_INVOICE->Open();
-            rt::file::SET(INVOICE);
-            while (ACCESS_INVOICE->TryNext() == abc::Level::Benign) out.push_back(INV);
-            ACCESS_INVOICE->Close();
-        });
-        return out;
+        start_the_day();
     }
     // A list window closes by its close box.
     void close(Driven& w) {
@@ -98,14 +43,7 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     cap.out.preview_answer = 1;  // printed from the preview
 
     // A new camera with two serial numbers: they count its stock.
-    rt::START([] {
-        ACCESS_STOCK->Open();
-        STO = {};
-        ACCESS_STOCK->PrimeRecord();
-        GLOBALREQUEST = abc::Request::Insert;
-        UPD_INVENTORY();
-        ACCESS_STOCK->Close();
-    });
+    start_new_item();
     auto stock = ui->wait_window("Add an Inventory Item...");
     ASSERT_TRUE(stock);
     ASSERT_TRUE(stock.type("?STO:STOCKNO", "CAM9"));
@@ -135,10 +73,7 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     EXPECT_EQ(item("CAM9").SerialNoHistory, 1);
 
     // The invoice: the camera by its serial number, and four bolts of which none are on hand.
-    rt::START([] {
-        GLO.NEWINVOICE = 1;
-        UPD_INVOICE();
-    });
+    start_new_invoice();
     auto inv = ui->wait_window("Add an Invoice...");
     ASSERT_TRUE(inv);
     const int32_t invoice_no = int32_t(rt::to_number(inv.text("?INV:INVOICENO")));
@@ -172,32 +107,19 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
         return !cap.out.printed.empty();
     }));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
-    {
-        std::lock_guard lock(cap.out.m);
-        ASSERT_EQ(cap.out.previewed.size(), 1u);
-        ASSERT_EQ(cap.out.printed.size(), 1u);
-        EXPECT_NE(cap.out.printed[0].pages[0].find("S-2"), std::string::npos) << cap.out.printed[0].pages[0];
-    }
-    EXPECT_EQ(printed_mark(invoice_no), "P");
-    EXPECT_EQ(serials("CAM9"), (std::vector<std::pair<std::string, int>>{{"S-1", 1}, {"S-2", 0}}));
-    EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 1);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, -4);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);
+    expect_invoiced(cap.out, invoice_no);
     const double owed = balance();
 
     // The customer brings the camera back: the clerk credits the whole invoice, then takes off
     // the bolts, never delivered and still wanted.
-    rt::START([] {
-        GLO.NEWCREDITMEMO = 1;
-        UPD_CREDITMEMO();
-    });
+    start_new_credit_memo();
     auto memo = ui->wait_window("Add a Credit Memo...");
     ASSERT_TRUE(memo);
     ui->expect_message("Pardon me...", rt::Button::Yes);  // the entire invoice
     ASSERT_TRUE(memo.type("?CRE:INVOICENO", std::to_string(invoice_no)));
     EXPECT_EQ(rt::CLIP(memo.text("?CRE:CUSTOMERNO")), "C1");
     ASSERT_EQ(memo.rows("?LIST").size(), 2u);
-    EXPECT_EQ(serials("CAM9"), (std::vector<std::pair<std::string, int>>{{"S-1", 1}, {"S-2", 1}}));
+    EXPECT_EQ(serials("CAM9"), (Serials{{"S-1", 1}, {"S-2", 1}}));
     EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 0);
     EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
@@ -212,11 +134,7 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_EQ(memo.rows("?LIST").size(), 1u);
     close(memo, "?OK");
     settled();
-    EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);  // back on the shelf
-    EXPECT_EQ(serials("CAM9"), (std::vector<std::pair<std::string, int>>{{"S-1", 1}, {"S-2", 1}}));
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, -4);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);  // the bolts are owed again
-    EXPECT_LT(balance(), owed);
+    expect_credited(owed);
 
     // The bolts are ordered from the vendor.
     int32_t order_no = 0;
@@ -267,14 +185,7 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_TRUE(ui->wait_for([&] { return backorders.rows("?LIST").empty(); }, std::chrono::seconds(20)));
     close(backorders);
     settled();
-    const auto all = invoices();
-    ASSERT_EQ(all.size(), before + 1);
-    const InvoiceRecord& made = all.back();
-    EXPECT_EQ(made.BACKORDERINVOICE, 1);
-    EXPECT_EQ(rt::CLIP(made.CustomerNo), "C1");
-    EXPECT_DOUBLE_EQ(made.RETAIL, 8);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 0);
+    expect_back_order_invoice(before);
 }
 
 }  // namespace
