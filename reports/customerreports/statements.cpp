@@ -342,15 +342,16 @@ Listing make(const Member& m) {
     auto fin_money = [](double FinanceRecord::*f, const char* name) {
         return Cell{.value = [f] { return Value(money(FIN.*f)); }, .name = name};
     };
+    // Eight columns within the 7.5" body of a portrait page.
     l.columns = {
-        {.caption = "Date", .width = 1000, .cell = {.field = "FIN:Date", .picture = kDate}},
+        {.caption = "Date", .width = 900, .cell = {.field = "FIN:Date", .picture = kDate}},
         {.caption = "Invoice #", .width = 900, .cell = {.field = "FIN:InvoiceNo", .picture = "@n08b"}},
         {.caption = "Credit Memo #", .width = 1100, .cell = {.field = "FIN:CreditMemoNo", .picture = "@n08b"}},
         {.caption = "Payment", .width = 1000, .cell = {.field = "FIN:DisplayPaymentTerms", .picture = "@s12"}},
-        {.caption = "Invoice Total", .width = 1000, .cell = fin_money(&FinanceRecord::INVOICETOTAL, "?FIN:INVOICETOTAL"), .right = true},
-        {.caption = "Paid", .width = 1000, .cell = fin_money(&FinanceRecord::AmountPaid, "?FIN:AMOUNTPAID"), .right = true},
-        {.caption = "Due", .width = 1000, .cell = fin_money(&FinanceRecord::AmountDue, "?FIN:AMOUNTDUE"), .right = true},
-        {.caption = "Balance", .width = 1000, .cell = {.value = [] { return Value(money(t.running)); }, .name = "?BALANCE"}, .right = true},
+        {.caption = "Invoice Total", .width = 900, .cell = fin_money(&FinanceRecord::INVOICETOTAL, "?FIN:INVOICETOTAL"), .right = true},
+        {.caption = "Paid", .width = 900, .cell = fin_money(&FinanceRecord::AmountPaid, "?FIN:AMOUNTPAID"), .right = true},
+        {.caption = "Due", .width = 900, .cell = fin_money(&FinanceRecord::AmountDue, "?FIN:AMOUNTDUE"), .right = true},
+        {.caption = "Balance", .width = 900, .cell = {.value = [] { return Value(money(t.running)); }, .name = "?BALANCE"}, .right = true},
     };
     l.print_when = [] { return !t.closing; };
     l.bands = {{.name = "CLOSING", .when = [] { return t.closing; },
