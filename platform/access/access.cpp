@@ -3,11 +3,14 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 
 namespace security {
@@ -32,6 +35,8 @@ struct State {
     unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     size_t mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
     std::string dummy_hash;  // verified against for an unknown login, so both take as long
+    std::function<bool()> holds_data;
+    std::chrono::milliseconds failure_base{2000};
 };
 
 State& state() {
@@ -82,7 +87,12 @@ const char* kSchema =
     " number INTEGER NOT NULL,"
     " akey TEXT NOT NULL COLLATE NOCASE,"
     " mask INTEGER NOT NULL,"
-    " PRIMARY KEY(number, akey));";
+    " PRIMARY KEY(number, akey));"
+    // Failed logins in a row per typed login name (known or not), and when the last one was.
+    "CREATE TABLE IF NOT EXISTS failures("
+    " login TEXT PRIMARY KEY COLLATE NOCASE,"
+    " count INTEGER NOT NULL,"
+    " last_ms INTEGER NOT NULL);";
 
 // The store's path: "Access.Tps" in the folder, matched without regard to case.
 std::string store_path(const std::string& folder) {
@@ -182,6 +192,46 @@ int32_t insert_entry(sqlite3* d, bool is_group, std::string_view login, std::str
     return static_cast<int32_t>(sqlite3_last_insert_rowid(d));
 }
 
+// ---- Failed logins ----
+constexpr int kFreeFailures = 3;
+constexpr int kMaxDoublings = 5;
+constexpr size_t kLoginWidth = 128;  // a typed name is kept no longer than a login may be
+
+int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string failure_name(std::string_view login) { return std::string(login.substr(0, kLoginWidth)); }
+
+std::chrono::milliseconds wait_of(sqlite3* d, std::string_view login) {
+    Stmt st(d, "SELECT count, last_ms FROM failures WHERE login=?");
+    st.bind(1, failure_name(login));
+    if (!st.row() || st.num(0) < kFreeFailures) return std::chrono::milliseconds(0);
+    int shift = static_cast<int>(std::min<int64_t>(st.num(0) - kFreeFailures, kMaxDoublings));
+    auto delay = state().failure_base * (int64_t{1} << shift);
+    // A clock set back does not make the wait longer than its delay.
+    int64_t left = std::min<int64_t>(st.num(1) + delay.count() - now_ms(), delay.count());
+    return std::chrono::milliseconds(std::max<int64_t>(left, 0));
+}
+
+void note_failure(sqlite3* d, std::string_view login) {
+    int64_t now = now_ms();
+    Stmt(d, "DELETE FROM failures WHERE last_ms < ?").bind(1, now - 24 * 3600 * 1000).done();
+    Stmt(d, "INSERT INTO failures(login, count, last_ms) VALUES(?, 1, ?) "
+            "ON CONFLICT(login) DO UPDATE SET count=count+1, last_ms=excluded.last_ms")
+        .bind(1, failure_name(login))
+        .bind(2, now)
+        .done();
+}
+
+bool holds_keyid(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(folder, ec))
+        if (rt::equal_nocase(e.path().filename().string(), "Credentials.keyid")) return true;
+    return false;
+}
+
 }  // namespace
 
 void set_prompts(Prompts prompts) {
@@ -228,8 +278,31 @@ bool needs_supervisor() {
     return d && !any_supervisor(d);
 }
 
+void set_company_data_check(std::function<bool()> holds_data) {
+    std::lock_guard g(state().m);
+    state().holds_data = std::move(holds_data);
+}
+
+std::string first_start_refusal() {
+    std::function<bool()> check;
+    std::string folder;
+    {
+        std::lock_guard g(state().m);
+        sqlite3* d = db();
+        if (!d || any_supervisor(d)) return {};
+        check = state().holds_data;
+        folder = state().folder;
+    }
+    if (!holds_keyid(folder) && !(check && check())) return {};
+    return "This data folder holds a company's data, but its users store (Access.Tps) holds no supervisor: "
+           "it was deleted or replaced. No supervisor is set up here, and nobody can log in.|"
+           "A supervisor puts the users store back from the newest backup archive: with the program closed, "
+           "in the working folder, unzip -o eoy/<archive>.zip data/Access.Tps, then start the program again.";
+}
+
 bool create_supervisor(std::string_view login, std::string_view name, std::string_view password) {
     if (!valid_login(login) || !valid_password(password)) return false;
+    if (!first_start_refusal().empty()) return false;
     std::string hash = hash_password(password);  // slow: outside the lock
     if (hash.empty()) return false;
     std::lock_guard g(state().m);
@@ -249,6 +322,17 @@ bool login(std::string_view login, std::string_view password) {
     State& s = state();
     int32_t number = 0;
     std::string hash, stored_login, check;
+    std::chrono::milliseconds wait{0};
+    {
+        std::lock_guard g(s.m);
+        sqlite3* d = db();
+        if (!d) return false;
+        wait = wait_of(d, login);
+    }
+    if (wait.count() > 0) {
+        if (rt::is_presenter_thread()) return false;  // the GUI never sleeps
+        std::this_thread::sleep_for(wait);
+    }
     {
         std::lock_guard g(s.m);
         sqlite3* d = db();
@@ -266,7 +350,11 @@ bool login(std::string_view login, std::string_view password) {
     // The slow check runs outside the lock; an unknown login is checked against a stand-in
     // hash so that it takes as long as a wrong password.
     bool good = crypto_pwhash_str_verify(check.c_str(), password.data(), password.size()) == 0;
-    if (!number || hash.empty() || !good) return false;
+    if (!number || hash.empty() || !good) {
+        std::lock_guard g(s.m);
+        if (sqlite3* d = db()) note_failure(d, login);
+        return false;
+    }
     bool rehash = crypto_pwhash_str_needs_rehash(hash.c_str(), s.ops, s.mem) != 0;
     std::string fresh = rehash ? hash_password(password) : std::string();
     std::lock_guard g(s.m);
@@ -274,6 +362,7 @@ bool login(std::string_view login, std::string_view password) {
     if (!d) return false;
     Entry e = entry(d, number);
     if (e.level == 0) return false;
+    Stmt(d, "DELETE FROM failures WHERE login=?").bind(1, failure_name(login)).done();
     if (!fresh.empty()) Stmt(d, "UPDATE entries SET hash=? WHERE number=?").bind(1, fresh).bind(2, number).done();
     s.op = Operator{number, stored_login, e.level};
     return true;
@@ -288,16 +377,19 @@ bool ds_Login(int32_t) {
     }
     LoginAnswer a;
     if (needs_supervisor()) {
+        if (std::string why = first_start_refusal(); !why.empty()) {
+            rt::MESSAGE(why, "Users Store Missing", rt::Icon::Hand);
+            return false;
+        }
         if (!p.ask_supervisor) return false;
         for (int tries = 0; tries < 3; ++tries) {
             if (!p.ask_supervisor(a)) break;
-            bool ok = valid_login(a.login) && valid_password(a.password) &&
-                      create_supervisor(a.login, a.login, a.password);
+            std::string problem = valid_login(a.login) ? password_problem(a.password)
+                                                       : "Enter a login name without leading or trailing blanks.";
+            bool ok = problem.empty() && create_supervisor(a.login, a.login, a.password);
             wipe(a.password);
             if (ok) return true;
-            a.message = valid_login(a.login)
-                            ? "The password must have at least " + std::to_string(kMinPasswordLength) + " characters."
-                            : "Enter a login name without leading or trailing blanks.";
+            a.message = problem.empty() ? "The supervisor could not be set up." : problem;
         }
         return false;
     }
@@ -308,6 +400,9 @@ bool ds_Login(int32_t) {
         wipe(a.password);
         if (ok) return true;
         a.message = "The login name or the password is not correct.";
+        auto wait = failure_wait(a.login);
+        if (wait.count() > 0)
+            a.message += " The next try waits " + std::to_string((wait.count() + 999) / 1000) + " seconds.";
     }
     return false;
 }
@@ -489,6 +584,35 @@ bool change_password(std::string_view old_password, std::string_view new_passwor
     std::lock_guard g(state().m);
     sqlite3* d = db();
     return d && !hash.empty() && store_hash(d, number, hash);
+}
+
+std::string password_problem(std::string_view password) {
+    return valid_password(password) ? std::string()
+                                    : "The password must have at least " + std::to_string(kMinPasswordLength) +
+                                          " characters.";
+}
+
+std::vector<UserRow> users() {
+    std::vector<UserRow> out;
+    std::lock_guard g(state().m);
+    sqlite3* d = db();
+    if (!d || !supervisor(d)) return out;
+    Stmt st(d, "SELECT number, login, name, surname, level FROM entries WHERE is_group=0 ORDER BY login");
+    while (st.row())
+        out.push_back({static_cast<int32_t>(st.num(0)), st.text(1), st.text(2), st.text(3),
+                       static_cast<int32_t>(st.num(4))});
+    return out;
+}
+
+std::chrono::milliseconds failure_wait(std::string_view login) {
+    std::lock_guard g(state().m);
+    sqlite3* d = db();
+    return d ? wait_of(d, login) : std::chrono::milliseconds(0);
+}
+
+void set_failure_delay(std::chrono::milliseconds base) {
+    std::lock_guard g(state().m);
+    state().failure_base = base;
 }
 
 }  // namespace security

@@ -13,11 +13,19 @@
 // was never set grants nothing.
 //
 // There is no built-in account: on the first start (an empty store) ds_Login asks for the
-// supervisor's login and password. Asking is done through prompts that the start-up wires to
-// windows; the functions that change the store refuse callers below the supervisor level.
+// supervisor's login and password, unless the folder already holds a company's data (then the
+// store was lost, and whoever starts next must not take the folder over: the supervisor puts the
+// store back from a backup). Asking is done through prompts that the start-up wires to windows;
+// the functions that change the store refuse callers below the supervisor level.
+//
+// Wrong passwords: after three failures in a row for a login name, each further try of that
+// name waits before it is checked, twice as long each time. The count is kept in the store, so
+// neither a new login window, nor a restart, nor another station starts it afresh; a successful
+// login clears it. The wait is spent on the calling procedure thread, never the GUI thread.
 //
 // The handle argument of the ds_ calls is the application's access handle; one operator is
 // logged in per process, whatever the handle.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -97,7 +105,14 @@ bool may_open(std::string_view key);
 bool login(std::string_view login, std::string_view password);
 // Whether the store holds no supervisor yet (the first start).
 bool needs_supervisor();
-// Sets up the first supervisor and logs them in; refused once a supervisor exists.
+// Whether the data folder holds a company's data; the data layer tells (records in its files).
+// The key fingerprint "Credentials.keyid" in the folder counts as data whatever this says.
+void set_company_data_check(std::function<bool()> holds_data);
+// Why no supervisor may be set up now ("" when the first-start set-up is allowed): the store
+// has no supervisor but the folder holds a company's data.
+std::string first_start_refusal();
+// Sets up the first supervisor and logs them in; refused once a supervisor exists, and where
+// first_start_refusal() says why not.
 bool create_supervisor(std::string_view login, std::string_view name, std::string_view password);
 // Supervisors only: add a user or a group (number, or 0 when refused), remove one, set a
 // user's password or level. A group's level says whether it is listed in the rights editor.
@@ -111,6 +126,22 @@ bool set_level(int32_t number, int32_t level);
 bool change_password(std::string_view old_password, std::string_view new_password);
 // Passwords shorter than this are refused.
 inline constexpr int kMinPasswordLength = 8;
+// Why a password is refused ("" when it is acceptable).
+std::string password_problem(std::string_view password);
+
+// The logins and levels of the users (not groups), for a supervisor; empty for anyone else.
+struct UserRow {
+    int32_t number = 0;
+    std::string login, name, surname;
+    int32_t level = 0;
+};
+std::vector<UserRow> users();
+
+// Failed logins: the wait before the next try of `login` is checked (zero while fewer than
+// three tries in a row failed). The first wait is `base` (two seconds unless a test shortens
+// it), doubling with each further failure, at most 32 times `base`.
+std::chrono::milliseconds failure_wait(std::string_view login);
+void set_failure_delay(std::chrono::milliseconds base);
 
 // The hashing cost: interactive strength by default; tests may lower it.
 void set_hash_cost(unsigned long long ops, size_t mem);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/access/access.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 
 using namespace security;
@@ -40,6 +43,8 @@ protected:
     void TearDown() override {
         ds_Logout(0);
         set_prompts({});
+        set_company_data_check({});
+        set_failure_delay(std::chrono::seconds(2));
         rt::set_message_handler(nullptr);
         ds_SetPath(home.string() + "/unused");
         std::filesystem::current_path(home);
@@ -217,6 +222,125 @@ TEST_F(Access, OnlyASupervisorReadsOrChangesRightsAndUsers) {
     EXPECT_TRUE(remove_entry(s.bob));
     EXPECT_FALSE(login("bob", "bob-new-password"));
     EXPECT_FALSE(set_level(s.ann, LevelUser));  // not one's own
+}
+
+// Three wrong passwords in a row for a name are free; each further try of that name waits,
+// twice as long each time, whoever asks and however often the store is opened again; a good
+// password clears the count; another name is not slowed down.
+TEST_F(Access, WrongPasswordsSlowDownTheirLoginName) {
+    set_up_staff();
+    ds_Logout(0);
+    using ms = std::chrono::milliseconds;
+    const ms base(150);
+    set_failure_delay(base);
+    auto timed_login = [](const char* who, const char* password, bool& ok) {
+        auto t0 = std::chrono::steady_clock::now();
+        ok = login(who, password);
+        return std::chrono::duration_cast<ms>(std::chrono::steady_clock::now() - t0);
+    };
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(timed_login("ANN", "wrong", ok), base);
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_GE(failure_wait("ann"), base / 2);
+    EXPECT_EQ(failure_wait("bob"), ms(0));
+    EXPECT_LT(timed_login("bob", "bob-password", ok), base);  // another name: no wait
+    EXPECT_TRUE(ok);
+
+    // The store opened again (a new start of the program) keeps the count. Each try waits out
+    // what failure_wait said just before (less the moment between), and each failure doubles it.
+    ds_SetPath(home.string() + "/elsewhere");
+    ds_SetPath(".\\data");
+    const ms slack(25);
+    for (ms floor : {base / 2, base, 2 * base}) {
+        ms due = failure_wait("ann");
+        EXPECT_GT(due, floor / 2);
+        EXPECT_GE(timed_login("ann", "wrong", ok) + slack, due);
+        EXPECT_FALSE(ok);
+        EXPECT_GT(failure_wait("ann"), 2 * floor);
+    }
+    // A good password waits its turn too, then clears the count.
+    ms due = failure_wait("ann");
+    EXPECT_GE(timed_login("ann", "ann-password", ok) + slack, due);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(failure_wait("ann"), ms(0));
+    EXPECT_LT(timed_login("ann", "wrong", ok), base);
+
+    // A name nobody has counts the same way, so a guess learns nothing from the pace.
+    for (int i = 0; i < 3; ++i) login("nobody", "guess");
+    EXPECT_GT(failure_wait("nobody"), ms(0));
+
+    // The GUI thread never waits: a try that would wait is refused at once there.
+    for (int i = 0; i < 3; ++i) login("bob", "wrong");
+    std::thread gui([&] {
+        rt::mark_presenter_thread();
+        EXPECT_LT(timed_login("bob", "bob-password", ok), base);
+        EXPECT_FALSE(ok);
+    });
+    gui.join();
+
+    // The login window says so after a failure that makes the next try wait.
+    std::vector<std::string> messages;
+    set_prompts({.ask_login = [&](LoginAnswer& a) {
+                     messages.push_back(a.message);
+                     if (messages.size() > 2) return false;
+                     a.login = "bob";
+                     a.password = "still-wrong";
+                     return true;
+                 },
+                 .ask_supervisor = {}});
+    EXPECT_FALSE(ds_Login(0));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[1].find("The next try waits"), std::string::npos) << messages[1];
+}
+
+// A missing or emptied users store in a folder that holds a company's data is no first start:
+// nobody may take the folder over, and the message says how the store is put back.
+TEST_F(Access, NoFirstStartWhereTheFolderHoldsData) {
+    struct Case {
+        const char* what;
+        bool keyid;
+        bool records;
+        bool refused;
+    } cases[] = {
+        {"a new folder", false, false, false},
+        {"records in the data files", false, true, true},
+        {"a card key's fingerprint", true, false, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directories("data");
+        ds_SetPath(home.string() + "/elsewhere");
+        ds_SetPath(".\\data");
+        if (c.keyid) std::ofstream("data/Credentials.keyid") << "fingerprint";
+        set_company_data_check([&] { return c.records; });
+        shown.clear();
+        int asked = 0;
+        set_prompts({.ask_login = {},
+                     .ask_supervisor = [&](LoginAnswer& a) {
+                         ++asked;
+                         a.login = "intruder";
+                         a.password = "takes-it-all";
+                         return true;
+                     }});
+        EXPECT_EQ(ds_Login(0), !c.refused) << c.what;
+        EXPECT_EQ(asked, c.refused ? 0 : 1) << c.what;
+        EXPECT_EQ(first_start_refusal().empty(), !c.refused) << c.what;
+        if (c.refused) {
+            ASSERT_EQ(shown.size(), 1u) << c.what;
+            EXPECT_EQ(shown[0].caption, "Users Store Missing");
+            EXPECT_NE(shown[0].text.find("data/Access.Tps"), std::string::npos) << shown[0].text;
+            EXPECT_FALSE(create_supervisor("intruder", "Intruder", "takes-it-all")) << c.what;
+            EXPECT_EQ(ds_CurrentOperatorNumber(0), 0);
+        } else {
+            EXPECT_EQ(ds_CurrentLogin(0), "intruder");
+            // Once a supervisor exists, data in the folder is no reason to refuse anything.
+            set_company_data_check([] { return true; });
+            EXPECT_TRUE(first_start_refusal().empty());
+        }
+        ds_Logout(0);
+    }
 }
 
 }  // namespace

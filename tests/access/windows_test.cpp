@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/access/login_windows.h"
+#include "platform/access/users_windows.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "platform/rt/ui/window.h"
@@ -162,6 +163,123 @@ TEST_F(AccessWindows, ARefusedWindowAndAGrantedRightTakingEffect) {
     EXPECT_EQ(adds, 1);
     w.press("?CLOSE");
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+}
+
+// The supervisor manages the users through the window; the changes hold for the next login.
+TEST_F(AccessWindows, TheSupervisorManagesUsersThroughTheUsersWindow) {
+    ASSERT_TRUE(create_supervisor("boss", "Boss", "boss-password"));
+    int t = rt::START(users_window);
+    auto w = ui->wait_window("Users...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"boss"}));
+
+    // Add: the two passwords must agree and be long enough; a taken name is refused.
+    ASSERT_TRUE(w.press("?ADD"));
+    auto a = ui->wait_window("Add a User");
+    ASSERT_TRUE(a);
+    struct Try {
+        const char *login, *password, *again, *message;
+    } tries[] = {
+        {"ann", "ann-password", "ann-passw0rd", "The two passwords differ. Enter the same password twice."},
+        {"ann", "short", "short", "The password must have at least 8 characters."},
+        {"BOSS", "ann-password", "ann-password",
+         "The user was not added: the login name is taken, or has leading or trailing blanks."},
+    };
+    for (const auto& tr : tries) {
+        a.type("?LOGIN", tr.login);
+        a.type("?NAME", "Ann");
+        a.type("?SURNAME", "Archer");
+        a.type("?PASSWORD", tr.password);
+        a.type("?AGAIN", tr.again);
+        a.press("?OK");
+        EXPECT_EQ(a.text("?MESSAGE"), tr.message);
+        EXPECT_TRUE(a.is_open());
+    }
+    a.type("?LOGIN", "ann");
+    a.choose("?LEVEL", "User");
+    a.type("?PASSWORD", "ann-password");
+    a.type("?AGAIN", "ann-password");
+    a.press("?OK");
+    ASSERT_TRUE(ui->wait_closed(a));
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"ann", "boss"}));
+    EXPECT_EQ(w.column("?LIST", 2)[0], "Ann Archer");
+    EXPECT_EQ(w.column("?LIST", 3)[0], "User");
+
+    // Level and password of the highlighted user.
+    w.select_row("?LIST", 1);
+    w.press("?LEVEL");
+    auto l = ui->wait_window("Set the Level");
+    ASSERT_TRUE(l);
+    l.choose("?LEVEL", "Restricted");
+    l.press("?OK");
+    ASSERT_TRUE(ui->wait_closed(l));
+    EXPECT_EQ(w.column("?LIST", 3)[0], "Restricted");
+    w.press("?PASSWORD");
+    auto p = ui->wait_window("Reset Password");
+    ASSERT_TRUE(p);
+    p.type("?PASSWORD", "anns-new-password");
+    p.type("?AGAIN", "anns-new-password");
+    p.press("?OK");
+    ASSERT_TRUE(ui->wait_closed(p));
+
+    // The supervisor's own row can be neither removed nor lowered.
+    ui->expect_message("Users...", rt::Button::Ok);
+    w.select_row("?LIST", 2);
+    w.press("?REMOVE");
+    EXPECT_EQ(w.column("?LIST", 1).size(), 2u);
+
+    ASSERT_TRUE(login("ann", "anns-new-password"));
+    EXPECT_EQ(ds_CurrentLevel(0), LevelRestricted);
+    ASSERT_TRUE(login("boss", "boss-password"));
+
+    // Remove, after Yes.
+    w.select_row("?LIST", 1);
+    ui->expect_message("Users...", rt::Button::No);
+    w.press("?REMOVE");
+    EXPECT_EQ(w.column("?LIST", 1).size(), 2u);
+    ui->expect_message("Users...", rt::Button::Yes);
+    w.press("?REMOVE");
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"boss"}));
+    w.press("?CLOSE");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_FALSE(login("ann", "anns-new-password"));
+
+    // Anyone else gets no window.
+    ASSERT_TRUE(login("boss", "boss-password"));
+    ASSERT_NE(add_user("bob", "Bob", "", "bob-password", LevelUser), 0);
+    ASSERT_TRUE(login("bob", "bob-password"));
+    ui->clear_messages();
+    ui->expect_message("Access Restricted", rt::Button::Ok);
+    t = rt::START(users_window);
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    EXPECT_EQ(ui->messages().size(), 1u);
+    EXPECT_FALSE(ui->window("Users..."));
+}
+
+TEST_F(AccessWindows, EveryUserChangesTheirOwnPassword) {
+    ASSERT_TRUE(create_supervisor("boss", "Boss", "boss-password"));
+    ASSERT_NE(add_user("ann", "Ann", "Archer", "ann-password", LevelRestricted), 0);
+    ASSERT_TRUE(login("ann", "ann-password"));
+    int t = rt::START(change_password_window);
+    auto w = ui->wait_window("Change Password");
+    ASSERT_TRUE(w);
+    w.type("?OLD", "not-anns");
+    w.type("?PASSWORD", "anns-new-password");
+    w.type("?AGAIN", "anns-new-password");
+    w.press("?OK");
+    EXPECT_EQ(w.text("?MESSAGE"), "The present password is not correct.");
+    // What was typed is not kept between tries.
+    EXPECT_EQ(w.text("?PASSWORD"), "");
+    w.type("?OLD", "ann-password");
+    w.type("?PASSWORD", "anns-new-password");
+    w.type("?AGAIN", "anns-new-password");
+    ui->expect_message("Change Password", rt::Button::Ok);
+    w.press("?OK");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text, "Your password is changed.");
+    EXPECT_FALSE(login("ann", "ann-password"));
+    EXPECT_TRUE(login("ann", "anns-new-password"));
 }
 
 }  // namespace
