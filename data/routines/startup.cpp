@@ -15,6 +15,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
+#include "data/routines/rights.h"
 #include "data/tags/tag_memory.h"
 #include "data/tags/tag_user.h"
 #include "platform/access/access.h"
@@ -94,6 +95,7 @@ void set_up_once_per_process() {
     if (auto problem = data::credentials::key_problem()) tell(*problem);
     upgrade::ds_SetUPGPath(".\\data", 0);
     security::ds_SetPath(".\\data", "", "", 0, 1, 1);
+    security::set_company_data_check(data::holds_company_data);
     security::ds_SetLogo("", 0);
     upgrade::ds_SetOption("BadFile", 0);
     // Our storage needs no driver file: the kit takes the driver by name.

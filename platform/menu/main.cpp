@@ -103,12 +103,8 @@ void menu_thread(qtui::MainFrame* frame, int demo_records, bool init) {
         auto names = requests().take(stop, log_in);
         if (stop) break;
         for (auto& name : names) {
-            const rt::ProcedureInfo* p = rt::find_procedure(name);
-            if (!p) {
-                std::fprintf(stderr, "menu: no procedure named %s\n", name.c_str());
-                continue;
-            }
-            rt::START(p->run, 25000);
+            // The gate (someone logged in, the rights it needs) is asked on the new thread.
+            if (!rt::start_procedure(name)) std::fprintf(stderr, "menu: no procedure named %s\n", name.c_str());
         }
         // On a thread of its own, so that the menu goes on opening windows meanwhile.
         if (log_in)
@@ -148,14 +144,18 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription("Quorvix business manager");
     cli.addHelpOption();
-    QCommandLineOption open_opt("open", "Opens the procedure NAME at start (may be repeated).", "NAME");
+    QCommandLineOption open_opt("open",
+                                "Opens the menu entry NAME at start (may be repeated), once someone is logged in.",
+                                "NAME");
     QCommandLineOption shot_opt("screenshot", "Saves a picture of the main window to FILE before quitting.", "FILE");
     QCommandLineOption quit_opt("quit-after", "Quits after MS milliseconds.", "MS");
     QCommandLineOption list_opt("list", "Lists the registered procedures and ends.");
     QCommandLineOption demo_opt("demo-records", "Gives the demonstration file N sample records when it has none.", "N");
     QCommandLineOption no_init_opt("no-init",
-                                   "Does not start the libraries (no log-in): for looking at windows that need no data.");
-    QCommandLineOption demo_menu_opt("demo", "Shows the menus of the demonstration windows and report.");
+                                   "Does not start the libraries and asks for no log-in: only the demonstration windows "
+                                   "and report open (they keep their own way in, for trying the runtime out and for tests).");
+    QCommandLineOption demo_menu_opt("demo", "Shows the menus of the demonstration windows and report, which open without "
+                                             "a log-in; everything else waits for one.");
     QCommandLineOption menus_opt("menus", "Prints the main window's menus and ends.");
     cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt, no_init_opt, demo_menu_opt, menus_opt});
     cli.process(app);
@@ -165,22 +165,39 @@ int main(int argc, char** argv) {
             std::printf("%s\t%s\t%s\n", p.name.c_str(), p.menu.c_str(), p.caption.c_str());
         return 0;
     }
-    for (auto& name : cli.values(open_opt))
-        if (!rt::find_procedure(name.toStdString())) {
+    const bool init = !cli.isSet(no_init_opt);
+    for (auto& name : cli.values(open_opt)) {
+        const rt::ProcedureInfo* p = rt::find_procedure(name.toStdString());
+        if (!p) {
             std::fprintf(stderr, "menu: no procedure named %s\n", qPrintable(name));
             return 2;
         }
+        if (!init && !is_demonstration(*p)) {
+            std::fprintf(stderr, "menu: %s needs a log-in; --no-init opens only the demonstration windows\n",
+                         qPrintable(name));
+            return 2;
+        }
+        // A form or window that is on no menu opens from the window that uses it, which checks
+        // the rights it needs.
+        if (p->menu.empty()) {
+            std::fprintf(stderr, "menu: %s is on no menu; it opens from the window that uses it\n", qPrintable(name));
+            return 2;
+        }
+    }
 
     qtui::GuiDispatcher dispatcher;
     qtui::MainFrame frame("Quorvix Business Manager");
     auto presenter = qtui::QtPresenter::install();
     std::vector<rt::ProcedureInfo> shown;
+    // Without the libraries nobody logs in: only the demonstrations are offered.
     for (auto& p : rt::procedures())
-        if (cli.isSet(demo_menu_opt) || !is_demonstration(p)) shown.push_back(p);
+        if (init ? cli.isSet(demo_menu_opt) || !is_demonstration(p) : is_demonstration(p)) shown.push_back(p);
     frame.add_procedure_menus(shown, [](const std::string& name) { requests().open(name); });
-    bool init = !cli.isSet(no_init_opt);
     // Always a way in: a first start whose supervisor set-up was cancelled is offered again here.
-    if (init) frame.add_file_action(QObject::tr("&Log In..."), [] { requests().ask_log_in(); });
+    if (init) {
+        frame.add_file_action(QObject::tr("&Log In..."), [] { requests().ask_log_in(); });
+        frame.add_file_action(QObject::tr("Change &Password..."), [] { requests().open("WIN:CHANGEPASSWORD"); });
+    }
     if (cli.isSet(menus_opt)) {
         print_menu(frame.menuBar()->actions(), 0);
         rt::ui::set_presenter(nullptr);

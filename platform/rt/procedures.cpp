@@ -25,7 +25,23 @@ bool same_name(const std::string& a, const std::string& b) {
            });
 }
 thread_local std::vector<std::string> arguments;
+std::mutex gate_m;
+ProcedureGate gate;
 }  // namespace
+
+void set_procedure_gate(ProcedureGate g) {
+    std::lock_guard lk(gate_m);
+    gate = std::move(g);
+}
+
+bool may_run(const ProcedureInfo& p) {
+    ProcedureGate g;
+    {
+        std::lock_guard lk(gate_m);
+        g = gate;
+    }
+    return !g || g(p);
+}
 
 bool register_procedure(ProcedureInfo info) {
     std::lock_guard lk(reg().m);
@@ -53,6 +69,7 @@ std::vector<ProcedureInfo> procedures() {
 bool call_procedure(const std::string& name, std::vector<std::string> args) {
     const ProcedureInfo* p = find_procedure(name);
     if (!p) return false;
+    if (!may_run(*p)) return true;
     auto saved = std::exchange(arguments, std::move(args));
     p->run();
     arguments = std::move(saved);
@@ -62,9 +79,10 @@ bool call_procedure(const std::string& name, std::vector<std::string> args) {
 int start_procedure(const std::string& name, std::vector<std::string> args) {
     const ProcedureInfo* p = find_procedure(name);
     if (!p) return 0;
-    return START([run = p->run, args = std::move(args)] {
+    return START([info = *p, args = std::move(args)] {
+        if (!may_run(info)) return;
         arguments = args;
-        run();
+        info.run();
     }, 25000);
 }
 

@@ -6,7 +6,6 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "data/tax/tax_system.h"
-#include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -42,18 +41,6 @@ Commission invoice_commission() {
     return c;
 }
 
-std::string shown_personal_id(const std::string& id, bool may_see) {
-    std::string v = rt::CLIP(id);
-    if (may_see) return v;
-    int keep = 4;
-    for (size_t i = v.size(); i-- > 0;) {
-        if (v[i] == ' ' || v[i] == '-') continue;
-        if (keep > 0) --keep;
-        else v[i] = '*';
-    }
-    return v;
-}
-
 namespace {
 
 const char* const kMark = "\u00B9";
@@ -63,7 +50,7 @@ thread_local Commission row_commission;
 thread_local bool may_see_id = false;
 
 // The number is shown to whoever may change representatives (the form that shows it whole).
-void check_id_right() { may_see_id = (security::ds_Allowed(0, "Brw:SalesPerson") & 0x4u) != 0; }
+void check_id_right() { may_see_id = data::may_see_personal_id(); }
 Value personal_id() { return shown_personal_id(SAL.SSAN, may_see_id); }
 
 using sales::money;

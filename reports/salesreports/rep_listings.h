@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/routines/rights.h"
 #include "reports/listing/listing.h"
 
 namespace reports {
@@ -20,9 +21,8 @@ struct Commission {
 };
 Commission invoice_commission();
 
-// The personal ID number as the person running the report may see it: whole with the right,
-// else all but its last four characters masked.
-std::string shown_personal_id(const std::string& id, bool may_see);
+// The personal ID number as the person running the report may see it.
+using data::shown_personal_id;
 
 const std::vector<listing::Listing>& rep_listings();
 const listing::Listing* rep_listing(const std::string& name);

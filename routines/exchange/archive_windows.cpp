@@ -15,6 +15,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/archive.h"
+#include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 
 namespace exchange {
@@ -91,6 +92,7 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
     using namespace exchange;
     routines::errors()->SetProcedureName("Win:ArchiveBackupDataFile");
     GLOBALRESPONSE = abc::Response::Cancelled;
+    if (!may_use("Win:ArchiveBackupDataFile")) return routines::errors()->SetProcedureName();
     const bool setup = open_setup();
     help::tagHTMLHelp help;
     {
@@ -111,6 +113,10 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
                     a.w.select(a.cancel);
                 }
             } else if (f == a.start) {
+                if (const std::string why = output_target_problem(a.name); !why.empty()) {
+                    rt::MESSAGE(why, "Excuse me...", rt::Icon::Exclamation);
+                    continue;
+                }
                 a.w.set_text(a.status, "Writing " + rt::CLIP(a.name));
                 a.w.set_progress(a.progress1, 0);
                 std::string error;
@@ -137,6 +143,7 @@ void WIN_ARCHIVERESTOREDATAFILE() {
     using namespace exchange;
     routines::errors()->SetProcedureName("Win:ArchiveRestoreDataFile");
     GLOBALRESPONSE = abc::Response::Cancelled;
+    if (!may_use("Win:ArchiveRestoreDataFile")) return routines::errors()->SetProcedureName();
     bool setup = open_setup();
     help::tagHTMLHelp help;
     {

@@ -12,6 +12,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/closeout.h"
+#include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/windows.h"
 
@@ -20,6 +21,7 @@ void WIN_EOFY() {
     namespace co = exchange::closeout;
     routines::errors()->SetProcedureName("Win:EofY");
     GLOBALRESPONSE = abc::Response::Cancelled;
+    if (!exchange::may_use("Win:EofY")) return routines::errors()->SetProcedureName();
     exchange::read_setup();
     if (co::pending()) {
         // A closeout that did not finish: the year goes back to where it was before it.

@@ -14,6 +14,7 @@
 #include "platform/rt/ui/dialogs.h"
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
+#include "routines/exchange/guards.h"
 
 namespace exchange::csv {
 namespace {
@@ -328,6 +329,10 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         take_name(chosen);
     }
     auto& x = st();
+    if (const std::string why = exchange::output_target_problem(x.path); !why.empty()) {
+        rt::MESSAGE(why, "Export File", rt::Icon::Exclamation);
+        return 0;
+    }
     if (x.file.is_open()) fs::CLOSE(x.file);
     x.file.set_name(x.path);
     fs::CREATE(x.file);

@@ -15,6 +15,7 @@
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
+#include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/remembered.h"
 #include "routines/exchange/windows.h"
@@ -177,6 +178,7 @@ void ExportWindow::run() {
     routines::errors()->SetProcedureName(m_.export_name);
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
+    if (!may_use(m_.export_name)) return routines::errors()->SetProcedureName();
     for (const auto& f : field_list(m_)) afq_.push_back({"0", "0", f.name, f.picture});
     abc::RelationManager* rel = data::relate(m_.file);
     if (m_.with_related) rel->SetOpenRelated();

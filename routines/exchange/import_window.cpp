@@ -14,6 +14,7 @@
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
+#include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/remembered.h"
 #include "routines/exchange/windows.h"
@@ -193,6 +194,7 @@ void ImportWindow::run() {
     routines::errors()->SetProcedureName(m_.import_name);
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
+    if (!may_use(m_.import_name)) return routines::errors()->SetProcedureName();
     abc::RelationManager* rel = data::relate(m_.file);
     if (m_.with_related) rel->SetOpenRelated();
     files_open_ = RELATE_IMPEXP->Open() == Level::Benign;

@@ -17,6 +17,7 @@
 #include "platform/rt/ui/window.h"
 #include "platform/upgrade/kit.h"
 #include "routines/exchange/maintenance.h"
+#include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/windows.h"
 
@@ -153,6 +154,7 @@ void WIN_FILEMAINTENANCE() {
     using rt::ui::ControlKind;
     namespace mt = exchange::maintenance;
     routines::errors()->SetProcedureName("Win:FileMaintenance");
+    if (!exchange::may_use("Win:FileMaintenance")) return routines::errors()->SetProcedureName();
     exchange::read_setup();
     // LQ: Tagged, TagIcon, FileDesc, FileRecords, DiskName, FileName, Owner, Tag, OEM,
     // NotFixable, NotFreshenable.

@@ -32,7 +32,8 @@ const bool registered = [] {
         {"WIN:EOFY", "Utilities", "End of Year File Closeout...", WIN_EOFY},
         {"WIN:FILEMAINTENANCE", "Utilities", "Repair Data Files...", WIN_FILEMAINTENANCE},
     };
-    for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run});
+    // Each guards itself with its own access key, its name: the supervisor's until granted.
+    for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run, e.name});
     return true;
 }();
 

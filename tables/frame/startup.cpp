@@ -13,6 +13,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/upgrade/kit.h"
 #include "reports/frame/startup.h"
+#include "tables/frame/gate.h"
 
 namespace tables {
 namespace {
@@ -60,8 +61,12 @@ struct Library {
         set_library_globals();
         security::ds_SetPath("", "", "", 1, 1, 1);
         security::ds_SetDefaultFont("Arial", 0, 8, 0, 0, 0, 700, 0);
+        // From now on a procedure reached by name runs only for someone logged in who holds
+        // the rights it needs.
+        rt::set_procedure_gate(procedure_gate);
     }
     ~Library() {
+        rt::set_procedure_gate(nullptr);
         SHUTDOWNTAG_PTRM();
         SHUTDOWNTAG_POSM();
         own_settings.Kill();

@@ -241,6 +241,18 @@ std::vector<std::string> right_headers(const std::string& rights) {
     return out;
 }
 
+std::vector<GuardedWindow> guarded_windows() {
+    std::vector<GuardedWindow> out;
+    for (const auto& p : rt::procedures()) {
+        if (p.access_key.empty()) continue;
+        std::string title;
+        for (char c : p.menu) title += c == '|' ? std::string(" > ") : std::string(1, c);
+        if (!title.empty()) title += " > ";
+        out.push_back({title + (p.caption.empty() ? p.name : p.caption), p.access_key});
+    }
+    return out;
+}
+
 std::vector<RightsRow> rights_rows(int32_t handle, const std::string& key) {
     std::vector<security::UserEntry> users;
     security::ds_UsersEx(handle, users);
@@ -260,14 +272,51 @@ std::vector<RightsRow> rights_rows(int32_t handle, const std::string& key) {
 
 }  // namespace tables::setup
 
-void WIN_MYSETACCESS1(int32_t handle, const std::string& key, const std::string& rights) {
-    if (rt::CLIP(key).empty()) {
-        GLOBALREQUEST = 0;
-        GLOBALRESPONSE = abc::Response::Cancelled;
-        rt::MESSAGE("Open the rights of a window with Ctrl+F8 in that window.", "Set Access Rights...",
-                    rt::Icon::Exclamation);
+namespace tables::setup {
+namespace {
+
+// Started without a key (the Setup menu): the windows guarded by a key of their own, to choose
+// one and set its rights; list windows set theirs with Ctrl+F8.
+void choose_guarded_window(int32_t handle) {
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = abc::Response::Cancelled;
+    if (security::ds_CurrentLevel(handle) != security::LevelSupervisor) {
+        security::ds_SecwinMessage("AccessRestricted");
         return;
     }
+    const auto windows = guarded_windows();
+    rt::ui::Queue queue;
+    for (const auto& g : windows) queue.push_back({g.title, g.key});
+    rt::ui::Window w("Access Rights...");
+    w.add(ControlKind::String, "?MESSAGE",
+          "Choose a window to set who may use it. The rights of a list are set with Ctrl+F8 in that list.");
+    int list = w.add(ControlKind::List, "?LIST");
+    w.set_format(list, "220L(2)|M~Window~@s80@#1#");
+    w.from(list, &queue);
+    int rights = w.add(ControlKind::Button, "?RIGHTS", "&Rights...");
+    w.set_default(rights);
+    int close = w.add(ControlKind::Button, "?CLOSE", "Close");
+    w.set_role(close, rt::ui::ButtonRole::Close);
+    if (!queue.empty()) w.set_selected(list, 1);
+    w.alert(rt::Key::MouseLeft2, list);
+    w.open();
+    while (w.accept()) {
+        const bool chosen = (w.event() == Event::Accepted && w.field() == rights) ||
+                            (w.event() == Event::AlertKey && w.field() == list && w.keycode() == rt::Key::MouseLeft2);
+        if (w.event() == Event::Accepted && w.field() == close) break;
+        int row = w.selected(list);
+        if (!chosen || row < 1 || row > int(windows.size())) continue;
+        WIN_MYSETACCESS1(handle, windows[size_t(row - 1)].key, kGuardedRights);
+    }
+    w.close();
+    GLOBALRESPONSE = abc::Response::Completed;
+}
+
+}  // namespace
+}  // namespace tables::setup
+
+void WIN_MYSETACCESS1(int32_t handle, const std::string& key, const std::string& rights) {
+    if (rt::CLIP(key).empty()) return tables::setup::choose_guarded_window(handle);
     tables::errors()->SetProcedureName("Win:MySetAccess1");
     tables::setup::RightsEditor editor(handle, key, rights);
     GLOBALRESPONSE = uint8_t(editor.Run());
@@ -279,9 +328,9 @@ void WIN_MYSETACCESS1(const std::string& key, const std::string& rights) {
 }
 
 namespace {
-// The list windows call it by name with their key and rights list; started alone it has no
-// window to edit.
-const bool registered = rt::register_procedure({"WIN:MYSETACCESS1", "", "Set Access Rights...", [] {
+// The list windows call it by name with their key and rights list; started alone (the Setup
+// menu) it offers the windows guarded by a key of their own.
+const bool registered = rt::register_procedure({"WIN:MYSETACCESS1", "Setup", "Access Rights...", [] {
     WIN_MYSETACCESS1(tables::call_argument(0), tables::call_argument(1));
 }});
 }  // namespace

@@ -17,6 +17,16 @@ namespace tables::setup {
 // The names of rights 0 to 30 from a rights list, each cut to 9 characters ("" = unused bit).
 std::vector<std::string> right_headers(const std::string& rights);
 
+// The windows guarded by an access key of their own (the utilities, the exports, the setup
+// forms), as the rights editor offers them when started from the menu: their menu place and
+// caption ("Utilities > Restore Data Files..."), and their key. Their one right is "Access".
+struct GuardedWindow {
+    std::string title;
+    std::string key;
+};
+std::vector<GuardedWindow> guarded_windows();
+inline constexpr const char* kGuardedRights = "Access";
+
 // One listed user or group and its mask for the key.
 struct RightsRow {
     std::string NAME;     // "Ann Archer", or "}Sales Group" so that groups sort after users

@@ -3,6 +3,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/routines/rights.h"
 #include "data/routines/win_routine.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
@@ -529,13 +530,14 @@ private:
     std::string shipping_prompt_ = "Global Shipping Charge:";
 };
 
-const bool registered = rt::register_procedure({"UPD:SETUP", "Setup", "Company Setup...", UPD_SETUP});
+const bool registered = rt::register_procedure({"UPD:SETUP", "Setup", "Company Setup...", UPD_SETUP, "Upd:SetUp"});
 
 }  // namespace
 
 }  // namespace tables::setup
 
 void UPD_SETUP() {
+    if (!data::may_use("Upd:SetUp")) return;
     tables::setup::SetupForm f;
     f.Execute();
 }

@@ -5,6 +5,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/routines/rights.h"
 #include "data/routines/win_routine.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -519,13 +520,14 @@ private:
     bool holder_ = false;
 };
 
-const bool registered = rt::register_procedure({"UPD:SETREP", "Setup", "Report Setup...", UPD_SETREP});
+const bool registered = rt::register_procedure({"UPD:SETREP", "Setup", "Report Setup...", UPD_SETREP, "Upd:SetRep"});
 
 }  // namespace
 
 }  // namespace tables::setup
 
 void UPD_SETREP() {
+    if (!data::may_use("Upd:SetRep")) return;
     tables::setup::ReportSetupForm f;
     f.Execute();
 }

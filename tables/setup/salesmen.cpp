@@ -6,6 +6,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/globals/modes.h"
+#include "data/routines/rights.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/procedures.h"
@@ -72,9 +73,15 @@ const FormSpec& salesman_form_spec() {
 
 thread_local SalesmanRecord salesman_history;
 
+// Without the right to change representatives the personal ID number shows masked, as in the
+// reports, and cannot be typed over.
+rt::ui::Binding masked_personal_id() {
+    return {[] { return data::shown_personal_id(SAL.SSAN, false); }, [](const std::string&) { return true; }};
+}
+
 class SalesmanForm : public FormFrame {
 public:
-    SalesmanForm() : FormFrame(salesman_form_spec(), &salesman_history) {}
+    SalesmanForm() : FormFrame(salesman_form_spec(), &salesman_history), may_see_id_(data::may_see_personal_id()) {}
 
 protected:
     std::vector<form::Item> Declare() override {
@@ -84,7 +91,7 @@ protected:
             Tab{"?TAB1", "&Sales Information", "Enter SalesPerson Personal Information...", {
                 Field{"Last Name:", "?SAL:LNAME", SAL.LName, "@s25"},
                 Field{"First Name:", "?SAL:FNAME", SAL.FName, "@s15"},
-                Field{"Personal ID #:", "?SAL:SSAN", SAL.SSAN, "@s15"},
+                Field{"Personal ID #:", "?SAL:SSAN", may_see_id_ ? rt::ui::bind(SAL.SSAN) : masked_personal_id(), "@s15"},
                 Field{"Sales ID:", "?SAL:SALESNO", SAL.SalesNo, "@s10"},
                 Field{"Address:", "?SAL:ADDRESS", SAL.ADDRESS, "@s40"},
                 Field{"Address 2:", "?SAL:ADDRESS2", SAL.ADDRESS2, "@s40"},
@@ -115,6 +122,7 @@ protected:
 
     void OnShow() override {
         if (!us_tax()) win().set_text("?SAL:STATE:PROMPT", "Prov:");
+        if (!may_see_id_) win().set_readonly(win().feq("?SAL:SSAN"), true);
     }
 
     void Rules() override {
@@ -138,6 +146,9 @@ protected:
     void AfterAccepted(int f) override {
         if (f == win().feq("?OK") && Request != abc::Request::View) win().set_text("?CANCEL", "&Close");
     }
+
+private:
+    const bool may_see_id_;
 };
 
 // ---- the list and the picker ----

@@ -15,6 +15,8 @@
 
 void UPD_SETUP();
 void UPD_SETREP();
+// WIN_MAILSETTINGS: where mail goes and the mail account's password (stored sealed).
+void WIN_MAILSETTINGS();
 void BRW_CATEGORY();
 void UPD_CATEGORY();
 void UPD_SUBCATEGORY();

@@ -7,6 +7,7 @@
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/managers/record_query.h"
+#include "data/routines/rights.h"
 #include "data/routines/shell.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
@@ -339,13 +340,15 @@ private:
 };
 
 const bool registered = rt::register_procedure(
-    {"WIN:CHANGEINVENTORYRECORD", "Inventory", "Change Inventory Items...", WIN_CHANGEINVENTORYRECORD});
+    {"WIN:CHANGEINVENTORYRECORD", "Inventory", "Change Inventory Items...", WIN_CHANGEINVENTORYRECORD,
+     "Win:ChangeInventoryRecord"});
 
 }  // namespace
 
 }  // namespace tables::utilities
 
 void WIN_CHANGEINVENTORYRECORD() {
+    if (!data::may_use("Win:ChangeInventoryRecord")) return;
     tables::utilities::ChangeStock w;
     GLOBALRESPONSE = uint8_t(w.Execute());
 }

@@ -1,4 +1,6 @@
 // Backup and restore of the data folder through their windows.
+#include <algorithm>
+
 #include "routines/exchange/archive.h"
 #include "tests/exchange/fixture.h"
 
@@ -85,6 +87,45 @@ TEST_F(Archive, FailedBackupDeletesNothingAndSaysSo) {
     EXPECT_TRUE(stdfs::exists("data/Tagfile_.Tps"));
     ASSERT_TRUE(w.press("?CANCEL"));
     ASSERT_TRUE(finished());
+}
+
+// A backup never goes into the data folder (by any spelling or link) nor onto a name the restore
+// takes for a data file: the window says why and stays open, and nothing is written.
+TEST_F(Archive, BackupRefusesTargetsInTheDataFolderOrNamedLikeDataFiles) {
+    add_customer("C1", "Kept");
+    ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
+    ACCESS_STOCK->Close();
+    stdfs::create_directories("elsewhere");
+    stdfs::create_directory_symlink(dir_ / "data", "datalink");
+    auto contents = [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& e : stdfs::directory_iterator("data")) out.emplace_back(e.path().filename(), read_file(e.path()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = contents();
+    start(WIN_ARCHIVEBACKUPDATAFILE);
+    auto w = ui->wait_window("Backup Data Files...");
+    ASSERT_TRUE(w);
+    const std::string targets[] = {"data/Stock.Tps", "data/backup.zip", "elsewhere/../data/b.zip", "DATA/b.zip",
+                                   "datalink/b.zip", (dir_ / "data" / "abs.zip").string(), "elsewhere/Customer.Tps",
+                                   "elsewhere/ACCESS.TPS"};
+    for (const std::string& target : targets) {
+        ui->clear_messages();
+        ui->expect_message("Excuse me...", rt::Button::Ok);
+        ASSERT_TRUE(w.type("?TARGETARCHIVE", target));
+        ASSERT_TRUE(w.press("?STARTBUTTON"));
+        EXPECT_TRUE(w.is_open()) << target;
+        ASSERT_EQ(ui->messages().size(), 1u) << target;
+        const std::string why = ui->messages()[0].request.text;
+        EXPECT_TRUE(why.find("data folder") != std::string::npos || why.find("name of a data file") != std::string::npos)
+            << target << ": " << why;
+    }
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(stdfs::is_empty("elsewhere"));
+    EXPECT_FALSE(stdfs::exists("DATA"));
 }
 
 TEST_F(Archive, RestorePutsTheFilesBackAfterYesOnly) {

@@ -163,4 +163,32 @@ TEST_F(Export, RoundTripIntoAnEmptyFolderGivesIdenticalRecords) {
     EXPECT_TRUE(a == b) << a.substr(0, 2000) << "\n----\n" << b.substr(0, 2000);
 }
 
+// An export never writes into the data folder nor onto a data file's name: the users store, once
+// written over, let nobody log in.
+TEST_F(Export, NeverWritesIntoTheDataFolderNorOntoADataFileName) {
+    add_customer("C1", "Ann");
+    stdfs::create_directories("elsewhere");
+    const std::string users = read_file("data/Access.Tps");
+    ASSERT_FALSE(users.empty());
+    start(WIN_EXPORTCUSTOMER);
+    auto w = ui->wait_window("Choose Fields for Export...");
+    ASSERT_TRUE(w);
+    add_fields(w, {"CUS:CustomerNo", "CUS:LName"});
+    for (const char* target : {"data/Access.Tps", "data/out.csv", "elsewhere/Customer.Tps"}) {
+        ui->clear_messages();
+        ui->expect_file((dir_ / target).string());
+        ui->expect_message("Export File", rt::Button::Ok);
+        ASSERT_TRUE(w.press("?OKBUTTON"));
+        EXPECT_TRUE(w.is_open()) << target;
+        ASSERT_EQ(ui->messages().size(), 1u) << target;
+    }
+    ASSERT_TRUE(w.press("?CANCELBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(read_file("data/Access.Tps"), users);
+    EXPECT_FALSE(stdfs::exists("data/out.csv"));
+    EXPECT_FALSE(stdfs::exists("elsewhere/Customer.Tps"));
+    security::ds_Logout(0);
+    EXPECT_TRUE(security::login("boss", "boss-password"));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A data folder of the test's own with the company setup, the library started on a settings
-// file of the test's own, and a headless presenter to drive the windows.
+// file of the test's own, the supervisor logged in (the utilities are theirs), and a headless
+// presenter to drive the windows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "data/routines/startup.h"
 #include "platform/abc/ini/ini.h"
 #include "platform/abc/window/window_manager.h"
+#include "platform/access/access.h"
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -60,6 +62,11 @@ protected:
         ACCESS_SETUP->Close();
         process_settings().Init((dir_ / "settings.ini").string(), abc::INIClass::NVD_INI);
         ROUTINES_INIT(nullptr, &process_settings());
+        security::set_hash_cost(1, 8192);  // the cheapest hashing: tests log in often
+        security::ds_SetPath(".\\data");
+        security::ds_Logout(0);
+        ASSERT_EQ(security::ds_CreSec(), 0);
+        ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));
         ui = rt::ui::headless::install();
     }
 
@@ -67,6 +74,10 @@ protected:
         for (auto& s : ui->windows()) rt::ui::headless::Driven(ui.get(), s->id).close();
         EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
         rt::ui::set_presenter(nullptr);
+        security::ds_Logout(0);
+        // The access library keeps its folder by name: another name makes the next test's
+        // ".\data" open that test's own users.
+        security::ds_SetPath((home_ / "no-users").string());
         stdfs::current_path(home_);
     }
 

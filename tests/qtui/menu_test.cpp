@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,13 +52,15 @@ TEST(MenuProgram, MenusOfferALogInAndShowTheDemonstrationsOnlyWhenAsked) {
     } cases[] = {
         {"--menus", true, false},
         {"--demo --menus", true, true},
-        {"--no-init --menus", false, false},
+        {"--no-init --menus", false, true},  // only the demonstrations, which need no log-in
     };
     for (auto& c : cases) {
         MenuRun r = run_menu(c.args);
         EXPECT_EQ(r.status, 0) << c.args << "\n" << r.output;
         // Log In sits in the File menu above Exit, so a cancelled first start still has a way in.
-        EXPECT_EQ(r.output.find("File\n  Log In...\n  Exit\n") != std::string::npos, c.log_in) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("File\n  Log In...\n  Change Password...\n  Exit\n") != std::string::npos, c.log_in)
+            << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Restore Data Files...") != std::string::npos, c.log_in) << c.args;
         EXPECT_EQ(r.output.find("Demonstration\n  Every control\n") != std::string::npos, c.demo) << c.args;
         EXPECT_EQ(r.output.find("Demonstration Report") != std::string::npos, c.demo) << c.args;
     }
@@ -79,6 +82,31 @@ TEST(MenuProgram, RefusesAnUnknownProcedure) {
     MenuRun r = run_menu("--open NO:SUCHTHING --quit-after 100");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("no procedure named NO:SUCHTHING"), std::string::npos) << r.output;
+}
+
+// Nothing but the demonstrations opens without a log-in, and --open reaches only what the
+// menus offer (the rest opens from the windows that check the rights it needs).
+TEST(MenuProgram, OpensNothingOfTheCompanyWithoutALogIn) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--no-init --open WIN:ARCHIVERESTOREDATAFILE --quit-after 100",
+         "WIN:ARCHIVERESTOREDATAFILE needs a log-in; --no-init opens only the demonstration windows"},
+        {"--open UPD:INVOICE --quit-after 100", "UPD:INVOICE is on no menu"},
+    };
+    for (const auto& c : cases) {
+        MenuRun r = run_menu(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
+    // The help says which options keep a way in of their own (its lines wrap anywhere).
+    std::string help;
+    for (char ch : run_menu("--help").output) {
+        if (!std::isspace(static_cast<unsigned char>(ch))) help += ch;
+        else if (!help.empty() && help.back() != ' ') help += ' ';
+    }
+    EXPECT_NE(help.find("they keep their own way in"), std::string::npos) << help;
 }
 
 TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {

@@ -88,7 +88,9 @@ protected:
         security::ds_SetPath(".\\data");
         security::ds_Logout(0);
         ASSERT_EQ(security::ds_CreSec(), 0);
+        // As on a first start: the supervisor is set up before the folder holds any records.
         ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));
+        add_boss_rep();
         if (use_headless()) ui = rt::ui::headless::install();
     }
     // Tests that show windows through another presenter install it themselves.
@@ -130,7 +132,10 @@ protected:
         ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
         ACCESS_SETUP->Close();
         ASSERT_TRUE(totals::ensure_records());
-        // The supervisor's sales-representative record (new customers take the operator's).
+    }
+
+    // The supervisor's sales-representative record (new customers take the operator's).
+    void add_boss_rep() {
         ASSERT_EQ(ACCESS_SALESMAN->Open(), abc::Level::Benign);
         SAL = {};
         SAL.SalesNo = "boss";

@@ -1,6 +1,8 @@
 // The rights editor driven the way a supervisor uses it.
 #include "tables/setup/access_rights.h"
 
+#include <algorithm>
+
 #include "platform/rt/ui/presenter.h"
 #include "tables/customers/customers.h"
 #include "tests/tables/fixture.h"
@@ -160,6 +162,53 @@ TEST_F(RightsEditor, CtrlF8InTheCustomerBrowseOpensTheEditorForItsRights) {
     ASSERT_TRUE(ui->wait_closed(w));
     EXPECT_EQ(stored(ann, "Brw:Customer"), 1u | 1u << 9);
     EXPECT_TRUE(b.is_open());
+}
+
+}  // namespace
+
+namespace {
+
+// From the Setup menu the editor offers the windows guarded by keys of their own; a right the
+// supervisor grants there opens that window for the user.
+TEST_F(RightsEditor, FromTheMenuItOffersTheGuardedWindows) {
+    int32_t ann = security::add_user("ann", "Ann", "Archer", "ann-password", security::LevelUser);
+    ASSERT_NE(ann, 0);
+    std::vector<std::string> titles;
+    for (const auto& g : tables::setup::guarded_windows()) titles.push_back(g.title);
+    for (const char* t : {"Utilities > Restore Data Files...", "Utilities > End of Year File Closeout...",
+                          "Utilities > Repair Data Files...", "Utilities > Import > Customers...",
+                          "Utilities > Export > Customers...", "Inventory > Change Inventory Items...",
+                          "Setup > Company Setup...", "Setup > Mail Settings..."})
+        EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t;
+
+    rt::START([] { tables::call_by_name("WIN:MYSETACCESS1"); });
+    auto chooser = ui->wait_window("Access Rights...");
+    ASSERT_TRUE(chooser);
+    auto listed = chooser.column("?LIST", 1);
+    auto at = std::find(listed.begin(), listed.end(), "Utilities > Restore Data Files...");
+    ASSERT_NE(at, listed.end());
+    ASSERT_TRUE(chooser.select_row("?LIST", int(at - listed.begin()) + 1));
+    ASSERT_TRUE(chooser.press("?RIGHTS"));
+    auto w = ui->wait_window("Set Access Rights...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"Name", "Access"}));
+    ASSERT_TRUE(w.check("?RIGHT1", true));
+    ASSERT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(chooser.press("?CLOSE"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("ann", "ann-password"));
+    EXPECT_TRUE(security::allowed("Win:ArchiveRestoreDataFile", 0));
+    EXPECT_FALSE(security::allowed("Win:EofY", 0));
+    // Not for her: the chooser itself is the supervisor's.
+    ui->clear_messages();
+    ui->expect_message("Access Restricted", rt::Button::Ok);
+    rt::START([] { tables::call_by_name("WIN:MYSETACCESS1"); });
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(ui->messages().size(), 1u);
+    EXPECT_FALSE(ui->window("Access Rights..."));
 }
 
 }  // namespace

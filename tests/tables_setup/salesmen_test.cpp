@@ -255,6 +255,57 @@ TEST_F(SalesReps, CustomerFormPicksARepresentativeForAClerk) {
     ACCESS_CUSTOMER->Close();
 }
 
+// The personal ID number shows whole only to whoever may change representatives in their
+// list, in the form as in the reports; a clerk who reaches the form through the picker's Change
+// sees it masked and cannot type over it, and saving keeps the number stored.
+TEST_F(SalesReps, ThePickersChangeShowsThePersonalIdByTheListsRight) {
+    add_reps({{"A1", "Adams", "Al", 0, ""}});
+    ACCESS_SALESMAN->Open();
+    SAL.SalesNo = "A1";
+    ASSERT_EQ(ACCESS_SALESMAN->Fetch(SAL_SalesmanNo_Key), abc::Level::Benign);
+    SAL.SSAN = "123-45-6789";
+    ASSERT_EQ(ACCESS_SALESMAN->Update(), abc::Level::Benign);
+    ACCESS_SALESMAN->Close();
+    int32_t ann = security::add_user("ann", "Ann", "Archer", "ann-password", security::LevelUser);
+    ASSERT_NE(ann, 0);
+    ASSERT_TRUE(security::ds_SetAccessEx(0, ann, 0x1F, "Brw:GetSalesPerson"));
+    struct Case {
+        const char* who;
+        uint32_t list_rights;  // of "Brw:SalesPerson"
+        const char* shown;
+    } cases[] = {
+        {"ann", 0x1, "***-**-6789"},  // may open the list, not change in it
+        {"ann", 0x5, "123-45-6789"},
+        {"boss", 0, "123-45-6789"},
+    };
+    for (const auto& c : cases) {
+        security::ds_Logout(0);
+        ASSERT_TRUE(security::login("boss", "boss-password"));
+        ASSERT_TRUE(security::ds_SetAccessEx(0, ann, c.list_rights, "Brw:SalesPerson"));
+        security::ds_Logout(0);
+        ASSERT_TRUE(security::login(c.who, std::string(c.who) + "-password"));
+        call_picker("Vendor");
+        auto p = ui->wait_window("Select a Sales Representive for the Vendor...");
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p.press("?CHANGE"));
+        auto f = ui->wait_window("Change Sales Representive...");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f.text("?SAL:SSAN"), c.shown) << c.who << " " << c.list_rights;
+        EXPECT_EQ(f.find("?SAL:SSAN")->readonly, std::string(c.shown) != "123-45-6789");
+        ASSERT_TRUE(f.type("?SAL:FNAME", "Albert"));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(p.press("?CANCEL"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        ACCESS_SALESMAN->Open();
+        SAL.SalesNo = "A1";
+        ASSERT_EQ(ACCESS_SALESMAN->Fetch(SAL_SalesmanNo_Key), abc::Level::Benign);
+        EXPECT_EQ(rt::CLIP(SAL.SSAN), "123-45-6789") << c.who;
+        EXPECT_EQ(rt::CLIP(SAL.FName), "Albert");
+        ACCESS_SALESMAN->Close();
+    }
+}
+
 class SalesSelection : public SalesReps {
 protected:
     int tags() {
