@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/access/access.h"
@@ -79,6 +80,36 @@ std::string check_new_password(const std::string& password, const std::string& a
     return password_problem(password);
 }
 
+// Runs a dialog that takes a new password twice (and `old`, when it asks for one): on OK the two
+// must agree and be acceptable, then `store` answers "" or why not. What was typed is wiped
+// after every try. True when stored.
+bool run_password_dialog(rt::ui::Window& w, int message, std::string& password, std::string& again,
+                         const std::function<std::string()>& store, std::string* old = nullptr) {
+    auto forget = [&] {
+        wipe(password);
+        wipe(again);
+        if (old) wipe(*old);
+    };
+    bool stored = false;
+    run_dialog(w, add_ok_cancel(w), [&] {
+        std::string problem = check_new_password(password, again);
+        if (problem.empty()) problem = store();
+        forget();
+        w.set_text(message, problem);
+        return stored = problem.empty();
+    });
+    forget();
+    return stored;
+}
+
+int add_level_choice(rt::ui::Window& w, std::string& level) {
+    w.add(ControlKind::Prompt, "?LEVEL:PROMPT", "Le&vel:");
+    int lv = w.add(ControlKind::DropList, "?LEVEL");
+    w.from(lv, kLevels);
+    w.use(lv, level);
+    return lv;
+}
+
 void add_user_dialog() {
     std::string login, name, surname, level = "User", password, again;
     rt::ui::Window w("Add a User");
@@ -92,36 +123,22 @@ void add_user_dialog() {
     w.add(ControlKind::Prompt, "?SURNAME:PROMPT", "&Surname:");
     w.use(w.add(ControlKind::Entry, "?SURNAME"), surname);
     w.set_picture("?SURNAME", "@s40");
-    w.add(ControlKind::Prompt, "?LEVEL:PROMPT", "Le&vel:");
-    int lv = w.add(ControlKind::DropList, "?LEVEL");
-    w.from(lv, kLevels);
-    w.use(lv, level);
+    add_level_choice(w, level);
     add_password(w, "?PASSWORD", "&Password:", password);
     add_password(w, "?AGAIN", "Password &again:", again);
-    int ok = add_ok_cancel(w);
-    run_dialog(w, ok, [&] {
-        std::string problem = check_new_password(password, again);
-        if (problem.empty() && !add_user(login, name, surname, password, level_of(level)))
-            problem = "The user was not added: the login name is taken, or has leading or trailing blanks.";
-        wipe(password);
-        wipe(again);
-        w.set_text(message, problem);
-        return problem.empty();
+    run_password_dialog(w, message, password, again, [&] {
+        return add_user(login, name, surname, password, level_of(level))
+                   ? std::string()
+                   : "The user was not added: the login name is taken, or has leading or trailing blanks.";
     });
-    wipe(password);
-    wipe(again);
 }
 
 void level_dialog(const UserRow& u) {
     std::string level = level_text(u.level);
     rt::ui::Window w("Set the Level");
     int message = w.add(ControlKind::String, "?MESSAGE", "The level of " + u.login + ".");
-    w.add(ControlKind::Prompt, "?LEVEL:PROMPT", "Le&vel:");
-    int lv = w.add(ControlKind::DropList, "?LEVEL");
-    w.from(lv, kLevels);
-    w.use(lv, level);
-    int ok = add_ok_cancel(w);
-    run_dialog(w, ok, [&] {
+    add_level_choice(w, level);
+    run_dialog(w, add_ok_cancel(w), [&] {
         if (set_level(u.number, level_of(level))) return true;
         w.set_text(message, "The level was not changed.");
         return false;
@@ -134,17 +151,9 @@ void reset_password_dialog(const UserRow& u) {
     int message = w.add(ControlKind::String, "?MESSAGE", "A new password for " + u.login + ".");
     add_password(w, "?PASSWORD", "&New password:", password);
     add_password(w, "?AGAIN", "Password &again:", again);
-    int ok = add_ok_cancel(w);
-    run_dialog(w, ok, [&] {
-        std::string problem = check_new_password(password, again);
-        if (problem.empty() && !set_password(u.number, password)) problem = "The password was not changed.";
-        wipe(password);
-        wipe(again);
-        w.set_text(message, problem);
-        return problem.empty();
+    run_password_dialog(w, message, password, again, [&] {
+        return set_password(u.number, password) ? std::string() : "The password was not changed.";
     });
-    wipe(password);
-    wipe(again);
 }
 
 }  // namespace
@@ -221,21 +230,13 @@ void change_password_window() {
     add_password(w, "?OLD", "&Present password:", old_password);
     add_password(w, "?PASSWORD", "&New password:", password);
     add_password(w, "?AGAIN", "Password &again:", again);
-    int ok = add_ok_cancel(w);
-    bool changed = false;
-    run_dialog(w, ok, [&] {
-        std::string problem = check_new_password(password, again);
-        if (problem.empty() && !change_password(old_password, password))
-            problem = "The present password is not correct.";
-        wipe(old_password);
-        wipe(password);
-        wipe(again);
-        w.set_text(message, problem);
-        return changed = problem.empty();
-    });
-    wipe(old_password);
-    wipe(password);
-    wipe(again);
+    const bool changed = run_password_dialog(
+        w, message, password, again,
+        [&] {
+            return change_password(old_password, password) ? std::string()
+                                                           : "The present password is not correct.";
+        },
+        &old_password);
     if (changed) rt::MESSAGE("Your password is changed.", "Change Password", rt::Icon::Asterisk);
 }
 

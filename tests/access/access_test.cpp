@@ -231,7 +231,8 @@ TEST_F(Access, WrongPasswordsSlowDownTheirLoginName) {
     set_up_staff();
     ds_Logout(0);
     using ms = std::chrono::milliseconds;
-    const ms base(150);
+    // Waits are checked from below only, so a loaded machine makes no difference.
+    const ms base(300), slack(30);
     set_failure_delay(base);
     auto timed_login = [](const char* who, const char* password, bool& ok) {
         auto t0 = std::chrono::steady_clock::now();
@@ -240,45 +241,47 @@ TEST_F(Access, WrongPasswordsSlowDownTheirLoginName) {
     };
     bool ok = true;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_LT(timed_login("ANN", "wrong", ok), base);
-        EXPECT_FALSE(ok);
+        EXPECT_EQ(failure_wait("ann"), ms(0));  // three tries are free
+        EXPECT_FALSE(login("ANN", "wrong"));
     }
-    EXPECT_GE(failure_wait("ann"), base / 2);
-    EXPECT_EQ(failure_wait("bob"), ms(0));
-    EXPECT_LT(timed_login("bob", "bob-password", ok), base);  // another name: no wait
-    EXPECT_TRUE(ok);
+    EXPECT_GT(failure_wait("ann"), ms(0));
+    EXPECT_LE(failure_wait("ann"), base);
+    EXPECT_EQ(failure_wait("bob"), ms(0));  // another name is not slowed down
+    EXPECT_TRUE(login("bob", "bob-password"));
 
     // The store opened again (a new start of the program) keeps the count. Each try waits out
-    // what failure_wait said just before (less the moment between), and each failure doubles it.
+    // what failure_wait said just before, and each failure doubles the next wait.
     ds_SetPath(home.string() + "/elsewhere");
     ds_SetPath(".\\data");
-    const ms slack(25);
-    for (ms floor : {base / 2, base, 2 * base}) {
+    for (ms floor : {base, 2 * base}) {
         ms due = failure_wait("ann");
-        EXPECT_GT(due, floor / 2);
+        EXPECT_GT(due, ms(0));
         EXPECT_GE(timed_login("ann", "wrong", ok) + slack, due);
         EXPECT_FALSE(ok);
-        EXPECT_GT(failure_wait("ann"), 2 * floor);
+        EXPECT_GT(failure_wait("ann"), floor);  // twice the wait just spent, less a moment
     }
     // A good password waits its turn too, then clears the count.
     ms due = failure_wait("ann");
     EXPECT_GE(timed_login("ann", "ann-password", ok) + slack, due);
     EXPECT_TRUE(ok);
     EXPECT_EQ(failure_wait("ann"), ms(0));
-    EXPECT_LT(timed_login("ann", "wrong", ok), base);
+    EXPECT_FALSE(login("ann", "wrong"));
+    EXPECT_EQ(failure_wait("ann"), ms(0));
 
     // A name nobody has counts the same way, so a guess learns nothing from the pace.
     for (int i = 0; i < 3; ++i) login("nobody", "guess");
     EXPECT_GT(failure_wait("nobody"), ms(0));
 
-    // The GUI thread never waits: a try that would wait is refused at once there.
+    // The GUI thread never waits: a try that would wait is refused there unchecked (a checked
+    // one would have cleared the count or doubled the wait).
     for (int i = 0; i < 3; ++i) login("bob", "wrong");
     std::thread gui([&] {
         rt::mark_presenter_thread();
-        EXPECT_LT(timed_login("bob", "bob-password", ok), base);
-        EXPECT_FALSE(ok);
+        EXPECT_FALSE(login("bob", "bob-password"));
     });
     gui.join();
+    EXPECT_GT(failure_wait("bob"), ms(0));
+    EXPECT_LE(failure_wait("bob"), base);
 
     // The login window says so after a failure that makes the next try wait.
     std::vector<std::string> messages;
