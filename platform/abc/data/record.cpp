@@ -1,5 +1,7 @@
 #include "platform/abc/data/record.h"
 
+#include "platform/rt/strings.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -92,7 +94,8 @@ void set_field(const rt::file::FieldDecl& f, void* record, const FieldValue& v) 
             double r = std::nearbyint(n);
             s = r == n ? std::to_string(static_cast<long long>(r)) : std::to_string(n);
         }
-        if (f.width > 0 && s.size() > static_cast<size_t>(f.width)) s.resize(static_cast<size_t>(f.width));
+        // Widths count characters: a text of non-ASCII letters is not cut by its bytes.
+        if (f.width > 0 && s.size() > static_cast<size_t>(f.width) && rt::LEN(s) > f.width) s = rt::SUB(s, 1, f.width);
         at<std::string>(f, record) = std::move(s);
         break;
     }

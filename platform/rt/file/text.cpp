@@ -66,6 +66,8 @@ void TextFile::do_create() {
     if (!out) return fail(err::AccessDenied);
     bool ok = write_header(out);
     if (std::fclose(out) != 0 || !ok) fail(err::FileSystemError, "could not write " + path_);
+    excl.release();
+    ShareLock::remove_unused(path_);
 }
 
 void TextFile::do_close() {
@@ -73,6 +75,7 @@ void TextFile::do_close() {
     if (in_) std::fclose(in_);
     out_ = in_ = nullptr;
     share.release();
+    ShareLock::remove_unused(path_);
     mode = -1;
     streaming_ = false;
 }
