@@ -1,5 +1,6 @@
 #include "routines/exchange/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <cmath>
@@ -76,7 +77,14 @@ State& st() {
 // The whole field is kept; the exported variable holds what its 4,000 characters take.
 void set_field(std::string_view text) {
     st().field.assign(text);
-    G::ImportExport_Field = text.size() <= kFieldWidth ? text : data::cut_bytes(text, kFieldWidth * 4);
+    if (text.size() <= kFieldWidth) {
+        // At most 4,000 bytes are at most 4,000 characters: only the trailing blanks go.
+        size_t end = text.size();
+        while (end > 0 && text[end - 1] == ' ') --end;
+        static_cast<std::string&>(G::ImportExport_Field).assign(text.data(), end);
+    } else {
+        G::ImportExport_Field = data::cut_bytes(text, kFieldWidth * 4);
+    }
 }
 
 void error_box(const std::string& caption_op) {
@@ -108,53 +116,31 @@ void quote_into(std::string& line, std::string_view text) {
     line += '"';
 }
 
-// Whether a line ends inside a quoted field, splitting it the way NEXTFIELD does.
-bool quote_open(std::string_view line) {
-    size_t p = 0;
-    for (;;) {
-        if (p >= line.size()) return false;
-        if (line[p] == '"') {
-            size_t q = p + 1;
-            for (;;) {
-                q = line.find('"', q);
-                if (q == std::string_view::npos) return true;
-                if (q + 1 < line.size() && line[q + 1] == '"') {
-                    q += 2;
-                    continue;
-                }
-                break;
-            }
-            p = q + 2;
-        } else {
-            size_t c = line.find(',', p);
-            if (c == std::string_view::npos) return false;
-            p = c + 1;
-        }
-    }
-}
+// How a line splits the way NEXTFIELD splits it: cleanly, with a quote still open at its end, or
+// with text after a closing quote (which NEXTFIELD passes over unread).
+enum class Shape { Clean, QuoteOpen, TextAfterQuote };
 
-// Whether a line's quoted fields each end with a comma or the end of the line after their
-// closing quote (a quote left open counts as well-formed here: quote_open tells that).
-bool closes_cleanly(std::string_view line) {
+Shape shape_of(std::string_view line) {
     size_t p = 0;
+    Shape shape = Shape::Clean;
     for (;;) {
-        if (p >= line.size()) return true;
+        if (p >= line.size()) return shape;
         if (line[p] == '"') {
             size_t q = p + 1;
             for (;;) {
                 q = line.find('"', q);
-                if (q == std::string_view::npos) return true;
+                if (q == std::string_view::npos) return Shape::QuoteOpen;
                 if (q + 1 < line.size() && line[q + 1] == '"') {
                     q += 2;
                     continue;
                 }
                 break;
             }
-            if (q + 1 < line.size() && line[q + 1] != ',') return false;
+            if (q + 1 < line.size() && line[q + 1] != ',') shape = Shape::TextAfterQuote;
             p = q + 2;
         } else {
             size_t c = line.find(',', p);
-            if (c == std::string_view::npos) return true;
+            if (c == std::string_view::npos) return shape;
             p = c + 1;
         }
     }
@@ -274,6 +260,10 @@ std::optional<double> exact_number(std::string_view number) {
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (!std::isfinite(v)) return std::nullopt;
+    // Up to 15 digits without an exponent always come back as written (a double keeps 15).
+    if (number.size() <= 17 && number.find_first_of("eE") == std::string_view::npos &&
+        std::count_if(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15)
+        return v;
     // The value's shortest text must name the same number as the text given.
     auto canonical = [](std::string_view t) {
         bool negative = false;
@@ -629,7 +619,7 @@ int32_t IMPORTBASIC_NEXTRECORD() {
         break;
     }
     x.record_line = first.number;
-    x.line = first.text;
+    x.line.swap(first.text);
     if (const char* why = line_problem(x.line)) {
         x.problem = why;
         return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
@@ -639,7 +629,8 @@ int32_t IMPORTBASIC_NEXTRECORD() {
     // was simply never closed: this line alone is refused and the lines after it are read anew.
     std::vector<RawLine> joined;
     bool unclosed = false;
-    while (quote_open(x.line)) {
+    Shape shape;
+    while ((shape = shape_of(x.line)) == Shape::QuoteOpen) {
         RawLine more;
         if (!raw_line(more)) {
             unclosed = true;
@@ -653,13 +644,13 @@ int32_t IMPORTBASIC_NEXTRECORD() {
             break;
         }
     }
-    if (!unclosed && !closes_cleanly(x.line)) {
+    if (!unclosed && shape == Shape::TextAfterQuote) {
         if (joined.empty()) x.problem = "text follows a closing quote";
         else unclosed = true;
     }
     if (unclosed) {
         for (auto it = joined.rbegin(); it != joined.rend(); ++it) x.pending.push_front(std::move(*it));
-        x.line = first.text;
+        x.line.resize(std::min(x.line.find('\n'), x.line.size()));  // the first line alone
         x.problem = "a quote is not closed";
     }
     return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));

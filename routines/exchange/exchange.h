@@ -43,7 +43,7 @@ struct ImportResult {
     int64_t lock_waits = 0;              // batches taken back and read again after a lock
     bool failed = false;                 // the run stopped (a lock, an emptying, a commit)
     bool cancelled = false;
-    bool complete() const { return !failed && !cancelled && refused == 0 && masked == 0; }
+    bool complete() const { return !failed && !cancelled && refused == 0; }
 };
 
 class ImportRun {

@@ -38,7 +38,7 @@ public:
 
 private:
     void build();
-    void mark(rt::ui::Queue& q, int list, int& anchor);
+    void mark(rt::ui::Queue& q, int list, int& anchor, bool select_only = false);
     void add();
     void remove();
     void shift(int by);
@@ -97,10 +97,10 @@ void ExportWindow::build() {
 
 // Marking by the key that chose the row: a click selects only, Ctrl or Space toggles, Shift
 // marks the range from the anchor.
-void ExportWindow::mark(rt::ui::Queue& q, int list, int& anchor) {
+void ExportWindow::mark(rt::ui::Queue& q, int list, int& anchor, bool select_only) {
     const int cur = w_.selected(list);
     if (cur < 1 || cur > int(q.size())) return;
-    const int key = w_.keycode();
+    const int key = select_only ? 1 : w_.keycode();
     const bool shift = (key & rt::Key::Shift) && (key & 0xff) != 0;
     const bool toggle = key == 32 || key == 513 || key == 529;
     if (toggle) {
@@ -243,7 +243,9 @@ void ExportWindow::run() {
             const int ev = w_.event(), f = w_.field();
             if ((f == all_ && scroll_list(w_, all_, ev, int(afq_.size()))) ||
                 (f == efl_ && scroll_list(w_, efl_, ev, int(efq_.size())))) {
-                // the chosen row moved
+                // The row scrolled to is chosen as an arrow key chooses it.
+                if (f == all_) mark(afq_, all_, anchor_a_, true);
+                else mark(efq_, efl_, anchor_e_, true);
             } else if (ev == rt::Event::NewSelection || (ev == rt::Event::Accepted && (f == all_ || f == efl_))) {
                 if (f == all_) mark(afq_, all_, anchor_a_);
                 if (f == efl_) mark(efq_, efl_, anchor_e_);

@@ -165,7 +165,7 @@ void ImportWindow::run_import() {
         GLOBALRESPONSE = abc::Response::Cancelled;  // the lock or the emptying was refused, and said so
         return;
     }
-    if (!r.complete() || !csv::blank_lines().empty()) {
+    if (!r.complete() || r.masked || !csv::blank_lines().empty()) {
         rt::MESSAGE(run.summary(), r.cancelled ? "Import Cancelled" : "Import Not Complete",
                     r.refused || r.failed ? rt::Icon::Exclamation : rt::Icon::Asterisk);
     }
