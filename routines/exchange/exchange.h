@@ -106,6 +106,8 @@ private:
     size_t replay_at_ = 0;
     std::optional<std::chrono::steady_clock::time_point> waiting_since_, resume_at_;
     bool have_line_ = false;
+    std::vector<abc::FieldValue> values_;  // one line's converted fields (kept: no allocation per line)
+    std::vector<bool> given_;
 };
 
 // ---- Export --------------------------------------------------------------------------------

@@ -206,7 +206,8 @@ std::optional<abc::FieldValue> ImportRun::convert(size_t i, bool& converted, std
         why = quoted(field) + " does not fit the picture " + p.picture;
         return std::nullopt;
     }
-    if (!converted) IMPORTBASIC_DEFORMATFIELD(p.picture);
+    // Text and number pictures leave the field as it is: only the others convert it.
+    if (!converted && kind != 'S' && kind != 'N') IMPORTBASIC_DEFORMATFIELD(p.picture);
     converted = true;
     const std::string& value = csv::field();
     if (is_text(f.type)) {
@@ -244,8 +245,10 @@ ImportRun::Stored ImportRun::store_line() {
     const fs::FileDecl& decl = data::file_decl(m_.file);
     void* buf = file_->record();
     // Every column given, converted first: a line with a field that cannot be read is refused whole.
-    std::vector<abc::FieldValue> values(pairings_.size());
-    std::vector<bool> given(pairings_.size(), false);
+    std::vector<abc::FieldValue>& values = values_;
+    std::vector<bool>& given = given_;
+    values.resize(pairings_.size());
+    given.assign(pairings_.size(), false);
     int match_at = -1;
     for (int col = 1;; ++col) {
         if (IMPORTBASIC_NEXTFIELD() == 0) break;
@@ -306,8 +309,13 @@ ImportRun::Stored ImportRun::store_line() {
         decl.clear_record(buf);
         data::prime_new_record(m_.file);
     }
-    for (size_t i = 0; i < pairings_.size(); ++i)
-        if (given[i]) abc::set_field(*targets_[i], buf, values[i]);
+    for (size_t i = 0; i < pairings_.size(); ++i) {
+        if (!given[i]) continue;
+        if (values[i].text && is_text(targets_[i]->type))
+            *static_cast<std::string*>(targets_[i]->address(buf)) = std::move(values[i].str);  // fits: checked
+        else
+            abc::set_field(*targets_[i], buf, values[i]);
+    }
     bool ok;
     if (found) {
         ok = fm->TryUpdate() == Level::Benign;

@@ -75,7 +75,8 @@ FieldValue get_field(const rt::file::FieldDecl& f, const void* record) {
 void set_field(const rt::file::FieldDecl& f, void* record, const FieldValue& v) {
     // Linked fields may differ in type (a key text holding a number); convert as the runtime would.
     double n = v.number;
-    if (v.text) {
+    const bool to_text = f.type == FieldType::String || f.type == FieldType::CString;
+    if (v.text && !to_text) {
         char* end = nullptr;
         std::string s(clipped(v.str));
         n = std::strtod(s.c_str(), &end);
