@@ -108,6 +108,7 @@ private:
     bool have_line_ = false;
     std::vector<abc::FieldValue> values_;  // one line's converted fields (kept: no allocation per line)
     std::vector<bool> given_;
+    std::string cache_before_;  // the file's page cache before the run (restored after it)
 };
 
 // ---- Export --------------------------------------------------------------------------------

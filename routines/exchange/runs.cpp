@@ -153,6 +153,10 @@ bool ImportRun::start() {
     }
     IMPORTBASIC_RESETFILE(m_.code == 'S' ? 0 : 1);
     if (opt_.strip_header) IMPORTBASIC_NEXTRECORD();
+    // A batch touches every index of the file: they stay in memory for the run.
+    if (cache_before_.empty()) cache_before_ = fs::SEND(*file_, "CACHE");
+    fs::SEND(*file_, "CACHE=65536");
+    rt::CLEARERROR();
     return have_line_ = read_line();
 }
 
@@ -475,6 +479,7 @@ bool ImportRun::step(int lines) {
 
 ImportRun::~ImportRun() {
     if (tx_ && !end_batch() && tx_) undo_batch(false);
+    if (!cache_before_.empty() && file_->is_open()) fs::SEND(*file_, "CACHE=" + cache_before_);
 }
 
 std::string ImportRun::summary(size_t max_lines) const {
