@@ -136,7 +136,10 @@ Shape shape_of(std::string_view line) {
                 }
                 break;
             }
-            if (q + 1 < line.size() && line[q + 1] != ',') shape = Shape::TextAfterQuote;
+            // Blanks that end the line lose nothing; anything else after the quote would be lost.
+            if (q + 1 < line.size() && line[q + 1] != ',' &&
+                line.find_first_not_of(' ', q + 1) != std::string_view::npos)
+                shape = Shape::TextAfterQuote;
             p = q + 2;
         } else {
             size_t c = line.find(',', p);
@@ -241,6 +244,7 @@ std::optional<std::string> number_text(std::string_view text) {
 }
 
 int64_t bytes_read() { return st().bytes; }
+const std::string& file_path() { return st().path; }
 const std::string& record_problem() { return st().problem; }
 const std::string& field() { return st().field; }
 const std::string& record_text() { return st().line; }

@@ -59,6 +59,8 @@ namespace exchange::csv {
 
 // The number rule of IMPORTBASIC_DEFORMATCOMMA on any text.
 std::optional<std::string> number_text(std::string_view text);
+// The comma file's whole path (G::ImportExport_Filename holds 80 characters of it).
+const std::string& file_path();
 // Bytes read so far in the open import file (for the progress).
 int64_t bytes_read();
 // Why the current line cannot be read as it stands; "" when it can.

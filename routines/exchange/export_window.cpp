@@ -196,7 +196,7 @@ int ExportWindow::run_export(bool clear_credentials) {
     }
     EXPORTBASIC_CLOSEFILE();
     if (walked) {
-        std::string text = std::to_string(run.written()) + " record(s) written to " + rt::CLIP(G::ImportExport_Filename) + ".";
+        std::string text = std::to_string(run.written()) + " record(s) written to " + csv::file_path() + ".";
         if (!finished) text += "|The export was cancelled: the file holds the records written before.";
         else if (run.failed()) text += "|The export stopped: the file holds the records written before.";
         if (run.masks()) text += "|Card and bank numbers are written masked.";

@@ -77,6 +77,7 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
         {"\"C14\",\"Two\r\nLines\",5,\"\"", Customer{"C14", "Two\nLines", "", 5}},
         {"\"C15\",\"Exact\",0.1,\"\"", Customer{"C15", "Exact", "", 0.1}},
         {"\"C16\",\"Edge\",-1.7976931348623157e308,\"\"", Customer{"C16", "Edge", "", -1.7976931348623157e308}},
+        {"\"C17\",\"Padded\",4,\"\"   ", Customer{"C17", "Padded", "", 4}},
     };
     std::string file;
     std::vector<int64_t> refused_lines;
