@@ -2,7 +2,6 @@
 // refused and listed, every data set comes back equal through the windows, card numbers leave
 // masked, and an import stops or waits only at whole batches.
 #include <signal.h>
-#include <sodium.h>
 #include <sys/wait.h>
 
 #include <random>
@@ -27,6 +26,17 @@ namespace fs = rt::file;
 
 class Lossless : public ExchangeFixture {
 protected:
+    // A clerk, not a supervisor, whom the supervisor granted every import and export.
+    static void log_in_clerk() {
+        const int32_t clerk = security::add_user("clerk", "Cleo", "Clerk", "clerk-password", security::LevelUser);
+        ASSERT_NE(clerk, 0);
+        for (char code : std::string("SCVAKFE"))
+            for (const char* key : {exchange::member(code).import_name, exchange::member(code).export_name})
+                ASSERT_TRUE(security::ds_SetAccessEx(0, clerk, 1, key));
+        security::ds_Logout(0);
+        ASSERT_TRUE(security::login("clerk", "clerk-password"));
+    }
+
     // Runs an import of the open comma file to its end.
     static exchange::ImportResult import_all(char code, std::vector<exchange::Pairing> pairings,
                                              exchange::ImportOptions opt = {}) {
@@ -166,6 +176,7 @@ TEST_F(Lossless, EveryDataSetComesBackEqualThroughTheWindows) {
     };
     const stdfs::path other = dir_ / "other";
     stdfs::create_directories(other / "data");
+    log_in_clerk();  // card and bank numbers go out masked, without a question
     for (const auto& [code, procs] : sets) {
         SCOPED_TRACE(std::string(1, code));
         const auto& m = exchange::member(code);
@@ -240,16 +251,13 @@ TEST_F(Lossless, CardNumbersLeaveMaskedUnlessASupervisorChoosesOtherwise) {
         ASSERT_TRUE(w.press("?OKBUTTON"));
         ASSERT_TRUE(finished());
     };
-    // Nobody is logged in as a supervisor: masked, and said so.
+    // Not a supervisor: masked, and said so.
+    log_in_clerk();
     export_cards("masked.csv", 0);
     EXPECT_EQ(read_file("masked.csv"), "\"C1\",\"Payer\",\"************1111\"\r\n");
     EXPECT_NE(ui->messages().back().request.text.find("masked"), std::string::npos);
 
-    ASSERT_GE(sodium_init(), 0);
-    security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    security::ds_SetPath(".\\data");
-    ASSERT_EQ(security::ds_CreSec(), 0);
-    ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));
+    ASSERT_TRUE(security::login("boss", "boss-password"));
     export_cards("declined.csv", rt::Button::No);
     EXPECT_EQ(read_file("declined.csv"), read_file("masked.csv"));
     export_cards("clear.csv", rt::Button::Yes);
