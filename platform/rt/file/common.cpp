@@ -322,6 +322,8 @@ int ShareLock::acquire(const std::string& data_path, int mode) {
         return code;
     }
     fd_ = fd;
+    auto slash = data_path.rfind('/');
+    name_ = slash == std::string::npos ? data_path : data_path.substr(slash + 1);
     return 0;
 }
 
@@ -338,14 +340,13 @@ bool ShareLock::others_open() const {
 int ShareLock::lock(int seconds) {
     if (fd_ < 0) return err::AccessDenied;  // opened without a lock file (read-only folder)
     if (locked_) return 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    LockWait wait(name_, seconds);
     for (;;) {
         if (ofd(fd_, F_OFD_SETLK, F_WRLCK, kLock)) {
             locked_ = true;
             return 0;
         }
-        if (std::chrono::steady_clock::now() >= until) return err::FileLocked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!wait.pause()) return err::FileLocked;
     }
 }
 
@@ -360,11 +361,9 @@ bool ShareLock::locked_by_other() const {
 
 int ShareLock::wait_unlocked(int seconds) const {
     if (!locked_by_other()) return 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    LockWait wait(name_, seconds);
+    while (wait.pause())
         if (!locked_by_other()) return 0;
-    }
     return err::FileLocked;
 }
 

@@ -1,0 +1,158 @@
+#include "platform/rt/file/waits.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/rt/file/internal.h"
+#include "platform/rt/thread.h"
+
+namespace rt::file {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> g_lock_wait{60};
+std::atomic<int> g_after_ms{2000};
+std::mutex g_handler_mutex;
+LockWaitHandler g_handler;
+
+// The calling thread's wait, as the handler was told of it.
+struct ThreadWait {
+    int depth = 0;  // WaitScopes open
+    bool shown = false;
+    bool cancelled = false;
+    LockWaitNotice last;
+    Clock::time_point told;
+};
+thread_local ThreadWait t_wait;
+
+LockWaitHandler handler() {
+    std::lock_guard lk(g_handler_mutex);
+    return g_handler;
+}
+
+int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// Tells the handler of a wait that has lasted long enough to be seen; false once cancelled.
+bool notice(const std::string& file, double waited, double limit) {
+    ThreadWait& t = t_wait;
+    if (t.cancelled) return false;
+    if (waited * 1000 < g_after_ms.load()) return true;
+    const auto now = Clock::now();
+    if (t.shown && now - t.told < std::chrono::milliseconds(250)) return true;
+    LockWaitHandler h = handler();
+    if (!h) return true;
+    t.last = LockWaitNotice{file, THREAD(), waited, limit, false};
+    t.shown = true;
+    t.told = now;
+    if (!h(t.last)) t.cancelled = true;
+    return !t.cancelled;
+}
+
+// Refusals by folder (folder_key form), each with its count and reason.
+std::mutex g_refusal_mutex;
+std::map<std::string, std::pair<int, std::string>> g_refusals;
+std::atomic<int> g_refusal_count{0};
+
+}  // namespace
+
+void set_lock_wait(int seconds) { g_lock_wait = std::max(0, seconds); }
+int lock_wait() { return g_lock_wait.load(); }
+
+void set_lock_wait_handler(LockWaitHandler h, int after_ms) {
+    std::lock_guard lk(g_handler_mutex);
+    g_handler = std::move(h);
+    g_after_ms = std::max(0, after_ms);
+}
+
+std::string folder_key(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path p = detail::resolve_path(folder);
+    if (p.empty()) p = ".";
+    auto abs = std::filesystem::absolute(p, ec);
+    std::string s = (ec ? p : abs).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+void refuse_writes(const std::string& folder, const std::string& why) {
+    std::lock_guard lk(g_refusal_mutex);
+    auto& r = g_refusals[folder_key(folder)];
+    ++r.first;
+    r.second = why;
+    g_refusal_count = int(g_refusals.size());
+}
+
+void lift_refusal(const std::string& folder) {
+    std::lock_guard lk(g_refusal_mutex);
+    auto it = g_refusals.find(folder_key(folder));
+    if (it != g_refusals.end() && --it->second.first <= 0) g_refusals.erase(it);
+    g_refusal_count = int(g_refusals.size());
+}
+
+std::string write_refusal(const std::string& folder) {
+    if (g_refusal_count.load() == 0) return {};
+    std::lock_guard lk(g_refusal_mutex);
+    auto it = g_refusals.find(folder_key(folder));
+    return it == g_refusals.end() ? std::string() : it->second.second;
+}
+
+namespace detail {
+
+int effective_wait(int seconds) { return seconds < 0 ? lock_wait() : seconds; }
+
+std::string refused(const std::string& path) {
+    if (g_refusal_count.load() == 0) return {};  // the common case: one atomic read per write
+    size_t slash = path.rfind('/');
+    return write_refusal(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+}
+
+void LockWait::restart() {
+    limit_ms_ = effective_wait(seconds_) * 1000 + slack_ms_;
+    count_ = 0;
+    started_ns_ = now_ns();
+}
+
+bool LockWait::pause() {
+    // SQLite's own steps: short at first, for the commit of another station that is about to end.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const double waited = double(now_ns() - started_ns_) / 1e9;
+    const int left = limit_ms_ - int(waited * 1000);
+    if (left <= 0) return false;
+    if (!notice(file_, waited, limit_ms_ / 1000.0)) return false;
+    const int step = kSteps[std::min<size_t>(size_t(count_), std::size(kSteps) - 1)];
+    ++count_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(step, left)));
+    return true;
+}
+
+int busy_handler(void* wait, int count) {
+    auto* w = static_cast<LockWait*>(wait);
+    if (count == 0) w->restart();
+    return w->pause() ? 1 : 0;
+}
+
+WaitScope::WaitScope() {
+    if (t_wait.depth++ == 0) t_wait.cancelled = false;
+}
+
+WaitScope::~WaitScope() {
+    if (--t_wait.depth > 0) return;
+    ThreadWait& t = t_wait;
+    if (t.shown) {
+        t.shown = false;
+        t.last.over = true;
+        if (LockWaitHandler h = handler()) h(t.last);
+    }
+    t.cancelled = false;
+}
+
+}  // namespace detail
+
+}  // namespace rt::file
