@@ -244,10 +244,24 @@ TEST(Stations, ASaveWaitsForAnotherStationsLockAsLongAsThePersonWould) {
     const std::string path = dir + "/Items.Tps";
     ASSERT_TRUE(adds(path, 1));
     const int before = rt::file::lock_wait();
+    Items t{path};
+    OPEN(t.file);
+    {
+        // A file not given a lock recovery of its own waits as long as the station does.
+        rt::file::set_lock_wait(1);
+        std::atomic<bool> holding{false};
+        std::thread other = holder(path, 2500ms, holding, 100);
+        ASSERT_TRUE(eventually([&] { return holding.load(); }));
+        const auto start = std::chrono::steady_clock::now();
+        t.rec = ItemRecord{};
+        t.rec.RecordNo = 2;
+        ADD(t.file);
+        EXPECT_EQ(ERRORCODE(), 32);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        other.join();
+    }
     rt::file::set_lock_wait(10);
     Heard heard;
-    Items t{path};
-    OPEN(t.file);  // its lock recovery is the station's wait, not the old two seconds
     for (bool whole_transaction : {false, true}) {
         std::atomic<bool> holding{false};
         std::thread other = holder(path, 2500ms, holding, whole_transaction ? 102 : 101);
@@ -277,7 +291,7 @@ TEST(Stations, ASaveWaitsForAnotherStationsLockAsLongAsThePersonWould) {
         EXPECT_TRUE(n.back().over);
         heard.notices.clear();
     }
-    EXPECT_EQ(count(path), 5);
+    EXPECT_EQ(count(path), 6);
 
     // Cancelled by the person: it fails at once with "locked", and nothing is written.
     heard.cancel = true;
@@ -292,7 +306,7 @@ TEST(Stations, ASaveWaitsForAnotherStationsLockAsLongAsThePersonWould) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     other.join();
     EXPECT_TRUE(heard.got().back().over);
-    EXPECT_EQ(count(path), 6);
+    EXPECT_EQ(count(path), 7);
     rt::file::set_lock_wait(before);
 }
 
