@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "platform/rt/file/internal.h"
-#include "platform/rt/thread.h"
 
 namespace rt::file {
 
@@ -48,7 +47,7 @@ bool notice(const std::string& file, double waited, double limit) {
     if (t.shown && now - t.told < std::chrono::milliseconds(250)) return true;
     LockWaitHandler h = handler();
     if (!h) return true;
-    t.last = LockWaitNotice{file, THREAD(), waited, limit, false};
+    t.last = LockWaitNotice{file, waited, limit, false};
     t.shown = true;
     t.told = now;
     if (!h(t.last)) t.cancelled = true;

@@ -14,11 +14,11 @@ inline constexpr int kStationWait = -1;
 void set_lock_wait(int seconds);
 int lock_wait();
 
-// A wait for a lock that has gone on past the handler's `after_ms`: the handler hears of it
-// about four times a second while it lasts, and once more with `over` set when it ended.
+// A wait for a lock that has gone on past the handler's `after_ms`: the handler hears of it on
+// the waiting thread, about four times a second while it lasts, and once more with `over` set
+// when it ended.
 struct LockWaitNotice {
     std::string file;   // the file (or the files of a transaction) waited for, as named
-    int thread = 0;     // the runtime's number of the waiting thread
     double waited = 0;  // seconds so far
     double limit = 0;   // seconds it waits at most
     bool over = false;
