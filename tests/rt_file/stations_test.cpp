@@ -39,14 +39,21 @@ bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds lim
     return true;
 }
 
+// Item `no`, unique in every key.
+ItemRecord item(int no) {
+    ItemRecord r;
+    r.RecordNo = no;
+    r.Code = "C" + std::to_string(no);
+    r.Tag = "T" + std::to_string(no);
+    return r;
+}
+
 // Whether an item can be added to the file at path (and was).
 bool adds(const std::string& path, int no) {
     Items t{path};
     OPEN(t.file);
     if (ERRORCODE()) return false;
-    t.rec = ItemRecord{};
-    t.rec.RecordNo = no;
-    t.rec.Code = "C" + std::to_string(no);
+    t.rec = item(no);
     ADD(t.file);
     return ERRORCODE() == 0;
 }
@@ -230,8 +237,7 @@ std::thread holder(const std::string& path, std::chrono::milliseconds hold, std:
         Items t{path};
         OPEN(t.file);
         LOGOUT(1, {&t.file});
-        t.rec = ItemRecord{};
-        t.rec.RecordNo = no;
+        t.rec = item(no);
         ADD(t.file);
         holding = true;
         std::this_thread::sleep_for(hold);
@@ -253,8 +259,7 @@ TEST(Stations, ASaveWaitsForAnotherStationsLockAsLongAsThePersonWould) {
         std::thread other = holder(path, 2500ms, holding, 100);
         ASSERT_TRUE(eventually([&] { return holding.load(); }));
         const auto start = std::chrono::steady_clock::now();
-        t.rec = ItemRecord{};
-        t.rec.RecordNo = 2;
+        t.rec = item(2);
         ADD(t.file);
         EXPECT_EQ(ERRORCODE(), 32);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -270,13 +275,11 @@ TEST(Stations, ASaveWaitsForAnotherStationsLockAsLongAsThePersonWould) {
         if (whole_transaction) {
             LOGOUT(rt::file::kStationWait, {&t.file});
             ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR() << " " << rt::FILEERROR();
-            t.rec = ItemRecord{};
-            t.rec.RecordNo = 3;
+            t.rec = item(3);
             ADD(t.file);
             COMMIT();
         } else {
-            t.rec = ItemRecord{};
-            t.rec.RecordNo = 2;
+            t.rec = item(2);
             ADD(t.file);
         }
         EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR() << " " << rt::FILEERROR();
@@ -299,8 +302,7 @@ TEST(Stations, ASaveWaitsForAnotherStationsLockAsLongAsThePersonWould) {
     std::thread other = holder(path, 3000ms, holding, 103);
     ASSERT_TRUE(eventually([&] { return holding.load(); }));
     const auto start = std::chrono::steady_clock::now();
-    t.rec = ItemRecord{};
-    t.rec.RecordNo = 4;
+    t.rec = item(4);
     ADD(t.file);
     EXPECT_EQ(ERRORCODE(), 32);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);

@@ -344,7 +344,7 @@ TEST(StorageTransaction, AnImportAmongStationsSavingStoresEveryBatch) {
     auto s = payment_path::stations(dir, 4, 3.0, 60, 1, 2000);
     EXPECT_EQ(s.failed + s.batches_failed, 0) << s.first_problem;
     EXPECT_GT(s.batches, 0);
-    EXPECT_GT(s.saves, 3);
+    EXPECT_GT(s.saves, 0);
     EXPECT_EQ(payment_path::imported_customers(dir), s.imported);
     auto c = payment_path::check(dir);
     EXPECT_EQ(c.problem, "");

@@ -18,8 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<int> g_lock_wait{60};
 std::atomic<int> g_after_ms{2000};
-std::mutex g_handler_mutex;
-LockWaitHandler g_handler;
+// Kept past the end of static destruction: stations leave (and threads end) at exit.
+std::mutex& g_handler_mutex = *new std::mutex;
+LockWaitHandler& g_handler = *new LockWaitHandler;
 
 // The calling thread's wait, as the handler was told of it.
 struct ThreadWait {
@@ -55,8 +56,8 @@ bool notice(const std::string& file, double waited, double limit) {
 }
 
 // Refusals by folder (folder_key form), each with its count and reason.
-std::mutex g_refusal_mutex;
-std::map<std::string, std::pair<int, std::string>> g_refusals;
+std::mutex& g_refusal_mutex = *new std::mutex;
+std::map<std::string, std::pair<int, std::string>>& g_refusals = *new std::map<std::string, std::pair<int, std::string>>;
 std::atomic<int> g_refusal_count{0};
 
 }  // namespace
