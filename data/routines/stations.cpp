@@ -52,12 +52,6 @@ std::string file_names(const std::string& files) {
     return out;
 }
 
-std::string list_of(const std::vector<st::Station>& v) {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) s += (i ? i + 1 == v.size() ? " and " : ", " : "") + v[i].describe();
-    return s;
-}
-
 // Ends the program after saying why.
 void stop(const std::string& text) {
     write_out(text);
@@ -172,7 +166,7 @@ FolderHold take_folder(const std::string& what, const std::string& caption) {
             std::this_thread::sleep_for(100ms);
             continue;
         }
-        const std::string who = present.empty() ? std::string("another station") : list_of(present);
+        const std::string who = present.empty() ? std::string("another station") : st::describe(present);
         if (!asked) {
             const std::string text = "The " + what + " needs the data folder to itself, and " + who +
                                      (present.size() > 1 ? " have" : " has") +

@@ -158,12 +158,6 @@ bool same_file(int fd, const std::string& path) {
     return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-std::string list_of(const std::vector<Station>& v) {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) s += (i ? i + 1 == v.size() ? " and " : ", " : "") + v[i].describe();
-    return s;
-}
-
 std::mutex g_station_mutex;
 std::unique_ptr<Register> g_station;
 
@@ -172,6 +166,12 @@ std::unique_ptr<Register> g_station;
 std::string Station::describe() const {
     if (host.empty()) return "a station";
     return host + " (" + (user.empty() ? std::string() : user + ", ") + "process " + std::to_string(pid) + ")";
+}
+
+std::string describe(const std::vector<Station>& v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); ++i) s += (i ? i + 1 == v.size() ? " and " : ", " : "") + v[i].describe();
+    return s;
 }
 
 void set_locks_unseen(bool unseen) { g_unseen = unseen; }
@@ -335,7 +335,7 @@ struct Register::Impl {
     }
 
     std::string unsafe_text(const std::vector<Station>& v) const {
-        return "The data folder's share does not pass file locks between stations: " + list_of(v) +
+        return "The data folder's share does not pass file locks between stations: " + describe(v) +
                (v.size() == 1 ? " has" : " have") +
                " the folder open, but this station cannot see " + (v.size() == 1 ? "its lock" : "their locks") +
                ".|Two stations saving there would lose and damage data, so this station saves nothing while " +
@@ -430,7 +430,7 @@ State Register::join() {
         for (const Station& s : present)
             if (!s.doing.empty()) doers.push_back(s);
         std::string what = doers.empty() ? std::string("work on the whole folder") : doers.front().doing;
-        std::string who = doers.empty() ? std::string("another station") : list_of(doers);
+        std::string who = doers.empty() ? std::string("another station") : describe(doers);
         return fail(State::Busy,
                     "The data folder is in use for a " + what + " at " + who +
                         ".|This station can open it once that is done.",

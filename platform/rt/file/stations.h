@@ -33,6 +33,8 @@ struct Station {
     // "office-2 (anna, process 4242)"
     std::string describe() const;
 };
+// "a (..), b (..) and c (..)"
+std::string describe(const std::vector<Station>& stations);
 
 struct Options {
     int heartbeat_ms = 5000;  // how often a station renews its heartbeat and looks at the others
