@@ -78,7 +78,7 @@ void set_up(abc::INIClass* settings) {
             rt::ui::end_waiting();
             return true;
         }
-        return rt::ui::show_waiting("Another station is saving to " + file_names(n.file) +
+        return rt::ui::show_waiting("Another station is using " + file_names(n.file) +
                                     ".\nThis station waits for it: " + std::to_string(int(n.waited)) + " of " +
                                     std::to_string(int(n.limit)) + " seconds.");
     });

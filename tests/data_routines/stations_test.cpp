@@ -49,6 +49,7 @@ TEST(StationsAtWork, TheFolderIsTakenOnceTheOtherStationHasGone) {
     st::Register other("data", quick());
     ASSERT_EQ(other.join(), st::State::Joined);
 
+    p.ui->expect_message(kCaption, "&Wait");
     std::atomic<bool> held{false}, done{false};
     std::atomic<int> joined_meanwhile{-1};
     std::string busy_text;
@@ -63,13 +64,12 @@ TEST(StationsAtWork, TheFolderIsTakenOnceTheOtherStationHasGone) {
         }
         done = true;
     });
-    auto box = p.ui->wait_message(kCaption);
-    ASSERT_TRUE(box);
-    EXPECT_NE(box->text.find("needs the data folder to itself"), std::string::npos) << box->text;
-    EXPECT_NE(box->text.find(other.self().describe()), std::string::npos) << box->text;
-    ASSERT_TRUE(p.ui->answer(kCaption, "&Wait"));
     // It waits, saying for whom, until that station has gone.
     ASSERT_TRUE(p.ui->wait_for([&] { return p.ui->wait_shown(); }));
+    ASSERT_EQ(p.ui->messages().size(), 1u);
+    const std::string asked = p.ui->messages()[0].request.text;
+    EXPECT_NE(asked.find("needs the data folder to itself"), std::string::npos) << asked;
+    EXPECT_NE(asked.find(other.self().describe()), std::string::npos) << asked;
     EXPECT_NE(p.ui->waits().back().find(other.self().describe()), std::string::npos) << p.ui->waits().back();
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(done);
@@ -91,12 +91,13 @@ TEST(StationsAtWork, StopOrACancelledWaitLeavesTheFolderAsItWas) {
     ASSERT_EQ(other.join(), st::State::Joined);
     for (bool stop : {true, false}) {
         std::atomic<bool> held{true};
+        p.ui->clear_messages();
+        p.ui->cancel_waits(!stop);
+        p.ui->expect_message("Restore Data Files...", stop ? "&Stop" : "&Wait");
         rt::START([&] { held = bool(routines::stations::take_folder("restore", "Restore Data Files...")); });
-        ASSERT_TRUE(p.ui->wait_message("Restore Data Files..."));
-        if (!stop) p.ui->cancel_waits();
-        ASSERT_TRUE(p.ui->answer("Restore Data Files...", stop ? "&Stop" : "&Wait"));
         ASSERT_TRUE(rt::wait_all_threads(10s));
         EXPECT_FALSE(held);
+        EXPECT_EQ(p.ui->messages().size(), 1u);
         // Nothing was kept: the other station can have the folder to itself now.
         std::vector<st::Station> present;
         EXPECT_TRUE(other.take_alone("restore", present));
@@ -172,7 +173,7 @@ TEST(StationsAtWork, ASaveWaitingForAnotherStationSaysSoOnScreen) {
         code = rt::ERRORCODE();
     });
     ASSERT_TRUE(p.ui->wait_for([&] { return p.ui->wait_shown(); }, 10s));
-    EXPECT_NE(p.ui->waits().back().find("Another station is saving to Waits.Tps"), std::string::npos)
+    EXPECT_NE(p.ui->waits().back().find("Another station is using Waits.Tps"), std::string::npos)
         << p.ui->waits().back();
     ASSERT_TRUE(rt::wait_all_threads(10s));
     other.join();
