@@ -22,11 +22,11 @@ std::atomic<int> g_after_ms{2000};
 std::mutex& g_handler_mutex = *new std::mutex;
 LockWaitHandler& g_handler = *new LockWaitHandler;
 
-// The calling thread's wait, as the handler was told of it.
+// The calling thread's wait, as the handler was told of it. Every operation of the engine
+// counts its scope: plain values, which need no set-up on first use.
+thread_local int t_depth = 0;  // WaitScopes open
+thread_local bool t_shown = false, t_cancelled = false;
 struct ThreadWait {
-    int depth = 0;  // WaitScopes open
-    bool shown = false;
-    bool cancelled = false;
     LockWaitNotice last;
     Clock::time_point told;
 };
@@ -41,18 +41,18 @@ int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(C
 
 // Tells the handler of a wait that has lasted long enough to be seen; false once cancelled.
 bool notice(const std::string& file, double waited, double limit) {
-    ThreadWait& t = t_wait;
-    if (t.cancelled) return false;
+    if (t_cancelled) return false;
     if (waited * 1000 < g_after_ms.load()) return true;
+    ThreadWait& t = t_wait;
     const auto now = Clock::now();
-    if (t.shown && now - t.told < std::chrono::milliseconds(250)) return true;
+    if (t_shown && now - t.told < std::chrono::milliseconds(250)) return true;
     LockWaitHandler h = handler();
     if (!h) return true;
     t.last = LockWaitNotice{file, waited, limit, false};
-    t.shown = true;
+    t_shown = true;
     t.told = now;
-    if (!h(t.last)) t.cancelled = true;
-    return !t.cancelled;
+    if (!h(t.last)) t_cancelled = true;
+    return !t_cancelled;
 }
 
 // Refusals by folder (folder_key form), each with its count and reason.
@@ -139,18 +139,18 @@ int busy_handler(void* wait, int count) {
 }
 
 WaitScope::WaitScope() {
-    if (t_wait.depth++ == 0) t_wait.cancelled = false;
+    if (t_depth++ == 0) t_cancelled = false;
 }
 
 WaitScope::~WaitScope() {
-    if (--t_wait.depth > 0) return;
-    ThreadWait& t = t_wait;
-    if (t.shown) {
-        t.shown = false;
+    if (--t_depth > 0) return;
+    if (t_shown) {
+        t_shown = false;
+        ThreadWait& t = t_wait;
         t.last.over = true;
         if (LockWaitHandler h = handler()) h(t.last);
     }
-    t.cancelled = false;
+    t_cancelled = false;
 }
 
 }  // namespace detail
