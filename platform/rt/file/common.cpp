@@ -261,9 +261,10 @@ bool make_parent_dirs(const std::string& path) {
 
 // ---- Share locks ----
 // Bytes of the companion file: 0 opened (deny-all takes it exclusively), 1 opened with write
-// access, 2 opened denying write, 3 the whole-file LOCK, 4 serialises the open checks.
+// access, 2 opened denying write, 3 the whole-file LOCK, 4 serialises the open checks, 5 held
+// shared by instances waiting for the file's locks.
 namespace {
-constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4;
+constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4, kWaiting = 5;
 
 struct flock one_byte(short type, off_t byte) {
     struct flock fl;
@@ -358,6 +359,12 @@ void ShareLock::unlock() {
 bool ShareLock::locked_by_other() const {
     return fd_ >= 0 && !locked_ && conflicts(fd_, F_WRLCK, kLock);
 }
+
+void ShareLock::mark_waiting(bool on) {
+    if (fd_ >= 0) ofd(fd_, F_OFD_SETLK, on ? F_RDLCK : F_UNLCK, kWaiting);
+}
+
+bool ShareLock::others_waiting() const { return fd_ >= 0 && conflicts(fd_, F_WRLCK, kWaiting); }
 
 int ShareLock::wait_unlocked(int seconds) const {
     if (!locked_by_other()) return 0;

@@ -49,6 +49,8 @@ bool path_exists(const std::string& path);
 // Creates the folders leading to `path`. False on failure.
 bool make_parent_dirs(const std::string& path);
 
+class ShareLock;
+
 // ---- Waiting for locks (waits.cpp) ----
 // One wait for a lock on the calling thread: pause() sleeps a little, as SQLite's own busy
 // timeout does, and tells the lock-wait handler once the wait has lasted; false when the time
@@ -60,10 +62,18 @@ public:
         : file_(std::move(file)), seconds_(seconds), slack_ms_(slack_ms) {
         restart();
     }
+    ~LockWait();
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
     void restart();
     bool pause();
     void set_seconds(int seconds) { seconds_ = seconds; }
     void set_file(std::string file) { file_ = std::move(file); }
+    // The files' share locks that show other instances this one waits for them, from its first
+    // pause to the end of the operation (WaitScope): a station that ends a transaction while
+    // others wait lets them go first.
+    void set_marks(std::vector<ShareLock*> marks);
+    void unmark();
 
 private:
     std::string file_;
@@ -72,6 +82,8 @@ private:
     int limit_ms_ = 0;
     int count_ = 0;
     int64_t started_ns_ = 0;
+    std::vector<ShareLock*> marks_;
+    bool marked_ = false;
 };
 // SQLite's busy handler over a LockWait (the argument); a new episode restarts it.
 int busy_handler(void* wait, int count);
@@ -111,6 +123,10 @@ public:
     bool locked_by_other() const;
     // Waits up to `seconds` until no other instance holds the LOCK; 0 or 32.
     int wait_unlocked(int seconds) const;
+    // Shows other instances that this one waits for the file (LockWait), and asks whether
+    // another instance waits.
+    void mark_waiting(bool on);
+    bool others_waiting() const;
     static std::string lock_path(const std::string& data_path);
 
 private:

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/rt/error.h"
 
@@ -336,6 +337,7 @@ void NativeFile::finalize_all() {
 void NativeFile::set_busy(int seconds) {
     busy_.set_seconds(seconds);
     busy_.set_file(file.name());
+    busy_.set_marks({&share});
     if (db_) sqlite3_busy_handler(db_, busy_handler, &busy_);
 }
 
@@ -1570,6 +1572,9 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     for (auto* f : files) names += (names.empty() ? "" : ", ") + f->file.name();
     busy_.set_file(names);
     busy_.set_seconds(seconds);
+    std::vector<ShareLock*> shares;
+    for (auto* f : files) shares.push_back(&f->share);
+    busy_.set_marks(std::move(shares));
     sqlite3_busy_handler(db_, busy_handler, &busy_);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -1617,7 +1622,12 @@ int MultiTx::commit(std::string& detail) {
     // during the writes is undone at the next open through the super-journal.
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
+        // SQLite's locks are not queued: transactions one after another (an import's batches)
+        // would keep another station that waits for them waiting until it gave up. A short pause
+        // lets one that waits (it tries again at least every 50 ms) go first.
+        const bool others = std::any_of(files_.begin(), files_.end(), [](NativeFile* f) { return f->share.others_waiting(); });
         end(true);
+        if (others) std::this_thread::sleep_for(std::chrono::milliseconds(60));
         return 0;
     }
     detail = sqlite3_errmsg(db_);

@@ -25,7 +25,9 @@ LockWaitHandler& g_handler = *new LockWaitHandler;
 // The calling thread's wait, as the handler was told of it. Every operation of the engine
 // counts its scope: plain values, which need no set-up on first use.
 thread_local int t_depth = 0;  // WaitScopes open
-thread_local bool t_shown = false, t_cancelled = false;
+thread_local bool t_shown = false, t_cancelled = false, t_marked = false;
+// The waits of this thread's operation that show themselves on their files' share locks.
+thread_local std::vector<detail::LockWait*> t_marks;
 struct ThreadWait {
     LockWaitNotice last;
     Clock::time_point told;
@@ -113,6 +115,20 @@ std::string refused(const std::string& path) {
     return write_refusal(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
 }
 
+LockWait::~LockWait() { unmark(); }
+
+void LockWait::set_marks(std::vector<ShareLock*> marks) {
+    unmark();
+    marks_ = std::move(marks);
+}
+
+void LockWait::unmark() {
+    if (!marked_) return;
+    marked_ = false;
+    for (ShareLock* s : marks_) s->mark_waiting(false);
+    t_marks.erase(std::remove(t_marks.begin(), t_marks.end(), this), t_marks.end());
+}
+
 void LockWait::restart() {
     limit_ms_ = effective_wait(seconds_) * 1000 + slack_ms_;
     count_ = 0;
@@ -120,12 +136,18 @@ void LockWait::restart() {
 }
 
 bool LockWait::pause() {
-    // SQLite's own steps: short at first, for the commit of another station that is about to end.
-    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    // SQLite's own steps, short at first for a commit that is about to end, and never longer
+    // than the pause a station makes after a long transaction (native.cpp, MultiTx::commit).
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50};
     const double waited = double(now_ns() - started_ns_) / 1e9;
     const int left = limit_ms_ - int(waited * 1000);
     if (left <= 0) return false;
     if (!notice(file_, waited, limit_ms_ / 1000.0)) return false;
+    if (!marked_ && !marks_.empty()) {
+        marked_ = t_marked = true;
+        for (ShareLock* s : marks_) s->mark_waiting(true);
+        t_marks.push_back(this);
+    }
     const int step = kSteps[std::min<size_t>(size_t(count_), std::size(kSteps) - 1)];
     ++count_;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(step, left)));
@@ -144,6 +166,10 @@ WaitScope::WaitScope() {
 
 WaitScope::~WaitScope() {
     if (--t_depth > 0) return;
+    if (t_marked) {
+        t_marked = false;
+        while (!t_marks.empty()) t_marks.back()->unmark();
+    }
     if (t_shown) {
         t_shown = false;
         ThreadWait& t = t_wait;
