@@ -128,6 +128,9 @@ public:
     void mark_waiting(bool on);
     bool others_waiting() const;
     static std::string lock_path(const std::string& data_path);
+    // Removes the companion file when no instance has the file open (text files in a person's
+    // own folders leave nothing of ours beside them).
+    static void remove_unused(const std::string& data_path);
 
 private:
     int fd_ = -1;
