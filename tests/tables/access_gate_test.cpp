@@ -10,6 +10,8 @@
 #include "routines/exchange/procedures.h"
 #include "tables/customers/customers.h"
 #include "tables/frame/gate.h"
+#include "tables/frame/calls.h"
+#include "tables/vendors/vendors.h"
 
 using namespace tables_test;
 using namespace access_matrix;
@@ -139,6 +141,75 @@ TEST_F(AccessGate, ASelectionStartsOnlyReportsItsUserMayRun) {
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
         EXPECT_EQ(labels.runs, who == Clerk ? 0 : 1) << kWho[who];
         EXPECT_EQ(ui->messages().size(), who == Clerk ? 1u : 0u) << kWho[who];
+    }
+}
+
+// Inside the windows: a picker called by name as a form calls it, a list's button and its
+// Ctrl+F8 open only what the operator holds the rights of. The clerk may pick representatives
+// but not customers, and may open the vendor list without its Finance right.
+TEST_F(AccessGate, PickersAndListButtonsOpenForExactlyTheRightsGranted) {
+    add_customers({{"A100", "Adams", "Ann"}});
+    ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Volt";
+    VEN.FinancePresent = 1;
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
+    ACCESS_VENDOR->Close();
+    struct Picker {
+        const char* name;
+        const char* window;
+        std::array<bool, 4> opens;
+    } pickers[] = {
+        {"BRW:GETCUSTOMER", "Select a Customer for the Invoice...", {false, false, false, true}},
+        {"BRW:GETSALESPERSON", "Select a Sales Representive for the Invoice...", {false, false, true, true}},
+    };
+    for (Who who : {Nobody, Restricted, Clerk, Supervisor}) {
+        become(who);
+        for (const auto& p : pickers) {
+            ui->clear_messages();
+            if (!p.opens[who]) ui->expect_message(refusal(who), rt::Button::Ok);
+            const std::string name = p.name;
+            const int t = rt::START([name] {
+                GLO.SELECTSTRING = "Invoice";
+                GLOBALREQUEST = abc::Request::Select;
+                tables::call_by_name(name);
+            });
+            ui->wait_for([&] { return bool(ui->window(p.window)) || !rt::thread_running(t); });
+            auto w = ui->window(p.window);
+            EXPECT_EQ(bool(w), p.opens[who]) << p.name << " for " << kWho[who];
+            if (w) ASSERT_TRUE(w.press("?CANCEL"));
+            ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+            EXPECT_EQ(ui->messages().size(), p.opens[who] ? 0u : 1u) << p.name << " for " << kWho[who];
+        }
+    }
+    for (Who who : {Clerk, Supervisor}) {
+        become(who);
+        ui->clear_messages();
+        rt::START(BRW_VENDOR);
+        auto list = ui->wait_window("Vendors...");
+        ASSERT_TRUE(list) << kWho[who];
+        ASSERT_TRUE(list.select_row("?LIST", 1));
+        // Finance: the button follows the list's right, the history window its own.
+        EXPECT_EQ(list.disabled("?FINANCEBUTTON"), who == Clerk);
+        if (who == Supervisor) {
+            ASSERT_TRUE(list.press("?FINANCEBUTTON"));
+            auto history = ui->wait_window("Browsing Finance History of Volt");
+            ASSERT_TRUE(history);
+            ASSERT_TRUE(history.press("?CLOSE"));
+            ASSERT_TRUE(ui->wait_closed(history));
+        }
+        // Ctrl+F8: the rights editor is the supervisor's.
+        if (who == Clerk) ui->expect_message("Access Restricted", rt::Button::Ok);
+        ASSERT_TRUE(list.key(rt::Key::CtrlF8));
+        if (who == Supervisor) {
+            auto editor = ui->wait_window("Set Access Rights...");
+            ASSERT_TRUE(editor);
+            ASSERT_TRUE(editor.press("?CANCEL"));
+            ASSERT_TRUE(ui->wait_closed(editor));
+        }
+        EXPECT_EQ(ui->messages().size(), who == Clerk ? 1u : 0u);
+        ASSERT_TRUE(list.press("?CLOSE"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
     }
 }
 
