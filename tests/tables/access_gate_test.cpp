@@ -177,7 +177,9 @@ TEST_F(AccessGate, PickersAndListButtonsOpenForExactlyTheRightsGranted) {
             ui->wait_for([&] { return bool(ui->window(p.window)) || !rt::thread_running(t); });
             auto w = ui->window(p.window);
             EXPECT_EQ(bool(w), p.opens[who]) << p.name << " for " << kWho[who];
-            if (w) ASSERT_TRUE(w.press("?CANCEL"));
+            if (w) {
+                ASSERT_TRUE(w.press("?CANCEL"));
+            }
             ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
             EXPECT_EQ(ui->messages().size(), p.opens[who] ? 0u : 1u) << p.name << " for " << kWho[who];
         }

@@ -92,7 +92,9 @@ inline void become(Who who) {
     ds_Logout(0);
     static const char* const logins[][2] = {
         {nullptr, nullptr}, {"lev1", "lev1-password"}, {"clerk", "clerk-password"}, {"boss", "boss-password"}};
-    if (who != Nobody) ASSERT_TRUE(login(logins[who][0], logins[who][1]));
+    if (who != Nobody) {
+        ASSERT_TRUE(login(logins[who][0], logins[who][1]));
+    }
 }
 
 }  // namespace access_matrix
