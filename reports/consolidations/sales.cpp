@@ -99,6 +99,7 @@ class LedgerDays : public RowSource {
 public:
     LedgerDays() : ledger_(FINANCE), expenses_(ACCOUNT) {}
     void set() override {
+        fs::SEND(FINANCE, "QUICKSCAN=on");  // read only, in long pages, until the walk ends
         const Period p = period();
         FinanceRecord low{}, high{};
         low.Date = p.start, high.Date = p.end;
@@ -132,13 +133,17 @@ public:
             FIN.MONTH = rt::MONTH(expense_day_);
             return begin_row();
         }
-        if (code) return;
+        if (code) return end_walk();
         held_ = false;
         begin_row();
     }
     int64_t records() override { return fs::RECORDS(FINANCE); }
 
 private:
+    void end_walk() {
+        fs::SEND(FINANCE, "QUICKSCAN=off");
+        rt::SETERROR(33);
+    }
     void begin_row() {
         if (FIN.Date != last_day_) {
             last_day_ = FIN.Date;

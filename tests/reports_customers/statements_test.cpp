@@ -180,11 +180,7 @@ TEST_F(Statements, TheLogoShowsInTheSizesItsLayoutHasRoomFor) {
         tag_all();
         Capture cap;
         int t = rt::START([&] { rt::call_procedure(c.procedure); });
-        auto w = ui->wait_window("Select Dates...");
-        ASSERT_TRUE(w);
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-        EXPECT_TRUE(w.press("?OK"));
+        ASSERT_TRUE(answer_dates());
         ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
         ASSERT_EQ(cap.out.printed.size(), 1u);
         const auto& ops = cap.out.printed[0].drawn.at(0).ops;
@@ -256,12 +252,7 @@ TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer)
                     if (rt::trim(cell.text) == picked) EXPECT_TRUE(picker.select_row("?LIST", int(i) + 1));
             EXPECT_TRUE(picker.press("?SELECT"));
         }
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return std::string();
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-        EXPECT_TRUE(w.press("?OK"));
+        if (!answer_dates()) return std::string();
         EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
         return cap.out.printed.empty() ? std::string() : golden::join_pages(dated(cap.out.printed[0].pages));
     };
@@ -297,11 +288,7 @@ TEST_F(StatementMail, TheBatchWritesEachTaggedStatementAndMailsThem) {
     // Without a server the messages are written to the outbox, one per customer.
     Capture cap;
     rt::START(WIN_PROCESSTAGGEDFINANCE);
-    auto w = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-    EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-    EXPECT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(answer_dates());
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
     ASSERT_EQ(cap.out.pdfs.size(), 4u);
     std::string mails;
@@ -328,12 +315,8 @@ TEST_F(StatementMail, OnlyTheStatementsThatWentAreCharged) {
     });
     Capture cap;
     rt::START(WIN_PROCESSTAGGEDFINANCE);
-    auto w = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-    EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
     ui->expect_message("E-mail Finance Statement", rt::Button::Ok);  // the statements that did not go
-    EXPECT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(answer_dates());
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
     mail::set_composer(nullptr);
     ASSERT_EQ(cap.out.pdfs.size(), 4u);
@@ -353,11 +336,7 @@ TEST_F(StatementMail, ACancelledBatchMailsNothing) {
     }
     Capture cap;
     int thread = rt::START(WIN_PROCESSTAGGEDFINANCE);
-    auto prompt = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(prompt);
-    EXPECT_TRUE(prompt.type("?GLO:STARTDATE", "03/01/2026"));
-    EXPECT_TRUE(prompt.type("?GLO:ENDDATE", "03/31/2026"));
-    EXPECT_TRUE(prompt.press("?OK"));
+    ASSERT_TRUE(answer_dates());
     auto w = ui->wait_window("Processing Records");
     ASSERT_TRUE(w);
     ASSERT_TRUE(ui->wait_for([&] { std::lock_guard l(cap.out.m); return cap.out.pdfs.size() >= 2; }));
