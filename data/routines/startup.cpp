@@ -34,6 +34,9 @@ std::atomic<abc::INIClass*> current_settings{nullptr};
 abc::ErrorClass* own_error_manager = nullptr;
 abc::INIClass* own_settings_object = nullptr;
 
+// Set while the library loads (static initialisation), before anything runs it.
+bool (*folder_check)() = nullptr;
+
 // Plain flags, as the chain calls these from the menu program's thread only.
 bool is_loaded = false;
 bool upgrade_done = false;
@@ -89,6 +92,8 @@ const KitFile kKitFiles[] = {
 // Once per process: the data folder is set up, the data files are declared to the upgrade kit
 // and the access-control store is placed in the data folder.
 void set_up_once_per_process() {
+    // A folder half closed out or half restored is not looked at, let alone set up, by anyone.
+    if (!run_folder_check()) std::quick_exit(EXIT_FAILURE);
     first_run_check(first_run_program(), kFirstRunTimeout);
     // Said here, before any window holds a record, rather than in the middle of a save.
     if (auto problem = data::credentials::key_problem()) tell(*problem);
@@ -116,6 +121,10 @@ void set_up_every_load() {
 }
 
 }  // namespace
+
+void set_folder_check(bool (*check)()) { folder_check = check; }
+
+bool run_folder_check() { return !folder_check || folder_check(); }
 
 std::string first_run_program() {
     if (const char* p = std::getenv("APP_OPEN_PROGRAM"); p && *p) return p;

@@ -1,4 +1,5 @@
 // The windows "Backup Data Files..." and "Restore Data Files...".
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/procedures.h"
+#include "routines/exchange/whole_folder.h"
 
 namespace exchange {
 
@@ -165,6 +167,12 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                 if (rt::MESSAGE("Do you wish to Restore all Data Files?", "Excuse me...", rt::Icon::Exclamation,
                                 rt::Button::Yes | rt::Button::No, rt::Button::Yes) != rt::Button::Yes)
                     continue;  // No restores nothing
+                // Another station's closeout or restore, still running, keeps this one out; one
+                // that died is finished or undone first.
+                if (auto found = whole_folder::finish_unfinished({}, false); !found.usable) {
+                    rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
+                    continue;
+                }
                 archive::RestorePlan plan;
                 std::string error;
                 int code = archive::plan_restore(name, plan, error);
@@ -196,7 +204,13 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     setup = open_setup();
                     continue;
                 }
-                code = archive::restore(name, plan, error);
+                a.w.set_text(a.status, "Checking " + name);
+                code = archive::restore(name, plan, error, [&](const archive::RestoreProgress& p) {
+                    if (p.stage == archive::RestoreProgress::Replacing) a.w.set_text(a.status, "Replacing the data files");
+                    a.w.set_progress(p.stage == archive::RestoreProgress::Checking ? a.progress1 : a.progress2,
+                                     int(p.done * 100 / std::max<size_t>(p.total, 1)));
+                });
+                a.w.set_text(a.status, "");
                 setup = open_setup();
                 if (code) {
                     rt::MESSAGE("Error: " + std::to_string(code) + (error.empty() ? "" : "|" + error));
