@@ -193,6 +193,7 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
     auto give_up = [&](int code) {
         stdfs::remove_all(wf::kIncoming, ec);
         marker.remove();
+        if (!error.ends_with("Nothing was restored.")) error += "|Nothing was restored.";
         return code;
     };
     if (!stdfs::create_directories(wf::kIncoming, ec)) {
@@ -211,7 +212,7 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
             // Read through before anything is replaced: a file this program cannot open
             // stops the restore here.
             if (std::string bad = rt::file::check_stored_database(staged, shape_named(name)); !bad.empty()) {
-                error = e.name + ": " + bad + ".|Nothing was restored.";
+                error = e.name + ": " + bad + ".";
                 return give_up(25);
             }
             if (!wf::sync_file(staged)) {

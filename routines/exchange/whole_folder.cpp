@@ -99,6 +99,7 @@ bool swap_one(const std::string& name, std::vector<Move>& done, std::string& err
     const stdfs::path staged = stdfs::path(kIncoming) / name;
     std::error_code ec;
     if (!stdfs::exists(staged, ec)) return true;
+    stdfs::create_directories(kReplaced, ec);
     for (const std::string& old : {on_disk(name), on_disk(name + "-journal")}) {
         if (old.empty()) continue;
         const stdfs::path to = replaced_path(stdfs::path(old).filename().string());
@@ -245,8 +246,8 @@ int swap_in(Marker& marker, const std::vector<std::string>& names, std::string& 
     for (const auto& n : names) list += n + "\n";
     if (!marker.update(list + "end\n", error)) return 21;
     std::error_code ec;
-    stdfs::create_directories(kReplaced, ec);
     std::vector<Move> done;
+    if (moved) moved(0, names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         if (!swap_one(names[i], done, error)) {
             // Undone here, while this process can: the folder goes back to what it was.

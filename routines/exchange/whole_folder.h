@@ -69,7 +69,7 @@ std::string on_disk(const std::string& name);
 // marker (whose content it sets): the list is written first, and the swap can then only be
 // finished (here, or at the next start if this process dies). The replaced files, and journals
 // left beside them, go to kReplaced. A swap that fails here is undone. 0 or a code with
-// `error`. `moved(done, total)` after each file.
+// `error`. `moved(done, total)` once the list is written and after each file.
 int swap_in(Marker& marker, const std::vector<std::string>& names, std::string& error,
             const std::function<void(size_t, size_t)>& moved = {});
 

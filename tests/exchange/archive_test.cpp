@@ -254,14 +254,14 @@ TEST_F(Archive, ASwapKilledAnywhereIsFinishedAtTheNextStartFromAnyPath) {
     ASSERT_EQ(exchange::archive::plan_restore("b.zip", plan, error), 0) << error;
     const int files = int(plan.accepted.size());
     ASSERT_GE(files, 5);
-    const auto t = whole_folder_kill::restore_loop("b.zip", seed, moved, files + 15, 40000, 11, true);
+    const auto t = whole_folder_kill::restore_loop("b.zip", seed, moved, files + 16, 40000, 11, true);
     stdfs::remove_all(seed);
     EXPECT_TRUE(t.first_problem.empty()) << t.first_problem;
-    EXPECT_EQ(t.kills, files + 15);
+    EXPECT_EQ(t.kills, files + 16);
     EXPECT_EQ(t.half_done, 0);
     EXPECT_EQ(t.lost, 0);
     EXPECT_EQ(t.not_usable, 0);
-    EXPECT_GE(t.done, files);  // a stop after any file of the swap is finished
+    EXPECT_GE(t.done, files + 1);  // a stop anywhere in the swap is finished
 }
 
 // A closeout still running at another station keeps its marker's lock: it is not taken for dead.

@@ -223,8 +223,9 @@ inline Tally closeout_loop(const exchange::closeout::Options& o, const stdfs::pa
     return t;
 }
 
-// The restore of `archive` into the folder of `seed`, killed `kills` times: stopped after each
-// file it swaps in first (while `stops` last), then at random moments up to `max_wait_us`.
+// The restore of `archive` into the folder of `seed`, killed `kills` times: stopped once its
+// swap's list is written and after each file it swaps in first (while `stops` last), then at
+// random moments up to `max_wait_us`.
 inline Tally restore_loop(const std::string& archive, const stdfs::path& seed, const stdfs::path& other, int kills,
                           int max_wait_us, unsigned seed_no, bool stops) {
     Tally t;
@@ -243,7 +244,7 @@ inline Tally restore_loop(const std::string& archive, const stdfs::path& seed, c
     std::mt19937 rng(seed_no);
     for (int round = 0; round < kills; ++round) {
         copy_data(seed, here);
-        const int stop_after = stops && round < files ? round + 1 : -1;
+        const int stop_after = stops && round <= files ? round : -1;
         const bool killed = run_and_kill(
             [&](const std::function<void()>& stop_here) {
                 std::string e;

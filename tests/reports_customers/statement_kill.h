@@ -30,6 +30,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/customerreports/statements.h"
+#include "reports/frame/files.h"
 #include "reports/frame/report_frame.h"
 
 namespace statement_kill {
@@ -127,6 +128,12 @@ inline long run_child(rt::ui::headless::Headless& ui, int customers, bool kill, 
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
+        // A run that ends the program (a file it cannot open) fails here, saying why.
+        reports::set_halt_handler([&ui](const std::string& text) {
+            for (const auto& m : ui.messages()) std::fprintf(stderr, "%s: %s\n", m.request.caption.c_str(), m.request.text.c_str());
+            std::fprintf(stderr, "%s\n", text.c_str());
+            _exit(4);
+        });
         tag_all(customers);
         _exit(run_statements(ui) ? 0 : 3);
     }
@@ -147,9 +154,10 @@ struct Ledger {
     int64_t rows = 0;
 };
 
+// The ledger as the next station to open it finds it (a save cut short rolled back).
 inline Ledger ledger() {
     Ledger l;
-    fs::OPEN(FINANCE, fs::mode::ReadOnly | fs::mode::DenyNone);
+    fs::OPEN(FINANCE);
     if (rt::ERRORCODE()) return {"open: " + rt::ERROR()};
     if (std::string r = fs::integrity_check(FINANCE); r != "ok") l.problem = "damaged: " + r;
     fs::SET(FINANCE);
