@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
     begun = std::chrono::steady_clock::now();
     const auto t = whole_folder_kill::closeout_loop(o, f.seed, f.moved, kills, int(one * 1.2e6), 1, true);
     kill_folder::print("closeout", t, kill_folder::seconds_since(begun));
-    return t.kills == kills && t.half_done == 0 && t.lost == 0 && t.not_usable == 0 ? 0 : 2;
+    return whole_folder_kill::verdict(t, kills).empty() ? 0 : 2;
 }

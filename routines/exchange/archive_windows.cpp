@@ -206,9 +206,9 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                 }
                 a.w.set_text(a.status, "Checking " + name);
                 code = archive::restore(name, plan, error, [&](const archive::RestoreProgress& p) {
-                    if (p.stage == archive::RestoreProgress::Replacing) a.w.set_text(a.status, "Replacing the data files");
-                    a.w.set_progress(p.stage == archive::RestoreProgress::Checking ? a.progress1 : a.progress2,
-                                     int(p.done * 100 / std::max<size_t>(p.total, 1)));
+                    const bool replacing = p.stage == archive::RestoreProgress::Replacing;
+                    if (replacing) a.w.set_text(a.status, "Replacing the data files");
+                    a.w.set_progress(replacing ? a.progress2 : a.progress1, int(p.done * 100 / std::max<size_t>(p.total, 1)));
                 });
                 a.w.set_text(a.status, "");
                 setup = open_setup();

@@ -93,9 +93,9 @@ void WIN_EOFY() {
                     continue;
                 }
                 // Said, so the clerk knows the long run is over and where the year went.
-                rt::MESSAGE("The year ending " + rt::trim(rt::FORMAT(double(o.end_date), picture.empty() ? "@d2" : picture)) +
-                                " is closed out. Its data files are kept in the archive " + co::archive_name(o.end_date) +
-                                ".",
+                const std::string day = rt::trim(rt::FORMAT(double(o.end_date), picture.empty() ? "@d2" : picture));
+                rt::MESSAGE("The year ending " + day + " is closed out. Its data files are kept in the archive " +
+                                co::archive_name(o.end_date) + ".",
                             "Excuse me...", rt::Icon::Asterisk);
                 GLOBALRESPONSE = abc::Response::Completed;
                 w.close();

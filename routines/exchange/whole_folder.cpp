@@ -265,17 +265,21 @@ int swap_in(Marker& marker, const std::vector<std::string>& names, std::string& 
 Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting, bool wait) {
     Outcome out;
     auto say = [&](const std::string& text) { out.said += (out.said.empty() ? "" : "|") + text; };
-    {
-        Marker m;
-        const auto found = m.take(kRestoreMarker, wait, [&] {
-            if (waiting) waiting("A restore of the data files is under way at another station.");
+    // Takes the marker left by an operation; one still running elsewhere makes the folder
+    // unusable for now (or is waited for).
+    auto take = [&](Marker& m, const char* path, const std::string& running) {
+        const auto found = m.take(path, wait, [&] {
+            if (waiting) waiting(running);
         });
         if (found == Marker::Found::Busy) {
             out.usable = false;
-            say("A restore of the data files is under way at another station.");
-            return out;
+            say(running);
         }
-        if (found == Marker::Found::Taken) {
+        return found == Marker::Found::Taken;
+    };
+    {
+        Marker m;
+        if (take(m, kRestoreMarker, "A restore of the data files is under way at another station.")) {
             std::vector<std::string> names;
             if (swap_list(m.content(), names)) {
                 // The files were checked and the list written: only finishing is left.
@@ -297,15 +301,10 @@ Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting
             }
             m.remove();
         }
+        if (!out.usable) return out;
     }
     Marker m;
-    const auto found = m.take(kCloseoutMarker, wait, [&] {
-        if (waiting) waiting("A year-end closeout is under way at another station.");
-    });
-    if (found == Marker::Found::Busy) {
-        out.usable = false;
-        say("A year-end closeout is under way at another station.");
-    } else if (found == Marker::Found::Taken) {
+    if (take(m, kCloseoutMarker, "A year-end closeout is under way at another station.")) {
         std::string archive = m.content().substr(0, m.content().find('\n')), error;
         if (closeout::undo(archive, error)) {
             out.usable = false;

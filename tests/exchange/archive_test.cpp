@@ -256,11 +256,7 @@ TEST_F(Archive, ASwapKilledAnywhereIsFinishedAtTheNextStartFromAnyPath) {
     ASSERT_GE(files, 5);
     const auto t = whole_folder_kill::restore_loop("b.zip", seed, moved, files + 16, 40000, 11, true);
     stdfs::remove_all(seed);
-    EXPECT_TRUE(t.first_problem.empty()) << t.first_problem;
-    EXPECT_EQ(t.kills, files + 16);
-    EXPECT_EQ(t.half_done, 0);
-    EXPECT_EQ(t.lost, 0);
-    EXPECT_EQ(t.not_usable, 0);
+    EXPECT_EQ(whole_folder_kill::verdict(t, files + 16), "");
     EXPECT_GE(t.done, files + 1);  // a stop anywhere in the swap is finished
 }
 

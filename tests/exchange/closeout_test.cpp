@@ -292,11 +292,7 @@ TEST_F(Closeout, KilledAnywhereIsUndoneAtTheNextStartFromAnyPath) {
     const auto t = whole_folder_kill::closeout_loop({.end_date = kCutOff, .renumber = true, .first_number = 1}, seed,
                                                     moved, steps + 15, 150000, 7, true);
     stdfs::remove_all(seed);
-    EXPECT_TRUE(t.first_problem.empty()) << t.first_problem;
-    EXPECT_EQ(t.kills, steps + 15);
-    EXPECT_EQ(t.half_done, 0);
-    EXPECT_EQ(t.lost, 0);
-    EXPECT_EQ(t.not_usable, 0);
+    EXPECT_EQ(whole_folder_kill::verdict(t, steps + 15), "");
     EXPECT_GE(t.before, steps - 1);  // every stop before the last step was undone
     EXPECT_GE(t.inside, steps - 1);
 }

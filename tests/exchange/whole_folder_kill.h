@@ -148,6 +148,14 @@ struct Tally {
     std::string first_problem;
 };
 
+// "" when every kill of `kills` left the folder whole and usable and lost nothing, else what
+// went wrong.
+inline std::string verdict(const Tally& t, int kills) {
+    if (t.kills != kills) return "only " + std::to_string(t.kills) + " of " + std::to_string(kills) + " kills: " + t.first_problem;
+    if (t.half_done || t.lost || t.not_usable) return t.first_problem;
+    return {};
+}
+
 // After a kill: a start from the other path, the folder compared with its two allowed states, a
 // customer added, and another start that must keep it.
 inline void after_kill(Tally& t, const stdfs::path& here, const stdfs::path& other, const std::string& before,
