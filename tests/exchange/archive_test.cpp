@@ -184,6 +184,8 @@ def one(name, data):
     z.close()
 one('text.zip', b'CUS:CustomerNo,CUS:LName' + bytes([10]) + b'"C9","Text"' + bytes([10]))
 one('cut.zip', cus[:len(cus) // 2])
+page = struct.unpack('>H', cus[16:18])[0]
+one('damaged.zip', cus[:page] + bytes([0xA5]) * page + cus[2 * page:])
 open('newer.Tps', 'wb').write(cus)
 c = sqlite3.connect('newer.Tps'); c.execute('PRAGMA user_version=999'); c.commit(); c.close()
 one('newer.zip', open('newer.Tps', 'rb').read())
@@ -213,6 +215,7 @@ open('bomb.zip', 'wb').write(local + data + central + end)
     } cases[] = {
         {"text.zip", "data/Customer.Tps: not a database of this system"},
         {"cut.zip", "data/Customer.Tps: not a whole database"},
+        {"damaged.zip", "data/Customer.Tps: damaged ("},
         {"newer.zip", "data/Customer.Tps: made by a newer version of the program (structure 999"},
         {"other.zip", "data/Customer.Tps: not this file of this system (it holds no CUSTOMER table)"},
         {"bomb.zip", "The data files of the archive take 16777216 MB; the disk of the data folder has"},

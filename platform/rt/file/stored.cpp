@@ -49,12 +49,16 @@ public:
         sqlite3_finalize(s);
         if (rc == SQLITE_DONE) return true;
         error_ = sqlite3_errmsg(db_);
+        not_a_database_ = (rc & 0xff) == SQLITE_NOTADB;
         return false;
     }
+    // The last failure was that the file is no database at all (else it is damaged).
+    bool not_a_database() const { return not_a_database_; }
 
 private:
     sqlite3* db_ = nullptr;
     std::string error_;
+    bool not_a_database_ = false;
 };
 
 }  // namespace
@@ -87,7 +91,11 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
     Reader r(path);
     if (!r.ok()) return "not a database of this system (" + r.error() + ")";
     std::vector<std::string> out;
-    if (!r.rows("PRAGMA integrity_check", out)) return "not a database of this system (" + r.error() + ")";
+    // Every page and record read through (quick_check: the keys' agreement with the records is
+    // left to the key rebuild, which a file opened with keys that disagree asks for; checking it
+    // here would take minutes for a file of a gigabyte).
+    if (!r.rows("PRAGMA quick_check", out))
+        return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
     if (out.empty() || out.front() != "ok") {
         std::string why = out.empty() ? r.error() : out.front();
         return "damaged (" + why + ")";

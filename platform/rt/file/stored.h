@@ -23,8 +23,8 @@ struct StoredShape {
 // The shape of a declared data file.
 StoredShape shape_of(const FileDecl& decl);
 
-// Reads the database at `path` through: "" when it is intact and of a structure this program
-// opens (its version not newer than shape.version, and at that version every column there),
+// Reads the database at `path` through (every page and record): "" when it is intact and of a
+// structure this program opens (its version not newer than shape.version, and at that version every column there),
 // else why not.
 std::string check_stored_database(const std::string& path, const StoredShape& shape);
 
