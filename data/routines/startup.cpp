@@ -15,6 +15,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
+#include "data/routines/stations.h"
 #include "data/tags/tag_memory.h"
 #include "data/tags/tag_user.h"
 #include "platform/access/access.h"
@@ -92,7 +93,10 @@ const KitFile kKitFiles[] = {
 // Once per process: the data folder is set up, the data files are declared to the upgrade kit
 // and the access-control store is placed in the data folder.
 void set_up_once_per_process() {
-    // A folder half closed out or half restored is not looked at, let alone set up, by anyone.
+    // Before anything opens the folder: not while another station closes out or restores it
+    // (the register keeps this station out until that one is done)...
+    stations::join_at_start();
+    // ...and one that died half done is finished or undone before anyone looks at the folder.
     if (!run_folder_check()) std::quick_exit(EXIT_FAILURE);
     first_run_check(first_run_program(), kFirstRunTimeout);
     // Said here, before any window holds a record, rather than in the middle of a save.
@@ -206,6 +210,7 @@ void load() {
     // may name its file (a shared place outside the data folder).
     if (auto key = own_settings_object->TryFetch("Security", "CredentialKeyFile"); key && !key->empty())
         data::credentials::set_key_file(*key);
+    stations::set_up(own_settings_object);
     abc::ErrorClass* expected = nullptr;
     current_errors.compare_exchange_strong(expected, own_error_manager);
     data::SetDataLayerErrors(current_errors.load());

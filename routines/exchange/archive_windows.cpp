@@ -7,6 +7,7 @@
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
+#include "data/routines/stations.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
 #include "platform/rt/date.h"
@@ -167,8 +168,10 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                 if (rt::MESSAGE("Do you wish to Restore all Data Files?", "Excuse me...", rt::Icon::Exclamation,
                                 rt::Button::Yes | rt::Button::No, rt::Button::Yes) != rt::Button::Yes)
                     continue;  // No restores nothing
-                // Another station's closeout or restore, still running, keeps this one out; one
-                // that died is finished or undone first.
+                // The files are replaced: no other station may have the folder open meanwhile. A
+                // closeout or restore that died half done is finished or undone first.
+                auto alone = routines::stations::take_folder("restore", "Excuse me...");
+                if (!alone) continue;
                 if (auto found = whole_folder::finish_unfinished({}, false); !found.usable) {
                     rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
                     continue;
