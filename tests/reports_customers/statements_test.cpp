@@ -12,6 +12,7 @@
 #include "platform/rt/file/file.h"
 #include "reports/customerreports/statements.h"
 #include "tests/mail/fake_smtp.h"
+#include "tests/reports_customers/statement_kill.h"
 #include "tests/reports_customers/support.h"
 
 namespace reports_test {
@@ -368,6 +369,30 @@ TEST_F(StatementMail, OneStatementMadeForEmailIsSent) {
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), "RCPT TO:<dana@example.com>"), cmds.end());
     EXPECT_NE(server.data().find("Subject: Your statement"), std::string::npos);
     EXPECT_NE(server.data().find("FSS4.pdf"), std::string::npos);
+}
+
+// The tagged statements killed at random moments of their run, the folder then reached by
+// another path: the run's charges are booked all or none and never twice, and a payment recorded
+// after the kill outlives the run made again, which books each charge once.
+class StatementKill : public ReportFixture {};
+
+TEST_F(StatementKill, KilledRunsBookTheChargesAllOrNoneAndLoseNothing) {
+    const int customers = 24;
+    ASSERT_TRUE(statement_kill::make_folder(customers)) << rt::ERROR();
+    const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
+    const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
+    std::filesystem::remove_all(seed);
+    std::filesystem::create_directories(seed);
+    std::filesystem::copy(dir_ / "data", seed / "data", std::filesystem::copy_options::recursive);
+    const auto t = statement_kill::kill_loop(*ui, customers, seed, moved, 12, 5);
+    std::filesystem::remove_all(seed);
+    EXPECT_TRUE(t.first_problem.empty()) << t.first_problem;
+    EXPECT_EQ(t.kills, 12);
+    EXPECT_EQ(t.half_done, 0);
+    EXPECT_EQ(t.lost, 0);
+    EXPECT_EQ(t.wrong_rerun, 0);
+    RecordProperty("before_the_booking", t.none);
+    RecordProperty("after_the_booking", t.all);
 }
 
 }  // namespace
