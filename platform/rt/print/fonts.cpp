@@ -145,6 +145,8 @@ FontProgram load_ttf(const std::string& path) {
             for (uint32_t c = start; c <= end && c - start < 0x10000; ++c) m.cmap[c] = uint16_t(g + (c - start));
         }
     }
+    for (uint32_t c = 0; c < 256; ++c)
+        if (auto it = m.cmap.find(c); it != m.cmap.end()) m.latin[c] = it->second;
     m.ok = !m.advances.empty();
     return m;
 }
@@ -211,6 +213,7 @@ uint32_t next_cp(std::string_view s, size_t& i) {
 }  // namespace
 
 uint16_t FontProgram::glyph(uint32_t cp) const {
+    if (cp < 256) return latin[cp];
     auto it = cmap.find(cp);
     return it == cmap.end() ? 0 : it->second;
 }
@@ -222,9 +225,9 @@ double FontProgram::advance(uint32_t cp) const {
 }
 
 const FontProgram& FontProgram::covering(uint32_t cp) const {
-    if (fallback_fonts.empty() || cmap.count(cp)) return *this;
+    if (fallback_fonts.empty() || (cp < 256 ? latin[cp] != 0 : cmap.count(cp) != 0)) return *this;
     for (auto* f : fallback_fonts)
-        if (f->cmap.count(cp)) return *f;
+        if (cp < 256 ? f->latin[cp] != 0 : f->cmap.count(cp) != 0) return *f;
     return *this;
 }
 

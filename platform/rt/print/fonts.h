@@ -42,6 +42,7 @@ struct FontProgram {
     int16_t bbox[4] = {0, 0, 0, 0};                       // font units
     std::vector<uint16_t> advances;                       // by glyph, font units
     std::unordered_map<uint32_t, uint16_t> cmap;          // code point -> glyph
+    uint16_t latin[256] = {};                             // the same for the first 256 (0: none), looked up per character
     double fallback = 0.55;
     std::vector<const FontProgram*> fallback_fonts;  // draw what this one lacks, first first
 
