@@ -1,11 +1,13 @@
 #include "platform/rt/file/native.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/rt/error.h"
 
@@ -55,7 +57,7 @@ constexpr int kSlotId = 64, kSlotLo = 100, kSlotHi = 200, kSlotLimit = 999;
 
 // Statement ids.
 enum : uint64_t {
-    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount,
+    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion,
     kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
     kPage = 1ull << 32,
 };
@@ -207,6 +209,7 @@ NativeFile::NativeFile(File& f) : File::Impl(f) { cur_.decl = &f.decl(); }
 
 NativeFile::~NativeFile() {
     if (open()) do_close();
+    drop_idle();
 }
 
 std::string NativeFile::table() const {
@@ -285,6 +288,12 @@ std::string NativeFile::column_type(size_t i) const {
     return " INTEGER NOT NULL DEFAULT 0";
 }
 
+FileIdentity identity_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
 int sql_code(int rc) {
     switch (rc & 0xff) {
     case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return 0;
@@ -337,7 +346,37 @@ void NativeFile::set_busy(int seconds) {
     if (db_) sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
 }
 
+
+int64_t NativeFile::schema_version() {
+    Stmt& st = cached(kSchemaVersion, [](std::vector<int>&) { return std::string("PRAGMA schema_version"); });
+    if (!st.s) return -1;
+    const int64_t v = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : -1;
+    sqlite3_reset(st.s);
+    return v;
+}
+
+bool NativeFile::take_idle(bool write) {
+    if (!db_) return false;
+    if (db_state_.write == write && db_state_.path == path_ && db_state_.id.known() && db_state_.id == identity_of(path_) &&
+        sqlite3_get_autocommit(db_)) {
+        set_busy(recover_seconds);
+        if (quick_scan != db_state_.mapped) set_quick_scan(quick_scan);
+        return true;
+    }
+    drop_idle();
+    return false;
+}
+
+void NativeFile::drop_idle() {
+    if (!db_ || open()) return;
+    finalize_all();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    db_state_ = {};
+}
+
 int NativeFile::open_db(const std::string& path, bool write) {
+    drop_idle();
     install_journal_vfs();
     int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -364,6 +403,7 @@ int NativeFile::open_db(const std::string& path, bool write) {
     set_busy(recover_seconds);
     sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, former_sealed_collation, nullptr);
     exec("PRAGMA cache_size=-4096");
+    db_state_ = {path, identity_of(path), write, false, -1};
     if (quick_scan) set_quick_scan(true);
     return 0;
 }
@@ -373,6 +413,7 @@ int NativeFile::open_db(const std::string& path, bool write) {
 void NativeFile::set_quick_scan(bool on) {
     quick_scan = on;
     if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
+    db_state_.mapped = db_ && on;
 }
 
 void NativeFile::find_offsets() {
@@ -468,8 +509,12 @@ void NativeFile::do_open(int m) {
         write = true;  // creating needs write access, even for a read-only open
     }
     if (int code = share.acquire(path_, m)) return fail(code);
-    if (open_db(path_, write)) return share.release();
+    const bool idle = take_idle(write);
+    if (!idle && open_db(path_, write)) return share.release();
     mode = m;
+    // The schema is checked again only when it changed since it last was (or never was).
+    const int64_t version = schema_version();
+    if (idle && version >= 0 && version == db_state_.schema) return;
     if (int code = ensure_schema((m & 0x0f) != 0 || write)) {
         std::string msg = sqlite3_errmsg(db_);
         finalize_all();
@@ -481,6 +526,7 @@ void NativeFile::do_open(int m) {
     }
     if (write && (m & 0x0f) == 0) {
         // Created for a read-only open: continue read-only.
+        finalize_all();
         sqlite3_close(db_);
         db_ = nullptr;
         if (open_db(path_, false)) {
@@ -488,6 +534,7 @@ void NativeFile::do_open(int m) {
             return share.release();
         }
     }
+    db_state_.schema = schema_version();
 }
 
 int NativeFile::ensure_schema(bool write, bool locked) {
@@ -751,6 +798,7 @@ int NativeFile::rebuild_keys() {
 }
 
 void NativeFile::do_create() {
+    drop_idle();
     make_keys();
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
     path_ = resolve_path(file.name());
@@ -769,13 +817,23 @@ void NativeFile::do_create() {
 
 void NativeFile::do_close() {
     // A transaction this file is part of was ended before (file.cpp rolls it back).
-    if (tx_ == Tx::Stream) exec("COMMIT");
+    if (tx_ == Tx::Stream) {
+        exec("COMMIT");
+        exec("PRAGMA cache_size=-4096");
+    }
     tx_ = Tx::None;
-    finalize_all();
+    drop_tx_stmts();
     tx_db_ = nullptr;
     schema_.clear();
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    // The connection stays, idle, unless something is left open in it; no statement of it
+    // holds a read lock meanwhile.
+    for (auto& [id, st] : stmts_) sqlite3_reset(st.s);
+    if (db_ && !sqlite3_get_autocommit(db_)) {
+        finalize_all();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        db_state_ = {};
+    }
     share.release();
     mode = -1;
     cur_.start(-1, Cursor::None);
@@ -1486,7 +1544,22 @@ int NativeFile::tx_prepare(int seconds) {
     return 0;
 }
 
+void NativeFile::drop_tx_stmts() {
+    for (auto& [id, st] : tx_stmts_) sqlite3_finalize(st.s);
+    tx_stmts_.clear();
+    tx_stmts_db_ = nullptr;
+    tx_stmts_schema_.clear();
+}
+
 void NativeFile::tx_enter(sqlite3* conn, std::string schema) {
+    // Statements of an earlier transaction serve again on the same connection and schema. (A
+    // connection closed while they live stays allocated until they are finalized, so a new
+    // one never has its address.)
+    if (conn != tx_stmts_db_ || schema != tx_stmts_schema_) {
+        drop_tx_stmts();
+        tx_stmts_db_ = conn;
+        tx_stmts_schema_ = schema;
+    }
     tx_db_ = conn;
     schema_ = std::move(schema);
     tx_ = Tx::Logout;
@@ -1494,8 +1567,7 @@ void NativeFile::tx_enter(sqlite3* conn, std::string schema) {
 }
 
 void NativeFile::tx_leave(bool committed) {
-    for (auto& [id, st] : tx_stmts_) sqlite3_finalize(st.s);
-    tx_stmts_.clear();
+    for (auto& [id, st] : tx_stmts_) sqlite3_reset(st.s);
     tx_db_ = nullptr;
     schema_.clear();
     tx_ = Tx::None;
@@ -1508,6 +1580,25 @@ void NativeFile::tx_leave(bool committed) {
 }
 
 // ---- Transactions over several files ----
+
+namespace {
+// The thread's last transaction connection, kept while no transaction runs: the next
+// transaction over the same files takes it up without opening and attaching them again (each
+// attach reads that file's schema).
+struct KeptTxConnection {
+    sqlite3* db = nullptr;
+    std::vector<std::string> paths;
+    std::vector<FileIdentity> ids;
+    void drop() {
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+        paths.clear();
+        ids.clear();
+    }
+    ~KeptTxConnection() { drop(); }
+};
+thread_local KeptTxConnection t_kept_tx;
+}  // namespace
 
 MultiTx::~MultiTx() { rollback(); }
 
@@ -1543,7 +1634,18 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     if (files.empty()) return 0;
     failed = files.front();
     install_journal_vfs();
-    int rc = sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::vector<FileIdentity> ids;
+    for (const auto& p : paths) ids.push_back(identity_of(p));
+    const bool kept = t_kept_tx.db && t_kept_tx.paths == paths && t_kept_tx.ids == ids &&
+                      std::all_of(ids.begin(), ids.end(), [](const FileIdentity& id) { return id.known(); });
+    if (kept) {
+        db_ = std::exchange(t_kept_tx.db, nullptr);
+    } else {
+        t_kept_tx.drop();
+    }
+    paths_ = paths;
+    ids_ = std::move(ids);
+    int rc = kept ? SQLITE_OK : sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto give_up = [&](int rc) {
         detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close_v2(db_);
@@ -1562,7 +1664,7 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
         detail = "the database library attaches too few files for this transaction";
         return err::NotSupported;
     }
-    for (size_t i = 1; i < paths.size(); ++i) {
+    for (size_t i = kept ? paths.size() : 1; i < paths.size(); ++i) {
         sqlite3_stmt* s = nullptr;
         std::string sql = "ATTACH ? AS " + q("rt" + std::to_string(i));
         rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
@@ -1617,6 +1719,13 @@ void MultiTx::rollback() {
 void MultiTx::end(bool committed) {
     for (auto* f : files_) f->tx_leave(committed);
     files_.clear();
+    if (db_ && sqlite3_get_autocommit(db_)) {
+        // Kept for the thread's next transaction over the same files.
+        t_kept_tx.drop();
+        t_kept_tx.db = std::exchange(db_, nullptr);
+        t_kept_tx.paths = std::move(paths_);
+        t_kept_tx.ids = std::move(ids_);
+    }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
