@@ -2,7 +2,9 @@
 // .import, a million invoice lines exported, and the data folder backed up beside `zip -5` and
 // restored.
 //
-//   exchange_bench [import|export|backup|all] [folder]     (default: all in ./bench_exchange)
+//   exchange_bench [import|export|backup|all] [folder [divisor]]   (default: all in ./bench_exchange)
+// A divisor makes every size that many times smaller (the CTest run). Exits with 1 when an import,
+// export or restore does not hold every row.
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
@@ -127,7 +130,7 @@ double sqlite_import(const std::string& csv, const std::string& folder, double* 
     return wall;
 }
 
-void bench_import(const std::string& folder, int n) {
+bool bench_import(const std::string& folder, int n) {
     const std::string csv = stdfs::absolute(folder + "/customers.csv").string();
     if (!stdfs::exists(csv)) write_customers(csv, n);
     const std::string home = stdfs::current_path().string();
@@ -159,6 +162,7 @@ void bench_import(const std::string& folder, int n) {
                 "%.2f s CPU; ratio %.2f, CPU %.2f (goal: under 5 s and at most 2)\n",
                 n, fields.size(), ours, ours_cpu, static_cast<long long>(stored), theirs, theirs_cpu, ours / theirs,
                 ours_cpu / theirs_cpu);
+    return run.result().complete() && stored == n;
 }
 
 // ---- Export -----------------------------------------------------------------------------------
@@ -195,7 +199,7 @@ void make_lines(const std::string& folder, int n) {
     stdfs::current_path(home);
 }
 
-void bench_export(const std::string& folder, int n) {
+bool bench_export(const std::string& folder, int n) {
     make_lines(folder + "/lines", n);
     const std::string home = stdfs::current_path().string();
     stdfs::current_path(folder + "/lines");
@@ -215,6 +219,7 @@ void bench_export(const std::string& folder, int n) {
     std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.2f s CPU, %.0f MB written (goal: under 5 s)\n",
                 static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s, used,
                 double(stdfs::file_size(folder + "/lines.csv")) / 1e6);
+    return run.written() == n;
 }
 
 // ---- Backup -----------------------------------------------------------------------------------
@@ -230,7 +235,7 @@ bool same_file(const std::string& a, const std::string& b) {
     }
 }
 
-void bench_backup(const std::string& folder, int lines) {
+bool bench_backup(const std::string& folder, int lines) {
     make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
     const std::string home = stdfs::current_path().string();
     const std::string dir = stdfs::absolute(folder + "/backup").string();
@@ -263,6 +268,7 @@ void bench_backup(const std::string& folder, int lines) {
                 double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, ours / theirs);
     std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical: %s\n", restore,
                 same ? "yes" : "NO");
+    return same;
 }
 
 }  // namespace
@@ -270,11 +276,15 @@ void bench_backup(const std::string& folder, int lines) {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "all";
     const std::string folder = argc > 2 ? argv[2] : "bench_exchange";
+    const int divisor = std::max(1, argc > 3 ? std::atoi(argv[3]) : 1);
+    const int backup_lines = std::atoi(std::getenv("BACKUP_LINES") ? std::getenv("BACKUP_LINES") : "2000000");
     stdfs::create_directories(folder);
     data::DataLayerInit();
-    if (what == "import" || what == "all") bench_import(folder, 100000);
-    if (what == "export" || what == "all") bench_export(folder, 1000000);
-    if (what == "backup" || what == "all") bench_backup(folder, std::atoi(std::getenv("BACKUP_LINES") ? std::getenv("BACKUP_LINES") : "2000000"));
+    bool correct = true;
+    if (what == "import" || what == "all") correct = bench_import(folder, 100000 / divisor) && correct;
+    if (what == "export" || what == "all") correct = bench_export(folder, 1000000 / divisor) && correct;
+    if (what == "backup" || what == "all") correct = bench_backup(folder, backup_lines / divisor) && correct;
     data::DataLayerKill();
-    return 0;
+    std::printf("load average %.1f\n", bench::load_average());
+    return correct ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// What the report benchmarks share: wall time in milliseconds, the resident set, and a stand-in
+// What the report benchmarks share: the resident set, the data folder filled once, and a stand-in
 // printer that counts the pages a run hands it (printing nothing, so only the run is timed).
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "bench/support/stats.h"
 #include "data/globals/globals.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -49,9 +52,6 @@ inline bool fill_once(rt::file::File& file, const char* what, int n, const std::
     return rt::ERRORCODE() == 0;
 }
 
-using Clock = std::chrono::steady_clock;
-inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // The resident set now (not the peak), from /proc.
 inline long rss_mb() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -61,6 +61,13 @@ inline long rss_mb() {
         std::fclose(f);
     }
     return resident * 4096 / (1024 * 1024);
+}
+
+// The largest resident set the process has had, in megabytes.
+inline long peak_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
 }
 
 // While it lives, reports print to it without a preview; `pages` is the last run's page count.
