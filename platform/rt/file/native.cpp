@@ -210,6 +210,7 @@ NativeFile::NativeFile(File& f) : File::Impl(f) { cur_.decl = &f.decl(); }
 NativeFile::~NativeFile() {
     if (open()) do_close();
     drop_idle();
+    drop_tx_stmts();
 }
 
 std::string NativeFile::table() const {
@@ -494,7 +495,9 @@ static void clean_folder_once(const std::string& folder) {
 }
 
 void NativeFile::do_open(int m) {
-    make_keys();
+    // Worked out from the declaration once (a save opens its files every time).
+    if (!keys_made_ || keys_.size() != decl().keys.size()) make_keys();
+    keys_made_ = true;
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
     // Fixed for as long as the file is open: a transaction attaches the very file this
     // instance reads, whatever the working folder has become meanwhile.
@@ -822,7 +825,8 @@ void NativeFile::do_close() {
         exec("PRAGMA cache_size=-4096");
     }
     tx_ = Tx::None;
-    drop_tx_stmts();
+    // Statements of the thread's transaction connection stay for its next transaction.
+    for (auto& [id, st] : tx_stmts_) sqlite3_reset(st.s);
     tx_db_ = nullptr;
     schema_.clear();
     // The connection stays, idle, unless something is left open in it; no statement of it
@@ -1582,22 +1586,43 @@ void NativeFile::tx_leave(bool committed) {
 // ---- Transactions over several files ----
 
 namespace {
-// The thread's last transaction connection, kept while no transaction runs: the next
-// transaction over the same files takes it up without opening and attaching them again (each
-// attach reads that file's schema).
+// The thread's last transaction connections, kept while no transaction runs: the next
+// transaction over the same files takes one up without opening and attaching them again (each
+// attach reads that file's schema). A save may take turns with a transaction of other files
+// (a number reserved), so a few are kept, the least recently used going first.
 struct KeptTxConnection {
     sqlite3* db = nullptr;
     std::vector<std::string> paths;
     std::vector<FileIdentity> ids;
-    void drop() {
-        if (db) sqlite3_close_v2(db);
-        db = nullptr;
-        paths.clear();
-        ids.clear();
-    }
-    ~KeptTxConnection() { drop(); }
 };
-thread_local KeptTxConnection t_kept_tx;
+struct KeptTxConnections {
+    static constexpr size_t kKept = 4;
+    std::vector<KeptTxConnection> kept;  // the most recently used first
+    ~KeptTxConnections() {
+        for (auto& k : kept) sqlite3_close_v2(k.db);
+    }
+    // The connection over exactly these files, as they are on disk now; nullptr when none.
+    sqlite3* take(const std::vector<std::string>& paths, const std::vector<FileIdentity>& ids) {
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->paths != paths) continue;
+            sqlite3* db = it->db;
+            const bool same = it->ids == ids && std::all_of(ids.begin(), ids.end(), [](const FileIdentity& id) { return id.known(); });
+            kept.erase(it);
+            if (same) return db;
+            sqlite3_close_v2(db);  // a file was put in another's place
+            return nullptr;
+        }
+        return nullptr;
+    }
+    void keep(sqlite3* db, std::vector<std::string> paths, std::vector<FileIdentity> ids) {
+        kept.insert(kept.begin(), KeptTxConnection{db, std::move(paths), std::move(ids)});
+        while (kept.size() > kKept) {
+            sqlite3_close_v2(kept.back().db);
+            kept.pop_back();
+        }
+    }
+};
+thread_local KeptTxConnections t_kept_tx;
 }  // namespace
 
 MultiTx::~MultiTx() { rollback(); }
@@ -1636,13 +1661,8 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     install_journal_vfs();
     std::vector<FileIdentity> ids;
     for (const auto& p : paths) ids.push_back(identity_of(p));
-    const bool kept = t_kept_tx.db && t_kept_tx.paths == paths && t_kept_tx.ids == ids &&
-                      std::all_of(ids.begin(), ids.end(), [](const FileIdentity& id) { return id.known(); });
-    if (kept) {
-        db_ = std::exchange(t_kept_tx.db, nullptr);
-    } else {
-        t_kept_tx.drop();
-    }
+    db_ = t_kept_tx.take(paths, ids);
+    const bool kept = db_ != nullptr;
     paths_ = paths;
     ids_ = std::move(ids);
     int rc = kept ? SQLITE_OK : sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -1719,13 +1739,8 @@ void MultiTx::rollback() {
 void MultiTx::end(bool committed) {
     for (auto* f : files_) f->tx_leave(committed);
     files_.clear();
-    if (db_ && sqlite3_get_autocommit(db_)) {
-        // Kept for the thread's next transaction over the same files.
-        t_kept_tx.drop();
-        t_kept_tx.db = std::exchange(db_, nullptr);
-        t_kept_tx.paths = std::move(paths_);
-        t_kept_tx.ids = std::move(ids_);
-    }
+    // Kept for the thread's next transaction over the same files.
+    if (db_ && sqlite3_get_autocommit(db_)) t_kept_tx.keep(std::exchange(db_, nullptr), std::move(paths_), std::move(ids_));
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

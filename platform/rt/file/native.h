@@ -222,6 +222,7 @@ private:
     void drop_tx_stmts();
     std::string path_;
     std::vector<KeyInfo> keys_;
+    bool keys_made_ = false;     // keys_ and the field plans made from the declaration
     std::vector<bool> protected_;  // by field
     std::vector<bool> hashed_;     // by field: protected and in a key, with a hash column
     std::vector<int> prot_;        // the protected fields

@@ -266,11 +266,14 @@ TextMetrics text_metrics(const std::string& face, int style) {
     return {m.ascent, m.descent, m.gap};
 }
 
-double text_width(const std::string& face, int style, double size, std::string_view s) {
-    const auto& m = metrics_for(face, style);
+double text_width(const FontProgram& m, double size, std::string_view s) {
     double em = 0;
     for (size_t i = 0; i < s.size();) em += m.advance(next_cp(s, i));
     return em * size * 1000.0 / 72.0;
+}
+
+double text_width(const std::string& face, int style, double size, std::string_view s) {
+    return text_width(metrics_for(face, style), size, s);
 }
 
 int line_height(const std::string& face, int style, double size) {
@@ -278,8 +281,8 @@ int line_height(const std::string& face, int style, double size) {
     return int((m.ascent + m.descent + m.gap) * size * 1000.0 / 72.0 + 0.5);
 }
 
-int ascent_mils(const std::string& face, int style, double size) {
-    return int(metrics_for(face, style).ascent * size * 1000.0 / 72.0 + 0.5);
-}
+int ascent_mils(const FontProgram& m, double size) { return int(m.ascent * size * 1000.0 / 72.0 + 0.5); }
+
+int ascent_mils(const std::string& face, int style, double size) { return ascent_mils(metrics_for(face, style), size); }
 
 }  // namespace rt::print

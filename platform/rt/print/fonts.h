@@ -53,6 +53,9 @@ struct FontProgram {
     const FontProgram& covering(uint32_t cp) const;
 };
 const FontProgram& font_program(const std::string& face, int style);
+// The measures above with the font looked up already (the same figures, for work per character).
+double text_width(const FontProgram& font, double size, std::string_view utf8);
+int ascent_mils(const FontProgram& font, double size);
 // The fallback fonts installed, in the order they are tried.
 const std::vector<const FontProgram*>& fallback_programs();
 // Decodes one UTF-8 character at i and moves i past it.

@@ -54,13 +54,20 @@ struct Reader {
     const char* p;
     const char* end;
     bool bad = false;
+    // Decimal integers, read by hand: most of a page file is numbers.
     long num() {
         while (p < end && *p == ' ') ++p;
-        char* e = nullptr;
-        long v = std::strtol(p, &e, 10);
-        if (e == p) bad = true;
-        p = e;
-        return v;
+        const bool negative = p < end && *p == '-';
+        const char* q = negative ? p + 1 : p;
+        long v = 0;
+        const char* digits = q;
+        while (q < end && *q >= '0' && *q <= '9' && q - digits < 18) v = v * 10 + (*q++ - '0');
+        if (q == digits || (q < end && *q >= '0' && *q <= '9')) {
+            bad = true;
+            return 0;
+        }
+        p = q;
+        return negative ? -v : v;
     }
     double real() {
         while (p < end && *p == ' ') ++p;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -27,19 +26,36 @@ namespace rt::print {
 namespace {
 
 constexpr double kPt = 0.072;  // points per thousandth of an inch
+// Page contents are most of a long job's work: a quick level (a few percent larger).
+constexpr int kContentLevel = 3;
 
+// A number with at most two decimals ("12.5", "3", "-0.25"), then a space: in hundredths as an
+// integer, which is exact enough for points and far cheaper than formatting a double.
 void num(std::string& out, double v) {
+    long long h = std::llround(v * 100);
     char b[32];
-    auto r = std::to_chars(b, b + sizeof b, std::abs(v) < 0.005 ? 0.0 : v, std::chars_format::fixed, 2);
-    char* end = r.ptr;
-    while (end[-1] == '0') --end;  // "12.50" -> "12.5", "3.00" -> "3"
-    if (end[-1] == '.') --end;
-    out.append(b, end);
-    out += ' ';
+    char* p = b + sizeof b;
+    *--p = ' ';
+    const bool negative = h < 0;
+    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(h) : static_cast<unsigned long long>(h);
+    const unsigned cents = unsigned(u % 100);
+    u /= 100;
+    if (cents) {
+        if (cents % 10) *--p = char('0' + cents % 10);
+        *--p = char('0' + cents / 10);
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) *--p = '-';
+    out.append(p, size_t(b + sizeof b - p));
 }
 void hex4(std::string& out, unsigned v) {
     static const char* d = "0123456789ABCDEF";
-    for (int s = 12; s >= 0; s -= 4) out += d[(v >> s) & 0xf];
+    const char b[4] = {d[(v >> 12) & 0xf], d[(v >> 8) & 0xf], d[(v >> 4) & 0xf], d[v & 0xf]};
+    out.append(b, 4);
 }
 void colour(std::string& out, uint32_t rgb, const char* op) {
     num(out, ((rgb >> 16) & 0xff) / 255.0);
@@ -49,15 +65,36 @@ void colour(std::string& out, uint32_t rgb, const char* op) {
     out += '\n';
 }
 
-std::string deflate(const std::string& in, int level) {
-    uLongf len = compressBound(uLong(in.size()));
-    std::string out(len, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(in.data()), uLong(in.size()),
-                  level) != Z_OK)
-        return {};
-    out.resize(len);
-    return out;
-}
+// Deflates stream after stream with one compressor (setting one up costs more than a page).
+class Deflater {
+public:
+    explicit Deflater(int level, int window_bits = 15, int mem_level = 8) {
+        ok_ = deflateInit2(&z_, level, Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() {
+        if (ok_) deflateEnd(&z_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    // "" when it cannot (the data then goes in as it is).
+    std::string operator()(const std::string& in) {
+        if (!ok_ || deflateReset(&z_) != Z_OK) return {};
+        std::string out(deflateBound(&z_, uLong(in.size())), '\0');
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z_.avail_in = uInt(in.size());
+        z_.next_out = reinterpret_cast<Bytef*>(out.data());
+        z_.avail_out = uInt(out.size());
+        if (::deflate(&z_, Z_FINISH) != Z_STREAM_END) return {};
+        out.resize(out.size() - z_.avail_out);
+        return out;
+    }
+
+private:
+    z_stream z_{};
+    bool ok_ = false;
+};
+
+std::string deflate(const std::string& in, int level) { return Deflater(level)(in); }
 
 // ---- Pages made ready for the file ----
 // A page's content stream is built apart from the file, on any thread: its fonts and images
@@ -86,10 +123,11 @@ public:
         r.error.clear();
         r.width = pg->width, r.height = pg->height;
         std::string c = content(*pg, r);
-        std::string packed = deflate(c, 6);
+        std::string packed = deflate_(c);
         r.flate = !packed.empty();
         r.content = r.flate ? std::move(packed) : std::move(c);
         seen_.clear();
+        measured_.clear();
         return r;
     }
 
@@ -105,32 +143,60 @@ private:
             switch (op.type) {
             case PageOp::Text: {
                 const PageFont& pf = pg.fonts[size_t(op.font)];
-                const FontProgram& prog = font_program(pf.face, pf.style);
+                const Measured& m = measured(pg, op.font);
                 if (current_fill != pf.rgb) colour(c, current_fill = pf.rgb, "rg");
-                double x = pg.text_left(op) * kPt, y = (H - pg.text_baseline(op)) * kPt;
+                // Where Page::text_left and text_baseline put it, as every output does.
+                int left = op.x;
+                if (op.align != 'L') {
+                    const int tw = int(text_width(*m.prog, pf.size, op.text) + 0.5);
+                    left = op.align == 'R' ? op.x + op.w - tw : op.x + (op.w - tw) / 2;
+                }
+                double x = left * kPt, y = (H - (op.y + m.ascent)) * kPt;
                 c += "BT ";
                 num(c, x);
                 num(c, y);
                 c += "Td ";
                 // Runs of characters the face lacks are shown with the fallback font.
+                const FontProgram* run = nullptr;
+                bool standard = false;
+                std::vector<bool>* seen = nullptr;
+                UsedFont* used = nullptr;
                 for (size_t i = 0; i < op.text.size();) {
-                    size_t start = i;
-                    const FontProgram& run = prog.covering(next_code_point(op.text, i));
-                    for (size_t next = i; next < op.text.size() && &prog.covering(next_code_point(op.text, next)) == &run;)
-                        i = next;
-                    const int slot = font_slot(r, run.ok ? &run : nullptr);
-                    if (current_font != slot || current_size != pf.size) {
-                        c += "/F" + std::to_string(slot) + ' ';
-                        num(c, pf.size);
-                        c += "Tf ";
-                        current_font = slot, current_size = pf.size;
+                    const uint32_t cp = next_code_point(op.text, i);
+                    const FontProgram& f = m.prog->covering(cp);
+                    if (&f != run) {
+                        if (run) c += standard ? ") Tj " : "> Tj ";
+                        run = &f;
+                        standard = !f.ok;
+                        const int slot = font_slot(r, standard ? nullptr : &f);
+                        used = &r.fonts[size_t(slot)];
+                        seen = &seen_[size_t(slot)];
+                        if (current_font != slot || current_size != pf.size) {
+                            c += "/F" + std::to_string(slot) + ' ';
+                            num(c, pf.size);
+                            c += "Tf ";
+                            current_font = slot, current_size = pf.size;
+                        }
+                        c += standard ? '(' : '<';
                     }
-                    text(c, r, slot, std::string_view(op.text).substr(start, i - start));
-                    c += " Tj ";
+                    if (standard) {  // the standard font: a Latin-1 string
+                        const char ch = cp < 256 ? char(cp) : '?';
+                        if (ch == '(' || ch == ')' || ch == '\\') c += '\\';
+                        c += ch;
+                        continue;
+                    }
+                    const uint16_t g = f.glyph(cp);
+                    if (g >= seen->size()) seen->resize(std::max<size_t>(256, size_t(g) + 1));
+                    if (!(*seen)[g]) {
+                        (*seen)[g] = true;
+                        used->glyphs.emplace_back(g, cp);
+                    }
+                    hex4(c, g);
                 }
+                if (run) c += standard ? ") Tj " : "> Tj ";
                 c += "ET\n";
                 if (pf.style & (FONT::underline | FONT::strikeout)) {
-                    double width = text_width(pf.face, pf.style, pf.size, op.text) * kPt;
+                    double width = text_width(*m.prog, pf.size, op.text) * kPt;
                     c += "q ";
                     colour(c, pf.rgb, "RG");
                     num(c, pf.size * 0.05);
@@ -201,35 +267,27 @@ private:
         return int(r.fonts.size()) - 1;
     }
 
-    void text(std::string& c, ReadyPage& r, int slot, std::string_view s) {
-        UsedFont& uf = r.fonts[size_t(slot)];
-        if (!uf.prog) {  // standard font: Latin-1 string
-            c += '(';
-            for (size_t i = 0; i < s.size();) {
-                uint32_t cp = next_code_point(s, i);
-                char ch = cp < 256 ? char(cp) : '?';
-                if (ch == '(' || ch == ')' || ch == '\\') c += '\\';
-                c += ch;
-            }
-            c += ')';
-            return;
+    // The font of each of the page's own fonts, measured once a page.
+    struct Measured {
+        const FontProgram* prog = nullptr;
+        int ascent = 0;
+    };
+    const Measured& measured(const Page& pg, int font) {
+        if (measured_.size() != pg.fonts.size()) measured_.assign(pg.fonts.size(), {});
+        Measured& m = measured_[size_t(font)];
+        if (!m.prog) {
+            const PageFont& pf = pg.fonts[size_t(font)];
+            m.prog = &font_program(pf.face, pf.style);
+            m.ascent = ascent_mils(*m.prog, pf.size);
         }
-        std::vector<bool>& seen = seen_[size_t(slot)];
-        c += '<';
-        for (size_t i = 0; i < s.size();) {
-            uint32_t cp = next_code_point(s, i);
-            uint16_t g = uf.prog->glyph(cp);
-            if (g >= seen.size()) seen.resize(size_t(g) + 1 < 256 ? 256 : size_t(g) + 1);
-            if (!seen[g]) {
-                seen[g] = true;
-                uf.glyphs.emplace_back(g, cp);
-            }
-            hex4(c, g);
-        }
-        c += '>';
+        return m;
     }
 
     std::vector<std::vector<bool>> seen_;  // by font slot of the page under way: glyphs listed
+    std::vector<Measured> measured_;       // by font of the page under way
+    // A page's content is a few kilobytes: a smaller window and hash than the defaults serve as
+    // well and cost less to clear for each page.
+    Deflater deflate_{kContentLevel, 14, 7};
 };
 
 // ---- The file ----
