@@ -109,16 +109,18 @@ Run run_listing() {
 }
 
 // The listing printed to a PDF file through the program's own output (as "print to file").
-Run listing_to_pdf(rt::ui::headless::Headless& ui, const std::string& pdf, uintmax_t& size) {
+Run listing_to_pdf(rt::ui::headless::Headless& ui, const std::string& pdf, uintmax_t& size, long& heap_peak) {
     printout::install();
     reports::PreviewChoice no_preview{false};
     rt::print::PRINTER().print_to_file = true;
     rt::print::PRINTER().file_name = pdf;
     std::filesystem::remove(pdf);
     ui.expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
+    bench::HeapPeak heap;
     const auto begun = Clock::now();
     const int response = ls::run(five_columns());
     const double took = ms(Clock::now() - begun);
+    heap_peak = heap.mb();
     rt::print::PRINTER() = rt::print::PrinterSettings{};
     rt::print::set_output_backend({});
     size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
@@ -240,11 +242,14 @@ int main(int argc, char** argv) {
 
     // 5: the same to a PDF file.
     uintmax_t size = 0;
-    Run pdf = listing_to_pdf(*ui, (root / "all" / "listing.pdf").string(), size);
+    const long heap_before = bench::heap_mb();
+    long heap_peak = 0;
+    Run pdf = listing_to_pdf(*ui, (root / "all" / "listing.pdf").string(), size, heap_peak);
     correct = correct && pdf.completed;
-    std::printf("listing of %d customers to a PDF file (%ju bytes): %.0f ms (load average %.1f); resident %ld MB after, "
-                "peak %ld MB (target for 1,000,000: under 10,000 ms)\n",
-                all, size, pdf.ms, bench::load_average(), pdf.rss, bench::peak_mb());
+    std::printf("listing of %d customers to a PDF file (%ju bytes): %.0f ms (load average %.1f); the process's own memory "
+                "%ld MB before, at most %ld MB during the run (resident with the data file's memory map: %ld MB after, "
+                "peak %ld MB) (target for 1,000,000: under 10,000 ms)\n",
+                all, size, pdf.ms, bench::load_average(), heap_before, heap_peak, pdf.rss, bench::peak_mb());
     met = met && pdf.ms < 10000;
 
     rt::ui::set_presenter(nullptr);

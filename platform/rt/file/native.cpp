@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -432,13 +433,37 @@ int NativeFile::projection(const std::vector<int>& fields) {
         if (projs_[i] == fields) return static_cast<int>(i) + 1;
     const auto& d = decl();
     find_offsets();
-    std::vector<int> rest;
-    for (int i = 0; i < static_cast<int>(d.fields->size()); ++i)
-        if (!std::binary_search(fields.begin(), fields.end(), i)) rest.push_back(i);
+    std::vector<bool> in(d.fields->size(), false), out(d.fields->size(), true);
+    for (int i : fields) in[static_cast<size_t>(i)] = true, out[static_cast<size_t>(i)] = false;
     projs_.push_back(fields);
-    proj_rest_.push_back(std::move(rest));
+    deliveries_.push_back({fields_at(in), fields_at(out)});
     if (plans_.size() == projs_.size()) plans_.push_back(plan_of(fields));
     return static_cast<int>(projs_.size());
+}
+
+NativeFile::Fields NativeFile::fields_at(const std::vector<bool>& in) const {
+    const auto& fields = *decl().fields;
+    std::vector<size_t> order(fields.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offsets_[a] < offsets_[b]; });
+    Fields out;
+    bool run = false;  // the last field in the buffer's order was a number taken into the last run
+    for (size_t i : order) {
+        const FieldType t = fields[i].type;
+        const size_t size = t == FieldType::Byte ? 1 : t == FieldType::Short ? 2 : t == FieldType::Long ? 4 : 8;
+        if (!in[i]) {
+            run = false;
+        } else if (t == FieldType::String || t == FieldType::CString) {
+            out.texts.push_back(offsets_[i]);
+            run = false;
+        } else if (run) {
+            out.numbers.back().second = offsets_[i] + size - out.numbers.back().first;
+        } else {
+            out.numbers.emplace_back(offsets_[i], size);
+            run = true;
+        }
+    }
+    return out;
 }
 
 // The buffer ends up as a copy of the row, as copy_record would leave it: the fields left out
@@ -449,31 +474,13 @@ void NativeFile::deliver(void* into, const void* row, int proj) const {
         decl().copy_record(into, row);
         return;
     }
-    const auto& fields = *decl().fields;
     auto* to = static_cast<char*>(into);
     const auto* from = static_cast<const char*>(row);
-    for (int i : projs_[static_cast<size_t>(proj - 1)]) {
-        const size_t o = offsets_[static_cast<size_t>(i)];
-        switch (fields[static_cast<size_t>(i)].type) {
-        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = *reinterpret_cast<const uint8_t*>(from + o); break;
-        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = *reinterpret_cast<const int16_t*>(from + o); break;
-        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = *reinterpret_cast<const int32_t*>(from + o); break;
-        case FieldType::Real: *reinterpret_cast<double*>(to + o) = *reinterpret_cast<const double*>(from + o); break;
-        default:
-            *reinterpret_cast<std::string*>(to + o) = *reinterpret_cast<const std::string*>(from + o);
-            break;
-        }
-    }
-    for (int i : proj_rest_[static_cast<size_t>(proj - 1)]) {
-        const size_t o = offsets_[static_cast<size_t>(i)];
-        switch (fields[static_cast<size_t>(i)].type) {
-        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = 0; break;
-        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = 0; break;
-        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = 0; break;
-        case FieldType::Real: *reinterpret_cast<double*>(to + o) = 0; break;
-        default: reinterpret_cast<std::string*>(to + o)->clear(); break;
-        }
-    }
+    const Delivery& d = deliveries_[static_cast<size_t>(proj - 1)];
+    for (size_t o : d.copied.texts) *reinterpret_cast<std::string*>(to + o) = *reinterpret_cast<const std::string*>(from + o);
+    for (auto [o, n] : d.copied.numbers) std::memcpy(to + o, from + o, n);
+    for (size_t o : d.blanked.texts) reinterpret_cast<std::string*>(to + o)->clear();
+    for (auto [o, n] : d.blanked.numbers) std::memset(to + o, 0, n);
 }
 
 std::string NativeFile::select_sql(int proj) const {
@@ -925,12 +932,16 @@ uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
     }
     char* base = static_cast<char*>(record);
     int col = 2;
+    // Each column's value taken once and read through it: the column calls take the
+    // connection's lock and check for allocation failures every time, and a connection of the
+    // engine is only ever used by the thread that owns it.
     for (const auto& c : plans_[static_cast<size_t>(proj)]) {
         char* p = base + c.offset;
         if (c.kind == ColumnPlan::Text) {
             // As set_field_text: trailing blanks dropped; a value wider than the field is cut there.
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-            size_t n = static_cast<size_t>(sqlite3_column_bytes(s, col));
+            sqlite3_value* v = sqlite3_column_value(s, col);
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
             if (t && n <= c.width) {
                 while (n > 0 && t[n - 1] == ' ') --n;
                 reinterpret_cast<std::string*>(p)->assign(t, n);
@@ -939,13 +950,16 @@ uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
             }
         } else if (c.kind == ColumnPlan::Number) {
             // A number stored as its field's kind, as set_field_int/set_field_real put it.
-            const int type = sqlite3_column_type(s, col);
+            sqlite3_value* value = sqlite3_column_value(s, col);
+            const int type = sqlite3_value_type(value);
             if (type == SQLITE_FLOAT && c.type == FieldType::Real) {
-                *reinterpret_cast<double*>(p) = sqlite3_column_double(s, col++);
+                *reinterpret_cast<double*>(p) = sqlite3_value_double(value);
+                ++col;
                 continue;
             }
             if (type == SQLITE_INTEGER) {
-                const int64_t v = sqlite3_column_int64(s, col++);
+                const int64_t v = sqlite3_value_int64(value);
+                ++col;
                 switch (c.type) {
                 case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); break;
                 case FieldType::Short: *reinterpret_cast<int16_t*>(p) = static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); break;

@@ -234,9 +234,18 @@ private:
     uint64_t last_unopened_ = 0;   // of the record last read
     bool last_partial_ = false;    // the record last read was read in part (a projection)
     std::vector<std::vector<int>> projs_;  // projection n is projs_[n - 1]
-    // Per projection, the fields it leaves out: a row read in part is delivered by copying its
-    // fields and blanking these, not by copying the whole record.
-    std::vector<std::vector<int>> proj_rest_;
+    // Per projection, how a row read in part is delivered into a record buffer: its fields
+    // copied and the others blanked, not the whole record copied. Neighbouring numbers go as
+    // one run of bytes, texts one by one.
+    struct Fields {
+        std::vector<size_t> texts;                         // offsets of std::string fields
+        std::vector<std::pair<size_t, size_t>> numbers;    // offset and length of runs of numbers
+    };
+    struct Delivery {
+        Fields copied, blanked;
+    };
+    std::vector<Delivery> deliveries_;
+    Fields fields_at(const std::vector<bool>& in) const;
     std::vector<size_t> offsets_;  // by field: its place inside a record buffer
     void find_offsets();
     // How read_row reads each column of a projection (plans_[0]: every field), worked out
