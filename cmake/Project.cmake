@@ -67,13 +67,31 @@ function(app_test)
     LABELS "whole;${A_LABELS}")
 endfunction()
 
-# app_benchmark(NAME name SOURCES ... LIBS ...): built with everything, run by hand.
+# app_benchmark(NAME name SOURCES ... LIBS ... [SMALL args...]): built with everything, run by
+# hand at full size. With SMALL, CTest also runs it with those arguments (a small size: its
+# output is checked, never its speed), so a broken benchmark fails the tests.
 function(app_benchmark)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;SMALL" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES})
   add_executable(${A_NAME} ${srcs})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
+  if(A_SMALL)
+    app_bench_test(NAME ${A_NAME} COMMAND ${A_NAME} ${A_SMALL})
+  endif()
+endfunction()
+
+# app_bench_test(NAME name COMMAND program args...): a benchmark at a small size as the CTest
+# test bench.<name>, in a scratch folder of its own under the build tree.
+function(app_bench_test)
+  cmake_parse_arguments(A "" "NAME" "COMMAND" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  set(work ${CMAKE_BINARY_DIR}/testwork/bench/${A_NAME})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME bench.${A_NAME} COMMAND ${A_COMMAND} WORKING_DIRECTORY ${work})
+  set_tests_properties(bench.${A_NAME} PROPERTIES TIMEOUT 600 LABELS bench ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # app_part(INTO lib NAME part SOURCES ... LIBS ...)

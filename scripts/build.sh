@@ -8,4 +8,5 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SANITIZE:+-DAPP_SANITIZE=$SANITIZE}
 fi
-cmake --build "$build" -j "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, says how many jobs (a shared machine); else one a core.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

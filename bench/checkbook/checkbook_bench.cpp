@@ -3,8 +3,9 @@
 // down (the new row chosen, the running totals read again and the balance coloured).
 // Run by hand:
 //   checkbook_bench [entries] [folder]     (defaults: 1000000 entries in ./bench_checkbook)
-// The data folder is built once and kept. Exits with 2 when a median misses its target
-// (opening 50 ms, a page 10 ms) or the window shows a wrong balance.
+// Medians printed with the load average. The data folder is built once and kept. Exits with 2
+// when, at a million entries, a median misses its target (opening 50 ms, a page 10 ms), with 1
+// when the window shows a wrong balance.
 #include <sodium.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
@@ -32,14 +34,8 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::ms;
 
 // `entries` entries of every kind over four years, and record 18 summed from them.
 double ensure_data(long entries) {
@@ -139,7 +135,7 @@ int main(int argc, char** argv) {
     ui->timeout = std::chrono::seconds(60);
 
     // Opening: from the start of the procedure until the first page and the balance are shown.
-    std::vector<double> opens;
+    bench::Runs opens;
     std::string shown_balance;
     for (int run = 0; run < 7; ++run) {
         auto t0 = Clock::now();
@@ -149,7 +145,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the register did not open with rows\n");
             return 1;
         }
-        opens.push_back(ms(Clock::now() - t0));
+        opens.add(ms(Clock::now() - t0));
         shown_balance = w.text("?TOT:TOTALCOST");
         if (run < 6) {
             w.close();
@@ -159,20 +155,20 @@ int main(int argc, char** argv) {
     }
     auto w = ui->window("Check Book...");
     // Paging down the register: each page chooses a new row, which reads record 18 again.
-    std::vector<double> pages;
+    bench::Runs pages;
     for (int i = 0; i < 200; ++i) {
         auto t0 = Clock::now();
         w.scroll("?LIST", rt::Event::PageDown);
-        pages.push_back(ms(Clock::now() - t0));
+        pages.add(ms(Clock::now() - t0));
     }
     std::string last_date = w.column("?LIST", 4).back();
     // And back up from the end of the file.
-    std::vector<double> ups;
+    bench::Runs ups;
     w.scroll("?LIST", rt::Event::ScrollBottom);
     for (int i = 0; i < 50; ++i) {
         auto t0 = Clock::now();
         w.scroll("?LIST", rt::Event::PageUp);
-        ups.push_back(ms(Clock::now() - t0));
+        ups.add(ms(Clock::now() - t0));
     }
     w.close();
     ui->wait_closed(w);
@@ -186,15 +182,13 @@ int main(int argc, char** argv) {
         return s;
     };
     bool right = trim(shown_balance) == trim(expected);
-    double open_ms = median(opens), page_ms = median(pages), up_ms = median(ups);
     std::printf("entries: %ld  balance shown: %s (%s)\n", entries, trim(shown_balance).c_str(),
                 right ? "matches record 18" : "WRONG");
-    std::printf("open to first page: median %.1f ms (min %.1f, max %.1f)\n", open_ms,
-                *std::min_element(opens.begin(), opens.end()), *std::max_element(opens.begin(), opens.end()));
-    std::printf("page down: median %.2f ms (max %.2f) over %zu pages, last date shown %s\n", page_ms,
-                *std::max_element(pages.begin(), pages.end()), pages.size(), trim(last_date).c_str());
-    std::printf("page up from the end: median %.2f ms (max %.2f)\n", up_ms, *std::max_element(ups.begin(), ups.end()));
-    bool ok = right && open_ms < 50 && page_ms < 10 && up_ms < 10;
+    std::printf("open to first page: %s\n", opens.summary().c_str());
+    std::printf("page down over %zu pages: %s, last date shown %s\n", pages.count(), pages.summary().c_str(),
+                trim(last_date).c_str());
+    std::printf("page up from the end: %s\n", ups.summary().c_str());
+    bool ok = opens.median() < 50 && pages.median() < 10 && ups.median() < 10;
     std::printf("%s\n", ok ? "targets met (open under 50 ms, a page under 10 ms)" : "TARGET MISSED");
-    return ok ? 0 : 2;
+    return bench::verdict(right, entries >= 1000000, ok);
 }

@@ -2,7 +2,9 @@
 //   consolidations_bench [folder [rows]]   (default ./bench_consolidations and 1,000,000; built once)
 // The daily and the annual sales consolidation of one year over 1,000,000 ledger rows, one in
 // four the posting row of an invoice, with a business expense a day (target: each under 3 s to
-// page files, memory not growing with the rows). Exits with 2 when a target is missed.
+// page files, memory not growing with the rows); the median of three runs, printed with the load
+// average. Exits with 2 when a target is missed at a million rows or more, with 1 when a run
+// does not complete with pages.
 #include <sodium.h>
 
 #include <cstdio>
@@ -104,24 +106,23 @@ double cpu_ms() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The member as the menu starts it, its prompt answered with the year 2025; `cpu` the processor
-// time of the fastest run (a busy machine stretches the wall time more than this).
-double best_of_three(const char* name, bench::PageCounter& printer, int& pages, double& cpu) {
+// The member as the menu starts it, its prompt answered with the year 2025, three times; `cpu`
+// the median processor time (a busy machine stretches the wall time more than this). False when
+// a run does not complete with pages.
+bool three_runs(const char* name, bench::PageCounter& printer, bench::Runs& runs, bench::Runs& cpu) {
     reports::listing::Listing l = *reports::consolidations::member(name);
     l.prompt = reports::listing::Prompt::None;
-    double best = 1e18;
+    bool correct = true;
     for (int i = 0; i < 3; ++i) {
         GLO.STARTDATE = rt::DATE(1, 1, 2025);
         GLO.ENDDATE = rt::DATE(12, 31, 2025);
-        const auto begun = Clock::now();
+        printer.pages = 0;
         const double cpu_begun = cpu_ms();
-        reports::listing::run(l);
-        const double took = ms(Clock::now() - begun);
-        if (took < best) cpu = cpu_ms() - cpu_begun;
-        best = std::min(best, took);
+        runs.time([&] { correct = reports::listing::run(l) == 1 && correct; });
+        cpu.add(cpu_ms() - cpu_begun);
+        correct = correct && printer.pages > 0;
     }
-    pages = printer.pages;
-    return best;
+    return correct;
 }
 
 }  // namespace
@@ -137,18 +138,18 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
 
     bench::PageCounter printer;
-    bool met = true;
+    bool met = true, correct = true;
     for (const char* name : {"PRN:CONSOLIDATIONDAILYSALE", "PRN:CONSOLIDATIONANNUALSALE"}) {
         const long before = rss_mb();
-        int pages = 0;
-        double cpu = 0;
-        const double best = best_of_three(name, printer, pages, cpu);
-        std::printf("%s over %d ledger rows of one year: best of three %.0f ms (%.0f ms of processor time), %d pages; "
-                    "resident %ld MB before, %ld MB after (target for 1,000,000: under 3,000 ms)\n",
-                    name, n, best, cpu, pages, before, rss_mb());
+        bench::Runs runs, cpu;
+        correct = three_runs(name, printer, runs, cpu) && correct;
+        std::printf("%s over %d ledger rows of one year: %s (%.0f ms of processor time), %d pages; "
+                    "resident %ld MB before, %ld MB after (target: under 3,000 ms a million rows)\n",
+                    name, n, runs.summary().c_str(), cpu.median(), printer.pages, before, rss_mb());
         std::fflush(stdout);
-        met = met && best * 1000000.0 / n < 3000;
+        met = met && runs.median() * 1000000.0 / n < 3000;
     }
     rt::ui::set_presenter(nullptr);
-    return met ? 0 : 2;
+    if (!correct) std::fprintf(stderr, "a run did not complete with pages\n");
+    return bench::verdict(correct, n >= 1000000, met);
 }

@@ -2,7 +2,8 @@
 // PRN:CREDITMEMOTAGGED until the PDF is written and the memos are marked printed.
 // Run by hand:
 //   creditdocs_bench [memos] [folder]     (defaults: 1000 memos of 3 lines in ./bench_creditdocs)
-// Exits with 2 when the run takes 10 s or more, or the output is not what was asked for.
+// The median of three runs, printed with the load average. Exits with 2 when a run of 1,000 memos
+// or more takes 10 s or more, with 1 when the output is not what was asked for.
 #include <QGuiApplication>
 #include <sodium.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
@@ -29,7 +31,6 @@ void PRN_CREDITMEMOTAGGED();
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
 
 void setup_records() {
     ACCESS_SETUP->Open();
@@ -125,23 +126,27 @@ int main(int argc, char** argv) {
     setup_records();
     ensure_memos(memos);
 
-    fs::OPEN(TAGFILE_);
-    NEWTAG_(10);
-    for (int n = 1; n <= memos; ++n) SETTAG_(10, n);
-    fs::CLOSE(TAGFILE_);
-
     const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
-    std::filesystem::remove(pdf);
     reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
-    rt::print::PRINTER().print_to_file = true;
-    rt::print::PRINTER().file_name = pdf;
-    ui->expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
-    const auto start = Clock::now();
-    PRN_CREDITMEMOTAGGED();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const bool ok = GLOBALRESPONSE == 1 && std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0;
-    std::printf("%d tagged credit memos to one PDF: %.2f s (%s, %.1f MB)\n", memos, seconds, ok ? "written" : "FAILED",
-                ok ? std::filesystem::file_size(pdf) / 1048576.0 : 0.0);
+    bench::Runs runs;
+    bool correct = true;
+    uintmax_t size = 0;
+    for (int round = 0; round < 3; ++round) {
+        fs::OPEN(TAGFILE_);
+        NEWTAG_(10);
+        for (int n = 1; n <= memos; ++n) SETTAG_(10, n);
+        fs::CLOSE(TAGFILE_);
+        std::filesystem::remove(pdf);
+        rt::print::PRINTER().print_to_file = true;
+        rt::print::PRINTER().file_name = pdf;
+        ui->expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
+        runs.time([] { PRN_CREDITMEMOTAGGED(); });
+        size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
+        correct = correct && GLOBALRESPONSE == 1 && size > 0;
+    }
+    std::printf("%d tagged credit memos to one PDF (%.1f MB): %s (target for 1,000: under 10,000 ms)\n", memos,
+                size / 1048576.0, runs.summary().c_str());
     rt::ui::set_presenter(nullptr);
-    return !ok || seconds >= 10 ? 2 : 0;
+    if (!correct) std::fprintf(stderr, "the PDF was not written\n");
+    return bench::verdict(correct, memos >= 1000, runs.median() < 10000);
 }

@@ -3,8 +3,9 @@
 // 100 lines (filled from an invoice, saved, voided, deleted), each step one transaction. Run by
 // hand:
 //   credit_bench [memos] [folder]     (defaults: 1000000 memos in ./bench_credits)
-// The data folder is built once and kept; the program exits with 2 when an opening or a posting
-// step takes 50 ms or more.
+// Each step the median of its runs, printed with the load average. The data folder is built once
+// and kept; the program exits with 2 when, at a million memos, an opening or a posting step takes
+// 50 ms or more (with 1 when a step fails).
 #include <sodium.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
@@ -32,9 +34,8 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::ms;
 
 // Memos much like a shop's: one in a thousand without a last name, company or sales
 // representative, so the tabs that leave those out have a few to pass over.
@@ -160,21 +161,6 @@ int32_t hundred_line_invoice() {
     return no;
 }
 
-struct Timing {
-    std::vector<double> all;
-    double best = 1e9, worst = 0;
-    void add(double v) {
-        all.push_back(v);
-        best = std::min(best, v);
-        worst = std::max(worst, v);
-    }
-    double median() const {
-        std::vector<double> v = all;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,7 +189,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the invoice: %s\n", rt::ERROR().c_str());
         return 1;
     }
-    Timing fill, save, voiding, removal;
+    bench::Runs fill, save, voiding, removal;
     for (int round = 0; round < 5; ++round) {
         ACCESS_CREDIT->Open();
         CRE = {};
@@ -235,10 +221,9 @@ int main(int argc, char** argv) {
     }
     for (auto [name, timing] : {std::pair{"fill 100 lines from the invoice", fill}, {"save (post)", save},
                                 {"void (100 lines out of stock)", voiding}, {"delete", removal}}) {
-        bool met = timing.worst < 50;
+        bool met = timing.slowest() < 50;
         ok = ok && met;
-        std::printf("%-34s %6.1f ms (median %6.1f, slowest of 5: %6.1f ms)   %s\n", name, timing.best, timing.median(),
-                    timing.worst, met ? "" : "MISSED");
+        std::printf("%-34s %s   %s\n", name, timing.summary().c_str(), met ? "" : "MISSED");
     }
     std::fflush(stdout);
 
@@ -246,7 +231,7 @@ int main(int argc, char** argv) {
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(60);
     for (int tab = 1; tab <= 12; ++tab) {
-        Timing open;
+        bench::Runs open;
         for (int round = 0; round < 5; ++round) {
             settings.Update("Quorvix", "CreTabChoice", double(tab));
             auto begun = Clock::now();
@@ -265,13 +250,12 @@ int main(int argc, char** argv) {
             ui->wait_closed(w);
             rt::wait_all_threads(std::chrono::seconds(10));
         }
-        bool met = open.worst < 50;
+        bool met = open.slowest() < 50;
         ok = ok && met;
-        std::printf("tab %2d: first page %6.1f ms (slowest of 5: %6.1f ms)   %s\n", tab, open.best, open.worst,
-                    met ? "" : "MISSED");
+        std::printf("tab %2d: first page %s   %s\n", tab, open.summary().c_str(), met ? "" : "MISSED");
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
     std::printf("%s\n", ok ? "targets met (under 50 ms)" : "TARGET MISSED");
-    return ok ? 0 : 2;
+    return bench::verdict(true, memos >= 1000000, ok);
 }

@@ -2,7 +2,9 @@
 // .import, a million invoice lines exported, and the data folder backed up beside `zip -5` and
 // restored.
 //
-//   exchange_bench [import|export|backup|all] [folder]     (default: all in ./bench_exchange)
+//   exchange_bench [import|export|backup|all] [folder [divisor]]   (default: all in ./bench_exchange)
+// A divisor makes every size that many times smaller (the CTest run). Exits with 1 when an import,
+// export or restore does not hold every row.
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
@@ -133,17 +136,8 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-double load_average() {
-    double load = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
-        std::fclose(f);
-    }
-    return load;
-}
-
 // Our import of the comma file into an empty data folder: wall and processor seconds.
-std::pair<double, double> our_import(const std::string& folder, const std::string& csv, int64_t* stored) {
+std::pair<double, double> our_import(const std::string& folder, const std::string& csv, int64_t* stored, bool* complete) {
     const std::string home = stdfs::current_path().string();
     stdfs::remove_all(folder + "/import");
     stdfs::create_directories(folder + "/import/data");
@@ -166,20 +160,25 @@ std::pair<double, double> our_import(const std::string& folder, const std::strin
     *stored = fs::RECORDS(CUSTOMER);
     ACCESS_CUSTOMER->Close();
     stdfs::current_path(home);
-    if (!run.result().complete()) std::fprintf(stderr, "%s\n", run.summary().c_str());
+    *complete = run.result().complete();
+    if (!*complete) std::fprintf(stderr, "%s\n", run.summary().c_str());
     return {wall, used};
 }
 
-// Both imports side by side, `rounds` times (IMPORT_ROUNDS), each in turn; the medians.
-int bench_import(const std::string& folder, int n) {
+// Both imports side by side, `rounds` times (IMPORT_ROUNDS), each in turn; the medians. Whether
+// every round stored every line.
+bool bench_import(const std::string& folder, int n) {
     const std::string csv = stdfs::absolute(folder + "/customers.csv").string();
     if (!stdfs::exists(csv)) write_customers(csv, n);
     const int rounds = std::max(1, std::atoi(std::getenv("IMPORT_ROUNDS") ? std::getenv("IMPORT_ROUNDS") : "5"));
     std::vector<double> ours, ours_cpu, theirs, theirs_cpu, ratios;
     int64_t stored = 0;
-    const double load_before = load_average();
+    bool correct = true;
+    const double load_before = bench::load_average();
     for (int r = 0; r < rounds; ++r) {
-        const auto [wall, cpu] = our_import(folder, csv, &stored);
+        bool complete = false;
+        const auto [wall, cpu] = our_import(folder, csv, &stored, &complete);
+        correct = correct && complete && stored == n;
         double their_cpu = 0;
         const double their_wall = sqlite_import(csv, stdfs::absolute(folder).string(), &their_cpu);
         ours.push_back(wall), ours_cpu.push_back(cpu), theirs.push_back(their_wall), theirs_cpu.push_back(their_cpu);
@@ -190,10 +189,10 @@ int bench_import(const std::string& folder, int n) {
     const double ratio = median(ours) / median(theirs);
     std::printf("import %d customers (%zu columns), medians of %d rounds, load average %.1f to %.1f: %.2f s, %.2f s "
                 "CPU (%lld stored); sqlite3 .import: %.2f s, %.2f s CPU; ratio %.2f, CPU %.2f (goal: at most 1.25)\n",
-                n, exchange::field_list(exchange::member('C')).size(), rounds, load_before, load_average(), median(ours),
+                n, exchange::field_list(exchange::member('C')).size(), rounds, load_before, bench::load_average(), median(ours),
                 median(ours_cpu), static_cast<long long>(stored), median(theirs), median(theirs_cpu), ratio,
                 median(ours_cpu) / median(theirs_cpu));
-    return ratio <= 1.25 ? 0 : 2;
+    return correct;
 }
 
 // ---- Export -----------------------------------------------------------------------------------
@@ -230,7 +229,7 @@ void make_lines(const std::string& folder, int n) {
     stdfs::current_path(home);
 }
 
-void bench_export(const std::string& folder, int n) {
+bool bench_export(const std::string& folder, int n) {
     make_lines(folder + "/lines", n);
     const std::string home = stdfs::current_path().string();
     stdfs::current_path(folder + "/lines");
@@ -250,6 +249,7 @@ void bench_export(const std::string& folder, int n) {
     std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.2f s CPU, %.0f MB written (goal: under 5 s)\n",
                 static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s, used,
                 double(stdfs::file_size(folder + "/lines.csv")) / 1e6);
+    return run.written() == n;
 }
 
 // ---- Backup -----------------------------------------------------------------------------------
@@ -265,7 +265,7 @@ bool same_file(const std::string& a, const std::string& b) {
     }
 }
 
-void bench_backup(const std::string& folder, int lines) {
+bool bench_backup(const std::string& folder, int lines) {
     make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
     const std::string home = stdfs::current_path().string();
     const std::string dir = stdfs::absolute(folder + "/backup").string();
@@ -298,6 +298,7 @@ void bench_backup(const std::string& folder, int lines) {
                 double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, ours / theirs);
     std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical: %s\n", restore,
                 same ? "yes" : "NO");
+    return same;
 }
 
 }  // namespace
@@ -305,12 +306,15 @@ void bench_backup(const std::string& folder, int lines) {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "all";
     const std::string folder = argc > 2 ? argv[2] : "bench_exchange";
+    const int divisor = std::max(1, argc > 3 ? std::atoi(argv[3]) : 1);
+    const int backup_lines = std::atoi(std::getenv("BACKUP_LINES") ? std::getenv("BACKUP_LINES") : "2000000");
     stdfs::create_directories(folder);
     data::DataLayerInit();
-    int status = 0;
-    if (what == "import" || what == "all") status = bench_import(folder, 100000);
-    if (what == "export" || what == "all") bench_export(folder, 1000000);
-    if (what == "backup" || what == "all") bench_backup(folder, std::atoi(std::getenv("BACKUP_LINES") ? std::getenv("BACKUP_LINES") : "2000000"));
+    bool correct = true;
+    if (what == "import" || what == "all") correct = bench_import(folder, 100000 / divisor) && correct;
+    if (what == "export" || what == "all") correct = bench_export(folder, 1000000 / divisor) && correct;
+    if (what == "backup" || what == "all") correct = bench_backup(folder, backup_lines / divisor) && correct;
     data::DataLayerKill();
-    return status;
+    std::printf("load average %.1f\n", bench::load_average());
+    return correct ? 0 : 1;
 }

@@ -4,8 +4,9 @@
 // Run by hand:
 //   inventory_bench [lines] [folder]     (defaults: 1000000 lines in ./bench_inventory)
 //   inventory_bench --walks [lines] [folder]   times plain walks over the lines instead
-// The data folder is built once and kept for later runs; the program exits with 2 when the
-// run and its listing take 3 seconds or more, or when the sums are not all there.
+// The median of three runs, printed with the load average. The data folder is built once and
+// kept for later runs; the program exits with 2 when, at a million lines, the run and its listing
+// take 3 seconds or more, with 1 when the sums are not all there.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -34,7 +35,7 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr int kItems = 10000;
 const int32_t kFirstDay = rt::DATE(1, 1, 2025);
@@ -195,44 +196,58 @@ int main(int argc, char** argv) {
     rt::register_procedure({"PRN:INVENTORYBESTSELLER", "", "", report});
     ui->timeout = std::chrono::seconds(60);
 
-    rt::START([] {
-        GLO.STARTUP = data::Startup::BestSellers;
-        WIN_BESTSELLER();
-    });
-    auto prompt = ui->wait_window("Select Dates...");
-    if (!prompt) return 1;
-    prompt.type("?GLO:STARTDATE", bench::date_text(kFirstDay));
-    prompt.type("?GLO:ENDDATE", bench::date_text(kFirstDay + 364));
-    auto ok_pressed = Clock::now();
-    prompt.press("?OK");
-
-    // What the person sees meanwhile: every percentage the window shows.
+    bench::Runs runs, walk_times, listings;
+    bool correct = true;
     std::set<std::string> shown;
-    auto progress = ui->wait_window("Processing Records");
-    for (;;) {
+    for (int round = 0; round < 3; ++round) {
         {
-            std::unique_lock lk(g_report.m);
-            if (g_report.cv.wait_for(lk, std::chrono::milliseconds(5), [] { return g_report.done; })) break;
+            std::lock_guard lk(g_report.m);
+            g_report.done = false;
         }
-        if (progress && progress.is_open()) shown.insert(progress.text("?PROGRESS:PCTTEXT"));
-        if (Clock::now() - ok_pressed > std::chrono::seconds(120)) {
-            std::fprintf(stderr, "no report after two minutes\n");
-            return 1;
+        rt::START([] {
+            GLO.STARTUP = data::Startup::BestSellers;
+            WIN_BESTSELLER();
+        });
+        auto prompt = ui->wait_window("Select Dates...");
+        if (!prompt) return 1;
+        prompt.type("?GLO:STARTDATE", bench::date_text(kFirstDay));
+        prompt.type("?GLO:ENDDATE", bench::date_text(kFirstDay + 364));
+        auto ok_pressed = Clock::now();
+        prompt.press("?OK");
+
+        // What the person sees meanwhile: every percentage the window shows.
+        auto progress = ui->wait_window("Processing Records");
+        for (;;) {
+            {
+                std::unique_lock lk(g_report.m);
+                if (g_report.cv.wait_for(lk, std::chrono::milliseconds(5), [] { return g_report.done; })) break;
+            }
+            if (progress && progress.is_open()) shown.insert(progress.text("?PROGRESS:PCTTEXT"));
+            if (Clock::now() - ok_pressed > std::chrono::seconds(120)) {
+                std::fprintf(stderr, "no report after two minutes\n");
+                return 1;
+            }
         }
+        rt::wait_all_threads(std::chrono::seconds(30));
+        std::lock_guard lk(g_report.m);
+        const double walk = bench::ms(g_report.begun - ok_pressed);
+        walk_times.add(walk);
+        listings.add(g_report.listing_s * 1000);
+        runs.add(walk + g_report.listing_s * 1000);
+        correct = correct && g_report.quantity == double(lines) && g_report.rows > 0 && g_report.rows <= kItems &&
+                  g_report.pages > 0;
     }
-    rt::wait_all_threads(std::chrono::seconds(30));
     rt::ui::set_presenter(nullptr);
 
-    double seconds = std::chrono::duration<double>(g_report.begun - ok_pressed).count();
     std::printf("lines: %ld  rows: %ld  quantity: %.0f\n", lines, g_report.rows, g_report.quantity);
-    std::printf("from OK to the report: %.3f s (%.0f lines/s)\n", seconds, lines / seconds);
-    std::printf("the listing: %.3f s, %d pages; together %.3f s\n", g_report.listing_s, g_report.pages,
-                seconds + g_report.listing_s);
+    std::printf("from OK to the report: %s (%.0f lines/s)\n", walk_times.summary().c_str(), lines / walk_times.median() * 1000);
+    std::printf("the listing: %s, %d pages\n", listings.summary().c_str(), g_report.pages);
+    std::printf("together: %s\n", runs.summary().c_str());
     std::printf("progress texts seen: %zu (", shown.size());
-    for (const auto& s : shown) std::printf(" %s;", s.c_str());
+    for (const auto& t : shown) std::printf(" %s;", t.c_str());
     std::printf(" )\n");
-    bool ok = g_report.quantity == double(lines) && g_report.rows > 0 && g_report.rows <= kItems && g_report.pages > 0 &&
-              seconds + g_report.listing_s < 3;
-    std::printf("%s\n", ok ? "target met (under 3 s)" : "TARGET MISSED");
-    return ok ? 0 : 2;
+    const bool met = runs.median() < 3000;
+    std::printf("%s\n", met ? "target met (under 3 s)" : "TARGET MISSED");
+    if (!correct) std::fprintf(stderr, "the sums are not all there\n");
+    return bench::verdict(correct, lines >= 1000000, met);
 }

@@ -1,7 +1,8 @@
 // The stock on hand listing by category against its target. Run by hand:
 //   stock_listing_bench [items] [folder]   (default 1,000,000 in ./bench_stock_listing; built once)
-// Lays the listing out into page files (a printer that takes the pages) and exits with 2 when
-// a million items take 5 s or more.
+// Lays the listing out into page files (a printer that takes the pages), the median of three runs
+// printed with the load average; exits with 2 when a million items take 5 s or more, with 1 when
+// a run does not complete with pages.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -91,18 +92,20 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
 
     int pages = 0;
-    double best = 1e18;
+    bench::Runs runs;
+    bool correct = true;
     {
         bench::PageCounter printer;
         for (int i = 0; i < 3; ++i) {
-            const auto begun = Clock::now();
-            reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY"));
-            best = std::min(best, bench::ms(Clock::now() - begun));
+            printer.pages = 0;
+            runs.time([&] { correct = reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY")) == 1 && correct; });
+            correct = correct && printer.pages > 0;
         }
         pages = printer.pages;
     }
-    std::printf("stock on hand by category, %d items: %.0f ms (best of 3), %d pages (target under 5,000 ms for 1,000,000)\n", n,
-                best, pages);
+    std::printf("stock on hand by category, %d items: %s, %d pages (target under 5,000 ms for 1,000,000)\n", n,
+                runs.summary().c_str(), pages);
     rt::ui::set_presenter(nullptr);
-    return n >= 1000000 && best >= 5000 ? 2 : 0;
+    if (!correct) std::fprintf(stderr, "a run did not complete with pages\n");
+    return bench::verdict(correct, n >= 1000000, runs.median() < 5000);
 }

@@ -1,10 +1,11 @@
 // Labels and price sheets against their targets. Run by hand:
-//   labels_bench [folder]        (default ./bench_labels; the data folder is built once)
+//   labels_bench [folder [customers items]]   (default ./bench_labels, 3,000 and 10,000; built once)
 // 1. 3,000 tagged customers as address labels with their postal bar code to one PDF (target:
 //    under 3 s);
 // 2. a landscape price sheet of 10,000 tagged stock items with pictures to PDF (target: under
 //    10 s), its size against the same sheet without pictures (each picture embedded once).
-// Exits with 2 when a target is missed.
+// Each the median of three runs, printed with the load average. Exits with 2 when a target is
+// missed at full size, with 1 when a PDF is not written.
 #include <sodium.h>
 
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/globals/modes.h"
@@ -32,10 +34,11 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::ms;
 
-constexpr int kCustomers = 3000, kItems = 10000, kPictures = 25;
+int kCustomers = 3000, kItems = 10000;
+constexpr int kPictures = 25;
 
 bool ensure_data(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder / "data");
@@ -145,47 +148,55 @@ double to_pdf(const std::function<void()>& start, const std::string& pdf) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_labels");
-    if (sodium_init() < 0) return 1;
+    if (argc > 3) kCustomers = std::atoi(argv[2]), kItems = std::atoi(argv[3]);
+    const bool full = kCustomers >= 3000 && kItems >= 10000;
+    if (sodium_init() < 0 || kCustomers <= 0 || kItems <= 0) return 1;
     QGuiApplication app(argc, argv);
     auto ui = rt::ui::headless::install();
     if (!ensure_data(root)) return 1;
     abc::INIClass settings;
     settings.Init((root / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
-    bool ok = true;
+    bool met = true;
+    auto size_of = [](const std::filesystem::path& p) { return std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0; };
 
-    // 1: 3,000 labels; the time includes answering the start prompt at once.
+    // 1: the labels; the time includes answering the start prompt at once.
     set_report_setup(true);
-    double best = 1e18;
+    bench::Runs labels;
     for (int i = 0; i < 3; ++i) {
         tag(tags::TagPosCustomers, "C", kCustomers);
         GLO.STARTUP = data::Startup::CustomerAddressLabels;
-        best = std::min(best, to_pdf([&] {
+        std::filesystem::remove(root / "labels.pdf");
+        labels.add(to_pdf([&] {
             int t = rt::START([] { rt::call_procedure("PRN:CUSTOMERLABELWITHBARCODE"); });
             auto w = ui->wait_window("Starting Cutomer Address Label Position...");
             if (w) w.press("?OK");
             rt::wait_thread(t, std::chrono::seconds(120));
         }, (root / "labels.pdf").string()));
     }
-    std::printf("3,000 customer labels with bar codes to one PDF: %.0f ms, %.1f MB (target under 3,000 ms)\n", best,
-                std::filesystem::file_size(root / "labels.pdf") / 1e6);
-    ok = ok && best < 3000;
+    const uintmax_t labels_size = size_of(root / "labels.pdf");
+    std::printf("%d customer labels with bar codes to one PDF: %s, %.1f MB (target for 3,000: under 3,000 ms)\n",
+                kCustomers, labels.summary().c_str(), labels_size / 1e6);
+    met = met && labels.median() < 3000;
 
     // 2: the price sheet with and without pictures.
-    double with = 0, without = 0;
-    for (bool pictures : {true, false}) {
-        tag(tags::TagPosStock, "S", kItems);
-        const std::string name = pictures ? "PRN:INVENTORYPRICESHEETSTOCKNO" : "PRN:INVENTORYPRICESHEETSTOCKNOPORTRAIT";
-        const std::string pdf = (root / (pictures ? "sheet.pdf" : "sheet_plain.pdf")).string();
-        (pictures ? with : without) = to_pdf([&] { rt::call_procedure(name); }, pdf);
-    }
-    const double with_mb = std::filesystem::file_size(root / "sheet.pdf") / 1e6;
-    const double without_mb = std::filesystem::file_size(root / "sheet_plain.pdf") / 1e6;
-    std::printf("price sheet of 10,000 items with %d pictures to PDF: %.0f ms, %.1f MB (target under 10,000 ms)\n",
-                kPictures, with, with_mb);
-    std::printf("the same without pictures (portrait): %.0f ms, %.1f MB\n", without, without_mb);
-    ok = ok && with < 10000;
+    bench::Runs with, without;
+    for (int i = 0; i < 3; ++i)
+        for (bool pictures : {true, false}) {
+            tag(tags::TagPosStock, "S", kItems);
+            const std::string name = pictures ? "PRN:INVENTORYPRICESHEETSTOCKNO" : "PRN:INVENTORYPRICESHEETSTOCKNOPORTRAIT";
+            const std::string pdf = (root / (pictures ? "sheet.pdf" : "sheet_plain.pdf")).string();
+            std::filesystem::remove(pdf);
+            (pictures ? with : without).add(to_pdf([&] { rt::call_procedure(name); }, pdf));
+        }
+    const uintmax_t with_size = size_of(root / "sheet.pdf"), without_size = size_of(root / "sheet_plain.pdf");
+    std::printf("price sheet of %d items with %d pictures to PDF: %s, %.1f MB (target for 10,000: under 10,000 ms)\n",
+                kItems, kPictures, with.summary().c_str(), with_size / 1e6);
+    std::printf("the same without pictures (portrait): %s, %.1f MB\n", without.summary().c_str(), without_size / 1e6);
+    met = met && with.median() < 10000;
 
     rt::ui::set_presenter(nullptr);
-    return ok ? 0 : 2;
+    const bool correct = labels_size > 0 && with_size > 0 && without_size > 0;
+    if (!correct) std::fprintf(stderr, "a PDF was not written\n");
+    return bench::verdict(correct, full, met);
 }

@@ -1,8 +1,11 @@
 // A 1,000-page listing: laid out into page files (target under 2 s), written to PDF (under 5 s).
-#include <benchmark/benchmark.h>
+// Run by hand: print_bench [--pages=N] (default 1,000). Reports the median of three repetitions;
+// exits with 1 when the page count is wrong or the PDF cannot be written.
+#include "bench/support/gbench.h"
 
 #include <QGuiApplication>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/printout/output.h"
@@ -56,22 +59,24 @@ struct Listing {
     }
 };
 
+int g_pages = 1000;
+
 void BM_LayoutThousandPages(benchmark::State& state) {
     for (auto _ : state) {
         Listing l;
-        l.run(1000);
-        if (l.pages.size() != 1000) state.SkipWithError("wrong page count");
+        l.run(g_pages);
+        if (l.pages.size() != size_t(g_pages)) bench::fail(state, "wrong page count");
     }
 }
 BENCHMARK(BM_LayoutThousandPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PdfThousandPages(benchmark::State& state) {
     Listing l;
-    l.run(1000);
+    l.run(g_pages);
     std::string path = (std::filesystem::temp_directory_path() / "print_bench_listing.pdf").string();
     for (auto _ : state) {
         auto r = printout::write_pdf(l.pages, path);
-        if (!r.ok) state.SkipWithError(r.error.c_str());
+        if (!r.ok) bench::fail(state, r.error.c_str());
     }
     std::filesystem::remove(path);
 }
@@ -82,8 +87,7 @@ BENCHMARK(BM_PdfThousandPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--pages=", 8) == 0) g_pages = std::atoi(argv[i] + 8);
+    return bench::run_benchmarks(argc, argv);
 }

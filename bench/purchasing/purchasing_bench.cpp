@@ -2,8 +2,9 @@
 // and the purchase order browse over many orders, the time from opening the window until its
 // first page is shown on each of its fourteen tabs. Run by hand:
 //   purchasing_bench [orders] [folder]     (defaults: 1000000 orders in ./bench_purchasing)
-// The data folder is built once and kept for later runs; the program exits with 2 when the
-// receipt takes 2 s or more or a first page 50 ms or more.
+// Medians printed with the load average. The data folder is built once and kept for later runs;
+// the program exits with 2 when, at a million orders, the receipt takes 2 s or more or a first
+// page 50 ms or more (with 1 when a step fails).
 #include <sodium.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
@@ -113,7 +115,7 @@ void ensure_setup() {
 
 // One order of 1,000 lines, each of its own stock item, its received-stock rows made and all
 // tagged; the time of the Update run that posts them (the tag walk and the posting).
-bool receive_thousand() {
+double receive_thousand() {
     namespace pur = tables::purchasing;
     const int kLines = 1000;
     pur::OrderFiles files;
@@ -174,10 +176,7 @@ bool receive_thousand() {
     std::snprintf(buf, sizeof buf, "R%ld-%05d", run, kLines - 1);
     STO.StockNo = buf;
     if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != abc::Level::Benign || STO.AmountInStock != 7) fail("stock wrong");
-    const bool met = took < 2000;
-    std::printf("receipt of %d tagged lines: %.1f ms   %s\n", kLines, took, met ? "" : "MISSED");
-    std::fflush(stdout);
-    return met;
+    return took;
 }
 
 }  // namespace
@@ -201,13 +200,17 @@ int main(int argc, char** argv) {
     if (!security::login("bench", "bench-password") && !security::create_supervisor("bench", "Bench", "bench-password"))
         return 1;
 
-    bool ok = receive_thousand();
+    bench::Runs receipts;
+    for (int i = 0; i < 3; ++i) receipts.add(receive_thousand());
+    bool ok = receipts.median() < 2000;
+    std::printf("receipt of 1,000 tagged lines: %s   %s\n", receipts.summary().c_str(), ok ? "" : "MISSED");
+    std::fflush(stdout);
 
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(60);
     const int kRounds = 5;
     for (int tab = 1; tab <= 14; ++tab) {
-        double best = 1e9, worst = 0;
+        bench::Runs opens;
         for (int round = 0; round < kRounds; ++round) {
             settings.Update("Quorvix", "PurTabChoice", double(tab));
             auto begun = Clock::now();
@@ -217,9 +220,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the browse did not open on tab %d\n", tab);
                 return 1;
             }
-            double took = ms(Clock::now() - begun);
-            best = std::min(best, took);
-            worst = std::max(worst, took);
+            opens.add(ms(Clock::now() - begun));
             if (w.selected("?CURRENTTAB") != tab) {
                 std::fprintf(stderr, "tab %d was not chosen\n", tab);
                 return 1;
@@ -228,13 +229,12 @@ int main(int argc, char** argv) {
             ui->wait_closed(w);
             rt::wait_all_threads(std::chrono::seconds(10));
         }
-        const bool met = worst < 50;
+        const bool met = opens.slowest() < 50;
         ok = ok && met;
-        std::printf("tab %2d: first page %6.1f ms (slowest of %d: %6.1f ms)   %s\n", tab, best, kRounds, worst,
-                    met ? "" : "MISSED");
+        std::printf("tab %2d: first page %s   %s\n", tab, opens.summary().c_str(), met ? "" : "MISSED");
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
     std::printf("%s\n", ok ? "targets met (receipt under 2 s, first page under 50 ms)" : "TARGET MISSED");
-    return ok ? 0 : 2;
+    return bench::verdict(true, orders >= 1000000, ok);
 }

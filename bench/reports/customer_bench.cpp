@@ -1,8 +1,10 @@
 // Customer reports against their targets. Run by hand:
 //   customer_bench [folder [invoices]]   (default ./bench_customers and 1,000,000; built once)
 // 1. invoice aging over 1,000,000 invoices of 10,000 customers, one in ten still owing
-//    (target: under 3 s, memory not growing with the rows).
-// Exits with 2 when a target is missed.
+//    (target: under 3 s a million invoices at any size from a million up, memory not growing
+//    with the rows).
+// Prints the median of three runs with the load average. Exits with 2 when a target is missed
+// at a million invoices or more, with 1 when a run does not complete with pages.
 #include <sodium.h>
 
 #include <chrono>
@@ -25,8 +27,6 @@
 namespace {
 
 namespace fs = rt::file;
-using bench::Clock;
-using bench::ms;
 using bench::rss_mb;
 
 bool ensure_invoices(const std::filesystem::path& folder, int n) {
@@ -66,16 +66,19 @@ int main(int argc, char** argv) {
     bench::PageCounter printer;
     GLO.QBEFILTER.clear();
     const long before = rss_mb();
-    double best = 1e18;
+    bench::Runs runs;
+    bool correct = true;
     for (int i = 0; i < 3; ++i) {
-        const auto begun = Clock::now();
-        reports::PRN_CUSTOMERINVOICEAGING();
-        best = std::min(best, ms(Clock::now() - begun));
+        printer.pages = 0;
+        runs.time([] { reports::PRN_CUSTOMERINVOICEAGING(); });
+        correct = correct && GLOBALRESPONSE == 1 && printer.pages > 0;
     }
-    std::printf("aging of %d invoices (%d owing): best of three %.0f ms, %d pages; resident %ld MB before, "
-                "%ld MB after (target for 1,000,000: under 3,000 ms)\n",
-                n, (n + 9) / 10, best, printer.pages, before, rss_mb());
+    const double per_million = runs.median() * 1000000.0 / n;
+    std::printf("aging of %d invoices (%d owing): %s, %d pages, %.0f ms a million invoices; resident %ld MB before, "
+                "%ld MB after (target: under 3,000 ms a million)\n",
+                n, (n + 9) / 10, runs.summary().c_str(), printer.pages, per_million, before, rss_mb());
     std::fflush(stdout);
     rt::ui::set_presenter(nullptr);
-    return best * 1000000.0 / n < 3000 ? 0 : 2;
+    if (!correct) std::fprintf(stderr, "the aging did not complete with pages\n");
+    return bench::verdict(correct, n >= 1000000, per_million < 3000);
 }

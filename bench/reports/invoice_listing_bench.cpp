@@ -2,7 +2,8 @@
 //   invoice_listing_bench [folder [invoices]]   (default ./bench_invoice_listing and 1,000,000; built once)
 // The listing runs as a person starts it: the date prompt answered with one year, the progress
 // window, the pages handed to a printer that takes them. Timed from OK until the run ends
-// (best of three); exits with 2 when a million invoices take 5 s or more.
+// (the median of three, printed with the load average); exits with 2 when a million invoices or
+// more take 5 s a million or more, with 1 when a run does not complete with pages.
 #include <sodium.h>
 
 #include <chrono>
@@ -74,11 +75,13 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
 
     const long before = rss_mb();
-    double best = 1e18;
+    bench::Runs runs;
     int pages = 0;
+    bool correct = true;
     for (int i = 0; i < 3; ++i) {
         std::mutex m;
         Clock::time_point ended;
+        int response = 0;
         const int thread = rt::START([&] {
             bench::PageCounter printer;  // this thread prints without a preview
             GLO.QBEFILTER.clear();
@@ -86,6 +89,7 @@ int main(int argc, char** argv) {
             std::lock_guard lk(m);
             ended = Clock::now();
             pages = printer.pages;
+            response = GLOBALRESPONSE;
         });
         auto prompt = ui->wait_window("Select Dates...");
         if (!prompt) return 1;
@@ -95,12 +99,15 @@ int main(int argc, char** argv) {
         prompt.press("?OK");
         if (!rt::wait_thread(thread, std::chrono::seconds(300))) return 1;
         std::lock_guard lk(m);
-        best = std::min(best, ms(ended - ok));
+        runs.add(ms(ended - ok));
+        correct = correct && response == 1 && pages > 0;
     }
-    std::printf("invoice listing with taxes, %d invoices in one year: best of three %.0f ms from OK, %d pages; "
-                "resident %ld MB before, %ld MB after (target for 1,000,000: under 5,000 ms)\n",
-                n, best, pages, before, rss_mb());
+    const double per_million = runs.median() * 1000000.0 / n;
+    std::printf("invoice listing with taxes, %d invoices in one year: %s from OK, %d pages, %.0f ms a million invoices; "
+                "resident %ld MB before, %ld MB after (target: under 5,000 ms a million)\n",
+                n, runs.summary().c_str(), pages, per_million, before, rss_mb());
     std::fflush(stdout);
     rt::ui::set_presenter(nullptr);
-    return n >= 1000000 && best >= 5000 ? 2 : 0;
+    if (!correct) std::fprintf(stderr, "the listing did not complete with pages\n");
+    return bench::verdict(correct, n >= 1000000, per_million < 5000);
 }

@@ -1,11 +1,14 @@
 // The listing layer against its targets. Run by hand:
-//   listing_bench [folder]        (default ./bench_listing; the data folders are built once)
-// 1. a five-column listing of 100,000 customers to page files (target: under 1 s);
-// 2. the same over 1,000,000 customers (target: under 10 s, memory not growing with the rows);
+//   listing_bench [folder [customers]]   (default ./bench_listing and 1,000,000; data folders built once)
+// 1. a five-column listing of a tenth of the customers (100,000) to page files (target: under 1 s);
+// 2. the same over all of them (1,000,000; target: under 10 s, memory not growing with the rows);
 // 3. per row, the listing against a plain SQLite scan of the same columns laid out into the
 //    same page files (target: within 2x);
-// 4. Tag All over 10,000 customers as the selection window does it (target: under 0.5 s).
-// Exits with 2 when a target is missed.
+// 4. Tag All over 10,000 customers as the selection window does it (target: under 0.5 s);
+// 5. the listing of all the customers printed to a PDF file (target: under 10 s for 1,000,000,
+//    memory not growing with the pages).
+// Each the median of three runs (the million ones: of one), printed with the load average.
+// Exits with 2 when a target is missed at 1,000,000 customers, with 1 when the output is wrong.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sodium.h>
@@ -20,11 +23,13 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "platform/abc/ini/ini.h"
+#include "platform/printout/output.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/print/report.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "platform/rt/ui/message.h"
 #include "reports/listing/listing.h"
 #include "tables/frame/startup.h"
 
@@ -93,13 +98,33 @@ struct Run {
     double ms = 0;
     int pages = 0;
     long rss = 0;
+    bool completed = false;
 };
 
 Run run_listing() {
     bench::PageCounter printer;
     const auto begun = Clock::now();
-    ls::run(five_columns());
-    return Run{ms(Clock::now() - begun), printer.pages, rss_mb()};
+    const int response = ls::run(five_columns());
+    return Run{ms(Clock::now() - begun), printer.pages, rss_mb(), response == 1};
+}
+
+// The listing printed to a PDF file through the program's own output (as "print to file").
+Run listing_to_pdf(rt::ui::headless::Headless& ui, const std::string& pdf, uintmax_t& size, long& heap_peak) {
+    printout::install();
+    reports::PreviewChoice no_preview{false};
+    rt::print::PRINTER().print_to_file = true;
+    rt::print::PRINTER().file_name = pdf;
+    std::filesystem::remove(pdf);
+    ui.expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
+    bench::HeapPeak heap;
+    const auto begun = Clock::now();
+    const int response = ls::run(five_columns());
+    const double took = ms(Clock::now() - begun);
+    heap_peak = heap.mb();
+    rt::print::PRINTER() = rt::print::PrinterSettings{};
+    rt::print::set_output_backend({});
+    size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
+    return Run{took, 0, rss_mb(), response == 1 && size > 0};
 }
 
 // The same rows read by plain SQLite and laid out into the same kind of page files.
@@ -167,43 +192,67 @@ double tag_all(int n) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_listing");
-    if (sodium_init() < 0) return 1;
+    const int all = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const int tenth = all / 10, tagged = std::min(10000, tenth);
+    const bool full = all >= 1000000;
+    if (sodium_init() < 0 || tenth <= 0) return 1;
     auto ui = rt::ui::headless::install();
-    bool ok = true;
+    bool met = true, correct = true;
 
-    // 1 and 3: 100,000 customers.
-    if (!ensure_customers(root / "100k", 100000)) return 1;
+    // 1 and 3: a tenth of the customers.
+    if (!ensure_customers(root / "tenth", tenth)) return 1;
     abc::INIClass settings;
     settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
-    Run best{1e18, 0, 0};
+    bench::Runs listing, plain, tag;
+    Run small;
     for (int i = 0; i < 3; ++i) {
-        Run r = run_listing();
-        if (r.ms < best.ms) best = r;
+        small = run_listing();
+        listing.add(small.ms);
+        correct = correct && small.completed && small.pages > 0;
     }
     int rows = 0;
-    double plain = 1e18;
-    for (int i = 0; i < 3; ++i) plain = std::min(plain, plain_scan(root / "100k/data/Customer.Tps", rows));
-    std::printf("listing of 100,000 customers: %.0f ms, %d pages (target under 1,000 ms)\n", best.ms, best.pages);
-    std::printf("plain SQLite scan + layout of %d rows: %.0f ms; listing per row %.2f us against %.2f us (%.2fx, target 2x)\n",
-                rows, plain, best.ms * 1000 / 100000, plain * 1000 / std::max(rows, 1), best.ms / plain);
-    ok = ok && best.ms < 1000 && best.ms / plain <= 2.0;
+    for (int i = 0; i < 3; ++i) plain.add(plain_scan(root / "tenth/data/Customer.Tps", rows));
+    correct = correct && rows == tenth;
+    std::printf("listing of %d customers: %s, %d pages (target for 100,000: under 1,000 ms)\n", tenth,
+                listing.summary().c_str(), small.pages);
+    std::printf("plain SQLite scan + layout of %d rows: %s; listing per row %.2f us against %.2f us (%.2fx, target 2x)\n",
+                rows, plain.summary().c_str(), listing.median() * 1000 / tenth, plain.median() * 1000 / std::max(rows, 1),
+                listing.median() / plain.median());
+    met = met && listing.median() < 1000 && listing.median() / plain.median() <= 2.0;
 
-    // 4: Tag All over 10,000.
-    double tagged = 1e18;
-    for (int i = 0; i < 3; ++i) tagged = std::min(tagged, tag_all(10000));
-    std::printf("Tag All over 10,000 customers: %.0f ms (target under 500 ms)\n", tagged);
-    ok = ok && tagged >= 0 && tagged < 500;
+    // 4: Tag All.
+    for (int i = 0; i < 3; ++i) {
+        const double t = tag_all(tagged);
+        correct = correct && t >= 0;
+        tag.add(t);
+    }
+    std::printf("Tag All over %d customers: %s (target for 10,000: under 500 ms)\n", tagged, tag.summary().c_str());
+    met = met && tag.median() < 500;
 
-    // 2: 1,000,000 customers, memory before and after.
-    if (!ensure_customers(root / "1m", 1000000)) return 1;
+    // 2: all the customers, memory before and after.
+    if (!ensure_customers(root / "all", all)) return 1;
     const long before = rss_mb();
     Run big = run_listing();
-    std::printf("listing of 1,000,000 customers: %.0f ms, %d pages; resident %ld MB before, %ld MB after "
-                "(100,000: %ld MB) (target under 10,000 ms)\n",
-                big.ms, big.pages, before, big.rss, best.rss);
-    ok = ok && big.ms < 10000;
+    correct = correct && big.completed && big.pages > 0;
+    std::printf("listing of %d customers: %.0f ms (load average %.1f), %d pages; resident %ld MB before, %ld MB after "
+                "(a tenth: %ld MB) (target for 1,000,000: under 10,000 ms)\n",
+                all, big.ms, bench::load_average(), big.pages, before, big.rss, small.rss);
+    met = met && big.ms < 10000;
+
+    // 5: the same to a PDF file.
+    uintmax_t size = 0;
+    const long heap_before = bench::heap_mb();
+    long heap_peak = 0;
+    Run pdf = listing_to_pdf(*ui, (root / "all" / "listing.pdf").string(), size, heap_peak);
+    correct = correct && pdf.completed;
+    std::printf("listing of %d customers to a PDF file (%ju bytes): %.0f ms (load average %.1f); the process's own memory "
+                "%ld MB before, at most %ld MB during the run (resident with the data file's memory map: %ld MB after, "
+                "peak %ld MB) (target for 1,000,000: under 10,000 ms)\n",
+                all, size, pdf.ms, bench::load_average(), heap_before, heap_peak, pdf.rss, bench::peak_mb());
+    met = met && pdf.ms < 10000;
 
     rt::ui::set_presenter(nullptr);
-    return ok ? 0 : 2;
+    if (!correct) std::fprintf(stderr, "a run did not complete with its output\n");
+    return bench::verdict(correct, full, met);
 }

@@ -1,8 +1,12 @@
-// The invoice documents against their time targets. Run by hand:
-//   reports_bench [folder]        (default ./bench_reports; the data folder is built once)
-// 1. an invoice of 200 lines, from the start of PRN:INVOICE until the previewer has its pages;
-// 2. 1,000 tagged invoices of 5 lines printed to one PDF file, from start to end of the run.
-// Exits with 2 when the preview takes 200 ms or more, or the tagged run 10 s or more.
+// The invoice documents against their targets. Run by hand:
+//   reports_bench [folder [tagged]]   (default ./bench_reports and 1,000; the data folder is built once)
+// 1. an invoice of 200 lines, from the start of PRN:INVOICE until the previewer has its pages
+//    (median of ten; target under 200 ms);
+// 2. 1,000 tagged invoices of 5 lines printed to one PDF file, from start to end of the run
+//    (median of three; target under 10 s);
+// 3. a one-page invoice as the PDF an e-mail takes (target under 20 KB).
+// Each printed with the load average. Exits with 2 when a target is missed (the tagged run's
+// only at 1,000 invoices or more), with 1 when the output is wrong.
 #include <sodium.h>
 
 #include <QApplication>
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
@@ -34,11 +39,12 @@ void PRN_INVOICETAGGED();
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::ms;
 
 constexpr int32_t kLong = 1;
-constexpr int32_t kFirstTagged = 1001, kTagged = 1000;
+constexpr int32_t kFirstTagged = 1001;
+int32_t kTagged = 1000;
 
 bool ensure_data() {
     fs::OPEN(INVOICE);
@@ -141,6 +147,8 @@ bool ensure_data() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::filesystem::path folder = argc > 1 ? argv[1] : "bench_reports";
+    if (argc > 2) kTagged = std::atoi(argv[2]);
+    if (kTagged <= 0) return 1;
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
     if (sodium_init() < 0) return 1;
@@ -152,11 +160,11 @@ int main(int argc, char** argv) {
     auto ui = rt::ui::headless::install();
 
     // 1. The long invoice to preview pages.
-    std::vector<double> previews;
+    bench::Runs previews;
     size_t pages = 0;
     Clock::time_point begun;
     rt::print::set_preview_handler([&](const rt::print::PreviewRequest& r) {
-        previews.push_back(ms(Clock::now() - begun));
+        previews.add(ms(Clock::now() - begun));
         pages = r.pages.size();
         return 0;
     });
@@ -166,36 +174,46 @@ int main(int argc, char** argv) {
         begun = Clock::now();
         PRN_INVOICE();
     }
-    std::sort(previews.begin(), previews.end());
-    const double preview_median = previews[previews.size() / 2], preview_worst = previews.back();
-    std::printf("invoice of 200 lines to %zu preview pages: median %.1f ms, slowest %.1f ms\n", pages, preview_median,
-                preview_worst);
+    std::printf("invoice of 200 lines to %zu preview pages: %s (target under 200 ms)\n", pages, previews.summary().c_str());
+    std::fflush(stdout);
 
-    // 2. A thousand tagged invoices to one PDF.
+    // 2. The tagged invoices to one PDF.
     preview.reset();
     reports::PreviewChoice no_preview{false};
-    std::vector<double> runs;
+    bench::Runs runs;
     uintmax_t size = 0;
+    const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
     for (int round = 0; round < 3; ++round) {
         fs::OPEN(TAGFILE_);
         for (int32_t n = kFirstTagged; n < kFirstTagged + kTagged; ++n) SETTAG_(3, n);
         fs::CLOSE(TAGFILE_);
-        const std::string pdf = (std::filesystem::current_path() / "tagged.pdf").string();
+        std::filesystem::remove(pdf);
         rt::print::PRINTER().print_to_file = true;
         rt::print::PRINTER().file_name = pdf;
         ui->expect_message("Report Printed", rt::Button::Ok);  // the note of where the file went
-        begun = Clock::now();
-        PRN_INVOICETAGGED();
-        runs.push_back(ms(Clock::now() - begun));
+        runs.time([] { PRN_INVOICETAGGED(); });
         rt::print::PRINTER() = rt::print::PrinterSettings{};
         size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
     }
-    std::sort(runs.begin(), runs.end());
-    std::printf("1,000 tagged invoices to one PDF (%ju bytes): fastest %.0f ms, slowest %.0f ms\n", size, runs.front(),
-                runs.back());
+    std::printf("%d tagged invoices to one PDF (%ju bytes): %s (target for 1,000: under 10,000 ms)\n", kTagged, size,
+                runs.summary().c_str());
+
+    // 3. One invoice of five lines as the PDF an e-mail takes.
+    GLO.INVOICENO = kFirstTagged;
+    GLO.SENDEMAIL = 1;
+    ui->expect_message("Report Printed", rt::Button::Ok);  // no mail takes the PDF: where it went
+    PRN_INVOICE();
+    GLO.SENDEMAIL = 0;
+    const std::filesystem::path one = std::filesystem::current_path() / "Pdf" / "IN00001001.pdf";
+    const uintmax_t one_size = std::filesystem::exists(one) ? std::filesystem::file_size(one) : 0;
+    std::printf("one-page invoice as PDF: %ju bytes (target under 20 KB)\n", one_size);
+    std::fflush(stdout);
 
     rt::print::set_preview_handler({});
     rt::ui::set_presenter(nullptr);
-    const bool ok = preview_median < 200 && runs.front() < 10000 && size > 0;
-    return ok ? 0 : 2;
+    const bool correct = pages > 0 && size > 0 && one_size > 0;
+    if (!correct) std::fprintf(stderr, "an output is missing\n");
+    if (!correct) return 1;
+    const bool met = previews.median() < 200 && (kTagged < 1000 || runs.median() < 10000) && one_size < 20 * 1024;
+    return met ? 0 : 2;
 }

@@ -2,9 +2,10 @@
 //   QT_QPA_PLATFORM=offscreen statement_bench [folder [customers]]   (default ./bench_statements, 10,000)
 // The finance statements of 10,000 tagged customers, ten ledger rows each (three before the
 // period, seven within it), printed to one PDF file by PRN:CUSTOMERFINANCESTATEMENTTAGGED
-// (target: under 10 s, memory not growing with the rows). The first run also books a finance
-// charge for every customer; the runs after it find those charges and book none.
-// Exits with 2 when the target is missed.
+// (target: under 10 s, memory not growing with the rows: for 100,000 customers a peak under
+// 300 MB). The first run also books a finance charge for every customer; the runs after it find
+// those charges and book none. Prints the median of three runs with the load average. Exits
+// with 2 when a target is missed at 10,000 customers or more, with 1 when no PDF is written.
 #include <sodium.h>
 
 #include <QApplication>
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     auto ui = rt::ui::headless::install();
 
     reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
-    std::vector<double> runs;
+    bench::Runs runs;
     uintmax_t size = 0;
     long before = 0, after = 0;
     const std::string pdf = (std::filesystem::current_path() / "statements.pdf").string();
@@ -157,17 +158,20 @@ int main(int argc, char** argv) {
         if (!prompt || !prompt.type("?GLO:STARTDATE", "03/01/2026") || !prompt.type("?GLO:ENDDATE", "03/31/2026") ||
             !prompt.press("?OK"))
             return 1;
-        rt::wait_thread(t, std::chrono::minutes(5));
-        runs.push_back(ms(Clock::now() - begun));
+        if (!rt::wait_thread(t, std::chrono::minutes(30))) return 1;
+        const double took = ms(Clock::now() - begun);
+        runs.add(took);
         after = rss_mb();
         size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
-        std::printf("run %d: %.0f ms\n", round + 1, runs.back());
+        std::printf("run %d: %.0f ms, %ju bytes\n", round + 1, took, size);
         std::fflush(stdout);
     }
-    std::sort(runs.begin(), runs.end());
-    std::printf("finance statements of %d customers (%d ledger rows) to one PDF (%ju bytes): fastest %.0f ms, slowest "
-                "%.0f ms; resident %ld MB before the second run, %ld MB after the third (target for 10,000: under 10,000 ms)\n",
-                customers, customers * 10, size, runs.front(), runs.back(), before, after);
+    const double per_10k = runs.median() * 10000.0 / customers;
+    std::printf("finance statements of %d customers (%d ledger rows) to one PDF (%ju bytes): %s, %.0f ms for 10,000; "
+                "resident %ld MB before the second run, %ld MB after the third, peak %ld MB (target: under 10,000 ms for "
+                "10,000, peak under 300 MB for 100,000)\n",
+                customers, customers * 10, size, runs.summary().c_str(), per_10k, before, after, bench::peak_mb());
     rt::ui::set_presenter(nullptr);
-    return runs.front() * 10000.0 / customers < 10000 && size > 0 ? 0 : 2;
+    if (size == 0) std::fprintf(stderr, "no PDF was written\n");
+    return bench::verdict(size > 0, customers >= 10000, per_10k < 10000 && (customers < 100000 || bench::peak_mb() < 300));
 }

@@ -1,5 +1,5 @@
 // Invoice benchmarks. Run by hand:
-//   sales_bench save [folder]                  an invoice of 100 lines saved with stock, serial
+//   sales_bench save [folder] [saves]          an invoice of 100 lines saved with stock, serial
 //                                              numbers and ledger posting, 20 times
 //   sales_bench browse [invoices] [folder]     the invoice browse over 1,000,000 invoices: first
 //                                              page on each of its 16 tabs, page moves
@@ -7,7 +7,8 @@
 //   sales_bench stations [seconds] [folder]    two processes entering invoices at once for 60 s,
 //                                              then the files checked: no number twice, totals
 //                                              and balances the sums of the documents
-// Each exits with 2 when its target is missed (1 on any other failure).
+// Each prints medians with the load average, and exits with 2 when its target is missed at its
+// full size (1 on any other failure); a smaller size checks only that the run is right.
 #include <signal.h>
 #include <sodium.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
@@ -45,11 +47,10 @@
 namespace {
 
 namespace fs = rt::file;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms;
 using abc::Level;
 using namespace tables::sales;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 abc::INIClass& settings() {
     static abc::INIClass s;
@@ -177,13 +178,13 @@ Posted enter_invoice(const std::string& customer, int lines, int serial, bool on
 
 // ---- save ----
 
-int bench_save(const std::filesystem::path& folder) {
+int bench_save(const std::filesystem::path& folder, int saves) {
     std::filesystem::remove_all(folder);
     if (!start(folder, false)) return 1;
-    const int kRuns = 20;
+    const int kRuns = std::max(1, saves);
     add_customers(1);
     add_stock(100, 1000, kRuns);
-    std::vector<double> took;
+    bench::Runs took;
     int result = 0;
     rt::wait_thread(rt::START([&] {
                         for (int run = 1; run <= kRuns; ++run) {
@@ -193,17 +194,15 @@ int bench_save(const std::filesystem::path& folder) {
                                 result = 1;
                                 return;
                             }
-                            took.push_back(ms(Clock::now() - t));
+                            took.add(ms(Clock::now() - t));
                         }
                     }),
                     std::chrono::minutes(5));
     if (result) return result;
-    std::sort(took.begin(), took.end());
-    const double median = took[took.size() / 2], worst = took.back();
-    const bool met = worst < 50;
-    std::printf("invoice of 100 lines (stock, serial numbers, ledger, balance, totals): median %.1f ms, slowest of %d %.1f ms   %s\n",
-                median, kRuns, worst, met ? "target met (under 50 ms)" : "TARGET MISSED");
-    return met ? 0 : 2;
+    const bool met = took.median() < 20;
+    std::printf("invoice of 100 lines (stock, serial numbers, ledger, balance, totals): %s   %s\n", took.summary().c_str(),
+                met ? "target met (median under 20 ms)" : "TARGET MISSED (median under 20 ms)");
+    return bench::verdict(true, kRuns >= 20, met);
 }
 
 // ---- browse ----
@@ -277,8 +276,7 @@ int bench_browse(long n, const std::filesystem::path& folder) {
     const int kRounds = 5, kPages = 40, kTabs = 16;
     bool ok = true;
     for (int tab = 1; tab <= kTabs; ++tab) {
-        double best_open = 1e9, worst_open = 0;
-        std::vector<double> moves;
+        bench::Runs opens, moves;
         for (int round = 0; round < kRounds; ++round) {
             settings().Update(tables::kSettingsSection, "InvoiceTabChoice", double(tab));
             auto begun = Clock::now();
@@ -288,9 +286,7 @@ int bench_browse(long n, const std::filesystem::path& folder) {
                 std::fprintf(stderr, "the browse did not open on tab %d\n", tab);
                 return 1;
             }
-            double took = ms(Clock::now() - begun);
-            best_open = std::min(best_open, took);
-            worst_open = std::max(worst_open, took);
+            opens.add(ms(Clock::now() - begun));
             if (w.selected("?CURRENTTAB") != tab) {
                 std::fprintf(stderr, "tab %d was not chosen\n", tab);
                 return 1;
@@ -298,23 +294,21 @@ int bench_browse(long n, const std::filesystem::path& folder) {
             for (int p = 0; p < kPages; ++p) {
                 auto t = Clock::now();
                 w.scroll("?LIST", p < kPages / 2 ? rt::Event::PageDown : rt::Event::PageUp);
-                moves.push_back(ms(Clock::now() - t));
+                moves.add(ms(Clock::now() - t));
             }
             w.close();
             ui->wait_closed(w);
             rt::wait_all_threads(std::chrono::seconds(10));
         }
-        std::sort(moves.begin(), moves.end());
-        const double median = moves[moves.size() / 2], worst_move = moves[moves.size() * 9 / 10];
-        const bool met = worst_open < 50 && worst_move < 10;
+        const bool met = opens.slowest() < 50 && moves.at(0.9) < 10;
         ok = ok && met;
-        std::printf("tab %2d: first page %6.1f ms (slowest of %d: %6.1f ms)   page move median %5.2f ms, 90%% %5.2f ms   %s\n",
-                    tab, best_open, kRounds, worst_open, median, worst_move, met ? "" : "MISSED");
+        std::printf("tab %2d: first page %s; page move median %5.2f ms, 90%% %5.2f ms   %s\n", tab, opens.summary().c_str(),
+                    moves.median(), moves.at(0.9), met ? "" : "MISSED");
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
     std::printf("%s\n", ok ? "targets met (first page under 50 ms, page move under 10 ms)" : "TARGET MISSED");
-    return ok ? 0 : 2;
+    return bench::verdict(true, n >= 1000000, ok);
 }
 
 // ---- recurring ----
@@ -324,12 +318,17 @@ int bench_recurring(long n, const std::filesystem::path& folder) {
     if (!start(folder)) return 1;
     add_customers(1);
     add_stock(2, 1e9, 0);
-    // n invoices; one in 500 recurs monthly and is due (dated two months back), with two lines.
-    const int32_t today = rt::TODAY(), old = rt::DATE(rt::MONTH(today) - 2, 1, rt::YEAR(today));
+    // n invoices; one in 500 recurs monthly and is due (dated the first of last month: a monthly
+    // invoice renews in the month after its own), with two lines.
+    const int32_t today = rt::TODAY(), old = rt::DATE(rt::MONTH(today) - 1, 1, rt::YEAR(today));
     long due = 0;
-    {
+    // Written again before each run: a run hands the recurrence of each invoice it renews on.
+    auto write_invoices = [&] {
+        due = 0;
         fs::OPEN(INVOICE);
         fs::OPEN(DESCRIPTION);
+        fs::EMPTY(INVOICE);
+        fs::EMPTY(DESCRIPTION);
         fs::STREAM(INVOICE);
         fs::STREAM(DESCRIPTION);
         int32_t line_no = 0;
@@ -366,25 +365,29 @@ int bench_recurring(long n, const std::filesystem::path& folder) {
         fs::FLUSH(INVOICE);
         fs::CLOSE(DESCRIPTION);
         fs::CLOSE(INVOICE);
-    }
+    };
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(120);
-    auto t = Clock::now();
-    rt::START(WIN_RECURRINGINVOICE);
-    if (!rt::wait_all_threads(std::chrono::minutes(5))) return 1;
-    const double took = ms(Clock::now() - t);
-    rt::ui::set_presenter(nullptr);
-    fs::OPEN(INVOICE);
-    const long after = long(fs::RECORDS(INVOICE));
-    fs::CLOSE(INVOICE);
-    if (after != n + due) {
-        std::fprintf(stderr, "expected %ld new invoices, found %ld\n", due, after - n);
-        return 1;
+    bench::Runs runs;
+    for (int round = 0; round < 3; ++round) {
+        write_invoices();
+        auto t = Clock::now();
+        rt::START(WIN_RECURRINGINVOICE);
+        if (!rt::wait_all_threads(std::chrono::minutes(5))) return 1;
+        runs.add(ms(Clock::now() - t));
+        fs::OPEN(INVOICE);
+        const long after = long(fs::RECORDS(INVOICE));
+        fs::CLOSE(INVOICE);
+        if (after != n + due) {
+            std::fprintf(stderr, "expected %ld new invoices, found %ld\n", due, after - n);
+            return 1;
+        }
     }
-    const bool met = took < 5000;
-    std::printf("recurring run over %ld invoices, %ld due and renewed: %.0f ms   %s\n", n, due, took,
+    rt::ui::set_presenter(nullptr);
+    const bool met = runs.median() < 5000;
+    std::printf("recurring run over %ld invoices, %ld due and renewed: %s   %s\n", n, due, runs.summary().c_str(),
                 met ? "target met (under 5 s)" : "TARGET MISSED");
-    return met ? 0 : 2;
+    return bench::verdict(true, n >= 100000, met);
 }
 
 // ---- two stations ----
@@ -503,7 +506,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     auto arg = [&](int i, const char* d) { return std::string(argc > i ? argv[i] : d); };
     const auto here = std::filesystem::current_path();
-    if (mode == "save") return bench_save(here / arg(2, "bench_sales_save"));
+    if (mode == "save") return bench_save(here / arg(2, "bench_sales_save"), std::atoi(arg(3, "20").c_str()));
     if (mode == "browse") return bench_browse(std::atol(arg(2, "1000000").c_str()), here / arg(3, "bench_sales_browse"));
     if (mode == "recurring")
         return bench_recurring(std::atol(arg(2, "100000").c_str()), here / arg(3, "bench_sales_recurring"));

@@ -2,10 +2,12 @@
 //   salesreps_bench [folder [invoices]]   (default ./bench_salesreps and 1,000,000; built once)
 // 1,000,000 invoices of one year by 50 representatives, every representative tagged; the annual
 // totals over the year (target: under 3 s), then the monthly totals of one month and the
-// daily/weekly totals of one week (figures only).
-// Exits with 2 when the target is missed.
+// daily/weekly totals of one week (figures only); each the median of three runs, printed with
+// the load average. Exits with 2 when the target is missed at a million invoices or more, with
+// 1 when a run does not complete.
 #include <sodium.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,18 +107,24 @@ bool ensure_data(const std::filesystem::path& folder, int n) {
 }
 
 // Tags every representative, runs the report on a thread of its own answering its date prompt
-// the way a person does; the time from the start until the thread has ended.
-double run(rt::ui::headless::Headless& ui, const std::string& name, const char* start, const char* end) {
+// the way a person does; the time from the start until the thread has ended. False when the run
+// did not complete.
+bool run(rt::ui::headless::Headless& ui, bench::Runs& runs, const std::string& name, const char* start, const char* end) {
     for (int r = 0; r < kReps; ++r) SETTAGPOS_(tags::TagPosSalesReps, rep_no(r));
     const auto begun = Clock::now();
-    const int t = rt::START([name] { rt::call_procedure(name); });
+    std::atomic<int> response{0};
+    const int t = rt::START([name, &response] {
+        rt::call_procedure(name);
+        response = GLOBALRESPONSE;
+    });
     auto w = ui.wait_window("Select Dates...");
-    if (!w) return 1e18;
+    if (!w) return false;
     w.type("?GLO:STARTDATE", start);
     if (*end) w.type("?GLO:ENDDATE", end);
     w.press("?OK");
-    rt::wait_thread(t, std::chrono::minutes(10));
-    return ms(Clock::now() - begun);
+    if (!rt::wait_thread(t, std::chrono::minutes(10))) return false;
+    runs.add(ms(Clock::now() - begun));
+    return response == 1;
 }
 
 }  // namespace
@@ -133,21 +141,25 @@ int main(int argc, char** argv) {
 
     bench::PageCounter printer;
     const long before = rss_mb();
-    double annual = 1e18;
+    bench::Runs annual, monthly, weekly;
+    bool correct = true;
     int annual_pages = 0;
     for (int i = 0; i < 3; ++i) {
-        annual = std::min(annual, run(*ui, "PRN:SALESPERSONTOTALANNUAL", "01/01/2025", "12/31/2025"));
+        correct = run(*ui, annual, "PRN:SALESPERSONTOTALANNUAL", "01/01/2025", "12/31/2025") && correct;
         annual_pages = printer.pages;
     }
-    std::printf("annual totals of %d representatives over %d invoices: best of three %.0f ms, %d pages; resident "
-                "%ld MB before, %ld MB after (target for 1,000,000: under 3,000 ms)\n",
-                kReps, n, annual, annual_pages, before, rss_mb());
+    correct = correct && annual_pages > 0;
+    const double per_million = annual.median() * 1000000.0 / n;
+    std::printf("annual totals of %d representatives over %d invoices: %s, %d pages, %.0f ms a million invoices; resident "
+                "%ld MB before, %ld MB after (target: under 3,000 ms a million)\n",
+                kReps, n, annual.summary().c_str(), annual_pages, per_million, before, rss_mb());
     std::fflush(stdout);
-    const double monthly = run(*ui, "PRN:SALESPERSONTOTALMONTHLY", "06/15/2025", "");
-    std::printf("monthly totals (June): %.0f ms, %d pages\n", monthly, printer.pages);
-    const double weekly = run(*ui, "PRN:SALESPERSONTOTALDAILYWEEKLY", "06/02/2025", "06/08/2025");
-    std::printf("daily/weekly totals (one week): %.0f ms, %d pages\n", weekly, printer.pages);
+    for (int i = 0; i < 3; ++i) correct = run(*ui, monthly, "PRN:SALESPERSONTOTALMONTHLY", "06/15/2025", "") && correct;
+    std::printf("monthly totals (June): %s, %d pages\n", monthly.summary().c_str(), printer.pages);
+    for (int i = 0; i < 3; ++i) correct = run(*ui, weekly, "PRN:SALESPERSONTOTALDAILYWEEKLY", "06/02/2025", "06/08/2025") && correct;
+    std::printf("daily/weekly totals (one week): %s, %d pages\n", weekly.summary().c_str(), printer.pages);
     std::fflush(stdout);
     rt::ui::set_presenter(nullptr);
-    return annual * 1000000.0 / n < 3000 ? 0 : 2;
+    if (!correct) std::fprintf(stderr, "a run did not complete with pages\n");
+    return bench::verdict(correct, n >= 1000000, per_million < 3000);
 }

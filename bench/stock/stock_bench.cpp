@@ -2,8 +2,9 @@
 // window until its first page is shown, on each of its fourteen tabs, and the time a page move
 // takes. Run by hand:
 //   stock_bench [items] [folder]     (defaults: 1000000 items in ./bench_stock)
-// The data folder is built once and kept for later runs; the program exits with 2 when a first
-// page takes 50 ms or more, or a page move 10 ms or more.
+// Medians printed with the load average. The data folder is built once and kept for later runs;
+// the program exits with 2 when, at a million items, a first page takes 50 ms or more, or a page
+// move 10 ms or more (with 1 when the browse does not open).
 #include <sodium.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
@@ -132,11 +134,9 @@ int main(int argc, char** argv) {
     ui->timeout = std::chrono::seconds(60);
 
     const int kRounds = 5, kPages = 40;
-    std::vector<double> page_move(14);
     bool ok = true;
     for (int tab = 1; tab <= 14; ++tab) {
-        double best_open = 1e9, worst_open = 0;
-        std::vector<double> moves;
+        bench::Runs opens, moves;
         for (int round = 0; round < kRounds; ++round) {
             settings.Update("Quorvix", "InvTabChoice", double(tab));
             auto begun = Clock::now();
@@ -146,9 +146,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the browse did not open on tab %d\n", tab);
                 return 1;
             }
-            double took = ms(Clock::now() - begun);
-            best_open = std::min(best_open, took);
-            worst_open = std::max(worst_open, took);
+            opens.add(ms(Clock::now() - begun));
             if (w.selected("?CURRENTTAB") != tab) {
                 std::fprintf(stderr, "tab %d was not chosen\n", tab);
                 return 1;
@@ -157,22 +155,19 @@ int main(int argc, char** argv) {
             for (int p = 0; p < kPages; ++p) {
                 auto t = Clock::now();
                 w.scroll("?LIST", p < kPages / 2 ? rt::Event::PageDown : rt::Event::PageUp);
-                moves.push_back(ms(Clock::now() - t));
+                moves.add(ms(Clock::now() - t));
             }
             w.close();
             ui->wait_closed(w);
             rt::wait_all_threads(std::chrono::seconds(10));
         }
-        std::sort(moves.begin(), moves.end());
-        page_move[size_t(tab - 1)] = moves[moves.size() / 2];
-        double worst_move = moves[moves.size() * 9 / 10];
-        bool met = worst_open < 50 && worst_move < 10;
+        bool met = opens.slowest() < 50 && moves.at(0.9) < 10;
         ok = ok && met;
-        std::printf("tab %2d: first page %6.1f ms (slowest of %d: %6.1f ms)   page move median %5.2f ms, 90%% %5.2f ms   %s\n",
-                    tab, best_open, kRounds, worst_open, page_move[size_t(tab - 1)], worst_move, met ? "" : "MISSED");
+        std::printf("tab %2d: first page %s; page move median %5.2f ms, 90%% %5.2f ms   %s\n", tab, opens.summary().c_str(),
+                    moves.median(), moves.at(0.9), met ? "" : "MISSED");
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
     std::printf("%s\n", ok ? "targets met (first page under 50 ms, page move under 10 ms)" : "TARGET MISSED");
-    return ok ? 0 : 2;
+    return bench::verdict(true, items >= 1000000, ok);
 }

@@ -1,5 +1,7 @@
 // The storage engine against plain SQLite doing the same work with hand-written SQL, in one run.
 // Usage: bench_storage [records] [folder]   (defaults: 1000000, ./bench_storage_data)
+// Medians of three runs, with the load average. Exits with 2 when a goal is missed at a million
+// records, with 1 when an operation fails.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -9,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/stats.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 
 using namespace rt::file;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 #define BENCH_FIELDS(F) \
     F(RecordNo, Long, 0)   \
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
     }
 
     // 2. GET by a unique key; 3. SET + NEXT over 100,000 records in key order. Each side runs
-    // three times, taking turns, and keeps its best time, so neither gains from going second.
+    // three times, taking turns, and keeps its median time, so neither gains from going second.
     const int lookups = 100000;
     std::vector<std::string> codes;
     for (int i = 0; i < lookups; ++i) codes.push_back(data[rng() % static_cast<unsigned>(n)].Code);
@@ -230,24 +233,25 @@ int main(int argc, char** argv) {
         check(got == walk, "plain walk");
         return seconds_since(t);
     };
-    auto best_of = [](auto ours, auto theirs) {
-        double a = 1e9, b = 1e9;
+    auto median_of = [](auto ours, auto theirs) {
+        bench::Runs a, b;
         for (int round = 0; round < 3; ++round) {
             if (round % 2) {
-                b = std::min(b, theirs());
-                a = std::min(a, ours());
+                b.add(theirs());
+                a.add(ours());
             } else {
-                a = std::min(a, ours());
-                b = std::min(b, theirs());
+                a.add(ours());
+                b.add(theirs());
             }
         }
-        return std::pair{a, b};
+        return std::pair{a.median(), b.median()};
     };
-    auto [og, pg] = best_of(our_get, [&] { return plain_get(); });
+    auto [og, pg] = median_of(our_get, [&] { return plain_get(); });
     results.push_back({"GET by unique key", og, pg, lookups});
-    double one_read = 1e9;
-    for (int round = 0; round < 3; ++round) one_read = std::min(one_read, plain_get(true));
-    auto [ow, pw] = best_of(our_walk, plain_walk);
+    bench::Runs one_reads;
+    for (int round = 0; round < 3; ++round) one_reads.add(plain_get(true));
+    const double one_read = one_reads.median();
+    auto [ow, pw] = median_of(our_walk, plain_walk);
     results.push_back({"SET + NEXT 100,000 in key order", ow, pw, walk});
 
     // 4. Position by a partial key, then read a page of 30.
@@ -282,6 +286,7 @@ int main(int argc, char** argv) {
     std::printf("%-32s %10.3f ms per page (< %.1f ms required) %s\n", "partial key SET + page of 30", page_ms,
                 kPageGoalMs, page_ms < kPageGoalMs ? "ok" : "TOO SLOW");
     ok = ok && page_ms < kPageGoalMs;
+    std::printf("load average %.1f\n", bench::load_average());
     std::filesystem::remove_all(dir);
-    return ok ? 0 : 2;
+    return bench::verdict(true, n >= 1000000, ok);
 }

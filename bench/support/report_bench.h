@@ -1,11 +1,17 @@
 #pragma once
-// What the report benchmarks share: wall time in milliseconds, the resident set, and a stand-in
+// What the report benchmarks share: the resident set, the data folder filled once, and a stand-in
 // printer that counts the pages a run hands it (printing nothing, so only the run is timed).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "bench/support/stats.h"
 #include "data/globals/globals.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -49,9 +55,6 @@ inline bool fill_once(rt::file::File& file, const char* what, int n, const std::
     return rt::ERRORCODE() == 0;
 }
 
-using Clock = std::chrono::steady_clock;
-inline double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // The resident set now (not the peak), from /proc.
 inline long rss_mb() {
     FILE* f = std::fopen("/proc/self/statm", "r");
@@ -62,6 +65,49 @@ inline long rss_mb() {
     }
     return resident * 4096 / (1024 * 1024);
 }
+
+// The largest resident set the process has had, in megabytes (the data files' memory maps,
+// which a walk reads through, counted).
+inline long peak_mb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// The process's own memory now (anonymous resident memory: no file's pages), in megabytes.
+inline long heap_mb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb / 1024;
+}
+
+// The largest heap_mb() seen while it lives (sampled every 10 ms).
+class HeapPeak {
+public:
+    HeapPeak() : sampler_([this] {
+        while (!stop_) {
+            peak_ = std::max(peak_.load(), heap_mb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }) {}
+    ~HeapPeak() {
+        stop_ = true;
+        sampler_.join();
+    }
+    HeapPeak(const HeapPeak&) = delete;
+    HeapPeak& operator=(const HeapPeak&) = delete;
+    long mb() const { return std::max(peak_.load(), heap_mb()); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> peak_{0};
+    std::thread sampler_;
+};
 
 // While it lives, reports print to it without a preview; `pages` is the last run's page count.
 class PageCounter {

@@ -2,10 +2,12 @@
 //   tax_bench [folder [lines] [member]]   (default ./bench_tax, 1,000,000 lines; built once)
 // Each of the sixteen members over one year of invoices (five lines each, 10,000 customers,
 // a credit memo for one invoice in a hundred) to page files, the date prompt answered: the time
-// runs from OK to the last page. Target: under 3 s each for 1,000,000 lines. Exits with 2 when
-// a member misses it.
+// runs from OK to the last page, the median of three runs (printed with the load average).
+// Target: under 3 s each for 1,000,000 lines. Exits with 2 when a member misses it at a million
+// lines or more, with 1 when a run does not complete with pages.
 #include <sodium.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,17 +125,23 @@ bool ensure_data(const std::filesystem::path& folder, int lines) {
     return rt::ERRORCODE() == 0;
 }
 
-// One run from OK on the date prompt to the pages handed to the printer.
-double run(rt::ui::headless::Headless& ui, const std::string& name, int32_t start, int32_t end) {
-    int t = rt::START([name] { rt::call_procedure(name); });
+// One run from OK on the date prompt to the pages handed to the printer; false when it did not
+// complete.
+bool run(rt::ui::headless::Headless& ui, bench::Runs& runs, const std::string& name, int32_t start, int32_t end) {
+    std::atomic<int> response{0};
+    int t = rt::START([name, &response] {
+        rt::call_procedure(name);
+        response = GLOBALRESPONSE;
+    });
     auto w = ui.wait_window("Select Dates...", std::chrono::seconds(30));
-    if (!w) return -1;
+    if (!w) return false;
     w.type("?GLO:STARTDATE", rt::FORMAT(double(start), "@d2"));
     w.type("?GLO:ENDDATE", rt::FORMAT(double(end), "@d2"));
     const auto begun = Clock::now();
     w.press("?OK");
-    if (!rt::wait_thread(t, std::chrono::seconds(120))) return -1;
-    return ms(Clock::now() - begun);
+    if (!rt::wait_thread(t, std::chrono::seconds(120))) return false;
+    runs.add(ms(Clock::now() - begun));
+    return response == 1;
 }
 
 }  // namespace
@@ -153,22 +161,25 @@ int main(int argc, char** argv) {
     GLO.QBEFILTER.clear();
     GLO.DATENAME = "@d2";
     int missed = 0;
-    std::printf("%-38s %10s %7s %8s\n", "member", "ms", "pages", "RSS MB");
+    bool correct = true;
+    std::printf("%-38s %10s %17s %7s %8s\n", "member", "median ms", "range ms", "pages", "RSS MB");
     for (const std::string& name : reports::tax_consolidation_names()) {
         if (!only.empty() && name != only) continue;
         // The monthly members take the start date's month; the others the whole year.
         const bool month = name.find("MONTHLY") != std::string::npos && name.find("TOTALSALE") == std::string::npos;
-        // The better of two runs: the first of a process also loads the fonts and warms the files.
-        double t = -1;
-        for (int i = 0; i < 2; ++i) {
-            const double one = run(*ui, name, month ? rt::DATE(6, 1, 2025) : kFirst, kLast);
-            if (one >= 0 && (t < 0 || one < t)) t = one;
+        bench::Runs runs;
+        for (int i = 0; i < 3; ++i) {
+            printer.pages = 0;
+            correct = run(*ui, runs, name, month ? rt::DATE(6, 1, 2025) : kFirst, kLast) && printer.pages > 0 && correct;
         }
-        const bool ok = t >= 0 && t * 1000000.0 / lines < 3000;
+        const bool ok = runs.count() == 3 && runs.median() * 1000000.0 / lines < 3000;
         if (!ok) ++missed;
-        std::printf("%-38s %10.0f %7d %8ld%s\n", name.c_str(), t, printer.pages, bench::rss_mb(), ok ? "" : "  (over 3 s)");
+        std::printf("%-38s %10.0f %8.0f - %6.0f %7d %8ld%s\n", name.c_str(), runs.median(), runs.fastest(), runs.slowest(),
+                    printer.pages, bench::rss_mb(), ok ? "" : "  (over 3 s a million lines)");
         std::fflush(stdout);
     }
+    std::printf("median of three runs each; load average %.1f at the end\n", bench::load_average());
     rt::ui::set_presenter(nullptr);
-    return missed ? 2 : 0;
+    if (!correct) std::fprintf(stderr, "a run did not complete with pages\n");
+    return bench::verdict(correct, lines >= 1000000, missed == 0);
 }

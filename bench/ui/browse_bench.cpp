@@ -1,8 +1,10 @@
 // A browse over a file of 1,000,000 records: opening with its first page, moving a page, and
 // an incremental locator finding a typed prefix. Run by hand: ui_bench [--records=N]
-// (the file is built once in the current folder and kept for later runs).
-#include <benchmark/benchmark.h>
+// (the file is built once in the current folder and kept for later runs). Reports the median of
+// three repetitions; exits with 1 when a page is not full or a prefix is not found.
+#include "bench/support/gbench.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -55,7 +57,7 @@ void BM_OpenFirstPage(benchmark::State& state) {
         Fixture f;
         f.brw.ResetSort(true);
         benchmark::DoNotOptimize(f.queue.size());
-        if (f.queue.size() != 20) state.SkipWithError("first page not full");
+        if (f.queue.size() != 20) bench::fail(state, "first page not full");
     }
 }
 
@@ -76,10 +78,11 @@ void BM_LocatePrefix(benchmark::State& state) {
     int n = 0;
     char prefix[16];
     for (auto _ : state) {
-        std::snprintf(prefix, sizeof prefix, "C%03d", (n++ * 7919) % 1000);
+        // Codes are C000000 on: prefixes of four characters that the file has.
+        std::snprintf(prefix, sizeof prefix, "C%03d", (n++ * 7919) % std::max(1, std::min(1000, g_records / 1000)));
         f.brw.Locate(prefix);
         if (f.queue.empty() || f.queue.front()[0].compare(0, std::strlen(prefix), prefix) != 0)
-            state.SkipWithError("prefix not found");
+            bench::fail(state, "prefix not found");
     }
 }
 
@@ -92,8 +95,5 @@ BENCHMARK(BM_LocatePrefix)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--records=", 10) == 0) g_records = std::atoi(argv[i] + 10);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_benchmarks(argc, argv);
 }

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,6 +10,7 @@
 #include <QPrinterInfo>
 
 #include <optional>
+#include <unordered_set>
 
 #include "platform/printout/previewer.h"
 #include "platform/printout/render.h"
@@ -34,22 +34,22 @@ QPageLayout layout_of(const Page& pg) {
     return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-// Loads every page first, so that a damaged page file fails the job before anything is output.
-std::optional<std::vector<Page>> load_all(const PageList& pages, std::string& error) {
-    std::vector<Page> v;
-    v.reserve(pages.size());
-    for (auto& name : pages) {
-        auto pg = Page::load(name, &error);
-        if (!pg) return std::nullopt;
-        v.push_back(std::move(*pg));
-    }
-    return v;
+// Reads every page once before the job starts, so that a damaged page file fails it before
+// anything is output; no page is kept (a job may have any number of pages).
+bool check_all(const PageList& pages, std::string& error) {
+    std::unordered_set<std::string> checked;
+    for (auto& name : pages)
+        if (checked.insert(name).second && !Page::load(name, &error)) return false;
+    return true;
 }
 
-// Paints pages on a paged device whose painter is not yet begun; sets the layout of each page.
+// Paints pages on a paged device whose painter is not yet begun, reading each page as it goes;
+// sets the layout of each page.
 template <class Device>
-bool paint_pages(Device& dev, const std::vector<Page>& pages, const std::vector<size_t>& order, std::string& error) {
-    dev.setPageLayout(layout_of(pages[order.front()]));
+bool paint_pages(Device& dev, const PageList& pages, std::string& error) {
+    auto first = Page::load(pages.front(), &error);
+    if (!first) return false;
+    dev.setPageLayout(layout_of(*first));
     QPainter p;
     if (!p.begin(&dev)) {
         error = "The output could not be started.";
@@ -57,25 +57,23 @@ bool paint_pages(Device& dev, const std::vector<Page>& pages, const std::vector<
     }
     ImageCache images;
     double scale = dev.resolution() / 1000.0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const Page& pg = pages[order[i]];
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::optional<Page> pg = i ? Page::load(pages[i], &error) : std::move(first);
+        if (!pg) {
+            p.end();
+            return false;
+        }
         if (i) {
-            dev.setPageLayout(layout_of(pg));
+            dev.setPageLayout(layout_of(*pg));
             if (!dev.newPage()) {
                 error = "A new page could not be started.";
                 p.end();
                 return false;
             }
         }
-        render_page(p, pg, scale, images);
+        render_page(p, *pg, scale, images);
     }
     return p.end();
-}
-
-std::vector<size_t> in_order(size_t n) {
-    std::vector<size_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = i;
-    return v;
 }
 
 QString safe_title(const std::string& title) {
@@ -121,57 +119,52 @@ PrintResult write_pdf(const PageList& list, const std::string& path) {
 }
 
 PrintResult print(const PageList& list, const rt::print::PrinterSettings& s, const std::string& title) {
-    if (!have_gui()) return fail("Printing is not possible without the application's graphics.");
     if (list.empty()) return fail("Nothing to Print.");
-    std::string error;
-    auto pages = load_all(list, error);
-    if (!pages) return fail(error);
-
-    QPrinter printer(QPrinter::HighResolution);
-    QString file;
-    if (s.print_to_file && !s.file_name.empty()) {
-        file = QString::fromStdString(s.file_name);
-    } else {
+    const int copies = std::max(1, s.copies);
+    // Copies made from the page list (where nothing downstream makes them): in sets when
+    // collating, else each page copies times.
+    PageList made;
+    auto repeated = [&]() -> const PageList& {
+        if (copies < 2) return list;
+        made.reserve(list.size() * size_t(copies));
+        if (s.collate)
+            for (int c = 0; c < copies; ++c) made.insert(made.end(), list.begin(), list.end());
+        else
+            for (auto& p : list) made.insert(made.end(), size_t(copies), p);
+        return made;
+    };
+    // A file is written by the PDF writer, as every PDF is.
+    if (s.print_to_file && !s.file_name.empty()) return rt::print::write_pdf_file(repeated(), s.file_name, decode_image);
+    if (!have_gui()) return fail("Printing is not possible without the application's graphics.");
+    QPrinterInfo info;
+    {
         QString device = QString::fromStdString(s.device).trimmed();
-        QPrinterInfo info = device.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(device);
+        info = device.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(device);
         if (info.isNull()) info = QPrinterInfo::defaultPrinter();
         if (info.isNull() && !QPrinterInfo::availablePrinterNames().isEmpty())
             info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first());
-        if (info.isNull()) {
-            // No printer at all: print as a PDF printer queue would.
-            QDir dir(QString::fromStdString(pdf_printer_folder()));
-            if (!dir.mkpath(".")) return fail("The folder " + dir.path().toStdString() + " cannot be made.");
-            file = dir.filePath(safe_title(title) + "-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmsszzz") + ".pdf");
-        } else {
-            printer.setPrinterName(info.printerName());
-        }
     }
-    if (!file.isEmpty()) {
-        QFileInfo fi(file);
-        QDir().mkpath(fi.absolutePath());
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(fi.absoluteFilePath());
+    if (info.isNull()) {
+        // No printer at all: print as a PDF printer queue would.
+        QDir dir(QString::fromStdString(pdf_printer_folder()));
+        if (!dir.mkpath(".")) return fail("The folder " + dir.path().toStdString() + " cannot be made.");
+        const QString file =
+            dir.filePath(safe_title(title) + "-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmsszzz") + ".pdf");
+        return rt::print::write_pdf_file(repeated(), file.toStdString(), decode_image);
     }
+    std::string error;
+    if (!check_all(list, error)) return fail(error);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(info.printerName());
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(title.empty() ? "Report" : title));
-    int copies = std::max(1, s.copies);
-    std::vector<size_t> order = in_order(pages->size());
     printer.setCopyCount(copies);
     printer.setCollateCopies(s.collate);
-    if (copies > 1 && (!file.isEmpty() || !printer.supportsMultipleCopies())) {
-        // Nothing downstream makes the copies (a file, or a device without a copy count):
-        // repeat the pages, in sets when collating, else each page copies times.
-        printer.setCopyCount(1);
-        std::vector<size_t> all;
-        if (s.collate)
-            for (int c = 0; c < copies; ++c) all.insert(all.end(), order.begin(), order.end());
-        else
-            for (size_t i : order) all.insert(all.end(), size_t(copies), i);
-        order = std::move(all);
-    }
-    if (!paint_pages(printer, *pages, order, error)) return fail(error);
+    const bool repeat = copies > 1 && !printer.supportsMultipleCopies();
+    if (repeat) printer.setCopyCount(1);  // the device takes no copy count
+    if (!paint_pages(printer, repeat ? repeated() : list, error)) return fail(error);
     if (printer.printerState() == QPrinter::Error) return fail("The printer reported an error.");
-    return {true, {}, file.toStdString()};
+    return {true, {}, {}};
 }
 
 std::vector<rt::print::PrinterInfo> printers() {

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "platform/rt/handover.h"
 #include "platform/rt/print/page.h"
 
 namespace printout {
@@ -132,13 +133,20 @@ void install_previewer() {
         if (!app) return 0;
         int result = 0;
         auto show = [&] {
+            rt::taking_over(&r);
             PreviewDialog d(r, QApplication::activeWindow());
             d.setWindowModality(Qt::ApplicationModal);
             result = d.exec();
+            rt::handing_over(&result);
         };
         // The report thread waits while the GUI thread shows the dialog.
-        if (QThread::currentThread() == app->thread()) show();
-        else QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
+        if (QThread::currentThread() == app->thread()) {
+            show();
+        } else {
+            rt::handing_over(&r);
+            QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
+            rt::taking_over(&result);
+        }
         return result;
     });
 }

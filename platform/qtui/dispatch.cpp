@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <mutex>
+
+#include "platform/rt/handover.h"
 
 namespace qtui {
 namespace {
@@ -35,7 +38,12 @@ GuiDispatcher::~GuiDispatcher() {
 bool post_to_gui(std::function<void()> fn) {
     std::lock_guard lk(g_mutex);
     if (!g_target) return false;
-    QMetaObject::invokeMethod(g_target, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+    auto work = std::make_shared<std::function<void()>>(std::move(fn));
+    rt::handing_over(work.get());
+    QMetaObject::invokeMethod(g_target, [work] {
+        rt::taking_over(work.get());
+        (*work)();
+    }, Qt::QueuedConnection);
     return true;
 }
 

@@ -104,6 +104,7 @@ bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterK
 // The running listing's period on this thread (nullptr outside a run), and whether it took a
 // browse's query.
 thread_local const Period* running_period = nullptr;
+thread_local const Period* handed_period = nullptr;
 thread_local bool running_query = false;
 
 // The names a listing's filter may use besides the fields of the dictionary.
@@ -1058,8 +1059,14 @@ void ListingFrame::AfterClose(const Outcome&) {
 
 }  // namespace
 
-Period period() { return running_period ? *running_period : Period{GLO.STARTDATE, GLO.ENDDATE}; }
+Period period() {
+    if (running_period) return *running_period;
+    return handed_period ? *handed_period : Period{GLO.STARTDATE, GLO.ENDDATE};
+}
 bool query_given() { return running_query; }
+
+HandedPeriod::HandedPeriod(Period p) : period_(p), outer_(std::exchange(handed_period, &period_)) {}
+HandedPeriod::~HandedPeriod() { handed_period = outer_; }
 
 int run(const Listing& l) {
     // The query as the run found it; a run that accepts one clears it on every path.
@@ -1067,7 +1074,9 @@ int run(const Listing& l) {
     auto close_query = [&] {
         if (is_query_kind(l.filter) && l.clears_query) GLO.QBEFILTER.clear();
     };
-    if (l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty()) && (!l.prompt_when || l.prompt_when())) {
+    const bool prompted =
+        l.prompt != Prompt::None && !(l.prompt_unless_query && !query.empty()) && (!l.prompt_when || l.prompt_when());
+    if (prompted) {
         const std::string saved = GLO.SELECTSTRING.str();
         GLO.SELECTSTRING = l.prompt == Prompt::OneDate ? "MonthandYear" : "";
         WIN_ASKFORDAY();
@@ -1078,7 +1087,7 @@ int run(const Listing& l) {
         }
     }
     // The period for the whole run, taken once the prompt has set it.
-    const Period run_period{GLO.STARTDATE, GLO.ENDDATE};
+    const Period run_period = prompted || !handed_period ? Period{GLO.STARTDATE, GLO.ENDDATE} : *handed_period;
     struct PeriodScope {
         const Period* outer;
         bool outer_query;

@@ -306,6 +306,22 @@ Period period();
 // Whether the run on this thread lists a browse's query in place of its own selection.
 bool query_given();
 
+// A caller that has asked for the period itself (the best-seller pass, which starts its listing
+// on a thread of its own) hands it over by value: while this lives, runs on this thread that
+// show no date prompt take it in place of GLO:STARTDATE and GLO:ENDDATE, which other threads
+// may be writing.
+class HandedPeriod {
+public:
+    explicit HandedPeriod(Period p);
+    ~HandedPeriod();
+    HandedPeriod(const HandedPeriod&) = delete;
+    HandedPeriod& operator=(const HandedPeriod&) = delete;
+
+private:
+    Period period_;
+    const Period* outer_;
+};
+
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.
 std::string filter_text(const Listing& listing, const std::string& query);

@@ -25,6 +25,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "reports/listing/listing.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
 
@@ -242,8 +243,7 @@ bool start_report(const std::string& name, const std::string& file, int32_t star
     rt::START(
         [run, file, start, end] {
             TEMPFILE.set_name(file);
-            GLO.STARTDATE = start;
-            GLO.ENDDATE = end;
+            reports::listing::HandedPeriod period({start, end});
             run();
         },
         25000);

@@ -102,6 +102,8 @@ public:
         });
     }
     ~Capture() {
+        // A report still running would print into a capture that is gone.
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::minutes(2)));
         rt::print::set_output_backend({});
         rt::print::set_preview_handler({});
     }
@@ -183,7 +185,8 @@ protected:
                 EXPECT_TRUE(w.press("?OK"));
             }
         }
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+        // Long enough for a loaded machine: what the run printed is read only after it ended.
+        ASSERT_TRUE(rt::wait_thread(t, std::chrono::minutes(2)));
     }
 
     static void default_captions(SetRepRecord& s) {

@@ -395,6 +395,46 @@ TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {
     other.add(2, "M", "main", 0, 0, "2");  // no lock of the thread's transaction is left
 }
 
+// Closed files and ended transactions keep their connections for the next use on the thread;
+// a file put in the place of one (a restore, a repair) is the one read and written after that.
+TEST(StorageTransaction, AFileReplacedOnDiskIsTheOneReadAndWrittenNext) {
+    std::string dir = test_dir();
+    const std::string apath = dir + "/A.Tps", cpath = dir + "/C.Tps", replacement = dir + "/New.Tps";
+    Items a{apath}, c{cpath};
+    for (int round = 1; round <= 2; ++round) {
+        OPEN(a.file);
+        OPEN(c.file);
+        LOGOUT(1, {&a.file, &c.file});
+        ASSERT_EQ(ERRORCODE(), 0);
+        a.add(round, "A" + std::to_string(round), "a", 0, 0, std::to_string(round));
+        c.add(round, "C" + std::to_string(round), "c", 0, 0, std::to_string(round));
+        COMMIT();
+        ASSERT_EQ(ERRORCODE(), 0);
+        CLOSE(a.file);
+        CLOSE(c.file);
+    }
+    {
+        Items fresh{replacement};
+        OPEN(fresh.file);
+        for (int i = 1; i <= 5; ++i) fresh.add(i, "N" + std::to_string(i), "new", 0, 0, std::to_string(i));
+        CLOSE(fresh.file);
+    }
+    std::filesystem::rename(replacement, apath);
+    OPEN(a.file);
+    EXPECT_EQ(RECORDS(a.file), 5);
+    OPEN(c.file);
+    LOGOUT(1, {&a.file, &c.file});
+    ASSERT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(a.file), 5);
+    a.add(6, "N6", "into the new file", 0, 0, "6");
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0);
+    CLOSE(a.file);
+    CLOSE(c.file);
+    EXPECT_EQ(raw_text(apath, "SELECT count(*) FROM ITEMS"), "6");
+    EXPECT_EQ(raw_text(cpath, "SELECT count(*) FROM ITEMS"), "2");
+}
+
 }  // namespace
 
 namespace {

@@ -110,6 +110,45 @@ TEST(PrintoutPdf, FailedWriteKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(write_pdf(PageList{dir + "/bad.rpg"}, dir + "/file/under/a/file.pdf").ok);
 }
 
+// Pages of a long job are made ready by several threads: they still come out in order, with
+// their fonts embedded as subsets, and a damaged page anywhere fails the whole job.
+TEST(PrintoutPdf, ALongJobKeepsItsOrderAndADamagedPageFailsIt) {
+    Report rep;
+    PageList pages;
+    rep.set_body(500, 500, 7500, 9000);
+    int n = 0;
+    auto& d = rep.detail("D", 9000);
+    d.add_string("?N", 0, 0, 3000, 300).use([&n] { return Value("Sheet " + std::to_string(n)); });
+    d.add_string("?B", 0, 400, 3000, 300, "Bold line").font("Arial", 10, FONT::bold);
+    rep.set_preview(&pages);
+    for (n = 1; n <= 60; ++n) rep.PRINT("D");
+    rep.ENDPAGE();
+    ASSERT_EQ(pages.size(), 60u);
+    const std::string dir = scratch("pdf-long");
+    auto r = write_pdf(pages, dir + "/long.pdf");
+    ASSERT_TRUE(r.ok) << r.error;
+    auto text = pdf_pages_text(dir + "/long.pdf");
+    ASSERT_EQ(text.size(), 60u);
+    for (size_t i = 0; i < text.size(); ++i)
+        EXPECT_NE(text[i].find("Sheet " + std::to_string(i + 1) + "\n"), std::string::npos) << i << ": " << text[i];
+    // Two fonts, each embedded as a subset (a tag before its name).
+    const std::string fonts = command_output("pdffonts '" + dir + "/long.pdf'");
+    EXPECT_EQ(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+LiberationSans-Regular\s+CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")), true)
+        << fonts;
+    EXPECT_EQ(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+LiberationSans-Bold\s+CID TrueType\s+Identity-H\s+yes\s+yes\s+yes)")), true)
+        << fonts;
+    EXPECT_LT(std::filesystem::file_size(dir + "/long.pdf"), 60u * 1024);
+
+    PageList damaged = pages;
+    std::ofstream(dir + "/bad.rpg") << "RPG 1\nT 1 2 x\n";
+    damaged[41] = dir + "/bad.rpg";
+    auto bad = write_pdf(damaged, dir + "/damaged.pdf");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(bad.error.find("bad.rpg"), std::string::npos) << bad.error;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/damaged.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);  // long.pdf, bad.rpg: no temporary left
+}
+
 TEST(PrintoutPrinting, PrintToFileMakesCopiesAndLandscapePages) {
     Report rep;
     PageList pages;

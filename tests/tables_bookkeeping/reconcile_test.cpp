@@ -3,6 +3,7 @@
 #include "tests/tables_bookkeeping/checkbook_fixture.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/rt/procedures.h"
 
@@ -78,14 +79,19 @@ TEST_F(Reconcile, TaggedEntriesOfEveryKindAreReconciledAndTheTotalsStay) {
 }
 
 TEST_F(Reconcile, PrintModeOffersUnprintedNumberedChecksAndHandsOnlyTheChosenOnes) {
+    // Filled on the report's thread, read on this one.
+    std::mutex m;
     std::vector<int32_t> handed;
     int mode = -1;
     rt::register_procedure({"PRN:COMPANYCHECKTAGGED", "", "", [&] {
-                                mode = GLO.TESTDATA;
+                                std::vector<int32_t> tagged;
                                 ACCESS_TAGFILE_->Open();
                                 for (int32_t p = FSTTAG_(tags::TagChecks); p; p = NXTTAG_(tags::TagChecks))
-                                    handed.push_back(p);
+                                    tagged.push_back(p);
                                 ACCESS_TAGFILE_->Close();
+                                std::lock_guard lk(m);
+                                mode = GLO.TESTDATA;
+                                handed = std::move(tagged);
                             }});
     add_entry("Check", 1001, 80, "To print");
     add_entry("Check", 1002, 20, "Also to print");
@@ -109,7 +115,11 @@ TEST_F(Reconcile, PrintModeOffersUnprintedNumberedChecksAndHandsOnlyTheChosenOne
     ASSERT_TRUE(s.press("?UNTAGONE"));
     ASSERT_TRUE(s.press("?PRINTBUTTON"));
     ASSERT_TRUE(ui->wait_closed(s));
-    ASSERT_TRUE(ui->wait_for([&] { return handed.size() == 2; }));
+    ASSERT_TRUE(ui->wait_for([&] {
+        std::lock_guard lk(m);
+        return !handed.empty();
+    }));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_EQ(mode, 8);
     std::vector<int32_t> expected = {entry("To print").RECORDNO, entry("Also to print").RECORDNO};
     std::sort(handed.begin(), handed.end());

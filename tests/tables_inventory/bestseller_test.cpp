@@ -18,6 +18,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "reports/listing/listing.h"
 #include "tables/inventory/bestseller.h"
 
 using namespace tables_test;
@@ -66,14 +67,15 @@ struct Reports {
         ReportRun r;
         r.report = name;
         r.file = TEMPFILE.name();
-        r.start = GLO.STARTDATE;
-        r.end = GLO.ENDDATE;
         {
             std::unique_lock lk(m);
             ++begun;
             cv.notify_all();
             cv.wait_for(lk, std::chrono::seconds(10), [this] { return !held; });
         }
+        // The period as a listing reads it, once the other runs have asked for theirs.
+        r.start = reports::listing::period().start;
+        r.end = reports::listing::period().end;
         fs::OPEN(TEMPFILE);
         fs::SET(TEMPFILE, TEM_StockNo_Key);
         while (fs::NEXT(TEMPFILE), !rt::ERRORCODE()) {

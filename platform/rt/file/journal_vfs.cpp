@@ -147,6 +147,9 @@ namespace detail {
 void install_journal_vfs() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // No allocation statistics: keeping them takes a process-wide lock on every allocation
+        // of every connection. (Refused, harmlessly, when the library was started before.)
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         g_base = sqlite3_vfs_find(nullptr);
         g_vfs = *g_base;
         g_vfs.zName = "rt_journal";

@@ -1,12 +1,15 @@
 #include "platform/rt/file/native.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/rt/error.h"
 
@@ -36,7 +39,7 @@ constexpr int kSlotId = 64, kSlotLo = 100, kSlotHi = 200, kSlotLimit = 999;
 
 // Statement ids.
 enum : uint64_t {
-    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount,
+    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion,
     kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
     kPage = 1ull << 32,
 };
@@ -208,6 +211,8 @@ NativeFile::NativeFile(File& f) : File::Impl(f) { cur_.decl = &f.decl(); }
 
 NativeFile::~NativeFile() {
     if (open()) do_close();
+    drop_idle();
+    drop_tx_stmts();
 }
 
 std::string NativeFile::table() const {
@@ -286,6 +291,12 @@ std::string NativeFile::column_type(size_t i) const {
     return " INTEGER NOT NULL DEFAULT 0";
 }
 
+FileIdentity identity_of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
 int sql_code(int rc) {
     switch (rc & 0xff) {
     case SQLITE_OK: case SQLITE_DONE: case SQLITE_ROW: return 0;
@@ -341,7 +352,37 @@ void NativeFile::set_busy(int seconds) {
     if (db_) sqlite3_busy_handler(db_, busy_handler, &busy_);
 }
 
+
+int64_t NativeFile::schema_version() {
+    Stmt& st = cached(kSchemaVersion, [](std::vector<int>&) { return std::string("PRAGMA schema_version"); });
+    if (!st.s) return -1;
+    const int64_t v = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : -1;
+    sqlite3_reset(st.s);
+    return v;
+}
+
+bool NativeFile::take_idle(bool write) {
+    if (!db_) return false;
+    if (db_state_.write == write && db_state_.path == path_ && db_state_.id.known() && db_state_.id == identity_of(path_) &&
+        sqlite3_get_autocommit(db_)) {
+        set_busy(recover_seconds);
+        if (quick_scan != db_state_.mapped) set_quick_scan(quick_scan);
+        return true;
+    }
+    drop_idle();
+    return false;
+}
+
+void NativeFile::drop_idle() {
+    if (!db_ || open()) return;
+    finalize_all();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    db_state_ = {};
+}
+
 int NativeFile::open_db(const std::string& path, bool write) {
+    drop_idle();
     install_journal_vfs();
     int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -368,6 +409,7 @@ int NativeFile::open_db(const std::string& path, bool write) {
     set_busy(recover_seconds);
     sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, former_sealed_collation, nullptr);
     exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
+    db_state_ = {path, identity_of(path), write, false, -1};
     if (quick_scan) set_quick_scan(true);
     return 0;
 }
@@ -377,6 +419,7 @@ int NativeFile::open_db(const std::string& path, bool write) {
 void NativeFile::set_quick_scan(bool on) {
     quick_scan = on;
     if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
+    db_state_.mapped = db_ && on;
 }
 
 void NativeFile::set_cache(int kib) {
@@ -399,13 +442,37 @@ int NativeFile::projection(const std::vector<int>& fields) {
         if (projs_[i] == fields) return static_cast<int>(i) + 1;
     const auto& d = decl();
     find_offsets();
-    std::vector<int> rest;
-    for (int i = 0; i < static_cast<int>(d.fields->size()); ++i)
-        if (!std::binary_search(fields.begin(), fields.end(), i)) rest.push_back(i);
+    std::vector<bool> in(d.fields->size(), false), out(d.fields->size(), true);
+    for (int i : fields) in[static_cast<size_t>(i)] = true, out[static_cast<size_t>(i)] = false;
     projs_.push_back(fields);
-    proj_rest_.push_back(std::move(rest));
+    deliveries_.push_back({fields_at(in), fields_at(out)});
     if (plans_.size() == projs_.size()) plans_.push_back(plan_of(fields));
     return static_cast<int>(projs_.size());
+}
+
+NativeFile::Fields NativeFile::fields_at(const std::vector<bool>& in) const {
+    const auto& fields = *decl().fields;
+    std::vector<size_t> order(fields.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return offsets_[a] < offsets_[b]; });
+    Fields out;
+    bool run = false;  // the last field in the buffer's order was a number taken into the last run
+    for (size_t i : order) {
+        const FieldType t = fields[i].type;
+        const size_t size = t == FieldType::Byte ? 1 : t == FieldType::Short ? 2 : t == FieldType::Long ? 4 : 8;
+        if (!in[i]) {
+            run = false;
+        } else if (t == FieldType::String || t == FieldType::CString) {
+            out.texts.push_back(offsets_[i]);
+            run = false;
+        } else if (run) {
+            out.numbers.back().second = offsets_[i] + size - out.numbers.back().first;
+        } else {
+            out.numbers.emplace_back(offsets_[i], size);
+            run = true;
+        }
+    }
+    return out;
 }
 
 // The buffer ends up as a copy of the row, as copy_record would leave it: the fields left out
@@ -416,31 +483,13 @@ void NativeFile::deliver(void* into, const void* row, int proj) const {
         decl().copy_record(into, row);
         return;
     }
-    const auto& fields = *decl().fields;
     auto* to = static_cast<char*>(into);
     const auto* from = static_cast<const char*>(row);
-    for (int i : projs_[static_cast<size_t>(proj - 1)]) {
-        const size_t o = offsets_[static_cast<size_t>(i)];
-        switch (fields[static_cast<size_t>(i)].type) {
-        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = *reinterpret_cast<const uint8_t*>(from + o); break;
-        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = *reinterpret_cast<const int16_t*>(from + o); break;
-        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = *reinterpret_cast<const int32_t*>(from + o); break;
-        case FieldType::Real: *reinterpret_cast<double*>(to + o) = *reinterpret_cast<const double*>(from + o); break;
-        default:
-            *reinterpret_cast<std::string*>(to + o) = *reinterpret_cast<const std::string*>(from + o);
-            break;
-        }
-    }
-    for (int i : proj_rest_[static_cast<size_t>(proj - 1)]) {
-        const size_t o = offsets_[static_cast<size_t>(i)];
-        switch (fields[static_cast<size_t>(i)].type) {
-        case FieldType::Byte: *reinterpret_cast<uint8_t*>(to + o) = 0; break;
-        case FieldType::Short: *reinterpret_cast<int16_t*>(to + o) = 0; break;
-        case FieldType::Long: *reinterpret_cast<int32_t*>(to + o) = 0; break;
-        case FieldType::Real: *reinterpret_cast<double*>(to + o) = 0; break;
-        default: reinterpret_cast<std::string*>(to + o)->clear(); break;
-        }
-    }
+    const Delivery& d = deliveries_[static_cast<size_t>(proj - 1)];
+    for (size_t o : d.copied.texts) *reinterpret_cast<std::string*>(to + o) = *reinterpret_cast<const std::string*>(from + o);
+    for (auto [o, n] : d.copied.numbers) std::memcpy(to + o, from + o, n);
+    for (size_t o : d.blanked.texts) reinterpret_cast<std::string*>(to + o)->clear();
+    for (auto [o, n] : d.blanked.numbers) std::memset(to + o, 0, n);
 }
 
 std::string NativeFile::select_sql(int proj) const {
@@ -462,7 +511,9 @@ static void clean_folder_once(const std::string& folder) {
 }
 
 void NativeFile::do_open(int m) {
-    make_keys();
+    // Worked out from the declaration once (a save opens its files every time).
+    if (!keys_made_ || keys_.size() != decl().keys.size()) make_keys();
+    keys_made_ = true;
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
     // Fixed for as long as the file is open: a transaction attaches the very file this
     // instance reads, whatever the working folder has become meanwhile.
@@ -478,8 +529,12 @@ void NativeFile::do_open(int m) {
         write = true;  // creating needs write access, even for a read-only open
     }
     if (int code = share.acquire(path_, m)) return fail(code);
-    if (open_db(path_, write)) return share.release();
+    const bool idle = take_idle(write);
+    if (!idle && open_db(path_, write)) return share.release();
     mode = m;
+    // The schema is checked again only when it changed since it last was (or never was).
+    const int64_t version = schema_version();
+    if (idle && version >= 0 && version == db_state_.schema) return;
     if (int code = ensure_schema((m & 0x0f) != 0 || write)) {
         std::string msg = refused(path_);
         if (msg.empty() || code != err::AccessDenied) msg = sqlite3_errmsg(db_);
@@ -492,6 +547,7 @@ void NativeFile::do_open(int m) {
     }
     if (write && (m & 0x0f) == 0) {
         // Created for a read-only open: continue read-only.
+        finalize_all();
         sqlite3_close(db_);
         db_ = nullptr;
         if (open_db(path_, false)) {
@@ -499,6 +555,7 @@ void NativeFile::do_open(int m) {
             return share.release();
         }
     }
+    db_state_.schema = schema_version();
 }
 
 int NativeFile::ensure_schema(bool write, bool locked) {
@@ -764,6 +821,7 @@ int NativeFile::rebuild_keys() {
 }
 
 void NativeFile::do_create() {
+    drop_idle();
     make_keys();
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
     path_ = resolve_path(file.name());
@@ -783,13 +841,24 @@ void NativeFile::do_create() {
 
 void NativeFile::do_close() {
     // A transaction this file is part of was ended before (file.cpp rolls it back).
-    if (tx_ == Tx::Stream) exec("COMMIT");
+    if (tx_ == Tx::Stream) {
+        exec("COMMIT");
+        exec("PRAGMA cache_size=-4096");
+    }
     tx_ = Tx::None;
-    finalize_all();
+    // Statements of the thread's transaction connection stay for its next transaction.
+    for (auto& [id, st] : tx_stmts_) sqlite3_reset(st.s);
     tx_db_ = nullptr;
     schema_.clear();
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    // The connection stays, idle, unless something is left open in it; no statement of it
+    // holds a read lock meanwhile.
+    for (auto& [id, st] : stmts_) sqlite3_reset(st.s);
+    if (db_ && !sqlite3_get_autocommit(db_)) {
+        finalize_all();
+        sqlite3_close(db_);
+        db_ = nullptr;
+        db_state_ = {};
+    }
     share.release();
     mode = -1;
     cur_.start(-1, Cursor::None);
@@ -877,12 +946,16 @@ uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
     }
     char* base = static_cast<char*>(record);
     int col = 2;
+    // Each column's value taken once and read through it: the column calls take the
+    // connection's lock and check for allocation failures every time, and a connection of the
+    // engine is only ever used by the thread that owns it.
     for (const auto& c : plans_[static_cast<size_t>(proj)]) {
         char* p = base + c.offset;
         if (c.kind == ColumnPlan::Text) {
             // As set_field_text: trailing blanks dropped; a value wider than the field is cut there.
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-            size_t n = static_cast<size_t>(sqlite3_column_bytes(s, col));
+            sqlite3_value* v = sqlite3_column_value(s, col);
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            size_t n = static_cast<size_t>(sqlite3_value_bytes(v));
             if (t && n <= c.width) {
                 while (n > 0 && t[n - 1] == ' ') --n;
                 reinterpret_cast<std::string*>(p)->assign(t, n);
@@ -891,13 +964,16 @@ uint64_t NativeFile::read_row(sqlite3_stmt* s, void* record, int proj) const {
             }
         } else if (c.kind == ColumnPlan::Number) {
             // A number stored as its field's kind, as set_field_int/set_field_real put it.
-            const int type = sqlite3_column_type(s, col);
+            sqlite3_value* value = sqlite3_column_value(s, col);
+            const int type = sqlite3_value_type(value);
             if (type == SQLITE_FLOAT && c.type == FieldType::Real) {
-                *reinterpret_cast<double*>(p) = sqlite3_column_double(s, col++);
+                *reinterpret_cast<double*>(p) = sqlite3_value_double(value);
+                ++col;
                 continue;
             }
             if (type == SQLITE_INTEGER) {
-                const int64_t v = sqlite3_column_int64(s, col++);
+                const int64_t v = sqlite3_value_int64(value);
+                ++col;
                 switch (c.type) {
                 case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); break;
                 case FieldType::Short: *reinterpret_cast<int16_t*>(p) = static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); break;
@@ -1504,7 +1580,22 @@ int NativeFile::tx_prepare(int seconds) {
     return 0;
 }
 
+void NativeFile::drop_tx_stmts() {
+    for (auto& [id, st] : tx_stmts_) sqlite3_finalize(st.s);
+    tx_stmts_.clear();
+    tx_stmts_db_ = nullptr;
+    tx_stmts_schema_.clear();
+}
+
 void NativeFile::tx_enter(sqlite3* conn, std::string schema) {
+    // Statements of an earlier transaction serve again on the same connection and schema. (A
+    // connection closed while they live stays allocated until they are finalized, so a new
+    // one never has its address.)
+    if (conn != tx_stmts_db_ || schema != tx_stmts_schema_) {
+        drop_tx_stmts();
+        tx_stmts_db_ = conn;
+        tx_stmts_schema_ = schema;
+    }
     tx_db_ = conn;
     schema_ = std::move(schema);
     tx_ = Tx::Logout;
@@ -1512,8 +1603,7 @@ void NativeFile::tx_enter(sqlite3* conn, std::string schema) {
 }
 
 void NativeFile::tx_leave(bool committed) {
-    for (auto& [id, st] : tx_stmts_) sqlite3_finalize(st.s);
-    tx_stmts_.clear();
+    for (auto& [id, st] : tx_stmts_) sqlite3_reset(st.s);
     tx_db_ = nullptr;
     schema_.clear();
     tx_ = Tx::None;
@@ -1526,6 +1616,46 @@ void NativeFile::tx_leave(bool committed) {
 }
 
 // ---- Transactions over several files ----
+
+namespace {
+// The thread's last transaction connections, kept while no transaction runs: the next
+// transaction over the same files takes one up without opening and attaching them again (each
+// attach reads that file's schema). A save may take turns with a transaction of other files
+// (a number reserved), so a few are kept, the least recently used going first.
+struct KeptTxConnection {
+    sqlite3* db = nullptr;
+    std::vector<std::string> paths;
+    std::vector<FileIdentity> ids;
+};
+struct KeptTxConnections {
+    static constexpr size_t kKept = 4;
+    std::vector<KeptTxConnection> kept;  // the most recently used first
+    ~KeptTxConnections() {
+        for (auto& k : kept) sqlite3_close_v2(k.db);
+    }
+    // The connection over exactly these files, as they are on disk now; nullptr when none.
+    sqlite3* take(const std::vector<std::string>& paths, const std::vector<FileIdentity>& ids) {
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->paths != paths) continue;
+            sqlite3* db = it->db;
+            const bool same = it->ids == ids && std::all_of(ids.begin(), ids.end(), [](const FileIdentity& id) { return id.known(); });
+            kept.erase(it);
+            if (same) return db;
+            sqlite3_close_v2(db);  // a file was put in another's place
+            return nullptr;
+        }
+        return nullptr;
+    }
+    void keep(sqlite3* db, std::vector<std::string> paths, std::vector<FileIdentity> ids) {
+        kept.insert(kept.begin(), KeptTxConnection{db, std::move(paths), std::move(ids)});
+        while (kept.size() > kKept) {
+            sqlite3_close_v2(kept.back().db);
+            kept.pop_back();
+        }
+    }
+};
+thread_local KeptTxConnections t_kept_tx;
+}  // namespace
 
 MultiTx::~MultiTx() { rollback(); }
 
@@ -1563,7 +1693,13 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     if (files.empty()) return 0;
     failed = files.front();
     install_journal_vfs();
-    int rc = sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::vector<FileIdentity> ids;
+    for (const auto& p : paths) ids.push_back(identity_of(p));
+    db_ = t_kept_tx.take(paths, ids);
+    const bool kept = db_ != nullptr;
+    paths_ = paths;
+    ids_ = std::move(ids);
+    int rc = kept ? SQLITE_OK : sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto give_up = [&](int rc) {
         detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close_v2(db_);
@@ -1589,7 +1725,7 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
         detail = "the database library attaches too few files for this transaction";
         return err::NotSupported;
     }
-    for (size_t i = 1; i < paths.size(); ++i) {
+    for (size_t i = kept ? paths.size() : 1; i < paths.size(); ++i) {
         sqlite3_stmt* s = nullptr;
         std::string sql = "ATTACH ? AS " + q("rt" + std::to_string(i));
         rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
@@ -1649,6 +1785,8 @@ void MultiTx::rollback() {
 void MultiTx::end(bool committed) {
     for (auto* f : files_) f->tx_leave(committed);
     files_.clear();
+    // Kept for the thread's next transaction over the same files.
+    if (db_ && sqlite3_get_autocommit(db_)) t_kept_tx.keep(std::exchange(db_, nullptr), std::move(paths_), std::move(ids_));
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

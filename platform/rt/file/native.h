@@ -1,6 +1,7 @@
 #pragma once
 // The native driver: one SQLite database per file. Internal to the storage engine.
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <optional>
@@ -11,6 +12,16 @@
 namespace rt::file::detail {
 
 class NativeFile;
+
+// The file a path names now: a connection kept open between uses is used again only on the
+// file it was opened on (a restore or a repair puts a new file in its place).
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool known() const { return ino != 0; }
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identity_of(const std::string& path);
 
 // A position in a key order (or file order, key -1) with a page of rows read ahead.
 struct Cursor {
@@ -141,6 +152,13 @@ private:
     };
 
     int open_db(const std::string& path, bool write);
+    // A closed file keeps its connection idle, with its prepared statements (a save opens and
+    // closes its files every time): the next OPEN on this thread takes it up again, without
+    // opening the database and reading its schema anew, while the file on disk is the one it
+    // was opened on and its schema has not changed since it was checked.
+    bool take_idle(bool write);
+    void drop_idle();
+    int64_t schema_version();
     int ensure_schema(bool write, bool locked = false);
     int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ, bool former, bool add_hashes);
     int rebuild_table();
@@ -190,13 +208,26 @@ private:
 
     sqlite3* conn() const { return tx_db_ ? tx_db_ : db_; }
 
-    sqlite3* db_ = nullptr;      // this instance's own connection
+    sqlite3* db_ = nullptr;      // this instance's own connection (idle while the file is closed)
     LockWait busy_{std::string(), kStationWait, 100};  // its busy handler's wait
+    struct DbState {
+        std::string path;       // as opened
+        FileIdentity id;        // the file it was opened on
+        bool write = false;     // opened to write
+        bool mapped = false;    // PRAGMA mmap_size set for quick scans
+        int64_t schema = -1;    // the schema version last checked against the declaration
+    } db_state_;
     sqlite3* tx_db_ = nullptr;   // the thread's transaction connection, while enrolled
     std::string schema_;         // this file's schema on tx_db_
     std::unordered_map<uint64_t, Stmt> tx_stmts_;
+    // The connection and schema tx_stmts_ were prepared on: kept from one transaction to the
+    // next while the thread's transaction connection stays the same.
+    sqlite3* tx_stmts_db_ = nullptr;
+    std::string tx_stmts_schema_;
+    void drop_tx_stmts();
     std::string path_;
     std::vector<KeyInfo> keys_;
+    bool keys_made_ = false;     // keys_ and the field plans made from the declaration
     std::vector<bool> protected_;  // by field
     std::vector<bool> hashed_;     // by field: protected and in a key, with a hash column
     std::vector<int> prot_;        // the protected fields
@@ -208,9 +239,18 @@ private:
     uint64_t last_unopened_ = 0;   // of the record last read
     bool last_partial_ = false;    // the record last read was read in part (a projection)
     std::vector<std::vector<int>> projs_;  // projection n is projs_[n - 1]
-    // Per projection, the fields it leaves out: a row read in part is delivered by copying its
-    // fields and blanking these, not by copying the whole record.
-    std::vector<std::vector<int>> proj_rest_;
+    // Per projection, how a row read in part is delivered into a record buffer: its fields
+    // copied and the others blanked, not the whole record copied. Neighbouring numbers go as
+    // one run of bytes, texts one by one.
+    struct Fields {
+        std::vector<size_t> texts;                         // offsets of std::string fields
+        std::vector<std::pair<size_t, size_t>> numbers;    // offset and length of runs of numbers
+    };
+    struct Delivery {
+        Fields copied, blanked;
+    };
+    std::vector<Delivery> deliveries_;
+    Fields fields_at(const std::vector<bool>& in) const;
     std::vector<size_t> offsets_;  // by field: its place inside a record buffer
     void find_offsets();
     // How read_row reads each column of a projection (plans_[0]: every field), worked out
@@ -265,6 +305,8 @@ private:
     sqlite3* db_ = nullptr;
     LockWait busy_{std::string(), kStationWait, 100};
     std::vector<NativeFile*> files_;
+    std::vector<std::string> paths_;     // main first, then the attached files
+    std::vector<FileIdentity> ids_;
 };
 
 // Makes the VFS that finds a super-journal in a data folder reached by another path the

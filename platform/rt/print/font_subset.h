@@ -1,13 +1,21 @@
 #pragma once
-// TrueType subsetting for PDF embedding: the glyph outlines a document does not use are left
-// empty (glyph ids stay as they are, so a CIDToGIDMap of /Identity still holds), and tables a
-// PDF viewer does not read are dropped. A font that is not plain TrueType comes back unchanged.
+// Font subsetting for PDF embedding (HarfBuzz's subsetter): only the glyphs a document shows,
+// renumbered from 0, without hinting or layout tables. Page contents keep the full font's glyph
+// ids as their character codes; `gid` maps each to its place in the subset (the PDF's
+// CIDToGIDMap).
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
 
 namespace rt::print {
 
-std::string subset_truetype(const std::string& font, const std::set<uint16_t>& glyphs);
+struct FontSubset {
+    std::string data;                 // the font program to embed
+    std::map<uint16_t, uint16_t> gid;  // glyph id in the full font -> glyph id in `data`
+    bool subset = false;              // false: `data` is the whole font, ids unchanged
+};
+
+// `glyphs`: glyph id -> the character it shows (kept in the subset's own cmap).
+FontSubset subset_font(const std::string& font, const std::map<uint16_t, uint32_t>& glyphs);
 
 }  // namespace rt::print

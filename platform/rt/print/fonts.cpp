@@ -145,6 +145,8 @@ FontProgram load_ttf(const std::string& path) {
             for (uint32_t c = start; c <= end && c - start < 0x10000; ++c) m.cmap[c] = uint16_t(g + (c - start));
         }
     }
+    for (uint32_t c = 0; c < 256; ++c)
+        if (auto it = m.cmap.find(c); it != m.cmap.end()) m.latin[c] = it->second;
     m.ok = !m.advances.empty();
     return m;
 }
@@ -211,6 +213,7 @@ uint32_t next_cp(std::string_view s, size_t& i) {
 }  // namespace
 
 uint16_t FontProgram::glyph(uint32_t cp) const {
+    if (cp < 256) return latin[cp];
     auto it = cmap.find(cp);
     return it == cmap.end() ? 0 : it->second;
 }
@@ -222,9 +225,9 @@ double FontProgram::advance(uint32_t cp) const {
 }
 
 const FontProgram& FontProgram::covering(uint32_t cp) const {
-    if (fallback_fonts.empty() || cmap.count(cp)) return *this;
+    if (fallback_fonts.empty() || (cp < 256 ? latin[cp] != 0 : cmap.count(cp) != 0)) return *this;
     for (auto* f : fallback_fonts)
-        if (f->cmap.count(cp)) return *f;
+        if (cp < 256 ? f->latin[cp] != 0 : f->cmap.count(cp) != 0) return *f;
     return *this;
 }
 
@@ -263,11 +266,14 @@ TextMetrics text_metrics(const std::string& face, int style) {
     return {m.ascent, m.descent, m.gap};
 }
 
-double text_width(const std::string& face, int style, double size, std::string_view s) {
-    const auto& m = metrics_for(face, style);
+double text_width(const FontProgram& m, double size, std::string_view s) {
     double em = 0;
     for (size_t i = 0; i < s.size();) em += m.advance(next_cp(s, i));
     return em * size * 1000.0 / 72.0;
+}
+
+double text_width(const std::string& face, int style, double size, std::string_view s) {
+    return text_width(metrics_for(face, style), size, s);
 }
 
 int line_height(const std::string& face, int style, double size) {
@@ -275,8 +281,8 @@ int line_height(const std::string& face, int style, double size) {
     return int((m.ascent + m.descent + m.gap) * size * 1000.0 / 72.0 + 0.5);
 }
 
-int ascent_mils(const std::string& face, int style, double size) {
-    return int(metrics_for(face, style).ascent * size * 1000.0 / 72.0 + 0.5);
-}
+int ascent_mils(const FontProgram& m, double size) { return int(m.ascent * size * 1000.0 / 72.0 + 0.5); }
+
+int ascent_mils(const std::string& face, int style, double size) { return ascent_mils(metrics_for(face, style), size); }
 
 }  // namespace rt::print

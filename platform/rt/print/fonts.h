@@ -42,6 +42,7 @@ struct FontProgram {
     int16_t bbox[4] = {0, 0, 0, 0};                       // font units
     std::vector<uint16_t> advances;                       // by glyph, font units
     std::unordered_map<uint32_t, uint16_t> cmap;          // code point -> glyph
+    uint16_t latin[256] = {};                             // the same for the first 256 (0: none), looked up per character
     double fallback = 0.55;
     std::vector<const FontProgram*> fallback_fonts;  // draw what this one lacks, first first
 
@@ -52,6 +53,9 @@ struct FontProgram {
     const FontProgram& covering(uint32_t cp) const;
 };
 const FontProgram& font_program(const std::string& face, int style);
+// The measures above with the font looked up already (the same figures, for work per character).
+double text_width(const FontProgram& font, double size, std::string_view utf8);
+int ascent_mils(const FontProgram& font, double size);
 // The fallback fonts installed, in the order they are tried.
 const std::vector<const FontProgram*>& fallback_programs();
 // Decodes one UTF-8 character at i and moves i past it.

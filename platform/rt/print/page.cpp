@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/rt/print/fonts.h"
@@ -54,13 +55,20 @@ struct Reader {
     const char* p;
     const char* end;
     bool bad = false;
+    // Decimal integers, read by hand: most of a page file is numbers.
     long num() {
         while (p < end && *p == ' ') ++p;
-        char* e = nullptr;
-        long v = std::strtol(p, &e, 10);
-        if (e == p) bad = true;
-        p = e;
-        return v;
+        const bool negative = p < end && *p == '-';
+        const char* q = negative ? p + 1 : p;
+        long v = 0;
+        const char* digits = q;
+        while (q < end && *q >= '0' && *q <= '9' && q - digits < 18) v = v * 10 + (*q++ - '0');
+        if (q == digits || (q < end && *q >= '0' && *q <= '9')) {
+            bad = true;
+            return 0;
+        }
+        p = q;
+        return negative ? -v : v;
     }
     double real() {
         while (p < end && *p == ' ') ++p;
@@ -103,7 +111,7 @@ int Page::font_index(const PageFont& f) {
 
 std::string Page::serialize() const {
     std::string out;
-    out.reserve(64 + ops.size() * 48);
+    out.reserve(64 + fonts.size() * 48);  // the head: size and fonts
     out += "RPG 1\nS";
     ints_into(out, {width, height});
     out += '\n';
@@ -114,13 +122,19 @@ std::string Page::serialize() const {
         escape_into(out, f.face);
         out += '\n';
     }
-    // The operations are most of a page: written straight into a buffer sized for the longest
-    // they can be (numbers at their widest, every character escaped), then cut to length.
+    // The operations are most of a page: written straight into a buffer of the thread's, kept
+    // from page to page, sized for the longest they can be (numbers at their widest, every
+    // character escaped); the page takes only what was written.
     size_t bound = 0;
     for (auto& o : ops) bound += 8 * 21 + 8 + 2 * o.text.size();
-    const size_t at = out.size();
-    out.resize(at + bound);
-    char* p = out.data() + at;
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local size_t capacity = 0;
+    if (capacity < bound) {
+        capacity = std::max(bound, capacity * 2);
+        buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    }
+    char* const start = buffer.get();
+    char* p = start;
     // Positions are small numbers: their digits by pairs, inline (millions of them a listing).
     auto number = [&](long n) {
         *p++ = ' ';
@@ -186,9 +200,11 @@ std::string Page::serialize() const {
         }
         *p++ = '\n';
     }
-    out.resize(size_t(p - out.data()));
-    out.shrink_to_fit();  // pages are kept: never with the room the bound took
-    return out;
+    // Pages are kept: never with more room than they take.
+    std::string page;
+    page.reserve(out.size() + size_t(p - start));
+    page.append(out).append(start, size_t(p - start));
+    return page;
 }
 
 bool Page::save(const std::string& path, std::string* error) const {

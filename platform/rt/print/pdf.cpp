@@ -6,14 +6,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/rt/print/font_subset.h"
 #include "platform/rt/print/fonts.h"
@@ -24,19 +26,36 @@ namespace rt::print {
 namespace {
 
 constexpr double kPt = 0.072;  // points per thousandth of an inch
+// Page contents are most of a long job's work: a quick level (a few percent larger).
+constexpr int kContentLevel = 3;
 
+// A number with at most two decimals ("12.5", "3", "-0.25"), then a space: in hundredths as an
+// integer, which is exact enough for points and far cheaper than formatting a double.
 void num(std::string& out, double v) {
+    long long h = std::llround(v * 100);
     char b[32];
-    auto r = std::to_chars(b, b + sizeof b, std::abs(v) < 0.005 ? 0.0 : v, std::chars_format::fixed, 2);
-    char* end = r.ptr;
-    while (end[-1] == '0') --end;  // "12.50" -> "12.5", "3.00" -> "3"
-    if (end[-1] == '.') --end;
-    out.append(b, end);
-    out += ' ';
+    char* p = b + sizeof b;
+    *--p = ' ';
+    const bool negative = h < 0;
+    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(h) : static_cast<unsigned long long>(h);
+    const unsigned cents = unsigned(u % 100);
+    u /= 100;
+    if (cents) {
+        if (cents % 10) *--p = char('0' + cents % 10);
+        *--p = char('0' + cents / 10);
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) *--p = '-';
+    out.append(p, size_t(b + sizeof b - p));
 }
 void hex4(std::string& out, unsigned v) {
     static const char* d = "0123456789ABCDEF";
-    for (int s = 12; s >= 0; s -= 4) out += d[(v >> s) & 0xf];
+    const char b[4] = {d[(v >> 12) & 0xf], d[(v >> 8) & 0xf], d[(v >> 4) & 0xf], d[v & 0xf]};
+    out.append(b, 4);
 }
 void colour(std::string& out, uint32_t rgb, const char* op) {
     num(out, ((rgb >> 16) & 0xff) / 255.0);
@@ -46,92 +65,76 @@ void colour(std::string& out, uint32_t rgb, const char* op) {
     out += '\n';
 }
 
-std::string deflate(const std::string& in, int level) {
-    uLongf len = compressBound(uLong(in.size()));
-    std::string out(len, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(in.data()), uLong(in.size()),
-                  level) != Z_OK)
-        return {};
-    out.resize(len);
-    return out;
-}
-
-struct FontUse {
-    const FontProgram* prog = nullptr;  // nullptr: the standard Helvetica (font file missing)
-    int index = 0;
-    int type0 = 0, cid = 0, descriptor = 0, file = 0, to_unicode = 0;
-    std::map<uint16_t, uint32_t> glyphs;  // glyph -> the character it shows
-};
-
-class PdfWriter {
+// Deflates stream after stream with one compressor (setting one up costs more than a page).
+class Deflater {
 public:
-    explicit PdfWriter(std::FILE* f) : f_(f) {}
-
-    int reserve() {
-        offsets_.push_back(0);
-        return int(offsets_.size()) - 1;
+    explicit Deflater(int level, int window_bits = 15, int mem_level = 8) {
+        ok_ = deflateInit2(&z_, level, Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    void object(int id, const std::string& body) {
-        offsets_[size_t(id)] = pos_;
-        out(std::to_string(id) + " 0 obj\n");
-        out(body);
-        out("\nendobj\n");
+    ~Deflater() {
+        if (ok_) deflateEnd(&z_);
     }
-    void stream(int id, std::string dict, const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
-        std::string packed = deflate(data, level);
-        bool flate = !packed.empty();
-        const std::string& body = flate ? packed : data;
-        offsets_[size_t(id)] = pos_;
-        out(std::to_string(id) + " 0 obj\n<< " + dict + (flate ? " /Filter /FlateDecode" : "") + " /Length " +
-            std::to_string(body.size()) + " >>\nstream\n");
-        out(body);
-        out("\nendstream\nendobj\n");
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    // "" when it cannot (the data then goes in as it is).
+    std::string operator()(const std::string& in) {
+        if (!ok_ || deflateReset(&z_) != Z_OK) return {};
+        std::string out(deflateBound(&z_, uLong(in.size())), '\0');
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+        z_.avail_in = uInt(in.size());
+        z_.next_out = reinterpret_cast<Bytef*>(out.data());
+        z_.avail_out = uInt(out.size());
+        if (::deflate(&z_, Z_FINISH) != Z_STREAM_END) return {};
+        out.resize(out.size() - z_.avail_out);
+        return out;
     }
-    void out(const std::string& s) {
-        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) failed_ = true;
-        pos_ += long(s.size());
-    }
-    void finish(int root) {
-        long xref = pos_;
-        std::string x = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
-        char line[32];
-        for (size_t i = 1; i < offsets_.size(); ++i) {
-            std::snprintf(line, sizeof line, "%010ld 00000 n \n", offsets_[i]);
-            x += line;
-        }
-        x += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
-             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        out(x);
-    }
-    bool failed() const { return failed_; }
 
 private:
-    std::FILE* f_;
-    long pos_ = 0;
-    bool failed_ = false;
-    std::vector<long> offsets_{0};
+    z_stream z_{};
+    bool ok_ = false;
 };
 
-std::string base_font_name(const FontProgram& p) {
-    std::string stem = std::filesystem::path(p.file).stem().string();
-    std::string name;
-    for (char c : stem)
-        if (c > ' ' && c < 127 && !std::strchr("()<>[]{}/%#", c)) name += c;
-    return name.empty() ? "Font" : name;
-}
+std::string deflate(const std::string& in, int level) { return Deflater(level)(in); }
 
-class Document {
+// ---- Pages made ready for the file ----
+// A page's content stream is built apart from the file, on any thread: its fonts and images
+// carry names of the page's own (/F0, /I0), which the writer ties to the document's objects.
+
+struct UsedFont {
+    const FontProgram* prog = nullptr;                   // nullptr: the standard Helvetica (font file missing)
+    std::vector<std::pair<uint16_t, uint32_t>> glyphs;  // glyph -> the character it shows, each glyph once
+};
+
+struct ReadyPage {
+    std::string error;  // the page file could not be read
+    int width = 0, height = 0;
+    std::string content;
+    bool flate = false;
+    std::vector<UsedFont> fonts;
+    std::vector<std::string> images;
+};
+
+class PageMaker {
 public:
-    Document(PdfWriter& w, const ImageDecoder& decode) : w_(w), decode_(decode) {
-        catalog_ = w_.reserve();
-        pages_ = w_.reserve();
+    ReadyPage make(const std::string& name) {
+        ReadyPage r;
+        auto pg = Page::load(name, &r.error);
+        if (!pg) return r;
+        r.error.clear();
+        r.width = pg->width, r.height = pg->height;
+        std::string c = content(*pg, r);
+        std::string packed = deflate_(c);
+        r.flate = !packed.empty();
+        r.content = r.flate ? std::move(packed) : std::move(c);
+        seen_.clear();
+        measured_.clear();
+        return r;
     }
 
-    void add_page(const Page& pg) {
+private:
+    std::string content(const Page& pg, ReadyPage& r) {
         std::string c;
         c.reserve(pg.ops.size() * 60);
-        std::map<int, FontUse*> fonts_here;
-        std::map<int, int> images_here;
         const double H = pg.height;
         int current_font = -1;
         double current_size = -1;
@@ -140,33 +143,60 @@ public:
             switch (op.type) {
             case PageOp::Text: {
                 const PageFont& pf = pg.fonts[size_t(op.font)];
-                const FontProgram& prog = font_program(pf.face, pf.style);
+                const Measured& m = measured(pg, op.font);
                 if (current_fill != pf.rgb) colour(c, current_fill = pf.rgb, "rg");
-                double x = pg.text_left(op) * kPt, y = (H - pg.text_baseline(op)) * kPt;
+                // Where Page::text_left and text_baseline put it, as every output does.
+                int left = op.x;
+                if (op.align != 'L') {
+                    const int tw = int(text_width(*m.prog, pf.size, op.text) + 0.5);
+                    left = op.align == 'R' ? op.x + op.w - tw : op.x + (op.w - tw) / 2;
+                }
+                double x = left * kPt, y = (H - (op.y + m.ascent)) * kPt;
                 c += "BT ";
                 num(c, x);
                 num(c, y);
                 c += "Td ";
                 // Runs of characters the face lacks are shown with the fallback font.
+                const FontProgram* run = nullptr;
+                bool standard = false;
+                std::vector<bool>* seen = nullptr;
+                UsedFont* used = nullptr;
                 for (size_t i = 0; i < op.text.size();) {
-                    size_t start = i;
-                    const FontProgram& run = prog.covering(next_code_point(op.text, i));
-                    for (size_t next = i; next < op.text.size() && &prog.covering(next_code_point(op.text, next)) == &run;)
-                        i = next;
-                    FontUse& fu = use(run);
-                    fonts_here[fu.index] = &fu;
-                    if (current_font != fu.index || current_size != pf.size) {
-                        c += "/F" + std::to_string(fu.index) + ' ';
-                        num(c, pf.size);
-                        c += "Tf ";
-                        current_font = fu.index, current_size = pf.size;
+                    const uint32_t cp = next_code_point(op.text, i);
+                    const FontProgram& f = m.prog->covering(cp);
+                    if (&f != run) {
+                        if (run) c += standard ? ") Tj " : "> Tj ";
+                        run = &f;
+                        standard = !f.ok;
+                        const int slot = font_slot(r, standard ? nullptr : &f);
+                        used = &r.fonts[size_t(slot)];
+                        seen = &seen_[size_t(slot)];
+                        if (current_font != slot || current_size != pf.size) {
+                            c += "/F" + std::to_string(slot) + ' ';
+                            num(c, pf.size);
+                            c += "Tf ";
+                            current_font = slot, current_size = pf.size;
+                        }
+                        c += standard ? '(' : '<';
                     }
-                    text(c, fu, op.text.substr(start, i - start));
-                    c += " Tj ";
+                    if (standard) {  // the standard font: a Latin-1 string
+                        const char ch = cp < 256 ? char(cp) : '?';
+                        if (ch == '(' || ch == ')' || ch == '\\') c += '\\';
+                        c += ch;
+                        continue;
+                    }
+                    const uint16_t g = f.glyph(cp);
+                    if (g >= seen->size()) seen->resize(std::max<size_t>(256, size_t(g) + 1));
+                    if (!(*seen)[g]) {
+                        (*seen)[g] = true;
+                        used->glyphs.emplace_back(g, cp);
+                    }
+                    hex4(c, g);
                 }
+                if (run) c += standard ? ") Tj " : "> Tj ";
                 c += "ET\n";
                 if (pf.style & (FONT::underline | FONT::strikeout)) {
-                    double width = text_width(pf.face, pf.style, pf.size, op.text) * kPt;
+                    double width = text_width(*m.prog, pf.size, op.text) * kPt;
                     c += "q ";
                     colour(c, pf.rgb, "RG");
                     num(c, pf.size * 0.05);
@@ -215,31 +245,146 @@ public:
                 break;
             }
             case PageOp::Image: {
-                int id = image(op.text);
-                if (id <= 0) break;
-                images_here[id] = id;
+                auto it = std::find(r.images.begin(), r.images.end(), op.text);
+                const size_t slot = size_t(it - r.images.begin());
+                if (it == r.images.end()) r.images.push_back(op.text);
                 c += "q ";
                 num(c, op.w * kPt), c += "0 0 ", num(c, op.h * kPt);
                 num(c, op.x * kPt), num(c, (H - op.y - op.h) * kPt);
-                c += "cm /Im" + std::to_string(id) + " Do Q\n";
+                c += "cm /I" + std::to_string(slot) + " Do Q\n";
                 break;
             }
             }
         }
-        int page = w_.reserve(), content = w_.reserve();
-        w_.stream(content, "", c, 6);
+        return c;
+    }
+
+    int font_slot(ReadyPage& r, const FontProgram* prog) {
+        for (size_t i = 0; i < r.fonts.size(); ++i)
+            if (r.fonts[i].prog == prog) return int(i);
+        r.fonts.push_back({prog, {}});
+        seen_.emplace_back();
+        return int(r.fonts.size()) - 1;
+    }
+
+    // The font of each of the page's own fonts, measured once a page.
+    struct Measured {
+        const FontProgram* prog = nullptr;
+        int ascent = 0;
+    };
+    const Measured& measured(const Page& pg, int font) {
+        if (measured_.size() != pg.fonts.size()) measured_.assign(pg.fonts.size(), {});
+        Measured& m = measured_[size_t(font)];
+        if (!m.prog) {
+            const PageFont& pf = pg.fonts[size_t(font)];
+            m.prog = &font_program(pf.face, pf.style);
+            m.ascent = ascent_mils(*m.prog, pf.size);
+        }
+        return m;
+    }
+
+    std::vector<std::vector<bool>> seen_;  // by font slot of the page under way: glyphs listed
+    std::vector<Measured> measured_;       // by font of the page under way
+    // A page's content is a few kilobytes: a smaller window and hash than the defaults serve as
+    // well and cost less to clear for each page.
+    Deflater deflate_{kContentLevel, 14, 7};
+};
+
+// ---- The file ----
+
+class PdfWriter {
+public:
+    explicit PdfWriter(std::FILE* f) : f_(f) {}
+
+    int reserve() {
+        offsets_.push_back(0);
+        return int(offsets_.size()) - 1;
+    }
+    void object(int id, const std::string& body) {
+        offsets_[size_t(id)] = pos_;
+        out(std::to_string(id) + " 0 obj\n");
+        out(body);
+        out("\nendobj\n");
+    }
+    // A stream whose data is deflated already (flate) or goes in as it is.
+    void packed_stream(int id, const std::string& dict, const std::string& body, bool flate) {
+        offsets_[size_t(id)] = pos_;
+        out(std::to_string(id) + " 0 obj\n<< " + dict + (flate ? " /Filter /FlateDecode" : "") + " /Length " +
+            std::to_string(body.size()) + " >>\nstream\n");
+        out(body);
+        out("\nendstream\nendobj\n");
+    }
+    void stream(int id, const std::string& dict, const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
+        std::string packed = deflate(data, level);
+        const bool flate = !packed.empty();
+        packed_stream(id, dict, flate ? packed : data, flate);
+    }
+    void out(const std::string& s) {
+        if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) failed_ = true;
+        pos_ += long(s.size());
+    }
+    void finish(int root) {
+        long xref = pos_;
+        std::string x = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (size_t i = 1; i < offsets_.size(); ++i) {
+            std::snprintf(line, sizeof line, "%010ld 00000 n \n", offsets_[i]);
+            x += line;
+        }
+        x += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
+             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        out(x);
+    }
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE* f_;
+    long pos_ = 0;
+    bool failed_ = false;
+    std::vector<long> offsets_{0};
+};
+
+std::string base_font_name(const FontProgram& p) {
+    std::string stem = std::filesystem::path(p.file).stem().string();
+    std::string name;
+    for (char c : stem)
+        if (c > ' ' && c < 127 && !std::strchr("()<>[]{}/%#", c)) name += c;
+    return name.empty() ? "Font" : name;
+}
+
+struct FontUse {
+    const FontProgram* prog = nullptr;  // nullptr: the standard Helvetica (font file missing)
+    int type0 = 0, cid = 0, descriptor = 0, file = 0, to_unicode = 0, cid_to_gid = 0;
+    std::map<uint16_t, uint32_t> glyphs;  // glyph -> the character it shows
+};
+
+class Document {
+public:
+    Document(PdfWriter& w, const ImageDecoder& decode) : w_(w), decode_(decode) {
+        catalog_ = w_.reserve();
+        pages_ = w_.reserve();
+    }
+
+    void add_page(const ReadyPage& pg) {
         std::string res = "<< /ProcSet [/PDF /Text /ImageC]";
-        if (!fonts_here.empty()) {
+        if (!pg.fonts.empty()) {
             res += " /Font <<";
-            for (auto& [i, fu] : fonts_here) res += " /F" + std::to_string(i) + ' ' + std::to_string(fu->type0) + " 0 R";
+            for (size_t i = 0; i < pg.fonts.size(); ++i) {
+                FontUse& fu = use(pg.fonts[i].prog);
+                fu.glyphs.insert(pg.fonts[i].glyphs.begin(), pg.fonts[i].glyphs.end());
+                res += " /F" + std::to_string(i) + ' ' + std::to_string(fu.type0) + " 0 R";
+            }
             res += " >>";
         }
-        if (!images_here.empty()) {
+        if (!pg.images.empty()) {
             res += " /XObject <<";
-            for (auto& [id, _] : images_here) res += " /Im" + std::to_string(id) + ' ' + std::to_string(id) + " 0 R";
+            for (size_t i = 0; i < pg.images.size(); ++i)
+                res += " /I" + std::to_string(i) + ' ' + std::to_string(image(pg.images[i])) + " 0 R";
             res += " >>";
         }
         res += " >>";
+        int page = w_.reserve(), content = w_.reserve();
+        w_.packed_stream(content, "", pg.content, pg.flate);
         std::string box;
         num(box, pg.width * kPt);
         num(box, pg.height * kPt);
@@ -251,6 +396,7 @@ public:
     void finish() {
         for (auto& fu : fonts_) write_font(*fu);
         std::string kids;
+        kids.reserve(kids_.size() * 10);
         for (int k : kids_) kids += std::to_string(k) + " 0 R ";
         w_.object(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kids_.size()) + " >>");
         w_.object(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
@@ -258,41 +404,20 @@ public:
     }
 
 private:
-    FontUse& use(const FontProgram& prog) {
-        const FontProgram* key = prog.ok ? &prog : nullptr;
+    FontUse& use(const FontProgram* key) {
         for (auto& fu : fonts_)
             if (fu->prog == key) return *fu;
         auto fu = std::make_unique<FontUse>();
         fu->prog = key;
-        fu->index = int(fonts_.size());
         fu->type0 = w_.reserve();
-        if (key) fu->cid = w_.reserve(), fu->descriptor = w_.reserve(), fu->file = w_.reserve(), fu->to_unicode = w_.reserve();
+        if (key)
+            fu->cid = w_.reserve(), fu->descriptor = w_.reserve(), fu->file = w_.reserve(), fu->to_unicode = w_.reserve(),
+            fu->cid_to_gid = w_.reserve();
         fonts_.push_back(std::move(fu));
         return *fonts_.back();
     }
 
-    void text(std::string& c, FontUse& fu, const std::string& s) {
-        if (!fu.prog) {  // standard font: Latin-1 string
-            c += '(';
-            for (size_t i = 0; i < s.size();) {
-                uint32_t cp = next_code_point(s, i);
-                char ch = cp < 256 ? char(cp) : '?';
-                if (ch == '(' || ch == ')' || ch == '\\') c += '\\';
-                c += ch;
-            }
-            c += ')';
-            return;
-        }
-        c += '<';
-        for (size_t i = 0; i < s.size();) {
-            uint32_t cp = next_code_point(s, i);
-            uint16_t g = fu.prog->glyph(cp);
-            fu.glyphs.emplace(g, cp);
-            hex4(c, g);
-        }
-        c += '>';
-    }
-
+    // The image's object; an image that cannot be read draws nothing (an empty form).
     int image(const std::string& path) {
         auto it = images_.find(path);
         if (it != images_.end()) return it->second;
@@ -312,6 +437,12 @@ private:
             }
             w_.stream(id, "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + dims + smask,
                       std::string(img.rgb.begin(), img.rgb.end()));
+        } else {
+            if (!nothing_) {
+                nothing_ = w_.reserve();
+                w_.packed_stream(nothing_, "/Type /XObject /Subtype /Form /BBox [0 0 1 1]", {}, false);
+            }
+            id = nothing_;
         }
         images_[path] = id;
         return id;
@@ -329,13 +460,19 @@ private:
         for (auto& [g, cp] : fu.glyphs) h = (h ^ g) * 16777619u;
         std::string tag;
         for (int i = 0; i < 6; ++i, h /= 26) tag += char('A' + h % 26);
-        name = tag + "+" + name;
         auto scaled = [&](double v) { return std::to_string(int(std::lround(v * 1000.0 / p.units))); };
-        // Only the glyphs the document shows: a one-page document stays small.
-        std::set<uint16_t> used;
-        for (auto& [g, cp] : fu.glyphs) used.insert(g);
-        const std::string program = subset_truetype(p.data, used);
-        w_.stream(fu.file, "/Length1 " + std::to_string(program.size()), program);
+        // Only the glyphs the document shows: a one-page document stays small. The pages show
+        // the full font's glyph ids; the map says where each went in the subset.
+        const FontSubset sub = subset_font(p.data, fu.glyphs);
+        if (sub.subset) name = tag + "+" + name;
+        w_.stream(fu.file, "/Length1 " + std::to_string(sub.data.size()), sub.data);
+        std::string cid_to_gid = "/Identity";
+        if (sub.subset) {
+            std::string map(sub.gid.empty() ? 2 : (size_t(sub.gid.rbegin()->first) + 1) * 2, '\0');
+            for (auto& [from, to] : sub.gid) map[size_t(from) * 2] = char(to >> 8), map[size_t(from) * 2 + 1] = char(to & 0xff);
+            w_.stream(fu.cid_to_gid, "", map);
+            cid_to_gid = std::to_string(fu.cid_to_gid) + " 0 R";
+        }
         bool italic = name.find("Italic") != std::string::npos;
         w_.object(fu.descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + (italic ? "96" : "32") +
                                      " /FontBBox [" + scaled(p.bbox[0]) + ' ' + scaled(p.bbox[1]) + ' ' + scaled(p.bbox[2]) +
@@ -347,7 +484,7 @@ private:
         for (auto& [g, cp] : fu.glyphs) widths += std::to_string(g) + " [" + scaled(p.glyph_advance(g)) + "] ";
         w_.object(fu.cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
                               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-                              std::to_string(fu.descriptor) + " 0 R /CIDToGIDMap /Identity /DW 0 /W [" + widths + "] >>");
+                              std::to_string(fu.descriptor) + " 0 R /CIDToGIDMap " + cid_to_gid + " /DW 0 /W [" + widths + "] >>");
         std::string cmap =
             "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -379,10 +516,79 @@ private:
     PdfWriter& w_;
     const ImageDecoder& decode_;
     int catalog_, pages_;
+    int nothing_ = 0;
     std::vector<int> kids_;
     std::vector<std::unique_ptr<FontUse>> fonts_;
     std::map<std::string, int> images_;
 };
+
+// Pages made ready by several threads and handed to the writer in page order. At most a few
+// pages a thread wait for the writer, so memory does not grow with the length of the job.
+class PagePipeline {
+public:
+    PagePipeline(const PageList& pages, unsigned threads) : pages_(pages), window_(size_t(threads) * 4) {
+        slots_.resize(window_);
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~PagePipeline() {
+        {
+            std::lock_guard lk(mu_);
+            stop_ = true;
+        }
+        room_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+    PagePipeline(const PagePipeline&) = delete;
+    PagePipeline& operator=(const PagePipeline&) = delete;
+
+    // The next page in order (call once for each page).
+    ReadyPage next() {
+        std::unique_lock lk(mu_);
+        std::optional<ReadyPage>& slot = slots_[taken_ % window_];
+        ready_.wait(lk, [&] { return slot.has_value(); });
+        ReadyPage p = std::move(*slot);
+        slot.reset();
+        ++taken_;
+        lk.unlock();
+        room_.notify_all();
+        return p;
+    }
+
+private:
+    void work() {
+        PageMaker maker;
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock lk(mu_);
+                room_.wait(lk, [&] { return stop_ || next_ >= pages_.size() || next_ < taken_ + window_; });
+                if (stop_ || next_ >= pages_.size()) return;
+                i = next_++;
+            }
+            ReadyPage p = maker.make(pages_[i]);
+            {
+                std::lock_guard lk(mu_);
+                slots_[i % window_] = std::move(p);
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const PageList& pages_;
+    const size_t window_;
+    std::mutex mu_;
+    std::condition_variable ready_, room_;
+    std::vector<std::optional<ReadyPage>> slots_;
+    size_t next_ = 0, taken_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+unsigned pipeline_threads(size_t pages) {
+    if (pages < 8) return 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min<unsigned>({cores, 8u, unsigned(pages / 4)});
+}
 
 std::atomic<long> g_temp_counter{0};
 
@@ -396,7 +602,8 @@ PrintResult write_pdf_file(const PageList& pages, const std::string& path, const
     if (ec || target.filename().empty()) return {false, "The file name " + path + " is not valid.", {}};
     fs::create_directories(target.parent_path(), ec);
     if (!fs::is_directory(target.parent_path())) return {false, "The folder " + target.parent_path().string() + " cannot be made.", {}};
-    // Written beside the target and renamed over it at the end.
+    // Written beside the target and renamed over it at the end: a page that cannot be read
+    // fails the job with nothing written.
     fs::path tmp = target.parent_path() /
                    ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++g_temp_counter));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -413,13 +620,19 @@ PrintResult write_pdf_file(const PageList& pages, const std::string& path, const
     PdfWriter w(f);
     w.out("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     Document doc(w, decode);
-    for (auto& name : pages) {
-        std::string error;
-        auto pg = Page::load(name, &error);
-        if (!pg) return fail(error);
-        doc.add_page(*pg);
-        if (w.failed()) break;
+    const unsigned threads = pipeline_threads(pages.size());
+    std::optional<PagePipeline> pipeline;
+    if (threads) pipeline.emplace(pages, threads);
+    PageMaker maker;
+    for (size_t i = 0; i < pages.size() && !w.failed(); ++i) {
+        ReadyPage pg = pipeline ? pipeline->next() : maker.make(pages[i]);
+        if (!pg.error.empty()) {
+            pipeline.reset();
+            return fail(pg.error);
+        }
+        doc.add_page(pg);
     }
+    pipeline.reset();
     doc.finish();
     bool bad = w.failed() || std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0;
     int close_result = std::fclose(f);

@@ -46,15 +46,12 @@ struct PageFolder {
     const std::string& get() {
         std::lock_guard lk(mu);
         if (path.empty()) {
-            // The user's runtime folder (memory-backed) when there is one, else the temp folder.
-            for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-                const char* base = std::getenv(var);
-                if (!base || !*base || ::access(base, W_OK | X_OK) != 0) continue;
+            // The temp folder, not the user's runtime folder: pages past the memory budget go
+            // here, and the runtime folder is memory too (and small), so a long job would
+            // still grow in memory and could fill it.
+            if (const char* base = std::getenv("TMPDIR"); base && *base && ::access(base, W_OK | X_OK) == 0) {
                 std::string tpl = std::string(base) + "/rtprint-XXXXXX";
-                if (char* made = mkdtemp(tpl.data())) {
-                    path = made;
-                    break;
-                }
+                if (char* made = mkdtemp(tpl.data())) path = made;
             }
             if (path.empty()) {
                 std::string tpl = "/tmp/rtprint-XXXXXX";

@@ -54,8 +54,12 @@ TEST_F(QtOutputTest, TheEmailRunWritesASmallSearchablePdf) {
     PRN_INVOICE();
     const std::string pdf = (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    // Fonts go in as subsets: a one-page invoice without a logo stays small.
-    EXPECT_LT(std::filesystem::file_size(pdf), 60u * 1024);
+    // Fonts go in as subsets (only the glyphs shown, no hinting): a one-page invoice without a
+    // logo stays small, and its fonts are reported embedded and subset.
+    EXPECT_LT(std::filesystem::file_size(pdf), 20u * 1024);
+    const std::string fonts = command_output("pdffonts '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+LiberationSans-\w+\s+CID TrueType\s+Identity-H\s+yes\s+yes)"))) << fonts;
+    EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;
     const std::string text = command_output("pdftotext -layout '" + pdf + "' -");
     for (const char* want : {"Hollow Oak Supply", "INVOICE", "00001234", "Cordless drill", "Serial #: SN-778", "Wood glue",
                              "Total Due:", "143.49"})
