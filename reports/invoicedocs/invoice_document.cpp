@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
@@ -66,7 +68,7 @@ public:
     explicit InvoiceDocument(const InvoiceOptions& o)
         : ReportFrame(document_spec(o)),
           opt_(o),
-          invoice_no_(GLO.INVOICENO),
+          invoice_no_(data::handed_document(GLO.INVOICENO)),
           startup_(GLO.STARTUP),
           batch_(GLO.THREADNO == 1) {}
 
@@ -681,7 +683,7 @@ protected:
         if (!opt_.tagged && email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             // The mail procedure attaches the file of this number: the one this run wrote.
             GLO.INVOICENO = invoice_no_;
-            start_by_name("WIN:EMAILINVOICE");
+            start_by_name("WIN:EMAILINVOICE", data::document_arguments(invoice_no_));
         } else if (!opt_.tagged && email_run() && !batch_ && o.pdf_written) {
             tell_written(o.pdf);  // a PDF only, no mail to carry it
         }
@@ -711,7 +713,8 @@ protected:
 
     void chain(const Outcome&) {
         if (SER.PICKLIST == 1 && !last_quote_ && !email_run())
-            start_by_name(opt_.reverse ? "PRN:INVOICEPICKLISTREVERSE" : "PRN:INVOICEPICKLIST");
+            start_by_name(opt_.reverse ? "PRN:INVOICEPICKLISTREVERSE" : "PRN:INVOICEPICKLIST",
+                          data::document_arguments(invoice_no_));
         // A batch keeps its tag list for the mail that follows: the label reports would clear it.
         if (!batch_) labels(!opt_.reverse);
     }

@@ -409,7 +409,7 @@ protected:
         else if (f == w.feq("?PRINTBUTTON")) {
             Update();
             GLO.PURCHASEORDERNO = PUR.POrderNo;
-            start_document(document(), false);
+            start_document(document(), false, PUR.POrderNo);
         } else if (f == w.feq("?DELETE")) {
             DeletePending = false;
             reload();
@@ -526,7 +526,7 @@ private:
         }
         GLO.PURCHASEORDERNO = PUR.POrderNo;
         if (SET.MAKEPDF) {
-            start_document(document(), true);
+            start_document(document(), true, PUR.POrderNo);
         } else {
             call_by_name("WIN:EMAILPURCHASEORDER");
         }

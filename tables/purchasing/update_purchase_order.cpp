@@ -696,8 +696,8 @@ private:
         if (auto f = delete_order(reserved_no_, true, new_items_to_drop(reserved_no_), true)) f->report();
     }
 
-    // After a save: the printout or e-mail the report setup asks for; each started procedure
-    // reads GLO.PURCHASEORDERNO.
+    // After a save: the printout or e-mail the report setup asks for; each started procedure is
+    // handed the order's number.
     void after_save() {
         const char* document = SER.REVERSELOGO ? "PRN:PURCHASEORDERREVERSE" : "PRN:PURCHASEORDER";
         if (invoice_made_) {
@@ -706,7 +706,7 @@ private:
         }
         if (save_mode_ == 1) {
             GLO.PURCHASEORDERNO = PUR.POrderNo;
-            start_document(document, false);
+            start_document(document, false, PUR.POrderNo);
         } else if (save_mode_ == 2) {
             if (blank(GLO.VENDOREMAILADDRESS.str())) {
                 rt::MESSAGE("This Purchase Order cannot be emailed without a Vendor Email Address.  Please add one "
@@ -715,9 +715,9 @@ private:
             } else {
                 GLO.PURCHASEORDERNO = PUR.POrderNo;
                 if (SET.MAKEPDF && !invoice_made_) {
-                    start_document(document, true);
+                    start_document(document, true, PUR.POrderNo);
                 } else {
-                    start_by_name("WIN:EMAILPURCHASEORDER");
+                    start_for_document("WIN:EMAILPURCHASEORDER", PUR.POrderNo);
                 }
             }
             if (invoice_made_) {

@@ -550,16 +550,16 @@ private:
             if (tables::devices::open_cash_drawer(SET.ESCCASH1, SET.ESCCASH2, SET.ESCCASH3, rt::CLIP(SET.CASHPORT),
                                                   message) != Device::Ok)
                 rt::MESSAGE(message, "Excuse me...", rt::Icon::Exclamation);
-            if (receipt) start_by_name("PRN:INVOICERECEIPT");
+            if (receipt) start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
             return;
         }
         if (receipt) {
-            start_by_name("PRN:INVOICERECEIPT");
+            start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
             return;
         }
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(CUS.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
-        start_document(invoice_document(), false);
+        start_document(invoice_document(), false, INV.InvoiceNo);
     }
 
     void email() {
@@ -571,9 +571,9 @@ private:
         }
         GLO.INVOICENO = INV.InvoiceNo;
         if (SET.MAKEPDF) {
-            start_document(invoice_document(), true);
+            start_document(invoice_document(), true, INV.InvoiceNo);
         } else {
-            start_by_name("WIN:EMAILINVOICE");
+            start_for_document("WIN:EMAILINVOICE", INV.InvoiceNo);
         }
     }
 
