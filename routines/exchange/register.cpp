@@ -33,6 +33,7 @@ const bool registered = [] {
         {"WIN:FILEMAINTENANCE", "Utilities", "Repair Data Files...", WIN_FILEMAINTENANCE},
     };
     for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run});
+    rt::register_procedure({"WIN:BACKUPONEXIT", "", "", WIN_BACKUPONEXIT});
     return true;
 }();
 
