@@ -198,7 +198,7 @@ protected:
         list_format();
         const std::string date = glo_picture(GLO.DATENAME.str(), "@d02b");
         const std::string money = sales::amount_picture(glo_picture(GLO.CURRENCYNAME.str(), "@n-15.2"));
-        const std::string tax = sales::amount_picture(glo_picture(GLO.CURRENCYNAME4.str(), "@n-17.5"));
+        const std::string tax = money;  // taxes are whole cents, read as money
         w.set_picture("?CRE:DATE", date);
         for (const char* c : {"?CRE:TAX", "?CRE:COUNTYTAX", "?CRE:CITYTAX", "?CRE:GST"}) w.set_picture(c, tax);
         for (const char* c : {"?CRE:RETAIL", "?CUSTOMERDISCOUNT", "?CRE:TOTALDISCOUNT", "?CRE:SHIPPING", "?CRE:LABOR",

@@ -221,7 +221,8 @@ std::string picture_or(const std::string& glo, const char* fallback) {
     return p.empty() ? fallback : p;
 }
 std::string money_picture() { return picture_or(GLO.CURRENCYNAME, "@n-12.2"); }
-std::string tax_picture() { return picture_or(GLO.CURRENCYNAME4, "@n-13.5"); }
+// Taxes are whole cents: shown as money, not at the five places of the listings' tax picture.
+std::string tax_picture() { return money_picture(); }
 std::string date_picture() { return picture_or(GLO.DATENAME, "@d2"); }
 std::string discount_picture() { return picture_or(GLO.CURRENCYNAME6, "@n6.2"); }
 

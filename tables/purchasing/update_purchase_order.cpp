@@ -212,8 +212,8 @@ protected:
         if (SER.PRINTINVOICE) save_mode(1, "Save and Print", "Saves Purchase Order and then Prints...");
         else if (SER.EMAILINVOICE) save_mode(2, "Save and Email", "Saves Purchase Order and then Emails...");
         else save_mode(0, "Save", "Save this Purchase Order...");
-        const std::string money = sales::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")),
-                          tax = sales::amount_picture(picture_or(GLO.CURRENCYNAME4, "@n-17.4"));
+        // Taxes are whole cents, read as money.
+        const std::string money = sales::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")), tax = money;
         for (const char* c : {"?PUR:COST", "?PUR:DISCOUNTAMOUNT", "?PUR:TOTALDISCOUNT", "?PUR:SHIPPING",
                               "?PUR:TOTALDUE", "?PUR:AMOUNTPAID", "?PUR:AMOUNTOWED"})
             w.set_picture(c, money);

@@ -242,7 +242,8 @@ std::string picture_or(const std::string& glo, const char* fallback) {
     return p.empty() ? fallback : p;
 }
 std::string money_picture() { return picture_or(GLO.CURRENCYNAME, "@n-15.2"); }
-std::string tax_picture() { return picture_or(GLO.CURRENCYNAME4, "@n-15.4"); }
+// Taxes are whole cents: shown as money, not at the five places of the listings' tax picture.
+std::string tax_picture() { return money_picture(); }
 std::string date_picture() { return picture_or(GLO.DATENAME, "@d2"); }
 
 struct TaxCaptions {

@@ -784,9 +784,10 @@ private:
                 if (!rt::CLIP(glo).empty()) to = rt::CLIP(glo);
             };
             take(p.money, GLO.CURRENCYNAME.str());
-            take(p.tax, GLO.CURRENCYNAME4.str());
             p.money = amount_picture(p.money);
-            p.tax = amount_picture(p.tax);
+            // Taxes are whole cents: the clerk reads them as money, not at the five places
+            // of the listings' tax picture.
+            p.tax = p.money;
             take(p.rate, GLO.CURRENCYNAME10.str());
             take(p.percent, GLO.CURRENCYNAME6.str());
             return p;

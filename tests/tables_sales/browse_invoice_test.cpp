@@ -236,6 +236,11 @@ TEST_F(InvoiceBrowse, TabsFilterQuotesAndPaidInvoices) {
     std::snprintf(a, sizeof a, "%08d", owing);
     std::snprintf(b, sizeof b, "%08d", tiny);
     EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{a, b}));
+    // Taxes are whole cents, read as money: 5.00 and 0.50, not at five places.
+    auto taxes = w.column("?LIST", 10);
+    ASSERT_EQ(taxes.size(), 2u);
+    EXPECT_EQ(rt::trim(taxes[0]), "5.00");
+    EXPECT_EQ(rt::trim(taxes[1]), "0.50");
     auto rows = w.rows("?LIST");
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Red);
