@@ -14,6 +14,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "tables/customers/customers.h"
 #include "tables/sales/invoice_browse.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/invoice_windows.h"
@@ -1302,6 +1303,53 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     EXPECT_NEAR(balance("C1"), balance_before + 10.5 * made, 1e-6);
     EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, kDue + made);
     EXPECT_EQ(printed, 0);
+}
+
+// A customer who owes, or whom an open invoice or a quote names, is not deleted: the message says
+// what is owed and what names them. Once nothing is owed, the question says what stays on file
+// without the customer; No keeps them, Yes deletes.
+TEST_F(InvoiceBrowse, ACustomerIsDeletedOnlyWhenNothingIsOwedOrOpen) {
+    const int32_t owed = invoice({.customer = "C1", .total = 100}, false);
+    invoice({.customer = "C1", .total = 40, .quote = true}, false);
+    const int32_t paid = invoice({.customer = "C2", .total = 20}, false);
+    payment(paid, "C2", 21);
+    rt::START(BRW_CUSTOMER);
+    auto w = ui->wait_window("Customers...");
+    ASSERT_TRUE(w);
+    auto row_of = [&](const std::string& no) {
+        const auto numbers = w.column("?LIST", 1);
+        return int(std::find(numbers.begin(), numbers.end(), no) - numbers.begin()) + 1;
+    };
+    auto last_text = [&](const std::string& caption) {
+        std::string text;
+        for (const auto& m : ui->messages())
+            if (m.request.caption == caption) text = m.request.text;
+        return text;
+    };
+
+    ASSERT_TRUE(w.select_row("?LIST", row_of("C1")));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?DELETE"));
+    const std::string refused = last_text("Excuse me...");
+    EXPECT_NE(refused.find("owes 105.00"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("open invoice (" + std::to_string(owed) + ")"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("1 quote"), std::string::npos) << refused;
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+
+    ASSERT_TRUE(w.select_row("?LIST", row_of("C2")));
+    ui->expect_message("Confirm Delete", rt::Button::No);
+    ASSERT_TRUE(w.press("?DELETE"));
+    const std::string question = last_text("Confirm Delete");
+    EXPECT_NE(question.find("Nothing is owed"), std::string::npos) << question;
+    EXPECT_NE(question.find("1 paid or void invoice"), std::string::npos) << question;
+    EXPECT_NE(question.find("ledger row"), std::string::npos) << question;
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_TRUE(ui->wait_for([&] { return w.rows("?LIST").size() == 1; }));
+    EXPECT_EQ(row_of("C2"), 2);  // gone: not found
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
 }
 
 }  // namespace
