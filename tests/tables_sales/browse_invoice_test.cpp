@@ -1093,6 +1093,37 @@ protected:
     }
 };
 
+// A back order that the stock now covers stays listed until Print makes its invoice; the line
+// under the list says so, and with Print turned off in the report setup it names the option
+// that turns it on.
+TEST_F(BackOrderInvoices, TheListSaysHowItsLinesLeaveAndHowPrintIsTurnedOn) {
+    sold("C1", "S2", 2);
+    set_stock("S2", 2);  // received: the back order is covered
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+    EXPECT_FALSE(w.hidden("?PRINTHINT"));
+    EXPECT_NE(w.text("?PRINTHINT").find("leave this list"), std::string::npos) << w.text("?PRINTHINT");
+    close(w);
+
+    ACCESS_SETREP->Open();
+    SER.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETREP->Fetch(SER_RecordNo_Key), abc::Level::Benign);
+    SER.PRINTCUSTOMERBACKORDERINVOICES = 0;
+    ASSERT_EQ(ACCESS_SETREP->Update(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    EXPECT_NE(w.text("?PRINTHINT").find("\"Print Customer BackOrder Invoices.\" in the Report Setup"), std::string::npos)
+        << w.text("?PRINTHINT");
+    EXPECT_NE(w.find("?PRINTBUTTON")->tip.find("Report Setup"), std::string::npos);
+    close(w);
+}
+
 TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
     int32_t first = sold("C1", "S1", 8);  // 5 on hand: 3 owed
     sold("C1", "S2", 1);                   // none on hand: 1 owed
