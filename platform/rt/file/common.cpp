@@ -295,13 +295,34 @@ std::string ShareLock::lock_path(const std::string& data_path) {
 
 ShareLock::~ShareLock() { release(); }
 
+void ShareLock::remove_unused(const std::string& data_path) {
+    const std::string path = lock_path(data_path);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
+    // Nobody holds the file open (the open byte) or locked: the companion goes, under the gate.
+    if (ofd(fd, F_OFD_SETLK, F_WRLCK, kOpen) && !conflicts(fd, F_WRLCK, kLock)) ::unlink(path.c_str());
+    ::close(fd);
+}
+
 int ShareLock::acquire(const std::string& data_path, int mode) {
     release();
-    int fd = ::open(lock_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(lock_path(data_path).c_str(), O_RDONLY | O_CLOEXEC);
-    // A folder nobody may write to (a read-only copy) has no writers to share with.
-    if (fd < 0) return (mode & 0x0f) == 0 && (mode & 0xf0) != mode::DenyAll ? 0 : err::AccessDenied;
-    ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        fd = ::open(lock_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) fd = ::open(lock_path(data_path).c_str(), O_RDONLY | O_CLOEXEC);
+        // A folder nobody may write to (a read-only copy) has no writers to share with.
+        if (fd < 0) return (mode & 0x0f) == 0 && (mode & 0xf0) != mode::DenyAll ? 0 : err::AccessDenied;
+        ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
+        // The companion may have been removed (remove_unused) while this one waited at the gate.
+        struct stat held {}, named {};
+        if (attempt < 10 && ::fstat(fd, &held) == 0 &&
+            (::stat(lock_path(data_path).c_str(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+            ::close(fd);
+            continue;
+        }
+        break;
+    }
     bool write = (mode & 0x0f) != 0;
     int share = mode & 0xf0;
     int code = 0;

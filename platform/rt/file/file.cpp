@@ -360,6 +360,12 @@ std::string SEND(File& f, std::string_view option) {
         }
         return std::to_string(f.impl().recover_seconds);
     }
+    if (detail::iequals(name, "CACHE")) {
+        auto* n = dynamic_cast<detail::NativeFile*>(&f.impl());
+        if (!n) return {};
+        if (eq != std::string::npos) n->set_cache(static_cast<int>(detail::parse_number(opt.substr(eq + 1))));
+        return std::to_string(n->cache_kib);
+    }
     if (detail::iequals(name, "QUICKSCAN")) {
         if (eq != std::string::npos) {
             std::string v = opt.substr(eq + 1);

@@ -71,6 +71,9 @@ public:
     // Waits up to `seconds` until no other instance holds the LOCK; 0 or 32.
     int wait_unlocked(int seconds) const;
     static std::string lock_path(const std::string& data_path);
+    // Removes the companion file when no instance has the file open (text files in a person's
+    // own folders leave nothing of ours beside them).
+    static void remove_unused(const std::string& data_path);
 
 private:
     int fd_ = -1;

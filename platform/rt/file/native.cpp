@@ -363,7 +363,7 @@ int NativeFile::open_db(const std::string& path, bool write) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     set_busy(recover_seconds);
     sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, former_sealed_collation, nullptr);
-    exec("PRAGMA cache_size=-4096");
+    exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
     if (quick_scan) set_quick_scan(true);
     return 0;
 }
@@ -373,6 +373,11 @@ int NativeFile::open_db(const std::string& path, bool write) {
 void NativeFile::set_quick_scan(bool on) {
     quick_scan = on;
     if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
+}
+
+void NativeFile::set_cache(int kib) {
+    cache_kib = std::clamp(kib, 512, 1 << 20);
+    if (db_ && tx_ != Tx::Stream) exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
 }
 
 void NativeFile::find_offsets() {
@@ -1472,7 +1477,7 @@ void NativeFile::stream() {
 void NativeFile::flush() {
     if (tx_ != Tx::Stream) return;
     if (int rc = exec("COMMIT")) return fail_sql(rc);  // still streaming: FLUSH may be retried
-    exec("PRAGMA cache_size=-4096");
+    exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
     tx_ = Tx::None;
 }
 

@@ -116,6 +116,9 @@ public:
     void set_busy(int seconds);
     // Quick scan: walks that only read map the file into memory and read ahead in longer pages.
     void set_quick_scan(bool on);
+    // The page cache of the file's connection in KiB (a bulk load keeps its indexes in memory).
+    void set_cache(int kib);
+    int cache_kib = 4096;
     // A set of fields (indexes into the declaration, ascending, no repeats) that a cursor reads
     // in place of the whole record; the number to give Cursor::set_projection.
     int projection(const std::vector<int>& fields);
