@@ -261,9 +261,10 @@ bool make_parent_dirs(const std::string& path) {
 
 // ---- Share locks ----
 // Bytes of the companion file: 0 opened (deny-all takes it exclusively), 1 opened with write
-// access, 2 opened denying write, 3 the whole-file LOCK, 4 serialises the open checks.
+// access, 2 opened denying write, 3 the whole-file LOCK, 4 serialises the open checks, 5 held
+// shared by instances waiting for the file's locks.
 namespace {
-constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4;
+constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4, kWaiting = 5;
 
 struct flock one_byte(short type, off_t byte) {
     struct flock fl;
@@ -343,6 +344,8 @@ int ShareLock::acquire(const std::string& data_path, int mode) {
         return code;
     }
     fd_ = fd;
+    auto slash = data_path.rfind('/');
+    name_ = slash == std::string::npos ? data_path : data_path.substr(slash + 1);
     return 0;
 }
 
@@ -359,14 +362,13 @@ bool ShareLock::others_open() const {
 int ShareLock::lock(int seconds) {
     if (fd_ < 0) return err::AccessDenied;  // opened without a lock file (read-only folder)
     if (locked_) return 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    LockWait wait(name_, seconds);
     for (;;) {
         if (ofd(fd_, F_OFD_SETLK, F_WRLCK, kLock)) {
             locked_ = true;
             return 0;
         }
-        if (std::chrono::steady_clock::now() >= until) return err::FileLocked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!wait.pause()) return err::FileLocked;
     }
 }
 
@@ -379,13 +381,17 @@ bool ShareLock::locked_by_other() const {
     return fd_ >= 0 && !locked_ && conflicts(fd_, F_WRLCK, kLock);
 }
 
+void ShareLock::mark_waiting(bool on) {
+    if (fd_ >= 0) ofd(fd_, F_OFD_SETLK, on ? F_RDLCK : F_UNLCK, kWaiting);
+}
+
+bool ShareLock::others_waiting() const { return fd_ >= 0 && conflicts(fd_, F_WRLCK, kWaiting); }
+
 int ShareLock::wait_unlocked(int seconds) const {
     if (!locked_by_other()) return 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    LockWait wait(name_, seconds);
+    while (wait.pause())
         if (!locked_by_other()) return 0;
-    }
     return err::FileLocked;
 }
 
