@@ -3,13 +3,14 @@
 // serial numbers, an invoice selling one and back-ordering bolts, Save and Print with the preview
 // set, a credit memo, an order, its receipt and the back-order run; the files checked after each.
 // Then a quote turned into an invoice and printed, the windows of the day on a 1280 by 800 screen
-// in the main window, and the backup as the program ends.
+// in the main window, customers exported and stock imported, and the backup as the program ends.
 #include "tests/qtui/support.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -39,6 +41,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/zip/zip.h"
+#include "routines/exchange/procedures.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/customers/customers.h"
 #include "tables/inventory/inventory.h"
@@ -198,13 +201,19 @@ protected:
 
     // The next message box with this title is answered with the button of this caption.
     size_t expect_box(std::string title, std::string button) {
-        answers_.push_back({std::move(title), std::move(button)});
+        Answer a;
+        a.title = std::move(title);
+        a.button = std::move(button);
+        answers_.push_back(std::move(a));
         return answers_.size() - 1;
     }
     bool answered(size_t i) { return wait_for([&] { return answers_[i].done; }); }
     // The text of the box answered, and the captions of the windows shown while it was up.
     const std::string& box_text(size_t i) const { return answers_[i].text; }
     const std::vector<std::string>& shown_with(size_t i) const { return answers_[i].windows; }
+    // The caption of the window the box was raised above, and whether it lay wholly on the screen.
+    const std::string& owner_of(size_t i) const { return answers_[i].owner; }
+    bool box_on_screen(size_t i) const { return answers_[i].on_screen; }
 
     static bool settled() { return wait_for([] { return rt::running_threads() == 0; }); }
 
@@ -214,6 +223,8 @@ private:
         bool done = false;
         std::string text;
         std::vector<std::string> windows;
+        std::string owner;
+        bool on_screen = false;
     };
     void answer_boxes() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -231,6 +242,8 @@ private:
                     handled_.append(box);
                     a->done = true;
                     a->text = box->text().toStdString();
+                    if (QWidget* parent = box->parentWidget()) a->owner = parent->window()->windowTitle().toStdString();
+                    a->on_screen = box->screen()->availableGeometry().contains(box->frameGeometry());
                     for (View* v : presenter().views()) a->windows.push_back(v->snapshot().caption);
                     b->click();
                     return;
@@ -576,6 +589,27 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     EXPECT_TRUE(wait_for([&] { return on_screen(category); })) << "the category form";
     ASSERT_TRUE(click(category, "?CANCEL"));
     ASSERT_TRUE(closed("Add New Category..."));
+    // A question the form raises stands above the form, on the screen.
+    ASSERT_TRUE(tick(stock, "?STO:SPECIALITEM", true));
+    const size_t no_number = expect_box("Whoops!...", "OK");
+    ASSERT_TRUE(click(stock, "?SPECIALITEMSLISTBUTTON"));
+    ASSERT_TRUE(answered(no_number));
+    EXPECT_EQ(owner_of(no_number), "Add an Inventory Item...");
+    EXPECT_TRUE(box_on_screen(no_number));
+    // The kit's list of components opens above the form with its buttons on the screen.
+    ASSERT_TRUE(type(stock, "?STO:STOCKNO", "KIT1"));
+    ASSERT_TRUE(click(stock, "?SPECIALITEMSLISTBUTTON"));
+    View* kit = wait_view("Browsing Special Items List of Stock #: KIT1");
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->frame()->parentWidget(), stock->frame()) << "the kit's list belongs to the stock form";
+    EXPECT_TRUE(wait_for([&] { return on_screen(kit); })) << "the kit's list";
+    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) {
+        QWidget* b = kit->widget(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << name << " off the screen";
+    }
+    ASSERT_TRUE(click(kit, "?CLOSE"));
+    ASSERT_TRUE(closed("Browsing Special Items List of Stock #: KIT1"));
     ASSERT_TRUE(click(stock, "?CANCEL"));
     ASSERT_TRUE(closed("Add an Inventory Item..."));
 
@@ -602,6 +636,13 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     ASSERT_TRUE(closed("Add Items to the Invoice..."));
     ASSERT_TRUE(click(invoice, "?CANCEL"));
     ASSERT_TRUE(closed("Add an Invoice..."));
+    // The day's second invoice: its form opens on the screen too.
+    ASSERT_TRUE(click(invoices_list, "?INSERT"));
+    invoice = wait_view("Add an Invoice...");
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_TRUE(wait_for([&] { return on_screen(invoice); })) << "the second invoice form";
+    ASSERT_TRUE(click(invoice, "?CANCEL"));
+    ASSERT_TRUE(closed("Add an Invoice..."));
 
     // The credit memo form from the credit memo list.
     ASSERT_TRUE(click(presenter().find("Credit Memos..."), "?INSERT"));
@@ -613,6 +654,91 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     // The lists close before the main window goes.
     presenter().close_all();
     EXPECT_TRUE(settled());
+}
+
+// The file dialog up, answered with this file: it lies on the screen, above the window that
+// opened it (when one did).
+void answer_file_dialog(View* opener, const std::string& file) {
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    }));
+    if (opener) {
+        EXPECT_EQ(dialog->parentWidget(), opener->frame()) << dialog->windowTitle().toStdString();
+    }
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog->frameGeometry()));
+    // The file's name typed where the dialog takes it, and Enter.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, QString::fromStdString(file));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The customers written to a comma file, then stock read from one with a line it cannot take:
+// each run ends with a message above its window that says what it did; the export leaves only
+// the file chosen; the new item gets what a new item's form gives it (taxed, as the setup taxes
+// all items).
+TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
+    set_company([](SetUpRecord& s) { s.AUTOTAXITEM = 1; });
+    const std::filesystem::path dir = std::filesystem::current_path() / "exchange";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string customers = (dir / "customers.csv").string();
+
+    rt::START(WIN_EXPORTCUSTOMER);
+    View* out = wait_view("Choose Fields for Export...");
+    ASSERT_NE(out, nullptr);
+    // The customer number is the first row, highlighted as the window opens.
+    for (const char* caption : {"Customer #", "Last Name"}) {
+        ASSERT_TRUE(wait_for([&] { return row_with(out, caption, "?ALLFIELDSLIST") >= 0; })) << caption;
+        ASSERT_TRUE(choose_row(out, row_with(out, caption, "?ALLFIELDSLIST"), "?ALLFIELDSLIST"));
+        ASSERT_TRUE(click(out, "?ADDBUTTON"));
+    }
+    ASSERT_TRUE(wait_for([&] { return row_count(out, "?EXPORTFIELDSLIST") == 2; }));
+    const size_t written = expect_box("Export Completed", "OK");
+    ASSERT_TRUE(click(out, "?OKBUTTON"));
+    answer_file_dialog(out, customers);
+    ASSERT_TRUE(answered(written));
+    ASSERT_TRUE(closed("Choose Fields for Export..."));
+    ASSERT_TRUE(settled());
+    EXPECT_NE(box_text(written).find("1 record(s) written to " + customers + "."), std::string::npos) << box_text(written);
+    EXPECT_EQ(owner_of(written), "Choose Fields for Export...");
+    EXPECT_TRUE(box_on_screen(written));
+    std::ifstream in(customers, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\"C1\",\"Carter\"\r\n");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"customers.csv"});
+
+    const std::string stock = (dir / "stock.csv").string();
+    std::ofstream(stock, std::ios::binary) << "\"STO:StockNo\",\"STO:Description\",\"STO:Retail\"\r\n"
+                                              "\"SAW20\",\"Saw\",20\r\n"
+                                              "\"SAW30\",\"Big saw\",thirty\r\n";
+    rt::START(WIN_IMPORTINVENTORY);  // the file is asked for before the window opens
+    answer_file_dialog(nullptr, stock);
+    View* assign = wait_view("Assign fields for Import...");
+    ASSERT_NE(assign, nullptr);
+    ASSERT_TRUE(click(assign, "?AUTOASSIGNBUTTON"));
+    const size_t summary = expect_box("Import Not Complete", "OK");
+    ASSERT_TRUE(click(assign, "?OKBUTTON"));
+    ASSERT_TRUE(answered(summary));
+    ASSERT_TRUE(closed("Assign fields for Import..."));
+    ASSERT_TRUE(settled());
+    EXPECT_NE(box_text(summary).find("1 record(s) added, 0 updated, 1 line(s) not imported."), std::string::npos)
+        << box_text(summary);
+    EXPECT_NE(box_text(summary).find("line 3"), std::string::npos) << box_text(summary);
+    EXPECT_EQ(owner_of(summary), "Assign fields for Import...");
+    EXPECT_TRUE(box_on_screen(summary));
+    const StockRecord saw = item("SAW20");
+    EXPECT_EQ(rt::CLIP(saw.StockNo), "SAW20");
+    EXPECT_DOUBLE_EQ(saw.Retail, 20);
+    EXPECT_EQ(saw.Taxable, 1);
+    EXPECT_EQ(rt::CLIP(item("SAW30").StockNo), "");
 }
 
 // With "Backup Data Files when exiting Program." ticked, the program's end writes the day's
