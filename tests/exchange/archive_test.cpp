@@ -40,7 +40,7 @@ protected:
         for (int i = 0; i < 4; ++i) ui->expect_message("Excuse me...", rt::Button::Ok);
         ui->expect_message("", rt::Button::Ok);
         EXPECT_TRUE(w.press("?STARTBUTTON"));
-        if (w.is_open()) EXPECT_TRUE(w.press("?CANCEL"));
+        if (w.is_open()) { EXPECT_TRUE(w.press("?CANCEL")); }
         EXPECT_TRUE(finished());
         std::vector<std::string> out;
         auto shown = ui->messages();

@@ -142,7 +142,7 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_DOUBLE_EQ(t1.due, 30);
     EXPECT_EQ(t1.items, 1);
     for (const auto& i : rows(data::FileId::INVOICE, INV))
-        if (i.InvoiceNo == 102) EXPECT_EQ(i.REBILL, 2);
+        if (i.InvoiceNo == 102) { EXPECT_EQ(i.REBILL, 2); }
     // C1: 50 + 20 - 40 closed = 30 carried; 30 of 2004 stays (now on invoice 1). C2: 70 closed,
     // its CREDIT row removed.
     double c1_open = 0, c2_open = 0;

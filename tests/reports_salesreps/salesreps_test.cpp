@@ -50,7 +50,7 @@ protected:
             EXPECT_TRUE(w);
             if (w) {
                 EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-                if (ask == Ask::Range) EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+                if (ask == Ask::Range) { EXPECT_TRUE(w.type("?GLO:ENDDATE", end)); }
                 EXPECT_TRUE(w.press("?OK"));
             }
         }

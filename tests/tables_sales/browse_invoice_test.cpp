@@ -302,7 +302,7 @@ TEST_F(InvoiceBrowse, TaxSystemNamesColumnsAndTotals) {
         EXPECT_EQ(std::vector<std::string>(h.end() - 4, h.end()), c.tail) << c.system;
         EXPECT_EQ(w.text("?TAX"), c.tax);
         EXPECT_EQ(w.hidden("?TOT:COUNTYTAX"), !c.county) << c.system;
-        if (c.county) EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST");
+        if (c.county) { EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST"); }
         close(w);
     }
 }
@@ -1159,8 +1159,8 @@ TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
             EXPECT_DOUBLE_EQ(l.QUANTITY, 5);
             EXPECT_EQ(l.BACKORDER, 0);
         }
-        if (l.InvoiceNo == d.InvoiceNo) EXPECT_DOUBLE_EQ(l.QUANTITY, 3);
-        if (l.InvoiceNo == other) EXPECT_EQ(l.BACKORDER, 1);
+        if (l.InvoiceNo == d.InvoiceNo) { EXPECT_DOUBLE_EQ(l.QUANTITY, 3); }
+        if (l.InvoiceNo == other) { EXPECT_EQ(l.BACKORDER, 1); }
     }
     EXPECT_DOUBLE_EQ(item("S1").AmountInStock, -1);
     EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 1);

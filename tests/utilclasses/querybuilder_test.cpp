@@ -102,7 +102,7 @@ TEST(QueryBuilder, ValuesThatAreNotNumbersOrDatesBuildNothing) {
         }
         EXPECT_EQ(b.one("Qty", "IN", "1, x"), "<none>");
         EXPECT_EQ(b.one("Qty", "Between", "1, x"), "<none>");
-        if (sql) EXPECT_EQ(b.one("Day", "Equal", "02/31/2026"), "<none>");
+        if (sql) { EXPECT_EQ(b.one("Day", "Equal", "02/31/2026"), "<none>"); }
     }
 }
 
