@@ -341,8 +341,8 @@ TEST_F(InvoiceTest, NoTextCrossesTheColumnRules) {
             procedure();
             ASSERT_EQ(cap.out.printed.size(), 1u) << name << " " << no;
             const auto& page = cap.out.printed[0].pages.at(0);
-            if (no == 1234) EXPECT_NE(page.find("Cash"), std::string::npos) << page;
-            if (no == 1235) EXPECT_NE(page.find("Start Special Item Contents"), std::string::npos) << page;
+            const char* shown = no == 1234 ? "Cash" : "Start Special Item Contents";
+            EXPECT_NE(page.find(shown), std::string::npos) << page;
             for (const auto& drawn : cap.out.printed[0].drawn)
                 EXPECT_EQ(golden::texts_across_rules(drawn), std::vector<std::string>{}) << name << " " << no;
         }
