@@ -326,13 +326,7 @@ TEST_F(InvoiceTest, NoTextCrossesTheColumnRules) {
     set_report_setup([](SetRepRecord& s) {
         s.DISPLAYPAYMENT = 1;
         s.PRINTTOTALITEMS = 1;
-        s.ITNOSTRING = "IT#";
-        s.STOCKNOSTRING = "STOCK #";
-        s.QUANTITYSTRING = "QUANTITY";
-        s.UNITSTRING = "UNIT";
-        s.DESCRIPTIONSTRING = "DESCRIPTION";
-        s.PRICESTRING = "PRICE";
-        s.AMOUNTSTRING = "AMOUNT";
+        golden::capital_headings(s);
     });
     for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_INVOICE, "upright"}, {PRN_INVOICEREVERSE, "reverse"}})
         for (int32_t no : {1234, 1235}) {

@@ -74,14 +74,7 @@ TEST_F(CreditTest, OneMemoInAForeignCurrencyPrintsConvertedLinesAndTotalsAndIsMa
 // form's column rules, in either layout.
 TEST_F(CreditTest, NoTextCrossesTheColumnRules) {
     set_report_setup([](SetRepRecord& s) {
-        s.ITNOSTRING = "IT#";
-        s.STOCKNOSTRING = "STOCK #";
-        s.QUANTITYSTRING = "QUANTITY";
-        s.UNITSTRING = "UNIT";
-        s.DESCRIPTIONSTRING = "DESCRIPTION";
-        s.PRICESTRING = "PRICE";
-        s.AMOUNTSTRING = "AMOUNT";
-        s.PARTNOSTRING = "PART #";
+        golden::capital_headings(s);
     });
     for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_CREDITMEMO, "upright"}, {PRN_CREDITMEMOREVERSE, "reverse"}}) {
         Capture cap;

@@ -28,14 +28,7 @@ protected:
 TEST_F(PurchaseTest, NoTextCrossesTheColumnRules) {
     set_report_setup([](SetRepRecord& s) {
         s.PRINTTOTALITEMS = 1;
-        s.ITNOSTRING = "IT#";
-        s.STOCKNOSTRING = "STOCK #";
-        s.QUANTITYSTRING = "QUANTITY";
-        s.UNITSTRING = "UNIT";
-        s.DESCRIPTIONSTRING = "DESCRIPTION";
-        s.PRICESTRING = "PRICE";
-        s.AMOUNTSTRING = "AMOUNT";
-        s.PARTNOSTRING = "PART #";
+        golden::capital_headings(s);
     });
     for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_PURCHASEORDER, "upright"}, {PRN_PURCHASEORDERREVERSE, "reverse"}}) {
         Capture cap;

@@ -40,4 +40,17 @@ inline std::vector<std::string> texts_across_rules(const rt::print::Page& p, int
     return out;
 }
 
+// The report setup's column headings in capitals, the widest a clerk is likely to set.
+template <class SetRep>
+void capital_headings(SetRep& s) {
+    s.ITNOSTRING = "IT#";
+    s.STOCKNOSTRING = "STOCK #";
+    s.QUANTITYSTRING = "QUANTITY";
+    s.UNITSTRING = "UNIT";
+    s.DESCRIPTIONSTRING = "DESCRIPTION";
+    s.PRICESTRING = "PRICE";
+    s.AMOUNTSTRING = "AMOUNT";
+    s.PARTNOSTRING = "PART #";
+}
+
 }  // namespace golden
