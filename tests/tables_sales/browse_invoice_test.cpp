@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "data/dictionary/totals.h"
+#include "data/routines/recurrence.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
@@ -841,12 +842,16 @@ TEST(RecurringDue, EachCycleByItsRule) {
         {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2021), false, true},
         {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2022), false, false},
         {"Bi-Annual", DATE(5, 5, 2020), DATE(5, 5, 2022), true, true},
+        // The exact day in a month too short for it: the month's last day.
+        {"Monthly", DATE(1, 29, 2026), DATE(2, 28, 2026), true, true},
+        {"Monthly", DATE(1, 29, 2026), DATE(2, 27, 2026), true, false},
+        {"Quarterly", DATE(11, 30, 2023), DATE(2, 29, 2024), true, true},
         {"None", DATE(5, 5, 2020), DATE(6, 5, 2020), false, false},
         {"monthly", DATE(5, 5, 2020), DATE(6, 5, 2020), false, false},
         {"Daily", 0, DATE(6, 5, 2020), false, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(recurrence_due(c.cycle, c.date, c.today, c.exact), c.due) << c.cycle << " " << c.date << " " << c.today;
+        EXPECT_EQ(routines::recurrence_due(c.cycle, c.date, c.today, c.exact), c.due) << c.cycle << " " << c.date << " " << c.today;
 }
 
 // The run copies what is due (quotes too), hands the recurrence on and posts the copy; a week
