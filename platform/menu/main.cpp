@@ -114,7 +114,12 @@ void menu_thread(qtui::MainFrame* frame, int demo_records, bool init) {
         // A wake-up taken by a window of this thread is made up for by the timeout.
         rt::take_event(std::chrono::milliseconds(250));
     }
-    if (init) run_if_registered("TABLES:KILL");
+    if (init) {
+        // The backup the company setup asks for as the program ends (its window shows the progress).
+        // Nobody logged in changed nothing: no backup then.
+        if (security::ds_CurrentLevel(0) > 0) run_if_registered("WIN:BACKUPONEXIT");
+        run_if_registered("TABLES:KILL");
+    }
 }
 
 // The demonstration windows and report are for trying the runtime out and for tests: their
@@ -206,7 +211,9 @@ int main(int argc, char** argv) {
 
     // Closing the main window first closes every procedure's windows, each as if its own close
     // box was pressed (a form may ask about its changes), then ends the menu thread. When a
-    // window stays open (the person chose to keep it), the program stays too.
+    // window stays open (the person chose to keep it), the program stays too. The main window
+    // stays until the menu thread has ended (the backup on exit shows above it); the program
+    // then quits.
     bool closing = false;
     std::vector<QWidget*> tops;
     int unchanged_ticks = 0;
@@ -218,7 +225,7 @@ int main(int argc, char** argv) {
             return false;
         }
         requests().stop();
-        return true;
+        return !rt::thread_running(kMenuThread);
     });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {

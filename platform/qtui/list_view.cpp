@@ -166,6 +166,9 @@ void WindowView::apply_list(const Control& c, Item& it) {
         int room = 900;
         if (QScreen* screen = it.table->screen()) room = std::max(room, screen->availableGeometry().width() - 80);
         it.table->setMinimumWidth(std::min(total + it.table->verticalScrollBar()->sizeHint().width() + 4, room));
+        // The list's box must pass its new least width on to the window's layout now: left to
+        // the box's own pending layout request, the window could keep its former least width.
+        if (it.outer) it.outer->updateGeometry();
     }
     fit_columns(it);
     int row = c.selected - 1;

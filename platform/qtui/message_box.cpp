@@ -1,7 +1,7 @@
 #include "platform/qtui/message_box.h"
 
 #include "platform/qtui/dispatch.h"
-#include "platform/qtui/host.h"
+#include "platform/qtui/placement.h"
 #include "platform/qtui/window_stack.h"
 
 #include <QAbstractButton>
@@ -113,26 +113,24 @@ void show_for_thread(int thread, QDialog* dialog) {
     // No Qt modality: that would block the whole main window, and with it every other thread's
     // windows. The stack disables just this thread's windows.
     dialog->setWindowModality(Qt::NonModal);
+    QWidget* over = opening_window(thread);
     window_stack().push(thread, dialog, nullptr);
-    QObject::connect(dialog, &QDialog::finished, dialog, [thread, dialog] { window_stack().remove(thread, dialog); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [thread, dialog] {
+        rehome_child_windows(dialog);  // deleted on close: a window it carries stays
+        window_stack().remove(thread, dialog);
+    });
     QObject::connect(dialog, &QObject::destroyed, [thread] { window_stack().remove(thread, nullptr); });
-    if (QWidget* owner = window_stack().owner_of(thread, dialog)) {
-        dialog->adjustSize();
-        QPoint centre = owner->mapToGlobal(owner->rect().center());
-        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
+    dialog->adjustSize();
+    place_over(dialog, over);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
 }
 
 namespace {
-// A dialog belongs to the window that raised it: the thread's newest window, so that it opens
+// A dialog belongs to the window that raised it (the thread's newest window), so that it opens
 // above that window and not behind it.
-QWidget* dialog_parent(int thread) {
-    QWidget* top = window_stack().top(thread);
-    return top ? top->window() : host_window();
-}
+QWidget* dialog_parent(int thread) { return parent_window(thread); }
 }  // namespace
 
 int ask_message(int thread, const rt::MessageRequest& request) {

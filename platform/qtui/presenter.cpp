@@ -3,6 +3,7 @@
 #include "platform/qtui/dispatch.h"
 #include "platform/qtui/host.h"
 #include "platform/qtui/message_box.h"
+#include "platform/qtui/placement.h"
 #include "platform/qtui/window_stack.h"
 #include "platform/qtui/window_view.h"
 #include "platform/printout/previewer.h"
@@ -37,7 +38,7 @@ std::shared_ptr<QtPresenter> QtPresenter::install() {
         int thread = rt::THREAD();
         return ask_gui<int>(
             [thread, &request](std::function<void(int)> reply) {
-                auto* preview = new printout::PreviewDialog(request, host_window());
+                auto* preview = new printout::PreviewDialog(request, parent_window(thread));
                 QObject::connect(preview, &QDialog::finished, preview, [reply](int result) { reply(result); });
                 show_for_thread(thread, preview);
             },

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -143,7 +144,11 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowView::frame_event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::Resize: geometry_timer_->start(); break;
+        case QEvent::Resize:
+            geometry_timer_->start();
+            // Grown by its layout rather than by the person's mouse: kept wholly in view.
+            if (QGuiApplication::mouseButtons() == Qt::NoButton) QTimer::singleShot(0, this, [this] { keep_in_view(); });
+            break;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
             if (!qobject_cast<QMdiSubWindow*>(frame_.data()))

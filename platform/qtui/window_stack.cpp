@@ -54,14 +54,6 @@ QWidget* WindowStack::top(int thread) const {
     return nullptr;
 }
 
-QWidget* WindowStack::owner_of(int thread, QWidget* frame) const {
-    auto it = stacks_.find(thread);
-    if (it == stacks_.end()) return nullptr;
-    for (auto e = it->second.rbegin(); e != it->second.rend(); ++e)
-        if (e->frame && e->frame != frame) return e->frame;
-    return nullptr;
-}
-
 int WindowStack::thread_of(const QWidget* frame) const {
     for (auto& [t, v] : stacks_)
         for (auto& e : v)

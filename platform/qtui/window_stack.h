@@ -19,8 +19,6 @@ public:
     void remove(int thread, QWidget* frame);
     // The newest window of a thread (nullptr when none).
     QWidget* top(int thread) const;
-    // The newest window of a thread that is not frame, or nullptr (a new window's owner).
-    QWidget* owner_of(int thread, QWidget* frame) const;
     // The thread that owns a window frame, or -1.
     int thread_of(const QWidget* frame) const;
     // Whether frame is covered by a newer window of its thread.

@@ -3,6 +3,7 @@
 #include "platform/qtui/view_support.h"
 #include "platform/qtui/window_view.h"
 
+#include "platform/qtui/placement.h"
 #include "platform/qtui/window_stack.h"
 
 #include <QAction>
@@ -47,6 +48,7 @@ void WindowView::apply(rt::ui::SnapshotPtr snapshot) {
         QWidget* old = frame_;
         window_stack().remove(thread(), old);
         if (old) {
+            rehome_child_windows(old);
             geometry = old->geometry();
             was_mdi = qobject_cast<QMdiSubWindow*>(old) != nullptr;
             closing_ = true;
@@ -69,6 +71,7 @@ void WindowView::apply(rt::ui::SnapshotPtr snapshot) {
         place_window();
         if (geometry.isValid() && was_mdi == (qobject_cast<QMdiSubWindow*>(frame_.data()) != nullptr))
             frame_->setGeometry(geometry);
+        keep_in_view();
         applied_focus_ = -1;
     }
     applying_ = true;

@@ -5,6 +5,7 @@
 #include "platform/qtui/window_view.h"
 
 #include "platform/qtui/host.h"
+#include "platform/qtui/placement.h"
 #include "platform/qtui/view_support.h"
 #include "platform/qtui/window_stack.h"
 
@@ -13,10 +14,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ WindowView::~WindowView() {
     QWidget* f = frame_;
     window_stack().remove(thread(), f);
     if (!f) return;
+    rehome_child_windows(f);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(f)) {
         if (auto* area = sub->mdiArea()) area->removeSubWindow(sub);
     }
@@ -118,16 +120,18 @@ QPoint WindowView::to_dialog_units(QPoint px) const {
 
 void WindowView::place_window() {
     QMdiArea* area = host_mdi_area();
-    QWidget* owner = window_stack().top(thread());
+    // The window it opens over: its thread's newest, or the form that started its thread.
+    QWidget* owner = opening_window(thread());
     refresh_hidden_layouts();
     QSize want = content_->sizeHint().expandedTo(QSize(360, 160));
     content_->setWindowTitle(qs(snap_->caption));
-    if (snap_->depth == 0 && area) {
+    // A thread's first window goes into the main window's area, unless a form started its thread.
+    const bool over_form = snap_->depth == 0 && owner && !window_stack().top(thread());
+    if (snap_->depth == 0 && area && !over_form) {
         place_in_area(area, want);
     } else {
-        QScreen* screen = owner ? owner->screen() : QApplication::primaryScreen();
         // The title bar and the frame take some of the screen's height too.
-        if (screen) scroll_if_taller(want, screen->availableGeometry().height() - 60);
+        scroll_if_taller(want, screen_room(owner).height() - 60);
         place_above(owner, want);
     }
     geometry_timer_->start();
@@ -167,6 +171,14 @@ void WindowView::ensure_fits() {
     QSize need = content_->minimumSizeHint(), have = content_->size();
     if (have.width() >= need.width() && have.height() >= need.height()) return;
     frame_->resize(frame_->size() + (need.expandedTo(have) - have));
+    keep_in_view();
+}
+
+// Grown or rebuilt, a window stays wholly in view.
+void WindowView::keep_in_view() {
+    if (!frame_ || closing_) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_.data())) fit_in_area(sub);
+    else fit_on_screen(frame_);
 }
 
 // A thread's first window: a sub-window of the main window's area.
@@ -193,38 +205,38 @@ void WindowView::place_in_area(QMdiArea* area, QSize want) {
             post(In(Kind::Iconize).row((now & Qt::WindowMinimized) ? 1 : 0));
     });
     sub->show();
-    // Keep it inside the area: the area's placement may push it past the edges.
-    QPoint at = sub->pos();
-    at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - size.width())));
-    at.setY(std::clamp(at.y(), 0, std::max(0, room.height() - size.height())));
-    if (at != sub->pos()) sub->move(at);
+    // Below and right of the newest browse, back at the top before it leaves the area.
+    sub->move(cascade_point(area, sub));
+    fit_in_area(sub);
     area->setActiveSubWindow(sub);
 }
 
 // A thread's later windows (forms, pickers) stay above the main window but block only their
 // own thread's windows (the stack disables those).
 void WindowView::place_above(QWidget* owner, QSize want) {
-    QWidget* parent = host_window();
-    QWidget* top = scroll_ ? static_cast<QWidget*>(scroll_) : content_.data();
+    QWidget* parent = owner ? owner->window() : host_window();
+    // The window holds the content: the stack disables the content while a newer window of
+    // the thread is open, and the windows this one owns (its children) stay usable.
+    QWidget* top = scroll_.data();
+    if (!top) {
+        top = new QWidget;
+        top->setObjectName(qs("frame:" + snap_->caption));
+        auto* box = new QVBoxLayout(top);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(content_);
+    }
+    top->setWindowTitle(qs(snap_->caption));
     top->setParent(parent, parent ? Qt::Dialog : Qt::Window);
     frame_ = top;
     top->resize(want);
     window_stack().push(thread(), top, content_);
-    if (scroll_) scroll_->installEventFilter(this);
-    if (owner) {
-        QPoint centre = owner->mapToGlobal(owner->rect().center());
-        QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
-        // On the screen whole where it fits, its title bar at least on it where it does not.
-        if (QScreen* screen = owner->screen()) {
-            QRect room = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - want.width())));
-            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - want.height())));
-        }
-        top->move(at);
-    }
+    top->installEventFilter(this);
+    place_over(top, owner);
     top->show();
     top->raise();
     top->activateWindow();
+    // Framed by the window manager (or grown by its layout) only now: in view once more.
+    QTimer::singleShot(0, this, [this] { keep_in_view(); });
 }
 
 }  // namespace qtui

@@ -116,6 +116,7 @@ private:
     // Grows the window when its controls came to need more room than it has (a list's
     // navigation buttons shown after the window was sized).
     void ensure_fits();
+    void keep_in_view();
     QWidget* scroll_if_taller(QSize& want, int room_height);
     void watch(QWidget* w, int feq);
 

@@ -1,4 +1,5 @@
 #include "platform/rt/thread.h"
+#include "platform/rt/thread_origin.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +29,7 @@ struct Registry {
     std::mutex m;
     std::condition_variable ended;
     std::map<int, std::shared_ptr<Queue>> queues;
+    std::map<int, int> openers;  // thread -> the thread that started it
     std::vector<Hooks> hooks;
     int next_number = 1;
     int next_hook = 1;
@@ -81,6 +83,7 @@ void unregister(ThreadState& ts) {
         ts.queue->running = false;
     }
     reg().queues.erase(ts.number);
+    reg().openers.erase(ts.number);
 }
 
 int assign_number(ThreadState& ts) {
@@ -109,6 +112,7 @@ int START(std::function<void()> proc, int /*stack*/) {
         std::lock_guard lk(reg().m);
         number = reg().next_number++;
         reg().queues[number] = q;
+        if (tstate.number != 0) reg().openers[number] = tstate.number;
         ++reg().started_running;
     }
     std::thread([proc = std::move(proc), number, q] {
@@ -123,6 +127,12 @@ int START(std::function<void()> proc, int /*stack*/) {
         reg().ended.notify_all();
     }).detach();
     return number;
+}
+
+int opener_thread(int thread) {
+    std::lock_guard lk(reg().m);
+    auto it = reg().openers.find(thread);
+    return it == reg().openers.end() ? 0 : it->second;
 }
 
 int THREAD() {

@@ -105,7 +105,6 @@ private:
     }
 
     void Layout(pr::Report& r) override {
-        r.title = tagged_ ? "Prn:CompanyCheckTagged" : "Prn:CompanyCheck";
         r.set_body(240, 240, 8000, 10500);
         pr::Band& d = r.detail("check", 3500, 7990);
         auto str = [&d](const char* name, int x, int y, int w, int h) -> pr::Control& {

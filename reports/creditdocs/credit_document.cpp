@@ -8,6 +8,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
@@ -59,7 +60,7 @@ public:
     explicit CreditDocument(const CreditOptions& o)
         : ReportFrame(document_spec(o)),
           opt_(o),
-          memo_no_(GLO.CREDITMEMONO),
+          memo_no_(data::handed_document(GLO.CREDITMEMONO)),
           startup_(GLO.STARTUP),
           batch_(GLO.THREADNO == 1) {}
 
@@ -529,7 +530,7 @@ protected:
         // The mail attaches the file of this number: only a PDF this run wrote is mailed.
         if (!opt_.tagged && email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             GLO.CREDITMEMONO = memo_no_;
-            start_by_name("WIN:EMAILCREDITMEMO");
+            start_by_name("WIN:EMAILCREDITMEMO", data::document_arguments(memo_no_));
         } else if (!opt_.tagged && email_run() && !batch_ && o.pdf_written) {
             tell_written(o.pdf);  // a PDF only, no mail to carry it
         }

@@ -2,6 +2,7 @@
 // the stored ones, through fixed pictures.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/procedures.h"
 #include "reports/frame/report_frame.h"
@@ -31,7 +32,7 @@ const ReportSpec& receipt_spec() {
 
 class CreditReceipt : public ReportFrame {
 public:
-    CreditReceipt() : ReportFrame(receipt_spec()), memo_no_(GLO.CREDITMEMONO) {}
+    CreditReceipt() : ReportFrame(receipt_spec()), memo_no_(data::handed_document(GLO.CREDITMEMONO)) {}
 
 protected:
     void Layout(pr::Report& r) override {

@@ -8,11 +8,21 @@
 #include "data/tags/tag_files.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/print/fonts.h"
+#include "platform/rt/print/report.h"
 #include "platform/rt/strings.h"
 
 namespace reports::docparts {
 
 using rt::CLIP;
+
+void fit_font(rt::print::Control& c, const std::string& text, double size) {
+    const rt::print::Font f = c.font();
+    const std::string shown = rt::trim(text);
+    const double room = c.width() - 10;  // a hair of white on either side
+    while (size > 6 && rt::print::text_width(f.face, f.style, size, shown) > room) size -= 0.5;
+    c.set_font(f.face, size, f.color, f.style);
+}
 
 std::string join_words(std::initializer_list<std::string> parts, const char* sep) {
     std::string out;

@@ -1,7 +1,7 @@
 #pragma once
 // What every document shares (invoice, credit memo, purchase order): the tax system by its
 // setup text, the company letterhead, the ship-to block of a document, tax captions with their
-// rate, and the PDF path of a document number.
+// rate, captions fitted to their columns, and the PDF path of a document number.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -11,6 +11,10 @@
 #include "data/dictionary/records.h"
 #include "data/tax/tax_system.h"
 #include "platform/abc/data/file_manager.h"
+
+namespace rt::print {
+class Control;
+}
 
 namespace reports::docparts {
 
@@ -38,6 +42,10 @@ void ship_to_lines(const ShipTo& s, Tax sys, std::string out[7]);
 
 // "State Tax: 7.25%": a caption and a rate held as a fraction.
 std::string rate_caption(const std::string& caption, double fraction);
+
+// Sets the control's font to `size` points, or smaller (down to 6, in half points) until `text`
+// fits its width: a long caption of the report setup, or a bold one, stays within its column.
+void fit_font(rt::print::Control& c, const std::string& text, double size);
 
 // "<cwd>/Pdf/" + prefix + the number in eight digits + ".pdf".
 std::string pdf_path(const char* prefix, int32_t number);

@@ -25,6 +25,12 @@ using rt::ui::ControlKind;
 
 std::string MakeReportPageFileName(int page) { return pr::make_page_file_name(page); }
 
+std::string clerk_title(const std::string& progress_text, const std::string& procedure) {
+    std::string t = rt::trim(progress_text);
+    if (t.starts_with("Printing ")) t = rt::trim(t.substr(9));
+    return t.empty() ? procedure : t;
+}
+
 ReportFrame::ReportFrame(ReportSpec decl) : decl_(std::move(decl)) {}
 ReportFrame::~ReportFrame() = default;
 
@@ -144,7 +150,7 @@ void ReportFrame::open_layout() {
         for (const char* name : kPageControls)
             if (pr::Control* c = r.control(name)) c->hide();
     OpenReport();
-    if (r.title.empty()) r.title = decl_.procedure;
+    if (r.title.empty()) r.title = clerk_title(decl_.user_text, decl_.procedure);
     doc_first_index_ = 0;
     doc_first_page_ = 1;
 }

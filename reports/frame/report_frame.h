@@ -150,4 +150,9 @@ private:
 // A page-file name no other run uses (the page namer of reports that name their own pages).
 std::string MakeReportPageFileName(int page);
 
+// The previewer's caption and the print job's name for a run without a title of its own: what
+// the progress window says it prints ("Printing Envelopes" gives "Envelopes"), never the
+// procedure's internal name unless there is nothing else.
+std::string clerk_title(const std::string& progress_text, const std::string& procedure);
+
 }  // namespace reports

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
@@ -66,7 +68,7 @@ public:
     explicit InvoiceDocument(const InvoiceOptions& o)
         : ReportFrame(document_spec(o)),
           opt_(o),
-          invoice_no_(GLO.INVOICENO),
+          invoice_no_(data::handed_document(GLO.INVOICENO)),
           startup_(GLO.STARTUP),
           batch_(GLO.THREADNO == 1) {}
 
@@ -95,7 +97,7 @@ protected:
         group(form, "?GROUP2", 4258, 2150, 3700, 1150, &group2_);
         struct Heading { const char* name; int x, w; std::string* text; };
         const Heading headings[] = {{"?ITNOSTRING", 479, 330, &h_itno_},        {"?STOCKNOSTRING", 900, 1300, &h_stock_},
-                                    {"?QUANTITYSTRING", 2250, 600, &h_qty_},    {"?UNITSTRING", 2850, 480, &h_unit_},
+                                    {"?QUANTITYSTRING", 2250, 580, &h_qty_},    {"?UNITSTRING", 2850, 480, &h_unit_},
                                     {"?DESCRIPTIONSTRING", 3350, 2600, &h_desc_}, {"?PRICESTRING", 6000, 900, &h_price_},
                                     {"?AMOUNTSTRING", 6958, 1000, &h_amount_}};
         for (const Heading& h : headings)
@@ -158,7 +160,8 @@ protected:
         line.add_string("?DESAMOUNT", 6479, 0, 950, 170).bind(&desamount_).right().font("Arial", 9);
         line.add_string("?BACKORDERSTRING", 2900, 170, 2000, 170).bind(&backorder_).font("Arial", 9).hide();
 
-        r.detail("special_start", 170).add_string("?SPECIALSTART", 1500, 0, 4500, 170,
+        // The banners of a special item's contents stand in the description column, within its rules.
+        r.detail("special_start", 170).add_string("?SPECIALSTART", 2881, 0, 2620, 170,
                                                     "********** Start Special Item Contents **********").center().font("Arial", 9);
         pr::Band& sp = r.detail("special", 170);
         sp.add_string("?SPE:STOCKNO1", 421, 0, 1300, 170).bind(&SPE.STOCKNO1).font("Arial", 9);
@@ -166,13 +169,14 @@ protected:
         sp.add_string("?SPE:AMOUNT", 1771, 0, 560, 170).bind(&SPE.AMOUNT).right().font("Arial", 9);
         sp.add_string("?SPE:DESCRIPTION", 2900, 0, 2580, 170).bind(&SPE.DESCRIPTION).font("Arial", 9);
         sp.add_string("?SPE:DESCRIPTION:2", 2400, 0, 3080, 170).bind(&SPE.DESCRIPTION).font("Arial", 9).hide();
-        r.detail("special_end", 170).add_string("?SPECIALEND", 1500, 0, 4500, 170,
+        r.detail("special_end", 170).add_string("?SPECIALEND", 2881, 0, 2620, 170,
                                                   "********** End Special Item Contents **********").center().font("Arial", 9);
         r.detail("comment", 170).add_text("?DEC:COMMENTS", 2900, 0, 2580, 170).bind(&DEC.COMMENTS).font("Arial", 9);
         r.detail("blank", 170);
 
         pr::Band& t = r.detail("totals", 1900);
-        t.add_text("?INV:MEMOS", 0, 100, 4900, 1550).bind(&memo_).font("Arial", 9).grow(false);
+        // The memo with its payment notes under the descriptions, within the column's rules.
+        t.add_text("?INV:MEMOS", 2881, 100, 2620, 1550).bind(&memo_).font("Arial", 9).grow(false);
         struct Total { const char* caption; const char* value; std::string* text; double* amount; const char* picture; bool hidden; };
         const Total totals[] = {
             {"?SUBTOTALSTRING", "?SUBTOTALAMOUNT", &c_subtotal_, &subtotal_, "@n12.2", false},
@@ -190,7 +194,8 @@ protected:
         };
         int y = 100;
         for (const Total& x : totals) {
-            pr::Control& c = t.add_string(x.caption, 5000, y, 1450, 150).bind(x.text).right().font("Arial", 9, pr::FONT::bold);
+            // Each caption within the price column, its amount in the amount column.
+            pr::Control& c = t.add_string(x.caption, 5542, y, 900, 150).bind(x.text).right().font("Arial", 9, pr::FONT::bold);
             pr::Control& v = t.add_string(x.value, 6479, y, 950, 150).bind(x.amount).picture(x.picture).right().font("Arial", 9);
             if (x.hidden) c.hide(), v.hide();
             y += 150;
@@ -278,6 +283,11 @@ protected:
         if (!SER.PRINTSHIPPING) show("?GROUP2", false), ship_hidden_ = true;
         captions();
         columns();
+        for (auto [name, text] : {std::pair{"?ITNOSTRING", &h_itno_}, {"?STOCKNOSTRING", &h_stock_}, {"?QUANTITYSTRING", &h_qty_},
+                                  {"?UNITSTRING", &h_unit_}, {"?DESCRIPTIONSTRING", &h_desc_}, {"?PRICESTRING", &h_price_},
+                                  {"?AMOUNTSTRING", &h_amount_}})
+            fit(name, *text);
+        for (const char* banner : {"?SPECIALSTART", "?SPECIALEND"}) fit(banner, r[banner].text());
         if (!opt_.tagged) begin_document();
     }
 
@@ -592,7 +602,23 @@ protected:
         amountdue_ = INV.AmountOwed * rate;
         if (GLO.PRINTCHOICE == 0 && !memo_mode_) logo_and_title(INV.Quotes != 0, false);
         else if (!memo_mode_) c_invno_ = CLIP(SER.INVOICESTRING) + ":";
+        for (auto [name, text] : {std::pair{"?SUBTOTALSTRING", &c_subtotal_}, {"?DISCSTRING", &c_disc_},
+                                  {"?DISCTOTALSTRING", &c_disctotal_}, {"?LABORSTRING", &c_labor_},
+                                  {"?SHIPPINGSTRING", &c_shipping_}, {"?STATETAXSTRING", &c_statetax_}, {"?GSTSTRING", &c_gst_},
+                                  {"?CITYTAXSTRING", &c_citytax_}, {"?TOTALSTRING", &c_total_}, {"?PAIDSTRING", &c_paid_},
+                                  {"?TOTALDUESTRING", &c_totaldue_}})
+            fit(name, *text);
     }
+
+    // A caption or heading in the size the report setup gives its texts, or smaller where its
+    // text would reach past its column's rule.
+    void fit(const char* name, const std::string& text) {
+        auto [last, fresh] = fitted_.try_emplace(name, text);
+        if (!fresh && last->second == text) return;  // measured once per text, not once per line
+        last->second = text;
+        docparts::fit_font(report()[name], text, SER.SETFONTS && SER.FONTSIZE > 0 ? double(SER.FONTSIZE) : 9.0);
+    }
+    std::map<std::string, std::string> fitted_;  // the text each caption was last fitted to
 
     // The title or the logo, and the number caption.
     void logo_and_title(bool quote, bool plain) {
@@ -681,7 +707,7 @@ protected:
         if (!opt_.tagged && email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             // The mail procedure attaches the file of this number: the one this run wrote.
             GLO.INVOICENO = invoice_no_;
-            start_by_name("WIN:EMAILINVOICE");
+            start_by_name("WIN:EMAILINVOICE", data::document_arguments(invoice_no_));
         } else if (!opt_.tagged && email_run() && !batch_ && o.pdf_written) {
             tell_written(o.pdf);  // a PDF only, no mail to carry it
         }
@@ -711,7 +737,8 @@ protected:
 
     void chain(const Outcome&) {
         if (SER.PICKLIST == 1 && !last_quote_ && !email_run())
-            start_by_name(opt_.reverse ? "PRN:INVOICEPICKLISTREVERSE" : "PRN:INVOICEPICKLIST");
+            start_by_name(opt_.reverse ? "PRN:INVOICEPICKLISTREVERSE" : "PRN:INVOICEPICKLIST",
+                          data::document_arguments(invoice_no_));
         // A batch keeps its tag list for the mail that follows: the label reports would clear it.
         if (!batch_) labels(!opt_.reverse);
     }

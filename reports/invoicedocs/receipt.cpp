@@ -1,6 +1,7 @@
 // The till receipt of one invoice, printed at once on the receipt printer.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "platform/rt/procedures.h"
 #include "reports/frame/report_frame.h"
 
@@ -29,7 +30,7 @@ const ReportSpec& receipt_spec() {
 
 class InvoiceReceipt : public ReportFrame {
 public:
-    InvoiceReceipt() : ReportFrame(receipt_spec()), invoice_no_(GLO.INVOICENO) {}
+    InvoiceReceipt() : ReportFrame(receipt_spec()), invoice_no_(data::handed_document(GLO.INVOICENO)) {}
 
 protected:
     void Layout(pr::Report& r) override {

@@ -946,7 +946,9 @@ void ListingFrame::OpenReport() {
         if (pr::Control* c = r.control("TOTALS:LABEL")) c->set_text(l_.totals_label_of());
     if (l_.title_of) r["?TITLE"].set_text(l_.title_of());
     if (l_.legend_of) r["?LEGEND"].set_text(l_.legend_of());
-    r.title = l_.procedure;
+    // The previewer's caption and the print job's name: the page title a clerk reads.
+    const std::string page_title = l_.title_of ? l_.title_of() : l_.title;
+    r.title = rt::trim(page_title).empty() ? clerk_title(l_.progress, l_.procedure) : rt::trim(page_title);
     if (l_.on_open) l_.on_open();
 }
 

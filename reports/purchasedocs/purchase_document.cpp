@@ -6,6 +6,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
@@ -55,7 +56,7 @@ public:
     explicit PurchaseDocument(const PurchaseOptions& o)
         : ReportFrame(document_spec(o)),
           opt_(o),
-          order_no_(GLO.PURCHASEORDERNO),
+          order_no_(data::handed_document(GLO.PURCHASEORDERNO)),
           startup_(GLO.STARTUP),
           batch_(GLO.THREADNO == 1) {}
 
@@ -472,7 +473,7 @@ protected:
         // The mail attaches the file of this number: only a PDF this run wrote is mailed.
         if (!batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
             GLO.PURCHASEORDERNO = order_no_;
-            start_by_name("WIN:EMAILPURCHASEORDER");
+            start_by_name("WIN:EMAILPURCHASEORDER", data::document_arguments(order_no_));
         } else if (!batch_ && o.pdf_written) {
             tell_written(o.pdf);  // a PDF only, no mail to carry it
         }

@@ -92,10 +92,10 @@ std::vector<DataFile> data_files() {
     return out;
 }
 
-int write_data_archive(const std::string& archive, std::string& error) {
+int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress) {
     std::vector<zipkit::Source> files;
     for (const auto& f : data_files()) files.push_back({f.entry, f.path});
-    if (int code = zipkit::write_archive(archive, files, 5, error)) return code;
+    if (int code = zipkit::write_archive(archive, files, 5, error, progress)) return code;
     // Read back before anything relies on it.
     return zipkit::verify_archive(archive, error);
 }

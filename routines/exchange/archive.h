@@ -19,8 +19,8 @@ std::vector<DataFile> data_files();
 bool is_data_file_name(const std::string& name);
 
 // Writes the data files into `archive` (deflate level 5) and reads every entry back; 0 when
-// the archive is complete and sound, else a code with `error` saying why.
-int write_data_archive(const std::string& archive, std::string& error);
+// the archive is complete and sound, else a code with `error` saying why. `progress`: 0..100.
+int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress = {});
 
 // Deletes the tag files (passed over when missing or in use).
 void delete_tag_files();

@@ -80,12 +80,53 @@ void remember_archive(const std::string& name) {
     ACCESS_SETUP->TryUpdate();
 }
 
-std::string today_archive() {
+std::string day_name() {
     int y = 0, m = 0, d = 0;
     rt::date_parts(rt::TODAY(), y, m, d);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d%02d%02d", y % 100, m, d);
-    return (std::filesystem::current_path() / "eoy" / (std::string(buf) + ".zip")).string();
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d.zip", y % 100, m, d);
+    return buf;
+}
+
+std::string today_archive() { return (std::filesystem::current_path() / "eoy" / day_name()).string(); }
+
+// The backup when the program ends: the day's archive in the folder of the archive last backed
+// up (the Utilities backup remembers it), else in "eoy" as that backup offers.
+std::string exit_archive() {
+    namespace stdfs = std::filesystem;
+    const stdfs::path last = rt::CLIP(SET.DRIVELETTER);
+    std::error_code ec;
+    if (last.empty() || !last.has_parent_path() || !stdfs::is_directory(last.parent_path(), ec)) return today_archive();
+    const stdfs::path folder = stdfs::weakly_canonical(last.parent_path(), ec);
+    const stdfs::path data = stdfs::weakly_canonical("data", ec);
+    // Never into the data folder, whatever was restored from there.
+    const auto [d, f] = std::mismatch(data.begin(), data.end(), folder.begin(), folder.end());
+    if (d == data.end()) return today_archive();
+    return (folder / day_name()).string();
+}
+
+// "&Start" of the backup: the archive written and read back with its progress shown, the tag
+// files deleted, the archive remembered. False (and said why) when it failed.
+bool back_up(ArchiveWindow& a, bool setup) {
+    const std::string name = rt::CLIP(a.name);
+    if (const std::string why = output_target_problem(name); !why.empty()) {
+        rt::MESSAGE(why, "Excuse me...", rt::Icon::Exclamation);
+        return false;
+    }
+    a.w.set_text(a.status, "Writing " + name);
+    a.w.set_progress(a.progress1, 0);
+    std::string error;
+    // The tag files stay out of the archive; they are deleted only once it is safe.
+    const int code = archive::write_data_archive(name, error, [&a](int percent) { a.w.set_progress(a.progress1, percent); });
+    a.w.set_text(a.status, "");
+    a.w.set_progress(a.progress1, 0);
+    if (code) {
+        rt::MESSAGE("Error: " + std::to_string(code) + (error.empty() ? "" : "|" + error));
+        return false;
+    }
+    archive::delete_tag_files();
+    if (setup) remember_archive(name);
+    return true;
 }
 
 }  // namespace
@@ -116,22 +157,7 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
                     a.w.select(a.cancel);
                 }
             } else if (f == a.start) {
-                if (const std::string why = output_target_problem(a.name); !why.empty()) {
-                    rt::MESSAGE(why, "Excuse me...", rt::Icon::Exclamation);
-                    continue;
-                }
-                a.w.set_text(a.status, "Writing " + rt::CLIP(a.name));
-                a.w.set_progress(a.progress1, 0);
-                std::string error;
-                // The tag files stay out of the archive; they are deleted only once it is safe.
-                const int code = archive::write_data_archive(rt::CLIP(a.name), error);
-                a.w.set_text(a.status, "");
-                if (code) {
-                    rt::MESSAGE("Error: " + std::to_string(code) + (error.empty() ? "" : "|" + error));
-                    continue;
-                }
-                archive::delete_tag_files();
-                if (setup) remember_archive(a.name);
+                if (!back_up(a, setup)) continue;
                 rt::MESSAGE("Your Data Files are Backed Up!", "Excuse me...", rt::Icon::Asterisk);
                 a.w.close();
             } else {
@@ -140,6 +166,24 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
         }
     }
     end_window(setup, help);
+}
+
+void WIN_BACKUPONEXIT() {
+    using namespace exchange;
+    routines::errors()->SetProcedureName("Win:BackupOnExit");
+    const bool setup = open_setup();
+    if (setup && SET.TURNOFFBACKUP) {
+        ArchiveWindow a("Backup Data Files...", true);
+        a.name = exit_archive();
+        for (int f : {a.file_button, a.start, a.cancel, a.help_button}) a.w.set_disabled(f, true);
+        a.w.set_readonly(a.entry, true);
+        a.w.open();
+        if (back_up(a, setup))
+            rt::MESSAGE("Your Data Files are Backed Up!|" + rt::CLIP(a.name), "Excuse me...", rt::Icon::Asterisk);
+        a.w.close();
+    }
+    if (setup) RELATE_SETUP->Close();
+    routines::errors()->SetProcedureName();
 }
 
 void WIN_ARCHIVERESTOREDATAFILE() {

@@ -237,7 +237,9 @@ void ExportWindow::run() {
     if (opened && impexp) {
         build();
         w_.open();
+        // The highlighted first row is the chosen one, as a click on it would make it: Add takes it.
         w_.set_selected(all_, 1);
+        mark(afq_, all_, anchor_a_, true);
         help.Init("qvxman.chm");
         help.SetTopic("idh_winexportinventoryfile");
         show_picture();

@@ -20,6 +20,9 @@ void WIN_EXPORTVENDORFINANCE();
 // Backup and restore of the data folder.
 void WIN_ARCHIVEBACKUPDATAFILE();
 void WIN_ARCHIVERESTOREDATAFILE();
+// The backup the company setup's "Backup Data Files when exiting Program." asks for: the menu
+// program runs it as it ends; nothing when the box is clear.
+void WIN_BACKUPONEXIT();
 
 // The year-end closeout.
 void WIN_EOFY();

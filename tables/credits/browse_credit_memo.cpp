@@ -368,8 +368,8 @@ private:
     void print() {
         Update();
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
-        if (!blank(SER.RECEIPTPRINTER)) start_by_name("PRN:CREDITMEMORECEIPT");
-        else start_document(document(), false);
+        if (!blank(SER.RECEIPTPRINTER)) start_for_document("PRN:CREDITMEMORECEIPT", CRE.CreditMemoNo);
+        else start_document(document(), false, CRE.CreditMemoNo);
     }
 
     void email() {
@@ -381,9 +381,9 @@ private:
         }
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
         if (SET.MAKEPDF) {
-            start_document(document(), true);
+            start_document(document(), true, CRE.CreditMemoNo);
         } else {
-            start_by_name("WIN:EMAILCREDITMEMO");
+            start_for_document("WIN:EMAILCREDITMEMO", CRE.CreditMemoNo);
         }
     }
 

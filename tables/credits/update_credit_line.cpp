@@ -127,8 +127,9 @@ protected:
         };
         picture({"?CRS:QUANTITY"}, GLO.CURRENCYNAME2.str());
         picture({"?CRS:AMOUNT", "?TAXDISCOUNTED", "?CRS:AMOUNTWITHTAX"}, GLO.CURRENCYNAME.str());
+        // Taxes, discounts and fees are whole cents, read as money.
         picture({"?CRS:TAX", "?CRS:GST", "?CRS:COUNTYTAX", "?CRS:CITYTAX", "?CRS:DISCOUNTAMOUNT", "?CRS:RESTOCKINGAMOUNT"},
-                GLO.CURRENCYNAME4.str());
+                GLO.CURRENCYNAME.str());
         picture({"?CRS:PRICE"}, GLO.CURRENCYNAME5.str());
         picture({"?CRS:LINEITEMDISCOUNT", "?CRS:RESTOCKINGFEE"}, GLO.CURRENCYNAME6.str());
         if (!SET.USERESTOCKINGPERCENT) w.hide("?FEEPERCENT");

@@ -198,7 +198,7 @@ protected:
         list_format();
         const std::string date = glo_picture(GLO.DATENAME.str(), "@d02b");
         const std::string money = sales::amount_picture(glo_picture(GLO.CURRENCYNAME.str(), "@n-15.2"));
-        const std::string tax = sales::amount_picture(glo_picture(GLO.CURRENCYNAME4.str(), "@n-17.5"));
+        const std::string tax = money;  // taxes are whole cents, read as money
         w.set_picture("?CRE:DATE", date);
         for (const char* c : {"?CRE:TAX", "?CRE:COUNTYTAX", "?CRE:CITYTAX", "?CRE:GST"}) w.set_picture(c, tax);
         for (const char* c : {"?CRE:RETAIL", "?CUSTOMERDISCOUNT", "?CRE:TOTALDISCOUNT", "?CRE:SHIPPING", "?CRE:LABOR",
@@ -417,14 +417,14 @@ private:
     }
 
     // After a save: the receipt, or the printout or e-mail the report setup asks for; each
-    // started procedure reads GLO.CREDITMEMONO.
+    // started procedure is handed the credit memo's number.
     void after_save() {
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
         const char* document = SER.REVERSELOGO ? "PRN:CREDITMEMOREVERSE" : "PRN:CREDITMEMO";
         if (!blank(SER.RECEIPTPRINTER)) {
-            start_by_name("PRN:CREDITMEMORECEIPT");
+            start_for_document("PRN:CREDITMEMORECEIPT", CRE.CreditMemoNo);
         } else if (save_mode_ == 1) {
-            start_document(document, false);
+            start_document(document, false, CRE.CreditMemoNo);
         } else if (save_mode_ == 2) {
             if (blank(GLO.CUSTOMEREMAILADDRESS.str())) {
                 rt::MESSAGE("This Credit Memo cannot be emailed without a Customer Email Address.  Please add one to "
@@ -433,9 +433,9 @@ private:
             } else if (SET.MAKEPDF) {
                 // A single document mails itself only outside a batch run.
                 GLO.THREADNO = 0;
-                start_document(document, true);
+                start_document(document, true, CRE.CreditMemoNo);
             } else {
-                start_by_name("WIN:EMAILCREDITMEMO");
+                start_for_document("WIN:EMAILCREDITMEMO", CRE.CreditMemoNo);
             }
         }
     }

@@ -1,5 +1,7 @@
 // The customer form.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "data/routines/new_records.h"
 #include "data/dictionary/dictionary.h"
@@ -7,6 +9,9 @@
 #include "data/globals/globals.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/events.h"
@@ -60,11 +65,112 @@ std::string picture_or(const std::string& picture, const char* fallback) {
     return p.empty() ? fallback : p;
 }
 
+// What still points at a customer about to be deleted, read from the files. The documents,
+// credit memos and ledger rows stay when the customer goes (no delete reaches them).
+struct Dependents {
+    double balance = 0;        // what the customer owes (below 0: what they are owed)
+    std::vector<int32_t> open; // invoices with an amount owed
+    double owed = 0;           // the amount owed on them
+    int quotes = 0, recurring = 0, closed = 0, credit_memos = 0, ledger_rows = 0;
+    bool blocks() const { return !open.empty() || quotes || recurring || rt::round_cents(balance) != 0; }
+};
+
+Dependents dependents_of(const std::string& customer_no) {
+    namespace fs = rt::file;
+    const CustomerRecord keep_cus = CUS;
+    const InvoiceRecord keep_inv = INV;
+    const CreditRecord keep_cre = CRE;
+    const FinanceRecord keep_fin = FIN;
+    Dependents d;
+    CUS = CustomerRecord{};
+    CUS.CustomerNo = customer_no;
+    if (data::access(data::FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) == Level::Benign) d.balance = CUS.Balance;
+    auto same = [&](const std::string& no) { return rt::equal_nocase(rt::CLIP(no), customer_no); };
+    INV = InvoiceRecord{};
+    INV.CustomerNo = customer_no;
+    fs::SET(INV_Customer_Key, INV_Customer_Key);
+    while (data::access(data::FileId::INVOICE)->TryNext() == Level::Benign && same(INV.CustomerNo)) {
+        if (INV.Quotes) ++d.quotes;
+        else if (INV.REBILL >= 1 && !INV.VoidInvoice) ++d.recurring;
+        else if (!INV.VoidInvoice && rt::round_cents(INV.AmountOwed) > 0) {
+            d.open.push_back(INV.InvoiceNo);
+            d.owed += rt::round_cents(INV.AmountOwed);
+        } else {
+            ++d.closed;
+        }
+    }
+    CRE = CreditRecord{};
+    CRE.CustomerNo = customer_no;
+    fs::SET(CRE_Customer_Key, CRE_Customer_Key);
+    while (data::access(data::FileId::CREDIT)->TryNext() == Level::Benign && same(CRE.CustomerNo)) ++d.credit_memos;
+    FIN = FinanceRecord{};
+    FIN.CustomerNo = customer_no;
+    fs::SET(FIN_CustomerNo_Key, FIN_CustomerNo_Key);
+    while (data::access(data::FileId::FINANCE)->TryNext() == Level::Benign && same(FIN.CustomerNo)) ++d.ledger_rows;
+    CUS = keep_cus, INV = keep_inv, CRE = keep_cre, FIN = keep_fin;
+    return d;
+}
+
+std::string counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string money_text(double amount) { return rt::trim(rt::FORMAT(amount, picture_or(GLO.CURRENCYNAME, "@n-15.2"))); }
+
+// Why the customer cannot go, one line per reason.
+std::string refusal(const std::string& name, const Dependents& d) {
+    std::string why = "The Customer " + name + " cannot be deleted:";
+    if (rt::round_cents(d.balance) > 0) why += "|- owes " + money_text(d.balance) + ";";
+    else if (rt::round_cents(d.balance) < 0) why += "|- is owed " + money_text(-d.balance) + ";";
+    if (!d.open.empty()) {
+        std::string numbers;
+        for (size_t i = 0; i < d.open.size() && i < 5; ++i) numbers += (i ? ", " : "") + std::to_string(d.open[i]);
+        if (d.open.size() > 5) numbers += ", ...";
+        why += "|- " + money_text(d.owed) + " is owed on " + counted(int(d.open.size()), "open invoice", "open invoices") +
+               " (" + numbers + ");";
+    }
+    if (d.quotes) why += "|- " + counted(d.quotes, "quote is", "quotes are") + " made out to them;";
+    if (d.recurring) why += "|- " + counted(d.recurring, "recurring invoice bills", "recurring invoices bill") + " them;";
+    return why + "|Settle, void or delete these first.";
+}
+
+// The question before the delete: what stays on file without its customer.
+std::string question(const std::string& name, const Dependents& d) {
+    std::vector<std::string> stays;
+    if (d.closed) stays.push_back(counted(d.closed, "paid or void invoice", "paid or void invoices"));
+    if (d.credit_memos) stays.push_back(counted(d.credit_memos, "credit memo", "credit memos"));
+    if (d.ledger_rows) stays.push_back(counted(d.ledger_rows, "ledger row", "ledger rows"));
+    std::string q = "Are you sure you want to delete the Customer " + name + "?";
+    if (stays.empty()) return q;
+    std::string list;
+    for (size_t i = 0; i < stays.size(); ++i) list += (i == 0 ? "" : i + 1 == stays.size() ? " and " : ", ") + stays[i];
+    return q + "|Nothing is owed. Their " + list + " stay on file without a customer record.";
+}
+
 class CustomerForm : public FormFrame {
 public:
     CustomerForm() : FormFrame(form_spec(), &history) {}
 
 protected:
+    // A customer is deleted only when nothing is owed either way and no open invoice, quote or
+    // recurring invoice names them; the question says what stays on file.
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
+        Response = abc::Response::Cancelled;
+        const std::string no = clip(CUS.CustomerNo);
+        const std::string name = clip(CUS.Customer).empty() ? no : clip(CUS.Customer) + " (" + no + ")";
+        const Dependents d = dependents_of(no);
+        if (d.blocks()) {
+            rt::MESSAGE(refusal(name, d), "Excuse me...", rt::Icon::Exclamation);
+            return Level::Notify;
+        }
+        if (rt::MESSAGE(question(name, d), "Confirm Delete", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                        rt::Button::No) != rt::Button::Yes)
+            return Level::Notify;
+        if (Primary->Delete(false) == Level::Benign) Response = abc::Response::Completed;
+        return Level::Notify;
+    }
+
     std::vector<form::Item> Declare() override {
         using namespace form;
         LookupList referers{.file = data::FileId::REFERER,

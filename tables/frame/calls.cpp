@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -27,10 +28,12 @@ void start_by_name(const std::string& name, std::vector<std::string> args) {
     if (!rt::start_procedure(name, std::move(args))) rt::START([name] { not_available(name); }, 25000);
 }
 
-void start_document(const std::string& name, bool email) {
+void start_document(const std::string& name, bool email, int32_t number) {
     GLO.SENDEMAIL = email ? 1 : 0;
-    start_by_name(name);
+    start_for_document(name, number);
 }
+
+void start_for_document(const std::string& name, int32_t number) { start_by_name(name, data::document_arguments(number)); }
 
 const std::vector<std::string>& call_arguments() { return rt::call_arguments(); }
 

@@ -3,6 +3,7 @@
 // and the early subsystems never include the headers of later ones (no folder depends on a
 // folder that depends on it). A name that nothing registered yet tells the person plainly that
 // the window is not available and answers cancelled, so the caller goes on as after a Cancel.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ void call_by_name(const std::string& name, std::vector<std::string> args = {});
 void start_by_name(const std::string& name, std::vector<std::string> args = {});
 // Starts a document run (start_by_name) in the mode it is asked for: `email` writes the PDF and
 // mails it, otherwise it prints. The mode is set each time, so no run inherits an earlier one's.
-void start_document(const std::string& name, bool email);
+// The run is handed `number`, the document it prints (data/globals/handover.h).
+void start_document(const std::string& name, bool email, int32_t number);
+// Starts a procedure about one document (a receipt, a mail), handing it the document's number.
+void start_for_document(const std::string& name, int32_t number);
 // The parameters of the procedure this thread is running (the runtime's, none when called without).
 const std::vector<std::string>& call_arguments();
 // The parameter at `index`, "" when the caller gave fewer.

@@ -201,7 +201,8 @@ protected:
         value(totals, "Total # Items", "?TOT:TOTALITEMS", TOT.TOTALITEMS, "@n12");
         w.add(ControlKind::String, "?LEGEND", "D-Discontinued  S-Special Item  I-Picture");
         int single = w.add(ControlKind::Group, "?GROUP1", "Single Item Information");
-        value(single, "On Hand", "?STO:PACKAGESIZE", STO.PackageSize, "@s10");
+        // The selling unit the per-item figures below are for (the amount on hand is in the totals).
+        value(single, "Unit", "?STO:PACKAGESIZE", STO.PackageSize, "@s10");
         value(single, "Cost Each", "?STO:COST", STO.Cost, "@n13.3");
         for (int k = 1; k <= 6; ++k) value(single, "Price " + std::to_string(k), retail_control(k), retail(k), "@n13.3");
     }

@@ -221,7 +221,8 @@ std::string picture_or(const std::string& glo, const char* fallback) {
     return p.empty() ? fallback : p;
 }
 std::string money_picture() { return picture_or(GLO.CURRENCYNAME, "@n-12.2"); }
-std::string tax_picture() { return picture_or(GLO.CURRENCYNAME4, "@n-13.5"); }
+// Taxes are whole cents: shown as money, not at the five places of the listings' tax picture.
+std::string tax_picture() { return money_picture(); }
 std::string date_picture() { return picture_or(GLO.DATENAME, "@d2"); }
 std::string discount_picture() { return picture_or(GLO.CURRENCYNAME6, "@n6.2"); }
 
@@ -409,7 +410,7 @@ protected:
         else if (f == w.feq("?PRINTBUTTON")) {
             Update();
             GLO.PURCHASEORDERNO = PUR.POrderNo;
-            start_document(document(), false);
+            start_document(document(), false, PUR.POrderNo);
         } else if (f == w.feq("?DELETE")) {
             DeletePending = false;
             reload();
@@ -526,7 +527,7 @@ private:
         }
         GLO.PURCHASEORDERNO = PUR.POrderNo;
         if (SET.MAKEPDF) {
-            start_document(document(), true);
+            start_document(document(), true, PUR.POrderNo);
         } else {
             call_by_name("WIN:EMAILPURCHASEORDER");
         }

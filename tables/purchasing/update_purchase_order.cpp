@@ -212,8 +212,8 @@ protected:
         if (SER.PRINTINVOICE) save_mode(1, "Save and Print", "Saves Purchase Order and then Prints...");
         else if (SER.EMAILINVOICE) save_mode(2, "Save and Email", "Saves Purchase Order and then Emails...");
         else save_mode(0, "Save", "Save this Purchase Order...");
-        const std::string money = sales::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")),
-                          tax = sales::amount_picture(picture_or(GLO.CURRENCYNAME4, "@n-17.4"));
+        // Taxes are whole cents, read as money.
+        const std::string money = sales::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")), tax = money;
         for (const char* c : {"?PUR:COST", "?PUR:DISCOUNTAMOUNT", "?PUR:TOTALDISCOUNT", "?PUR:SHIPPING",
                               "?PUR:TOTALDUE", "?PUR:AMOUNTPAID", "?PUR:AMOUNTOWED"})
             w.set_picture(c, money);
@@ -696,8 +696,8 @@ private:
         if (auto f = delete_order(reserved_no_, true, new_items_to_drop(reserved_no_), true)) f->report();
     }
 
-    // After a save: the printout or e-mail the report setup asks for; each started procedure
-    // reads GLO.PURCHASEORDERNO.
+    // After a save: the printout or e-mail the report setup asks for; each started procedure is
+    // handed the order's number.
     void after_save() {
         const char* document = SER.REVERSELOGO ? "PRN:PURCHASEORDERREVERSE" : "PRN:PURCHASEORDER";
         if (invoice_made_) {
@@ -706,7 +706,7 @@ private:
         }
         if (save_mode_ == 1) {
             GLO.PURCHASEORDERNO = PUR.POrderNo;
-            start_document(document, false);
+            start_document(document, false, PUR.POrderNo);
         } else if (save_mode_ == 2) {
             if (blank(GLO.VENDOREMAILADDRESS.str())) {
                 rt::MESSAGE("This Purchase Order cannot be emailed without a Vendor Email Address.  Please add one "
@@ -715,9 +715,9 @@ private:
             } else {
                 GLO.PURCHASEORDERNO = PUR.POrderNo;
                 if (SET.MAKEPDF && !invoice_made_) {
-                    start_document(document, true);
+                    start_document(document, true, PUR.POrderNo);
                 } else {
-                    start_by_name("WIN:EMAILPURCHASEORDER");
+                    start_for_document("WIN:EMAILPURCHASEORDER", PUR.POrderNo);
                 }
             }
             if (invoice_made_) {

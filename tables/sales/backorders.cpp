@@ -213,9 +213,21 @@ protected:
         return f;
     }
 
+    // A line stays listed until Print makes its invoice from the stock on hand; the line under
+    // the list says so, and where the report setup has Print turned off, how to turn it on.
+    void BuildInfo(rt::ui::Window& w) override { w.add(rt::ui::ControlKind::String, "?PRINTHINT"); }
+
     void AfterUpdateWindow() override {
         auto& w = win();
-        w.set_disabled(w.feq("?PRINTBUTTON"), !SER.PRINTCUSTOMERBACKORDERINVOICES || !HasRecord());
+        const bool allowed = SER.PRINTCUSTOMERBACKORDERINVOICES != 0;
+        w.set_disabled(w.feq("?PRINTBUTTON"), !allowed || !HasRecord());
+        w.set_text("?PRINTHINT", allowed ? "Print makes the invoices of the back orders that the stock on hand now "
+                                           "covers; their lines then leave this list."
+                                         : "Print is turned off: tick \"Print Customer BackOrder Invoices.\" in the "
+                                           "Report Setup to make the invoices of the back orders that the stock on "
+                                           "hand now covers.");
+        w.set_tip("?PRINTBUTTON", allowed ? "Create New Invoices for BackOrdered Items..."
+                                          : "Turned off in the Report Setup (\"Print Customer BackOrder Invoices.\")");
     }
 
     void AfterAccepted(int f) override {

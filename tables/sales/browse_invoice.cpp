@@ -242,7 +242,8 @@ std::string picture_or(const std::string& glo, const char* fallback) {
     return p.empty() ? fallback : p;
 }
 std::string money_picture() { return picture_or(GLO.CURRENCYNAME, "@n-15.2"); }
-std::string tax_picture() { return picture_or(GLO.CURRENCYNAME4, "@n-15.4"); }
+// Taxes are whole cents: shown as money, not at the five places of the listings' tax picture.
+std::string tax_picture() { return money_picture(); }
 std::string date_picture() { return picture_or(GLO.DATENAME, "@d2"); }
 
 struct TaxCaptions {
@@ -550,16 +551,16 @@ private:
             if (tables::devices::open_cash_drawer(SET.ESCCASH1, SET.ESCCASH2, SET.ESCCASH3, rt::CLIP(SET.CASHPORT),
                                                   message) != Device::Ok)
                 rt::MESSAGE(message, "Excuse me...", rt::Icon::Exclamation);
-            if (receipt) start_by_name("PRN:INVOICERECEIPT");
+            if (receipt) start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
             return;
         }
         if (receipt) {
-            start_by_name("PRN:INVOICERECEIPT");
+            start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
             return;
         }
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(CUS.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
-        start_document(invoice_document(), false);
+        start_document(invoice_document(), false, INV.InvoiceNo);
     }
 
     void email() {
@@ -571,9 +572,9 @@ private:
         }
         GLO.INVOICENO = INV.InvoiceNo;
         if (SET.MAKEPDF) {
-            start_document(invoice_document(), true);
+            start_document(invoice_document(), true, INV.InvoiceNo);
         } else {
-            start_by_name("WIN:EMAILINVOICE");
+            start_for_document("WIN:EMAILINVOICE", INV.InvoiceNo);
         }
     }
 

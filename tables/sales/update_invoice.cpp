@@ -509,7 +509,7 @@ protected:
     }
 
     // After a save: the receipt, or the tags of the customer and the document and the printout
-    // or e-mail the report setup asks for; each started procedure reads GLO.INVOICENO.
+    // or e-mail the report setup asks for; each started procedure is handed the invoice's number.
     void after_save() {
         GLO.INVOICENO = INV.InvoiceNo;
         const char* document = SER.REVERSELOGO ? "PRN:INVOICEREVERSE" : "PRN:INVOICE";
@@ -520,27 +520,27 @@ protected:
             if (tables::devices::open_cash_drawer(SET.ESCCASH1, SET.ESCCASH2, SET.ESCCASH3, rt::CLIP(SET.CASHPORT),
                                                   message) != Device::Ok)
                 rt::MESSAGE(message, "", rt::Icon::Exclamation);
-            if (receipt) start_by_name("PRN:INVOICERECEIPT");
-            else if (after_save_mode_ == 1) start_document(document, false);
+            if (receipt) start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
+            else if (after_save_mode_ == 1) start_document(document, false, INV.InvoiceNo);
             return;
         }
         if (receipt) {
-            start_by_name("PRN:INVOICERECEIPT");
+            start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
             return;
         }
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
         if (after_save_mode_ == 1) {
-            start_document(document, false);
+            start_document(document, false, INV.InvoiceNo);
         } else if (after_save_mode_ == 2) {
             if (rt::CLIP(GLO.CUSTOMEREMAILADDRESS.str()).empty()) {
                 rt::MESSAGE("This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
                             "Customers Record.",
                             "Excuse me...");
             } else if (SET.MAKEPDF) {
-                start_document(document, true);
+                start_document(document, true, INV.InvoiceNo);
             } else {
-                start_by_name("WIN:EMAILINVOICE");
+                start_for_document("WIN:EMAILINVOICE", INV.InvoiceNo);
             }
         }
     }
@@ -784,9 +784,10 @@ private:
                 if (!rt::CLIP(glo).empty()) to = rt::CLIP(glo);
             };
             take(p.money, GLO.CURRENCYNAME.str());
-            take(p.tax, GLO.CURRENCYNAME4.str());
             p.money = amount_picture(p.money);
-            p.tax = amount_picture(p.tax);
+            // Taxes are whole cents: the clerk reads them as money, not at the five places
+            // of the listings' tax picture.
+            p.tax = p.money;
             take(p.rate, GLO.CURRENCYNAME10.str());
             take(p.percent, GLO.CURRENCYNAME6.str());
             return p;

@@ -133,7 +133,10 @@ protected:
         }
         std::string money = amount_picture(rt::CLIP(GLO.CURRENCYNAME.str()));
         if (!money.empty())
-            for (const char* c : {"?DEC:AMOUNT", "?DEC:AMOUNTWITHTAX", "?TAXDISCOUNTED", "?DEC:LABOR"}) w.set_picture(c, money);
+            // The line's discount and taxes are whole cents, read as money too.
+            for (const char* c : {"?DEC:AMOUNT", "?DEC:AMOUNTWITHTAX", "?TAXDISCOUNTED", "?DEC:LABOR", "?DEC:DISCOUNTAMOUNT",
+                                  "?DEC:GST", "?DEC:TAX", "?DEC:COUNTYTAX", "?DEC:CITYTAX"})
+                w.set_picture(c, money);
         if (SET.HIDECOST) {
             w.hide("?DES:COST:PROMPT");
             w.hide("?DEC:COST");

@@ -234,7 +234,7 @@ protected:
                     Field{"Overage Tax:", "?SET:GRADUATEDTAXAMOUNT", SET.GRADUATEDTAXAMOUNT, "@n-12.5"},
                     Field{"Global State Tax:", "?SET:CUSTOMERTAXRATE", SET.CUSTOMERTAXRATE, "@n-12.5"},
                     Field{"Global County Tax:", "?SET:CUSTOMERCOUNTYTAXRATE", SET.CUSTOMERCOUNTYTAXRATE, "@n-12.5"},
-                    Field{"", "?SET:GST", SET.GST, "@n-12.5"}.hidden(),
+                    Field{"Global GST Rate:", "?SET:GST", SET.GST, "@n-12.5"}.hidden(),
                     Field{"Global City Tax:", "?SET:CUSTOMERCITYTAXRATE", SET.CUSTOMERCITYTAXRATE, "@n-12.5"},
                     Field{"GST #:", "?SET:GSTNUMBER", SET.GSTNUMBER, "@s20"},
                     Field{"ABN #:", "?SET:ABNUMBER", SET.ABNUMBER, "@s20"},
@@ -365,9 +365,9 @@ protected:
         currency_symbol();
         // The tracking account serves USPS methods only.
         w.set_disabled(w.feq("?USPSGROUP"), clip(SET.ShippingMethod).substr(0, 4) != "USPS");
-        // Pictures of the number entries, then the process's pictures from this buffer.
-        for (const char* c : {"?SET:CUSTOMERTAXRATE", "?SET:CUSTOMERCOUNTYTAXRATE", "?SET:CUSTOMERCITYTAXRATE"})
-            w.set_picture(c, picture_or(GLO.CURRENCYNAME7, "@n-12.5"));
+        // Pictures of the number entries, then the process's pictures from this buffer. The
+        // rates keep their declared picture, the same for every rate on the tab (the exchange
+        // variables' rate picture drops the leading zero, or every place with no decimals).
         for (const char* c : {"?SET:QUANTITY", "?SET:RESTOCKINGFEE", "?SET:LABORRATE", "?SET:MINAMOUNT"})
             w.set_picture(c, picture_or(GLO.CURRENCYNAME, "@n-12.2"));
         for (const char* c : {"?SET:INVENTORYMARKUP", "?SET:FINANCECHARGE"})
@@ -484,10 +484,12 @@ private:
         show_row("?SET:GRADUATEDTAXAMOUNT", graduated);
         w.set_text("?SET:CUSTOMERTAXRATE:PROMPT", wd.first);
         bool second = wd.second && !graduated;
-        w.set_hidden(w.feq("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT"), !second);
-        if (wd.second) w.set_text("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT", wd.second);
-        w.set_hidden(w.feq("?SET:CUSTOMERCOUNTYTAXRATE"), !second || wd.gst_entry);
-        w.set_hidden(w.feq("?SET:GST"), !wd.gst_entry);
+        // The second rate's prompt stands on the row of the entry it names: the county rate's,
+        // or the GST rate's own row.
+        show_row("?SET:CUSTOMERCOUNTYTAXRATE", second && !wd.gst_entry);
+        if (wd.second && !wd.gst_entry) w.set_text("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT", wd.second);
+        show_row("?SET:GST", wd.gst_entry);
+        if (wd.gst_entry) w.set_text("?SET:GST:PROMPT", wd.second);
         show_row("?SET:CUSTOMERCITYTAXRATE", wd.city && !graduated);
         w.set_text("?SET:GSTNUMBER:PROMPT", wd.number);
         show_row("?SET:ABNUMBER", wd.abn != nullptr);

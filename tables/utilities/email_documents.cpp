@@ -8,6 +8,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/globals/handover.h"
 #include "data/managers/managers.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
@@ -732,12 +733,12 @@ const bool registered = rt::register_procedure({"WIN:EMAILINVOICE", "", "", WIN_
 // What the caller handed over is read at once, before another thread changes it.
 void WIN_EMAILINVOICE() {
     using namespace tables::utilities;
-    email_one(kInvoice, GLO.INVOICENO, rt::CLIP(GLO.CUSTOMEREMAILADDRESS), GLO.THREADNO == 0, "Win:EmailInvoice");
+    email_one(kInvoice, data::handed_document(GLO.INVOICENO), rt::CLIP(GLO.CUSTOMEREMAILADDRESS), GLO.THREADNO == 0, "Win:EmailInvoice");
 }
 
 void WIN_EMAILCREDITMEMO() {
     using namespace tables::utilities;
-    email_one(kCreditMemo, GLO.CREDITMEMONO, rt::CLIP(GLO.CUSTOMEREMAILADDRESS), GLO.THREADNO == 0, "Win:EmailCreditMemo");
+    email_one(kCreditMemo, data::handed_document(GLO.CREDITMEMONO), rt::CLIP(GLO.CUSTOMEREMAILADDRESS), GLO.THREADNO == 0, "Win:EmailCreditMemo");
 }
 
 // The purchase order browse calls it on its own thread: the buffers it uses are given back.
@@ -745,7 +746,7 @@ void WIN_EMAILPURCHASEORDER() {
     using namespace tables::utilities;
     int pur = ACCESS_PURORDER->SaveBuffer(), cus = ACCESS_CUSTOMER->SaveBuffer(), set = ACCESS_SETUP->SaveBuffer(),
         ser = ACCESS_SETREP->SaveBuffer();
-    email_one(kPurchaseOrder, GLO.PURCHASEORDERNO, rt::CLIP(GLO.VENDOREMAILADDRESS), GLO.THREADNO == 0,
+    email_one(kPurchaseOrder, data::handed_document(GLO.PURCHASEORDERNO), rt::CLIP(GLO.VENDOREMAILADDRESS), GLO.THREADNO == 0,
               "Win:EmailPurchaseOrder");
     ACCESS_SETREP->RestoreBuffer(ser);
     ACCESS_SETUP->RestoreBuffer(set);

@@ -12,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "tables/purchasing/windows.h"
+#include "tables/sales/invoice_browse.h"
 #include "tables/sales/backorders.h"
 #include "tests/money_docs/clerks_day.h"
 
@@ -186,6 +187,67 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     close(backorders);
     settled();
     expect_back_order_invoice(before);
+}
+
+// A quote the customer takes: changed from the quotes tab into an invoice and saved with Save
+// and Print, it prints as that invoice. The list's next selection sets the exchange variable of
+// the invoice number again while the document starts; here it has done so before the document
+// thread begins, which it can on a busy machine.
+TEST_F(ClerksDay, AQuoteTurnedIntoAnInvoicePrintsThatInvoice) {
+    reports_test::Capture cap;
+    cap.out.preview_answer = 1;
+    start_new_invoice();
+    auto quote = ui->wait_window("Add an Invoice...");
+    ASSERT_TRUE(quote);
+    const int32_t no = int32_t(rt::to_number(quote.text("?INV:INVOICENO")));
+    ASSERT_TRUE(quote.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(quote.check("?INV:QUOTES", true));
+    ASSERT_TRUE(quote.press("?INSERT"));
+    auto line = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(line.type("?DEC:STOCKNO", "BOLT"));
+    ASSERT_TRUE(line.type("?DEC:QUANTITY", "3"));
+    ASSERT_TRUE(line.press("?OK"));
+    close(line, "?CANCEL");
+    close(quote, "?OK");
+    ASSERT_TRUE(ui->wait_for([&] {
+        std::lock_guard lock(cap.out.m);
+        return cap.out.printed.size() == 1;
+    }));
+    settled();
+
+    rt::START(BRW_INVOICE);
+    auto list = ui->wait_window("Invoices...");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list.choose_tab("?TAB13"));
+    ASSERT_TRUE(ui->wait_for([&] { return list.rows("?LIST").size() == 1; }));
+    const int hook = rt::add_thread_hooks([] { GLO.INVOICENO = 0; }, {});
+    ASSERT_TRUE(list.press("?CHANGE"));  // the row highlighted as the tab opened
+    auto form = ui->wait_window("Change the Invoice...");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form.check("?INV:QUOTES", false));
+    close(form, "?OK");
+    ASSERT_TRUE(ui->wait_for([&] {
+        std::lock_guard lock(cap.out.m);
+        return cap.out.printed.size() == 2;
+    }));
+    close(list);
+    settled();
+    rt::remove_thread_hooks(hook);
+    char number[16];
+    std::snprintf(number, sizeof number, "%08d", int(no));
+    {
+        std::lock_guard lock(cap.out.m);
+        const std::string page = cap.out.printed[1].pages.at(0);
+        EXPECT_NE(page.find(number), std::string::npos) << page;
+        EXPECT_NE(page.find("Carter"), std::string::npos) << page;
+        EXPECT_NE(page.find("BOLT"), std::string::npos) << page;
+    }
+    const auto all = invoices();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const InvoiceRecord& r) { return r.InvoiceNo == no; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->Quotes, 0);
+    EXPECT_EQ(printed_mark(no), "P");
 }
 
 }  // namespace

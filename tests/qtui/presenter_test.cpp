@@ -777,6 +777,55 @@ TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->subWindowList().isEmpty(); }));
 }
 
+// A list in the main window's area with a form above it; the form's Start opens a window on a
+// thread of its own, as a form starts a report or another list.
+void list_and_starting_form(Log& log) {
+    Window list("Starting List");
+    const int close = list.add(ControlKind::Button, "?CLOSE", "Close");
+    list.open();
+    Window form("Starting Form");
+    const int start = form.add(ControlKind::Button, "?START", "Start");
+    const int cancel = form.add(ControlKind::Button, "?CANCEL", "Cancel");
+    form.open();
+    while (form.accept()) {
+        if (form.event() != rt::Event::Accepted) continue;
+        if (form.field() == start) rt::START([&log] { demo_window(log, "Started Window"); });
+        if (form.field() == cancel) break;
+    }
+    form.close();
+    log.add("form closed");
+    while (list.accept())
+        if (list.event() == rt::Event::Accepted && list.field() == close) break;
+}
+
+// A window that a form starts on another thread opens above the form (the form is its parent),
+// not behind it in the main window's area; when the form goes first, the window stays open.
+TEST(QtPresenter, AWindowAFormStartsOpensAboveItAndOutlivesIt) {
+    Log log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int t = rt::START([&] { list_and_starting_form(log); });
+    qtui::WindowView* form = wait_view("Starting Form");
+    ASSERT_NE(form, nullptr);
+    child<QPushButton>(form, "?START")->click();
+    qtui::WindowView* started = wait_view("Started Window");
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->frame()->isWindow());
+    EXPECT_EQ(started->frame()->parentWidget(), form->frame());
+    child<QPushButton>(form, "?CANCEL")->click();
+    EXPECT_TRUE(log.wait("form closed"));
+    EXPECT_TRUE(wait_for([] { return presenter().find("Starting Form") == nullptr; }));
+    QTest::qWait(50);
+    started = presenter().find("Started Window");
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->frame()->isVisible());
+    EXPECT_EQ(started->frame()->parentWidget(), frame.get());
+    child<QLineEdit>(started, "?NAME")->setText("Jones");  // still a live window
+    const int owner = qtui::window_stack().thread_of(started->frame());
+    finish(started, "?CANCEL", owner);
+    finish(presenter().find("Starting List"), "?CLOSE", t);
+}
+
 // A question a form raises belongs to that form: it opens above it, not behind it.
 TEST(QtPresenter, AFormsQuestionOpensAboveTheForm) {
     Log log;

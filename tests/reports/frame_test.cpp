@@ -91,7 +91,7 @@ TEST_F(FrameTest, AnEmptyViewStillPrintsOnePageWithItsFormHeaderAndFooter) {
     ASSERT_EQ(cap.out.printed[0].pages.size(), 1u);
     EXPECT_NE(cap.out.printed[0].pages[0].find("Customer Listing"), std::string::npos);
     EXPECT_EQ(footer(cap.out.printed[0].pages[0]), "Page | 1 | of | 1");
-    EXPECT_EQ(cap.out.printed[0].title, "Prn:TestListing");
+    EXPECT_EQ(cap.out.printed[0].title, "Customers");  // what its progress says it prints, not its name
 }
 
 // Printing that went to a file says where the file is.

@@ -5,6 +5,7 @@
 #include "platform/rt/thread.h"
 #include "reports/invoicedocs/invoice_document.h"
 #include "tests/reports/support.h"
+#include "tests/support/page_rules.h"
 
 void PRN_INVOICE();
 void PRN_INVOICEREVERSE();
@@ -297,6 +298,48 @@ TEST_F(InvoiceTest, PickListAndLabelsFollowAPrintedInvoiceOnceButNotACancelledOn
     for (const auto& m : ui->messages()) asked += m.request.caption == "Excuse me...";
     EXPECT_EQ(asked, 2);  // address labels win over shipping labels
     EXPECT_EQ(GLO.STARTUP, 0);
+}
+
+// The form's column rules run down the whole body. With the report setup's own capital
+// headings, no heading, line, special item banner, payment note or total runs across one, in
+// either layout.
+TEST_F(InvoiceTest, NoTextCrossesTheColumnRules) {
+    typical_invoice();
+    payment(1234, "Cash", 20);
+    add_invoices({{1235, "C1", {{"KIT", 2, 10, "Starter kit"}}}}, 0.0625);
+    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
+    DEC = {};
+    DEC.InvoiceNo = 1235;
+    DEC.ItemNo = 1;
+    ASSERT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_InvoiceNo_Key), abc::Level::Benign);
+    DEC.LISTSPECIALITEM = 1;
+    ASSERT_EQ(ACCESS_DESCRIPTION->Update(), abc::Level::Benign);
+    ACCESS_DESCRIPTION->Close();
+    ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
+    SPE = {};
+    SPE.STOCKNO = "KIT";
+    SPE.STOCKNO1 = "HAMMER";
+    SPE.DESCRIPTION = "Claw hammer";
+    SPE.AMOUNT = 1;
+    ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
+    ACCESS_SPECIAL->Close();
+    set_report_setup([](SetRepRecord& s) {
+        s.DISPLAYPAYMENT = 1;
+        s.PRINTTOTALITEMS = 1;
+        golden::capital_headings(s);
+    });
+    for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_INVOICE, "upright"}, {PRN_INVOICEREVERSE, "reverse"}})
+        for (int32_t no : {1234, 1235}) {
+            Capture cap;
+            GLO.INVOICENO = no;
+            procedure();
+            ASSERT_EQ(cap.out.printed.size(), 1u) << name << " " << no;
+            const auto& page = cap.out.printed[0].pages.at(0);
+            const char* shown = no == 1234 ? "Cash" : "Start Special Item Contents";
+            EXPECT_NE(page.find(shown), std::string::npos) << page;
+            for (const auto& drawn : cap.out.printed[0].drawn)
+                EXPECT_EQ(golden::texts_across_rules(drawn), std::vector<std::string>{}) << name << " " << no;
+        }
 }
 
 TEST_F(InvoiceTest, ASpecialItemListsOnlyItsOwnContentsAndAForeignInvoiceItsOwnCurrency) {

@@ -85,7 +85,7 @@ TEST_F(ChecksTest, OneCheckPrintsAndOnlyItIsMarked) {
     PRN_COMPANYCHECK();
     EXPECT_EQ(GLOBALRESPONSE, 1);
     ASSERT_EQ(cap.out.printed.size(), 1u);
-    EXPECT_EQ(cap.out.printed[0].title, "Prn:CompanyCheck");
+    EXPECT_EQ(cap.out.printed[0].title, "Company Checks");  // the job a clerk sees in the queue
     expect_case("single_check_1001", cap.out.printed[0].pages);
     EXPECT_EQ(marks(), "P---");
     EXPECT_EQ(GLO.CHECKNO, 1001);
@@ -116,7 +116,7 @@ TEST_F(ChecksTest, TaggedChecksFromTheSecondPositionInCheckOrder) {
     GLO.TESTDATA = 0;  // set by the reconcile window; the report asks in check mode anyway
     run_tagged(2);
     ASSERT_EQ(cap.out.printed.size(), 1u);
-    EXPECT_EQ(cap.out.printed[0].title, "Prn:CompanyCheckTagged");
+    EXPECT_EQ(cap.out.printed[0].title, "Multiple Company Checks");
     // Page 1: position 1 empty, then 1001 and 1002; page 2: 1003 at the top. Each check once,
     // although no label run set a copy count.
     expect_case("tagged_from_position_2", cap.out.printed[0].pages);

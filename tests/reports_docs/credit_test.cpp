@@ -1,4 +1,5 @@
 #include "tests/reports_docs/docs_support.h"
+#include "tests/support/page_rules.h"
 
 void PRN_CREDITMEMO();
 void PRN_CREDITMEMOREVERSE();
@@ -68,6 +69,22 @@ TEST_F(CreditTest, OneMemoInAForeignCurrencyPrintsConvertedLinesAndTotalsAndIsMa
     EXPECT_TRUE(amount_in_its_box(cap.out.printed[0].drawn[0], "Total Credit:"));
     EXPECT_EQ(memo_mark(3), "P");
     EXPECT_EQ(cap.out.printed[0].title, "CreditMemos");
+}
+
+// With the report setup's own capital headings, no heading, line or total runs across the
+// form's column rules, in either layout.
+TEST_F(CreditTest, NoTextCrossesTheColumnRules) {
+    set_report_setup([](SetRepRecord& s) {
+        golden::capital_headings(s);
+    });
+    for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_CREDITMEMO, "upright"}, {PRN_CREDITMEMOREVERSE, "reverse"}}) {
+        Capture cap;
+        GLO.CREDITMEMONO = 3;
+        procedure();
+        ASSERT_EQ(cap.out.printed.size(), 1u) << name;
+        for (const auto& drawn : cap.out.printed[0].drawn)
+            EXPECT_EQ(golden::texts_across_rules(drawn), std::vector<std::string>{}) << name;
+    }
 }
 
 // A blank column caption drops the column: its neighbours print the line without it.

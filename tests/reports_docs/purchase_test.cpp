@@ -1,4 +1,5 @@
 #include "tests/reports_docs/docs_support.h"
+#include "tests/support/page_rules.h"
 
 void PRN_PURCHASEORDER();
 void PRN_PURCHASEORDERREVERSE();
@@ -21,6 +22,23 @@ protected:
     }
     Calls calls;
 };
+
+// With the report setup's own capital headings, no heading, line or total runs across the
+// form's column rules, in either layout.
+TEST_F(PurchaseTest, NoTextCrossesTheColumnRules) {
+    set_report_setup([](SetRepRecord& s) {
+        s.PRINTTOTALITEMS = 1;
+        golden::capital_headings(s);
+    });
+    for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_PURCHASEORDER, "upright"}, {PRN_PURCHASEORDERREVERSE, "reverse"}}) {
+        Capture cap;
+        GLO.PURCHASEORDERNO = 12;
+        procedure();
+        ASSERT_EQ(cap.out.printed.size(), 1u) << name;
+        for (const auto& drawn : cap.out.printed[0].drawn)
+            EXPECT_EQ(golden::texts_across_rules(drawn), std::vector<std::string>{}) << name;
+    }
+}
 
 TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo) {
     set_company([](SetUpRecord& s) { s.DISPLAYTAXTYPE = "Canadian (HST)"; });

@@ -58,6 +58,7 @@ TEST_F(EnvelopesTest, ReturnAddressAndBarCodeByTheSetup) {
     });
     auto job = print("PRN:ENVELOPENO10");
     golden::expect_pages("tests/reports_labels/expected", "envelope_no10", job.pages);
+    EXPECT_EQ(job.title, "Envelopes");  // the print job as a clerk sees it, not the procedure's name
     int bars = 0;
     for (const auto& op : job.drawn.at(0).ops) bars += op.type == rt::print::PageOp::Rect;
     EXPECT_GT(bars, 40);  // 10 digits of tall and short bars, in spite of the set fonts

@@ -58,6 +58,31 @@ TEST_F(LayerTest, ColumnsGroupSumsAndTotalsShareTheirPlaces) {
     golden::expect_pages("tests/reports_listing/expected", "layer_groups", run_pages(l));
 }
 
+// The previewer's caption and the print job's name are what a clerk reads: the page title, else
+// what the progress window says it prints, never the procedure's internal name.
+TEST_F(LayerTest, TheJobIsTitledWithWordsAClerkReads) {
+    struct Case {
+        const char* title;
+        bool computed;
+        const char* progress;
+        const char* job;
+    };
+    const Case cases[] = {{"Test Customers", false, "Printing Customers", "Test Customers"},
+                          {"", true, "Printing Customers", "Customers of Test Co"},
+                          {"", false, "Printing Envelopes", "Envelopes"}};
+    for (const Case& c : cases) {
+        ls::Listing l = base();
+        l.procedure = "Prn:TestListing";
+        l.title = c.title;
+        if (c.computed) l.title_of = [] { return std::string("Customers of Test Co"); };
+        l.progress = c.progress;
+        Capture cap;
+        EXPECT_EQ(ls::run(l), 1);
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        EXPECT_EQ(cap.out.printed[0].title, c.job);
+    }
+}
+
 TEST_F(LayerTest, MoneyTotalsAreTheSumOfThePrintedAmountsOrOfTheStoredOnes) {
     // C1 and C2 both hold 10.825: each prints 10.83, so their sum prints 21.66.
     ls::Listing l = base();

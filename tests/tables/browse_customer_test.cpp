@@ -156,11 +156,13 @@ TEST_F(CustomerBrowse, DeleteRecountsTheCustomersAndFinanceOpensTheLedger) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.select_row("?LIST", 2));
     EXPECT_TRUE(w.disabled("?FINANCEBUTTON"));  // no ledger rows
+    ASSERT_TRUE(w.select_row("?LIST", 5));  // the one customer owing nothing and owed nothing
     ui->expect_message("*", rt::Button::Yes);
     ASSERT_TRUE(w.press("?DELETE"));
-    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"A100", "C300", "D400", "E500"}));
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"A100", "B200", "C300", "D400"}));
     EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "4");
 
+    ASSERT_TRUE(w.select_row("?LIST", 3));  // a customer with an e-mail address
     ASSERT_TRUE(w.right_click("?LIST"));  // the right-click menu carries the buttons too
     auto menus = ui->popups();
     ASSERT_FALSE(menus.empty());

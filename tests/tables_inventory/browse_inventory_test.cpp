@@ -103,6 +103,9 @@ TEST_F(StockBrowse, ValueOfTheHighlightedItemPriceNamesAndRedLines) {
     EXPECT_EQ(w.text("?TOTALCOST"), "10.000");
     EXPECT_EQ(w.text("?TOTALRETAIL"), "15.000");
     EXPECT_EQ(w.font_color("?STO:AMOUNTINSTOCK"), rt::Color::Black);
+    EXPECT_EQ(w.text("?STO:AMOUNTINSTOCK"), "5");
+    // The item's own figures are per unit: the box names the unit, not "On Hand" over it.
+    EXPECT_EQ(w.text("?STO:PACKAGESIZE:PROMPT"), "Unit");
     EXPECT_EQ(w.text("?STO:RETAIL:PROMPT"), "Retail");
     EXPECT_EQ(w.text("?STO:RETAIL2:PROMPT"), "Dealer");
     EXPECT_EQ(w.text("?TOTALRETAIL3:PROMPT"), "");  // no third price in the setup

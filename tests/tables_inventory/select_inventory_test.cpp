@@ -1,4 +1,5 @@
 // The tagged stock selection and the removal of tagged items it starts.
+#include "platform/rt/print/page.h"
 #include "platform/rt/print/printer.h"
 #include "tests/tables_inventory/stock_fixture.h"
 
@@ -69,18 +70,22 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
     ASSERT_TRUE(sheet.press("?TAGALL"));
     EXPECT_EQ(tagged({"A1", "B2", "C3"}), (Texts{"A1", "B2"}));
     EXPECT_EQ(tags::tagpos_batch_depth(), 0);
-    // The price sheet prints: its job names the member Print started.
+    // The price sheet prints: the member Print started, upright, its job named as a clerk reads it.
     std::string job;
+    bool upright = false;
     rt::print::OutputBackend printer;
-    printer.print = [&job](const rt::print::PageList&, const rt::print::PrinterSettings&, const std::string& title) {
+    printer.print = [&job, &upright](const rt::print::PageList& pages, const rt::print::PrinterSettings&,
+                                     const std::string& title) {
         job = title;
+        if (auto p = pages.empty() ? std::nullopt : rt::print::Page::load(pages.front())) upright = p->width < p->height;
         return rt::print::PrintResult{true, {}, {}};
     };
     rt::print::set_output_backend(printer);
     ASSERT_TRUE(sheet.press("?PRINTBUTTON"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     rt::print::set_output_backend({});
-    EXPECT_EQ(job, "PRN:INVENTORYPRICESHEETDESCRIPTIONPORTRAIT");
+    EXPECT_EQ(job, "Price Listing - Description");
+    EXPECT_TRUE(upright);
     EXPECT_EQ(tagged({"A1", "B2", "C3"}), Texts{});  // the sheet empties the list
 
     auto mail = open(data::Startup::CatalogByStockNo);

@@ -15,6 +15,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "tables/customers/customers.h"
 #include "tables/sales/invoice_browse.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/invoice_windows.h"
@@ -237,6 +238,11 @@ TEST_F(InvoiceBrowse, TabsFilterQuotesAndPaidInvoices) {
     std::snprintf(a, sizeof a, "%08d", owing);
     std::snprintf(b, sizeof b, "%08d", tiny);
     EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{a, b}));
+    // Taxes are whole cents, read as money: 5.00 and 0.50, not at five places.
+    auto taxes = w.column("?LIST", 10);
+    ASSERT_EQ(taxes.size(), 2u);
+    EXPECT_EQ(rt::trim(taxes[0]), "5.00");
+    EXPECT_EQ(rt::trim(taxes[1]), "0.50");
     auto rows = w.rows("?LIST");
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& cell : rows[0]) EXPECT_EQ(cell.fg, rt::Color::Red);
@@ -1092,6 +1098,37 @@ protected:
     }
 };
 
+// A back order that the stock now covers stays listed until Print makes its invoice; the line
+// under the list says so, and with Print turned off in the report setup it names the option
+// that turns it on.
+TEST_F(BackOrderInvoices, TheListSaysHowItsLinesLeaveAndHowPrintIsTurnedOn) {
+    sold("C1", "S2", 2);
+    set_stock("S2", 2);  // received: the back order is covered
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    auto w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+    EXPECT_FALSE(w.hidden("?PRINTHINT"));
+    EXPECT_NE(w.text("?PRINTHINT").find("leave this list"), std::string::npos) << w.text("?PRINTHINT");
+    close(w);
+
+    ACCESS_SETREP->Open();
+    SER.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETREP->Fetch(SER_RecordNo_Key), abc::Level::Benign);
+    SER.PRINTCUSTOMERBACKORDERINVOICES = 0;
+    ASSERT_EQ(ACCESS_SETREP->Update(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    rt::START(BRW_CUSTOMERITEMONBACKORDER);
+    w = ui->wait_window("Customer Items on Back Order...");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));
+    EXPECT_NE(w.text("?PRINTHINT").find("\"Print Customer BackOrder Invoices.\" in the Report Setup"), std::string::npos)
+        << w.text("?PRINTHINT");
+    EXPECT_NE(w.find("?PRINTBUTTON")->tip.find("Report Setup"), std::string::npos);
+    close(w);
+}
+
 TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
     int32_t first = sold("C1", "S1", 8);  // 5 on hand: 3 owed
     sold("C1", "S2", 1);                   // none on hand: 1 owed
@@ -1302,6 +1339,53 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     EXPECT_NEAR(balance("C1"), balance_before + 10.5 * made, 1e-6);
     EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, kDue + made);
     EXPECT_EQ(printed, 0);
+}
+
+// A customer who owes, or whom an open invoice or a quote names, is not deleted: the message says
+// what is owed and what names them. Once nothing is owed, the question says what stays on file
+// without the customer; No keeps them, Yes deletes.
+TEST_F(InvoiceBrowse, ACustomerIsDeletedOnlyWhenNothingIsOwedOrOpen) {
+    const int32_t owed = invoice({.customer = "C1", .total = 100}, false);
+    invoice({.customer = "C1", .total = 40, .quote = true}, false);
+    const int32_t paid = invoice({.customer = "C2", .total = 20}, false);
+    payment(paid, "C2", 21);
+    rt::START(BRW_CUSTOMER);
+    auto w = ui->wait_window("Customers...");
+    ASSERT_TRUE(w);
+    auto row_of = [&](const std::string& no) {
+        const auto numbers = w.column("?LIST", 1);
+        return int(std::find(numbers.begin(), numbers.end(), no) - numbers.begin()) + 1;
+    };
+    auto last_text = [&](const std::string& caption) {
+        std::string text;
+        for (const auto& m : ui->messages())
+            if (m.request.caption == caption) text = m.request.text;
+        return text;
+    };
+
+    ASSERT_TRUE(w.select_row("?LIST", row_of("C1")));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?DELETE"));
+    const std::string refused = last_text("Excuse me...");
+    EXPECT_NE(refused.find("owes 105.00"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("open invoice (" + std::to_string(owed) + ")"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("1 quote"), std::string::npos) << refused;
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+
+    ASSERT_TRUE(w.select_row("?LIST", row_of("C2")));
+    ui->expect_message("Confirm Delete", rt::Button::No);
+    ASSERT_TRUE(w.press("?DELETE"));
+    const std::string question = last_text("Confirm Delete");
+    EXPECT_NE(question.find("Nothing is owed"), std::string::npos) << question;
+    EXPECT_NE(question.find("1 paid or void invoice"), std::string::npos) << question;
+    EXPECT_NE(question.find("ledger row"), std::string::npos) << question;
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_TRUE(ui->wait_for([&] { return w.rows("?LIST").size() == 1; }));
+    EXPECT_EQ(row_of("C2"), 2);  // gone: not found
+    ASSERT_TRUE(w.close());
+    ASSERT_TRUE(ui->wait_closed(w));
 }
 
 }  // namespace

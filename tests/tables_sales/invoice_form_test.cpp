@@ -218,7 +218,7 @@ TEST_F(InvoiceForm, AmountsInTheNumberPicturesTakenAtOpening) {
     add_lines(w, {{"S1", "2"}});
     EXPECT_EQ(rt::trim(w.text("?INV:RETAIL")), "20,00");
     EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "20,00");
-    EXPECT_EQ(rt::trim(w.text("?INV:TAX")), "0,00000");
+    EXPECT_EQ(rt::trim(w.text("?INV:TAX")), "0,00");  // taxes are whole cents, read as money
     auto price = w.column("?LIST", 7);
     ASSERT_EQ(price.size(), 1u);
     EXPECT_EQ(rt::trim(price[0]), "10,00");

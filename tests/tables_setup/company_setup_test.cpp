@@ -77,6 +77,16 @@ TEST_F(CompanySetup, TaxSystemsRewordTheTaxTab) {
         ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 2));
     }
     EXPECT_EQ(f.text("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT"), "Global County Tax:");  // as the US left it
+    // Canadian: the GST rate's prompt stands on its own row (the county row goes), and both
+    // rates read alike, with their leading zero.
+    ASSERT_TRUE(f.choose("?SET:DISPLAYTAXTYPE", "Canadian (GST/PST)"));
+    EXPECT_EQ(f.text("?SET:GST:PROMPT"), "Global GST Rate:");
+    EXPECT_FALSE(f.hidden("?SET:GST:PROMPT"));
+    EXPECT_TRUE(f.hidden("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT"));
+    ASSERT_TRUE(f.type("?SET:CUSTOMERTAXRATE", "0.07"));
+    ASSERT_TRUE(f.type("?SET:GST", "0.05"));
+    EXPECT_EQ(rt::trim(f.text("?SET:CUSTOMERTAXRATE")), "0.07000");
+    EXPECT_EQ(rt::trim(f.text("?SET:GST")), "0.05000");
     // Australia cleared the shipping tax; another system shows the box again, unticked.
     ASSERT_TRUE(f.choose("?SET:DISPLAYTAXTYPE", "Canadian (HST)"));
     EXPECT_FALSE(f.hidden("?SET:TAXSHIPPING"));

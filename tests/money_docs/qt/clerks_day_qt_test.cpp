@@ -2,11 +2,20 @@
 // clicked, list rows chosen and message boxes answered as a person answers them. A new item with
 // serial numbers, an invoice selling one and back-ordering bolts, Save and Print with the preview
 // set, a credit memo, an order, its receipt and the back-order run; the files checked after each.
+// Then a quote turned into an invoice and printed, the windows of the day on a 1280 by 800 screen
+// in the main window, customers exported and stock imported, and the backup as the program ends.
 #include "tests/qtui/support.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,15 +26,29 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "data/globals/globals.h"
+#include "platform/qtui/main_frame.h"
+#include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "platform/zip/zip.h"
+#include "routines/exchange/procedures.h"
+#include "tables/credits/credit_windows.h"
+#include "tables/customers/customers.h"
+#include "tables/inventory/inventory.h"
 #include "tables/purchasing/windows.h"
 #include "tables/sales/backorders.h"
+#include "tables/sales/invoice_browse.h"
+#include "tables/vendors/vendors.h"
 #include "tests/money_docs/clerks_day.h"
 
 using namespace qtui_test;
@@ -34,6 +57,17 @@ using namespace std::chrono_literals;
 namespace {
 
 using View = qtui::WindowView;
+
+// The clerk's screen is a small laptop's, 1280 by 800. The offscreen platform reads its screens
+// from the file QT_QPA_PLATFORM names, as the application starts (after this has run).
+const bool small_screen = [] {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && std::string(platform) != "offscreen") return false;
+    const std::string file = (std::filesystem::current_path() / "clerk_screen.json").string();
+    std::ofstream(file) << R"({"windowFrameMargins": true, "screens": [{"name": "Clerk", "x": 0, "y": 0,)"
+                           R"( "width": 1280, "height": 800, "logicalDpi": 96}]})";
+    return ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1) == 0;
+}();
 
 QString plain(QString s) { return s.remove('&').trimmed(); }
 
@@ -119,6 +153,30 @@ bool closed(const std::string& caption) {
     return wait_for([&] { return presenter().find(caption) == nullptr; });
 }
 
+// Clicks a check box until it shows the state wanted.
+bool tick(View* v, const std::string& name, bool on) {
+    auto* c = qobject_cast<QCheckBox*>(v->widget(name));
+    if (!c || !wait_for([&] { return c->isEnabled() && c->isVisible(); })) {
+        ADD_FAILURE() << "no check box " << name << " to click";
+        return false;
+    }
+    if (c->isChecked() != on) QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
+    return wait_for([&] { return c->isChecked() == on; });
+}
+
+// Clicks the tab of a sheet that reads `text`.
+bool click_tab(View* v, const std::string& sheet, const QString& text) {
+    auto* tabs = child<QTabWidget>(v, sheet);
+    if (!tabs) return false;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i) && plain(tabs->tabText(i)) == text) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            return wait_for([&] { return tabs->currentIndex() == i; });
+        }
+    ADD_FAILURE() << "no tab " << text.toStdString();
+    return false;
+}
+
 class ClerksDayQt : public money_docs::ClerksDayFixture {
 protected:
     bool use_headless() const override { return false; }
@@ -143,10 +201,19 @@ protected:
 
     // The next message box with this title is answered with the button of this caption.
     size_t expect_box(std::string title, std::string button) {
-        answers_.push_back({std::move(title), std::move(button)});
+        Answer a;
+        a.title = std::move(title);
+        a.button = std::move(button);
+        answers_.push_back(std::move(a));
         return answers_.size() - 1;
     }
     bool answered(size_t i) { return wait_for([&] { return answers_[i].done; }); }
+    // The text of the box answered, and the captions of the windows shown while it was up.
+    const std::string& box_text(size_t i) const { return answers_[i].text; }
+    const std::vector<std::string>& shown_with(size_t i) const { return answers_[i].windows; }
+    // The caption of the window the box was raised above, and whether it lay wholly on the screen.
+    const std::string& owner_of(size_t i) const { return answers_[i].owner; }
+    bool box_on_screen(size_t i) const { return answers_[i].on_screen; }
 
     static bool settled() { return wait_for([] { return rt::running_threads() == 0; }); }
 
@@ -154,6 +221,10 @@ private:
     struct Answer {
         std::string title, button;
         bool done = false;
+        std::string text;
+        std::vector<std::string> windows;
+        std::string owner;
+        bool on_screen = false;
     };
     void answer_boxes() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -170,6 +241,10 @@ private:
                 if (plain(b->text()).toStdString() == a->button) {
                     handled_.append(box);
                     a->done = true;
+                    a->text = box->text().toStdString();
+                    if (QWidget* parent = box->parentWidget()) a->owner = parent->window()->windowTitle().toStdString();
+                    a->on_screen = box->screen()->availableGeometry().contains(box->frameGeometry());
+                    for (View* v : presenter().views()) a->windows.push_back(v->snapshot().caption);
                     b->click();
                     return;
                 }
@@ -374,6 +449,335 @@ TEST_F(ClerksDayQt, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_TRUE(closed("Customer Items on Back Order..."));
     ASSERT_TRUE(settled());
     expect_back_order_invoice(before);
+}
+
+// A quote the customer takes: the clerk opens the quotes tab, presses Change on the row that is
+// already highlighted, unticks "This is a Quote" and saves with Save and Print. The preview and
+// the printout are that invoice, every time (three quotes, one after the other).
+TEST_F(ClerksDayQt, AQuoteTurnedIntoAnInvoicePrintsThatInvoice) {
+    reports_test::Capture cap;
+    cap.out.preview_answer = 1;
+    auto printed = [&] {
+        std::lock_guard lock(cap.out.m);
+        return cap.out.printed.size();
+    };
+    std::vector<int32_t> numbers;
+    for (const char* quantity : {"1", "2", "3"}) {
+        start_new_invoice();
+        View* quote = wait_view("Add an Invoice...");
+        ASSERT_NE(quote, nullptr);
+        ASSERT_TRUE(wait_for([&] { return rt::to_number(shown(quote, "?INV:INVOICENO")) > 0; }));
+        numbers.push_back(int32_t(rt::to_number(shown(quote, "?INV:INVOICENO"))));
+        ASSERT_TRUE(type(quote, "?INV:CUSTOMERNO", "C1"));
+        ASSERT_TRUE(tick(quote, "?INV:QUOTES", true));
+        ASSERT_TRUE(click(quote, "?INSERT"));
+        View* line = wait_view("Add Items to the Invoice...");
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(type(line, "?DEC:STOCKNO", "BOLT"));
+        ASSERT_TRUE(wait_for([&] { return rt::CLIP(shown(line, "?DEC:STOCKNO")) == "BOLT"; }));
+        ASSERT_TRUE(type(line, "?DEC:QUANTITY", quantity));
+        ASSERT_TRUE(click(line, "?OK"));
+        ASSERT_TRUE(wait_for([&] { return rt::CLIP(shown(line, "?DEC:STOCKNO")).empty(); }));
+        ASSERT_TRUE(click(line, "?CANCEL"));
+        ASSERT_TRUE(closed("Add Items to the Invoice..."));
+        const size_t before = printed();
+        ASSERT_TRUE(click(quote, "?OK"));
+        ASSERT_TRUE(closed("Add an Invoice..."));
+        ASSERT_TRUE(wait_for([&] { return printed() == before + 1; }));
+        ASSERT_TRUE(settled());
+    }
+
+    rt::START(BRW_INVOICE);
+    View* list = wait_view("Invoices...");
+    ASSERT_NE(list, nullptr);
+    for (int32_t no : numbers) {
+        ASSERT_TRUE(click_tab(list, "?CURRENTTAB", "Quotes"));
+        char text[16];
+        std::snprintf(text, sizeof text, "%08d", int(no));
+        // The oldest quote left is the row the tab highlights.
+        ASSERT_TRUE(wait_for([&] { return row_with(list, text) == 0; })) << text;
+        const size_t before = printed();
+        ASSERT_TRUE(click(list, "?CHANGE"));
+        View* form = wait_view("Change the Invoice...");
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(tick(form, "?INV:QUOTES", false));
+        ASSERT_TRUE(click(form, "?OK"));
+        ASSERT_TRUE(closed("Change the Invoice..."));
+        ASSERT_TRUE(wait_for([&] { return printed() == before + 1; }));
+        std::lock_guard lock(cap.out.m);
+        const std::string page = cap.out.printed.back().pages.at(0);
+        EXPECT_NE(page.find(text), std::string::npos) << page;
+        EXPECT_NE(page.find("Carter"), std::string::npos) << page;
+        EXPECT_NE(page.find("BOLT"), std::string::npos) << page;
+    }
+    list->request_close();
+    ASSERT_TRUE(closed("Invoices..."));
+    ASSERT_TRUE(settled());
+    for (int32_t no : numbers) EXPECT_EQ(printed_mark(no), "P") << no;
+}
+
+// The frame (title bar included) of a top-level window lies on the screen.
+bool on_screen(View* v) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    return v && v->frame() && v->frame()->isWindow() && room.contains(v->frame()->frameGeometry());
+}
+
+// A sub-window lies within its area, its buttons too.
+bool in_area(View* v, std::string& why) {
+    auto* sub = v ? qobject_cast<QMdiSubWindow*>(v->frame()) : nullptr;
+    if (!sub) {
+        why = "not in the main window's area";
+        return false;
+    }
+    QWidget* room = sub->mdiArea()->viewport();
+    if (!room->rect().contains(sub->geometry())) {
+        why = "at " + std::to_string(sub->x()) + "," + std::to_string(sub->y()) + " size " + std::to_string(sub->width()) +
+              "x" + std::to_string(sub->height()) + " in " + std::to_string(room->width()) + "x" + std::to_string(room->height());
+        return false;
+    }
+    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) {
+        QWidget* b = v->widget(name);
+        if (b && b->isVisible() && !room->rect().contains(QRect(b->mapTo(room, QPoint(0, 0)), b->size()))) {
+            why = std::string(name) + " off the area";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The windows of the clerk's day on a 1280 by 800 screen, with the main window filling it:
+// each list in the main window's area, wholly in it with its buttons (the cascade starts again
+// at the top before it leaves the area); each form, picker and dialog a window of its own above
+// the window that opened it (its parent), wholly on the screen with its title bar.
+TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(room.size(), QSize(1280, 800));
+    qtui::MainFrame main("Quorvix");
+    main.setGeometry(room.adjusted(0, 30, 0, 0));
+    main.show();
+    ASSERT_TRUE(wait_for([&] { return main.isVisible(); }));
+
+    const std::pair<void (*)(), const char*> lists[] = {
+        {BRW_INVENTORY, "Inventory..."},     {BRW_CUSTOMER, "Customers..."},     {BRW_INVOICE, "Invoices..."},
+        {BRW_CREDITMEMO, "Credit Memos..."}, {BRW_VENDOR, "Vendors..."},         {BRW_PURCHASEORDER, "Purchase Orders..."},
+        {BRW_CUSTOMERITEMONBACKORDER, "Customer Items on Back Order..."},
+    };
+    for (auto [procedure, caption] : lists) {
+        rt::START(procedure);
+        View* v = wait_view(caption);
+        ASSERT_NE(v, nullptr) << caption;
+        QTest::qWait(200);  // the list fills and its columns settle
+        std::string why;
+        EXPECT_TRUE(in_area(v, why)) << caption << ": " << why;
+    }
+    for (auto [procedure, caption] : lists) {
+        std::string why;
+        EXPECT_TRUE(in_area(presenter().find(caption), why)) << caption << " at the end: " << why;
+    }
+
+    // The stock form from the stock list, and the category form that an unknown category opens.
+    View* stock_list = presenter().find("Inventory...");
+    ASSERT_TRUE(click(stock_list, "?INSERT"));
+    View* stock = wait_view("Add an Inventory Item...");
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->frame()->parentWidget(), &main);
+    EXPECT_TRUE(wait_for([&] { return on_screen(stock); })) << "the stock form";
+    ASSERT_TRUE(type(stock, "?STO:CATAGORY", "Tools"));
+    View* category = wait_view("Add New Category...");
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->frame()->parentWidget(), stock->frame()) << "the category form belongs to the stock form";
+    EXPECT_TRUE(wait_for([&] { return on_screen(category); })) << "the category form";
+    ASSERT_TRUE(click(category, "?CANCEL"));
+    ASSERT_TRUE(closed("Add New Category..."));
+    // A question the form raises stands above the form, on the screen.
+    ASSERT_TRUE(tick(stock, "?STO:SPECIALITEM", true));
+    const size_t no_number = expect_box("Whoops!...", "OK");
+    ASSERT_TRUE(click(stock, "?SPECIALITEMSLISTBUTTON"));
+    ASSERT_TRUE(answered(no_number));
+    EXPECT_EQ(owner_of(no_number), "Add an Inventory Item...");
+    EXPECT_TRUE(box_on_screen(no_number));
+    // The kit's list of components opens above the form with its buttons on the screen.
+    ASSERT_TRUE(type(stock, "?STO:STOCKNO", "KIT1"));
+    ASSERT_TRUE(click(stock, "?SPECIALITEMSLISTBUTTON"));
+    View* kit = wait_view("Browsing Special Items List of Stock #: KIT1");
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->frame()->parentWidget(), stock->frame()) << "the kit's list belongs to the stock form";
+    EXPECT_TRUE(wait_for([&] { return on_screen(kit); })) << "the kit's list";
+    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) {
+        QWidget* b = kit->widget(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << name << " off the screen";
+    }
+    ASSERT_TRUE(click(kit, "?CLOSE"));
+    ASSERT_TRUE(closed("Browsing Special Items List of Stock #: KIT1"));
+    ASSERT_TRUE(click(stock, "?CANCEL"));
+    ASSERT_TRUE(closed("Add an Inventory Item..."));
+
+    // The invoice form from the invoice list, its line form, and the stock picker of the line.
+    View* invoices_list = presenter().find("Invoices...");
+    ASSERT_TRUE(click(invoices_list, "?INSERT"));
+    View* invoice = wait_view("Add an Invoice...");
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_TRUE(wait_for([&] { return on_screen(invoice); })) << "the invoice form";
+    ASSERT_TRUE(click(invoice, "?INSERT"));
+    View* line = wait_view("Add Items to the Invoice...");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frame()->parentWidget(), invoice->frame());
+    EXPECT_TRUE(wait_for([&] { return on_screen(line); })) << "the line form";
+    ASSERT_TRUE(click(line, "?ITEMBUTTON"));
+    View* picker = wait_view("Select an Item for the Invoice...");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->frame()->parentWidget(), line->frame());
+    QTest::qWait(300);  // the list fills and may widen the picker
+    EXPECT_TRUE(on_screen(picker)) << "the stock picker";
+    ASSERT_TRUE(click(picker, "?CANCEL"));
+    ASSERT_TRUE(closed("Select an Item for the Invoice..."));
+    ASSERT_TRUE(click(line, "?CANCEL"));
+    ASSERT_TRUE(closed("Add Items to the Invoice..."));
+    ASSERT_TRUE(click(invoice, "?CANCEL"));
+    ASSERT_TRUE(closed("Add an Invoice..."));
+    // The day's second invoice: its form opens on the screen too.
+    ASSERT_TRUE(click(invoices_list, "?INSERT"));
+    invoice = wait_view("Add an Invoice...");
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_TRUE(wait_for([&] { return on_screen(invoice); })) << "the second invoice form";
+    ASSERT_TRUE(click(invoice, "?CANCEL"));
+    ASSERT_TRUE(closed("Add an Invoice..."));
+
+    // The credit memo form from the credit memo list.
+    ASSERT_TRUE(click(presenter().find("Credit Memos..."), "?INSERT"));
+    View* memo = wait_view("Add a Credit Memo...");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(wait_for([&] { return on_screen(memo); })) << "the credit memo form";
+    ASSERT_TRUE(click(memo, "?CANCEL"));
+    ASSERT_TRUE(closed("Add a Credit Memo..."));
+    // The lists close before the main window goes.
+    presenter().close_all();
+    EXPECT_TRUE(settled());
+}
+
+// The file dialog up, answered with this file: it lies on the screen, above the window that
+// opened it (when one did).
+void answer_file_dialog(View* opener, const std::string& file) {
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    }));
+    if (opener) {
+        EXPECT_EQ(dialog->parentWidget(), opener->frame()) << dialog->windowTitle().toStdString();
+    }
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog->frameGeometry()));
+    // The file's name typed where the dialog takes it, and Enter.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, QString::fromStdString(file));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The customers written to a comma file, then stock read from one with a line it cannot take:
+// each run ends with a message above its window that says what it did; the export leaves only
+// the file chosen; the new item gets what a new item's form gives it (taxed, as the setup taxes
+// all items).
+TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
+    set_company([](SetUpRecord& s) { s.AUTOTAXITEM = 1; });
+    const std::filesystem::path dir = std::filesystem::current_path() / "exchange";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string customers = (dir / "customers.csv").string();
+
+    rt::START(WIN_EXPORTCUSTOMER);
+    View* out = wait_view("Choose Fields for Export...");
+    ASSERT_NE(out, nullptr);
+    // The customer number is the first row, highlighted as the window opens.
+    for (const char* caption : {"Customer #", "Last Name"}) {
+        ASSERT_TRUE(wait_for([&] { return row_with(out, caption, "?ALLFIELDSLIST") >= 0; })) << caption;
+        ASSERT_TRUE(choose_row(out, row_with(out, caption, "?ALLFIELDSLIST"), "?ALLFIELDSLIST"));
+        ASSERT_TRUE(click(out, "?ADDBUTTON"));
+    }
+    ASSERT_TRUE(wait_for([&] { return row_count(out, "?EXPORTFIELDSLIST") == 2; }));
+    const size_t written = expect_box("Export Completed", "OK");
+    ASSERT_TRUE(click(out, "?OKBUTTON"));
+    answer_file_dialog(out, customers);
+    ASSERT_TRUE(answered(written));
+    ASSERT_TRUE(closed("Choose Fields for Export..."));
+    ASSERT_TRUE(settled());
+    EXPECT_NE(box_text(written).find("1 record(s) written to " + customers + "."), std::string::npos) << box_text(written);
+    EXPECT_EQ(owner_of(written), "Choose Fields for Export...");
+    EXPECT_TRUE(box_on_screen(written));
+    std::ifstream in(customers, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\"C1\",\"Carter\"\r\n");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"customers.csv"});
+
+    const std::string stock = (dir / "stock.csv").string();
+    std::ofstream(stock, std::ios::binary) << "\"STO:StockNo\",\"STO:Description\",\"STO:Retail\"\r\n"
+                                              "\"SAW20\",\"Saw\",20\r\n"
+                                              "\"SAW30\",\"Big saw\",thirty\r\n";
+    rt::START(WIN_IMPORTINVENTORY);  // the file is asked for before the window opens
+    answer_file_dialog(nullptr, stock);
+    View* assign = wait_view("Assign fields for Import...");
+    ASSERT_NE(assign, nullptr);
+    ASSERT_TRUE(click(assign, "?AUTOASSIGNBUTTON"));
+    const size_t summary = expect_box("Import Not Complete", "OK");
+    ASSERT_TRUE(click(assign, "?OKBUTTON"));
+    ASSERT_TRUE(answered(summary));
+    ASSERT_TRUE(closed("Assign fields for Import..."));
+    ASSERT_TRUE(settled());
+    EXPECT_NE(box_text(summary).find("1 record(s) added, 0 updated, 1 line(s) not imported."), std::string::npos)
+        << box_text(summary);
+    EXPECT_NE(box_text(summary).find("line 3"), std::string::npos) << box_text(summary);
+    EXPECT_EQ(owner_of(summary), "Assign fields for Import...");
+    EXPECT_TRUE(box_on_screen(summary));
+    const StockRecord saw = item("SAW20");
+    EXPECT_EQ(rt::CLIP(saw.StockNo), "SAW20");
+    EXPECT_DOUBLE_EQ(saw.Retail, 20);
+    EXPECT_EQ(saw.Taxable, 1);
+    EXPECT_EQ(rt::CLIP(item("SAW30").StockNo), "");
+}
+
+// With "Backup Data Files when exiting Program." ticked, the program's end writes the day's
+// archive of the data files in the window of the Utilities backup and says where it went; with
+// the box clear it writes nothing.
+TEST_F(ClerksDayQt, ExitBacksUpTheDataFiles) {
+    set_company([](SetUpRecord& s) {
+        s.TURNOFFBACKUP = 1;
+        s.DRIVELETTER = "";
+    });
+    int y = 0, m = 0, d = 0;
+    rt::date_parts(rt::TODAY(), y, m, d);
+    char day[16];
+    std::snprintf(day, sizeof day, "%02d%02d%02d.zip", y % 100, m, d);
+    const std::filesystem::path archive = std::filesystem::current_path() / "eoy" / day;
+    std::filesystem::remove(archive);
+
+    const size_t done = expect_box("Excuse me...", "OK");
+    ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
+    ASSERT_TRUE(answered(done));
+    ASSERT_TRUE(settled());
+    EXPECT_NE(box_text(done).find("Your Data Files are Backed Up!"), std::string::npos) << box_text(done);
+    EXPECT_NE(box_text(done).find(archive.string()), std::string::npos) << box_text(done);
+    const auto& windows = shown_with(done);
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "Backup Data Files..."), windows.end());
+    zipkit::Reader r;
+    std::string error;
+    ASSERT_EQ(r.open(archive.string(), error), 0) << error;
+    std::vector<std::string> entries;
+    for (const auto& e : r.entries()) entries.push_back(e.name);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Customer.Tps"), entries.end());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Stock.Tps"), entries.end());
+    r.close();
+
+    std::filesystem::remove(archive);
+    set_company([](SetUpRecord& s) { s.TURNOFFBACKUP = 0; });
+    ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(std::filesystem::exists(archive));
 }
 
 }  // namespace
