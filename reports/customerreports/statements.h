@@ -28,11 +28,4 @@ const std::vector<listing::Listing>& statements();
 // for a number that cannot name a file there (a separator, "..", a leading dot, blank).
 std::string statement_pdf_name(const std::string& customer_no);
 
-// The signed amount a ledger row adds to the customer's balance (0 for "CREDIT" rows).
-double ledger_amount(const FinanceRecord& row);
-
-// The finance charge on a balance carried into the period: the company's percentage of an
-// owed balance, in cents; none on a credit or a zero balance.
-double finance_charge(double previous, double percent);
-
 }  // namespace reports
