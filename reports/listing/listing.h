@@ -264,6 +264,7 @@ struct Listing {
     // Sums too wide for their columns (a year's totals of many columns): on two lines, every other
     // summed column on the second, each with its own and its left neighbour's room.
     bool sums_two_rows = false;
+    std::string page_sums{};       // a label: every page footer shows the sums of the rows so far
     std::string totals_label = "Report Totals:";
     std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
@@ -305,6 +306,8 @@ struct Period {
     int32_t start = 0, end = 0;
 };
 Period period();
+// Whether the run on this thread lists a browse's query in place of its own selection.
+bool query_given();
 
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.
