@@ -203,7 +203,8 @@ RT_RECORD(MemosRecord, MEMOS_FIELDS)
     F(AUCTIONITEM, Byte, 0) \
     F(ADDITEMTOSTOCK, Byte, 0) \
     F(COMMENTS, String, 250) \
-    F(BACKORDERLOWERED, Real, 0)
+    F(BACKORDERLOWERED, Real, 0) \
+    F(SHAREDDISCOUNT, Real, 0)
 RT_RECORD(CrscriptionRecord, CRSCRIPTION_FIELDS)
 
 #define VENDOR_FIELDS(F) \
@@ -1037,7 +1038,9 @@ RT_RECORD(CategoryRecord, CATEGORY_FIELDS)
     F(VoidCreditMemo, Byte, 0) \
     F(VOIDDATE, Long, 0) \
     F(VOIDSALESMAN, String, 40) \
-    F(Memos, String, 1000)
+    F(Memos, String, 1000) \
+    F(COD, Real, 0) \
+    F(TAXSHIPPING, Byte, 0)
 RT_RECORD(CreditRecord, CREDIT_FIELDS)
 
 #define TAGSET_FIELDS(F) \

@@ -5,13 +5,13 @@
 namespace data {
 namespace {
 constexpr std::array<TaxSystemInfo, 7> kSystems{{
-    {TaxSystem::CanadianGstPst, "Canadian (GST/PST)", "PST", true, false, false, "Shipping"},
-    {TaxSystem::CanadianHst, "Canadian (HST)", "HST", false, false, false, "Shipping"},
-    {TaxSystem::UnitedStates, "United States (TAX)", "State Tax", false, true, false, "Shipping"},
-    {TaxSystem::European, "European (VAT)", "VAT", false, false, false, "Delivery"},
-    {TaxSystem::International, "International (GST)", "GST", false, false, false, "Shipping"},
-    {TaxSystem::Australia, "Australia (GST)", "GST", false, false, true, "Shipping"},
-    {TaxSystem::Other, "", "State Tax", false, false, false, "Shipping"},
+    {TaxSystem::CanadianGstPst, "Canadian (GST/PST)", "PST", true, false, false, "Shipping", "Ship", "PST:", "GST:"},
+    {TaxSystem::CanadianHst, "Canadian (HST)", "HST", false, false, false, "Shipping", "Ship", "HST:", ""},
+    {TaxSystem::UnitedStates, "United States (TAX)", "State Tax", false, true, false, "Shipping", "Ship", "Tax:", "County:"},
+    {TaxSystem::European, "European (VAT)", "VAT", false, false, false, "Delivery", "Deliver", "VAT:", ""},
+    {TaxSystem::International, "International (GST)", "GST", false, false, false, "Shipping", "Ship", "GST:", ""},
+    {TaxSystem::Australia, "Australia (GST)", "GST", false, false, true, "Shipping", "Ship", "GST:", ""},
+    {TaxSystem::Other, "", "State Tax", false, false, false, "Shipping", "Ship", "", ""},
 }};
 }  // namespace
 
@@ -20,6 +20,22 @@ TaxSystem tax_system(std::string_view text) {
     for (const auto& s : kSystems)
         if (s.system != TaxSystem::Other && s.name == text) return s.system;
     return TaxSystem::Other;
+}
+
+std::string tax_word(TaxSystem system) {
+    std::string_view w = tax_info(system).state_word;
+    if (!w.empty() && w.back() == ':') w.remove_suffix(1);
+    return std::string(w);
+}
+
+bool foreign_tax_word(TaxSystem system, std::string_view caption) {
+    // The words the systems give the first tax, and one older documents carry.
+    static constexpr std::string_view kWords[] = {"Tax:", "VAT:", "GST:", "HST:", "PST:", "BTW:"};
+    const std::string_view own = tax_info(system).state_word;
+    if (own.empty() || caption == own) return false;
+    for (std::string_view w : kWords)
+        if (caption == w) return true;
+    return false;
 }
 
 std::string_view tax_system_name(TaxSystem system) { return tax_info(system).name; }
@@ -35,5 +51,26 @@ const TaxSystemInfo& tax_info(TaxSystem system) {
 namespace data {
 
 double tax_inclusive(double price, double rate) { return price + price * rate; }
+
+}  // namespace data
+
+namespace data {
+
+std::string tax_number_line(TaxSystem system, const std::string& cust, const std::string& comp) {
+    switch (system) {
+    case TaxSystem::CanadianGstPst:
+        if (!cust.empty() && !comp.empty()) return "PST#: " + cust + "  GST#: " + comp;
+        if (!comp.empty()) return "GST#: " + comp;
+        if (!cust.empty()) return "PST#: " + cust;
+        return {};
+    case TaxSystem::European: return cust.empty() ? std::string() : "VAT#: " + cust;
+    case TaxSystem::UnitedStates: return cust.empty() ? std::string() : "Tax#: " + cust;
+    case TaxSystem::International:
+    case TaxSystem::Australia: return cust.empty() ? std::string() : "GST#: " + cust;
+    case TaxSystem::CanadianHst: return comp.empty() ? std::string() : "HST#: " + comp;
+    case TaxSystem::Other: break;
+    }
+    return {};
+}
 
 }  // namespace data

@@ -2,6 +2,7 @@
 // The company's tax system, named by the setup's text (SET.DISPLAYTAXTYPE). Windows, documents
 // and listings decide their tax rules, captions and columns from this one table; nothing compares
 // the setup's text itself.
+#include <string>
 #include <string_view>
 
 namespace data {
@@ -22,9 +23,19 @@ struct TaxSystemInfo {
     bool county_city;              // county and city taxes beside the first
     bool tax_in_price;             // sales prices include the tax; the total adds none
     std::string_view shipping;     // "Shipping" or "Delivery"
+    std::string_view ship;         // "Ship" or "Deliver" (the verb of the address captions)
+    std::string_view state_word;   // the documents' caption of the first tax ("PST:", "Tax:" ...; "" for Other)
+    std::string_view second_word;  // stored with it: the GST or county caption ("GST:", "County:"; "" none)
 };
 const TaxSystemInfo& tax_info(TaxSystem system);
 inline const TaxSystemInfo& tax_info(std::string_view setup_text) { return tax_info(tax_system(setup_text)); }
+// The first tax's word on forms ("PST", "HST", "Tax", "VAT", "GST"; "" for Other).
+std::string tax_word(TaxSystem system);
+
+// Whether a documents' tax caption holds another tax system's word (which the setup replaces by
+// this system's); a caption of the user's own is not one.
+bool foreign_tax_word(TaxSystem system, std::string_view caption);
+
 // One tax kept in the first tax column (HST, VAT, GST of the international systems).
 inline bool one_tax(TaxSystem s) {
     return s == TaxSystem::CanadianHst || s == TaxSystem::European || s == TaxSystem::International ||
@@ -34,6 +45,11 @@ inline bool one_tax(TaxSystem s) {
 }  // namespace data
 
 namespace data {
+
+// The tax-number line of a document from the customer's tax number and the company's: "PST#: "
+// and "GST#: " beside each other in "Canadian (GST/PST)", the customer's number under the other
+// systems by their words, the company's "HST#: " in "Canadian (HST)"; "" when nothing applies.
+std::string tax_number_line(TaxSystem system, const std::string& customer, const std::string& company);
 
 // A price with the tax of `rate` (0.1 = 10 %) added: prices shown tax-inclusive.
 double tax_inclusive(double price, double rate);

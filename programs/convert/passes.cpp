@@ -8,6 +8,7 @@
 
 #include "data/dictionary/credentials.h"
 #include "data/managers/managers.h"
+#include "domain/ledger.h"
 #include "platform/rt/error.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
@@ -138,28 +139,12 @@ Totals::Totals() {
     for (int n = 0; n <= totals::kLast; ++n) rec_[static_cast<size_t>(n)] = defaults::new_total(n);
 }
 
-void Totals::add(int n, const Amounts& a) {
-    TotalInvRecord& t = (*this)[n];
-    t.COST += a.cost;
-    t.RETAIL += a.retail;
-    t.DISCOUNT += a.discount;
-    t.COD += a.cod;
-    t.SHIPPING += a.shipping;
-    t.TAX += a.tax;
-    t.COUNTYTAX += a.countytax;
-    t.CITYTAX += a.citytax;
-    t.LABOR += a.labor;
-    t.TOTALDUE += a.totaldue;
-    t.GST += a.gst;
-    t.TOTALCOST += a.totalcost;
-    ++t.TOTALITEMS;
-}
-
-void Totals::count(int n) { ++(*this)[n].TOTALITEMS; }
-
-void Totals::add_or_count(int n, bool add_amounts, const Amounts& a) {
-    if (add_amounts) add(n, a);
-    else count(n);
+void Totals::add(const std::vector<domain::Counted>& records, const TotalInvRecord& amounts) {
+    for (const domain::Counted& n : records) {
+        TotalInvRecord& t = (*this)[n.record];
+        if (n.priced) domain::add_amounts(t, amounts);
+        ++t.TOTALITEMS;
+    }
 }
 
 bool FixBusinessExpenses(Context& c) {
@@ -203,7 +188,7 @@ bool FixCustomer(Context& c) {
     return walk("Converting Customer Records", CUSTOMER, *ACCESS_CUSTOMER, nullptr, c, [&] {
         const CustomerRecord before = CUS;
         if (c.ledger_ok) {
-            double balance = 0;
+            domain::Balance balance;
             uint8_t present = 0;
             if (!blank(CUS.CustomerNo)) {
                 FIN = {};
@@ -215,15 +200,10 @@ bool FixCustomer(Context& c) {
                     if (!same(FIN.CustomerNo, CUS.CustomerNo, true)) break;
                     if (!same(FIN.CustomerNo, CUS.CustomerNo)) continue;
                     present = 1;
-                    if (same(FIN.DisplayPaymentTerms, "CREDIT")) continue;
-                    if (FIN.InvoiceNo != 0 || FIN.CreditMemoNo != 0 || same(FIN.DisplayPaymentTerms, "FC") ||
-                        same(FIN.DisplayPaymentTerms, "INIBAL", true))
-                        balance += FIN.AmountDue;
-                    else
-                        balance -= FIN.AmountDue;
+                    balance.add(FIN);
                 }
             }
-            CUS.Balance = balance;
+            CUS.Balance = balance.amount();
             CUS.FinancePresent = present;
         }
         if (blank(CUS.DisplayCurrencyType)) {
@@ -240,22 +220,7 @@ bool FixCustomer(Context& c) {
 
 bool FixCredit(Context& c) {
     return walk("Converting Credit Records", CREDIT, *ACCESS_CREDIT, nullptr, c, [&] {
-        Amounts a;
-        a.cost = CRE.COST;
-        a.retail = CRE.RETAIL;
-        a.discount = CRE.TOTALDISCOUNT;
-        a.shipping = CRE.SHIPPING;
-        a.tax = CRE.TAX;
-        a.gst = CRE.GST;
-        a.countytax = CRE.COUNTYTAX;
-        a.citytax = CRE.CITYTAX;
-        a.labor = CRE.LABOR;
-        a.totaldue = CRE.TotalDue;
-        c.totals.add(totals::CreditMemos, a);
-        c.totals.add_or_count(totals::CreditMemosWithCustomerNo, !blank(CRE.CustomerNo), a);
-        c.totals.add_or_count(totals::CreditMemosWithLastName, !blank(CRE.LName), a);
-        c.totals.add_or_count(totals::CreditMemosWithCompany, !blank(CRE.Company), a);
-        c.totals.add_or_count(totals::CreditMemosWithSalesman, !blank(CRE.SalesmanNo), a);
+        c.totals.add(domain::memo_records(CRE), domain::memo_amounts(CRE));
         return false;
     });
 }
@@ -308,36 +273,7 @@ bool FixInvoice(Context& c) {
         }
         // The totals count the invoice as it is stored from now on, so a second conversion
         // arrives at the same totals.
-        Amounts a;
-        a.cost = INV.COST;
-        a.retail = INV.RETAIL;
-        a.discount = INV.TOTALDISCOUNT;
-        a.cod = INV.COST;  // the cost total of the invoice lists, as the invoice form keeps it
-        a.shipping = INV.SHIPPING;
-        a.tax = INV.TAX;
-        a.gst = INV.GST;
-        a.countytax = INV.COUNTYTAX;
-        a.citytax = INV.CITYTAX;
-        a.labor = INV.LABOR;
-        a.totaldue = INV.TOTALDUE;
-        if (INV.Quotes == 0) {
-            // Each record counts the invoices of its subset; a void one is counted without its
-            // amounts, as the invoice postings keep it.
-            const bool priced = INV.VoidInvoice == 0;
-            const std::pair<int, bool> subsets[] = {
-                {totals::Invoices, true},
-                {totals::InvoicesWithCustomerNo, !blank(INV.CustomerNo)},
-                {totals::InvoicesWithOrderNo, !blank(INV.POnumber)},
-                {totals::RecurringInvoices, INV.REBILL != 0},
-                {totals::InvoicesWithSalesman, !blank(INV.SalesmanNo)},
-                {totals::InvoicesWithCompany, !blank(INV.Company)},
-                {totals::InvoicesWithLastName, !blank(INV.LName)},
-            };
-            for (auto [n, holds] : subsets)
-                if (holds) c.totals.add_or_count(n, priced, a);
-        } else {
-            c.totals.add(totals::Quotes, a);
-        }
+        c.totals.add(domain::invoice_records(INV), domain::invoice_amounts(INV));
         return !(INV == before);
     });
 }
@@ -367,19 +303,7 @@ bool FixVendor(Context& c) {
 
 bool FixPurchaseOrder(Context& c) {
     return walk("Converting Purchase Order Records", PURORDER, *ACCESS_PURORDER, nullptr, c, [&] {
-        Amounts a;
-        a.shipping = PUR.SHIPPING;
-        a.totaldue = PUR.TOTALDUE;
-        a.cost = PUR.COST;
-        a.discount = PUR.DISCOUNTAMOUNT;
-        a.tax = PUR.TAX;
-        a.countytax = PUR.COUNTYTAX;
-        a.citytax = PUR.CITYTAX;
-        a.gst = PUR.GST;
-        c.totals.add(totals::PurchaseOrders, a);
-        c.totals.add_or_count(totals::PurchaseOrdersWithCustomer, !blank(PUR.CustomerLName), a);
-        c.totals.add_or_count(totals::PurchaseOrdersWithSalesman, !blank(PUR.SalesmanNo), a);
-        c.totals.add_or_count(totals::PurchaseOrdersWithInvoice, PUR.InvoiceNo != 0, a);
+        c.totals.add(domain::order_records(PUR), domain::order_amounts(PUR));
         return false;
     });
 }

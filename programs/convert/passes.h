@@ -3,26 +3,19 @@
 // the documents into running totals kept in memory; the driver writes the totals at the end.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
+#include "domain/totals.h"
 
 namespace convert {
-
-// The money columns of a running total, in the file's order.
-struct Amounts {
-    double cost = 0, retail = 0, discount = 0, cod = 0, shipping = 0, tax = 0, countytax = 0, citytax = 0,
-           labor = 0, totaldue = 0, gst = 0, totalcost = 0;
-};
 
 class Totals {
 public:
     Totals();
-    // Adds the amounts and counts the document.
-    void add(int n, const Amounts& a);
-    // Counts the document only.
-    void count(int n);
-    void add_or_count(int n, bool add_amounts, const Amounts& a);
+    // Counts a document in each of its records, with its amounts where it is priced.
+    void add(const std::vector<domain::Counted>& records, const TotalInvRecord& amounts);
     TotalInvRecord& operator[](int n) { return rec_[static_cast<size_t>(n)]; }
 
 private:

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "domain/fields.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tax/tax_system.h"
@@ -214,8 +215,8 @@ void ledger_row(Member m) {
         row.labor = INV.LABOR;
         row.shipping = INV.SHIPPING;
         row.cod = INV.COD;
-        row.subtotal = INV.TOTALDISCOUNT;
-        row.profit = INV.TOTALDISCOUNT - INV.COST;
+        row.subtotal = domain::net_sales(INV);
+        row.profit = domain::net_sales(INV) - INV.COST;
     }
     if (FIN.CreditMemoNo == 0) row.receipts = FIN.AmountPaid;
     if (m == Member::Daily) {

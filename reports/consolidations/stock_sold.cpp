@@ -7,6 +7,7 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "data/tax/tax_system.h"
+#include "domain/fields.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
 #include "reports/consolidations/consolidations.h"
@@ -18,6 +19,8 @@ using namespace listing;
 namespace {
 
 double line_cost() { return DEC.COST * DEC.QUANTITY; }
+// What the line sold for: its amount after its own discount.
+double line_sales() { return domain::line_net(DEC); }
 // The stock number with "*" when the line carries a discount.
 std::string stock_marked() { return rt::CLIP(DEC.StockNo) + (DEC.DISCOUNTAMOUNT != 0.0 ? "*" : " "); }
 std::string customer_name() {
@@ -45,10 +48,11 @@ std::vector<Column> item_columns(bool marked, bool costs) {
                      .cell = {.value = [] { return Value(line_cost()); }, .picture = kMoney5, .name = "?COST"},
                      .sum = Sum::Stored});
     c.push_back({.caption = costs ? "Total Retail" : "Item Totals", .width = 1100,
-                 .cell = {.field = "DEC:AMOUNT", .picture = kMoney5}, .sum = Sum::Stored});
+                 .cell = {.value = [] { return Value(line_sales()); }, .picture = kMoney5, .name = "?DEC:AMOUNT"},
+                 .sum = Sum::Stored});
     if (costs)
         c.push_back({.caption = "Profit/Loss", .width = 1000,
-                     .cell = {.value = [] { return Value(DEC.AMOUNT - line_cost()); }, .picture = kMoney5, .name = "?PROFIT"},
+                     .cell = {.value = [] { return Value(line_sales() - line_cost()); }, .picture = kMoney5, .name = "?PROFIT"},
                      .sum = Sum::Stored});
     return c;
 }
@@ -138,7 +142,9 @@ Listing with_customers() {
                  field_column("Cost", "DEC:COST", 1000, "@n13.3"),
                  field_column("Price", "DEC:PRICE", 1000, "@n13.3"),
                  {.caption = "Quantity", .width = 1100, .cell = {.field = "DEC:QUANTITY", .picture = kQuantity}, .sum = Sum::Stored},
-                 {.caption = "Item Totals", .width = 1300, .cell = {.field = "DEC:AMOUNT", .picture = kMoney5}, .sum = Sum::Stored}};
+                 {.caption = "Item Totals", .width = 1300,
+                  .cell = {.value = [] { return Value(line_sales()); }, .picture = kMoney5, .name = "?DEC:AMOUNT"},
+                  .sum = Sum::Stored}};
     Group item = by_stock();
     item.cells = {{.field = "DEC:StockNo", .label = "Stock #:"},
                   {.field = "DEC:DESCRIPTION", .label = "Item:"},

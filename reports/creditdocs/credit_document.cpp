@@ -13,6 +13,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "domain/fields.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -152,11 +153,11 @@ protected:
             {"?DISCTOTALSTRING", "?DISCOUNTSUBTOTAL", &c_disctotal_, &discount_subtotal_, false},
             {"?LABORSTRING", "?LABOR", &c_labor_, &labor_, false},
             {"?SHIPPINGSTRING", "?SHIPPINGAMOUNT", &c_shipping_, &shipping_, false},
+            {"?CODSTRING", "?CODCHARGE", &c_cod_, &cod_, true},
             {"?STATETAXSTRING", "?TAX", &c_statetax_, &tax_, false},
             {"?GSTSTRING", "?GST", &c_gst_, &gst_, true},
             {"?CITYTAXSTRING", "?CITYTAX", &c_citytax_, &citytax_, true},
             {"?TOTALSTRING", "?TOTALDUE", &c_total_, &totaldue_, false},
-            {"?PAIDSTRING", "?AMOUNTPAID", &c_paid_, &amountpaid_, true},
             {"?TOTALCREDITSTRING", "?AMOUNTDUE", &c_totalcredit_, &amountdue_, false},
         };
         int y = 94;
@@ -295,7 +296,6 @@ protected:
         c_gst_ = CAPTION(GSTSTRING, a);
         c_citytax_ = CAPTION(CITYTAXSTRING, a);
         c_total_ = CAPTION(TOTALSTRING, a);
-        c_paid_ = CAPTION(PAIDSTRING, a);
         c_totalcredit_ = CAPTION(TOTALCREDITSTRING, a);
     }
 
@@ -347,7 +347,7 @@ protected:
     void begin_document() {
         current_no_ = CRE.CreditMemoNo;
         started_ = true;
-        subtotal_ = 0;
+        subtotal_ = printed_lines_ = 0;
         const bool a = CUS.UseAlternateLanguage != 0;
         captions(a);
         columns();
@@ -364,7 +364,7 @@ protected:
         report().PRINT("totals");
         end_document();
         printed_.insert(current_no_);
-        subtotal_ = 0;
+        subtotal_ = printed_lines_ = 0;
     }
 
     void AfterWalk() override { finish_document(); }
@@ -401,18 +401,19 @@ protected:
         tax_numbers(sys, a);
         if (CLIP(CRE.SalesmanNo).empty() || captions_hidden_) r["?SALESIDSTRING"].hide();
         else r["?SALESIDSTRING"].unhide();
-        totals(sys, rate, a);
 
         // The line as it prints: the price after its discount, then in the memo's currency.
         const double p = CRS.PRICE, d = CRS.LINEITEMDISCOUNT;
         price_ = (d != 0 ? p - d / 100 * p : p) * rate;
         const double restock = CRS.RESTOCKINGCHECK ? CRS.RESTOCKINGAMOUNT : 0;
-        // A line prints after its own discount. Lines of older memos hold their amount after it
-        // already; a line whose amount is still quantity times price has it taken off here.
-        const bool own_discount = d != 0 && !(CRE.CUSTOMERDISCOUNT != 0 && CRE.USEDISCOUNTPERCENT) &&
-                                  sys != Tax::Australia &&
-                                  std::abs(CRS.AMOUNT - rt::round_cents(CRS.QUANTITY * p)) < 0.005;
-        amount_ = (CRS.AMOUNT - (own_discount ? CRS.DISCOUNTAMOUNT : 0) - restock) * rate;
+        // A line prints after its own discount, as its price does (so quantity x price is its
+        // amount; the footer's discount is the rest), and with its tax where prices include the tax.
+        const bool net = domain::line_prints_net(d, false, CRE.CUSTOMERDISCOUNT, sys);
+        const double taxes = domain::taxes_in_total({CRS.TAX, CRS.GST, CRS.COUNTYTAX, CRS.CITYTAX}, sys);
+        const double line = domain::printed_line(CRS.AMOUNT, CRS.DISCOUNTAMOUNT, taxes, net, sys, 1);
+        amount_ = (line - restock) * rate;
+        printed_lines_ += line;
+        totals(sys, rate, a);
         description_ = CLIP(CRS.DESCRIPTION);
         if (!CLIP(CRS.SERIALNO).empty()) description_ += "\r\nSerial #: " + CLIP(CRS.SERIALNO);
         if (CRS.RESTOCKINGCHECK) {
@@ -422,7 +423,6 @@ protected:
             description_ += "\r\nMinus Restocking Fee" + fee + " " + trimmed(rt::FORMAT(restock * rate, pics_.name[0]));
         }
         if (description_.size() > 500) description_.resize(500);
-        subtotal_ += amount_;
         // A memo without lines gets its totals, but no empty line.
         if (CRS.CreditMemoNo != 0) {
             r.PRINT("line");
@@ -453,49 +453,53 @@ protected:
         }
     }
 
-    // The memo's totals in its currency; every tax the total holds gets its line.
+    // The memo's totals in its currency; every tax the total holds gets its line. The lines
+    // print after their restocking charges, and so do the subtotals.
     void totals(Tax sys, double rate, bool a) {
         pr::Report& r = report();
         auto on = [&](std::initializer_list<const char*> names, bool v) {
             for (const char* n : names) v ? r[n].unhide() : r[n].hide();
         };
+        const domain::PrintedFooter f = domain::printed_footer(domain::document_figures(CRE, sys), printed_lines_, rate);
+        subtotal_ = rt::round_cents(f.subtotal - f.restocking);
         const bool disc = CRE.CUSTOMERDISCOUNT != 0;
         if (disc) {
-            const double retail = CRE.RETAIL * rate;
             if (CRE.USEDISCOUNTPERCENT) {
                 c_disc_ = CAPTION(DISCSTRING, a) + " " + trimmed(rt::FORMAT(CRE.CUSTOMERDISCOUNT, pics_.name[6])) + "%";
-                discount_ = rt::ROUND(CRE.CUSTOMERDISCOUNT / 100 * CRE.RETAIL, 0.01) * rate;
             } else {
+                // A discount by amount copied from the invoice: the shares of the lines credited.
                 c_disc_ = CAPTION(DISCSTRING, a);
-                discount_ = CRE.CUSTOMERDISCOUNT * rate;
             }
-            discount_subtotal_ = retail - discount_;
+            discount_ = f.discount;
+            discount_subtotal_ = rt::round_cents(f.after_discount - f.restocking);
         } else {
             discount_ = discount_subtotal_ = 0;
         }
         on({"?DISCSTRING", "?DISCOUNT:2", "?DISCTOTALSTRING", "?DISCOUNTSUBTOTAL"}, disc);
-        labor_ = CRE.LABOR * rate;
+        labor_ = f.labor;
         on({"?LABORSTRING", "?LABOR"}, CRE.LABOR != 0);
-        shipping_ = CRE.SHIPPING * rate;
+        shipping_ = f.shipping;
         on({"?SHIPPINGSTRING", "?SHIPPINGAMOUNT"}, CRE.SHIPPING != 0);
-        tax_ = CRE.TAX * rate;
+        cod_ = f.cod;
+        c_cod_ = "COD:";
+        on({"?CODSTRING", "?CODCHARGE"}, CRE.COD != 0);
+        tax_ = f.taxes.tax;
         c_statetax_ = CRE.TAX != 0 ? docparts::rate_caption(CAPTION(STATETAXSTRING, a), CRE.TAXRATE) : std::string();
         on({"?STATETAXSTRING", "?TAX"}, CRE.TAX != 0);
         // The county tax of the United States takes the GST line, which that system leaves free.
         const bool county = sys == Tax::UnitedStates && CRE.COUNTYTAX != 0;
         if (county) {
-            gst_ = CRE.COUNTYTAX * rate;
+            gst_ = f.taxes.county;
             c_gst_ = docparts::rate_caption(CAPTION(GSTSTRING, a), CRE.COUNTYTAXRATE);
         } else {
-            gst_ = CRE.GST * rate;
+            gst_ = f.taxes.gst;
             c_gst_ = CRE.GST != 0 ? docparts::rate_caption(CAPTION(GSTSTRING, a), CRE.GSTTAXRATE) : std::string();
         }
         on({"?GSTSTRING", "?GST"}, county || CRE.GST != 0);
-        citytax_ = CRE.CITYTAX * rate;
+        citytax_ = f.taxes.city;
         c_citytax_ = CRE.CITYTAX != 0 ? docparts::rate_caption(CAPTION(CITYTAXSTRING, a), CRE.CITYTAXRATE) : std::string();
         on({"?CITYTAXSTRING", "?CITYTAX"}, CRE.CITYTAX != 0);
-        totaldue_ = amountdue_ = CRE.TotalDue * rate;
-        on({"?PAIDSTRING", "?AMOUNTPAID"}, false);
+        totaldue_ = amountdue_ = f.total;
     }
 
     // ---------------- completion ----------------
@@ -571,10 +575,12 @@ private:
     std::string title_, glo_memos_, bill_[7], ship_[7], customer_taxno_, customer_taxno_raw_, description_, memo_;
     std::string group1_, group2_, h_itno_, h_stock_, h_qty_, h_unit_, h_desc_, h_price_, h_amount_;
     std::string c_date_, c_custno_, c_salesid_, c_taxno_, c_abn_, c_memono_;
-    std::string c_subtotal_, c_disc_, c_disctotal_, c_labor_, c_shipping_, c_statetax_, c_gst_, c_citytax_, c_total_,
-        c_paid_, c_totalcredit_;
-    double price_ = 0, amount_ = 0, subtotal_ = 0, discount_ = 0, discount_subtotal_ = 0, labor_ = 0, shipping_ = 0,
-           tax_ = 0, gst_ = 0, citytax_ = 0, totaldue_ = 0, amountpaid_ = 0, amountdue_ = 0;
+    std::string c_subtotal_, c_disc_, c_disctotal_, c_labor_, c_shipping_, c_cod_, c_statetax_, c_gst_, c_citytax_, c_total_,
+        c_totalcredit_;
+    // The sum of the lines as they print, before their restocking charges and conversion.
+    double printed_lines_ = 0;
+    double price_ = 0, amount_ = 0, subtotal_ = 0, discount_ = 0, discount_subtotal_ = 0, labor_ = 0, cod_ = 0,
+           shipping_ = 0, tax_ = 0, gst_ = 0, citytax_ = 0, totaldue_ = 0, amountdue_ = 0;
 
     fs::View memos_{CREDIT};
     fs::View tags_{TAGFILE_};

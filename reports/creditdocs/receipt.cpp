@@ -1,5 +1,6 @@
 // The till receipt of one credit memo, printed at once on the receipt printer. Its amounts are
 // the stored ones, through fixed pictures.
+#include "domain/fields.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/globals/handover.h"
@@ -77,7 +78,7 @@ protected:
     void Row() override {
         retail_ = CRE.RETAIL;
         tax_ = CRE.TAX;
-        discount_ = CRE.TOTALDISCOUNT;
+        discount_ = domain::memo_discount(CRE);
         owed_ = CRE.TotalDue;
         report().PRINT("detail");
     }

@@ -4,6 +4,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "domain/fields.h"
 #include "platform/rt/date.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/procedures.h"
@@ -64,7 +65,7 @@ std::string ledger_customer() { return FIN.CustomerNo; }
 thread_local int32_t t_today = 0;
 Cell bucket(int which) {
     return Cell{.value = [which] {
-                    return Value(aging_bucket(INV.Date, t_today) == which ? double(INV.AmountOwed) : 0.0);
+                    return Value(aging_bucket(INV.Date, t_today) == which ? domain::amount_owed(INV) : 0.0);
                 },
                 .picture = kMoney,
                 .name = "?BUCKET" + std::to_string(which)};
@@ -92,7 +93,8 @@ std::vector<Listing> make_balances() {
                              f("CUS:PhoneNo", {}, "Phone #:"), f("CUS:FAXNO", {}, "Fax #:")},
                    .captions = true, .footer = "Total Due:", .rule = true}};
     for (Cell& c : inv.groups[0].cells) c.label_width = c.label.empty() ? 0 : 700;
-    inv.print_when = [] { return INV.AmountOwed > 0; };
+    // A quote owes nothing (nor does a void invoice, whatever a handed-over query lets in).
+    inv.print_when = [] { return domain::amount_owed(INV) > 0; };
     inv.totals = true;
     v.push_back(inv);
 
@@ -135,8 +137,8 @@ std::vector<Listing> make_balances() {
                      .cells = {f("INV:CustomerNo"), {.value = [] { return Value(cut(name_or_company(INV.Customer, INV.Company), 40)); },
                                                      .name = "?CUSTOMERNAME"}},
                      .footer = "Customer Totals:", .rule = true}};
-    aging.print_when = [] { return INV.AmountOwed > 0; };
-    aging.uses = {"CustomerNo", "Customer", "Company", "Date", "AmountOwed", "LName", "FName"};
+    aging.print_when = [] { return domain::amount_owed(INV) > 0; };
+    aging.uses = {"CustomerNo", "Customer", "Company", "Date", "AmountOwed", "LName", "FName", "Quotes", "VoidInvoice"};
     aging.on_open = [] { t_today = rt::TODAY(); };
     aging.totals = true;
     v.push_back(aging);

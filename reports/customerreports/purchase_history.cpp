@@ -2,6 +2,8 @@
 // their contents, net amounts and totals.
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/tax/tax_system.h"
+#include "domain/fields.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "reports/listing/listing.h"
@@ -45,7 +47,7 @@ Listing make_history() {
         {.caption = "Date", .width = 1000, .cell = {.field = "DEC:Date", .picture = kDate}},
         {.caption = "Quantity", .width = 1000, .cell = {.field = "DEC:QUANTITY", .picture = "@n-12.2"}, .sum = Sum::Stored},
         // The line's amount less its discount: what the customer paid for it.
-        {.caption = "Total Price", .width = 1500, .cell = {.value = [] { return Value(double(DEC.AMOUNT - DEC.DISCOUNTAMOUNT)); },
+        {.caption = "Total Price", .width = 1500, .cell = {.value = [] { return Value(domain::line_net(DEC)); },
                                                             .picture = "@n-13.3", .name = "?DEC:AMOUNT"},
          .sum = Sum::Stored},
     };

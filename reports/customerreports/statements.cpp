@@ -12,6 +12,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tax/tax_system.h"
+#include "domain/ledger.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -36,18 +37,6 @@ std::string statement_pdf_name(const std::string& customer_no) {
     for (char c : no)
         if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) return {};
     return "FS" + no + ".pdf";
-}
-
-double ledger_amount(const FinanceRecord& row) {
-    const std::string kind = CLIP(row.DisplayPaymentTerms);
-    if (kind == "CREDIT") return 0;
-    const bool adds = row.InvoiceNo != 0 || row.CreditMemoNo != 0 || kind == "FC" || kind == "INIBAL";
-    return adds ? row.AmountDue : -row.AmountDue;
-}
-
-double finance_charge(double previous, double percent) {
-    // A credit earns no charge: the ledger could not show one, so the statement does not either.
-    return percent != 0 && previous > 0 ? rt::round_cents(previous * percent / 100) : 0;
 }
 
 namespace {
@@ -86,7 +75,8 @@ struct Run {
     bool in_customer = false, closing = false;
     CustomerRecord cus{};
     routines::AddressBlock address;
-    double previous = 0, running = 0, charge = 0, rate = 1;
+    domain::Balance previous, running;  // before the period; through the row in hand
+    double charge = 0, rate = 1;
     bool booked = false;  // a charge row of the customer lies in the period
     std::string money, money1, percent;
     Shown shown;
@@ -137,7 +127,8 @@ bool next_customer() {
         if (rt::ERRORCODE()) continue;  // a tag whose customer is gone
         t.cus = CUS;
         t.address = routines::customer_block(t.cus, SET, SER);
-        t.previous = t.running = t.charge = 0;
+        t.previous = t.running = {};
+        t.charge = 0;
         t.booked = false;
         customer_pictures();
         if (!t.ledger) {
@@ -152,9 +143,9 @@ bool next_customer() {
 }
 
 void close_customer() {
-    t.charge = finance_charge(t.previous, SET.FINANCECHARGE);
+    t.charge = domain::finance_charge(t.previous.amount(), SET.FINANCECHARGE);
     // A charge booked in the period is shown, not added again.
-    const double due = t.booked ? t.running : t.running + t.charge;
+    const double due = t.running.amount() + (t.booked ? 0 : t.charge);
     t.shown.charge_label = SET.FINANCECHARGE != 0
                                ? "Finance Charge " + rt::trim(rt::FORMAT(SET.FINANCECHARGE, t.percent)) + "%:"
                                : "Finance Charge:";
@@ -174,15 +165,14 @@ bool next_row(int64_t) {
         for (;;) {
             fs::NEXT(*t.ledger);
             if (rt::ERRORCODE() || FIN.Date > GLO.ENDDATE) break;  // the rest lies after the period
-            const double amount = ledger_amount(FIN);
-            if (CLIP(FIN.DisplayPaymentTerms) == "CREDIT") continue;
+            if (domain::is_credit_row(FIN)) continue;
             if (FIN.Date < GLO.STARTDATE) {
-                t.previous = rt::round_cents(t.previous + amount);
+                t.previous.add(FIN);
                 t.running = t.previous;
                 continue;
             }
-            if (CLIP(FIN.DisplayPaymentTerms) == "FC") t.booked = true;
-            t.running = rt::round_cents(t.running + amount);
+            if (domain::is_finance_charge(FIN)) t.booked = true;
+            t.running.add(FIN);
             t.closing = false;
             return true;
         }
@@ -214,20 +204,16 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
             fs::SET(check);
             bool booked = false;
             for (fs::NEXT(check); !rt::ERRORCODE(); fs::NEXT(check))
-                if (CLIP(FIN.DisplayPaymentTerms) == "FC" && FIN.Date >= start && FIN.Date <= end) booked = true;
+                if (domain::is_finance_charge(FIN) && FIN.Date >= start && FIN.Date <= end) booked = true;
             if (booked) continue;
             FIN = {};
             if (ACCESS_FINANCE->TryPrimeRecord() != abc::Level::Benign) {
                 ok = false;
                 break;
             }
-            FIN.CustomerNo = p.customer;
-            FIN.DisplayPaymentTerms = "FC";
-            FIN.Date = day;
-            FIN.MONTH = rt::MONTH(day);
-            FIN.Year = rt::YEAR(day);
-            FIN.AmountDue = p.charge;
-            FIN.CreditCardAuthorizeNo = "0";
+            const int32_t record_no = FIN.RECORDNO;
+            FIN = domain::finance_charge_row(p.customer, p.charge, day);
+            FIN.RECORDNO = record_no;
             ok = ACCESS_FINANCE->Insert() == abc::Level::Benign;
         }
     }
@@ -382,7 +368,7 @@ Listing make(const Member& m) {
         {.caption = "Invoice Total", .width = 900, .cell = fin_money(&FinanceRecord::INVOICETOTAL, "?FIN:INVOICETOTAL"), .right = true},
         {.caption = "Paid", .width = 900, .cell = fin_money(&FinanceRecord::AmountPaid, "?FIN:AMOUNTPAID"), .right = true},
         {.caption = "Due", .width = 900, .cell = fin_money(&FinanceRecord::AmountDue, "?FIN:AMOUNTDUE"), .right = true},
-        {.caption = "Balance", .width = 900, .cell = {.value = [] { return Value(money(t.running)); }, .name = "?BALANCE"}, .right = true},
+        {.caption = "Balance", .width = 900, .cell = {.value = [] { return Value(money(t.running.amount())); }, .name = "?BALANCE"}, .right = true},
     };
     l.print_when = [] { return !t.closing; };
     l.bands = {{.name = "CLOSING", .when = [] { return t.closing; },
@@ -397,7 +383,7 @@ Listing make(const Member& m) {
         text([] { return CLIP(t.cus.CustomerNo); }, "?CUS:CUSTOMERNO", "Customer #:"),
         amount([] { return t.cus.CreditLimit; }, "?CUS:CREDITLIMIT", "Credit Limit:", has_limit),
         amount([] { return t.cus.CreditLeft; }, "?CUS:CREDITLEFT", "Credit Available:", has_limit),
-        Cell{.value = [] { return Value(money(t.previous, true)); }, .label = "Previous Balance:", .label_width = 1400,
+        Cell{.value = [] { return Value(money(t.previous.amount(), true)); }, .label = "Previous Balance:", .label_width = 1400,
              .name = "?OLDBALANCE"},
     };
     if (billing) {

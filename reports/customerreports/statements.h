@@ -36,11 +36,4 @@ bool book_mailed_charge(const std::string& customer_no);
 // Forgets the waiting charges of a customer whose message did not go, or of all ("").
 void drop_mailed_charges(const std::string& customer_no = {});
 
-// The signed amount a ledger row adds to the customer's balance (0 for "CREDIT" rows).
-double ledger_amount(const FinanceRecord& row);
-
-// The finance charge on a balance carried into the period: the company's percentage of an
-// owed balance, in cents; none on a credit or a zero balance.
-double finance_charge(double previous, double percent);
-
 }  // namespace reports

@@ -13,6 +13,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "domain/fields.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
@@ -366,7 +367,7 @@ protected:
     void begin_document() {
         current_no_ = INV.InvoiceNo;
         started_ = true;
-        subtotal_ = document_discounts_ = 0;
+        subtotal_ = printed_lines_ = labor_tax_ = 0;
         if (!opt_.tagged || first_document_) alt_ = CUS.UseAlternateLanguage != 0;
         doc_alt_ = CUS.UseAlternateLanguage != 0;
         memo_ = build_memo();
@@ -428,7 +429,7 @@ protected:
         report().PRINT("totals");
         end_document();
         printed_.insert(current_no_);
-        subtotal_ = document_discounts_ = 0;
+        subtotal_ = printed_lines_ = labor_tax_ = 0;
     }
 
     // ---------------- per row ----------------
@@ -473,6 +474,12 @@ protected:
             const std::string when = trimmed(rt::FORMAT(double(DEC.DELIVERYDATE), date_picture_));
             description_ += CLIP(SER.SHIPPINGLINE).empty() ? " - Expected Delivery Date: " + when : CLIP(SER.SHIPPINGLINE) + " " + when;
         }
+        // The line's figures as stored, before they are shown in the invoice's currency; a labor
+        // line's tax goes with the labor charge.
+        const double amount = DEC.AMOUNT, own_discount = DEC.DISCOUNTAMOUNT;
+        const double taxes = domain::taxes_in_total({DEC.TAX, DEC.GST, DEC.COUNTYTAX, DEC.CITYTAX}, sys);
+        const double line_taxes = DEC.LABORBUTTON ? 0 : taxes;
+        if (DEC.LABORBUTTON) labor_tax_ += taxes;
         if (SER.HIDEINVOICECOSTEXTENSIONS) {
             r["?DEC:PRICE"].hide();
             r["?DESAMOUNT"].hide();
@@ -493,7 +500,7 @@ protected:
             backorder_.clear();
             r["?BACKORDERSTRING"].hide();
         }
-        before_print_line(sys, rate);
+        before_print_line(sys, rate, amount, own_discount, line_taxes);
         // An invoice without lines still gets its totals, but no empty line.
         if (DEC.InvoiceNo != 0) r.PRINT("line");
         if (DEC.LISTSPECIALITEM) specials();
@@ -549,38 +556,36 @@ protected:
         for (const char* n : {"?GSTSTRING", "?GST", "?CITYTAXSTRING", "?CITYTAX"}) r[n].hide();
     }
 
-    void before_print_line(Tax sys, double rate) {
+    void before_print_line(Tax sys, double rate, double amount, double own_discount, double line_taxes) {
         pr::Report& r = report();
         const bool a = doc_alt_;
-        // A line prints after its own discount; the document's discount (which the lines then do
-        // not have) takes their sum to the discounted subtotal, so the printed figures add up.
-        const bool own_discount =
-            sys != Tax::Australia && DEC.LINEITEMDISCOUNT != 0 && !(INV.CUSTOMERDISCOUNT != 0 && INV.USEPERCENTDISCOUNT);
-        desamount_ = own_discount ? DEC.AMOUNT - DEC.DISCOUNTAMOUNT : DEC.AMOUNT;
-        subtotal_ += desamount_;
-        if (!own_discount && sys != Tax::Australia) document_discounts_ += DEC.DISCOUNTAMOUNT;
+        // A line prints after its own discount unless the document's percentage gives it (the
+        // footer shows that one). The footer's parts are each shown in the invoice's currency and
+        // its discount takes the lines' sum to the subtotal after discount, so they add up.
+        const bool net = domain::line_prints_net(DEC.LINEITEMDISCOUNT, INV.USEPERCENTDISCOUNT != 0, INV.CUSTOMERDISCOUNT, sys);
+        const double line = domain::printed_line(amount, own_discount, line_taxes, net, sys, 1);
+        desamount_ = line * rate;
+        printed_lines_ += line;
+        domain::DocumentFigures doc = domain::document_figures(INV, sys);
+        doc.labor_tax = labor_tax_;
+        const domain::PrintedFooter f = domain::printed_footer(doc, printed_lines_, rate);
+        subtotal_ = f.subtotal;
         if (INV.CUSTOMERDISCOUNT != 0) {
-            double d;
-            if (INV.USEPERCENTDISCOUNT) {
+            if (INV.USEPERCENTDISCOUNT)
                 c_disc_ = CAPTION(DISCSTRING, a) + (a ? ": " : " ") + trimmed(rt::FORMAT(INV.CUSTOMERDISCOUNT, pics_.name[6])) + "%";
-                // The lines' shares of the percentage (the footer shows the last line's sum), so the
-                // printed figures add up; lines that carry none give the percentage of the subtotal.
-                d = document_discounts_ != 0 ? document_discounts_ : INV.CUSTOMERDISCOUNT / 100 * INV.RETAIL;
-            } else {
+            else
                 c_disc_ = CAPTION(DISCSTRING, a);
-                d = INV.CUSTOMERDISCOUNT;
-            }
-            discount_ = rt::round_cents(d) * rate;
-            discount_subtotal_ = INV.TOTALDISCOUNT * rate;
+            discount_ = f.discount;
+            discount_subtotal_ = f.after_discount;
         } else {
             discount_ = discount_subtotal_ = 0;
             for (const char* n : {"?DISCSTRING", "?DISCOUNT:2", "?DISCTOTALSTRING", "?DISCOUNTSUBTOTAL"}) r[n].hide();
         }
-        if (INV.LABOR != 0) labor_ = INV.LABOR * rate, c_labor_ = CAPTION(LABORSTRING, a);
+        if (INV.LABOR != 0) labor_ = f.labor, c_labor_ = CAPTION(LABORSTRING, a);
         else labor_ = 0, r["?LABOR"].hide(), r["?LABORSTRING"].hide();
-        if (INV.SHIPPING != 0) shipping_ = INV.SHIPPING * rate, c_shipping_ = CAPTION(SHIPPINGSTRING, a);
+        if (INV.SHIPPING != 0) shipping_ = f.shipping, c_shipping_ = CAPTION(SHIPPINGSTRING, a);
         else shipping_ = 0, r["?SHIPPINGSTRING"].hide();
-        if (INV.COD != 0) cod_ = INV.COD * rate;
+        if (INV.COD != 0) cod_ = f.cod;
         else cod_ = 0, r["?CODSTRING"].hide();
         c_statetax_ = INV.TAX != 0 ? docparts::rate_caption(CAPTION(STATETAXSTRING, a), INV.TAXRATE) : std::string();
         if (INV.GST != 0) {
@@ -594,12 +599,13 @@ protected:
             c_citytax_ = INV.CITYTAX != 0 ? docparts::rate_caption(CAPTION(CITYTAXSTRING, a), INV.CITYTAXRATE) : std::string();
             c_gst_ = INV.COUNTYTAX != 0 ? docparts::rate_caption(CAPTION(GSTSTRING, a), INV.COUNTYTAXRATE) : std::string();
         }
-        tax_ = INV.TAX * rate;
-        gst_ = (INV.COUNTYTAX != 0 ? INV.COUNTYTAX : INV.GST) * rate;
-        citytax_ = INV.CITYTAX * rate;
-        totaldue_ = INV.TOTALDUE * rate;
-        amountpaid_ = INV.AmountPaid * rate;
-        amountdue_ = INV.AmountOwed * rate;
+        tax_ = f.taxes.tax;
+        // The United States' county tax takes the GST line, which that system leaves free.
+        gst_ = INV.COUNTYTAX != 0 ? f.taxes.county : f.taxes.gst;
+        citytax_ = f.taxes.city;
+        totaldue_ = f.total;
+        amountpaid_ = f.paid;
+        amountdue_ = f.owed;
         if (GLO.PRINTCHOICE == 0 && !memo_mode_) logo_and_title(INV.Quotes != 0, false);
         else if (!memo_mode_) c_invno_ = CLIP(SER.INVOICESTRING) + ":";
         for (auto [name, text] : {std::pair{"?SUBTOTALSTRING", &c_subtotal_}, {"?DISCSTRING", &c_disc_},
@@ -794,8 +800,8 @@ protected:
     std::string c_date_, c_custno_, c_salesid_, c_orderno_, c_taxno_, c_abn_, c_invno_;
     std::string c_subtotal_, c_disc_, c_disctotal_, c_labor_, c_shipping_, c_cod_, c_statetax_, c_gst_, c_citytax_,
         c_total_, c_paid_, c_totaldue_;
-    // The document's percentage as the lines carry it (each line's share, in cents).
-    double document_discounts_ = 0;
+    // The sum of the lines as they print, before they are shown in the invoice's currency.
+    double printed_lines_ = 0, labor_tax_ = 0;
     double desamount_ = 0, subtotal_ = 0, discount_ = 0, discount_subtotal_ = 0, labor_ = 0, shipping_ = 0, cod_ = 0,
            tax_ = 0, gst_ = 0, citytax_ = 0, totaldue_ = 0, amountpaid_ = 0, amountdue_ = 0;
 

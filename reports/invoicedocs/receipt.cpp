@@ -1,4 +1,5 @@
 // The till receipt of one invoice, printed at once on the receipt printer.
+#include "domain/fields.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/globals/handover.h"
@@ -77,7 +78,7 @@ protected:
     void Row() override {
         retail_ = INV.RETAIL;
         tax_ = INV.TAX;
-        discount_ = INV.TOTALDISCOUNT;
+        discount_ = domain::invoice_discount(INV);
         paid_ = INV.AmountPaid;
         owed_ = INV.AmountOwed;
         report().PRINT("detail");

@@ -10,6 +10,7 @@
 #include "data/managers/record_query.h"
 #include "data/routines/prompts.h"
 #include "data/tags/tag_files.h"
+#include "domain/pictures.h"
 #include "data/tags/tag_user.h"
 #include "platform/abc/data/record.h"
 #include "platform/rt/date.h"
@@ -333,8 +334,9 @@ private:
     void header_band(pr::Report& r, int w);
     // Lines of cells from y down, each across the width in equal parts; returns the y under them.
     int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
-    void sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
-                   bool last_values = true, bool rule = true, int y = 80);
+    // Returns the height of its sums' lines (one, or two with sums_two_rows).
+    int sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                  bool last_values = true, bool rule = true, int y = 80);
     // A group's lines under its sums, from y; returns the y under them.
     int footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w);
     // The sum grid's figures in a footer or the closing band from y; returns the height taken.
@@ -371,6 +373,8 @@ private:
     const Listing& l_;
     data::RecordQuery& filter_;
     std::vector<std::pair<pr::Control*, std::string>> pictures_;  // set when the layout opens
+    // Sums' pictures, made wide enough for the totals a year of documents reaches.
+    std::vector<std::pair<pr::Control*, std::string>> sum_pictures_;
     std::vector<std::pair<pr::Control*, Test>> shown_when_;       // shown or hidden per row
     std::vector<std::pair<pr::Control*, const Column*>> caption_of_;
     std::vector<std::pair<pr::Control*, std::function<std::string()>>> texts_of_;  // set when the layout opens
@@ -535,10 +539,10 @@ int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>&
 }
 
 // A band of sums under the columns: the label at the left, each summed column under itself.
-void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
-                             bool last_values, bool rule, int y) {
+int ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
+                            bool last_values, bool rule, int y) {
     if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
-    int x = 0, label_x = 0;
+    int x = 0, label_x = 0, previous_width = 0, sums = 0;
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
@@ -547,9 +551,15 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
                                (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
-            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, y, c.width - 50, kLine).font(kText).right();
+            // On two lines a sum takes its left neighbour's room too: that one stands on the other line.
+            const bool second = l_.sums_two_rows && sums++ % 2 == 1;
+            const int sx = l_.sums_two_rows && sums > 1 ? x - previous_width : x;
+            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), sx, second ? y + kLine : y, x + c.width - 50 - sx,
+                                     kLine)
+                            .font(kText)
+                            .right();
             ctl.use(lk.value ? lk.value : value_of(c.cell));
-            if (!pic.empty()) pictures_.push_back({&ctl, pic});
+            if (!pic.empty()) (c.sum == Sum::Last ? pictures_ : sum_pictures_).push_back({&ctl, pic});
             if (c.sum != Sum::Last) {
                 // Last: a footer shows the value its group's last row had.
                 ctl.total(c.sum == Sum::Count ? pr::Total::Count : pr::Total::Sum, reset).tally("DETAIL");
@@ -563,9 +573,11 @@ void ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look C
             b.add_string(b.name() + ":LABEL", label_x, y, x + c.width - 50 - label_x, kLine, label).font(kText);
             labelled = true;
         }
+        previous_width = c.width;
         x += c.width;
     }
     if (!labelled) b.add_string(b.name() + ":LABEL", 0, y, 2000, kLine, label).font(kText);
+    return sums > 1 && l_.sums_two_rows ? 2 * kLine : kLine;
 }
 
 int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {
@@ -692,8 +704,8 @@ void ListingFrame::Layout(pr::Report& r) {
         if (!g.footer.empty() || has_sums || !g.lines.empty() || g.footer_label) {
             auto& fb = br.footer(0);
             const int sy = g.plain ? 0 : 80;
-            sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w, g.last_values,
-                      g.sums_rule && !g.plain, sy);
+            const int sums_h = sums_band(fb, g.footer, &Column::in_groups, has_sums || !g.lines.empty() ? name : std::string(), w,
+                                         g.last_values, g.sums_rule && !g.plain, sy);
             if (grid || g.footer_label) {
                 // A block of figures under the footer's label.
                 int fh = kLine;
@@ -702,10 +714,10 @@ void ListingFrame::Layout(pr::Report& r) {
                 if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, 80 + fh + 30, w, 0);
                 fb.add_string(name + ":FOOTER:END", 0, 80 + fh + 60, 0, 0);
             } else {
-                int y = footer_lines(fb, g, name, sy + kLine + 30, w);
+                int y = footer_lines(fb, g, name, sy + sums_h + 30, w);
                 y = block_lines(fb, g.footer_block, y, w, name + ":FOOTER:BLOCK");
                 if (g.rule) fb.add_line(name + ":FOOTER:RULE", 0, y, w, 0);
-                fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() && g.footer_block.empty() ? sy + kLine + 20 : y + 30, 0, 0);
+                fb.add_string(name + ":FOOTER:END", 0, g.plain && g.lines.empty() && g.footer_block.empty() ? sy + sums_h + 20 : y + 30, 0, 0);
             }
         } else if (!g.footer_block.empty()) {
             auto& fb = br.footer(0);
@@ -775,8 +787,8 @@ void ListingFrame::Layout(pr::Report& r) {
 
     if (l_.totals) {
         auto& t = r.detail("TOTALS", 0);
-        sums_band(t, l_.totals_label, &Column::in_totals, {}, w);
-        const int th = l_.sum_grid ? kLine + sum_grid_band(t, {}, 80 + kLine) : kLine;
+        const int sums_h = sums_band(t, l_.totals_label, &Column::in_totals, {}, w);
+        const int th = l_.sum_grid ? kLine + sum_grid_band(t, {}, 80 + kLine) : sums_h;
         t.add_string("TOTALS:END", 0, 80 + th + 60, 0, 0);
     }
 }
@@ -940,6 +952,7 @@ void ListingFrame::OpenReport() {
         r.set_paper(l_.paper);
     }
     for (auto& [ctl, pic] : pictures_) ctl->set_picture(resolve_picture(pic));
+    for (auto& [ctl, pic] : sum_pictures_) ctl->set_picture(domain::amount_picture(resolve_picture(pic), domain::Reach::Year));
     for (auto& [ctl, col] : caption_of_) ctl->set_text(col->caption_of());
     for (auto& [ctl, text] : texts_of_) ctl->set_text(text());
     if (l_.totals_label_of)

@@ -261,6 +261,9 @@ struct Listing {
     Compute image{};               // an image file per row, at the left of its block
     int image_width = 1000, image_height = 1000;
     bool totals = false;         // the closing band with the summed columns
+    // Sums too wide for their columns (a year's totals of many columns): on two lines, every other
+    // summed column on the second, each with its own and its left neighbour's room.
+    bool sums_two_rows = false;
     std::string page_sums{};       // a label: every page footer shows the sums of the rows so far
     std::string totals_label = "Report Totals:";
     std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)

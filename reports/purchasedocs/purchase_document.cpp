@@ -11,6 +11,7 @@
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
 #include "data/tags/tag_user.h"
+#include "domain/fields.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -319,7 +320,7 @@ protected:
     void begin_document() {
         current_no_ = PUR.POrderNo;
         started_ = true;
-        subtotal_ = 0;
+        subtotal_ = printed_lines_ = 0;
         const bool a = VEN.UseAlternateLanguageVendor != 0;
         captions(a);
         columns();
@@ -336,7 +337,7 @@ protected:
         report().PRINT("totals");
         end_document();
         printed_.insert(current_no_);
-        subtotal_ = 0;
+        subtotal_ = printed_lines_ = 0;
     }
 
     void AfterWalk() override { finish_document(); }
@@ -372,14 +373,16 @@ protected:
         }
         tax_numbers(sys, a);
 
-        // The line as it prints: the cost after its discount, then in the order's currency.
+        // The line as it prints: after its own discount, then in the order's currency (the
+        // footer takes the vendor's discount off the lines without one).
         const double c = PUD.COST, d = PUD.LINEITEMDISCOUNT;
         price_ = (d != 0 ? c - d / 100 * c : c) * rate;
-        amount_ = PUD.AMOUNT * rate;
+        const double line = domain::printed_order_line(PUD);
+        amount_ = line * rate;
+        printed_lines_ += line;
         description_ = CLIP(PUD.DESCRIPTION);
         if (d != 0) description_ += "   " + rt::number_text(d) + "% Discount";
         totals(sys, rate, a);
-        subtotal_ += amount_;
         if (PUD.PurOrderNo != 0) {
             r.PRINT("line");
             if (SER.ADDBLANKITEMLINE) r.PRINT("blank");
@@ -402,33 +405,37 @@ protected:
         auto on = [&](std::initializer_list<const char*> names, bool v) {
             for (const char* n : names) v ? r[n].unhide() : r[n].hide();
         };
+        // Each part in the order's currency; the discount takes the printed lines to the
+        // discount total, so the footer adds up.
+        const domain::PrintedFooter f = domain::printed_footer(domain::document_figures(PUR, sys), printed_lines_, rate);
+        subtotal_ = f.subtotal;
         const bool disc = PUR.VENDORDISCOUNT != 0;
         c_disc_ = CAPTION(DISCSTRING, a) + " " + trimmed(rt::FORMAT(PUR.VENDORDISCOUNT, pics_.name[6])) + "%";
-        discount_ = disc ? PUR.DISCOUNTAMOUNT * rate : 0;
-        discount_total_ = disc ? PUR.TOTALDISCOUNT * rate : 0;
+        discount_ = disc ? f.discount : 0;
+        discount_total_ = disc ? f.after_discount : 0;
         on({"?DISCSTRING", "?DISCOUNTAMOUNT", "?DISCTOTALSTRING", "?DISCOUNTTOTAL"}, disc);
         r["?JOBORDERNOSTRING"].hide(), r["?PUR:JOBORDERNO"].hide();
         if (!CLIP(PUR.JobOrderNo).empty()) r["?JOBORDERNOSTRING"].unhide(), r["?PUR:JOBORDERNO"].unhide();
-        tax_ = PUR.TAX * rate;
+        tax_ = f.taxes.tax;
         c_statetax_ = PUR.TAX != 0 ? docparts::rate_caption(CAPTION(STATETAXSTRING, a), PUR.TAXRATE) : std::string();
         on({"?STATETAXSTRING", "?TAX"}, PUR.TAX != 0);
         const bool county = sys == Tax::UnitedStates && PUR.COUNTYTAX != 0;
         if (county) {
-            gst_ = PUR.COUNTYTAX * rate;
+            gst_ = f.taxes.county;
             c_gst_ = docparts::rate_caption(CAPTION(GSTSTRING, a), PUR.COUNTYTAXRATE);
         } else {
-            gst_ = PUR.GST * rate;
+            gst_ = f.taxes.gst;
             c_gst_ = PUR.GST != 0 ? docparts::rate_caption(CAPTION(GSTSTRING, a), PUR.GSTTAXRATE) : std::string();
         }
         on({"?GSTSTRING", "?GST"}, county || PUR.GST != 0);
-        citytax_ = PUR.CITYTAX * rate;
+        citytax_ = f.taxes.city;
         c_citytax_ = PUR.CITYTAX != 0 ? docparts::rate_caption(CAPTION(CITYTAXSTRING, a), PUR.CITYTAXRATE) : std::string();
         on({"?CITYTAXSTRING", "?CITYTAX"}, PUR.CITYTAX != 0);
-        shipping_ = PUR.SHIPPING * rate;
+        shipping_ = f.shipping;
         on({"?SHIPPINGSTRING", "?SHIPPINGAMOUNT"}, PUR.SHIPPING != 0);
-        totaldue_ = PUR.TOTALDUE * rate;
-        paid_ = PUR.AmountPaid * rate;
-        amountdue_ = PUR.AmountOwed * rate;
+        totaldue_ = f.total;
+        paid_ = f.paid;
+        amountdue_ = f.owed;
     }
 
     // ---------------- completion ----------------
@@ -502,6 +509,8 @@ private:
     std::string group1_, group2_, h_itno_, h_part_, h_qty_, h_unit_, h_desc_, h_price_, h_amount_;
     std::string c_date_, c_orderno_, c_taxno_, c_abn_;
     std::string c_subtotal_, c_disc_, c_disctotal_, c_shipping_, c_statetax_, c_gst_, c_citytax_, c_total_, c_paid_, c_totaldue_;
+    // The sum of the lines as they print, before they are shown in the order's currency.
+    double printed_lines_ = 0;
     double price_ = 0, amount_ = 0, subtotal_ = 0, discount_ = 0, discount_total_ = 0, shipping_ = 0, tax_ = 0, gst_ = 0,
            citytax_ = 0, totaldue_ = 0, paid_ = 0, amountdue_ = 0;
 

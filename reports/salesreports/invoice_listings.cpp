@@ -31,12 +31,17 @@ Listing by_date(bool with_tax) {
     if (with_tax) {
         Column number = document_number("Date/", "INV:InvoiceNo", 750);
         number.caption2 = "Invoice #";
-        l.columns = {number, text("Cust #", "INV:CustomerNo", 650), text("Disc", "INV:CUSTOMERDISCOUNT", 500, "@n8.2"),
-                     money("Cost", "INV:COST", 750), money("Price", "INV:RETAIL", 800),
+        l.columns = {number, text("Cust #", "INV:CustomerNo", 650), text("Disc", "INV:CUSTOMERDISCOUNT", 400, "@n8.2"),
+                     money("Cost", "INV:COST", 850), money("Price", "INV:RETAIL", 800),
                      money("Tot Disc", "INV:TOTALDISCOUNT", 800), money("Labor", "INV:LABOR", 700),
                      money("Shipping", "INV:SHIPPING", 700), shipping_tax(true)};
         for (Column& c : tax_columns("INV", true)) l.columns.push_back(c);
         l.columns.push_back(money("Total", "INV:TOTALDUE", 850));
+        // An invoice's taxes are whole cents: shown to the cent they leave their columns room for
+        // large invoices, and the sums of a year stand on two lines, each with two columns' room.
+        for (Column& c : l.columns)
+            if (c.cell.picture == kMoney4) c.cell.picture = kMoney;
+        l.sums_two_rows = true;
         l.row = county_into_gst;
         l.uses = {"COUNTYTAX", "GST"};
     } else {

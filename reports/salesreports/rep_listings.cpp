@@ -6,6 +6,7 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "data/tax/tax_system.h"
+#include "domain/commission.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -20,33 +21,12 @@ namespace reports {
 
 using namespace listing;
 
-Commission invoice_commission() {
-    Commission c;
-    c.discount_amount = INV.USEPERCENTDISCOUNT ? rt::round_cents(INV.CUSTOMERDISCOUNT / 100.0 * INV.RETAIL)
-                                               : double(INV.TOTALDISCOUNT);
-    c.net = INV.RETAIL - c.discount_amount;
-    c.profit = c.net - INV.COST;
-    c.paid_in_full = rt::real_equal(INV.AmountOwed, 0.0);
-    if (!SAL.ALLOWCOMMISSION) return c;
-    // The basis as the representative's form names it; letter case counts. The form's third
-    // choice, "Total Sales", is the profit basis under the name the form gives it.
-    const std::string basis = rt::CLIP(SAL.DISPLAYGROSSPROFITCOMMISSION);
-    double amount = 0;
-    if (basis == "Total Gross") amount = INV.TOTALDUE;
-    else if (basis == "Total Retail") amount = INV.RETAIL;
-    else if (basis == "Total Profit" || basis == "Total Sales") amount = c.profit;
-    else return c;  // no basis: no commission
-    c.all = amount * SAL.COMMISSIONRATE / 100.0;
-    c.paid = c.paid_in_full ? c.all : 0.0;
-    return c;
-}
-
 namespace {
 
 const char* const kMark = "\u00B9";
 
 // This run's values (a report runs on a thread of its own).
-thread_local Commission row_commission;
+thread_local domain::Commission row_commission;
 thread_local bool may_see_id = false;
 
 // The number is shown to whoever may change representatives (the form that shows it whole).
@@ -144,6 +124,13 @@ Listing tagged_invoices(const char* procedure, const char* title, const char* pr
     l.prompt = Prompt::DateRange;
     l.on_start = take_period(Span::Dates);
     l.keep = sale_in_period;
+    // Each representative's invoices by date, then number: a back-dated invoice joins its day
+    // (and month) rather than opening that group a second time.
+    l.sort_within = SortWithin{.run = [] { return Value(rt::UPPER(rt::CLIP(INV.SalesmanNo))); }, .order = [] {
+                                   char key[32];
+                                   std::snprintf(key, sizeof key, "%08d %010d", int(INV.Date), int(INV.InvoiceNo));
+                                   return Value(std::string(key));
+                               }};
     // The fields the amounts and the commission read (the invoice lists add the customer).
     l.uses = {"SalesmanNo", "InvoiceNo", "Date", "RETAIL", "USEPERCENTDISCOUNT", "CUSTOMERDISCOUNT", "TOTALDISCOUNT",
               "COST", "TAX", "GST", "COUNTYTAX", "CITYTAX", "LABOR", "SHIPPING", "COD", "TOTALDUE", "AmountOwed",
@@ -177,14 +164,7 @@ std::vector<Line> commission_lines(bool all, const char* all_text, const char* p
 std::vector<Column> amount_columns(const char* first_caption, bool annual) {
     Column state = money("State", "INV:TAX", 750, kMoney4);
     state.caption_of = [] {
-        switch (tax()) {
-        case data::TaxSystem::CanadianGstPst: return std::string("PST");
-        case data::TaxSystem::CanadianHst: return std::string("HST");
-        case data::TaxSystem::European: return std::string("VAT");
-        case data::TaxSystem::International:
-        case data::TaxSystem::Australia: return std::string("GST");
-        default: return std::string("State");
-        }
+        return us() || tax() == data::TaxSystem::Other ? std::string("State") : data::tax_word(tax());
     };
     Column gst = money("GST", "INV:GST", 800, kMoney4);
     gst.shown = [] { return tax() == data::TaxSystem::CanadianGstPst || us(); };
@@ -197,7 +177,7 @@ std::vector<Column> amount_columns(const char* first_caption, bool annual) {
             money("Price", "INV:RETAIL", 800),
             computed("\u00B9Profit", "?PROFIT", [] { return Value(row_commission.profit); }, 800),
             computed("\u00B9SubTotal", "?DISCOUNT", [] { return Value(row_commission.net); }, 800),
-            computed("Discount", "?DISCOUNTAMOUNT", [] { return Value(row_commission.discount_amount); }, 750),
+            computed("Discount", "?DISCOUNTAMOUNT", [] { return Value(row_commission.discount); }, 750),
             state,
             gst,
             city,
@@ -211,7 +191,7 @@ void period_row() {
     read_rep();
     // The county tax goes through the GST column: this run's buffer only, never written.
     if (us()) INV.GST = INV.COUNTYTAX;
-    row_commission = invoice_commission();
+    row_commission = domain::invoice_commission(INV, SAL);
 }
 
 enum class Period { Annual, DailyWeekly, Monthly };
@@ -271,7 +251,7 @@ Listing invoice_totals(bool paid_only) {
     l.uses.insert(l.uses.end(), {"CustomerNo", "Customer"});
     l.row = [] {
         read_rep();
-        row_commission = invoice_commission();
+        row_commission = domain::invoice_commission(INV, SAL);
     };
     l.captions_in_header = false;
     Column invoice_total = money("Invoice Total", "INV:TOTALDUE", 1100);

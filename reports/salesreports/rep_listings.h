@@ -10,17 +10,6 @@
 
 namespace reports {
 
-// What a representative earns on one invoice (the invoice in INV, the representative in SAL).
-struct Commission {
-    double discount_amount = 0;  // the customer's discount
-    double net = 0;              // the price after it
-    double profit = 0;           // the net price less cost
-    double all = 0;              // commission on the invoice
-    double paid = 0;             // the same when the invoice is paid in full, else 0
-    bool paid_in_full = false;
-};
-Commission invoice_commission();
-
 // The personal ID number as the person running the report may see it.
 using data::shown_personal_id;
 

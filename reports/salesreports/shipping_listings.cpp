@@ -50,7 +50,7 @@ std::vector<Column> shipping_columns(const std::vector<const char*>& order) {
     for (const std::string name : order) {
         if (name == "date") {
             Column c = text("Shipping Date", "INV:ShippingDate", 950, kDate);
-            c.caption_of = [] { return std::string(european() ? "Delivery Date" : "Shipping Date"); };
+            c.caption_of = [] { return std::string(data::tax_info(tax()).shipping) + " Date"; };
             cols.push_back(c);
         } else if (name == "tracking") {
             cols.push_back(text("Tracking #", "INV:SHIPPINGTRACKINGNO", 1750, "@s20"));

@@ -5,6 +5,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/tax/tax_system.h"
+#include "domain/fields.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -20,24 +21,7 @@ namespace fs = rt::file;
 bool line_taxable(const DescriptionRecord& l) { return l.TAX > 0 || l.COUNTYTAX > 0 || l.CITYTAX > 0 || l.GST > 0; }
 
 void add_line(LineSums& s, const DescriptionRecord& l) {
-    if (line_taxable(l)) s.taxable += l.AMOUNT, s.taxable_discount += l.DISCOUNTAMOUNT;
-    else s.other += l.AMOUNT, s.other_discount += l.DISCOUNTAMOUNT;
-}
-
-bool discounts_out(double retail, double after_discount, double by_amount, const LineSums& l, bool tax_in_price) {
-    const double line_discounts = l.taxable_discount + l.other_discount;
-    const double taken = retail - by_amount - after_discount;  // what the subtotal took off the amounts
-    // Only an invoice whose stored amounts are its lines' (totals stored) tells.
-    if (std::abs(line_discounts) >= 0.005 && std::abs(retail - l.taxable - l.other) < 0.005) {
-        if (std::abs(taken) < 0.005) return true;
-        if (std::abs(taken - line_discounts) < 0.005) return false;
-    }
-    return tax_in_price;
-}
-
-void add_lines(InvoiceFigures& f, const LineSums& l, bool out) {
-    f.taxable += out ? l.taxable : l.taxable - l.taxable_discount;
-    f.non_taxable += out ? l.other : l.other - l.other_discount;
+    (line_taxable(l) ? s.taxable : s.other) += domain::line_net(l);
 }
 
 void add_invoice(InvoiceFigures& f, const InvoiceRecord& inv, const SetUpRecord& setup) {
@@ -49,15 +33,10 @@ void add_invoice(InvoiceFigures& f, const InvoiceRecord& inv, const SetUpRecord&
     f.city += inv.CITYTAX;
 }
 
-double amount_discount(const InvoiceRecord& inv) {
-    return inv.USEPERCENTDISCOUNT ? 0 : rt::round_cents(inv.CUSTOMERDISCOUNT);
-}
-
 void take_discount(InvoiceFigures& f, double by_amount) {
-    if (by_amount == 0) return;
-    const double off = std::clamp(by_amount, std::min(0.0, f.taxable), std::max(0.0, f.taxable));
-    f.taxable -= off;
-    f.non_taxable -= by_amount - off;
+    const domain::DiscountSplit split = domain::split_discount(by_amount, f.taxable);
+    f.taxable -= split.taxable;
+    f.non_taxable -= split.other;
 }
 
 void add_credit(InvoiceFigures& f, const CreditRecord& m) {
@@ -113,7 +92,7 @@ enum class Phase { Customers, Invoices, Lines, Credits, Done };
 
 struct Collector::Walk {
     Selection sel;
-    bool tax_in_price = false;
+    data::TaxSystem system = data::TaxSystem::Other;
     SetUpRecord setup;
     Phase phase = Phase::Customers;
     std::unique_ptr<fs::View> view;
@@ -149,7 +128,7 @@ Collector::Collector(Selection s, const SetUpRecord& setup) : walk_(std::make_un
     Walk& w = *walk_;
     w.sel = s;
     w.setup = setup;
-    w.tax_in_price = data::tax_info(data::tax_system(setup.DISPLAYTAXTYPE)).tax_in_price;
+    w.system = data::tax_system(setup.DISPLAYTAXTYPE);
     w.customer_buffer = s.query && !s.query->fields_of("CUS").empty();
     w.phase = s.grouping == Grouping::None || w.customer_buffer ? Phase::Invoices : Phase::Customers;
 }
@@ -261,9 +240,7 @@ bool Collector::step() {
             r.customer = customer;
             r.invoice = INV.InvoiceNo;
             r.date = INV.Date;
-            r.retail = INV.RETAIL;
-            r.after_discount = INV.TOTALDISCOUNT;
-            r.by_amount = amount_discount(INV);
+            r.by_amount = domain::amount_discount(INV, w.system);
             add_invoice(r.f, INV, w.setup);
             w.index.emplace(r.invoice, rows_.size());
             rows_.push_back(std::move(r));
@@ -322,7 +299,8 @@ bool Collector::step() {
                 if (read_failed("Credit")) return false;
                 w.close(CREDIT);
                 for (TaxRow& r : rows_) {
-                    add_lines(r.f, r.lines, discounts_out(r.retail, r.after_discount, r.by_amount, r.lines, w.tax_in_price));
+                    r.f.taxable += r.lines.taxable;
+                    r.f.non_taxable += r.lines.other;
                     take_discount(r.f, r.by_amount);
                 }
                 // Customer by customer in the order of the grouping's key, each one's invoices by

@@ -11,6 +11,7 @@
 
 #include "data/dictionary/records.h"
 #include "data/managers/record_query.h"
+#include "domain/amounts.h"
 
 namespace reports::tax {
 
@@ -21,23 +22,16 @@ struct InvoiceFigures {
 
 // Taxable when one of its four taxes is above 0 (the line's flags are not consulted).
 bool line_taxable(const DescriptionRecord& line);
-// An invoice's lines: amounts and their discounts, taxable and not.
+// An invoice's lines: what they charge before tax after their own discounts, taxable and not.
 struct LineSums {
-    double taxable = 0, taxable_discount = 0, other = 0, other_discount = 0;
+    double taxable = 0, other = 0;
 };
 void add_line(LineSums& sums, const DescriptionRecord& line);
-// Whether the line amounts are after their discounts already (prices that include the tax). The
-// invoice tells by its own subtotal: its amounts less the discount by amount give its subtotal
-// after discount; where it does not tell (no discount, no totals), the tax system does.
-bool discounts_out(double retail, double after_discount, double by_amount, const LineSums& lines, bool tax_in_price);
-// The lines' sales: each amount less its discount unless that is out already.
-void add_lines(InvoiceFigures& f, const LineSums& lines, bool discounts_out);
-// The invoice's own parts: shipping (taxable when the setup taxes shipping), labour (when the
-// setup taxes labour) and its four taxes.
+// The invoice's own parts: its lines' sales, shipping (taxable when the setup taxes shipping),
+// labour (when the setup taxes labour) and its four taxes.
 void add_invoice(InvoiceFigures& f, const InvoiceRecord& invoice, const SetUpRecord& setup);
 // An invoice's discount by amount comes off its taxable sales first, the rest off the others,
-// as the invoice took it off; 0 for a percentage (the lines carry that one).
-double amount_discount(const InvoiceRecord& invoice);
+// as the invoice took it off (the lines carry a percentage themselves).
 void take_discount(InvoiceFigures& f, double by_amount);
 // A credit memo lowers the taxes of its invoice; a voided one lowers nothing.
 void add_credit(InvoiceFigures& f, const CreditRecord& memo);
@@ -55,7 +49,7 @@ std::pair<int32_t, int32_t> period_days(Period p, int32_t start, int32_t end);
 struct TaxRow {
     int32_t customer = -1;  // the customer's entry in the collector (-1: total sale)
     int32_t invoice = 0, date = 0;
-    double retail = 0, after_discount = 0, by_amount = 0;  // the invoice's own subtotals
+    double by_amount = 0;  // the invoice's discount by amount
     LineSums lines;
     InvoiceFigures f;
 };

@@ -8,6 +8,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "domain/ledger.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
@@ -216,42 +217,31 @@ bool customer_ledger(const Options& o) {
         fs::GET(CUSTOMER, c);
         if (failed()) return false;
         const std::string no = rt::CLIP(CUS.CustomerNo);
-        double closed = 0, balance = 0;
+        domain::Balance closed, balance;
         if (!no.empty()) {
             for (fs::Position p : ledger_rows(FINANCE, FIN_CustomerNo_Key, "CustomerNo", no)) {
                 fs::GET(FINANCE, p);
                 if (failed()) return false;
-                const std::string terms = rt::UPPER(text(FINANCE, "DisplayPaymentTerms"));
-                if (terms == "CREDIT") {
+                if (domain::is_credit_row(FIN)) {
                     fs::DELETE(FINANCE);
                     if (failed()) return false;
                     continue;
                 }
-                const bool plus = num(FINANCE, "InvoiceNo") != 0 || num(FINANCE, "CreditMemoNo") != 0 ||
-                                  terms == "FC" || terms == "INIBAL";
-                const double amount = (plus ? 1 : -1) * num(FINANCE, "AmountDue");
-                balance += amount;
+                const domain::Cents amount = domain::ledger_cents(FIN);
+                balance.add(amount);
                 if (num(FINANCE, "Date") <= o.end_date) {
-                    closed += amount;
+                    closed.add(amount);
                     fs::DELETE(FINANCE);
                     if (failed()) return false;
                 }
             }
-            FINANCE.decl().clear_record(FINANCE.record());
-            set(FINANCE, "CustomerNo", no);
-            set(FINANCE, "AmountDue", closed);
-            set(FINANCE, "Date", day_after(o));
-            set(FINANCE, "Year", rt::YEAR(day_after(o)));
-            set(FINANCE, "Month", rt::MONTH(day_after(o)));
-            set(FINANCE, "InitialBalance", 1);
-            set(FINANCE, "DisplayPaymentTerms", std::string("INIBAL"));
-            set(FINANCE, "CheckInvoice", 1);
+            FIN = domain::opening_balance_row(no, closed.cents(), day_after(o));
             if (ACCESS_FINANCE->TryInsert() != Level::Benign) return false;
         }
         fs::GET(CUSTOMER, c);
         if (failed()) return false;
-        CUS.Balance = balance;
-        CUS.FinancePresent = balance != 0;
+        CUS.Balance = balance.amount();
+        CUS.FinancePresent = balance.cents() != 0;
         fs::PUT(CUSTOMER);
         if (failed()) return false;
     }

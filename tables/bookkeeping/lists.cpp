@@ -27,7 +27,6 @@ std::string money_picture(int n) {
     return n == 2 ? "@n12" : "@n-15.2";
 }
 
-bool us_tax() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates; }
 
 bool view_only(const ChckBookRecord& e) { return rt::CLIP(e.Printed) == "P" || rt::CLIP(e.Reconciled) == "R"; }
 

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "data/dictionary/dictionary.h"
+#include "tables/frame/tax.h"
 
 namespace tables::bookkeeping {
 
 // The date and money pictures of the company setup (GLO:DATENAME, GLO:CURRENCYNAME...).
 std::string date_picture();
 std::string money_picture(int n = 0);
-// Windows say "Cheque" where the tax system is not the United States one.
-bool us_tax();
 // A printed or reconciled entry can only be looked at.
 bool view_only(const ChckBookRecord& entry);
 // Whether the company check of an entry may be printed: a check number, not voided.

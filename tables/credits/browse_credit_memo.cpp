@@ -15,7 +15,7 @@
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
-#include "tables/sales/amounts.h"
+#include "data/tax/tax_system.h"
 
 namespace tables::credits {
 
@@ -311,7 +311,7 @@ protected:
 
 private:
     static std::string shipping_word() {
-        return sales::tax_system(rt::CLIP(SET.DISPLAYTAXTYPE)) == sales::TaxSystem::European ? "Delivery" : "Shipping";
+        return std::string(data::tax_info(SET.DISPLAYTAXTYPE).shipping);
     }
 
     // The totals of the chosen tab and the name of the highlighted memo.

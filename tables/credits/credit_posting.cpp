@@ -5,6 +5,9 @@
 #include <set>
 
 #include "data/dictionary/totals.h"
+#include "domain/amounts.h"
+#include "domain/fields.h"
+#include "domain/totals.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -406,27 +409,9 @@ using TotalsChange = std::map<int, TotalInvRecord>;
 
 void add_share(TotalsChange& c, const CreditRecord& m, double sign) {
     if (!posted(m)) return;
-    const std::pair<int, bool> records[] = {
-        {totals::CreditMemos, true},
-        {totals::CreditMemosWithCustomerNo, !blank(m.CustomerNo)},
-        {totals::CreditMemosWithLastName, !blank(m.LName)},
-        {totals::CreditMemosWithCompany, !blank(m.Company)},
-        {totals::CreditMemosWithSalesman, !blank(m.SalesmanNo)},
-    };
-    for (auto [n, holds] : records) {
-        if (!holds) continue;
-        TotalInvRecord& t = c[n];
-        t.COST += sign * m.COST;
-        t.RETAIL += sign * m.RETAIL;
-        t.DISCOUNT += sign * m.TOTALDISCOUNT;
-        t.SHIPPING += sign * m.SHIPPING;
-        t.TAX += sign * m.TAX;
-        t.GST += sign * m.GST;
-        t.COUNTYTAX += sign * m.COUNTYTAX;
-        t.CITYTAX += sign * m.CITYTAX;
-        t.LABOR += sign * m.LABOR;
-        t.TOTALDUE += sign * m.TotalDue;
-    }
+    const TotalInvRecord amounts = domain::memo_amounts(m);
+    for (const domain::Counted& n : domain::memo_records(m))
+        if (n.priced) domain::add_amounts(c[n.record], amounts, sign);
 }
 
 // `counted` is the change in the number of memos saved (a reserved number is not one yet).
@@ -438,19 +423,7 @@ Posted apply_totals(const TotalsChange& c, int32_t counted) {
         TOT.RECORDNO = uint8_t(n);
         if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
         const TotalInvRecord before = TOT;
-        if (auto it = c.find(n); it != c.end()) {
-            const TotalInvRecord& d = it->second;
-            TOT.COST = rt::round_cents(TOT.COST + d.COST);
-            TOT.RETAIL = rt::round_cents(TOT.RETAIL + d.RETAIL);
-            TOT.DISCOUNT = rt::round_cents(TOT.DISCOUNT + d.DISCOUNT);
-            TOT.SHIPPING = rt::round_cents(TOT.SHIPPING + d.SHIPPING);
-            TOT.TAX = rt::round_cents(TOT.TAX + d.TAX);
-            TOT.GST = rt::round_cents(TOT.GST + d.GST);
-            TOT.COUNTYTAX = rt::round_cents(TOT.COUNTYTAX + d.COUNTYTAX);
-            TOT.CITYTAX = rt::round_cents(TOT.CITYTAX + d.CITYTAX);
-            TOT.LABOR = rt::round_cents(TOT.LABOR + d.LABOR);
-            TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE + d.TOTALDUE);
-        }
+        if (auto it = c.find(n); it != c.end()) domain::add_amounts(TOT, it->second);
         TOT.TOTALITEMS += counted;
         if (TOT == before) continue;
         if (auto f = update(FileId::TOTALINV)) return f;
@@ -594,6 +567,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             INV.Date == 0)
             return std::nullopt;
         const Sale sale(invoice_no, INV.Date);
+        const double by_amount = domain::amount_discount(INV, data::tax_system(company_setup().DISPLAYTAXTYPE));
         const std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
         SetUpRecord set = company_setup();
         CreditRecord memo{};
@@ -604,6 +578,9 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             if (auto f = update(FileId::CREDIT)) return f;
         }
         const std::string labor = rt::CLIP(set.LABORCHARGESTRING);
+        // The invoice's discount by amount comes back with the lines it was taken from, each
+        // with its share, so a memo of some of them credits only theirs.
+        const domain::LineSums taken_from = domain::sum_lines(lines);
         LineAdder adder;
         for (const auto& d : lines) {
             CrscriptionRecord l{};
@@ -632,6 +609,8 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             l.AUCTIONITEM = d.AUCTIONITEM;
             l.CUSTOMERNO = d.CustomerNo;
             l.DATE = date;
+            if (!d.LABORBUTTON)
+                l.SHAREDDISCOUNT = domain::line_share(by_amount, taken_from, domain::line_net(d), d.TAXABLE == 1);
             // Only goods the invoice sold come back: a labor line returns nothing.
             const bool goods =
                 !d.LABORBUTTON && !blank(d.StockNo) && !rt::equal_nocase(rt::CLIP(d.StockNo), labor);

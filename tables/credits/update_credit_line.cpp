@@ -7,13 +7,18 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "tables/credits/credit_amounts.h"
+#include "domain/amounts.h"
+#include "domain/pictures.h"
 #include "tables/credits/credit_posting.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 
 namespace tables::credits {
+
+using data::TaxSystem;
+using domain::compute_credit_line;
+using domain::credit_line_rules;
 
 using abc::Level;
 
@@ -121,7 +126,7 @@ protected:
     void OnShow() override {
         auto& w = win();
         auto picture = [&](std::initializer_list<const char*> names, const std::string& glo) {
-            std::string p = sales::amount_picture(rt::CLIP(glo));
+            std::string p = domain::amount_picture(rt::CLIP(glo));
             if (!p.empty())
                 for (const char* c : names) w.set_picture(c, p);
         };
@@ -142,29 +147,19 @@ protected:
             else w.hide("?CRS:GSTTAXABLE");
             show_row("?CRS:GST", shown);
         };
-        switch (sales::tax_system(SET.DISPLAYTAXTYPE)) {
-        case TaxSystem::CanadianGstPst:
-            wording("PST Taxable", "PST:");
-            gst(true);
-            break;
-        case TaxSystem::CanadianHst: wording("HST Taxable", "HST:"); break;
+        const TaxSystem sys = data::tax_system(SET.DISPLAYTAXTYPE);
+        const std::string word = data::tax_word(sys);
+        if (sys != TaxSystem::UnitedStates && sys != TaxSystem::Other)
+            wording((word + " Taxable").c_str(), (word + ":").c_str());
+        switch (sys) {
+        case TaxSystem::CanadianGstPst: gst(true); break;
+        case TaxSystem::CanadianHst: break;
         case TaxSystem::UnitedStates:
             show_row("?CRS:COUNTYTAX", true);
             show_row("?CRS:CITYTAX", true);
             gst(false);
             break;
-        case TaxSystem::European:
-            wording("VAT Taxable", "VAT:");
-            gst(false);
-            break;
-        case TaxSystem::International:
-            wording("GST Taxable", "GST:");
-            gst(false);
-            break;
-        case TaxSystem::Australia:
-            wording("GST Taxable", "GST:");
-            show_row("?CRS:AMOUNT", false);
-            break;
+        case TaxSystem::Australia: show_row("?CRS:AMOUNT", false); break;
         default: gst(false); break;
         }
         // A memo with an overall discount takes no item discounts.

@@ -15,7 +15,9 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
-#include "tables/credits/credit_amounts.h"
+#include "domain/amounts.h"
+#include "domain/fields.h"
+#include "domain/pictures.h"
 #include "tables/credits/credit_posting.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/browse_frame.h"
@@ -25,6 +27,9 @@
 #include "tables/sales/line_order.h"
 
 namespace tables::credits {
+
+using data::TaxSystem;
+using namespace domain;
 
 using abc::Level;
 
@@ -172,7 +177,7 @@ protected:
         CRE.CURRENCYRATE = 1;
         CRE.DISPLAYPAYMENTTERMS = kCreditToAccount;
         if (!copying) CRE.USEDISCOUNTPERCENT = 1;
-        tax_shipping_ = SET.TAXSHIPPING != 0;
+        CRE.TAXSHIPPING = SET.TAXSHIPPING != 0;
         const SalesRep rep = login_sales_rep();
         CRE.SalesmanNo = rep.no;
         CRE.Salesman = rep.name;
@@ -197,7 +202,7 @@ protected:
         }
         list_format();
         const std::string date = glo_picture(GLO.DATENAME.str(), "@d02b");
-        const std::string money = sales::amount_picture(glo_picture(GLO.CURRENCYNAME.str(), "@n-15.2"));
+        const std::string money = domain::amount_picture(glo_picture(GLO.CURRENCYNAME.str(), "@n-15.2"));
         const std::string tax = money;  // taxes are whole cents, read as money
         w.set_picture("?CRE:DATE", date);
         for (const char* c : {"?CRE:TAX", "?CRE:COUNTYTAX", "?CRE:CITYTAX", "?CRE:GST"}) w.set_picture(c, tax);
@@ -226,14 +231,6 @@ protected:
             take_customer();
         }
         reload();
-        if (Request != abc::Request::Insert && CRE.SHIPPING != 0) {
-            // A stored memo whose total holds the shipping's tax keeps it when computed again.
-            CreditRecord probe = CRE;
-            CreditRules r = credit_rules();
-            r.tax_shipping = true;
-            compute_credit_totals(probe, sums_, r);
-            tax_shipping_ = probe.TotalDue == CRE.TotalDue;
-        }
     }
 
     void Rules() override {
@@ -357,6 +354,12 @@ protected:
         CRE.MONTH = rt::MONTH(CRE.Date);
         reload();
         Rules();
+        if (!credit_total_allowed(CRE)) {
+            rt::MESSAGE("A Credit Memo cannot credit less than nothing: its total is below zero.|Take off the "
+                        "discount or the restocking fee that exceeds what is credited.",
+                        "Whoops...");
+            return Level::Notify;
+        }
         if (auto f = save_credit_memo(CRE, operator_name())) {
             f->report();
             return Level::Notify;
@@ -585,10 +588,11 @@ private:
         if (!whole) return w.display();
         copied_ = true;
         // The whole invoice credited gives back the tax its shipping carried.
-        tax_shipping_ = INV.TAXSHIPPING != 0;
+        CRE.TAXSHIPPING = INV.TAXSHIPPING;
         w.disable("?CRE:CURRENCYRATE");
         CRE.SHIPPING = INV.SHIPPING;
         CRE.LABOR = INV.LABOR;
+        CRE.COD = INV.COD;
         CRE.LABORRATE = INV.LABORRATE;
         CRE.COST = INV.COST;
         CRE.DISPLAYCURRENCYTYPE = INV.DISPLAYCURRENCYTYPE;
@@ -611,11 +615,13 @@ private:
         sums_ = sum_credit_lines(lines_);
         rows_.clear();
         const std::string pic = glo_picture(GLO.CURRENCYNAME2.str(), "@n-12.2");
-        const bool australia = sales::tax_system(SET.DISPLAYTAXTYPE) == TaxSystem::Australia;
+        const TaxSystem sys = data::tax_system(SET.DISPLAYTAXTYPE);
         for (const auto& l : lines_) {
             const bool d = l.LINEITEMDISCOUNT != 0;
             const double price = d ? l.PRICE * (1 - l.LINEITEMDISCOUNT / 100) : l.PRICE;
-            const double extended = d && !australia ? l.AMOUNT - pending_discount(l) : l.AMOUNT;
+            // Where prices include the tax a line shows with it.
+            const double taxes = taxes_in_total({l.TAX, l.GST, l.COUNTYTAX, l.CITYTAX}, sys);
+            const double extended = printed_line(l.AMOUNT, l.DISCOUNTAMOUNT, taxes, d, sys, 1);
             rows_.push_back({std::to_string(l.ItemNo), d ? "D" : "", rt::CLIP(l.STOCKNO), rt::CLIP(l.DESCRIPTION),
                              rt::FORMAT(l.QUANTITY, pic), rt::FORMAT(price, pic), rt::FORMAT(extended, pic)});
         }
@@ -662,6 +668,8 @@ private:
         call_by_name("UPD:CREDITMEMODESCRIPTION");
         set_delete_takes_goods_out(false);
         if (request == abc::Request::Delete && GLOBALRESPONSE == abc::Response::Completed) {
+            // The invoice's COD charge comes back only with the whole invoice.
+            CRE.COD = 0;
             sales::close_credit_line_gap(CRE.CreditMemoNo, item);
             reload();
             w.set_selected(list_, std::max(1, item - 1));
@@ -690,16 +698,15 @@ private:
     }
 
     CreditRules credit_rules() const {
-        return {sales::tax_system(SET.DISPLAYTAXTYPE), CUS.LongDistance != 0, tax_shipping_};
+        return {data::tax_system(SET.DISPLAYTAXTYPE), CUS.LongDistance != 0, CRE.TAXSHIPPING != 0};
     }
 
     int list_ = 0;
     rt::ui::Queue rows_;
     std::vector<CrscriptionRecord> lines_;
-    CreditSums sums_;
+    LineSums sums_;
     // Whether the shipping credited carries its tax: as the company taxes shipping on a new memo,
     // as the invoice did on a memo of a whole invoice, as stored on a memo opened again.
-    bool tax_shipping_ = false;
     double shown_discount_ = 0, amount_due_ = 0;
     int32_t reserved_no_ = 0, copy_from_ = 0;
     bool holds_instance_ = false, customer_found_ = false, posted_ = false, copied_ = false, invoice_owed_ = false;

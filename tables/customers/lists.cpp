@@ -17,7 +17,6 @@ ListFormatSpec with_state_header(ListFormatSpec format, const std::string& heade
     return format;
 }
 
-bool us_tax() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates; }
 bool canadian_gst_pst() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::CanadianGstPst; }
 
 void set_balance_colors(abc::BrowseClass& brw, const std::vector<int>& columns) {

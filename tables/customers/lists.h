@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tables/frame/browse_frame.h"
+#include "tables/frame/tax.h"
 
 namespace tables::customers {
 
@@ -17,8 +18,7 @@ bool has_country();
 
 // A format with the state column headed `header`.
 ListFormatSpec with_state_header(ListFormatSpec format, const std::string& header);
-// Whether the company's tax system is the United States one / the Canadian GST/PST one.
-bool us_tax();
+// Whether the company's tax system is the Canadian GST/PST one.
 bool canadian_gst_pst();
 
 // With SET.REDLINECUSTOMER 1: red text for a balance of 0.01 or more, blue for -0.01 or less,

@@ -17,14 +17,14 @@
 #include "tables/frame/calls.h"
 #include "tables/purchasing/posting.h"
 #include "tables/purchasing/windows.h"
-#include "tables/sales/amounts.h"
+#include "data/tax/tax_system.h"
 #include "tables/sales/invoice_commands.h"
 
 namespace tables::purchasing {
 
 using abc::Level;
 using rt::ui::ControlKind;
-using sales::TaxSystem;
+using data::TaxSystem;
 
 namespace {
 
@@ -288,7 +288,7 @@ protected:
         std::vector<ListColumnSpec> out;
         for (auto c : f.columns) {
             if (c.header == kTaxColumns) {
-                for (const auto& [header, field] : tax_columns(sales::tax_system(rt::CLIP(SET.DISPLAYTAXTYPE))))
+                for (const auto& [header, field] : tax_columns(data::tax_system(SET.DISPLAYTAXTYPE)))
                     out.push_back({header, header == "Discount" ? 43 : 38, field == "PUR:DISCOUNTAMOUNT" ? money_picture() : tax_picture(),
                                    field, Align::Right});
                 continue;
@@ -324,32 +324,27 @@ protected:
         for (const char* c : {"?TOT:COST", "?TOT:DISCOUNT", "?TOT:SHIPPING", "?TOT:TOTALDUE", "?PUR:AMOUNTOWED"})
             w.set_picture(c, money_picture());
         for (const char* c : {"?TOT:TAX", "?TOT:COUNTYTAX", "?TOT:CITYTAX"}) w.set_picture(c, tax_picture());
-        system_ = sales::tax_system(rt::CLIP(SET.DISPLAYTAXTYPE));
+        system_ = data::tax_system(SET.DISPLAYTAXTYPE);
         if (SET.TAXPURCHASEORDER) {
             auto show = [&](const char* c, const char* prompt) {
                 w.unhide(c);
                 w.unhide(std::string(c) + ":PROMPT");
                 if (prompt) w.set_text(std::string(c) + ":PROMPT", prompt);
             };
+            const std::string word = data::tax_word(system_);
             switch (system_) {
-            case TaxSystem::CanadianGstPst:
-                show("?TOT:TAX", "PST");
-                show("?TOT:COUNTYTAX", "GST");
-                break;
-            case TaxSystem::European:
-                show("?TOT:TAX", "VAT");
-                w.set_text("?TOT:SHIPPING:PROMPT", "Delivery");
-                break;
             case TaxSystem::UnitedStates:
                 show("?TOT:TAX", nullptr);
                 show("?TOT:COUNTYTAX", nullptr);
                 show("?TOT:CITYTAX", nullptr);
                 break;
-            case TaxSystem::International:
-            case TaxSystem::Australia: show("?TOT:TAX", "GST"); break;
-            case TaxSystem::CanadianHst: show("?TOT:TAX", "HST"); break;
-            default: break;
+            case TaxSystem::Other: break;
+            default:
+                show("?TOT:TAX", word.c_str());
+                if (system_ == TaxSystem::CanadianGstPst) show("?TOT:COUNTYTAX", "GST");
+                break;
             }
+            w.set_text("?TOT:SHIPPING:PROMPT", std::string(data::tax_info(system_).shipping));
         }
         SetListFormat();
         boxes();

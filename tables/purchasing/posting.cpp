@@ -10,7 +10,8 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
+#include "domain/totals.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "tables/vendors/vendor_balance.h"
@@ -190,50 +191,23 @@ std::vector<StstrendRecord> receipt_rows(int32_t order_no) {
 
 bool posted(const PurOrderRecord& o) { return o.POrderNo != 0 && o.Date != 0 && !o.VoidPurchaseOrder; }
 
-// One running-total record's change: money columns and whether the count is refreshed.
-struct Share {
-    double cost = 0, discount = 0, tax = 0, county = 0, city = 0, gst = 0, shipping = 0, total = 0;
-};
-using TotalsChange = std::map<int, Share>;
+using TotalsChange = std::map<int, TotalInvRecord>;
 
 void add_share(TotalsChange& change, const PurOrderRecord& o, int sign) {
-    auto add = [&](int rec) {
-        Share& s = change[rec];
-        s.cost += sign * o.COST;
-        s.discount += sign * o.DISCOUNTAMOUNT;
-        s.tax += sign * o.TAX;
-        s.county += sign * o.COUNTYTAX;
-        s.city += sign * o.CITYTAX;
-        s.gst += sign * o.GST;
-        s.shipping += sign * o.SHIPPING;
-        s.total += sign * o.TOTALDUE;
-    };
-    add(totals::PurchaseOrders);
-    if (!blank(o.CustomerLName)) add(totals::PurchaseOrdersWithCustomer);
-    if (!blank(o.SalesmanNo)) add(totals::PurchaseOrdersWithSalesman);
-    if (o.InvoiceNo != 0) add(totals::PurchaseOrdersWithInvoice);
+    const TotalInvRecord amounts = domain::order_amounts(o);
+    for (const domain::Counted& n : domain::order_records(o))
+        if (n.priced) domain::add_amounts(change[n.record], amounts, sign);
 }
 
-// Applies the change to records 2, 15, 16 and 22 and refreshes their counts; a missing record
-// is passed over.
+// Applies the change to the purchase order records and refreshes their counts; a missing
+// record is passed over.
 Posted apply_totals(const TotalsChange& change) {
     const int64_t count = fs::RECORDS(fm(FileId::PURORDER)->file());
-    for (int rec : {int(totals::PurchaseOrders), int(totals::PurchaseOrdersWithCustomer),
-                    int(totals::PurchaseOrdersWithSalesman), int(totals::PurchaseOrdersWithInvoice)}) {
+    for (const domain::Counted& n : domain::order_records(PurOrderRecord{})) {
         TOT = TotalInvRecord{};
-        TOT.RECORDNO = uint8_t(rec);
+        TOT.RECORDNO = uint8_t(n.record);
         if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        if (auto it = change.find(rec); it != change.end()) {
-            const Share& s = it->second;
-            TOT.COST += s.cost;
-            TOT.DISCOUNT += s.discount;
-            TOT.TAX += s.tax;
-            TOT.COUNTYTAX += s.county;
-            TOT.CITYTAX += s.city;
-            TOT.GST += s.gst;
-            TOT.SHIPPING += s.shipping;
-            TOT.TOTALDUE += s.total;
-        }
+        if (auto it = change.find(n.record); it != change.end()) domain::add_amounts(TOT, it->second);
         TOT.TOTALITEMS = int32_t(count);
         if (auto f = update(FileId::TOTALINV)) return f;
     }
@@ -528,9 +502,9 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
 
     // The invoice's amounts follow the invoice's own rules: the customer's rates, each line
     // computed as the line form computes it, the totals as the invoice form adds them up.
-    sales::rates_from_customer(inv, c, set);
+    domain::rates_from_customer(inv, c, set);
     inv.USEPERCENTDISCOUNT = 1;
-    const sales::LineRules rules = sales::line_rules(set, inv, c);
+    const domain::LineRules rules = domain::line_rules(set, inv, c);
     for (const auto& l : order_lines(order.POrderNo)) {
         if (!fetch_item(l.StockNo)) continue;  // an item that no longer exists gives no line
         DescriptionRecord d{};
@@ -569,11 +543,11 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
         // A tax system of the company's own computes nothing: the line is charged as it stands.
         d.AMOUNT = d.AMOUNTWITHTAX = rt::round_cents(d.QUANTITY * d.PRICE);
         d.AMOUNTCOST = rt::round_cents(d.QUANTITY * d.COST);
-        sales::compute_line(d, rules);
+        domain::compute_line(d, rules);
         out.lines.push_back(d);
     }
     // The shipping charge is the customer's to pay as well (untaxed, as the order carried it).
-    sales::compute_totals(inv, sales::sum_lines(out.lines), sales::document_rules(set, c, true));
+    domain::compute_totals(inv, domain::sum_lines(out.lines), domain::document_rules(set, c, true));
     inv.TOTALITEMS = order.TOTALITEMS;
     out.over_credit_limit = c.CreditLimit > 0 && c.CreditLeft - inv.AmountOwed <= 0;
     return out;

@@ -11,7 +11,7 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
-#include "tables/purchasing/order_amounts.h"
+#include "domain/amounts.h"
 #include "tables/purchasing/posting.h"
 #include "tables/purchasing/windows.h"
 
@@ -120,7 +120,7 @@ protected:
         w.display();
     }
 
-    void Rules() override { discounted_ = line_amounts(PUD, PUR, VEN, SET); }
+    void Rules() override { discounted_ = domain::order_line_amounts(PUD, PUR, VEN, SET); }
 
     void AfterAccepted(int f) override {
         auto& w = win();

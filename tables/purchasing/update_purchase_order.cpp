@@ -20,8 +20,8 @@
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/sales_rep.h"
-#include "tables/purchasing/order_amounts.h"
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
+#include "domain/pictures.h"
 #include "tables/purchasing/order_lines.h"
 #include "tables/purchasing/posting.h"
 #include "tables/purchasing/windows.h"
@@ -213,7 +213,7 @@ protected:
         else if (SER.EMAILINVOICE) save_mode(2, "Save and Email", "Saves Purchase Order and then Emails...");
         else save_mode(0, "Save", "Save this Purchase Order...");
         // Taxes are whole cents, read as money.
-        const std::string money = sales::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")), tax = money;
+        const std::string money = domain::amount_picture(picture_or(GLO.CURRENCYNAME, "@n-15.2")), tax = money;
         for (const char* c : {"?PUR:COST", "?PUR:DISCOUNTAMOUNT", "?PUR:TOTALDISCOUNT", "?PUR:SHIPPING",
                               "?PUR:TOTALDUE", "?PUR:AMOUNTPAID", "?PUR:AMOUNTOWED"})
             w.set_picture(c, money);
@@ -252,7 +252,7 @@ protected:
         auto& w = win();
         customer_name_ = rt::CLIP(PUR.CustomerFName) + " " + rt::CLIP(PUR.CustomerLName);
         vendor_name_ = rt::CLIP(PUR.FNAME) + " " + rt::CLIP(PUR.LNAME);
-        order_totals(PUR, sums_, VEN, SET);
+        domain::order_totals(PUR, sums_, VEN, SET);
         auto set = [&](std::initializer_list<const char*> names, bool on) {
             for (const char* c : names) w.set_disabled(w.feq(c), !on);
         };
@@ -443,7 +443,7 @@ private:
         w.set_text("?INV:SHIPPING:PROMPT", word);
         w.set_text("?SHIPPINGBUTTON", word);
         w.set_tip("?SHIPPINGBUTTON", "Apply " + word + " to Purchase Order...");
-        if (tax.system == data::TaxSystem::European) w.set_text("?ADDRESSBUTTON", "Delivery Address");
+        if (tax.system == data::TaxSystem::European) w.set_text("?ADDRESSBUTTON", word + " Address");
     }
 
     void fetch_vendor_by_name() {
@@ -590,17 +590,11 @@ private:
     // The list's rows and the line sums, from the stored lines.
     void reload() {
         lines_ = order_lines(PUR.POrderNo);
-        sums_ = OrderSums{};
+        sums_ = domain::LineSums{};
         rows_.clear();
         const std::string money = picture_or(GLO.CURRENCYNAME, "@n-12.2"), qty = picture_or(GLO.CURRENCYNAME2, "@n-12.2");
         for (const auto& l : lines_) {
-            sums_.cost += l.AMOUNTCOST;
-            sums_.discount += l.DISCOUNTAMOUNT;
-            sums_.tax += l.TAX;
-            sums_.gst += l.GST;
-            sums_.county += l.COUNTYTAX;
-            sums_.city += l.CITYTAX;
-            ++sums_.lines;
+            domain::add_line(sums_, l);
             rows_.push_back({std::to_string(l.ItemNo), " ", rt::CLIP(l.PARTNO), rt::CLIP(l.DESCRIPTION),
                              rt::FORMAT(l.QUANTITY, qty), rt::FORMAT(l.COST, money), rt::FORMAT(l.AMOUNT, money)});
         }
@@ -734,7 +728,7 @@ private:
     int list_ = 0;
     rt::ui::Queue rows_;
     std::vector<PurDescriptionRecord> lines_;
-    OrderSums sums_;
+    domain::LineSums sums_;
     PurOrderRecord copied_{};
     std::string vendor_name_, customer_name_, preset_vendor_, preset_customer_;
     int32_t reserved_no_ = 0, copy_from_ = 0;

@@ -18,11 +18,13 @@
 #include "platform/rt/ui/window.h"
 #include "tables/frame/sales_rep.h"
 #include "tables/frame/startup.h"
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
 #include "tables/sales/backorders.h"
 #include "tables/sales/posting.h"
 
 namespace tables::sales {
+
+using namespace domain;
 
 namespace {
 

@@ -16,11 +16,14 @@
 #include "tables/devices/devices.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
-#include "tables/sales/amounts.h"
+#include "data/tax/tax_system.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/invoice_browse.h"
 
 namespace tables::sales {
+
+using data::TaxSystem;
+using data::tax_system;
 
 using abc::Level;
 using rt::ui::ControlKind;
@@ -251,15 +254,11 @@ struct TaxCaptions {
     std::vector<std::pair<std::string, std::string>> columns;  // header, field
 };
 TaxCaptions tax_captions(TaxSystem t) {
-    switch (t) {
-    case TaxSystem::CanadianGstPst: return {"Shipping", {{"PST", "INV:TAX"}, {"GST", "INV:GST"}}};
-    case TaxSystem::European: return {"Delivery", {{"VAT", "INV:TAX"}, {"Labor", "INV:LABOR"}}};
-    case TaxSystem::UnitedStates: return {"Shipping", {{"State Tax", "INV:TAX"}, {"Labor", "INV:LABOR"}}};
-    case TaxSystem::International:
-    case TaxSystem::Australia: return {"Shipping", {{"GST", "INV:TAX"}, {"Labor", "INV:LABOR"}}};
-    case TaxSystem::CanadianHst: return {"Shipping", {{"HST", "INV:TAX"}, {"Labor", "INV:LABOR"}}};
-    default: return {"", {{"Labor", "INV:LABOR"}}};
-    }
+    if (t == TaxSystem::Other) return {"", {{"Labor", "INV:LABOR"}}};
+    const data::TaxSystemInfo& info = data::tax_info(t);
+    const std::string shipping(info.shipping), tax(info.tax_caption);
+    if (info.gst) return {shipping, {{tax, "INV:TAX"}, {"GST", "INV:GST"}}};
+    return {shipping, {{tax, "INV:TAX"}, {"Labor", "INV:LABOR"}}};
 }
 
 // The totals record of each tab.
@@ -356,23 +355,21 @@ protected:
         const TaxCaptions caps = tax_captions(system_);
         bool county = false, city = false;
         switch (system_) {
-        case TaxSystem::CanadianGstPst:
-            w.set_text("?TAX", "PST");
-            w.set_text("?TOT:COUNTYTAX:PROMPT", "GST");
-            county = true;
-            break;
-        case TaxSystem::European: w.set_text("?TAX", "VAT"); break;
         case TaxSystem::UnitedStates: county = city = true; break;
-        case TaxSystem::International:
-        case TaxSystem::Australia: w.set_text("?TAX", "GST"); break;
-        case TaxSystem::CanadianHst: w.set_text("?TAX", "HST"); break;
-        default: county = city = true; break;  // the layout as it stands
+        case TaxSystem::Other: county = city = true; break;  // the layout as it stands
+        default:
+            w.set_text("?TAX", data::tax_word(system_));
+            if (system_ == TaxSystem::CanadianGstPst) {
+                w.set_text("?TOT:COUNTYTAX:PROMPT", "GST");
+                county = true;
+            }
+            break;
         }
         show_row("?TOT:COUNTYTAX", county);
         show_row("?TOT:CITYTAX", city);
         w.set_text("?STRING5", caps.shipping);
         if (!caps.shipping.empty())
-            w.set_text("?INV:SHIPPINGDATE:PROMPT", system_ == TaxSystem::European ? "Delivery Date" : "Shipping Date");
+            w.set_text("?INV:SHIPPINGDATE:PROMPT", std::string(data::tax_info(system_).shipping) + " Date");
         SetListFormat();
         boxes();
     }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "data/dictionary/totals.h"
+#include "domain/totals.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -245,39 +246,11 @@ Posted restatus_lines(int32_t no, bool from_quote, bool to_quote, const SetUpRec
 using TotalsChange = std::map<int, TotalInvRecord>;
 
 void add_share(TotalsChange& c, const InvoiceRecord& d, double sign) {
-    auto amounts = [&](int n) {
-        TotalInvRecord& t = c[n];
-        t.COST += sign * d.COST;
-        t.RETAIL += sign * d.RETAIL;
-        t.DISCOUNT += sign * d.TOTALDISCOUNT;
-        t.COD += sign * d.COST;
-        t.SHIPPING += sign * d.SHIPPING;
-        t.TAX += sign * d.TAX;
-        t.COUNTYTAX += sign * d.COUNTYTAX;
-        t.CITYTAX += sign * d.CITYTAX;
-        t.LABOR += sign * d.LABOR;
-        t.TOTALDUE += sign * d.TOTALDUE;
-        t.GST += sign * d.GST;
-    };
-    auto count = [&](int n) { c[n].TOTALITEMS += static_cast<int32_t>(sign); };
-    // Each record counts the documents of its subset.
-    if (d.Quotes) {
-        count(totals::Quotes);
-        amounts(totals::Quotes);
-        return;
-    }
-    // A void invoice stays listed and counted; its amounts are out of every total.
-    const bool priced = !d.VoidInvoice;
-    const std::pair<int, bool> subsets[] = {
-        {totals::Invoices, true},
-        {totals::InvoicesWithCustomerNo, !blank(d.CustomerNo)}, {totals::InvoicesWithOrderNo, !blank(d.POnumber)},
-        {totals::RecurringInvoices, d.REBILL != 0},              {totals::InvoicesWithSalesman, !blank(d.SalesmanNo)},
-        {totals::InvoicesWithCompany, !blank(d.Company)},       {totals::InvoicesWithLastName, !blank(d.LName)},
-    };
-    for (auto [n, holds] : subsets) {
-        if (!holds) continue;
-        count(n);
-        if (priced) amounts(n);
+    const TotalInvRecord amounts = domain::invoice_amounts(d);
+    for (const domain::Counted& n : domain::invoice_records(d)) {
+        TotalInvRecord& t = c[n.record];
+        t.TOTALITEMS += static_cast<int32_t>(sign);
+        if (n.priced) domain::add_amounts(t, amounts, sign);
     }
 }
 
@@ -287,17 +260,7 @@ Posted apply_totals(const TotalsChange& c) {
         TOT = TotalInvRecord{};
         TOT.RECORDNO = static_cast<uint8_t>(n);
         if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        TOT.COST = rt::round_cents(TOT.COST + d.COST);
-        TOT.RETAIL = rt::round_cents(TOT.RETAIL + d.RETAIL);
-        TOT.DISCOUNT = rt::round_cents(TOT.DISCOUNT + d.DISCOUNT);
-        TOT.COD = rt::round_cents(TOT.COD + d.COD);
-        TOT.SHIPPING = rt::round_cents(TOT.SHIPPING + d.SHIPPING);
-        TOT.TAX = rt::round_cents(TOT.TAX + d.TAX);
-        TOT.COUNTYTAX = rt::round_cents(TOT.COUNTYTAX + d.COUNTYTAX);
-        TOT.CITYTAX = rt::round_cents(TOT.CITYTAX + d.CITYTAX);
-        TOT.LABOR = rt::round_cents(TOT.LABOR + d.LABOR);
-        TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE + d.TOTALDUE);
-        TOT.GST = rt::round_cents(TOT.GST + d.GST);
+        domain::add_amounts(TOT, d);
         TOT.TOTALITEMS += d.TOTALITEMS;
         if (auto f = update(FileId::TOTALINV)) return f;
     }

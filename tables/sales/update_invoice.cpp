@@ -21,13 +21,19 @@
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
+#include "domain/fields.h"
+#include "domain/pictures.h"
 #include "tables/sales/invoice_windows.h"
 #include "tables/sales/line_order.h"
 #include "tables/sales/invoice_payments.h"
 #include "tables/sales/posting.h"
 
 namespace tables::sales {
+
+using data::TaxSystem;
+using data::tax_system;
+using namespace domain;
 
 using abc::Level;
 
@@ -369,17 +375,17 @@ protected:
         }
         show_row("?INV:GST", tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::CanadianHst ||
                                  tax == data::TaxSystem::UnitedStates);
-        if (tax == data::TaxSystem::CanadianGstPst) labels("PST", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == data::TaxSystem::CanadianHst) labels("HST", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == data::TaxSystem::UnitedStates) labels("Tax", "Shipping", "Apply Shipping to Invoice...");
-        else if (tax == data::TaxSystem::European) {
-            labels("VAT", "Delivery", "View/Change Customer Delivery Address...");
-            w.set_text("?SHIPPINGADDRESSBUTTON", "Delivery Address");
-            w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Delivery Address...");
-        } else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia) {
-            labels("GST", "Shipping", "View/Change Customer Shipping Address...");
-            w.set_text("?SHIPPINGADDRESSBUTTON", "Shipping Address");
-            w.set_tip("?SHIPPINGADDRESSBUTTON", "View/Change Customer Shipping Address...");
+        if (tax == data::TaxSystem::Other) return;
+        const std::string word(data::tax_info(tax).shipping), tax_word = data::tax_word(tax);
+        // The North American systems apply shipping; the others open the customer's address.
+        if (tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::CanadianHst ||
+            tax == data::TaxSystem::UnitedStates) {
+            labels(tax_word.c_str(), word.c_str(), "Apply Shipping to Invoice...");
+        } else {
+            const std::string address_tip = "View/Change Customer " + word + " Address...";
+            labels(tax_word.c_str(), word.c_str(), address_tip.c_str());
+            w.set_text("?SHIPPINGADDRESSBUTTON", word + " Address");
+            w.set_tip("?SHIPPINGADDRESSBUTTON", address_tip);
         }
     }
 
@@ -668,7 +674,7 @@ private:
         priced_terms_ = terms;
         if (!changed) return;
         const LineRules rules = line_rules(SET, INV, CUS);
-        if (lines_current(lines_, INV, rules)) return;
+        if (lines_current(lines_, rules)) return;
         for (auto l : lines_) {
             const DescriptionRecord before = l;
             compute_line(l, rules);
@@ -709,11 +715,13 @@ private:
         sums_ = sum_lines(lines_);
         rows_.clear();
         const std::string qty = quantity_picture();
-        const bool australia = tax_system(SET.DISPLAYTAXTYPE) == TaxSystem::Australia;
+        const TaxSystem sys = tax_system(SET.DISPLAYTAXTYPE);
         for (const auto& l : lines_) {
             const bool d = l.LINEITEMDISCOUNT != 0;
             const double price = d ? l.PRICE - l.PRICE * l.LINEITEMDISCOUNT / 100 : l.PRICE;
-            const double extended = (d && !australia ? l.AMOUNT - l.DISCOUNTAMOUNT : l.AMOUNT) + l.LABOR;
+            // Where prices include the tax a line shows with it.
+            const double taxes = taxes_in_total({l.TAX, l.GST, l.COUNTYTAX, l.CITYTAX}, sys);
+            const double extended = printed_line(l.AMOUNT, l.DISCOUNTAMOUNT, taxes, d, sys, 1) + l.LABOR;
             rows_.push_back({std::to_string(l.ItemNo), d ? "D" : "", rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
                              rt::FORMAT(l.QUANTITY, qty), rt::FORMAT(l.AMOUNTBACKORDERED, qty),
                              rt::FORMAT(price, pictures_.money), rt::FORMAT(extended, pictures_.money)});
@@ -784,7 +792,7 @@ private:
                 if (!rt::CLIP(glo).empty()) to = rt::CLIP(glo);
             };
             take(p.money, GLO.CURRENCYNAME.str());
-            p.money = amount_picture(p.money);
+            p.money = domain::amount_picture(p.money);
             // Taxes are whole cents: the clerk reads them as money, not at the five places
             // of the listings' tax picture.
             p.tax = p.money;

@@ -14,11 +14,17 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
+#include "domain/pictures.h"
 #include "tables/sales/posting.h"
 #include "tables/sales/invoice_windows.h"
 
 namespace tables::sales {
+
+using data::TaxSystem;
+using data::tax_system;
+using domain::compute_line;
+using domain::line_rules;
 
 using abc::Level;
 
@@ -131,7 +137,7 @@ protected:
             read_item();
             fill_price_levels();
         }
-        std::string money = amount_picture(rt::CLIP(GLO.CURRENCYNAME.str()));
+        std::string money = domain::amount_picture(rt::CLIP(GLO.CURRENCYNAME.str()));
         if (!money.empty())
             // The line's discount and taxes are whole cents, read as money too.
             for (const char* c : {"?DEC:AMOUNT", "?DEC:AMOUNTWITHTAX", "?TAXDISCOUNTED", "?DEC:LABOR", "?DEC:DISCOUNTAMOUNT",
@@ -146,22 +152,21 @@ protected:
             w.set_text("?DEC:TAXABLE", taxable);
             w.set_text("?DEC:TAX:PROMPT", prompt);
         };
+        const std::string word = data::tax_word(sys);
         switch (sys) {
-        case TaxSystem::CanadianGstPst:
-            wording("PST Taxable", "PST:");
-            w.unhide("?DEC:GSTTAXABLE");
-            show_row("?DEC:GST", true);
-            break;
-        case TaxSystem::CanadianHst: wording("HST Taxable", "HST:"); break;
-        case TaxSystem::Australia: wording("GST Taxable", "GST:"); break;
-        case TaxSystem::European: wording("VAT Taxable", "VAT:"); break;
-        case TaxSystem::International: wording("GST Taxable", "GST:"); break;
         case TaxSystem::UnitedStates:
-            w.set_text("?DEC:TAX:PROMPT", "Tax:");
+            w.set_text("?DEC:TAX:PROMPT", word + ":");
             show_row("?DEC:COUNTYTAX", !SET.GRADUATEDTAX);
             show_row("?DEC:CITYTAX", !SET.GRADUATEDTAX);
             break;
-        default: break;
+        case TaxSystem::Other: break;
+        default:
+            wording((word + " Taxable").c_str(), (word + ":").c_str());
+            if (sys == TaxSystem::CanadianGstPst) {
+                w.unhide("?DEC:GSTTAXABLE");
+                show_row("?DEC:GST", true);
+            }
+            break;
         }
         bool line_discounts = INV.USEPERCENTDISCOUNT && INV.CUSTOMERDISCOUNT == 0;
         for (const char* c : {"?DEC:LINEITEMDISCOUNT:PROMPT", "?DEC:LINEITEMDISCOUNT", "?DEC:DISCOUNTAMOUNT:PROMPT",

@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/routines/rights.h"
 #include "data/routines/win_routine.h"
@@ -69,22 +70,6 @@ const FormSpec& setup_spec() {
 }
 
 thread_local SetUpRecord setup_history;
-
-// The documents' state-tax caption becomes the tax system's word when it holds another
-// system's word; a caption of the user's own is kept.
-struct CaptionRule {
-    const char* tax;
-    std::vector<const char*> replaced;
-    const char* word;
-};
-const CaptionRule kCaptionRules[] = {
-    {"Canadian (GST/PST)", {"Tax:", "VAT:", "GST:", "HST:", "BTW:"}, "PST:"},
-    {"Canadian (HST)", {"Tax:", "VAT:", "GST:", "PST:", "BTW:"}, "HST:"},
-    {"European (VAT)", {"Tax:", "PST:", "GST:", "HST:", "BTW:"}, "VAT:"},
-    {"United States (TAX)", {"PST:", "VAT:", "GST:", "HST:", "BTW:"}, "Tax:"},
-    {"International (GST)", {"Tax:", "VAT:", "PST:", "HST:", "BTW:"}, "GST:"},
-    {"Australia (GST)", {"Tax:", "VAT:", "PST:", "HST:", "BTW:"}, "GST:"},
-};
 
 std::vector<form::Item> mail_items() {
     using namespace form;
@@ -434,12 +419,10 @@ private:
 
     void tax_rules() {
         auto& w = win();
-        std::string tax = clip(SET.DISPLAYTAXTYPE);
-        bool known = false;
-        for (const auto& r : kCaptionRules) known = known || tax == r.tax;
-        if (!known) return;
-        bool vat = tax == "European (VAT)", us = tax == "United States (TAX)", australia = tax == "Australia (GST)";
-        const std::string thing = vat ? "Delivery" : "Shipping";
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+        if (tax == data::TaxSystem::Other) return;
+        const bool us = tax == data::TaxSystem::UnitedStates, australia = tax == data::TaxSystem::Australia;
+        const std::string thing(data::tax_info(tax).shipping);
         w.set_text("?SHIPPINGGROUP", thing);
         w.set_text("?SET:SHIPPINGMETHOD:PROMPT", "Select " + thing + ":");
         w.set_text("?SET:USESHIPPINGPERCENT", "Use PerCent for " + thing + " Charge.");
@@ -458,18 +441,26 @@ private:
             bool county;
         };
         Wording wd;
-        if (tax == "Canadian (GST/PST)")
+        switch (tax) {
+        case data::TaxSystem::CanadianGstPst:
             wd = {"Global PST Rate:", "Global GST Rate:", true, false, "GST #:", "PST #:", "PROV:", false};
-        else if (tax == "Canadian (HST)")
+            break;
+        case data::TaxSystem::CanadianHst:
             wd = {"Global HST Rate:", nullptr, false, false, "HST #:", nullptr, "PROV:", false};
-        else if (vat)
+            break;
+        case data::TaxSystem::European:
             wd = {"Global VAT Rate:", nullptr, false, false, "VAT #:", nullptr, "PROV:", true};
-        else if (us)
+            break;
+        case data::TaxSystem::UnitedStates:
             wd = {"Global State Tax:", "Global County Tax:", false, true, "Tax #:", nullptr, "ST:", true};
-        else if (tax == "International (GST)")
+            break;
+        case data::TaxSystem::International:
             wd = {"Global GST Rate:", nullptr, false, false, "GST #:", nullptr, "ST:", true};
-        else
+            break;
+        default:
             wd = {"Global GST Rate:", nullptr, false, false, "ACN #:", "ABN #:", "ST:", true};
+            break;
+        }
         // Graduated tax (United States): base and overage, or county and city rates.
         bool graduated = us && SET.GRADUATEDTAX;
         if (graduated) {
@@ -506,18 +497,17 @@ private:
         int saved = rep->SaveBuffer();
         SER.RECORDNO = 1;
         if (rep->TryFetch(SER_RecordNo_Key) == Level::Benign) {
-            std::string tax = clip(SET.DISPLAYTAXTYPE), caption = clip(SER.STATETAXSTRING);
-            for (const auto& r : kCaptionRules) {
-                if (tax != r.tax) continue;
-                bool listed = false;
-                for (const char* word : r.replaced) listed = listed || caption == word;
-                if (!listed) break;
-                SER.STATETAXSTRING = r.word;
-                if (tax == "Canadian (GST/PST)") {
-                    SER.GSTSTRING = SER.GSTSTRING1 = "GST:";
-                    SER.ABNSTRING = SER.ABNSTRING1 = "PST:";
-                } else if (tax == "United States (TAX)") {
-                    SER.GSTSTRING = "County:";
+            // The documents' state-tax caption becomes the tax system's word when it holds another
+            // system's word; a caption of the user's own is kept.
+            const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+            const data::TaxSystemInfo& info = data::tax_info(tax);
+            if (data::foreign_tax_word(tax, clip(SER.STATETAXSTRING))) {
+                SER.STATETAXSTRING = std::string(info.state_word);
+                if (tax == data::TaxSystem::CanadianGstPst) {
+                    SER.GSTSTRING = SER.GSTSTRING1 = std::string(info.second_word);
+                    SER.ABNSTRING = SER.ABNSTRING1 = std::string(info.state_word);
+                } else if (tax == data::TaxSystem::UnitedStates) {
+                    SER.GSTSTRING = std::string(info.second_word);
                 }
             }
             if (rep->TryUpdate() != Level::Benign)

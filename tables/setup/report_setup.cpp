@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "data/dictionary/dictionary.h"
+#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/routines/rights.h"
 #include "data/routines/win_routine.h"
@@ -98,52 +99,42 @@ const std::vector<std::pair<const char*, std::vector<Caption>>>& caption_groups(
 #undef CAPTION
 
 // The tax system's wording of one header tab. nullptr prompts keep the design's.
+// The prompts of one header tab by the tax system; the captions the documents store come
+// from the tax system's words (data/tax).
 struct TaxWording {
-    const char* tax;
+    data::TaxSystem tax;
     const char* state_prompt;
     bool gst, city;
     const char* gst_prompt;
     const char* number_prompt;
     const char* abn_prompt;  // nullptr: hidden
-    std::vector<const char*> replaced;
-    const char* state_word;
-    const char* gst_word;    // stored with the state word; nullptr none
+    bool second_word;        // the GST (county) caption is stored with the state word
     const char* abn_word;    // main tab: stored with the state word
     const char* abn_always;  // alternate tab: stored on every event
 };
 
+using data::TaxSystem;
+
 const std::vector<TaxWording>& main_wording() {
     static const std::vector<TaxWording> w = {
-        {"Canadian (GST/PST)", "PST:", true, false, nullptr, "GST #:", "PST #:",
-         {"Tax:", "VAT:", "GST:", "HST:", "BTW:"}, "PST:", "GST:", "PST:", nullptr},
-        {"Canadian (HST)", "HST:", false, false, nullptr, "HST #:", nullptr,
-         {"Tax:", "VAT:", "GST:", "PST:", "BTW:"}, "HST:", nullptr, nullptr, nullptr},
-        {"European (VAT)", "VAT:", false, false, nullptr, "VAT #:", nullptr,
-         {"Tax:", "PST:", "GST:", "HST:", "BTW:"}, "VAT:", nullptr, nullptr, nullptr},
-        {"United States (TAX)", nullptr, true, true, "County Tax:", nullptr, nullptr,
-         {"PST:", "VAT:", "GST:", "HST:", "BTW:"}, "Tax:", "County:", nullptr, nullptr},
-        {"International (GST)", "GST:", false, false, nullptr, nullptr, nullptr,
-         {"Tax:", "VAT:", "PST:", "HST:", "BTW:"}, "GST:", nullptr, nullptr, nullptr},
-        {"Australia (GST)", "GST:", false, false, nullptr, "ACN #:", "ABN #:",
-         {"Tax:", "VAT:", "PST:", "HST:", "BTW:"}, "GST:", nullptr, "ABN:", nullptr},
+        {TaxSystem::CanadianGstPst, "PST:", true, false, nullptr, "GST #:", "PST #:", true, "PST:", nullptr},
+        {TaxSystem::CanadianHst, "HST:", false, false, nullptr, "HST #:", nullptr, false, nullptr, nullptr},
+        {TaxSystem::European, "VAT:", false, false, nullptr, "VAT #:", nullptr, false, nullptr, nullptr},
+        {TaxSystem::UnitedStates, nullptr, true, true, "County Tax:", nullptr, nullptr, true, nullptr, nullptr},
+        {TaxSystem::International, "GST:", false, false, nullptr, nullptr, nullptr, false, nullptr, nullptr},
+        {TaxSystem::Australia, "GST:", false, false, nullptr, "ACN #:", "ABN #:", false, "ABN:", nullptr},
     };
     return w;
 }
 
 const std::vector<TaxWording>& alternate_wording() {
     static const std::vector<TaxWording> w = {
-        {"Canadian (GST/PST)", "PST:", true, false, nullptr, "GST #:", "PST:",
-         {"Tax:", "VAT:", "GST:", "HST:", "BTW:"}, "PST:", "GST:", nullptr, "PST:"},
-        {"Canadian (HST)", "HST:", false, false, nullptr, "HST #:", nullptr,
-         {"Tax:", "VAT:", "GST:", "PST:", "BTW:"}, "HST:", nullptr, nullptr, nullptr},
-        {"European (VAT)", "VAT:", false, false, nullptr, "VAT #:", nullptr,
-         {"Tax:", "PST:", "GST:", "HST:", "BTW:"}, "VAT:", nullptr, nullptr, nullptr},
-        {"United States (TAX)", nullptr, true, true, "County Tax:", nullptr, nullptr,
-         {"PST:", "VAT:", "GST:", "HST:", "BTW:"}, "Tax:", "County:", nullptr, nullptr},
-        {"International (GST)", "GST:", false, false, nullptr, "GST #:", nullptr,
-         {"Tax:", "VAT:", "PST:", "HST:", "BTW:"}, "GST:", nullptr, nullptr, nullptr},
-        {"Australia (GST)", "GST:", false, false, nullptr, "ACN #:", "ABN #:",
-         {"Tax:", "VAT:", "PST:", "HST:", "BTW:"}, "GST:", nullptr, nullptr, "ABN:"},
+        {TaxSystem::CanadianGstPst, "PST:", true, false, nullptr, "GST #:", "PST:", true, nullptr, "PST:"},
+        {TaxSystem::CanadianHst, "HST:", false, false, nullptr, "HST #:", nullptr, false, nullptr, nullptr},
+        {TaxSystem::European, "VAT:", false, false, nullptr, "VAT #:", nullptr, false, nullptr, nullptr},
+        {TaxSystem::UnitedStates, nullptr, true, true, "County Tax:", nullptr, nullptr, true, nullptr, nullptr},
+        {TaxSystem::International, "GST:", false, false, nullptr, "GST #:", nullptr, false, nullptr, nullptr},
+        {TaxSystem::Australia, "GST:", false, false, nullptr, "ACN #:", "ABN #:", false, nullptr, "ABN:"},
     };
     return w;
 }
@@ -471,11 +462,12 @@ private:
     // The tax words of one header tab ("" main, "1" alternate) by the company's tax system.
     void tax_captions(const std::vector<TaxWording>& table, const std::string& suffix) {
         auto& w = win();
-        std::string tax = clip(SET.DISPLAYTAXTYPE);
+        const TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         const TaxWording* t = nullptr;
         for (const auto& r : table)
             if (tax == r.tax) t = &r;
         if (!t) return;
+        const data::TaxSystemInfo& words = data::tax_info(tax);
         auto name = [&](const char* field) { return std::string("?SER:") + field + suffix; };
         auto field = [&](std::string SetRepRecord::*main, std::string SetRepRecord::*alt) -> std::string& {
             return SER.*(suffix.empty() ? main : alt);
@@ -488,12 +480,9 @@ private:
         show_row(name("ABNSTRING"), t->abn_prompt != nullptr);
         w.set_text(name("ABNSTRING") + ":PROMPT", t->abn_prompt ? t->abn_prompt : "ABN #:");
         std::string& state = field(&SetRepRecord::STATETAXSTRING, &SetRepRecord::STATETAXSTRING1);
-        std::string caption = clip(state);
-        bool listed = false;
-        for (const char* word : t->replaced) listed = listed || caption == word;
-        if (listed) {
-            state = t->state_word;
-            if (t->gst_word) field(&SetRepRecord::GSTSTRING, &SetRepRecord::GSTSTRING1) = t->gst_word;
+        if (data::foreign_tax_word(tax, clip(state))) {
+            state = std::string(words.state_word);
+            if (t->second_word) field(&SetRepRecord::GSTSTRING, &SetRepRecord::GSTSTRING1) = std::string(words.second_word);
             if (t->abn_word) field(&SetRepRecord::ABNSTRING, &SetRepRecord::ABNSTRING1) = t->abn_word;
         }
         if (t->abn_always) field(&SetRepRecord::ABNSTRING, &SetRepRecord::ABNSTRING1) = t->abn_always;
@@ -501,18 +490,20 @@ private:
 
     void delivery_wording() {
         auto& w = win();
-        bool vat = clip(SET.DISPLAYTAXTYPE) == "European (VAT)";
-        const std::string thing = vat ? "Delivery" : "Shipping";
+        const data::TaxSystemInfo& words = data::tax_info(SET.DISPLAYTAXTYPE);
+        const std::string thing(words.shipping), ship(words.ship);
         w.set_text("?SER:PRINTSHIPPING", " Print " + thing + " Adddress on Invoices/CMs.");
         w.set_text("?SER:PRINTCUSTOMERSHIPPINGADDRESS", " Print Customer " + thing + " on Purchase Orders.");
         w.set_text("?SER:PRINTCUSTOMERSHIPPINGLABEL", " Print " + thing + " Labels for Invoices.");
         w.set_text("?SER:DISPLAYLABEL1TYPE:PROMPT", "Select " + thing + " Label Size:");
         w.set_text("?SER:NOCOMPANYADDRESS", " Do Not Print Return Address on " + thing + " Labels.");
         w.set_text("?SER:CUSTOMERLABELCOPIES:PROMPT", " Customer Address/" + thing + " Labels:");
-        w.set_text("?SER:SHIPPINGSTRING:PROMPT", vat ? "Deliver:" : "Ship:");
-        w.set_text("?SER:INGROUP2STRING:PROMPT", vat ? "Deliver To:" : "Ship To:");
-        w.set_text("?SER:INGROUP2STRING1:PROMPT", vat ? "Deliver To:" : "Ship To:");
-        if (clip(SER.SHIPPINGSTRING) == (vat ? "Shipping:" : "Delivery:")) SER.SHIPPINGSTRING = thing + ":";
+        w.set_text("?SER:SHIPPINGSTRING:PROMPT", ship + ":");
+        w.set_text("?SER:INGROUP2STRING:PROMPT", ship + " To:");
+        w.set_text("?SER:INGROUP2STRING1:PROMPT", ship + " To:");
+        // The other system's word gives way; a caption of the user's own stays.
+        const std::string other = thing == "Delivery" ? "Shipping:" : "Delivery:";
+        if (clip(SER.SHIPPINGSTRING) == other) SER.SHIPPINGSTRING = thing + ":";
     }
 
     APIPRINTERCLASS printers_;

@@ -16,6 +16,7 @@
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/selection_frame.h"
+#include "tables/frame/tax.h"
 #include "tables/setup/setup.h"
 
 namespace tables::setup {
@@ -46,7 +47,6 @@ std::string sales_report_for(int code) {
 
 namespace {
 
-bool us_tax() { return rt::CLIP(SET.DISPLAYTAXTYPE) == "United States (TAX)"; }
 
 // ---- the form ----
 

@@ -283,7 +283,7 @@ std::string purchase_order_text(const DocumentData& doc, const CustomerRecord* s
     for (const auto& l : doc.lines) line(line_text(l, l.amount * rate, pic.line));
     body = CLIP(body) + kCrLf + underline + kCrLf + kCrLf;
     std::string totals = CLIP(ser.SUBTOTALSTRING) + "  " + money(doc.retail) + "  ";
-    if (doc.shipping != 0) totals += std::string(european ? "Delivery:" : "Shipping:") + money(doc.shipping) + "  ";
+    if (doc.shipping != 0) totals += std::string(data::tax_info(set.DISPLAYTAXTYPE).shipping) + ":" + money(doc.shipping) + "  ";
     totals += CLIP(ser.TOTALSTRING) + "  " + rt::trim(rt::FORMAT(doc.balance * rate, pic.with_symbol));
     body += totals + kCrLf + doc.memos + kCrLf;
     if (set.EMAILMESSAGELOCATION) body += kCrLf + message + kCrLf;
@@ -386,7 +386,7 @@ std::string document_text(const DocumentData& doc, const CustomerRecord* custome
     };
     if (invoice) item(CLIP(ser.DISCTOTALSTRING) + "  ", doc.discount, false);
     item(CLIP(ser.LABORSTRING) + "  ", doc.labor, false);
-    item(european ? "Delivery:" : "Shipping:", doc.shipping, false);
+    item(std::string(data::tax_info(tax_type).shipping) + ":", doc.shipping, false);
     if (invoice) {
         item("COD: ", doc.cod, false);
         item(CLIP(ser.PAIDSTRING) + "  ", doc.paid, false);

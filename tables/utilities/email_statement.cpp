@@ -8,6 +8,7 @@
 #include "data/managers/managers.h"
 #include "data/routines/prompts.h"
 #include "data/routines/win_routine.h"
+#include "domain/ledger.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/mail/mail.h"
 #include "platform/rt/date.h"
@@ -86,7 +87,7 @@ Statement finance_statement(const CustomerRecord* customer, const std::string& c
         body += "    Date           Inv#            CM#              Inv Tot     Amt Paid      Amt Due      Balance";
         body += kCrLf + underline + kCrLf;
     }
-    double p = 0, b = 0;
+    domain::Balance previous, period;  // before the period; the rows of the period
     bool charged = false;
     FinanceRecord saved = FIN;
     FIN = {};
@@ -95,18 +96,16 @@ Statement finance_statement(const CustomerRecord* customer, const std::string& c
     for (;;) {
         rt::file::NEXT(FINANCE);
         if (rt::ERRORCODE() || rt::UPPER(CLIP(FIN.CustomerNo)) != rt::UPPER(CLIP(customer_no))) break;
-        const std::string kind = CLIP(FIN.DisplayPaymentTerms);
-        if (kind == "CREDIT") continue;
-        if (FIN.Date >= start && kind == "FC") charged = true;  // a charge of this period, also one dated later
+        if (domain::is_credit_row(FIN)) continue;
+        if (FIN.Date >= start && domain::is_finance_charge(FIN)) charged = true;  // a charge of this period, also one dated later
         // Rows after the period belong to the next statement, as on the printed one.
         if (FIN.Date > end) continue;
-        const bool adds = FIN.InvoiceNo != 0 || FIN.CreditMemoNo != 0 || kind == "FC" || kind == "INIBAL";
-        const double amount = adds ? FIN.AmountDue : -FIN.AmountDue;
         if (FIN.Date < start) {
-            p = rt::round_cents(p + amount);
+            previous.add(FIN);
             continue;
         }
-        b = rt::round_cents(b + amount);
+        period.add(FIN);
+        const double b = period.amount();
         std::string row = pad(rt::FORMAT(double(FIN.Date), date_picture), 12) + number_or_zeros(FIN.InvoiceNo) +
                           number_or_zeros(FIN.CreditMemoNo);
         for (double v : {FIN.INVOICETOTAL, FIN.AmountPaid, FIN.AmountDue, b})
@@ -114,10 +113,9 @@ Statement finance_statement(const CustomerRecord* customer, const std::string& c
         body += kCrLf + CLIP(row);
     }
     FIN = saved;
-    double t = p + b;
-    // A charge is due on an owed previous balance only: a credit earns none.
-    double c = set.FINANCECHARGE != 0 && !charged && p > 0 ? p * set.FINANCECHARGE / 100 : 0;
-    t += c;
+    const double p = previous.amount();
+    const double c = charged ? 0 : domain::finance_charge(p, set.FINANCECHARGE);
+    const double t = rt::round_cents(p + period.amount() + c);
     const std::string label = tagged ? std::string(t < 0 ? "Credit: " : "Balance Due: ")
                                      : CLIP(t < 0 ? ser.TOTALCREDITSTRING : ser.TOTALDUESTRING) + ": ";
     body = CLIP(body) + kCrLf + underline + kCrLf + kCrLf;
@@ -135,14 +133,9 @@ namespace {
 bool post_charge(const std::string& customer_no, double charge) {
     FIN = {};
     if (ACCESS_FINANCE->TryPrimeRecord() != Level::Benign) return false;
-    int32_t today = rt::TODAY();
-    FIN.CustomerNo = CLIP(customer_no);
-    FIN.DisplayPaymentTerms = "FC";
-    FIN.Date = today;
-    FIN.MONTH = rt::MONTH(today);
-    FIN.Year = rt::YEAR(today);
-    FIN.AmountDue = charge;
-    FIN.CreditCardAuthorizeNo = "0";
+    const int32_t record_no = FIN.RECORDNO;
+    FIN = domain::finance_charge_row(customer_no, charge, rt::TODAY());
+    FIN.RECORDNO = record_no;
     bool ok = ACCESS_FINANCE->Insert() == Level::Benign;  // a failure is told by the file manager
     FIN = {};
     return ok;

@@ -220,12 +220,12 @@ protected:
     }
 
     ListFormatSpec FormatOf(size_t pair) const override {
-        return customers::with_state_header(browse_spec().formats[pair], customers::us_tax() ? "ST" : "PROV");
+        return customers::with_state_header(browse_spec().formats[pair], us_tax() ? "ST" : "PROV");
     }
 
     void OnShow() override {
         auto& w = win();
-        if (!customers::us_tax()) {
+        if (!us_tax()) {
             RelabelTab(9, "&City and Prov", "Sort Vendors by City and Province...");
             RelabelTab(10, "&City and Prov", "Sort Vendors by City and Province...");
         }

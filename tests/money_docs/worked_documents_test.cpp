@@ -2,7 +2,8 @@
 // before or after the lines, lines through the line form, shipping through its window), saved,
 // printed to PDF and credited in full or in part through the credit memo form; and a purchase
 // order. Every expected figure below was worked out by hand from the rates and prices of the
-// fixture (whole cents, halves away from zero); none comes from the code under test.
+// fixture: each tax and each discount of a document rounded once, to the cent, halves away from
+// zero; none comes from the code under test.
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -255,19 +256,20 @@ protected:
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> list = {
-        // A 3 x 10.00 = 30.00: state 1.875 -> 1.88, county 0.30, city 0.15. N 20.00 untaxed. 5.00 off
-        // the taxable 30.00 takes 0.3125 -> 0.31, 0.05, 0.025 -> 0.03 of tax with it. Shipping 8.00:
-        // 0.50, 0.08, 0.04. Tax 2.07, county 0.33, city 0.16. 50.00 - 5.00 = 45.00;
-        // 45.00 + 8.00 + 2.07 + 0.33 + 0.16 = 55.56.
+        // A 3 x 10.00 = 30.00: state 1.875, county 0.30, city 0.15. N 20.00 untaxed. 5.00 off the
+        // taxable 30.00 takes 0.3125, 0.05, 0.025 of tax with it. Shipping 8.00: 0.50, 0.08, 0.04.
+        // State 2.0625 -> 2.06, county 0.33, city 0.165 -> 0.17. 50.00 - 5.00 = 45.00;
+        // 45.00 + 8.00 + 2.06 + 0.33 + 0.17 = 55.56.
         {"US amount discount typed after the lines, untaxed line, taxed shipping", "United States (TAX)", false,
          {"5", false, true}, {{"A", "3"}, {"N", "1", "", false}}, {"8", true},
-         {2.07, 0, 0.33, 0.16, 45.00, 55.56}, {"50.00", "5.00", "45.00", "8.00", "2.07", "0.33", "0.16", "55.56"}, 0, 55.56},
-        // B 3 x 4.99 = 14.97 less 10 % (1.497 -> 1.50) = 13.47: 0.841875 -> 0.84, 0.1347 -> 0.13, 0.06735 -> 0.07.
-        // A 10.00 less 1.00 = 9.00: 0.5625 -> 0.56, 0.09, 0.045 -> 0.05. Shipping 5.00 untaxed.
-        // 22.47 + 5.00 + 1.40 + 0.22 + 0.12 = 29.21. Credit of A alone: 9.00 + 5.00 + 0.56 + 0.09 + 0.05 = 14.70.
+         {2.06, 0, 0.33, 0.17, 45.00, 55.56}, {"50.00", "5.00", "45.00", "8.00", "2.06", "0.33", "0.17", "55.56"}, 0, 55.56},
+        // B 3 x 4.99 = 14.97 less 10 % (1.497) = 13.473: 0.8420625, 0.13473, 0.067365. A 10.00 less
+        // 1.00 = 9.00: 0.5625, 0.09, 0.045. Discount 2.497 -> 2.50; state 1.4045625 -> 1.40, county
+        // 0.22473 -> 0.22, city 0.112365 -> 0.11. Shipping 5.00 untaxed.
+        // 22.47 + 5.00 + 1.40 + 0.22 + 0.11 = 29.20. Credit of A alone: 9.00 + 5.00 + 0.56 + 0.09 + 0.05 = 14.70.
         {"US percent discount before the lines, half cents, partial credit", "United States (TAX)", false,
          {"10", true, false}, {{"B", "3"}, {"A", "1"}}, {"5", false},
-         {1.40, 0, 0.22, 0.12, 22.47, 29.21}, {"24.97", "2.50", "22.47", "5.00", "1.40", "0.22", "0.12", "29.21"}, 1, 14.70},
+         {1.40, 0, 0.22, 0.11, 22.47, 29.20}, {"24.97", "2.50", "22.47", "5.00", "1.40", "0.22", "0.11", "29.20"}, 1, 14.70},
         // Exempt: no rate, no tax, shipping included. 9,999,999.99 + 10.00.
         {"US tax-exempt customer, the largest price, taxed shipping", "United States (TAX)", true, {},
          {{"BIG", "1"}}, {"10", true}, {0, 0, 0, 0, 9999999.99, 10000009.99}, {"9,999,999.99", "10.00", "10,000,009.99"},
@@ -277,17 +279,18 @@ const std::vector<Case>& cases() {
         {"GST/PST percent discount typed after the lines, untaxed line, taxed shipping", "Canadian (GST/PST)", false,
          {"15", true, true}, {{"A", "2"}, {"N", "1", "", false}}, {"6", true},
          {1.61, 2.00, 0, 0, 34.00, 43.61}, {"40.00", "6.00", "34.00", "1.61", "2.00", "43.61"}, 0, 43.61},
-        // B 4.99: GST 0.2495 -> 0.25, PST 0.3493 -> 0.35. A 4 x 10.00: GST 2.00, PST 2.80. 5.00 off the
-        // taxable 44.99: GST 0.25, PST 0.35 less. 39.99 + 2.00 + 2.80 = 44.79.
-        // Credit of A alone, 5.00 off: 35.00 + (2.00 - 0.25) + (2.80 - 0.35) = 39.20.
+        // B 4.99: GST 0.2495, PST 0.3493. A 4 x 10.00: GST 2.00, PST 2.80. 5.00 off the taxable 44.99:
+        // GST 0.25, PST 0.35 less: GST 1.9995 -> 2.00, PST 2.7993 -> 2.80. 39.99 + 2.00 + 2.80 = 44.79.
+        // Credit of A alone: its share of the 5.00 off, 5.00 x 40.00 / 44.99 = 4.44543 -> 4.45;
+        // 35.55 + (2.00 - 0.22227 -> 1.78) + (2.80 - 0.31118 -> 2.49) = 39.82.
         {"GST/PST amount discount before the lines, half cents, partial credit", "Canadian (GST/PST)", false,
          {"5", false, false}, {{"B", "1"}, {"A", "4"}}, {},
-         {2.80, 2.00, 0, 0, 39.99, 44.79}, {"44.99", "5.00", "39.99", "2.80", "2.00", "44.79"}, 1, 39.20},
-        // A 10.00 less 5 % = 9.50: 1.235 -> 1.24. B 4.99: 0.6487 -> 0.65. Shipping 3.00: 0.39.
-        // 14.49 + 3.00 + 2.28 = 19.77.
+         {2.80, 2.00, 0, 0, 39.99, 44.79}, {"44.99", "5.00", "39.99", "2.80", "2.00", "44.79"}, 1, 39.82},
+        // A 10.00 less 5 % = 9.50: 1.235. B 4.99: 0.6487. Shipping 3.00: 0.39. 2.2737 -> 2.27.
+        // 14.49 + 3.00 + 2.27 = 19.76.
         {"HST item discount with a half cent, taxed shipping", "Canadian (HST)", false, {},
-         {{"A", "1", "5"}, {"B", "1"}}, {"3", true}, {2.28, 0, 0, 0, 14.49, 19.77},
-         {"9.50", "4.99", "14.49", "3.00", "2.28", "19.77"}, 0, 19.77},
+         {{"A", "1", "5"}, {"B", "1"}}, {"3", true}, {2.27, 0, 0, 0, 14.49, 19.76},
+         {"9.50", "4.99", "14.49", "3.00", "2.27", "19.76"}, 0, 19.76},
         // 9,999,999.99 x 0.13 = 1,299,999.9987 -> 1,300,000.00.
         {"HST the largest price taxed", "Canadian (HST)", false, {}, {{"BIG", "1"}}, {},
          {1300000.00, 0, 0, 0, 9999999.99, 11299999.99}, {"9,999,999.99", "1,300,000.00", "11,299,999.99"}, 0,
@@ -309,13 +312,14 @@ const std::vector<Case>& cases() {
         {"International percent discount typed after the lines, taxed shipping", "International (GST)", false,
          {"20", true, true}, {{"A", "3"}}, {"2", true}, {3.90, 0, 0, 0, 24.00, 29.90},
          {"30.00", "6.00", "24.00", "2.00", "3.90", "29.90"}, 0, 29.90},
-        // Prices include the tax: A 2 x 10.00 = 20.00 + 2.00 = 22.00. The total adds no tax:
-        // 22.00 + 5.00 = 27.00.
+        // Prices include the tax: A 2 x 10.00 = 20.00 stored, its tax 2.00 beside it; it prints as
+        // 22.00 and the total adds no more: 22.00 + 5.00 = 27.00.
         {"Australia prices include the tax, shipping", "Australia (GST)", false, {}, {{"A", "2"}}, {"5", false},
-         {2.00, 0, 0, 0, 22.00, 27.00}, {"22.00", "5.00", "27.00"}, 0, 27.00},
-        // A 10.00 less 10 % = 9.00 + 0.90 = 9.90; N 20.00 less 10 % = 18.00. 27.90. Credit of A alone: 9.90.
+         {2.00, 0, 0, 0, 20.00, 27.00}, {"22.00", "5.00", "27.00"}, 0, 27.00},
+        // A 10.00 less 10 % = 9.00 + 0.90 prints 9.90; N 20.00 less 10 % = 18.00. 27.00 stored, 27.90
+        // with the tax. Credit of A alone: 9.90.
         {"Australia percent discount before the lines, partial credit", "Australia (GST)", false, {"10", true, false},
-         {{"A", "1"}, {"N", "1", "", false}}, {}, {0.90, 0, 0, 0, 27.90, 27.90}, {"9.90", "18.00", "27.90"}, 2, 9.90},
+         {{"A", "1"}, {"N", "1", "", false}}, {}, {0.90, 0, 0, 0, 27.00, 27.90}, {"9.90", "18.00", "27.90"}, 2, 9.90},
     };
     return list;
 }

@@ -343,7 +343,7 @@ TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
 
     auto customers = read_all(CUSTOMER, CUS);
     ASSERT_EQ(customers.size(), 3u);
-    EXPECT_DOUBLE_EQ(customers[0].Balance, 115);  // 100 - 30 - 5 ("fc" is a payment) + 50
+    EXPECT_DOUBLE_EQ(customers[0].Balance, 125);  // 100 - 30 + 5 ("fc", a finance charge in any case) + 50
     EXPECT_EQ(customers[0].FinancePresent, 1);
     EXPECT_DOUBLE_EQ(customers[1].Balance, 0);  // only CREDIT rows
     EXPECT_EQ(customers[1].FinancePresent, 1);
@@ -391,7 +391,7 @@ TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
     r = run("convert");
     ASSERT_EQ(r.code, 0) << r.out;
     expect_totals(totals_by_number());
-    EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 115);
+    EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 125);
 }
 
 TEST_F(ConvertTotals, FileThatCannotBeOpenedIsNamedAndTheRestConverted) {
@@ -416,7 +416,7 @@ TEST_F(ConvertTotals, FileThatCannotBeOpenedIsNamedAndTheRestConverted) {
     auto totals = totals_by_number();
     EXPECT_EQ(totals[21].TOTALITEMS, 7);  // stock could not be counted: the old count stays
     EXPECT_DOUBLE_EQ(totals[1].RETAIL, 150);
-    EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 115);
+    EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 125);
     EXPECT_EQ(std::filesystem::file_size(dir / "data/Stock.Tps"), 4096u);
 }
 

@@ -113,21 +113,18 @@ protected:
                        {{"DRILL", 1, 129.99, "Cordless drill", "SN-778"},
                         {"BITS", 2, 15, "Bit set", {}, 10},
                         {"GLUE", 3, 4.5, "Wood glue", {}, 0, "Keep from frost"}}}},
-                     0.0625);
+                     0.0625, [](InvoiceRecord& i) {
+                         i.SHIPPING = 12;
+                         i.COUNTYTAXRATE = 0.01;
+                         i.CITYTAXRATE = 0.005;
+                         i.AmountPaid = 100;
+                     });
         edit_invoice(no, [](InvoiceRecord& i) {
             i.SName = "Cy Carter";
             i.SADDRESS = "Dock 3";
             i.SCity = "Peoria";
             i.SState = "IL";
             i.SZipCode = "61603";
-            i.SHIPPING = 12;
-            i.COUNTYTAX = 1.5;
-            i.COUNTYTAXRATE = 0.01;
-            i.CITYTAX = 0.75;
-            i.CITYTAXRATE = 0.005;
-            i.TOTALDUE += 12 + 1.5 + 0.75;
-            i.AmountPaid = 100;
-            i.AmountOwed = i.TOTALDUE - 100;
             i.Memos = "Deliver to the back door.";
             i.TERMNAME1 = "Net 30";
             i.THIRTYDAYS = 50;
@@ -175,11 +172,9 @@ TEST_F(InvoiceTest, ClosingThePreviewMarksNothingAndPrintingFromItDoes) {
 }
 
 TEST_F(InvoiceTest, ReverseLayoutQuoteInTheAlternateLanguage) {
-    add_invoices({{55, "C2", {{"CHAIR", 4, 80, "Oak chair"}}, true}}, 0.05);
-    edit_invoice(55, [](InvoiceRecord& i) {
+    add_invoices({{55, "C2", {{"CHAIR", 4, 80, "Oak chair"}}, true}}, 0.05, [](InvoiceRecord& i) {
         i.CUSTOMERDISCOUNT = 10;
         i.USEPERCENTDISCOUNT = 1;
-        i.TOTALDISCOUNT = 288;
     });
     set_report_setup([](SetRepRecord& s) { s.PICKLIST = 1; });
     Capture cap;
@@ -386,4 +381,25 @@ TEST_F(InvoiceTest, ASpecialItemListsOnlyItsOwnContentsAndAForeignInvoiceItsOwnC
 }
 
 }  // namespace
+// A customer billed in another currency: a line with a discount of its own prints converted
+// after its discount (2 x 15.00 less 10 % at 1.35: 36.45, not 40.50 less an unconverted 3.00),
+// and the footer's parts add up to its total.
+TEST_F(InvoiceTest, AForeignInvoicePrintsItsDiscountedLineConvertedAndItsFooterAddsUp) {
+    add_invoices({{78, "C1", {{"GEAR", 2, 15, "Gear", {}, 10}}}}, 0.05, [](InvoiceRecord& i) {
+        i.CURRENCYRATE = 1.35;
+        i.SHIPPING = 10;
+    });
+    set_report_setup([](SetRepRecord& s) { s.DISPLAYCUSTOMERDISCOUNT = 1; });
+    Capture cap;
+    GLO.INVOICENO = 78;
+    PRN_INVOICE();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string& page = cap.out.printed[0].pages[0];
+    // 27.00, shipping 10.00, tax 1.35: 36.45 + 13.50 + 1.82 = 51.77.
+    EXPECT_NE(page.find("| 36.45\n"), std::string::npos) << page;
+    for (const char* part : {"SubTotal: | 36.45", "Shipping: | 13.50", "1.82", "51.77"})
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    EXPECT_EQ(page.find("37.50"), std::string::npos) << page;
+}
+
 }  // namespace reports_test

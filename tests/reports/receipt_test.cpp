@@ -9,11 +9,8 @@ class ReceiptTest : public ReportFixture {};
 
 TEST_F(ReceiptTest, PrintsAtOnceOnTheReceiptPrinterWhateverThePreviewAndCopies) {
     add_customers({{"C1", "Smith", "Ann"}});
-    add_invoices({{12, "C1", {{"BOLT", 3, 1.5, "Bolt"}, {"NUT", 10, 0.25, "Nut"}, {"WASHER", 2, 0.1, "Washer"}}}});
-    edit_invoice(12, [](InvoiceRecord& i) {
-        i.AmountPaid = 10;
-        i.AmountOwed = i.TOTALDUE - 10;
-    });
+    add_invoices({{12, "C1", {{"BOLT", 3, 1.5, "Bolt"}, {"NUT", 10, 0.25, "Nut"}, {"WASHER", 2, 0.1, "Washer"}}}}, 0.05,
+                 [](InvoiceRecord& i) { i.AmountPaid = 10; });
     set_report_setup([](SetRepRecord& s) {
         s.RECEIPTPRINTER = "till";
         s.PAPERPRINTER = "office";
@@ -36,17 +33,14 @@ TEST_F(ReceiptTest, PrintsAtOnceOnTheReceiptPrinterWhateverThePreviewAndCopies) 
 
 TEST_F(ReceiptTest, NegativeBalanceKeepsItsSignAndAMissingInvoicePrintsNothing) {
     add_customers({{"C1", "Smith", "Ann"}});
-    add_invoices({{7, "C1", {{"BOLT", 1, 20, "Bolt"}}}});
-    edit_invoice(7, [](InvoiceRecord& i) {
-        i.AmountPaid = 30;
-        i.AmountOwed = -8.95;
-    });
+    // 20.00 and 1.00 of tax, overpaid by 9.00.
+    add_invoices({{7, "C1", {{"BOLT", 1, 20, "Bolt"}}}}, 0.05, [](InvoiceRecord& i) { i.AmountPaid = 30; });
     Capture cap;
     GLO.INVOICENO = 7;
     PRN_INVOICERECEIPT();
     ASSERT_EQ(cap.out.printed.size(), 1u);
     const std::string page = cap.out.printed[0].pages.at(0);
-    EXPECT_NE(page.find("Amount Due: | -8.95"), std::string::npos) << page;
+    EXPECT_NE(page.find("Amount Due: | -9.00"), std::string::npos) << page;
 
     ui->expect_message("NOTE...", rt::Button::Ok);
     GLO.INVOICENO = 999;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "tests/support/golden.h"
+#include "tests/support/posting.h"
 #include "tests/tables/fixture.h"
 
 namespace reports_test {
@@ -226,51 +228,64 @@ protected:
         s.COPIESINVOICE = 1;
     }
 
-    // Invoices with their lines; totals as the invoice form leaves them for plain taxable lines.
-    void add_invoices(const std::vector<Invoice>& list, double tax_rate = 0.05) {
+    // The company setup on file.
+    static SetUpRecord company_setup() {
+        SetUpRecord set{};
+        EXPECT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) == abc::Level::Benign) set = SET;
+        ACCESS_SETUP->Close();
+        return set;
+    }
+
+    // Invoices with their plain taxable lines at `tax_rate`, made as the invoice form makes them
+    // under the company's tax system; `terms` sets what the invoice adds (shipping, discount,
+    // other rates, a payment) before its amounts are made.
+    void add_invoices(const std::vector<Invoice>& list, double tax_rate = 0.05,
+                      const std::function<void(InvoiceRecord&)>& terms = {}) {
+        const SetUpRecord setup = company_setup();
         // Stored as they are, numbers and all (the managers would number them anew).
         rt::file::OPEN(INVOICE);
         ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         rt::file::OPEN(DESCRIPTION);
         ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         for (const Invoice& inv : list) {
-            INV = {};
-            INV.InvoiceNo = inv.no;
-            INV.CustomerNo = inv.customer;
-            INV.Date = 80000;
-            INV.SalesmanNo = "boss";
-            INV.Quotes = inv.quote ? 1 : 0;
-            INV.CURRENCYRATE = inv.rate;
-            INV.DISPLAYCURRENCYTYPE = "";
-            double retail = 0;
+            InvoiceRecord doc{};
+            doc.InvoiceNo = inv.no;
+            doc.CustomerNo = inv.customer;
+            doc.Date = 80000;
+            doc.SalesmanNo = "boss";
+            doc.Quotes = inv.quote ? 1 : 0;
+            doc.CURRENCYRATE = inv.rate;
+            doc.DISPLAYCURRENCYTYPE = "";
+            doc.TAXRATE = tax_rate;
+            if (terms) terms(doc);
+            std::vector<DescriptionRecord> lines;
             int32_t item = 0;
             for (const Line& l : inv.lines) {
-                DEC = {};
-                DEC.InvoiceNo = inv.no;
-                DEC.ItemNo = ++item;
-                DEC.CustomerNo = inv.customer;
-                DEC.StockNo = l.stock;
-                DEC.QUANTITY = l.quantity;
-                DEC.PRICE = l.price;
-                DEC.AMOUNT = l.quantity * l.price;
-                DEC.LINEITEMDISCOUNT = l.line_discount;
-                DEC.DISCOUNTAMOUNT = DEC.AMOUNT * l.line_discount / 100;
-                DEC.DESCRIPTION = l.description;
-                DEC.SERIALNO = l.serial;
-                DEC.COMMENTS = l.comments;
-                DEC.PACKAGESIZE = "Each";
-                DEC.TAXABLE = 1;
+                DescriptionRecord d{};
+                d.InvoiceNo = inv.no;
+                d.ItemNo = ++item;
+                d.CustomerNo = inv.customer;
+                d.StockNo = l.stock;
+                d.QUANTITY = l.quantity;
+                d.PRICE = l.price;
+                d.LINEITEMDISCOUNT = l.line_discount;
+                d.DESCRIPTION = l.description;
+                d.SERIALNO = l.serial;
+                d.COMMENTS = l.comments;
+                d.PACKAGESIZE = "Each";
+                d.TAXABLE = 1;
+                lines.push_back(d);
+            }
+            test_posting::make_invoice(doc, lines, setup);
+            for (const DescriptionRecord& d : lines) {
+                DEC = d;
                 rt::file::ADD(DESCRIPTION);
                 ASSERT_EQ(rt::ERRORCODE(), 0);
-                retail += DEC.AMOUNT - DEC.DISCOUNTAMOUNT;
             }
-            INV.RETAIL = retail;
-            INV.AMOUNT = retail;
-            INV.TAXRATE = tax_rate;
-            INV.TAX = std::round(retail * tax_rate * 100) / 100;
-            INV.TOTALDUE = retail + INV.TAX;
-            INV.AmountOwed = INV.TOTALDUE;
-            INV.TOTALITEMS = item;
+            INV = doc;
             rt::file::ADD(INVOICE);
             ASSERT_EQ(rt::ERRORCODE(), 0);
         }

@@ -34,13 +34,15 @@ protected:
         add_invoices({{3, "C1", {{"BOLT", 10, 0.5, "Bolt"}}},
                       {5, "C2", many},
                       {7, "C1", {{"NUT", 4, 0.25, "Nut"}}, true},
-                      {8, "C2", {{"GEAR", 1, 30, "Gear"}}}});
-        edit_invoice(3, [](InvoiceRecord& i) {
-            i.CUSTOMERDISCOUNT = 10;
-            i.USEPERCENTDISCOUNT = 1;
-            i.SHIPPING = 12;
-        });
-        edit_invoice(5, [](InvoiceRecord& i) { i.CUSTOMERDISCOUNT = 2; });
+                      {8, "C2", {{"GEAR", 1, 30, "Gear"}}}},
+                     0.05, [](InvoiceRecord& i) {
+                         if (i.InvoiceNo == 3) {
+                             i.CUSTOMERDISCOUNT = 10;
+                             i.USEPERCENTDISCOUNT = 1;
+                             i.SHIPPING = 12;
+                         }
+                         if (i.InvoiceNo == 5) i.CUSTOMERDISCOUNT = 2;  // by amount
+                     });
     }
     std::vector<std::string> recorded() {
         rt::wait_all_threads(std::chrono::seconds(5));

@@ -6,6 +6,7 @@
 
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
+#include "domain/fields.h"
 #include "platform/rt/file/view.h"
 #include "reports/consolidations/consolidations.h"
 #include "tests/reports_consolidations/consolidation_support.h"
@@ -202,7 +203,7 @@ TEST_F(MembersTest, StockSoldTotalsCountNoQuoteOrVoidLine) {
         return found && !INV.Quotes && !INV.VoidInvoice;
     };
     const double quantity = sum_of(DESCRIPTION, counted, [] { return DEC.QUANTITY; });
-    const double amount = sum_of(DESCRIPTION, counted, [] { return DEC.AMOUNT; });
+    const double amount = sum_of(DESCRIPTION, counted, [] { return domain::line_net(DEC); });
     const double cost = sum_of(DESCRIPTION, counted, [] { return DEC.COST * DEC.QUANTITY; });
     const std::string pages = dated_text("PRN:INVENTORYCONSOLIDATIONSTOCKNO", "03/01/2026", "03/31/2026");
     auto three = [](double v) { return rt::trim(rt::FORMAT(v, "@n-13.3")); };

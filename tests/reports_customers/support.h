@@ -88,21 +88,23 @@ class Balances : public CustomerReports {
 protected:
     void SetUp() override {
         CustomerReports::SetUp();
-        // Invoice no, customer, age in days, total, paid, owed, quote, void.
+        // Invoice no, customer, age in days, total (one untaxed line), paid, quote, void; the
+        // invoice form makes the rest (what each owes is its total less its payment).
         struct I {
             int no;
             const char* customer;
             int age;
-            double total, paid, owed;
+            double total, paid;
             int quote = 0, voided = 0;
         };
         const I invoices[] = {
-            {1, "C1", 0, 10, 0, 10},      {2, "C1", 29, 50, 30, 20},    {3, "C1", 30, 30, 0, 30},
-            {4, "C1", 59, 40, 0, 40},     {5, "C2", 60, 50, 0, 50},     {6, "C2", 89, 60, 0, 60},
-            {7, "C2", 90, 70, 0, 70},     {8, "C3", 200, 80.125, 0, 80.125}, {9, "C3", -1, 5, 0, 5},
-            {10, "C1", 10, 25, 25, 0},    {11, "C2", 5, 10, 25, -15},   {12, "C1", 3, 25, 0, 25, 1},
-            {13, "C2", 3, 35, 0, 35, 0, 1}, {14, "C4", 3, 12, 12, 0},
+            {1, "C1", 0, 10, 0},      {2, "C1", 29, 50, 30},    {3, "C1", 30, 30, 0},
+            {4, "C1", 59, 40, 0},     {5, "C2", 60, 50, 0},     {6, "C2", 89, 60, 0},
+            {7, "C2", 90, 70, 0},     {8, "C3", 200, 80.13, 0}, {9, "C3", -1, 5, 0},
+            {10, "C1", 10, 25, 25},   {11, "C2", 5, 10, 25},    {12, "C1", 3, 25, 0, 1},
+            {13, "C2", 3, 35, 0, 0, 1}, {14, "C4", 3, 12, 12},
         };
+        std::vector<int32_t> numbers;
         const std::map<std::string, std::vector<std::string>> names = {
             {"C1", {"Abbott", "Ruth", "Ruth Abbott", "Abbott Farms"}}, {"C2", {"Baker", "Tom", "Tom Baker", "Baker & Sons"}},
             {"C3", {"", "", "", "Cobalt Ltd"}},                     {"C4", {"Dunn", "Ada", "Ada Dunn", ""}}};
@@ -110,11 +112,14 @@ protected:
             const auto& n = names.at(i.customer);
             reports_fixture::store("INVOICE", {{"InvoiceNo", std::to_string(i.no)}, {"CustomerNo", i.customer},
                                                {"LName", n[0]}, {"FName", n[1]}, {"Customer", n[2]}, {"Company", n[3]},
-                                               {"Date", iso(rt::TODAY() - i.age)}, {"TOTALDUE", std::to_string(i.total)},
-                                               {"AmountPaid", std::to_string(i.paid)}, {"AmountOwed", std::to_string(i.owed)},
+                                               {"Date", iso(rt::TODAY() - i.age)}, {"AmountPaid", std::to_string(i.paid)},
                                                {"POnumber", "PO-" + std::to_string(i.no)}, {"Quotes", std::to_string(i.quote)},
                                                {"VoidInvoice", std::to_string(i.voided)}});
+            reports_fixture::store("DESCRIPTION", {{"InvoiceNo", std::to_string(i.no)}, {"ItemNo", "1"}, {"QUANTITY", "1"},
+                                                   {"PRICE", std::to_string(i.total)}});
+            numbers.push_back(i.no);
         }
+        reports_fixture::post_invoices(numbers);
     }
 };
 

@@ -112,13 +112,9 @@ TEST_F(CreditTest, BlankColumnCaptionsDropTheirColumns) {
 
 TEST_F(CreditTest, EveryTaxInTheTotalGetsItsLineWithItsRate) {
     edit_memo(7, [](CreditRecord& c) {
-        c.TAX = 0;
         c.TAXRATE = 0;
-        c.COUNTYTAX = 0.04;
         c.COUNTYTAXRATE = 0.04;
-        c.CITYTAX = 0.02;
         c.CITYTAXRATE = 0.02;
-        c.TotalDue = 1.06;
     });
     set_report_setup([](SetRepRecord& s) { s.STATETAXSTRING = "State Tax:", s.GSTSTRING = "County:", s.CITYTAXSTRING = "City Tax:"; });
     Capture cap;
@@ -257,7 +253,8 @@ TEST_F(CreditTest, TheReceiptPrintsTheStoredAmountsOnTheReceiptPrinter) {
     EXPECT_EQ(cap.out.printed[0].printer.device, "Till");
     expect_doc_pages("credit_receipt", cap.out.printed[0].pages);
     const std::string& p = cap.out.printed[0].pages[0];
-    EXPECT_TRUE(has(p, "Total Refund: | 38.00")) << p;  // stored, not x 1.5
+    EXPECT_TRUE(has(p, "Total Refund: | 40.00")) << p;  // stored, not x 1.5
+    EXPECT_TRUE(has(p, "Discount: | 2.00")) << p;       // the subtotal less what is left after the discount
     EXPECT_TRUE(has(p, "Amount Refunded:")) << p;
     EXPECT_EQ(memo_mark(3), "");
 

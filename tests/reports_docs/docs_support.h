@@ -8,6 +8,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "tests/reports/support.h"
+#include "tests/support/posting.h"
 
 namespace docs_test {
 
@@ -126,55 +127,52 @@ protected:
         });
     }
 
-    // Memos stored as the credit memo form leaves them: a line discount is taken off the
-    // amount, the restocking amount is a share of it; totals with a 5% tax.
+    // Memos made as the credit memo form makes them: taxable lines at 5 %, their restocking
+    // fees a percentage of their amounts.
     void add_memos(const std::vector<Memo>& list) {
+        const SetUpRecord setup = company_setup();
         rt::file::OPEN(CREDIT);
         ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         rt::file::OPEN(CRSCRIPTION);
         ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         for (const Memo& m : list) {
-            CRE = {};
-            CRE.CreditMemoNo = m.no;
-            CRE.CustomerNo = m.customer;
-            CRE.Date = 80000;
-            CRE.SalesmanNo = "boss";
-            CRE.CURRENCYRATE = m.rate;
-            CRE.DISPLAYCURRENCYTYPE = m.currency;
-            double retail = 0, restocking = 0;
+            CreditRecord memo{};
+            memo.CreditMemoNo = m.no;
+            memo.CustomerNo = m.customer;
+            memo.Date = 80000;
+            memo.SalesmanNo = "boss";
+            memo.CURRENCYRATE = m.rate;
+            memo.DISPLAYCURRENCYTYPE = m.currency;
+            memo.TAXRATE = 0.05;
+            std::vector<CrscriptionRecord> lines;
             int32_t item = 0;
             for (const CreditLine& l : m.lines) {
-                CRS = {};
-                CRS.CreditMemoNo = m.no;
-                CRS.ItemNo = ++item;
-                CRS.CUSTOMERNO = m.customer;
-                CRS.STOCKNO = l.stock;
-                CRS.QUANTITY = l.quantity;
-                CRS.PRICE = l.price;
-                CRS.AMOUNT = l.quantity * l.price;
-                CRS.LINEITEMDISCOUNT = l.line_discount;
-                CRS.DISCOUNTAMOUNT = CRS.AMOUNT * l.line_discount / 100;
-                CRS.AMOUNT -= CRS.DISCOUNTAMOUNT;
-                CRS.DESCRIPTION = l.description;
-                CRS.SERIALNO = l.serial;
-                CRS.PACKAGESIZE = "Each";
+                CrscriptionRecord c{};
+                c.CreditMemoNo = m.no;
+                c.ItemNo = ++item;
+                c.CUSTOMERNO = m.customer;
+                c.STOCKNO = l.stock;
+                c.QUANTITY = l.quantity;
+                c.PRICE = l.price;
+                c.LINEITEMDISCOUNT = l.line_discount;
+                c.DESCRIPTION = l.description;
+                c.SERIALNO = l.serial;
+                c.PACKAGESIZE = "Each";
+                c.TAXABLE = 1;
                 if (l.restocking_fee != 0) {
-                    CRS.RESTOCKINGCHECK = 1;
-                    CRS.RESTOCKINGFEE = l.restocking_fee;
-                    CRS.RESTOCKINGAMOUNT = CRS.AMOUNT * l.restocking_fee / 100;
+                    c.RESTOCKINGCHECK = 1;
+                    c.RESTOCKINGFEE = l.restocking_fee;
                 }
+                lines.push_back(c);
+            }
+            test_posting::make_memo(memo, lines, setup);
+            memo.TOTALITEMS = item;
+            for (const CrscriptionRecord& c : lines) {
+                CRS = c;
                 rt::file::ADD(CRSCRIPTION);
                 ASSERT_EQ(rt::ERRORCODE(), 0);
-                retail += CRS.AMOUNT;
-                restocking += CRS.RESTOCKINGAMOUNT;
             }
-            CRE.RETAIL = retail;
-            CRE.TOTALDISCOUNT = retail;
-            CRE.RESTOCKINGAMOUNT = restocking;
-            CRE.TAXRATE = 0.05;
-            CRE.TAX = std::round((retail - restocking) * 5) / 100;
-            CRE.TotalDue = retail - restocking + CRE.TAX;
-            CRE.TOTALITEMS = item;
+            CRE = memo;
             rt::file::ADD(CREDIT);
             ASSERT_EQ(rt::ERRORCODE(), 0);
         }
@@ -189,6 +187,25 @@ protected:
         CRE.CreditMemoNo = no;
         ASSERT_EQ(ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
         edit(CRE);
+        // Its amounts made again from its lines, as the form makes them on a change of its terms.
+        CreditRecord memo = CRE;
+        std::vector<CrscriptionRecord> lines;
+        ASSERT_EQ(ACCESS_CRSCRIPTION->Open(), abc::Level::Benign);
+        CRS = {};
+        CRS.CreditMemoNo = no;
+        rt::file::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
+        while (rt::file::NEXT(CRSCRIPTION), rt::ERRORCODE() == 0 && CRS.CreditMemoNo == no) lines.push_back(CRS);
+        test_posting::make_memo(memo, lines, company_setup());
+        for (const CrscriptionRecord& l : lines) {
+            CRS = {};
+            CRS.CreditMemoNo = no;
+            CRS.ItemNo = l.ItemNo;
+            ASSERT_EQ(ACCESS_CRSCRIPTION->Fetch(CRS_CreditMemoNo_Key), abc::Level::Benign);
+            CRS = l;
+            ASSERT_EQ(ACCESS_CRSCRIPTION->Update(), abc::Level::Benign);
+        }
+        ACCESS_CRSCRIPTION->Close();
+        CRE = memo;
         ASSERT_EQ(ACCESS_CREDIT->Update(), abc::Level::Benign);
         ACCESS_CREDIT->Close();
     }
@@ -221,40 +238,43 @@ protected:
         ACCESS_VENDOR->Close();
     }
 
+    // Orders made as the purchase order form makes them.
     void add_orders(const std::vector<Order>& list) {
+        const SetUpRecord setup = company_setup();
         rt::file::OPEN(PURORDER);
         ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         rt::file::OPEN(PURDESCRIPTION);
         ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         for (const Order& o : list) {
-            PUR = {};
-            PUR.POrderNo = o.no;
-            PUR.Vendor = o.vendor;
-            PUR.AccountNo = "A-" + o.vendor.substr(0, 3);
-            PUR.Date = 80000;
-            PUR.CURRENCYRATE = o.rate;
-            double total = 0;
+            PurOrderRecord order{};
+            order.POrderNo = o.no;
+            order.Vendor = o.vendor;
+            order.AccountNo = "A-" + o.vendor.substr(0, 3);
+            order.Date = 80000;
+            order.CURRENCYRATE = o.rate;
+            std::vector<PurDescriptionRecord> lines;
             int32_t item = 0;
             for (const OrderLine& l : o.lines) {
-                PUD = {};
-                PUD.PurOrderNo = o.no;
-                PUD.ItemNo = ++item;
-                PUD.Vendor = o.vendor;
-                PUD.PARTNO = l.part;
-                PUD.QUANTITY = l.quantity;
-                PUD.COST = l.cost;
-                PUD.LINEITEMDISCOUNT = l.line_discount;
-                PUD.AMOUNT = l.quantity * (l.cost - l.cost * l.line_discount / 100);
-                PUD.DESCRIPTION = l.description;
-                PUD.PACKAGESIZEORDER = "Box";
+                PurDescriptionRecord d{};
+                d.PurOrderNo = o.no;
+                d.ItemNo = ++item;
+                d.Vendor = o.vendor;
+                d.PARTNO = l.part;
+                d.QUANTITY = l.quantity;
+                d.COST = l.cost;
+                d.LINEITEMDISCOUNT = l.line_discount;
+                d.TAXABLE = 1;
+                d.DESCRIPTION = l.description;
+                d.PACKAGESIZEORDER = "Box";
+                lines.push_back(d);
+            }
+            test_posting::make_order(order, lines, setup);
+            for (const PurDescriptionRecord& d : lines) {
+                PUD = d;
                 rt::file::ADD(PURDESCRIPTION);
                 ASSERT_EQ(rt::ERRORCODE(), 0);
-                total += PUD.AMOUNT;
             }
-            PUR.AMOUNT = total;
-            PUR.TOTALDUE = total;
-            PUR.AmountOwed = total;
-            PUR.TOTALITEMS = item;
+            PUR = order;
             rt::file::ADD(PURORDER);
             ASSERT_EQ(rt::ERRORCODE(), 0);
         }
@@ -269,6 +289,25 @@ protected:
         PUR.POrderNo = no;
         ASSERT_EQ(ACCESS_PURORDER->Fetch(PUR_POrderNo_Key), abc::Level::Benign);
         edit(PUR);
+        // Its amounts made again from its lines, as the form makes them on a change of its terms.
+        PurOrderRecord order = PUR;
+        std::vector<PurDescriptionRecord> lines;
+        ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
+        PUD = {};
+        PUD.PurOrderNo = no;
+        rt::file::SET(PUD_PurOrderNo_Key, PUD_PurOrderNo_Key);
+        while (rt::file::NEXT(PURDESCRIPTION), rt::ERRORCODE() == 0 && PUD.PurOrderNo == no) lines.push_back(PUD);
+        test_posting::make_order(order, lines, company_setup());
+        for (const PurDescriptionRecord& l : lines) {
+            PUD = {};
+            PUD.PurOrderNo = no;
+            PUD.ItemNo = l.ItemNo;
+            ASSERT_EQ(ACCESS_PURDESCRIPTION->Fetch(PUD_PurOrderItem_Key), abc::Level::Benign);
+            PUD = l;
+            ASSERT_EQ(ACCESS_PURDESCRIPTION->Update(), abc::Level::Benign);
+        }
+        ACCESS_PURDESCRIPTION->Close();
+        PUR = order;
         ASSERT_EQ(ACCESS_PURORDER->Update(), abc::Level::Benign);
         ACCESS_PURORDER->Close();
     }

@@ -53,11 +53,7 @@ TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo
         p.SName = "Dock Office";
         p.SHIPPING = 5;
         p.VENDORDISCOUNT = 2;
-        p.DISCOUNTAMOUNT = 0.58;
-        p.TOTALDISCOUNT = 28.42;
-        p.TOTALDUE = 33.42;
         p.AmountPaid = 10;
-        p.AmountOwed = 23.42;
         p.Memos = "Deliver before noon.";
     });
     Capture cap;
@@ -86,11 +82,8 @@ TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo
 }
 
 TEST_F(PurchaseTest, ACityTaxInTheTotalPrintsEvenWithoutAStateTax) {
-    edit_order(15, [](PurOrderRecord& p) {
-        p.CITYTAX = 0.06;
-        p.CITYTAXRATE = 0.02;
-        p.TOTALDUE = 3.06;
-    });
+    set_company([](SetUpRecord& s) { s.TAXPURCHASEORDER = 1; });
+    edit_order(15, [](PurOrderRecord& p) { p.CITYTAXRATE = 0.02; });
     Capture cap;
     GLO.PURCHASEORDERNO = 15;
     PRN_PURCHASEORDER();

@@ -96,6 +96,7 @@ protected:
         }
         fs::COMMIT();
         fs::CLOSE(DESCRIPTION);
+        reports_fixture::post_invoices({invoice});
     }
 
     std::vector<LabelCall> labels() {

@@ -43,25 +43,30 @@ protected:
     // January, paid, never voided unless said, so that only the shipping listings see them.
     static void store_recent_shipments() {
         using reports_fixture::store;
-        auto invoice = [](const char* no, const char* customer, int days, const char* tracking, const char* shipping) {
+        // Each 10.00 with its shipping, paid.
+        auto invoice = [](const char* no, const char* customer, int days, const char* tracking, const char* shipping,
+                          const char* price) {
             store("INVOICE", {{"InvoiceNo", no}, {"CustomerNo", customer}, {"Date", "@2026-01-15"},
                               {"ShippingDate", days_ago(days)}, {"SHIPPINGTRACKINGNO", tracking}, {"SHIPPINGZONE", "Zone 3"},
-                              {"SHIPPINGMETHOD", "Air"}, {"SHIPPING", shipping}, {"TOTALDUE", "10"}});
+                              {"SHIPPINGMETHOD", "Air"}, {"SHIPPING", shipping}, {"AmountPaid", "10"}});
+            store("DESCRIPTION", {{"InvoiceNo", no}, {"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", price}});
         };
-        invoice("501", "C2", 30, "TRK-501", "7.5");
-        invoice("502", "C1", 31, "TRK-502", "9");
-        invoice("503", "C1", 1, "", "4.25");
+        invoice("501", "C2", 30, "TRK-501", "7.5", "2.5");
+        invoice("502", "C1", 31, "TRK-502", "9", "1");
+        invoice("503", "C1", 1, "", "4.25", "5.75");
+        reports_fixture::post_invoices({501, 502, 503});
         auto order = [](const char* no, const char* vendor, int days, const char* tracking, bool voided) {
             store("PURORDER", {{"POrderNo", no}, {"AccountNo", std::string("ACC-") + no}, {"Vendor", vendor},
                                {"Date", "@2026-01-20"}, {"ShippingDate", days_ago(days)}, {"SHIPPINGTRACKINGNO", tracking},
                                {"SHIPPINGZONE", "Zone 5"}, {"SHIPPINGMETHOD", "Freight Forwarding"}, {"SHIPPING", "15"},
-                               {"VoidPurchaseOrder", voided ? "1" : "0"}});
+                               {"AmountPaid", "15"}, {"VoidPurchaseOrder", voided ? "1" : "0"}});
         };
         order("411", "Cedar Mill Works", 1, "PO-TRK-411", false);
         order("412", "Birch Street Supply", 30, "PO-TRK-412", true);
         order("413", "Alder Tool Co", 31, "PO-TRK-413", true);
         order("414", "Alder Tool Co", 1, "", false);
         order("415", "Alder Tool Co", 1, "PO-TRK-415", true);
+        reports_fixture::post_orders({411, 412, 413, 414, 415});
     }
 
     void tax_system(const char* name, bool graduated = false, bool tax_shipping = false) {
@@ -128,7 +133,16 @@ protected:
     static std::string totals_line(const std::string& pages, const std::string& label = "Report Totals:") {
         const auto at = pages.find(label);
         if (at == std::string::npos) return {};
-        return pages.substr(at, pages.find('\n', at) - at);
+        const auto end = pages.find('\n', at);
+        std::string line = pages.substr(at, end - at);
+        // Sums on two lines: the second holds figures only (after its "y: ").
+        if (end != std::string::npos) {
+            const auto next_end = pages.find('\n', end + 1);
+            const std::string next = pages.substr(end + 1, next_end - end - 1);
+            const auto colon = next.find(": ");
+            if (colon != std::string::npos && next.find(':', colon + 1) == std::string::npos) line += " |" + next.substr(colon + 1);
+        }
+        return line;
     }
 };
 

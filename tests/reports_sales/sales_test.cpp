@@ -108,6 +108,33 @@ TEST_F(SalesListingsTest, EveryMemberFitsItsPageWithItsTextsApart) {
         }
 }
 
+// A year of large sales: taxes of a million print as figures (no "###"), and the money columns
+// stay apart on every line, the totals' too.
+TEST_F(SalesListingsTest, TotalsOfMillionsPrintWholeAndApart) {
+    using reports_fixture::store;
+    // Eighteen invoices of 899,999.99 at 6.25 % (56,250.00 each), shipping 9,999.99 taxed.
+    std::vector<int32_t> numbers;
+    for (int32_t no = 221; no <= 238; ++no) {
+        const std::string n = std::to_string(no);
+        store("INVOICE", {{"InvoiceNo", n}, {"CustomerNo", "C1"}, {"Date", "@2026-03-20"}, {"TAXRATE", "0.0625"},
+                          {"COUNTYTAXRATE", "0.01"}, {"CITYTAXRATE", "0.005"}, {"SHIPPING", "9999.99"},
+                          {"TAXSHIPPING", "1"}});
+        store("DESCRIPTION", {{"InvoiceNo", n}, {"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", "899999.99"},
+                              {"COST", "500000"}, {"TAXABLE", "1"}});
+        numbers.push_back(no);
+    }
+    reports_fixture::post_invoices(numbers);
+    tax_system("United States (TAX)", false, true);
+    Capture cap;
+    run_answering(*reports::invoice_listing("PRN:INVOICELISTINGWITHTAX"));
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string text = golden::join_pages(dated(cap.out.printed[0].pages));
+    EXPECT_EQ(text.find("##"), std::string::npos) << text;
+    // The state tax of the eighteen: 18 x (56,250.00 + 625.00 on the shipping).
+    EXPECT_NE(text.find("$1,023,750.00"), std::string::npos) << text;
+    for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(crowded(page), std::vector<std::string>{});
+}
+
 TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) {
     struct Case {
         const char* procedure;
@@ -124,12 +151,12 @@ TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) 
     const Case cases[] = {
         // With tax under the US system: a positive first tax; the county tax in the second column.
         {"PRN:INVOICELISTINGWITHTAX", [=] { return invoice() && INV.TAX > 0; },
-         {{total, "@n$-12.2"}, {[] { return double(INV.TAX); }, "@n$-13.5"}, {county, "@n$-13.5"},
-          {[] { return double(INV.CITYTAX); }, "@n$-13.5"}},
+         {{total, "@n$-12.2"}, {[] { return double(INV.TAX); }, "@n$-12.2"}, {county, "@n$-12.2"},
+          {[] { return double(INV.CITYTAX); }, "@n$-12.2"}},
          &INVOICE, &INV_InvoiceNo_Key, "Report Totals:"},
         // With tax under GST/PST: a positive GST.
         {"PRN:INVOICELISTINGWITHTAX", [=] { return invoice() && INV.GST > 0; },
-         {{total, "@n$-12.2"}, {[] { return double(INV.GST); }, "@n$-13.5"}}, &INVOICE, &INV_InvoiceNo_Key,
+         {{total, "@n$-12.2"}, {[] { return double(INV.GST); }, "@n$-12.2"}}, &INVOICE, &INV_InvoiceNo_Key,
          "Report Totals:", "Canadian (GST/PST)"},
         // By number: quotes count, voided documents do not.
         {"PRN:INVOICELISTINGINVOICENO", [] { return in_march(INV.Date) && !INV.VoidInvoice; }, {{total, "@n$-12.2"}},

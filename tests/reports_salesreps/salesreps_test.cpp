@@ -13,6 +13,7 @@
 #include "platform/rt/thread.h"
 #include "reports/salesreports/po_listings.h"
 #include "reports/salesreports/rep_listings.h"
+#include "domain/commission.h"
 #include "tests/reports_sales/sales_fixture.h"
 
 namespace reports_test {
@@ -134,8 +135,8 @@ TEST_F(SalesRepsTest, CommissionFollowsTheBasisAsWorkedByHand) {
         SAL.SalesNo = c.rep;
         rt::file::GET(SALESMAN, SAL_SalesmanNo_Key);
         ASSERT_EQ(rt::ERRORCODE(), 0);
-        const reports::Commission got = reports::invoice_commission();
-        EXPECT_DOUBLE_EQ(got.discount_amount, c.discount);
+        const domain::Commission got = domain::invoice_commission(INV, SAL);
+        EXPECT_DOUBLE_EQ(got.discount, c.discount);
         EXPECT_NEAR(got.net, c.net, 1e-9);
         EXPECT_NEAR(got.profit, c.profit, 1e-9);
         EXPECT_NEAR(got.all, c.all, 1e-12);
@@ -144,21 +145,65 @@ TEST_F(SalesRepsTest, CommissionFollowsTheBasisAsWorkedByHand) {
     rt::file::CLOSE(INVOICE);
     rt::file::CLOSE(SALESMAN);
 
-    // The report sums them unrounded: Alice -0.824 and -0.8505, Bob's basis text is none of the
-    // three (his form value), Cy none; Bob's invoices paid in full total 110.00 of 198.50.
+    // The report sums them unrounded: Alice -0.524 and -0.5505 (with 618's 0.30), Bob's basis text
+    // is none of the three (his form value), Cy none; Bob's invoices paid in full total 110.00 of
+    // 198.50.
     tag_reps();
     company("United States (TAX)");
     const std::string pages = text("PRN:SALESPERSONTOTALINVOICE", Ask::Range, "12/01/2025", "02/28/2026");
     const auto alice = pages.find("Alice Adams"), bob = pages.find("Bob Baker"), cy = pages.find("Cy Carter");
     ASSERT_TRUE(alice < bob && bob < cy && cy != std::string::npos);
-    EXPECT_TRUE(has(line_of(pages, "Total Commission on all Invoices:", alice), "-0.82"));
-    EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:", alice), "-0.85"));
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on all Invoices:", alice), "-0.52"));
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:", alice), "-0.55"));
     EXPECT_TRUE(has(line_of(pages, "Total Commission on all Invoices:", bob), "0.00"));
     EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:", cy), "0.00"));
     // Rows per representative: his totals line, then the invoices paid in full (the mark too).
     EXPECT_TRUE(has(pages.substr(bob, cy - bob), "Totals: | 198.50 | 110.00"));
     EXPECT_TRUE(has(pages.substr(cy), "\u00B9 | 00000609"));
     EXPECT_TRUE(has(pages.substr(cy), "80.00 | 80.00"));  // paid, though Cy earns no commission
+}
+
+// A back-dated invoice (618, dated in December after Alice's January invoices) joins its day and
+// its month: each group prints once, in date order.
+TEST_F(SalesRepsTest, ABackDatedInvoiceJoinsItsDayAndMonth) {
+    company("United States (TAX)");
+    auto count = [](const std::string& pages, const std::string& s) {
+        size_t n = 0;
+        for (size_t at = pages.find(s); at != std::string::npos; at = pages.find(s, at + 1)) ++n;
+        return n;
+    };
+    tag_reps();
+    std::string pages = text("PRN:SALESPERSONTOTALANNUAL", Ask::Range, "12/01/2025", "02/28/2026");
+    std::string alice = pages.substr(0, pages.find("Bob Baker"));
+    EXPECT_EQ(count(alice, "December 2025"), 1u) << alice;
+    EXPECT_LT(alice.find("December 2025"), alice.find("January 2026"));
+    tag_reps();
+    pages = text("PRN:SALESPERSONTOTALDAILYWEEKLY", Ask::Range, "12/01/2025", "02/28/2026");
+    alice = pages.substr(0, pages.find("Bob Baker"));
+    EXPECT_EQ(count(alice, "12/20/2025"), 1u) << alice;
+    EXPECT_LT(alice.find("12/20/2025"), alice.find("01/10/2026"));
+    tag_reps();
+    pages = text("PRN:SALESPERSONTOTALINVOICE", Ask::Range, "12/01/2025", "02/28/2026");
+    alice = pages.substr(0, pages.find("Bob Baker"));
+    EXPECT_LT(alice.find("00000618"), alice.find("00000602"));
+}
+
+// "Total Sales" pays on the sales after discounts (not on the profit): Alice set to it at 5 %.
+TEST_F(SalesRepsTest, TotalSalesPaysOnTheSalesAfterDiscounts) {
+    company("United States (TAX)");
+    rt::file::OPEN(SALESMAN);
+    SAL = {};
+    SAL.SalesNo = "A0001";
+    rt::file::GET(SALESMAN, SAL_SalesmanNo_Key);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    SAL.DISPLAYGROSSPROFITCOMMISSION = "Total Sales";
+    rt::file::PUT(SALESMAN);
+    rt::file::CLOSE(SALESMAN);
+    SETTAGPOS_(tags::TagPosSalesReps, "A0001");
+    const std::string pages = text("PRN:SALESPERSONTOTALINVOICE", Ask::Range, "12/01/2025", "02/28/2026");
+    // 17.99 + 1.03 + 95.00 + 10.00 = 124.02 at 5 %: 6.201; paid in full: all but 602.
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on all Invoices:"), "6.20")) << pages;
+    EXPECT_TRUE(has(line_of(pages, "Total Commission on Paid in Full Invoices:"), "6.15")) << pages;
 }
 
 TEST_F(SalesRepsTest, RepresentativeTotalsCountSalesOnlyAndPutBackWhatTheyChange) {
@@ -217,13 +262,13 @@ TEST_F(SalesRepsTest, PersonalIdNumberIsMaskedWithoutTheRight) {
 
 TEST_F(SalesRepsTest, PaymentHistoriesCountADocumentsTotalOnce) {
     std::string pages = text("PRN:INVOICEPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
-    // Invoice 601: three rows of a total of 100.00; the credit row owes nothing.
-    EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "100.00 | 10.00 | 0.00"));
-    EXPECT_TRUE(has(line_of(pages, "Invoice Total:"), "100.00 | 100.00 | 60.00"));
-    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "150.00 | 150.00 | 60.00"));
+    // Invoice 601: three rows of a total of 19.52; the credit row owes nothing.
+    EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "19.52 | 2.00 | 0.00"));
+    EXPECT_TRUE(has(line_of(pages, "Invoice Total:"), "19.52 | 19.52 | 10.00"));
+    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "20.55 | 20.54 | 10.01"));
     EXPECT_FALSE(has(pages, "500.00"));  // a row of no invoice
     pages = text("PRN:PURCHASEORDERPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
-    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "150.00 | 100.00 | 90.00"));
+    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "156.38 | 108.25 | 96.38"));
 }
 
 TEST_F(SalesRepsTest, RecurringRowsEachShowTheDayTheRunRenewsThem) {

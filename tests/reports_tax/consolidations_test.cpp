@@ -151,6 +151,21 @@ TEST_F(TaxConsolidations, AFewInvoicesOfAManyLinedFileGiveTheSameFigures) {
     }
 }
 
+TEST_F(TaxConsolidations, TaxesOfAMillionPrintAsFigures) {
+    // Sixteen invoices of 999,999.99 on one day: 62,500.00 of state tax each, 1,000,000.00 in all.
+    fs::OPEN(INVOICE);
+    fs::OPEN(DESCRIPTION);
+    for (int32_t no = 2001; no <= 2016; ++no)
+        store_invoice({no, "CA2", TaxSystem::UnitedStates, day(2026, 2, 14), {{"SAW", 1, 999999.99}}});
+    fs::CLOSE(DESCRIPTION);
+    fs::CLOSE(INVOICE);
+    for (const char* member : {"PRN:TAXDAILYTOTALSALE", "PRN:TAXANNUALSTATE"}) {
+        const std::string text = join_pages(run(member, day(2026, 2, 14), day(2026, 2, 14)));
+        EXPECT_EQ(text.find('#'), std::string::npos) << member << "\n" << text;
+        EXPECT_NE(text.find("1,000,000.00000"), std::string::npos) << member << "\n" << text;
+    }
+}
+
 TEST_F(TaxConsolidations, TheAnnualMembersTakeWholeMonthsAcrossYearEndsAndKeepTheYearsApart) {
     // December 2024 to January 2026: fourteen months, two Decembers on lines of their own.
     const auto pages = run("PRN:TAXANNUALTOTALSALE", day(2024, 12, 10), day(2026, 1, 3));
@@ -252,22 +267,9 @@ TEST(TaxFigures, LinesAreTaxableOnlyWithATaxAboveZero) {
         l.TAX = c.tax, l.COUNTYTAX = c.county, l.CITYTAX = c.city, l.GST = c.gst;
         reports::tax::LineSums sums;
         reports::tax::add_line(sums, l);
-        InvoiceFigures f;
-        reports::tax::add_lines(f, sums, false);
-        EXPECT_EQ(f.taxable, c.taxable ? 90 : 0);
-        EXPECT_EQ(f.non_taxable, c.taxable ? 0 : 90);
+        EXPECT_EQ(sums.taxable, c.taxable ? 90 : 0);
+        EXPECT_EQ(sums.other, c.taxable ? 0 : 90);
     }
-}
-
-// Whether a line's discount is out of its amount already: the invoice's own subtotal tells.
-TEST(TaxFigures, TheInvoicesSubtotalTellsWhetherItsLineDiscountsAreOutOfTheAmounts) {
-    const reports::tax::LineSums lines{.taxable = 100, .taxable_discount = 10};
-    using reports::tax::discounts_out;
-    EXPECT_FALSE(discounts_out(100, 90, 0, lines, true));   // 100 less its 10: taken off by the invoice
-    EXPECT_TRUE(discounts_out(100, 100, 0, lines, false));  // tax-inclusive amounts: nothing more taken
-    EXPECT_FALSE(discounts_out(100, 85, 5, lines, true));   // and a discount of 5 by amount
-    EXPECT_TRUE(discounts_out(0, 0, 0, {.taxable = 100}, true));  // no discounts: the tax system says
-    EXPECT_FALSE(discounts_out(0, 0, 0, lines, false));     // no totals stored: the tax system says
 }
 
 TEST(TaxFigures, ADiscountByAmountComesOffTheTaxableSalesFirst) {

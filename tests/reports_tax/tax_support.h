@@ -11,7 +11,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/picture.h"
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
 #include "tests/reports/support.h"
 #include "tests/support/fixture_data.h"
 
@@ -113,10 +113,16 @@ protected:
     // Each invoice through the invoice module under its own tax system: the lines computed,
     // summed and the totals taken as the invoice window takes them.
     static void store_invoices() {
-        namespace ts = tables::sales;
         fs::OPEN(INVOICE);
         fs::OPEN(DESCRIPTION);
-        for (const TaxInvoice& t : tax_invoices()) {
+        for (const TaxInvoice& t : tax_invoices()) store_invoice(t);
+        fs::CLOSE(DESCRIPTION);
+        fs::CLOSE(INVOICE);
+    }
+    // One invoice, INVOICE and DESCRIPTION open.
+    static void store_invoice(const TaxInvoice& t) {
+        namespace ts = domain;
+        {
             SetUpRecord setup{};
             setup.DISPLAYTAXTYPE = system_name(t.system);
             CustomerRecord customer{};
@@ -174,8 +180,6 @@ protected:
                 ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
             }
         }
-        fs::CLOSE(DESCRIPTION);
-        fs::CLOSE(INVOICE);
     }
 
     // The sums a consolidation must print, from the stored invoices and credit memos alone: the

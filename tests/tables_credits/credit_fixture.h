@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A data folder with customers, stock (tracked, serial-numbered, auction, untracked), a posted
 // invoice to credit, and readers of what the files hold afterwards.
 #include "tests/tables/fixture.h"
@@ -16,6 +17,7 @@
 #include "platform/rt/strings.h"
 #include "tables/credits/credit_posting.h"
 #include "tables/sales/posting.h"
+#include "tests/support/posting.h"
 
 namespace credits_test {
 
@@ -173,30 +175,14 @@ protected:
         bool auction = false;
     };
     // A posted invoice (or quote) of the customer with these lines at 10 each, 5 % tax.
-    int32_t invoice(const std::string& customer, const std::vector<Sold>& sold, bool quote = false) {
+    // An invoice of 10.00 a unit at cost 4.00, taxed at 5 %, made as the invoice form saves it.
+    int32_t invoice(const std::string& customer, const std::vector<Sold>& sold, bool quote = false,
+                    const std::function<void(InvoiceRecord&)>& terms = {}) {
         ACCESS_INVOICE->Open();
         INV = {};
         EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
         const int32_t no = INV.InvoiceNo;
         ACCESS_INVOICE->Close();
-        double total = 0;
-        for (const auto& s : sold) {
-            DescriptionRecord l{};
-            l.InvoiceNo = no;
-            l.StockNo = s.stock;
-            l.QUANTITY = s.quantity;
-            l.PRICE = 10;
-            l.COST = 4;
-            l.AMOUNT = 10 * s.quantity;
-            l.AMOUNTCOST = 4 * s.quantity;
-            l.SERIALNO = s.serial;
-            l.AUCTIONITEM = s.auction;
-            l.CustomerNo = customer;
-            l.DESCRIPTION = "Item " + s.stock;
-            l.Date = rt::TODAY();
-            EXPECT_FALSE(tables::sales::store_line(l, quote));
-            total += l.AMOUNT;
-        }
         InvoiceRecord d{};
         d.InvoiceNo = no;
         d.CustomerNo = customer;
@@ -204,15 +190,39 @@ protected:
         d.Customer = d.LName;
         d.Date = rt::TODAY();
         d.Quotes = quote;
-        d.RETAIL = total;
-        d.TOTALDISCOUNT = total;
-        d.TAX = total * 0.05;
-        d.TOTALDUE = total * 1.05;
-        d.AmountOwed = d.TOTALDUE;
-        d.COST = total * 0.4;
+        d.TAXRATE = 0.05;
+        if (terms) terms(d);
+        std::vector<DescriptionRecord> lines;
+        for (const auto& s : sold) {
+            DescriptionRecord l{};
+            l.InvoiceNo = no;
+            l.StockNo = s.stock;
+            l.QUANTITY = s.quantity;
+            l.PRICE = 10;
+            l.COST = 4;
+            l.TAXABLE = 1;
+            l.SERIALNO = s.serial;
+            l.AUCTIONITEM = s.auction;
+            l.CustomerNo = customer;
+            l.DESCRIPTION = "Item " + s.stock;
+            l.Date = rt::TODAY();
+            lines.push_back(l);
+        }
+        test_posting::make_invoice(d, lines, setup_on_file());
+        for (auto& l : lines) EXPECT_FALSE(tables::sales::store_line(l, quote));
         auto r = tables::sales::save_document(d);
         EXPECT_FALSE(r.failure);
         return no;
+    }
+
+    static SetUpRecord setup_on_file() {
+        SetUpRecord set{};
+        ACCESS_SETUP->Open();
+        SET = {};
+        SET.RECORDNO = 1;
+        if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) == abc::Level::Benign) set = SET;
+        ACCESS_SETUP->Close();
+        return set;
     }
 
     // A number reserved as the open form reserves it.

@@ -63,7 +63,7 @@ TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
     EXPECT_EQ(rt::trim(w.text("?CRE:CUSTOMERNO")), "C1");
     EXPECT_TRUE(w.disabled("?CRE:CUSTOMERNO"));
     EXPECT_TRUE(w.disabled("?CRE:DISPLAYPAYMENTTERMS"));  // the invoice still owes
-    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "30.00");
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "31.50");  // the lines with their tax
     State s = state();
     EXPECT_EQ(s.on_hand.at("S1"), 5);
     EXPECT_EQ(s.serials.at("A1"), std::make_pair(1, 0));
@@ -74,11 +74,11 @@ TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
     EXPECT_EQ(GLO.CREDITMEMONO, no);
     s = state();
     ASSERT_EQ(s.memo_rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 30);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 31.5);
     EXPECT_EQ(rt::CLIP(s.memo_rows[0].Salesman), "Bess Boss");
-    EXPECT_NEAR(s.invoices.at(inv).second, 1.5, 1e-9);
-    EXPECT_NEAR(s.customers.at("C1").first, 1.5, 1e-9);
-    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 30, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, 0, 1e-9);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 31.5, 1e-9);
     EXPECT_EQ(s.totals.at(3).TOTALITEMS, 1);
 
     // Changed: shipping credited as well; only the difference posts, the invoice is paid up.
@@ -86,15 +86,15 @@ TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
     ASSERT_TRUE(w);
     EXPECT_TRUE(w.disabled("?INSERT"));
     ASSERT_TRUE(w.type("?CRE:SHIPPING", "5"));
-    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "35.00");
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "36.50");
     close(w, "?OK");
     s = state();
     ASSERT_EQ(s.memo_rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 35);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 36.5);
     EXPECT_NEAR(s.invoices.at(inv).first, 31.5, 1e-9);
     EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
-    EXPECT_NEAR(s.customers.at("C1").first, -3.5, 1e-9);
-    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 35, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, -5, 1e-9);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 36.5, 1e-9);
     EXPECT_EQ(s.on_hand.at("S1"), 5);  // the goods came back once
 
     // Saved again unchanged: nothing moves.
@@ -102,6 +102,56 @@ TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
     ASSERT_TRUE(w);
     close(w, "?OK");
     EXPECT_EQ(state(), s);
+}
+
+// An invoice of 50.00 and 10.00 with 10.00 off by amount: the 10.00 line credited alone takes its
+// share of the discount (1.67), never the whole 10.00; the invoice's whole, COD charge and all,
+// credits exactly what it charged.
+TEST_F(CreditMemoForm, AMemoCreditsTheLinesItTakesWithTheirShareOfTheDiscountAndTheWholeWithItsCod) {
+    const int32_t inv = invoice("C1", {{"S1", 5}, {"FREE", 1}}, false, [](InvoiceRecord& d) {
+        d.CUSTOMERDISCOUNT = 10;
+        d.USEPERCENTDISCOUNT = 0;
+        d.COD = 2.5;
+    });
+    // 60.00 less 10.00 = 50.00, tax 2.50, COD 2.50: 55.00.
+    const State before = state();
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "55.00");
+    // Without the 50.00 line: 10.00 less 1.67 (10.00 x 10.00 / 60.00), tax 0.41667, no COD (the
+    // whole invoice is no longer credited): 8.33 + 0.42.
+    ASSERT_TRUE(w.select_row("?LIST", 1));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "8.75");
+    close(w, "?OK");
+    EXPECT_NEAR(state().customers.at("C1").first, before.customers.at("C1").first - 8.75, 1e-9);
+}
+
+TEST_F(CreditMemoForm, AMemoBelowZeroIsNotSaved) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    auto l = open_line(w);
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l.type("?CRS:STOCKNO", "S1"));
+    ASSERT_TRUE(l.type("?CRS:QUANTITY", "1"));
+    ASSERT_TRUE(l.type("?CRS:PRICE", "6"));
+    ASSERT_TRUE(l.check("?CRS:RESTOCKINGCHECK", true));
+    ASSERT_TRUE(l.type("?CRS:RESTOCKINGFEE", "10"));
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
+    ASSERT_TRUE(l.press("?OK"));
+    ASSERT_TRUE(l.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(l));
+    const State before = state();
+    ui->expect_message("Whoops...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OK"));
+    EXPECT_TRUE(w.is_open());
+    EXPECT_EQ(state().memo_rows, before.memo_rows);
+    EXPECT_EQ(state().customers, before.customers);
+    close(w, "?CANCEL");
 }
 
 TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {

@@ -51,8 +51,9 @@ TEST_F(ListingPdf, TheInvoiceListingWithTaxReadsAsItsColumnsAndTotals) {
     EXPECT_TRUE(has(pages[0], "Invoice Listing with Taxes"));
     EXPECT_TRUE(has(pages[0], "Shipping Tax +State Tax +County +City Tax +Total"));
     EXPECT_TRUE(has(pages[0], "00000101 +C1 +5.00 +\\$40.00 +\\$100.00"));
-    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$70.50 +\\$164.99"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$70.50 .* +\\$1.60000 +\\$0.80000 +\\$211.67"));
+    // The sums on two lines, every other column on the second; taxes to the cent.
+    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$70.50 +\\$159.99 .*\\n +\\$164.99 "));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$70.50 .* +\\$0.84\\n +\\$164.99 .* +\\$1.68 +\\$208.86"));
 }
 
 }  // namespace

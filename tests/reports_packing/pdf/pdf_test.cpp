@@ -53,6 +53,7 @@ TEST_F(PdfTest, TaggedPackingListsCarryTheirOwnPageTotals) {
         ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
     }
     ACCESS_DESCRIPTION->Close();
+    reports_fixture::post_invoices({5});
     for (int32_t no : {5, 3}) tag_invoice(no);
     Capture cap;
     const std::string pdf = preview_to_pdf(cap, "packing");
@@ -63,7 +64,7 @@ TEST_F(PdfTest, TaggedPackingListsCarryTheirOwnPageTotals) {
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_TRUE(has(pages[0], R"(Page\s+1\s+of\s+1)")) << pages[0];
     EXPECT_TRUE(has(pages[0], R"(Serial #: SN-1001)")) << pages[0];
-    EXPECT_TRUE(has(pages[0], R"(Leave at the back door\.Total Items: 6)")) << pages[0];
+    EXPECT_TRUE(has(pages[0], R"(Leave at the back door\.Total Items: 3)")) << pages[0];
     EXPECT_TRUE(has(pages[1], R"(Page\s+1\s+of\s+2)")) << pages[1];
     EXPECT_TRUE(has(pages[2], R"(Page\s+2\s+of\s+2)")) << pages[2];
     EXPECT_TRUE(has(pages[2], R"(Fragile\.Total Items: 35)")) << pages[2];

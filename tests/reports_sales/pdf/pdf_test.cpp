@@ -37,7 +37,7 @@ TEST_F(SalesPdf, TheRefererListingReadsAsItsGroupsMarksAndTotals) {
     EXPECT_TRUE(has(pages[0], "State Tax +County +City Tax +Total"));
     EXPECT_TRUE(has(pages[0], "\u00B200000204 +C1"));
     EXPECT_TRUE(has(pages[0], "\u00B900000203 +C3"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: .* +\\$210\\.67"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: .* +\\$211\\.14"));
     EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
 }
 
@@ -46,8 +46,8 @@ TEST_F(SalesPdf, TheInvoiceListingWithTaxesReadsAcrossOneLandscapePage) {
     const auto pages = to_pdf("PRN:INVOICELISTINGWITHTAX");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(has(pages[0], "Cust # +Disc +Cost +Price +Tot Disc +Labor +Shipping +Shipping Tax +State Tax +County +City Tax +Total"));
-    EXPECT_TRUE(has(pages[0], "00000201 +C1 +5\\.00 +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 .* \\$1\\.10004 +\\$0\\.55000 +\\$121\\.30"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 .* \\$421\\.69"));
+    EXPECT_TRUE(has(pages[0], "00000201 +C1 +5\\.00 +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 .* \\$1\\.03 +\\$0\\.52 +\\$122\\.28"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 +\\$341\\.99 .*\\n.*\\$346\\.99 .* \\$428\\.89"));
     EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
 }
 
@@ -56,9 +56,9 @@ TEST_F(SalesPdf, TheVoidedInvoicesListingReadsAsItsColumnsAndTotal) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(has(pages[0], "Voided Invoices Listing"));
     EXPECT_TRUE(has(pages[0], "Invoice # +Cust # +Date +Date Voided +Sales Representive +Total"));
-    EXPECT_TRUE(has(pages[0], "00000204 +C1 +3/09/2026 +3/12/2026 +Dana Whitfield +\\$189\\.75"));
+    EXPECT_TRUE(has(pages[0], "00000204 +C1 +3/09/2026 +3/12/2026 +Dana Whitfield +\\$190\\.58"));
     EXPECT_TRUE(has(pages[0], "\u00B900000205 +C2 +3/11/2026 +3/20/2026 +\\$9\\.63"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$203\\.70"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$204\\.53"));
 }
 
 }  // namespace

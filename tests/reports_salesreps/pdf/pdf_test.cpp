@@ -49,8 +49,8 @@ TEST_F(SalesRepsPdf, TheAnnualTotalsReadAsTheirColumnsAndCommission) {
     const std::regex columns("Month +Cost +Price +\u00B9Profit +\u00B9SubTotal +Discount +State +County Tax +City +Labor +Shipping +COD +Total");
     EXPECT_TRUE(std::regex_search(pages[0], columns));
     EXPECT_TRUE(std::regex_search(pages[0], std::regex("December 2025")));
-    EXPECT_TRUE(std::regex_search(pages[0], std::regex("Totals: +\\$130.50 +\\$121.14 +\\$-16.48")));
-    EXPECT_TRUE(std::regex_search(pages[0], std::regex("Total Commission on All Invoices: +\\$-0.82")));
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("Totals: +\\$134.50 +\\$131.14 +\\$-10.48")));
+    EXPECT_TRUE(std::regex_search(pages[0], std::regex("Total Commission on All Invoices: +\\$-0.52")));
 }
 
 bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }
@@ -67,7 +67,7 @@ TEST_F(SalesRepsPdf, ThePurchaseOrderListingReadsAsItsColumnsAndTotals) {
     EXPECT_TRUE(has(pages[0], "Shipping +State Tax +County Tax +City Tax +Total"));
     EXPECT_TRUE(has(pages[0], "00000701 +3/01/2026 +Acme Parts +\\$5.00 +\\$2.50000"));
     EXPECT_TRUE(has(pages[0], "\u00B900000703"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$7.00 .* +\\$170.00"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$7.00 .* +\\$176.38"));
 }
 
 TEST_F(SalesRepsPdf, TheRepresentativesReadWithTheirCustomers) {

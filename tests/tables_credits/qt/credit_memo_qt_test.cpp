@@ -74,9 +74,9 @@ TEST_F(CreditMemoQt, FilledSavedChangedGivenUpAndVoided) {
     EXPECT_EQ(s.on_hand.at("S1"), 5);
     EXPECT_EQ(s.serials.at("A1"), std::make_pair(1, 0));
     ASSERT_EQ(s.memo_rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 30);
-    EXPECT_NEAR(s.customers.at("C1").first, 1.5, 1e-9);
-    EXPECT_NEAR(s.invoices.at(inv).second, 1.5, 1e-9);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 31.5);  // the lines with their tax
+    EXPECT_NEAR(s.customers.at("C1").first, 0, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
 
     // Changed: shipping credited as well, only the difference posted.
     const int32_t no = GLO.CREDITMEMONO;
@@ -96,8 +96,8 @@ TEST_F(CreditMemoQt, FilledSavedChangedGivenUpAndVoided) {
     ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
     s = state();
     ASSERT_EQ(s.memo_rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 35);
-    EXPECT_NEAR(s.customers.at("C1").first, -3.5, 1e-9);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 36.5);
+    EXPECT_NEAR(s.customers.at("C1").first, -5, 1e-9);
     EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
     EXPECT_EQ(s.on_hand.at("S1"), 5);
 
@@ -140,7 +140,7 @@ TEST_F(CreditMemoQt, FilledSavedChangedGivenUpAndVoided) {
     EXPECT_EQ(s.on_hand.at("S1"), before_void.on_hand.at("S1") - 2);
     EXPECT_EQ(s.serials.at("A1"), sold.serials.at("A1"));
     EXPECT_EQ(s.invoices.at(inv), sold.invoices.at(inv));
-    EXPECT_NEAR(s.customers.at("C1").first, before_void.customers.at("C1").first + 35, 1e-9);
+    EXPECT_NEAR(s.customers.at("C1").first, before_void.customers.at("C1").first + 36.5, 1e-9);
     EXPECT_TRUE(s.memo_rows.empty());
     EXPECT_NEAR(s.totals.at(3).TOTALDUE, 0, 1e-9);
 }

@@ -1,9 +1,9 @@
 // Credit memo line amounts and memo totals, case by case for the tax systems.
 #include <gtest/gtest.h>
 
-#include "tables/credits/credit_amounts.h"
+#include "domain/amounts.h"
 
-using namespace tables::credits;
+using namespace domain;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(CreditLineAmounts, ByTaxSystemDiscountAndRestocking) {
         {"fee unchecked", TaxSystem::International, 1, 100, 0, 0, false, false, false, 0.1, 0, false, true, 15,
          100, 0, 100, 0, 0, 0, 100},
         {"Australia", TaxSystem::Australia, 1, 100, 0, 0, true, false, false, 0.1, 0, false, false, 0,
-         110, 0, 100, 10, 0, 0, 110},
+         100, 0, 100, 10, 0, 0, 110},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,12 +66,14 @@ TEST(CreditLineAmounts, ByTaxSystemDiscountAndRestocking) {
         EXPECT_NEAR(l.GST, c.gst, 1e-9);
         EXPECT_NEAR(l.RESTOCKINGAMOUNT, c.restocking, 1e-9);
         EXPECT_NEAR(l.AMOUNTWITHTAX, c.total, 1e-9);
-        if (!c.restock) { EXPECT_EQ(l.RESTOCKINGFEE, 0); }
+        if (!c.restock) {
+            EXPECT_EQ(l.RESTOCKINGFEE, 0);
+        }
     }
 }
 
 TEST(CreditMemoTotals, DiscountRestockShippingAndTaxesByTaxSystem) {
-    CreditSums s;
+    LineSums s;
     s.retail = 200;
     s.restocking = 5;
     s.tax = 8;
@@ -86,6 +88,8 @@ TEST(CreditMemoTotals, DiscountRestockShippingAndTaxesByTaxSystem) {
         {TaxSystem::CanadianGstPst, "GST/PST", 198},
         {TaxSystem::UnitedStates, "US", 180 - 5 + 10 + 8 + 1 + 2},
         {TaxSystem::European, "VAT", 193},
+        // Prices that include the tax store as under any system: the same memo, the same credit.
+        {TaxSystem::Australia, "Australia", 193},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
@@ -97,15 +101,8 @@ TEST(CreditMemoTotals, DiscountRestockShippingAndTaxesByTaxSystem) {
         EXPECT_NEAR(m.TOTALDISCOUNT, 180, 1e-9);
         EXPECT_NEAR(m.TotalDue, c.value, 1e-9);
     }
-    // Australian line amounts are already after the discount and hold their tax.
-    CreditRecord au{};
-    au.CUSTOMERDISCOUNT = 10;
-    au.SHIPPING = 10;
-    EXPECT_NEAR(compute_credit_totals(au, s, TaxSystem::Australia), 0, 1e-9);
-    EXPECT_NEAR(au.TOTALDISCOUNT, 200, 1e-9);
-    EXPECT_NEAR(au.TotalDue, 205, 1e-9);
     // Rounded to the cent.
-    CreditSums t;
+    LineSums t;
     t.retail = 10.006;
     CreditRecord m{};
     compute_credit_totals(m, t, TaxSystem::European);
@@ -142,22 +139,3 @@ TEST(CreditMemoRates, TaxLineIsBuiltOnceFromTheNumbers) {
 
 }  // namespace
 
-namespace {
-
-// Lines of older memos hold their amount after the item discount; new lines keep it before, as
-// invoice lines do. Both credit 80.
-TEST(CreditMemoTotals, OlderLinesHoldTheirAmountAfterTheItemDiscount) {
-    CrscriptionRecord older{}, newer{};
-    for (auto* l : {&older, &newer}) l->QUANTITY = 1, l->PRICE = 100, l->LINEITEMDISCOUNT = 20, l->DISCOUNTAMOUNT = 20;
-    older.AMOUNT = 80;
-    newer.AMOUNT = 100;
-    EXPECT_EQ(pending_discount(older), 0);
-    EXPECT_EQ(pending_discount(newer), 20);
-    CreditRecord m{};
-    compute_credit_totals(m, sum_credit_lines({older, newer}), TaxSystem::European);
-    EXPECT_DOUBLE_EQ(m.RETAIL, 180);
-    EXPECT_DOUBLE_EQ(m.TOTALDISCOUNT, 160);
-    EXPECT_DOUBLE_EQ(m.TotalDue, 160);
-}
-
-}  // namespace

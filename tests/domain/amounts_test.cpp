@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "tables/sales/amounts.h"
+#include "domain/amounts.h"
 
-using namespace tables::sales;
+using namespace domain;
 
 namespace {
 
@@ -70,17 +70,20 @@ TEST(LineAmounts, EachTaxSystem) {
          {100, 20, 80, 4, 0, 0.8, 1.6, 0, 86.4}},
         {"US not taxable", us, {3, 10, 0, 0, 0, 0}, {30, 0, 30, 0, 0, 0, 0, 0, 30}},
         {"US labor", us, {3, 40, 0, 0, 0, 1, 0, 1}, {0, 0, 120, 6, 0, 1.2, 2.4, 120, 129.6}},
-        {"half cent of tax rounds up", rules(TaxSystem::European, 0.05), {1, 10.1}, {10.1, 0, 10.1, 0.51, 0, 0, 0, 0, 10.61}},
-        {"amount and discount in cents", rules(TaxSystem::CanadianHst, 0.13, 0), {3, 3.335, 0, 0, 15},
-         {10.01, 1.5, 8.51, 1.11, 0, 0, 0, 0, 9.62}},
-        {"US graduated above base", graduated, {2, 150}, {300, 0, 300, 13, 5, 0, 0, 0, 313}},
+        // A line's tax and discount are kept as computed: the document rounds their sums once.
+        {"a line's tax as computed", rules(TaxSystem::European, 0.05), {1, 10.1}, {10.1, 0, 10.1, 0.505, 0, 0, 0, 0, 10.605}},
+        {"amount in cents, discount and tax as computed", rules(TaxSystem::CanadianHst, 0.13, 0), {3, 3.335, 0, 0, 15},
+         {10.01, 1.5015, 8.5085, 1.106105, 0, 0, 0, 0, 9.614605}},
+        // The base tax of a graduated line is no GST: the line's GST field charges GST only.
+        {"US graduated above base", graduated, {2, 150}, {300, 0, 300, 13, 0, 0, 0, 0, 313}},
         {"US graduated below base counts every unit", graduated, {3, 80}, {240, 0, 240, 12, 0, 0, 0, 0, 252}},
         {"VAT line discount total after discount", rules(TaxSystem::European, 0.2), {1, 100, 0, 0, 10},
          {100, 10, 90, 18, 0, 0, 0, 0, 108}},
         {"International not taxable", rules(TaxSystem::International, 0.15), {1, 10, 0, 0, 0, 0}, {10, 0, 10, 0, 0, 0, 0, 0, 10}},
-        {"Australia price includes tax", rules(TaxSystem::Australia, 0.1), {1, 100}, {110, 0, 100, 10, 0, 0, 0, 0, 110}},
-        {"Australia discount", rules(TaxSystem::Australia, 0.1, 10), {2, 50}, {99, 10, 90, 9, 0, 0, 0, 0, 99}},
-        {"Australia labor tax once", rules(TaxSystem::Australia, 0.1), {2, 50, 0, 0, 0, 1, 0, 1}, {0, 0, 110, 10, 0, 0, 0, 110, 110}},
+        // Prices that include the tax are shown with it: the line stores as under any system.
+        {"Australia stores without the tax", rules(TaxSystem::Australia, 0.1), {1, 100}, {100, 0, 100, 10, 0, 0, 0, 0, 110}},
+        {"Australia discount", rules(TaxSystem::Australia, 0.1, 10), {2, 50}, {100, 10, 90, 9, 0, 0, 0, 0, 99}},
+        {"Australia labor taxed once", rules(TaxSystem::Australia, 0.1), {2, 50, 0, 0, 0, 1, 0, 1}, {0, 0, 100, 10, 0, 0, 0, 100, 110}},
         {"back order not charged", rules(TaxSystem::European, 0.2), {5, 10, 2, 0, 0, 0}, {30, 0, 30, 0, 0, 0, 0, 0, 30}},
         {"back order charged", with(rules(TaxSystem::European, 0.2), [](LineRules& r) { r.charge_backorders = true; }),
          {5, 10, 2, 0, 0, 0}, {50, 0, 50, 0, 0, 0, 0, 0, 50}},
@@ -109,7 +112,9 @@ TEST(LineAmounts, EachTaxSystem) {
         EXPECT_NEAR(l.CITYTAX, c.out.city, 1e-9);
         EXPECT_NEAR(l.LABOR, c.out.labor, 1e-9);
         EXPECT_NEAR(l.AMOUNTWITHTAX, c.out.with_tax, 1e-9);
-        if (c.rules.system == TaxSystem::CanadianGstPst && c.in.labor) { EXPECT_EQ(labor_rate, c.in.p); }
+        if (c.rules.system == TaxSystem::CanadianGstPst && c.in.labor) {
+            EXPECT_EQ(labor_rate, c.in.p);
+        }
         // Running it again changes nothing (the form runs it after every event).
         DescriptionRecord again = l;
         compute_line(again, c.rules);
@@ -145,9 +150,9 @@ struct TotalsCase {
 TEST(DocumentTotals, EachTaxSystem) {
     LineSums hst{.retail = 200, .tax = 23.4, .discount = 20};
     // 150 taxable at 5 % (tax 7.5 ... as entered), 50 not taxable.
-    LineSums mixed{.retail = 200, .tax = 10, .non_taxable = 50, .taxable = 150};
+    LineSums mixed{.retail = 200, .tax = 10, .net = {{50, 0}, {150, 0}}};
     LineSums gst{.retail = 100, .tax = 1.68 * 5, .gst = 5};
-    LineSums aus{.labor = 0, .retail = 110, .tax = 10};
+    LineSums aus{.retail = 100, .tax = 10, .net = {{0, 0}, {100, 0}}};
     const std::vector<TotalsCase> cases = {
         {"HST percent", TaxSystem::CanadianHst, hst, true, 10, 0, 0, 0.13, 0, false, 180, 23.4, 0, 203.4, 20},
         // A discount by amount comes off the taxable part and takes its tax with it.
@@ -156,17 +161,20 @@ TEST(DocumentTotals, EachTaxSystem) {
         {"HST amount discount off the taxable part", TaxSystem::CanadianHst, mixed, false, 10, 0, 0, 0.13, 0, false, 190, 8.7,
          0, 198.7, 10},
         {"amount discount above the taxable part untaxes it all", TaxSystem::European,
-         LineSums{.retail = 200, .tax = 30, .non_taxable = 50, .taxable = 150}, false, 160, 0, 0, 0.2, 0, false, 40, 0, 0, 40,
+         LineSums{.retail = 200, .tax = 30, .net = {{50, 0}, {150, 0}}}, false, 160, 0, 0, 0.2, 0, false, 40, 0, 0, 40,
          160},
-        {"GST/PST amount discount off both taxes", TaxSystem::CanadianGstPst, LineSums{.retail = 100, .tax = 8, .gst = 5,
-         .taxable = 100, .gst_taxable = 100}, false, 10, 0, 0, 0.08, 0.05, false, 90, 7.2, 4.5, 101.7, 10},
+        {"GST/PST amount discount off both taxes", TaxSystem::CanadianGstPst,
+         LineSums{.retail = 100, .tax = 8, .gst = 5, .net = {{0, 0}, {0, 100}}}, false, 10, 0, 0, 0.08, 0.05, false, 90, 7.2,
+         4.5, 101.7, 10},
         {"half cent of shipping tax rounds up", TaxSystem::European, LineSums{.retail = 10}, true, 0, 0.25, 1, 0.1, 0, false,
          10, 0.03, 0, 10.28, 0},
         {"shipping untaxed unless asked", TaxSystem::European, hst, true, 0, 10, 0, 0.2, 0, false, 180, 23.4, 0, 213.4, 20},
         {"shipping taxed when asked", TaxSystem::European, hst, true, 0, 10, 1, 0.2, 0, false, 180, 25.4, 0, 215.4, 20},
         {"GST/PST shipping PST on GST once", TaxSystem::CanadianGstPst, gst, true, 0, 10, 1, 0.08, 0.05, true, 100, 0.84 + 8.4,
          5.5, 100 + 10 + 5.5 + 9.24, 0},
-        {"Australia adds no tax", TaxSystem::Australia, aus, true, 10, 5, 1, 0.1, 0, false, 110, 10.5, 0, 115, 0},
+        // 11.00 typed with its tax takes 10.00 off the amounts and 1.00 off the tax.
+        {"Australia amount discount typed with its tax", TaxSystem::Australia, aus, false, 11, 5, 1, 0.1, 0, false, 90, 9.5, 0,
+         104.5, 10},
         {"percentage without line discounts", TaxSystem::International, LineSums{.retail = 50}, true, 10, 0, 0, 0.1, 0, false, 45,
          0, 0, 45, 5},
     };
@@ -227,7 +235,8 @@ TEST(DocumentTotals, LineSumsAndRecurringFlag) {
     LineSums s = sum_lines(lines);
     EXPECT_EQ(s.items, 3);
     EXPECT_EQ(s.retail, 15);
-    EXPECT_EQ(s.non_taxable, 5 + 0);  // the labor line has no amount
+    EXPECT_EQ(s.net[1][0], 9);  // its amount less its discount
+    EXPECT_EQ(s.net[0][0], 5);  // the labor line is no item line
     EXPECT_EQ(s.labor, 40);
     EXPECT_EQ(s.cost, 3);
     EXPECT_EQ(s.discount, 1);

@@ -1,0 +1,49 @@
+#pragma once
+// The customer ledger's rules: what each row adds to the customer's balance, in cents; the
+// finance charge on a balance carried into a statement's period and the row that books it; the
+// opening balance a year-end closeout carries into the next year.
+#include <string>
+
+#include "data/dictionary/records.h"
+#include "domain/money.h"
+
+namespace domain {
+
+// Markers of the rows the system writes itself in FIN:DisplayPaymentTerms (compared without
+// regard to letter case, as an imported ledger may spell them).
+inline constexpr const char* kCreditRow = "CREDIT";          // a customer credit applied to an invoice
+inline constexpr const char* kFinanceChargeRow = "FC";       // a finance charge
+inline constexpr const char* kInitialBalanceRow = "INIBAL";  // an initial (or carried) balance
+bool is_credit_row(const FinanceRecord& row);
+bool is_finance_charge(const FinanceRecord& row);
+bool is_initial_balance(const FinanceRecord& row);
+
+// What a row adds to its customer's balance, in cents: the rows of an invoice, of a credit memo,
+// a finance charge and an initial balance add their FIN:AmountDue; a payment takes its
+// FIN:AmountDue off; a "CREDIT" row adds nothing (its invoice's own row counts the credit).
+Cents ledger_cents(const FinanceRecord& row);
+
+// A balance as rows add up: whole cents.
+class Balance {
+public:
+    void add(const FinanceRecord& row) { cents_ += ledger_cents(row); }
+    void add(Cents cents) { cents_ += cents; }
+    Cents cents() const { return cents_; }
+    double amount() const { return from_cents(cents_); }
+
+private:
+    Cents cents_ = 0;
+};
+
+// The finance charge on a balance carried into a period: the company's percentage of an owed
+// balance, in cents; none on a credit or a zero balance.
+double finance_charge(double previous, double percent);
+
+// The ledger row that books a finance charge of `amount` for `customer_no` on `date`.
+FinanceRecord finance_charge_row(const std::string& customer_no, double amount, int32_t date);
+
+// The row a closeout leaves for a customer whose rows up to the closing date it removed: their
+// sum, dated the day after, as an initial balance.
+FinanceRecord opening_balance_row(const std::string& customer_no, Cents closed, int32_t day_after);
+
+}  // namespace domain
