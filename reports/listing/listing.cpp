@@ -337,6 +337,8 @@ private:
     // The sum grid's figures in a footer or the closing band from y; returns the height taken.
     int sum_grid_band(pr::Band& b, const std::string& reset, int y);
     void print_children();
+    // A label's values, each in its box.
+    void label_fields(pr::Band& d);
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i) const;
     void read_child_keys(size_t i);
@@ -737,6 +739,8 @@ void ListingFrame::Layout(pr::Report& r) {
             }
         }
         h = std::max(h, int(g.rows.size()) * kLine);
+    } else if (l_.labels && !l_.labels->fields.empty()) {
+        label_fields(d);
     } else {
         h = std::max(h, columns_band(d, l_.columns, x0, {}));
     }
@@ -985,6 +989,25 @@ void ListingFrame::read_child_keys(size_t i) {
     all.fields(names);
     fs::SET(all);
     for (fs::NEXT(all); !rt::ERRORCODE(); fs::NEXT(all)) child_keys_[i].insert(child_key_text(i));
+}
+
+void ListingFrame::label_fields(pr::Band& d) {
+    // The room a box keeps from the label's right edge.
+    constexpr int kEdge = 40;
+    for (size_t i = 0; i < l_.labels->fields.size(); ++i) {
+        const LabelField& f = l_.labels->fields[i];
+        const int w = std::min(f.w, l_.labels->width - f.x - kEdge);
+        if (f.rule) {
+            auto& line = d.add_line("?LINE" + std::to_string(i + 1), f.x, f.y, w, 0);
+            if (f.cell.when) shown_when_.push_back({&line, f.cell.when});
+            continue;
+        }
+        Cell c = f.cell;
+        if (c.name.empty()) c.name = "?FIELD" + std::to_string(i + 1);
+        if (f.h > 0) c.height = f.h;
+        pr::Control* ctl = add_cell(d, c, f.x, f.y, w, false, {});
+        if (!c.wrap) ctl->clip();
+    }
 }
 
 void ListingFrame::print_children() {

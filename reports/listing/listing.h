@@ -178,6 +178,15 @@ struct SumGrid {
     int caption_width = 0;       // 0: 45% of the column
 };
 
+// A value of a label in a box of its own: at x, y of the label, w x h. Its text stays in the
+// box (a line is cut, a text box wraps inside it) and never inside the next label: a box
+// reaching past the label's right edge ends there. A rule is a line from x, y, w long.
+struct LabelField {
+    Cell cell{};
+    int x = 0, y = 0, w = 0, h = 0;
+    bool rule = false;
+};
+
 // Labels several across: a band `width` x `height` repeated `across` a row of the page.
 struct Labels {
     int across = 1;
@@ -188,6 +197,7 @@ struct Labels {
     // (sheet_width 0: the body under the listing's page header).
     int left = 0, top = 0, sheet_width = 0, sheet_height = 0;
     int inset = 0;                  // the text's distance from the label's left edge
+    std::vector<LabelField> fields{};  // each value in its box (in place of the columns)
 };
 
 // An order the file has no key for: the rows that share `run` (consecutive in the key's order)
