@@ -183,27 +183,35 @@ public:
     bool stopped() const override { return stopped_; }
 
 private:
-    // The rows of the next run, sorted, then one by one read again by their position.
+    // The view a row is read from: the blank-key records, then the key's order.
+    fs::View& source(bool blank) { return blank ? *blanks_ : view_; }
+
+    // The rows of the next run, sorted, then one by one read again by their position (in the
+    // view each came from).
     void next_sorted() {
         if (at_ >= run_.size()) {
             run_.clear();
             at_ = 0;
             if (end_code_) return rt::SETERROR(end_code_);
-            if (pending_) fs::RESET(view_, pending_pos_);
+            if (pending_) {
+                in_blanks_ = pending_blank_;
+                fs::RESET(source(in_blanks_), pending_pos_);
+            }
             next_kept();
             if (rt::ERRORCODE()) return;
             const std::string run = pr::value_text(sorted_->run());
             do {
-                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(view_)});
+                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(source(in_blanks_)), in_blanks_});
                 next_kept();
             } while (!rt::ERRORCODE() && pr::value_text(sorted_->run()) == run);
             end_code_ = rt::ERRORCODE();
             pending_ = end_code_ == 0;
-            if (pending_) pending_pos_ = fs::POSITION(view_);
-            std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (pending_) pending_pos_ = fs::POSITION(source(in_blanks_)), pending_blank_ = in_blanks_;
+            std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
         }
-        fs::RESET(view_, run_[at_++].second);
-        fs::NEXT(view_);
+        const Sorted& row = run_[at_++];
+        fs::RESET(source(row.blank), row.pos);
+        fs::NEXT(source(row.blank));
     }
     void next_kept() {
         for (;;) {
@@ -233,10 +241,16 @@ private:
     bool in_blanks_ = false;
     bool stopped_ = false;
     std::optional<SortWithin> sorted_;
-    std::vector<std::pair<std::string, fs::Position>> run_;  // the run's sort texts and positions
+    struct Sorted {
+        std::string order;     // the sort text
+        fs::Position pos;
+        bool blank;            // read from the blank-key records
+    };
+    std::vector<Sorted> run_;
     size_t at_ = 0;
     bool pending_ = false;     // the first row of the next run has been read: its position
     fs::Position pending_pos_ = 0;
+    bool pending_blank_ = false;
     int end_code_ = 0;         // the read that ended the last run (33 at the end)
 };
 
@@ -323,6 +337,13 @@ private:
         return "?" + rt::UPPER(c.field.empty() ? "VALUE" : c.field) + suffix;
     }
     bool column_shown(const Column& c) const;
+    // The width the shown columns take, side by side.
+    int shown_width() const {
+        int w = 0;
+        for (const Column& c : l_.columns)
+            if (column_shown(c)) w += c.width;
+        return w;
+    }
     static bool values_shown(const Column& c) { return !c.values_shown || c.values_shown(); }
     // One cell's controls at (x, y) in a band; returns the value control.
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
@@ -453,9 +474,11 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - logo_w : 0, 0, logo_w, logo_h).image(logo);
     // A logo of a size of its own takes room only when there is one.
     const bool logo_room = l_.logo && (!l_.logo_size || !logo.empty());
-    h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
-    y += 350;
-    if (!l_.legend.empty() || l_.legend_of) {
+    if (!l_.title_under_head) {
+        h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
+        y += 350;
+    }
+    if ((!l_.legend.empty() || l_.legend_of) && !l_.legend_in_footer) {
         h.add_string("?LEGEND", 0, y, w, kLine, l_.legend).font(kText).center();
         y += kLine + 50;
     }
@@ -496,6 +519,10 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
+    if (l_.title_under_head) {
+        h.add_string("?TITLE", 0, y, 2000, kLine + 20, l_.title).font(pr::Font{"Arial", 10, pr::FONT::bold, pr::COLOR_BLACK});
+        if (!l_.captions_in_header || l_.columns.empty()) y += kLine + 20;
+    }
     if (l_.captions_in_header && !l_.columns.empty()) {
         int x = 0, lines = 1;
         for (const Column& c : l_.columns) {
@@ -503,6 +530,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
             const bool right = c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture);
             auto& cap = h.add_string("?CAPTION:" + std::to_string(&c - l_.columns.data()), x, y, c.width - 50, kLine, c.caption).font(kText);
             if (right) cap.right();
+            else if (c.caption_centered) cap.center();
             if (c.caption_of) caption_of_.push_back({&cap, &c});
             if (!c.caption2.empty()) {
                 auto& cap2 = h.add_string("?CAPTION2:" + std::to_string(&c - l_.columns.data()), x, y + kLine, c.width - 50, kLine, c.caption2).font(kText);
@@ -511,6 +539,8 @@ void ListingFrame::header_band(pr::Report& r, int w) {
             }
             x += c.width;
         }
+        if (l_.image && !l_.image_caption.empty())
+            h.add_string("?CAPTION:IMAGE", x, y, l_.image_width, kLine, l_.image_caption).font(kText).center();
         y += lines * kLine;
     }
     h.add_line("?HEADERRULE", 0, y + 30, w, 0).pen(pr::COLOR_BLACK, 15);
@@ -629,6 +659,8 @@ void ListingFrame::Layout(pr::Report& r) {
         const int body_top = 400 + r.band("HEADER")->height() + 100;
         if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
         auto& f = r.footer(500, page_h - 700, w, 300);
+        if ((!l_.legend.empty() || l_.legend_of) && l_.legend_in_footer)
+            f.add_string("?LEGEND", 0, 50, w - 2100, kLine, l_.legend).font(kText);
         f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
         auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).font(kText).right();
         // A document's pages count from 1, as its total after "of" does.
@@ -719,8 +751,7 @@ void ListingFrame::Layout(pr::Report& r) {
     auto& d = inner ? inner->detail("DETAIL", 0, l_.labels ? l_.labels->width : 0) : r.detail("DETAIL", 0, l_.labels ? l_.labels->width : 0);
     int x0 = l_.labels ? l_.labels->inset : 0;
     if (l_.image) {
-        image_ = &d.add_image("?IMAGE", 0, 0, l_.image_width, l_.image_height);
-        x0 = l_.image_width + 100;
+        image_ = &d.add_image("?IMAGE", x0 + shown_width(), 0, l_.image_width, l_.image_height);
         h = l_.image_height;
     }
     if (l_.grid) {

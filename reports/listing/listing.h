@@ -67,6 +67,7 @@ struct Column {
     std::vector<Cell> below{};     // stacked values under it, one line each
     Sum sum = Sum::None;
     bool right = false;          // right-aligned (numbers)
+    bool caption_centered = false;  // a heading over the middle of a wide column
     // Decided when the layout opens: the column shows (a setting, the tax system)...
     Test shown{};
     std::vector<data::TaxSystem> tax_systems{};  // ...or only under these tax systems
@@ -212,9 +213,12 @@ struct Listing {
     // ---- the run ----
     std::string procedure{};       // "Prn:CustomerNameListing": job title and error name
     std::string title{};           // the page title
+    // The title at the left of the captions' line, under the head lines (a letterhead on top).
+    bool title_under_head = false;
     std::function<std::string()> title_of{};  // a computed title (the tax system, the dates)
     std::string legend{};          // a line under the title
     std::function<std::string()> legend_of{};
+    bool legend_in_footer = false; // the legend at the left of the page footer
     std::string progress{};        // "Printing Customers by Name"
     std::string file_word{};       // "Customer" in the read-error warning
     std::vector<std::string> files{};  // opened (SETREP and SETUP always)
@@ -268,8 +272,9 @@ struct Listing {
     std::optional<Grid> grid{};    // in place of the columns' detail
     std::optional<SumGrid> sum_grid{};  // summed in the group footers and the closing totals
     std::optional<Labels> labels{};
-    Compute image{};               // an image file per row, at the left of its block
+    Compute image{};               // an image file per row, in a box after the columns
     int image_width = 1000, image_height = 1000;
+    std::string image_caption{};   // its caption over it in the page header
     bool totals = false;         // the closing band with the summed columns
     std::string totals_label = "Report Totals:";
     std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)

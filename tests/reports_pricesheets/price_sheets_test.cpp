@@ -48,7 +48,7 @@ protected:
         ACCESS_STOCK->Close();
     }
     static void tag_all() {
-        for (const char* s : {"BOLT-10", "NUT-10", "ROPE-5", "WASHER-10"}) SETTAGPOS_(tags::TagPosStock, s);
+        for (const char* s : {"BOLT-10", "NUT-10", "ROPE-5", "WASHER-10", "CLIP-1"}) SETTAGPOS_(tags::TagPosStock, s);
     }
     std::vector<std::string> run(const std::string& procedure, Capture& cap) {
         tag_all();
@@ -164,8 +164,31 @@ TEST_F(PriceSheets, TheCatalogIsMailedOnlyAfterThisRunWroteIt) {
     EXPECT_TRUE(GETTAGPOS_(tags::TagPosCustomers, "C1"));  // not mailed
     std::filesystem::remove("Pdf");
 
-    // The setup's "print only PDF": the catalog is written, then the mail goes with it.
+    // The setup's "print only PDF" while the company sends no attachments: the catalog is only
+    // written; the customers still tagged get no mail.
+    auto make_pdf = [](bool on) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->TryFetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.MAKEPDF = on;
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    };
     set_report_setup([](SetRepRecord& s) { s.PRINTONLYPDF = 1; });
+    make_pdf(false);
+    {
+        Capture cap;
+        cap.out.pdf_writer = writer;
+        tag_all();
+        EXPECT_TRUE(rt::call_procedure("PRN:INVENTORYPRICESHEETSTOCKNO"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+        EXPECT_TRUE(cap.out.printed.empty());
+        EXPECT_EQ(cap.out.pdfs.size(), 1u);
+    }
+    EXPECT_TRUE(GETTAGPOS_(tags::TagPosCustomers, "C1"));  // not mailed
+
+    // With attachments: the catalog is written, then the mail goes with it.
+    make_pdf(true);
     Capture cap;
     cap.out.pdf_writer = writer;
     tag_all();
