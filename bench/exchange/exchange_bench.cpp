@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,9 +128,22 @@ double sqlite_import(const std::string& csv, const std::string& folder, double* 
     return wall;
 }
 
-void bench_import(const std::string& folder, int n) {
-    const std::string csv = stdfs::absolute(folder + "/customers.csv").string();
-    if (!stdfs::exists(csv)) write_customers(csv, n);
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double load_average() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// Our import of the comma file into an empty data folder: wall and processor seconds.
+std::pair<double, double> our_import(const std::string& folder, const std::string& csv, int64_t* stored) {
     const std::string home = stdfs::current_path().string();
     stdfs::remove_all(folder + "/import");
     stdfs::create_directories(folder + "/import/data");
@@ -147,18 +161,39 @@ void bench_import(const std::string& folder, int n) {
         while (run.step(2000)) {
         }
     IMPORTBASIC_CLOSEFILE();
-    const double ours = seconds_since(t);
-    const double ours_cpu = cpu_seconds(RUSAGE_SELF) - cpu;
-    const int64_t stored = fs::RECORDS(CUSTOMER);
+    const double wall = seconds_since(t);
+    const double used = cpu_seconds(RUSAGE_SELF) - cpu;
+    *stored = fs::RECORDS(CUSTOMER);
     ACCESS_CUSTOMER->Close();
     stdfs::current_path(home);
     if (!run.result().complete()) std::fprintf(stderr, "%s\n", run.summary().c_str());
-    double theirs_cpu = 0;
-    const double theirs = sqlite_import(csv, stdfs::absolute(folder).string(), &theirs_cpu);
-    std::printf("import %d customers (%zu columns): %.2f s, %.2f s CPU (%lld stored); sqlite3 .import: %.2f s, "
-                "%.2f s CPU; ratio %.2f, CPU %.2f (goal: under 5 s and at most 2)\n",
-                n, fields.size(), ours, ours_cpu, static_cast<long long>(stored), theirs, theirs_cpu, ours / theirs,
-                ours_cpu / theirs_cpu);
+    return {wall, used};
+}
+
+// Both imports side by side, `rounds` times (IMPORT_ROUNDS), each in turn; the medians.
+int bench_import(const std::string& folder, int n) {
+    const std::string csv = stdfs::absolute(folder + "/customers.csv").string();
+    if (!stdfs::exists(csv)) write_customers(csv, n);
+    const int rounds = std::max(1, std::atoi(std::getenv("IMPORT_ROUNDS") ? std::getenv("IMPORT_ROUNDS") : "5"));
+    std::vector<double> ours, ours_cpu, theirs, theirs_cpu, ratios;
+    int64_t stored = 0;
+    const double load_before = load_average();
+    for (int r = 0; r < rounds; ++r) {
+        const auto [wall, cpu] = our_import(folder, csv, &stored);
+        double their_cpu = 0;
+        const double their_wall = sqlite_import(csv, stdfs::absolute(folder).string(), &their_cpu);
+        ours.push_back(wall), ours_cpu.push_back(cpu), theirs.push_back(their_wall), theirs_cpu.push_back(their_cpu);
+        ratios.push_back(wall / their_wall);
+        std::printf("  round %d: ours %.2f s (%.2f s CPU), sqlite3 .import %.2f s (%.2f s CPU), ratio %.2f\n", r + 1, wall,
+                    cpu, their_wall, their_cpu, wall / their_wall);
+    }
+    const double ratio = median(ours) / median(theirs);
+    std::printf("import %d customers (%zu columns), medians of %d rounds, load average %.1f to %.1f: %.2f s, %.2f s "
+                "CPU (%lld stored); sqlite3 .import: %.2f s, %.2f s CPU; ratio %.2f, CPU %.2f (goal: at most 1.25)\n",
+                n, exchange::field_list(exchange::member('C')).size(), rounds, load_before, load_average(), median(ours),
+                median(ours_cpu), static_cast<long long>(stored), median(theirs), median(theirs_cpu), ratio,
+                median(ours_cpu) / median(theirs_cpu));
+    return ratio <= 1.25 ? 0 : 2;
 }
 
 // ---- Export -----------------------------------------------------------------------------------
@@ -272,9 +307,10 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 2 ? argv[2] : "bench_exchange";
     stdfs::create_directories(folder);
     data::DataLayerInit();
-    if (what == "import" || what == "all") bench_import(folder, 100000);
+    int status = 0;
+    if (what == "import" || what == "all") status = bench_import(folder, 100000);
     if (what == "export" || what == "all") bench_export(folder, 1000000);
     if (what == "backup" || what == "all") bench_backup(folder, std::atoi(std::getenv("BACKUP_LINES") ? std::getenv("BACKUP_LINES") : "2000000"));
     data::DataLayerKill();
-    return 0;
+    return status;
 }

@@ -15,6 +15,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
+#include "data/routines/stations.h"
 #include "data/tags/tag_memory.h"
 #include "data/tags/tag_user.h"
 #include "platform/access/access.h"
@@ -89,6 +90,8 @@ const KitFile kKitFiles[] = {
 // Once per process: the data folder is set up, the data files are declared to the upgrade kit
 // and the access-control store is placed in the data folder.
 void set_up_once_per_process() {
+    // Before anything opens the folder: not while another station closes out or restores it.
+    stations::join_at_start();
     first_run_check(first_run_program(), kFirstRunTimeout);
     // Said here, before any window holds a record, rather than in the middle of a save.
     if (auto problem = data::credentials::key_problem()) tell(*problem);
@@ -197,6 +200,7 @@ void load() {
     // may name its file (a shared place outside the data folder).
     if (auto key = own_settings_object->TryFetch("Security", "CredentialKeyFile"); key && !key->empty())
         data::credentials::set_key_file(*key);
+    stations::set_up(own_settings_object);
     abc::ErrorClass* expected = nullptr;
     current_errors.compare_exchange_strong(expected, own_error_manager);
     data::SetDataLayerErrors(current_errors.load());

@@ -8,11 +8,17 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <map>
+#include <mutex>
 
 namespace qtui {
 namespace {
@@ -141,6 +147,77 @@ int ask_message(int thread, const rt::MessageRequest& request) {
             show_for_thread(thread, box);
         },
         fallback);
+}
+
+namespace {
+// Each thread's wait shown now, numbered so that the box of a wait that ended never cancels
+// the next one.
+struct Wait {
+    uint64_t number = 0;
+    bool cancelled = false;
+};
+std::mutex g_wait_mutex;
+std::map<int, Wait> g_waits;
+uint64_t g_wait_count = 0;
+// GUI thread only: the box of each thread's wait.
+std::map<int, std::pair<uint64_t, QPointer<QDialog>>> g_wait_boxes;
+
+void cancel_wait(int thread, uint64_t number) {
+    std::lock_guard lk(g_wait_mutex);
+    if (auto it = g_waits.find(thread); it != g_waits.end() && it->second.number == number) it->second.cancelled = true;
+}
+}  // namespace
+
+bool show_wait(int thread, const std::string& text) {
+    uint64_t number;
+    {
+        std::lock_guard lk(g_wait_mutex);
+        auto it = g_waits.find(thread);
+        if (it == g_waits.end()) it = g_waits.emplace(thread, Wait{++g_wait_count, false}).first;
+        if (it->second.cancelled) return false;
+        number = it->second.number;
+    }
+    post_to_gui([thread, number, text = QString::fromStdString(text)] {
+        auto& [shown, box] = g_wait_boxes[thread];
+        if (!box || shown != number) {
+            if (box) box->done(QDialog::Accepted);
+            auto* dlg = new QDialog(dialog_parent(thread));
+            dlg->setWindowTitle(QObject::tr("Waiting for another station"));
+            auto* layout = new QVBoxLayout(dlg);
+            auto* label = new QLabel(dlg);
+            label->setObjectName("wait_text");
+            layout->addWidget(label);
+            auto* cancel = new QPushButton(QObject::tr("&Cancel"), dlg);
+            layout->addWidget(cancel, 0, Qt::AlignRight);
+            QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->reject(); });
+            // Closed by the person (Cancel or its close box), the wait gives up.
+            QObject::connect(dlg, &QDialog::rejected, dlg, [thread, number] { cancel_wait(thread, number); });
+            shown = number;
+            box = dlg;
+            label->setText(text);
+            show_for_thread(thread, dlg);
+            return;
+        }
+        if (auto* label = box->findChild<QLabel*>("wait_text")) label->setText(text);
+    });
+    return true;
+}
+
+void end_wait(int thread) {
+    uint64_t number = 0;
+    {
+        std::lock_guard lk(g_wait_mutex);
+        auto it = g_waits.find(thread);
+        if (it == g_waits.end()) return;
+        number = it->second.number;
+        g_waits.erase(it);
+    }
+    post_to_gui([thread, number] {
+        auto it = g_wait_boxes.find(thread);
+        if (it == g_wait_boxes.end() || it->second.first != number) return;
+        if (it->second.second) it->second.second->done(QDialog::Accepted);
+        g_wait_boxes.erase(it);
+    });
 }
 
 QString qt_file_filter(const std::string& filter) {

@@ -28,6 +28,12 @@ int message_answer(const QMessageBox* box);
 // What a box answers when it goes without a click.
 int fallback_answer(const rt::MessageRequest& request);
 
+// The box of a thread's wait for another station, with its Cancel: shown (or its text brought
+// up to date) by show_wait, closed by end_wait; show_wait is false once Cancel was pressed.
+// Any thread; never blocks.
+bool show_wait(int thread, const std::string& text);
+void end_wait(int thread);
+
 // "Pictures|*.bmp;*.jpg|All files|*.*" or "*.bmp; *.jpg" as a Qt name filter list.
 QString qt_file_filter(const std::string& filter);
 

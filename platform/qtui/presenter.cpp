@@ -101,6 +101,10 @@ void QtPresenter::window_closed(int window_id, int /*thread*/) {
 
 int QtPresenter::message(const rt::MessageRequest& request) { return ask_message(rt::THREAD(), request); }
 
+bool QtPresenter::waiting(int thread, const std::string& text) { return show_wait(thread, text); }
+
+void QtPresenter::wait_over(int thread) { end_wait(thread); }
+
 std::optional<std::string> QtPresenter::file_dialog(const rt::ui::FileDialogRequest& request) {
     return ask_file(rt::THREAD(), request);
 }

@@ -43,6 +43,8 @@ public:
     void set_clipboard(const std::string& text) override;
     std::string clipboard() override;
     int text_width(const std::string& text, const std::string& face, int size, int style) override;
+    bool waiting(int thread, const std::string& text) override;
+    void wait_over(int thread) override;
 
     // GUI thread only.
     WindowView* view(int window_id) const;

@@ -6,6 +6,7 @@
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
+#include "data/routines/stations.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
 #include "platform/rt/date.h"
@@ -182,6 +183,9 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     rt::MESSAGE("Error: " + std::to_string(code) + (error.empty() ? "" : "|" + error));
                     continue;
                 }
+                // The files are replaced: no other station may have the folder open meanwhile.
+                auto alone = routines::stations::take_folder("restore", "Excuse me...");
+                if (!alone) continue;
                 // This thread's SETUP is given back so that its file can be replaced.
                 if (setup) RELATE_SETUP->Close();
                 setup = false;

@@ -5,6 +5,7 @@
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
+#include "data/routines/stations.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
 #include "platform/rt/strings.h"
@@ -83,6 +84,9 @@ void WIN_EOFY() {
                     w.select(why.find("date") != std::string::npos ? date : number);
                     continue;
                 }
+                // Every file changes: no other station may have the folder open meanwhile.
+                auto alone = routines::stations::take_folder("year-end closeout", "Excuse me...");
+                if (!alone) continue;
                 GLO.STARTDATE = 0;  // the whole of the time before the cut-off, whatever ran before
                 GLO.TESTDATA = uint8_t((save_recurring ? 2 : 0) + (renumber ? 1 : 0));
                 std::string error;

@@ -1,11 +1,14 @@
 #include "routines/exchange/csv.h"
 
+#include <algorithm>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "data/globals/fixed_text.h"
 #include "data/globals/globals.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -23,7 +26,9 @@ namespace fs = rt::file;
 constexpr size_t kLineWidth = 64000;
 constexpr size_t kFieldWidth = 4000;
 
-#define CSVLINE_FIELDS(F) F(LINE, String, 64000)
+// One character wider than a line may be, so that a longer line is seen and refused rather
+// than read cut short.
+#define CSVLINE_FIELDS(F) F(LINE, String, 64001)
 RT_RECORD(LineRecord, CSVLINE_FIELDS)
 
 const fs::FileDecl& line_decl() {
@@ -41,6 +46,11 @@ const fs::FileDecl& line_decl() {
     return d;
 }
 
+struct RawLine {
+    std::string text;
+    int64_t number = 0;  // in the file, from 1
+};
+
 struct State {
     LineRecord rec;
     fs::File file{line_decl(), &rec};
@@ -51,10 +61,12 @@ struct State {
     bool converted = false;
     std::string field;         // the current field, whole
     int column = 0;
-    int64_t physical = 0;      // lines read so far
+    int64_t physical = 0;      // lines read from the file so far
     int64_t record_line = 0;
     int64_t bytes = 0;
     std::vector<int64_t> blanks;
+    std::deque<RawLine> pending;  // lines read ahead for a quote that turned out not closed
+    std::string problem;       // why the current record cannot be read as it stands
 };
 
 State& st() {
@@ -62,14 +74,17 @@ State& st() {
     return s;
 }
 
-std::string cut_field(std::string_view s) {
-    if (s.size() <= kFieldWidth) return std::string(s);
-    return rt::SUB(s, 1, int(kFieldWidth));
-}
-
+// The whole field is kept; the exported variable holds what its 4,000 characters take.
 void set_field(std::string_view text) {
-    st().field = cut_field(text);
-    G::ImportExport_Field = st().field;
+    st().field.assign(text);
+    if (text.size() <= kFieldWidth) {
+        // At most 4,000 bytes are at most 4,000 characters: only the trailing blanks go.
+        size_t end = text.size();
+        while (end > 0 && text[end - 1] == ' ') --end;
+        static_cast<std::string&>(G::ImportExport_Field).assign(text.data(), end);
+    } else {
+        G::ImportExport_Field = data::cut_bytes(text, kFieldWidth * 4);
+    }
 }
 
 void error_box(const std::string& caption_op) {
@@ -82,13 +97,9 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
         s.replace(at, what.size(), with);
 }
 
-// A text field quoted, in one pass: quotes doubled, line feeds as "|", carriage returns
-// dropped, trailing blanks clipped.
+// A text field quoted, in one pass and whole: quotes doubled, line feeds as "|", carriage
+// returns dropped, trailing blanks clipped.
 void quote_into(std::string& line, std::string_view text) {
-    if (text.size() > kFieldWidth) {
-        const std::string cut = cut_field(text);
-        return quote_into(line, cut);
-    }
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
     line += '"';
@@ -105,29 +116,67 @@ void quote_into(std::string& line, std::string_view text) {
     line += '"';
 }
 
-// Whether a line ends inside a quoted field, splitting it the way NEXTFIELD does.
-bool quote_open(std::string_view line) {
+// How a line splits the way NEXTFIELD splits it: cleanly, with a quote still open at its end, or
+// with text after a closing quote (which NEXTFIELD passes over unread).
+enum class Shape { Clean, QuoteOpen, TextAfterQuote };
+
+Shape shape_of(std::string_view line) {
     size_t p = 0;
+    Shape shape = Shape::Clean;
     for (;;) {
-        if (p >= line.size()) return false;
+        if (p >= line.size()) return shape;
         if (line[p] == '"') {
             size_t q = p + 1;
             for (;;) {
                 q = line.find('"', q);
-                if (q == std::string_view::npos) return true;
+                if (q == std::string_view::npos) return Shape::QuoteOpen;
                 if (q + 1 < line.size() && line[q + 1] == '"') {
                     q += 2;
                     continue;
                 }
                 break;
             }
+            // Blanks that end the line lose nothing; anything else after the quote would be lost.
+            if (q + 1 < line.size() && line[q + 1] != ',' &&
+                line.find_first_not_of(' ', q + 1) != std::string_view::npos)
+                shape = Shape::TextAfterQuote;
             p = q + 2;
         } else {
             size_t c = line.find(',', p);
-            if (c == std::string_view::npos) return false;
+            if (c == std::string_view::npos) return shape;
             p = c + 1;
         }
     }
+}
+
+// Characters of a UTF-8 text, or -1 when it is not UTF-8.
+int64_t utf8_chars(std::string_view s) {
+    int64_t n = 0;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t len;
+        uint32_t cp;
+        if (c < 0x80) {
+            ++i, ++n;
+            continue;
+        } else if ((c >> 5) == 6) len = 2, cp = c & 0x1F;
+        else if ((c >> 4) == 14) len = 3, cp = c & 0x0F;
+        else if ((c >> 3) == 30) len = 4, cp = c & 0x07;
+        else return -1;
+        if (i + len > s.size()) return -1;
+        for (size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return -1;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point are no UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return -1;
+        i += len;
+        ++n;
+    }
+    return n;
 }
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.2e18; }
@@ -195,6 +244,57 @@ std::optional<std::string> number_text(std::string_view text) {
 }
 
 int64_t bytes_read() { return st().bytes; }
+const std::string& file_path() { return st().path; }
+const std::string& record_problem() { return st().problem; }
+const std::string& field() { return st().field; }
+const std::string& record_text() { return st().line; }
+
+void replay_record(std::string text, int64_t line, std::string problem) {
+    auto& x = st();
+    x.line = std::move(text);
+    x.record_line = line;
+    x.problem = std::move(problem);
+    x.pos = 0;
+    x.column = 0;
+}
+
+std::optional<double> exact_number(std::string_view number) {
+    if (number.empty()) return 0.0;
+    const std::string text(number);
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (!std::isfinite(v)) return std::nullopt;
+    // Up to 15 digits without an exponent always come back as written (a double keeps 15).
+    if (number.size() <= 17 && number.find_first_of("eE") == std::string_view::npos &&
+        std::count_if(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15)
+        return v;
+    // The value's shortest text must name the same number as the text given.
+    auto canonical = [](std::string_view t) {
+        bool negative = false;
+        std::string digits;
+        long exponent = 0;
+        size_t i = 0;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+        bool point = false;
+        for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+            if (t[i] == '.') point = true;
+            else {
+                digits += t[i];
+                if (point) --exponent;
+            }
+        }
+        if (i < t.size()) exponent += std::strtol(std::string(t.substr(i + 1)).c_str(), nullptr, 10);
+        const size_t lead = std::min(digits.find_first_not_of('0'), digits.size());
+        digits.erase(0, lead);
+        while (!digits.empty() && digits.back() == '0') digits.pop_back(), ++exponent;
+        if (digits.empty()) return std::string("0");
+        return std::string(negative ? "-" : "") + digits + "e" + std::to_string(exponent);
+    };
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    if (canonical(std::string_view(buf, size_t(r.ptr - buf))) != canonical(number)) return std::nullopt;
+    return v;
+}
 int64_t record_line() { return st().record_line; }
 int field_column() { return st().column; }
 const std::vector<int64_t>& blank_lines() { return st().blanks; }
@@ -223,6 +323,19 @@ Prepared prepare(const rt::file::FieldDecl* f, std::string_view picture) {
     return p;
 }
 
+std::string masked_text(std::string_view value) {
+    const std::string v = rt::trim(value);
+    if (v.empty()) return v;
+    const size_t n = size_t(utf8_chars(v) < 0 ? int64_t(v.size()) : utf8_chars(v));
+    if (n <= 8) return std::string(n, '*');
+    size_t keep = v.size();
+    for (int k = 0; k < 4 && keep > 0;) {
+        --keep;
+        if ((static_cast<unsigned char>(v[keep]) & 0xC0) != 0x80) ++k;
+    }
+    return std::string(n - 4, '*') + v.substr(keep);
+}
+
 void append_prepared(const std::vector<Prepared>& fields, const void* record) {
     auto& x = st();
     std::string& line = x.line;
@@ -232,6 +345,21 @@ void append_prepared(const std::vector<Prepared>& fields, const void* record) {
         x.first_field = false;
         void* at = p.field->address(const_cast<void*>(record));
         const bool text = p.field->type == fs::FieldType::String || p.field->type == fs::FieldType::CString;
+        if (p.mask) {
+            std::string shown = text ? *static_cast<std::string*>(at) : std::string();
+            if (!text) {
+                double n = 0;
+                switch (p.field->type) {
+                case fs::FieldType::Byte: n = *static_cast<uint8_t*>(at); break;
+                case fs::FieldType::Short: n = *static_cast<int16_t*>(at); break;
+                case fs::FieldType::Long: n = *static_cast<int32_t*>(at); break;
+                default: n = *static_cast<double*>(at); break;
+                }
+                if (n != 0) shown = plain_number(n);
+            }
+            quote_into(line, masked_text(shown));
+            continue;
+        }
         if (p.kind == 'S' && text) {
             quote_into(line, *static_cast<std::string*>(at));
             continue;
@@ -299,18 +427,11 @@ void append_text(std::string text, bool header) {
         x.first_field = false;
         return quote_into(x.line, text);
     }
-    text = cut_field(text);
-    if (header) {
-        if (text.find('[') != std::string::npos) {
-            for (char& c : text) {
-                if (c == ',' || c == '[') c = '_';
-                else if (c == ']') c = ' ';
-            }
+    if (text.find('[') != std::string::npos) {
+        for (char& c : text) {
+            if (c == ',' || c == '[') c = '_';
+            else if (c == ']') c = ' ';
         }
-    } else {
-        replace_all(text, "\"", "\"\"");
-        replace_all(text, "\n", "|");
-        replace_all(text, "\r", "");
     }
     append_raw("\"" + rt::CLIP(text) + "\"");
 }
@@ -448,38 +569,93 @@ void IMPORTBASIC_RESETFILE(uint8_t hint) {
     x.record_line = 0;
     x.bytes = 0;
     x.blanks.clear();
+    x.pending.clear();
+    x.problem.clear();
 }
+
+namespace {
+
+// The next line of the file, a line read ahead first; false at the end of the file.
+bool raw_line(RawLine& out) {
+    auto& x = st();
+    if (!x.pending.empty()) {
+        out = std::move(x.pending.front());
+        x.pending.pop_front();
+        return true;
+    }
+    fs::NEXT(x.file);
+    if (rt::ERRORCODE()) return false;
+    ++x.physical;
+    out.text.swap(x.rec.LINE);
+    out.number = x.physical;
+    x.bytes += int64_t(out.text.size()) + 2;
+    if (x.physical == 1 && out.text.starts_with("\xEF\xBB\xBF")) out.text.erase(0, 3);
+    return true;
+}
+
+const char* line_problem(std::string_view line) {
+    if (line.find('\0') != std::string_view::npos) return "the line holds a NUL character";
+    const int64_t chars = utf8_chars(line);
+    if (chars < 0) return "the line is not UTF-8 text";
+    if (chars > int64_t(kLineWidth)) return "the line is longer than 64,000 characters";
+    return nullptr;
+}
+
+}  // namespace
 
 int32_t IMPORTBASIC_NEXTRECORD() {
     auto& x = st();
     x.pos = 0;
     x.column = 0;
+    x.problem.clear();
     if (!x.file.is_open()) return x.pos = -1, 0;
+    RawLine first;
     for (;;) {
-        fs::NEXT(x.file);
-        if (rt::ERRORCODE()) {
+        if (!raw_line(first)) {
             x.line.clear();
             x.pos = -1;
             return 0;
         }
-        ++x.physical;
-        x.line = x.rec.LINE;
-        x.bytes += int64_t(x.line.size()) + 2;
-        if (x.physical == 1 && x.line.starts_with("\xEF\xBB\xBF")) x.line.erase(0, 3);
-        if (rt::CLIP(x.line).empty()) {
-            x.blanks.push_back(x.physical);
+        if (first.text.find_first_not_of(' ') == std::string::npos) {
+            x.blanks.push_back(first.number);
             continue;
         }
         break;
     }
-    x.record_line = x.physical;
-    while (quote_open(x.line) && x.line.size() < kLineWidth) {
-        fs::NEXT(x.file);
-        if (rt::ERRORCODE()) break;
-        ++x.physical;
+    x.record_line = first.number;
+    x.line.swap(first.text);
+    if (const char* why = line_problem(x.line)) {
+        x.problem = why;
+        return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
+    }
+    // A quote still open at the end of the line goes on on the next lines (a spreadsheet's line
+    // break inside a field). When the joined record does not come out well-formed, the quote
+    // was simply never closed: this line alone is refused and the lines after it are read anew.
+    std::vector<RawLine> joined;
+    bool unclosed = false;
+    Shape shape;
+    while ((shape = shape_of(x.line)) == Shape::QuoteOpen) {
+        RawLine more;
+        if (!raw_line(more)) {
+            unclosed = true;
+            break;
+        }
         x.line += '\n';
-        x.line += x.rec.LINE;
-        x.bytes += int64_t(x.rec.LINE.size()) + 2;
+        x.line += more.text;
+        joined.push_back(std::move(more));
+        if (line_problem(joined.back().text) || utf8_chars(x.line) > int64_t(kLineWidth)) {
+            unclosed = true;
+            break;
+        }
+    }
+    if (!unclosed && shape == Shape::TextAfterQuote) {
+        if (joined.empty()) x.problem = "text follows a closing quote";
+        else unclosed = true;
+    }
+    if (unclosed) {
+        for (auto it = joined.rbegin(); it != joined.rend(); ++it) x.pending.push_front(std::move(*it));
+        x.line.resize(std::min(x.line.find('\n'), x.line.size()));  // the first line alone
+        x.problem = "a quote is not closed";
     }
     return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
 }

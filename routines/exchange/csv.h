@@ -11,7 +11,10 @@
 // Text is UTF-8; a byte-order mark in front of the first line is passed over. A quoted field
 // may hold commas, doubled quotes and line breaks: a line whose quote is still open when it
 // ends goes on on the next line (the break is kept in the field). Empty lines are passed over
-// and counted (IMPORTBASIC_BLANKLINES), never taken for the end of the file.
+// and counted (blank_lines), never taken for the end of the file. Fields and texts are
+// written and read whole. A line that cannot be read as it stands (longer than 64,000
+// characters, a NUL, no UTF-8, a quote never closed, text after a closing quote) is still
+// read, and record_problem() says what is wrong with it: a caller refuses it whole.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,8 +59,21 @@ namespace exchange::csv {
 
 // The number rule of IMPORTBASIC_DEFORMATCOMMA on any text.
 std::optional<std::string> number_text(std::string_view text);
+// The comma file's whole path (G::ImportExport_Filename holds 80 characters of it).
+const std::string& file_path();
 // Bytes read so far in the open import file (for the progress).
 int64_t bytes_read();
+// Why the current line cannot be read as it stands; "" when it can.
+const std::string& record_problem();
+// The current record's text, and a record read again in its place (a batch taken back after
+// a lock): its text, its line in the file and what record_problem() said of it.
+const std::string& record_text();
+void replay_record(std::string text, int64_t line, std::string problem);
+// The current field whole (G::ImportExport_Field holds its first 4,000 characters).
+const std::string& field();
+// The value of a number text of number_text when a double holds exactly that number;
+// nullopt when it would be stored as another one ("1e309", "1e-400", 23 nines).
+std::optional<double> exact_number(std::string_view number);
 // The line of the file (from 1) the current record began on, and the current field's column.
 int64_t record_line();
 int field_column();
@@ -72,7 +88,11 @@ struct Prepared {
     const rt::file::FieldDecl* field = nullptr;  // nullptr: not a field of the record (skipped)
     std::string picture;
     char kind = 0;  // 'S', 'N' or 0 (formatted by the picture)
+    bool mask = false;  // a sealed card or bank number written masked (masked_text)
 };
+// A card or bank number as an export shows it without a supervisor's leave: every character a
+// "*", but the last four of a value longer than eight. Blank stays blank.
+std::string masked_text(std::string_view value);
 Prepared prepare(const rt::file::FieldDecl* f, std::string_view picture);
 void append_prepared(const std::vector<Prepared>& fields, const void* record);
 

@@ -7,6 +7,7 @@
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
 #include "platform/abc/window/window_manager.h"
+#include "platform/access/access.h"
 #include "platform/help/help.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -26,8 +27,9 @@ namespace {
 using abc::Level;
 using rt::ui::ControlKind;
 
-// AFQ / EFQ rows: FAKEMARK, MARK, FIELD, PICTURE.
-enum { QFake, QMark, QField, QPicture };
+// AFQ / EFQ rows: FAKEMARK, MARK, FIELD, PICTURE, and the caption the lists show in place of
+// the field's name (the header line still writes the name).
+enum { QFake, QMark, QField, QPicture, QCaption };
 
 class ExportWindow {
 public:
@@ -36,12 +38,13 @@ public:
 
 private:
     void build();
-    void mark(rt::ui::Queue& q, int list, int& anchor);
+    void mark(rt::ui::Queue& q, int list, int& anchor, bool select_only = false);
     void add();
     void remove();
     void shift(int by);
     void show_picture();
-    int run_export();
+    int run_export(bool clear_credentials);
+    bool ask_credentials(bool& clear);
     std::string setting_name(const char* ending) const { return std::string("Exp") + m_.x + ending; }
 
     const Member& m_;
@@ -66,7 +69,7 @@ bool marked(const rt::ui::QueueRow& r) { return r[QMark] == "1"; }
 void ExportWindow::build() {
     const std::string line = SET.SPREADSHEETSTYLE ? "_" : "";
     all_ = w_.add(ControlKind::List, "?ALLFIELDSLIST");
-    w_.set_format(all_, "200L(1)" + line + "~All Fields~@s50@#3#");
+    w_.set_format(all_, "200L(1)" + line + "~All Fields~@s50@#5#");
     w_.from(all_, &afq_);
     auto button = [&](const char* name, const char* text, const char* tip) { return add_button(w_, name, text, tip); };
     add_ = button("?ADDBUTTON", "Add", "Add Highlighted Field to Export...");
@@ -75,7 +78,7 @@ void ExportWindow::build() {
     down_ = button("?SHIFTDOWNBUTTON", "Shift Down", "Shift Down one field...");
     picture_ = button("?PICTUREBUTTON", "&Picture", "Define Picture for Export Field...");
     efl_ = w_.add(ControlKind::List, "?EXPORTFIELDSLIST");
-    w_.set_format(efl_, "200L(1)" + line + "~Export Fields~@s50@#3#");
+    w_.set_format(efl_, "200L(1)" + line + "~Export Fields~@s50@#5#");
     w_.from(efl_, &efq_);
     int group = w_.add(ControlKind::Group, "?PICTUREGROUP", "Picture");
     picture_text_ = w_.add(ControlKind::String, "?EXPORTPICTURE", "", group);
@@ -94,10 +97,10 @@ void ExportWindow::build() {
 
 // Marking by the key that chose the row: a click selects only, Ctrl or Space toggles, Shift
 // marks the range from the anchor.
-void ExportWindow::mark(rt::ui::Queue& q, int list, int& anchor) {
+void ExportWindow::mark(rt::ui::Queue& q, int list, int& anchor, bool select_only) {
     const int cur = w_.selected(list);
     if (cur < 1 || cur > int(q.size())) return;
-    const int key = w_.keycode();
+    const int key = select_only ? 1 : w_.keycode();
     const bool shift = (key & rt::Key::Shift) && (key & 0xff) != 0;
     const bool toggle = key == 32 || key == 513 || key == 529;
     if (toggle) {
@@ -153,23 +156,53 @@ void ExportWindow::show_picture() {
     w_.set_text(picture_text_, cur >= 1 && cur <= int(efq_.size()) ? picture_display(efq_[size_t(cur - 1)][QPicture]) : "");
 }
 
-int ExportWindow::run_export() {
+// Sealed card and bank numbers leave the program in the clear only when a supervisor says so,
+// warned; everyone else writes them masked. False: the person cancelled.
+bool ExportWindow::ask_credentials(bool& clear) {
+    clear = false;
+    const rt::file::FileDecl& decl = data::file_decl(m_.file);
+    const bool sealed = std::any_of(efq_.begin(), efq_.end(), [&](const auto& e) {
+        const rt::file::FieldDecl* f = record_field(decl, e[QField]);
+        return f && is_sealed(decl, *f);
+    });
+    if (!sealed || security::ds_CurrentLevel(0) != security::LevelSupervisor) return true;
+    const int answer = rt::MESSAGE(
+        "The fields chosen hold card or bank numbers.|Write them in the clear? Anyone who can read the file "
+        "can then use them.|No writes them masked.",
+        "Card and Bank Numbers", rt::Icon::Exclamation, rt::Button::Yes | rt::Button::No | rt::Button::Cancel,
+        rt::Button::No);
+    if (answer == rt::Button::Cancel) return false;
+    clear = answer == rt::Button::Yes;
+    return true;
+}
+
+int ExportWindow::run_export(bool clear_credentials) {
     FieldList fields;
-    for (const auto& e : efq_) fields.push_back({e[QField], e[QPicture]});
+    for (const auto& e : efq_) fields.push_back({e[QField], e[QPicture], e[QCaption]});
     rt::file::File& file = data::access(m_.file)->file();
     auto key = data::find_key(m_.export_key);
-    ExportRun run(file, key ? &*key : nullptr, fields, header_ != 0);
+    ExportRun run(file, key ? &*key : nullptr, fields, header_ != 0, clear_credentials);
     int response = abc::Response::Cancelled;
+    bool walked = false, finished = false;
     if (run.start()) {
         if (rt::file::RECORDS(file) == 0) {
             rt::MESSAGE("There are no records available to process.", "No Records", rt::Icon::Asterisk);
         } else {
-            const bool finished = run_progress(
+            walked = true;
+            finished = run_progress(
                 "Exporting Records", m_.export_text, [&] { return run.step(200); }, [&] { return run.percent(); });
             if (finished && !run.failed() && run.written() > 0) response = abc::Response::Completed;
         }
     }
     EXPORTBASIC_CLOSEFILE();
+    if (walked) {
+        std::string text = std::to_string(run.written()) + " record(s) written to " + csv::file_path() + ".";
+        if (!finished) text += "|The export was cancelled: the file holds the records written before.";
+        else if (run.failed()) text += "|The export stopped: the file holds the records written before.";
+        if (run.masks()) text += "|Card and bank numbers are written masked.";
+        rt::MESSAGE(text, response == abc::Response::Completed ? "Export Completed" : "Export Not Complete",
+                    response == abc::Response::Completed ? rt::Icon::Asterisk : rt::Icon::Exclamation);
+    }
     return response;
 }
 
@@ -177,7 +210,7 @@ void ExportWindow::run() {
     routines::errors()->SetProcedureName(m_.export_name);
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
-    for (const auto& f : field_list(m_)) afq_.push_back({"0", "0", f.name, f.picture});
+    for (const auto& f : field_list(m_)) afq_.push_back({"0", "0", f.name, f.picture, f.caption});
     abc::RelationManager* rel = data::relate(m_.file);
     if (m_.with_related) rel->SetOpenRelated();
     const bool opened = rel->Open() == Level::Benign;
@@ -193,7 +226,7 @@ void ExportWindow::run() {
             std::string picture;
             for (const auto& f : field_list(m_))
                 if (f.name == name) picture = f.picture;
-            efq_.push_back({"1", "1", name, picture});
+            efq_.push_back({"1", "1", name, picture, caption_of(m_, name)});
         }
     }
     const std::string cwd = std::filesystem::current_path().string();
@@ -208,7 +241,12 @@ void ExportWindow::run() {
         show_picture();
         while (w_.accept()) {
             const int ev = w_.event(), f = w_.field();
-            if (ev == rt::Event::NewSelection || (ev == rt::Event::Accepted && (f == all_ || f == efl_))) {
+            if ((f == all_ && scroll_list(w_, all_, ev, int(afq_.size()))) ||
+                (f == efl_ && scroll_list(w_, efl_, ev, int(efq_.size())))) {
+                // The row scrolled to is chosen as an arrow key chooses it.
+                if (f == all_) mark(afq_, all_, anchor_a_, true);
+                else mark(efq_, efl_, anchor_e_, true);
+            } else if (ev == rt::Event::NewSelection || (ev == rt::Event::Accepted && (f == all_ || f == efl_))) {
                 if (f == all_) mark(afq_, all_, anchor_a_);
                 if (f == efl_) mark(efq_, efl_, anchor_e_);
             } else if (ev == rt::Event::Accepted) {
@@ -235,8 +273,8 @@ void ExportWindow::run() {
                         rt::MESSAGE("You must select one or more fields to export.", "No Fields Selected for Export!",
                                     rt::Icon::Asterisk);
                         w_.select(all_);
-                    } else if (EXPORTBASIC_OPENFILE()) {
-                        response = run_export();
+                    } else if (bool clear = false; ask_credentials(clear) && EXPORTBASIC_OPENFILE()) {
+                        response = run_export(clear);
                         w_.close();
                     }
                 } else if (f == cancel_) {

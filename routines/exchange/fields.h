@@ -13,8 +13,9 @@
 namespace exchange {
 
 struct ExchangeField {
-    std::string name;     // "CUS:CustomerNo"
+    std::string name;     // "CUS:CustomerNo": the header line's name
     std::string picture;  // "@s10"
+    std::string caption;  // "Customer #": what the lists show a clerk (the form's caption)
 };
 using FieldList = std::vector<ExchangeField>;
 
@@ -35,8 +36,12 @@ struct Member {
 
 const std::vector<Member>& members();
 const Member& member(char code);
-// The fields the member's file offers, with their default pictures.
+// The fields the member's file offers, with their default pictures and captions.
 const FieldList& field_list(const Member& m);
+// The caption of a field name of the member's list; the name itself when it has none.
+std::string caption_of(const Member& m, std::string_view name);
+// Whether a field is stored sealed (a card or bank number and its like).
+bool is_sealed(const rt::file::FileDecl& file, const rt::file::FieldDecl& f);
 // The record field a list name stands for (names compared exactly, then as the dictionary
 // spells them); nullptr when the file has none.
 const rt::file::FieldDecl* record_field(const rt::file::FileDecl& file, std::string_view name);

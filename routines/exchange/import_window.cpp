@@ -25,9 +25,10 @@ namespace {
 using abc::Level;
 using rt::ui::ControlKind;
 
-// IFQ: FIELD, DISPLAYPICTURE, VALUE, PICTURE.  TFQ: FIELD, EQUALS, SOURCEFIELD.
+// IFQ: FIELD, DISPLAYPICTURE, VALUE, PICTURE.  TFQ: FIELD, EQUALS, SOURCEFIELD, and the
+// caption the list shows in place of the field's name.
 enum { IfqField, IfqDisplay, IfqValue, IfqPicture };
-enum { TfqField, TfqEquals, TfqSource };
+enum { TfqField, TfqEquals, TfqSource, TfqCaption };
 
 std::string display_picture(const std::string& p) {
     if (p.size() >= 2 && (p[1] == 'S' || p[1] == 's')) return "Alpha-num";
@@ -65,7 +66,7 @@ private:
 bool ImportWindow::fill() {
     ifq_.clear();
     tfq_.clear();
-    for (const auto& f : field_list(m_)) tfq_.push_back({f.name, "", ""});
+    for (const auto& f : field_list(m_)) tfq_.push_back({f.name, "", "", f.caption});
     if (!IMPORTBASIC_NEXTRECORD()) return false;
     for (int n = 1; IMPORTBASIC_NEXTFIELD(); ++n)
         ifq_.push_back({"Field_" + std::to_string(n), "Alpha-num", cut(G::ImportExport_Field, 100), "@S1000"});
@@ -99,7 +100,7 @@ void ImportWindow::build() {
     w_.from(list_i_, &ifq_);
     list_t_ = w_.add(ControlKind::List, "?TARGETFIELDSLIST");
     w_.set_format(list_t_, std::string("65L(1)|") + (SET.SPREADSHEETSTYLE ? "_" : "") +
-                               "~Target Field~@s50@8C|~=~@s1@65L(1)~Import Field~@s50@");
+                               "~Target Field~@s50@#4#8C|~=~@s1@#2#65L(1)~Import Field~@s50@#3#");
     w_.from(list_t_, &tfq_);
     auto button = [&](const char* name, const char* text, const char* tip) { return add_button(w_, name, text, tip); };
     next_ = button("?NEXTBUTTON", "Ne&xt", "Select the next record in the file...");
@@ -164,7 +165,7 @@ void ImportWindow::run_import() {
         GLOBALRESPONSE = abc::Response::Cancelled;  // the lock or the emptying was refused, and said so
         return;
     }
-    if (!r.complete() || !csv::blank_lines().empty()) {
+    if (!r.complete() || r.masked || !csv::blank_lines().empty()) {
         rt::MESSAGE(run.summary(), r.cancelled ? "Import Cancelled" : "Import Not Complete",
                     r.refused || r.failed ? rt::Icon::Exclamation : rt::Icon::Asterisk);
     }
@@ -226,6 +227,9 @@ void ImportWindow::run() {
                         w_.set_selected(list_i_, int(i + 1));
                         break;
                     }
+            } else if ((f == list_i_ && scroll_list(w_, list_i_, ev, int(ifq_.size()))) ||
+                       (f == list_t_ && scroll_list(w_, list_t_, ev, int(tfq_.size())))) {
+                // the chosen row moved
             } else if (ev == rt::Event::Accepted) {
                 if (f == save_box_feq_) {
                     save_ = save_box_;

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/routines/new_records.h"
+#include "platform/rt/date.h"
 #include "platform/abc/data/record.h"
 
 using abc::RecordCopy;
@@ -49,14 +53,61 @@ char picture_kind(const std::string& p) {
 
 // ---- Import --------------------------------------------------------------------------------
 
+namespace {
+
+size_t chars_of(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+size_t text_capacity(const fs::FieldDecl& f) {
+    return f.type == fs::FieldType::CString ? size_t(std::max(0, f.width - 1)) : size_t(f.width);
+}
+
+// A date written as m/d/yyyy or yyyy-mm-dd, blanks around it allowed: its day number. A year
+// of fewer than four digits is not guessed at.
+std::optional<int32_t> read_date(std::string_view text, bool* short_year) {
+    const std::string t = rt::trim(text);
+    int a = 0, b = 0, c = 0, na = 0, nb = 0, nc = 0;
+    char s1 = 0, s2 = 0;
+    size_t i = 0;
+    auto number = [&](int& v, int& n) {
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && n < 5; ++i, ++n) v = v * 10 + (t[i] - '0');
+    };
+    number(a, na);
+    if (i < t.size()) s1 = t[i++];
+    number(b, nb);
+    if (i < t.size()) s2 = t[i++];
+    number(c, nc);
+    if (i != t.size() || !na || !nb || !nc || s1 != s2 || (s1 != '/' && s1 != '-')) return std::nullopt;
+    int month, day, year;
+    if (s1 == '-' && na == 4) year = a, month = b, day = c;
+    else if (s1 == '/' && na <= 2 && nb <= 2) month = a, day = b, year = c, *short_year = nc < 4;
+    else return std::nullopt;
+    if (*short_year || nc > 4 || year < 1801 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+    const int32_t d = rt::DATE(month, day, year);
+    if (rt::MONTH(d) != month || rt::DAY(d) != day || rt::YEAR(d) != year) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
 ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptions options)
     : m_(m), pairings_(std::move(pairings)), opt_(options) {
     const fs::FileDecl& decl = data::file_decl(m.file);
     file_ = &data::access(m.file)->file();
+    const FieldList& offered = field_list(m);
     for (size_t i = 0; i < pairings_.size(); ++i) {
-        targets_.push_back(record_field(decl, pairings_[i].target));
+        const fs::FieldDecl* f = record_field(decl, pairings_[i].target);
+        targets_.push_back(f);
+        bool date = false;
+        for (const auto& o : offered)
+            if (o.name == pairings_[i].target) date = o.picture.size() > 1 && (o.picture[1] == 'd' || o.picture[1] == 'D');
+        is_date_.push_back(date);
+        sealed_.push_back(f && is_sealed(decl, *f));
         const int col = pairings_[i].column;
-        if (!targets_.back() || col < 1) continue;
+        if (!f || col < 1) continue;
         if (by_column_.size() <= size_t(col)) by_column_.resize(size_t(col) + 1);
         by_column_[size_t(col)].push_back(i);
     }
@@ -102,6 +153,10 @@ bool ImportRun::start() {
     }
     IMPORTBASIC_RESETFILE(m_.code == 'S' ? 0 : 1);
     if (opt_.strip_header) IMPORTBASIC_NEXTRECORD();
+    // A batch touches every index of the file: they stay in memory for the run.
+    if (cache_before_.empty()) cache_before_ = fs::SEND(*file_, "CACHE");
+    fs::SEND(*file_, "CACHE=65536");
+    rt::CLEARERROR();
     return have_line_ = read_line();
 }
 
@@ -124,47 +179,101 @@ void ImportRun::customer_number() {
     }
 }
 
-bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
+// The value of one field for one pairing, or why it cannot be stored exactly.
+std::optional<abc::FieldValue> ImportRun::convert(size_t i, bool& converted, std::string& why) {
+    const auto& p = pairings_[i];
+    const fs::FieldDecl& f = *targets_[i];
+    const std::string& field = csv::field();
+    const char kind = picture_kind(p.picture);
+    abc::FieldValue v;
+    if (is_date_[i] && kind != 'D' && !rt::trim(field).empty()) {
+        // A date column reads as a date whatever picture the column was guessed to have.
+        bool short_year = false;
+        if (auto d = read_date(field, &short_year)) {
+            v.number = *d;
+            return v;
+        }
+        if (short_year) {
+            why = quoted(field) + " has no four-digit year; give the column a date picture (such as @D1) to read it";
+            return std::nullopt;
+        }
+        auto n = csv::number_text(field);
+        if (!n || n->find_first_not_of("0123456789") != std::string::npos || std::strtod(n->c_str(), nullptr) > 3e6) {
+            why = quoted(field) + " is not a date";
+            return std::nullopt;
+        }
+        v.number = std::strtod(n->c_str(), nullptr);
+        return v;
+    }
+    if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::trim(field).empty() &&
+        !rt::try_deformat(field, p.picture)) {
+        why = quoted(field) + " does not fit the picture " + p.picture;
+        return std::nullopt;
+    }
+    // Text and number pictures leave the field as it is: only the others convert it.
+    if (!converted && kind != 'S' && kind != 'N') IMPORTBASIC_DEFORMATFIELD(p.picture);
+    converted = true;
+    const std::string& value = csv::field();
+    if (is_text(f.type)) {
+        v.text = true;
+        v.str = rt::CLIP(value);
+        if (chars_of(v.str) > text_capacity(f)) {
+            why = quoted(value) + " is longer than the field's " + std::to_string(text_capacity(f)) + " characters";
+            return std::nullopt;
+        }
+        return v;
+    }
+    auto n = IMPORTBASIC_DEFORMATCOMMA();
+    if (!n) {
+        why = quoted(value) + " is not a number";
+        return std::nullopt;
+    }
+    auto exact = csv::exact_number(*n);
+    if (!exact) {
+        why = quoted(value) + " cannot be held exactly by the field";
+        return std::nullopt;
+    }
+    v.number = *exact;
+    if (is_integer(f.type) && (v.number != std::floor(v.number) || !fits(f.type, v.number))) {
+        why = quoted(value) + " does not fit a whole-number field";
+        return std::nullopt;
+    }
+    return v;
+}
+
+ImportRun::Stored ImportRun::store_line() {
+    if (!csv::record_problem().empty()) {
+        refuse(csv::record_problem());
+        return Stored::Refused;
+    }
     const fs::FileDecl& decl = data::file_decl(m_.file);
     void* buf = file_->record();
     // Every column given, converted first: a line with a field that cannot be read is refused whole.
-    std::vector<abc::FieldValue> values(pairings_.size());
-    std::vector<bool> given(pairings_.size(), false);
+    std::vector<abc::FieldValue>& values = values_;
+    std::vector<bool>& given = given_;
+    values.resize(pairings_.size());
+    given.assign(pairings_.size(), false);
     int match_at = -1;
     for (int col = 1;; ++col) {
         if (IMPORTBASIC_NEXTFIELD() == 0) break;
         if (size_t(col) >= by_column_.size()) break;  // no pairing further right
         bool converted = false;
         for (size_t i : by_column_[size_t(col)]) {
-            const auto& p = pairings_[i];
-            const fs::FieldDecl& f = *targets_[i];
-            const std::string& field = G::ImportExport_Field;
-            auto where = [&] { return "column " + std::to_string(col) + " (" + p.target + ")"; };
-            const char kind = picture_kind(p.picture);
-            if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::trim(field).empty() &&
-                !rt::try_deformat(field, p.picture)) {
-                refuse(where() + ": " + quoted(field) + " does not fit the picture " + p.picture);
-                return false;
+            if (sealed_[i] && csv::field().starts_with("*")) {
+                // A number the export masked: the stored one stays (a new record's stays blank).
+                result_.problems.push_back("line " + std::to_string(csv::record_line()) + ", column " +
+                                           std::to_string(col) + " (" + pairings_[i].target +
+                                           "): a masked number is not imported; the stored one is kept");
+                ++result_.masked;
+                continue;
             }
-            if (!converted) IMPORTBASIC_DEFORMATFIELD(p.picture);
-            converted = true;
-            abc::FieldValue v;
-            if (is_text(f.type)) {
-                v.text = true;
-                v.str = rt::CLIP(std::string(G::ImportExport_Field));
-            } else {
-                auto n = IMPORTBASIC_DEFORMATCOMMA();
-                if (!n) {
-                    refuse(where() + ": " + quoted(field) + " is not a number");
-                    return false;
-                }
-                v.number = n->empty() ? 0 : std::strtod(n->c_str(), nullptr);
-                if (is_integer(f.type) && (v.number != std::floor(v.number) || !fits(f.type, v.number))) {
-                    refuse(where() + ": " + quoted(field) + " does not fit a whole-number field");
-                    return false;
-                }
+            std::string why;
+            auto v = convert(i, converted, why);
+            if (!v) {
+                refuse("column " + std::to_string(col) + " (" + pairings_[i].target + "): " + why);
+                return Stored::Refused;
             }
-            values[i] = std::move(v);
+            values[i] = std::move(*v);
             given[i] = true;
             if (targets_[i] == match_) match_at = int(i);
         }
@@ -185,6 +294,7 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
                 if (!abc::same_value(abc::get_field(*match_, buf), values[size_t(match_at)], true)) break;
                 ++same;
             }
+            if (rt::ERRORCODE() == rt::err::FileLocked) return Stored::Locked;
             decl.clear_record(buf);
             abc::set_field(*match_, buf, values[size_t(match_at)]);
             if (same > 1) {
@@ -192,14 +302,24 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
                                                                        ? values[size_t(match_at)].str
                                                                        : csv::plain_number(values[size_t(match_at)].number)) +
                        " matches more than one record; none was changed");
-                return false;
+                return Stored::Refused;
             }
         }
         found = fm->TryFetch(key) == Level::Benign;
+        if (!found && rt::ERRORCODE() == rt::err::FileLocked) return Stored::Locked;
     }
-    if (!found) decl.clear_record(buf);
-    for (size_t i = 0; i < pairings_.size(); ++i)
-        if (given[i]) abc::set_field(*targets_[i], buf, values[i]);
+    if (!found) {
+        // A new record starts with what its form would give it.
+        decl.clear_record(buf);
+        data::prime_new_record(m_.file);
+    }
+    for (size_t i = 0; i < pairings_.size(); ++i) {
+        if (!given[i]) continue;
+        if (values[i].text && is_text(targets_[i]->type))
+            *static_cast<std::string*>(targets_[i]->address(buf)) = std::move(values[i].str);  // fits: checked
+        else
+            abc::set_field(*targets_[i], buf, values[i]);
+    }
     bool ok;
     if (found) {
         ok = fm->TryUpdate() == Level::Benign;
@@ -222,23 +342,27 @@ bool ImportRun::store_line(std::vector<std::string>& stored_lines) {
         if (ok) ++result_.inserted;
     }
     if (!ok) {
+        if (rt::ERRORCODE() == rt::err::FileLocked) return Stored::Locked;
         refuse("not stored: " + rt::CLIP(rt::ERROR()));
-        return false;
+        return Stored::Refused;
     }
-    stored_lines.push_back("line " + std::to_string(csv::record_line()));
-    return true;
+    return Stored::Stored;
 }
 
 bool ImportRun::begin_batch() {
     tx_ = std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
     if (!*tx_) {
         tx_.reset();
+        if (rt::ERRORCODE() == rt::err::FileLocked) return false;  // the caller waits and tries again
         result_.failed = true;
         result_.problems.push_back("the file could not be written: " + rt::CLIP(rt::ERROR()));
         return false;
     }
     batch_inserted_ = result_.inserted;
     batch_updated_ = result_.updated;
+    batch_refused_ = result_.refused;
+    batch_problems_ = result_.problems.size();
+    batch_masked_ = result_.masked;
     batch_lines_.clear();
     if (record_no_) {
         // The highest record number now, read inside the transaction.
@@ -253,42 +377,110 @@ bool ImportRun::begin_batch() {
     return true;
 }
 
+// Takes the open batch back as if it had not been read: its lines are read again, then the line
+// read after them (unless it is in the batch already), then what was left to read again before.
+void ImportRun::undo_batch(bool current_in_batch) {
+    if (tx_) tx_->rollback();
+    tx_.reset();
+    result_.inserted = batch_inserted_;
+    result_.updated = batch_updated_;
+    result_.refused = batch_refused_;
+    result_.problems.resize(batch_problems_);
+    result_.masked = batch_masked_;
+    std::vector<BatchLine> again = std::move(batch_lines_);
+    batch_lines_.clear();
+    if (!current_in_batch && have_line_)
+        again.push_back({csv::record_text(), csv::record_line(), csv::record_problem(), false});
+    for (size_t k = replay_at_; k < replay_.size(); ++k) again.push_back(std::move(replay_[k]));
+    replay_ = std::move(again);
+    replay_at_ = 0;
+    have_line_ = next_line();
+}
+
 bool ImportRun::end_batch() {
     if (!tx_) return true;
     const bool ok = tx_->commit();
+    if (ok) {
+        tx_.reset();
+        batch_lines_.clear();
+        return true;
+    }
+    if (rt::ERRORCODE() == rt::err::FileLocked && !result_.cancelled) return false;  // waited for and tried again
     tx_.reset();
-    if (ok) return true;
     // Nothing of the batch was written: its lines are listed as not stored.
     const std::string why = rt::CLIP(rt::ERROR());
-    for (const auto& l : batch_lines_) result_.problems.push_back(l + ": not stored: " + why);
-    result_.refused += int64_t(batch_lines_.size());
+    for (const auto& l : batch_lines_)
+        if (l.stored) result_.problems.push_back("line " + std::to_string(l.number) + ": not stored: " + why);
     result_.inserted = batch_inserted_;
     result_.updated = batch_updated_;
+    result_.refused += std::count_if(batch_lines_.begin(), batch_lines_.end(), [](auto& l) { return l.stored; });
     result_.failed = true;
     return false;
 }
 
+// The next line: one of a batch read again after a lock, else the file's next.
+bool ImportRun::next_line() {
+    if (replay_at_ < replay_.size()) {
+        const auto& l = replay_[replay_at_++];
+        csv::replay_record(l.text, l.number, l.problem);
+        return true;
+    }
+    replay_.clear();
+    replay_at_ = 0;
+    return read_line();
+}
+
 void ImportRun::cancel() {
     result_.cancelled = true;
-    end_batch();  // what was stored stays
+    if (tx_ && !end_batch() && tx_) undo_batch(false);  // the commit found the file locked
+}
+
+// Another station holds the file: the batch is taken back and read again after a pause; the
+// person can cancel meanwhile. Gives up (the run fails) only after opt_.lock_wait_seconds.
+bool ImportRun::wait_for_lock(bool current_in_batch) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_since_) waiting_since_ = now;
+    if (now - *waiting_since_ > std::chrono::seconds(opt_.lock_wait_seconds)) {
+        if (tx_) undo_batch(current_in_batch);
+        result_.failed = true;
+        result_.problems.push_back("the file stayed locked by another station for " +
+                                   std::to_string(opt_.lock_wait_seconds) + " seconds; the lines from line " +
+                                   std::to_string(csv::record_line()) + " on were not imported");
+        return false;
+    }
+    if (tx_) undo_batch(current_in_batch);
+    ++result_.lock_waits;
+    resume_at_ = now + std::chrono::milliseconds(opt_.lock_pause_ms);
+    return true;
 }
 
 bool ImportRun::step(int lines) {
-    if (!have_line_ || result_.failed || result_.cancelled) return false;
+    if (result_.failed || result_.cancelled) return false;
+    if (resume_at_ && std::chrono::steady_clock::now() < *resume_at_) return true;
+    resume_at_.reset();
+    if (!have_line_ && !tx_) return false;
     for (int i = 0; i < lines && have_line_; ++i) {
-        if (!tx_ && !begin_batch()) return false;
-        store_line(batch_lines_);
-        have_line_ = read_line();
-        if ((int(batch_lines_.size()) >= opt_.batch || !have_line_) && !end_batch()) return false;
+        if (!tx_ && !begin_batch()) return !result_.failed && wait_for_lock(false);
+        const Stored s = store_line();
+        batch_lines_.push_back({csv::record_text(), csv::record_line(), csv::record_problem(), s == Stored::Stored});
+        if (s == Stored::Locked) return wait_for_lock(true);
+        have_line_ = next_line();
+        if (int(batch_lines_.size()) >= opt_.batch || !have_line_) {
+            if (!end_batch()) return !result_.failed && wait_for_lock(false);
+            waiting_since_.reset();
+        }
     }
     if (!have_line_) {
-        end_batch();
+        if (tx_ && !end_batch()) return !result_.failed && wait_for_lock(false);
         return false;
     }
     return true;
 }
 
-ImportRun::~ImportRun() { end_batch(); }
+ImportRun::~ImportRun() {
+    if (tx_ && !end_batch() && tx_) undo_batch(false);
+    if (!cache_before_.empty() && file_->is_open()) fs::SEND(*file_, "CACHE=" + cache_before_);
+}
 
 std::string ImportRun::summary(size_t max_lines) const {
     std::string s = std::to_string(result_.inserted) + " record(s) added, " + std::to_string(result_.updated) +
@@ -308,9 +500,14 @@ std::string ImportRun::summary(size_t max_lines) const {
 
 // ---- Export --------------------------------------------------------------------------------
 
-ExportRun::ExportRun(fs::File& file, const fs::Key* key, FieldList fields, bool header)
+ExportRun::ExportRun(fs::File& file, const fs::Key* key, FieldList fields, bool header, bool clear_credentials)
     : file_(file), key_(key), fields_(std::move(fields)), header_(header) {
-    for (const auto& f : fields_) prepared_.push_back(csv::prepare(record_field(file.decl(), f.name), f.picture));
+    for (const auto& f : fields_) {
+        prepared_.push_back(csv::prepare(record_field(file.decl(), f.name), f.picture));
+        auto& p = prepared_.back();
+        p.mask = p.field && !clear_credentials && is_sealed(file.decl(), *p.field);
+        masked_ = masked_ || p.mask;
+    }
 }
 
 bool ExportRun::start() {

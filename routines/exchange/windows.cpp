@@ -1,5 +1,6 @@
 #include "routines/exchange/windows.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
@@ -51,6 +52,32 @@ bool run_progress(const std::string& title, const std::string& user_text, const 
         }
     }
     return !cancelled;
+}
+
+bool scroll_list(rt::ui::Window& w, int list, int event, int rows) {
+    using E = rt::Event;
+    if (rows <= 0) return false;
+    const int cur = std::max(1, w.selected(list));
+    const int page = std::max(1, w.items(list) > 0 ? w.items(list) - 1 : 10);
+    int to;
+    switch (event) {
+    case E::ScrollUp: to = cur - 1; break;
+    case E::ScrollDown: to = cur + 1; break;
+    case E::PageUp: to = cur - page; break;
+    case E::PageDown: to = cur + page; break;
+    case E::ScrollTop: to = 1; break;
+    case E::ScrollBottom: to = rows; break;
+    case E::ScrollDrag: {
+        const rt::ui::Control* c = w.control(list);
+        to = 1 + (rows - 1) * std::clamp(c ? c->thumb : 0, 0, 100) / 100;
+        break;
+    }
+    default: return false;
+    }
+    to = std::clamp(to, 1, rows);
+    w.set_selected(list, to);
+    if (event != E::ScrollDrag) w.set_thumb(list, rows > 1 ? (to - 1) * 100 / (rows - 1) : 0);
+    return true;
 }
 
 int add_button(rt::ui::Window& w, const char* name, const char* text, const char* tip) {

@@ -215,7 +215,7 @@ uint8_t VSTDFILEMANAGER::SEQUENCE(int16_t direction, const rt::file::Key& key) {
         if (comps[i].text(buf) != kept[i]) return fail(s0, 1);
 
     // A move that cannot be written whole is not written at all.
-    abc::Transaction tx(nullptr, {&file()}, 1);
+    abc::Transaction tx(nullptr, {&file()});
     if (!tx) return fail(s0, uint8_t(Level::Notify));
     const double m = comps.back().number(buf);
     comps.back().set(buf, comps.back().highest_less_3());

@@ -1,6 +1,7 @@
 // The form of one check-book entry. Storing, changing and deleting an entry move the running
 // totals (record 18) and the business expense a numbered check may also be recorded as, all in
 // one transaction with the entry.
+#include "data/routines/new_records.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
@@ -127,7 +128,7 @@ protected:
     }
 
     void PrimeFields() override {
-        CHE.Date = rt::TODAY();
+        data::prime_new_record(data::FileId::CHCKBOOK);
         reconcile_box_ = 0;
         reconcile_lock_ = false;
     }

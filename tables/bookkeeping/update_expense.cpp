@@ -1,5 +1,6 @@
 // The form of one business expense. The expense and the running totals of record 17 are
 // written together: a save that fails leaves the totals as they were.
+#include "data/routines/new_records.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
@@ -82,10 +83,7 @@ protected:
         return FormFrame::Init();
     }
 
-    void PrimeFields() override {
-        ACC.Date = rt::TODAY();
-        ACC.DisplayPaymentTerms = "Cash";
-    }
+    void PrimeFields() override { data::prime_new_record(data::FileId::ACCOUNT); }
 
     void OnShow() override {
         auto& w = win();

@@ -1,6 +1,7 @@
 // The customer form.
 #include <cstdio>
 
+#include "data/routines/new_records.h"
 #include "data/dictionary/dictionary.h"
 #include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
@@ -181,17 +182,10 @@ protected:
     }
 
     void PrimeFields() override {
-        CUS.CurrencySymbol = clip(SET.CURRENCYSYMBOL);
-        CUS.DisplayCurrencySymbolOther = clip(SET.DISPLAYCURRENCYSYMBOLOTHER);
-        CUS.DisplayCurrencyType = clip(SET.DISPLAYCURRENCYTYPE);
+        data::prime_new_record(data::FileId::CUSTOMER);
         const SalesRep rep = login_sales_rep();
         CUS.SalesNo = rep.no;
         CUS.Salesman = rep.name;
-        CUS.CurrencyRate = 1.0;
-        CUS.Date = rt::TODAY();
-        CUS.DisplayPaymentTerms = "Cash";
-        CUS.DisplayPaymentTerms1 = "Cash";
-        CUS.DefaultPriceLabel = "NONE";
         other_symbol_ = true;
     }
 

@@ -1,4 +1,5 @@
 // The stock form.
+#include "data/routines/new_records.h"
 #include "tables/inventory/update_stock.h"
 #include "data/tax/tax_system.h"
 
@@ -251,13 +252,7 @@ protected:
 
     void PrimeFields() override {
         read_setup();
-        STO.Taxable = SET.AUTOTAXITEM;
-        STO.GST = SET.AUTOTAXITEM;
-        STO.DateAdded = rt::TODAY();
-        STO.DoNotTrackStock = SET.DONOTTRACKSTOCK;
-        if (setup_found_) default_price_names();
-        if (SET.INVENTORYMARKUP > 0) STO.INVENTORYMARKUP = 1;
-        if (SET.MINAMOUNT > 0) STO.MinAmount = SET.MINAMOUNT;
+        data::prime_new_record(data::FileId::STOCK);
         start_item();
         if (setup_found_) rebuild_label_prices(-1);
     }

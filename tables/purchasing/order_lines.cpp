@@ -30,7 +30,7 @@ bool apply(int32_t order_no, const std::vector<sales::Renumber>& plan, const cha
     int32_t failed_item = 0;
     bool ok = false;
     {
-        abc::Transaction tx(nullptr, {&lines()->file()}, 1);
+        abc::Transaction tx(nullptr, {&lines()->file()});
         ok = bool(tx);
         for (const auto& step : plan) {
             if (!ok) break;

@@ -85,7 +85,7 @@ bool grouped(F body) {
     SwapFailure<L> failure;
     bool ok = false;
     {
-        abc::Transaction tx(nullptr, {&L::file()->file()}, 1);
+        abc::Transaction tx(nullptr, {&L::file()->file()});
         if (!tx) {
             failure = {"Begin", rt::ERROR(), 0, 0};
         } else if (body(failure)) {

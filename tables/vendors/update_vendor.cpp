@@ -1,4 +1,5 @@
 // The vendor form.
+#include "data/routines/new_records.h"
 #include "data/dictionary/dictionary.h"
 #include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
@@ -127,10 +128,7 @@ protected:
     }
 
     void PrimeFields() override {
-        VEN.DisplayCurrencySymbolOther = clip(SET.DISPLAYCURRENCYSYMBOLOTHER);
-        VEN.CurrencySymbol = clip(SET.CURRENCYSYMBOL);
-        VEN.DisplayCurrencyType = clip(SET.DISPLAYCURRENCYTYPE);
-        VEN.CurrencyRate = 1.0;
+        data::prime_new_record(data::FileId::VENDOR);
         other_symbol_ = true;
         const SalesRep rep = login_sales_rep();
         VEN.SalesNo = rep.no;

@@ -37,11 +37,17 @@ TEST(ErrorClass, FatalAddsTheEndingAndHalts) {
     ErrorClass::SetHalt([&](int id) { halted.push_back(id); });
     ErrorClass e;
     rt::SETERROR(rt::err::AccessDenied);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(e.ThrowFile(Msg::OpenFailed, "data/Stock.Tps"), Level::Fatal);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "File data/Stock.Tps could not be opened.  Error: Access Denied.  Press OK to end "
                                  "this application");
     EXPECT_EQ(halted, std::vector<int>{Msg::OpenFailed});
+    // Written out too: a station without a display ends with the reason, not in silence.
+    EXPECT_NE(said.find("File Access Error: File data/Stock.Tps could not be opened.  Error: Access Denied."),
+              std::string::npos)
+        << said;
     ErrorClass::SetHalt(nullptr);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "fixture.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
@@ -112,6 +116,34 @@ TEST(Transaction, AJoinedPartThatGivesUpUndoesTheWholeSave) {
     }
     EXPECT_EQ(o.rows(o.parent), 1);
     EXPECT_EQ(o.rows(o.child), 1);
+}
+
+// Another station holds the files a little longer than the two seconds a save once waited:
+// the save waits for it, as long as the station waits for any lock.
+TEST(Transaction, WaitsForAnotherStationAsLongAsTheStationWaits) {
+    Opened o("tx_wait");
+    std::atomic<bool> holding{false};
+    std::thread other([&] {
+        ParentRec rec;
+        fs::File p(fixture::parent_decl(), &rec);
+        p.set_name(o.dir + "/Parent.tps");
+        fs::OPEN(p);
+        fs::LOGOUT(1, {&p});
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        fs::COMMIT();
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        abc::Transaction tx(&o.errors, {&o.parent, &o.child});
+        ASSERT_TRUE(tx) << rt::ERROR();
+        o.add_both("A");
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    other.join();
+    EXPECT_EQ(o.rows(o.parent), 1);
 }
 
 }  // namespace

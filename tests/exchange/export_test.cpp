@@ -11,12 +11,13 @@ namespace {
 
 class Export : public ExchangeFixture {
 protected:
-    // Adds the fields of "All Fields" by name, one at a time.
-    static void add_fields(Driven& w, const std::vector<std::string>& names) {
+    // Adds the fields of "All Fields" by name (the list shows their captions), one at a time.
+    static void add_fields(Driven& w, const std::vector<std::string>& names, char code = 'C') {
         auto rows = w.rows("?ALLFIELDSLIST");
         for (const auto& n : names) {
+            const std::string caption = exchange::caption_of(exchange::member(code), n);
             size_t i = 0;
-            while (i < rows.size() && rows[i][0].text != n) ++i;
+            while (i < rows.size() && rows[i][0].text != caption) ++i;
             ASSERT_LT(i, rows.size()) << n;
             ASSERT_TRUE(w.select_row("?ALLFIELDSLIST", int(i + 1)));
             ASSERT_TRUE(w.press("?ADDBUTTON"));
@@ -71,13 +72,20 @@ TEST_F(Export, PythonReadsBackEveryFieldOfEveryRecord) {
     EXPECT_EQ(w.text("?EXPORTPICTURE"), "Alpha-numeric");
     ASSERT_TRUE(w.check("?INCLUDEHEADERRECORD", true));
     ui->expect_file((dir_ / "out.csv").string());
+    ui->expect_message("Export Completed", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
     EXPECT_EQ(response, abc::Response::Completed);
+    // The list showed captions; the header line keeps the field names.
     EXPECT_EQ(python_rows("out.csv"), (std::vector<std::vector<std::string>>{
                                           {"CUS:CustomerNo", "CUS:LName", "CUS:Balance", "CUS:Date"},
                                           {"C1", "Smith, \"Jr\"", "1234.5", " 5/10/2004"},
                                           {"", "Nonumber", "-2", "          "}}));
+    // The person is told where the records went, and nothing of ours is left beside the file.
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().request.text, "2 record(s) written to " + (dir_ / "out.csv").string() + ".");
+    for (const auto& e : stdfs::directory_iterator(dir_))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 TEST_F(Export, RemovedAndShiftedFieldsAreWrittenInTheListOrder) {
@@ -92,6 +100,7 @@ TEST_F(Export, RemovedAndShiftedFieldsAreWrittenInTheListOrder) {
     ASSERT_TRUE(w.press("?REMOVEBUTTON"));
     ASSERT_TRUE(w.press("?SHIFTUPBUTTON"));  // row 1 moves nothing
     ui->expect_file((dir_ / "o.csv").string());
+    ui->expect_message("Export Completed", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
     EXPECT_EQ(read_file("o.csv"), "3,\"Ann\"\r\n");
@@ -121,7 +130,7 @@ TEST_F(Export, RoundTripIntoAnEmptyFolderGivesIdenticalRecords) {
     const auto& m = exchange::member('C');
     const auto& fields = exchange::field_list(m);
     ASSERT_EQ(EXPORTBASIC_OPENFILE((dir_ / "all.csv").string()), 1);
-    exchange::ExportRun ex(CUSTOMER, &CUS_CustomerNo_Key, fields, true);
+    exchange::ExportRun ex(CUSTOMER, &CUS_CustomerNo_Key, fields, true, /*clear_credentials=*/true);
     ASSERT_TRUE(ex.start());
     while (ex.step(7)) {
     }

@@ -17,11 +17,11 @@ protected:
         start(WIN_IMPORTCUSTOMER);
         return ui->wait_window("Assign fields for Import...");
     }
-    // Pairs column `column` with the target named `target`.
-    static void assign(Driven& w, int column, const std::string& target) {
+    // Pairs column `column` with the target named `target` (the list shows its caption).
+    static void assign(Driven& w, int column, const std::string& target, char code = 'C') {
         auto rows = w.rows("?TARGETFIELDSLIST");
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i][0].text == target) {
+            if (rows[i][0].text == exchange::caption_of(exchange::member(code), target)) {
                 ASSERT_TRUE(w.select_row("?IMPORTFIELDSLIST", column));
                 ASSERT_TRUE(w.select_row("?TARGETFIELDSLIST", int(i + 1)));
                 ASSERT_TRUE(w.press("?ASSIGNBUTTON"));
@@ -138,7 +138,7 @@ TEST_F(Import, PairingsAreRememberedOnceAndComeBack) {
             assign(w, 2, "CUS:LName");
         } else {
             auto t = w.rows("?TARGETFIELDSLIST");
-            EXPECT_EQ(t[2][0].text, "CUS:LName");
+            EXPECT_EQ(t[2][0].text, "Last Name");
             EXPECT_EQ(t[2][1].text, "=");
             EXPECT_EQ(t[2][2].text, "Field_2");
         }

@@ -492,6 +492,54 @@ TEST(QtPresenter, MessageAskedOnTheGuiThreadIsAnsweredWithoutHanging) {
     EXPECT_EQ(qtui::message_answer(box.get()), 2);
 }
 
+// A thread waiting for another station's lock: its box says so and goes with the wait; Cancel
+// makes the thread give up.
+TEST(QtPresenter, AWaitForAnotherStationShowsItsBoxUntilOverOrCancelled) {
+    auto wait_dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Waiting for another station")
+                return d;
+        return static_cast<QDialog*>(nullptr);
+    };
+    auto label = [&] {
+        QDialog* d = wait_dialog();
+        QLabel* l = d ? d->findChild<QLabel*>() : nullptr;
+        return l ? l->text().toStdString() : std::string();
+    };
+    Log log;
+    std::atomic<bool> go_on{false}, end{false};
+    rt::START([&] {
+        log.add(rt::ui::show_waiting("Another station is saving to Customer.Tps. 2 of 60 seconds") ? "waits" : "gave up");
+        while (!go_on) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        log.add(rt::ui::show_waiting("Another station is saving to Customer.Tps. 3 of 60 seconds") ? "waits" : "gave up");
+        rt::ui::end_waiting();
+        while (!end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A new wait, cancelled by the person.
+        rt::ui::show_waiting("Another station is saving to Stock.Tps.");
+        bool cancelled = false;
+        for (int i = 0; i < 2000 && !cancelled; ++i) {
+            cancelled = !rt::ui::show_waiting("Another station is saving to Stock.Tps.");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        rt::ui::end_waiting();
+        log.add(cancelled ? "cancelled" : "not cancelled");
+    });
+    ASSERT_TRUE(wait_for([&] { return label().find("2 of 60") != std::string::npos; }));
+    EXPECT_TRUE(log.wait("waits"));
+    go_on = true;
+    ASSERT_TRUE(wait_for([&] { return label().find("3 of 60") != std::string::npos || !wait_dialog(); }));
+    EXPECT_TRUE(wait_for([&] { return !wait_dialog(); }));  // over: the box is gone
+    end = true;
+    ASSERT_TRUE(wait_for([&] { return label().find("Stock.Tps") != std::string::npos; }));
+    QPushButton* cancel = wait_dialog()->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "&Cancel");
+    cancel->click();
+    EXPECT_TRUE(log.wait("cancelled"));
+    EXPECT_TRUE(wait_for([&] { return !wait_dialog(); }));
+    EXPECT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+}
+
 TEST(QtPresenter, SecondWindowOfAThreadIsModalToThatThreadOnly) {
     Log log, other;
     int t = rt::START([&] { demo_window(log, "Demo Owner"); });

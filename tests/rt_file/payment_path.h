@@ -287,20 +287,30 @@ inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsig
 }
 
 // Several stations (processes) saving payments to the same invoice and customer at full speed
-// for a while, each save waiting up to `lock_wait` seconds for the others.
+// for a while, each save waiting up to `lock_wait` seconds for the others. The first
+// `importers` of them import customers instead, `batch` to a transaction, as the import window
+// does, each batch waiting for the others as long.
 struct Stations {
     int64_t saves = 0;
     int failed = 0;        // saves that failed
     int failed_early = 0;  // of those, ones that failed before the lock wait was over
     double longest_ms = 0;  // the longest save
+    int64_t batches = 0;   // import batches stored
+    int batches_failed = 0;
+    double longest_batch_ms = 0;
+    int64_t imported = 0;  // customers the stored batches added
     std::string first_problem;
 };
 
-inline Stations stations(const std::string& dir, int count, double seconds, int lock_wait) {
+inline Stations stations(const std::string& dir, int count, double seconds, int lock_wait, int importers = 0,
+                         int batch = 10000) {
     struct Report {
         int64_t saves;
         int failed, failed_early, code;
         double longest_ms;
+        int64_t batches;
+        int batches_failed;
+        double longest_batch_ms;
     };
     std::vector<std::pair<pid_t, int>> children;
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -310,9 +320,35 @@ inline Stations stations(const std::string& dir, int count, double seconds, int 
         pid_t pid = fork();
         if (pid == 0) {
             ::close(fds[0]);
-            Report r{0, 0, 0, 0, 0};
+            Report r{0, 0, 0, 0, 0, 0, 0, 0};
             Files f(dir);
-            if (f.open()) {
+            if (!f.open()) {
+                r.failed = r.failed_early = 1;
+                r.code = rt::ERRORCODE();
+            } else if (i < importers) {
+                for (int64_t k = 0; std::chrono::steady_clock::now() < until; ++k) {
+                    auto start = std::chrono::steady_clock::now();
+                    LOGOUT(lock_wait, {&f.customer});
+                    bool ok = !rt::ERRORCODE();
+                    for (int n = 0; ok && n < batch; ++n) {
+                        f.cus = {"I" + std::to_string(i) + "-" + std::to_string(k * batch + n), 0};
+                        ADD(f.customer);
+                        ok = !rt::ERRORCODE();
+                    }
+                    if (ok) COMMIT();
+                    else if (in_transaction()) ROLLBACK();
+                    ok = ok && !rt::ERRORCODE();
+                    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    r.longest_batch_ms = std::max(r.longest_batch_ms, ms);
+                    if (ok) {
+                        ++r.batches;
+                        continue;
+                    }
+                    ++r.batches_failed;
+                    if (!r.code) r.code = rt::ERRORCODE();
+                    if (ms < lock_wait * 1000.0) ++r.failed_early;
+                }
+            } else {
                 for (int64_t k = 0; std::chrono::steady_clock::now() < until; ++k) {
                     auto start = std::chrono::steady_clock::now();
                     // Row numbers of their own per station, so no two saves ever clash.
@@ -327,9 +363,6 @@ inline Stations stations(const std::string& dir, int count, double seconds, int 
                     if (!r.code) r.code = rt::ERRORCODE();
                     if (ms < lock_wait * 1000.0) ++r.failed_early;
                 }
-            } else {
-                r.failed = r.failed_early = 1;
-                r.code = rt::ERRORCODE();
             }
             (void)!::write(fds[1], &r, sizeof r);
             _exit(0);
@@ -340,16 +373,27 @@ inline Stations stations(const std::string& dir, int count, double seconds, int 
     Stations s;
     for (auto [pid, fd] : children) {
         Report r{};
-        if (::read(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {0, 1, 1, -1, 0};
+        if (::read(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {0, 1, 1, -1, 0, 0, 0, 0};
         ::close(fd);
         ::waitpid(pid, nullptr, 0);
         s.saves += r.saves;
         s.failed += r.failed;
         s.failed_early += r.failed_early;
         s.longest_ms = std::max(s.longest_ms, r.longest_ms);
-        if (r.failed && s.first_problem.empty()) s.first_problem = "error " + std::to_string(r.code);
+        s.batches += r.batches;
+        s.batches_failed += r.batches_failed;
+        s.longest_batch_ms = std::max(s.longest_batch_ms, r.longest_batch_ms);
+        if ((r.failed || r.batches_failed) && s.first_problem.empty()) s.first_problem = "error " + std::to_string(r.code);
     }
+    s.imported = s.batches * batch;
     return s;
+}
+
+// Customers in the folder besides the one the payments go to.
+inline int64_t imported_customers(const std::string& dir) {
+    Files f(dir);
+    if (!f.open()) return -1;
+    return RECORDS(f.customer) - 1;
 }
 
 }  // namespace payment_path

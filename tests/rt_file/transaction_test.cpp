@@ -337,6 +337,20 @@ TEST(StorageTransaction, StationsSavingAtOnceAllSucceed) {
     EXPECT_EQ(c.rows, s.saves);
 }
 
+// An import under four stations: its batches wait for the others' saves and none gives up.
+TEST(StorageTransaction, AnImportAmongStationsSavingStoresEveryBatch) {
+    std::string dir = test_dir() + "/data";
+    ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
+    auto s = payment_path::stations(dir, 4, 3.0, 60, 1, 2000);
+    EXPECT_EQ(s.failed + s.batches_failed, 0) << s.first_problem;
+    EXPECT_GT(s.batches, 0);
+    EXPECT_GT(s.saves, 0);
+    EXPECT_EQ(payment_path::imported_customers(dir), s.imported);
+    auto c = payment_path::check(dir);
+    EXPECT_EQ(c.problem, "");
+    EXPECT_EQ(c.rows, s.saves);
+}
+
 thread_local std::unique_ptr<Items> t_items;
 
 TEST(StorageTransaction, ItEndsWithAFileClosedInsideAndWithItsThread) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -173,7 +174,11 @@ TEST_F(KillSave, NoHalfPostedInvoice) {
     const std::string here = std::filesystem::current_path().string();
     std::mt19937 random(20261218);
     const int kKills = 12;
+    // A loaded machine may start the worker slowly: a round that saved nothing gives the next
+    // one longer, so the kills still fall between and inside saves.
+    int base_ms = 20;
     for (int kill = 0; kill < kKills; ++kill) {
+        const int saved_before = saved_;
         std::filesystem::remove("worker-started");
         pid_t pid = fork();
         if (pid == 0) {
@@ -185,13 +190,14 @@ TEST_F(KillSave, NoHalfPostedInvoice) {
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!std::filesystem::exists("worker-started") && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(base_ms + random() % 250));
         ::kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the worker ended by itself";
         expect_whole(kill);
         if (HasFailure()) break;
+        if (saved_ == saved_before) base_ms = std::min(base_ms * 2, 8000);
     }
     EXPECT_GT(saved_, 0);  // the worker got invoices written between the kills
 }

@@ -1,5 +1,6 @@
 #include "platform/abc/data/error.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/rt/error.h"
@@ -207,13 +208,11 @@ Level ErrorClass::Throw(int id) {
         return b == rt::Button::Yes ? Level::Benign : Level::Cancel;
     }
     case Level::Fatal: {
+        // Written out as well: a station without a display would end without a word.
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), rt::message_lines(text).c_str());
+        std::fflush(stderr);
         Show(text + "  Press OK to end this application", caption, rt::Icon::Hand, rt::Button::Ok, rt::Button::Ok);
-        std::function<void(int)> halt;
-        {
-            std::lock_guard hk(halt_lock);
-            halt = halt_fn();
-        }
-        if (halt) halt(id);
+        Halt(id);
         return Level::Fatal;
     }
     case Level::Program:
@@ -245,6 +244,15 @@ int ErrorClass::Message(int id, int buttons, int default_button) {
         state().captured = false;
     }
     return Show(text, caption, rt::Icon::Question, buttons, default_button);
+}
+
+void ErrorClass::Halt(int id) {
+    std::function<void(int)> halt;
+    {
+        std::lock_guard hk(halt_lock);
+        halt = halt_fn();
+    }
+    if (halt) halt(id);
 }
 
 void ErrorClass::SetHalt(std::function<void(int)> halt) {

@@ -89,6 +89,8 @@ public:
 
     // What a fatal error does after its message; the default ends the process. Tests replace it.
     static void SetHalt(std::function<void(int id)> halt);
+    // Ends the program as a fatal error does (id: the message that ended it, 0 none).
+    static void Halt(int id);
 
 protected:
     struct ThreadState {

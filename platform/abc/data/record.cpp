@@ -1,5 +1,7 @@
 #include "platform/abc/data/record.h"
 
+#include "platform/rt/strings.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -73,7 +75,8 @@ FieldValue get_field(const rt::file::FieldDecl& f, const void* record) {
 void set_field(const rt::file::FieldDecl& f, void* record, const FieldValue& v) {
     // Linked fields may differ in type (a key text holding a number); convert as the runtime would.
     double n = v.number;
-    if (v.text) {
+    const bool to_text = f.type == FieldType::String || f.type == FieldType::CString;
+    if (v.text && !to_text) {
         char* end = nullptr;
         std::string s(clipped(v.str));
         n = std::strtod(s.c_str(), &end);
@@ -92,7 +95,8 @@ void set_field(const rt::file::FieldDecl& f, void* record, const FieldValue& v) 
             double r = std::nearbyint(n);
             s = r == n ? std::to_string(static_cast<long long>(r)) : std::to_string(n);
         }
-        if (f.width > 0 && s.size() > static_cast<size_t>(f.width)) s.resize(static_cast<size_t>(f.width));
+        // Widths count characters: a text of non-ASCII letters is not cut by its bytes.
+        if (f.width > 0 && s.size() > static_cast<size_t>(f.width) && rt::LEN(s) > f.width) s = rt::SUB(s, 1, f.width);
         at<std::string>(f, record) = std::move(s);
         break;
     }

@@ -15,15 +15,18 @@
 
 #include "platform/abc/data/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/waits.h"
 
 namespace abc {
 
 class Transaction {
 public:
     // errors: where a failure to start or to commit is reported (nullptr: not shown, the
-    // runtime's error state still tells).
-    Transaction(ErrorClass* errors, std::initializer_list<rt::file::File*> files, int seconds = 2);
-    Transaction(ErrorClass* errors, const std::vector<rt::file::File*>& files, int seconds = 2);
+    // runtime's error state still tells). seconds: how long it waits for another station's
+    // locks; unless given, as long as the station waits for any lock (rt::file::lock_wait).
+    Transaction(ErrorClass* errors, std::initializer_list<rt::file::File*> files,
+                int seconds = rt::file::kStationWait);
+    Transaction(ErrorClass* errors, const std::vector<rt::file::File*>& files, int seconds = rt::file::kStationWait);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

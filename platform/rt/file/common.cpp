@@ -261,9 +261,10 @@ bool make_parent_dirs(const std::string& path) {
 
 // ---- Share locks ----
 // Bytes of the companion file: 0 opened (deny-all takes it exclusively), 1 opened with write
-// access, 2 opened denying write, 3 the whole-file LOCK, 4 serialises the open checks.
+// access, 2 opened denying write, 3 the whole-file LOCK, 4 serialises the open checks, 5 held
+// shared by instances waiting for the file's locks.
 namespace {
-constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4;
+constexpr off_t kOpen = 0, kWriter = 1, kDenyWrite = 2, kLock = 3, kGate = 4, kWaiting = 5;
 
 struct flock one_byte(short type, off_t byte) {
     struct flock fl;
@@ -295,13 +296,34 @@ std::string ShareLock::lock_path(const std::string& data_path) {
 
 ShareLock::~ShareLock() { release(); }
 
+void ShareLock::remove_unused(const std::string& data_path) {
+    const std::string path = lock_path(data_path);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
+    // Nobody holds the file open (the open byte) or locked: the companion goes, under the gate.
+    if (ofd(fd, F_OFD_SETLK, F_WRLCK, kOpen) && !conflicts(fd, F_WRLCK, kLock)) ::unlink(path.c_str());
+    ::close(fd);
+}
+
 int ShareLock::acquire(const std::string& data_path, int mode) {
     release();
-    int fd = ::open(lock_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = ::open(lock_path(data_path).c_str(), O_RDONLY | O_CLOEXEC);
-    // A folder nobody may write to (a read-only copy) has no writers to share with.
-    if (fd < 0) return (mode & 0x0f) == 0 && (mode & 0xf0) != mode::DenyAll ? 0 : err::AccessDenied;
-    ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        fd = ::open(lock_path(data_path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) fd = ::open(lock_path(data_path).c_str(), O_RDONLY | O_CLOEXEC);
+        // A folder nobody may write to (a read-only copy) has no writers to share with.
+        if (fd < 0) return (mode & 0x0f) == 0 && (mode & 0xf0) != mode::DenyAll ? 0 : err::AccessDenied;
+        ofd(fd, F_OFD_SETLKW, F_WRLCK, kGate);
+        // The companion may have been removed (remove_unused) while this one waited at the gate.
+        struct stat held {}, named {};
+        if (attempt < 10 && ::fstat(fd, &held) == 0 &&
+            (::stat(lock_path(data_path).c_str(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+            ::close(fd);
+            continue;
+        }
+        break;
+    }
     bool write = (mode & 0x0f) != 0;
     int share = mode & 0xf0;
     int code = 0;
@@ -322,6 +344,8 @@ int ShareLock::acquire(const std::string& data_path, int mode) {
         return code;
     }
     fd_ = fd;
+    auto slash = data_path.rfind('/');
+    name_ = slash == std::string::npos ? data_path : data_path.substr(slash + 1);
     return 0;
 }
 
@@ -338,14 +362,13 @@ bool ShareLock::others_open() const {
 int ShareLock::lock(int seconds) {
     if (fd_ < 0) return err::AccessDenied;  // opened without a lock file (read-only folder)
     if (locked_) return 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    LockWait wait(name_, seconds);
     for (;;) {
         if (ofd(fd_, F_OFD_SETLK, F_WRLCK, kLock)) {
             locked_ = true;
             return 0;
         }
-        if (std::chrono::steady_clock::now() >= until) return err::FileLocked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!wait.pause()) return err::FileLocked;
     }
 }
 
@@ -358,13 +381,17 @@ bool ShareLock::locked_by_other() const {
     return fd_ >= 0 && !locked_ && conflicts(fd_, F_WRLCK, kLock);
 }
 
+void ShareLock::mark_waiting(bool on) {
+    if (fd_ >= 0) ofd(fd_, F_OFD_SETLK, on ? F_RDLCK : F_UNLCK, kWaiting);
+}
+
+bool ShareLock::others_waiting() const { return fd_ >= 0 && conflicts(fd_, F_WRLCK, kWaiting); }
+
 int ShareLock::wait_unlocked(int seconds) const {
     if (!locked_by_other()) return 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    LockWait wait(name_, seconds);
+    while (wait.pause())
         if (!locked_by_other()) return 0;
-    }
     return err::FileLocked;
 }
 

@@ -133,6 +133,7 @@ void set_upgrade_hook(UpgradeHook hook) {
 // ---- Opening and closing ----
 
 void OPEN(File& f, int share_mode) {
+    detail::WaitScope wait;
     CLEARERROR();
     if (f.is_open()) return SETERROR(err::FileAlreadyOpen, f.name());
     f.impl().dup_key.clear();
@@ -140,6 +141,7 @@ void OPEN(File& f, int share_mode) {
 }
 
 void CREATE(File& f) {
+    detail::WaitScope wait;
     CLEARERROR();
     if (f.is_open()) return SETERROR(err::FileAlreadyOpen, f.name());
     f.impl().do_create();
@@ -169,10 +171,12 @@ bool EXISTS(const File& f) { return detail::path_exists(f.disk_path()); }
 // ---- Reading ----
 
 void GET(File& f, const Key& key) {
+    detail::WaitScope wait;
     if (ready(f) && valid_key(f, key)) f.impl().get_key(key.index);
 }
 
 void GET(File& f, Position pos) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().get_pos(pos);
 }
 
@@ -185,6 +189,7 @@ void SET(File& f, const Key& key) {
 }
 
 void SET(File& f, const Key& order, const Key& values) {
+    detail::WaitScope wait;
     if (!ready(f) || !valid_key(f, order)) return;
     if (order.index != values.index || order.file != values.file)
         return SETERROR(err::InvalidKeyFile, f.name(), "SET by a value needs the same key twice");
@@ -192,6 +197,7 @@ void SET(File& f, const Key& order, const Key& values) {
 }
 
 void RESET(File& f, const Key& key, Position pos) {
+    detail::WaitScope wait;
     if (ready(f) && valid_key(f, key)) f.impl().reset_key(key.index, pos);
 }
 
@@ -208,23 +214,28 @@ void RESET(const Key& key, Position pos) {
 }
 
 void RESET(File& f, Position pos) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().reset_file(pos);
 }
 
 void NEXT(File& f) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().next(true);
 }
 
 void PREVIOUS(File& f) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().next(false);
 }
 
 bool DUPLICATE(const Key& key) {
+    detail::WaitScope wait;
     File* f = of_key(key);
     return f && ready(*f) && valid_key(*f, key) && f->impl().duplicate(key.index);
 }
 
 bool DUPLICATE(File& f) {
+    detail::WaitScope wait;
     if (!ready(f)) return false;
     f.impl().dup_key.clear();
     return f.impl().duplicate(-1);
@@ -237,9 +248,13 @@ bool UNOPENED(const File& f, std::string_view field) {
 
 Position POSITION(const File& f) { return f.is_open() ? f.impl().position() : 0; }
 
-int64_t RECORDS(File& f) { return ready(f) ? f.impl().records() : 0; }
+int64_t RECORDS(File& f) {
+    detail::WaitScope wait;
+    return ready(f) ? f.impl().records() : 0;
+}
 
 int64_t RECORDS(const Key& key) {
+    detail::WaitScope wait;
     File* f = of_key(key);
     if (!f || !ready(*f) || !valid_key(*f, key)) return 0;
     return f->impl().records_key(key.index);
@@ -248,36 +263,43 @@ int64_t RECORDS(const Key& key) {
 // ---- Writing ----
 
 void ADD(File& f) {
+    detail::WaitScope wait;
     if (!ready(f)) return;
     f.impl().dup_key.clear();
     f.impl().add();
 }
 
 void PUT(File& f) {
+    detail::WaitScope wait;
     if (!ready(f)) return;
     f.impl().dup_key.clear();
     f.impl().put();
 }
 
 void DELETE(File& f) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().del();
 }
 
 void EMPTY(File& f) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().empty();
 }
 
 // ---- Batches, locks, transactions ----
 
 void STREAM(File& f) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().stream();
 }
 
 void FLUSH(File& f) {
+    detail::WaitScope wait;
     if (ready(f)) f.impl().flush();
 }
 
 void LOCK(File& f, int seconds) {
+    detail::WaitScope wait;
     if (!ready(f)) return;
     if (int code = f.impl().share.lock(seconds)) SETERROR(code, f.name());
 }
@@ -287,6 +309,7 @@ void UNLOCK(File& f) {
 }
 
 void LOGOUT(int seconds, const std::vector<File*>& files) {
+    detail::WaitScope wait;
     CLEARERROR();
     if (t_tx) return SETERROR(err::TransactionActive);
     // Files opened read-only and text files take no part.
@@ -310,6 +333,7 @@ void LOGOUT(int seconds, const std::vector<File*>& files) {
 void LOGOUT(int seconds, std::initializer_list<File*> files) { LOGOUT(seconds, std::vector<File*>(files)); }
 
 void COMMIT() {
+    detail::WaitScope wait;
     CLEARERROR();
     if (!t_tx) return SETERROR(err::NoTransaction);
     std::string name = t_tx->files().empty() ? std::string() : t_tx->files().front()->file.name();
@@ -332,16 +356,19 @@ uint64_t transaction_number() { return t_tx ? t_tx_number : 0; }
 // ---- Maintenance ----
 
 void PACK(File& f) {
+    detail::WaitScope wait;
     CLEARERROR();
     f.impl().pack();
 }
 
 void BUILD(File& f) {
+    detail::WaitScope wait;
     CLEARERROR();
     f.impl().build(-1);
 }
 
 void BUILD(const Key& key) {
+    detail::WaitScope wait;
     File* f = of_key(key);
     if (f && valid_key(*f, key)) f->impl().build(key.index);
 }
@@ -358,7 +385,13 @@ std::string SEND(File& f, std::string_view option) {
             f.impl().recover_seconds = std::max(0, static_cast<int>(detail::parse_number(opt.substr(eq + 1))));
             if (auto* n = dynamic_cast<detail::NativeFile*>(&f.impl())) n->set_busy(f.impl().recover_seconds);
         }
-        return std::to_string(f.impl().recover_seconds);
+        return std::to_string(f.impl().recover());
+    }
+    if (detail::iequals(name, "CACHE")) {
+        auto* n = dynamic_cast<detail::NativeFile*>(&f.impl());
+        if (!n) return {};
+        if (eq != std::string::npos) n->set_cache(static_cast<int>(detail::parse_number(opt.substr(eq + 1))));
+        return std::to_string(n->cache_kib);
     }
     if (detail::iequals(name, "QUICKSCAN")) {
         if (eq != std::string::npos) {

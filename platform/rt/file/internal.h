@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/waits.h"
 
 namespace rt::file::detail {
 
@@ -48,6 +49,58 @@ bool path_exists(const std::string& path);
 // Creates the folders leading to `path`. False on failure.
 bool make_parent_dirs(const std::string& path);
 
+class ShareLock;
+
+// ---- Waiting for locks (waits.cpp) ----
+// One wait for a lock on the calling thread: pause() sleeps a little, as SQLite's own busy
+// timeout does, and tells the lock-wait handler once the wait has lasted; false when the time
+// is up or the person cancelled. seconds < 0: the station's lock wait, taken at restart();
+// slack_ms is added to the seconds.
+class LockWait {
+public:
+    LockWait(std::string file, int seconds, int slack_ms = 0)
+        : file_(std::move(file)), seconds_(seconds), slack_ms_(slack_ms) {
+        restart();
+    }
+    ~LockWait();
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+    void restart();
+    bool pause();
+    void set_seconds(int seconds) { seconds_ = seconds; }
+    void set_file(std::string file) { file_ = std::move(file); }
+    // The files' share locks that show other instances this one waits for them, from its first
+    // pause to the end of the operation (WaitScope): a station that ends a transaction while
+    // others wait lets them go first.
+    void set_marks(std::vector<ShareLock*> marks);
+    void unmark();
+
+private:
+    std::string file_;
+    int seconds_;
+    int slack_ms_;
+    int limit_ms_ = 0;
+    int count_ = 0;
+    int64_t started_ns_ = 0;
+    std::vector<ShareLock*> marks_;
+    bool marked_ = false;
+};
+// SQLite's busy handler over a LockWait (the argument); a new episode restarts it.
+int busy_handler(void* wait, int count);
+// Marks an operation of the engine: when the outermost one ends, a wait that was told to the
+// handler is told to be over.
+class WaitScope {
+public:
+    WaitScope();
+    ~WaitScope();
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+// seconds, or the station's lock wait for kStationWait (any negative number).
+int effective_wait(int seconds);
+// Why writes to the data file at `path` are refused (its folder's refusal); empty when not.
+std::string refused(const std::string& path);
+
 // Share-mode and whole-file locks between instances (threads and processes), held as OFD locks
 // on a hidden companion file, so they never disturb SQLite's own locks on the data file.
 class ShareLock {
@@ -62,7 +115,7 @@ public:
     bool held() const { return fd_ >= 0; }
     // Whether another instance has the file open.
     bool others_open() const;
-    // Whole-file LOCK: waits up to `seconds`; 0 or 32.
+    // Whole-file LOCK: waits up to `seconds` (kStationWait: the station's); 0 or 32.
     int lock(int seconds);
     void unlock();
     bool locked() const { return locked_; }
@@ -70,11 +123,19 @@ public:
     bool locked_by_other() const;
     // Waits up to `seconds` until no other instance holds the LOCK; 0 or 32.
     int wait_unlocked(int seconds) const;
+    // Shows other instances that this one waits for the file (LockWait), and asks whether
+    // another instance waits.
+    void mark_waiting(bool on);
+    bool others_waiting() const;
     static std::string lock_path(const std::string& data_path);
+    // Removes the companion file when no instance has the file open (text files in a person's
+    // own folders leave nothing of ours beside them).
+    static void remove_unused(const std::string& data_path);
 
 private:
     int fd_ = -1;
     bool locked_ = false;
+    std::string name_;  // the data file's name, for the wait's notice
 };
 
 // ---- Hooks (file.cpp) ----
@@ -93,7 +154,8 @@ struct File::Impl {
     File& file;
     std::string dup_key;
     int mode = -1;
-    int recover_seconds = 5;
+    int recover_seconds = kStationWait;  // "Recover=n"; until then the station's lock wait
+    int recover() const { return detail::effective_wait(recover_seconds); }
     bool quick_scan = false;  // "QUICKSCAN=on": the file is mostly walked, not written
     detail::ShareLock share;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/rt/error.h"
 
@@ -334,7 +335,10 @@ void NativeFile::finalize_all() {
 }
 
 void NativeFile::set_busy(int seconds) {
-    if (db_) sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
+    busy_.set_seconds(seconds);
+    busy_.set_file(file.name());
+    busy_.set_marks({&share});
+    if (db_) sqlite3_busy_handler(db_, busy_handler, &busy_);
 }
 
 int NativeFile::open_db(const std::string& path, bool write) {
@@ -363,7 +367,7 @@ int NativeFile::open_db(const std::string& path, bool write) {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     set_busy(recover_seconds);
     sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, former_sealed_collation, nullptr);
-    exec("PRAGMA cache_size=-4096");
+    exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
     if (quick_scan) set_quick_scan(true);
     return 0;
 }
@@ -373,6 +377,11 @@ int NativeFile::open_db(const std::string& path, bool write) {
 void NativeFile::set_quick_scan(bool on) {
     quick_scan = on;
     if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
+}
+
+void NativeFile::set_cache(int kib) {
+    cache_kib = std::clamp(kib, 512, 1 << 20);
+    if (db_ && tx_ != Tx::Stream) exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
 }
 
 void NativeFile::find_offsets() {
@@ -464,6 +473,7 @@ void NativeFile::do_open(int m) {
     bool write = (m & 0x0f) != 0;
     if (!path_exists(path_)) {
         if (!decl().create) return fail(err::FileNotFound);
+        if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why);
         if (!make_parent_dirs(path_)) return fail(err::PathNotFound);
         write = true;  // creating needs write access, even for a read-only open
     }
@@ -471,7 +481,8 @@ void NativeFile::do_open(int m) {
     if (open_db(path_, write)) return share.release();
     mode = m;
     if (int code = ensure_schema((m & 0x0f) != 0 || write)) {
-        std::string msg = sqlite3_errmsg(db_);
+        std::string msg = refused(path_);
+        if (msg.empty() || code != err::AccessDenied) msg = sqlite3_errmsg(db_);
         finalize_all();
         sqlite3_close(db_);
         db_ = nullptr;
@@ -513,6 +524,7 @@ int NativeFile::ensure_schema(bool write, bool locked) {
     if (int rc = scalar(tsql, nullptr, &has)) return map_error(rc);
     if (!has) {
         if (!write) return err::InvalidDataFile;
+        if (!refused(path_).empty()) return err::AccessDenied;
         if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
         int rc = scalar(tsql, nullptr, &has);
         if (rc == SQLITE_OK && !has) {
@@ -585,6 +597,7 @@ int NativeFile::ensure_schema(bool write, bool locked) {
         return 0;
     }
     if (!locked) {
+        if (!refused(path_).empty()) return err::AccessDenied;
         // Another station may be upgrading the same file: look again under the write lock.
         if (int rc = exec("BEGIN IMMEDIATE")) return map_error(rc);
         return ensure_schema(write, true);
@@ -754,6 +767,7 @@ void NativeFile::do_create() {
     make_keys();
     if (keys_.size() != decl().keys.size()) return fail(err::InvalidRecordDecl, "key component is not a field");
     path_ = resolve_path(file.name());
+    if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why);
     if (!make_parent_dirs(path_)) return fail(err::PathNotFound);
     ShareLock excl;
     if (int code = excl.acquire(path_, mode::ReadWrite | mode::DenyAll)) return fail(code);
@@ -1311,10 +1325,13 @@ int64_t NativeFile::count_range(const Cursor& c) {
 
 // ---- Writing ----
 
-int NativeFile::check_write() {
-    if ((mode & 0x0f) == 0) return err::AccessDenied;
-    if (tx_ == Tx::None && !share.locked()) return share.wait_unlocked(recover_seconds);
-    return 0;
+bool NativeFile::check_write() {
+    int code = 0;
+    if ((mode & 0x0f) == 0) code = err::AccessDenied;
+    else if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why), false;
+    else if (tx_ == Tx::None && !share.locked()) code = share.wait_unlocked(recover_seconds);
+    if (code) fail(code);
+    return !code;
 }
 
 // A walk that writes as it goes drops its read-ahead at every write: it starts small again so
@@ -1359,7 +1376,7 @@ bool NativeFile::duplicate(int k) {
 }
 
 void NativeFile::add() {
-    if (int code = check_write()) return fail(code);
+    if (!check_write()) return;
     normalize(decl(), file.record());
     if (!seal_fields(false)) return;
     Stmt& st = cached(kInsert, [&](std::vector<int>&) {
@@ -1394,7 +1411,7 @@ void NativeFile::add() {
 }
 
 void NativeFile::put() {
-    if (int code = check_write()) return fail(code);
+    if (!check_write()) return;
     if (last_id_ == 0) return fail(err::RecordNotAvailable);
     if (last_partial_) return fail(err::RecordNotAvailable, "the record was read in part: read it whole before writing it");
     normalize(decl(), file.record());
@@ -1439,7 +1456,7 @@ void NativeFile::put() {
 }
 
 void NativeFile::del() {
-    if (int code = check_write()) return fail(code);
+    if (!check_write()) return;
     if (last_id_ == 0) return fail(err::RecordNotAvailable);
     if (last_partial_) return fail(err::RecordNotAvailable, "the record was read in part: read it whole before deleting it");
     Stmt& st = cached(kDelete, [&](std::vector<int>&) { return "DELETE FROM " + table() + " WHERE rt_id=?"; });
@@ -1453,7 +1470,7 @@ void NativeFile::del() {
 }
 
 void NativeFile::empty() {
-    if (int code = check_write()) return fail(code);
+    if (!check_write()) return;
     if (share.others_open()) return fail(err::AccessDenied, "the file is open elsewhere");
     if (int rc = exec("DELETE FROM " + table())) return fail_sql(rc);
     cur_.start(cur_.key, Cursor::None);
@@ -1463,7 +1480,7 @@ void NativeFile::empty() {
 
 void NativeFile::stream() {
     if (tx_ != Tx::None) return;
-    if (int code = check_write()) return fail(code);
+    if (!check_write()) return;
     if (int rc = exec("BEGIN IMMEDIATE")) return fail_sql(rc);
     exec("PRAGMA cache_size=-65536");
     tx_ = Tx::Stream;
@@ -1472,11 +1489,12 @@ void NativeFile::stream() {
 void NativeFile::flush() {
     if (tx_ != Tx::Stream) return;
     if (int rc = exec("COMMIT")) return fail_sql(rc);  // still streaming: FLUSH may be retried
-    exec("PRAGMA cache_size=-4096");
+    exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
     tx_ = Tx::None;
 }
 
 int NativeFile::tx_prepare(int seconds) {
+    if (!refused(path_).empty()) return err::AccessDenied;  // the caller tells why
     if (tx_ == Tx::Stream) {
         flush();
         if (tx_ == Tx::Stream) return ERRORCODE() ? ERRORCODE() : err::FileLocked;
@@ -1514,6 +1532,7 @@ MultiTx::~MultiTx() { rollback(); }
 bool MultiTx::holds(const NativeFile* f) const { return std::find(files_.begin(), files_.end(), f) != files_.end(); }
 
 int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& failed, std::string& detail) {
+    seconds = effective_wait(seconds);
     // Two instances of one file, however its path was written, share its schema.
     std::vector<std::pair<std::string, NativeFile*>> order;
     for (auto* f : files) {
@@ -1537,6 +1556,7 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     for (auto* f : files) {
         if (int code = f->tx_prepare(seconds)) {
             failed = f;
+            if (code == err::AccessDenied) detail = refused(f->disk());
             return code;
         }
     }
@@ -1553,7 +1573,14 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     if (rc != SQLITE_OK) return give_up(rc);
     // Before anything reads a file: ATTACH reads each file's schema, and a station committing
     // to one of them at that moment must be waited for like any other lock.
-    sqlite3_busy_timeout(db_, std::max(seconds, 0) * 1000 + 100);
+    std::string names;
+    for (auto* f : files) names += (names.empty() ? "" : ", ") + f->file.name();
+    busy_.set_file(names);
+    busy_.set_seconds(seconds);
+    std::vector<ShareLock*> shares;
+    for (auto* f : files) shares.push_back(&f->share);
+    busy_.set_marks(std::move(shares));
+    sqlite3_busy_handler(db_, busy_handler, &busy_);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     if (1 + sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, -1) < static_cast<int>(paths.size())) {
@@ -1582,10 +1609,10 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     for (auto& [p, f] : order) {
         size_t i = static_cast<size_t>(std::find(paths.begin(), paths.end(), p) - paths.begin());
         f->tx_enter(db_, i == 0 ? std::string("main") : "rt" + std::to_string(i));
-        recover = std::max(recover, f->recover_seconds);
+        recover = std::max(recover, f->recover());
     }
     // The commit waits for readers of any of the files as long as their lock recovery says.
-    sqlite3_busy_timeout(db_, recover * 1000 + 100);
+    busy_.set_seconds(recover);
     files_ = std::move(files);
     failed = nullptr;
     return 0;
@@ -1600,7 +1627,12 @@ int MultiTx::commit(std::string& detail) {
     // during the writes is undone at the next open through the super-journal.
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
+        // SQLite's locks are not queued: transactions one after another (an import's batches)
+        // would keep another station that waits for them waiting until it gave up. A short pause
+        // lets one that waits (it tries again at least every 50 ms) go first.
+        const bool others = std::any_of(files_.begin(), files_.end(), [](NativeFile* f) { return f->share.others_waiting(); });
         end(true);
+        if (others) std::this_thread::sleep_for(std::chrono::milliseconds(60));
         return 0;
     }
     detail = sqlite3_errmsg(db_);
@@ -1636,6 +1668,7 @@ void NativeFile::on_closed_file(const std::function<void()>& work) {
 void NativeFile::pack() {
     if (!open()) return on_closed_file([this] { pack(); });
     if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
+    if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why);
     if (tx_ != Tx::None) return fail(err::TransactionActive);
     if (share.others_open()) return fail(err::AccessDenied, "the file is open elsewhere");
     finalize_all();
@@ -1665,6 +1698,7 @@ void NativeFile::build(int key) {
         return;
     }
     if ((mode & 0x0f) == 0) return fail(err::AccessDenied);
+    if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why);
     if (tx_db_) return fail(err::TransactionActive);
     finalize_all();
     bool own = tx_ == Tx::None;

@@ -116,6 +116,9 @@ public:
     void set_busy(int seconds);
     // Quick scan: walks that only read map the file into memory and read ahead in longer pages.
     void set_quick_scan(bool on);
+    // The page cache of the file's connection in KiB (a bulk load keeps its indexes in memory).
+    void set_cache(int kib);
+    int cache_kib = 4096;
     // A set of fields (indexes into the declaration, ascending, no repeats) that a cursor reads
     // in place of the whole record; the number to give Cursor::set_projection.
     int projection(const std::vector<int>& fields);
@@ -172,7 +175,8 @@ private:
     std::string select_sql(int proj) const;
     void bind_val(sqlite3_stmt* s, int idx, const Val& v) const;
     bool all_blank(int k, const void* record) const;
-    int check_write();
+    // Whether this instance may write now (fails with the error when not).
+    bool check_write();
     bool key_taken(size_t k);
     void invalidate_cursors();
     // Part of a walk from a record anchor on a key with duplicates: the anchor's own group of
@@ -187,6 +191,7 @@ private:
     sqlite3* conn() const { return tx_db_ ? tx_db_ : db_; }
 
     sqlite3* db_ = nullptr;      // this instance's own connection
+    LockWait busy_{std::string(), kStationWait, 100};  // its busy handler's wait
     sqlite3* tx_db_ = nullptr;   // the thread's transaction connection, while enrolled
     std::string schema_;         // this file's schema on tx_db_
     std::unordered_map<uint64_t, Stmt> tx_stmts_;
@@ -258,6 +263,7 @@ public:
 private:
     void end(bool committed);
     sqlite3* db_ = nullptr;
+    LockWait busy_{std::string(), kStationWait, 100};
     std::vector<NativeFile*> files_;
 };
 

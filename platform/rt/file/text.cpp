@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/rt/error.h"
 
 namespace rt::file::detail {
@@ -66,6 +68,8 @@ void TextFile::do_create() {
     if (!out) return fail(err::AccessDenied);
     bool ok = write_header(out);
     if (std::fclose(out) != 0 || !ok) fail(err::FileSystemError, "could not write " + path_);
+    excl.release();
+    ShareLock::remove_unused(path_);
 }
 
 void TextFile::do_close() {
@@ -73,6 +77,7 @@ void TextFile::do_close() {
     if (in_) std::fclose(in_);
     out_ = in_ = nullptr;
     share.release();
+    ShareLock::remove_unused(path_);
     mode = -1;
     streaming_ = false;
 }
@@ -248,16 +253,20 @@ bool TextFile::parse(std::FILE* in, void* record, std::string* misfit) const {
         }
         return true;
     }
-    std::string line;
+    // One line at a time into a buffer the thread keeps (NUL bytes included).
+    struct LineBuffer {
+        char* data = nullptr;
+        size_t capacity = 0;
+        ~LineBuffer() { std::free(data); }
+    };
+    thread_local LineBuffer buf;
+    const ssize_t got = getdelim(&buf.data, &buf.capacity, '\n', in);
+    if (got <= 0) return false;
+    size_t len = static_cast<size_t>(got);
+    if (buf.data[len - 1] == '\n') --len;
+    if (len > 0 && buf.data[len - 1] == '\r') --len;
+    std::string line(buf.data, len);
     int c;
-    bool any = false;
-    while ((c = getc_unlocked(in)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line += static_cast<char>(c);
-    }
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (decl().driver == Driver::Ascii) {
         size_t at = 0;
         for (const auto& f : fields) {

@@ -211,6 +211,7 @@ static bool range_fits(View::Impl& v) {
 }
 
 void SET(View& v) {
+    detail::WaitScope wait;
     auto& m = v.impl();
     if (m.usable() && range_fits(m)) {
         m.arm(Cursor::Start);
@@ -219,6 +220,7 @@ void SET(View& v) {
 }
 
 void SET_FROM_BUFFER(View& v) {
+    detail::WaitScope wait;
     auto& m = v.impl();
     if (!m.usable() || !range_fits(m)) return;
     m.arm(m.order >= 0 ? Cursor::Value : Cursor::Start);
@@ -226,6 +228,7 @@ void SET_FROM_BUFFER(View& v) {
 }
 
 void RESET(View& v, Position pos) {
+    detail::WaitScope wait;
     auto& m = v.impl();
     if (!m.usable() || !range_fits(m)) return;
     std::vector<detail::Val> vals;
@@ -245,8 +248,14 @@ void RESET(View& v, Position pos) {
     m.cur.id = pos;
 }
 
-void NEXT(View& v) { v.impl().step(true); }
-void PREVIOUS(View& v) { v.impl().step(false); }
+void NEXT(View& v) {
+    detail::WaitScope wait;
+    v.impl().step(true);
+}
+void PREVIOUS(View& v) {
+    detail::WaitScope wait;
+    v.impl().step(false);
+}
 
 Position POSITION(const View& v) {
     auto& m = v.impl();
@@ -256,6 +265,7 @@ Position POSITION(const View& v) {
 }
 
 int64_t RECORDS(View& v) {
+    detail::WaitScope wait;
     auto& m = v.impl();
     if (!m.usable() || !range_fits(m)) return 0;
     bool plain = !m.keep && std::none_of(m.joins.begin(), m.joins.end(), [](auto& j) { return j.inner; });

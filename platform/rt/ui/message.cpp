@@ -75,6 +75,14 @@ int MESSAGE(const std::string& text, const std::string& caption, const std::stri
     return answer >= 1 && answer <= n ? answer : r.default_button;
 }
 
+bool messages_shown() {
+    {
+        std::lock_guard lk(g_mutex);
+        if (handler_slot()) return true;
+    }
+    return ui::presenter() != nullptr;
+}
+
 void set_message_handler(MessageHandler handler) {
     std::lock_guard lk(g_mutex);
     handler_slot() = std::move(handler);

@@ -52,5 +52,7 @@ std::string message_lines(const std::string& text);
 // the first button offered) without showing anything.
 using MessageHandler = std::function<int(const MessageRequest&)>;
 void set_message_handler(MessageHandler handler);
+// Whether a message would be shown to someone (a handler or a presenter is in use).
+bool messages_shown();
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "platform/rt/ui/presenter.h"
 
 #include "platform/rt/ui/internal.h"
+#include "platform/rt/thread.h"
 
 #include <cassert>
 #include <cstdio>
@@ -98,6 +99,15 @@ void Presenter::unknown_control(const std::string& window_caption, const std::st
     if (first)
         std::fprintf(stderr, "window \"%s\": no control named \"%s\"\n", window_caption.c_str(), name.c_str());
     assert(!"a control name matches no control of its window");
+}
+
+bool show_waiting(const std::string& text) {
+    auto p = presenter();
+    return !p || p->waiting(rt::THREAD(), text);
+}
+
+void end_waiting() {
+    if (auto p = presenter()) p->wait_over(rt::THREAD());
 }
 
 void report_unknown_control(const std::string& window_caption, const std::string& name) {

@@ -165,6 +165,15 @@ public:
     // Width in dialog units of text drawn in a font (auto-fit of list columns); the default
     // counts 4 units per character.
     virtual int text_width(const std::string& text, const std::string& face, int size, int style);
+    // The thread waits for something another station holds (a lock): the presenter shows text
+    // with a way to cancel until wait_over. Called again while the wait goes on, with the text
+    // brought up to date; returns false once the person cancelled. The default shows nothing.
+    virtual bool waiting(int thread, const std::string& text) {
+        (void)thread;
+        (void)text;
+        return true;
+    }
+    virtual void wait_over(int thread) { (void)thread; }
     // A window's code named a control it does not have: a programming error. The default fails
     // an assertion in debug builds; in release builds it logs each name once and carries on, so a
     // person's work is not lost to a typo. A presenter for tests makes it fail the test.
@@ -174,6 +183,11 @@ public:
 // Reports a control name that matches no control to the presenter in use (or, without one, as
 // the default presenter does).
 void report_unknown_control(const std::string& window_caption, const std::string& name);
+
+// A wait of the calling thread shown by the presenter in use (none: nothing is shown, and the
+// wait goes on); false once the person cancelled it.
+bool show_waiting(const std::string& text);
+void end_waiting();
 
 // Width of text through the presenter in use (4 units a character without one).
 int text_width(const std::string& text, const std::string& face = {}, int size = 0, int style = 0);

@@ -642,3 +642,36 @@ std::vector<std::string> Driven::headers(const std::string& list) const {
 }
 
 }  // namespace rt::ui::headless
+
+namespace rt::ui::headless {
+
+bool Headless::waiting(int thread, const std::string& text) {
+    std::lock_guard lk(m_);
+    waits_.push_back(text);
+    waiting_threads_.insert(thread);
+    cv_.notify_all();
+    return !cancel_waits_;
+}
+
+void Headless::wait_over(int thread) {
+    std::lock_guard lk(m_);
+    waiting_threads_.erase(thread);
+    cv_.notify_all();
+}
+
+std::vector<std::string> Headless::waits() const {
+    std::lock_guard lk(m_);
+    return waits_;
+}
+
+bool Headless::wait_shown(int thread) const {
+    std::lock_guard lk(m_);
+    return thread ? waiting_threads_.count(thread) > 0 : !waiting_threads_.empty();
+}
+
+void Headless::cancel_waits(bool cancel) {
+    std::lock_guard lk(m_);
+    cancel_waits_ = cancel;
+}
+
+}  // namespace rt::ui::headless

@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -167,6 +168,14 @@ public:
     void set_tray(bool available);
     std::vector<TrayRequest> tray_requests() const;
 
+    // ---- waits for other stations ----
+    // The texts of the waits shown, in order (each update of a wait's text is one more).
+    std::vector<std::string> waits() const;
+    // Whether a wait is shown for the thread now (0: for any thread).
+    bool wait_shown(int thread = 0) const;
+    // From now on the waits shown are cancelled, as by their Cancel button.
+    void cancel_waits(bool cancel = true);
+
     // Control names a window's code used that matched no control ("caption: name"), in order.
     std::vector<std::string> unknown_controls() const;
 
@@ -183,6 +192,8 @@ public:
     std::optional<int32_t> color_dialog(const std::string& title, int32_t current) override;
     int popup(int window_id, const std::vector<std::string>& items, int x, int y) override;
     bool tray_icon(const TrayRequest& request) override;
+    bool waiting(int thread, const std::string& text) override;
+    void wait_over(int thread) override;
     // Records the name and throws UnknownControl.
     void unknown_control(const std::string& window_caption, const std::string& name) override;
 
@@ -231,6 +242,9 @@ private:
     std::deque<std::string> popup_answers_;
     std::vector<std::vector<std::string>> popups_;
     std::vector<std::string> unknown_;
+    std::vector<std::string> waits_;
+    std::set<int> waiting_threads_;
+    bool cancel_waits_ = false;
 };
 
 // Creates a headless presenter, makes it the one in use and returns it.
