@@ -35,6 +35,9 @@ std::atomic<abc::INIClass*> current_settings{nullptr};
 abc::ErrorClass* own_error_manager = nullptr;
 abc::INIClass* own_settings_object = nullptr;
 
+// Set while the library loads (static initialisation), before anything runs it.
+bool (*folder_check)() = nullptr;
+
 // Plain flags, as the chain calls these from the menu program's thread only.
 bool is_loaded = false;
 bool upgrade_done = false;
@@ -90,8 +93,11 @@ const KitFile kKitFiles[] = {
 // Once per process: the data folder is set up, the data files are declared to the upgrade kit
 // and the access-control store is placed in the data folder.
 void set_up_once_per_process() {
-    // Before anything opens the folder: not while another station closes out or restores it.
+    // Before anything opens the folder: not while another station closes out or restores it
+    // (the register keeps this station out until that one is done)...
     stations::join_at_start();
+    // ...and one that died half done is finished or undone before anyone looks at the folder.
+    if (!run_folder_check()) std::quick_exit(EXIT_FAILURE);
     first_run_check(first_run_program(), kFirstRunTimeout);
     // Said here, before any window holds a record, rather than in the middle of a save.
     if (auto problem = data::credentials::key_problem()) tell(*problem);
@@ -119,6 +125,10 @@ void set_up_every_load() {
 }
 
 }  // namespace
+
+void set_folder_check(bool (*check)()) { folder_check = check; }
+
+bool run_folder_check() { return !folder_check || folder_check(); }
 
 std::string first_run_program() {
     if (const char* p = std::getenv("APP_OPEN_PROGRAM"); p && *p) return p;

@@ -143,9 +143,18 @@ int Reader::extract(const Entry& e, const std::string& path, std::string& error)
     char buf[1 << 16];
     zip_int64_t n;
     bool ok = true;
-    while ((n = zip_fread(zf, buf, sizeof buf)) > 0)
-        if (out && std::fwrite(buf, 1, size_t(n), out) != size_t(n)) ok = false;
-    if (n < 0) {
+    uint64_t total = 0;
+    while (ok && (n = zip_fread(zf, buf, sizeof buf)) > 0) {
+        total += uint64_t(n);
+        if (total > e.size) {
+            error = e.name + ": holds more than the archive says";
+            ok = false;
+        } else if (out && std::fwrite(buf, 1, size_t(n), out) != size_t(n)) {
+            error = path + ": cannot write";
+            ok = false;
+        }
+    }
+    if (ok && n < 0) {
         error = e.name + ": " + zip_file_strerror(zf);
         ok = false;
     }
@@ -159,6 +168,26 @@ int Reader::extract(const Entry& e, const std::string& path, std::string& error)
         ok = false;
     }
     return ok ? 0 : 8;
+}
+
+int Reader::read_head(const Entry& e, size_t n, std::string& out, std::string& error) {
+    out.clear();
+    zip_file_t* zf = zip_fopen_index(Z(za_), e.index, 0);
+    if (!zf) {
+        error = e.name + ": " + zip_text(Z(za_));
+        return 6;
+    }
+    out.resize(n);
+    size_t got = 0;
+    zip_int64_t r = 0;
+    while (got < n && (r = zip_fread(zf, out.data() + got, n - got)) > 0) got += size_t(r);
+    out.resize(got);
+    zip_fclose(zf);  // its checksum is not known before the end
+    if (r < 0) {
+        error = e.name + ": cannot be read";
+        return 8;
+    }
+    return 0;
 }
 
 int Reader::verify(std::string& error) {

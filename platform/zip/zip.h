@@ -39,8 +39,11 @@ public:
     int open(const std::string& archive, std::string& error);
     void close();
     const std::vector<Entry>& entries() const { return entries_; }
-    // Writes the entry's content to `path` (created or replaced); its checksum is checked.
+    // Writes the entry's content to `path` (created or replaced); its checksum is checked, and
+    // content past the size the archive gives it is refused.
     int extract(const Entry& e, const std::string& path, std::string& error);
+    // The first `n` bytes of the entry (fewer when it is shorter), read without the rest.
+    int read_head(const Entry& e, size_t n, std::string& out, std::string& error);
     // Reads every entry through to its end (checksums checked); 0 when all are sound.
     int verify(std::string& error);
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
+#include "data/routines/startup.h"
 #include "platform/rt/error.h"
 #include "programs/common/console.h"
 
@@ -11,6 +13,8 @@ namespace programs {
 
 DataLayer::DataLayer(const data::LayerOptions& options) {
     install_console();
+    // A closeout or restore left half done is finished or undone before any file is opened.
+    if (!routines::run_folder_check()) std::exit(EXIT_FAILURE);
     data::SetLayerOptions(options);
     data::SetDataLayerErrors(&errors_);
     data::DataLayerInit();

@@ -51,7 +51,8 @@ Listing consolidation(bool by_category) {
     return l;
 }
 
-// Due or paid in the period, each under its due or paid date.
+// Due in the period, under its due date; paid in the period, under the date it was entered
+// with the date it was paid (no key orders by the paid date, so its rows come in entry order).
 Listing due_or_paid(bool paid) {
     Listing l = paid ? expenses("Prn:BusinessExpensePaid", "Business Expenses Paid  Report", "Printing Business Expenses Paid",
                                 "ACC:Date_Key")
@@ -67,10 +68,16 @@ Listing due_or_paid(bool paid) {
         l.clause = "(ACC:DateDue>=Glo:StartDate and Acc:DateDue<=Glo:EndDate) and ~Acc:DatePaid";
     }
     l.totals_label = "Total:";
-    l.columns = {{.caption = "Description", .width = 4300, .cell = {.field = "ACC:Description", .wrap = true}},
-                 field_column("Category", "ACC:Category", 1600),
-                 paid ? amount("Amount Paid", "ACC:AmountPaid", 1500) : amount("Amount Due", "ACC:AmountDue", 1500)};
-    l.groups = {{.field = paid ? "ACC:DATEPAID" : "ACC:DateDue", .label_picture = kDate, .sums = false}};
+    if (paid) {
+        l.columns = {{.caption = "Description", .width = 3300, .cell = {.field = "ACC:Description", .wrap = true}},
+                     field_column("Category", "ACC:Category", 1600), field_column("Date Paid", "ACC:DATEPAID", 1000, kDate),
+                     amount("Amount Paid", "ACC:AmountPaid", 1500)};
+        l.groups = {{.field = "ACC:Date", .header = "Entered:", .label_picture = kDate, .sums = false}};
+    } else {
+        l.columns = {{.caption = "Description", .width = 4300, .cell = {.field = "ACC:Description", .wrap = true}},
+                     field_column("Category", "ACC:Category", 1600), amount("Amount Due", "ACC:AmountDue", 1500)};
+        l.groups = {{.field = "ACC:DateDue", .label_picture = kDate, .sums = false}};
+    }
     return l;
 }
 

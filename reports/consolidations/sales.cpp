@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -52,6 +53,7 @@ struct RowFigures {
 };
 thread_local RowFigures row;
 thread_local int32_t expense_year = 0, expense_month = 0;  // the month whose expenses are counted
+thread_local double day_expenses = 0;  // daily: the expenses of the day whose first row is under way
 thread_local std::string last_month_name;
 thread_local bool us_system = false;  // the county tax travels in the GST place
 
@@ -88,6 +90,84 @@ private:
     int32_t at_ = std::numeric_limits<int32_t>::max();
 };
 thread_local std::unique_ptr<InvoiceReader> invoices;
+
+// The daily member's rows: the ledger rows of the period in date order, and a row of its own
+// (the ledger buffer blank but its date) for a day with expenses and no ledger row, so that each
+// day's block shows the expenses entered that day. The first row of each day takes the day's
+// expenses, read along the dates with the ledger, once.
+class LedgerDays : public RowSource {
+public:
+    LedgerDays() : ledger_(FINANCE), expenses_(ACCOUNT) {}
+    void set() override {
+        fs::SEND(FINANCE, "QUICKSCAN=on");  // read only, in long pages, until the walk ends
+        const Period p = period();
+        FinanceRecord low{}, high{};
+        low.Date = p.start, high.Date = p.end;
+        ledger_.order(FIN_Date_Key).range(1, &low, &high);
+        ledger_.fields({"Date", "Year", "MONTH", "InvoiceNo", "CreditMemoNo", "DisplayPaymentTerms", "AmountPaid", "AmountDue",
+                        "CheckInvoice"});
+        AccountRecord from{}, to{};
+        from.Date = p.start, to.Date = p.end;
+        expenses_.order(ACC_Date_Key).range(1, &from, &to);
+        expenses_.fields({"Date", "AmountPaid"});
+        held_ = false;
+        last_day_ = -1;
+        fs::SET(expenses_);
+        read_expense();
+        fs::SET(ledger_);
+    }
+    void next() override {
+        int code = 0;
+        if (held_) {
+            FIN = held_row_;  // the ledger row read before the expense days ahead of it
+        } else {
+            fs::NEXT(ledger_);
+            code = rt::ERRORCODE();
+            if (code && code != 33) return;
+        }
+        if (expense_day_ && (code == 33 || expense_day_ < FIN.Date)) {
+            if (!code && !held_) held_row_ = FIN, held_ = true;
+            FIN = {};
+            FIN.Date = expense_day_;
+            FIN.Year = rt::YEAR(expense_day_);
+            FIN.MONTH = rt::MONTH(expense_day_);
+            return begin_row();
+        }
+        if (code) return end_walk();
+        held_ = false;
+        begin_row();
+    }
+    int64_t records() override { return fs::RECORDS(FINANCE); }
+
+private:
+    void end_walk() {
+        fs::SEND(FINANCE, "QUICKSCAN=off");
+        rt::SETERROR(33);
+    }
+    void begin_row() {
+        if (FIN.Date != last_day_) {
+            last_day_ = FIN.Date;
+            int64_t sum = 0;  // in millionths: exact for money
+            while (expense_day_ && expense_day_ == FIN.Date) {
+                sum += std::llround(expense_amount_ * 1e6);
+                read_expense();
+            }
+            day_expenses = double(sum) / 1e6;
+        }
+        rt::CLEARERROR();
+    }
+    // The next expense of the period; a read error ends the expenses without a message.
+    void read_expense() {
+        fs::NEXT(expenses_);
+        expense_day_ = rt::ERRORCODE() ? 0 : ACC.Date;
+        expense_amount_ = ACC.AmountPaid;
+    }
+    fs::View ledger_, expenses_;
+    FinanceRecord held_row_{};
+    bool held_ = false;
+    int32_t last_day_ = -1, expense_day_ = 0;
+    double expense_amount_ = 0;
+};
 
 data::TaxSystem tax() { return data::tax_system(SET.DISPLAYTAXTYPE); }
 bool us_itemised() { return tax() == data::TaxSystem::UnitedStates && !SET.GRADUATEDTAX; }
@@ -138,19 +218,24 @@ void ledger_row(Member m) {
         row.profit = INV.TOTALDISCOUNT - INV.COST;
     }
     if (FIN.CreditMemoNo == 0) row.receipts = FIN.AmountPaid;
-    if (FIN.Year != expense_year || FIN.MONTH != expense_month) {
+    if (m == Member::Daily) {
+        row.expenses = std::exchange(day_expenses, 0.0);
+    } else if (FIN.Year != expense_year || FIN.MONTH != expense_month) {
         expense_year = FIN.Year;
         expense_month = FIN.MONTH;
         row.expenses = month_expenses(FIN.Year, FIN.MONTH, m == Member::Monthly);
     }
     const std::string& text = FIN.DisplayPaymentTerms;
     const Kind k = payment_kind(text, FIN.CreditMemoNo != 0);
-    if (k != Kind::None) {
-        // A credit memo of an unlisted kind counts what it credited.
+    if (k == Kind::CreditMemos || k == Kind::Credit) {
+        // Credits given count as given; a credit memo of an unlisted kind counts what it credited.
         std::string_view kind_text = text;
         while (!kind_text.empty() && kind_text.back() == ' ') kind_text.remove_suffix(1);
         const bool due = k == Kind::CreditMemos && kind_text != "Cash";
         row.kinds[size_t(k)] = std::fabs(due ? FIN.AmountDue : FIN.AmountPaid);
+    } else if (k != Kind::None) {
+        // Money received by its kind: a refund paid out the same way lowers it.
+        row.kinds[size_t(k)] = FIN.AmountPaid;
     }
 }
 
@@ -268,8 +353,8 @@ Listing sales(Member m) {
         l.title = "Daily Sales Consolidation Report";
         l.key = "FIN:Date_Key";
         l.prompt = Prompt::DateRange;
-        l.date_field = "FIN:Date";
         l.range_in_header = true;
+        l.rows_of = [] { return std::make_unique<LedgerDays>(); };
         l.groups = {{.key = [] { return Value(int64_t(FIN.Date)); },
                      .footer_label = [] { return Value("Date:  " + rt::trim(rt::FORMAT(double(FIN.Date), "@d2"))); }}};
         l.totals = true;

@@ -6,6 +6,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 
@@ -61,9 +62,10 @@ std::vector<Listing> make_histories() {
     ven.files = {"VENFIN", "VENDOR"};
     ven.primary = "VENFIN";
     ven.key = "VEF:VendorDate_Key";
-    // The dates asked are printed only: the history lists every row of the vendor.
+    // The rows of the dates asked, as the page header says.
     ven.prompt = Prompt::DateRange;
     ven.range_in_header = true;
+    ven.date_field = "VEF:Date";
     ven.filter = FilterKind::Fixed;
     ven.clause = "UPPER(VEF:Vendor) = UPPER(GLO:VendorName)";
     ven.lookups = {{.file = "VENDOR", .key = "VEN:Vendor_Key", .prime = [] { VEN.Vendor = VEF.Vendor; }}};
@@ -71,7 +73,10 @@ std::vector<Listing> make_histories() {
     ven.captions_in_header = false;
     ven.columns = {
         {.caption = "Date", .width = 1100, .cell = f("VEF:Date", kDate)},
-        {.caption = "Purchase Order #", .width = 1500, .cell = f("VEF:POrderNo", "@n08")},
+        // A row without an order (a payment on account) shows 0, not a row of zeros.
+        {.caption = "Purchase Order #", .width = 1500, .cell = {.value = [] {
+             return Value(VEF.POrderNo ? rt::FORMAT(double(VEF.POrderNo), "@n08") : std::string("0"));
+         }, .name = "?VEF:PORDERNO"}},
         {.caption = "Payment", .width = 2000, .cell = f("VEF:DISPLAYPAYMENTTERMS", "@s40")},
         {.caption = "Category", .width = 1500, .cell = f("VEF:CATEGORY", "@s20")},
         {.caption = "Total", .width = 1300, .cell = f("VEF:AMOUNTTOTAL", kMoney)},

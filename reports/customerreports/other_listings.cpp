@@ -147,7 +147,11 @@ std::vector<Listing> make_listings() {
     back.prompt = Prompt::DateRange;
     back.range_in_header = true;
     back.date_field = "DEC:Date";
-    back.filter = FilterKind::Fixed;
+    // The customers tagged in the selection that starts it, whose tags it then clears.
+    back.filter = FilterKind::Tagged;
+    back.tag_list = tags::TagPosCustomers;
+    back.tag_position = "DEC:CustomerNo";
+    back.clears_tags = true;
     back.clause = "Dec:BackOrder=1";
     back.lookups = {{.file = "CUSTOMER", .key = "CUS:CustomerNo_Key", .prime = [] { CUS.CustomerNo = DEC.CustomerNo; }}};
     back.captions_in_header = false;

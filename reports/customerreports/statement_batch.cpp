@@ -66,8 +66,10 @@ void WIN_PROCESSTAGGEDFINANCE() {
     GLO.THREADNO = 0;
     GLO.SENDEMAIL = 0;
     GLO.PRINTPREVIEW = preview;
-    // A cancelled batch mails nothing: some customers would get last period's file.
+    // A cancelled batch mails nothing (some customers would get last period's file), and so
+    // charges nothing.
     if (response == 1) reports::start_by_name("WIN:EMAILFINANCESTATEMENTTAGGED");
+    else drop_mailed_charges();
     GLOBALRESPONSE = uint8_t(response);
     reports::errors()->SetProcedureName();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "data/dictionary/dictionary.h"
@@ -80,6 +81,7 @@ struct Run {
     bool single = false;
     std::string single_no;
     bool single_done = false, tags_started = false;
+    bool email = false;  // made for e-mail: its charge waits for the message
     std::unique_ptr<fs::View> ledger;
     bool in_customer = false, closing = false;
     CustomerRecord cus{};
@@ -192,40 +194,42 @@ bool next_row(int64_t) {
     }
 }
 
-// Writes the charges of the statements that went out, all or none. A charge another run booked
-// for the same period meanwhile is not booked again.
-void book_charges() {
-    if (t.pending.empty()) return;
+// Writes the charges of statements that went out for the period start..end, all or none. A
+// charge another run booked for the same period meanwhile is not booked again.
+bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t end) {
+    if (charges.empty()) return true;
     const int32_t today = rt::TODAY();
     // Dated within the period, so that the period run again finds it.
-    const int32_t day = std::clamp(today, GLO.STARTDATE, std::max(GLO.STARTDATE, GLO.ENDDATE));
-    if (ACCESS_FINANCE->Open() != abc::Level::Benign) return;
+    const int32_t day = std::clamp(today, start, std::max(start, end));
+    if (ACCESS_FINANCE->Open() != abc::Level::Benign) return false;
     fs::LOGOUT(5, {&FINANCE});
     bool ok = !rt::ERRORCODE();
-    fs::View check(FINANCE);
-    check.order(FIN_CustomerDate_Key).range(1);
-    for (const Pending& p : t.pending) {
-        if (!ok) break;
-        FIN = {};
-        FIN.CustomerNo = p.customer;
-        fs::SET(check);
-        bool booked = false;
-        for (fs::NEXT(check); !rt::ERRORCODE(); fs::NEXT(check))
-            if (CLIP(FIN.DisplayPaymentTerms) == "FC" && FIN.Date >= GLO.STARTDATE && FIN.Date <= GLO.ENDDATE) booked = true;
-        if (booked) continue;
-        FIN = {};
-        if (ACCESS_FINANCE->TryPrimeRecord() != abc::Level::Benign) {
-            ok = false;
-            break;
+    {
+        fs::View check(FINANCE);
+        check.order(FIN_CustomerDate_Key).range(1);
+        for (const Pending& p : charges) {
+            if (!ok) break;
+            FIN = {};
+            FIN.CustomerNo = p.customer;
+            fs::SET(check);
+            bool booked = false;
+            for (fs::NEXT(check); !rt::ERRORCODE(); fs::NEXT(check))
+                if (CLIP(FIN.DisplayPaymentTerms) == "FC" && FIN.Date >= start && FIN.Date <= end) booked = true;
+            if (booked) continue;
+            FIN = {};
+            if (ACCESS_FINANCE->TryPrimeRecord() != abc::Level::Benign) {
+                ok = false;
+                break;
+            }
+            FIN.CustomerNo = p.customer;
+            FIN.DisplayPaymentTerms = "FC";
+            FIN.Date = day;
+            FIN.MONTH = rt::MONTH(day);
+            FIN.Year = rt::YEAR(day);
+            FIN.AmountDue = p.charge;
+            FIN.CreditCardAuthorizeNo = "0";
+            ok = ACCESS_FINANCE->Insert() == abc::Level::Benign;
         }
-        FIN.CustomerNo = p.customer;
-        FIN.DisplayPaymentTerms = "FC";
-        FIN.Date = day;
-        FIN.MONTH = rt::MONTH(day);
-        FIN.Year = rt::YEAR(day);
-        FIN.AmountDue = p.charge;
-        FIN.CreditCardAuthorizeNo = "0";
-        ok = ACCESS_FINANCE->Insert() == abc::Level::Benign;
     }
     if (ok) fs::COMMIT();
     if (!ok || rt::ERRORCODE()) {
@@ -233,9 +237,32 @@ void book_charges() {
         rt::MESSAGE("The finance charges of these statements could not be written to the customers' ledgers; none was "
                     "written.|" + rt::ERROR(),
                     "Finance Charges", rt::Icon::Exclamation);
+        ok = false;
     }
     FIN = {};
     ACCESS_FINANCE->Close();
+    return ok;
+}
+
+// The charges of statements made for e-mail wait here for their messages: a statement reaches
+// its customer only when the message that carries it is sent.
+struct Mailed {
+    Pending charge;
+    int32_t start, end;
+};
+std::mutex mailed_lock;
+std::vector<Mailed> mailed;
+
+// The run's charges, once its pages went to the printer or into the PDF that is the statement.
+void book_charges() {
+    if (t.email) {
+        // This statement's charge, or none, replaces whatever an earlier one of the customer left.
+        drop_mailed_charges(t.single_no);
+        std::lock_guard l(mailed_lock);
+        for (const Pending& p : t.pending) mailed.push_back({p, GLO.STARTDATE, GLO.ENDDATE});
+    } else {
+        write_charges(t.pending, GLO.STARTDATE, GLO.ENDDATE);
+    }
     t.pending.clear();
 }
 
@@ -305,6 +332,7 @@ Listing make(const Member& m) {
         t = Run{};
         t.single = single;
         t.single_no = CLIP(GLO.CUSTOMERNO.str());
+        t.email = single && GLO.SENDEMAIL == 1;
         t.letterhead = letterhead();
         return single ? int64_t(1) : int64_t(std::max<int32_t>(1, CNTTAGPOS_(tags::TagPosCustomers)));
     };
@@ -328,9 +356,12 @@ Listing make(const Member& m) {
     if (!billing)
         l.head_lines = {text([] { return CLIP(SET.COMPANYNAME) + " " + CLIP(SET.PHONENO) + " " + CLIP(SET.EMAILADDRESS); }, "?COMPANYLINE")};
     if (billing) {
-        l.logo = [] {
+        // The reverse layout has room for the square and the wide logo only, not the tall one.
+        const bool reverse = m.form == Form::BillingReverse;
+        l.logo = [reverse] {
             const int size = SER.LOGOSIZE;
-            return Value(CLIP(SER.NETWORKPATH).empty() || size < 1 || size > 3 ? std::string() : CLIP(SER.NETWORKPATH));
+            const bool shown = size == 1 || size == 3 || (size == 2 && !reverse);
+            return Value(CLIP(SER.NETWORKPATH).empty() || !shown ? std::string() : CLIP(SER.NETWORKPATH));
         };
         l.logo_right = m.form == Form::Billing;
         // Square, tall or wide, as the report setup says.
@@ -421,6 +452,29 @@ const std::vector<Listing>& statements() {
     return members;
 }
 
+bool book_mailed_charge(const std::string& customer_no) {
+    std::vector<Pending> due;
+    int32_t start = 0, end = 0;
+    {
+        std::lock_guard l(mailed_lock);
+        for (auto it = mailed.begin(); it != mailed.end();)
+            if (rt::UPPER(it->charge.customer) == rt::UPPER(rt::trim(customer_no))) {
+                due.push_back(it->charge);
+                start = it->start, end = it->end;
+                it = mailed.erase(it);
+            } else {
+                ++it;
+            }
+    }
+    return write_charges(due, start, end);
+}
+
+void drop_mailed_charges(const std::string& customer_no) {
+    std::lock_guard l(mailed_lock);
+    if (rt::trim(customer_no).empty()) mailed.clear();
+    else std::erase_if(mailed, [&](const Mailed& m) { return rt::UPPER(m.charge.customer) == rt::UPPER(rt::trim(customer_no)); });
+}
+
 }  // namespace reports
 
 void PRN_CUSTOMERFINANCESTATEMENT() {
@@ -439,8 +493,12 @@ void PRN_CUSTOMERFINANCESTATEMENT() {
     const int response = listing::run(statements()[0]);
     // The address the statement goes to: the customer's, as the statement found it.
     if (email && rt::UPPER(rt::CLIP(t.cus.CustomerNo)) == rt::UPPER(no)) GLO.CUSTOMEREMAILADDRESS = rt::CLIP(t.cus.EmailAddress);
-    // A statement for e-mail made alone goes out at once; the batch mails its own at its end.
-    if (email && GLO.THREADNO == 0 && response == 1 && SET.MAKEPDF) reports::start_by_name("WIN:EMAILFINANCESTATEMENT");
+    // A statement for e-mail made alone goes out at once, and its charge with it; the batch
+    // mails its own at its end.
+    if (email && GLO.THREADNO == 0) {
+        if (response == 1 && SET.MAKEPDF) reports::start_by_name("WIN:EMAILFINANCESTATEMENT");
+        else drop_mailed_charges(no);
+    }
 }
 void PRN_CUSTOMERFINANCESTATEMENTTAGGED() { reports::listing::run(reports::statements()[1]); }
 void PRN_CUSTOMERBILLING() { reports::listing::run(reports::statements()[2]); }

@@ -5,7 +5,8 @@
 // Every statement carries the balance before the period, the ledger rows of the period with
 // their running balance, the finance charge and the balance due. The charges ("FC" ledger rows)
 // are written together in one transaction, and only once the statements reached the printer or
-// their PDF: a preview closed without printing, or a cancelled run, charges nothing.
+// their PDF: a preview closed without printing, or a cancelled run, charges nothing. A statement
+// made for e-mail reaches its customer with its message: its charge waits for the mail.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@ const std::vector<listing::Listing>& statements();
 // The file name of a customer's statement PDF in the Pdf folder ("FS" + number + ".pdf"); empty
 // for a number that cannot name a file there (a separator, "..", a leading dot, blank).
 std::string statement_pdf_name(const std::string& customer_no);
+
+// The charge of a statement made for e-mail, written once the message carrying it went: false
+// when the write failed (told to the person). Nothing is waiting for a customer whose statement
+// charges nothing.
+bool book_mailed_charge(const std::string& customer_no);
+// Forgets the waiting charges of a customer whose message did not go, or of all ("").
+void drop_mailed_charges(const std::string& customer_no = {});
 
 // The signed amount a ledger row adds to the customer's balance (0 for "CREDIT" rows).
 double ledger_amount(const FinanceRecord& row);

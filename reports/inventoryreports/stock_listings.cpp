@@ -504,7 +504,11 @@ void received(std::vector<Listing>& v) {
         l.totals_label = "Total Cost:";
         return l;
     };
-    v.push_back(make("Prn:InventoryReceived", "Inventory Received Listing", "Printing Inventory Received", "STS:StockNo_Key"));
+    // The value received so far at the foot of every page; the last page's is the listing's.
+    Listing all = make("Prn:InventoryReceived", "Inventory Received Listing", "Printing Inventory Received", "STS:StockNo_Key");
+    all.totals = false;
+    all.page_sums = "Total Cost:";
+    v.push_back(all);
 
     // The tagged vendors' receipts, the description as received; each footer its own vendor's.
     Listing by_vendor = make("Prn:InventoryReceivedVendor", "Inventory Received Listing - Vendor",

@@ -101,8 +101,10 @@ std::string handed_query() {
 
 bool is_query_kind(FilterKind k) { return k == FilterKind::Query || k == FilterKind::QueryAnd; }
 
-// The running listing's period on this thread (nullptr outside a run).
+// The running listing's period on this thread (nullptr outside a run), and whether it took a
+// browse's query.
 thread_local const Period* running_period = nullptr;
+thread_local bool running_query = false;
 
 // The names a listing's filter may use besides the fields of the dictionary.
 std::function<void(rt::ExprValue&)> run_global(const std::string& name) {
@@ -658,18 +660,22 @@ void ListingFrame::Layout(pr::Report& r) {
         header_band(r, w);
         const int body_top = 400 + r.band("HEADER")->height() + 100;
         if (l_.page_frame) r.form(250, 250, page_w - 500, page_h - 500).add_box("?FRAME", 0, 0, page_w - 500, page_h - 500);
-        auto& f = r.footer(500, page_h - 700, w, 300);
+        // Running sums of the whole run so far stand on a line of their own over the page numbers.
+        const bool page_sums = !l_.page_sums.empty();
+        const int pn = page_sums ? 50 + kLine + 30 : 50;
+        auto& f = r.footer(500, page_h - 700, w, pn + kLine + 50);
+        if (page_sums) sums_band(f, l_.page_sums, &Column::in_totals, {}, w, false, false, 50);
         if ((!l_.legend.empty() || l_.legend_of) && l_.legend_in_footer)
-            f.add_string("?LEGEND", 0, 50, w - 2100, kLine, l_.legend).font(kText);
-        f.add_string("?PAGESTRING", w - 2000, 50, 500, kLine, "Page").font(kText);
-        auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, 50, 400, kLine).font(kText).right();
+            f.add_string("?LEGEND", 0, pn, w - 2100, kLine, l_.legend).font(kText);
+        f.add_string("?PAGESTRING", w - 2000, pn, 500, kLine, "Page").font(kText);
+        auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, pn, 400, kLine).font(kText).right();
         // A document's pages count from 1, as its total after "of" does.
         if (document_key_ || std::any_of(l_.groups.begin(), l_.groups.end(), [](const Group& g) { return g.document; }))
             page_no.use([this] { return Value(int64_t(document_page())); });
         else
             page_no.pageno();
-        f.add_string("?OFSTRING", w - 1000, 50, 300, kLine, "of").font(kText).center();
-        f.add_string("?CPCSPGOFPGSTR", w - 600, 50, 500, kLine, "?PP?").font(kText);
+        f.add_string("?OFSTRING", w - 1000, pn, 300, kLine, "of").font(kText).center();
+        f.add_string("?CPCSPGOFPGSTR", w - 600, pn, 500, kLine, "?PP?").font(kText);
         r.set_body(500, body_top, w, page_h - 700 - body_top - 100);
     }
 
@@ -1107,6 +1113,7 @@ void ListingFrame::AfterClose(const Outcome&) {
 }  // namespace
 
 Period period() { return running_period ? *running_period : Period{GLO.STARTDATE, GLO.ENDDATE}; }
+bool query_given() { return running_query; }
 
 int run(const Listing& l) {
     // The query as the run found it; a run that accepts one clears it on every path.
@@ -1128,9 +1135,11 @@ int run(const Listing& l) {
     const Period run_period{GLO.STARTDATE, GLO.ENDDATE};
     struct PeriodScope {
         const Period* outer;
-        explicit PeriodScope(const Period& p) : outer(std::exchange(running_period, &p)) {}
-        ~PeriodScope() { running_period = outer; }
-    } period_scope(run_period);
+        bool outer_query;
+        PeriodScope(const Period& p, bool query)
+            : outer(std::exchange(running_period, &p)), outer_query(std::exchange(running_query, query)) {}
+        ~PeriodScope() { running_period = outer, running_query = outer_query; }
+    } period_scope(run_period, !query.empty());
     if (l.on_start) l.on_start();
     if (l.clause_of) {
         // The clause follows the setup (the tax system): read it before the text is compiled.

@@ -276,6 +276,7 @@ struct Listing {
     int image_width = 1000, image_height = 1000;
     std::string image_caption{};   // its caption over it in the page header
     bool totals = false;         // the closing band with the summed columns
+    std::string page_sums{};       // a label: every page footer shows the sums of the rows so far
     std::string totals_label = "Report Totals:";
     std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)
     bool detail_printed = true;  // false: rows feed sums only, the footers are the lines
@@ -317,6 +318,8 @@ struct Period {
     int32_t start = 0, end = 0;
 };
 Period period();
+// Whether the run on this thread lists a browse's query in place of its own selection.
+bool query_given();
 
 // The filter text a run uses: the query or the clause by the filter kind, the query
 // bracketed whole when joined. Exposed for the tests and the browse's hand-over.

@@ -152,11 +152,14 @@ protected:
             {"?PAIDSTRING", "?AMOUNTPAID", &c_paid_, &paid_},
             {"?TOTALDUESTRING", "?AMOUNTDUE", &c_totaldue_, &amountdue_},
         };
-        int y = 198;
-        for (const Total& x : totals) {
-            t.add_string(x.caption, 5200, y, 1400, 150).bind(x.text).right().font("Arial", 9, pr::FONT::bold);
-            t.add_string(x.value, 6542, y, 760, 150).bind(x.amount).picture("@n12.2b").right().font("Arial", 9);
-            y += 146;
+        // The amount due stands inside the small box the form draws for it (?BOX6), under the
+        // other amounts, which line up with it.
+        const int ys[] = {198, 333, 479, 625, 771, 917, 1052, 1292, 1438, oy + 9458 - 8458};
+        static_assert(std::size(ys) == std::size(totals));
+        for (size_t i = 0; i < std::size(totals); ++i) {
+            const Total& x = totals[i];
+            t.add_string(x.caption, 5213, ys[i], 1550, 150).bind(x.text).right().font("Arial", 9, pr::FONT::bold);
+            t.add_string(x.value, 6813, ys[i], 760, 150).bind(x.amount).picture("@n12.2b").right().font("Arial", 9);
         }
 
         pr::Band& foot = r.footer(531, 10063, 7427, 385);

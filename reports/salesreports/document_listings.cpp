@@ -34,8 +34,10 @@ Listing paid() {
 // By payment terms: the voided invoices of the dates in invoice-number order, a group per run
 // of equal terms with its own totals.
 Listing payment_type() {
-    Listing l = invoices("Prn:InvoiceListingPaymentType", "Invoice Listing", "Printing Invoice List by Payment Type",
-                         "INV:InvoiceNo_Key");
+    Listing l = invoices("Prn:InvoiceListingPaymentType", "Voided Invoices by Payment Type",
+                         "Printing Invoice List by Payment Type", "INV:InvoiceNo_Key");
+    // The title says what is listed: the voided invoices, or a browse's selection.
+    l.title_of = [] { return std::string(query_given() ? "Invoices by Payment Type" : "Voided Invoices by Payment Type"); };
     l.clause = std::string(kInRange) + " and Inv:VoidInvoice=1";
     l.columns = invoice_columns(invoice_number("Invoice #", [] { return Value(quote_marked()); }), true);
     // The group footers total every tax column the page shows.

@@ -3,6 +3,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/routines/recurrence.h"
 #include "data/tax/tax_system.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -12,20 +13,6 @@
 namespace reports {
 
 using namespace listing;
-
-int32_t recurring_due_date(const std::string& cycle, int32_t date) {
-    // The invoice form's names first, then the names older invoices may still carry.
-    static const std::pair<const char*, int32_t> days[] = {
-        {"Daily", 1},      {"Weekly", 7},       {"1 Week", 7},      {"2 Weeks", 14},      {"2 Weekly", 14},
-        {"3 Weeks", 21},   {"Monthly", 30},     {"Quarterly", 90},  {"Semi-Annual", 180}, {"Semi_Annual", 180},
-        {"Annual", 365},   {"Annually", 365},   {"Bi-Annual", 730},
-    };
-    if (date <= 0) return 0;
-    const std::string c = rt::CLIP(cycle);
-    for (const auto& [name, n] : days)
-        if (c == name) return date + n;
-    return 0;
-}
 
 namespace {
 
@@ -217,9 +204,9 @@ Listing recurring() {
                   }, .name = "?FULLNAME"}},
                  text("Company", "INV:Company", 2800),
                  text("Type Recurring", "INV:DISPLAYREBILLCYCLE", 1300),
-                 // Each row's own: a cycle without a due date shows none.
+                 // The day the recurring run renews it, by the run's own rule; none when it never does.
                  {.caption = "Due Date", .width = 900, .cell = {.value = [] {
-                      const int32_t d = recurring_due_date(INV.DISPLAYREBILLCYCLE, INV.Date);
+                      const int32_t d = routines::next_renewal(INV.DISPLAYREBILLCYCLE, INV.Date, SER.REBILLEXACT != 0);
                       return d ? Value(int64_t(d)) : Value(std::string());
                   }, .picture = "@d2", .name = "?DUEDATE"}, .right = true},
                  {.caption = "Amount", .width = 1000, .cell = {.field = "INV:TOTALDUE", .picture = kMoney}, .right = true}};

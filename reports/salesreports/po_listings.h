@@ -12,10 +12,6 @@ namespace reports {
 const std::vector<listing::Listing>& po_listings();
 const listing::Listing* po_listing(const std::string& name);
 
-// The next due date of a recurring invoice dated `date` under `cycle` (the invoice form's
-// names and the older ones); 0 when the cycle has none.
-int32_t recurring_due_date(const std::string& cycle, int32_t date);
-
 void PRN_PURORDERLISTINGPURORDERNO();
 void PRN_PURORDERLISTINGUNPAIDPURORDERNO();
 void PRN_PURORDERLISTINGJOBORDERNO();

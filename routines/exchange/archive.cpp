@@ -8,13 +8,17 @@
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/stored.h"
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
+#include "routines/exchange/whole_folder.h"
 
 namespace exchange::archive {
 
 namespace stdfs = std::filesystem;
 namespace fs = rt::file;
+
+using whole_folder::on_disk;
 
 namespace {
 
@@ -29,11 +33,11 @@ bool is_tag_file(const fs::FileDecl& d) {
     return d.label == "TAGSET_" || d.label == "TAGFILE_" || d.label == "TAGFILEPOS_";
 }
 
-// The declared data files (and the users store) by their names, tag files left out.
+// The declared data files (and the users store) by their names, tag files and text files left out.
 std::vector<std::string> declared_names() {
     std::vector<std::string> out;
     for (const auto& e : data::all_files())
-        if (!is_tag_file(*e.decl)) out.push_back(base_name(e.decl->path));
+        if (!is_tag_file(*e.decl) && e.decl->driver == fs::Driver::Native) out.push_back(base_name(e.decl->path));
     out.push_back("Access.Tps");
     return out;
 }
@@ -50,13 +54,17 @@ std::string canonical(const std::string& name) {
     return name;
 }
 
-// The file of that name in the data folder, whatever its case; "" when none.
-std::string on_disk(const std::string& name) {
-    std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator(kDataFolder, ec))
-        if (rt::equal_nocase(e.path().filename().string(), name)) return e.path().string();
-    return {};
+// What a stored file of that name holds when it is one of this system's.
+rt::file::StoredShape shape_named(const std::string& name) {
+    if (const fs::FileDecl* d = decl_named(name)) return rt::file::shape_of(*d);
+    // The users store of access control.
+    return {"entries", {"number", "is_group", "login", "level", "hash"}, 0};
 }
+
+// Room kept free beyond the files themselves (their journals, the folder's own writes).
+constexpr uint64_t kSpareBytes = 16u << 20;
+
+std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
 }  // namespace
 
@@ -103,7 +111,7 @@ void delete_tag_files() {
 int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error) {
     zipkit::Reader r;
     if (int code = r.open(archive, error)) return code;
-    if (int code = r.verify(error)) return code;
+    std::vector<std::string> names;
     for (const auto& e : r.entries()) {
         std::string name = e.name;
         for (char& c : name)
@@ -123,8 +131,35 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
             why = "not in the data folder";
         else if (!is_data_file_name(name.substr(slash + 1)))
             why = "not a data file of this system";
-        if (why.empty()) plan.accepted.push_back(e.name);
-        else plan.refused.push_back(e.name + ": " + why);
+        if (!why.empty()) {
+            plan.refused.push_back(e.name + ": " + why);
+            continue;
+        }
+        // Everything below refuses the archive whole: it holds a file that would replace a
+        // data file with something this program cannot open.
+        const std::string canon = canonical(name.substr(slash + 1));
+        for (const auto& n : names)
+            if (n == canon) {
+                error = e.name + ": the archive holds " + canon + " twice.|Nothing was restored.";
+                return 31;
+            }
+        names.push_back(canon);
+        std::string head;
+        if (int code = r.read_head(e, 100, head, error)) return code;
+        if (std::string bad = rt::file::check_database_head(head, e.size); !bad.empty()) {
+            error = e.name + ": " + bad + ".|Nothing was restored.";
+            return 32;
+        }
+        plan.accepted.push_back(e.name);
+        plan.bytes += e.size;
+    }
+    // The files replaced stay until the new ones are all in: the new ones need room of their own.
+    std::error_code ec;
+    const auto space = stdfs::space(kDataFolder, ec);
+    if (!ec && plan.bytes + kSpareBytes > space.available) {
+        error = "The data files of the archive take " + megabytes(plan.bytes) + "; the disk of the data folder has " +
+                megabytes(space.available) + " free.|Nothing was restored.";
+        return 33;
     }
     return 0;
 }
@@ -146,61 +181,54 @@ std::vector<std::string> files_in_use(const RestorePlan& plan) {
     return out;
 }
 
-int restore(const std::string& archive, const RestorePlan& plan, std::string& error) {
+int restore(const std::string& archive, const RestorePlan& plan, std::string& error,
+            const std::function<void(const RestoreProgress&)>& progress) {
+    namespace wf = whole_folder;
+    wf::Marker marker;
+    if (!marker.create(wf::kRestoreMarker, "stage\n", error)) return 20;
     std::error_code ec;
-    const stdfs::path temp = "data.restore";
-    const stdfs::path aside = "data.before-restore";
-    stdfs::remove_all(temp, ec);
-    stdfs::remove_all(aside, ec);
-    if (!stdfs::create_directories(temp, ec) || !stdfs::create_directories(aside, ec)) {
-        error = "cannot make the folder " + temp.string();
-        return 20;
-    }
-    auto clean = [&] {
-        stdfs::remove_all(temp, ec);
-        stdfs::remove_all(aside, ec);
+    // Left by a restore that died before its swap, or after it: nobody's any more.
+    stdfs::remove_all(wf::kIncoming, ec);
+    stdfs::remove_all(wf::kReplaced, ec);
+    auto give_up = [&](int code) {
+        stdfs::remove_all(wf::kIncoming, ec);
+        marker.remove();
+        if (!error.ends_with("Nothing was restored.")) error += "|Nothing was restored.";
+        return code;
     };
+    if (!stdfs::create_directories(wf::kIncoming, ec)) {
+        error = std::string("cannot make the folder ") + wf::kIncoming;
+        return give_up(24);
+    }
+    std::vector<std::string> names;
     {
         zipkit::Reader r;
-        if (int code = r.open(archive, error)) return clean(), code;
+        if (int code = r.open(archive, error)) return give_up(code);
         for (const auto& e : r.entries()) {
             if (std::find(plan.accepted.begin(), plan.accepted.end(), e.name) == plan.accepted.end()) continue;
             const std::string name = canonical(e.name.substr(e.name.find_last_of("/\\") + 1));
-            if (int code = r.extract(e, (temp / name).string(), error)) return clean(), code;
-        }
-    }
-    // The swap: every replaced file (and a journal left beside it) goes aside first.
-    struct Move {
-        stdfs::path from, to;
-    };
-    std::vector<Move> done;
-    auto undo = [&] {
-        for (auto it = done.rbegin(); it != done.rend(); ++it) stdfs::rename(it->to, it->from, ec);
-    };
-    stdfs::create_directories(kDataFolder, ec);
-    for (const auto& entry : plan.accepted) {
-        const std::string name = canonical(entry.substr(entry.find_last_of("/\\") + 1));
-        for (const std::string& old : {on_disk(name), on_disk(name + "-journal")}) {
-            if (old.empty()) continue;
-            const stdfs::path to = aside / stdfs::path(old).filename();
-            stdfs::rename(old, to, ec);
-            if (ec) {
-                error = old + ": " + ec.message();
-                undo();
-                return clean(), 21;
+            const std::string staged = (stdfs::path(wf::kIncoming) / name).string();
+            if (int code = r.extract(e, staged, error)) return give_up(code);
+            // Read through before anything is replaced: a file this program cannot open
+            // stops the restore here.
+            if (std::string bad = rt::file::check_stored_database(staged, shape_named(name)); !bad.empty()) {
+                error = e.name + ": " + bad + ".";
+                return give_up(25);
             }
-            done.push_back({old, to});
+            if (!wf::sync_file(staged)) {
+                error = staged + ": cannot be written to the disk";
+                return give_up(26);
+            }
+            names.push_back(name);
+            if (progress) progress({RestoreProgress::Checking, names.size(), plan.accepted.size()});
         }
-        const stdfs::path target = stdfs::path(kDataFolder) / name;
-        stdfs::rename(temp / name, target, ec);
-        if (ec) {
-            error = target.string() + ": " + ec.message();
-            undo();
-            return clean(), 22;
-        }
-        done.push_back({temp / name, target});
     }
-    clean();
+    wf::sync_folder(wf::kIncoming);
+    const int code = wf::swap_in(marker, names, error, [&](size_t done, size_t total) {
+        if (progress) progress({RestoreProgress::Replacing, done, total});
+    });
+    if (code) return give_up(code);
+    marker.remove();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Archives of the data folder: what goes in, checking an archive, and putting one back.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,30 @@ void delete_tag_files();
 struct RestorePlan {
     std::vector<std::string> accepted;  // entry names of data files
     std::vector<std::string> refused;   // "entry: why"
+    uint64_t bytes = 0;                 // what the accepted files take on disk
 };
-// Reads and checks the archive: every entry is read through (checksums); entries that are not
-// data files of this system under "data/" are refused (absolute paths, "..", links, folders,
-// other files). 0 or a code with `error`.
+// Reads and checks the archive: entries that are not data files of this system under "data/"
+// are refused (absolute paths, "..", links, folders, other files) and listed; a data file that
+// is not the head of a whole database of this system, a name given twice, or files that do not
+// fit the free space of the data folder refuse the whole archive. 0 or a code with `error`.
 int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error);
 
 // The data files among `plan.accepted` that some instance (a thread or station) holds open:
 // their names.
 std::vector<std::string> files_in_use(const RestorePlan& plan);
 
-// Extracts the accepted entries into a temporary folder beside ".\data", then swaps them in:
-// each replaced file (and its journal) is moved aside first and put back should any step fail.
-// 0 or a code with `error`; on failure the data folder is as it was.
-int restore(const std::string& archive, const RestorePlan& plan, std::string& error);
+// Where a restore has got to: the files taken out and checked, then swapped in.
+struct RestoreProgress {
+    enum Stage { Checking, Replacing } stage;
+    size_t done, total;
+};
+
+// Takes the accepted files out into a folder of their own inside the data folder, checks each
+// through (an intact database of this system, of a structure this program knows, a newer one
+// refused), and only then swaps them in all together (whole_folder.h): a failure before the
+// swap replaces nothing; a crash inside it is finished at the next start. 0 or a code with
+// `error`.
+int restore(const std::string& archive, const RestorePlan& plan, std::string& error,
+            const std::function<void(const RestoreProgress&)>& progress = {});
 
 }  // namespace exchange::archive

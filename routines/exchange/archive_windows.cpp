@@ -1,4 +1,5 @@
 // The windows "Backup Data Files..." and "Restore Data Files...".
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,6 +18,7 @@
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/procedures.h"
+#include "routines/exchange/whole_folder.h"
 
 namespace exchange {
 
@@ -166,6 +168,14 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                 if (rt::MESSAGE("Do you wish to Restore all Data Files?", "Excuse me...", rt::Icon::Exclamation,
                                 rt::Button::Yes | rt::Button::No, rt::Button::Yes) != rt::Button::Yes)
                     continue;  // No restores nothing
+                // The files are replaced: no other station may have the folder open meanwhile. A
+                // closeout or restore that died half done is finished or undone first.
+                auto alone = routines::stations::take_folder("restore", "Excuse me...");
+                if (!alone) continue;
+                if (auto found = whole_folder::finish_unfinished({}, false); !found.usable) {
+                    rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
+                    continue;
+                }
                 archive::RestorePlan plan;
                 std::string error;
                 int code = archive::plan_restore(name, plan, error);
@@ -183,9 +193,6 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     rt::MESSAGE("Error: " + std::to_string(code) + (error.empty() ? "" : "|" + error));
                     continue;
                 }
-                // The files are replaced: no other station may have the folder open meanwhile.
-                auto alone = routines::stations::take_folder("restore", "Excuse me...");
-                if (!alone) continue;
                 // This thread's SETUP is given back so that its file can be replaced.
                 if (setup) RELATE_SETUP->Close();
                 setup = false;
@@ -200,7 +207,13 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     setup = open_setup();
                     continue;
                 }
-                code = archive::restore(name, plan, error);
+                a.w.set_text(a.status, "Checking " + name);
+                code = archive::restore(name, plan, error, [&](const archive::RestoreProgress& p) {
+                    const bool replacing = p.stage == archive::RestoreProgress::Replacing;
+                    if (replacing) a.w.set_text(a.status, "Replacing the data files");
+                    a.w.set_progress(replacing ? a.progress2 : a.progress1, int(p.done * 100 / std::max<size_t>(p.total, 1)));
+                });
+                a.w.set_text(a.status, "");
                 setup = open_setup();
                 if (code) {
                     rt::MESSAGE("Error: " + std::to_string(code) + (error.empty() ? "" : "|" + error));

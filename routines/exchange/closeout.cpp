@@ -1,10 +1,7 @@
 #include "routines/exchange/closeout.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -17,6 +14,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "routines/exchange/archive.h"
+#include "routines/exchange/whole_folder.h"
 
 namespace exchange::closeout {
 
@@ -26,8 +24,6 @@ namespace fs = rt::file;
 namespace stdfs = std::filesystem;
 using abc::Level;
 using data::FileId;
-
-const char* const kMarker = "eoy/closeout.pending";
 
 // Fields by name (without regard to case) of a file's buffer.
 const fs::FieldDecl& field(const fs::File& f, std::string_view name) {
@@ -385,28 +381,29 @@ bool renumber(const Options& o) {
 
 struct Step {
     const char* text;
-    FileId counted;  // the step runs when this file has records
+    FileId counted;  // the steps of a group run when this file has records before the group
     bool (*run)(const Options&);
     std::vector<fs::File*> (*files)();
+    bool first_of_group = false;
 };
 
 const std::vector<Step>& steps() {
     static const std::vector<Step> s{
         {"Closing Out Business Expense Records", FileId::ACCOUNT, business_expenses,
-         [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV}; }},
+         [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV}; }, true},
         {"Closing Out Credit Records", FileId::CREDIT, credit_memos,
-         [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV}; }},
+         [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV}; }, true},
         {"Closing Out Crscription Records", FileId::CREDIT,
          [](const Options& o) { return remove_dated(CRSCRIPTION, o); },
          [] { return std::vector<fs::File*>{&CRSCRIPTION}; }},
         {"Closing Out Invoice Records", FileId::INVOICE, invoices,
-         [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV}; }},
+         [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV}; }, true},
         {"Closing Out Description Records", FileId::INVOICE, invoice_lines,
          [] { return std::vector<fs::File*>{&DESCRIPTION, &INVOICE}; }},
         {"Closing Out Customer Finance Records", FileId::INVOICE, customer_ledger,
          [] { return std::vector<fs::File*>{&CUSTOMER, &FINANCE}; }},
         {"Closing Out Purchase Order Records", FileId::PURORDER, purchase_orders,
-         [] { return std::vector<fs::File*>{&PURORDER, &TOTALINV}; }},
+         [] { return std::vector<fs::File*>{&PURORDER, &TOTALINV}; }, true},
         {"Closing Out Purscription Records", FileId::PURORDER,
          [](const Options& o) { return remove_dated(PURDESCRIPTION, o); },
          [] { return std::vector<fs::File*>{&PURDESCRIPTION}; }},
@@ -415,7 +412,7 @@ const std::vector<Step>& steps() {
         {"Closing Out Vendor Finance Records", FileId::PURORDER, vendor_ledger,
          [] { return std::vector<fs::File*>{&VENDOR, &VENFIN}; }},
         {"Assigning New Invoice Numbers", FileId::INVOICE, renumber,
-         [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE}; }},
+         [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE}; }, true},
     };
     return s;
 }
@@ -441,23 +438,6 @@ struct OpenFiles {
         for (auto it = opened.rbegin(); it != opened.rend(); ++it) data::access(*it)->Close();
     }
 };
-
-bool write_marker(const std::string& archive) {
-    const std::string tmp = std::string(kMarker) + ".part";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << archive << "\n";
-        out.flush();
-        if (!out) return false;
-    }
-    if (std::FILE* f = std::fopen(tmp.c_str(), "r")) {
-        ::fsync(fileno(f));
-        std::fclose(f);
-    }
-    std::error_code ec;
-    stdfs::rename(tmp, kMarker, ec);
-    return !ec;
-}
 
 }  // namespace
 
@@ -502,10 +482,16 @@ std::string check(const Options& o) {
 
 struct Run::Files : OpenFiles {};
 
-Run::Run(const Options& o) : o_(o) {}
+Run::Run(const Options& o) : o_(o), marker_(std::make_unique<whole_folder::Marker>()) {}
 Run::~Run() = default;
 
 int Run::start(std::string& error) {
+    // Another station's closeout or restore, still running, keeps this one out; one that died
+    // is finished or undone first.
+    if (auto found = whole_folder::finish_unfinished({}, false); !found.usable) {
+        error = found.said;
+        return 4;
+    }
     if (std::string why = check(o_); !why.empty()) {
         error = why;
         return 1;
@@ -517,11 +503,12 @@ int Run::start(std::string& error) {
         error = "The archive " + archive + " could not be written; nothing was closed out.|" + error;
         return code;
     }
-    archive::delete_tag_files();
-    if (!write_marker(archive)) {
-        error = "Cannot write " + std::string(kMarker) + "; nothing was closed out.";
+    std::string why;
+    if (!marker_->create(whole_folder::kCloseoutMarker, archive + "\n", why)) {
+        error = "Nothing was closed out: " + why;
         return 2;
     }
+    archive::delete_tag_files();
     files_ = std::make_unique<Files>();
     if (!files_->ok) {
         failed_ = true;
@@ -533,8 +520,11 @@ int Run::start(std::string& error) {
 bool Run::next() {
     if (!files_ || failed_ || next_ >= steps().size()) return false;
     const Step& s = steps()[next_];
-    const bool renumbering = s.run == renumber;
-    if (!(renumbering ? !o_.renumber : fs::RECORDS(data::access(s.counted)->file()) == 0)) {
+    // Each group's file is counted once, before its first step: a step that empties the file
+    // (the invoices) does not keep the rest of its group (their lines, the ledger) from running.
+    if (s.first_of_group)
+        group_runs_ = s.run == renumber ? o_.renumber : fs::RECORDS(data::access(s.counted)->file()) > 0;
+    if (group_runs_) {
         abc::Transaction tx(nullptr, s.files());
         if (!tx || !s.run(o_) || !tx.commit()) {
             error_ = std::string(s.text) + ": " + rt::CLIP(rt::ERROR());
@@ -548,16 +538,20 @@ bool Run::next() {
 
 int Run::finish(std::string& error) {
     files_.reset();
-    std::error_code ec;
     if (!failed_ && next_ == steps().size()) {
-        stdfs::remove(kMarker, ec);
+        marker_->remove();
         return 0;
     }
     // Failed or stopped before the end: the year goes back to where it was.
     error = failed_ ? error_ : "The closeout was cancelled.";
+    if (!marker_->held()) return 3;
     std::string back;
-    if (recover(back)) error += "|The archive could not be put back: " + back;
-    else error += "|The data files are as they were before the closeout.";
+    if (undo(marker_->content().substr(0, marker_->content().find('\n')), back)) {
+        error += "|The archive could not be put back: " + back;
+    } else {
+        marker_->remove();
+        error += "|The data files are as they were before the closeout.";
+    }
     return 3;
 }
 
@@ -575,22 +569,16 @@ int run(const Options& o, std::string& error, const std::function<void(int)>& st
     return r.finish(error);
 }
 
-bool pending() { return stdfs::exists(kMarker); }
+bool pending() { return whole_folder::exists(whole_folder::kCloseoutMarker); }
 
-int recover(std::string& error) {
-    std::ifstream in(kMarker);
-    std::string archive;
-    std::getline(in, archive);
+int undo(const std::string& archive, std::string& error) {
     if (archive.empty()) {
-        error = "no closeout is under way";
+        error = "the closeout names no archive";
         return 1;
     }
     archive::RestorePlan plan;
     if (int code = archive::plan_restore(archive, plan, error)) return code;
-    if (int code = archive::restore(archive, plan, error)) return code;
-    std::error_code ec;
-    stdfs::remove(kMarker, ec);
-    return 0;
+    return archive::restore(archive, plan, error);
 }
 
 }  // namespace exchange::closeout

@@ -1,13 +1,18 @@
 #pragma once
 // The year-end closeout without its window: the archive of the year first (read back whole),
-// then the eleven steps, each one transaction over its files. A marker beside the archive says
-// a closeout is under way; should the process die before the last step, recover() puts the
-// archived files back, so the data folder holds either the closed year or the year as it was.
+// then the eleven steps, each one transaction over its files. Its marker in the data folder
+// (whole_folder.h) says a closeout is under way; should the process die before the last step,
+// the next start puts the archived files back (undo), so the data folder holds either the
+// closed year or the year as it was.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 #include <string>
+
+namespace exchange::whole_folder {
+class Marker;
+}
 
 namespace exchange::closeout {
 
@@ -34,8 +39,8 @@ public:
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
-    // Checks, writes and verifies the archive, leaves the marker: 0, or a code with `error`
-    // (nothing was changed).
+    // Checks, writes and verifies the archive, leaves the marker (held until finish): 0, or a
+    // code with `error` (nothing was changed).
     int start(std::string& error);
     // Runs the next step in its transaction; false when none is left or it failed.
     bool next();
@@ -48,7 +53,9 @@ private:
     struct Files;
     Options o_;
     std::unique_ptr<Files> files_;
+    std::unique_ptr<whole_folder::Marker> marker_;
     size_t next_ = 0;
+    bool group_runs_ = false;
     bool failed_ = false;
     std::string error_;
 };
@@ -58,8 +65,9 @@ private:
 // changed; a step failed: the files were put back from the archive).
 int run(const Options& o, std::string& error, const std::function<void(int)>& step_done = {});
 
-// Whether a closeout was left unfinished (its marker is there), and putting its archive back.
+// Whether a closeout is under way or was left unfinished (its marker is there).
 bool pending();
-int recover(std::string& error);
+// Puts the archive a closeout wrote before it began back in place of the data files.
+int undo(const std::string& archive, std::string& error);
 
 }  // namespace exchange::closeout

@@ -8,6 +8,7 @@
 #include "data/routines/stations.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
@@ -22,16 +23,6 @@ void WIN_EOFY() {
     routines::errors()->SetProcedureName("Win:EofY");
     GLOBALRESPONSE = abc::Response::Cancelled;
     exchange::read_setup();
-    if (co::pending()) {
-        // A closeout that did not finish: the year goes back to where it was before it.
-        std::string error;
-        if (co::recover(error))
-            rt::MESSAGE("A year-end closeout did not finish, and its archive could not be put back:|" + error,
-                        "Excuse me...", rt::Icon::Hand);
-        else
-            rt::MESSAGE("A year-end closeout did not finish. The data files are as they were before it.",
-                        "Excuse me...", rt::Icon::Exclamation);
-    }
     rt::ui::Window w("End of Year File Closeout...");
     w.add(ControlKind::Prompt, "?GLO:ENDDATE:PROMPT", "Enter Ending Date of Cut Off Year:");
     int date = w.add(ControlKind::Entry, "?GLO:ENDDATE");
@@ -105,6 +96,11 @@ void WIN_EOFY() {
                     rt::MESSAGE("Error: " + std::to_string(code) + "|" + error);
                     continue;
                 }
+                // Said, so the clerk knows the long run is over and where the year went.
+                const std::string day = rt::trim(rt::FORMAT(double(o.end_date), picture.empty() ? "@d2" : picture));
+                rt::MESSAGE("The year ending " + day + " is closed out. Its data files are kept in the archive " +
+                                co::archive_name(o.end_date) + ".",
+                            "Excuse me...", rt::Icon::Asterisk);
                 GLOBALRESPONSE = abc::Response::Completed;
                 w.close();
             } else if (f == cancel) {

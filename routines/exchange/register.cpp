@@ -1,9 +1,27 @@
-// The menu entries of data exchange and maintenance.
+// The menu entries of data exchange and maintenance, and the check of the data folder at start.
+#include "data/routines/startup.h"
 #include "platform/rt/procedures.h"
+#include "platform/rt/ui/message.h"
 #include "routines/exchange/procedures.h"
+#include "routines/exchange/whole_folder.h"
 
 namespace exchange {
 namespace {
+
+// A closeout or restore that died half done is finished or undone before anything else runs;
+// one still running at another station is waited for.
+bool folder_check() {
+    const auto found = whole_folder::finish_unfinished([](const std::string& what) {
+        rt::MESSAGE(what + "|This station starts once it is done.", "Excuse me...", rt::Icon::Asterisk);
+    });
+    if (found.said.empty()) return true;
+    if (found.usable) {
+        rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
+        return true;
+    }
+    rt::MESSAGE(found.said + "  Press OK to end this application", "Whoops...", rt::Icon::Hand);
+    return false;
+}
 
 const bool registered = [] {
     struct Entry {
@@ -33,6 +51,7 @@ const bool registered = [] {
         {"WIN:FILEMAINTENANCE", "Utilities", "Repair Data Files...", WIN_FILEMAINTENANCE},
     };
     for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run});
+    routines::set_folder_check(folder_check);
     return true;
 }();
 

@@ -27,7 +27,7 @@ void DRAGANDDROPCLASS::INIT(rt::ui::Window& window, int32_t source, int32_t targ
     DRAGCONTROL = source;
     DROPCONTROL = target;
     std::string clipped = rt::CLIP(id);
-    if (clipped.empty()) clipped = " ";
+    if (clipped.empty()) clipped.push_back(' ');
     ID = std::make_unique<std::string>(clipped);
     if (!take_slot([&](int s) { return W->drag_id(source, s); }, [&](int s, const std::string& v) { W->set_drag_id(source, s, v); },
                    clipped))

@@ -399,7 +399,9 @@ std::string CFILTERBASE::condition(const FILTERQ_ENTRY& row, const COLFILTERQ_EN
         w.replace_all(token, [&] {
             if (!is_text_type(type)) return w.number_mark(*part);
             auto lit = literal_text(*part);
-            return w.mark(lit ? *lit : *part, false);
+            // Compared as the column is: in upper case unless it is case sensitive, as [VAL] is.
+            const std::string v = lit ? *lit : *part;
+            return w.mark(type == kTypeString && upper ? upper_bytes(v) : v, false);
         });
     }
     if (no_range) return {};  // a range without its two values: no condition

@@ -290,7 +290,9 @@ void VSSTRINGCLASS::WRAPQUOTES(std::string& text) {
                  t.find_first_of("/\\|") != std::string_view::npos;
     if (!needs) return;
     size_t start = t.find_first_not_of(' ');
-    text = fixed("\"" + std::string(t.substr(start)) + "\"", capacity);
+    // The quotes never cost the text its end: it grows when its blanks cannot hold them.
+    std::string quoted = "\"" + std::string(t.substr(start)) + "\"";
+    text = fixed(quoted, std::max(capacity, quoted.size()));
 }
 
 std::string VSSTRINGCLASS::CHECKQUOTES(std::string_view text) {
@@ -300,12 +302,12 @@ std::string VSSTRINGCLASS::CHECKQUOTES(std::string_view text) {
 }
 
 std::string VSSTRINGCLASS::QUOTE(std::string_view text) {
+    // Every "<", "'" and "{" doubled, and the literal as long as that makes it: a text cut to its
+    // old length would lose its end or leave the literal open.
     std::string copy(text);
-    const size_t length = copy.size();
     for (size_t i = 0; i < copy.size(); ++i)
         if (copy[i] == '<' || copy[i] == '\'' || copy[i] == '{') {
             copy.insert(i, 1, copy[i]);
-            copy.resize(length);
             ++i;
         }
     return "'" + std::string(clip_view(copy)) + "'";

@@ -47,8 +47,11 @@ public:
     static std::string TRUNCATERIGHT(std::string_view text, std::string_view marker, bool caseless);
 
     static void STRIPQUOTES(std::string& text);
+    // Quotes a text that needs them (a blank inside, a path separator); the text grows when its
+    // trailing blanks cannot hold them: quoting never cuts it.
     static void WRAPQUOTES(std::string& text);
     static std::string CHECKQUOTES(std::string_view text);
+    // A single-quoted literal, every "<", "'" and "{" doubled.
     static std::string QUOTE(std::string_view text);
 
     static std::string TRAILINGSLASH(std::string_view path);

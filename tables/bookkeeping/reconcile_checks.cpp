@@ -174,7 +174,10 @@ private:
     CheckSelection mode_;
 };
 
-const bool registered = rt::register_procedure({"BRW:RECONCILECHECK", "", "", BRW_RECONCILECHECK});
+const bool registered =
+    rt::register_procedure({"BRW:RECONCILECHECK", "", "", BRW_RECONCILECHECK}) &&
+    // The menu's way to the company checks of the entries not yet printed.
+    rt::register_procedure({"BRW:RECONCILECHECK:PRINT", "Check Book", "Print Checks...", [] { select_checks(CheckSelection::Print); }});
 
 }  // namespace
 

@@ -144,6 +144,7 @@ protected:
         if (caller == "CreditMemo") win().set_caption("Select a Customer for the Credit Memo...");
         else if (caller == "Invoice") win().set_caption("Select a Customer for the Invoice...");
         else if (caller == "PurchaseOrder") win().set_caption("Select a Customer for the Purchase Order...");
+        else if (caller == "FinanceStatement") win().set_caption("Select a Customer for the Finance Statement...");
         GLO.SELECTSTRING.clear();
     }
 

@@ -240,6 +240,8 @@ bool register_menu_entries() {
         {data::Startup::StockSoldByCustomer, "Inventory Consolidation..."},
         {data::Startup::StockSoldByCustomerByDate, "Inventory Consolidation by Date..."},
         {data::Startup::CustomerBackOrders, "BackOrder Listing..."},
+        {data::Startup::CustomerInvoiceListing, "Invoice Listing..."},
+        {data::Startup::CustomerPaidInFullListing, "Paid In Full Invoice Listing..."},
         {data::Startup::EmailCustomers, "Email..."},
         {data::Startup::CatalogByStockNo, "Email Catalog(s)..."},
         {data::Startup::EmailFinanceStatements, "Email Finance Statement(s)..."},

@@ -6,6 +6,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/routines/recurrence.h"
 #include "data/tags/tag_files.h"
 #include "platform/abc/window/process.h"
 #include "platform/abc/window/window_manager.h"
@@ -22,40 +23,6 @@ namespace tables::sales {
 
 using abc::Level;
 using data::FileId;
-
-namespace {
-
-// The day rule of the month and year cycles: any day from the invoice's own on, or with
-// `exact` that day itself, later only when the invoice's day was a Saturday or a Sunday.
-bool day_rule(int32_t date, int32_t today, bool exact) {
-    if (!exact) return today >= date;
-    if (rt::DAY(date) == rt::DAY(today)) return true;
-    if (rt::DAY(date) > rt::DAY(today)) return false;
-    const int weekday = date % 7;  // 0: Sunday
-    return weekday == 0 || weekday == 6;
-}
-
-}  // namespace
-
-bool recurrence_due(const std::string& cycle, int32_t date, int32_t today, bool exact) {
-    if (date <= 0) return false;
-    const std::string c = rt::CLIP(cycle);
-    if (c == "Daily") return today - 1 >= date;
-    if (c == "Weekly") return today == date + 7;
-    if (c == "2 Weeks") return today == date + 14;
-    if (c == "3 Weeks") return today == date + 21;
-    int months = c == "Monthly" ? 1 : c == "Quarterly" ? 3 : c == "Semi-Annual" ? 6 : 0;
-    if (months) {
-        int due_month = rt::MONTH(date) + months;
-        if (due_month > 12) due_month -= 12;
-        return rt::MONTH(today) == due_month && day_rule(date, today, exact);
-    }
-    int years = c == "Annual" ? 1 : c == "Bi-Annual" ? 2 : 0;
-    if (years)
-        return rt::MONTH(date) == rt::MONTH(today) && rt::YEAR(date) + years == rt::YEAR(today) &&
-               day_rule(date, today, exact);
-    return false;
-}
 
 Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
     created = 0;
@@ -184,7 +151,7 @@ public:
 
     Level TakeRecord() override {
         if (!scanned_) {
-            if (INV.REBILL == 1 && !INV.VoidInvoice && recurrence_due(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact))
+            if (INV.REBILL == 1 && !INV.VoidInvoice && routines::recurrence_due(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact))
                 due_.push_back(INV.InvoiceNo);
             return Level::Benign;
         }

@@ -173,6 +173,7 @@ void WIN_EMAILFINANCESTATEMENT() {
     uint32_t session = 0;
     int rc = mail::logon(session);
     if (rc != mail::Code::Ok) {
+        reports::drop_mailed_charges(customer_no);
         std::string text = what + " cannot be e-mailed.";
         for (const auto& t : mail::logon_message_texts(rc)) text += "|" + t;
         if (!mail::last_error().empty()) text += "|" + mail::last_error();
@@ -233,7 +234,8 @@ void WIN_EMAILFINANCESTATEMENT() {
                                  : mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
             if (r.code == mail::Code::Ok) {
                 // The charge is posted once the statement that shows it went out.
-                if (!set.MAKEPDF && st.charge > 0) post_charge(customer_no, st.charge);
+                if (set.MAKEPDF) reports::book_mailed_charge(customer_no);
+                else if (st.charge > 0) post_charge(customer_no, st.charge);
             } else if (r.code != mail::Code::UserAbort) {
                 rt::MESSAGE(what + " was not e-mailed.|" + send_failure(r), kCaption, rt::Icon::Exclamation);
             }
@@ -244,6 +246,7 @@ void WIN_EMAILFINANCESTATEMENT() {
     if (fin) RELATE_FINANCE->Close();
     if (cus) RELATE_CUSTOMER->Close();
     mail::logoff(session);
+    reports::drop_mailed_charges(customer_no);  // a statement that did not go charges nothing
     if (own_thread) GLO.SENDEMAIL = 0;
     tables::errors()->SetProcedureName();
 }
@@ -256,6 +259,7 @@ void WIN_EMAILFINANCESTATEMENTTAGGED() {
     uint32_t session = 0;
     int rc = mail::logon(session);
     if (rc != mail::Code::Ok) {
+        reports::drop_mailed_charges();
         std::string text = "The finance statements cannot be e-mailed.";
         for (const auto& t : mail::logon_message_texts(rc)) text += "|" + t;
         if (!mail::last_error().empty()) text += "|" + mail::last_error();
@@ -318,7 +322,8 @@ void WIN_EMAILFINANCESTATEMENTTAGGED() {
                                      : mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
                 MM.MESSAGETEXT.clear();
                 if (r.code == mail::Code::Ok) {
-                    if (!set.MAKEPDF && st.charge > 0) post_charge(no, st.charge);
+                    if (set.MAKEPDF) reports::book_mailed_charge(no);
+                    else if (st.charge > 0) post_charge(no, st.charge);
                     CLRTAGPOS_(tags::TagPosCustomers, no);
                 } else {
                     not_sent.push_back("Customer " + no + ": " +
@@ -327,8 +332,11 @@ void WIN_EMAILFINANCESTATEMENTTAGGED() {
                 return true;
             });
             response = run.response;
+            // The statements that did not go, a cancel's among them, charge nothing.
+            for (const std::string& no : customers) reports::drop_mailed_charges(no);
         }
     }
+    if (!tags) reports::drop_mailed_charges();  // nothing could go
     if (tags) ACCESS_TAGFILEPOS_->Close();
     if (setrep) RELATE_SETREP->Close();
     if (setup) RELATE_SETUP->Close();

@@ -263,7 +263,7 @@ TEST_F(FormTest, ProcessWalksTheViewWithProgressAndCanBeCancelled) {
         });
         auto w = ui->wait_window("Processing Records");
         ASSERT_TRUE(w);
-        if (cancel) ASSERT_TRUE(w.press("?PROGRESS:CANCEL"));
+        if (cancel) { ASSERT_TRUE(w.press("?PROGRESS:CANCEL")); }
         else ASSERT_TRUE(ui->wait_for([&] { return !w.is_open() || w.text("?PROGRESS:PCTTEXT") == "100% Completed"; }));
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
         if (cancel) {
@@ -411,7 +411,7 @@ TEST_F(FormTest, InputItsPictureCannotTakeIsRefusedKeptAndNeverStored) {
             ASSERT_TRUE(ui->wait_closed(f));
             ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
             EXPECT_EQ(response, abc::Response::Completed);
-            if (std::string(c.control) == "?AMOUNT") EXPECT_DOUBLE_EQ(stored_amount(), 99999.99);
+            if (std::string(c.control) == "?AMOUNT") { EXPECT_DOUBLE_EQ(stored_amount(), 99999.99); }
             else EXPECT_EQ(rt::FORMAT(due, "@d06"), "29/02/2024");
             continue;
         }

@@ -1,6 +1,14 @@
 // Backup and restore of the data folder through their windows.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <thread>
+
 #include "routines/exchange/archive.h"
+#include "routines/exchange/whole_folder.h"
 #include "tests/exchange/fixture.h"
+#include "tests/exchange/whole_folder_kill.h"
 
 using namespace exchange_test;
 
@@ -40,7 +48,7 @@ protected:
         for (int i = 0; i < 4; ++i) ui->expect_message("Excuse me...", rt::Button::Ok);
         ui->expect_message("", rt::Button::Ok);
         EXPECT_TRUE(w.press("?STARTBUTTON"));
-        if (w.is_open()) EXPECT_TRUE(w.press("?CANCEL"));
+        if (w.is_open()) { EXPECT_TRUE(w.press("?CANCEL")); }
         EXPECT_TRUE(finished());
         std::vector<std::string> out;
         auto shown = ui->messages();
@@ -98,8 +106,9 @@ TEST_F(Archive, RestorePutsTheFilesBackAfterYesOnly) {
     EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "Your Data Files are Restored!");
-    EXPECT_FALSE(stdfs::exists("data.restore"));
-    EXPECT_FALSE(stdfs::exists("data.before-restore"));
+    EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kIncoming));
+    EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kReplaced));
+    EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
 }
 
 TEST_F(Archive, HostileArchiveRestoresNothingOutsideTheDataFolder) {
@@ -151,6 +160,145 @@ TEST_F(Archive, FilesHeldOpenElsewhereAreNamedAndNothingIsReplaced) {
     ASSERT_FALSE(shown.empty());
     EXPECT_NE(shown.back().find("Customer.Tps"), std::string::npos) << shown.back();
     EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1", "C2"}));
+}
+
+// Archives whose data file this program could not open: each is refused whole, says which file
+// and why, and leaves the live files as they were.
+TEST_F(Archive, HostileArchivesAreRefusedAndTheLiveFilesStay) {
+    add_customer("C1", "Good");
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    for (int i = 0; i < 40; ++i) add_customer("K" + std::to_string(i), "Filler");
+    backup((dir_ / "good.zip").string());
+    add_customer("C2", "Later");
+    write_file("make.py", R"(import zipfile, sys, sqlite3, struct, zlib
+good = zipfile.ZipFile('good.zip')
+cus, ven = good.read('data/Customer.Tps'), good.read('data/Vendor.Tps')
+def one(name, data):
+    z = zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED)
+    z.writestr('data/SetUp.Tps', good.read('data/SetUp.Tps'))
+    z.writestr('data/Customer.Tps', data)
+    z.close()
+one('text.zip', b'CUS:CustomerNo,CUS:LName' + bytes([10]) + b'"C9","Text"' + bytes([10]))
+one('cut.zip', cus[:len(cus) // 2])
+page = struct.unpack('>H', cus[16:18])[0]
+one('damaged.zip', cus[:page] + bytes([0xA5]) * page + cus[2 * page:])
+open('newer.Tps', 'wb').write(cus)
+c = sqlite3.connect('newer.Tps'); c.execute('PRAGMA user_version=999'); c.commit(); c.close()
+one('newer.zip', open('newer.Tps', 'rb').read())
+one('other.zip', ven)
+# A database head that claims 16 TB, in an entry of 16 TB that holds a few bytes.
+head = bytearray(cus[:100])
+struct.pack_into('>H', head, 16, 1)
+struct.pack_into('>I', head, 28, 2**28)
+head[92:96] = head[24:28]
+co = zlib.compressobj(9, zlib.DEFLATED, -15)
+data = co.compress(bytes(head)) + co.flush()
+name = b'data/Customer.Tps'
+extra = struct.pack('<HHQQ', 1, 16, 2**44, len(data))
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 8, 0, 0x21, 0, 0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra)) + name + extra
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, 8, 0, 0x21, 0, 0xFFFFFFFF, 0xFFFFFFFF,
+                      len(name), len(extra), 0, 0, 0, 0o100644 << 16, 0) + name + extra
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
+open('bomb.zip', 'wb').write(local + data + central + end)
+)");
+    int status = 0;
+    run("python3 make.py", &status);
+    ASSERT_EQ(status, 0);
+    const std::string before = whole_folder_kill::dump();
+    const struct {
+        const char* archive;
+        const char* why;
+    } cases[] = {
+        {"text.zip", "data/Customer.Tps: not a database of this system"},
+        {"cut.zip", "data/Customer.Tps: not a whole database"},
+        {"damaged.zip", "data/Customer.Tps: damaged ("},
+        {"newer.zip", "data/Customer.Tps: made by a newer version of the program (structure 999"},
+        {"other.zip", "data/Customer.Tps: not this file of this system (it holds no CUSTOMER table)"},
+        {"bomb.zip", "The data files of the archive take 16777216 MB; the disk of the data folder has"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const auto shown = restore((dir_ / c.archive).string(), rt::Button::Yes);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().rfind("Error: ", 0), 0u) << shown.back();
+        EXPECT_NE(shown.back().find(c.why), std::string::npos) << shown.back();
+        EXPECT_NE(shown.back().find("Nothing was restored."), std::string::npos) << shown.back();
+        EXPECT_EQ(whole_folder_kill::dump(), before);
+        EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kIncoming));
+        EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
+    }
+    EXPECT_EQ(customer_numbers().size(), 42u);
+}
+
+// The swap killed after each file it puts in, and at random moments, then a start from another
+// path to the folder: every file of the archive in, or none.
+TEST_F(Archive, ASwapKilledAnywhereIsFinishedAtTheNextStartFromAnyPath) {
+    add_customer("C1", "Kept");
+    for (auto* m : {ACCESS_VENDOR, ACCESS_STOCK, ACCESS_INVOICE, ACCESS_FINANCE, ACCESS_SALESMAN}) {
+        ASSERT_EQ(m->Open(), Level::Benign);
+        m->Close();
+    }
+    backup((dir_ / "b.zip").string());
+    add_customer("C2", "Later");
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
+    const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
+    whole_folder_kill::copy_data(dir_, seed);
+    exchange::archive::RestorePlan plan;
+    std::string error;
+    ASSERT_EQ(exchange::archive::plan_restore("b.zip", plan, error), 0) << error;
+    const int files = int(plan.accepted.size());
+    ASSERT_GE(files, 5);
+    const auto t = whole_folder_kill::restore_loop("b.zip", seed, moved, files + 16, 40000, 11, true);
+    stdfs::remove_all(seed);
+    EXPECT_EQ(whole_folder_kill::verdict(t, files + 16), "");
+    EXPECT_GE(t.done, files + 1);  // a stop anywhere in the swap is finished
+}
+
+// A closeout still running at another station keeps its marker's lock: it is not taken for dead.
+// Once that station is gone, the next look finds it dead and undoes it.
+TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
+    namespace wf = exchange::whole_folder;
+    add_customer("C1", "Kept");
+    std::string error;
+    ASSERT_EQ(exchange::archive::write_data_archive("eoy/EOY2003.zip", error), 0) << error;
+    add_customer("C2", "Closed out");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t station = ::fork();
+    ASSERT_GE(station, 0);
+    if (station == 0) {
+        wf::Marker m;
+        std::string e;
+        if (!m.create(wf::kCloseoutMarker, "eoy/EOY2003.zip\n", e)) _exit(1);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) ::pause();
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    auto found = wf::finish_unfinished({}, false);
+    EXPECT_FALSE(found.usable);
+    EXPECT_EQ(found.said, "A year-end closeout is under way at another station.");
+    EXPECT_TRUE(wf::exists(wf::kCloseoutMarker));
+    // Waiting for it: the station dies meanwhile, and its closeout is undone.
+    std::atomic<bool> told{false};
+    std::thread start([&] { found = wf::finish_unfinished([&](const std::string&) { told = true; }); });
+    while (!told) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(station, SIGKILL);
+    ::waitpid(station, nullptr, 0);
+    start.join();
+    EXPECT_TRUE(found.usable);
+    EXPECT_EQ(found.said, "A year-end closeout did not finish. The data files are as they were before it.");
+    EXPECT_FALSE(wf::exists(wf::kCloseoutMarker));
+    EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
 }
 
 }  // namespace

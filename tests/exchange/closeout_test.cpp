@@ -1,15 +1,14 @@
 // The year-end closeout: what it takes out, what it carries forward, what it refuses, and a
 // closeout killed at any moment.
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <random>
-
 #include "data/dictionary/totals.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
+#include "tables/customers/ledger.h"
+#include "tables/sales/posting.h"
 #include "tests/exchange/fixture.h"
+#include "tests/exchange/whole_folder_kill.h"
 
 using namespace exchange_test;
 namespace co = exchange::closeout;
@@ -105,23 +104,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // The records of every data file as the sqlite3 tool dumps them.
-    std::string dump() {
-        std::vector<std::string> names;
-        for (const auto& e : stdfs::directory_iterator("data")) {
-            const std::string n = e.path().filename().string();
-            if (n.ends_with(".Tps") && n.find("Tag") == std::string::npos) names.push_back(n);
-        }
-        std::sort(names.begin(), names.end());
-        std::string out;
-        // The rows only: a file the closeout opened (and so created) empty holds nothing.
-        for (const auto& n : names) {
-            std::istringstream lines(run("sqlite3 data/" + n + " .dump"));
-            for (std::string l; std::getline(lines, l);)
-                if (l.starts_with("INSERT")) out += l + "\n";
-        }
-        return out;
-    }
+    static std::string dump() { return whole_folder_kill::dump(); }
 };
 
 TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
@@ -142,7 +125,7 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_DOUBLE_EQ(t1.due, 30);
     EXPECT_EQ(t1.items, 1);
     for (const auto& i : rows(data::FileId::INVOICE, INV))
-        if (i.InvoiceNo == 102) EXPECT_EQ(i.REBILL, 2);
+        if (i.InvoiceNo == 102) { EXPECT_EQ(i.REBILL, 2); }
     // C1: 50 + 20 - 40 closed = 30 carried; 30 of 2004 stays (now on invoice 1). C2: 70 closed,
     // its CREDIT row removed.
     double c1_open = 0, c2_open = 0;
@@ -162,6 +145,64 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_DOUBLE_EQ(c2_open, 70);
     for (const auto& c : rows(data::FileId::CUSTOMER, CUS))
         EXPECT_DOUBLE_EQ(c.Balance, rt::CLIP(c.CustomerNo) == "C1" ? 60 : 70);
+}
+
+// The year as a clerk leaves it: two invoices saved through the invoice posting and a payment
+// stored as the invoice's payment form stores it. The invoice step empties the invoice file;
+// the steps of its group after it (the lines, the customer ledger) run all the same.
+TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
+    add_customer("C1", "Smith");
+    auto post = [](int32_t no, int32_t date, double total) {
+        tables::sales::PostingFiles files;
+        ASSERT_TRUE(files.ok());
+        DescriptionRecord line{};
+        line.InvoiceNo = no;
+        line.Date = date;
+        line.DESCRIPTION = "Service";
+        line.QUANTITY = 1;
+        line.PRICE = total;
+        ASSERT_FALSE(tables::sales::store_line(line, false));
+        InvoiceRecord doc{};
+        doc.InvoiceNo = no;
+        doc.CustomerNo = "C1";
+        doc.Date = date;
+        doc.RETAIL = doc.TOTALDUE = doc.AmountOwed = total;
+        ASSERT_FALSE(tables::sales::save_document(doc).failure);
+    };
+    post(1, rt::DATE(3, 1, 2003), 50);
+    post(2, rt::DATE(6, 1, 2003), 70);
+    {
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) ASSERT_EQ(m->Open(), Level::Benign);
+        abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+        ASSERT_TRUE(tx);
+        FIN = {};
+        FIN.InvoiceNo = 1;
+        FIN.CustomerNo = "C1";
+        FIN.Date = rt::DATE(7, 1, 2003);
+        FIN.DisplayPaymentTerms = "Cash";
+        FIN.AmountPaid = 40;
+        FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), Level::Benign);
+        ASSERT_FALSE(tables::customers::apply_ledger_row(FIN, nullptr));
+        ASSERT_TRUE(tx.commit());
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
+    }
+    auto balance = [&] { return rows(data::FileId::CUSTOMER, CUS).at(0).Balance; };
+    ASSERT_DOUBLE_EQ(balance(), 80);
+    ASSERT_EQ(rows(data::FileId::FINANCE, FIN).size(), 3u);
+
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_TRUE(invoice_numbers().empty());
+    EXPECT_TRUE(rows(data::FileId::DESCRIPTION, DEC).empty());
+    const auto ledger = rows(data::FileId::FINANCE, FIN);
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_EQ(rt::CLIP(ledger[0].DisplayPaymentTerms), "INIBAL");
+    EXPECT_EQ(ledger[0].Date, kCutOff + 1);
+    EXPECT_DOUBLE_EQ(ledger[0].AmountDue, 80);
+    EXPECT_DOUBLE_EQ(balance(), 80);
+    EXPECT_EQ(total(1).items, 0);
+    EXPECT_DOUBLE_EQ(total(1).due, 0);
 }
 
 TEST_F(Closeout, RefusalsChangeNothing) {
@@ -199,86 +240,61 @@ TEST_F(Closeout, WindowRequiresTheDateAndClosesTheYear) {
     EXPECT_TRUE(w.is_open());
     EXPECT_EQ(invoice_numbers().size(), 4u);
     ASSERT_TRUE(w.type("?GLO:ENDDATE", "12/31/2003"));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
     EXPECT_EQ(response, abc::Response::Completed);
+    // The clerk is told that the long run is over, and where the year is kept.
+    EXPECT_EQ(ui->messages().back().request.text,
+              "The year ending 12/31/2003 is closed out. Its data files are kept in the archive eoy/EOY2003.zip.");
     EXPECT_EQ(invoice_numbers(), (std::vector<int32_t>{102, 103}));
     EXPECT_EQ(GLO.ENDDATE, 0);
 }
 
-// A closeout killed at random moments: once recovered, the folder is either the year as it
-// was or the year closed, never something between.
-TEST_F(Closeout, KilledMidwayLeavesTheYearClosedOrUntouched) {
+// What every station runs at start, before any window opens: a closeout that died half done
+// (here after its invoice step, in a process of its own) is undone, and the person is told.
+TEST_F(Closeout, TheStartUndoesAHalfDoneCloseoutAndSaysSo) {
+    year();
+    const std::string before = dump();
+    ASSERT_TRUE(whole_folder_kill::run_and_kill(
+        [](const std::function<void()>& stop) {
+            std::string e;
+            co::run({.end_date = kCutOff}, e, [&](int n) {
+                if (n == 3) stop();
+            });
+        },
+        true, 0));
+    ASSERT_NE(dump(), before);
+    ASSERT_TRUE(co::pending());
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    bool usable = false;
+    rt::START([&] { usable = routines::run_folder_check(); });
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(usable);
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().request.text,
+              "A year-end closeout did not finish. The data files are as they were before it.");
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(co::pending());
+}
+
+// A closeout killed after each of its steps and at random moments, then a start from another
+// path to the folder: the year as it was or the year closed, never something between, and a
+// customer added after that start is still there at the next one.
+TEST_F(Closeout, KilledAnywhereIsUndoneAtTheNextStartFromAnyPath) {
     year();
     for (int i = 0; i < 30; ++i) add_invoice(200 + i, i % 2 ? "C1" : "C2", rt::DATE(1 + i % 12, 1, 2003), 5 + i);
-    const std::string before = dump();
-    // The closed year, computed on a copy.
-    stdfs::create_directories("copy/data");
-    stdfs::copy("data", "copy/data", stdfs::copy_options::recursive);
-    stdfs::current_path(dir_ / "copy");
-    std::string error;
-    ASSERT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 1}, error), 0) << error;
-    const std::string closed = dump();
-    stdfs::current_path(dir_);
-    ASSERT_NE(before, closed);
-
-    std::mt19937 rng(7);
-    int untouched = 0, done = 0, recovered = 0;
+    // The year as it was, kept beside the working folder; the folder moves to "moved" and back.
+    whole_folder_kill::copy_data(dir_, dir_.parent_path() / (dir_.filename().string() + ".seed"));
+    const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
+    const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
     const int steps = int(co::step_texts().size());
-    for (int round = 0; round < steps + 10; ++round) {
-        stdfs::remove_all("eoy");
-        // The first rounds stop the closeout right after each of its steps; the others at
-        // random moments.
-        const int stop_after = round < steps ? round : -1;
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            std::string e;
-            const int code = co::run({.end_date = kCutOff, .renumber = true, .first_number = 1}, e, [&](int n) {
-                if (n == stop_after) {
-                    (void)!::write(ready[1], "r", 1);
-                    ::pause();
-                }
-            });
-            _exit(code ? 1 : 0);
-        }
-        ::close(ready[1]);
-        if (stop_after >= 0) {
-            char c;
-            ASSERT_EQ(::read(ready[0], &c, 1), 1) << "round " << round;
-        } else {
-            ::usleep(useconds_t(rng() % 150000));
-        }
-        ::close(ready[0]);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (co::pending()) {
-            std::string e;
-            ASSERT_EQ(co::recover(e), 0) << e;
-            ++recovered;
-        }
-        const std::string now = dump();
-        if (now == before) {
-            ++untouched;
-        } else {
-            ASSERT_EQ(now, closed) << "round " << round;
-            ++done;
-            // Back to the open year for the next round.
-            exchange::archive::RestorePlan plan;
-            std::string e;
-            ASSERT_EQ(exchange::archive::plan_restore("eoy/EOY2003.zip", plan, e), 0) << e;
-            ASSERT_EQ(exchange::archive::restore("eoy/EOY2003.zip", plan, e), 0) << e;
-            ASSERT_EQ(dump(), before);
-        }
-    }
-    EXPECT_GE(recovered, steps - 1);  // every stop before the last step left a closeout to undo
-    RecordProperty("recovered", recovered);
-    RecordProperty("untouched", untouched);
-    RecordProperty("closed", done);
+    const auto t = whole_folder_kill::closeout_loop({.end_date = kCutOff, .renumber = true, .first_number = 1}, seed,
+                                                    moved, steps + 15, 150000, 7, true);
+    stdfs::remove_all(seed);
+    EXPECT_EQ(whole_folder_kill::verdict(t, steps + 15), "");
+    EXPECT_GE(t.before, steps - 1);  // every stop before the last step was undone
+    EXPECT_GE(t.inside, steps - 1);
 }
 
 }  // namespace

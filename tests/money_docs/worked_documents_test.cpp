@@ -179,7 +179,7 @@ protected:
         for (const auto& l : lines) {
             ASSERT_TRUE(f.type("?DEC:STOCKNO", l.stock));
             ASSERT_TRUE(f.type("?DEC:QUANTITY", l.quantity));
-            if (*l.item_discount) ASSERT_TRUE(f.type("?DEC:LINEITEMDISCOUNT", l.item_discount));
+            if (*l.item_discount) { ASSERT_TRUE(f.type("?DEC:LINEITEMDISCOUNT", l.item_discount)); }
             ASSERT_TRUE(f.check("?DEC:TAXABLE", l.taxable));
             ASSERT_TRUE(f.press("?OK"));
         }
@@ -191,7 +191,7 @@ protected:
         auto f = ui->wait_window(delivery ? "Invoice Delivery Information" : "Invoice Shipping Information");
         ASSERT_TRUE(f);
         ASSERT_TRUE(f.check("?INV:ADDSHIPPING", true));
-        if (s.taxed) ASSERT_TRUE(f.check("?INV:TAXSHIPPING", true));
+        if (s.taxed) { ASSERT_TRUE(f.check("?INV:TAXSHIPPING", true)); }
         ASSERT_TRUE(f.type("?INV:SHIPPING", s.charge));
         ASSERT_TRUE(f.press("?OK"));
         ASSERT_TRUE(ui->wait_closed(f));
@@ -355,7 +355,7 @@ TEST_F(WorkedDocuments, InvoicesPostPrintAndAreCreditedAsWorkedOutByHand) {
         const std::string memo_text = pdf_text((std::filesystem::current_path() / "Pdf" / name).string());
         EXPECT_TRUE(shows(memo_text, rt::trim(rt::FORMAT(c.memo_total, "@n-15.2")))) << memo_text;
         EXPECT_DOUBLE_EQ(balance(), rt::round_cents(before + c.invoice.total - c.memo_total));
-        if (!c.memo_row_deleted) EXPECT_DOUBLE_EQ(balance(), before);
+        if (!c.memo_row_deleted) { EXPECT_DOUBLE_EQ(balance(), before); }
         // Nothing below a cent is left on the balance.
         EXPECT_DOUBLE_EQ(balance(), rt::round_cents(balance()));
     }

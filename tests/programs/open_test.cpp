@@ -152,3 +152,38 @@ TEST_F(OpenProgram, WithoutDataFolderCreatesIt) {
 
 }  // namespace
 }  // namespace programs_test
+
+namespace programs_test {
+namespace {
+
+// A restore killed inside its swap left the setup file aside and its archived one staged: `open`
+// finishes the swap before it looks for missing files, rather than making a fresh setup.
+TEST_F(OpenProgram, FinishesARestoreLeftHalfSwappedBeforeCreatingAnything) {
+    ASSERT_EQ(run("open").code, 0);
+    auto setup = read_all(SETUP, SET);
+    ASSERT_EQ(setup.size(), 1u);
+    setup[0].COMPANYNAME = "Restored Company";
+    std::filesystem::create_directories(dir / "staged");
+    SETUP.set_name("staged/SetUp.Tps");
+    add_all(SETUP, SET, setup);
+    SETUP.set_name(SETUP_DECL.path);
+    std::filesystem::create_directories(dir / "data/Restore.new");
+    std::filesystem::create_directories(dir / "data/Restore.old");
+    std::filesystem::rename(dir / "staged/SetUp.Tps", dir / "data/Restore.new/SetUp.Tps");
+    std::filesystem::rename(dir / "data/SetUp.Tps", dir / "data/Restore.old/SetUp.Tps");
+    std::ofstream(dir / "data/Restore.pending") << "swap\nSetUp.Tps\nend\n";
+
+    Run r = run("open");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("A restore of the data files did not finish. It has now been finished."), std::string::npos)
+        << r.out;
+    setup = read_all(SETUP, SET);
+    ASSERT_EQ(setup.size(), 1u);
+    EXPECT_EQ(setup[0].COMPANYNAME, "Restored Company");
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Restore.pending"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Restore.new"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Restore.old"));
+}
+
+}  // namespace
+}  // namespace programs_test

@@ -151,7 +151,7 @@ protected:
             default_captions(SER);
         }
         edit(SER);
-        if (exists) ASSERT_EQ(ACCESS_SETREP->Update(), abc::Level::Benign);
+        if (exists) { ASSERT_EQ(ACCESS_SETREP->Update(), abc::Level::Benign); }
         else ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
         ACCESS_SETREP->Close();
     }

@@ -45,7 +45,7 @@ protected:
         EXPECT_TRUE(w);
         if (!w) return false;
         EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-        if (*end) EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+        if (*end) { EXPECT_TRUE(w.type("?GLO:ENDDATE", end)); }
         return w.press("?OK");
     }
     // A member without a prompt, or one handed a query.

@@ -2,6 +2,7 @@
 // member's pages, totals against sums the test makes from the stored records, and the faults
 // these members mend.
 #include <functional>
+#include <sstream>
 
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
@@ -120,6 +121,21 @@ TEST_F(MembersTest, ExpenseTotalsAndTheListsQuery) {
     EXPECT_TRUE(has(rent, "Category Totals: | $1,900.00")) << rent;  // April too: no dates
     EXPECT_FALSE(has(rent, "Printer paper"));
     EXPECT_TRUE(GLO.QBEFILTER.empty());
+}
+
+TEST_F(MembersTest, PaidExpensesComeUnderEachEntryDateOnceWithTheDayPaid) {
+    load("expenses");
+    const std::string pages = dated_text("PRN:BUSINESSEXPENSEPAID", "03/01/2026", "03/31/2026");
+    // The groups follow the rows' order: each entry date heads its expenses once, in order.
+    std::vector<int32_t> heads;
+    std::istringstream lines(pages);
+    for (std::string l; std::getline(lines, l);)
+        if (const size_t at = l.find("Entered:"); at != std::string::npos)
+            heads.push_back(l.size() > at + 11 ? day(rt::trim(l.substr(at + 11)).c_str()) : 0);
+    EXPECT_EQ(heads, (std::vector<int32_t>{0, day("03/02/2026"), day("03/04/2026"), day("03/09/2026")})) << pages;
+    // The courier was paid on the 20th, after the refund entered on the 9th was paid.
+    EXPECT_TRUE(has(pages, "Courier | Shipping | 3/20/2026 | $20.00")) << pages;
+    EXPECT_TRUE(has(pages, "Printer paper | supplies | 3/09/2026 | $43.30")) << pages;
 }
 
 TEST_F(MembersTest, TheMenuStartsTheExpenseConsolidationWithTheListsQueryOrDates) {

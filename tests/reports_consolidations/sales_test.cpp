@@ -1,5 +1,6 @@
 // The sales consolidations over data/sales.txt: every member's pages, and the daily and annual
 // totals against sums the test makes from the stored ledger rows and invoices.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -25,7 +26,8 @@ struct Expected {
     std::map<std::string, double> by_caption;
 };
 
-Expected expected_totals(int32_t start, int32_t end) {
+// by_day: the expenses of every day of the period; else of the months the ledger has rows in.
+Expected expected_totals(int32_t start, int32_t end, bool by_day) {
     namespace fs = rt::file;
     Expected e;
     auto& m = e.by_caption;
@@ -45,8 +47,10 @@ Expected expected_totals(int32_t start, int32_t end) {
             {"MasterCard", "MasterCard:"},  {"Visa", "Visa:"},            {"Money Order", "Money Orders"},
             {"PayPal", "PayPal:"},          {"Credit Card", "Credit Cards:"}, {"Wire Transfer", "Wire Transfers:"},
             {"CREDIT", "CREDIT:"}};
-        if (auto c = captions.find(kind); c != captions.end()) m[c->second] += std::fabs(FIN.AmountPaid);
-        else if (kind == "Cash" && !FIN.CreditMemoNo) m["Cash:"] += std::fabs(FIN.AmountPaid);
+        // What came in, a refund lowering it; the credits as given.
+        if (kind == "CREDIT") m["CREDIT:"] += std::fabs(FIN.AmountPaid);
+        else if (auto c = captions.find(kind); c != captions.end()) m[c->second] += FIN.AmountPaid;
+        else if (kind == "Cash" && !FIN.CreditMemoNo) m["Cash:"] += FIN.AmountPaid;
         else if (kind == "Cash") m["Credit Memos:"] += std::fabs(FIN.AmountPaid);
         else if (FIN.CreditMemoNo) m["Credit Memos:"] += std::fabs(FIN.AmountDue);
         if (!FIN.CheckInvoice) continue;
@@ -65,10 +69,10 @@ Expected expected_totals(int32_t start, int32_t end) {
         m["Shipping:"] += INV.SHIPPING;
         m["COD:"] += INV.COD;
     }
-    // The expenses entered in the period, in the months the ledger has rows of.
     fs::SET(ACCOUNT);
     for (fs::NEXT(ACCOUNT); !rt::ERRORCODE(); fs::NEXT(ACCOUNT))
-        if (ACC.Date >= start && ACC.Date <= end && months.count({ACC.Year, ACC.MONTH})) m["Business Expenses:"] += ACC.AmountPaid;
+        if (ACC.Date >= start && ACC.Date <= end && (by_day || months.count({ACC.Year, ACC.MONTH})))
+            m["Business Expenses:"] += ACC.AmountPaid;
     fs::CLOSE(FINANCE);
     fs::CLOSE(INVOICE);
     fs::CLOSE(ACCOUNT);
@@ -94,7 +98,8 @@ TEST_F(SalesTest, TotalsEqualTheLedgerAndItsInvoices) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.member);
         const std::string pages = dated_text(c.member, c.start, c.end);
-        const Expected e = expected_totals(std::stoi(rt::DEFORMAT(c.start, "@d2")), std::stoi(rt::DEFORMAT(c.end, "@d2")));
+        const Expected e = expected_totals(std::stoi(rt::DEFORMAT(c.start, "@d2")), std::stoi(rt::DEFORMAT(c.end, "@d2")),
+                                           c.member == std::string("PRN:CONSOLIDATIONDAILYSALE"));
         for (const auto& [caption, sum] : e.by_caption) EXPECT_EQ(after_last(pages, caption), money(sum)) << caption;
     }
 }
@@ -112,6 +117,34 @@ TEST_F(SalesTest, FaultsOfTheLedgerAreMended) {
     const std::string annual = dated_text("PRN:CONSOLIDATIONANNUALSALE", "11/15/2025", "04/10/2026");
     EXPECT_TRUE(has(annual, "December 2025")) << annual;
     EXPECT_TRUE(has(annual, "Annual Sales Consolidation Report - 2025 thru 2026"));
+}
+
+TEST_F(SalesTest, EachDaysBlockShowsThatDaysExpensesAndRefundsLowerWhatCameIn) {
+    const std::string daily = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
+    // The block of one day: from its date to the next block or the totals.
+    auto block = [&](const std::string& day) {
+        const size_t from = daily.find("Date:  " + day);
+        if (from == std::string::npos) return std::string();
+        return daily.substr(from, std::min(daily.find("Date:  ", from + 1), daily.find("Daily Totals", from)) - from);
+    };
+    // Expenses on the 25th and the 1st, days without a ledger row: a block of their own each.
+    const struct {
+        const char* day;
+        const char* expenses;
+    } days[] = {{"3/20/2026", "$0.00"}, {"3/21/2026", "$0.00"}, {"3/25/2026", "$40.00"}, {"4/01/2026", "$30.00"}, {"4/02/2026", "$0.00"}};
+    for (const auto& d : days) EXPECT_EQ(after_last(block(d.day), "Business Expenses:"), d.expenses) << d.day << "\n" << daily;
+    // The blocks in the order of their days.
+    std::vector<int32_t> order;
+    for (size_t at = daily.find("Date:  "); at != std::string::npos; at = daily.find("Date:  ", at + 1))
+        order.push_back(std::stoi(rt::DEFORMAT(rt::trim(daily.substr(at + 7, daily.find('\n', at) - at - 7)), "@d2")));
+    EXPECT_EQ(order.size(), 6u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << daily;
+    // The 22nd: a check refund, a card refund and a credit memo paid back to a card.
+    const std::string refunds = block("3/22/2026");
+    EXPECT_EQ(after_last(refunds, "Checks:"), "$-5.00") << refunds;
+    EXPECT_EQ(after_last(refunds, "Visa:"), "$-5.00") << refunds;
+    EXPECT_EQ(after_last(refunds, "MasterCard:"), "$-4.00") << refunds;
+    EXPECT_EQ(after_last(daily, "Visa:"), "$25.00");  // 30 in, 5 back out
 }
 
 TEST_F(SalesTest, ThePeriodIsTheOneAskedWhateverAnotherPromptStoresMeanwhile) {

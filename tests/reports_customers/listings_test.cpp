@@ -27,6 +27,7 @@ TEST_F(Listings, EachMemberPrintsItsExpectedPages) {
     const std::string folder = "tests/reports_customers/expected";
     golden::expect_pages(folder, "customer_numbers", run("PRN:CUSTOMERNOLISTING"));
     EXPECT_EQ(GLO.TESTDATA, 0);
+    tag({"C1", "C9"});
     golden::expect_pages(folder, "back_orders", run_dated("PRN:CUSTOMERBACKORDERLISTING"));
     tag({"C1", "C2", "C3"});
     golden::expect_pages(folder, "invoices_of_tagged", run_dated("PRN:CUSTOMERINVOICENOLISTING"));
@@ -35,6 +36,14 @@ TEST_F(Listings, EachMemberPrintsItsExpectedPages) {
     golden::expect_pages(folder, "paid_in_full", run_dated("PRN:CUSTOMERINVOICENOPAIDINFULLLISTING"));
     golden::expect_pages(folder, "shipping_methods", run("PRN:SHIPPINGMETHODLISTING"));
     golden::expect_pages(folder, "referers", run("PRN:REFERERLISTING"));
+}
+
+TEST_F(Listings, TheBackOrderListingKeepsToTheTaggedCustomersAndClearsTheirTags) {
+    tag({"C9"});
+    const auto pages = golden::join_pages(run_dated("PRN:CUSTOMERBACKORDERLISTING"));
+    EXPECT_NE(pages.find("PIPE-2"), std::string::npos) << pages;
+    EXPECT_EQ(pages.find("Abbott"), std::string::npos) << pages;  // C1 has back orders too, untagged
+    EXPECT_FALSE(GETTAGPOS_(tags::TagPosCustomers, "C9"));
 }
 
 TEST_F(Listings, TaxColumnsFollowTheTaxSystem) {

@@ -12,6 +12,7 @@
 #include "platform/rt/file/file.h"
 #include "reports/customerreports/statements.h"
 #include "tests/mail/fake_smtp.h"
+#include "tests/reports_customers/statement_kill.h"
 #include "tests/reports_customers/support.h"
 
 namespace reports_test {
@@ -21,6 +22,10 @@ const int32_t kStart = rt::DATE(3, 1, 2026), kEnd = rt::DATE(3, 31, 2026);
 
 class Statements : public StatementFixture {
 protected:
+    void SetUp() override {
+        StatementFixture::SetUp();
+        reports::drop_mailed_charges();  // none left by an earlier test of the process
+    }
     // The charge rows of a customer: date and amount.
     static std::vector<std::pair<int32_t, double>> charges(const std::string& customer) {
         std::vector<std::pair<int32_t, double>> out;
@@ -159,6 +164,31 @@ TEST_F(Statements, TheLetterheadFollowsTheTaxSystem) {
     }
 }
 
+TEST_F(Statements, TheLogoShowsInTheSizesItsLayoutHasRoomFor) {
+    const std::string logo = (std::filesystem::path(SOURCE_TREE) / "tests/reports_listing/data/logo.png").string();
+    const struct {
+        const char* procedure;
+        int size;
+        bool shown;
+    } cases[] = {{"PRN:CUSTOMERBILLINGREVERSE", 1, true}, {"PRN:CUSTOMERBILLINGREVERSE", 2, false},
+                 {"PRN:CUSTOMERBILLINGREVERSE", 3, true}, {"PRN:CUSTOMERBILLING", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.procedure) + " " + std::to_string(c.size));
+        set_report_setup([&](SetRepRecord& r) {
+            r.NETWORKPATH = logo;
+            r.LOGOSIZE = uint8_t(c.size);
+        });
+        tag_all();
+        Capture cap;
+        int t = rt::START([&] { rt::call_procedure(c.procedure); });
+        ASSERT_TRUE(answer_dates());
+        ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        const auto& ops = cap.out.printed[0].drawn.at(0).ops;
+        EXPECT_EQ(std::any_of(ops.begin(), ops.end(), [](const auto& o) { return o.type == rt::print::PageOp::Image; }), c.shown);
+    }
+}
+
 TEST_F(Statements, AStatementFileIsNamedOnlyFromASafeCustomerNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"S1", "FSS1.pdf"}, {"A.B 7 ", "FSA.B 7.pdf"}, {"", ""},       {"../S1", ""},
@@ -197,7 +227,41 @@ TEST_F(Statements, OneCustomersStatementForEmailBecomesItsPdf) {
     const std::string text = golden::join_pages(cap.out.pdfs[0].second);
     EXPECT_NE(text.find("Balance Due: | $187.05"), std::string::npos) << text;
     EXPECT_EQ(text.find("S2"), std::string::npos);
+    EXPECT_TRUE(charges("S1").empty());  // the charge waits for the message that carries it
+    EXPECT_TRUE(reports::book_mailed_charge("S1"));
     EXPECT_EQ(charges("S1").size(), 1u);
+    EXPECT_TRUE(reports::book_mailed_charge("S1"));  // booked once
+    EXPECT_EQ(charges("S1").size(), 1u);
+}
+
+TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer) {
+    const rt::ProcedureInfo* entry = nullptr;
+    for (const auto& p : rt::procedures())
+        if (p.menu == "Reports|Customers" && p.caption == "Finance Statement") entry = rt::find_procedure(p.name);
+    ASSERT_TRUE(entry);
+    auto statement_of = [&](const char* highlighted, const char* picked) {
+        Capture cap;
+        GLO.CUSTOMERNO = highlighted;
+        rt::START(entry->run);
+        if (*picked) {
+            auto picker = ui->wait_window("Select a Customer for the Finance Statement...");
+            EXPECT_TRUE(picker);
+            if (!picker) return std::string();
+            const auto rows = picker.rows("?LIST");
+            for (size_t i = 0; i < rows.size(); ++i)
+                for (const auto& cell : rows[i])
+                    if (rt::trim(cell.text) == picked) EXPECT_TRUE(picker.select_row("?LIST", int(i) + 1));
+            EXPECT_TRUE(picker.press("?SELECT"));
+        }
+        if (!answer_dates()) return std::string();
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+        return cap.out.printed.empty() ? std::string() : golden::join_pages(dated(cap.out.printed[0].pages));
+    };
+    // The customer the customer list highlights.
+    EXPECT_NE(statement_of("S1", "").find("Customer #: | S1"), std::string::npos);
+    // None highlighted: the clerk picks one, and the next statement asks again.
+    EXPECT_NE(statement_of("", "S2").find("Customer #: | S2"), std::string::npos);
+    EXPECT_TRUE(rt::CLIP(GLO.CUSTOMERNO.str()).empty());
 }
 
 class StatementMail : public Statements {
@@ -225,11 +289,7 @@ TEST_F(StatementMail, TheBatchWritesEachTaggedStatementAndMailsThem) {
     // Without a server the messages are written to the outbox, one per customer.
     Capture cap;
     rt::START(WIN_PROCESSTAGGEDFINANCE);
-    auto w = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-    EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
-    EXPECT_TRUE(w.press("?OK"));
+    ASSERT_TRUE(answer_dates());
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
     ASSERT_EQ(cap.out.pdfs.size(), 4u);
     std::string mails;
@@ -248,6 +308,27 @@ TEST_F(StatementMail, TheBatchWritesEachTaggedStatementAndMailsThem) {
     EXPECT_EQ(charges("S1").size(), 1u);
 }
 
+TEST_F(StatementMail, OnlyTheStatementsThatWentAreCharged) {
+    set_company([](SetUpRecord& s) { s.EMAILPOPUPMESSAGE = 1; });
+    // The person sends every message but Ruth's (S1), whose she cancels.
+    mail::set_composer([](mail::Message& m) {
+        return std::find(m.to.begin(), m.to.end(), "ann@example.com") == m.to.end();
+    });
+    Capture cap;
+    rt::START(WIN_PROCESSTAGGEDFINANCE);
+    ui->expect_message("E-mail Finance Statement", rt::Button::Ok);  // the statements that did not go
+    ASSERT_TRUE(answer_dates());
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    mail::set_composer(nullptr);
+    ASSERT_EQ(cap.out.pdfs.size(), 4u);
+    EXPECT_TRUE(charges("S1").empty());
+    EXPECT_EQ(charges("S4").size(), 1u);
+    EXPECT_EQ(tagged(), 1);  // S1 stays tagged for the next try
+    // Its waiting charge went with the mailing: a later message books nothing.
+    EXPECT_TRUE(reports::book_mailed_charge("S1"));
+    EXPECT_TRUE(charges("S1").empty());
+}
+
 TEST_F(StatementMail, ACancelledBatchMailsNothing) {
     for (int i = 10; i < 60; ++i) {
         const std::string no = "T" + std::to_string(i);
@@ -256,11 +337,7 @@ TEST_F(StatementMail, ACancelledBatchMailsNothing) {
     }
     Capture cap;
     int thread = rt::START(WIN_PROCESSTAGGEDFINANCE);
-    auto prompt = ui->wait_window("Select Dates...");
-    ASSERT_TRUE(prompt);
-    EXPECT_TRUE(prompt.type("?GLO:STARTDATE", "03/01/2026"));
-    EXPECT_TRUE(prompt.type("?GLO:ENDDATE", "03/31/2026"));
-    EXPECT_TRUE(prompt.press("?OK"));
+    ASSERT_TRUE(answer_dates());
     auto w = ui->wait_window("Processing Records");
     ASSERT_TRUE(w);
     ASSERT_TRUE(ui->wait_for([&] { std::lock_guard l(cap.out.m); return cap.out.pdfs.size() >= 2; }));
@@ -270,6 +347,7 @@ TEST_F(StatementMail, ACancelledBatchMailsNothing) {
     EXPECT_LT(cap.out.pdfs.size(), 54u);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "outbox"));  // no message went
     EXPECT_EQ(tagged(), 54);                                  // the tags stay for the next try
+    EXPECT_TRUE(charges("S1").empty());                       // nor charges anyone
     EXPECT_EQ(GLO.SENDEMAIL, 0);
     EXPECT_EQ(GLO.THREADNO, 0);
 }
@@ -291,6 +369,30 @@ TEST_F(StatementMail, OneStatementMadeForEmailIsSent) {
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), "RCPT TO:<dana@example.com>"), cmds.end());
     EXPECT_NE(server.data().find("Subject: Your statement"), std::string::npos);
     EXPECT_NE(server.data().find("FSS4.pdf"), std::string::npos);
+}
+
+// The tagged statements killed at random moments of their run, the folder then reached by
+// another path: the run's charges are booked all or none and never twice, and a payment recorded
+// after the kill outlives the run made again, which books each charge once.
+class StatementKill : public ReportFixture {};
+
+TEST_F(StatementKill, KilledRunsBookTheChargesAllOrNoneAndLoseNothing) {
+    const int customers = 24;
+    ASSERT_TRUE(statement_kill::make_folder(customers)) << rt::ERROR();
+    const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
+    const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
+    std::filesystem::remove_all(seed);
+    std::filesystem::create_directories(seed);
+    std::filesystem::copy(dir_ / "data", seed / "data", std::filesystem::copy_options::recursive);
+    const auto t = statement_kill::kill_loop(*ui, customers, seed, moved, 12, 5);
+    std::filesystem::remove_all(seed);
+    EXPECT_TRUE(t.first_problem.empty()) << t.first_problem;
+    EXPECT_EQ(t.kills, 12);
+    EXPECT_EQ(t.half_done, 0);
+    EXPECT_EQ(t.lost, 0);
+    EXPECT_EQ(t.wrong_rerun, 0);
+    RecordProperty("before_the_booking", t.none);
+    RecordProperty("after_the_booking", t.all);
 }
 
 }  // namespace

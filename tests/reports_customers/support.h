@@ -63,16 +63,20 @@ protected:
         EXPECT_EQ(cap.out.printed.size(), 1u) << name;
         return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
     }
+    // Answers the date prompt a run shows (March 2026 unless told); false when none showed.
+    bool answer_dates(const char* start = "03/01/2026", const char* end = "03/31/2026") {
+        auto w = ui->wait_window("Select Dates...");
+        EXPECT_TRUE(w);
+        if (!w) return false;
+        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
+        EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+        return w.press("?OK");
+    }
     // Runs a member that asks for dates, answering the prompt (March 2026 unless told).
     std::vector<std::string> run_dated(const std::string& name, const char* start = "03/01/2026", const char* end = "03/31/2026") {
         Capture cap;
         int t = rt::START([&] { rt::call_procedure(name); });
-        auto w = ui->wait_window("Select Dates...");
-        EXPECT_TRUE(w);
-        if (!w) return {};
-        EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-        EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
-        EXPECT_TRUE(w.press("?OK"));
+        if (!answer_dates(start, end)) return {};
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
         EXPECT_EQ(cap.out.printed.size(), 1u) << name;
         return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);

@@ -65,6 +65,7 @@ TEST_F(CreditTest, OneMemoInAForeignCurrencyPrintsConvertedLinesAndTotalsAndIsMa
     EXPECT_TRUE(has(p, "Receiving")) << p;                   // returned from
     EXPECT_TRUE(has(p, "Page | 1 | of | 1")) << p;
     EXPECT_FALSE(has(p, "?PP?"));
+    EXPECT_TRUE(amount_in_its_box(cap.out.printed[0].drawn[0], "Total Credit:"));
     EXPECT_EQ(memo_mark(3), "P");
     EXPECT_EQ(cap.out.printed[0].title, "CreditMemos");
 }

@@ -20,6 +20,27 @@ inline void expect_doc_pages(const std::string& name, const std::vector<std::str
 
 inline bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
 
+// The amount on the line of `caption` (the first text right of it) stands inside a box the page
+// draws: no rule of the box crosses it, and it is not above or beside the box.
+inline ::testing::AssertionResult amount_in_its_box(const rt::print::Page& page, const std::string& caption) {
+    using rt::print::PageOp;
+    const PageOp* cap = nullptr;
+    for (const auto& o : page.ops)
+        if (o.type == PageOp::Text && rt::trim(o.text) == caption) cap = &o;
+    if (!cap) return ::testing::AssertionFailure() << "no " << caption;
+    const PageOp* amount = nullptr;
+    for (const auto& o : page.ops)
+        if (o.type == PageOp::Text && o.y == cap->y && o.x > cap->x && !rt::trim(o.text).empty() && (!amount || o.x < amount->x))
+            amount = &o;
+    if (!amount) return ::testing::AssertionFailure() << "no amount after " << caption;
+    for (const auto& o : page.ops)
+        if (o.type == PageOp::Rect && amount->x >= o.x && amount->x + amount->w <= o.x + o.w && amount->y >= o.y &&
+            amount->y + amount->h <= o.y + o.h)
+            return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << rt::trim(amount->text) << " at (" << amount->x << ", " << amount->y
+                                         << ") lies in no box";
+}
+
 struct CreditLine {
     std::string stock;
     double quantity = 1, price = 0;

@@ -61,6 +61,8 @@ TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo
     // The item count stands on its own line under the memo.
     EXPECT_TRUE(has(p, "Deliver before noon. | SubTotal:")) << p;
     EXPECT_TRUE(has(p, ": Total Items: 2\n")) << p;
+    // The amount due sits in its box, as the credit memo's does.
+    EXPECT_TRUE(amount_in_its_box(cap.out.printed[0].drawn[0], "Total Due:"));
     EXPECT_EQ(order_mark(12), "P");
     EXPECT_EQ(GLO.PURCHASEORDERNO, 0);
 }

@@ -246,6 +246,28 @@ TEST_F(StockListingsTest, CategoriesCountTheirCategoriesAndSubCategoriesPerGroup
     EXPECT_LT(pages.find("Nuts"), pages.find("Washers"));
 }
 
+TEST_F(StockListingsTest, ReceivedKeepsARunningTotalCostAtTheFootOfEveryPage) {
+    // 65.25 received in March (15 + 6.25 + 44), and sixty receipts of 1.00 more: several pages.
+    for (int i = 0; i < 60; ++i)
+        reports_fixture::store("STSTREND", {{"RECORDNO", std::to_string(100 + i)}, {"StockNo", "Z100"},
+                                            {"DATERECEIVED", "@2026-03-21"}, {"AMOUNTRECEIVED", "1"},
+                                            {"COST", "1"}, {"Vendor", "Bolt Supply"}});
+    const auto pages = run_dated("PRN:INVENTORYRECEIVED");
+    ASSERT_GE(pages.size(), 2u);
+    double before = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        // One "Total Cost:" a page, in its footer: what the pages so far received.
+        const size_t at = pages[p].find("Total Cost: | ");
+        ASSERT_NE(at, std::string::npos) << "page " << p + 1 << "\n" << pages[p];
+        EXPECT_EQ(pages[p].find("Total Cost: | ", at + 1), std::string::npos);
+        EXPECT_LT(pages[p].find("Total Cost: | "), pages[p].find("Page | "));
+        const double shown = std::stod(pages[p].substr(at + 14));
+        EXPECT_GT(shown, before) << "page " << p + 1;
+        before = shown;
+    }
+    EXPECT_DOUBLE_EQ(before, 125.25);
+}
+
 TEST_F(StockListingsTest, ReceivedByVendorTotalsEachVendorAloneAndClearsTheTags) {
     SETTAGPOS_(tags::TagPosVendors, "Bolt Supply");
     SETTAGPOS_(tags::TagPosVendors, "Color House");

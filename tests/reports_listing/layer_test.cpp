@@ -1,6 +1,7 @@
 // The listing layer's capabilities, each through a small declaration of its own over the
 // fixture customers (data/customers.txt).
 #include <random>
+#include <sstream>
 
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
@@ -100,6 +101,34 @@ TEST_F(LayerTest, ZeroHeightRowsFeedFootersByAComputedKey) {
     EXPECT_TRUE(has(pages, "Month: | C3 | 4,000.00")) << pages;  // March: 1000 + 2500 + 500, C3 the last
     EXPECT_TRUE(has(pages, "Month: | C4 | 750.00")) << pages;     // April
     EXPECT_FALSE(has(pages, "Abbott"));
+}
+
+TEST_F(LayerTest, AGroupHeaderNeverStandsAloneAtTheFootOfAPage) {
+    // Groups of 1 to 6 rows: somewhere a header falls where its first row would not fit.
+    static thread_local int64_t at = 0;
+    auto group = [] { return at / 7 * 3 + (at % 7 < 1 ? 0 : at % 7 < 3 ? 1 : 2); };
+    ls::Listing l;
+    l.procedure = "Prn:TestGroups";
+    l.title = "Test Groups";
+    l.progress = "Printing Groups";
+    l.compute_rows = [](int64_t row) {
+        at = row;
+        return row < 400;
+    };
+    l.computed_rows = 400;
+    l.columns = {{.caption = "Row", .width = 2000, .cell = {.value = [] { return Value("Row " + std::to_string(at)); }}}};
+    l.groups = {{.key = [group] { return Value(group()); }, .header = "Group:", .captions = true}};
+    const auto pages = run_pages(l);
+    ASSERT_GT(pages.size(), 3u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        // The last line above the page numbers is a row, never a group's header or captions.
+        std::vector<std::string> lines;
+        std::istringstream in(pages[p]);
+        for (std::string line; std::getline(in, line);)
+            if (!has(line, "Page |")) lines.push_back(line);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(has(lines.back(), ": Row ")) << "page " << p + 1 << "\n" << pages[p];
+    }
 }
 
 TEST_F(LayerTest, RowEditsComeBeforeSumsAndBands) {

@@ -84,7 +84,7 @@ protected:
             EXPECT_TRUE(w) << name;
             if (w) {
                 EXPECT_TRUE(w.type("?GLO:STARTDATE", "03/01/2026"));
-                if (l.prompt == Prompt::DateRange) EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026"));
+                if (l.prompt == Prompt::DateRange) { EXPECT_TRUE(w.type("?GLO:ENDDATE", "03/31/2026")); }
                 EXPECT_TRUE(w.press("?OK"));
             }
         }

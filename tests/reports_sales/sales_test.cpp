@@ -163,6 +163,13 @@ TEST_F(SalesListingsTest, TheBrowsesQueryIsTakenAloneJoinedOrLeftByTheMembersKin
     EXPECT_EQ(p.find("00000502"), std::string::npos);  // C1, 31 days ago
     EXPECT_EQ(p.find("00000201"), std::string::npos);  // C1, shipped in March
 
+    // By payment type: its title says what it lists, the voided invoices or the browse's selection.
+    const std::string voided = pages("PRN:INVOICELISTINGPAYMENTTYPE");
+    EXPECT_NE(voided.find("Voided Invoices by Payment Type"), std::string::npos) << voided;
+    GLO.QBEFILTER = "Inv:InvoiceNo>=201";
+    const std::string picked = pages("PRN:INVOICELISTINGPAYMENTTYPE");
+    EXPECT_NE(picked.find(": Invoices by Payment Type"), std::string::npos) << picked;
+
     // Fixed: the quotes listing neither narrows by the query nor clears it.
     GLO.QBEFILTER = "Inv:InvoiceNo=203";
     p = pages("PRN:INVOICEQUOTELISTINGINVOICENO");

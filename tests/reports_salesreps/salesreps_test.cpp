@@ -3,6 +3,7 @@
 // with expected/<case>.txt, the commission with a table worked by hand.
 #include <functional>
 
+#include "data/routines/recurrence.h"
 #include "data/tags/tag_files.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
@@ -50,7 +51,7 @@ protected:
             EXPECT_TRUE(w);
             if (w) {
                 EXPECT_TRUE(w.type("?GLO:STARTDATE", start));
-                if (ask == Ask::Range) EXPECT_TRUE(w.type("?GLO:ENDDATE", end));
+                if (ask == Ask::Range) { EXPECT_TRUE(w.type("?GLO:ENDDATE", end)); }
                 EXPECT_TRUE(w.press("?OK"));
             }
         }
@@ -225,21 +226,34 @@ TEST_F(SalesRepsTest, PaymentHistoriesCountADocumentsTotalOnce) {
     EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "150.00 | 100.00 | 90.00"));
 }
 
-TEST_F(SalesRepsTest, RecurringRowsEachShowTheirOwnDueDate) {
-    struct Case {
+TEST_F(SalesRepsTest, RecurringRowsEachShowTheDayTheRunRenewsThem) {
+    using rt::DATE;
+    const struct {
         const char* cycle;
-        int32_t due;  // days after 31 January 2026
+        int32_t date;
+        bool exact;
+        int32_t renewed;  // the day the recurring run renews it; 0 never
+    } cases[] = {
+        {"Daily", DATE(1, 31, 2026), false, DATE(2, 1, 2026)},
+        {"Weekly", DATE(1, 31, 2026), false, DATE(2, 7, 2026)},
+        {"3 Weeks", DATE(1, 31, 2026), false, DATE(2, 21, 2026)},
+        // By calendar month, not by 30 or 90 days: the first day of the month after, or its own day.
+        {"Monthly", DATE(1, 31, 2026), false, DATE(2, 1, 2026)},
+        {"Monthly", DATE(1, 15, 2026), true, DATE(2, 15, 2026)},
+        {"Monthly", DATE(1, 31, 2026), true, DATE(2, 28, 2026)},
+        {"Quarterly", DATE(11, 20, 2025), true, DATE(2, 20, 2026)},
+        {"Annual", DATE(5, 5, 2020), false, DATE(5, 1, 2021)},
+        {"Bi-Annual", DATE(5, 5, 2020), true, DATE(5, 5, 2022)},
+        {"None", DATE(1, 31, 2026), false, 0},
+        {"1 Week", DATE(1, 31, 2026), false, 0},  // a name the run does not know never renews
     };
-    const int32_t jan31 = rt::DATE(1, 31, 2026);
-    const Case cases[] = {{"Daily", 1},       {"Weekly", 7},       {"1 Week", 7},        {"2 Weeks", 14},   {"3 Weeks", 21},
-                          {"Monthly", 30},    {"Quarterly", 90},   {"Semi-Annual", 180}, {"Semi_Annual", 180},
-                          {"Annual", 365},    {"Annually", 365},   {"Bi-Annual", 730}};
-    for (const Case& c : cases) EXPECT_EQ(reports::recurring_due_date(c.cycle, jan31), jan31 + c.due) << c.cycle;
-    EXPECT_EQ(reports::recurring_due_date("None", jan31), 0);
-    EXPECT_EQ(reports::recurring_due_date("monthly", jan31), 0);  // the names as the form writes them
+    for (const auto& c : cases) {
+        EXPECT_EQ(routines::next_renewal(c.cycle, c.date, c.exact), c.renewed) << c.cycle << " " << c.exact;
+        if (c.renewed) EXPECT_TRUE(routines::recurrence_due(c.cycle, c.date, c.renewed, c.exact)) << c.cycle;
+    }
 
     const std::string pages = text("PRN:INVOICERECURRINGSTATUS", Ask::Range, "01/01/2026", "02/28/2026");
-    EXPECT_TRUE(has(line_of(pages, " 1/31/2026"), "Monthly | 3/02/2026"));
+    EXPECT_TRUE(has(line_of(pages, " 1/31/2026"), "Monthly | 2/01/2026"));
     // "None" after a row with a due date shows none of its own.
     EXPECT_TRUE(has(line_of(pages, "Drake, Dora"), "None | 12.50"));
     EXPECT_FALSE(has(pages, " 2/04/2026"));  // voided

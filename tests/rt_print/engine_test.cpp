@@ -138,6 +138,30 @@ TEST(PrintFlow, BreakGroupsPrintHeadersFootersAndTotalsInOrder) {
     EXPECT_EQ(find_text(p, "1")[0]->y, 700);
 }
 
+// A group header that fits at the foot of a page while its first row does not moves to the next
+// page with that row; the groups before it are left as they are.
+TEST(PrintFlow, AGroupHeaderMovesToTheNextPageWithItsFirstRow) {
+    std::string group;
+    int row = 0;
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 1000);
+    Break& b = r.add_break("GROUP", [&] { return Value(group); });
+    b.header(300).add_string("?HEAD", 0, 0, 2000, 200).use([&] { return Value("Group " + group); });
+    b.detail("DETAIL", 200).add_string("?ROW", 0, 0, 1000, 200).use([&] { return Value("Row " + std::to_string(row)); });
+    r.set_preview(&pages);
+    r.OPEN();
+    // A: header and two rows (700); B's header would just fit (1000), its first row not.
+    for (auto [g, n] : {std::pair{"A", 1}, {"A", 2}, {"B", 3}, {"B", 4}}) {
+        group = g, row = n;
+        r.PRINT("DETAIL");
+    }
+    r.ENDPAGE();
+    std::vector<std::vector<std::string>> text;
+    for (const auto& p : load_pages(pages)) text.push_back(texts(p));
+    EXPECT_EQ(text, (std::vector<std::vector<std::string>>{{"Group A", "Row 1", "Row 2"}, {"Group B", "Row 3", "Row 4"}}));
+}
+
 // A footer shows what its controls showed at the group's last detail, even when the run changes
 // a value, a constant's text or a picture before the footer prints; a detail band with nothing
 // visible takes no room yet counts in the totals.

@@ -111,7 +111,7 @@ TEST_F(Secrets, SealedValuesOpenOnlyWhole_UnderTheirKey_AndWithTheirPrefix) {
         std::string stored = secrets::seal(key, "~pc1~", plain);
         EXPECT_TRUE(secrets::is_sealed(stored, "~pc1~"));
         EXPECT_NE(stored, secrets::seal(key, "~pc1~", plain)) << "a fresh nonce each time";
-        if (!plain.empty()) EXPECT_EQ(stored.find(plain), std::string::npos);
+        if (!plain.empty()) { EXPECT_EQ(stored.find(plain), std::string::npos); }
         EXPECT_EQ(secrets::open(key, "~pc1~", stored), plain);
         EXPECT_EQ(secrets::open(key, "~pc1~", stored + "  "), plain) << "padding of a fixed-width column";
 

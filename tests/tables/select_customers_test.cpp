@@ -174,6 +174,22 @@ TEST_F(CustomerSelection, EachOpeningTakesItsPurposeFromItsCaller) {
     ASSERT_TRUE(billing.close());
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
 
+    // The invoice listings of tagged customers have entries of their own, and Print starts
+    // each: its date prompt asks for the range.
+    for (const char* caption : {"Invoice Listing...", "Paid In Full Invoice Listing..."}) {
+        SCOPED_TRACE(caption);
+        auto listing = open_from_menu(caption);
+        ASSERT_TRUE(listing);
+        ASSERT_TRUE(listing.press("?TAGALL"));
+        ASSERT_TRUE(listing.press("?PRINTBUTTON"));
+        auto dates = ui->wait_window("Select Dates...");
+        ASSERT_TRUE(dates);
+        ASSERT_TRUE(dates.press("?CANCEL"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+        EXPECT_EQ(tagged().size(), 4u);  // a cancelled prompt keeps the tags
+        NEWTAGPOS_(1);
+    }
+
     // Nor does a code set on another thread while a selection is open.
     auto bulk = open(data::Startup::EmailCustomers);
     ASSERT_TRUE(bulk);

@@ -24,9 +24,9 @@ protected:
         ASSERT_TRUE(f);
         for (const auto& e : entries) {
             ASSERT_TRUE(f.choose("?CHE:DISPLAYITEM:2", e.kind)) << e.kind;
-            if (e.no) ASSERT_TRUE(f.type("?CHE:CHECKNO", std::to_string(e.no)));
+            if (e.no) { ASSERT_TRUE(f.type("?CHE:CHECKNO", std::to_string(e.no))); }
             ASSERT_TRUE(f.type("?CHE:AMOUNT", e.amount));
-            if (*e.payee) ASSERT_TRUE(f.type("?CHE:PAIDTO", e.payee));
+            if (*e.payee) { ASSERT_TRUE(f.type("?CHE:PAIDTO", e.payee)); }
             ASSERT_TRUE(f.press("?OK"));
             EXPECT_TRUE(f.is_open());
             EXPECT_EQ(f.text("?CANCEL"), "Close");

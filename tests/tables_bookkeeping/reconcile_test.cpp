@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/rt/procedures.h"
+
 using namespace bookkeeping_test;
 
 namespace {
@@ -91,7 +93,12 @@ TEST_F(Reconcile, PrintModeOffersUnprintedNumberedChecksAndHandsOnlyTheChosenOne
     add_entry("Check", 1004, 40, "Printed", 0, "P");
     add_entry("Check", 1005, 50, "Voided", 1);
     add_entry("Deposit", 0, 250, "Deposit");
-    rt::START([] { tables::call_by_name("BRW:RECONCILECHECK", {"print"}); });
+    // As a clerk starts it: Check Book > Print Checks...
+    const rt::ProcedureInfo* entry_point = nullptr;
+    for (const auto& p : rt::procedures())
+        if (p.menu == "Check Book" && p.caption == "Print Checks...") entry_point = rt::find_procedure(p.name);
+    ASSERT_TRUE(entry_point);
+    rt::START(entry_point->run);
     auto s = ui->wait_window("Select Checks to Print...");
     ASSERT_TRUE(s);
     EXPECT_EQ(s.text("?PRINTBUTTON"), "Print");

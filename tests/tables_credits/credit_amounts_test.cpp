@@ -66,7 +66,7 @@ TEST(CreditLineAmounts, ByTaxSystemDiscountAndRestocking) {
         EXPECT_NEAR(l.GST, c.gst, 1e-9);
         EXPECT_NEAR(l.RESTOCKINGAMOUNT, c.restocking, 1e-9);
         EXPECT_NEAR(l.AMOUNTWITHTAX, c.total, 1e-9);
-        if (!c.restock) EXPECT_EQ(l.RESTOCKINGFEE, 0);
+        if (!c.restock) { EXPECT_EQ(l.RESTOCKINGFEE, 0); }
     }
 }
 

@@ -52,8 +52,8 @@ protected:
         ASSERT_TRUE(l);
         for (const auto& [stock, quantity] : items) {
             ASSERT_TRUE(l.type("?PUD:STOCKNO", stock));
-            if (rt::CLIP(l.text("?PUD:PARTNO")).empty()) ASSERT_TRUE(l.type("?PUD:PARTNO", "P-" + stock));
-            if (stock != "BOLT" && stock != "NUT") ASSERT_TRUE(l.type("?PUD:COST", "3"));
+            if (rt::CLIP(l.text("?PUD:PARTNO")).empty()) { ASSERT_TRUE(l.type("?PUD:PARTNO", "P-" + stock)); }
+            if (stock != "BOLT" && stock != "NUT") { ASSERT_TRUE(l.type("?PUD:COST", "3")); }
             ASSERT_TRUE(l.type("?PUD:QUANTITY", quantity));
             if (stock != "BOLT" && stock != "NUT") ui->expect_message("Excuse me...", rt::Button::Yes);
             ASSERT_TRUE(l.press("?OK"));

@@ -109,7 +109,7 @@ TEST(LineAmounts, EachTaxSystem) {
         EXPECT_NEAR(l.CITYTAX, c.out.city, 1e-9);
         EXPECT_NEAR(l.LABOR, c.out.labor, 1e-9);
         EXPECT_NEAR(l.AMOUNTWITHTAX, c.out.with_tax, 1e-9);
-        if (c.rules.system == TaxSystem::CanadianGstPst && c.in.labor) EXPECT_EQ(labor_rate, c.in.p);
+        if (c.rules.system == TaxSystem::CanadianGstPst && c.in.labor) { EXPECT_EQ(labor_rate, c.in.p); }
         // Running it again changes nothing (the form runs it after every event).
         DescriptionRecord again = l;
         compute_line(again, c.rules);

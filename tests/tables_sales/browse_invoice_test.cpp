@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "data/dictionary/totals.h"
+#include "data/routines/recurrence.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
@@ -296,7 +297,7 @@ TEST_F(InvoiceBrowse, TaxSystemNamesColumnsAndTotals) {
         EXPECT_EQ(std::vector<std::string>(h.end() - 4, h.end()), c.tail) << c.system;
         EXPECT_EQ(w.text("?TAX"), c.tax);
         EXPECT_EQ(w.hidden("?TOT:COUNTYTAX"), !c.county) << c.system;
-        if (c.county) EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST");
+        if (c.county) { EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST"); }
         close(w);
     }
 }
@@ -835,12 +836,16 @@ TEST(RecurringDue, EachCycleByItsRule) {
         {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2021), false, true},
         {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2022), false, false},
         {"Bi-Annual", DATE(5, 5, 2020), DATE(5, 5, 2022), true, true},
+        // The exact day in a month too short for it: the month's last day.
+        {"Monthly", DATE(1, 29, 2026), DATE(2, 28, 2026), true, true},
+        {"Monthly", DATE(1, 29, 2026), DATE(2, 27, 2026), true, false},
+        {"Quarterly", DATE(11, 30, 2023), DATE(2, 29, 2024), true, true},
         {"None", DATE(5, 5, 2020), DATE(6, 5, 2020), false, false},
         {"monthly", DATE(5, 5, 2020), DATE(6, 5, 2020), false, false},
         {"Daily", 0, DATE(6, 5, 2020), false, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(recurrence_due(c.cycle, c.date, c.today, c.exact), c.due) << c.cycle << " " << c.date << " " << c.today;
+        EXPECT_EQ(routines::recurrence_due(c.cycle, c.date, c.today, c.exact), c.due) << c.cycle << " " << c.date << " " << c.today;
 }
 
 // The run copies what is due (quotes too), hands the recurrence on and posts the copy; a week
@@ -1122,8 +1127,8 @@ TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
             EXPECT_DOUBLE_EQ(l.QUANTITY, 5);
             EXPECT_EQ(l.BACKORDER, 0);
         }
-        if (l.InvoiceNo == d.InvoiceNo) EXPECT_DOUBLE_EQ(l.QUANTITY, 3);
-        if (l.InvoiceNo == other) EXPECT_EQ(l.BACKORDER, 1);
+        if (l.InvoiceNo == d.InvoiceNo) { EXPECT_DOUBLE_EQ(l.QUANTITY, 3); }
+        if (l.InvoiceNo == other) { EXPECT_EQ(l.BACKORDER, 1); }
     }
     EXPECT_DOUBLE_EQ(item("S1").AmountInStock, -1);
     EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 1);

@@ -551,7 +551,7 @@ TEST_F(InvoiceForm, NewInvoicePaymentThroughThePaymentWindows) {
         ASSERT_TRUE(list.press("?CHANGE"));
         auto f = ui->wait_window(caption);
         ASSERT_TRUE(f);
-        if (amount) ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", amount));
+        if (amount) { ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", amount)); }
         ASSERT_TRUE(f.press("?OK"));
         ASSERT_TRUE(ui->wait_closed(f));
     };

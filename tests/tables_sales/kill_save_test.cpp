@@ -126,7 +126,7 @@ protected:
         });
         EXPECT_EQ(serials_sold, int(docs.size()));
         each(FileId::CUSTOMER, [&] {
-            if (rt::CLIP(CUS.CustomerNo) == "C1") EXPECT_NEAR(CUS.Balance, total, 1e-6) << "kill " << kill;
+            if (rt::CLIP(CUS.CustomerNo) == "C1") { EXPECT_NEAR(CUS.Balance, total, 1e-6) << "kill " << kill; }
         });
         each(FileId::TOTALINV, [&] {
             if (TOT.RECORDNO != 1) return;

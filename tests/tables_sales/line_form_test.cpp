@@ -243,7 +243,7 @@ TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {
         auto lines = tables::sales::document_lines(no);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 0);
-        if (!quote) EXPECT_EQ(lines[0].LABOR, 80);  // labor is charged as labor, not as an amount
+        if (!quote) { EXPECT_EQ(lines[0].LABOR, 80); }  // labor is charged as labor, not as an amount
     }
     EXPECT_TRUE(ui->messages().empty());
 }

@@ -62,7 +62,7 @@ TEST_F(LineOrder, MovesKeepNumbersContiguous) {
         EXPECT_EQ(move_document_line(7, c.item, c.move), c.moved_to);
         EXPECT_EQ(order(), c.after);
         EXPECT_EQ(order(8), "OTHER1");
-        if (c.moved_to) EXPECT_EQ(DEC.ItemNo, c.moved_to);  // the buffer holds the moved line
+        if (c.moved_to) { EXPECT_EQ(DEC.ItemNo, c.moved_to); }  // the buffer holds the moved line
     }
     EXPECT_TRUE(ui->messages().empty());
 }

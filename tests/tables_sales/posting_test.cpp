@@ -187,7 +187,7 @@ protected:
             if (!r.CheckInvoice) balance[rt::CLIP(r.CustomerNo)] -= r.AmountPaid;
         for (const auto& c : f.cus) {
             EXPECT_NEAR(c.Balance, balance[rt::CLIP(c.CustomerNo)], 1e-9) << c.CustomerNo;
-            if (c.CreditLimit) EXPECT_NEAR(c.CreditLeft, c.CreditLimit - c.Balance, 1e-9);
+            if (c.CreditLimit) { EXPECT_NEAR(c.CreditLeft, c.CreditLimit - c.Balance, 1e-9); }
         }
         // Running totals: the amounts and counts of the documents each record takes.
         std::map<int, std::pair<double, int>> want;  // total due, count

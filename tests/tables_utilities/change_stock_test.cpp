@@ -38,7 +38,7 @@ protected:
         Driven w = open();
         if (!w) return false;
         EXPECT_TRUE(w.choose("?FILTERCHOICE", filter));
-        if (!name.empty()) EXPECT_TRUE(w.type("?FILTERNAME", name));
+        if (!name.empty()) { EXPECT_TRUE(w.type("?FILTERNAME", name)); }
         EXPECT_TRUE(w.choose("?CHANGETYPE", change));
         for (const auto& [control, text] : typed) EXPECT_TRUE(w.type(control, text));
         EXPECT_TRUE(w.press("?OK"));

@@ -239,8 +239,8 @@ TEST_F(VendorLedger, TabsAndPaymentMethodFields) {
         EXPECT_EQ(!f.hidden("?VEF:CHECKNO"), c.check) << c.method;
         EXPECT_EQ(!f.hidden("?VEF:MONEYORDERNO"), c.money_order) << c.method;
         EXPECT_EQ(!f.hidden("?VEF:CREDITCARDNO"), c.card) << c.method;
-        if (c.card) EXPECT_EQ(f.text("?VEF:CREDITCARDNO:PROMPT"), c.prompt);
-        if (c.money_order) EXPECT_EQ(f.text("?VEF:MONEYORDERNO:PROMPT"), c.prompt);
+        if (c.card) { EXPECT_EQ(f.text("?VEF:CREDITCARDNO:PROMPT"), c.prompt); }
+        if (c.money_order) { EXPECT_EQ(f.text("?VEF:MONEYORDERNO:PROMPT"), c.prompt); }
     }
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));

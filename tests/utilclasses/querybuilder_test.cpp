@@ -52,7 +52,9 @@ TEST(QueryBuilder, FilterExpressionsWriteEachValueAsOneLiteral) {
         {"Qty", "Between", "1, 5", "( INRANGE(qty, 1, 5))"},
         {"Qty", "Between", "10 and 20", "( INRANGE(qty, 10, 20))"},
         {"Qty", "Between", "10 20", "()"},
-        {"Name", "Between", "a, m", "( upper(CUS:LNAME)  >= 'a' AND upper(CUS:LNAME)  <= 'm')"},
+        // Bounds in the column's case: lower-case bounds over an upper-cased column still match.
+        {"Name", "Between", "a, m", "( upper(CUS:LNAME)  >= 'A' AND upper(CUS:LNAME)  <= 'M')"},
+        {"Exact", "Between", "a, m", "( CUS:CODE >= 'a' AND CUS:CODE <= 'm')"},
         {"Name", "IN", "a, b,c", "( INLIST(upper(CUS:LNAME) , 'A','B','C') <> 0)"},
         {"Qty", "IN", "1, 2", "( INLIST(qty, 1,2) <> 0)"},
         {"Qty", "Is Null", "", "( NULL(qty) = 1)"},
@@ -77,7 +79,7 @@ TEST(QueryBuilder, SqlBindsEveryValue) {
         {"Name", "Contains", "AB", "( CUS:LNAME LIKE ? ESCAPE '\\')", {{"%AB%", false}}},
         {"Name", "Begins With", "50%_off", "( CUS:LNAME LIKE ? ESCAPE '\\')", {{"50\\%\\_OFF%", false}}},
         {"Qty", "Between", "1, 5", "( qty BETWEEN ? AND ?)", {{"1", true}, {"5", true}}},
-        {"Name", "Between", "'O''Neil', Z", "( CUS:LNAME BETWEEN ? AND ?)", {{"O'Neil", false}, {"Z", false}}},
+        {"Name", "Between", "'O''Neil', Z", "( CUS:LNAME BETWEEN ? AND ?)", {{"O'NEIL", false}, {"Z", false}}},
         {"Name", "IN", "A, B, C", "( CUS:LNAME IN (?,?,?))", {{"A", false}, {"B", false}, {"C", false}}},
         {"Qty", "Not IN", "1 2", "( qty NOT IN (?,?))", {{"1", true}, {"2", true}}},
         {"Day", "Equal", "03/05/2026", "( CONVERT(char(15), day, 111) = ?)", {{"2026/03/05", false}}},
@@ -102,7 +104,7 @@ TEST(QueryBuilder, ValuesThatAreNotNumbersOrDatesBuildNothing) {
         }
         EXPECT_EQ(b.one("Qty", "IN", "1, x"), "<none>");
         EXPECT_EQ(b.one("Qty", "Between", "1, x"), "<none>");
-        if (sql) EXPECT_EQ(b.one("Day", "Equal", "02/31/2026"), "<none>");
+        if (sql) { EXPECT_EQ(b.one("Day", "Equal", "02/31/2026"), "<none>"); }
     }
 }
 

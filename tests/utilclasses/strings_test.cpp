@@ -138,10 +138,20 @@ TEST(Strings, Quotes) {
         EXPECT_EQ(s, c.stripped) << c.in;
         EXPECT_EQ(w, c.wrapped) << c.in;
     }
-    EXPECT_EQ(S::CHECKQUOTES("a b"), "\"a");  // the copy keeps the value's length
+    // A text without blanks to spare grows: the quotes never cut it.
+    std::string path = "c:\\my dir\\file";
+    S::WRAPQUOTES(path);
+    EXPECT_EQ(path, "\"c:\\my dir\\file\"");
+    EXPECT_EQ(S::CHECKQUOTES("a b"), "\"a b\"");
     EXPECT_EQ(S::CHECKQUOTES("a b   "), "\"a b\"");
-    EXPECT_EQ(S::QUOTE("it's <x> {y}    "), "'it''s <<x> {{y}'");
-    EXPECT_EQ(S::QUOTE("it's <x> {y}"), "'it''s <<x> {'");  // doubling pushes the end out
+    const std::pair<const char*, const char*> literals[] = {
+        {"it's <x> {y}    ", "'it''s <<x> {{y}'"},
+        {"it's <x> {y}", "'it''s <<x> {{y}'"},  // doubling makes the literal longer, never cuts it
+        {"it's", "'it''s'"},
+        {"x'", "'x'''"},
+        {"", "''"},
+    };
+    for (auto [in, out] : literals) EXPECT_EQ(S::QUOTE(in), out) << in;
 }
 
 TEST(Strings, TrailingSlash) {

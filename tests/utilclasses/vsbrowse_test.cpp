@@ -150,7 +150,7 @@ TEST_F(VsBrowse, CopyInsertsACopyOfTheCurrentRecord) {
     ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 1).size() == 5; }));
     const auto codes = w.column("?LIST", 1), names = w.column("?LIST", 2);
     for (size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == "COPY1") EXPECT_EQ(names[i], name);
+        if (codes[i] == "COPY1") { EXPECT_EQ(names[i], name); }
 }
 
 }  // namespace

@@ -23,26 +23,6 @@ std::string q(std::string_view name) {
     return out + "\"";
 }
 
-// Files written by earlier versions declared their sealed columns with this collation of ours.
-// It stays known to the engine's own connections so such a file can be read and upgraded; the
-// upgrade removes it (no standard tool could check the file while it was there).
-int former_sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
-    std::string x(static_cast<const char*>(a), static_cast<size_t>(n1));
-    std::string y(static_cast<const char*>(b), static_cast<size_t>(n2));
-    if (has_codec()) {
-        x = codec().open(x).value_or(std::string());
-        y = codec().open(y).value_or(std::string());
-    }
-    size_t n = std::min(x.size(), y.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(x[i]), d = static_cast<unsigned char>(y[i]);
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        if (d >= 'A' && d <= 'Z') d = static_cast<unsigned char>(d + 32);
-        if (c != d) return c < d ? -1 : 1;
-    }
-    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
-}
-
 std::string fold_ascii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -200,6 +180,26 @@ void Cursor::start(int k, Anchor a) {
     // and a walk from there doubles its pages as usual.
     page = a == Value ? 1 : 8;
     drop_cache();
+}
+
+// Files written by earlier versions declared their sealed columns with this collation of ours.
+// It stays known to the engine's own connections so such a file can be read and upgraded; the
+// upgrade removes it (no standard tool could check the file while it was there).
+int former_sealed_collation(void*, int n1, const void* a, int n2, const void* b) {
+    std::string x(static_cast<const char*>(a), static_cast<size_t>(n1));
+    std::string y(static_cast<const char*>(b), static_cast<size_t>(n2));
+    if (has_codec()) {
+        x = codec().open(x).value_or(std::string());
+        y = codec().open(y).value_or(std::string());
+    }
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(x[i]), d = static_cast<unsigned char>(y[i]);
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        if (d >= 'A' && d <= 'Z') d = static_cast<unsigned char>(d + 32);
+        if (c != d) return c < d ? -1 : 1;
+    }
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 // ---- NativeFile ----

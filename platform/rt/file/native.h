@@ -274,4 +274,7 @@ void install_journal_vfs();
 // The runtime's error code for an SQLite result code.
 int sql_code(int rc);
 
+// The collation "RT_SEALED" of files written by earlier versions (their sealed columns).
+int former_sealed_collation(void*, int n1, const void* a, int n2, const void* b);
+
 }  // namespace rt::file::detail

@@ -700,11 +700,34 @@ void Report::open_groups_for(Band& detail) {
     for (auto& br : breaks_)
         if (br->open_ && br->parent_ == chain[first]->parent_ && br.get() != chain[first])
             close_groups_from(br.get());
+    keep_with_next(chain, first, detail);
     for (size_t i = first; i < chain.size(); ++i) {
         chain[i]->open_ = true;
         chain[i]->last_key_ = keys[i];
         if (chain[i]->header_) place_in_flow(*chain[i]->header_);
     }
+}
+
+void Report::keep_with_next(const std::vector<Break*>& chain, size_t first, Band& detail) {
+    // A group header never stands alone at the foot of a page: when the new groups' headers and
+    // their first row do not fit in what is left of the page, they start the next one together
+    // (unless together they would not fit on an empty page either).
+    PageState* s = page_.get();
+    if (!s || !s->has_body || pending_new_page_ || s->cursor_x > 0 || detail.absolute()) return;
+    auto height = [this](Band& b) {
+        const bool shows = std::any_of(b.controls().begin(), b.controls().end(), [](const Control& c) { return !c.hidden(); });
+        return shows ? band_height(b, false) : mil(b.height());
+    };
+    int need = 0;
+    bool headers = false;
+    for (size_t i = first; i < chain.size(); ++i)
+        if (Band* h = chain[i]->header_; h && !h->absolute() && !h->page_before_) {
+            need += height(*h);
+            headers = true;
+        }
+    if (!headers) return;
+    need += height(detail);
+    if (s->cursor_y + need > body_h_ && need <= body_h_) finish_page();
 }
 
 void Report::after_detail(Band& detail) {

@@ -329,6 +329,7 @@ private:
     std::string shown_text(const Control& c, bool use_snapshot) const;
     void place_in_flow(Band& b, bool use_snapshot = false);
     void open_groups_for(Band& detail);
+    void keep_with_next(const std::vector<Break*>& chain, size_t first, Band& detail);
     void close_groups_from(Break* outer);
     void after_detail(Band& detail);
     void tally(Band& b);

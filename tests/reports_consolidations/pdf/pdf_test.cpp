@@ -28,12 +28,12 @@ bool matches(const std::string& page, const std::string& pattern) { return std::
 TEST_F(ConsolidationPdf, DailySalesReadAsBlocksOfFiguresAndTheirTotals) {
     load("sales");
     const auto pages = to_pdf("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
-    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(pages.size(), 4u);
     EXPECT_TRUE(matches(pages[0], "Daily Sales Consolidation Report"));
     EXPECT_TRUE(matches(pages[0], "Date: +3/20/2026"));
     EXPECT_TRUE(matches(pages[0], "Cost: +\\$40.00 +State Tax: +\\$5.40 +Labor: +\\$10.00 +AMEX: +\\$0.00 +OnAccount: +\\$0.00"));
-    EXPECT_TRUE(matches(pages[2], "3/20/2026 Thru 4/10/2026 - Daily Totals"));
-    EXPECT_TRUE(matches(pages[2], "Total Receipts: +\\$218.00 +Money Orders +\\$8.00"));
+    EXPECT_TRUE(matches(pages[3], "3/20/2026 Thru 4/10/2026 - Daily Totals"));
+    EXPECT_TRUE(matches(pages[3], "Total Receipts: +\\$213.00 +Money Orders +\\$8.00"));
 }
 
 TEST_F(ConsolidationPdf, ReconciliationMarksVoidsAndShowsTheBalance) {

@@ -1,3 +1,0 @@
-#include "tables/pending/pending.h"
-
-#include "tables/frame/calls.h"

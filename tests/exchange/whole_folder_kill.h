@@ -1,0 +1,275 @@
+#pragma once
+// The closeout and the restore killed with SIGKILL at chosen or random moments, then a start
+// from another path to the same folder (a link to it, as a station reaching it through another
+// mount or share): after each kill the folder must hold either everything as it was or the
+// whole operation done, and a record a station adds after that start must outlive the next
+// start. Used by the exchange tests (short runs, and stops at every step) and by the
+// closeout_kill_loop and restore_kill_loop benchmarks (long ones).
+//
+// Each loop works in the current working folder ("data" and "eoy" in it); between a kill and
+// the start after it the folder is moved to `other` (and back after), so that the start finds it
+// where the dead process did not leave it, as a station reaching it by another mount point or
+// share name would.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/managers/managers.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "routines/exchange/archive.h"
+#include "routines/exchange/closeout.h"
+#include "routines/exchange/whole_folder.h"
+
+namespace whole_folder_kill {
+
+namespace stdfs = std::filesystem;
+
+// The records of every data file (the tag files and the temporary file left out), file by file
+// in record order, each field as text: what any window could show. A file not on disk reads as
+// empty, and is not created; one on disk is opened as a station opens it (a save a dead process
+// left half made in it is rolled back, a file it left half created gets its table).
+inline std::string dump() {
+    std::string out;
+    for (const auto& e : data::all_files()) {
+        const auto& d = *e.decl;
+        if (d.driver != rt::file::Driver::Native || d.label.starts_with("TAG") || d.label == "TEMPFILE") continue;
+        auto rec = std::unique_ptr<void, void (*)(void*)>(d.new_record(), d.delete_record);
+        rt::file::File f(d, rec.get());
+        if (!rt::file::EXISTS(f)) continue;
+        rt::file::OPEN(f);
+        if (rt::ERRORCODE()) {
+            out += d.label + ": cannot be opened: " + rt::ERROR() + "\n";
+            continue;
+        }
+        rt::file::SET(f);
+        for (rt::file::NEXT(f); !rt::ERRORCODE(); rt::file::NEXT(f)) {
+            out += d.label;
+            for (const auto& fd : *d.fields) {
+                void* p = fd.address(rec.get());
+                out += '|';
+                switch (fd.type) {
+                case rt::file::FieldType::Byte: out += std::to_string(*static_cast<uint8_t*>(p)); break;
+                case rt::file::FieldType::Short: out += std::to_string(*static_cast<int16_t*>(p)); break;
+                case rt::file::FieldType::Long: out += std::to_string(*static_cast<int32_t*>(p)); break;
+                case rt::file::FieldType::Real: {
+                    char b[40];
+                    std::snprintf(b, sizeof b, "%.17g", *static_cast<double*>(p));
+                    out += b;
+                    break;
+                }
+                default: out += *static_cast<std::string*>(p);
+                }
+            }
+            out += '\n';
+        }
+        rt::file::CLOSE(f);
+    }
+    rt::CLEARERROR();
+    return out;
+}
+
+// A station's change after the start that followed a kill: one customer more.
+inline bool add_customer(const std::string& no) {
+    if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) return false;
+    CUS = {};
+    CUS.CustomerNo = no;
+    CUS.LName = "Added after the kill";
+    const bool ok = ACCESS_CUSTOMER->Insert() == abc::Level::Benign;
+    ACCESS_CUSTOMER->Close();
+    return ok;
+}
+inline bool has_customer(const std::string& no) {
+    if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) return false;
+    CUS = {};
+    CUS.CustomerNo = no;
+    const bool ok = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign;
+    ACCESS_CUSTOMER->Close();
+    return ok;
+}
+
+// The working folder's data folder copied to `to` (its "data" inside), or back.
+inline void copy_data(const stdfs::path& from, const stdfs::path& to) {
+    stdfs::remove_all(to / "data");
+    stdfs::create_directories(to / "data");
+    stdfs::copy(from / "data", to / "data", stdfs::copy_options::recursive);
+}
+
+// Runs `work` in a child process and kills it: when `stop` is given, the child calls it with a
+// function that, called, stops the child there (the kill comes then); else the kill comes
+// after `wait_us`. Returns false when the child ended by itself first.
+inline bool run_and_kill(const std::function<void(const std::function<void()>& stop_here)>& work, bool stop,
+                         int wait_us) {
+    int ready[2];
+    if (::pipe(ready) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        ::close(ready[0]);
+        work([&] {
+            (void)!::write(ready[1], "r", 1);
+            for (;;) ::pause();
+        });
+        _exit(0);
+    }
+    ::close(ready[1]);
+    bool stopped = true;
+    if (stop) {
+        char c;
+        stopped = ::read(ready[0], &c, 1) == 1;
+    } else {
+        ::usleep(useconds_t(wait_us));
+    }
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return stopped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+struct Tally {
+    int kills = 0;
+    int inside = 0;        // the kill left the operation's marker behind
+    int before = 0;        // after the start, the folder as it was
+    int done = 0;          // after the start, the operation whole
+    int half_done = 0;     // neither
+    int lost = 0;          // a record added after the start gone at the next start
+    int not_usable = 0;    // the start found the folder could not be used
+    std::string first_problem;
+};
+
+// "" when every kill of `kills` left the folder whole and usable and lost nothing, else what
+// went wrong.
+inline std::string verdict(const Tally& t, int kills) {
+    if (t.kills != kills) return "only " + std::to_string(t.kills) + " of " + std::to_string(kills) + " kills: " + t.first_problem;
+    if (t.half_done || t.lost || t.not_usable) return t.first_problem;
+    return {};
+}
+
+// After a kill: a start from the other path, the folder compared with its two allowed states, a
+// customer added, and another start that must keep it.
+inline void after_kill(Tally& t, const stdfs::path& here, const stdfs::path& other, const std::string& before,
+                       const std::string& done, int round) {
+    namespace wf = exchange::whole_folder;
+    ++t.kills;
+    t.inside += wf::exists(wf::kCloseoutMarker) || wf::exists(wf::kRestoreMarker);
+    stdfs::rename(here, other);
+    stdfs::current_path(other);
+    auto problem = [&](const std::string& what) {
+        if (t.first_problem.empty()) t.first_problem = "round " + std::to_string(round) + ": " + what;
+    };
+    const auto start = wf::finish_unfinished();
+    if (!start.usable) {
+        ++t.not_usable;
+        problem("not usable: " + start.said);
+    }
+    const std::string now = dump();
+    if (now == before) ++t.before;
+    else if (now == done) ++t.done;
+    else {
+        ++t.half_done;
+        problem("half done");
+    }
+    const std::string late = "LATE" + std::to_string(round);
+    if (!add_customer(late)) problem("cannot add " + late);
+    wf::finish_unfinished();
+    if (!has_customer(late)) {
+        ++t.lost;
+        problem(late + " lost at the next start");
+    }
+    stdfs::rename(other, here);
+    stdfs::current_path(here);
+}
+
+// The closeout of `o`, killed `kills` times: stopped after each of its steps first (while
+// `stops` last), then at random moments up to `max_wait_us`. The folder is put back to `seed`
+// (a copy holding the year as it was) before each round; `before` and `done` are its two
+// allowed states, without the customers the rounds add.
+inline Tally closeout_loop(const exchange::closeout::Options& o, const stdfs::path& seed, const stdfs::path& other,
+                           int kills, int max_wait_us, unsigned seed_no, bool stops) {
+    Tally t;
+    const stdfs::path here = stdfs::current_path();
+    copy_data(seed, here);
+    const std::string before = dump();
+    std::string error;
+    stdfs::remove_all("eoy");
+    if (exchange::closeout::run(o, error) != 0) {
+        t.first_problem = "the closeout itself fails: " + error;
+        return t;
+    }
+    const std::string done = dump();
+    const int steps = int(exchange::closeout::step_texts().size());
+    std::mt19937 rng(seed_no);
+    for (int round = 0; round < kills; ++round) {
+        copy_data(seed, here);
+        stdfs::remove_all("eoy");
+        const int stop_after = stops && round < steps ? round : -1;
+        const bool killed = run_and_kill(
+            [&](const std::function<void()>& stop_here) {
+                std::string e;
+                exchange::closeout::run(o, e, [&](int n) {
+                    if (n == stop_after) stop_here();
+                });
+            },
+            stop_after >= 0, int(rng() % unsigned(max_wait_us + 1)));
+        if (!killed && stop_after >= 0) {
+            t.first_problem = "round " + std::to_string(round) + ": the closeout did not reach its stop";
+            break;
+        }
+        after_kill(t, here, other, before, done, round);
+    }
+    return t;
+}
+
+// The restore of `archive` into the folder of `seed`, killed `kills` times: stopped once its
+// swap's list is written and after each file it swaps in first (while `stops` last), then at
+// random moments up to `max_wait_us`.
+inline Tally restore_loop(const std::string& archive, const stdfs::path& seed, const stdfs::path& other, int kills,
+                          int max_wait_us, unsigned seed_no, bool stops) {
+    Tally t;
+    const stdfs::path here = stdfs::current_path();
+    namespace ar = exchange::archive;
+    copy_data(seed, here);
+    const std::string before = dump();
+    std::string error;
+    ar::RestorePlan plan;
+    if (ar::plan_restore(archive, plan, error) || ar::restore(archive, plan, error)) {
+        t.first_problem = "the restore itself fails: " + error;
+        return t;
+    }
+    const std::string done = dump();
+    const int files = int(plan.accepted.size());
+    std::mt19937 rng(seed_no);
+    for (int round = 0; round < kills; ++round) {
+        copy_data(seed, here);
+        const int stop_after = stops && round <= files ? round : -1;
+        const bool killed = run_and_kill(
+            [&](const std::function<void()>& stop_here) {
+                std::string e;
+                ar::RestorePlan p;
+                if (ar::plan_restore(archive, p, e)) return;
+                ar::restore(archive, p, e, [&](const ar::RestoreProgress& at) {
+                    if (at.stage == ar::RestoreProgress::Replacing && int(at.done) == stop_after) stop_here();
+                });
+            },
+            stop_after >= 0, int(rng() % unsigned(max_wait_us + 1)));
+        if (!killed && stop_after >= 0) {
+            t.first_problem = "round " + std::to_string(round) + ": the restore did not reach its stop";
+            break;
+        }
+        after_kill(t, here, other, before, done, round);
+    }
+    return t;
+}
+
+}  // namespace whole_folder_kill

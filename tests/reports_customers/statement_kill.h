@@ -1,0 +1,261 @@
+#pragma once
+// The tagged finance statements, which book a finance charge ("FC" ledger row) for every
+// customer that owed before the period, killed with SIGKILL at random moments of the run; after
+// each kill the folder is moved (a start from another path) and checked: the ledger intact, the
+// run's charges all booked or none, none twice; then a payment is recorded and the run made
+// again to its end, which must book each charge exactly once and keep the payment. Used by the
+// statement tests (a short run) and by statement_kill_loop (a long one).
+//
+// Works in the current working folder; the caller has started the libraries (TABLES_INIT) and
+// installed the headless presenter.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
+#include "data/tags/tag_files.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/print/printer.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "reports/customerreports/statements.h"
+#include "reports/frame/files.h"
+#include "reports/frame/report_frame.h"
+
+namespace statement_kill {
+
+namespace fs = rt::file;
+namespace stdfs = std::filesystem;
+
+inline const int32_t kStart = rt::DATE(3, 1, 2026), kEnd = rt::DATE(3, 31, 2026);
+
+inline std::string number(int i) {
+    char no[16];
+    std::snprintf(no, sizeof no, "S%05d", i);
+    return no;
+}
+
+// The company charges 1.5 %; each customer has two invoices and a payment before March (so it
+// owes, and is charged) and two invoices in March.
+inline bool make_folder(int customers) {
+    fs::OPEN(SETUP);
+    fs::OPEN(CUSTOMER);
+    fs::OPEN(FINANCE);
+    if (rt::ERRORCODE()) return false;
+    SET = {};
+    SET.RECORDNO = 1;
+    fs::GET(SETUP, SET_RecordNo_Key);
+    const bool had = !rt::ERRORCODE();
+    if (!had) {
+        SET = {};
+        SET.RECORDNO = 1;
+    }
+    SET.COMPANYNAME = "Northwind Supply";
+    SET.DISPLAYTAXTYPE = "United States (TAX)";
+    SET.FINANCECHARGE = 1.5;
+    had ? fs::PUT(SETUP) : fs::ADD(SETUP);
+    fs::STREAM(CUSTOMER);
+    fs::STREAM(FINANCE);
+    int32_t invoice = 0;
+    for (int i = 0; i < customers; ++i) {
+        CUS = {};
+        CUS.CustomerNo = number(i);
+        CUS.LName = "Name" + std::to_string(i);
+        fs::ADD(CUSTOMER);
+        for (int r = 0; r < 5; ++r) {
+            FIN = {};
+            FIN.CustomerNo = CUS.CustomerNo;
+            FIN.Date = r < 3 ? kStart - 30 + r : kStart + r * 3;
+            if (r == 2) {
+                FIN.DisplayPaymentTerms = "Check";
+                FIN.AmountPaid = FIN.AmountDue = 20;
+            } else {
+                FIN.InvoiceNo = ++invoice;
+                FIN.INVOICETOTAL = FIN.AmountDue = 50 + (i + r) % 90;
+                FIN.CheckInvoice = 1;
+            }
+            fs::ADD(FINANCE);
+        }
+    }
+    fs::FLUSH(CUSTOMER);
+    fs::FLUSH(FINANCE);
+    fs::CLOSE(FINANCE);
+    fs::CLOSE(CUSTOMER);
+    fs::CLOSE(SETUP);
+    return rt::ERRORCODE() == 0;
+}
+
+inline void tag_all(int customers) {
+    fs::OPEN(TAGFILEPOS_);
+    NEWTAGPOS_(tags::TagPosCustomers, 1);
+    STREAMTAGPOS_();
+    for (int i = 0; i < customers; ++i) SETTAGPOS_(tags::TagPosCustomers, number(i));
+    FLUSHTAGPOS_();
+    fs::CLOSE(TAGFILEPOS_);
+}
+
+// The tagged finance statements of March, printed at once to a printer that takes every page;
+// returns when the run is over.
+inline bool run_statements(rt::ui::headless::Headless& ui) {
+    rt::print::OutputBackend b;
+    b.print = [](const rt::print::PageList&, const rt::print::PrinterSettings&, const std::string&) {
+        return rt::print::PrintResult{true, {}, {}};
+    };
+    rt::print::set_output_backend(b);
+    reports::PreviewChoice no_preview{false};
+    const int t = rt::START([] { PRN_CUSTOMERFINANCESTATEMENTTAGGED(); });
+    auto prompt = ui.wait_window("Select Dates...");
+    const bool ok = prompt && prompt.type("?GLO:STARTDATE", "03/01/2026") && prompt.type("?GLO:ENDDATE", "03/31/2026") &&
+                    prompt.press("?OK");
+    return rt::wait_thread(t, std::chrono::minutes(5)) && ok;
+}
+
+// Runs the statements in a child process; killed after `wait_us` unless `kill` is false.
+// Returns the child's time in microseconds (to its end, or to the kill).
+inline long run_child(rt::ui::headless::Headless& ui, int customers, bool kill, int wait_us) {
+    const auto begun = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        // A run that ends the program (a file it cannot open) fails here, saying why.
+        reports::set_halt_handler([&ui](const std::string& text) {
+            for (const auto& m : ui.messages()) std::fprintf(stderr, "%s: %s\n", m.request.caption.c_str(), m.request.text.c_str());
+            std::fprintf(stderr, "%s\n", text.c_str());
+            _exit(4);
+        });
+        tag_all(customers);
+        _exit(run_statements(ui) ? 0 : 3);
+    }
+    if (kill) {
+        ::usleep(useconds_t(wait_us));
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!kill && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return -1;
+    return long(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
+}
+
+struct Ledger {
+    std::string problem;                  // the ledger cannot be read, or is damaged
+    std::map<std::string, int> charges;   // customer: its charge rows within March
+    int payments_after = 0;               // payments recorded after a kill, found
+    int64_t rows = 0;
+};
+
+// The ledger as the next station to open it finds it (a save cut short rolled back).
+inline Ledger ledger() {
+    Ledger l;
+    fs::OPEN(FINANCE);
+    if (rt::ERRORCODE()) return {"open: " + rt::ERROR()};
+    if (std::string r = fs::integrity_check(FINANCE); r != "ok") l.problem = "damaged: " + r;
+    fs::SET(FINANCE);
+    for (fs::NEXT(FINANCE); !rt::ERRORCODE(); fs::NEXT(FINANCE)) {
+        ++l.rows;
+        const std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
+        if (kind == "FC" && FIN.Date >= kStart && FIN.Date <= kEnd) ++l.charges[rt::CLIP(FIN.CustomerNo)];
+        if (kind == "After kill") ++l.payments_after;
+    }
+    fs::CLOSE(FINANCE);
+    rt::CLEARERROR();
+    return l;
+}
+
+// A station's change after the start that followed a kill: a payment recorded.
+inline bool record_payment(int round) {
+    fs::OPEN(FINANCE);
+    if (rt::ERRORCODE()) return false;
+    FIN = {};
+    FIN.CustomerNo = number(round % 7);
+    FIN.Date = kStart + 20;
+    FIN.DisplayPaymentTerms = "After kill";
+    FIN.AmountPaid = FIN.AmountDue = 1;
+    fs::ADD(FINANCE);
+    const bool ok = !rt::ERRORCODE();
+    fs::CLOSE(FINANCE);
+    return ok;
+}
+
+struct Tally {
+    int kills = 0;
+    int none = 0;        // the kill came before the charges were booked
+    int all = 0;         // after they were booked
+    int half_done = 0;   // some booked, some not, or one twice, or the ledger damaged
+    int lost = 0;        // a payment recorded after a kill gone
+    int wrong_rerun = 0; // the run made again did not leave exactly one charge each
+    long run_us = 0;     // one whole run
+    std::string first_problem;
+};
+
+// Kills the run `kills` times, each after a random wait of up to 1.3 times a whole run. The
+// folder is put back to `seed` (a copy made before any charge) before each round, and moved to
+// `other` between the kill and the checks.
+inline Tally kill_loop(rt::ui::headless::Headless& ui, int customers, const stdfs::path& seed,
+                       const stdfs::path& other, int kills, unsigned seed_no) {
+    Tally t;
+    const stdfs::path here = stdfs::current_path();
+    auto reset = [&] {
+        stdfs::remove_all(here / "data");
+        stdfs::copy(seed / "data", here / "data", stdfs::copy_options::recursive);
+    };
+    auto problem = [&](int round, const std::string& what) {
+        if (t.first_problem.empty()) t.first_problem = "round " + std::to_string(round) + ": " + what;
+    };
+    reset();
+    t.run_us = run_child(ui, customers, false, 0);
+    if (t.run_us < 0) {
+        t.first_problem = "the statements do not run to their end";
+        return t;
+    }
+    std::mt19937 rng(seed_no);
+    for (int round = 0; round < kills; ++round) {
+        reset();
+        run_child(ui, customers, true, int(rng() % unsigned(t.run_us * 13 / 10 + 1)));
+        ++t.kills;
+        stdfs::rename(here, other);
+        stdfs::current_path(other);
+        Ledger l = ledger();
+        int charged = 0;
+        bool twice = false;
+        for (const auto& [c, n] : l.charges) {
+            charged += n > 0;
+            twice = twice || n > 1;
+        }
+        if (!l.problem.empty() || twice || (charged != 0 && charged != customers)) {
+            ++t.half_done;
+            problem(round, l.problem.empty() ? std::to_string(charged) + " of " + std::to_string(customers) + " charged"
+                                             : l.problem);
+        } else {
+            (charged ? t.all : t.none) += 1;
+        }
+        if (!record_payment(round)) problem(round, "cannot record a payment: " + rt::ERROR());
+        if (run_child(ui, customers, false, 0) < 0) problem(round, "the run after the kill did not end well");
+        l = ledger();
+        if (l.payments_after != 1) {
+            ++t.lost;
+            problem(round, "the payment recorded after the kill is gone");
+        }
+        bool once = int(l.charges.size()) == customers;
+        for (const auto& [c, n] : l.charges) once = once && n == 1;
+        if (!once) {
+            ++t.wrong_rerun;
+            problem(round, "the run made again did not book each charge once");
+        }
+        stdfs::rename(other, here);
+        stdfs::current_path(here);
+    }
+    return t;
+}
+
+}  // namespace statement_kill
