@@ -31,6 +31,39 @@ using namespace view;
 using rt::ui::Control;
 using rt::ui::ControlKind;
 
+PictureLabel::PictureLabel(Fit fit) : fit_(fit) {
+    setAlignment(Qt::AlignCenter);
+    if (fit_ == Fit::Fill) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void PictureLabel::set_picture(const QPixmap& picture) {
+    original_ = picture;
+    rescale();
+}
+
+void PictureLabel::clear_picture() {
+    original_ = QPixmap();
+    setPixmap(QPixmap());
+}
+
+// A filling picture asks for a thumbnail's room and may shrink: the window, not the picture,
+// decides its size.
+QSize PictureLabel::sizeHint() const { return fit_ == Fit::Fill ? QSize(240, 180) : QLabel::sizeHint(); }
+QSize PictureLabel::minimumSizeHint() const { return fit_ == Fit::Fill ? QSize(60, 45) : QLabel::minimumSizeHint(); }
+
+void PictureLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (fit_ == Fit::Fill) rescale();
+}
+
+void PictureLabel::rescale() {
+    if (original_.isNull()) return;
+    if (fit_ == Fit::AsDrawn) return setPixmap(original_);
+    const QSize room = fit_ == Fit::Fill ? contentsRect().size() : QSize(240, 180);
+    if (room.isEmpty()) return;
+    setPixmap(original_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QWidget* WindowView::make(const Control& c) {
     QWidget* w = nullptr;
     switch (c.kind) {
@@ -55,12 +88,11 @@ QWidget* WindowView::make(const Control& c) {
         case ControlKind::Group:
         case ControlKind::Box:
         case ControlKind::Panel: w = make_frame(c); break;
-        case ControlKind::Image: {
-            auto* l = new QLabel;
-            l->setAlignment(Qt::AlignCenter);
-            w = l;
+        case ControlKind::Image:
+            w = new PictureLabel(c.corner ? PictureLabel::Fit::AsDrawn
+                                 : c.fills ? PictureLabel::Fit::Fill
+                                           : PictureLabel::Fit::Thumbnail);
             break;
-        }
         case ControlKind::Progress: {
             auto* p = new QProgressBar;
             p->setTextVisible(true);

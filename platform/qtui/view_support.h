@@ -4,6 +4,8 @@
 #include "platform/rt/ui/presenter.h"
 
 #include <QIcon>
+#include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 #include <string>
@@ -29,6 +31,27 @@ int picture_px(const std::string& picture, const QFontMetrics& fm, int cap);
 // A control's icon: the file when it is there, else a standard icon that fits the file's name
 // ("XPINSERT2.ICO", "XPHELP2.ICO"), else none.
 QIcon icon_for(const std::string& file, const QStyle* style);
+
+// An image control's label. Its picture is scaled to fit 240 x 180 pixels (a thumbnail), or,
+// for an image that fills its window, to the label's own size whenever that changes; a
+// corner picture (a size grip) shows as it is drawn.
+class PictureLabel : public QLabel {
+public:
+    enum class Fit { Thumbnail, Fill, AsDrawn };
+    explicit PictureLabel(Fit fit);
+    void set_picture(const QPixmap& picture);
+    void clear_picture();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rescale();
+    Fit fit_;
+    QPixmap original_;
+};
 
 // Builds an input: In(Kind::Select, feq).row(3).
 struct In {

@@ -88,7 +88,8 @@ void WindowView::report_geometry() {
     if (closing_ || !content_) return;
     for (auto& c : snap_->controls) {
         QWidget* w = items_[c.feq].outer;
-        if (!w || !w->isVisible()) continue;
+        // A corner image keeps the pixel size its model gave it.
+        if (!w || !w->isVisible() || c.corner) continue;
         QRect r(w->mapTo(content_.data(), QPoint(0, 0)), w->size());
         QPoint tl = to_dialog_units(r.topLeft()), sz = to_dialog_units(QPoint(r.width(), r.height()));
         rt::ui::post_input(id(), In(Kind::Geometry, c.feq).rect(tl.x(), tl.y(), sz.x(), sz.y()));
@@ -136,6 +137,7 @@ bool WindowView::eventFilter(QObject* watched, QEvent* event) {
         }
         frame_event(event);
     }
+    if (watched == content_ && event->type() == QEvent::Resize) place_corners();
     auto found = feq_of_.find(watched);
     if (found != feq_of_.end() && (drag_event(watched, found->second, event) || control_event(watched, found->second, event)))
         return true;

@@ -35,7 +35,19 @@ private:
     void place(int& i) {
         const Control* c = kids_[i];
         if (c->kind == ControlKind::Group || c->kind == ControlKind::Option) return add_group(c);
+        if (c->kind == ControlKind::Image && c->corner) {
+            // Over the layout, kept in the window's corner as it changes size.
+            v_.make(*c)->setParent(v_.content_);
+            v_.corners_.push_back(c->feq);
+            return;
+        }
         group_row_ = nullptr;
+        if (c->kind == ControlKind::Image && c->fills) {
+            form_ = nullptr;
+            expanding_ = true;
+            box_->addWidget(v_.make(*c), 1);
+            return;
+        }
         switch (c->kind) {
             case ControlKind::MenuBar: box_->setMenuBar(v_.make(*c)); break;
             case ControlKind::Prompt:
@@ -252,6 +264,7 @@ void WindowView::build() {
     items_.assign(snap_->controls.size() + 1, Item{});
     rows_.clear();
     feq_of_.clear();
+    corners_.clear();
     scroll_ = nullptr;  // a former one goes with its frame
     content_ = new QWidget;
     content_->setObjectName(qs("window:" + snap_->caption));
@@ -270,5 +283,17 @@ void WindowView::build() {
 }
 
 void WindowView::lay_out(int parent, QBoxLayout* box, bool root) { Layout(*this, parent, box, root).run(); }
+
+void WindowView::place_corners() {
+    if (!content_) return;
+    for (int f : corners_) {
+        const Control* c = snap_->at(f);
+        QWidget* w = items_[size_t(f)].widget;
+        if (!c || !w) continue;
+        const int width = c->width > 0 ? c->width : 20, height = c->height > 0 ? c->height : 20;
+        w->setGeometry(content_->width() - width, content_->height() - height, width, height);
+        w->raise();
+    }
+}
 
 }  // namespace qtui

@@ -66,6 +66,7 @@ void WindowView::apply(rt::ui::SnapshotPtr snapshot) {
     apply_window();
     for (auto& c : snap_->controls) apply_control(c);
     apply_rows();
+    place_corners();
     applying_ = false;
     if (rebuild) {
         place_window();
@@ -256,20 +257,19 @@ void WindowView::apply_value(const Control& c, Item& it, QWidget* w) {
         }
         case ControlKind::Group: static_cast<QGroupBox*>(w)->setTitle(text); break;
         case ControlKind::Image: {
-            auto* l = static_cast<QLabel*>(w);
+            auto* l = static_cast<PictureLabel*>(w);
             if (l->property("file").toString() != text) {
                 l->setProperty("file", text);
                 // The file is only read as a picture. One that cannot be shown says why on the control.
                 QImageReader reader(text);
                 QImage image = text.isEmpty() ? QImage() : reader.read();
                 if (!image.isNull()) {
-                    l->setPixmap(QPixmap::fromImage(image).scaled(QSize(240, 180), Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation));
+                    l->set_picture(QPixmap::fromImage(image));
                 } else if (text.isEmpty()) {
-                    l->setPixmap(QPixmap());
+                    l->clear_picture();
                     l->clear();
                 } else {
-                    l->setPixmap(QPixmap());
+                    l->clear_picture();
                     l->setWordWrap(true);
                     QFileInfo info(text);
                     l->setText(!info.exists() ? QStringLiteral("Picture not found:\n%1").arg(info.fileName())

@@ -113,6 +113,8 @@ private:
     void place_in_area(QMdiArea* area, QSize want);
     void place_above(QWidget* owner, QSize want);
     void refresh_hidden_layouts();
+    // Images pinned to the window's bottom right corner, at their pixel size (a size grip).
+    void place_corners();
     // Grows the window when its controls came to need more room than it has (a list's
     // navigation buttons shown after the window was sized).
     void ensure_fits();
@@ -165,6 +167,7 @@ private:
     QPointer<QScrollArea> scroll_;    // around the content of a window taller than its room
     std::vector<Item> items_;         // index feq; [0] unused
     std::vector<FormRow> rows_;
+    std::vector<int> corners_;        // feqs of the corner images
     std::map<const QObject*, int> feq_of_;
     int applied_focus_ = -1;
     bool applying_ = false;

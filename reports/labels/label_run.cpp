@@ -37,6 +37,13 @@ const LabelSize* label_size(const std::string& setting) {
     return nullptr;
 }
 
+int size_number(const LabelSize& size) { return int(&size - label_sizes().data()); }
+
+LabelField field(std::function<std::string()> value, const rt::print::Font& font, int x, int y, int w, int h) {
+    return LabelField{.cell = Cell{.value = [value = std::move(value)] { return Value(value()); }, .font = font},
+                      .x = x, .y = y, .w = w > 0 ? w : 1 << 20, .h = h};
+}
+
 Cell text(std::function<std::string()> value, int points, int height, bool bold) {
     return Cell{.value = [value = std::move(value)] { return Value(value()); },
                 .font = rt::print::Font{"Arial", double(points), bold ? rt::print::FONT::bold : rt::print::FONT::regular},
@@ -133,14 +140,6 @@ int run_labels(const LabelMember& m) {
         l.tag_position = m.tag_position;
         l.clears_tags = true;
     }
-    std::vector<Cell> lines = m.lines(shape);
-    // The text stays inside its own label.
-    Column c{.width = shape.width - 198};
-    if (!lines.empty()) {
-        c.cell = lines.front();
-        c.below.assign(lines.begin() + 1, lines.end());
-    }
-    l.columns = {c};
     l.labels = Labels{.across = shape.across(),
                       .width = shape.width,
                       .height = shape.height,
@@ -150,8 +149,9 @@ int run_labels(const LabelMember& m) {
                       .top = m.top,
                       .sheet_width = 8250,
                       .sheet_height = 10000,
-                      .inset = 198};
+                      .fields = size ? m.fields(*size) : std::vector<LabelField>{}};
     l.row = m.row;
+    l.sort_within = m.sort_within;
     // A size the setting does not name prints nothing for any row.
     if (!size) l.print_when = [] { return false; };
     l.on_close = finish;

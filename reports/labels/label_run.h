@@ -21,12 +21,15 @@ struct LabelSize {
     int across() const { return 8250 / width; }
     int down() const { return 10000 / height; }
 };
+// The sizes in the report setup's order: 4144, 8160, 8161, J8163 (address), 8163, 8164, J8165.
 const std::vector<LabelSize>& label_sizes();
 // The size whose name the setting holds (trailing blanks ignored); nullptr for none.
 const LabelSize* label_size(const std::string& setting);
+// Its place in label_sizes() (0 the 4144 size ... 6 the J8165 size).
+int size_number(const LabelSize& size);
 
-// The lines of one label for a sheet size: cells read per row.
-using Lines = std::function<std::vector<listing::Cell>(const LabelSize& size)>;
+// The values of one label for a sheet size, each in its box: cells read per row.
+using Fields = std::function<std::vector<listing::LabelField>(const LabelSize& size)>;
 
 struct LabelMember {
     std::string procedure, progress;
@@ -45,8 +48,9 @@ struct LabelMember {
         std::function<void(int32_t tag)> prime;
     };
     std::optional<TaggedLines> tagged_lines;
+    std::optional<listing::SortWithin> sort_within;  // an order the key does not give
     std::function<void()> row;     // fills the member's values from the row
-    Lines lines;
+    Fields fields;
     // Copies of the current row when the prompt answered 0 (0 = none); nullptr: none.
     std::function<int()> copies_when_zero;
     std::function<void()> on_close;
@@ -57,6 +61,9 @@ int run_labels(const LabelMember& member);
 
 // A line of text read from a value the row filled, in Arial of `points`, `height` apart.
 listing::Cell text(std::function<std::string()> value, int points = 9, int height = 145, bool bold = true);
+// A value in its box on a label, in `font` (w 0: as far as the label reaches; h 0: a line of the font).
+listing::LabelField field(std::function<std::string()> value, const rt::print::Font& font, int x, int y, int w = 0,
+                          int h = 0);
 // A bar code drawn from its text in a bar-code face ("Free 3 of 9", "USPSTTF").
 listing::Cell barcode(std::function<std::string()> value, const char* face, int points);
 

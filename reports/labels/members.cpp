@@ -1,5 +1,7 @@
 // The label reports: customers (address, shipping, postal bar code), stock (text, Code 39),
 // the company's own address and vendors, each a member of the one label run.
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "data/dictionary/dictionary.h"
@@ -7,6 +9,7 @@
 #include "data/globals/modes.h"
 #include "data/routines/win_routine.h"
 #include "data/tags/tag_files.h"
+#include "data/tax/tax_system.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
@@ -15,10 +18,20 @@
 
 namespace reports::labels {
 
-using listing::Cell;
-using routines::AddressBlock;
-
 namespace {
+
+using listing::Cell;
+using listing::LabelField;
+using routines::AddressBlock;
+using rt::CLIP;
+namespace pr = rt::print;
+
+const pr::Font kArial9{"Arial", 9, pr::FONT::bold};
+const pr::Font kArial11{"Arial", 11, pr::FONT::bold};
+const pr::Font kArial11Regular{"Arial", 11, pr::FONT::regular};
+const pr::Font kArial12{"Arial", 12, pr::FONT::bold};
+const pr::Font kArial10Italic{"Arial", 10, pr::FONT::bold | pr::FONT::italic};
+const pr::Font kArial11Italic{"Arial", 11, pr::FONT::bold | pr::FONT::italic};
 
 // The values of one label, kept by the run rather than in process-wide variables.
 struct Values {
@@ -27,34 +40,138 @@ struct Values {
 };
 using Shared = std::shared_ptr<Values>;
 
-Cell line(const Shared& v, std::string AddressBlock::*part, AddressBlock Values::*block = &Values::to, int points = 9) {
-    return text([v, part, block] { return (*v).*block.*part; }, points);
-}
-std::vector<Cell> address_lines(const Shared& v, AddressBlock Values::*block, bool name_line) {
-    std::vector<Cell> lines = {line(v, &AddressBlock::company, block), line(v, &AddressBlock::address, block),
-                               line(v, &AddressBlock::address2, block), line(v, &AddressBlock::address3, block),
-                               line(v, &AddressBlock::city, block)};
-    if (name_line) lines.push_back(line(v, &AddressBlock::name, block));
-    return lines;
+// Lines of a block, one under the other at x, each `w` wide.
+void block_lines(std::vector<LabelField>& out, const Shared& v, AddressBlock Values::*block,
+                 std::initializer_list<std::string AddressBlock::*> parts, const pr::Font& font, int x,
+                 std::initializer_list<int> ys, int w, int h = 177) {
+    auto y = ys.begin();
+    for (auto part : parts) out.push_back(field([v, block, part] { return (*v).*block.*part; }, font, x, *y++, w, h));
 }
 
-// The company's return address on a shipping label: name, street, city line and phone.
+// The company's telephone line: caption, number and fax; empty without a number.
+std::string company_phone(const std::string& caption) {
+    if (CLIP(SET.PHONENO).empty()) return {};
+    std::string line = caption + " " + CLIP(SET.PHONENO);
+    if (!CLIP(SET.FAXNO).empty()) line += " / Fax: " + CLIP(SET.FAXNO);
+    return line;
+}
+
+// The company's return address on a shipping label, by the tax system and the address lines set.
 AddressBlock return_address() {
     AddressBlock b;
-    b.company = rt::CLIP(SET.COMPANYNAME).substr(0, 40);
-    b.address = rt::CLIP(SET.ADDRESS);
-    std::string city = rt::CLIP(SET.CITY);
-    if (!rt::CLIP(SET.STATE).empty()) city += ", " + rt::CLIP(SET.STATE);
-    if (!rt::CLIP(SET.ZIPCODE).empty()) city += "  " + rt::CLIP(SET.ZIPCODE);
-    b.address2 = city;
-    if (!SER.NOCOMPANYPHONENO && !rt::CLIP(SET.PHONENO).empty()) {
-        b.address3 = rt::CLIP(SER.PHONESTRING) + " " + rt::CLIP(SET.PHONENO);
-        if (!rt::CLIP(SET.FAXNO).empty()) b.address3 += " / Fax: " + rt::CLIP(SET.FAXNO);
+    b.company = rt::SUB(CLIP(SET.COMPANYNAME), 1, 40);
+    b.address = CLIP(SET.ADDRESS);
+    const std::string phone = SER.NOCOMPANYPHONENO ? std::string() : company_phone(CLIP(SER.PHONESTRING));
+    if (data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::European) {
+        b.address2 = CLIP(SET.CITY) + " " + CLIP(SET.COUNTY) + " " + CLIP(SET.ZIPCODE) + " " + CLIP(SET.STATE) + " " +
+                     CLIP(SET.COUNTRY);
+        b.address3 = CLIP(SET.COUNTRY);
+        b.city = phone;
+        return b;
+    }
+    // The state keeps its three places.
+    std::string state = CLIP(SET.STATE);
+    state.resize(std::max<size_t>(state.size(), 3), ' ');
+    const std::string city = CLIP(CLIP(SET.CITY) + ", " + state + "  " + CLIP(SET.ZIPCODE) + " " + CLIP(SET.COUNTRY));
+    if (!CLIP(SET.ADDRESS2).empty()) {
+        b.address2 = CLIP(SET.ADDRESS2);
+        b.address3 = CLIP(SET.ADDRESS3);
+        b.city = city;
+    } else {
+        b.address2 = city;
+        b.city = phone;
     }
     return b;
 }
 
 void reset_modes() { GLO.STARTUP = 0; }
+
+// The customer's address (or ship-to address) on the four address sizes.
+std::vector<LabelField> customer_address(const Shared& v, int size, bool with_barcode) {
+    using A = AddressBlock;
+    std::vector<LabelField> f;
+    const pr::Font& font = size == 0 ? kArial9 : kArial11;
+    if (with_barcode) {
+        struct Band {
+            int bx, by, bw, bh, w, ys[5];
+        };
+        static const Band bands[] = {{208, 52, 2281, 250, 2365, {292, 417, 552, 688, 823}},
+                                     {177, 21, 2531, 260, 2469, {240, 385, 531, 677, 823}},
+                                     {208, 21, 3760, 260, 3521, {240, 385, 531, 677, 823}},
+                                     {188, 229, 3521, 260, 3521, {458, 615, 771, 927, 1083}}};
+        const Band& b = bands[size];
+        f.push_back(field([v] { return v->bars; }, pr::Font{"USPSTTF", 16, pr::FONT::regular}, b.bx, b.by, b.bw, b.bh));
+        block_lines(f, v, &Values::to, {&A::company, &A::address, &A::address2, &A::address3, &A::city}, font, 198,
+                    {b.ys[0], b.ys[1], b.ys[2], b.ys[3], b.ys[4]}, b.w);
+        return f;
+    }
+    switch (size) {
+    case 0:
+        block_lines(f, v, &Values::to, {&A::company, &A::address, &A::address2, &A::address3, &A::city, &A::name}, font,
+                    198, {83, 208, 344, 479, 615, 740}, 2365);
+        break;
+    case 1:
+        block_lines(f, v, &Values::to, {&A::company, &A::address, &A::address2, &A::address3, &A::city, &A::name}, font,
+                    198, {52, 198, 344, 490, 635, 781}, 2365);
+        break;
+    case 2:
+        block_lines(f, v, &Values::to, {&A::name, &A::company, &A::address, &A::address2, &A::address3, &A::city}, font,
+                    198, {31, 188, 333, 479, 625, 771}, 3521);
+        break;
+    default:
+        // The J8163 size carries the ship-to address and its telephone.
+        block_lines(f, v, &Values::ship, {&A::company, &A::address, &A::address2, &A::address3, &A::city, &A::name},
+                    font, 500, {219, 365, 510, 656, 802, 948}, 0, 0);
+        f.push_back(field([v] { return v->ship.phone; }, font, 500, 1094, 2917, 229));
+        break;
+    }
+    return f;
+}
+
+// A shipping label: the company's return address ("FROM:") over the ship-to address ("TO:").
+std::vector<LabelField> customer_shipping(const Shared& v, int size) {
+    using A = AddressBlock;
+    std::vector<LabelField> f;
+    // The return address and its captions and rule only while the setup prints it.
+    auto shown = [] { return !SER.NOCOMPANYADDRESS; };
+    auto caption = [shown](const char* text, const pr::Font& font, int x, int y) {
+        LabelField c = field([shown, text] { return shown() ? std::string(text) : std::string(); }, font, x, y);
+        return c;
+    };
+    auto rule = [shown](int x, int y, int w) { return LabelField{.cell = Cell{.when = shown}, .x = x, .y = y, .w = w, .rule = true}; };
+    auto from = [&](const pr::Font& company, int cx, int cy, int cw, std::initializer_list<int> ys) {
+        f.push_back(field([v] { return v->from.company; }, company, cx, cy, cw, 229));
+        block_lines(f, v, &Values::from, {&A::address, &A::address2, &A::address3, &A::city}, kArial9, 677, ys, 3229);
+    };
+    switch (size) {
+    case 4:  // 8163
+        f.push_back(caption("FROM:", kArial9, 198, 63));
+        from(kArial10Italic, 677, 63, 3229, {240, 365, 490, 615});
+        f.push_back(rule(281, 792, 3615));
+        f.push_back(caption("TO:", kArial12, 281, 813));
+        block_lines(f, v, &Values::ship, {&A::company, &A::address, &A::address2, &A::address3, &A::city, &A::name},
+                    kArial11, 677, {833, 979, 1125, 1271, 1417, 1563}, 3229);
+        f.push_back(field([v] { return v->ship.phone; }, kArial11, 677, 1708, 3229, 229));
+        break;
+    case 5:  // 8164: no "FROM:"
+        from(kArial11Italic, 302, 1333, 3604, {1531, 1667, 1802, 1938});
+        f.push_back(rule(260, 2125, 3625));
+        f.push_back(caption("TO:", kArial12, 302, 2167));
+        block_lines(f, v, &Values::ship, {&A::company, &A::address, &A::address2, &A::address3, &A::city, &A::name},
+                    kArial11, 677, {2188, 2333, 2479, 2625, 2771, 2917}, 3229);
+        f.push_back(field([v] { return v->ship.phone; }, kArial11, 677, 3063, 3229, 229));
+        break;
+    default:  // J8165: the name first; the values start clear of the captions, as on the 8163
+        f.push_back(caption("FROM:", kArial9, 198, 292));
+        from(kArial10Italic, 677, 271, 0, {458, 594, 729, 865});
+        f.push_back(caption("TO:", kArial12, 292, 1385));
+        block_lines(f, v, &Values::ship, {&A::name, &A::address, &A::address2, &A::address3, &A::city, &A::company},
+                    kArial11, 677, {1385, 1542, 1688, 1833, 1979, 2125}, 0, 0);
+        f.push_back(field([v] { return v->ship.phone; }, kArial11, 677, 2271, 2917, 229));
+        break;
+    }
+    return f;
+}
 
 int customer_labels(bool with_barcode) {
     auto v = std::make_shared<Values>();
@@ -72,74 +189,107 @@ int customer_labels(bool with_barcode) {
     m.row = [v, shipping] {
         v->to = routines::customer_block(CUS, SET, SER);
         v->ship = routines::shipping_block(CUS, SET, SER);
-        v->bars = rt::CLIP(CUS.SUPSCSVALUE);
-        if (shipping && !SER.NOCOMPANYADDRESS) v->from = return_address();
+        v->bars = CLIP(CUS.SUPSCSVALUE);
+        v->from = shipping && !SER.NOCOMPANYADDRESS ? return_address() : AddressBlock{};
     };
-    m.lines = [v, shipping, with_barcode](const LabelSize& size) {
-        std::vector<Cell> lines;
-        if (shipping) {
-            // The return address over the ship-to block; left off when the setup says so.
-            lines.push_back(text([v] { return v->from.company.empty() ? std::string() : "FROM: " + v->from.company; }));
-            lines.push_back(line(v, &AddressBlock::address, &Values::from));
-            lines.push_back(line(v, &AddressBlock::address2, &Values::from));
-            lines.push_back(line(v, &AddressBlock::address3, &Values::from));
-            lines.push_back(text([v] { return "TO: " + v->ship.company; }, 11, size.height / 14));
-            for (auto part : {&AddressBlock::address, &AddressBlock::address2, &AddressBlock::address3, &AddressBlock::city,
-                              &AddressBlock::name, &AddressBlock::phone})
-                lines.push_back(text([v, part] { return v->ship.*part; }, 11, size.height / 14));
-            return lines;
-        }
-        if (with_barcode) lines.push_back(barcode([v] { return v->bars; }, "USPSTTF", 16));
-        auto block = address_lines(v, &Values::to, !with_barcode);
-        lines.insert(lines.end(), block.begin(), block.end());
-        return lines;
+    m.fields = [v, shipping, with_barcode](const LabelSize& size) {
+        return shipping ? customer_shipping(v, size_number(size)) : customer_address(v, size_number(size), with_barcode);
     };
     m.on_close = reset_modes;
     // Any other mode walks the tags and prints nothing.
     if (!address && !shipping) {
         m.row = {};
-        m.lines = [](const LabelSize&) { return std::vector<Cell>{}; };
+        m.fields = [](const LabelSize&) { return std::vector<LabelField>{}; };
     }
     return run_labels(m);
 }
 
+// A money amount of a label: the money picture of the globals, without its leading blanks.
+std::string label_money(double amount) {
+    const std::string picture = CLIP(GLO.CURRENCYNAME.str());
+    return rt::LEFT(rt::FORMAT(amount, picture.empty() ? "@n-14.2" : picture));
+}
+
 // The stock labels: text, or the stock number as a Code 39 bar code.
 int stock_labels(bool with_barcode) {
+    struct Lines {
+        std::string category, stock_no, part_no, description, bars;
+    };
+    auto v = std::make_shared<Lines>();
     LabelMember m;
     m.procedure = with_barcode ? "Prn:InventoryLabelBarCode" : "Prn:InventoryLabel";
     m.progress = "Printing Inventory Labels";
     m.kind = data::LabelKind::Stock;
     m.primary = "STOCK";
     m.key = "STO:Catagory_Key";
+    // Category, then stock number: the key puts the sub-category between them.
+    m.sort_within = listing::SortWithin{.run = [] { return listing::Value(CLIP(STO.Catagory)); },
+                                        .order = [] { return listing::Value(CLIP(STO.StockNo)); }};
     m.tag_list = tags::TagPosStock;
     m.tag_position = "STO:StockNo";
     m.top = 500;
     // Copies 0: as many as the item has on hand.
     m.copies_when_zero = [] { return int(std::max(0.0, double(STO.AmountInStock))); };
-    auto price = [] { return "Price: " + rt::LEFT(rt::FORMAT(double(STO.LabelPrice), "@n$10.2")); };
-    m.lines = [with_barcode, price](const LabelSize& size) {
-        std::vector<Cell> lines;
+    m.row = [v, with_barcode] {
+        auto cut = [](const std::string& s) { return rt::SUB(s, 1, 30); };
+        const std::string price = label_money(STO.LabelPrice);
         if (with_barcode) {
-            const int points = size.width == 2500 ? 24 : size.height > 1000 ? 48 : 28;
-            lines.push_back(text([price] { return SER.ADDPRICETOINVENTORYLABELS ? price() : rt::CLIP(STO.Catagory); }));
-            lines.push_back(barcode([] { return "*" + rt::CLIP(STO.StockNo) + "*"; }, "Free 3 of 9", points));
-            lines.push_back(text([] { return "*" + rt::CLIP(STO.StockNo) + "*"; }));
-            lines.push_back(text([] {
-                return rt::CLIP(SER.ADDSHORTDESCRIPTIONTOSTOCKNO ? STO.ShortDescription : STO.PartNo);
-            }));
-            return lines;
+            v->category = cut(SER.ADDPRICETOINVENTORYLABELS ? "Price: " + price : "Category: " + CLIP(STO.Catagory));
+            const std::string short_description = CLIP(STO.ShortDescription);
+            v->part_no = cut(SER.ADDSHORTDESCRIPTIONTOSTOCKNO && !short_description.empty() ? short_description
+                                                                                            : "Part #: " + CLIP(STO.PartNo));
+            v->bars = cut("*" + CLIP(STO.StockNo) + "*");
+            return;
         }
-        lines.push_back(text([] { return rt::CLIP(STO.Catagory); }));
-        lines.push_back(text([] { return rt::CLIP(STO.StockNo); }));
-        lines.push_back(text([] { return rt::CLIP(STO.PartNo); }));
-        lines.push_back(text([] { return rt::CLIP(STO.Description).substr(0, 40); }));
-        lines.push_back(text([price] { return SER.ADDPRICETOINVENTORYLABELS ? price() : std::string(); }));
-        return lines;
+        v->category = cut("Category: " + CLIP(STO.Catagory));
+        v->stock_no = cut("Stock #: " + CLIP(STO.StockNo));
+        v->part_no = cut("Part #: " + CLIP(STO.PartNo));
+        std::string description = CLIP(SET.USESHORTDESCRIPTION ? STO.ShortDescription : STO.Description);
+        if (SER.ADDPRICETOINVENTORYLABELS) description += " - Price: " + price;
+        v->description = rt::SUB(description, 1, 200);
+    };
+    m.fields = [v, with_barcode](const LabelSize& size) {
+        const int n = size_number(size);
+        std::vector<LabelField> f;
+        if (with_barcode) {
+            struct Band {
+                int x, cy, py, by, bw, bh, points, sx, sy;
+            };
+            static const Band bands[] = {{146, 104, 240, 354, 2250, 385, 24, 146, 740},
+                                         {146, 83, 229, 375, 2490, 417, 28, 146, 760},
+                                         {771, 83, 240, 375, 2573, 427, 28, 781, 781},
+                                         {677, 240, 396, 500, 2573, 698, 48, 677, 1167}};
+            const Band& b = bands[n];
+            const pr::Font& font = n == 0 ? kArial9 : kArial11Regular;
+            f.push_back(field([v] { return v->category; }, font, b.x, b.cy));
+            f.push_back(field([v] { return v->part_no; }, font, b.x, b.py));
+            f.push_back(field([v] { return v->bars; }, pr::Font{"Free 3 of 9", double(b.points), pr::FONT::regular}, b.x,
+                              b.by, b.bw, b.bh));
+            f.push_back(field([v] { return v->bars; }, font, b.sx, b.sy));
+            return f;
+        }
+        struct Band {
+            int y[4], w;
+        };
+        static const Band bands[] = {{{21, 167, 323, 521}, 2198},
+                                     {{31, 177, 323, 500}, 2479},
+                                     {{21, 167, 313, 500}, 3646},
+                                     {{490, 635, 781, 958}, 3646}};
+        const Band& b = bands[n];
+        const pr::Font& font = n == 0 ? kArial9 : kArial11;
+        f.push_back(field([v] { return v->category; }, font, 167, b.y[0]));
+        f.push_back(field([v] { return v->stock_no; }, font, 167, b.y[1]));
+        f.push_back(field([v] { return v->part_no; }, font, 167, b.y[2]));
+        LabelField description = field([v] { return v->description; }, font, 167, b.y[3], b.w, 427);
+        description.cell.wrap = true;
+        f.push_back(description);
+        return f;
     };
     return run_labels(m);
 }
 
 int vendor_labels(bool with_barcode) {
+    using A = AddressBlock;
     auto v = std::make_shared<Values>();
     LabelMember m;
     m.procedure = with_barcode ? "Prn:VendorLabelwithBarCode" : "Prn:VendorLabel";
@@ -151,15 +301,29 @@ int vendor_labels(bool with_barcode) {
     m.tag_position = "VEN:Vendor";
     m.row = [v] {
         v->to = routines::vendor_block(VEN, SET);
-        v->bars = rt::CLIP(VEN.VUpscsValue);
+        v->bars = CLIP(VEN.VUpscsValue);
     };
-    m.lines = [v, with_barcode](const LabelSize&) {
-        std::vector<Cell> lines;
-        if (with_barcode) lines.push_back(barcode([v] { return v->bars; }, "USPSTTF", 16));
-        for (auto part : {&AddressBlock::name, &AddressBlock::address, &AddressBlock::address2, &AddressBlock::address3,
-                          &AddressBlock::city})
-            lines.push_back(line(v, part));
-        return lines;
+    m.fields = [v, with_barcode](const LabelSize& size) {
+        struct Band {
+            int w, ys[5];
+            int bx, by, bw, bh;  // the bar code
+        };
+        static const Band plain[] = {{2365, {115, 250, 396, 542, 688}, 0, 0, 0, 0},
+                                     {2365, {104, 250, 396, 542, 688}, 0, 0, 0, 0},
+                                     {3448, {104, 250, 396, 542, 688}, 0, 0, 0, 0},
+                                     {3448, {344, 490, 635, 781, 927}, 0, 0, 0, 0}};
+        static const Band bars[] = {{2365, {292, 417, 552, 688, 823}, 229, 73, 2260, 250},
+                                    {2438, {240, 385, 531, 677, 823}, 219, 21, 2521, 260},
+                                    {3396, {240, 385, 531, 677, 823}, 219, 31, 3396, 260},
+                                    {3396, {500, 656, 813, 969, 1125}, 219, 260, 3396, 260}};
+        const int n = size_number(size);
+        const Band& b = (with_barcode ? bars : plain)[n];
+        std::vector<LabelField> f;
+        if (with_barcode)
+            f.push_back(field([v] { return v->bars; }, pr::Font{"USPSTTF", 16, pr::FONT::regular}, b.bx, b.by, b.bw, b.bh));
+        block_lines(f, v, &Values::to, {&A::name, &A::address, &A::address2, &A::address3, &A::city},
+                    n == 0 ? kArial9 : kArial11, 219, {b.ys[0], b.ys[1], b.ys[2], b.ys[3], b.ys[4]}, b.w);
+        return f;
     };
     m.on_close = reset_modes;
     return run_labels(m);
@@ -184,56 +348,69 @@ int invoice_line_labels() {
                                                   DEC.InvoiceNo = invoice;
                                               }};
     m.row = [v] {
-        v->stock_no = rt::SUB(rt::CLIP(SER.STOCKNOSTRING) + " " + rt::CLIP(DEC.StockNo), 1, 30);
-        std::string text = rt::CLIP(DEC.DESCRIPTION);
-        if (SER.ADDPRICETOINVENTORYLABELS) {
-            std::string picture = rt::CLIP(GLO.CURRENCYNAME.str());
-            text += " - " + rt::CLIP(SER.PRICESTRING) + " " +
-                    rt::LEFT(rt::FORMAT(double(DEC.PRICE), picture.empty() ? "@n-14.2" : picture));
-        }
-        text = rt::CLIP(rt::SUB(text, 1, 500));
-        v->text = rt::SUB(text + "\r\n" + rt::CLIP(SER.QUANTITYSTRING) + " " + rt::number_text(DEC.QUANTITY), 1, 500);
+        v->stock_no = rt::SUB(CLIP(SER.STOCKNOSTRING) + " " + CLIP(DEC.StockNo), 1, 30);
+        std::string text = CLIP(DEC.DESCRIPTION);
+        if (SER.ADDPRICETOINVENTORYLABELS) text += " - " + CLIP(SER.PRICESTRING) + " " + label_money(DEC.PRICE);
+        text = CLIP(rt::SUB(text, 1, 500));
+        v->text = rt::SUB(text + "\r\n" + CLIP(SER.QUANTITYSTRING) + " " + rt::number_text(DEC.QUANTITY), 1, 500);
     };
-    m.lines = [v](const LabelSize& size) {
-        // Where the lines sit on each size: the stock number's top, the text box's top and height.
-        struct Place {
-            int width, stock_y, text_y, text_h;
+    m.fields = [v](const LabelSize& size) {
+        // Where the lines sit on each size: the stock number, the text box and its size.
+        struct Band {
+            int sx, sy, ty, tw, th;
         };
-        static const Place places[] = {{2500, 104, 281, 635}, {2750, 83, 281, 615}, {4115, 63, 271, 625}, {4000, 365, 583, 802}};
-        Place at = places[0];
-        for (const Place& p : places)
-            if (p.width == size.width) at = p;
-        const int points = size.width == 2500 ? 9 : 11;  // the dot-matrix size in the smaller face
-        std::vector<Cell> lines;
-        lines.push_back(text([] { return std::string(); }, points, at.stock_y));
-        lines.push_back(text([v] { return v->stock_no; }, points, at.text_y - at.stock_y));
-        Cell box = text([v] { return v->text; }, points, at.text_h);
-        box.wrap = true;
-        lines.push_back(box);
-        return lines;
+        static const Band bands[] = {{146, 104, 281, 2198, 635}, {135, 83, 281, 2479, 615}, {146, 63, 271, 3646, 625},
+                                     {146, 365, 583, 3646, 802}};
+        const int n = size_number(size);
+        const Band& b = bands[n];
+        const pr::Font& font = n == 0 ? kArial9 : kArial11;  // the dot-matrix size in the smaller face
+        std::vector<LabelField> f;
+        f.push_back(field([v] { return v->stock_no; }, font, b.sx, b.sy));
+        LabelField box = field([v] { return v->text; }, font, 146, b.ty, b.tw, b.th);
+        box.cell.wrap = true;
+        f.push_back(box);
+        return f;
     };
     return run_labels(m);
 }
 
 // The company's own address from the setup: no tag list.
 int company_labels() {
+    auto lines = std::make_shared<std::array<std::string, 5>>();
     LabelMember m;
     m.procedure = "Prn:UserLabel";
     m.progress = "Printing Company Labels";
     m.kind = data::LabelKind::Company;
     m.primary = "SETUP";
-    m.lines = [](const LabelSize&) {
-        std::vector<Cell> lines;
-        lines.push_back(text([] { return rt::CLIP(SET.COMPANYNAME).substr(0, 40); }));
-        lines.push_back(text([] { return rt::CLIP(SET.ADDRESS); }));
-        lines.push_back(text([] { return rt::CLIP(SET.ADDRESS2); }));
-        lines.push_back(text([] {
-            std::string city = rt::CLIP(SET.CITY);
-            if (!rt::CLIP(SET.STATE).empty()) city += ", " + rt::CLIP(SET.STATE);
-            return city + "  " + rt::CLIP(SET.ZIPCODE);
-        }));
-        lines.push_back(text([] { return rt::CLIP(SET.PHONENO).empty() ? std::string() : "Ph: " + rt::CLIP(SET.PHONENO); }));
-        return lines;
+    m.row = [lines] {
+        auto& l = *lines;
+        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
+        const std::string city = tax == data::TaxSystem::European
+                                     ? CLIP(SET.ZIPCODE) + " " + CLIP(SET.CITY) + " " + CLIP(SET.STATE) + "  " + CLIP(SET.COUNTRY)
+                                     : CLIP(SET.CITY) + " " + CLIP(SET.STATE) + " " + CLIP(SET.ZIPCODE) + "  " + CLIP(SET.COUNTRY);
+        const std::string phone = SER.NOCOMPANYPHONENO ? std::string() : company_phone("Ph:");
+        l = {CLIP(SET.COMPANYNAME), CLIP(SET.ADDRESS)};
+        if (tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::CanadianHst)
+            l[2] = CLIP(SET.CITY) + " " + CLIP(SET.STATE), l[3] = CLIP(SET.ZIPCODE) + "  " + CLIP(SET.COUNTRY), l[4] = phone;
+        else if (CLIP(SET.ADDRESS2).empty())
+            l[2] = city, l[3] = phone;
+        else if (CLIP(SET.ADDRESS3).empty())
+            l[2] = CLIP(SET.ADDRESS2), l[3] = city, l[4] = phone;
+        else
+            l[2] = CLIP(SET.ADDRESS2), l[3] = CLIP(SET.ADDRESS3), l[4] = city;
+        for (size_t i = 0; i < l.size(); ++i) l[i] = CLIP(rt::SUB(l[i], 1, i == 4 ? 53 : 40));
+    };
+    m.fields = [lines](const LabelSize& size) {
+        const int n = size_number(size);
+        const int first = n == 3 ? 344 : 125;
+        static const int steps[2][5] = {{0, 135, 271, 406, 542}, {0, 146, 291, 437, 583}};
+        std::vector<LabelField> f;
+        for (size_t i = 0; i < 5; ++i) {
+            const int x = n == 0 && i == 1 ? 146 : 156;
+            const int w = n < 2 ? 2365 : n == 2 && i < 4 ? 3521 : 3646;
+            f.push_back(field([lines, i] { return (*lines)[i]; }, kArial9, x, first + steps[n == 3][i], w, 156));
+        }
+        return f;
     };
     return run_labels(m);
 }

@@ -187,27 +187,35 @@ public:
     bool stopped() const override { return stopped_; }
 
 private:
-    // The rows of the next run, sorted, then one by one read again by their position.
+    // The view a row is read from: the blank-key records, then the key's order.
+    fs::View& source(bool blank) { return blank ? *blanks_ : view_; }
+
+    // The rows of the next run, sorted, then one by one read again by their position (in the
+    // view each came from).
     void next_sorted() {
         if (at_ >= run_.size()) {
             run_.clear();
             at_ = 0;
             if (end_code_) return rt::SETERROR(end_code_);
-            if (pending_) fs::RESET(view_, pending_pos_);
+            if (pending_) {
+                in_blanks_ = pending_blank_;
+                fs::RESET(source(in_blanks_), pending_pos_);
+            }
             next_kept();
             if (rt::ERRORCODE()) return;
             const std::string run = pr::value_text(sorted_->run());
             do {
-                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(view_)});
+                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(source(in_blanks_)), in_blanks_});
                 next_kept();
             } while (!rt::ERRORCODE() && pr::value_text(sorted_->run()) == run);
             end_code_ = rt::ERRORCODE();
             pending_ = end_code_ == 0;
-            if (pending_) pending_pos_ = fs::POSITION(view_);
-            std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (pending_) pending_pos_ = fs::POSITION(source(in_blanks_)), pending_blank_ = in_blanks_;
+            std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
         }
-        fs::RESET(view_, run_[at_++].second);
-        fs::NEXT(view_);
+        const Sorted& row = run_[at_++];
+        fs::RESET(source(row.blank), row.pos);
+        fs::NEXT(source(row.blank));
     }
     void next_kept() {
         for (;;) {
@@ -237,10 +245,16 @@ private:
     bool in_blanks_ = false;
     bool stopped_ = false;
     std::optional<SortWithin> sorted_;
-    std::vector<std::pair<std::string, fs::Position>> run_;  // the run's sort texts and positions
+    struct Sorted {
+        std::string order;     // the sort text
+        fs::Position pos;
+        bool blank;            // read from the blank-key records
+    };
+    std::vector<Sorted> run_;
     size_t at_ = 0;
     bool pending_ = false;     // the first row of the next run has been read: its position
     fs::Position pending_pos_ = 0;
+    bool pending_blank_ = false;
     int end_code_ = 0;         // the read that ended the last run (33 at the end)
 };
 
@@ -327,6 +341,13 @@ private:
         return "?" + rt::UPPER(c.field.empty() ? "VALUE" : c.field) + suffix;
     }
     bool column_shown(const Column& c) const;
+    // The width the shown columns take, side by side.
+    int shown_width() const {
+        int w = 0;
+        for (const Column& c : l_.columns)
+            if (column_shown(c)) w += c.width;
+        return w;
+    }
     static bool values_shown(const Column& c) { return !c.values_shown || c.values_shown(); }
     // One cell's controls at (x, y) in a band; returns the value control.
     pr::Control* add_cell(pr::Band& b, const Cell& c, int x, int y, int w, bool right, const std::string& suffix);
@@ -342,6 +363,8 @@ private:
     // The sum grid's figures in a footer or the closing band from y; returns the height taken.
     int sum_grid_band(pr::Band& b, const std::string& reset, int y);
     void print_children();
+    // A label's values, each in its box.
+    void label_fields(pr::Band& d);
     // The values of a child key's ranged components in the child's record buffer, as one text.
     std::string child_key_text(size_t i) const;
     void read_child_keys(size_t i);
@@ -458,9 +481,11 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     if (l_.logo) h.add_image("?LOGO", l_.logo_right ? w - logo_w : 0, 0, logo_w, logo_h).image(logo);
     // A logo of a size of its own takes room only when there is one.
     const bool logo_room = l_.logo && (!l_.logo_size || !logo.empty());
-    h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
-    y += 350;
-    if (!l_.legend.empty() || l_.legend_of) {
+    if (!l_.title_under_head) {
+        h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
+        y += 350;
+    }
+    if ((!l_.legend.empty() || l_.legend_of) && !l_.legend_in_footer) {
         h.add_string("?LEGEND", 0, y, w, kLine, l_.legend).font(kText).center();
         y += kLine + 50;
     }
@@ -501,6 +526,10 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
+    if (l_.title_under_head) {
+        h.add_string("?TITLE", 0, y, 2000, kLine + 20, l_.title).font(pr::Font{"Arial", 10, pr::FONT::bold, pr::COLOR_BLACK});
+        if (!l_.captions_in_header || l_.columns.empty()) y += kLine + 20;
+    }
     if (l_.captions_in_header && !l_.columns.empty()) {
         int x = 0, lines = 1;
         for (const Column& c : l_.columns) {
@@ -508,6 +537,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
             const bool right = c.right || c.cell.picture == kMoney || numeric_picture(c.cell.picture);
             auto& cap = h.add_string("?CAPTION:" + std::to_string(&c - l_.columns.data()), x, y, c.width - 50, kLine, c.caption).font(kText);
             if (right) cap.right();
+            else if (c.caption_centered) cap.center();
             if (c.caption_of) caption_of_.push_back({&cap, &c});
             if (!c.caption2.empty()) {
                 auto& cap2 = h.add_string("?CAPTION2:" + std::to_string(&c - l_.columns.data()), x, y + kLine, c.width - 50, kLine, c.caption2).font(kText);
@@ -516,6 +546,8 @@ void ListingFrame::header_band(pr::Report& r, int w) {
             }
             x += c.width;
         }
+        if (l_.image && !l_.image_caption.empty())
+            h.add_string("?CAPTION:IMAGE", x, y, l_.image_width, kLine, l_.image_caption).font(kText).center();
         y += lines * kLine;
     }
     h.add_line("?HEADERRULE", 0, y + 30, w, 0).pen(pr::COLOR_BLACK, 15);
@@ -646,6 +678,8 @@ void ListingFrame::Layout(pr::Report& r) {
         const int pn = page_sums ? 50 + kLine + 30 : 50;
         auto& f = r.footer(500, page_h - 700, w, pn + kLine + 50);
         if (page_sums) sums_band(f, l_.page_sums, &Column::in_totals, {}, w, false, false, 50);
+        if ((!l_.legend.empty() || l_.legend_of) && l_.legend_in_footer)
+            f.add_string("?LEGEND", 0, pn, w - 2100, kLine, l_.legend).font(kText);
         f.add_string("?PAGESTRING", w - 2000, pn, 500, kLine, "Page").font(kText);
         auto& page_no = f.add_string("?REPORTPAGENO", w - 1500, pn, 400, kLine).font(kText).right();
         // A document's pages count from 1, as its total after "of" does.
@@ -736,8 +770,7 @@ void ListingFrame::Layout(pr::Report& r) {
     auto& d = inner ? inner->detail("DETAIL", 0, l_.labels ? l_.labels->width : 0) : r.detail("DETAIL", 0, l_.labels ? l_.labels->width : 0);
     int x0 = l_.labels ? l_.labels->inset : 0;
     if (l_.image) {
-        image_ = &d.add_image("?IMAGE", 0, 0, l_.image_width, l_.image_height);
-        x0 = l_.image_width + 100;
+        image_ = &d.add_image("?IMAGE", x0 + shown_width(), 0, l_.image_width, l_.image_height);
         h = l_.image_height;
     }
     if (l_.grid) {
@@ -756,6 +789,8 @@ void ListingFrame::Layout(pr::Report& r) {
             }
         }
         h = std::max(h, int(g.rows.size()) * kLine);
+    } else if (l_.labels && !l_.labels->fields.empty()) {
+        label_fields(d);
     } else {
         h = std::max(h, columns_band(d, l_.columns, x0, {}));
     }
@@ -1007,6 +1042,25 @@ void ListingFrame::read_child_keys(size_t i) {
     all.fields(names);
     fs::SET(all);
     for (fs::NEXT(all); !rt::ERRORCODE(); fs::NEXT(all)) child_keys_[i].insert(child_key_text(i));
+}
+
+void ListingFrame::label_fields(pr::Band& d) {
+    // The room a box keeps from the label's right edge.
+    constexpr int kEdge = 40;
+    for (size_t i = 0; i < l_.labels->fields.size(); ++i) {
+        const LabelField& f = l_.labels->fields[i];
+        const int w = std::min(f.w, l_.labels->width - f.x - kEdge);
+        if (f.rule) {
+            auto& line = d.add_line("?LINE" + std::to_string(i + 1), f.x, f.y, w, 0);
+            if (f.cell.when) shown_when_.push_back({&line, f.cell.when});
+            continue;
+        }
+        Cell c = f.cell;
+        if (c.name.empty()) c.name = "?FIELD" + std::to_string(i + 1);
+        if (f.h > 0) c.height = f.h;
+        pr::Control* ctl = add_cell(d, c, f.x, f.y, w, false, {});
+        if (!c.wrap) ctl->clip();
+    }
 }
 
 void ListingFrame::print_children() {

@@ -67,6 +67,7 @@ struct Column {
     std::vector<Cell> below{};     // stacked values under it, one line each
     Sum sum = Sum::None;
     bool right = false;          // right-aligned (numbers)
+    bool caption_centered = false;  // a heading over the middle of a wide column
     // Decided when the layout opens: the column shows (a setting, the tax system)...
     Test shown{};
     std::vector<data::TaxSystem> tax_systems{};  // ...or only under these tax systems
@@ -178,6 +179,15 @@ struct SumGrid {
     int caption_width = 0;       // 0: 45% of the column
 };
 
+// A value of a label in a box of its own: at x, y of the label, w x h. Its text stays in the
+// box (a line is cut, a text box wraps inside it) and never inside the next label: a box
+// reaching past the label's right edge ends there. A rule is a line from x, y, w long.
+struct LabelField {
+    Cell cell{};
+    int x = 0, y = 0, w = 0, h = 0;
+    bool rule = false;
+};
+
 // Labels several across: a band `width` x `height` repeated `across` a row of the page.
 struct Labels {
     int across = 1;
@@ -188,6 +198,7 @@ struct Labels {
     // (sheet_width 0: the body under the listing's page header).
     int left = 0, top = 0, sheet_width = 0, sheet_height = 0;
     int inset = 0;                  // the text's distance from the label's left edge
+    std::vector<LabelField> fields{};  // each value in its box (in place of the columns)
 };
 
 // An order the file has no key for: the rows that share `run` (consecutive in the key's order)
@@ -202,9 +213,12 @@ struct Listing {
     // ---- the run ----
     std::string procedure{};       // "Prn:CustomerNameListing": job title and error name
     std::string title{};           // the page title
+    // The title at the left of the captions' line, under the head lines (a letterhead on top).
+    bool title_under_head = false;
     std::function<std::string()> title_of{};  // a computed title (the tax system, the dates)
     std::string legend{};          // a line under the title
     std::function<std::string()> legend_of{};
+    bool legend_in_footer = false; // the legend at the left of the page footer
     std::string progress{};        // "Printing Customers by Name"
     std::string file_word{};       // "Customer" in the read-error warning
     std::vector<std::string> files{};  // opened (SETREP and SETUP always)
@@ -258,8 +272,9 @@ struct Listing {
     std::optional<Grid> grid{};    // in place of the columns' detail
     std::optional<SumGrid> sum_grid{};  // summed in the group footers and the closing totals
     std::optional<Labels> labels{};
-    Compute image{};               // an image file per row, at the left of its block
+    Compute image{};               // an image file per row, in a box after the columns
     int image_width = 1000, image_height = 1000;
+    std::string image_caption{};   // its caption over it in the page header
     bool totals = false;         // the closing band with the summed columns
     // Sums too wide for their columns (a year's totals of many columns): on two lines, every other
     // summed column on the second, each with its own and its left neighbour's room.

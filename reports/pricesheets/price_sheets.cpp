@@ -106,12 +106,13 @@ Listing price_sheet(const PriceSheet& s) {
     l.tag_position = "STO:StockNo";
     l.clears_tags = true;
     l.landscape = s.landscape;
-    l.rule_per_row = true;
+    l.rule_per_row = true;  // under each item (by stock number or description)
     for (int i = 0; i < 8; ++i) {
         Cell c{.value = [st, i] { return Value(st->head[i]); }};
         if (i == 0) c.font = rt::print::Font{"Arial", 12, rt::print::FONT::bold | rt::print::FONT::italic};
         l.head_lines.push_back(c);
     }
+    l.legend_in_footer = true;
     l.legend_of = [] {
         const bool australia = data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::Australia;
         return australia ? std::string("Prices Include Local Tax.") : std::string();
@@ -142,11 +143,17 @@ Listing price_sheet(const PriceSheet& s) {
     if (s.landscape) {
         l.image = [] { return Value(rt::CLIP(STO.ItemPicture)); };
         l.image_width = l.image_height = 1258;
+        l.image_caption = "Picture";
     }
+    // The title stands under the letterhead, at the left of the headings: the first column has none.
+    l.title_under_head = true;
     const bool wide = s.landscape;
-    Column stock{.caption = "Stock #", .width = 1600, .cell = {.field = "STO:StockNo", .picture = "@s20"}};
-    Column description{.caption = "Description", .width = wide ? 4200 : 3500,
-                       .cell = {.field = "STO:Description", .wrap = true}};
+    const bool by_description = s.by == PriceSheet::By::Description;
+    // The headings stand over the middle of their columns, clear of the title at the left.
+    Column stock{.caption = by_description ? "Stock #" : "", .width = 1600, .cell = {.field = "STO:StockNo", .picture = "@s20"},
+                 .caption_centered = true};
+    Column description{.caption = by_description ? "" : "Description", .width = wide ? 4200 : 3500,
+                       .cell = {.field = "STO:Description", .wrap = true}, .caption_centered = true};
     // A price row shows when its own price is not zero.
     Column names{.caption = "Price(s)", .width = 900};
     Column prices{.width = 1100};
@@ -159,19 +166,33 @@ Listing price_sheet(const PriceSheet& s) {
         if (row == 0) names.cell = name, prices.cell = price;
         else names.below.push_back(name), prices.below.push_back(price);
     }
-    if (s.by == PriceSheet::By::Description) l.columns = {description, stock, names, prices};
+    if (by_description) l.columns = {description, stock, names, prices};
     else l.columns = {stock, description, names, prices};
+    // Every tagged item is listed: those the order's key leaves out (a blank description or
+    // manufacturer) come first, as a blank sorts.
+    l.blank_keys_first = true;
+    auto sub_category = [] { return rt::CLIP(STO.SubCatagory).empty() ? std::string("NONE") : rt::CLIP(STO.SubCatagory); };
     switch (s.by) {
-    case PriceSheet::By::Manufacturer: l.groups = {{.field = "STO:Manufactur", .sums = false}}; break;
+    case PriceSheet::By::Manufacturer:
+        // A rule under each maker's items, which come in stock number order.
+        l.rule_per_row = false;
+        l.groups = {{.field = "STO:Manufactur", .sums = false, .rule = true}};
+        l.sort_within = SortWithin{.run = [] { return Value(rt::CLIP(STO.Manufactur)); },
+                                   .order = [] { return Value(rt::CLIP(STO.StockNo)); }};
+        break;
     case PriceSheet::By::Category:
-        l.groups = {{.field = "STO:Catagory", .sums = false},
-                    {.key = [] { return Value(rt::CLIP(STO.Catagory) + "\x1f" + rt::CLIP(STO.SubCatagory)); },
-                     .label = [] { return Value(rt::CLIP(STO.SubCatagory).empty() ? std::string("NONE") : rt::CLIP(STO.SubCatagory)); },
+        // An empty sub-category is listed as "NONE", with the items of that name beside it.
+        l.rule_per_row = false;
+        l.groups = {{.field = "STO:Catagory", .header = "Category:", .sums = false, .rule = true},
+                    {.key = [sub_category] { return Value(rt::CLIP(STO.Catagory) + "\x1f" + sub_category()); },
+                     .header = "Sub Category:",
+                     .label = [sub_category] { return Value(sub_category()); },
                      .sums = false}};
         break;
     default: break;
     }
-    // The catalog: the setup's "print only PDF" is read once the run has read the setup.
+    // The catalog: the setup's "print only PDF" is read once the run has read the setup. It is
+    // mailed only when the company setup sends catalogs as attachments; otherwise it is only written.
     l.pdf_path = [st] {
         if (SER.PRINTONLYPDF) GLO.SENDEMAIL = 1;
         st->pdf = GLO.SENDEMAIL != 0;
@@ -179,14 +200,14 @@ Listing price_sheet(const PriceSheet& s) {
     };
     // The mail goes only with a catalog this run wrote.
     l.on_printed = [st] {
-        if (!st->pdf) return;
+        if (!st->pdf || !SET.MAKEPDF) return;
         st->mailed = true;
         rt::start_procedure("WIN:EMAILCUSTOMERCATALOGTAGGED");
     };
     l.on_close = [st] {
         // The switch is this run's: a later price sheet prints again.
         GLO.SENDEMAIL = 0;
-        if (st->pdf && !st->mailed)
+        if (st->pdf && SET.MAKEPDF && !st->mailed)
             rt::MESSAGE("The catalog was not written, so it is not e-mailed.", "Catalog", rt::Icon::Exclamation);
     };
     return l;

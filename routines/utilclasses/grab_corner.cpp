@@ -54,6 +54,7 @@ std::string grab_corner_file() {
 void GRABCORNERCLASS::INIT(rt::ui::Window& window) {
     W = &window;
     FEQ = window.add(rt::ui::ControlKind::Image, "?GRABCORNER");
+    if (auto* c = window.edit(FEQ)) c->corner = true;
     window.hide(FEQ);
     window.set_text(FEQ, utilclasses::grab_corner_file());
     TAKERESIZE();
@@ -62,7 +63,8 @@ void GRABCORNERCLASS::INIT(rt::ui::Window& window) {
 
 void GRABCORNERCLASS::TAKERESIZE() {
     if (!W || !FEQ) return;
-    // The grip keeps its 20 by 20 pixels, whatever size the window takes.
+    // The grip keeps its 20 by 20 pixels, whatever size the window takes; the presenter keeps it
+    // in the corner (only it knows the window's size in pixels).
     if (auto* c = W->edit(FEQ)) {
         c->width = kSize;
         c->height = kSize;

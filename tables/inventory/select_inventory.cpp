@@ -177,7 +177,11 @@ protected:
 
     void StartChosen() override {
         std::string name = chosen_procedure();
-        if (!name.empty()) start_by_name(name);
+        if (name.empty()) return;
+        // A price sheet writes the catalog and mails it when the selection is for e-mail
+        // (from the customer selection), and prints otherwise.
+        if (name.rfind("PRN:INVENTORYPRICESHEET", 0) == 0) start_document(name, code_ == data::Startup::CatalogByStockNo);
+        else start_by_name(name);
     }
 
 private:

@@ -25,7 +25,9 @@ public:
     PictureWindow() : win_("Caption") {}
 
     int Execute() {
-        win_.add(ControlKind::Image, "?IMAGE");
+        // The picture takes the window's room and follows it as the window is made larger.
+        int image = win_.add(ControlKind::Image, "?IMAGE");
+        if (auto* c = win_.edit(image)) c->fills = true;
         int close = win_.add(ControlKind::Button, "?CLOSE", "Close");
         win_.set_icon(close, "XPACCEPT4.ICO");
         win_.set_role(close, rt::ui::ButtonRole::Close);

@@ -18,6 +18,7 @@
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -41,6 +42,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <filesystem>
 
 using namespace qtui_test;
 using rt::ui::ControlKind;
@@ -400,6 +402,57 @@ TEST(QtPresenter, ATallFormStaysOnTheScreenAndScrolls) {
     ASSERT_NE(short_sub, nullptr);
     EXPECT_EQ(qobject_cast<QScrollArea*>(short_sub->widget()), nullptr);
     finish(v, "?CANCEL", t);
+}
+
+// A picture window: the picture takes the window's room, a 20 x 20 grip sits in its corner.
+void picture_window(const std::string& caption, const std::string& picture, const std::string& grip) {
+    Window w(caption);
+    int image = w.add(ControlKind::Image, "?IMAGE");
+    w.edit(image)->fills = true;
+    w.set_text(image, picture);
+    int close = w.add(ControlKind::Button, "?CLOSE", "Close");
+    int corner = w.add(ControlKind::Image, "?GRIP");
+    auto* c = w.edit(corner);
+    c->corner = true;
+    c->width = c->height = 20;
+    w.set_text(corner, grip);
+    w.open();
+    while (w.accept())
+        if (w.event() == rt::Event::Accepted && w.field() == close) break;
+}
+
+// The picture fills the window and follows it as it is made larger; the grip stays in the
+// bottom right corner at its 20 x 20 pixels.
+TEST(QtPresenter, AFillingPictureFollowsTheWindowAndTheGripKeepsToItsCorner) {
+    const std::string picture = (std::filesystem::current_path() / "wide.png").string();
+    const std::string grip = (std::filesystem::current_path() / "grip.png").string();
+    QImage big(800, 600, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    ASSERT_TRUE(big.save(QString::fromStdString(picture)));
+    QImage small(20, 20, QImage::Format_ARGB32);
+    small.fill(Qt::gray);
+    ASSERT_TRUE(small.save(QString::fromStdString(grip)));
+    int t = rt::START([&] { picture_window("Picture Window", picture, grip); });
+    qtui::WindowView* v = wait_view("Picture Window");
+    ASSERT_NE(v, nullptr);
+    auto* image = child<QLabel>(v, "?IMAGE");
+    auto* corner = child<QLabel>(v, "?GRIP");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(corner, nullptr);
+    for (QSize size : {QSize(700, 560), QSize(900, 700)}) {
+        SCOPED_TRACE(size.width());
+        v->frame()->resize(size);
+        // The picture (4:3) is as large as the label's room allows, well past a thumbnail.
+        ASSERT_TRUE(wait_for([&] {
+            const QSize shown = image->pixmap().size(), room = image->contentsRect().size();
+            return shown.width() > 240 && (shown.width() >= room.width() - 1 || shown.height() >= room.height() - 1);
+        })) << image->pixmap().width() << " x " << image->pixmap().height();
+        EXPECT_GT(image->height(), v->content()->height() / 2);
+        const QWidget* content = v->content();
+        EXPECT_EQ(corner->geometry(), QRect(content->width() - 20, content->height() - 20, 20, 20));
+        EXPECT_TRUE(corner->isVisible());
+    }
+    finish(v, "?CLOSE", t);
 }
 
 TEST(QtPresenter, ButtonsTabsAndModelChangesTravelBothWays) {

@@ -4,6 +4,7 @@
 
 #include "reports/labels/label_run.h"
 #include "tests/reports_labels/label_support.h"
+#include "tests/support/page_fit.h"
 
 namespace reports_test {
 namespace {
@@ -13,6 +14,8 @@ const char* const k8161 = "Avery 8161 Laser/InkJet - 4\"";
 const char* const k4144 = "Avery 4144 Dot Matrix - 2.5\"";
 const char* const kJ8163 = "Avery J8163 Laser/InkJet - 99.1mm";
 const char* const k8163 = "Avery 8163 Laser/InkJet - 2 x 4\"";
+const char* const k8164 = "Avery 8164 Laser/InkJet - 3 1/3 x 4\"";
+const char* const kJ8165 = "Avery J8165 Laser/InkJet - 99.1 x 67.7mm";
 
 class LabelsTest : public LabelFixture {
 protected:
@@ -28,6 +31,27 @@ protected:
             s.LABELPRINTER = "labels";
             if (more) more(s);
         });
+    }
+    // The company setup as the tests change it.
+    template <class F>
+    void company(F edit) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->TryFetch(SET_RecordNo_Key), abc::Level::Benign);
+        edit(SET);
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+    // The texts of the first label of the first page, top to bottom (left to right on a line).
+    std::vector<std::string> first_label(const Output::Job& job, const char* size) {
+        const auto* s = reports::labels::label_size(size);
+        std::vector<Placed> in;
+        for (const Placed& p : placed(job.drawn.at(0)))
+            if (p.x < 115 + s->width && p.y < 500 + s->height) in.push_back(p);
+        std::stable_sort(in.begin(), in.end(), [](auto& a, auto& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        std::vector<std::string> lines;
+        for (const Placed& p : in) lines.push_back(p.text);
+        return lines;
     }
 };
 
@@ -54,6 +78,7 @@ TEST_F(LabelsTest, EachMemberPrintsItsExpectedPages) {
         {"PRN:VENDORLABELWITHBARCODE", 0, kVendorPrompt, "1", "1", k8160, "", false, tags::TagPosVendors, "vendor_barcode"},
         {"PRN:USERLABEL", 0, kCompanyPrompt, "1", "3", k4144, "", false, 0, "company"},
     };
+    GLO.CURRENCYNAME = "@n$-15.2";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         sizes(c.address_size, c.shipping_size, [&](SetRepRecord& s) { s.ADDPRICETOINVENTORYLABELS = c.price; });
@@ -151,8 +176,8 @@ TEST_F(LabelsTest, StockCopiesFromTheAmountOnHand) {
     ASSERT_EQ(cap.out.printed.size(), 1u);
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);
     // 2.7 on hand gives two labels, none on hand none; categories first (CORDAGE, HARDWARE).
-    EXPECT_NE(pages.find("CORDAGE | HARDWARE | HARDWARE\n"), std::string::npos) << pages;
-    EXPECT_NE(pages.find("ROPE-5 | BOLT-10 | BOLT-10\n"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("Category: CORDAGE | Category: HARDWARE | Category: HARDWARE\n"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("Stock #: ROPE-5 | Stock #: BOLT-10 | Stock #: BOLT-10\n"), std::string::npos) << pages;
     EXPECT_EQ(pages.find("NUT-10"), std::string::npos) << pages;
 }
 
@@ -273,7 +298,7 @@ TEST_F(LabelsTest, InvoiceLineLabelsLandOnTheirPositions) {
         for (const Placed& p : placed(cap.out.printed[0].drawn.at(0)))
             if (p.text == "STOCK # ROPE-5" || p.text == "Nylon rope, 5 m" || p.text == "QUANTITY 25") got.push_back(p);
         ASSERT_EQ(got.size(), 3u) << cap.out.printed[0].pages.at(0);
-        const int left = 115 + c.column * size->width + 198, top = 500 + c.row * size->height;
+        const int left = 115 + c.column * size->width + 146, top = 500 + c.row * size->height;
         for (const Placed& p : got) EXPECT_EQ(p.x, left) << p.text;
         EXPECT_EQ(got[0].y, top + c.stock_y);
         EXPECT_LT(got[0].y, got[1].y);
@@ -324,6 +349,177 @@ TEST_F(LabelsTest, InvoiceLineStockNumberIsCutAfterALongCaption) {
     // 20 characters of caption, a blank, and 9 of the stock number.
     EXPECT_NE(cap.out.printed[0].pages.at(0).find("SHELF AND STOCK NO.: WASHER-FL\n"), std::string::npos)
         << cap.out.printed[0].pages.at(0);
+}
+
+// The lines of a stock label by the label's kind and the setup: captions before the values,
+// the description (or short description) with its price, the bar-code label's lines in order.
+TEST_F(LabelsTest, StockLabelLinesFollowTheSetup) {
+    struct Case {
+        const char* procedure;
+        const char* item;
+        bool price, short_for_part, short_description;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"PRN:INVENTORYLABEL", "BOLT-10", true, false, false,
+         {"Category: HARDWARE", "Stock #: BOLT-10", "Part #: B10", "Hex bolt, zinc, 10 mm - Price: $0.45"}},
+        {"PRN:INVENTORYLABEL", "BOLT-10", false, false, true, {"Category: HARDWARE", "Stock #: BOLT-10", "Part #: B10", "Bolt 10"}},
+        // A blank short description leaves only the price.
+        {"PRN:INVENTORYLABEL", "HOOK-2", true, false, true, {"Category: HARDWARE", "Stock #: HOOK-2", "Part #: H2", "- Price: $0.90"}},
+        // A description past 40 characters goes on, wrapped in its box.
+        {"PRN:INVENTORYLABEL", "HOOK-2", false, false, false,
+         {"Category: HARDWARE", "Stock #: HOOK-2", "Part #: H2", "Cup hook, brass plated, in a box of one hundred", "with screws"}},
+        {"PRN:INVENTORYLABELBARCODE", "BOLT-10", false, false, false, {"Category: HARDWARE", "Part #: B10", "*BOLT-10*"}},
+        {"PRN:INVENTORYLABELBARCODE", "BOLT-10", true, true, false, {"Price: $0.45", "Bolt 10", "*BOLT-10*"}},
+        // No short description: the part number stays.
+        {"PRN:INVENTORYLABELBARCODE", "HOOK-2", false, true, false, {"Category: HARDWARE", "Part #: H2", "*HOOK-2*"}},
+    };
+    GLO.CURRENCYNAME = "@n$-15.2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.procedure) + " " + c.item);
+        sizes(k8161, "", [&](SetRepRecord& s) {
+            s.ADDPRICETOINVENTORYLABELS = c.price;
+            s.ADDSHORTDESCRIPTIONTOSTOCKNO = c.short_for_part;
+        });
+        company([&](SetUpRecord& s) { s.USESHORTDESCRIPTION = c.short_description; });
+        SETTAGPOS_(tags::TagPosStock, c.item);
+        Capture cap;
+        run(c.procedure, kStockPrompt, "1", "1");
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        EXPECT_EQ(first_label(cap.out.printed[0], k8161), c.lines);
+    }
+}
+
+// The company's own labels and the return address of a shipping label: their lines by the tax
+// system, the address lines set and the telephone settings.
+TEST_F(LabelsTest, CompanyAddressLinesFollowTheTaxSystemAndSetup) {
+    struct Case {
+        const char* tax;
+        const char* address2;
+        const char* address3;
+        const char* fax;
+        bool no_phone;
+        std::vector<std::string> company_label;  // PRN:USERLABEL
+        std::vector<std::string> return_address;  // PRN:CUSTOMERLABEL, shipping
+    };
+    const std::string us = "United States (TAX)";
+    const Case cases[] = {
+        {"Canadian (HST)", "Suite 5", "", "503-555-0109", false,
+         {"Northwind Supply", "400 Harbor Way", "Portland OR", "97209  USA", "Ph: 503-555-0100 / Fax: 503-555-0109"},
+         {"Northwind Supply", "400 Harbor Way", "Suite 5", "Portland, OR   97209 USA"}},
+        {"United States (TAX)", "", "Dock 3", "", false,
+         {"Northwind Supply", "400 Harbor Way", "Portland OR 97209  USA", "Ph: 503-555-0100"},
+         {"Northwind Supply", "400 Harbor Way", "Portland, OR   97209 USA", "Phone: 503-555-0100"}},
+        {"United States (TAX)", "Suite 5", "", "503-555-0109", false,
+         {"Northwind Supply", "400 Harbor Way", "Suite 5", "Portland OR 97209  USA", "Ph: 503-555-0100 / Fax: 503-555-0109"},
+         {"Northwind Supply", "400 Harbor Way", "Suite 5", "Portland, OR   97209 USA"}},
+        {"United States (TAX)", "Suite 5", "Dock 3", "503-555-0109", false,
+         {"Northwind Supply", "400 Harbor Way", "Suite 5", "Dock 3", "Portland OR 97209  USA"},
+         {"Northwind Supply", "400 Harbor Way", "Suite 5", "Dock 3", "Portland, OR   97209 USA"}},
+        {"European (VAT)", "", "", "503-555-0109", true,
+         {"Northwind Supply", "400 Harbor Way", "97209 Portland OR  USA"},
+         {"Northwind Supply", "400 Harbor Way", "Portland Multnomah 97209 OR USA", "USA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tax) + " " + c.address2 + "/" + c.address3);
+        company([&](SetUpRecord& s) {
+            s.DISPLAYTAXTYPE = c.tax;
+            s.ADDRESS2 = c.address2;
+            s.ADDRESS3 = c.address3;
+            s.COUNTY = "Multnomah";
+            s.FAXNO = c.fax;
+        });
+        sizes(k4144, k8163, [&](SetRepRecord& s) {
+            s.NOCOMPANYPHONENO = c.no_phone;
+            s.PHONESTRING = "Phone:";
+        });
+        Capture cap;
+        run("PRN:USERLABEL", kCompanyPrompt, "1", "1");
+        SETTAGPOS_(tags::TagPosCustomers, "C3");  // no ship-to address: the label carries only the return address
+        GLO.STARTUP = data::Startup::CustomerShippingLabels;
+        run("PRN:CUSTOMERLABEL", kCustomerPrompt, "1", "1");
+        ASSERT_EQ(cap.out.printed.size(), 2u);
+        EXPECT_EQ(first_label(cap.out.printed[0], k4144), c.company_label);
+        std::vector<std::string> from = first_label(cap.out.printed[1], k8163);
+        ASSERT_GE(from.size(), 2u);
+        EXPECT_EQ(from.front(), "FROM:");
+        EXPECT_EQ(from.back(), "TO:");
+        EXPECT_EQ(std::vector<std::string>(from.begin() + 1, from.end() - 1), c.return_address);
+    }
+    // A fax alone is no telephone line.
+    company([](SetUpRecord& s) {
+        s.DISPLAYTAXTYPE = "United States (TAX)";
+        s.PHONENO = "";
+        s.FAXNO = "503-555-0109";
+    });
+    sizes(k4144);
+    Capture cap;
+    run("PRN:USERLABEL", kCompanyPrompt, "1", "1");
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    EXPECT_EQ(first_label(cap.out.printed[0], k4144),
+              (std::vector<std::string>{"Northwind Supply", "400 Harbor Way", "Portland OR 97209  USA"}));
+}
+
+// Each address size puts the customer's lines where its layout has them: the name first on the
+// 8161 size, the ship-to address and its telephone on the J8163 size.
+TEST_F(LabelsTest, AddressSizesPrintTheirOwnLines) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {k8160, {"Abbott Farms", "12 Mill Road", "Salem OR  97301 USA", "Ruth Abbott"}},
+        {k8161, {"Ruth Abbott", "Abbott Farms", "12 Mill Road", "Salem OR  97301 USA"}},
+        {kJ8163, {"Abbott Farms Barn", "88 Orchard Lane", "Keizer OR  97303 USA", "Ruth Abbott", "503-555-0177"}},
+    };
+    for (const auto& [size, lines] : cases) {
+        SCOPED_TRACE(size);
+        sizes(size);
+        SETTAGPOS_(tags::TagPosCustomers, "C1");
+        GLO.STARTUP = data::Startup::CustomerAddressLabels;
+        Capture cap;
+        run("PRN:CUSTOMERLABEL", kCustomerPrompt, "1", "1");
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        EXPECT_EQ(first_label(cap.out.printed[0], size), lines);
+    }
+}
+
+// Values as wide as their fields, in the widest letter, on every member and every size: each
+// text stays inside its own label and apart from the texts beside it.
+TEST_F(LabelsTest, NoTextLeavesItsLabelOnAnySize) {
+    reports_fixture::load(kLabelTests / "data/wide.txt");
+    const std::string wide(20, 'W');
+    struct Member {
+        const char* procedure;
+        const char* prompt;
+        uint8_t startup;
+        bool shipping;
+        std::function<void()> tag;
+    };
+    const Member members[] = {
+        {"PRN:CUSTOMERLABEL", kCustomerPrompt, data::Startup::CustomerAddressLabels, false, [] { SETTAGPOS_(tags::TagPosCustomers, "W1"); }},
+        {"PRN:CUSTOMERLABEL", kCustomerPrompt, data::Startup::CustomerShippingLabels, true, [] { SETTAGPOS_(tags::TagPosCustomers, "W1"); }},
+        {"PRN:CUSTOMERLABELWITHBARCODE", kCustomerPrompt, data::Startup::CustomerAddressLabels, false, [] { SETTAGPOS_(tags::TagPosCustomers, "W1"); }},
+        {"PRN:INVENTORYLABEL", kStockPrompt, 0, false, [&] { SETTAGPOS_(tags::TagPosStock, wide); }},
+        {"PRN:INVENTORYLABELBARCODE", kStockPrompt, 0, false, [&] { SETTAGPOS_(tags::TagPosStock, wide); }},
+        {"PRN:VENDORLABEL", kVendorPrompt, 0, false, [] { SETTAGPOS_(tags::TagPosVendors, std::string(40, 'W')); }},
+        {"PRN:VENDORLABELWITHBARCODE", kVendorPrompt, 0, false, [] { SETTAGPOS_(tags::TagPosVendors, std::string(40, 'W')); }},
+        {"PRN:USERLABEL", kCompanyPrompt, 0, false, [] {}},
+        {"PRN:INVOICELABEL", kStockPrompt, 0, false, [] { SETTAG_(tags::TagInvoices, 20); }},
+    };
+    for (const Member& m : members)
+        for (const char* size : m.shipping ? std::vector<const char*>{k8163, k8164, kJ8165}
+                                           : std::vector<const char*>{k4144, k8160, k8161, kJ8163}) {
+            SCOPED_TRACE(std::string(m.procedure) + " on " + size);
+            sizes(size, size, [](SetRepRecord& s) { s.ADDPRICETOINVENTORYLABELS = 1; });
+            m.tag();
+            GLO.STARTUP = m.startup;
+            Capture cap;
+            // Three copies: a full row on every size, each label beside another.
+            run(m.procedure, m.prompt, "1", "3");
+            ASSERT_EQ(cap.out.printed.size(), 1u);
+            const auto* s = reports::labels::label_size(size);
+            for (const auto& page : cap.out.printed[0].drawn) {
+                EXPECT_EQ(page_fit::outside_labels(page, 115, s->width), std::vector<std::string>{});
+                EXPECT_EQ(page_fit::crowded(page, 115), std::vector<std::string>{});
+            }
+        }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
         ACCESS_STOCK->Close();
     }
     static void tag_all() {
-        for (const char* s : {"BOLT-10", "NUT-10", "ROPE-5", "WASHER-10"}) SETTAGPOS_(tags::TagPosStock, s);
+        for (const char* s : {"BOLT-10", "NUT-10", "ROPE-5", "WASHER-10", "CLIP-1"}) SETTAGPOS_(tags::TagPosStock, s);
     }
     std::vector<std::string> run(const std::string& procedure, Capture& cap) {
         tag_all();
@@ -132,45 +132,62 @@ TEST_F(PriceSheets, TheCatalogIsMailedOnlyAfterThisRunWroteIt) {
     ini.Update("Mail", "Port", std::to_string(server.port()));
     ini.Update("Mail", "Security", "none");
     ini.Update("Mail", "Timeout", "10");
-    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
-    SET.RECORDNO = 1;
-    ASSERT_EQ(ACCESS_SETUP->TryFetch(SET_RecordNo_Key), abc::Level::Benign);
-    SET.MAKEPDF = 1;
-    SET.EMAILCATALOGESUBJECT = "Our catalog";
-    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
-    ACCESS_SETUP->Close();
+    // The company setup's "send attachments" (its catalog's subject set once).
+    auto make_pdf = [](bool on) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->TryFetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.MAKEPDF = on;
+        SET.EMAILCATALOGESUBJECT = "Our catalog";
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    };
+    make_pdf(true);
     SETTAGPOS_(tags::TagPosCustomers, "C1");
-
-    // The catalog cannot be written (its folder is taken by a file): no mail, and the e-mail
-    // switch is not left on.
     auto writer = [](const rt::print::PageList&, const std::string& path) {
         std::ofstream out(path);
         out << "%PDF-1.4\n";
         return rt::print::PrintResult{bool(out), out ? std::string() : std::string("cannot write"), path};
     };
+    // The price sheet by stock number, its catalog going to `writer`.
+    auto run_sheet = [&](Capture& cap) {
+        cap.out.pdf_writer = writer;
+        tag_all();
+        EXPECT_TRUE(rt::call_procedure("PRN:INVENTORYPRICESHEETSTOCKNO"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    };
+
+    // The catalog cannot be written (its folder is taken by a file): no mail, and the e-mail
+    // switch is not left on.
     std::ofstream("Pdf") << "in the way";
     rt::print::PRINTER().device = "office";
     GLO.SENDEMAIL = 1;
     {
         Capture cap;
-        cap.out.pdf_writer = writer;
-        tag_all();
         ui->expect_message("Catalog", rt::Button::Ok);
-        EXPECT_TRUE(rt::call_procedure("PRN:INVENTORYPRICESHEETSTOCKNO"));
-        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+        run_sheet(cap);
         EXPECT_EQ(cap.out.pdfs.size(), 1u);
     }
     EXPECT_EQ(GLO.SENDEMAIL, 0);
     EXPECT_TRUE(GETTAGPOS_(tags::TagPosCustomers, "C1"));  // not mailed
     std::filesystem::remove("Pdf");
 
-    // The setup's "print only PDF": the catalog is written, then the mail goes with it.
+    // The setup's "print only PDF" while the company sends no attachments: the catalog is only
+    // written; the customers still tagged get no mail.
     set_report_setup([](SetRepRecord& s) { s.PRINTONLYPDF = 1; });
+    make_pdf(false);
+    {
+        Capture cap;
+        run_sheet(cap);
+        EXPECT_TRUE(cap.out.printed.empty());
+        EXPECT_EQ(cap.out.pdfs.size(), 1u);
+    }
+    EXPECT_TRUE(GETTAGPOS_(tags::TagPosCustomers, "C1"));  // not mailed
+
+    // With attachments: the catalog is written, then the mail goes with it.
+    make_pdf(true);
     Capture cap;
-    cap.out.pdf_writer = writer;
-    tag_all();
-    EXPECT_TRUE(rt::call_procedure("PRN:INVENTORYPRICESHEETSTOCKNO"));
-    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    run_sheet(cap);
     server.finish();
     EXPECT_TRUE(cap.out.printed.empty());
     ASSERT_EQ(cap.out.pdfs.size(), 1u);

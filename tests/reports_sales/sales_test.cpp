@@ -5,6 +5,7 @@
 #include "reports/salesreports/invoice_listings.h"
 #include "reports/salesreports/sales_listings.h"
 #include "tests/reports_sales/sales_fixture.h"
+#include "tests/support/page_fit.h"
 
 namespace reports_test {
 namespace {
@@ -68,33 +69,6 @@ TEST_F(SalesListingsTest, EachMemberPrintsItsExpectedPagesUnderTwoTaxSystems) {
     }
 }
 
-// Where the texts of a printed page land: the faults of a text past the page's half-inch margin
-// or closer than a word's space to the text beside it on its line (as measured in its font).
-std::vector<std::string> crowded(const rt::print::Page& page) {
-    constexpr int kMargin = 500, kApart = 60;
-    struct Span {
-        int left, right, top, bottom;
-        std::string text;
-    };
-    std::vector<Span> spans;
-    for (const auto& op : page.ops) {
-        const std::string text = rt::trim(op.text);
-        if (op.type != rt::print::PageOp::Text || text.empty()) continue;
-        const auto& f = page.fonts[size_t(op.font)];
-        auto width = [&](const std::string& t) { return int(rt::print::text_width(f.face, f.style, f.size, t) + 0.5); };
-        const int at = page.text_left(op), lead = width(op.text.substr(0, op.text.find(text)));
-        spans.push_back({at + lead, at + lead + width(text), op.y, op.y + op.h, text});
-    }
-    std::vector<std::string> faults;
-    for (const Span& a : spans) {
-        if (a.left < kMargin - 20 || a.right > page.width - kMargin + 20) faults.push_back("off the page: " + a.text);
-        for (const Span& b : spans)
-            if (&a != &b && a.top < b.bottom && b.top < a.bottom && a.left <= b.left && b.left - a.right < kApart)
-                faults.push_back("too close: " + a.text + " | " + b.text);
-    }
-    return faults;
-}
-
 TEST_F(SalesListingsTest, EveryMemberFitsItsPageWithItsTextsApart) {
     // The widest case: every tax column and shipping tax, a tracking number of twenty capitals.
     tax_system("United States (TAX)", false, true);
@@ -104,7 +78,7 @@ TEST_F(SalesListingsTest, EveryMemberFitsItsPageWithItsTextsApart) {
             Capture cap;
             run_answering(l);
             ASSERT_EQ(cap.out.printed.size(), 1u);
-            for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(crowded(page), std::vector<std::string>{});
+            for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(page_fit::crowded(page), std::vector<std::string>{});
         }
 }
 

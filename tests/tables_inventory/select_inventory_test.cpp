@@ -1,4 +1,6 @@
 // The tagged stock selection and the removal of tagged items it starts.
+#include <filesystem>
+
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/printer.h"
 #include "tests/tables_inventory/stock_fixture.h"
@@ -98,6 +100,25 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
     EXPECT_EQ(response, 2);
     EXPECT_EQ(tagged({"A1", "B2", "C3"}), Texts{});
+
+    // E-mail: the price sheet is written as the catalog, not printed.
+    mail = open(data::Startup::CatalogByStockNo);
+    ASSERT_TRUE(mail);
+    ASSERT_TRUE(mail.press("?TAGONE"));
+    std::vector<std::string> catalogs;
+    job.clear();
+    printer.write_pdf = [&catalogs](const rt::print::PageList&, const std::string& path) {
+        catalogs.push_back(path);
+        return rt::print::PrintResult{true, {}, path};
+    };
+    rt::print::set_output_backend(printer);
+    ASSERT_TRUE(mail.press("?PRINTBUTTON"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    rt::print::set_output_backend({});
+    EXPECT_EQ(job, "");
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(catalogs[0]).filename(), "Catalog.pdf");
+    EXPECT_EQ(GLO.SENDEMAIL, 0);
 }
 
 class StockRemoval : public StockSelection {

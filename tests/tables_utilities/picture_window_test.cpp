@@ -34,8 +34,11 @@ TEST_F(PictureWindow, ShowsThePicturePathAsCaptionEvenWhenItCannotBeRead) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w.caption(), picture);
         EXPECT_EQ(w.text("?IMAGE"), picture);
-        // The grip sits in the window as a picture of its own and keeps its size on resizing.
+        // The picture fills the window; the grip sits in its corner as a picture of its own and
+        // keeps its size on resizing.
+        EXPECT_TRUE(w.find("?IMAGE")->fills);
         ASSERT_TRUE(w.has("?GRABCORNER"));
+        EXPECT_TRUE(w.find("?GRABCORNER")->corner);
         EXPECT_FALSE(w.hidden("?GRABCORNER"));
         EXPECT_EQ(w.text("?GRABCORNER"), utilclasses::grab_corner_file());
         rt::ui::Input sized;

@@ -77,6 +77,21 @@ std::vector<std::string> wrap(const std::string& text, const Font& f, int width)
     return lines;
 }
 
+// The longest start of text no wider than width (never cut inside a UTF-8 character).
+std::string fit(const std::string& text, const std::string& face, int style, double size, int width) {
+    if (text_width(face, style, size, text) <= width) return text;
+    std::vector<size_t> ends;  // where a character ends
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ends.push_back(i);
+    // The first end whose text is too wide: the one before it is the longest that fits.
+    auto too_wide = std::partition_point(ends.begin(), ends.end(), [&](size_t e) {
+        return text_width(face, style, size, std::string_view(text).substr(0, e)) <= width;
+    });
+    std::string s = text.substr(0, too_wide == ends.begin() ? 0 : *(too_wide - 1));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 }  // namespace
 
 // ---- Control ----
@@ -175,6 +190,11 @@ Control& Control::image(std::string file) {
     image_ = std::move(file);
     return *this;
 }
+Control& Control::clip(bool on) {
+    clip_ = on;
+    return *this;
+}
+
 Control& Control::grow(bool on) {
     grow_ = on;
     return *this;
@@ -532,7 +552,8 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
                 op.text = std::move(text);
             };
             if (c.kind() == Kind::String) {
-                text_op(0, std::move(s));
+                if (c.clip_ && bw > 0) s = fit(s, face, f.style, f.size, bw);
+                if (!s.empty()) text_op(0, std::move(s));
                 break;
             }
             std::vector<std::string> lines = wrap(s, Font{face, f.size, f.style, 0}, w);

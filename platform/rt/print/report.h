@@ -98,6 +98,7 @@ public:
     Control& fill(uint32_t color);
     Control& image(std::string file);  // an image file; blank or missing leaves the box empty
     Control& grow(bool on);            // TEXT: the band grows to the wrapped text (default on)
+    Control& clip(bool on = true);     // STRING: shows only what fits its width (a label's box)
 
     // Run-time properties.
     void set_text(std::string t) { text(std::move(t)); }
@@ -146,7 +147,7 @@ private:
     Just just_ = Just::Left;
     int offset_ = 0;
     Font font_;
-    bool hidden_ = false, pageno_ = false, grow_ = true;
+    bool hidden_ = false, pageno_ = false, grow_ = true, clip_ = false;
     uint32_t pen_ = COLOR_BLACK, fill_ = COLOR_NONE;
     int pen_width_ = 10;
     Total total_ = Total::None;

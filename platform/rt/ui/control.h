@@ -84,6 +84,10 @@ struct Control {
     std::vector<std::string> icon_list;  // icons numbered from 1 ("~CHECK.ICO")
     // Geometry in dialog units, as the presenter last reported it (0 = unknown).
     int x = 0, y = 0, width = 0, height = 0;
+    // Images: `corner` pins one over the window's bottom right corner at width x height pixels,
+    // whatever size the window takes (a size grip); `fills` gives one the window's free room,
+    // its picture scaled to that room as the window changes size.
+    bool corner = false, fills = false;
     // Run-time state the presenter reports: text selection of an entry.
     int sel_start = 0, sel_end = 0;
     // Drag and drop: the ids an item of this control is dragged with, and the ids it takes

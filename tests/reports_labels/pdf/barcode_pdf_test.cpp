@@ -65,6 +65,20 @@ TEST_F(LabelPdf, StockNumbersDecodeFromTheCode39OnEachSize) {
     }
 }
 
+// The text label's captioned lines, the description with its price after it, read from the PDF.
+TEST_F(LabelPdf, StockTextLabelsReadAsTheirCaptionedLines) {
+    set_report_setup([](SetRepRecord& s) {
+        s.DISPLAYLABELTYPE = "Avery 8161 Laser/InkJet - 4\"";
+        s.ADDPRICETOINVENTORYLABELS = 1;
+    });
+    GLO.CURRENCYNAME = "@n$-15.2";
+    SETTAGPOS_(tags::TagPosStock, "BOLT-10");
+    const auto pages = pdf_text::pdf_pages(to_pdf("PRN:INVENTORYLABEL", kStockPrompt));
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* line : {"Category: HARDWARE", "Stock #: BOLT-10", "Part #: B10", "Hex bolt, zinc, 10 mm - Price: $0.45"})
+        EXPECT_NE(pages[0].find(line), std::string::npos) << line << "\n" << pages[0];
+}
+
 TEST_F(LabelPdf, AddressLabelsReadAsTheirLines) {
     set_report_setup([](SetRepRecord& s) { s.DISPLAYLABELTYPE = "Avery 8160 Laser/InkJet - 2.625\""; });
     for (const char* c : {"C1", "C2", "C3"}) SETTAGPOS_(tags::TagPosCustomers, c);
