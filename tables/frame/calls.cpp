@@ -33,6 +33,11 @@ void start_document(const std::string& name, bool email, int32_t number) {
     start_for_document(name, number);
 }
 
+void start_document(const std::string& name, bool email) {
+    GLO.SENDEMAIL = email ? 1 : 0;
+    start_by_name(name);
+}
+
 void start_for_document(const std::string& name, int32_t number) { start_by_name(name, data::document_arguments(number)); }
 
 const std::vector<std::string>& call_arguments() { return rt::call_arguments(); }

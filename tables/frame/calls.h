@@ -18,6 +18,8 @@ void start_by_name(const std::string& name, std::vector<std::string> args = {});
 // mails it, otherwise it prints. The mode is set each time, so no run inherits an earlier one's.
 // The run is handed `number`, the document it prints (data/globals/handover.h).
 void start_document(const std::string& name, bool email, int32_t number);
+// The same for a run over many documents (a catalog of the tagged items): no number handed.
+void start_document(const std::string& name, bool email);
 // Starts a procedure about one document (a receipt, a mail), handing it the document's number.
 void start_for_document(const std::string& name, int32_t number);
 // The parameters of the procedure this thread is running (the runtime's, none when called without).

@@ -106,7 +106,7 @@ TEST_F(SalesListingsTest, TotalsOfMillionsPrintWholeAndApart) {
     EXPECT_EQ(text.find("##"), std::string::npos) << text;
     // The state tax of the eighteen: 18 x (56,250.00 + 625.00 on the shipping).
     EXPECT_NE(text.find("$1,023,750.00"), std::string::npos) << text;
-    for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(crowded(page), std::vector<std::string>{});
+    for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(page_fit::crowded(page), std::vector<std::string>{});
 }
 
 TEST_F(SalesListingsTest, ReportTotalsAreTheStoredAmountsOfTheCountedDocuments) {
