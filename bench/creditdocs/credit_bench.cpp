@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/login.h"
 #include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -23,8 +24,8 @@
 #include "platform/rt/print/printer.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
-#include "tables/frame/startup.h"
 #include "reports/frame/report_frame.h"
+#include "tables/frame/startup.h"
 
 void PRN_CREDITMEMOTAGGED();
 
@@ -107,20 +108,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argc > 2 ? argv[2] : "bench_creditdocs";
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
-    if (sodium_init() < 0) return 1;
+    if (sodium_init() < 0 || !bench::log_in()) return 1;
     static abc::INIClass ini;
     ini.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &ini);
-    security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    security::ds_SetPath(".\\data");
-    security::ds_Logout(0);
-    if (!std::filesystem::exists("data/bench.users")) {
-        security::ds_CreSec();
-        security::create_supervisor("boss", "Boss", "boss-password");
-        std::FILE* f = std::fopen("data/bench.users", "w");
-        if (f) std::fclose(f);
-    }
-    security::login("boss", "boss-password");
     auto ui = rt::ui::headless::install();
     printout::install();
     setup_records();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/login.h"
 #include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
@@ -168,19 +169,13 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = argc > 2 ? argv[2] : "bench_credits";
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
-    if (sodium_init() < 0) return 1;
+    if (sodium_init() < 0 || !bench::log_in()) return 1;
 
     ensure_memos(memos);
     ensure_setup();
     abc::INIClass settings;
     settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
-    security::ds_SetPath(".\\data");
-    security::ds_Logout(0);
-    security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    if (security::ds_CreSec() != 0) return 1;
-    if (!security::login("bench", "bench-password") && !security::create_supervisor("bench", "Bench", "bench-password"))
-        return 1;
     bool ok = true;
 
     // Posting a memo of 100 lines, five times over.

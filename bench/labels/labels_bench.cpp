@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/login.h"
 #include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -27,9 +28,9 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "reports/frame/report_frame.h"
 #include "reports/pricesheets/price_sheets.h"
 #include "tables/frame/startup.h"
-#include "reports/frame/report_frame.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ bool ensure_data(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder / "data");
     std::filesystem::create_directories(folder / "pictures");
     std::filesystem::current_path(folder);
+    if (!bench::log_in()) return false;
     for (int p = 0; p < kPictures; ++p) {
         const auto file = folder / "pictures" / ("item" + std::to_string(p) + ".png");
         if (std::filesystem::exists(file)) continue;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/login.h"
 #include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
@@ -61,7 +62,7 @@ abc::INIClass& settings() {
 bool start(const std::filesystem::path& folder, bool login = true) {
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
-    if (sodium_init() < 0) return false;
+    if (sodium_init() < 0 || (login && !bench::log_in())) return false;
     fs::OPEN(SETUP);
     SET = {};
     SET.RECORDNO = 1;
@@ -78,13 +79,7 @@ bool start(const std::filesystem::path& folder, bool login = true) {
     totals::ensure_records();
     settings().Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings());
-    if (!login) return true;
-    security::ds_SetPath(".\\data");
-    security::ds_Logout(0);
-    security::set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    if (security::ds_CreSec() != 0) return false;
-    return security::login("bench", "bench-password") ||
-           security::create_supervisor("bench", "Bench", "bench-password");
+    return true;
 }
 
 void add_customers(int n) {

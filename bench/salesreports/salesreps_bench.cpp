@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/login.h"
 #include "bench/support/report_bench.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -45,6 +46,7 @@ std::string rep_no(int r) {
 bool ensure_data(const std::filesystem::path& folder, int n) {
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
+    if (!bench::log_in()) return false;
     fs::OPEN(SALESMAN);
     if (rt::ERRORCODE()) return false;
     if (fs::RECORDS(SALESMAN) != kReps) {

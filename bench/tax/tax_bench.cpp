@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/login.h"
 #include "bench/support/report_bench.h"
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -39,6 +40,7 @@ const int32_t kFirst = rt::DATE(1, 1, 2025), kLast = rt::DATE(12, 31, 2025);
 bool ensure_data(const std::filesystem::path& folder, int lines) {
     std::filesystem::create_directories(folder / "data");
     std::filesystem::current_path(folder);
+    if (!bench::log_in()) return false;
     fs::OPEN(DESCRIPTION);
     if (rt::ERRORCODE()) return false;
     const bool ready = fs::RECORDS(DESCRIPTION) == lines;
