@@ -144,12 +144,18 @@ TEST_F(StockFormQt, ShowsTheItemAndItsPicture) {
 // "Display Larger": the picture fills its window and follows it as the clerk makes the window
 // larger; the grab corner stays in the bottom right corner at its 20 x 20 pixels.
 TEST_F(StockFormQt, TheLargerPictureFillsItsWindowWithTheGripInTheCorner) {
+    // No form of an earlier test is still on its way out.
+    ASSERT_TRUE(wait_for([] { return !presenter().find("Change an Inventory Item..."); }));
     open_item("CH-100");
     qtui::WindowView* f = wait_view("Change an Inventory Item...");
     ASSERT_NE(f, nullptr);
-    auto* larger = child<QPushButton>(f, "?LARGEVIEWBUTTON");
-    ASSERT_NE(larger, nullptr);
-    ASSERT_TRUE(wait_for([&] { return larger->isEnabled(); }));
+    // The form has shown its item before the clerk presses the button (the widgets as shown then).
+    QPushButton* larger = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        auto* stock_no = child<QLineEdit>(f, "?STO:STOCKNO");
+        larger = child<QPushButton>(f, "?LARGEVIEWBUTTON");
+        return stock_no && stock_no->text().trimmed() == "CH-100" && larger && larger->isVisible() && larger->isEnabled();
+    }));
     QTest::mouseClick(larger, Qt::LeftButton);
     qtui::WindowView* v = wait_view("data/pic/chair.png");
     ASSERT_NE(v, nullptr);
