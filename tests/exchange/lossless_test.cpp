@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <random>
 #include <unistd.h>
 #include <thread>
@@ -51,6 +53,9 @@ protected:
         std::string no, last, comments;
         double balance;
         bool operator==(const Customer&) const = default;
+        friend std::ostream& operator<<(std::ostream& o, const Customer& c) {
+            return o << c.no << "|" << c.last << "|" << c.comments.size() << " bytes|" << c.balance;
+        }
     };
     std::vector<Customer> customers() {
         std::vector<Customer> out;
@@ -114,6 +119,39 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
     ASSERT_EQ(r.problems.size(), refused_lines.size());
     for (size_t i = 0; i < refused_lines.size(); ++i)
         EXPECT_TRUE(r.problems[i].starts_with("line " + std::to_string(refused_lines[i]) + ":")) << r.problems[i];
+}
+
+// The program runs under the person's locale, where a comma may be the decimal mark: a point
+// in a comma file still reads and writes as a point.
+TEST_F(Lossless, NumbersKeepTheirPointUnderThePersonsLocale) {
+    const std::string locales = (dir_ / "locales").string();
+    stdfs::create_directories(locales);
+    if (std::system(("localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no localedef";
+    setenv("LOCPATH", locales.c_str(), 1);
+    // Back to the plain locale however the test ends: the tests after it read numbers too.
+    struct Plain {
+        ~Plain() {
+            std::setlocale(LC_ALL, "C");
+            unsetenv("LOCPATH");
+        }
+    } plain;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "locale not usable";
+    write_file("p.csv", "\"P1\",\"Point\",1.5,\"\"\r\n\"P2\",\"Big\",1e309,\"\"\r\n");
+    ASSERT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);
+    ASSERT_GT(IMPORTBASIC_OPENFILE("p.csv"), 0);
+    const auto r = import_all('C', {{"CUS:CustomerNo", 1, "@S1000"}, {"CUS:LName", 2, "@S1000"}, {"CUS:Balance", 3, "@N30.9"}});
+    IMPORTBASIC_CLOSEFILE();
+    ACCESS_CUSTOMER->Close();
+    ASSERT_EQ(EXPORTBASIC_OPENFILE("n.csv"), 1);
+    EXPORTBASIC_CLEARRECORD();
+    EXPORTBASIC_APPENDFIELD("2.5", "@n12.2");
+    EXPORTBASIC_APPENDFIELD("1e400", "@n12.2");
+    ASSERT_EQ(EXPORTBASIC_ADDRECORD(), 1);
+    EXPORTBASIC_CLOSEFILE();
+    EXPECT_EQ(customers(), (std::vector<Customer>{{"P1", "Point", "", 1.5}}));
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(read_file("n.csv"), "2.5,1e400\r\n");
 }
 
 // A field of each type for record i: texts with commas, quotes and non-ASCII letters, dates at
