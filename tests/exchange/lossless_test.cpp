@@ -79,21 +79,23 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
     struct Case {
         std::string line;
         std::optional<Customer> stored;  // nullopt: refused
+        std::string why = {};            // what the listing of a refused line says
     };
+    const std::string exactly = "cannot be held exactly by the field";
     const std::vector<Case> cases{
         {"\xEF\xBB\xBF\"C01\",\"Bom\",4,\"\"", Customer{"C01", "Bom", "", 4}},
-        {"\"C02\",\"Inf\",1e309,\"\"", {}},
-        {"\"C03\",\"Big\",99999999999999999999999,\"\"", {}},
-        {"\"C04\",\"Tiny\",1e-400,\"\"", {}},
-        {"\"C05\",\"Group\",\"1,234.56\",\"\"", {}},
-        {"\"C06\",\"" + std::string(64000, 'n') + "\",4,\"\"", {}},
-        {std::string("\"C07\",\"Nu\0l\",4,\"\"", 17), {}},
-        {"\"C08\",\"Open,4,\"\"", {}},
+        {"\"C02\",\"Inf\",1e309,\"\"", {}, "column 3 (CUS:Balance): \"1e309\" " + exactly},
+        {"\"C03\",\"Big\",99999999999999999999999,\"\"", {}, "column 3 (CUS:Balance): \"99999999999999999999999\" " + exactly},
+        {"\"C04\",\"Tiny\",1e-400,\"\"", {}, "column 3 (CUS:Balance): \"1e-400\" " + exactly},
+        {"\"C05\",\"Group\",\"1,234.56\",\"\"", {}, "column 3 (CUS:Balance): \"1,234.56\" is not a number"},
+        {"\"C06\",\"" + std::string(64000, 'n') + "\",4,\"\"", {}, "longer than 64,000 characters"},
+        {std::string("\"C07\",\"Nu\0l\",4,\"\"", 17), {}, "NUL"},
+        {"\"C08\",\"Open,4,\"\"", {}, "a quote is not closed"},
         {"\"C09\",\"After\",9,\"\"", Customer{"C09", "After", "", 9}},
-        {"\"C10\",\"Bad\xC3\x28\",4,\"\"", {}},
+        {"\"C10\",\"Bad\xC3\x28\",4,\"\"", {}, "not UTF-8"},
         {"\"C11\",\"Long\",4,\"" + e4505 + "\"", Customer{"C11", "Long", e4505, 4}},
-        {"\"C12\"x,\"Tail\",4,\"\"", {}},
-        {"\"C13\",\"" + std::string(26, 'A') + "\",4,\"\"", {}},
+        {"\"C12\"x,\"Tail\",4,\"\"", {}, "text follows a closing quote"},
+        {"\"C13\",\"" + std::string(26, 'A') + "\",4,\"\"", {}, "column 2 (CUS:LName): \"AAAA"},
         {"\"C14\",\"Two\r\nLines\",5,\"\"", Customer{"C14", "Two\nLines", "", 5}},
         {"\"C15\",\"Exact\",0.1,\"\"", Customer{"C15", "Exact", "", 0.1}},
         {"\"C16\",\"Edge\",-1.7976931348623157e308,\"\"", Customer{"C16", "Edge", "", -1.7976931348623157e308}},
@@ -101,17 +103,17 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
         // Over 64,000 bytes in 16,000 characters: a line is measured in characters.
         {"\"C18\",\"Wide\",4,\"" + wide1000 + "\",\"" + wide15000 + "\"", Customer{"C18", "Wide", wide1000, 4}},
         {"\"C19\",\"Huge\",1e308,\"\"", Customer{"C19", "Huge", "", 1e308}},
-        {"\"C20\",\"Hair\",0.10000000000000001,\"\"", {}},
-        {"\"C21\",\"Last,4,\"\"", {}},  // a quote still open at the end of the file
+        {"\"C20\",\"Hair\",0.10000000000000001,\"\"", {}, "column 3 (CUS:Balance): \"0.10000000000000001\" " + exactly},
+        {"\"C21\",\"Last,4,\"\"", {}, "a quote is not closed"},  // still open at the end of the file
     };
     std::string file;
-    std::vector<int64_t> refused_lines;
+    std::vector<std::pair<int64_t, std::string>> refused;  // line, why
     std::vector<Customer> expected;
     int64_t line = 1;
     for (const auto& c : cases) {
         file += c.line + "\r\n";
         if (c.stored) expected.push_back(*c.stored);
-        else refused_lines.push_back(line);
+        else refused.emplace_back(line, c.why);
         line += 1 + int64_t(std::count(c.line.begin(), c.line.end(), '\n'));
     }
     write_file("h.csv", file);
@@ -125,10 +127,12 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
     ACCESS_CUSTOMER->Close();
     EXPECT_EQ(customers(), expected);
     EXPECT_EQ(r.inserted, int64_t(expected.size()));
-    EXPECT_EQ(r.refused, int64_t(refused_lines.size()));
-    ASSERT_EQ(r.problems.size(), refused_lines.size());
-    for (size_t i = 0; i < refused_lines.size(); ++i)
-        EXPECT_TRUE(r.problems[i].starts_with("line " + std::to_string(refused_lines[i]) + ":")) << r.problems[i];
+    EXPECT_EQ(r.refused, int64_t(refused.size()));
+    ASSERT_EQ(r.problems.size(), refused.size());
+    for (size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_TRUE(r.problems[i].starts_with("line " + std::to_string(refused[i].first) + ": ")) << r.problems[i];
+        EXPECT_NE(r.problems[i].find(refused[i].second), std::string::npos) << r.problems[i];
+    }
 }
 
 // The program runs under the person's locale, where a comma may be the decimal mark: a point
