@@ -55,16 +55,17 @@ protected:
     struct Customer {
         std::string no, last, comments;
         double balance;
+        int same_address = 0;  // a one-byte field
         bool operator==(const Customer&) const = default;
         friend std::ostream& operator<<(std::ostream& o, const Customer& c) {
-            return o << c.no << "|" << c.last << "|" << c.comments.size() << " bytes|" << c.balance;
+            return o << c.no << "|" << c.last << "|" << c.comments.size() << " bytes|" << c.balance << "|" << c.same_address;
         }
     };
     std::vector<Customer> customers() {
         std::vector<Customer> out;
         EXPECT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);
         fs::SET(CUS_CustomerNo_Key);
-        while (fs::NEXT(CUSTOMER), !rt::ERRORCODE()) out.push_back({CUS.CustomerNo, CUS.LName, CUS.COMMENTLIST, CUS.Balance});
+        while (fs::NEXT(CUSTOMER), !rt::ERRORCODE()) out.push_back({CUS.CustomerNo, CUS.LName, CUS.COMMENTLIST, CUS.Balance, CUS.SameAddress});
         ACCESS_CUSTOMER->Close();
         return out;
     }
@@ -101,10 +102,15 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
         {"\"C16\",\"Edge\",-1.7976931348623157e308,\"\"", Customer{"C16", "Edge", "", -1.7976931348623157e308}},
         {"\"C17\",\"Padded\",4,\"\"   ", Customer{"C17", "Padded", "", 4}},
         // Over 64,000 bytes in 16,000 characters: a line is measured in characters.
-        {"\"C18\",\"Wide\",4,\"" + wide1000 + "\",\"" + wide15000 + "\"", Customer{"C18", "Wide", wide1000, 4}},
+        {"\"C18\",\"Wide\",4,\"" + wide1000 + "\",,\"" + wide15000 + "\"", Customer{"C18", "Wide", wide1000, 4}},
         {"\"C19\",\"Huge\",1e308,\"\"", Customer{"C19", "Huge", "", 1e308}},
         {"\"C20\",\"Hair\",0.10000000000000001,\"\"", {}, "column 3 (CUS:Balance): \"0.10000000000000001\" " + exactly},
-        {"\"C21\",\"Last,4,\"\"", {}, "a quote is not closed"},  // still open at the end of the file
+        // What a whole-number field cannot hold.
+        {"\"C22\",\"Byte\",4,\"\",255", Customer{"C22", "Byte", "", 4, 255}},
+        {"\"C23\",\"Over\",4,\"\",256", {}, "column 5 (CUS:SameAddress): \"256\" does not fit a whole-number field"},
+        {"\"C24\",\"Half\",4,\"\",1.5", {}, "column 5 (CUS:SameAddress): \"1.5\" does not fit a whole-number field"},
+        {"\"C25\",\"Minus\",4,\"\",-1", {}, "column 5 (CUS:SameAddress): \"-1\" does not fit a whole-number field"},
+        {"\"C26\",\"Last,4,\"\"", {}, "a quote is not closed"},  // still open at the end of the file
     };
     std::string file;
     std::vector<std::pair<int64_t, std::string>> refused;  // line, why
@@ -122,7 +128,8 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
     const auto r = import_all('C', {{"CUS:CustomerNo", 1, "@S1000"},
                                     {"CUS:LName", 2, "@S1000"},
                                     {"CUS:Balance", 3, "@N30.9"},
-                                    {"CUS:CommentList", 4, "@S1000"}});
+                                    {"CUS:CommentList", 4, "@S1000"},
+                                    {"CUS:SameAddress", 5, "@N30.9"}});
     IMPORTBASIC_CLOSEFILE();
     ACCESS_CUSTOMER->Close();
     EXPECT_EQ(customers(), expected);
