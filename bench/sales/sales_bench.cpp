@@ -131,7 +131,7 @@ Posted enter_invoice(const std::string& customer, int lines, int serial, bool on
     if (one_transaction) tx.emplace(nullptr, posting_files());
     INV = {};
     if (ACCESS_INVOICE->TryPrimeAutoInc() != Level::Benign)
-        return PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(), {}};
+        return abc::failure_of(ACCESS_INVOICE);
     const int32_t no = INV.InvoiceNo;
     double retail = 0;
     for (int i = 0; i < lines; ++i) {
@@ -166,7 +166,7 @@ Posted enter_invoice(const std::string& customer, int lines, int serial, bool on
     d.AmountOwed = d.TOTALDUE;
     d.DISPLAYREBILLCYCLE = "None";
     if (auto f = save_document(d).failure) return f;
-    if (tx && !tx->commit()) return PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(), {}};
+    if (tx && !tx->commit()) return abc::failure_of(ACCESS_INVOICE);
     if (number) *number = no;
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ using rt::CLIP;
 
 namespace {
 
-bool blank(std::string_view s) { return CLIP(s).empty(); }
+using rt::blank;
 
 std::string join(std::initializer_list<std::string_view> parts) {
     std::string out;

@@ -103,6 +103,7 @@ std::string_view trim_view(std::string_view s) {
 std::string CLIP(std::string_view s) { return std::string(clip_view(s)); }
 
 std::string trim(std::string_view s) { return std::string(trim_view(s)); }
+bool blank(std::string_view s) { return clip_view(s).empty(); }
 
 int LEN(std::string_view s) {
     if (is_ascii(s)) return int(s.size());

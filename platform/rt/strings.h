@@ -37,6 +37,8 @@ std::string CHR(int code);
 std::string fit(std::string_view s, int width);
 // Removes leading and trailing blanks.
 std::string trim(std::string_view s);
+// Nothing but blanks (or nothing at all).
+bool blank(std::string_view s);
 
 // The runtime's string comparison: case-insensitive, trailing blanks ignored. <0, 0, >0.
 int compare_nocase(std::string_view a, std::string_view b);

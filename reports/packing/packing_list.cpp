@@ -25,7 +25,7 @@ namespace {
 namespace pr = rt::print;
 namespace fs = rt::file;
 
-bool blank(std::string_view s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 struct Variant {
     bool tagged = false;

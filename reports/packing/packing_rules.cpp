@@ -11,7 +11,7 @@ namespace reports::packing {
 
 namespace {
 
-bool blank(std::string_view s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 // Clipped parts joined by one blank each.
 std::string joined(std::initializer_list<std::string> parts) {

@@ -59,14 +59,6 @@ ExpenseTotals share_of(const AccountRecord& a) {
     return {a.AmountPaid, a.AmountDue - a.AmountPaid, a.AmountWOTax, a.AmountTax};
 }
 
-void WriteFailure::report() const {
-    if (file) file->ReportWriteError(code, text, duplicate_key);
-}
-
-WriteFailure failure_of(abc::FileManager* fm) {
-    return WriteFailure{fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
-}
-
 namespace {
 
 // Record `no` of TOTALINV in the buffer; false when it is missing (the buffer keeps the caller's).
@@ -79,11 +71,7 @@ bool fetch_totals(int no) {
     return found;
 }
 
-Failure write_totals() {
-    auto* tot = data::access(data::FileId::TOTALINV);
-    if (tot->TryUpdate() == Level::Benign) return std::nullopt;
-    return failure_of(tot);
-}
+Failure write_totals() { return abc::update(data::access(data::FileId::TOTALINV)); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/write.h"
 
 namespace tables::bookkeeping {
 
@@ -39,16 +40,9 @@ struct ExpenseTotals {
 };
 ExpenseTotals share_of(const AccountRecord& expense);
 
-// A write that failed, as the runtime reported it.
-struct WriteFailure {
-    abc::FileManager* file = nullptr;
-    int code = 0;
-    std::string text, duplicate_key;
-    void report() const;
-};
-using Failure = std::optional<WriteFailure>;
-// The failure of the last write through the file manager.
-WriteFailure failure_of(abc::FileManager* fm);
+// A write that failed, as the runtime reported it; failure_of(fm) takes the last one.
+using abc::Failure;
+using abc::failure_of;
 
 // Moves record 18 from `before`'s share to `after`'s (nullptr: none); a new initial balance sets
 // the balance to its amount. A missing record 18 is skipped. TOTALINV must be in the caller's transaction.

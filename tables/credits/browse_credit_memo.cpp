@@ -29,7 +29,7 @@ constexpr int kEventSelection = 1043;  // a new highlighted memo
 
 std::atomic<int> browse_holder{0};
 
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 bool has_last_name() { return !blank(CRE.LName); }
 bool has_company() { return !blank(CRE.Company); }
 bool has_salesman() { return !blank(CRE.SalesmanNo); }

@@ -8,7 +8,9 @@
 #include "domain/amounts.h"
 #include "domain/fields.h"
 #include "domain/totals.h"
+#include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -18,70 +20,29 @@ namespace tables::credits {
 
 using abc::Level;
 using data::FileId;
+using rt::blank;
 namespace fs = rt::file;
 
 namespace {
 
-abc::FileManager* fm(FileId id) { return data::access(id); }
-
-Posted failed(abc::FileManager* f) {
-    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
-                          f->file().duplicate_key_label()};
-}
-Posted failed(FileId id) { return failed(fm(id)); }
-Posted update(FileId id) {
-    if (fm(id)->TryUpdate() == Level::Benign) return std::nullopt;
-    return failed(id);
-}
-Posted remove_current(FileId id) {
-    fs::DELETE(fm(id)->file());
-    if (!rt::ERRORCODE()) return std::nullopt;
-    return failed(id);
-}
-
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
-
 // The buffers a posting works in, given back to the caller as they were.
-struct Buffers {
-    CreditRecord cre = CRE;
-    CrscriptionRecord crs = CRS;
-    InvoiceRecord inv = INV;
-    DescriptionRecord dec = DEC;
-    StockRecord sto = STO;
-    SerialNoRecord sen = SEN;
-    FinanceRecord fin = FIN;
-    CustomerRecord cus = CUS;
-    TotalInvRecord tot = TOT;
-    SetUpRecord set = SET;
-    ~Buffers() {
-        CRE = cre;
-        CRS = crs;
-        INV = inv;
-        DEC = dec;
-        STO = sto;
-        SEN = sen;
-        FIN = fin;
-        CUS = cus;
-        TOT = tot;
-        SET = set;
-    }
-};
+auto kept_buffers() { return abc::KeptBuffers{CRE, CRS, INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
 
 SetUpRecord company_setup() {
     SET = SetUpRecord{};
     SET.RECORDNO = 1;
-    if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
     return SET;
 }
 
 template <class F>
 Posted in_transaction(F body) {
     CreditFiles files;
-    if (!files.ok()) return PostingFailure{fm(FileId::CREDIT), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!files.ok()) return failure_of(FileId::CREDIT);
     abc::Transaction tx(nullptr, credit_files());
-    if (!tx) return PostingFailure{fm(FileId::CREDIT), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!tx) return failure_of(FileId::CREDIT);
     if (Posted f = body()) return f;  // rolled back
-    if (!tx.commit()) return PostingFailure{fm(FileId::CREDIT), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!tx.commit()) return failure_of(FileId::CREDIT);
     return std::nullopt;
 }
 
@@ -89,7 +50,7 @@ bool stored_memo(int32_t no, CreditRecord& out) {
     if (no == 0) return false;
     CRE = CreditRecord{};
     CRE.CreditMemoNo = no;
-    if (fm(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return false;
+    if (access(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return false;
     out = CRE;
     return true;
 }
@@ -98,7 +59,7 @@ bool stored_line(int32_t record_no, CrscriptionRecord& out) {
     if (record_no == 0) return false;
     CRS = CrscriptionRecord{};
     CRS.RECORDNO = record_no;
-    if (fm(FileId::CRSCRIPTION)->TryFetch(CRS_RecordNo_Key) != Level::Benign) return false;
+    if (access(FileId::CRSCRIPTION)->TryFetch(CRS_RecordNo_Key) != Level::Benign) return false;
     out = CRS;
     return true;
 }
@@ -121,7 +82,7 @@ public:
             known_ = true;
             INV = InvoiceRecord{};
             INV.InvoiceNo = invoice;
-            if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign) date_ = INV.Date;
+            if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign) date_ = INV.Date;
         }
         return date_;
     }
@@ -139,7 +100,7 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
         SEN = SerialNoRecord{};
         SEN.STOCKNO = rt::CLIP(l.STOCKNO);
         SEN.SERIALNO = no;
-        if (fm(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
+        if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
         if (free) {
             if (SEN.COUNTER == 1 && SEN.DATESOLD == 0 && SEN.INVOICENO == 0) continue;
             SEN.COUNTER = 1;
@@ -166,7 +127,7 @@ Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder
     if ((delta == 0 && raise == 0) || blank(l.STOCKNO) || set.DONOTTRACKSTOCK) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.STOCKNO);
-    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign) {
+    if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign) {
         if (!(l.AUCTIONITEM && delta > 0)) return std::nullopt;
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(l.STOCKNO);
@@ -181,8 +142,7 @@ Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder
         STO.GST = l.GSTTAXABLE;
         STO.AuctionItem = l.AUCTIONITEM;
         STO.Comments = l.COMMENTS;
-        if (fm(FileId::STOCK)->TryInsert() == Level::Benign) return std::nullopt;
-        return failed(FileId::STOCK);
+        return insert(FileId::STOCK);
     }
     if (STO.DoNotTrackStock) return std::nullopt;
     STO.AmountInStock += delta;
@@ -242,7 +202,7 @@ Posted insert_line(CrscriptionRecord& l) {
     CRS = l;
     CRS.RECORDNO = 0;
     CRS.ItemNo = 0;
-    if (fm(FileId::CRSCRIPTION)->TryInsert() != Level::Benign) return failed(FileId::CRSCRIPTION);
+    if (auto f = insert(FileId::CRSCRIPTION)) return f;
     l = CRS;
     return std::nullopt;
 }
@@ -257,14 +217,14 @@ public:
             CRS = l;
             CRS.RECORDNO = next_record_;
             CRS.ItemNo = next_item_;
-            fs::ADD(fm(FileId::CRSCRIPTION)->file());
+            fs::ADD(access(FileId::CRSCRIPTION)->file());
             if (!rt::ERRORCODE()) {
                 l = CRS;
                 ++next_record_;
                 ++next_item_;
                 return std::nullopt;
             }
-            if (rt::ERRORCODE() != rt::err::DuplicateKey) return failed(FileId::CRSCRIPTION);
+            if (rt::ERRORCODE() != rt::err::DuplicateKey) return failure_of(FileId::CRSCRIPTION);
         }
         if (auto f = insert_line(l)) return f;
         next_record_ = l.RECORDNO + 1;
@@ -317,14 +277,14 @@ std::vector<FinanceRecord> memo_rows(int32_t memo_no) {
     FIN = FinanceRecord{};
     FIN.CreditMemoNo = memo_no;
     fs::SET(FIN_CreditMemoNo_Key, FIN_CreditMemoNo_Key);
-    while (fm(FileId::FINANCE)->TryNext() == Level::Benign && FIN.CreditMemoNo == memo_no) out.push_back(FIN);
+    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.CreditMemoNo == memo_no) out.push_back(FIN);
     return out;
 }
 
 bool fetch_row(int32_t record_no) {
     FIN = FinanceRecord{};
     FIN.RECORDNO = record_no;
-    return fm(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
+    return access(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
 }
 
 // The memo's ledger rows become `wanted` (nullptr: none).
@@ -337,14 +297,14 @@ Posted put_ledger(int32_t memo_no, const FinanceRecord* wanted) {
         if (blank(w.Salesman)) w.Salesman = rows[0].Salesman;
         keep = 1;
         if (!(w == rows[0])) {
-            if (!fetch_row(w.RECORDNO)) return failed(FileId::FINANCE);
+            if (!fetch_row(w.RECORDNO)) return failure_of(FileId::FINANCE);
             FIN = w;
             if (auto f = update(FileId::FINANCE)) return f;
         }
     } else if (wanted) {
         FIN = *wanted;
         FIN.RECORDNO = 0;
-        if (fm(FileId::FINANCE)->TryInsert() != Level::Benign) return failed(FileId::FINANCE);
+        if (auto f = insert(FileId::FINANCE)) return f;
     }
     for (size_t i = keep; i < rows.size(); ++i) {
         if (!fetch_row(rows[i].RECORDNO)) continue;
@@ -366,7 +326,7 @@ Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
     fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-    while (fm(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
+    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
         if (FIN.CreditMemoNo == memo_no && memo_no != 0) continue;
         if (FIN.CreditMemoNo != 0) {
             if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += FIN.AmountPaid;
@@ -376,7 +336,7 @@ Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double
     }
     INV = InvoiceRecord{};
     INV.InvoiceNo = invoice_no;
-    if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
     // A quote or a void invoice owes nothing to pay.
     if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
     const double open = std::max(0.0, INV.TOTALDUE - paid);
@@ -395,7 +355,7 @@ Posted customer_balance(const std::string& no, double change) {
     if (no.empty() || change == 0) return std::nullopt;
     CUS = CustomerRecord{};
     CUS.CustomerNo = no;
-    if (fm(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
+    if (access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
     // A balance is whole cents: adding and taking back large amounts leaves no binary remainder.
     CUS.Balance = rt::round_cents(CUS.Balance + change);
     CUS.FinancePresent = 1;
@@ -421,7 +381,7 @@ Posted apply_totals(const TotalsChange& c, int32_t counted) {
         if (counted == 0 && !c.count(n)) continue;
         TOT = TotalInvRecord{};
         TOT.RECORDNO = uint8_t(n);
-        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
         const TotalInvRecord before = TOT;
         if (auto it = c.find(n); it != c.end()) domain::add_amounts(TOT, it->second);
         TOT.TOTALITEMS += counted;
@@ -462,11 +422,11 @@ Posted totals_of(const CreditRecord* stored, const CreditRecord* wanted) {
 
 CreditFiles::CreditFiles() {
     for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION}) {
-        if (fm(id)->Open() != Level::Benign) {
+        if (access(id)->Open() != Level::Benign) {
             ok_ = false;
             continue;
         }
-        opened_.push_back(fm(id));
+        opened_.push_back(access(id));
     }
 }
 
@@ -476,15 +436,15 @@ CreditFiles::~CreditFiles() {
 
 std::vector<fs::File*> credit_files() {
     std::vector<fs::File*> out = sales::posting_files();
-    out.push_back(&fm(FileId::CREDIT)->file());
-    out.push_back(&fm(FileId::CRSCRIPTION)->file());
+    out.push_back(&access(FileId::CREDIT)->file());
+    out.push_back(&access(FileId::CRSCRIPTION)->file());
     return out;
 }
 
 std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
     CrscriptionRecord keep = CRS;
     std::vector<CrscriptionRecord> out;
-    auto* f = fm(FileId::CRSCRIPTION);
+    auto* f = access(FileId::CRSCRIPTION);
     const bool opened = f->Open() == Level::Benign;
     CRS = CrscriptionRecord{};
     CRS.CreditMemoNo = memo_no;
@@ -499,7 +459,7 @@ Posted move_credit_line(int32_t record_no, CrscriptionRecord* after) {
     CrscriptionRecord line = after ? *after : CrscriptionRecord{};
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         f = in_transaction([&] {
             CrscriptionRecord before{};
             const bool had = stored_line(record_no, before);
@@ -514,7 +474,7 @@ Posted store_credit_line(CrscriptionRecord& line) {
     CrscriptionRecord result = line;
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         f = in_transaction([&]() -> Posted {
             SetUpRecord set = company_setup();
             CrscriptionRecord stored{};
@@ -531,7 +491,7 @@ Posted store_credit_line(CrscriptionRecord& line) {
 }
 
 Posted delete_credit_line(int32_t record_no, bool take_out) {
-    Buffers keep;
+    auto keep = kept_buffers();
     return in_transaction([&]() -> Posted {
         SetUpRecord set = company_setup();
         CrscriptionRecord stored{};
@@ -544,8 +504,8 @@ Posted delete_credit_line(int32_t record_no, bool take_out) {
 
 bool creditable_invoice(int32_t invoice_no) {
     if (invoice_no == 0) return false;
-    Buffers keep;
-    auto* f = fm(FileId::INVOICE);
+    auto keep = kept_buffers();
+    auto* f = access(FileId::INVOICE);
     const bool opened = f->Open() == Level::Benign;
     INV = InvoiceRecord{};
     INV.InvoiceNo = invoice_no;
@@ -557,13 +517,13 @@ bool creditable_invoice(int32_t invoice_no) {
 Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
     if (added) *added = 0;
     if (invoice_no == 0) return std::nullopt;
-    Buffers keep;
+    auto keep = kept_buffers();
     int count = 0;
     Posted f = in_transaction([&]() -> Posted {
         // The invoice is read once, for whether it can be credited and for its date.
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
-        if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice ||
+        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice ||
             INV.Date == 0)
             return std::nullopt;
         const Sale sale(invoice_no, INV.Date);
@@ -634,7 +594,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
 
 Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
-    Buffers keep;
+    auto keep = kept_buffers();
     return in_transaction([&]() -> Posted {
         LineAdder adder;
         for (auto l : lines) {
@@ -665,7 +625,7 @@ Posted save_memo(CreditRecord& out, const std::string& operator_name) {
             if (auto f = restock(&l, was, &l, is, false, set, sale)) return f;
             if (l.BACKORDERLOWERED == settled) continue;
             CrscriptionRecord stored_l{};
-            if (!stored_line(l.RECORDNO, stored_l)) return failed(FileId::CRSCRIPTION);
+            if (!stored_line(l.RECORDNO, stored_l)) return failure_of(FileId::CRSCRIPTION);
             CRS = l;
             if (auto f = update(FileId::CRSCRIPTION)) return f;
         }
@@ -679,7 +639,7 @@ Posted save_memo(CreditRecord& out, const std::string& operator_name) {
         }
     } else {
         CRE = out;
-        if (fm(FileId::CREDIT)->TryInsert() != Level::Benign) return failed(FileId::CREDIT);
+        if (auto f = insert(FileId::CREDIT)) return f;
         out = CRE;
     }
     return totals_of(exists ? &stored : nullptr, &out);
@@ -692,7 +652,7 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
     out.TotalDue = rt::round_cents(out.TotalDue);
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         f = in_transaction([&] { return save_memo(out, operator_name); });
     }
     if (!f) memo = out;
@@ -700,7 +660,7 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
 }
 
 Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
-    Buffers keep;
+    auto keep = kept_buffers();
     return in_transaction([&]() -> Posted {
         SetUpRecord set = company_setup();
         CreditRecord stored{};
@@ -708,7 +668,7 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
         const Sale sale(stored);
         // Each line is deleted as the walk reads it: the stock moves between read other files,
         // so the line stays the file's current record.
-        auto* lines = fm(FileId::CRSCRIPTION);
+        auto* lines = access(FileId::CRSCRIPTION);
         CRS = CrscriptionRecord{};
         CRS.CreditMemoNo = memo_no;
         fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
@@ -726,7 +686,7 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
 }
 
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
-    Buffers keep;
+    auto keep = kept_buffers();
     // Read and saved in the one transaction, the files opened once.
     return in_transaction([&]() -> Posted {
         CreditRecord memo{};

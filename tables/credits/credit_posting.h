@@ -28,7 +28,6 @@
 namespace tables::credits {
 
 using sales::Posted;
-using sales::PostingFailure;
 
 inline constexpr const char* kCreditToAccount = "Credit to Account";
 inline constexpr const char* kCash = "Cash";

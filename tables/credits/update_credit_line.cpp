@@ -49,7 +49,7 @@ const FormSpec& line_spec() {
 
 thread_local CrscriptionRecord line_history;
 
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 class CreditLineForm : public FormFrame {
 public:

@@ -61,7 +61,7 @@ thread_local CreditRecord memo_history;
 // The thread on which the credit memo form is open (0: none); one form per process.
 std::atomic<int> memo_form_thread{0};
 
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 std::string glo_picture(const std::string& p, const char* fallback) {
     std::string c = rt::CLIP(p);

@@ -9,15 +9,10 @@ using abc::Level;
 
 namespace {
 
-using Failure = std::optional<LedgerWriteFailure>;
+using abc::Failure;
 
 // The balance effect of a row: an initial balance adds what is due, a payment takes off what was paid.
 double balance_effect(const FinanceRecord& r) { return r.InitialBalance ? r.AmountDue : -r.AmountPaid; }
-
-Failure write(abc::FileManager* fm) {
-    if (fm->TryUpdate() == Level::Benign) return std::nullopt;
-    return LedgerWriteFailure{fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
-}
 
 // Adds to the invoice's amount paid; with a date, the invoice's date paid follows it. A missing
 // invoice is left alone.
@@ -30,7 +25,7 @@ Failure add_paid(int32_t invoice, double amount, const int32_t* date_paid) {
     INV.AmountPaid += amount;
     INV.AmountOwed = INV.TOTALDUE - INV.AmountPaid;
     if (date_paid) INV.DATEPAID = *date_paid;
-    return write(inv);
+    return abc::update(inv);
 }
 
 Failure change_customer(const std::string& no, double balance_change, bool payment, bool has_rows) {
@@ -43,16 +38,12 @@ Failure change_customer(const std::string& no, double balance_change, bool payme
     // A payment frees credit by what it takes off the balance.
     if (payment && CUS.CreditLimit > 0) CUS.CreditLeft -= balance_change;
     if (has_rows) CUS.FinancePresent = 1;
-    return write(cus);
+    return abc::update(cus);
 }
 
 }  // namespace
 
-void LedgerWriteFailure::report() const {
-    if (file) file->ReportWriteError(code, text, duplicate_key);
-}
-
-std::optional<LedgerWriteFailure> apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
+Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
     if (!row.InitialBalance) {
         double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;
         if (auto f = add_paid(row.InvoiceNo, row.AmountPaid - paid_before, &row.Date)) return f;
@@ -61,7 +52,7 @@ std::optional<LedgerWriteFailure> apply_ledger_row(const FinanceRecord& row, con
     return change_customer(row.CustomerNo, change, !row.InitialBalance, true);
 }
 
-std::optional<LedgerWriteFailure> reverse_ledger_row(const FinanceRecord& row) {
+Failure reverse_ledger_row(const FinanceRecord& row) {
     if (!row.InitialBalance && !row.CheckInvoice)
         if (auto f = add_paid(row.InvoiceNo, -row.AmountPaid, nullptr)) return f;
     return change_customer(row.CustomerNo, -balance_effect(row), !row.InitialBalance, false);

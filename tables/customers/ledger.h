@@ -14,24 +14,16 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/ui/window.h"
 
 namespace tables::customers {
 
-// A write that failed, as the runtime reported it.
-struct LedgerWriteFailure {
-    abc::FileManager* file = nullptr;
-    int code = 0;
-    std::string text, duplicate_key;
-    // The file manager's message for the failure.
-    void report() const;
-};
-
 // Applies a row being stored. `before` is the row as it was when a change began (nullptr for an
-// insert). Nothing when every write succeeded.
-std::optional<LedgerWriteFailure> apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);
+// insert). Nothing when every write succeeded, else the write that failed.
+abc::Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);
 // Reverses a row that was deleted (the invoice's own posting row changes only the balance).
-std::optional<LedgerWriteFailure> reverse_ledger_row(const FinanceRecord& row);
+abc::Failure reverse_ledger_row(const FinanceRecord& row);
 
 // The detail fields of the payment method in FIN on a payment form: `show` hides or shows a
 // control with its prompt, the prompts of `w` are worded by method, and a method that carries no

@@ -152,7 +152,7 @@ protected:
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
         const FinanceRecord row = FIN;
-        std::optional<LedgerWriteFailure> failure;
+        abc::Failure failure;
         Level l = Level::Notify;
         {
             // The row, its invoice and its customer are written together or not at all.
@@ -187,7 +187,7 @@ protected:
         rt::file::Position pos = rt::file::POSITION(FINANCE);
         if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
         FinanceRecord row = FIN;
-        std::optional<LedgerWriteFailure> failure;
+        abc::Failure failure;
         int missing = 0;
         std::string why;
         {

@@ -236,7 +236,7 @@ protected:
         Update();
         Rules();
         const SpecialRecord row = SPE;
-        std::optional<StockWriteFailure> failure;
+        abc::Failure failure;
         Level l = Level::Notify;
         {
             abc::Transaction tx(Errors, {&SPECIAL, &STOCK});
@@ -268,7 +268,7 @@ protected:
         rt::file::Position pos = rt::file::POSITION(SPECIAL);
         if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
         SpecialRecord row = SPE;
-        std::optional<StockWriteFailure> failure;
+        abc::Failure failure;
         int missing = 0;
         {
             abc::Transaction tx(Errors, {&SPECIAL, &STOCK});

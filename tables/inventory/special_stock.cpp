@@ -19,10 +19,6 @@ void move_component(ComponentStock& c, double used) {
     }
 }
 
-void StockWriteFailure::report() const {
-    if (file) file->ReportWriteError(code, text, duplicate_key);
-}
-
 namespace {
 
 // Runs `fn` with the item fetched into the buffer; the buffer is put back afterwards.
@@ -44,19 +40,17 @@ double stored_on_hand(const std::string& stock_no) {
     return with_stored_item(stock_no, [](bool found) { return found ? STO.AmountInStock : 0.0; });
 }
 
-std::optional<StockWriteFailure> change_stored_item(const std::string& stock_no,
+abc::Failure change_stored_item(const std::string& stock_no,
                                                     const std::function<bool(StockRecord&)>& change) {
-    return with_stored_item(stock_no, [&](bool found) -> std::optional<StockWriteFailure> {
+    return with_stored_item(stock_no, [&](bool found) -> abc::Failure {
         if (!found || !change(STO)) return std::nullopt;
-        auto* sto = data::access(data::FileId::STOCK);
-        if (sto->TryUpdate() == Level::Benign) return std::nullopt;
-        return StockWriteFailure{sto, rt::ERRORCODE(), rt::ERROR(), sto->file().duplicate_key_label()};
+        return abc::update(data::access(data::FileId::STOCK));
     });
 }
 
 namespace {
 
-std::optional<StockWriteFailure> move(const std::string& component, double used) {
+abc::Failure move(const std::string& component, double used) {
     if (used == 0 || rt::CLIP(component).empty()) return std::nullopt;
     return change_stored_item(component, [used](StockRecord& s) {
         ComponentStock c{s.AmountInStock, s.AmountBackOrdered};
@@ -69,7 +63,7 @@ std::optional<StockWriteFailure> move(const std::string& component, double used)
 
 }  // namespace
 
-std::optional<StockWriteFailure> move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
+abc::Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
     const SpecialRecord* any = after ? after : before;
     if (!any) return std::nullopt;
     double kits = stored_on_hand(any->STOCKNO);

@@ -10,6 +10,7 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/write.h"
 
 namespace tables::inventory {
 
@@ -23,26 +24,18 @@ struct ComponentStock {
 // back order, never below 0.
 void move_component(ComponentStock& c, double used);
 
-// A write that failed, as the runtime reported it.
-struct StockWriteFailure {
-    abc::FileManager* file = nullptr;
-    int code = 0;
-    std::string text, duplicate_key;
-    void report() const;
-};
-
 // The stored on-hand amount of an item, 0 when it is not on file. The thread's STOCK buffer
 // keeps what it held.
 double stored_on_hand(const std::string& stock_no);
 
 // Changes the stored item and writes it without a message when `change` says it changed
 // something; the thread's STOCK buffer keeps what it held. An item not on file is left alone.
-std::optional<StockWriteFailure> change_stored_item(const std::string& stock_no,
+abc::Failure change_stored_item(const std::string& stock_no,
                                                     const std::function<bool(StockRecord&)>& change);
 
 // Moves the stock of a component row: `before` is the row as stored until now (nullptr for a
 // new row), `after` the row as stored from now on (nullptr for a deleted one). The kits on hand
 // are the special item's stored amount; a component or special item not on file moves nothing.
-std::optional<StockWriteFailure> move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
+abc::Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
 
 }  // namespace tables::inventory

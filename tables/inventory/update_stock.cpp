@@ -14,6 +14,7 @@
 #include "data/globals/globals.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -132,18 +133,8 @@ struct Receipt {
     int32_t date = 0;
 };
 
-struct WriteFailure {
-    abc::FileManager* file = nullptr;
-    int code = 0;
-    std::string text, duplicate_key;
-    void report() const {
-        if (file) file->ReportWriteError(code, text, duplicate_key);
-    }
-};
-
-WriteFailure failure_of(abc::FileManager* fm) {
-    return {fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
-}
+using abc::failure_of;
+using abc::WriteFailure;
 
 class StockForm : public FormFrame {
 public:

@@ -7,7 +7,9 @@
 
 #include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
+#include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "domain/amounts.h"
@@ -20,6 +22,7 @@ namespace tables::purchasing {
 
 using abc::Level;
 using data::FileId;
+using rt::blank;
 namespace fs = rt::file;
 
 namespace {
@@ -38,82 +41,28 @@ const std::vector<FileId> kWithInvoice = {FileId::PURORDER, FileId::VENFIN,     
                                           FileId::STOCK,    FileId::SERIALNO,    FileId::FINANCE,
                                           FileId::CUSTOMER};
 
-abc::FileManager* fm(FileId id) { return data::access(id); }
-
-Posted failed(abc::FileManager* f) {
-    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
-                          f->file().duplicate_key_label()};
-}
-Posted update(FileId id) {
-    if (fm(id)->TryUpdate() == Level::Benign) return std::nullopt;
-    return failed(fm(id));
-}
-Posted insert(FileId id) {
-    if (fm(id)->TryInsert() == Level::Benign) return std::nullopt;
-    return failed(fm(id));
-}
-Posted remove_current(FileId id) {
-    fs::DELETE(fm(id)->file());
-    if (!rt::ERRORCODE()) return std::nullopt;
-    return failed(fm(id));
-}
-
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
-
-Posted from_vendors(const tables::vendors::Failure& f) {
-    if (!f) return std::nullopt;
-    return PostingFailure{f->file, f->code, f->text, f->duplicate_key};
-}
-
 // The buffers a posting works in, given back to the caller as they were.
-struct Buffers {
-    PurOrderRecord pur = PUR;
-    PurDescriptionRecord pud = PUD;
-    StstrendRecord sts = STS;
-    VenFinRecord vef = VEF;
-    VendorRecord ven = VEN;
-    AccountRecord acc = ACC;
-    StockRecord sto = STO;
-    TotalInvRecord tot = TOT;
-    InvoiceRecord inv = INV;
-    DescriptionRecord dec = DEC;
-    CustomerRecord cus = CUS;
-    SetUpRecord set = SET;
-    ~Buffers() {
-        PUR = pur;
-        PUD = pud;
-        STS = sts;
-        VEF = vef;
-        VEN = ven;
-        ACC = acc;
-        STO = sto;
-        TOT = tot;
-        INV = inv;
-        DEC = dec;
-        CUS = cus;
-        SET = set;
-    }
-};
+auto kept_buffers() { return abc::KeptBuffers{PUR, PUD, STS, VEF, VEN, ACC, STO, TOT, INV, DEC, CUS, SET}; }
 
 std::vector<fs::File*> files_of(const std::vector<FileId>& ids) {
     std::vector<fs::File*> out;
-    for (FileId id : ids) out.push_back(&fm(id)->file());
+    for (FileId id : ids) out.push_back(&access(id)->file());
     return out;
 }
 
 template <class F>
 Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
     abc::Transaction tx(nullptr, files_of(ids));
-    if (!tx) return PostingFailure{fm(FileId::PURORDER), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!tx) return failure_of(FileId::PURORDER);
     if (Posted f = body()) return f;  // rolled back
-    if (!tx.commit()) return PostingFailure{fm(FileId::PURORDER), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!tx.commit()) return failure_of(FileId::PURORDER);
     return std::nullopt;
 }
 
 SetUpRecord company_setup() {
     SET = SetUpRecord{};
     SET.RECORDNO = 1;
-    if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
     return SET;
 }
 
@@ -123,13 +72,13 @@ bool fetch_item(const std::string& stock_no) {
     if (blank(stock_no)) return false;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(stock_no);
-    return fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
+    return access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
 }
 
 bool fetch_order(int32_t order_no, PurOrderRecord& out) {
     PUR = PurOrderRecord{};
     PUR.POrderNo = order_no;
-    if (order_no == 0 || fm(FileId::PURORDER)->TryFetch(PUR_POrderNo_Key) != Level::Benign) return false;
+    if (order_no == 0 || access(FileId::PURORDER)->TryFetch(PUR_POrderNo_Key) != Level::Benign) return false;
     out = PUR;
     return true;
 }
@@ -164,7 +113,7 @@ Posted off_order(const PurDescriptionRecord& line, const std::set<std::string>& 
 bool stored_line(int32_t record_no, PurDescriptionRecord& out) {
     PUD = PurDescriptionRecord{};
     PUD.RECORDNO = record_no;
-    if (record_no == 0 || fm(FileId::PURDESCRIPTION)->TryFetch(PUD_RecordNo_Key) != Level::Benign) return false;
+    if (record_no == 0 || access(FileId::PURDESCRIPTION)->TryFetch(PUD_RecordNo_Key) != Level::Benign) return false;
     out = PUD;
     return true;
 }
@@ -176,7 +125,7 @@ std::vector<R> rows_of(FileId id, R& buffer, const fs::Key& key, Prime prime, Ma
     buffer = R{};
     prime();
     fs::SET(key, key);
-    while (fm(id)->TryNext() == Level::Benign && match()) out.push_back(buffer);
+    while (access(id)->TryNext() == Level::Benign && match()) out.push_back(buffer);
     return out;
 }
 
@@ -202,11 +151,11 @@ void add_share(TotalsChange& change, const PurOrderRecord& o, int sign) {
 // Applies the change to the purchase order records and refreshes their counts; a missing
 // record is passed over.
 Posted apply_totals(const TotalsChange& change) {
-    const int64_t count = fs::RECORDS(fm(FileId::PURORDER)->file());
+    const int64_t count = fs::RECORDS(access(FileId::PURORDER)->file());
     for (const domain::Counted& n : domain::order_records(PurOrderRecord{})) {
         TOT = TotalInvRecord{};
         TOT.RECORDNO = uint8_t(n.record);
-        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
         if (auto it = change.find(n.record); it != change.end()) domain::add_amounts(TOT, it->second);
         TOT.TOTALITEMS = int32_t(count);
         if (auto f = update(FileId::TOTALINV)) return f;
@@ -221,8 +170,8 @@ Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) 
     for (const auto& [vendor, delta] : change) {
         if (vendor.empty()) continue;
         const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
-        if (auto f = from_vendors(tables::vendors::post_vendor(
-                vendor, {.balance = delta, .finance_present = present, .inventory_present = present})))
+        if (auto f = tables::vendors::post_vendor(
+                vendor, {.balance = delta, .finance_present = present, .inventory_present = present}))
             return f;
     }
     return std::nullopt;
@@ -238,7 +187,7 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
         if (!own) return std::nullopt;
         VEF = VenFinRecord{};
         VEF.RECORDNO = own->RECORDNO;
-        if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
+        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
         return remove_current(FileId::VENFIN);
     }
     VEF = own ? *own : VenFinRecord{};
@@ -269,16 +218,16 @@ Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
         paid += r.AmountPaid;
-        if (auto f = from_vendors(tables::vendors::delete_expense(r))) return f;
+        if (auto f = tables::vendors::delete_expense(r)) return f;
     }
-    return from_vendors(tables::vendors::post_expense_total(-paid));
+    return tables::vendors::post_expense_total(-paid);
 }
 
 Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
                       const std::function<void(int32_t)>& prime) {
     for (int32_t no : record_nos) {
         prime(no);
-        if (fm(id)->TryFetch(key) != Level::Benign) continue;
+        if (access(id)->TryFetch(key) != Level::Benign) continue;
         if (auto f = remove_current(id)) return f;
     }
     return std::nullopt;
@@ -288,8 +237,8 @@ Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const f
 
 OrderFiles::OrderFiles() {
     for (FileId id : kWritten)
-        if (fm(id)->Open() == Level::Benign) opened_.push_back(fm(id));
-    if (fm(FileId::SETUP)->Open() == Level::Benign) opened_.push_back(fm(FileId::SETUP));
+        if (access(id)->Open() == Level::Benign) opened_.push_back(access(id));
+    if (access(FileId::SETUP)->Open() == Level::Benign) opened_.push_back(access(FileId::SETUP));
 }
 
 OrderFiles::~OrderFiles() {
@@ -298,7 +247,7 @@ OrderFiles::~OrderFiles() {
 
 std::vector<PurDescriptionRecord> order_lines(int32_t order_no) {
     PurDescriptionRecord keep = PUD;
-    auto* f = fm(FileId::PURDESCRIPTION);
+    auto* f = access(FileId::PURDESCRIPTION);
     const bool opened = f->Open() == Level::Benign;
     std::vector<PurDescriptionRecord> out;
     PUD = PurDescriptionRecord{};
@@ -356,7 +305,7 @@ Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, con
     PurDescriptionRecord result = line;
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         OrderFiles files;
         const SetUpRecord set = company_setup();
         f = in_transaction([&]() -> Posted {
@@ -373,7 +322,7 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
     PurDescriptionRecord result = line;
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         OrderFiles files;
         const SetUpRecord set = company_setup();
         f = in_transaction([&]() -> Posted {
@@ -381,9 +330,9 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
             if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
-            auto* pud = fm(FileId::PURDESCRIPTION);
+            auto* pud = access(FileId::PURDESCRIPTION);
             if (exists) {
-                if (!stored_line(result.RECORDNO, stored)) return failed(pud);
+                if (!stored_line(result.RECORDNO, stored)) return failure_of(pud);
                 PUD = result;
                 return update(FileId::PURDESCRIPTION);
             }
@@ -396,7 +345,7 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
                 PUD.RECORDNO = 0;
                 PUD.ItemNo = lines.empty() ? 1 : lines.back().ItemNo + 1;
             }
-            if (pud->TryInsert() != Level::Benign) return failed(pud);
+            if (auto f = insert(pud)) return f;
             result = PUD;
             return std::nullopt;
         });
@@ -406,7 +355,7 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
 }
 
 bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     if (!fetch_item(stock_no)) return false;
     if (STO.AmountInStock != 0) return false;
@@ -418,17 +367,17 @@ bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
     DEC = DescriptionRecord{};
     DEC.StockNo = no;
     fs::SET(DEC_StockNoDate_Key, DEC_StockNoDate_Key);
-    if (fm(FileId::DESCRIPTION)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(DEC.StockNo), no)) return false;
+    if (access(FileId::DESCRIPTION)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(DEC.StockNo), no)) return false;
     STS = StstrendRecord{};
     STS.StockNo = no;
     fs::SET(STS_StockNo_Key, STS_StockNo_Key);
-    while (fm(FileId::STSTREND)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STS.StockNo), no))
+    while (access(FileId::STSTREND)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STS.StockNo), no))
         if (rt::CLIP(STS.UPDATED) == "U") return false;
     return true;
 }
 
 Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     const SetUpRecord set = company_setup();
     return in_transaction([&]() -> Posted {
@@ -438,7 +387,7 @@ Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_it
         const bool void_order = fetch_order(stored.PurOrderNo, order) && order.VoidPurchaseOrder;
         if (!void_order)
             if (auto f = off_order(stored, drop_items, set)) return f;
-        if (!stored_line(record_no, stored)) return failed(fm(FileId::PURDESCRIPTION));
+        if (!stored_line(record_no, stored)) return failure_of(FileId::PURDESCRIPTION);
         return remove_current(FileId::PURDESCRIPTION);
     });
 }
@@ -456,7 +405,7 @@ Posted copy_order_lines(int32_t from, const PurOrderRecord& order) {
 }
 
 InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     const SetUpRecord set = company_setup();
     const CustomerRecord& c = customer;
@@ -557,7 +506,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
     PurOrderRecord out = order;
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         OrderFiles files;
         company_setup();
         f = in_transaction([&]() -> Posted {
@@ -566,7 +515,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
             if (invoice && out.InvoiceNo == 0) {
                 // The customer's invoice, posted by the sales posting inside this transaction.
                 INV = InvoiceRecord{};
-                if (fm(FileId::INVOICE)->TryPrimeAutoInc() != Level::Benign) return failed(fm(FileId::INVOICE));
+                if (access(FileId::INVOICE)->TryPrimeAutoInc() != Level::Benign) return failure_of(FileId::INVOICE);
                 const int32_t no = INV.InvoiceNo;
                 for (auto d : invoice->lines) {
                     d.InvoiceNo = no;
@@ -576,7 +525,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
                 InvoiceRecord header = invoice->header;
                 INV = InvoiceRecord{};
                 INV.InvoiceNo = no;
-                if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return failed(fm(FileId::INVOICE));
+                if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return failure_of(FileId::INVOICE);
                 header.RECORDNO = INV.RECORDNO;
                 auto r = sales::save_document(header);
                 if (r.failure) return r.failure;
@@ -591,16 +540,16 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
             if (auto f = put_own_row(out, posted(out))) return f;
             if (auto f = move_balances(exists ? stored : PurOrderRecord{}, out)) return f;
             // The order itself, then the totals that count it.
-            auto* pur = fm(FileId::PURORDER);
+            auto* pur = access(FileId::PURORDER);
             if (exists) {
-                if (!fetch_order(out.POrderNo, stored)) return failed(pur);
+                if (!fetch_order(out.POrderNo, stored)) return failure_of(pur);
                 const int32_t rec = PUR.RECORDNO;
                 PUR = out;
                 PUR.RECORDNO = rec;
                 if (auto f = update(FileId::PURORDER)) return f;
             } else {
                 PUR = out;
-                if (pur->TryInsert() != Level::Benign) return failed(pur);
+                if (auto f = insert(pur)) return f;
             }
             out = PUR;
             TotalsChange change;
@@ -615,7 +564,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
 
 Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
                     bool undo_payments) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     const SetUpRecord set = company_setup();
     return in_transaction([&]() -> Posted {
@@ -647,7 +596,7 @@ Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::str
             }))
             return f;
         if (auto f = move_balances(stored, PurOrderRecord{})) return f;
-        if (!fetch_order(order_no, stored)) return failed(fm(FileId::PURORDER));
+        if (!fetch_order(order_no, stored)) return failure_of(FileId::PURORDER);
         if (auto f = remove_current(FileId::PURORDER)) return f;
         TotalsChange change;
         if (posted(stored)) add_share(change, stored, -1);
@@ -661,7 +610,7 @@ bool can_void(const PurOrderRecord& o) {
 
 Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
                   const std::set<std::string>& drop_items) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     const SetUpRecord set = company_setup();
     return in_transaction([&]() -> Posted {
@@ -683,7 +632,7 @@ Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
         after.VOIDSALESMAN = salesman;
         if (auto f = put_own_row(after, false)) return f;
         if (auto f = move_balances(stored, after)) return f;
-        if (!fetch_order(order_no, stored)) return failed(fm(FileId::PURORDER));
+        if (!fetch_order(order_no, stored)) return failure_of(FileId::PURORDER);
         const int32_t rec = PUR.RECORDNO;
         PUR = after;
         PUR.RECORDNO = rec;
@@ -695,7 +644,7 @@ Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
 }
 
 int make_receipt_rows(int32_t order_no) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     int made = 0;
     Posted f = in_transaction([&]() -> Posted {
@@ -729,7 +678,7 @@ bool still_due(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U" 
 ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
                            int32_t untagged_date) {
     ReceiptResult result;
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     const SetUpRecord set = company_setup();
     int posted_rows = 0;
@@ -737,7 +686,7 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
         for (int32_t no : record_nos) {
             STS = StstrendRecord{};
             STS.RECORDNO = no;
-            if (fm(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign) continue;
+            if (access(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign) continue;
             if (!still_due(STS)) continue;
             StstrendRecord row = STS;
             const double r = row.AMOUNTRECEIVED;
@@ -748,7 +697,7 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
                 STO = StockRecord{};
                 STO.PartNo = rt::CLIP(row.PARTNO);
                 fs::SET(STO_PartNo_Key, STO_PartNo_Key);
-                found = fm(FileId::STOCK)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STO.PartNo), rt::CLIP(row.PARTNO));
+                found = access(FileId::STOCK)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STO.PartNo), rt::CLIP(row.PARTNO));
             }
             if (found) {
                 const double h = STO.AmountInStock, c = STO.Cost, n = row.COST;
@@ -788,7 +737,7 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
 PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
     PaymentOutcome out;
     VenFinRecord result = row;
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     PurOrderRecord order;
     if (!fetch_order(row.POrderNo, order)) {
@@ -806,7 +755,7 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         if (result.RECORDNO != 0) {
             VEF = VenFinRecord{};
             VEF.RECORDNO = result.RECORDNO;
-            had = fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
+            had = access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
             before = VEF;
         }
         // A row the form reserved (numbered, nothing in it yet) is a new payment.
@@ -814,12 +763,12 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         result.CheckPurchaseOrder = 0;
         tables::vendors::PaymentOptions how;
         how.expense_on_change = tables::vendors::ExpenseWrite::RefreshOrInsert;
-        if (auto f = from_vendors(tables::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how)))
+        if (auto f = tables::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how))
             return f;
         if (had) {
             VEF = VenFinRecord{};
             VEF.RECORDNO = result.RECORDNO;
-            if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
+            if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
             VEF = result;
             if (auto f = update(FileId::VENFIN)) return f;
         } else {
@@ -838,19 +787,19 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
 }
 
 Posted delete_payment(int32_t record_no) {
-    Buffers keep;
+    auto keep = kept_buffers();
     OrderFiles files;
     return in_transaction([&]() -> Posted {
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
-        if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;
+        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;
         const VenFinRecord row = VEF;
         // The order's own row is its charge, which goes only with the order.
         if (row.CheckPurchaseOrder) return std::nullopt;
-        if (auto f = from_vendors(tables::vendors::reverse_payment(row))) return f;
+        if (auto f = tables::vendors::reverse_payment(row)) return f;
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
-        if (fm(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failed(fm(FileId::VENFIN));
+        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
         return remove_current(FileId::VENFIN);
     });
 }

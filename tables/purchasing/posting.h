@@ -30,7 +30,6 @@
 namespace tables::purchasing {
 
 using sales::Posted;
-using sales::PostingFailure;
 
 // Opens, on this thread and for the object's life, every file the postings read and write.
 class OrderFiles {

@@ -42,7 +42,7 @@ const FormSpec& line_spec() {
 
 thread_local PurDescriptionRecord line_history;
 
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 class LineForm : public FormFrame {
 public:

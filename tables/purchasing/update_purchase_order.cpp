@@ -59,7 +59,7 @@ thread_local PurOrderRecord order_history;
 // The thread on which the order form is open (0: none); one form per process.
 std::atomic<int> order_form_thread{0};
 
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 std::string picture_or(const std::string& glo, const char* fallback) {
     std::string p = rt::CLIP(glo);

@@ -57,7 +57,7 @@ public:
     }
 };
 
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
+using rt::blank;
 
 class InvoiceProcess : public abc::ProcessClass {
 public:
@@ -75,11 +75,11 @@ public:
         {
             abc::Transaction tx(nullptr, posting_files());
             if (!tx) {
-                failure = PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(), {}};
+                failure = abc::failure_of(ACCESS_INVOICE);
             } else {
                 failure = make_invoice(cus, made);
                 if (!failure && made && !tx.commit())
-                    failure = PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(), {}};
+                    failure = abc::failure_of(ACCESS_INVOICE);
             }
         }
         if (failure) {
@@ -150,8 +150,7 @@ private:
             if (!made) {
                 INV = InvoiceRecord{};
                 if (ACCESS_INVOICE->TryPrimeAutoInc() != Level::Benign)
-                    return PostingFailure{ACCESS_INVOICE, rt::ERRORCODE(), rt::ERROR(),
-                                          ACCESS_INVOICE->file().duplicate_key_label()};
+                    return abc::failure_of(ACCESS_INVOICE);
                 made = INV.InvoiceNo;
                 doc = new_invoice(cus, setup, INV.InvoiceNo, INV.RECORDNO, today);
             }
@@ -160,7 +159,7 @@ private:
             // (they stay off the stock on hand, sold once).
             if (tracked(STO, setup)) STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - owed);
             STO.SoldCustomerHistory = 1;
-            if (ACCESS_STOCK->TryUpdate() != Level::Benign) return failed(ACCESS_STOCK);
+            if (auto f = abc::update(ACCESS_STOCK)) return f;
 
             DescriptionRecord copy = old;
             old.QUANTITY -= owed;
@@ -168,9 +167,9 @@ private:
             old.AMOUNTBACKORDERED = 0;
             DEC = DescriptionRecord{};
             DEC.RECORDNO = old.RECORDNO;
-            if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return failed(ACCESS_DESCRIPTION);
+            if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return abc::failure_of(ACCESS_DESCRIPTION);
             DEC = old;
-            if (ACCESS_DESCRIPTION->TryUpdate() != Level::Benign) return failed(ACCESS_DESCRIPTION);
+            if (auto f = abc::update(ACCESS_DESCRIPTION)) return f;
 
             copy.RECORDNO = 0;
             copy.ItemNo = 0;
@@ -192,7 +191,7 @@ private:
                 compute_line(copy, line_rules(setup, doc, cus));
             }
             DEC = copy;
-            if (ACCESS_DESCRIPTION->TryInsert() != Level::Benign) return failed(ACCESS_DESCRIPTION);
+            if (auto f = abc::insert(ACCESS_DESCRIPTION)) return f;
             moved.push_back(DEC);
         }
         if (!made) return std::nullopt;
@@ -213,7 +212,7 @@ private:
         while (ACCESS_FINANCE->TryNext() == Level::Benign && FIN.InvoiceNo == made) {
             if (!FIN.CheckInvoice || FIN.CreditMemoNo != 0 || !blank(FIN.DisplayPaymentTerms)) continue;
             FIN.DisplayPaymentTerms = "BACKORDER";
-            if (ACCESS_FINANCE->TryUpdate() != Level::Benign) return failed(ACCESS_FINANCE);
+            if (auto f = abc::update(ACCESS_FINANCE)) return f;
             break;
         }
         return std::nullopt;
@@ -259,11 +258,6 @@ private:
         d.ShippingDate = today;
         rates_from_customer(d, cus, setup);
         return d;
-    }
-
-    static Posted failed(abc::FileManager* f) {
-        return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
-                              f->file().duplicate_key_label()};
     }
 };
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "data/dictionary/totals.h"
+#include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 
@@ -15,21 +17,13 @@ using data::FileId;
 
 namespace {
 
-abc::FileManager* fm(FileId id) { return data::access(id); }
-
-Posted failed(FileId id) {
-    auto* f = fm(id);
-    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
-                          f->file().duplicate_key_label()};
-}
-
 // Opens the credit memo files for the object's life.
 struct CreditFiles {
     bool ok = true;
     std::vector<abc::FileManager*> opened;
     CreditFiles() {
         for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION}) {
-            if (fm(id)->Open() == Level::Benign) opened.push_back(fm(id));
+            if (access(id)->Open() == Level::Benign) opened.push_back(access(id));
             else ok = false;
         }
     }
@@ -54,34 +48,25 @@ void lower(TotalInvRecord& t, const CreditRecord& c) {
 // The first credit memo raised against the invoice goes with its lines and leaves the credit
 // memo totals. Its stock and ledger rows are its own and stay.
 Posted remove_credit_memo(int32_t invoice_no) {
-    CreditRecord keep_cre = CRE;
-    CrscriptionRecord keep_crs = CRS;
-    TotalInvRecord keep_tot = TOT;
-    struct Restore {
-        CreditRecord& a; CrscriptionRecord& b; TotalInvRecord& c;
-        CreditRecord ka; CrscriptionRecord kb; TotalInvRecord kc;
-        ~Restore() { a = ka; b = kb; c = kc; }
-    } restore{CRE, CRS, TOT, keep_cre, keep_crs, keep_tot};
+    abc::KeptBuffers keep{CRE, CRS, TOT};
 
     CRE = CreditRecord{};
     CRE.INVOICENO = invoice_no;
     rt::file::SET(CRE_Invoice_Key, CRE_Invoice_Key);
-    if (fm(FileId::CREDIT)->TryNext() != Level::Benign || CRE.INVOICENO != invoice_no) return std::nullopt;
+    if (access(FileId::CREDIT)->TryNext() != Level::Benign || CRE.INVOICENO != invoice_no) return std::nullopt;
     const CreditRecord memo = CRE;
 
     for (;;) {
         CRS = CrscriptionRecord{};
         CRS.CreditMemoNo = memo.CreditMemoNo;
         rt::file::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
-        if (fm(FileId::CRSCRIPTION)->TryNext() != Level::Benign || CRS.CreditMemoNo != memo.CreditMemoNo) break;
-        rt::file::DELETE(fm(FileId::CRSCRIPTION)->file());
-        if (rt::ERRORCODE()) return failed(FileId::CRSCRIPTION);
+        if (access(FileId::CRSCRIPTION)->TryNext() != Level::Benign || CRS.CreditMemoNo != memo.CreditMemoNo) break;
+        if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
     }
     CRE = CreditRecord{};
     CRE.CreditMemoNo = memo.CreditMemoNo;
-    if (fm(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return failed(FileId::CREDIT);
-    rt::file::DELETE(fm(FileId::CREDIT)->file());
-    if (rt::ERRORCODE()) return failed(FileId::CREDIT);
+    if (access(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return failure_of(FileId::CREDIT);
+    if (auto f = remove_current(FileId::CREDIT)) return f;
 
     // As the credit side keeps them: a void memo's amounts already left the totals when it was
     // voided, a reserved number (no date) never entered them, and the counts hold the memos
@@ -98,12 +83,12 @@ Posted remove_credit_memo(int32_t invoice_no) {
     for (auto [n, holds] : records) {
         TOT = TotalInvRecord{};
         TOT.RECORDNO = uint8_t(n);
-        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
         const TotalInvRecord before = TOT;
         if (posted && holds) lower(TOT, memo);
         TOT.TOTALITEMS -= counted;
         if (TOT == before) continue;
-        if (fm(FileId::TOTALINV)->TryUpdate() != Level::Benign) return failed(FileId::TOTALINV);
+        if (auto f = update(FileId::TOTALINV)) return f;
     }
     return std::nullopt;
 }
@@ -113,15 +98,15 @@ Posted with_credit_memo(F posting) {
     PostingFiles files;
     CreditFiles credit;
     std::vector<rt::file::File*> all = posting_files();
-    all.push_back(&fm(FileId::CREDIT)->file());
-    all.push_back(&fm(FileId::CRSCRIPTION)->file());
+    all.push_back(&access(FileId::CREDIT)->file());
+    all.push_back(&access(FileId::CRSCRIPTION)->file());
     Posted failure;
     {
         abc::Transaction tx(nullptr, all);
-        if (!tx) return PostingFailure{fm(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+        if (!tx) return failure_of(FileId::INVOICE);
         failure = posting();
         if (failure) return failure;
-        if (!tx.commit()) return PostingFailure{fm(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+        if (!tx.commit()) return failure_of(FileId::INVOICE);
     }
     return std::nullopt;
 }
@@ -133,7 +118,7 @@ Posted delete_invoice(int32_t invoice_no, bool return_stock) {
     Posted f = with_credit_memo([&]() -> Posted {
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
-        bool exists = fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
+        bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
         const bool ordinary = exists && !INV.Quotes && !INV.VoidInvoice;
         if (auto f = delete_document(invoice_no, return_stock)) return f;
         if (ordinary) return remove_credit_memo(invoice_no);
@@ -148,7 +133,7 @@ Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesma
     Posted f = with_credit_memo([&]() -> Posted {
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
-        if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
+        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
             return std::nullopt;
         if (auto f = void_document(invoice_no, date, salesman)) return f;
         return remove_credit_memo(invoice_no);

@@ -23,7 +23,6 @@ namespace tables::sales {
 using abc::Level;
 using rt::ui::ControlKind;
 using tables::customers::apply_ledger_row;
-using tables::customers::LedgerWriteFailure;
 using tables::customers::reverse_ledger_row;
 
 namespace {
@@ -142,7 +141,7 @@ protected:
             return Level::Notify;
         }
         const FinanceRecord row = FIN;
-        std::optional<LedgerWriteFailure> failure;
+        abc::Failure failure;
         Level l = Level::Notify;
         {
             abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
@@ -172,7 +171,7 @@ protected:
         auto* fm = Primary->Me;
         if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
         FinanceRecord row = FIN;
-        std::optional<LedgerWriteFailure> failure;
+        abc::Failure failure;
         {
             abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
             if (!tx) return Level::Notify;

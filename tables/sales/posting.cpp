@@ -6,7 +6,9 @@
 
 #include "data/dictionary/totals.h"
 #include "domain/totals.h"
+#include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -16,56 +18,16 @@ namespace tables::sales {
 
 using abc::Level;
 using data::FileId;
+using rt::blank;
 namespace fs = rt::file;
-
-void PostingFailure::report() const {
-    if (file) file->ReportWriteError(code, text, duplicate_key);
-}
 
 namespace {
 
 const FileId kWritten[] = {FileId::INVOICE, FileId::DESCRIPTION, FileId::STOCK,   FileId::SERIALNO,
                            FileId::FINANCE, FileId::CUSTOMER,    FileId::TOTALINV};
 
-abc::FileManager* fm(FileId id) { return data::access(id); }
-
-Posted failed(abc::FileManager* f) {
-    return PostingFailure{f, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
-                          f->file().duplicate_key_label()};
-}
-Posted update(FileId id) {
-    if (fm(id)->TryUpdate() == Level::Benign) return std::nullopt;
-    return failed(fm(id));
-}
-Posted remove_current(FileId id) {
-    fs::DELETE(fm(id)->file());
-    if (!rt::ERRORCODE()) return std::nullopt;
-    return failed(fm(id));
-}
-
-bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
-
 // The buffers a posting works in, given back to the caller as they were.
-struct Buffers {
-    InvoiceRecord inv = INV;
-    DescriptionRecord dec = DEC;
-    StockRecord sto = STO;
-    SerialNoRecord sen = SEN;
-    FinanceRecord fin = FIN;
-    CustomerRecord cus = CUS;
-    TotalInvRecord tot = TOT;
-    SetUpRecord set = SET;
-    ~Buffers() {
-        INV = inv;
-        DEC = dec;
-        STO = sto;
-        SEN = sen;
-        FIN = fin;
-        CUS = cus;
-        TOT = tot;
-        SET = set;
-    }
-};
+auto kept_buffers() { return abc::KeptBuffers{INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
 
 // Read once per transaction: the lines of a document saved in one transaction each need it.
 SetUpRecord company_setup() {
@@ -74,7 +36,7 @@ SetUpRecord company_setup() {
     const uint64_t tx = fs::transaction_number();
     if (tx != 0 && tx == read_in) return SET = kept;
     SET.RECORDNO = 1;
-    if (fm(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
     read_in = tx;
     kept = SET;
     return SET;
@@ -97,7 +59,7 @@ Posted mark_serials(const DescriptionRecord& l, bool sold) {
         SEN = SerialNoRecord{};
         SEN.STOCKNO = rt::CLIP(l.StockNo);
         SEN.SERIALNO = no;
-        if (fm(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
+        if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
         if (sold) {
             SEN.COUNTER = 0;
             SEN.DATESOLD = l.Date;
@@ -139,8 +101,7 @@ Posted remake_auction_item(const DescriptionRecord& l) {
     STO.SPECIALITEM = l.SPECIALITEM;  // the item's own mark, which the line copied
     STO.AuctionItem = l.AUCTIONITEM;
     STO.Comments = rt::CLIP(l.COMMENTS);
-    if (fm(FileId::STOCK)->TryInsert() == Level::Benign) return std::nullopt;
-    return failed(fm(FileId::STOCK));
+    return insert(FileId::STOCK);
 }
 
 // Takes the line's effect off the files (the line as stored on an invoice).
@@ -148,7 +109,7 @@ Posted give_back(const DescriptionRecord& l, const SetUpRecord& set) {
     if (!sells_stock(l, set)) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
-    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+    if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
         if (tracked(STO, set)) {
             STO.AmountInStock += l.QUANTITY;
             STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - l.AMOUNTBACKORDERED);
@@ -168,7 +129,7 @@ Posted take(DescriptionRecord& l, const SetUpRecord& set) {
     if (!sells_stock(l, set)) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
-    if (fm(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+    if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
         if (l.AUCTIONITEM && tracked(STO, set)) {
             // A one-off lot: it has no back orders, and selling what is left takes the item away.
             STO.AmountInStock -= l.QUANTITY;
@@ -199,7 +160,7 @@ Posted take(DescriptionRecord& l, const SetUpRecord& set) {
 bool stored_document(int32_t no, InvoiceRecord& out) {
     INV = InvoiceRecord{};
     INV.InvoiceNo = no;
-    if (fm(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return false;
+    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return false;
     out = INV;
     return true;
 }
@@ -211,7 +172,7 @@ bool stored_line(int32_t record_no, DescriptionRecord& out) {
     if (record_no == 0) return false;
     DEC = DescriptionRecord{};
     DEC.RECORDNO = record_no;
-    if (fm(FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) != Level::Benign) return false;
+    if (access(FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) != Level::Benign) return false;
     out = DEC;
     return true;
 }
@@ -259,7 +220,7 @@ Posted apply_totals(const TotalsChange& c) {
         if (d == TotalInvRecord{}) continue;
         TOT = TotalInvRecord{};
         TOT.RECORDNO = static_cast<uint8_t>(n);
-        if (fm(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
+        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
         domain::add_amounts(TOT, d);
         TOT.TOTALITEMS += d.TOTALITEMS;
         if (auto f = update(FileId::TOTALINV)) return f;
@@ -275,7 +236,7 @@ Posted apply_balances(const BalanceChange& c, const std::string& doc_customer, b
         if (no.empty()) continue;
         CUS = CustomerRecord{};
         CUS.CustomerNo = no;
-        if (fm(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) continue;
+        if (access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) continue;
         const CustomerRecord before = CUS;
         // A balance is whole cents: adding and taking back large amounts leaves no binary remainder.
         CUS.Balance = rt::round_cents(CUS.Balance + change);
@@ -309,7 +270,7 @@ struct LedgerRows {
 
 LedgerRows ledger_rows(int32_t no) {
     LedgerRows out;
-    auto* f = fm(FileId::FINANCE);
+    auto* f = access(FileId::FINANCE);
     FIN = FinanceRecord{};
     FIN.InvoiceNo = no;
     fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
@@ -320,7 +281,7 @@ LedgerRows ledger_rows(int32_t no) {
 bool fetch_row(int32_t record_no) {
     FIN = FinanceRecord{};
     FIN.RECORDNO = record_no;
-    return fm(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
+    return access(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
 }
 
 // Makes the row `wanted` stored: written over `current` (nullptr: added); with wanted nullptr,
@@ -337,8 +298,7 @@ Posted put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
     }
     FIN = *wanted;
     FIN.RECORDNO = 0;
-    if (fm(FileId::FINANCE)->TryInsert() == Level::Benign) return std::nullopt;
-    return failed(fm(FileId::FINANCE));
+    return insert(FileId::FINANCE);
 }
 
 FinanceRecord charge_row(const InvoiceRecord& d) {
@@ -388,10 +348,10 @@ template <class F>
 Posted in_transaction(F body) {
     Posted failure;
     abc::Transaction tx(nullptr, posting_files());
-    if (!tx) return PostingFailure{fm(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!tx) return failure_of(FileId::INVOICE);
     failure = body();
     if (failure) return failure;  // rolled back
-    if (!tx.commit()) return PostingFailure{fm(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+    if (!tx.commit()) return failure_of(FileId::INVOICE);
     return std::nullopt;
 }
 
@@ -399,13 +359,13 @@ Posted in_transaction(F body) {
 
 PostingFiles::PostingFiles() {
     for (FileId id : kWritten) {
-        if (fm(id)->Open() != Level::Benign) {
+        if (access(id)->Open() != Level::Benign) {
             ok_ = false;
             continue;
         }
-        opened_.push_back(fm(id));
+        opened_.push_back(access(id));
     }
-    if (fm(FileId::SETUP)->Open() == Level::Benign) opened_.push_back(fm(FileId::SETUP));
+    if (access(FileId::SETUP)->Open() == Level::Benign) opened_.push_back(access(FileId::SETUP));
     else ok_ = false;
 }
 
@@ -415,7 +375,7 @@ PostingFiles::~PostingFiles() {
 
 std::vector<fs::File*> posting_files() {
     std::vector<fs::File*> out;
-    for (FileId id : kWritten) out.push_back(&fm(id)->file());
+    for (FileId id : kWritten) out.push_back(&access(id)->file());
     return out;
 }
 
@@ -450,7 +410,7 @@ std::vector<std::string> listed_serials(const std::string& description) {
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
     DescriptionRecord keep = DEC;
     std::vector<DescriptionRecord> out;
-    auto* f = fm(FileId::DESCRIPTION);
+    auto* f = access(FileId::DESCRIPTION);
     bool opened = f->Open() == Level::Benign;
     DEC = DescriptionRecord{};
     DEC.InvoiceNo = invoice_no;
@@ -504,7 +464,7 @@ Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote) {
     DescriptionRecord line = after ? *after : DescriptionRecord{};
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         PostingFiles files;
         SetUpRecord set = company_setup();
         f = in_transaction([&] { return move(record_no, after ? &line : nullptr, quote, set); });
@@ -517,23 +477,23 @@ Posted store_line(DescriptionRecord& line, bool quote) {
     DescriptionRecord result = line;
     Posted f;
     {
-        Buffers keep;
+        auto keep = kept_buffers();
         PostingFiles files;
         SetUpRecord set = company_setup();
         DescriptionRecord stored{};
         const bool exists = stored_line(line.RECORDNO, stored);
         f = in_transaction([&]() -> Posted {
             if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set)) return f;
-            auto* dec = fm(FileId::DESCRIPTION);
+            auto* dec = access(FileId::DESCRIPTION);
             if (exists) {
-                if (!stored_line(result.RECORDNO, stored)) return failed(dec);
+                if (!stored_line(result.RECORDNO, stored)) return failure_of(dec);
                 DEC = result;
                 return update(FileId::DESCRIPTION);
             }
             DEC = result;
             DEC.RECORDNO = 0;
             DEC.ItemNo = 0;
-            if (dec->TryInsert() != Level::Benign) return failed(dec);
+            if (auto f = insert(dec)) return f;
             result = DEC;
             return std::nullopt;
         });
@@ -543,7 +503,7 @@ Posted store_line(DescriptionRecord& line, bool quote) {
 }
 
 Posted delete_line(int32_t record_no, bool quote) {
-    Buffers keep;
+    auto keep = kept_buffers();
     PostingFiles files;
     SetUpRecord set = company_setup();
     return in_transaction([&]() -> Posted {
@@ -558,7 +518,7 @@ SaveResult save_document(InvoiceRecord& doc) {
     SaveResult result;
     InvoiceRecord out = doc;
     {
-    Buffers keep;
+    auto keep = kept_buffers();
     PostingFiles files;
     SetUpRecord set = company_setup();
     result.failure = in_transaction([&]() -> Posted {
@@ -606,13 +566,13 @@ SaveResult save_document(InvoiceRecord& doc) {
 
         // The document itself.
         if (exists) {
-            if (!stored_document(out.InvoiceNo, stored)) return failed(fm(FileId::INVOICE));
+            if (!stored_document(out.InvoiceNo, stored)) return failure_of(FileId::INVOICE);
             INV = out;
             return update(FileId::INVOICE);
         }
         INV = out;
-        fs::ADD(fm(FileId::INVOICE)->file());
-        if (rt::ERRORCODE()) return failed(fm(FileId::INVOICE));
+        fs::ADD(access(FileId::INVOICE)->file());
+        if (rt::ERRORCODE()) return failure_of(FileId::INVOICE);
         return std::nullopt;
     });
     }
@@ -639,7 +599,7 @@ Posted take_off_ledger(const InvoiceRecord& stored) {
 }  // namespace
 
 Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman) {
-    Buffers keep;
+    auto keep = kept_buffers();
     PostingFiles files;
     SetUpRecord set = company_setup();
     return in_transaction([&]() -> Posted {
@@ -655,14 +615,14 @@ Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesm
         add_share(change, stored, -1);
         add_share(change, voided, +1);
         if (auto f = apply_totals(change)) return f;
-        if (!stored_document(invoice_no, stored)) return failed(fm(FileId::INVOICE));
+        if (!stored_document(invoice_no, stored)) return failure_of(FileId::INVOICE);
         INV = voided;
         return update(FileId::INVOICE);
     });
 }
 
 Posted delete_document(int32_t invoice_no, bool return_stock) {
-    Buffers keep;
+    auto keep = kept_buffers();
     PostingFiles files;
     SetUpRecord set = company_setup();
     return in_transaction([&]() -> Posted {

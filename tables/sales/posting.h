@@ -24,28 +24,22 @@
 //   - A customer with a credit limit has as credit left the limit less the balance.
 //
 // Every function below runs in one abc::Transaction over the files of posting_files() (joining
-// the caller's when the caller has one) and reports nothing: a failure comes back as a
-// PostingFailure, to be reported once the transaction has ended.
+// the caller's when the caller has one) and reports nothing: a failure comes back as an
+// abc::WriteFailure, to be reported once the transaction has ended.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/write.h"
 
 namespace tables::sales {
 
 inline constexpr const char* kSeeDescription = "- See Description -";
 inline constexpr const char* kSerialsHeading = "Serial #(s):";
 
-struct PostingFailure {
-    abc::FileManager* file = nullptr;
-    int code = 0;
-    std::string text, duplicate_key;
-    // The file manager's message for the failure.
-    void report() const;
-};
-using Posted = std::optional<PostingFailure>;  // nullopt: everything was written
+using Posted = abc::Failure;  // nullopt: everything was written
 
 // Opens, on this thread and for the object's life, the files a posting reads and writes.
 class PostingFiles {

@@ -32,7 +32,7 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
     Posted failure;
     {
         abc::Transaction tx(nullptr, posting_files());
-        if (!tx) return PostingFailure{data::access(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+        if (!tx) return abc::failure_of(data::access(FileId::INVOICE));
         failure = [&]() -> Posted {
             auto* inv = data::access(FileId::INVOICE);
             INV = InvoiceRecord{};
@@ -50,7 +50,7 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
             // The new one: a number of its own, then the document and its lines posted.
             INV = InvoiceRecord{};
             if (inv->TryPrimeAutoInc() != Level::Benign)
-                return PostingFailure{inv, rt::ERRORCODE(), rt::ERROR(), inv->file().duplicate_key_label()};
+                return abc::failure_of(inv);
             InvoiceRecord fresh = old;
             fresh.InvoiceNo = INV.InvoiceNo;
             fresh.RECORDNO = INV.RECORDNO;
@@ -83,7 +83,7 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
             return std::nullopt;
         }();
         if (!failure && !tx.commit())
-            failure = PostingFailure{data::access(FileId::INVOICE), rt::ERRORCODE(), rt::ERROR(), {}};
+            failure = abc::failure_of(data::access(FileId::INVOICE));
     }
     if (failure) created = 0;
     INV = keep;

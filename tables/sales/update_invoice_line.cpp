@@ -27,6 +27,7 @@ using domain::compute_line;
 using domain::line_rules;
 
 using abc::Level;
+using rt::blank;
 
 namespace {
 
@@ -283,7 +284,6 @@ protected:
     }
 
 private:
-    static bool blank(const std::string& s) { return rt::CLIP(s).empty(); }
     static void message(const std::string& text, const char* icon = rt::Icon::Asterisk) { rt::MESSAGE(text, kTitle, icon); }
 
     bool read_item() {
@@ -302,9 +302,7 @@ private:
         STO.Cost = DEC.COST;
         STO.Description = DEC.DESCRIPTION;
         STO.SoldCustomerHistory = 1;
-        auto* sto = data::access(data::FileId::STOCK);
-        if (sto->TryInsert() == Level::Benign) return std::nullopt;
-        return PostingFailure{sto, rt::ERRORCODE(), rt::ERROR(), sto->file().duplicate_key_label()};
+        return abc::insert(data::access(data::FileId::STOCK));
     }
 
     void copy_stock() {

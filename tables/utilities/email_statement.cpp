@@ -34,7 +34,7 @@ using rt::CLIP;
 const char* const kCrLf = "\r\n";
 const char* const kCaption = "E-mail Finance Statement";
 
-bool blank(const std::string& s) { return rt::trim(s).empty(); }
+using rt::blank;
 
 std::string right(const std::string& s, size_t width) {
     std::string t = rt::trim(s);

@@ -17,15 +17,6 @@ using data::FileId;
 
 namespace {
 
-WriteFailure failure_of(abc::FileManager* fm) {
-    return WriteFailure{fm, rt::ERRORCODE(), rt::ERROR(), fm->file().duplicate_key_label()};
-}
-
-Failure write(abc::FileManager* fm) {
-    if (fm->TryUpdate() == Level::Benign) return std::nullopt;
-    return failure_of(fm);
-}
-
 // Reads a record by `key` with the buffer's key fields set by `set`; on a miss the buffer is
 // put back as it was.
 template <class Record, class Set>
@@ -39,10 +30,6 @@ bool fetch(FileId id, Record& buffer, const rt::file::Key& key, Set set) {
 }
 
 }  // namespace
-
-void WriteFailure::report() const {
-    if (file) file->ReportWriteError(code, text, duplicate_key);
-}
 
 std::vector<rt::file::File*> posting_files() { return {&VENFIN, &VENDOR, &PURORDER, &ACCOUNT, &TOTALINV}; }
 
@@ -67,7 +54,7 @@ Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* fou
     if (p.inventory_present && !VEN.InventoryPresent) VEN.InventoryPresent = 1, changed = true;
     if (p.clear_when_settled && VEN.Balance == 0 && VEN.FinancePresent) VEN.FinancePresent = 0, changed = true;
     if (!changed) return std::nullopt;
-    return write(data::access(FileId::VENDOR));
+    return abc::update(data::access(FileId::VENDOR));
 }
 
 Failure post_expense_total(double difference) {
@@ -77,7 +64,7 @@ Failure post_expense_total(double difference) {
     if (!fetch(FileId::TOTALINV, TOT, TOT_RecordNo_Key, [] { TOT.RECORDNO = totals::BusinessExpenses; }))
         return std::nullopt;
     TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST + difference);
-    Failure f = write(tot);
+    Failure f = abc::update(tot);
     TOT = keep;
     return f;
 }
@@ -92,7 +79,7 @@ Failure post_order_payment(int32_t order_no, double difference, const int32_t* d
         PUR.DATEPAID = *date_paid;
         PUR.CREDITCHECK = 1;
     }
-    return write(data::access(FileId::PURORDER));
+    return abc::update(data::access(FileId::PURORDER));
 }
 
 std::optional<double> order_owed(int32_t order_no) {
@@ -125,7 +112,7 @@ Failure insert_expense(VenFinRecord& row) {
     ACC = AccountRecord{};
     fill_expense(row, true);
     if (acc->TryInsert() != Level::Benign) {
-        Failure f = failure_of(acc);
+        Failure f = abc::failure_of(acc);
         ACC = keep;
         return f;
     }
@@ -147,7 +134,7 @@ Failure write_expense(VenFinRecord& row, ExpenseWrite how) {
                  fetch(FileId::ACCOUNT, ACC, ACC_RecordNo_Key, [&] { ACC.RECORDNO = row.AccRecordNo; });
     if (!found) return how == ExpenseWrite::RefreshOrInsert ? insert_expense(row) : std::nullopt;
     fill_expense(row, false);
-    Failure f = write(acc);
+    Failure f = abc::update(acc);
     ACC = keep;
     return f;
 }
@@ -157,9 +144,7 @@ Failure delete_expense(const VenFinRecord& row) {
     auto* acc = data::access(FileId::ACCOUNT);
     const AccountRecord keep = ACC;
     if (!fetch(FileId::ACCOUNT, ACC, ACC_RecordNo_Key, [&] { ACC.RECORDNO = row.AccRecordNo; })) return std::nullopt;
-    rt::file::DELETE(acc->file());
-    Failure f;
-    if (rt::ERRORCODE()) f = failure_of(acc);
+    Failure f = abc::remove_current(acc);
     ACC = keep;
     return f;
 }

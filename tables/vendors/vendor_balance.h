@@ -26,18 +26,11 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "platform/abc/data/write.h"
 
 namespace tables::vendors {
 
-// A write that failed, as the runtime reported it.
-struct WriteFailure {
-    abc::FileManager* file = nullptr;
-    int code = 0;
-    std::string text, duplicate_key;
-    // The file manager's message for the failure.
-    void report() const;
-};
-using Failure = std::optional<WriteFailure>;
+using abc::Failure;  // a write that failed, as the runtime reported it
 
 // The files a payment posting writes, for the caller's transaction: VENFIN, VENDOR, PURORDER,
 // ACCOUNT, TOTALINV.

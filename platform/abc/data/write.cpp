@@ -1,0 +1,32 @@
+#include "platform/abc/data/write.h"
+
+#include "platform/rt/error.h"
+
+namespace abc {
+
+void WriteFailure::report() const {
+    if (file) file->ReportWriteError(code, text, duplicate_key);
+}
+
+WriteFailure failure_of(FileManager* file) {
+    return WriteFailure{file, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),
+                        file->file().duplicate_key_label()};
+}
+
+Failure update(FileManager* file) {
+    if (file->TryUpdate() == Level::Benign) return std::nullopt;
+    return failure_of(file);
+}
+
+Failure insert(FileManager* file) {
+    if (file->TryInsert() == Level::Benign) return std::nullopt;
+    return failure_of(file);
+}
+
+Failure remove_current(FileManager* file) {
+    rt::file::DELETE(file->file());
+    if (!rt::ERRORCODE()) return std::nullopt;
+    return failure_of(file);
+}
+
+}  // namespace abc
