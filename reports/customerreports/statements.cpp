@@ -13,6 +13,8 @@
 #include "data/tags/tag_files.h"
 #include "data/tax/tax_system.h"
 #include "domain/ledger.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -192,9 +194,12 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
     // Dated within the period, so that the period run again finds it.
     const int32_t day = std::clamp(today, start, std::max(start, end));
     if (ACCESS_FINANCE->Open() != abc::Level::Benign) return false;
-    fs::LOGOUT(5, {&FINANCE});
-    bool ok = !rt::ERRORCODE();
+    abc::Failure failure;
+    std::string why;
+    bool ok = false;
     {
+        abc::Transaction tx(nullptr, {&FINANCE}, 5);
+        ok = bool(tx);
         fs::View check(FINANCE);
         check.order(FIN_CustomerDate_Key).range(1);
         for (const Pending& p : charges) {
@@ -214,16 +219,18 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
             const int32_t record_no = FIN.RECORDNO;
             FIN = domain::finance_charge_row(p.customer, p.charge, day);
             FIN.RECORDNO = record_no;
-            ok = ACCESS_FINANCE->Insert() == abc::Level::Benign;
+            failure = abc::insert(ACCESS_FINANCE);
+            ok = !failure;
         }
-    }
-    if (ok) fs::COMMIT();
-    if (!ok || rt::ERRORCODE()) {
-        if (fs::in_transaction()) fs::ROLLBACK();
+        if (ok) ok = tx.commit();
+        if (!ok) why = rt::ERROR();
+    }  // not committed: rolled back
+    if (!ok) {
+        // Told once the ledger is free again: no other station waits on it meanwhile.
+        if (failure) failure->report();
         rt::MESSAGE("The finance charges of these statements could not be written to the customers' ledgers; none was "
-                    "written.|" + rt::ERROR(),
+                    "written.|" + why,
                     "Finance Charges", rt::Icon::Exclamation);
-        ok = false;
     }
     FIN = {};
     ACCESS_FINANCE->Close();
