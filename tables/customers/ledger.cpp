@@ -58,38 +58,4 @@ Failure reverse_ledger_row(const FinanceRecord& row) {
     return change_customer(row.CustomerNo, -balance_effect(row), !row.InitialBalance, false);
 }
 
-void payment_method_fields(rt::ui::Window& w, const std::function<void(const char*, bool)>& show,
-                           const std::string& plain) {
-    for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
-                          "?FIN:CREDITCARDORDERID", "?FIN:MONEYORDERNO", "?FIN:CHECKNO"})
-        show(c, false);
-    std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
-    auto no_card = [] {
-        FIN.CREDITCARDNO.clear();
-        FIN.CREDITCARDDATE = "0";
-    };
-    bool card = kind == "Visa" || kind == "MasterCard" || kind == "Discover" || kind == "American Express" ||
-                kind == "Diners" || kind == "Credit Card" || kind == "Debit";
-    if (kind == "Cash" || kind == plain || kind == "PayPal") {
-        no_card();
-    } else if (kind == "Check" || kind == "Cheque") {
-        show("?FIN:BANK", true);
-        show("?FIN:CHECKNO", true);
-        w.set_text("?FIN:CHECKNO:PROMPT", kind + " #:");
-        no_card();
-    } else if (kind == "Wire Transfer") {
-        for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDAUTHORIZENO", "?FIN:CREDITCARDORDERID"}) show(c, true);
-        no_card();
-    } else if (kind == "Money Order") {
-        show("?FIN:MONEYORDERNO", true);
-    } else if (card) {
-        for (const char* c : {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
-                              "?FIN:CREDITCARDORDERID"})
-            show(c, true);
-        bool debit = kind == "Debit";
-        w.set_text("?FIN:CREDITCARDNO:PROMPT", debit ? "Debit Card #:" : "CC #:");
-        w.set_text("?FIN:CREDITCARDDATE:PROMPT", debit ? "Valid From:" : "Date Expires:");
-    }
-}
-
 }  // namespace tables::customers

@@ -8,14 +8,12 @@
 //
 // The writes fail without a message: the caller rolls its transaction back first and then
 // reports the failure, so no file stays held while the message waits for its answer.
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
-#include "platform/rt/ui/window.h"
 
 namespace tables::customers {
 
@@ -24,12 +22,5 @@ namespace tables::customers {
 abc::Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);
 // Reverses a row that was deleted (the invoice's own posting row changes only the balance).
 abc::Failure reverse_ledger_row(const FinanceRecord& row);
-
-// The detail fields of the payment method in FIN on a payment form: `show` hides or shows a
-// control with its prompt, the prompts of `w` are worded by method, and a method that carries no
-// card clears the buffer's card fields. `plain` is the method besides Cash and PayPal that shows
-// no detail at all.
-void payment_method_fields(rt::ui::Window& w, const std::function<void(const char*, bool)>& show,
-                           const std::string& plain);
 
 }  // namespace tables::customers

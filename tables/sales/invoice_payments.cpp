@@ -1,104 +1,56 @@
 // The payments of one invoice: its ledger rows with what is still owed, and the form of one
 // payment. A payment, its invoice and its customer are written together or not at all.
-#include <atomic>
-#include <cstdio>
+#include "tables/sales/invoice_payments.h"
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
-#include "platform/abc/data/transaction.h"
-#include "platform/access/access.h"
 #include "platform/rt/date.h"
-#include "platform/rt/error.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "tables/customers/ledger.h"
-#include "tables/frame/browse_frame.h"
-#include "tables/frame/form_frame.h"
-#include "tables/sales/invoice_payments.h"
+#include "tables/customers/payment_form.h"
+#include "tables/frame/payment_windows.h"
+#include "tables/frame/sales_rep.h"
 
 namespace tables::sales {
 
 using abc::Level;
-using rt::ui::ControlKind;
-using tables::customers::apply_ledger_row;
-using tables::customers::reverse_ledger_row;
 
 namespace {
-
-std::string date_picture() {
-    std::string d = rt::CLIP(GLO.DATENAME);
-    return d.empty() ? "@d02" : d;
-}
-std::string money() {
-    std::string c = rt::CLIP(GLO.CURRENCYNAME);
-    return c.empty() ? "@n-12.2" : c;
-}
 
 // ---- the payment form ----
 
 const FormSpec& payment_spec() {
-    static const FormSpec s = [] {
-        FormSpec f;
-        f.procedure = "Upd:InvoiceFinanceHistory";
-        f.caption = "View Record";
-        f.caption_insert = "Add Finance Information...";
-        f.caption_change = "Change Finance Information...";
-        f.file = data::FileId::FINANCE;
-        f.related = {data::FileId::CUSTOMER, data::FileId::SETUP};
-        f.lookups = {data::FileId::INVOICE, data::FileId::SALESMAN};
-        f.batch = false;
-        f.tab_topics = {"idh_updinvoicefinancehistory.htm"};
-        f.first_field = "?FIN:INVOICENO:PROMPT";
-        f.no_history = {"?FIN:BANK", "?FIN:CREDITCARDNO", "?FIN:CREDITCARDDATE", "?FIN:CREDITCARDAUTHORIZENO",
-                        "?FIN:CREDITCARDORDERID"};
-        f.buttons.ok_text = "Ok";
-        f.buttons.ok_tip = "Save Payment and Return...";
-        return f;
-    }();
+    static const FormSpec s = payment_form(
+        "Upd:InvoiceFinanceHistory", data::FileId::FINANCE, {data::FileId::CUSTOMER, data::FileId::SETUP},
+        {data::FileId::INVOICE, data::FileId::SALESMAN}, "idh_updinvoicefinancehistory.htm", "?FIN:INVOICENO:PROMPT",
+        customers::card_controls(), "Save Payment and Return...");
     return s;
 }
 
 thread_local FinanceRecord payment_history;
 
-class PaymentForm : public FormFrame {
+class PaymentForm : public LedgerRowForm<FinanceRecord> {
 public:
-    PaymentForm() : FormFrame(payment_spec(), &payment_history) {}
+    PaymentForm() : LedgerRowForm(payment_spec(), &payment_history, FIN, FIN_RecordNo_Key) {}
 
 protected:
     std::vector<form::Item> Declare() override {
         using namespace form;
-        return {
+        std::vector<Item> items{
             Field{"Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b"},
             Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"},
-            Drop{"Select Customer Payment Method:", "?FIN:DISPLAYPAYMENTTERMS", FIN.DisplayPaymentTerms,
-                 "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
-                 "Money Order|PayPal|Visa|Wire Transfer"},
-            Field{"Bank Name:", "?FIN:BANK", FIN.Bank, "@s40"},
-            Field{"CC #:", "?FIN:CREDITCARDNO", FIN.CREDITCARDNO, "@s25"},
-            Field{"Date Expires:", "?FIN:CREDITCARDDATE", FIN.CREDITCARDDATE, "@p##/##pb"},
-            Field{"Authorization #:", "?FIN:CREDITCARDAUTHORIZENO", FIN.CreditCardAuthorizeNo, "@s8"},
-            Field{"Order ID:", "?FIN:CREDITCARDORDERID", FIN.CreditCardOrderID, "@s20"},
-            Field{"Money Order #:", "?FIN:MONEYORDERNO", FIN.MoneyOrderNo, "@s20"},
-            Field{"Check #:", "?FIN:CHECKNO", FIN.CHECKNO, "@n_10b"},
-            Field{"Amount Paid:", "?FIN:AMOUNTPAID", FIN.AmountPaid, "@n-12.2"},
         };
-    }
-
-    Level Init() override {
-        before_ = FIN;
-        Level l = FormFrame::Init();
-        view_only_ = OriginalRequest == abc::Request::Change && GLO.THREADNO != 0;
-        return l;
+        for (auto& i : customers::payment_method_items(false)) items.push_back(std::move(i));
+        items.push_back(Field{"Amount Paid:", "?FIN:AMOUNTPAID", FIN.AmountPaid, "@n-12.2"});
+        return items;
     }
 
     void PrimeFields() override {
-        if (security::ds_CurrentOperatorNumber(0) != 0) {
-            SAL.SalesNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
-            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
-                FIN.Salesman = rt::CLIP(SAL.Salesman).substr(0, 15);
-        }
+        FIN.Salesman = login_sales_rep().name.substr(0, 15);
         FIN.Date = rt::TODAY();
         FIN.InvoiceNo = INV.InvoiceNo;
         FIN.CustomerNo = INV.CustomerNo;
@@ -107,10 +59,17 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        w.set_picture("?FIN:AMOUNTPAID", money());
-        w.set_picture("?FIN:DATE", date_picture());
+        w.set_picture("?FIN:AMOUNTPAID", money_setting());
+        w.set_picture("?FIN:DATE", date_setting());
         if (GLO.STARTUP == 1) w.set_readonly(w.feq("?FIN:INVOICENO"), true);
-        if (Request == abc::Request::Insert) offer_stored_methods();
+        if (Request == abc::Request::Insert) {
+            // A new payment offers the customer's stored cards.
+            CUS.CustomerNo = FIN.CustomerNo;
+            if (data::access(data::FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) == Level::Benign)
+                customers::offer_stored_methods({"Please select Credit Card for use.", 3});
+            else
+                FIN.DisplayPaymentTerms = "Cash";
+        }
         if (view_only_)
             for (int f = 1; f <= w.feq("?OK"); ++f) w.disable(f);
     }
@@ -124,114 +83,29 @@ protected:
             FIN.DisplayPaymentTerms.clear();
             win().select(win().feq("?FIN:DISPLAYPAYMENTTERMS"));
         }
-        method_fields();
+        customers::payment_method_fields(win(), [this](const char* c, bool on) { show_row(c, on); }, "COD");
     }
 
-    Level TakeCompleted() override {
-        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
-        Update();
+    // A paid-up invoice takes no further payment: nothing is written.
+    bool Admit() override {
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
         FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
-        // A paid-up invoice takes no further payment: nothing is written.
         INV.InvoiceNo = FIN.InvoiceNo;
         if (data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign &&
             Request == abc::Request::Insert && INV.AmountOwed <= 0) {
             rt::MESSAGE("You are trying to update an Invoice already Zeroed out!", "Whoops!...");
-            return Level::Notify;
+            return false;
         }
-        const FinanceRecord row = FIN;
-        abc::Failure failure;
-        Level l = Level::Notify;
-        {
-            abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
-            if (tx) {
-                failure = apply_ledger_row(row, Request == abc::Request::Change ? &before_ : nullptr);
-                FIN = row;
-                if (!failure) {
-                    l = FormFrame::TakeCompleted();
-                    if (Response == abc::Response::Completed && !tx.commit()) {
-                        Response = 0;
-                        l = Level::Notify;
-                    }
-                }
-            }
-        }
-        if (Response == abc::Response::Completed) return l;
-        FIN = row;
-        if (failure) failure->report();
-        if (FirstField) win().select(FirstField);
-        return Level::Notify;
+        return true;
     }
 
-    // A deleted payment takes its effect off the invoice and the customer in the same transaction.
-    Level PrimeUpdate() override {
-        if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None) return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        auto* fm = Primary->Me;
-        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        FinanceRecord row = FIN;
-        abc::Failure failure;
-        {
-            abc::Transaction tx(Errors, {&FINANCE, &INVOICE, &CUSTOMER});
-            if (!tx) return Level::Notify;
-            FIN = FinanceRecord{};
-            FIN.RECORDNO = row.RECORDNO;
-            if (fm->TryFetch(FIN_RecordNo_Key) == Level::Benign) {
-                row = FIN;
-                if (Primary->Delete(false) == Level::Benign) {
-                    failure = reverse_ledger_row(row);
-                    if (!failure && tx.commit()) Response = abc::Response::Completed;
-                }
-            }
-        }
-        FIN = row;
-        if (failure) failure->report();
-        return Level::Notify;
+    // The payment, its invoice and its customer are written together or not at all.
+    std::vector<rt::file::File*> PostedFiles() override { return {&FINANCE, &INVOICE, &CUSTOMER}; }
+    abc::Failure Post(FinanceRecord& row, const FinanceRecord* before) override {
+        return customers::apply_ledger_row(row, before);
     }
-
-    void OnClosing() override { GLO.THREADNO = 0; }
-
-private:
-    void method_fields() {
-        auto& w = win();
-        tables::customers::payment_method_fields(w, [this](const char* c, bool on) { show_row(c, on); }, "COD");
-    }
-
-    // A new payment offers the customer's stored cards.
-    void offer_stored_methods() {
-        CUS.CustomerNo = FIN.CustomerNo;
-        if (data::access(data::FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) {
-            FIN.DisplayPaymentTerms = "Cash";
-            return;
-        }
-        std::string kind1 = rt::CLIP(CUS.DisplayPaymentTerms), kind2 = rt::CLIP(CUS.DisplayPaymentTerms1);
-        std::string card1 = rt::CLIP(CUS.CreditCardNo), card2 = rt::CLIP(CUS.CREDITCARDNO1);
-        auto take = [&](bool second) {
-            FIN.DisplayPaymentTerms = second ? kind2 : kind1;
-            FIN.Bank = second ? CUS.BANK1 : CUS.Bank;
-            FIN.CREDITCARDNO = second ? CUS.CREDITCARDNO1 : CUS.CreditCardNo;
-            FIN.CREDITCARDDATE = second ? CUS.CreditCardDate1 : CUS.CreditCardDate;
-            FIN.CreditCardVinNo = 0;  // verification numbers are not kept
-        };
-        if (!card1.empty() && !card2.empty()) {
-            auto last4 = [](const std::string& c) { return c.size() > 4 ? c.substr(c.size() - 4) : c; };
-            bool same = kind1 == kind2;
-            std::string b1 = same ? kind1 + "-" + last4(card1) : kind1, b2 = same ? kind2 + "-" + last4(card2) : kind2;
-            int a = rt::MESSAGE(same ? "Please select a Credit Card to use." : "Please select Credit Card for use.",
-                                "Excuse me...", rt::Icon::Question, b1 + "|" + b2 + "|&None", 3);
-            if (a == 1) take(false);
-            else if (a == 2) take(true);
-            else FIN.DisplayPaymentTerms = "Cash";
-        } else if (!card1.empty()) {
-            take(false);
-        } else {
-            FIN.DisplayPaymentTerms = kind1.empty() ? "Cash" : kind1;
-        }
-    }
-
-    FinanceRecord before_{};
-    bool view_only_ = false;
+    abc::Failure TakeBack(const FinanceRecord& row) override { return customers::reverse_ledger_row(row); }
 };
 
 // ---- the list ----
@@ -242,72 +116,69 @@ thread_local PaymentSource payment_source = PaymentSource::Other;
 
 namespace {
 
-const BrowseSpec& payments_spec() {
-    static const BrowseSpec s = [] {
-        BrowseSpec b;
-        b.procedure = "Brw:InvoiceFinanceHistory";
-        b.caption = "Browse Invoice Payment History";
-        b.rights = "Access|Add|Change|Delete" + std::string(28, '|');
-        b.right_controls = {{1, "?INSERT"}, {2, "?CHANGE"}, {3, "?DELETE"}};
-        b.file = data::FileId::FINANCE;
-        b.related = {data::FileId::SETUP};
-        b.used = {data::FileId::INVOICE, data::FileId::CUSTOMER};
-        b.tabs = {{.caption = "&Payments",
-                   .tip = "Payments of the Invoice...",
-                   .key = FIN_InvoiceNo_Key,
-                   .entry = "?SPAYMENT",
-                   .prompt = {},
-                   .step = Step::None}};
-        b.paired = false;
-        b.range = 1;
-        b.columns = {"FIN:Date", "FIN:CreditMemoNo", "FIN:DisplayPaymentTerms", "FIN:INVOICETOTAL", "FIN:AmountPaid",
-                     "FIN:AmountDue"};
-        b.hidden = {"FIN:CheckInvoice", "FIN:RECORDNO", "FIN:InvoiceNo", "FIN:CustomerNo"};
-        b.column_colors = false;
-        b.formats = {{{{"Date", 34, "{date}", "FIN:Date", Align::Right},
-                       {"Crd Memo", 36, "@n06b", "FIN:CreditMemoNo"},
-                       {"Terms", 40, "@s20", "FIN:DisplayPaymentTerms"},
-                       {"Inv Total", 40, "{money}b", "FIN:INVOICETOTAL", Align::Right},
-                       {"Paid", 40, "{money}b", "FIN:AmountPaid", Align::Right},
-                       {"Due", 40, "{money}", "FIN:AmountDue", Align::Right}}}};
-        b.buttons = {
-            {"?INSERT", "&Add", "Add Payment", "XPINSERT2.ICO"},
-            {"?CHANGE", "&Change", "Change Payment", "XPEDIT2.ICO"},
-            {"?DELETE", "&Delete", "Delete Payment", "XPDELETE2.ICO"},
-            {"?CLOSE", "Close", "Close and Return...", "XPACCEPT4.ICO"},
-            {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO"},
-        };
-        b.help_topic = "idh_brwinvoicesfinancehistory.htm";
-        b.update_form = UPD_INVOICEFINANCEHISTORY;
-        return b;
-    }();
+const PaymentListSpec& payments_decl() {
+    static const PaymentListSpec s{
+        .procedure = "Brw:InvoiceFinanceHistory",
+        .caption = "Browse Invoice Payment History",
+        .title = "Browse Invoice Payment History of Invoice #: ",
+        .tab_tip = "Payments of the Invoice...",
+        .ledger = data::FileId::FINANCE,
+        .related = {data::FileId::SETUP},
+        .used = {data::FileId::INVOICE, data::FileId::CUSTOMER},
+        .by_document = FIN_InvoiceNo_Key,
+        .columns = {{"Date", 34, "{date}", "FIN:Date", Align::Right},
+                    {"Crd Memo", 36, "@n06b", "FIN:CreditMemoNo"},
+                    {"Terms", 40, "@s20", "FIN:DisplayPaymentTerms"},
+                    {"Inv Total", 40, "{money}b", "FIN:INVOICETOTAL", Align::Right},
+                    {"Paid", 40, "{money}b", "FIN:AmountPaid", Align::Right},
+                    {"Due", 40, "{money}", "FIN:AmountDue", Align::Right}},
+        .hidden = {"FIN:CheckInvoice", "FIN:RECORDNO", "FIN:InvoiceNo", "FIN:CustomerNo"},
+        .tips = {"Add Payment", "Change Payment", "Delete Payment", "Close and Return..."},
+        .help_topic = "idh_brwinvoicesfinancehistory.htm",
+        .update_form = UPD_INVOICEFINANCEHISTORY,
+        .balance_control = "?ENDINGBALANCE",
+        .balance_prompt = "Ending Balance:",
+        .balance_picture = "@n-12.2",
+    };
     return s;
 }
 
-class Payments : public BrowseFrame {
-public:
-    Payments() : BrowseFrame(payments_spec()) {}
+const BrowseSpec& payments_spec() {
+    static const BrowseSpec s = payment_list(payments_decl());
+    return s;
+}
 
-    int Run(int number, int request) override {
-        // The form works on the invoice as stored now.
-        INV.InvoiceNo = invoice_;
-        data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key);
-        int response = BrowseFrame::Run(number, request);
-        FIN.InvoiceNo = invoice_;
-        return response;
-    }
-    using BrowseFrame::Run;
+class Payments : public PaymentListFrame {
+public:
+    Payments() : PaymentListFrame(payments_decl(), payments_spec()) {}
 
 protected:
-    Level Init() override {
-        invoice_ = INV.InvoiceNo;
+    int32_t CallersDocument() override {
         source_ = payment_source;
         payment_source = PaymentSource::Other;  // forms this list opens start anew
-        FIN.InvoiceNo = invoice_;
-        return BrowseFrame::Init();
+        return INV.InvoiceNo;
     }
+    void ReadDocument(int32_t no) override {
+        INV.InvoiceNo = no;
+        data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key);
+    }
+    void KeepToDocument(int32_t no) override { FIN.InvoiceNo = no; }
+    double Balance(int32_t no) override { return ending_balance(no); }
+    bool OwnRow() override { return FIN.CheckInvoice != 0; }
+    double RowPaid() override { return FIN.AmountPaid; }
+    bool CreditTakesNoPayment() const override { return true; }
 
     // For a new invoice the one button adds its payment, then changes it.
+    bool OwnButtons(bool) override {
+        if (source_ != PaymentSource::NewInvoice) return false;
+        auto& w = win();
+        w.hide("?INSERT");
+        w.hide("?DELETE");
+        w.set_text("?CHANGE", "Add");
+        w.set_tip("?CHANGE", "Add Payment");
+        w.enable("?CHANGE");
+        return true;
+    }
     Level BeforeAccepted(int f) override {
         auto& w = win();
         if (source_ != PaymentSource::NewInvoice || f != w.feq("?CHANGE")) return Level::Benign;
@@ -323,69 +194,7 @@ protected:
         return Level::Notify;
     }
 
-    void BuildInfo(rt::ui::Window& w) override {
-        w.add(ControlKind::Prompt, "?ENDINGBALANCE:PROMPT", "Ending Balance:");
-        int c = w.add(ControlKind::String, "?ENDINGBALANCE");
-        w.set_picture(c, "@n-12.2");
-        w.use(c, ending_);
-    }
-
-    ListFormatSpec FormatOf(size_t pair) const override {
-        ListFormatSpec f = payments_spec().formats[pair];
-        for (auto& c : f.columns) {
-            if (c.picture == "{date}") c.picture = date_picture();
-            else if (c.picture.rfind("{money}", 0) == 0) c.picture = money() + c.picture.substr(7);
-        }
-        return f;
-    }
-
-    void OnOpened() override {
-        char no[16];
-        std::snprintf(no, sizeof no, "%08d", invoice_);
-        win().set_caption(std::string("Browse Invoice Payment History of Invoice #: ") + no);
-    }
-
-    void AfterUpdateWindow() override {
-        auto& w = win();
-        ending_ = ending_balance(invoice_);
-        GLO.THREADNO = 0;
-        w.set_text("?CHANGE", "&Change");
-        w.set_tip("?CHANGE", "Change Payment");
-        const bool rows = HasRecord();
-        if (source_ == PaymentSource::NewInvoice) {
-            w.hide("?INSERT");
-            w.hide("?DELETE");
-            w.set_text("?CHANGE", "Add");
-            w.set_tip("?CHANGE", "Add Payment");
-            w.enable("?CHANGE");
-        } else if (ending_ == 0) {
-            w.disable("?INSERT");
-            w.disable("?DELETE");
-            if (rows && FIN.AmountPaid != 0) {
-                GLO.THREADNO = 1;
-                w.set_text("?CHANGE", "View");
-                w.set_tip("?CHANGE", "View Payment");
-                w.enable("?CHANGE");
-            } else {
-                w.disable("?CHANGE");
-            }
-        } else if (ending_ > 0) {
-            w.enable("?INSERT");
-            w.set_disabled(w.feq("?CHANGE"), !rows || FIN.CheckInvoice);
-            w.set_disabled(w.feq("?DELETE"), !rows || FIN.CheckInvoice);
-        } else {
-            w.disable("?INSERT");
-            w.set_disabled(w.feq("?CHANGE"), !rows);
-            w.set_disabled(w.feq("?DELETE"), !rows);
-        }
-        w.display(w.feq("?ENDINGBALANCE"));
-    }
-
-    void OnClosing() override { GLO.THREADNO = 0; }
-
 private:
-    int32_t invoice_ = 0;
-    double ending_ = 0;
     PaymentSource source_ = PaymentSource::Other;
 };
 

@@ -4,18 +4,18 @@
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
-#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
-#include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
-#include "tables/frame/form_frame.h"
+#include "tables/frame/payment_windows.h"
+#include "tables/frame/sales_rep.h"
+#include "tables/frame/tax.h"
+#include "tables/vendors/payment_form.h"
 #include "tables/vendors/vendor_balance.h"
 #include "tables/vendors/vendors.h"
 
@@ -25,15 +25,6 @@ using abc::Level;
 using rt::ui::ControlKind;
 
 namespace {
-
-std::string date_picture() {
-    std::string d = rt::CLIP(GLO.DATENAME);
-    return d.empty() ? "@d02" : d;
-}
-std::string money() {
-    std::string c = rt::CLIP(GLO.CURRENCYNAME);
-    return c.empty() ? "@n-12.2" : c;
-}
 
 void add_category() {
     CAT.PreCategoryFull = "BUSINESS EXPENSE";
@@ -45,21 +36,11 @@ void add_category() {
 
 const FormSpec& payment_spec() {
     static const FormSpec s = [] {
-        FormSpec f;
-        f.procedure = "Upd:VendorFinanceHistory";
-        f.caption = "View Record";
-        f.caption_insert = "Add Finance Information...";
-        f.caption_change = "Change Finance Information...";
-        f.file = data::FileId::VENFIN;
-        f.related = {data::FileId::ACCOUNT, data::FileId::CATEGORY, data::FileId::PURORDER, data::FileId::SETUP,
-                     data::FileId::TOTALINV, data::FileId::VENDOR};
-        f.lookups = {data::FileId::SALESMAN};
-        f.batch = false;
-        f.tab_topics = {"idh_updvendorfinancehistory.htm"};
-        f.first_field = "?VEF:ACCOUNTNO:PROMPT";
-        f.no_history = {"?VEF:CREDITCARDNO"};
-        f.buttons.ok_text = "Ok";
-        f.buttons.ok_tip = "Save Vendor Information and Return...";
+        FormSpec f = payment_form("Upd:VendorFinanceHistory", data::FileId::VENFIN,
+                                  {data::FileId::ACCOUNT, data::FileId::CATEGORY, data::FileId::PURORDER,
+                                   data::FileId::SETUP, data::FileId::TOTALINV, data::FileId::VENDOR},
+                                  {data::FileId::SALESMAN}, "idh_updvendorfinancehistory.htm",
+                                  "?VEF:ACCOUNTNO:PROMPT", {"?VEF:CREDITCARDNO"}, "Save Vendor Information and Return...");
         f.buttons.help_tip = "Display Help Window...";
         return f;
     }();
@@ -68,9 +49,9 @@ const FormSpec& payment_spec() {
 
 thread_local VenFinRecord payment_history;
 
-class PaymentForm : public FormFrame {
+class PaymentForm : public LedgerRowForm<VenFinRecord> {
 public:
-    PaymentForm() : FormFrame(payment_spec(), &payment_history) {}
+    PaymentForm() : LedgerRowForm(payment_spec(), &payment_history, VEF, VEF_RecordNo_Key) {}
 
 protected:
     std::vector<form::Item> Declare() override {
@@ -81,37 +62,22 @@ protected:
                               .columns = {rt::ui::bind(CAT.CATEGORYNAME)},
                               .update = add_category,
                               .filter = [] { return rt::CLIP(CAT.PreCategoryFull) == "BUSINESS EXPENSE"; }};
-        return {
-            Field{"Vendor #:", "?VEF:ACCOUNTNO", VEF.AccountNo, "@s10"},
-            Field{"Purchase Order #:", "?VEF:PORDERNO", VEF.POrderNo, "@n08b"},
-            Field{"Date:", "?VEF:DATE", VEF.Date, "@d02"},
-            Check{"?VEF:DONOTPOSTBUSINESSEXPENSE", " Do Not Add Payment To Business Expense.",
-                  VEF.DoNotPostBusinessExpense},
-            Drop{"Select Purchase Order Payment Method:", "?VEF:DISPLAYPAYMENTTERMS", VEF.DISPLAYPAYMENTTERMS,
-                 "American Express|Cash|Check|Cheque|Credit Card|COD|Debit|Diners|Discover|MasterCard|"
-                 "Money Order|On Account|PayPal|Visa|Wire Transfer"},
-            Field{"Credit Card #:", "?VEF:CREDITCARDNO", VEF.CREDITCARDNO, "@s25"}.hidden(),
-            Field{"Money Order #:", "?VEF:MONEYORDERNO", VEF.MoneyOrderNo, "@s20"}.hidden(),
-            Lookup{"Category:", "?VEF:CATEGORY", VEF.CATEGORY, categories},
-            Field{"Check #:", "?VEF:CHECKNO", VEF.CheckNo, "@n_10b"}.hidden(),
-            Field{"Amount Paid:", "?VEF:AMOUNTPAID", VEF.AmountPaid, "@n-12.2"},
-        };
+        std::vector<Item> items{Field{"Vendor #:", "?VEF:ACCOUNTNO", VEF.AccountNo, "@s10"}};
+        for (auto& i : payment_items(" Do Not Add Payment To Business Expense.", true)) items.push_back(std::move(i));
+        items.push_back(money_order_item());
+        items.push_back(Lookup{"Category:", "?VEF:CATEGORY", VEF.CATEGORY, categories});
+        items.push_back(check_item());
+        items.push_back(Field{"Amount Paid:", "?VEF:AMOUNTPAID", VEF.AmountPaid, "@n-12.2"});
+        return items;
     }
 
     Level Init() override {
-        before_ = VEF;
         GLO.CATEGORY = "BUSINESS EXPENSE";
-        Level l = FormFrame::Init();
-        view_only_ = OriginalRequest == abc::Request::Change && GLO.THREADNO != 0;
-        return l;
+        return LedgerRowForm::Init();
     }
 
     void PrimeFields() override {
-        if (security::ds_CurrentOperatorNumber(0) != 0) {
-            SAL.SalesNo = rt::CLIP(security::ds_CurrentLogin(0)).substr(0, 10);
-            if (data::access(data::FileId::SALESMAN)->TryFetch(SAL_SalesmanNo_Key) == Level::Benign)
-                VEF.SALESMAN = rt::CLIP(SAL.Salesman).substr(0, 15);
-        }
+        VEF.SALESMAN = login_sales_rep().name.substr(0, 15);
         VEF.Date = rt::TODAY();
         VEF.POrderNo = PUR.POrderNo;
         VEF.AccountNo = VEN.AccountNo;
@@ -122,10 +88,9 @@ protected:
     void OnShow() override {
         auto& w = win();
         w.set_readonly(w.feq("?VEF:ACCOUNTNO"), true);
-        w.set_picture("?VEF:DATE", date_picture());
-        w.set_picture("?VEF:AMOUNTPAID", money());
-        std::string check = data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates ? "Check" : "Cheque";
-        w.set_text("?VEF:CHECKNO:PROMPT", check + "#:");
+        w.set_picture("?VEF:DATE", date_setting());
+        w.set_picture("?VEF:AMOUNTPAID", money_setting());
+        w.set_text("?VEF:CHECKNO:PROMPT", std::string(us_tax() ? "Check" : "Cheque") + "#:");
         if (VEF.POrderNo != 0 && !view_only_) {
             VEF.Date = rt::TODAY();
             if (GLO.STARTUP == 1) w.set_readonly(w.feq("?VEF:PORDERNO"), true);
@@ -141,113 +106,37 @@ protected:
         method_fields();
     }
 
-    Level TakeCompleted() override {
-        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
-        Update();
+    // A paid-off order takes no further payment: nothing at all is written.
+    bool Admit() override {
         const bool change = Request == abc::Request::Change;
-        // A paid-off order takes no further payment: nothing at all is written.
         bool adds_to_order = !change || VEF.POrderNo != before_.POrderNo || VEF.AmountPaid > before_.AmountPaid;
         if (auto owed = order_owed(VEF.POrderNo); owed && *owed == 0 && adds_to_order) {
             rt::MESSAGE("You are trying to update an Purchase Order already Zeroed out!", "Whoops!...",
                         rt::Icon::Asterisk);
             win().select(win().feq("?VEF:AMOUNTPAID"));
-            return Level::Notify;
+            return false;
         }
-        VenFinRecord row = VEF;
-        Failure failure;
-        Level l = Level::Notify;
-        {
-            abc::Transaction tx(Errors, posting_files());
-            if (tx) {
-                failure = apply_payment(row, change ? &before_ : nullptr);
-                VEF = row;
-                if (!failure) {
-                    l = FormFrame::TakeCompleted();
-                    if (Response == abc::Response::Completed && !tx.commit()) {
-                        Response = 0;  // nothing was written
-                        l = Level::Notify;
-                    }
-                }
-            }
-        }
-        if (Response == abc::Response::Completed) return l;
-        // Not stored: the form stays open as it was.
-        VEF = row;
-        if (failure) failure->report();
-        if (FirstField) win().select(FirstField);
-        return Level::Notify;
+        return true;
     }
 
-    // A deleted payment takes its effects back in the same transaction.
-    Level PrimeUpdate() override {
-        if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None) return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        auto* fm = Primary->Me;
-        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        VenFinRecord row = VEF;
-        Failure failure;
-        {
-            abc::Transaction tx(Errors, posting_files());
-            if (!tx) return Level::Notify;
-            // The row as stored now: another station may have changed it since the list read it.
-            VEF = VenFinRecord{};
-            VEF.RECORDNO = row.RECORDNO;
-            if (fm->TryFetch(VEF_RecordNo_Key) == Level::Benign) {
-                row = VEF;
-                if (Primary->Delete(false) == Level::Benign) {
-                    failure = reverse_payment(row);
-                    if (!failure && tx.commit()) Response = abc::Response::Completed;
-                }
-            }
-        }
-        VEF = row;
-        if (failure) failure->report();
-        return Level::Notify;
-    }
+    std::vector<rt::file::File*> PostedFiles() override { return posting_files(); }
+    abc::Failure Post(VenFinRecord& row, const VenFinRecord* before) override { return apply_payment(row, before); }
+    abc::Failure TakeBack(const VenFinRecord& row) override { return reverse_payment(row); }
 
     void OnClosing() override {
-        GLO.THREADNO = 0;
+        LedgerRowForm::OnClosing();
         GLO.CATEGORY.clear();
     }
 
     Level Kill() override {
-        GLO.THREADNO = 0;
         GLO.CATEGORY.clear();
-        return FormFrame::Kill();
+        return LedgerRowForm::Kill();
     }
 
 private:
-    // The number fields the payment method needs; a method not in the list leaves them as they are.
     void method_fields() {
-        auto& w = win();
-        std::string kind = rt::CLIP(VEF.DISPLAYPAYMENTTERMS);
-        auto set = [&](bool check, bool money_order, bool card) {
-            show_row("?VEF:CHECKNO", check);
-            show_row("?VEF:MONEYORDERNO", money_order);
-            show_row("?VEF:CREDITCARDNO", card);
-        };
-        if (kind == "Cash" || kind == "COD" || kind == "PayPal" || kind == "On Account") {
-            set(false, false, false);
-        } else if (kind == "Check" || kind == "Cheque") {
-            set(true, false, false);
-        } else if (kind == "American Express" || kind == "Diners" || kind == "Discover" || kind == "MasterCard" ||
-                   kind == "Visa" || kind == "Credit Card") {
-            set(false, false, true);
-            w.set_text("?VEF:CREDITCARDNO:PROMPT", "Credit Card #:");
-        } else if (kind == "Debit") {
-            set(false, false, true);
-            w.set_text("?VEF:CREDITCARDNO:PROMPT", "Debit Card #:");
-        } else if (kind == "Money Order") {
-            set(false, true, false);
-            w.set_text("?VEF:MONEYORDERNO:PROMPT", "Money Order #:");
-        } else if (kind == "Wire Transfer") {
-            set(false, true, false);
-            w.set_text("?VEF:MONEYORDERNO:PROMPT", "Wire Transfer #:");
-        }
+        payment_method_fields(win(), [this](const char* c, bool on) { show_row(c, on); });
     }
-
-    VenFinRecord before_{};
-    bool view_only_ = false;
 };
 
 // ---- the list ----
@@ -343,17 +232,10 @@ protected:
         w.use(c, balance_);
     }
 
-    ListFormatSpec FormatOf(size_t pair) const override {
-        ListFormatSpec f = history_spec().formats[pair];
-        for (auto& c : f.columns) {
-            if (c.picture == "{date}") c.picture = date_picture();
-            else if (c.picture.rfind("{money}", 0) == 0) c.picture = money() + c.picture.substr(7);
-        }
-        return f;
-    }
+    ListFormatSpec FormatOf(size_t pair) const override { return with_settings(history_spec().formats[pair]); }
 
     void OnShow() override {
-        win().set_picture("?BALANCE", money());
+        win().set_picture("?BALANCE", money_setting());
         win().set_caption("Browsing Finance History of " + vendor_);
     }
 
@@ -435,11 +317,9 @@ private:
                 double sum = rows_balance(vendor_);
                 if (VEN.Balance != sum) {
                     VEN.Balance = sum;
-                    if (ven->TryUpdate() != Level::Benign) {
-                        int code = rt::ERRORCODE();
-                        std::string text = rt::ERROR(), key = ven->file().duplicate_key_label();
+                    if (abc::Failure f = abc::update(ven)) {
                         tx.rollback();
-                        ven->ReportWriteError(code, text, key);
+                        f->report();
                     } else {
                         tx.commit();
                     }
