@@ -7,13 +7,12 @@
 #include "data/managers/managers.h"
 #include "data/tags/tag_files.h"
 #include "platform/abc/data/transaction.h"
-#include "platform/abc/window/process.h"
 #include "platform/access/access.h"
-#include "platform/help/help.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
+#include "tables/frame/list_process.h"
 #include "tables/frame/startup.h"
 #include "tables/inventory/inventory.h"
 
@@ -27,30 +26,16 @@ using rt::ui::ControlKind;
 
 // Walks the tagged stock numbers (not the whole file) and removes each item that still exists,
 // with everything that belongs to it, in one transaction per item.
-class RemovalProcess : public abc::ProcessClass {
+class RemovalProcess : public ListProcess<std::string> {
 public:
-    std::vector<std::string> items;
     int removed = 0;
     bool failed = false;
 
-    void Reset() override {
-        RecordsToProcess = int64_t(items.size());
-        RecordsProcessed = 0;
-        PercentProgress = 0;
-        started_ = true;
-        done_ = false;
-        next_ = 0;
-        show_progress();
-    }
-
-    // The next tagged item that still exists; a stock number no longer in the file is not met.
-    bool Next() override {
-        while (next_ < items.size()) {
-            STO = {};
-            STO.StockNo = items[next_++];
-            if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign) return true;
-        }
-        return false;
+    // A stock number no longer in the file is not met.
+    bool Fetch(const std::string& no) override {
+        STO = {};
+        STO.StockNo = no;
+        return ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign;
     }
 
     Level TakeRecord() override {
@@ -71,7 +56,6 @@ private:
         failed = true;
         return Level::Fatal;
     }
-    size_t next_ = 0;
 };
 
 // The stock numbers tagged in list 5, in the list's order.
@@ -93,7 +77,6 @@ const bool registered = rt::register_procedure({"WIN:REMOVEINVENTORYRECORD", "",
 void WIN_REMOVEINVENTORYRECORD() {
     using namespace tables::inventory;
     using abc::Level;
-    using rt::ui::ControlKind;
 
     tables::errors()->SetProcedureName("Win:RemoveInventoryRecord");
     GLOBALRESPONSE = abc::Response::Cancelled;
@@ -115,36 +98,19 @@ void WIN_REMOVEINVENTORYRECORD() {
                     rt::Button::No) != rt::Button::Yes)
         return done();
 
-    help::tagHTMLHelp help;
     int response = abc::Response::Cancelled;
     bool opened = RELATE_STOCK->Open() == Level::Benign;
     bool totals = opened && RELATE_TOTALINV->Open() == Level::Benign;
     if (opened && totals) {
-        rt::ui::Window w("Processing Records");
-        int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
-        w.add(ControlKind::String, "?PROGRESS:USERSTRING", "Removing Inventory Records");
-        int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
-        int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
-        w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-        w.set_timer(10);
-
-        rt::file::View view(STOCK);  // the process walks the tagged numbers, not this view
-        abc::WindowManager wm;
-        wm.SetWindow(w);
         RemovalProcess proc;
-        proc.items = std::move(items);
-        proc.CancelControl = cancel;
-        proc.RecordsPerCycle = 10;
-        proc.Init(wm, view, bar, pct, int64_t(proc.items.size()));
-        help.Init("qvxman.chm");
-        response = wm.Run();
+        proc.keys = std::move(items);
+        response = run_list_process(proc, STOCK, "Removing Inventory Records", 10);
         if (proc.failed) response = abc::Response::Cancelled;
         // Each removal took one off the count; a count that had drifted is right again.
         if (proc.removed) recount_stock();
     }
     if (totals) RELATE_TOTALINV->Close();
     if (opened) RELATE_STOCK->Close();
-    help.Kill();
     GLOBALRESPONSE = uint8_t(response);
     done();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/dictionary/records.h"
+#include "data/documents/kinds.h"
 #include "platform/mail/message.h"
 
 void WIN_EMAILINVOICE();
@@ -27,7 +28,7 @@ namespace tables::utilities {
 
 // What the text of a document needs of it, taken from its record and its lines.
 struct DocumentData {
-    enum class Kind { Invoice, CreditMemo, PurchaseOrder } kind = Kind::Invoice;
+    data::DocumentKindId kind = data::DocumentKindId::Invoice;
     int32_t number = 0;
     std::string customer_no;
     int32_t date = 0;
@@ -59,15 +60,14 @@ DocumentData credit_memo_data(const CreditRecord& cre);
 DocumentData purchase_order_data(const PurOrderRecord& pur);
 
 // The document as plain text, in its own currency's pictures. customer: its customer (a purchase
-// order's ship-to customer), or null
-// when missing (no address block then, never an earlier one's). tagged: the layout of the tagged
-// runs (a credit memo there has no title line or restocking item, and its state tax is
-// labelled "State Tax: ").
+// order's ship-to customer), or null when missing (no address block then, never an earlier
+// one's). tagged: the layout of the tagged runs (a credit memo there has no title line or
+// restocking item, and its state tax is labelled "State Tax: ").
 std::string document_text(const DocumentData& doc, const CustomerRecord* customer, const SetUpRecord& set,
                           const SetRepRecord& ser, bool tagged = false);
 
-// "IN00000123.pdf" / "CM00000007.pdf" / "PO00000042.pdf" and where the document report writes it.
-std::string document_pdf_name(DocumentData::Kind kind, int32_t number);
-std::string document_pdf_path(DocumentData::Kind kind, int32_t number);
+// Where the document report writes the PDF of a document ("Pdf/IN00000123.pdf" under the working
+// folder, data::pdf_file_name).
+std::string document_pdf_path(const data::DocumentKind& kind, int32_t number);
 
 }  // namespace tables::utilities

@@ -6,11 +6,8 @@
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/tags/tag_files.h"
-#include "platform/abc/window/process.h"
-#include "platform/help/help.h"
-#include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
-#include "platform/rt/ui/window.h"
+#include "tables/frame/list_process.h"
 
 namespace tables::utilities {
 
@@ -19,30 +16,16 @@ namespace {
 using abc::Level;
 
 // Walks the given customer numbers (not the whole file); a customer no longer there is not met.
-class TaggedProcess : public abc::ProcessClass {
+class TaggedProcess : public ListProcess<std::string> {
 public:
-    const std::vector<std::string>* customers = nullptr;
     const std::function<bool()>* take = nullptr;
     int taken = 0;
     bool failed = false;
 
-    void Reset() override {
-        RecordsToProcess = int64_t(customers->size());
-        RecordsProcessed = 0;
-        PercentProgress = 0;
-        started_ = true;
-        done_ = false;
-        next_ = 0;
-        show_progress();
-    }
-
-    bool Next() override {
-        while (next_ < customers->size()) {
-            CUS = {};
-            CUS.CustomerNo = (*customers)[next_++];
-            if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign) return true;
-        }
-        return false;
+    bool Fetch(const std::string& no) override {
+        CUS = {};
+        CUS.CustomerNo = no;
+        return ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
     }
 
     Level TakeRecord() override {
@@ -53,9 +36,6 @@ public:
         ++taken;
         return Level::Benign;
     }
-
-private:
-    size_t next_ = 0;
 };
 
 }  // namespace
@@ -73,29 +53,11 @@ std::vector<std::string> tagged_customers() {
 
 TaggedRun run_tagged_customers(const std::vector<std::string>& customers, const std::string& user_text,
                                const std::function<bool()>& take) {
-    using rt::ui::ControlKind;
-    rt::ui::Window w("Processing Records");
-    int bar = w.add(ControlKind::Progress, "?PROGRESS:THERMOMETER");
-    w.add(ControlKind::String, "?PROGRESS:USERSTRING", user_text);
-    int pct = w.add(ControlKind::String, "?PROGRESS:PCTTEXT", "0% Completed");
-    int cancel = w.add(ControlKind::Button, "?PROGRESS:CANCEL", "Cancel");
-    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-    w.set_timer(10);
-
-    rt::file::View view(CUSTOMER);  // the process walks the tagged numbers, not this view
-    abc::WindowManager wm;
-    wm.SetWindow(w);
     TaggedProcess proc;
-    proc.customers = &customers;
+    proc.keys = customers;
     proc.take = &take;
-    proc.CancelControl = cancel;
-    proc.RecordsPerCycle = 25;
-    proc.Init(wm, view, bar, pct, int64_t(customers.size()));
-    help::tagHTMLHelp help;
-    help.Init("qvxman.chm");
     TaggedRun run;
-    run.response = wm.Run();
-    help.Kill();
+    run.response = run_list_process(proc, CUSTOMER, user_text, 25);
     run.taken = proc.taken;
     run.failed = proc.failed;
     return run;
