@@ -16,6 +16,7 @@
 #include "domain/totals.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "tables/purchasing/posting_parts.h"
 #include "tables/vendors/vendor_balance.h"
 
 namespace tables::purchasing {
@@ -59,21 +60,7 @@ Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
     return std::nullopt;
 }
 
-SetUpRecord company_setup() {
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
-    return SET;
-}
-
 bool tracked(const StockRecord& item, const SetUpRecord& set) { return !item.DoNotTrackStock && !set.DONOTTRACKSTOCK; }
-
-bool fetch_item(const std::string& stock_no) {
-    if (blank(stock_no)) return false;
-    STO = StockRecord{};
-    STO.StockNo = rt::CLIP(stock_no);
-    return access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
-}
 
 bool fetch_order(int32_t order_no, PurOrderRecord& out) {
     PUR = PurOrderRecord{};
@@ -404,104 +391,6 @@ Posted copy_order_lines(int32_t from, const PurOrderRecord& order) {
     return std::nullopt;
 }
 
-InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer) {
-    auto keep = kept_buffers();
-    OrderFiles files;
-    const SetUpRecord set = company_setup();
-    const CustomerRecord& c = customer;
-    InvoiceFromOrder out;
-    InvoiceRecord& inv = out.header;
-    inv.POORGINAL = 1;
-    inv.CustomerNo = rt::CLIP(c.CustomerNo);
-    inv.LName = rt::CLIP(c.LName);
-    inv.FName = rt::CLIP(c.FName);
-    inv.Customer = rt::CLIP(c.Customer);
-    inv.Company = rt::CLIP(c.Company);
-    inv.TERMS30DAYS = c.Terms30Days;
-    inv.TERMS60DAYS = c.Terms60Days;
-    inv.TERMS90DAYS = c.Terms90Days;
-    inv.CURRENCYSYMBOL = c.CurrencySymbol;
-    inv.DISPLAYCURRENCYTYPE = c.DisplayCurrencyType;
-    inv.CURRENCYRATE = c.CurrencyRate;
-    inv.CURRENCYLOCATION = c.CurrencyLocation;
-    inv.Date = order.Date;
-    inv.Month = rt::MONTH(order.Date);
-    inv.Year = rt::YEAR(order.Date);
-    char number[16];
-    std::snprintf(number, sizeof number, "%08d", int(order.POrderNo));
-    inv.POnumber = number;
-    inv.SalesmanNo = rt::CLIP(order.SalesmanNo);
-    inv.Salesman = rt::CLIP(order.SALESMAN);
-    inv.SName = rt::CLIP(order.SName);
-    inv.SCompany = rt::CLIP(order.SCompany);
-    inv.SADDRESS = rt::CLIP(order.SADDRESS);
-    inv.SADDRESS2 = rt::CLIP(order.SADDRESS2);
-    inv.SADDRESS3 = rt::CLIP(order.SADDRESS3);
-    inv.SCity = rt::CLIP(order.SCity);
-    inv.SCounty = rt::CLIP(order.SCounty);
-    inv.SState = rt::CLIP(order.SState);
-    inv.SCountry = rt::CLIP(order.SCountry);
-    inv.SZipCode = rt::CLIP(order.SZipCode);
-    inv.SPHONENO = rt::CLIP(order.SPHONENO);
-    inv.SUPSCSVALUE = rt::CLIP(order.SUPSCSVALUE);
-    inv.SATTN = rt::CLIP(order.SATTN);
-    inv.TOTALITEMS = order.TOTALITEMS;
-    inv.SHIPPING = c.ShippingAmount != 0 ? c.ShippingAmount : set.SHIPPINGAMOUNT;
-    inv.CURRENCYRATE = inv.CURRENCYRATE == 0 ? 1 : inv.CURRENCYRATE;
-
-    // The invoice's amounts follow the invoice's own rules: the customer's rates, each line
-    // computed as the line form computes it, the totals as the invoice form adds them up.
-    domain::rates_from_customer(inv, c, set);
-    inv.USEPERCENTDISCOUNT = 1;
-    const domain::LineRules rules = domain::line_rules(set, inv, c);
-    for (const auto& l : order_lines(order.POrderNo)) {
-        if (!fetch_item(l.StockNo)) continue;  // an item that no longer exists gives no line
-        DescriptionRecord d{};
-        d.ItemNo = l.ItemNo;
-        d.CustomerNo = rt::CLIP(l.CUSTOMERNO);
-        d.VENDORNO = rt::CLIP(l.ACCOUNTNO);
-        d.Vendor = rt::CLIP(l.Vendor);
-        d.CATAGORY = rt::CLIP(l.CATAGORY);
-        d.SUBCATAGORY = rt::CLIP(l.SUBCATAGORY);
-        d.DESCRIPTION = rt::CLIP(l.DESCRIPTION);
-        d.PACKAGESIZE = rt::CLIP(l.PACKAGESIZE);
-        d.QUANTITY = l.QUANTITY;
-        d.TAXABLE = l.TAXABLE;
-        d.GSTTAXABLE = l.GSTTAXABLE;
-        d.Date = inv.Date;
-        d.Month = inv.Month;
-        d.YEAR = inv.Year;
-        d.StockNo = rt::CLIP(STO.StockNo);
-        d.COST = STO.Cost;
-        d.LOCATION = rt::CLIP(STO.Location);
-        const double retail[] = {STO.Retail, STO.Retail2, STO.Retail3, STO.Retail4, STO.Retail5, STO.Retail6};
-        const std::string names[] = {STO.Price1, STO.Price2, STO.Price3, STO.Price4, STO.Price5, STO.Price6};
-        d.PRICE = STO.Retail;
-        for (int i = 0; i < 6; ++i)
-            if (rt::CLIP(c.DefaultPriceLabel) == rt::CLIP(names[i])) {
-                d.PRICE = retail[i];
-                break;
-            }
-        d.PRICE1 = STO.Retail;
-        d.PRICE2 = STO.Retail2;
-        d.PRICE3 = STO.Retail3;
-        d.PRICE4 = STO.Retail4;
-        d.PRICE5 = STO.Retail5;
-        d.PRICE6 = STO.Retail6;
-        d.WEIGHT = d.QUANTITY * STO.Weight;
-        // A tax system of the company's own computes nothing: the line is charged as it stands.
-        d.AMOUNT = d.AMOUNTWITHTAX = rt::round_cents(d.QUANTITY * d.PRICE);
-        d.AMOUNTCOST = rt::round_cents(d.QUANTITY * d.COST);
-        domain::compute_line(d, rules);
-        out.lines.push_back(d);
-    }
-    // The shipping charge is the customer's to pay as well (untaxed, as the order carried it).
-    domain::compute_totals(inv, domain::sum_lines(out.lines), domain::document_rules(set, c, true));
-    inv.TOTALITEMS = order.TOTALITEMS;
-    out.over_credit_limit = c.CreditLimit > 0 && c.CreditLeft - inv.AmountOwed <= 0;
-    return out;
-}
-
 Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
     PurOrderRecord out = order;
     Posted f;
@@ -716,7 +605,7 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
                 if (auto f = update(FileId::STOCK)) return f;
             }
             STS = row;
-            STS.UPDATED = "U";
+            STS.UPDATED.assign(1, 'U');  // assign: GCC 12 sees a false overlap in = "U" here
             STS.DATERECEIVED = today;
             STS.MONTH = rt::MONTH(today);
             STS.AMOUNTDUE = row.AMOUNTDUE - r;

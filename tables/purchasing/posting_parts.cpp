@@ -1,0 +1,22 @@
+#include "tables/purchasing/posting_parts.h"
+
+#include "data/managers/managers.h"
+#include "platform/rt/strings.h"
+
+namespace tables::purchasing {
+
+SetUpRecord company_setup() {
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    if (data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) SET = SetUpRecord{};
+    return SET;
+}
+
+bool fetch_item(const std::string& stock_no) {
+    if (rt::blank(stock_no)) return false;
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(stock_no);
+    return data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == abc::Level::Benign;
+}
+
+}  // namespace tables::purchasing

@@ -1,0 +1,15 @@
+#pragma once
+// What the order's postings (posting.cpp) and the invoice an order makes (order_invoice.cpp)
+// read alike; for this folder only.
+#include <string>
+
+#include "data/dictionary/dictionary.h"
+
+namespace tables::purchasing {
+
+// The company setup, record 1, into SET (cleared when there is none).
+SetUpRecord company_setup();
+// The stock item numbered `stock_no` into STO; false when there is none.
+bool fetch_item(const std::string& stock_no);
+
+}  // namespace tables::purchasing
