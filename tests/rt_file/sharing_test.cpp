@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
 
+#include "tests/rt_file/fault_vfs.h"
 #include "tests/rt_file/fixture.h"
 
 using namespace fixture;
@@ -222,6 +224,33 @@ TEST(StorageSharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
     EXPECT_EQ(ERRORCODE(), 0);
     EXPECT_EQ(RECORDS(t.file), 0);
     chmod(path.c_str(), 0644);
+}
+
+// A file whose making was cut short (the process gone once the file was there, before its table
+// was) opens as a new one would, also for reading only: a station that only reads it is not
+// shut out for good.
+TEST(StorageSharing, AFileWhoseMakingWasCutShortOpensAsANewOne) {
+    std::string dir = test_dir();
+    std::string path = dir + "/Items.Tps";
+    int status = in_child([&] {
+        FaultVfs vfs;
+        vfs.arm_crash(FaultVfs::Write, "Items.Tps");
+        Items t{path};
+        OPEN(t.file);
+        return 0;
+    });
+    ASSERT_EQ(status, 9);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_EQ(std::filesystem::file_size(path), 0u);
+    Items t{path};
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    EXPECT_EQ(RECORDS(t.file), 0);
+    CLOSE(t.file);
+    OPEN(t.file);
+    t.add(1, "C1", "first");
+    EXPECT_EQ(ERRORCODE(), 0);
+    EXPECT_EQ(RECORDS(t.file), 1);
 }
 
 TEST(StorageSharing, TransactionOverTwoFilesIsAllOrNothing) {

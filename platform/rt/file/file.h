@@ -21,7 +21,8 @@
 //
 // Native files are SQLite databases, one per file, at the declared path (backslashes become
 // slashes; each name is matched in its folder without regard to case; a missing folder is created
-// with the file). Every instance has its own connection and is used by one thread only.
+// with the file, and an empty file, left by a making cut short, is made as a missing one). Every
+// instance has its own connection and is used by one thread only.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>

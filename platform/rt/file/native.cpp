@@ -522,7 +522,12 @@ void NativeFile::do_open(int m) {
     if (auto abs = std::filesystem::absolute(path_, ec); !ec) path_ = abs.lexically_normal().string();
     clean_folder_once(std::filesystem::path(path_).parent_path().string());
     bool write = (m & 0x0f) != 0;
-    if (!path_exists(path_)) {
+    // A creation cut short (the process killed after the file was made, before its table was)
+    // leaves an empty file: it is made now as a missing one would be.
+    std::error_code size_ec;
+    const bool exists = path_exists(path_);
+    const bool cut_short = exists && decl().create && std::filesystem::file_size(path_, size_ec) == 0 && !size_ec;
+    if (!exists || cut_short) {
         if (!decl().create) return fail(err::FileNotFound);
         if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why);
         if (!make_parent_dirs(path_)) return fail(err::PathNotFound);
