@@ -98,8 +98,6 @@ constexpr const char* kLaborText = "Time and Labor Charges; See End of Invoice."
 std::string price_name(int n) { return "Price " + std::to_string(n); }
 }  // namespace
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
 std::string clip(const std::string& s) {
     size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string{} : s.substr(0, end + 1);

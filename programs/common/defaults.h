@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/dictionary/records.h"
+#include "platform/rt/strings.h"
 
 namespace defaults {
 
@@ -13,8 +14,9 @@ inline constexpr std::array<const char*, 10> kShippingMethods{
     "Airmail", "Customer", "Datapost", "Fedx", "Insured", "Royal Mail", "Special Delivery", "UPS Air", "UPS Grd", "USPS",
 };
 
-// A text is blank when nothing but blanks is in it; clipped, without its trailing blanks.
-bool blank(const std::string& s);
+// A text is blank when nothing but blanks is in it (the runtime's rule); clipped, without its
+// trailing blanks.
+using rt::blank;
 std::string clip(const std::string& s);
 // The company's name of price level n (1 to 6).
 std::string SetUpRecord::*setup_price(int n);
