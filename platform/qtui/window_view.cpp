@@ -224,6 +224,8 @@ QWidget* WindowView::scroll_if_taller(QSize& want, int room_height) {
 
 void WindowView::ensure_fits() {
     if (!frame_ || !content_ || closing_) return;
+    // What came in (a list's navigation buttons) is made room for by the lists first.
+    fit_list_widths();
     QSize need = content_->minimumSizeHint(), have = content_->size();
     if (scroll_) {
         // The scroll area holds the height that does not fit; its width grows so that nothing

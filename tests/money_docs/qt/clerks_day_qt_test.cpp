@@ -570,7 +570,8 @@ bool in_area(View* v, std::string& why) {
 }
 
 // The windows of the clerk's day on a 1280 by 800 screen, the main window at the size it first
-// opens with (narrower than the screen) and the six prices of a new company: each list in the
+// opens with (narrower than the screen), with the six prices and the lists' navigation buttons
+// of a new company: each list in the
 // main window's area, wholly in it with its buttons in view (a list wider than the area scrolls
 // sideways; the cascade starts again at the top before it leaves the area); each form, picker
 // and dialog a window of its own above the window that opened it (its parent), wholly on the
@@ -579,6 +580,7 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(room.size(), QSize(1280, 800));
     set_company([](SetUpRecord& s) {
+        s.SETSCROLLBAR = 0;  // the lists' navigation buttons in place of their scroll bars
         s.PRICE3 = "Price 3";
         s.PRICE4 = "Price 4";
         s.PRICE5 = "Price 5";
