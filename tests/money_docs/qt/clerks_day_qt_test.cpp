@@ -501,14 +501,19 @@ TEST_F(ClerksDayQt, AQuoteTurnedIntoAnInvoicePrintsThatInvoice) {
         View* form = wait_view("Change the Invoice...");
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(tick(form, "?INV:QUOTES", false));
+        EXPECT_EQ(shown(form, "?OK"), "Save and Print");
         ASSERT_TRUE(click(form, "?OK"));
         ASSERT_TRUE(closed("Change the Invoice..."));
         ASSERT_TRUE(wait_for([&] { return printed() == before + 1; }));
         std::lock_guard lock(cap.out.m);
-        const std::string page = cap.out.printed.back().pages.at(0);
-        EXPECT_NE(page.find(text), std::string::npos) << page;
-        EXPECT_NE(page.find("Carter"), std::string::npos) << page;
-        EXPECT_NE(page.find("BOLT"), std::string::npos) << page;
+        // What the preview showed is what was printed: this invoice, its customer and its line.
+        for (const auto* job : {&cap.out.previewed.back(), &cap.out.printed.back()}) {
+            const std::string page = job->pages.at(0);
+            EXPECT_NE(page.find(text), std::string::npos) << page;
+            EXPECT_NE(page.find("Carter"), std::string::npos) << page;
+            EXPECT_NE(page.find("BOLT"), std::string::npos) << page;
+        }
+        EXPECT_EQ(cap.out.previewed.back().title, "Invoices");  // the job's words, not its procedure's name
     }
     list->request_close();
     ASSERT_TRUE(closed("Invoices..."));
