@@ -803,42 +803,79 @@ TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
 }
 
 // With "Backup Data Files when exiting Program." ticked, the program's end writes the day's
-// archive of the data files in the window of the Utilities backup and says where it went; with
-// the box clear it writes nothing.
+// archive of the data files in the window of the Utilities backup and says where it went: in
+// the folder of the archive last backed up, never the data folder, else "eoy". A backup that
+// cannot be written says why and leaves the setup as it was. With the box clear it writes nothing.
 TEST_F(ClerksDayQt, ExitBacksUpTheDataFiles) {
-    set_company([](SetUpRecord& s) {
-        s.TURNOFFBACKUP = 1;
-        s.DRIVELETTER = "";
-    });
+    namespace fs = std::filesystem;
     int y = 0, m = 0, d = 0;
     rt::date_parts(rt::TODAY(), y, m, d);
     char day[16];
     std::snprintf(day, sizeof day, "%02d%02d%02d.zip", y % 100, m, d);
-    const std::filesystem::path archive = std::filesystem::current_path() / "eoy" / day;
-    std::filesystem::remove(archive);
+    const fs::path here = fs::current_path();
+    fs::create_directories(here / "usb");
+    // The archive the setup remembers as the last one backed up.
+    auto last_backup = [this] {
+        std::string out;
+        read([&] {
+            ACCESS_SETUP->Open();
+            SET = {};
+            SET.RECORDNO = 1;
+            if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) == abc::Level::Benign) out = rt::CLIP(SET.DRIVELETTER);
+            ACCESS_SETUP->Close();
+        });
+        return out;
+    };
+    const std::pair<std::string, fs::path> cases[] = {
+        {"", here / "eoy" / day},                                      // never backed up
+        {(here / "usb" / "old.zip").string(), here / "usb" / day},      // the last backup's folder
+        {(here / "data" / "old.zip").string(), here / "eoy" / day},     // never into the data folder
+        {(here / "gone" / "old.zip").string(), here / "eoy" / day},     // a folder no longer there
+    };
+    for (const auto& [last, archive] : cases) {
+        SCOPED_TRACE(last);
+        set_company([&last = last](SetUpRecord& s) {
+            s.TURNOFFBACKUP = 1;
+            s.DRIVELETTER = last;
+        });
+        fs::remove(archive);
+        const size_t done = expect_box("Excuse me...", "OK");
+        ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
+        ASSERT_TRUE(answered(done));
+        ASSERT_TRUE(settled());
+        EXPECT_NE(box_text(done).find("Your Data Files are Backed Up!"), std::string::npos) << box_text(done);
+        EXPECT_NE(box_text(done).find(archive.string()), std::string::npos) << box_text(done);
+        EXPECT_EQ(owner_of(done), "Backup Data Files...");
+        EXPECT_TRUE(box_on_screen(done));
+        zipkit::Reader r;
+        std::string error;
+        ASSERT_EQ(r.open(archive.string(), error), 0) << error;
+        std::vector<std::string> entries;
+        for (const auto& e : r.entries()) entries.push_back(e.name);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Customer.Tps"), entries.end());
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Stock.Tps"), entries.end());
+        r.close();
+        EXPECT_EQ(last_backup(), archive.string());  // remembered, as the Utilities backup remembers it
+        fs::remove(archive);
+    }
+    EXPECT_FALSE(fs::exists(here / "data" / day));
 
-    const size_t done = expect_box("Excuse me...", "OK");
+    // "eoy" is a file here: nothing can be written there, and the clerk is told.
+    set_company([](SetUpRecord& s) { s.DRIVELETTER = ""; });
+    fs::remove_all(here / "eoy");
+    std::ofstream(here / "eoy") << "not a folder";
+    const size_t failed = expect_box(" ", "OK");
     ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
-    ASSERT_TRUE(answered(done));
+    ASSERT_TRUE(answered(failed));
     ASSERT_TRUE(settled());
-    EXPECT_NE(box_text(done).find("Your Data Files are Backed Up!"), std::string::npos) << box_text(done);
-    EXPECT_NE(box_text(done).find(archive.string()), std::string::npos) << box_text(done);
-    const auto& windows = shown_with(done);
-    EXPECT_NE(std::find(windows.begin(), windows.end(), "Backup Data Files..."), windows.end());
-    zipkit::Reader r;
-    std::string error;
-    ASSERT_EQ(r.open(archive.string(), error), 0) << error;
-    std::vector<std::string> entries;
-    for (const auto& e : r.entries()) entries.push_back(e.name);
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Customer.Tps"), entries.end());
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Stock.Tps"), entries.end());
-    r.close();
+    EXPECT_NE(box_text(failed).find("Error"), std::string::npos) << box_text(failed);
+    EXPECT_EQ(last_backup(), "");
+    fs::remove(here / "eoy");
 
-    std::filesystem::remove(archive);
     set_company([](SetUpRecord& s) { s.TURNOFFBACKUP = 0; });
     ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
     ASSERT_TRUE(settled());
-    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(fs::exists(here / "eoy" / day));
 }
 
 }  // namespace
