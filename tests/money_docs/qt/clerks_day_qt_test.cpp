@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -739,10 +740,10 @@ void answer_file_dialog(View* opener, const std::string& file) {
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-// The customers written to a comma file, then stock read from one with a line it cannot take:
-// each run ends with a message above its window that says what it did; the export leaves only
-// the file chosen; the new item gets what a new item's form gives it (taxed, as the setup taxes
-// all items).
+// The customers written to a comma file, then stock read from one with a line it cannot take
+// (its field list moved by the wheel): each run ends with a message above its window that says
+// what it did; the export leaves only the file chosen; the new item gets what a new item's form
+// gives it (taxed, as the setup taxes all items).
 TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
     set_company([](SetUpRecord& s) { s.AUTOTAXITEM = 1; });
     const std::filesystem::path dir = std::filesystem::current_path() / "exchange";
@@ -784,6 +785,16 @@ TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
     answer_file_dialog(nullptr, stock);
     View* assign = wait_view("Assign fields for Import...");
     ASSERT_NE(assign, nullptr);
+    // The file's fields move by the wheel too, a row a notch.
+    QTableView* fields = assign->table("?IMPORTFIELDSLIST");
+    ASSERT_NE(fields, nullptr);
+    ASSERT_TRUE(wait_for([&] { return row_count(assign, "?IMPORTFIELDSLIST") == 3; }));
+    ASSERT_TRUE(choose_row(assign, 0, "?IMPORTFIELDSLIST"));
+    const QPointF at(10, 10);
+    QWheelEvent notch(at, fields->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -40), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fields->viewport(), &notch);
+    EXPECT_TRUE(wait_for([&] { return fields->selectionModel()->isRowSelected(1, {}); }));
     ASSERT_TRUE(click(assign, "?AUTOASSIGNBUTTON"));
     const size_t summary = expect_box("Import Not Complete", "OK");
     ASSERT_TRUE(click(assign, "?OKBUTTON"));
