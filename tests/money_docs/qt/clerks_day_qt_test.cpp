@@ -34,6 +34,8 @@
 #include <string>
 #include <utility>
 
+#include <unistd.h>
+
 #include "data/globals/globals.h"
 #include "platform/qtui/main_frame.h"
 #include "platform/rt/date.h"
@@ -65,8 +67,13 @@ const bool small_screen = [] {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && std::string(platform) != "offscreen") return false;
     const std::string file = (std::filesystem::current_path() / "clerk_screen.json").string();
-    std::ofstream(file) << R"({"windowFrameMargins": true, "screens": [{"name": "Clerk", "x": 0, "y": 0,)"
+    // Written whole and then renamed into place: the test binaries that run beside this one read
+    // the same file as they start.
+    const std::string part = file + "." + std::to_string(::getpid());
+    std::ofstream(part) << R"({"windowFrameMargins": true, "screens": [{"name": "Clerk", "x": 0, "y": 0,)"
                            R"( "width": 1280, "height": 800, "logicalDpi": 96}]})";
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);
     return ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1) == 0;
 }();
 
