@@ -59,11 +59,8 @@ const docparts::DocumentDecl kCreditMemoDocument{
               {"?IMAGE3", 5062, 531, 605, 2885, 802}},
     .groups = {{"?GROUP1", 531, 2146, 3677, 1146, DOC_CAPTION(CMGROUP1STRING)},
                {"?GROUP2", 4271, 2146, 3677, 1146, DOC_CAPTION(CMGROUP2STRING)}},
-    .heading_y = 3396,
-    .headings = {{"?ITNOSTRING", 562, 200, DOC_CAPTION(ITNOSTRING)}, {"?STOCKNOSTRING", 792, 900, DOC_CAPTION(STOCKNOSTRING)},
-                 {"?QUANTITYSTRING", 1750, 700, DOC_CAPTION(QUANTITYSTRING)}, {"?UNITSTRING", 2510, 640, DOC_CAPTION(UNITSTRING)},
-                 {"?DESCRIPTIONSTRING", 3844, 1500, DOC_CAPTION(DESCRIPTIONSTRING)},
-                 {"?PRICESTRING", 6375, 700, DOC_CAPTION(PRICESTRING)}, {"?AMOUNTSTRING", 7167, 750, DOC_CAPTION(AMOUNTSTRING)}},
+    .headings = {3396, {{562, 200}, {792, 900}, {1750, 700}, {2510, 640}, {3844, 1500}, {6375, 700}, {7167, 750}},
+                 "?STOCKNOSTRING", DOC_CAPTION(STOCKNOSTRING), {792, 656, 1208}, {3844, 3333}, {"?LINE7", "?LINE5", "?LINE10"}, {}},
     .form = Items{box_at("?BOX4", 542, 3334, 7427, 5115)} +
             column_rules({{"?LINE7", 760}, {"?LINE5", 1719}, {"?LINE11", 2500}, {"?LINE10", 3177}, {"?LINE8", 6354}, {"?LINE9", 7146}}) +
             Items{line_at("?LINE6", 542, 3594, 7427, 0), line_at("?LINE12", 542, 8448, 7427, 0), box_at("?BOX5", 542, 8448, 7427, 1625),
@@ -74,44 +71,20 @@ const docparts::DocumentDecl kCreditMemoDocument{
     .addresses = {188, 3958, 1708, 135, 3400, 135},
     .header = header_fields() + tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, true),
     .addresses_first = false,
-    .details = {{"line", 167,
-                 {string_at("?CRS:ITEMNO", 0, 0, 250, 167).shows(DOC_FIELD(CRS.ItemNo)).pic("@n3").right(),
-                  text_at("?CRS:STOCKNO", 354, 0, 896, 167).shows(DOC_FIELD(CRS.STOCKNO)),
-                  string_at("?CRS:STOCKNO:2", 333, 0, 1300, 167).shows(DOC_FIELD(CRS.STOCKNO)).hide(),
-                  text_at("?CRS:STOCKNO:3", 83, 0, 1188, 167).shows(DOC_FIELD(CRS.STOCKNO)).hide(),
-                  string_at("?CRS:QUANTITY", 1292, 0, 708, 167).shows(DOC_FIELD(CRS.QUANTITY)).right(),
-                  string_at("?CRS:PACKAGESIZE", 2063, 0, 650, 167).shows(DOC_FIELD(CRS.PACKAGESIZE)),
-                  text_at("?CRS:DESCRIPTION", 2771, 0, 3063, 167).shows_text("description"),
-                  text_at("?CRS:DESCRIPTION:2", 2031, 0, 3771, 167).shows_text("description").hide(),
-                  string_at("?CRS:PRICE", 5885, 0, 760, 167).shows_amount("price").right(),
-                  string_at("?CRS:AMOUNT", 6719, 0, 750, 167).shows_amount("amount").right()}},
-                {"blank", 167, {}}},
+    .line = {167, {"?CRS:ITEMNO", 0, 250, DOC_FIELD(CRS.ItemNo)},
+             {{"?CRS:STOCKNO", 354, 896, DOC_FIELD(CRS.STOCKNO)}, {"?CRS:STOCKNO:2", 333, 1300, DOC_FIELD(CRS.STOCKNO)},
+              {"?CRS:STOCKNO:3", 83, 1188, DOC_FIELD(CRS.STOCKNO)}},
+             {"?CRS:QUANTITY", 1292, 708, DOC_FIELD(CRS.QUANTITY)}, {"?CRS:PACKAGESIZE", 2063, 650, DOC_FIELD(CRS.PACKAGESIZE)},
+             {{"?CRS:DESCRIPTION", 2771, 3063}, {"?CRS:DESCRIPTION:2", 2031, 3771}}, {"?CRS:PRICE", 5885, 760},
+             {"?CRS:AMOUNT", 6719, 750}, false, true, {}},
+    .companions = {},
     // The totals stand at a fixed place under the line table, whatever the number of lines.
-    .totals = {1800, 490, 8479, text_at("?CRE:MEMOS", 385, 94, 5000, 1448).fixed_height(), 5406, 1200, 6635, 834, 150,
-               {{Figure::Subtotal, "?SUBTOTALSTRING", "?CRS:AMOUNT:2", DOC_CAPTION(SUBTOTALSTRING), 94},
-                {Figure::Discount, "?DISCSTRING", "?DISCOUNT:2", DOC_CAPTION(DISCSTRING), 244},
-                {Figure::AfterDiscount, "?DISCTOTALSTRING", "?DISCOUNTSUBTOTAL", DOC_CAPTION(DISCTOTALSTRING), 394},
-                {Figure::Labor, "?LABORSTRING", "?LABOR", DOC_CAPTION(LABORSTRING), 544},
-                {Figure::Shipping, "?SHIPPINGSTRING", "?SHIPPINGAMOUNT", DOC_CAPTION(SHIPPINGSTRING), 694},
-                {Figure::Cod, "?CODSTRING", "?CODCHARGE", {}, 844, "@n12.2b", "COD:"},
-                {Figure::Tax, "?STATETAXSTRING", "?TAX", DOC_CAPTION(STATETAXSTRING), 994},
-                {Figure::Gst, "?GSTSTRING", "?GST", DOC_CAPTION(GSTSTRING), 1144},
-                {Figure::City, "?CITYTAXSTRING", "?CITYTAX", DOC_CAPTION(CITYTAXSTRING), 1294},
-                {Figure::Total, "?TOTALSTRING", "?TOTALDUE", DOC_CAPTION(TOTALSTRING), 1444},
-                {Figure::Total, "?TOTALCREDITSTRING", "?AMOUNTDUE", DOC_CAPTION(TOTALCREDITSTRING), 1594}}},
+    .totals = {1800, 490, 8479, text_at("?CRE:MEMOS", 385, 94, 5000, 1448).fixed_height(), 5406, 1200, 6635, 834,
+               {{Figure::Subtotal, 94, "@n12.2b", "?CRS:AMOUNT:2"}, {Figure::Discount, 244}, {Figure::AfterDiscount, 394},
+                {Figure::Labor, 544}, {Figure::Shipping, 694}, {Figure::Cod, 844}, {Figure::Tax, 994}, {Figure::Gst, 1144},
+                {Figure::City, 1294}, {Figure::Total, 1444}, {Figure::Credit, 1594}}},
     .footer_at = {531, 10063, 7563, 354},
     .footer = page_count_items(52, kPageX, kPageW, false),
-    .columns = {"?ITNOSTRING", "?QUANTITYSTRING", "?UNITSTRING",
-                {{"?ITNOSTRING", When::Item, ColumnPart::Heading}, {"?QUANTITYSTRING", When::Quantity, ColumnPart::Heading},
-                 {"?UNITSTRING", When::Unit, ColumnPart::Heading}, {"?LINE7", When::Item, ColumnPart::Rule},
-                 {"?LINE5", When::Quantity, ColumnPart::Rule}, {"?LINE10", When::Unit, ColumnPart::Rule},
-                 {"?CRS:ITEMNO", When::Item}, {"?CRS:QUANTITY", When::Quantity}, {"?CRS:PACKAGESIZE", When::Unit},
-                 // The stock number: the wide text from the left edge without an item number, the
-                 // wider string without a quantity, else its own column.
-                 {"?CRS:STOCKNO:3", When::NoItem}, {"?CRS:STOCKNO:2", When::ItemNoQuantity},
-                 {"?CRS:STOCKNO", When::ItemAndQuantity}, {"?CRS:DESCRIPTION:2", When::NoUnit},
-                 {"?CRS:DESCRIPTION", When::Unit}},
-                "?STOCKNOSTRING", {792, 656, 1208}, "?DESCRIPTIONSTRING", {3844, 3333}},
     .pictures = {{-1, Blank::Never, {"?CRE:DATE"}}, {2, Blank::Never, {"?CRS:QUANTITY"}},
                  {0, Blank::Never, {"?CRS:PRICE", "?CRS:AMOUNT"}},
                  {0, Blank::Always, {"?CRS:AMOUNT:2", "?DISCOUNT:2", "?DISCOUNTSUBTOTAL", "?TAX", "?GST", "?CITYTAX", "?LABOR",
@@ -130,13 +103,13 @@ const docparts::DocumentDecl kCreditMemoDocument{
                             "?DESCRIPTIONSTRING", "?PRICESTRING", "?AMOUNTSTRING", "?CREDITMEMOBOTTOMSTRING"},
     .plain_paper_hides = {"?UNITSTRING", "?PAGESTRING", "?OFSTRING"},
     .ship_setting = &SetRepRecord::PRINTSHIPPING,
-    .captions_per_document = true,
-    .totals_hideable = false,
-    .alternate_percent_separator = " ",
-    .rows = {&CRE_CreditMemoNo_Key, &CRS_CreditMemoNo_Key, &CUS_CustomerNo_Key,
-             [](int32_t no) { CRE = {}, CRE.CreditMemoNo = no; }, [] { CRE.CreditMemoNo = TF_.Ptr; },
-             [] { CUS.CustomerNo = CRE.CustomerNo; }, [] { CRS.CreditMemoNo = CRE.CreditMemoNo; }, [] { CRS = {}; },
-             [](const char* status) { CRE.PRINTED = status; }},
+    .rules = Rule::CaptionsPerDocument,
+    .rows = DOC_ROWS(CRE, CreditMemoNo, CRS, CreditMemoNo, CRS_CreditMemoNo_Key, CUS, CustomerNo, CustomerNo),
+    .facts = [](bool) {
+        return document_facts(CRE, CRE.CreditMemoNo, CRS.CreditMemoNo, CRE.CUSTOMERDISCOUNT, CRE.USEDISCOUNTPERCENT != 0);
+    },
+    .figures = [](Tax sys) { return domain::document_figures(CRE, sys); },
+    .memo = [] { return memo_with_items(CRE.Memos, CRE.TOTALITEMS); },
 };
 
 namespace {
@@ -146,12 +119,7 @@ public:
     explicit CreditDocument(const DocumentOptions& o) : DocumentFrame(kCreditMemoDocument, o) {}
 
 protected:
-    Facts facts() const override {
-        return document_facts(CRE, CRE.CreditMemoNo, CRS.CreditMemoNo, CRE.CUSTOMERDISCOUNT, CRE.USEDISCOUNTPERCENT != 0);
-    }
-    domain::DocumentFigures figures(Tax sys) const override { return domain::document_figures(CRE, sys); }
     bool memo_run() const override { return startup == 5; }
-    std::string memo() override { return memo_with_items(CRE.Memos, CRE.TOTALITEMS); }
 
     void layout(pr::Report& r) override {
         if (!options().tagged) return;

@@ -261,9 +261,46 @@ void DocumentFrame::form_band(pr::Report& r) {
         const std::string caption = std::string(g.name) + ":CAPTION";
         add(form, string_at(caption.c_str(), g.x + 100, g.y + 20, 2000, 160).captioned(g.caption).bold());
     }
-    for (const HeadingAt& h : decl_.headings) add(form, string_at(h.name, h.x, decl_.heading_y, h.w, 170).captioned(h.caption).bold());
+    const HeadingsAt& h = decl_.headings;
+    const char* names[7] = {"?ITNOSTRING", h.stock_name, "?QUANTITYSTRING", "?UNITSTRING", "?DESCRIPTIONSTRING",
+                            "?PRICESTRING", "?AMOUNTSTRING"};
+    const Caption captions[7] = {DOC_CAPTION(ITNOSTRING),       h.stock_caption,          DOC_CAPTION(QUANTITYSTRING),
+                                 DOC_CAPTION(UNITSTRING),       DOC_CAPTION(DESCRIPTIONSTRING), DOC_CAPTION(PRICESTRING),
+                                 DOC_CAPTION(AMOUNTSTRING)};
+    for (int i = 0; i < 7; ++i) add(form, string_at(names[i], h.at[i][0], h.y, h.at[i][1], 170).captioned(captions[i]).bold());
     add(form, decl_.form);
 }
+
+namespace {
+
+// Each figure's caption control, its caption (or fixed text) and its value control.
+struct StandardTotal {
+    const char* caption_name;
+    Caption caption;
+    const char* fixed;
+    const char* value;
+};
+const StandardTotal& standard(Figure f) {
+    static const StandardTotal t[] = {
+        {"?SUBTOTALSTRING", DOC_CAPTION(SUBTOTALSTRING), nullptr, "?SUBTOTALAMOUNT"},
+        {"?DISCSTRING", DOC_CAPTION(DISCSTRING), nullptr, "?DISCOUNT:2"},
+        {"?DISCTOTALSTRING", DOC_CAPTION(DISCTOTALSTRING), nullptr, "?DISCOUNTSUBTOTAL"},
+        {"?LABORSTRING", DOC_CAPTION(LABORSTRING), nullptr, "?LABOR"},
+        {"?SHIPPINGSTRING", DOC_CAPTION(SHIPPINGSTRING), nullptr, "?SHIPPINGAMOUNT"},
+        {"?CODSTRING", {}, "COD:", "?CODCHARGE"},
+        {"?STATETAXSTRING", DOC_CAPTION(STATETAXSTRING), nullptr, "?TAX"},
+        {"?GSTSTRING", DOC_CAPTION(GSTSTRING), nullptr, "?GST"},
+        {"?CITYTAXSTRING", DOC_CAPTION(CITYTAXSTRING), nullptr, "?CITYTAX"},
+        {"?TOTALSTRING", DOC_CAPTION(TOTALSTRING), nullptr, "?TOTALDUE"},
+        {"?PAIDSTRING", DOC_CAPTION(PAIDSTRING), nullptr, "?AMOUNTPAID"},
+        {"?TOTALDUESTRING", DOC_CAPTION(TOTALDUESTRING), nullptr, "?AMOUNTDUE"},
+        {"?TOTALCREDITSTRING", DOC_CAPTION(TOTALCREDITSTRING), nullptr, "?AMOUNTDUE"},
+    };
+    return t[size_t(f)];
+}
+const char* value_name(const TotalLine& line) { return line.value ? line.value : standard(line.figure).value; }
+
+}  // namespace
 
 void DocumentFrame::totals_band(pr::Report& r) {
     const TotalsDecl& t = decl_.totals;
@@ -271,10 +308,33 @@ void DocumentFrame::totals_band(pr::Report& r) {
     if (t.page_x >= 0) band.at_page(t.page_x, t.page_y);
     add(band, t.memo.shows_text("memo"));
     for (const TotalLine& line : t.lines) {
-        const Item c = string_at(line.caption_name, t.caption_x, line.y, t.caption_w, t.h).right().bold();
-        add(band, line.caption.main ? c.captioned(line.caption) : c.says(line.fixed));
-        add(band, string_at(line.value_name, t.value_x, line.y, t.value_w, t.h).shows_amount().pic(line.picture).right());
+        const StandardTotal& st = standard(line.figure);
+        const Item c = string_at(st.caption_name, t.caption_x, line.y, t.caption_w, 150).right().bold();
+        add(band, st.fixed ? c.says(st.fixed) : c.captioned(st.caption));
+        add(band, string_at(value_name(line), t.value_x, line.y, t.value_w, 150).shows_amount().pic(line.picture).right());
     }
+}
+
+void DocumentFrame::line_bands(pr::Report& r) {
+    const LineAt& l = decl_.line;
+    auto at = [](pr::Kind kind, const Cell& c, int h) {
+        Item i = (kind == pr::Kind::Text ? text_at : string_at)(c.name, c.x, 0, c.w, h);
+        return c.source ? i.shows(c.source) : i;
+    };
+    const pr::Kind stock = l.stock_wraps ? pr::Kind::Text : pr::Kind::String;
+    const Item item = at(pr::Kind::String, l.item, l.height).pic("@n3");
+    add(r.detail("line", l.height),
+        Items{l.item_centered ? item.center() : item.right(), at(stock, l.stock[0], l.height),
+              at(pr::Kind::String, l.stock[1], l.height).hide(), at(stock, l.stock[2], l.height).hide(),
+              at(pr::Kind::String, l.quantity, l.height).right(), at(pr::Kind::String, l.unit, l.height),
+              at(pr::Kind::Text, l.description[0], l.height).shows_text("description"),
+              at(pr::Kind::Text, l.description[1], l.height).shows_text("description").hide(),
+              l.price.source ? at(pr::Kind::String, l.price, l.height).right()
+                             : at(pr::Kind::String, l.price, l.height).shows_amount("price").right(),
+              at(pr::Kind::String, l.amount, l.height).shows_amount("amount").right()} +
+            l.more);
+    for (const BandDecl& b : decl_.companions) add(r.detail(b.name, b.height), b.items);
+    r.detail("blank", l.height);
 }
 
 void DocumentFrame::Layout(pr::Report& r) {
@@ -291,7 +351,7 @@ void DocumentFrame::Layout(pr::Report& r) {
         blocks.push_back(string_at(kShipBlock[i], a.ship_x, a.y + i * a.dy, a.w, a.h).shows_text(kShipSlots[i]));
     }
     add(head, decl_.addresses_first ? blocks + decl_.header : decl_.header + blocks);
-    for (const BandDecl& b : decl_.details) add(r.detail(b.name, b.height), b.items);
+    line_bands(r);
     totals_band(r);
     const int* f = decl_.footer_at;
     add(r.footer(f[0], f[1], f[2], f[3]), decl_.footer);
@@ -332,6 +392,8 @@ int DocumentFrame::Copies() {
 bool DocumentFrame::EmailRun() { return !opt_.tagged && (GLO.SENDEMAIL != 0 || SER.PRINTONLYPDF); }
 
 std::string DocumentFrame::PdfPath() { return pdf_path(decl_.kind, number_); }
+
+std::string DocumentFrame::memo() { return decl_.memo ? decl_.memo() : std::string(); }
 
 bool DocumentFrame::memo_run() const { return GLO.PRINTCHOICE == 0 && startup == 5; }
 
@@ -405,28 +467,39 @@ std::string DocumentFrame::caption(const std::string& name, bool alternate) cons
 // Columns whose heading is blank make room for their neighbours.
 void DocumentFrame::columns() {
     pr::Report& r = report();
-    const ColumnsDecl& c = decl_.columns;
-    const bool it = !text(c.item_heading).empty(), q = !text(c.quantity_heading).empty(), u = !text(c.unit_heading).empty();
+    const HeadingsAt& h = decl_.headings;
+    const LineAt& l = decl_.line;
+    const bool it = !text("?ITNOSTRING").empty(), q = !text("?QUANTITYSTRING").empty(), u = !text("?UNITSTRING").empty();
     auto plain_paper_hidden = [&](const char* name) {
         if (!lines_hidden_ || !SER.HIDEGRAPHICLINES) return false;
         for (const char* n : decl_.plain_paper_hides)
             if (std::string(n) == name) return true;
         return false;
     };
-    for (const ColumnPart& p : c.parts) {
+    using P = ColumnPart;
+    std::vector<ColumnPart> parts = {
+        {"?ITNOSTRING", When::Item, P::Heading},      {"?QUANTITYSTRING", When::Quantity, P::Heading},
+        {"?UNITSTRING", When::Unit, P::Heading},      {h.rules[0], When::Item, P::Rule},
+        {h.rules[1], When::Quantity, P::Rule},        {h.rules[2], When::Unit, P::Rule},
+        {l.item.name, When::Item},                    {l.quantity.name, When::Quantity},
+        {l.unit.name, When::Unit},                    {l.stock[0].name, When::ItemAndQuantity},
+        {l.stock[1].name, When::ItemNoQuantity},      {l.stock[2].name, When::NoItem},
+        {l.description[0].name, When::Unit},          {l.description[1].name, When::NoUnit}};
+    parts.insert(parts.end(), h.more.begin(), h.more.end());
+    for (const ColumnPart& p : parts) {
         bool v = shows_column(p.when, it, q, u);
-        if (p.role == ColumnPart::Heading) v = v && !captions_hidden_ && !plain_paper_hidden(p.name);
-        if (p.role == ColumnPart::Rule) v = v && !lines_hidden_;
+        if (p.role == P::Heading) v = v && !captions_hidden_ && !plain_paper_hidden(p.name);
+        if (p.role == P::Rule) v = v && !lines_hidden_;
         on(p.name, v);
     }
-    r[c.stock_heading].set_x(!it ? c.stock_x[1] : !q ? c.stock_x[2] : c.stock_x[0]);
-    r[c.description_heading].set_x(u ? c.description_x[0] : c.description_x[1]);
+    r[h.stock_name].set_x(!it ? h.stock_x[1] : !q ? h.stock_x[2] : h.stock_x[0]);
+    r["?DESCRIPTIONSTRING"].set_x(u ? h.description_x[0] : h.description_x[1]);
 }
 
 // ---------------- per document ----------------
 
 Facts DocumentFrame::current() const {
-    Facts f = facts();
+    Facts f = decl_.facts(opt_.tagged);
     if (decl_.kind.party == data::Party::Customer) {
         f.alternate = CUS.UseAlternateLanguage != 0;
         f.party_email = CUS.EmailAddress, f.party_tax_number = CUS.TaxNumber;
@@ -448,7 +521,7 @@ void DocumentFrame::begin_document(const Facts& f) {
     started_ = true;
     printed_lines = labor_tax = 0;
     doc_alt_ = f.alternate;
-    if (decl_.captions_per_document) {
+    if (has(decl_.rules, Rule::CaptionsPerDocument)) {
         captions(doc_alt_);
         columns();
         captioned(doc_alt_);
@@ -533,28 +606,30 @@ void DocumentFrame::tax_numbers(Tax sys) {
 // The document's totals in its currency, each part as domain::printed_footer gives it; every
 // tax the total holds gets its line, with its rate.
 void DocumentFrame::totals(Tax sys, double rate) {
-    domain::DocumentFigures doc = figures(sys);
+    domain::DocumentFigures doc = decl_.figures(sys);
     doc.labor_tax = labor_tax;
     domain::PrintedFooter f = domain::printed_footer(doc, printed_lines, rate);
     adjust(f);
     const Facts& d = facts_;
     const bool a = doc_alt_;
     const bool county = sys == Tax::UnitedStates && doc.taxes.county != 0;
-    const bool hide_all = decl_.totals_hideable && SER.HIDEDISCOUNTSUBTOTALREPORTS;
-    for (const TotalLine& t : decl_.totals.lines) {
+    const bool hide_all = has(decl_.rules, Rule::TotalsHideable) && SER.HIDEDISCOUNTSUBTOTALREPORTS;
+    for (const TotalLine& line : decl_.totals.lines) {
+        const StandardTotal& t = standard(line.figure);
         double v = 0;
         bool shown = true;
-        std::string* c = t.caption.main ? &texts_[t.caption_name] : nullptr;
-        switch (t.figure) {
+        std::string* c = &texts_[t.caption_name];
+        switch (line.figure) {
         case Figure::Subtotal: v = f.subtotal; break;
         case Figure::Discount:
         case Figure::AfterDiscount:
             shown = d.discount != 0;
-            v = t.figure == Figure::Discount ? f.discount : f.after_discount;
-            if (t.figure == Figure::Discount) {
+            v = line.figure == Figure::Discount ? f.discount : f.after_discount;
+            if (line.figure == Figure::Discount) {
                 *c = t.caption.text(a);
                 if (d.discount_percent)
-                    *c += (a ? decl_.alternate_percent_separator : " ") + trimmed(rt::FORMAT(d.discount, pics_.name[6])) + "%";
+                    *c += (a && has(decl_.rules, Rule::ColonInAlternate) ? ": " : " ") +
+                          trimmed(rt::FORMAT(d.discount, pics_.name[6])) + "%";
             }
             break;
         case Figure::Labor: v = f.labor, shown = doc.labor != 0, *c = t.caption.text(a); break;
@@ -574,15 +649,16 @@ void DocumentFrame::totals(Tax sys, double rate) {
             v = f.taxes.city, shown = doc.taxes.city != 0;
             *c = shown ? rate_caption(t.caption.text(a), d.city_rate) : std::string();
             break;
-        case Figure::Total: v = f.total; break;
+        case Figure::Total:
+        case Figure::Credit: v = f.total; break;
         case Figure::Paid: v = f.paid; break;
         case Figure::Owed: v = f.owed; break;
         }
         // Hiding the discount and subtotal keeps the taxes the total holds.
-        if (hide_all && t.figure != Figure::Gst && t.figure != Figure::City) shown = false;
-        amounts_[t.value_name] = v;
+        if (hide_all && line.figure != Figure::Gst && line.figure != Figure::City) shown = false;
+        amounts_[value_name(line)] = v;
         on(t.caption_name, shown);
-        on(t.value_name, shown);
+        on(value_name(line), shown);
     }
 }
 

@@ -96,11 +96,6 @@ struct GroupAt {
     int x, y, w, h;
     Caption caption;
 };
-struct HeadingAt {
-    const char* name;
-    int x, w;
-    Caption caption;
-};
 struct AddressesAt {  // the party's block and the ship-to block, line by line
     int party_x, ship_x, y, dy, w, h;
 };
@@ -115,26 +110,21 @@ struct BandDecl {
     Items items;
 };
 
-// A line of the totals: what it shows (from domain::printed_footer) and where.
-enum class Figure : uint8_t { Subtotal, Discount, AfterDiscount, Labor, Shipping, Cod, Tax, Gst, City, Total, Paid, Owed };
-struct TotalLine {
-    Figure figure;
-    const char* caption_name;
-    const char* value_name;
-    Caption caption;              // none: `fixed`
-    int y;
-    const char* picture = "@n12.2b";  // before the document's own currency is known
-    const char* fixed = nullptr;
+// The line band's cells; a cell without a source shows the slot "price" or "amount" (the
+// description always the slot "description"). Columns whose heading is blank give their room
+// to their neighbours: the stock number takes the wide cell without a quantity and the widest
+// without an item number, the description the wide one without a unit.
+struct Cell {
+    const char* name;
+    int x, w;
+    pr::Value (*source)() = nullptr;
 };
-struct TotalsDecl {
+struct LineAt {
     int height;
-    int page_x = -1, page_y = -1;  // a fixed place on the page, else in the flow
-    Item memo;                     // the memo beside the totals (slot "memo")
-    int caption_x, caption_w, value_x, value_w, h;
-    std::vector<TotalLine> lines;
+    Cell item, stock[3], quantity, unit, description[2], price, amount;
+    bool item_centered, stock_wraps;
+    Items more;  // after the cells
 };
-
-// Columns whose heading is blank give their room to their neighbours.
 enum class When : uint8_t { Item, NoItem, ItemAndQuantity, ItemNoQuantity, Quantity, NoQuantity, Unit, NoUnit };
 struct ColumnPart {
     enum Role : uint8_t { Cell, Heading, Rule };
@@ -142,15 +132,34 @@ struct ColumnPart {
     When when;
     Role role = Cell;
 };
-struct ColumnsDecl {
-    const char* item_heading;
-    const char* quantity_heading;
-    const char* unit_heading;
-    std::vector<ColumnPart> parts;
-    const char* stock_heading;
-    int stock_x[3];  // with every column, without the item number, without the quantity
-    const char* description_heading;
+// The seven headings in their order (item number, stock or part number, quantity, unit,
+// description, price, amount), each {x, width}; the stock heading's x moves with the columns.
+struct HeadingsAt {
+    int y;
+    int at[7][2];
+    const char* stock_name;
+    Caption stock_caption;
+    int stock_x[3];        // with every column, without the item number, without the quantity
     int description_x[2];  // with the unit, without it
+    const char* rules[3];  // the item number's, the quantity's and the unit's column rule
+    std::vector<ColumnPart> more;  // other cells that follow a column
+};
+
+// A line of the totals: what it shows (from domain::printed_footer), at which height. Each
+// figure has its caption control, caption and value control; `value` names another.
+enum class Figure : uint8_t { Subtotal, Discount, AfterDiscount, Labor, Shipping, Cod, Tax, Gst, City, Total, Paid, Owed, Credit };
+struct TotalLine {
+    Figure figure;
+    int y;
+    const char* picture = "@n12.2b";  // before the document's own currency is known
+    const char* value = nullptr;
+};
+struct TotalsDecl {
+    int height;
+    int page_x, page_y;  // a fixed place on the page; -1: in the flow after the last line
+    Item memo;           // the memo beside the totals (slot "memo")
+    int caption_x, caption_w, value_x, value_w;
+    std::vector<TotalLine> lines;
 };
 
 // The pictures a document's currency gives its controls at each row: the date picture (-1) or
@@ -163,7 +172,7 @@ struct PictureUse {
     std::vector<const char*> names;
 };
 
-// How the frame finds a kind's documents and lines in the record buffers.
+// How the frame finds a kind's documents and lines in the record buffers (DOC_ROWS makes one).
 struct RowsDecl {
     const rt::file::Key* document_key;
     const rt::file::Key* lines_key;
@@ -175,11 +184,28 @@ struct RowsDecl {
     void (*clear_lines)();
     void (*mark)(const char* status);  // the printed mark into the document buffer
 };
+#define DOC_ROWS(doc, number, lines, lines_number, lines_key, party, party_number, doc_party)                   \
+    ::reports::docparts::RowsDecl {                                                                             \
+        &doc##_##number##_Key, &lines_key, &party##_##party_number##_Key,                                       \
+            [](int32_t no) { doc = {}, doc.number = no; }, [] { doc.number = TF_.Ptr; },                       \
+            [] { party.party_number = doc.doc_party; }, [] { lines.lines_number = doc.number; }, [] { lines = {}; }, \
+            [](const char* status) { doc.PRINTED = status; }                                                   \
+    }
+
+struct Facts;
+enum class Rule : uint8_t {
+    Plain = 0,
+    CaptionsPerDocument = 1,  // each document in its party's language (else the first party's)
+    TotalsHideable = 2,       // "hide discount and subtotal" hides the totals but the taxes
+    ColonInAlternate = 4,     // the alternate language's discount caption ends in ":" before its percentage
+};
+constexpr Rule operator|(Rule a, Rule b) { return Rule(uint8_t(a) | uint8_t(b)); }
+constexpr bool has(Rule set, Rule r) { return (uint8_t(set) & uint8_t(r)) != 0; }
 
 struct DocumentDecl {
     const data::DocumentKind& kind;
-    const char* user_text[4];   // the progress window's line: normal, reverse, tagged, tagged reverse
-    const char* file_word;      // the single document's file in warning 35
+    const char* user_text[4];  // the progress window's line: normal, reverse, tagged, tagged reverse
+    const char* file_word;     // the single document's file in warning 35
     std::vector<std::string> files, tagged_files;
     bool tagged_empty_page;
     const char* title[2];  // the layout's title, single and tagged ("" takes the procedure's)
@@ -188,28 +214,28 @@ struct DocumentDecl {
     TitleAt title_at;
     std::vector<LogoAt> logos;
     GroupAt groups[2];
-    int heading_y;
-    std::vector<HeadingAt> headings;
+    HeadingsAt headings;
     Items form;  // after the headings: boxes, rules, the memo box
     int header_at[4];
     AddressesAt addresses;
     Items header;  // the party and ship-to blocks first when `addresses_first`
     bool addresses_first;
-    std::vector<BandDecl> details;  // "line", its companions, "blank"
+    LineAt line;
+    std::vector<BandDecl> companions;  // bands a line prints after it (before "blank")
     TotalsDecl totals;
     int footer_at[4];
     Items footer;
-    ColumnsDecl columns;
     std::vector<PictureUse> pictures;
     std::vector<const char*> memo_hides;           // a standard-memo run
     std::vector<const char*> stationery_hides;     // pre-printed stationery (a group with its caption)
     std::vector<const char*> stationery_captions;  // hidden on stationery, shown again without rules
     std::vector<const char*> plain_paper_hides;    // hidden on stationery even without rules
     uint8_t SetRepRecord::*ship_setting;           // prints the ship-to block
-    bool captions_per_document;  // else the whole run takes the first party's language
-    bool totals_hideable;        // "hide discount and subtotal" hides the totals but the taxes
-    const char* alternate_percent_separator;  // between the discount caption and its percentage
+    Rule rules;
     RowsDecl rows;
+    Facts (*facts)(bool tagged);
+    domain::DocumentFigures (*figures)(Tax system);
+    std::string (*memo)();  // the memo beside the totals as each document starts (or the kind's own)
 };
 
 struct DocumentOptions {
@@ -268,10 +294,8 @@ public:
 
 protected:
     // ---- the kind's own code ----
-    virtual Facts facts() const = 0;
-    virtual domain::DocumentFigures figures(Tax system) const = 0;
-    // The memo beside the totals, as each document starts.
-    virtual std::string memo() = 0;
+    // The memo beside the totals, as each document starts (the declaration's by default).
+    virtual std::string memo();
     // One row's line: its texts and amounts (adding what it prints to `printed_lines`), then
     // totals(); the frame prints the line band after it.
     virtual void line(Tax system, double rate) = 0;
@@ -339,6 +363,7 @@ private:
     void add(pr::Band& band, const Items& items);
     void form_band(pr::Report& r);
     void totals_band(pr::Report& r);
+    void line_bands(pr::Report& r);
     void stationery();
     void set_captions_shown(bool on);
     void captions(bool alternate);

@@ -65,11 +65,11 @@ const docparts::DocumentDecl kInvoiceDocument{
               {"?IMAGE3", 5073, 479, 400, 2885, 802}},
     .groups = {{"?GROUP1", 479, 2150, 3700, 1150, DOC_CAPTION(INGROUP1STRING)},
                {"?GROUP2", 4258, 2150, 3700, 1150, DOC_CAPTION(INGROUP2STRING)}},
-    .heading_y = 3700,
-    .headings = {{"?ITNOSTRING", 479, 330, DOC_CAPTION(ITNOSTRING)}, {"?STOCKNOSTRING", 900, 1300, DOC_CAPTION(STOCKNOSTRING)},
-                 {"?QUANTITYSTRING", 2250, 580, DOC_CAPTION(QUANTITYSTRING)}, {"?UNITSTRING", 2850, 480, DOC_CAPTION(UNITSTRING)},
-                 {"?DESCRIPTIONSTRING", 3350, 2600, DOC_CAPTION(DESCRIPTIONSTRING)},
-                 {"?PRICESTRING", 6000, 900, DOC_CAPTION(PRICESTRING)}, {"?AMOUNTSTRING", 6958, 1000, DOC_CAPTION(AMOUNTSTRING)}},
+    // A special item's contents follow the stock number's and the description's columns.
+    .headings = {3700, {{479, 330}, {900, 1300}, {2250, 580}, {2850, 480}, {3350, 2600}, {6000, 900}, {6958, 1000}},
+                 "?STOCKNOSTRING", DOC_CAPTION(STOCKNOSTRING), {900, 646, 1208}, {3350, 2854}, {"?LINE7", "?LINE5", "?LINE10"},
+                 {{"?SPE:STOCKNO1", When::Quantity}, {"?SPE:STOCKNO1:2", When::NoQuantity},
+                  {"?SPE:DESCRIPTION", When::Unit}, {"?SPE:DESCRIPTION:2", When::NoUnit}}},
     .form = {box_at("?BOX4", 479, 3650, 7479, 5250), box_at("?BOX6", 479, 3300, 7479, 350),
              line_at("?LINE5", 2230, 3650, 0, 5250), line_at("?LINE6", 6000, 3650, 0, 5250), line_at("?LINE7", 880, 3650, 0, 5250),
              line_at("?LINE8", 3330, 3650, 0, 5250), line_at("?LINE9", 6940, 3650, 0, 5250), line_at("?LINE10", 2840, 3650, 0, 5250),
@@ -81,54 +81,29 @@ const docparts::DocumentDecl kInvoiceDocument{
               tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, false) +
               Items{string_at("?CUSTOMERTAXNO", 4258, 1930, 3000, 150).shows_text().hide()} + header_columns(),
     .addresses_first = true,
-    .details = {{"line", 170,
-                 {string_at("?DEC:ITEMNO", 0, 0, 330, 170).shows(DOC_FIELD(DEC.ItemNo)).pic("@n3").center(),
-                  string_at("?DEC:STOCKNO", 421, 0, 1300, 170).shows(DOC_FIELD(DEC.StockNo)),
-                  string_at("?DEC:STOCKNO:2", 421, 0, 1900, 170).shows(DOC_FIELD(DEC.StockNo)).hide(),
-                  string_at("?DEC:STOCKNO:3", 50, 0, 1700, 170).shows(DOC_FIELD(DEC.StockNo)).hide(),
-                  string_at("?DEC:QUANTITY", 1771, 0, 560, 170).shows(DOC_FIELD(DEC.QUANTITY)).right(),
-                  string_at("?DEC:PACKAGESIZE", 2400, 0, 430, 170).shows(DOC_FIELD(DEC.PACKAGESIZE)),
-                  text_at("?DEC:DESCRIPTION", 2900, 0, 2580, 170).shows_text("description"),
-                  text_at("?DEC:DESCRIPTION:2", 2400, 0, 3080, 170).shows_text("description").hide(),
-                  string_at("?DEC:PRICE", 5521, 0, 900, 170).shows(DOC_FIELD(DEC.PRICE)).right(),
-                  string_at("?DESAMOUNT", 6479, 0, 950, 170).shows_amount().right(),
-                  string_at("?BACKORDERSTRING", 2900, 170, 2000, 170).shows_text().hide()}},
-                banner("special_start", "?SPECIALSTART", "********** Start Special Item Contents **********"),
-                {"special", 170,
-                 {string_at("?SPE:STOCKNO1", 421, 0, 1300, 170).shows(DOC_FIELD(SPE.STOCKNO1)),
-                  string_at("?SPE:STOCKNO1:2", 421, 0, 1900, 170).shows(DOC_FIELD(SPE.STOCKNO1)).hide(),
-                  string_at("?SPE:AMOUNT", 1771, 0, 560, 170).shows(DOC_FIELD(SPE.AMOUNT)).right(),
-                  string_at("?SPE:DESCRIPTION", 2900, 0, 2580, 170).shows(DOC_FIELD(SPE.DESCRIPTION)),
-                  string_at("?SPE:DESCRIPTION:2", 2400, 0, 3080, 170).shows(DOC_FIELD(SPE.DESCRIPTION)).hide()}},
-                banner("special_end", "?SPECIALEND", "********** End Special Item Contents **********"),
-                {"comment", 170, {text_at("?DEC:COMMENTS", 2900, 0, 2580, 170).shows(DOC_FIELD(DEC.COMMENTS))}},
-                {"blank", 170, {}}},
+    .line = {170, {"?DEC:ITEMNO", 0, 330, DOC_FIELD(DEC.ItemNo)},
+             {{"?DEC:STOCKNO", 421, 1300, DOC_FIELD(DEC.StockNo)}, {"?DEC:STOCKNO:2", 421, 1900, DOC_FIELD(DEC.StockNo)},
+              {"?DEC:STOCKNO:3", 50, 1700, DOC_FIELD(DEC.StockNo)}},
+             {"?DEC:QUANTITY", 1771, 560, DOC_FIELD(DEC.QUANTITY)}, {"?DEC:PACKAGESIZE", 2400, 430, DOC_FIELD(DEC.PACKAGESIZE)},
+             {{"?DEC:DESCRIPTION", 2900, 2580}, {"?DEC:DESCRIPTION:2", 2400, 3080}}, {"?DEC:PRICE", 5521, 900, DOC_FIELD(DEC.PRICE)},
+             {"?DESAMOUNT", 6479, 950}, true, false, {string_at("?BACKORDERSTRING", 2900, 170, 2000, 170).shows_text().hide()}},
+    .companions = {banner("special_start", "?SPECIALSTART", "********** Start Special Item Contents **********"),
+                   {"special", 170,
+                    {string_at("?SPE:STOCKNO1", 421, 0, 1300, 170).shows(DOC_FIELD(SPE.STOCKNO1)),
+                     string_at("?SPE:STOCKNO1:2", 421, 0, 1900, 170).shows(DOC_FIELD(SPE.STOCKNO1)).hide(),
+                     string_at("?SPE:AMOUNT", 1771, 0, 560, 170).shows(DOC_FIELD(SPE.AMOUNT)).right(),
+                     string_at("?SPE:DESCRIPTION", 2900, 0, 2580, 170).shows(DOC_FIELD(SPE.DESCRIPTION)),
+                     string_at("?SPE:DESCRIPTION:2", 2400, 0, 3080, 170).shows(DOC_FIELD(SPE.DESCRIPTION)).hide()}},
+                   banner("special_end", "?SPECIALEND", "********** End Special Item Contents **********"),
+                   {"comment", 170, {text_at("?DEC:COMMENTS", 2900, 0, 2580, 170).shows(DOC_FIELD(DEC.COMMENTS))}}},
     // The memo with its payment notes under the descriptions, within the column's rules; each
     // total's caption within the price column, its amount in the amount column.
-    .totals = {1900, -1, -1, text_at("?INV:MEMOS", 2881, 100, 2620, 1550).fixed_height(), 5542, 900, 6479, 950, 150,
-               {{Figure::Subtotal, "?SUBTOTALSTRING", "?SUBTOTALAMOUNT", DOC_CAPTION(SUBTOTALSTRING), 100, "@n12.2"},
-                {Figure::Discount, "?DISCSTRING", "?DISCOUNT:2", DOC_CAPTION(DISCSTRING), 250},
-                {Figure::AfterDiscount, "?DISCTOTALSTRING", "?DISCOUNTSUBTOTAL", DOC_CAPTION(DISCTOTALSTRING), 400},
-                {Figure::Labor, "?LABORSTRING", "?LABOR", DOC_CAPTION(LABORSTRING), 550},
-                {Figure::Shipping, "?SHIPPINGSTRING", "?SHIPPINGAMOUNT", DOC_CAPTION(SHIPPINGSTRING), 700, "@n-12.2b"},
-                {Figure::Cod, "?CODSTRING", "?CODCHARGE", {}, 850, "@n12.2b", "COD:"},
-                {Figure::Tax, "?STATETAXSTRING", "?TAX", DOC_CAPTION(STATETAXSTRING), 1000},
-                {Figure::Gst, "?GSTSTRING", "?GST", DOC_CAPTION(GSTSTRING), 1150},
-                {Figure::City, "?CITYTAXSTRING", "?CITYTAX", DOC_CAPTION(CITYTAXSTRING), 1300},
-                {Figure::Total, "?TOTALSTRING", "?TOTALDUE", DOC_CAPTION(TOTALSTRING), 1450, "@n-12.2b"},
-                {Figure::Paid, "?PAIDSTRING", "?AMOUNTPAID", DOC_CAPTION(PAIDSTRING), 1600},
-                {Figure::Owed, "?TOTALDUESTRING", "?AMOUNTDUE", DOC_CAPTION(TOTALDUESTRING), 1750, "@n-12.2"}}},
+    .totals = {1900, -1, -1, text_at("?INV:MEMOS", 2881, 100, 2620, 1550).fixed_height(), 5542, 900, 6479, 950,
+               {{Figure::Subtotal, 100, "@n12.2"}, {Figure::Discount, 250}, {Figure::AfterDiscount, 400}, {Figure::Labor, 550},
+                {Figure::Shipping, 700, "@n-12.2b"}, {Figure::Cod, 850}, {Figure::Tax, 1000}, {Figure::Gst, 1150},
+                {Figure::City, 1300}, {Figure::Total, 1450, "@n-12.2b"}, {Figure::Paid, 1600}, {Figure::Owed, 1750, "@n-12.2"}}},
     .footer_at = {479, 10250, 7479, 400},
     .footer = Items{string_at("?SER:LABELLINE", 0, 0, 5000, 170).shows_text()} + page_count_items(0, kPageX, kPageW, true),
-    .columns = {"?ITNOSTRING", "?QUANTITYSTRING", "?UNITSTRING",
-                {{"?ITNOSTRING", When::Item, ColumnPart::Heading}, {"?DEC:ITEMNO", When::Item}, {"?LINE7", When::Item, ColumnPart::Rule},
-                 {"?DEC:STOCKNO", When::ItemAndQuantity}, {"?DEC:STOCKNO:2", When::ItemNoQuantity}, {"?DEC:STOCKNO:3", When::NoItem},
-                 {"?SPE:STOCKNO1", When::Quantity}, {"?SPE:STOCKNO1:2", When::NoQuantity},
-                 {"?QUANTITYSTRING", When::Quantity, ColumnPart::Heading}, {"?DEC:QUANTITY", When::Quantity},
-                 {"?LINE5", When::Quantity, ColumnPart::Rule}, {"?UNITSTRING", When::Unit, ColumnPart::Heading},
-                 {"?DEC:PACKAGESIZE", When::Unit}, {"?LINE10", When::Unit, ColumnPart::Rule}, {"?DEC:DESCRIPTION", When::Unit},
-                 {"?DEC:DESCRIPTION:2", When::NoUnit}, {"?SPE:DESCRIPTION", When::Unit}, {"?SPE:DESCRIPTION:2", When::NoUnit}},
-                "?STOCKNOSTRING", {900, 646, 1208}, "?DESCRIPTIONSTRING", {3350, 2854}},
     .pictures = {{-1, Blank::Never, {"?INV:DATE"}}, {2, Blank::Never, {"?DEC:QUANTITY", "?SPE:AMOUNT"}},
                  {0, Blank::Never, {"?DEC:PRICE", "?DESAMOUNT"}}, {0, Blank::Tagged, {"?SUBTOTALAMOUNT"}},
                  {0, Blank::Always, {"?DISCOUNT:2", "?DISCOUNTSUBTOTAL", "?TAX", "?GST", "?CITYTAX", "?LABOR", "?SHIPPINGAMOUNT",
@@ -146,13 +121,16 @@ const docparts::DocumentDecl kInvoiceDocument{
     .plain_paper_hides = {},
     .ship_setting = &SetRepRecord::PRINTSHIPPING,
     // The captions of the first invoice's customer serve the run; the per-row ones follow each.
-    .captions_per_document = false,
-    .totals_hideable = true,
-    .alternate_percent_separator = ": ",
-    .rows = {&INV_InvoiceNo_Key, &DEC_InvoiceNo_Key, &CUS_CustomerNo_Key,
-             [](int32_t no) { INV = {}, INV.InvoiceNo = no; }, [] { INV.InvoiceNo = TF_.Ptr; },
-             [] { CUS.CustomerNo = INV.CustomerNo; }, [] { DEC.InvoiceNo = INV.InvoiceNo; }, [] { DEC = {}; },
-             [](const char* status) { INV.PRINTED = status; }},
+    .rules = Rule::TotalsHideable | Rule::ColonInAlternate,
+    .rows = DOC_ROWS(INV, InvoiceNo, DEC, InvoiceNo, DEC_InvoiceNo_Key, CUS, CustomerNo, CustomerNo),
+    .facts = [](bool tagged) {
+        Facts f = document_facts(INV, INV.InvoiceNo, DEC.InvoiceNo, INV.CUSTOMERDISCOUNT, INV.USEPERCENTDISCOUNT != 0);
+        // The tagged run puts the symbol where the company setup puts it.
+        if (tagged) f.symbol_after = SET.CURRENCYLOCATION != 0;
+        return f;
+    },
+    .figures = [](Tax sys) { return domain::document_figures(INV, sys); },
+    .memo = nullptr,  // the invoice's own, with its payments and terms
 };
 
 namespace {
@@ -162,14 +140,6 @@ public:
     explicit InvoiceDocument(const DocumentOptions& o) : DocumentFrame(kInvoiceDocument, o) {}
 
 protected:
-    Facts facts() const override {
-        Facts f = document_facts(INV, INV.InvoiceNo, DEC.InvoiceNo, INV.CUSTOMERDISCOUNT, INV.USEPERCENTDISCOUNT != 0);
-        // The tagged run puts the symbol where the company setup puts it.
-        if (options().tagged) f.symbol_after = SET.CURRENCYLOCATION != 0;
-        return f;
-    }
-    domain::DocumentFigures figures(Tax sys) const override { return domain::document_figures(INV, sys); }
-
     void layout(pr::Report& r) override {
         if (!options().reverse) return;
         for (const char* n : {"?INV:PONUMBER", "?INV:INVOICENO"}) r[n].set_font("Arial", 12, pr::COLOR_BLACK, pr::FONT::bold);
@@ -295,7 +265,7 @@ protected:
         // its discount takes the lines' sum to the subtotal after discount, so they add up.
         const bool net = domain::line_prints_net(DEC.LINEITEMDISCOUNT, INV.USEPERCENTDISCOUNT != 0, INV.CUSTOMERDISCOUNT, sys);
         const double printed = domain::printed_line(stored, own_discount, line_taxes, net, sys, 1);
-        amount("?DESAMOUNT") = printed * rate;
+        amount("amount") = printed * rate;
         printed_lines += printed;
         totals(sys, rate);
         if (GLO.PRINTCHOICE == 0 && !memo_mode()) title(INV.Quotes != 0, a);

@@ -62,53 +62,33 @@ const docparts::DocumentDecl kPurchaseOrderDocument{
     .logos = {{"?IMAGE1", ox + 6677, ox + 52, oy + 52, 802, 802}, {"?IMAGE3", ox + 4594, ox + 52, oy + 52, 2885, 802}},
     .groups = {{"?GROUP1", ox + 52, oy + 1531, 3677, 1146, DOC_CAPTION(POGROUP1STRING)},
                {"?GROUP2", ox + 3802, oy + 1531, 3677, 1146, DOC_CAPTION(POGROUP2STRING)}},
-    .heading_y = oy + 2771,
-    .headings = {{"?ITNOSTRING", ox + 83, 198, DOC_CAPTION(ITNOSTRING)}, {"?PARTNOSTRING", ox + 302, 900, DOC_CAPTION(PARTNOSTRING)},
-                 {"?QUANTITYSTRING", ox + 1250, 750, DOC_CAPTION(QUANTITYSTRING)},
-                 {"?UNITSTRING", ox + 2042, 640, DOC_CAPTION(UNITSTRING)},
-                 {"?DESCRIPTIONSTRING", ox + 3344, 1500, DOC_CAPTION(DESCRIPTIONSTRING)},
-                 {"?PRICESTRING", ox + 5896, 750, DOC_CAPTION(PRICESTRING)}, {"?AMOUNTSTRING", ox + 6688, 780, DOC_CAPTION(AMOUNTSTRING)}},
+    .headings = {oy + 2771,
+                 {{ox + 83, 198}, {ox + 302, 900}, {ox + 1250, 750}, {ox + 2042, 640}, {ox + 3344, 1500}, {ox + 5896, 750},
+                  {ox + 6688, 780}},
+                 "?PARTNOSTRING", DOC_CAPTION(PARTNOSTRING), {ox + 302, ox + 177, ox + 729}, {ox + 3344, ox + 2854},
+                 {"?LINE1", "?LINE2", "?LINE4"}, {}},
     .form = form_rules(),
     .header_at = {ox, oy, 7479, 2740},
     .addresses = {198, 3979, 1708, 135, 3400, 135},
     .header = header_fields() + tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, true),
     .addresses_first = false,
-    .details = {{"line", 167,
-                 {string_at("?PUD:ITEMNO", 63, 0, 208, 167).shows(DOC_FIELD(PUD.ItemNo)).pic("@n3").right(),
-                  text_at("?PUD:PARTNO", 302, 0, 927, 167).shows(DOC_FIELD(PUD.PARTNO)),
-                  string_at("?PUD:PARTNO:2", 333, 0, 1300, 167).shows(DOC_FIELD(PUD.PARTNO)).hide(),
-                  text_at("?PUD:PARTNO:3", 83, 0, 1167, 167).shows(DOC_FIELD(PUD.PARTNO)).hide(),
-                  string_at("?PUD:QUANTITY", 1365, 0, 635, 167).shows(DOC_FIELD(PUD.QUANTITY)).right(),
-                  string_at("?PUD:PACKAGESIZEORDER", 2115, 0, 573, 167).shows(DOC_FIELD(PUD.PACKAGESIZEORDER)),
-                  text_at("?PUD:DESCRIPTION", 2760, 0, 3100, 167).shows_text("description"),
-                  text_at("?PUD:DESCRIPTION:2", 2104, 0, 3719, 167).shows_text("description").hide(),
-                  string_at("?PUD:COST", 5938, 0, 729, 167).shows_amount("price").right(),
-                  string_at("?PUD:AMOUNT", 6729, 0, 760, 167).shows_amount("amount").right()}},
-                {"blank", 167, {}}},
+    .line = {167, {"?PUD:ITEMNO", 63, 208, DOC_FIELD(PUD.ItemNo)},
+             {{"?PUD:PARTNO", 302, 927, DOC_FIELD(PUD.PARTNO)}, {"?PUD:PARTNO:2", 333, 1300, DOC_FIELD(PUD.PARTNO)},
+              {"?PUD:PARTNO:3", 83, 1167, DOC_FIELD(PUD.PARTNO)}},
+             {"?PUD:QUANTITY", 1365, 635, DOC_FIELD(PUD.QUANTITY)},
+             {"?PUD:PACKAGESIZEORDER", 2115, 573, DOC_FIELD(PUD.PACKAGESIZEORDER)},
+             {{"?PUD:DESCRIPTION", 2760, 3100}, {"?PUD:DESCRIPTION:2", 2104, 3719}}, {"?PUD:COST", 5938, 729},
+             {"?PUD:AMOUNT", 6729, 760}, false, true, {}},
+    .companions = {},
     // The totals stand at a fixed place under the line table, whatever the number of lines; the
     // amount due inside the small box the form draws for it (?BOX6), under the other amounts.
-    .totals = {1800, 271, 8458, text_at("?PUR:MEMOS", 94, 198, 5000, 1219).fixed_height(), 5213, 1550, 6813, 760, 150,
-               {{Figure::Subtotal, "?SUBTOTALSTRING", "?SUBTOTAL", DOC_CAPTION(SUBTOTALSTRING), 198},
-                {Figure::Discount, "?DISCSTRING", "?DISCOUNTAMOUNT", DOC_CAPTION(DISCSTRING), 333},
-                {Figure::AfterDiscount, "?DISCTOTALSTRING", "?DISCOUNTTOTAL", DOC_CAPTION(DISCTOTALSTRING), 479},
-                {Figure::Shipping, "?SHIPPINGSTRING", "?SHIPPINGAMOUNT", DOC_CAPTION(SHIPPINGSTRING), 625},
-                {Figure::Tax, "?STATETAXSTRING", "?TAX", DOC_CAPTION(STATETAXSTRING), 771},
-                {Figure::Gst, "?GSTSTRING", "?GST", DOC_CAPTION(GSTSTRING), 917},
-                {Figure::City, "?CITYTAXSTRING", "?CITYTAX", DOC_CAPTION(CITYTAXSTRING), 1052},
-                {Figure::Total, "?TOTALSTRING", "?TOTALDUE", DOC_CAPTION(TOTALSTRING), 1292},
-                {Figure::Paid, "?PAIDSTRING", "?AMOUNTPAID", DOC_CAPTION(PAIDSTRING), 1438},
-                {Figure::Owed, "?TOTALDUESTRING", "?AMOUNTDUE", DOC_CAPTION(TOTALDUESTRING), oy + 9458 - 8458}}},
+    .totals = {1800, 271, 8458, text_at("?PUR:MEMOS", 94, 198, 5000, 1219).fixed_height(), 5213, 1550, 6813, 760,
+               {{Figure::Subtotal, 198, "@n12.2b", "?SUBTOTAL"}, {Figure::Discount, 333, "@n12.2b", "?DISCOUNTAMOUNT"},
+                {Figure::AfterDiscount, 479, "@n12.2b", "?DISCOUNTTOTAL"}, {Figure::Shipping, 625}, {Figure::Tax, 771},
+                {Figure::Gst, 917}, {Figure::City, 1052}, {Figure::Total, 1292}, {Figure::Paid, 1438},
+                {Figure::Owed, oy + 9458 - 8458}}},
     .footer_at = {531, 10063, 7427, 385},
     .footer = page_count_items(0, kPageX, kPageW, false),
-    .columns = {"?ITNOSTRING", "?QUANTITYSTRING", "?UNITSTRING",
-                {{"?ITNOSTRING", When::Item, ColumnPart::Heading}, {"?QUANTITYSTRING", When::Quantity, ColumnPart::Heading},
-                 {"?UNITSTRING", When::Unit, ColumnPart::Heading}, {"?LINE1", When::Item, ColumnPart::Rule},
-                 {"?LINE2", When::Quantity, ColumnPart::Rule}, {"?LINE4", When::Unit, ColumnPart::Rule},
-                 {"?PUD:ITEMNO", When::Item}, {"?PUD:QUANTITY", When::Quantity}, {"?PUD:PACKAGESIZEORDER", When::Unit},
-                 {"?PUD:PARTNO:3", When::NoItem}, {"?PUD:PARTNO:2", When::ItemNoQuantity},
-                 {"?PUD:PARTNO", When::ItemAndQuantity}, {"?PUD:DESCRIPTION:2", When::NoUnit},
-                 {"?PUD:DESCRIPTION", When::Unit}},
-                "?PARTNOSTRING", {ox + 302, ox + 177, ox + 729}, "?DESCRIPTIONSTRING", {ox + 3344, ox + 2854}},
     .pictures = {{-1, Blank::Never, {"?PUR:DATE"}}, {2, Blank::Never, {"?PUD:QUANTITY"}},
                  {0, Blank::Never, {"?PUD:COST", "?PUD:AMOUNT"}}, {0, Blank::Tagged, {"?SUBTOTAL"}},
                  {0, Blank::Always, {"?TOTALDUE", "?AMOUNTPAID", "?TAX", "?GST", "?CITYTAX", "?DISCOUNTAMOUNT", "?DISCOUNTTOTAL",
@@ -124,13 +104,12 @@ const docparts::DocumentDecl kPurchaseOrderDocument{
                             "?QUANTITYSTRING", "?UNITSTRING", "?DESCRIPTIONSTRING", "?PRICESTRING", "?AMOUNTSTRING"},
     .plain_paper_hides = {},
     .ship_setting = &SetRepRecord::PRINTCUSTOMERSHIPPINGADDRESS,
-    .captions_per_document = true,
-    .totals_hideable = false,
-    .alternate_percent_separator = " ",
-    .rows = {&PUR_POrderNo_Key, &PUD_PurOrderItem_Key, &VEN_Vendor_Key,
-             [](int32_t no) { PUR = {}, PUR.POrderNo = no; }, [] { PUR.POrderNo = TF_.Ptr; },
-             [] { VEN.Vendor = PUR.Vendor; }, [] { PUD.PurOrderNo = PUR.POrderNo; }, [] { PUD = {}; },
-             [](const char* status) { PUR.PRINTED = status; }},
+    .rules = Rule::CaptionsPerDocument,
+    .rows = DOC_ROWS(PUR, POrderNo, PUD, PurOrderNo, PUD_PurOrderItem_Key, VEN, Vendor, Vendor),
+    // The vendor's discount is a percentage.
+    .facts = [](bool) { return document_facts(PUR, PUR.POrderNo, PUD.PurOrderNo, PUR.VENDORDISCOUNT, true); },
+    .figures = [](Tax sys) { return domain::document_figures(PUR, sys); },
+    .memo = [] { return memo_with_items(PUR.Memos, PUR.TOTALITEMS); },
 };
 
 namespace {
@@ -140,11 +119,7 @@ public:
     explicit PurchaseDocument(const DocumentOptions& o) : DocumentFrame(kPurchaseOrderDocument, o) {}
 
 protected:
-    // The vendor's discount is a percentage.
-    Facts facts() const override { return document_facts(PUR, PUR.POrderNo, PUD.PurOrderNo, PUR.VENDORDISCOUNT, true); }
-    domain::DocumentFigures figures(Tax sys) const override { return domain::document_figures(PUR, sys); }
     bool memo_run() const override { return startup == 5 && !options().tagged; }
-    std::string memo() override { return memo_with_items(PUR.Memos, PUR.TOTALITEMS); }
 
     // Pre-printed stationery shows the title where the logo would stand.
     void captioned(bool alternate) override {
