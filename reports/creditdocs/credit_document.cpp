@@ -15,8 +15,6 @@ namespace {
 using namespace docparts;
 using rt::CLIP;
 
-const int kTaxNo[4] = {3844, 1250, 500, 150}, kGst[4] = {4365, 1250, 1500, 150}, kAbn[4] = {3844, 1396, 500, 150},
-          kAbnNo[4] = {4365, 1396, 1500, 150};
 const int kPageX[4] = {3667, 4007, 4267, 4437}, kPageW[4] = {330, 250, 160, 300};
 
 // The header's captions and values left of the memo's number, the number right.
@@ -46,19 +44,13 @@ Items column_rules(std::initializer_list<std::pair<const char*, int>> rules) {
 
 const docparts::DocumentDecl kCreditMemoDocument{
     .kind = data::kCreditMemoKind,
-    .user_text = {"Printing Credit Memo", "Printing Credit Memo", "Printing Mulitple Credit Memos", "Printing Multiple Credit Memos"},
-    .file_word = "Credit",
-    .files = {"CREDIT", "CRSCRIPTION", "CUSTOMER", "SALESMAN", "SETREP", "SETUP"},
-    .tagged_files = {"CREDIT", "CRSCRIPTION", "CUSTOMER", "SALESMAN", "SETREP", "SETUP", "TAGFILE_"},
-    .tagged_empty_page = true,
-    .title = {"CreditMemos", "CreditMemos"},
+    .run = {{"Printing Credit Memo", "Printing Credit Memo", "Printing Mulitple Credit Memos", "Printing Multiple Credit Memos"},
+            "Credit", {"CREDIT", "CRSCRIPTION", "CUSTOMER", "SALESMAN", "SETREP", "SETUP"},
+            {"CREDIT", "CRSCRIPTION", "CUSTOMER", "SALESMAN", "SETREP", "SETUP", "TAGFILE_"}, true, {"CreditMemos", "CreditMemos"}},
     .body = {490, 3635, 7469, 4792},
     .letterhead = {531, 4100, 605, 3800, 250, {761, 895, 1029, 1163, 1297, 1431, 1565}, 3800, 134},
-    .title_at = {"?CREDITMEMOSTRING", 5062, 531, 605, 2885, 300, 16},
-    .logos = {{"?IMAGE1", 7146, 531, 605, 802, 802}, {"?IMAGE2", 7146, 7146, 605, 802, 1188, false},
-              {"?IMAGE3", 5062, 531, 605, 2885, 802}},
-    .groups = {{"?GROUP1", 531, 2146, 3677, 1146, DOC_CAPTION(CMGROUP1STRING)},
-               {"?GROUP2", 4271, 2146, 3677, 1146, DOC_CAPTION(CMGROUP2STRING)}},
+    .title_at = {"?CREDITMEMOSTRING", 5062, 531, 605, 2885, 300, 16, 7146, 5062, true},
+    .groups = {{531, 4271}, 2146, 3677, 1146, {DOC_CAPTION(CMGROUP1STRING), DOC_CAPTION(CMGROUP2STRING)}},
     .headings = {3396, {{562, 200}, {792, 900}, {1750, 700}, {2510, 640}, {3844, 1500}, {6375, 700}, {7167, 750}},
                  "?STOCKNOSTRING", DOC_CAPTION(STOCKNOSTRING), {792, 656, 1208}, {3844, 3333}, {"?LINE7", "?LINE5", "?LINE10"}, {}},
     .form = Items{box_at("?BOX4", 542, 3334, 7427, 5115)} +
@@ -67,10 +59,8 @@ const docparts::DocumentDecl kCreditMemoDocument{
                   text_at("?GLO:MEMOS", 600, 8500, 5300, 1500).shows_text().fixed_height().hide(),
                   box_at("?BOX6", 7094, 10073, 875, 190),
                   string_at("?CREDITMEMOBOTTOMSTRING", 542, 10094, 3000, 200).shows_text("title").size(12, pr::FONT::bold)},
-    .header_at = {479, 604, 7479, 2740},
-    .addresses = {188, 3958, 1708, 135, 3400, 135},
-    .header = header_fields() + tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, true),
-    .addresses_first = false,
+    .header = {{479, 604, 7479, 2740}, {188, 3958, 1708, 135, 3400, 135, false},
+               header_fields() + tax_numbers_in_two_rows()},
     .line = {167, {"?CRS:ITEMNO", 0, 250, DOC_FIELD(CRS.ItemNo)},
              {{"?CRS:STOCKNO", 354, 896, DOC_FIELD(CRS.STOCKNO)}, {"?CRS:STOCKNO:2", 333, 1300, DOC_FIELD(CRS.STOCKNO)},
               {"?CRS:STOCKNO:3", 83, 1188, DOC_FIELD(CRS.STOCKNO)}},
@@ -92,10 +82,7 @@ const docparts::DocumentDecl kCreditMemoDocument{
                  {1, Blank::Never, {"?AMOUNTDUE"}},
                  // The reverse layout shows the total with its currency symbol too.
                  {1, Blank::Reverse, {"?TOTALDUE"}}},
-    .memo_hides = {"?GLO:CUSTOMERNAME", "?GLO:CUSTOMERCOMPANY", "?GLO:CUSTOMERADDRESS", "?GLO:CUSTOMERADDRESS2",
-                   "?GLO:CUSTOMERADDRESS3", "?GLO:CUSTOMERCITYSTATEANDZIP", "?GLO:SHIPPINGCOMPANY", "?GLO:SHIPPINGADDRESS",
-                   "?GLO:SHIPPINGADDRESS2", "?GLO:SHIPPINGADDRESS3", "?GLO:SHIPPINGCITYSTATEANDZIP", "?GLO:SHIPPINGNAME",
-                   "?GLO:SHIPPINGPHONENO", "?CPCSPGOFPGSTR", "?REPORTPAGENO", "?PAGESTRING", "?OFSTRING", "?CRE:DATE"},
+    .memo_hides = {"?CPCSPGOFPGSTR", "?REPORTPAGENO", "?PAGESTRING", "?OFSTRING", "?CRE:DATE"},
     .stationery_hides = {"?GROUP1", "?GROUP2", "?BOX4", "?BOX5", "?BOX6", "?LINE5", "?LINE6", "?LINE7", "?LINE8", "?LINE9",
                          "?LINE10", "?LINE11", "?LINE12"},
     .stationery_captions = {"?DATESTRING", "?CREDITMEMONOSTRING", "?CUSTOMERNOSTRING", "?SALESIDSTRING", "?CREDITMEMOSTRING",
@@ -109,14 +96,13 @@ const docparts::DocumentDecl kCreditMemoDocument{
         return document_facts(CRE, CRE.CreditMemoNo, CRS.CreditMemoNo, CRE.CUSTOMERDISCOUNT, CRE.USEDISCOUNTPERCENT != 0);
     },
     .figures = [](Tax sys) { return domain::document_figures(CRE, sys); },
-    .memo = [] { return memo_with_items(CRE.Memos, CRE.TOTALITEMS); },
 };
 
 namespace {
 
 class CreditDocument : public DocumentFrame {
 public:
-    explicit CreditDocument(const DocumentOptions& o) : DocumentFrame(kCreditMemoDocument, o) {}
+    using DocumentFrame::DocumentFrame;
 
 protected:
     bool memo_run() const override { return startup == 5; }
@@ -172,16 +158,9 @@ protected:
 }  // namespace
 
 Outcome run_credit_document(const docparts::DocumentOptions& options) {
-    CreditDocument d(options);
-    d.Run();
-    return d.outcome();
+    return docparts::run_document<CreditDocument>(kCreditMemoDocument, options);
 }
 
 }  // namespace reports::creditdocs
 
-void PRN_CREDITMEMO() { reports::creditdocs::run_credit_document({false, false}); }
-void PRN_CREDITMEMOREVERSE() { reports::creditdocs::run_credit_document({true, false}); }
-void PRN_CREDITMEMOTAGGED() { reports::creditdocs::run_credit_document({false, true}); }
-void PRN_CREDITMEMOTAGGEDREVERSE() { reports::creditdocs::run_credit_document({true, true}); }
-[[maybe_unused]] static const bool registered = reports::docparts::register_documents(
-    data::kCreditMemoKind, PRN_CREDITMEMO, PRN_CREDITMEMOREVERSE, PRN_CREDITMEMOTAGGED, PRN_CREDITMEMOTAGGEDREVERSE);
+DOC_PROCEDURES(PRN_CREDITMEMO, data::kCreditMemoKind, reports::creditdocs::run_credit_document);

@@ -2,7 +2,6 @@
 // lines still prints its header, one empty line and its totals.
 #include "data/dictionary/dictionary.h"
 #include "domain/fields.h"
-#include "platform/rt/procedures.h"
 #include "reports/creditdocs/credit_document.h"
 #include "reports/docparts/receipt_frame.h"
 
@@ -11,20 +10,24 @@ namespace {
 
 using namespace docparts;
 
-const ReceiptDecl kReceipt{
-    kCreditMemoDocument, {"CREDIT", "CRSCRIPTION", "DESCRIPTION", "INVOICE", "SETREP", "SETUP"},
-    {"?CRE:CREDITMEMONO", DOC_FIELD(CRE.CreditMemoNo)}, {"?CRE:DATE", DOC_FIELD(CRE.Date)},
-    {"?CRE:SALESMANNO", DOC_FIELD(CRE.SalesmanNo)}, {"?CRS:STOCKNO", DOC_FIELD(CRS.STOCKNO)},
-    {"?CRS:QUANTITY", DOC_FIELD(CRS.QUANTITY)}, {"?CRS:AMOUNT", DOC_FIELD(CRS.AMOUNT)}, "@d1", "@n13.2", 1250, 813,
-    {{"Total Refund:", "?TOTALDUESTRING", "?INVOICERETAIL", "@n12.2", 0}, {"Tax:", "?TAXSTRING", "?TAX", "@n12.2", 125},
-     {"Discount:", "?DISCOUNTSTRING", "?TOTALDISCOUNT", "@n-12.2", 250},
-     {"Amount Refunded:", "?AMOUNTDUESTRING", "?AMOUNTOWED", "@n-12.2", 500}},
-    [] { return std::vector<double>{CRE.RETAIL, CRE.TAX, domain::memo_discount(CRE), CRE.TotalDue}; },
-    true};
+const ReceiptDecl kReceipt{kCreditMemoDocument,
+                           {"CREDIT", "CRSCRIPTION", "DESCRIPTION", "INVOICE", "SETREP", "SETUP"},
+                           {"?CRE:CREDITMEMONO", DOC_FIELD(CRE.CreditMemoNo)},
+                           {"?CRE:DATE", DOC_FIELD(CRE.Date)},
+                           {"?CRE:SALESMANNO", DOC_FIELD(CRE.SalesmanNo)},
+                           {"?CRS:AMOUNT", DOC_FIELD(CRS.AMOUNT)},
+                           "@d1",
+                           "@n13.2",
+                           1250,
+                           813,
+                           {{"Total Refund:", "?TOTALDUESTRING", "?INVOICERETAIL", "@n12.2", 0},
+                            {"Tax:", "?TAXSTRING", "?TAX", "@n12.2", 125},
+                            {"Discount:", "?DISCOUNTSTRING", "?TOTALDISCOUNT", "@n-12.2", 250},
+                            {"Amount Refunded:", "?AMOUNTDUESTRING", "?AMOUNTOWED", "@n-12.2", 500}},
+                           [] { return std::vector<double>{CRE.RETAIL, CRE.TAX, domain::memo_discount(CRE), CRE.TotalDue}; },
+                           true};
 
 }  // namespace
 }  // namespace reports::creditdocs
 
-void PRN_CREDITMEMORECEIPT() { reports::docparts::run_receipt(reports::creditdocs::kReceipt); }
-[[maybe_unused]] static const bool registered =
-    rt::register_procedure({data::kCreditMemoKind.procedures.receipt, "", "", PRN_CREDITMEMORECEIPT});
+DOC_RECEIPT(PRN_CREDITMEMORECEIPT, data::kCreditMemoKind, reports::creditdocs::kReceipt);

@@ -118,6 +118,12 @@ Items tax_number_items(const int taxno[4], const int gst[4], const int abn[4], c
             at("?SET:ABNUMBER", abnumber).shows([]() -> pr::Value { return std::string(SET.ABNUMBER); })};
 }
 
+Items tax_numbers_in_two_rows() {
+    const int taxno[4] = {3844, 1250, 500, 150}, gst[4] = {4365, 1250, 1500, 150}, abn[4] = {3844, 1396, 500, 150},
+              abnumber[4] = {4365, 1396, 1500, 150};
+    return tax_number_items(taxno, gst, abn, abnumber, true);
+}
+
 Items page_count_items(int y, const int x[4], const int w[4], bool count_centered) {
     Item count = string_at("?CPCSPGOFPGSTR", x[3], y, w[3], 170).says("?PP?");
     return {string_at("?PAGESTRING", x[0], y, w[0], 170).says("Page"),
@@ -150,11 +156,11 @@ ReportSpec spec_of(const DocumentDecl& d, DocumentOptions o) {
     const char* const variant[] = {"", "Reverse", "Tagged", "TaggedReverse"};
     ReportSpec r;
     r.procedure = procedure_name("Prn:", d.kind, variant[v]);
-    r.user_text = d.user_text[v];
-    r.file_word = o.tagged ? "TagFile_" : d.file_word;
-    r.files = o.tagged ? d.tagged_files : d.files;
+    r.user_text = d.run.user_text[v];
+    r.file_word = o.tagged ? "TagFile_" : d.run.file_word;
+    r.files = o.tagged ? d.run.tagged_files : d.run.files;
     r.documents = true;
-    r.empty_page = !o.tagged || d.tagged_empty_page;
+    r.empty_page = !o.tagged || d.run.tagged_empty_page;
     return r;
 }
 
@@ -254,12 +260,13 @@ void DocumentFrame::form_band(pr::Report& r) {
     const TitleAt& t = decl_.title_at;
     const Item title = string_at(t.name, rev ? t.reverse_x : t.x, t.y, t.w, t.h).shows_text("title").size(t.points, pr::FONT::bold).hide();
     add(form, rev ? title : title.right());
-    for (const LogoAt& logo : decl_.logos)
-        if (!rev || logo.in_reverse) add(form, image_at(logo.name, rev ? logo.reverse_x : logo.x, logo.y, logo.w, logo.h).hide());
-    for (const GroupAt& g : decl_.groups) {
-        add(form, box_at(g.name, g.x, g.y, g.w, g.h));
-        const std::string caption = std::string(g.name) + ":CAPTION";
-        add(form, string_at(caption.c_str(), g.x + 100, g.y + 20, 2000, 160).captioned(g.caption).bold());
+    add(form, image_at("?IMAGE1", rev ? t.reverse_x : t.small_x, t.y, 802, 802).hide());
+    if (t.tall && !rev) add(form, image_at("?IMAGE2", t.small_x, t.y, 802, 1188).hide());
+    add(form, image_at("?IMAGE3", rev ? t.reverse_x : t.wide_x, t.y, 2885, 802).hide());
+    const GroupsAt& g = decl_.groups;
+    for (int i = 0; i < 2; ++i) {
+        add(form, box_at(i ? "?GROUP2" : "?GROUP1", g.x[i], g.y, g.w, g.h));
+        add(form, string_at(i ? "?GROUP2:CAPTION" : "?GROUP1:CAPTION", g.x[i] + 100, g.y + 20, 2000, 160).captioned(g.caption[i]).bold());
     }
     const HeadingsAt& h = decl_.headings;
     const char* names[7] = {"?ITNOSTRING", h.stock_name, "?QUANTITYSTRING", "?UNITSTRING", "?DESCRIPTIONSTRING",
@@ -338,19 +345,19 @@ void DocumentFrame::line_bands(pr::Report& r) {
 }
 
 void DocumentFrame::Layout(pr::Report& r) {
-    r.title = decl_.title[opt_.tagged ? 1 : 0];
+    r.title = decl_.run.title[opt_.tagged ? 1 : 0];
     r.set_body(decl_.body[0], decl_.body[1], decl_.body[2], decl_.body[3]);
     form_band(r);
-    const int* at = decl_.header_at;
-    pr::Band& head = r.header(at[0], at[1], at[2], at[3]);
-    const AddressesAt& a = decl_.addresses;
+    const HeaderDecl& hd = decl_.header;
+    pr::Band& head = r.header(hd.at[0], hd.at[1], hd.at[2], hd.at[3]);
+    const auto& a = hd.addresses;
     const char* const* party = decl_.kind.party == data::Party::Customer ? kCustomerBlock : kVendorBlock;
     Items blocks;
     for (int i = 0; i < 7; ++i) {
         blocks.push_back(string_at(party[i], a.party_x, a.y + i * a.dy, a.w, a.h).shows_text(kPartySlots[i]));
         blocks.push_back(string_at(kShipBlock[i], a.ship_x, a.y + i * a.dy, a.w, a.h).shows_text(kShipSlots[i]));
     }
-    add(head, decl_.addresses_first ? blocks + decl_.header : decl_.header + blocks);
+    add(head, a.first ? blocks + hd.items : hd.items + blocks);
     line_bands(r);
     totals_band(r);
     const int* f = decl_.footer_at;
@@ -393,7 +400,7 @@ bool DocumentFrame::EmailRun() { return !opt_.tagged && (GLO.SENDEMAIL != 0 || S
 
 std::string DocumentFrame::PdfPath() { return pdf_path(decl_.kind, number_); }
 
-std::string DocumentFrame::memo() { return decl_.memo ? decl_.memo() : std::string(); }
+std::string DocumentFrame::memo(const Facts& f) { return memo_with_items(f.memo, f.total_items); }
 
 bool DocumentFrame::memo_run() const { return GLO.PRINTCHOICE == 0 && startup == 5; }
 
@@ -424,6 +431,12 @@ void DocumentFrame::OpenReport() {
     memo_mode_ = memo_run();
     if (memo_mode_ && GLO.PRINTCHOICE == 0) {
         memo_opening();
+        // A letter without addresses: the party's block but its phone, and the ship-to block.
+        const char* const* party = decl_.kind.party == data::Party::Customer ? kCustomerBlock : kVendorBlock;
+        for (int i = 0; i < 7; ++i) {
+            if (i < 6) r[party[i]].hide();
+            r[kShipBlock[i]].hide();
+        }
         for (const char* n : decl_.memo_hides) r[n].hide();
         text("?GLO:MEMOS") = CLIP(GLO.MEMOS);
         if (!text("?GLO:MEMOS").empty()) r["?GLO:MEMOS"].unhide();
@@ -526,7 +539,7 @@ void DocumentFrame::begin_document(const Facts& f) {
         columns();
         captioned(doc_alt_);
     }
-    texts_["memo"] = memo();
+    texts_["memo"] = memo(f);
     if (email_run()) set_party_email(CLIP(f.party_email));
     first_document_ = false;
 }
@@ -688,8 +701,8 @@ void DocumentFrame::on(const std::string& name, bool shown) {
 
 bool DocumentFrame::logo_or_title(const std::string& title, bool title_shown, bool logo_allowed) {
     pr::Report& r = report();
-    for (const LogoAt& l : decl_.logos)
-        if (pr::Control* c = r.control(l.name)) c->hide();
+    for (const char* n : {"?IMAGE1", "?IMAGE2", "?IMAGE3"})
+        if (pr::Control* c = r.control(n)) c->hide();
     r[decl_.title_at.name].hide();
     texts_["title"] = title;
     const std::string logo = CLIP(SER.NETWORKPATH);

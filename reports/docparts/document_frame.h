@@ -81,26 +81,35 @@ struct LetterheadAt {
     int line_y[7];              // the seven lines under it
     int line_w, line_h;
 };
+// The title, and the logos that stand in its place at its height: the small one (?IMAGE1) and
+// the tall one (?IMAGE2, where `tall`; not in the reverse layout) at `small_x`, the wide one
+// (?IMAGE3) at `wide_x`; in the reverse layout each at the title's place.
 struct TitleAt {
     const char* name;
     int x, reverse_x, y, w, h;
     double points;
+    int small_x, wide_x;
+    bool tall;
 };
-struct LogoAt {
-    const char* name;  // "?IMAGE1": the logo of size 1
-    int x, reverse_x, y, w, h;
-    bool in_reverse = true;
+// The two frames over the party's and the ship-to block (?GROUP1, ?GROUP2), with captions.
+struct GroupsAt {
+    int x[2], y, w, h;
+    Caption caption[2];
 };
-struct GroupAt {
-    const char* name;  // a box with a caption ("?GROUP1:CAPTION")
-    int x, y, w, h;
-    Caption caption;
-};
-struct AddressesAt {  // the party's block and the ship-to block, line by line
-    int party_x, ship_x, y, dy, w, h;
+// The page header: where it stands, the party's block and the ship-to block line by line
+// (before or after the other controls), and the other controls.
+struct HeaderDecl {
+    int at[4];
+    struct {
+        int party_x, ship_x, y, dy, w, h;
+        bool first;
+    } addresses;
+    Items items;
 };
 // The tax-number captions and numbers of the company: captions bold or not.
 Items tax_number_items(const int taxno[4], const int gst[4], const int abn[4], const int abnumber[4], bool bold);
+// ... in two rows right of the header's other captions, captions bold.
+Items tax_numbers_in_two_rows();
 // "Page n of ?PP?": x and width of each of the four, at one height.
 Items page_count_items(int y, const int x[4], const int w[4], bool count_centered);
 
@@ -202,31 +211,35 @@ enum class Rule : uint8_t {
 constexpr Rule operator|(Rule a, Rule b) { return Rule(uint8_t(a) | uint8_t(b)); }
 constexpr bool has(Rule set, Rule r) { return (uint8_t(set) & uint8_t(r)) != 0; }
 
-struct DocumentDecl {
-    const data::DocumentKind& kind;
-    const char* user_text[4];  // the progress window's line: normal, reverse, tagged, tagged reverse
-    const char* file_word;     // the single document's file in warning 35
+// The run: the progress window's line (normal, reverse, tagged, tagged reverse), the single
+// document's file in warning 35, the files of the single and the tagged run, whether a tagged run
+// without documents prints its empty page, and the layout's title (single, tagged; "" takes the
+// procedure's name).
+struct RunDecl {
+    const char* user_text[4];
+    const char* file_word;
     std::vector<std::string> files, tagged_files;
     bool tagged_empty_page;
-    const char* title[2];  // the layout's title, single and tagged ("" takes the procedure's)
+    const char* title[2];
+};
+
+struct DocumentDecl {
+    const data::DocumentKind& kind;
+    RunDecl run;
     int body[4];
     LetterheadAt letterhead;
     TitleAt title_at;
-    std::vector<LogoAt> logos;
-    GroupAt groups[2];
+    GroupsAt groups;
     HeadingsAt headings;
     Items form;  // after the headings: boxes, rules, the memo box
-    int header_at[4];
-    AddressesAt addresses;
-    Items header;  // the party and ship-to blocks first when `addresses_first`
-    bool addresses_first;
+    HeaderDecl header;
     LineAt line;
     std::vector<BandDecl> companions;  // bands a line prints after it (before "blank")
     TotalsDecl totals;
     int footer_at[4];
     Items footer;
     std::vector<PictureUse> pictures;
-    std::vector<const char*> memo_hides;           // a standard-memo run
+    std::vector<const char*> memo_hides;           // a standard-memo run, besides the addresses
     std::vector<const char*> stationery_hides;     // pre-printed stationery (a group with its caption)
     std::vector<const char*> stationery_captions;  // hidden on stationery, shown again without rules
     std::vector<const char*> plain_paper_hides;    // hidden on stationery even without rules
@@ -235,7 +248,6 @@ struct DocumentDecl {
     RowsDecl rows;
     Facts (*facts)(bool tagged);
     domain::DocumentFigures (*figures)(Tax system);
-    std::string (*memo)();  // the memo beside the totals as each document starts (or the kind's own)
 };
 
 struct DocumentOptions {
@@ -255,6 +267,8 @@ struct Facts {
     double discount = 0;
     bool discount_percent = false;
     double tax_rate = 0, gst_rate = 0, county_rate = 0, city_rate = 0;
+    std::string memo;  // its memo and item count, for the memo beside the totals
+    int32_t total_items = 0;
     // Of its party, which the frame reads by the kind's party.
     bool alternate = false;  // reads the alternate captions
     std::string party_email, party_tax_number;
@@ -272,6 +286,7 @@ Facts document_facts(const Record& d, int32_t number, int32_t lines_document, do
     f.salesman = d.SalesmanNo;
     f.discount = discount, f.discount_percent = percent;
     f.tax_rate = d.TAXRATE, f.gst_rate = d.GSTTAXRATE, f.county_rate = d.COUNTYTAXRATE, f.city_rate = d.CITYTAXRATE;
+    f.memo = d.Memos, f.total_items = d.TOTALITEMS;
     return f;
 }
 
@@ -294,8 +309,9 @@ public:
 
 protected:
     // ---- the kind's own code ----
-    // The memo beside the totals, as each document starts (the declaration's by default).
-    virtual std::string memo();
+    // The memo beside the totals, as each document starts: its memo with the item count on a
+    // line of its own where the setup asks for it.
+    virtual std::string memo(const Facts& f);
     // One row's line: its texts and amounts (adding what it prints to `printed_lines`), then
     // totals(); the frame prints the line band after it.
     virtual void line(Tax system, double rate) = 0;
@@ -399,8 +415,25 @@ private:
     rt::file::View documents_, tags_, lines_;
 };
 
+// Runs a kind's document on this thread.
+template <class Document>
+Outcome run_document(const DocumentDecl& decl, const DocumentOptions& options) {
+    Document d(decl, options);
+    d.Run();
+    return d.outcome();
+}
+
 // Registers a kind's four document procedures (its names in data/documents/kinds.h).
 bool register_documents(const data::DocumentKind& kind, void (*normal)(), void (*reverse)(), void (*tagged)(),
                         void (*tagged_reverse)());
+// Defines the four exported procedures of a kind's document (PRN_INVOICE, PRN_INVOICEREVERSE,
+// PRN_INVOICETAGGED, PRN_INVOICETAGGEDREVERSE) on `run`, and registers them.
+#define DOC_PROCEDURES(name, kind, run)                                                                   \
+    void name() { run({false, false}); }                                                                  \
+    void name##REVERSE() { run({true, false}); }                                                          \
+    void name##TAGGED() { run({false, true}); }                                                           \
+    void name##TAGGEDREVERSE() { run({true, true}); }                                                     \
+    [[maybe_unused]] static const bool name##_registered =                                                \
+        ::reports::docparts::register_documents(kind, name, name##REVERSE, name##TAGGED, name##TAGGEDREVERSE)
 
 }  // namespace reports::docparts

@@ -14,7 +14,7 @@ ReportSpec receipt_spec(const ReceiptDecl& d) {
     ReportSpec r;
     r.procedure = procedure_name("Prn:", d.document.kind, "Receipt");
     r.user_text = "Printing Receipt";
-    r.file_word = d.document.file_word;
+    r.file_word = d.document.run.file_word;
     r.files = d.files;
     r.ini = "CPCSRPTS.INI";
     r.device = ReportSpec::Device::Receipt;
@@ -48,8 +48,9 @@ protected:
         h.add_string(decl_.salesman.name, 552, 354, 667, 167).use(decl_.salesman.source).picture("@s10").right().font(base);
 
         pr::Band& d = r.detail("detail", 125);
-        d.add_string(decl_.stock.name, 188, 0, 1052, 125).use(decl_.stock.source).picture("@s20").font(base);
-        d.add_string(decl_.quantity.name, 1250, 0, 729, 125).use(decl_.quantity.source).picture(decl_.quantity_picture).right().font(base);
+        const LineAt& line = decl_.document.line;
+        d.add_string(line.stock[0].name, 188, 0, 1052, 125).use(line.stock[0].source).picture("@s20").font(base);
+        d.add_string(line.quantity.name, 1250, 0, 729, 125).use(line.quantity.source).picture(decl_.quantity_picture).right().font(base);
         d.add_string(decl_.amount.name, 1990, 0, 750, 125).use(decl_.amount.source).picture("@n13.2").right().font(base);
 
         pr::Band& t = r.detail("totals", 688);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/procedures.h"
 #include "reports/docparts/document_frame.h"
 
 namespace reports::docparts {
@@ -23,9 +24,9 @@ struct ReceiptTotal {
     int y;
 };
 struct ReceiptDecl {
-    const DocumentDecl& document;  // its files, keys and buffers
+    const DocumentDecl& document;  // its files, keys and buffers; a line's stock number and quantity
     std::vector<std::string> files;
-    ReceiptField number, date, salesman, stock, quantity, amount;
+    ReceiptField number, date, salesman, amount;
     const char* date_picture;
     const char* quantity_picture;
     int caption_x, caption_w;
@@ -36,5 +37,11 @@ struct ReceiptDecl {
 
 // Prints the receipt of the kind's handed document (GLO.INVOICENO ...) on this thread.
 void run_receipt(const ReceiptDecl& decl);
+
+// Defines the exported receipt procedure `name` on `decl` and registers it by `kind`'s name.
+#define DOC_RECEIPT(name, kind, decl)                                      \
+    void name() { ::reports::docparts::run_receipt(decl); }                \
+    [[maybe_unused]] static const bool name##_registered =                 \
+        ::rt::register_procedure({(kind).procedures.receipt, "", "", name})
 
 }  // namespace reports::docparts

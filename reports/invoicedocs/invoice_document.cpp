@@ -52,19 +52,14 @@ BandDecl banner(const char* band, const char* name, const char* text) {
 
 const docparts::DocumentDecl kInvoiceDocument{
     .kind = data::kInvoiceKind,
-    .user_text = {"Printing Invoice", "Printing Invoice", "Printing Invoices", "Printing Invoices"},
-    .file_word = "Invoice",
-    .files = {"CREDIT", "CUSTOMER", "DESCRIPTION", "FINANCE", "INVOICE", "SALESMAN", "SETREP", "SETUP", "SPECIAL"},
-    .tagged_files = {"CUSTOMER", "DESCRIPTION", "FINANCE", "INVOICE", "SETREP", "SETUP", "SPECIAL", "TAGFILE_"},
-    .tagged_empty_page = false,
-    .title = {"Invoices", ""},  // the tagged run takes its procedure's name
+    // The tagged run takes its procedure's name for its title.
+    .run = {{"Printing Invoice", "Printing Invoice", "Printing Invoices", "Printing Invoices"}, "Invoice",
+            {"CREDIT", "CUSTOMER", "DESCRIPTION", "FINANCE", "INVOICE", "SALESMAN", "SETREP", "SETUP", "SPECIAL"},
+            {"CUSTOMER", "DESCRIPTION", "FINANCE", "INVOICE", "SETREP", "SETUP", "SPECIAL", "TAGFILE_"}, false, {"Invoices", ""}},
     .body = {479, 3900, 7479, 4900},
     .letterhead = {479, 4000, 400, 4000, 250, {680, 845, 1010, 1175, 1340, 1505, 1670}, 4000, 165},
-    .title_at = {"?INVOICESTRING", 4400, 479, 400, 3558, 300, 14},
-    .logos = {{"?IMAGE1", 7156, 479, 400, 802, 802}, {"?IMAGE2", 7156, 7156, 400, 802, 1188, false},
-              {"?IMAGE3", 5073, 479, 400, 2885, 802}},
-    .groups = {{"?GROUP1", 479, 2150, 3700, 1150, DOC_CAPTION(INGROUP1STRING)},
-               {"?GROUP2", 4258, 2150, 3700, 1150, DOC_CAPTION(INGROUP2STRING)}},
+    .title_at = {"?INVOICESTRING", 4400, 479, 400, 3558, 300, 14, 7156, 5073, true},
+    .groups = {{479, 4258}, 2150, 3700, 1150, {DOC_CAPTION(INGROUP1STRING), DOC_CAPTION(INGROUP2STRING)}},
     // A special item's contents follow the stock number's and the description's columns.
     .headings = {3700, {{479, 330}, {900, 1300}, {2250, 580}, {2850, 480}, {3350, 2600}, {6000, 900}, {6958, 1000}},
                  "?STOCKNOSTRING", DOC_CAPTION(STOCKNOSTRING), {900, 646, 1208}, {3350, 2854}, {"?LINE7", "?LINE5", "?LINE10"},
@@ -75,12 +70,10 @@ const docparts::DocumentDecl kInvoiceDocument{
              line_at("?LINE8", 3330, 3650, 0, 5250), line_at("?LINE9", 6940, 3650, 0, 5250), line_at("?LINE10", 2840, 3650, 0, 5250),
              line_at("?LINE11", 479, 3880, 7479, 0), line_at("?LINE12", 479, 3470, 7479, 0), box_at("?BOX5", 479, 8950, 7479, 1200),
              text_at("?GLO:MEMOS", 529, 9000, 7379, 1100).shows_text().fixed_height().hide()},
-    .header_at = {0, 0, 8500, 3700},
-    .addresses = {677, 4448, 2330, 130, 3400, 130},
-    .header = Items{string_at("?USPSBARCODE", 677, 3245, 3400, 50).shows_text().in("USPS POSTNET", 10).hide()} +
-              tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, false) +
-              Items{string_at("?CUSTOMERTAXNO", 4258, 1930, 3000, 150).shows_text().hide()} + header_columns(),
-    .addresses_first = true,
+    .header = {{0, 0, 8500, 3700}, {677, 4448, 2330, 130, 3400, 130, true},
+               Items{string_at("?USPSBARCODE", 677, 3245, 3400, 50).shows_text().in("USPS POSTNET", 10).hide()} +
+               tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, false) +
+               Items{string_at("?CUSTOMERTAXNO", 4258, 1930, 3000, 150).shows_text().hide()} + header_columns()},
     .line = {170, {"?DEC:ITEMNO", 0, 330, DOC_FIELD(DEC.ItemNo)},
              {{"?DEC:STOCKNO", 421, 1300, DOC_FIELD(DEC.StockNo)}, {"?DEC:STOCKNO:2", 421, 1900, DOC_FIELD(DEC.StockNo)},
               {"?DEC:STOCKNO:3", 50, 1700, DOC_FIELD(DEC.StockNo)}},
@@ -109,10 +102,7 @@ const docparts::DocumentDecl kInvoiceDocument{
                  {0, Blank::Always, {"?DISCOUNT:2", "?DISCOUNTSUBTOTAL", "?TAX", "?GST", "?CITYTAX", "?LABOR", "?SHIPPINGAMOUNT",
                                      "?CODCHARGE", "?TOTALDUE", "?AMOUNTPAID"}},
                  {1, Blank::Never, {"?AMOUNTDUE"}}},
-    .memo_hides = {"?GLO:CUSTOMERNAME", "?GLO:CUSTOMERCOMPANY", "?GLO:CUSTOMERADDRESS", "?GLO:CUSTOMERADDRESS2",
-                   "?GLO:CUSTOMERADDRESS3", "?GLO:CUSTOMERCITYSTATEANDZIP", "?GLO:SHIPPINGCOMPANY", "?GLO:SHIPPINGADDRESS",
-                   "?GLO:SHIPPINGADDRESS2", "?GLO:SHIPPINGADDRESS3", "?GLO:SHIPPINGCITYSTATEANDZIP", "?GLO:SHIPPINGNAME",
-                   "?GLO:SHIPPINGPHONENO", "?ORDERNOSTRING", "?CPCSPGOFPGSTR", "?REPORTPAGENO", "?INV:DATE", "?SER:LABELLINE"},
+    .memo_hides = {"?ORDERNOSTRING", "?CPCSPGOFPGSTR", "?REPORTPAGENO", "?INV:DATE", "?SER:LABELLINE"},
     .stationery_hides = {"?GROUP1", "?GROUP2", "?BOX4", "?BOX5", "?BOX6", "?LINE5", "?LINE6", "?LINE7", "?LINE8", "?LINE9",
                          "?LINE10", "?LINE11", "?LINE12", "?INVOICESTRING", "?PAGESTRING", "?OFSTRING"},
     .stationery_captions = {"?DATESTRING", "?INVOICENOSTRING", "?CUSTOMERNOSTRING", "?ORDERNOSTRING", "?SALESIDSTRING",
@@ -130,14 +120,13 @@ const docparts::DocumentDecl kInvoiceDocument{
         return f;
     },
     .figures = [](Tax sys) { return domain::document_figures(INV, sys); },
-    .memo = nullptr,  // the invoice's own, with its payments and terms
 };
 
 namespace {
 
 class InvoiceDocument : public DocumentFrame {
 public:
-    explicit InvoiceDocument(const DocumentOptions& o) : DocumentFrame(kInvoiceDocument, o) {}
+    using DocumentFrame::DocumentFrame;
 
 protected:
     void layout(pr::Report& r) override {
@@ -166,7 +155,7 @@ protected:
     }
 
     // The memo beside the totals: the invoice's memo, its item count, its payments and terms.
-    std::string memo() override {
+    std::string memo(const Facts&) override {
         std::string m = CLIP(INV.Memos);
         if (SER.PRINTTOTALITEMS && (!options().tagged || first_document())) m += "Total Items: " + std::to_string(INV.TOTALITEMS);
         if (!SER.DISPLAYPAYMENT) return m;
@@ -335,16 +324,9 @@ protected:
 }  // namespace
 
 Outcome run_invoice_document(const docparts::DocumentOptions& options) {
-    InvoiceDocument d(options);
-    d.Run();
-    return d.outcome();
+    return docparts::run_document<InvoiceDocument>(kInvoiceDocument, options);
 }
 
 }  // namespace reports::invoicedocs
 
-void PRN_INVOICE() { reports::invoicedocs::run_invoice_document({false, false}); }
-void PRN_INVOICEREVERSE() { reports::invoicedocs::run_invoice_document({true, false}); }
-void PRN_INVOICETAGGED() { reports::invoicedocs::run_invoice_document({false, true}); }
-void PRN_INVOICETAGGEDREVERSE() { reports::invoicedocs::run_invoice_document({true, true}); }
-[[maybe_unused]] static const bool registered = reports::docparts::register_documents(
-    data::kInvoiceKind, PRN_INVOICE, PRN_INVOICEREVERSE, PRN_INVOICETAGGED, PRN_INVOICETAGGEDREVERSE);
+DOC_PROCEDURES(PRN_INVOICE, data::kInvoiceKind, reports::invoicedocs::run_invoice_document);

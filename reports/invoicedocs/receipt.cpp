@@ -1,7 +1,6 @@
 // The till receipt of one invoice, printed at once on the receipt printer.
 #include "data/dictionary/dictionary.h"
 #include "domain/fields.h"
-#include "platform/rt/procedures.h"
 #include "reports/docparts/receipt_frame.h"
 #include "reports/invoicedocs/invoice_document.h"
 
@@ -11,10 +10,9 @@ namespace {
 using namespace docparts;
 
 const ReceiptDecl kReceipt{
-    kInvoiceDocument, {"DESCRIPTION", "INVOICE", "SETREP", "SETUP"},
-    {"?INV:INVOICENO", DOC_FIELD(INV.InvoiceNo)}, {"?INV:DATE", DOC_FIELD(INV.Date)},
-    {"?INV:SALESMANNO", DOC_FIELD(INV.SalesmanNo)}, {"?DEC:STOCKNO", DOC_FIELD(DEC.StockNo)},
-    {"?DEC:QUANTITY", DOC_FIELD(DEC.QUANTITY)}, {"?DEC:AMOUNT", DOC_FIELD(DEC.AMOUNT)}, "@d2", "@n12.2", 1500, 563,
+    kInvoiceDocument, {"DESCRIPTION", "INVOICE", "SETREP", "SETUP"}, {"?INV:INVOICENO", DOC_FIELD(INV.InvoiceNo)},
+    {"?INV:DATE", DOC_FIELD(INV.Date)}, {"?INV:SALESMANNO", DOC_FIELD(INV.SalesmanNo)}, {"?DEC:AMOUNT", DOC_FIELD(DEC.AMOUNT)},
+    "@d2", "@n12.2", 1500, 563,
     {{"Total Due:", "?INVOICERETAIL:CAPTION", "?INVOICERETAIL", "@n12.2", 0}, {"Tax:", "?TAX:CAPTION", "?TAX", "@n12.2", 125},
      {"Discount:", "?TOTALDISCOUNT:CAPTION", "?TOTALDISCOUNT", "@n-12.2", 250},
      {"Amount Paid:", "?AMOUNTPAID:CAPTION", "?AMOUNTPAID", "@n12.2", 375},
@@ -25,6 +23,4 @@ const ReceiptDecl kReceipt{
 }  // namespace
 }  // namespace reports::invoicedocs
 
-void PRN_INVOICERECEIPT() { reports::docparts::run_receipt(reports::invoicedocs::kReceipt); }
-[[maybe_unused]] static const bool registered =
-    rt::register_procedure({data::kInvoiceKind.procedures.receipt, "", "", PRN_INVOICERECEIPT});
+DOC_RECEIPT(PRN_INVOICERECEIPT, data::kInvoiceKind, reports::invoicedocs::kReceipt);

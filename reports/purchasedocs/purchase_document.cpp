@@ -17,8 +17,6 @@ using rt::CLIP;
 
 constexpr int ox = 479, oy = 615;  // the header and form's origin on the page
 
-const int kTaxNo[4] = {3844, 1250, 500, 150}, kGst[4] = {4365, 1250, 1500, 150}, kAbn[4] = {3844, 1396, 500, 150},
-          kAbnNo[4] = {4365, 1396, 1500, 150};
 const int kPageX[4] = {3354, 3688, 3917, 4094}, kPageW[4] = {330, 220, 170, 300};
 
 Items header_fields() {
@@ -49,29 +47,22 @@ Items form_rules() {
 
 const docparts::DocumentDecl kPurchaseOrderDocument{
     .kind = data::kPurchaseOrderKind,
-    .user_text = {"Printing Purchase Order", "Printing Purchase Order", "Printing Purchase Orders", "Printing Purchase Orders"},
-    .file_word = "PurOrder",
-    .files = {"CUSTOMER", "PURDESCRIPTION", "PURORDER", "SETREP", "SETUP", "VENDOR"},
-    .tagged_files = {"PURDESCRIPTION", "PURORDER", "SETREP", "SETUP", "TAGFILE_", "VENDOR"},
-    .tagged_empty_page = true,
-    .title = {"PurchaseOrders", "PurchaseOrders Tagged"},
+    .run = {{"Printing Purchase Order", "Printing Purchase Order", "Printing Purchase Orders", "Printing Purchase Orders"},
+            "PurOrder", {"CUSTOMER", "PURDESCRIPTION", "PURORDER", "SETREP", "SETUP", "VENDOR"},
+            {"PURDESCRIPTION", "PURORDER", "SETREP", "SETUP", "TAGFILE_", "VENDOR"}, true, {"PurchaseOrders", "PurchaseOrders Tagged"}},
     .body = {479, 3625, 7479, 4792},
     .letterhead = {ox + 52, ox + 3700, oy, 3700, 156,
                    {oy + 156, oy + 292, oy + 417, oy + 552, oy + 688, oy + 823, oy + 958}, 3700, 135},
-    .title_at = {"?PURCHASEORDERSTRING", ox + 4594, ox + 52, oy + 52, 2885, 300, 14},
-    .logos = {{"?IMAGE1", ox + 6677, ox + 52, oy + 52, 802, 802}, {"?IMAGE3", ox + 4594, ox + 52, oy + 52, 2885, 802}},
-    .groups = {{"?GROUP1", ox + 52, oy + 1531, 3677, 1146, DOC_CAPTION(POGROUP1STRING)},
-               {"?GROUP2", ox + 3802, oy + 1531, 3677, 1146, DOC_CAPTION(POGROUP2STRING)}},
+    .title_at = {"?PURCHASEORDERSTRING", ox + 4594, ox + 52, oy + 52, 2885, 300, 14, ox + 6677, ox + 4594, false},
+    .groups = {{ox + 52, ox + 3802}, oy + 1531, 3677, 1146, {DOC_CAPTION(POGROUP1STRING), DOC_CAPTION(POGROUP2STRING)}},
     .headings = {oy + 2771,
                  {{ox + 83, 198}, {ox + 302, 900}, {ox + 1250, 750}, {ox + 2042, 640}, {ox + 3344, 1500}, {ox + 5896, 750},
                   {ox + 6688, 780}},
                  "?PARTNOSTRING", DOC_CAPTION(PARTNOSTRING), {ox + 302, ox + 177, ox + 729}, {ox + 3344, ox + 2854},
                  {"?LINE1", "?LINE2", "?LINE4"}, {}},
     .form = form_rules(),
-    .header_at = {ox, oy, 7479, 2740},
-    .addresses = {198, 3979, 1708, 135, 3400, 135},
-    .header = header_fields() + tax_number_items(kTaxNo, kGst, kAbn, kAbnNo, true),
-    .addresses_first = false,
+    .header = {{ox, oy, 7479, 2740}, {198, 3979, 1708, 135, 3400, 135, false},
+               header_fields() + tax_numbers_in_two_rows()},
     .line = {167, {"?PUD:ITEMNO", 63, 208, DOC_FIELD(PUD.ItemNo)},
              {{"?PUD:PARTNO", 302, 927, DOC_FIELD(PUD.PARTNO)}, {"?PUD:PARTNO:2", 333, 1300, DOC_FIELD(PUD.PARTNO)},
               {"?PUD:PARTNO:3", 83, 1167, DOC_FIELD(PUD.PARTNO)}},
@@ -94,10 +85,7 @@ const docparts::DocumentDecl kPurchaseOrderDocument{
                  {0, Blank::Always, {"?TOTALDUE", "?AMOUNTPAID", "?TAX", "?GST", "?CITYTAX", "?DISCOUNTAMOUNT", "?DISCOUNTTOTAL",
                                      "?SHIPPINGAMOUNT"}},
                  {1, Blank::Never, {"?AMOUNTDUE"}}},
-    .memo_hides = {"?GLO:VENDORNAME", "?GLO:VENDORADDRESS", "?GLO:VENDORADDRESS2", "?GLO:VENDORADDRESS3",
-                   "?GLO:VENDORCITYSTATEANDZIP", "?GLO:VENDORPOCNAME", "?GLO:SHIPPINGCOMPANY", "?GLO:SHIPPINGADDRESS",
-                   "?GLO:SHIPPINGADDRESS2", "?GLO:SHIPPINGADDRESS3", "?GLO:SHIPPINGCITYSTATEANDZIP", "?GLO:SHIPPINGPHONENO",
-                   "?CPCSPGOFPGSTR", "?REPORTPAGENO", "?PAGESTRING", "?OFSTRING", "?PUR:DATE"},
+    .memo_hides = {"?CPCSPGOFPGSTR", "?REPORTPAGENO", "?PAGESTRING", "?OFSTRING", "?PUR:DATE"},
     .stationery_hides = {"?GROUP1", "?BOX4", "?BOX5", "?BOX6", "?LINE1", "?LINE2", "?LINE3", "?LINE4", "?LINE5", "?LINE6",
                          "?LINE7", "?PAGESTRING"},
     .stationery_captions = {"?DATESTRING", "?PURCHASEORDERNOSTRING", "?OFSTRING", "?ITNOSTRING", "?PARTNOSTRING",
@@ -109,14 +97,13 @@ const docparts::DocumentDecl kPurchaseOrderDocument{
     // The vendor's discount is a percentage.
     .facts = [](bool) { return document_facts(PUR, PUR.POrderNo, PUD.PurOrderNo, PUR.VENDORDISCOUNT, true); },
     .figures = [](Tax sys) { return domain::document_figures(PUR, sys); },
-    .memo = [] { return memo_with_items(PUR.Memos, PUR.TOTALITEMS); },
 };
 
 namespace {
 
 class PurchaseDocument : public DocumentFrame {
 public:
-    explicit PurchaseDocument(const DocumentOptions& o) : DocumentFrame(kPurchaseOrderDocument, o) {}
+    using DocumentFrame::DocumentFrame;
 
 protected:
     bool memo_run() const override { return startup == 5 && !options().tagged; }
@@ -160,17 +147,9 @@ protected:
 }  // namespace
 
 Outcome run_purchase_document(const docparts::DocumentOptions& options) {
-    PurchaseDocument d(options);
-    d.Run();
-    return d.outcome();
+    return docparts::run_document<PurchaseDocument>(kPurchaseOrderDocument, options);
 }
 
 }  // namespace reports::purchasedocs
 
-void PRN_PURCHASEORDER() { reports::purchasedocs::run_purchase_document({false, false}); }
-void PRN_PURCHASEORDERREVERSE() { reports::purchasedocs::run_purchase_document({true, false}); }
-void PRN_PURCHASEORDERTAGGED() { reports::purchasedocs::run_purchase_document({false, true}); }
-void PRN_PURCHASEORDERTAGGEDREVERSE() { reports::purchasedocs::run_purchase_document({true, true}); }
-[[maybe_unused]] static const bool registered = reports::docparts::register_documents(
-    data::kPurchaseOrderKind, PRN_PURCHASEORDER, PRN_PURCHASEORDERREVERSE, PRN_PURCHASEORDERTAGGED,
-    PRN_PURCHASEORDERTAGGEDREVERSE);
+DOC_PROCEDURES(PRN_PURCHASEORDER, data::kPurchaseOrderKind, reports::purchasedocs::run_purchase_document);
