@@ -90,7 +90,7 @@ const docparts::DocumentDecl kCreditMemoDocument{
                             "?DESCRIPTIONSTRING", "?PRICESTRING", "?AMOUNTSTRING", "?CREDITMEMOBOTTOMSTRING"},
     .plain_paper_hides = {"?UNITSTRING", "?PAGESTRING", "?OFSTRING"},
     .ship_setting = &SetRepRecord::PRINTSHIPPING,
-    .rules = Rule::CaptionsPerDocument,
+    .policy = Policy::CaptionsPerDocument,
     .rows = DOC_ROWS(CRE, CreditMemoNo, CRS, CreditMemoNo, CRS_CreditMemoNo_Key, CUS, CustomerNo, CustomerNo),
     .facts = [](bool) {
         return document_facts(CRE, CRE.CreditMemoNo, CRS.CreditMemoNo, CRE.CUSTOMERDISCOUNT, CRE.USEDISCOUNTPERCENT != 0);

@@ -17,120 +17,6 @@ namespace reports::docparts {
 
 using rt::CLIP;
 
-std::string Caption::text(bool alternate_language) const {
-    return CLIP(SER.*(alternate_language ? alternate : main));
-}
-
-// ---------------- declaring controls ----------------
-
-namespace {
-Item make(pr::Kind kind, const char* name, int x, int y, int w, int h) {
-    Item i;
-    i.kind = kind, i.name = name, i.x = x, i.y = y, i.w = w, i.h = h;
-    return i;
-}
-}  // namespace
-
-Item string_at(const char* name, int x, int y, int w, int h) { return make(pr::Kind::String, name, x, y, w, h); }
-Item text_at(const char* name, int x, int y, int w, int h) { return make(pr::Kind::Text, name, x, y, w, h); }
-Item box_at(const char* name, int x, int y, int w, int h) { return make(pr::Kind::Box, name, x, y, w, h); }
-Item line_at(const char* name, int x, int y, int w, int h) { return make(pr::Kind::Line, name, x, y, w, h); }
-Item image_at(const char* name, int x, int y, int w, int h) { return make(pr::Kind::Image, name, x, y, w, h); }
-
-Item Item::says(const char* fixed) const {
-    Item i = *this;
-    i.what = Shows::Fixed, i.text = fixed;
-    return i;
-}
-Item Item::captioned(docparts::Caption c, const char* suffix) const {
-    Item i = *this;
-    i.what = Shows::Caption, i.caption = c, i.text = suffix;
-    return i;
-}
-Item Item::shows_text(const char* slot) const {
-    Item i = *this;
-    i.what = Shows::Text, i.text = slot;
-    return i;
-}
-Item Item::shows_amount(const char* slot) const {
-    Item i = *this;
-    i.what = Shows::Amount, i.text = slot;
-    return i;
-}
-Item Item::shows(pr::Value (*field)()) const {
-    Item i = *this;
-    i.what = Shows::Field, i.source = field;
-    return i;
-}
-Item Item::shows_page() const {
-    Item i = *this;
-    i.what = Shows::Page;
-    return i;
-}
-Item Item::bold() const { return size(points, pr::FONT::bold); }
-Item Item::size(double pt, int font_style) const {
-    Item i = *this;
-    i.points = pt, i.style = font_style;
-    return i;
-}
-Item Item::in(const char* font_face, double pt) const {
-    Item i = *this;
-    i.face = font_face, i.points = pt;
-    return i;
-}
-Item Item::right() const {
-    Item i = *this;
-    i.just = pr::Just::Right;
-    return i;
-}
-Item Item::center() const {
-    Item i = *this;
-    i.just = pr::Just::Center;
-    return i;
-}
-Item Item::hide() const {
-    Item i = *this;
-    i.hidden = true;
-    return i;
-}
-Item Item::fixed_height() const {
-    Item i = *this;
-    i.grows = false;
-    return i;
-}
-Item Item::pic(const char* p) const {
-    Item i = *this;
-    i.picture = p;
-    return i;
-}
-
-Items operator+(Items a, const Items& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Items tax_number_items(const int taxno[4], const int gst[4], const int abn[4], const int abnumber[4], bool bold) {
-    auto at = [](const char* name, const int* p) { return string_at(name, p[0], p[1], p[2], p[3]).hide(); };
-    const int style = bold ? pr::FONT::bold : pr::FONT::regular;
-    return {at("?TAXNOSTRING", taxno).captioned(DOC_CAPTION(TAXNOSTRING)).size(9, style),
-            at("?SET:GSTNUMBER", gst).shows([]() -> pr::Value { return std::string(SET.GSTNUMBER); }),
-            at("?ABNSTRING", abn).captioned(DOC_CAPTION(ABNSTRING)).size(9, style),
-            at("?SET:ABNUMBER", abnumber).shows([]() -> pr::Value { return std::string(SET.ABNUMBER); })};
-}
-
-Items tax_numbers_in_two_rows() {
-    const int taxno[4] = {3844, 1250, 500, 150}, gst[4] = {4365, 1250, 1500, 150}, abn[4] = {3844, 1396, 500, 150},
-              abnumber[4] = {4365, 1396, 1500, 150};
-    return tax_number_items(taxno, gst, abn, abnumber, true);
-}
-
-Items page_count_items(int y, const int x[4], const int w[4], bool count_centered) {
-    Item count = string_at("?CPCSPGOFPGSTR", x[3], y, w[3], 170).says("?PP?");
-    return {string_at("?PAGESTRING", x[0], y, w[0], 170).says("Page"),
-            string_at("?REPORTPAGENO", x[1], y, w[1], 170).shows_page().center(),
-            string_at("?OFSTRING", x[2], y, w[2], 170).says("of"), count_centered ? count.center() : count};
-}
-
 // ---------------- the run ----------------
 
 namespace {
@@ -169,6 +55,10 @@ routines::NumberPictures pictures_for(const std::string& type, const std::string
     if (auto p = routines::number_pictures(type, symbol, after)) return *p;
     if (fallback) return *fallback;
     return *routines::number_pictures("x,xxx.xx", symbol, after);
+}
+
+const char* const* party_block(data::Party party) {
+    return party == data::Party::Customer ? kCustomerBlock : kVendorBlock;
 }
 
 // The party's seven lines in print order.
@@ -351,7 +241,7 @@ void DocumentFrame::Layout(pr::Report& r) {
     const HeaderDecl& hd = decl_.header;
     pr::Band& head = r.header(hd.at[0], hd.at[1], hd.at[2], hd.at[3]);
     const auto& a = hd.addresses;
-    const char* const* party = decl_.kind.party == data::Party::Customer ? kCustomerBlock : kVendorBlock;
+    const char* const* party = party_block(decl_.kind.party);
     Items blocks;
     for (int i = 0; i < 7; ++i) {
         blocks.push_back(string_at(party[i], a.party_x, a.y + i * a.dy, a.w, a.h).shows_text(kPartySlots[i]));
@@ -432,7 +322,7 @@ void DocumentFrame::OpenReport() {
     if (memo_mode_ && GLO.PRINTCHOICE == 0) {
         memo_opening();
         // A letter without addresses: the party's block but its phone, and the ship-to block.
-        const char* const* party = decl_.kind.party == data::Party::Customer ? kCustomerBlock : kVendorBlock;
+        const char* const* party = party_block(decl_.kind.party);
         for (int i = 0; i < 7; ++i) {
             if (i < 6) r[party[i]].hide();
             r[kShipBlock[i]].hide();
@@ -523,18 +413,12 @@ Facts DocumentFrame::current() const {
     return f;
 }
 
-std::string memo_with_items(const std::string& memo, int32_t items) {
-    std::string m = CLIP(memo);
-    if (SER.PRINTTOTALITEMS) m += (m.empty() ? "" : "\r\n") + std::string("Total Items: ") + std::to_string(items);
-    return m;
-}
-
 void DocumentFrame::begin_document(const Facts& f) {
     current_no_ = f.number;
     started_ = true;
     printed_lines = labor_tax = 0;
     doc_alt_ = f.alternate;
-    if (has(decl_.rules, Rule::CaptionsPerDocument)) {
+    if (has(decl_.policy, Policy::CaptionsPerDocument)) {
         captions(doc_alt_);
         columns();
         captioned(doc_alt_);
@@ -626,7 +510,7 @@ void DocumentFrame::totals(Tax sys, double rate) {
     const Facts& d = facts_;
     const bool a = doc_alt_;
     const bool county = sys == Tax::UnitedStates && doc.taxes.county != 0;
-    const bool hide_all = has(decl_.rules, Rule::TotalsHideable) && SER.HIDEDISCOUNTSUBTOTALREPORTS;
+    const bool hide_all = has(decl_.policy, Policy::TotalsHideable) && SER.HIDEDISCOUNTSUBTOTALREPORTS;
     for (const TotalLine& line : decl_.totals.lines) {
         const StandardTotal& t = standard(line.figure);
         double v = 0;
@@ -641,7 +525,7 @@ void DocumentFrame::totals(Tax sys, double rate) {
             if (line.figure == Figure::Discount) {
                 *c = t.caption.text(a);
                 if (d.discount_percent)
-                    *c += (a && has(decl_.rules, Rule::ColonInAlternate) ? ": " : " ") +
+                    *c += (a && has(decl_.policy, Policy::ColonInAlternate) ? ": " : " ") +
                           trimmed(rt::FORMAT(d.discount, pics_.name[6])) + "%";
             }
             break;

@@ -111,7 +111,7 @@ const docparts::DocumentDecl kInvoiceDocument{
     .plain_paper_hides = {},
     .ship_setting = &SetRepRecord::PRINTSHIPPING,
     // The captions of the first invoice's customer serve the run; the per-row ones follow each.
-    .rules = Rule::TotalsHideable | Rule::ColonInAlternate,
+    .policy = Policy::TotalsHideable | Policy::ColonInAlternate,
     .rows = DOC_ROWS(INV, InvoiceNo, DEC, InvoiceNo, DEC_InvoiceNo_Key, CUS, CustomerNo, CustomerNo),
     .facts = [](bool tagged) {
         Facts f = document_facts(INV, INV.InvoiceNo, DEC.InvoiceNo, INV.CUSTOMERDISCOUNT, INV.USEPERCENTDISCOUNT != 0);
@@ -157,6 +157,7 @@ protected:
     // The memo beside the totals: the invoice's memo, its item count, its payments and terms.
     std::string memo(const Facts&) override {
         std::string m = CLIP(INV.Memos);
+        // The item count follows the memo directly, on the run's first invoice only.
         if (SER.PRINTTOTALITEMS && (!options().tagged || first_document())) m += "Total Items: " + std::to_string(INV.TOTALITEMS);
         if (!SER.DISPLAYPAYMENT) return m;
         const auto& pics = pictures();

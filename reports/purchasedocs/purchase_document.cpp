@@ -92,7 +92,7 @@ const docparts::DocumentDecl kPurchaseOrderDocument{
                             "?QUANTITYSTRING", "?UNITSTRING", "?DESCRIPTIONSTRING", "?PRICESTRING", "?AMOUNTSTRING"},
     .plain_paper_hides = {},
     .ship_setting = &SetRepRecord::PRINTCUSTOMERSHIPPINGADDRESS,
-    .rules = Rule::CaptionsPerDocument,
+    .policy = Policy::CaptionsPerDocument,
     .rows = DOC_ROWS(PUR, POrderNo, PUD, PurOrderNo, PUD_PurOrderItem_Key, VEN, Vendor, Vendor),
     // The vendor's discount is a percentage.
     .facts = [](bool) { return document_facts(PUR, PUR.POrderNo, PUD.PurOrderNo, PUR.VENDORDISCOUNT, true); },
