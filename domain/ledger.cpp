@@ -23,6 +23,8 @@ Cents ledger_cents(const FinanceRecord& row) {
     return adds ? amount : -amount;
 }
 
+Cents vendor_ledger_cents(const VenFinRecord& row) { return to_cents(row.AmountDue); }
+
 double finance_charge(double previous, double percent) {
     // A credit earns no charge: the ledger could not show one, so the statement does not either.
     return percent != 0 && previous > 0 ? rt::round_cents(previous * percent / 100) : 0;

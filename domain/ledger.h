@@ -23,10 +23,15 @@ bool is_initial_balance(const FinanceRecord& row);
 // FIN:AmountDue off; a "CREDIT" row adds nothing (its invoice's own row counts the credit).
 Cents ledger_cents(const FinanceRecord& row);
 
+// What a vendor ledger row adds to what the firm owes the vendor, in cents: its VEF:AmountDue,
+// as the vendor postings keep it.
+Cents vendor_ledger_cents(const VenFinRecord& row);
+
 // A balance as rows add up: whole cents.
 class Balance {
 public:
     void add(const FinanceRecord& row) { cents_ += ledger_cents(row); }
+    void add(const VenFinRecord& row) { cents_ += vendor_ledger_cents(row); }
     void add(Cents cents) { cents_ += cents; }
     Cents cents() const { return cents_; }
     double amount() const { return from_cents(cents_); }

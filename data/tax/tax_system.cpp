@@ -1,17 +1,26 @@
 #include "data/tax/tax_system.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace data {
 namespace {
 constexpr std::array<TaxSystemInfo, 7> kSystems{{
-    {TaxSystem::CanadianGstPst, "Canadian (GST/PST)", "PST", true, false, false, "Shipping", "Ship", "PST:", "GST:"},
-    {TaxSystem::CanadianHst, "Canadian (HST)", "HST", false, false, false, "Shipping", "Ship", "HST:", ""},
-    {TaxSystem::UnitedStates, "United States (TAX)", "State Tax", false, true, false, "Shipping", "Ship", "Tax:", "County:"},
-    {TaxSystem::European, "European (VAT)", "VAT", false, false, false, "Delivery", "Deliver", "VAT:", ""},
-    {TaxSystem::International, "International (GST)", "GST", false, false, false, "Shipping", "Ship", "GST:", ""},
-    {TaxSystem::Australia, "Australia (GST)", "GST", false, false, true, "Shipping", "Ship", "GST:", ""},
-    {TaxSystem::Other, "", "State Tax", false, false, false, "Shipping", "Ship", "", ""},
+    {TaxSystem::CanadianGstPst, "Canadian (GST/PST)", "PST", true, false, false, "Shipping", "Ship", "PST:", "GST:", "Shipped",
+     "Shipping", "Global PST Rate:", "Global GST Rate:", "GST #:", "PST #:", "PROV:"},
+    {TaxSystem::CanadianHst, "Canadian (HST)", "HST", false, false, false, "Shipping", "Ship", "HST:", "", "Shipped", "Shipping",
+     "Global HST Rate:", "", "HST #:", "", "PROV:"},
+    {TaxSystem::UnitedStates, "United States (TAX)", "State Tax", false, true, false, "Shipping", "Ship", "Tax:", "County:",
+     "Shipped", "Shipping", "Global State Tax:", "Global County Tax:", "Tax #:", "", "ST:"},
+    {TaxSystem::European, "European (VAT)", "VAT", false, false, false, "Delivery", "Deliver", "VAT:", "", "Delivered",
+     "Deliveries", "Global VAT Rate:", "", "VAT #:", "", "PROV:"},
+    {TaxSystem::International, "International (GST)", "GST", false, false, false, "Shipping", "Ship", "GST:", "", "Shipped",
+     "Shipping", "Global GST Rate:", "", "GST #:", "", "ST:"},
+    {TaxSystem::Australia, "Australia (GST)", "GST", false, false, true, "Shipping", "Ship", "GST:", "", "Shipped", "Shipping",
+     "Global GST Rate:", "", "ACN #:", "ABN #:", "ST:"},
+    {TaxSystem::Other, "", "State Tax", false, false, false, "Shipping", "Ship", "", "", "Shipped", "Shipping", "", "", "", "",
+     ""},
 }};
 }  // namespace
 
@@ -38,7 +47,26 @@ bool foreign_tax_word(TaxSystem system, std::string_view caption) {
     return false;
 }
 
+bool foreign_shipping_word(TaxSystem system, std::string_view caption) {
+    if (caption.empty() || caption.back() != ':') return false;
+    caption.remove_suffix(1);
+    const std::string_view own = tax_info(system).shipping;
+    for (const auto& s : kSystems)
+        if (s.shipping != own && caption == s.shipping) return true;
+    return false;
+}
+
 std::string_view tax_system_name(TaxSystem system) { return tax_info(system).name; }
+
+std::string tax_system_choices() {
+    std::vector<std::string_view> names;
+    for (const auto& s : kSystems)
+        if (s.system != TaxSystem::Other) names.push_back(s.name);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (std::string_view n : names) out += (out.empty() ? "" : "|") + std::string(n);
+    return out;
+}
 
 const TaxSystemInfo& tax_info(TaxSystem system) {
     for (const auto& s : kSystems)

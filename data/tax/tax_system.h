@@ -13,6 +13,8 @@ enum class TaxSystem { CanadianGstPst, CanadianHst, UnitedStates, European, Inte
 TaxSystem tax_system(std::string_view setup_text);
 // The setup's text of a tax system ("" for Other).
 std::string_view tax_system_name(TaxSystem system);
+// The setup's texts of the six systems in alphabetical order, between bars: the setup's choices.
+std::string tax_system_choices();
 
 // What a tax system charges and how a document shows it.
 struct TaxSystemInfo {
@@ -26,6 +28,15 @@ struct TaxSystemInfo {
     std::string_view ship;         // "Ship" or "Deliver" (the verb of the address captions)
     std::string_view state_word;   // the documents' caption of the first tax ("PST:", "Tax:" ...; "" for Other)
     std::string_view second_word;  // stored with it: the GST or county caption ("GST:", "County:"; "" none)
+    std::string_view shipped;      // "Shipped" or "Delivered"
+    std::string_view shipments;    // the total of the charges: "Shipping" or "Deliveries"
+    // The company setup's prompts: the first rate, the second ("" none), the company's tax
+    // number, the second number ("" none) and the state of an address ("ST:" or "PROV:").
+    std::string_view rate_prompt;
+    std::string_view second_rate_prompt;
+    std::string_view number_prompt;
+    std::string_view second_number_prompt;
+    std::string_view state_prompt;
 };
 const TaxSystemInfo& tax_info(TaxSystem system);
 inline const TaxSystemInfo& tax_info(std::string_view setup_text) { return tax_info(tax_system(setup_text)); }
@@ -35,6 +46,9 @@ std::string tax_word(TaxSystem system);
 // Whether a documents' tax caption holds another tax system's word (which the setup replaces by
 // this system's); a caption of the user's own is not one.
 bool foreign_tax_word(TaxSystem system, std::string_view caption);
+// Whether a caption of the shipping charge is another tax system's word with its colon
+// ("Delivery:" under a system that says "Shipping"); a caption of the user's own is not one.
+bool foreign_shipping_word(TaxSystem system, std::string_view caption);
 
 // One tax kept in the first tax column (HST, VAT, GST of the international systems).
 inline bool one_tax(TaxSystem s) {

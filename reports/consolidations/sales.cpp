@@ -249,25 +249,20 @@ Compute kind(Kind k) {
 
 SumGrid figures(Member m) {
     const bool monthly = m == Member::Monthly;
+    // The first tax by the tax system's word; the United States' (and an unknown system's) by
+    // the consolidation's own.
     auto state_caption = [monthly]() -> std::string {
         switch (tax()) {
-        case data::TaxSystem::CanadianGstPst: return "PST:";
-        case data::TaxSystem::European: return "VAT:";
-        case data::TaxSystem::International:
-        case data::TaxSystem::Australia: return "GST:";
-        case data::TaxSystem::CanadianHst: return "HST:";
         case data::TaxSystem::UnitedStates: return SET.GRADUATEDTAX ? (monthly ? "Tax:" : "TAX:") : "State Tax:";
-        default: return "State Tax:";
+        case data::TaxSystem::Other: return "State Tax:";
+        default: return std::string(data::tax_info(tax()).state_word);
         }
     };
     auto state_total = []() -> std::string {
         switch (tax()) {
-        case data::TaxSystem::CanadianGstPst: return "PST";
-        case data::TaxSystem::European: return "VAT";
-        case data::TaxSystem::International:
-        case data::TaxSystem::Australia: return "GST";
-        case data::TaxSystem::CanadianHst: return "HST";
-        default: return "State Tax:";
+        case data::TaxSystem::UnitedStates:
+        case data::TaxSystem::Other: return "State Tax:";
+        default: return data::tax_word(tax());
         }
     };
     auto fixed = [](std::string s) { return [s] { return s; }; };
@@ -289,7 +284,7 @@ SumGrid figures(Member m) {
         {.row = 6, .column = 1, .caption = "- (Difference between Subtotal and Cost)"},
         {.row = 0, .column = 2, .caption = "Labor:", .value = figure(&RowFigures::labor)},
         {.row = 1, .column = 2, .caption = "Shipping:",
-         .caption_of = [] { return std::string(tax() == data::TaxSystem::European ? "Deliveries:" : "Shipping:"); },
+         .caption_of = [] { return std::string(data::tax_info(tax()).shipments) + ":"; },
          .totals_caption_of = fixed("Shipping:"), .value = figure(&RowFigures::shipping)},
         {.row = 2, .column = 2, .caption = "COD:", .value = figure(&RowFigures::cod)},
         {.row = 4, .column = 2, .caption = "Credit Memos:", .value = kind(Kind::CreditMemos)},

@@ -15,12 +15,17 @@ namespace {
 
 using namespace sales;
 
-bool european() { return tax() == data::TaxSystem::European; }
-
 // Shipped on or after the day 30 days before the run.
 std::string last_30_days(const char* field) { return std::string(field) + ">=" + std::to_string(rt::TODAY() - 30); }
 
-Listing shipping(const char* procedure, const char* title, const char* delivery_title, const char* progress,
+// "<document> Shipping Information - <subject>", in the tax system's word for shipping (the date
+// a subject of its own: "Delivery Date").
+std::string shipping_title(const std::string& document, const std::string& subject, bool by_date, std::string_view word) {
+    const std::string w(word);
+    return document + " " + w + " Information - " + (by_date ? w + " Date" : subject);
+}
+
+Listing shipping(const char* procedure, const char* document, const char* subject, bool by_date, const char* progress,
                  const char* word, const char* file, const char* key) {
     Listing l;
     l.procedure = procedure;
@@ -29,8 +34,10 @@ Listing shipping(const char* procedure, const char* title, const char* delivery_
     l.files = {file};
     l.primary = file;
     l.key = key;
-    l.title = title;
-    l.title_of = [title, delivery_title] { return std::string(european() ? delivery_title : title); };
+    l.title = shipping_title(document, subject, by_date, "Shipping");
+    l.title_of = [document = std::string(document), subject = std::string(subject), by_date] {
+        return shipping_title(document, subject, by_date, data::tax_info(tax()).shipping);
+    };
     l.filter = FilterKind::QueryAnd;
     l.cancel_prints_made = false;
     return l;
@@ -66,9 +73,8 @@ std::vector<Column> shipping_columns(const std::vector<const char*>& order) {
 }
 
 Listing invoices_by_date() {
-    Listing l = shipping("Prn:InvoiceShippingDate", "Invoice Shipping Information - Shipping Date",
-                         "Invoice Delivery Information - Delivery Date", "Printing Invoice Shipping by Date", "Invoice",
-                         "INVOICE", "INV:ShippingDate_Key");
+    Listing l = shipping("Prn:InvoiceShippingDate", "Invoice", "Shipping Date", true, "Printing Invoice Shipping by Date",
+                         "Invoice", "INVOICE", "INV:ShippingDate_Key");
     l.filter = FilterKind::Query;
     l.clause = "INV:ShippingDate>=Glo:StartDate and INV:ShippingDate<=Glo:EndDate";
     l.prompt = Prompt::DateRange;
@@ -81,12 +87,11 @@ Listing invoices_by_date() {
 }
 
 Listing invoices_recent(bool by_customer) {
-    Listing l = by_customer ? shipping("Prn:InvoiceShippingCustomerNo", "Invoice Shipping Information - Customer #",
-                                       "Invoice Delivery Information - Customer #", "Printing Invoice Shipping by Customer #",
-                                       "Invoice", "INVOICE", "INV:Customer_Key")
-                            : shipping("Prn:InvoiceShippingTrackingNo", "Invoice Shipping Information - Tracking #",
-                                       "Invoice Delivery Information - Tracking #", "Printing Invoice Shipping by Tracking #",
-                                       "Invoice", "INVOICE", "INV:ShippingTrackingNo_Key");
+    Listing l = by_customer ? shipping("Prn:InvoiceShippingCustomerNo", "Invoice", "Customer #", false,
+                                       "Printing Invoice Shipping by Customer #", "Invoice", "INVOICE", "INV:Customer_Key")
+                            : shipping("Prn:InvoiceShippingTrackingNo", "Invoice", "Tracking #", false,
+                                       "Printing Invoice Shipping by Tracking #", "Invoice", "INVOICE",
+                                       "INV:ShippingTrackingNo_Key");
     l.clause_of = [] { return last_30_days("INV:ShippingDate"); };
     l.columns = by_customer ? shipping_columns({"customer", "tracking", "date"}) : shipping_columns({"tracking", "customer", "date"});
     for (Column& c : l.columns)
@@ -98,12 +103,10 @@ Listing invoices_recent(bool by_customer) {
 // Purchase orders shipped in the last 30 days: those not voided by tracking number, the voided
 // ones by vendor.
 Listing purchase_orders(bool by_vendor) {
-    Listing l = by_vendor ? shipping("Prn:PurOrderShippingVendorNo", "Purchase Order Shipping Information - Vendor #",
-                                     "Purchase Order Delivery Information - Vendor #",
+    Listing l = by_vendor ? shipping("Prn:PurOrderShippingVendorNo", "Purchase Order", "Vendor #", false,
                                      "Printing Purchase Order Shipping by Vendor", "PurOrder", "PURORDER", "PUR:Vendor_Key")
-                          : shipping("Prn:PurOrderShippingTrackingNo", "Purchase Order Shipping Information - Tracking #",
-                                     "Purchase Order Delivery Information - Tracking #", "Printing Purchase Order Shipping",
-                                     "PurOrder", "PURORDER", "PUR:ShippingTrackingNo_Key");
+                          : shipping("Prn:PurOrderShippingTrackingNo", "Purchase Order", "Tracking #", false,
+                                     "Printing Purchase Order Shipping", "PurOrder", "PURORDER", "PUR:ShippingTrackingNo_Key");
     if (by_vendor) l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and PUR:VoidPurchaseOrder=1"; };
     else l.clause_of = [] { return last_30_days("Pur:ShippingDate") + " and ~PUR:VoidPurchaseOrder"; };
     Column account = text("Account #", "PUR:AccountNo", 1600, "@s20");

@@ -280,15 +280,15 @@ bool vendor_ledger(const Options& o) {
         fs::GET(VENDOR, v);
         if (failed()) return false;
         const std::string name = rt::CLIP(VEN.Vendor), account = text(VENDOR, "AccountNo");
-        double closed = 0, balance = 0;
+        domain::Balance closed, balance;
         if (!name.empty()) {
             for (fs::Position p : ledger_rows(VENFIN, VEF_Vendor_Key, "Vendor", name)) {
                 fs::GET(VENFIN, p);
                 if (failed()) return false;
-                const double amount = num(VENFIN, "AmountDue");
-                balance += amount;
+                const domain::Cents amount = domain::vendor_ledger_cents(VEF);
+                balance.add(amount);
                 if (num(VENFIN, "Date") <= o.end_date) {
-                    closed += amount;
+                    closed.add(amount);
                     fs::DELETE(VENFIN);
                     if (failed()) return false;
                 }
@@ -296,7 +296,7 @@ bool vendor_ledger(const Options& o) {
             VENFIN.decl().clear_record(VENFIN.record());
             set(VENFIN, "Vendor", name);
             set(VENFIN, "AccountNo", account);
-            set(VENFIN, "AmountDue", closed);
+            set(VENFIN, "AmountDue", closed.amount());
             set(VENFIN, "Date", day_after(o));
             set(VENFIN, "Year", rt::YEAR(day_after(o)));
             set(VENFIN, "Month", rt::MONTH(day_after(o)));
@@ -305,8 +305,8 @@ bool vendor_ledger(const Options& o) {
         }
         fs::GET(VENDOR, v);
         if (failed()) return false;
-        VEN.Balance = balance;
-        VEN.FinancePresent = balance != 0;
+        VEN.Balance = balance.amount();
+        VEN.FinancePresent = balance.cents() != 0;
         fs::PUT(VENDOR);
         if (failed()) return false;
     }

@@ -112,10 +112,9 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
-        if (tax == data::TaxSystem::CanadianGstPst || tax == data::TaxSystem::European || tax == data::TaxSystem::CanadianHst)
-            w.set_text("?SSTATE:PROMPT", "PROV:");
-        if (tax == data::TaxSystem::European) w.set_caption("View/Change Customer Delivery Address...");
+        const data::TaxSystemInfo& words = data::tax_info(SET.DISPLAYTAXTYPE);
+        if (!words.state_prompt.empty()) w.set_text("?SSTATE:PROMPT", std::string(words.state_prompt));
+        w.set_caption("View/Change Customer " + std::string(words.shipping) + " Address...");
         if (m_.read_only()) {
             for (const char* n : kNames) {
                 w.disable(std::string(n) + ":PROMPT");

@@ -22,19 +22,17 @@ namespace {
 // One kind of document: its shipping fields in the thread's buffer and its wording.
 struct ShippingDoc {
     const char* procedure;
-    const char* shipping_caption;
-    const char* delivery_caption;
+    const char* shipping_caption;  // the design's; the tax system's word for shipping replaces it
     const char* words;   // "Invoice" or "Purchase Order"
     const char* prefix;  // control names: "?INV:" or "?PUR:"
     const char* topic;
     data::FileId file;
     bool invoice;
 };
-const ShippingDoc kInvoiceDoc{"Win:ShippingMethodInvoice", "Invoice Shipping Information", "Invoice Delivery Information",
-                              "Invoice", "?INV:", "idh_winshippinginv.htm", data::FileId::CUSTOMER, true};
-const ShippingDoc kOrderDoc{"Win:ShippingMethodPurchaseOrder", "Purchase Order Shipping Information",
-                            "Purchase Order Delivery Information", "Purchase Order", "?PUR:", "idh_winshippingpur.htm",
-                            data::FileId::PURORDER, false};
+const ShippingDoc kInvoiceDoc{"Win:ShippingMethodInvoice", "Invoice Shipping Information", "Invoice", "?INV:",
+                              "idh_winshippinginv.htm", data::FileId::CUSTOMER, true};
+const ShippingDoc kOrderDoc{"Win:ShippingMethodPurchaseOrder", "Purchase Order Shipping Information", "Purchase Order",
+                            "?PUR:", "idh_winshippingpur.htm", data::FileId::PURORDER, false};
 
 FormSpec make_spec(const ShippingDoc& d) {
     FormSpec f;
@@ -116,13 +114,14 @@ protected:
             for (const std::string& c : charges()) w.set_picture(c, money);
         const std::string words = d_.words;
         const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
-        if (tax == data::TaxSystem::European) {
-            w.set_caption(d_.delivery_caption);
-            w.set_text(name("ADDSHIPPING"), "Add Delivery to " + words + "?");
-            w.set_text(name("SHIPPINGDATE") + ":PROMPT", "Date Delivered:");
-            w.set_text(name("TAXSHIPPING"), "Tax Delivery Charges?");
-            w.set_text("?ADDTOMEMO", "Add Delivery Information to " + words + " Memo?");
-        } else if (tax == data::TaxSystem::Australia) {
+        const data::TaxSystemInfo& info = data::tax_info(tax);
+        const std::string thing(info.shipping);
+        w.set_caption(words + " " + thing + " Information");
+        w.set_text(name("ADDSHIPPING"), "Add " + thing + " to " + words + "?");
+        w.set_text(name("SHIPPINGDATE") + ":PROMPT", "Date " + std::string(info.shipped) + ":");
+        w.set_text(name("TAXSHIPPING"), "Tax " + thing + " Charges?");
+        w.set_text("?ADDTOMEMO", "Add " + thing + " Information to " + words + " Memo?");
+        if (tax == data::TaxSystem::Australia) {
             w.hide(name("TAXSHIPPING"));
             f_.tax = 0;
         }

@@ -212,8 +212,7 @@ protected:
             Tab{"?TAB2", "Ta&xes", "Enter Tax/Misc Options...", {
                 Group{"?TAXGROUP", "Taxes", {
                     Drop{"Select Your Global Tax System:", "?SET:DISPLAYTAXTYPE", SET.DISPLAYTAXTYPE,
-                         "Australia (GST)|Canadian (GST/PST)|Canadian (HST)|European (VAT)|International (GST)|"
-                         "United States (TAX)"},
+                         data::tax_system_choices()},
                     Check{"?SET:GRADUATEDTAX", " Graduated Tax.", SET.GRADUATEDTAX},
                     Field{"Base Tax:", "?SET:GRADUATEDTAXBASE", SET.GRADUATEDTAXBASE, "@n-12.2"},
                     Field{"Overage Tax:", "?SET:GRADUATEDTAXAMOUNT", SET.GRADUATEDTAXAMOUNT, "@n-12.5"},
@@ -422,7 +421,8 @@ private:
         const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
         if (tax == data::TaxSystem::Other) return;
         const bool us = tax == data::TaxSystem::UnitedStates, australia = tax == data::TaxSystem::Australia;
-        const std::string thing(data::tax_info(tax).shipping);
+        const data::TaxSystemInfo& words = data::tax_info(tax);
+        const std::string thing(words.shipping);
         w.set_text("?SHIPPINGGROUP", thing);
         w.set_text("?SET:SHIPPINGMETHOD:PROMPT", "Select " + thing + ":");
         w.set_text("?SET:USESHIPPINGPERCENT", "Use PerCent for " + thing + " Charge.");
@@ -430,37 +430,11 @@ private:
         w.set_text("?SET:TAXSHIPPING", "Tax " + thing + " Charges.");
         shipping_prompt_ = "Global " + thing + " Charge:";
 
-        struct Wording {
-            const char* first;
-            const char* second;  // the second rate's prompt; nullptr: hidden
-            bool gst_entry;      // the second rate is SET:GST in the county rate's place
-            bool city;
-            const char* number;
-            const char* abn;     // nullptr: hidden
-            const char* state;
-            bool county;
-        };
-        Wording wd;
-        switch (tax) {
-        case data::TaxSystem::CanadianGstPst:
-            wd = {"Global PST Rate:", "Global GST Rate:", true, false, "GST #:", "PST #:", "PROV:", false};
-            break;
-        case data::TaxSystem::CanadianHst:
-            wd = {"Global HST Rate:", nullptr, false, false, "HST #:", nullptr, "PROV:", false};
-            break;
-        case data::TaxSystem::European:
-            wd = {"Global VAT Rate:", nullptr, false, false, "VAT #:", nullptr, "PROV:", true};
-            break;
-        case data::TaxSystem::UnitedStates:
-            wd = {"Global State Tax:", "Global County Tax:", false, true, "Tax #:", nullptr, "ST:", true};
-            break;
-        case data::TaxSystem::International:
-            wd = {"Global GST Rate:", nullptr, false, false, "GST #:", nullptr, "ST:", true};
-            break;
-        default:
-            wd = {"Global GST Rate:", nullptr, false, false, "ACN #:", "ABN #:", "ST:", true};
-            break;
-        }
+        // The second rate is SET:GST in the county rate's place beside PST; a county stands in
+        // the addresses but in Canada.
+        const bool gst_entry = words.gst, city = words.county_city;
+        const bool county = tax != data::TaxSystem::CanadianGstPst && tax != data::TaxSystem::CanadianHst;
+        const std::string second(words.second_rate_prompt), abn(words.second_number_prompt);
         // Graduated tax (United States): base and overage, or county and city rates.
         bool graduated = us && SET.GRADUATEDTAX;
         if (graduated) {
@@ -473,20 +447,20 @@ private:
         w.set_hidden(w.feq("?SET:GRADUATEDTAX"), !us);
         show_row("?SET:GRADUATEDTAXBASE", graduated);
         show_row("?SET:GRADUATEDTAXAMOUNT", graduated);
-        w.set_text("?SET:CUSTOMERTAXRATE:PROMPT", wd.first);
-        bool second = wd.second && !graduated;
+        w.set_text("?SET:CUSTOMERTAXRATE:PROMPT", std::string(words.rate_prompt));
+        const bool second_shown = !second.empty() && !graduated;
         // The second rate's prompt stands on the row of the entry it names: the county rate's,
         // or the GST rate's own row.
-        show_row("?SET:CUSTOMERCOUNTYTAXRATE", second && !wd.gst_entry);
-        if (wd.second && !wd.gst_entry) w.set_text("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT", wd.second);
-        show_row("?SET:GST", wd.gst_entry);
-        if (wd.gst_entry) w.set_text("?SET:GST:PROMPT", wd.second);
-        show_row("?SET:CUSTOMERCITYTAXRATE", wd.city && !graduated);
-        w.set_text("?SET:GSTNUMBER:PROMPT", wd.number);
-        show_row("?SET:ABNUMBER", wd.abn != nullptr);
-        if (wd.abn) w.set_text("?SET:ABNUMBER:PROMPT", wd.abn);
-        w.set_text("?SET:STATE:PROMPT", wd.state);
-        show_row("?SET:COUNTY", wd.county);
+        show_row("?SET:CUSTOMERCOUNTYTAXRATE", second_shown && !gst_entry);
+        if (!second.empty() && !gst_entry) w.set_text("?SET:CUSTOMERCOUNTYTAXRATE:PROMPT", second);
+        show_row("?SET:GST", gst_entry);
+        if (gst_entry) w.set_text("?SET:GST:PROMPT", second);
+        show_row("?SET:CUSTOMERCITYTAXRATE", city && !graduated);
+        w.set_text("?SET:GSTNUMBER:PROMPT", std::string(words.number_prompt));
+        show_row("?SET:ABNUMBER", !abn.empty());
+        if (!abn.empty()) w.set_text("?SET:ABNUMBER:PROMPT", abn);
+        w.set_text("?SET:STATE:PROMPT", std::string(words.state_prompt));
+        show_row("?SET:COUNTY", county);
         if (australia) SET.TAXSHIPPING = 0;
         w.set_hidden(w.feq("?SET:TAXSHIPPING"), australia);
     }

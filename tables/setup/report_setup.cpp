@@ -502,8 +502,8 @@ private:
         w.set_text("?SER:INGROUP2STRING:PROMPT", ship + " To:");
         w.set_text("?SER:INGROUP2STRING1:PROMPT", ship + " To:");
         // The other system's word gives way; a caption of the user's own stays.
-        const std::string other = thing == "Delivery" ? "Shipping:" : "Delivery:";
-        if (clip(SER.SHIPPINGSTRING) == other) SER.SHIPPINGSTRING = thing + ":";
+        if (data::foreign_shipping_word(data::tax_system(SET.DISPLAYTAXTYPE), clip(SER.SHIPPINGSTRING)))
+            SER.SHIPPINGSTRING = thing + ":";
     }
 
     APIPRINTERCLASS printers_;

@@ -43,6 +43,16 @@ TEST(Ledger, EachRowAddsOrTakesOffItsAmountInCents) {
     b.add(row("Cash", 0.3));
     EXPECT_EQ(b.cents(), 9970);
     EXPECT_EQ(b.amount(), 99.7);
+
+    // A vendor's ledger adds each row's amount due, in cents.
+    Balance vendor;
+    VenFinRecord order{}, payment{};
+    order.AmountDue = 0.1;
+    payment.AmountDue = -0.3;
+    for (int i = 0; i < 7; ++i) vendor.add(order);
+    vendor.add(payment);
+    EXPECT_EQ(vendor.cents(), 40);
+    EXPECT_EQ(vendor.amount(), 0.4);
 }
 
 TEST(Ledger, FinanceChargeOnAnOwedBalanceOnly) {

@@ -166,7 +166,7 @@ TEST_F(MembersTest, TheVendorSelectionStartsTheOrderItemsOfTheTaggedVendors) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);
-    EXPECT_TRUE(has(pages, "Running Total: | 114.00 | 20.833")) << pages;
+    EXPECT_TRUE(has(pages, "Running Total: | 114.00 | 20.830")) << pages;
     EXPECT_FALSE(has(pages, "Color House"));
     EXPECT_EQ(tags_on_file(tags::TagPosVendors), 0);
     EXPECT_EQ(GLO.STARTUP, 0);
@@ -221,7 +221,7 @@ TEST_F(MembersTest, AnnualMembersTakeWholeMonthsAcrossAYearEnd) {
     load("purchases");
     const std::string orders = dated_text("PRN:PURORDERCONSOLIDATIONANNUALLY", "12/10/2025", "03/05/2026");
     EXPECT_TRUE(has(orders, "December 2025"));
-    EXPECT_TRUE(has(orders, "Report Total: | 119.00 | 47.583")) << orders;
+    EXPECT_TRUE(has(orders, "Report Total: | 119.00 | 47.580")) << orders;
     EXPECT_FALSE(has(orders, "March 2025"));
 }
 

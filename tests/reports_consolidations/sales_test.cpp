@@ -104,6 +104,25 @@ TEST_F(SalesTest, TotalsEqualTheLedgerAndItsInvoices) {
     }
 }
 
+// Each day's captions are the tax system's words: its first tax, its word for shipping, cheques
+// outside the United States.
+TEST_F(SalesTest, EachDaysCaptionsAreTheTaxSystemsWords) {
+    const struct {
+        const char* system;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"European (VAT)", {"| VAT: |", "| Deliveries: |", "| Cheques: |"}},
+        {"Canadian (GST/PST)", {"| PST: |", "| GST: |", "| Shipping: |", "| Cheques: |"}},
+        {"United States (TAX)", {"| State Tax: |", "| Shipping: |", "| Checks: |"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        reports_fixture::store("SETUP", {{"RECORDNO", "1"}, {"DISPLAYTAXTYPE", c.system}});
+        const std::string daily = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "03/20/2026");
+        for (const std::string& s : c.shown) EXPECT_TRUE(has(daily, s)) << s << "\n" << daily;
+    }
+}
+
 TEST_F(SalesTest, FaultsOfTheLedgerAreMended) {
     const std::string daily = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
     // "On Account" and "PayPal" as the windows store them reach their columns.

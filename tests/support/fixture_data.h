@@ -6,8 +6,9 @@
 //
 // Invoices (and quotes), credit memos and purchase orders are then made as a clerk's save makes
 // them: the fixture gives their terms (discount, rates, shipping, COD, payment) and their lines'
-// quantities, prices, costs and flags; the posting functions compute every line's amounts and
-// the document's totals under the company's tax system on file. A figure the fixture states for
+// quantities, prices, costs and flags; the posting functions compute every line's amounts (a
+// line's whose document the fixture does not hold too) and the document's totals under the
+// company's tax system on file. A figure the fixture states for
 // one of those amounts must be the one the posting stores: a fixture cannot hold a figure the
 // system never writes. A document saved while the company had another tax system names it in a
 // line "MadeUnder = <tax system>" (not a field of the record).
@@ -206,9 +207,35 @@ inline void expect_lines(const char* document, const std::vector<Stated>& stated
 }
 inline const std::vector<const char*> kLineFigures = {"AMOUNT", "DISCOUNTAMOUNT", "AMOUNTCOST", "TAX", "GST",
                                                       "COUNTYTAX", "CITYTAX", "LABOR"};
+inline const std::vector<const char*> kMemoLineFigures = {"AMOUNT", "DISCOUNTAMOUNT", "AMOUNTCOST", "TAX", "GST",
+                                                          "COUNTYTAX", "CITYTAX", "LABOR", "RESTOCKINGAMOUNT"};
+inline const std::vector<const char*> kOrderLineFigures = {"AMOUNTCOST", "AMOUNT", "DISCOUNTAMOUNT", "TAX", "GST",
+                                                           "COUNTYTAX", "CITYTAX"};
+
+// The lines of a memo or an order, which a fixture may number alike (or not at all): the stated
+// lines of document `no` in the fixture's order, by item number, against the made lines in the
+// order of their key.
+template <class Line>
+void expect_lines_in_order(const char* document, const std::vector<Stated>& stated_lines, int32_t no, const char* label,
+                           const std::vector<Line>& made, const std::vector<const char*>& fields) {
+    std::vector<const Stated*> mine;
+    for (const Stated& l : stated_lines)
+        if (l.no == no) mine.push_back(&l);
+    auto item = [](const Stated* l) {
+        auto it = l->figures.find("ITEMNO");
+        return it == l->figures.end() ? 0 : int32_t(it->second);
+    };
+    std::stable_sort(mine.begin(), mine.end(), [&](const Stated* a, const Stated* b) { return item(a) < item(b); });
+    ASSERT_EQ(mine.size(), made.size()) << document << " " << no << ": lines stated and lines on file";
+    const data::FileEntry* e = data::find_file(label);
+    for (size_t i = 0; i < made.size(); ++i)
+        for (const char* f : fields)
+            if (data::find_field(*e->decl, f)) expect_stated(document, no, *mine[i], f, figure(label, &made[i], f));
+}
 
 inline void post_documents(const std::vector<Stated>& invoices, const std::vector<Stated>& invoice_lines,
-                           const std::vector<Stated>& memos, const std::vector<Stated>& orders) {
+                           const std::vector<Stated>& memos, const std::vector<Stated>& orders,
+                           const std::vector<Stated>& memo_lines = {}, const std::vector<Stated>& order_lines = {}) {
     namespace fs = rt::file;
     const SetUpRecord company = fixture_setup();
     auto setup_of = [&](const Stated& s) {
@@ -276,6 +303,7 @@ inline void post_documents(const std::vector<Stated>& invoices, const std::vecto
             for (const auto& l : stored) made.push_back(l.first);
             test_posting::make_memo(memo, made, setup_of(s), fixture_customer(memo.CustomerNo));
             for (const char* f : kMemoFigures) expect_stated("Credit memo", s.no, s, f, figure("CREDIT", &memo, f));
+            expect_lines_in_order("Line of credit memo", memo_lines, s.no, "CRSCRIPTION", made, kMemoLineFigures);
             put_lines(CRSCRIPTION, CRS, stored, made);
             CRE = {};
             CRE.CreditMemoNo = s.no;
@@ -303,6 +331,7 @@ inline void post_documents(const std::vector<Stated>& invoices, const std::vecto
             for (const auto& l : stored) made.push_back(l.first);
             test_posting::make_order(order, made, setup_of(s), vendor);
             for (const char* f : kOrderFigures) expect_stated("Purchase order", s.no, s, f, figure("PURORDER", &order, f));
+            expect_lines_in_order("Line of purchase order", order_lines, s.no, "PURDESCRIPTION", made, kOrderLineFigures);
             put_lines(PURDESCRIPTION, PUD, stored, made);
             PUR = {};
             PUR.POrderNo = s.no;
@@ -310,6 +339,27 @@ inline void post_documents(const std::vector<Stated>& invoices, const std::vecto
             PUR = order;
             fs::PUT(PURORDER);
             ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        }
+    }
+    // Lines of orders the fixture does not hold (received stock): each made as the order's line
+    // form makes it on an order of no discount from a vendor of none.
+    std::vector<int32_t> orphan_orders;
+    for (const Stated& l : order_lines) {
+        bool known = std::find(orphan_orders.begin(), orphan_orders.end(), l.no) != orphan_orders.end();
+        for (const Stated& o : orders) known = known || o.no == l.no;
+        if (!known) orphan_orders.push_back(l.no);
+    }
+    if (!orphan_orders.empty()) {
+        Opened lines(PURDESCRIPTION);
+        for (int32_t no : orphan_orders) {
+            const auto stored = lines_of(PURDESCRIPTION, PUD, PUD_PurOrderItem_Key, no, &PurDescriptionRecord::PurOrderNo);
+            std::vector<PurDescriptionRecord> made;
+            for (const auto& l : stored) {
+                made.push_back(l.first);
+                domain::order_line_amounts(made.back(), PurOrderRecord{}, VendorRecord{}, company);
+            }
+            expect_lines_in_order("Line of purchase order", order_lines, no, "PURDESCRIPTION", made, kOrderLineFigures);
+            put_lines(PURDESCRIPTION, PUD, stored, made);
         }
     }
 }
@@ -333,7 +383,7 @@ inline void load(const std::filesystem::path& path) {
     ASSERT_TRUE(in.good()) << "no fixture " << path;
     std::string label;
     Fields fields;
-    std::vector<Stated> invoices, invoice_lines, memos, orders;
+    std::vector<Stated> invoices, invoice_lines, memos, orders, memo_lines, order_lines;
     auto flush = [&] {
         std::string made_under;
         for (auto it = fields.begin(); it != fields.end();)
@@ -349,6 +399,8 @@ inline void load(const std::filesystem::path& path) {
         if (kind == "DESCRIPTION") add(invoice_lines, "InvoiceNo");
         if (kind == "CREDIT") add(memos, "CreditMemoNo");
         if (kind == "PURORDER") add(orders, "POrderNo");
+        if (kind == "CRSCRIPTION") add(memo_lines, "CreditMemoNo");
+        if (kind == "PURDESCRIPTION") add(order_lines, "PurOrderNo");
         fields.clear();
     };
     for (std::string line; std::getline(in, line);) {
@@ -364,7 +416,7 @@ inline void load(const std::filesystem::path& path) {
         fields.emplace_back(rt::trim(t.substr(0, eq)), rt::trim(t.substr(eq + 1)));
     }
     flush();
-    post_documents(invoices, invoice_lines, memos, orders);
+    post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
 }
 
 }  // namespace reports_fixture

@@ -131,6 +131,54 @@ TEST_F(CreditMemoForm, AMemoCreditsTheLinesItTakesWithTheirShareOfTheDiscountAnd
     EXPECT_NEAR(state().customers.at("C1").first, before.customers.at("C1").first - 8.75, 1e-9);
 }
 
+// The whole invoice credited takes its COD charge off the balance with the rest: nothing of it is
+// left owing.
+TEST_F(CreditMemoForm, AWholeCreditTakesTheCodChargeOffTheBalance) {
+    const State start = state();
+    // 2 x 10.00, tax 1.00, COD 2.50: 23.50.
+    const int32_t inv = invoice("C1", {{"S1", 2}}, false, [](InvoiceRecord& d) { d.COD = 2.5; });
+    ASSERT_NEAR(state().customers.at("C1").first, start.customers.at("C1").first + 23.5, 1e-9);
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "23.50");
+    close(w, "?OK");
+    const State s = state();
+    EXPECT_NEAR(s.customers.at("C1").first, start.customers.at("C1").first, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
+    ASSERT_EQ(s.memo_rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.memo_rows[0].AmountPaid, 23.5);
+}
+
+// Under graduated United States tax the invoice charges no GST, so its memo credits none, on the
+// memo and in the credit memos' running totals.
+TEST_F(CreditMemoForm, AMemoOfAGraduatedTaxInvoiceCreditsNoGst) {
+    setup_flags([](SetUpRecord& s) {
+        s.GRADUATEDTAX = 1;
+        s.GRADUATEDTAXBASE = 5;
+        s.GRADUATEDTAXAMOUNT = 0.03;
+        s.CUSTOMERTAXRATE = 0.05;
+    });
+    // 2 x 10.00 above the base of 5.00: each unit 5.00 at 5 % and 5.00 at 3 %, 0.40; 20.80.
+    const int32_t inv = invoice("C1", {{"S1", 2}});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    EXPECT_EQ(rt::trim(w.text("?CRE:TOTALDUE")), "20.80");
+    close(w, "?OK");
+    const std::vector<CreditRecord> memos = rows(FileId::CREDIT, CRE);
+    ASSERT_EQ(memos.size(), 1u);
+    EXPECT_EQ(memos[0].GST, 0);
+    EXPECT_DOUBLE_EQ(memos[0].TAX, 0.8);
+    EXPECT_DOUBLE_EQ(memos[0].TotalDue, 20.8);
+    const State s = state();
+    EXPECT_EQ(s.totals.at(3).GST, 0);
+    EXPECT_NEAR(s.totals.at(3).TOTALDUE, 20.8, 1e-9);
+    EXPECT_NEAR(s.invoices.at(inv).second, 0, 1e-9);
+}
+
 TEST_F(CreditMemoForm, AMemoBelowZeroIsNotSaved) {
     auto w = open_new();
     ASSERT_TRUE(w);

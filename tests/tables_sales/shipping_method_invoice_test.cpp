@@ -52,6 +52,39 @@ protected:
     int response_ = 0;
 };
 
+TEST_F(ShippingMethodInvoice, ItsWordsAreTheTaxSystemsWordsForShipping) {
+    struct Case {
+        const char* system;
+        const char* caption;
+        const char* add;
+        const char* date;
+        const char* tax;
+        const char* memo;
+    } cases[] = {
+        {"United States (TAX)", "Invoice Shipping Information", "Add Shipping to Invoice?", "Date Shipped:",
+         "Tax Shipping Charges?", "Add Shipping Information to Invoice Memo?"},
+        {"European (VAT)", "Invoice Delivery Information", "Add Delivery to Invoice?", "Date Delivered:",
+         "Tax Delivery Charges?", "Add Delivery Information to Invoice Memo?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        make_setup(c.system);
+        rt::START([] {
+            INV = {};
+            CUS = {};
+            WIN_SHIPPINGMETHODINVOICE();
+        });
+        auto w = ui->wait_window(c.caption);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w.find("?INV:ADDSHIPPING")->text, c.add);
+        EXPECT_EQ(w.text("?INV:SHIPPINGDATE:PROMPT"), c.date);
+        EXPECT_EQ(w.find("?INV:TAXSHIPPING")->text, c.tax);
+        EXPECT_EQ(w.find("?ADDTOMEMO")->text, c.memo);
+        ASSERT_TRUE(w.press("?CANCEL"));
+        finish(w);
+    }
+}
+
 TEST_F(ShippingMethodInvoice, ChargeAndMethodFollowAddShipping) {
     struct Case {
         double customer_amount, typed_before;
