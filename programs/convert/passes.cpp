@@ -261,7 +261,8 @@ bool FixCustomer(Context& c) {
                     balance.add(FIN);
                 }
             }
-            CUS.Balance = balance.amount();
+            // The balance its rows make, and the credit its limit leaves of it.
+            domain::move_balance(CUS, balance.cents() - domain::to_cents(CUS.Balance));
             CUS.FinancePresent = present;
         }
         if (blank(CUS.DisplayCurrencyType)) {

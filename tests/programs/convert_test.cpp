@@ -124,7 +124,10 @@ protected:
         CustomerRecord c2 = customer(2, "C2", 0, 0);
         c2.DisplayCurrencyType = "x.xxx,xx";
         c2.CurrencySymbol = "EUR";
-        add_all(CUSTOMER, CUS, {customer(1, "C1", 999, 0), c2, customer(3, "C3", 55, 1)});
+        CustomerRecord c1 = customer(1, "C1", 999, 0);
+        c1.CreditLimit = 500;
+        c1.CreditLeft = 500 - 999;  // what the limit left of the wrong balance
+        add_all(CUSTOMER, CUS, {c1, c2, customer(3, "C3", 55, 1)});
 
         auto ledger = [](int rec, const char* cust, int inv, const char* terms, double due) {
             FinanceRecord f{};
@@ -348,6 +351,7 @@ TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
     auto customers = read_all(CUSTOMER, CUS);
     ASSERT_EQ(customers.size(), 3u);
     EXPECT_DOUBLE_EQ(customers[0].Balance, 125);  // 100 - 30 + 5 ("fc", a finance charge in any case) + 50
+    EXPECT_DOUBLE_EQ(customers[0].CreditLeft, 375);
     EXPECT_EQ(customers[0].FinancePresent, 1);
     EXPECT_DOUBLE_EQ(customers[1].Balance, 0);  // only CREDIT rows
     EXPECT_EQ(customers[1].FinancePresent, 1);
