@@ -259,12 +259,22 @@ void replay_record(std::string text, int64_t line, std::string problem) {
     x.column = 0;
 }
 
+namespace {
+// A number text of number_text as a double, whatever the process locale (a GUI program takes
+// the person's, where strtod stops at the point); nullopt when it is out of a double's range.
+std::optional<double> parse_number(std::string_view number) {
+    double v = 0;
+    const auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (r.ec != std::errc() || r.ptr != number.data() + number.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+}  // namespace
+
 std::optional<double> exact_number(std::string_view number) {
     if (number.empty()) return 0.0;
-    const std::string text(number);
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (!std::isfinite(v)) return std::nullopt;
+    const auto parsed = parse_number(number);
+    if (!parsed) return std::nullopt;
+    const double v = *parsed;
     // Up to 15 digits without an exponent always come back as written (a double keeps 15).
     if (number.size() <= 17 && number.find_first_of("eE") == std::string_view::npos &&
         std::count_if(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) <= 15)
@@ -482,8 +492,11 @@ void EXPORTBASIC_APPENDFIELD(std::string_view value, std::string_view picture, u
     switch (picture_kind(p)) {
     case 'S': return append_text(std::string(value), header != 0);
     case 'N': {
+        // A text that is no number is written as 0; one past a double's range as it stands.
         auto n = number_text(value);
-        return append_raw(n && !n->empty() ? plain_number(std::stod(*n)) : "0");
+        if (!n || n->empty()) return append_raw("0");
+        const auto v = parse_number(*n);
+        return append_raw(v ? plain_number(*v) : *n);
     }
     default: {
         std::string shown = p.empty() ? std::string() : rt::FORMAT(value, p);
