@@ -474,6 +474,11 @@ bool book_mailed_charge(const std::string& customer_no) {
     return write_charges(due, start, end);
 }
 
+bool book_charge(const std::string& customer_no, double charge, int32_t start, int32_t end) {
+    if (charge <= 0) return true;
+    return write_charges({Pending{rt::trim(customer_no), charge}}, start, end);
+}
+
 void drop_mailed_charges(const std::string& customer_no) {
     std::lock_guard l(mailed_lock);
     if (rt::trim(customer_no).empty()) mailed.clear();

@@ -34,6 +34,10 @@ std::string statement_pdf_name(const std::string& customer_no);
 // when the write failed (told to the person). Nothing is waiting for a customer whose statement
 // charges nothing.
 bool book_mailed_charge(const std::string& customer_no);
+// The charge of a statement mailed as text for the period start..end, written as the printed
+// statements write theirs: with its customer's balance, and not again for a period that already
+// holds a charge. False when the write failed (told to the person).
+bool book_charge(const std::string& customer_no, double charge, int32_t start, int32_t end);
 // Forgets the waiting charges of a customer whose message did not go, or of all ("").
 void drop_mailed_charges(const std::string& customer_no = {});
 
