@@ -112,7 +112,7 @@ struct JoinSpec {
 };
 
 struct ButtonSpec {
-    std::string control, text, tip, icon;
+    std::string control, text = {}, tip = {}, icon = {};
 };
 
 struct BrowseSpec {
@@ -233,6 +233,8 @@ protected:
     virtual bool SaveTab() const { return true; }
     // The picture a tab's search text is read through (a date typed as shown); "" as typed.
     virtual std::string LocatorPicture(size_t /*tab*/) const { return {}; }
+    // Update procedure 1 with the request in GLOBALREQUEST (the declared update form by default).
+    virtual void UpdateForm() { decl_.update_form(); }
 
 private:
     struct Browse;
