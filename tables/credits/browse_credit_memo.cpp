@@ -24,27 +24,27 @@ std::vector<SortTabSpec> memo_tabs() {
     return tab_pairs({
         {.caption = "Cr&edit Memo #", .tip = "Sort Credit Memos by Credit Memo #...",
          .reverse_tip = "Sort Credit Memos by Reverse Credit Memo #...", .key = CRE_CreditMemoNo_Key,
-         .reverse_key = CRE_CreditMemoNoR_Key, .entry = "?SCREDITMEMONO", .reverse_entry = "?SCREDITMEMONO2",
-         .prompt = "Seach by Credit Memo #:", .step = Step::Number},
-        {.caption = "Dat&e", .tip = "Sort Credit Memos by Date...", .reverse_tip = "Sort Credit Memos by Reverse Date #...",
-         .key = CRE_Date_Key, .reverse_key = CRE_DateR_Key, .entry = "?SDATE", .reverse_entry = "?SDATE2",
-         .prompt = "Search by Date:", .step = Step::Number},
+         .reverse_key = CRE_CreditMemoNoR_Key, .entry = "?SCREDITMEMONO", .prompt = "Seach by Credit Memo #:",
+         .step = Step::Number, .totals_record = 3},
+        {.caption = "Dat&e", .tip = "Sort Credit Memos by Date...",
+         .reverse_tip = "Sort Credit Memos by Reverse Date #...", .key = CRE_Date_Key, .reverse_key = CRE_DateR_Key,
+         .entry = "?SDATE", .prompt = "Search by Date:", .step = Step::Number, .totals_record = 3},
         {.caption = "Cust&omer #", .tip = "Sort Credit Memos by Customer #...",
          .reverse_tip = "Sort Credit Memos by Reverse Customer #...", .key = CRE_Customer_Key,
-         .reverse_key = CRE_CustomerR_Key, .entry = "?SCUSTOMERNO", .reverse_entry = "?SCUSTOMERNO2",
-         .prompt = "Search by Customer #:"},
+         .reverse_key = CRE_CustomerR_Key, .entry = "?SCUSTOMERNO", .prompt = "Search by Customer #:",
+         .totals_record = 11},
         {.caption = "Customer &Name", .tip = "Sort Credit Memos by Customer Name...",
          .reverse_tip = "Sort Credit Memos by Reverse Customer Name #...", .key = CRE_CustomerName_Key,
-         .reverse_key = CRE_CustomerNameR_Key, .entry = "?SLNAME", .reverse_entry = "?SLNAME2",
-         .prompt = "Search by Last Name:", .filter = has_last_name},
+         .reverse_key = CRE_CustomerNameR_Key, .entry = "?SLNAME", .prompt = "Search by Last Name:",
+         .filter = has_last_name, .totals_record = 12},
         {.caption = "Co&mpany", .tip = "Sort Credit Memos by Company Name...",
          .reverse_tip = "Sort Credit Memos by Reverse Company...", .key = CRE_CompanyName_key,
-         .reverse_key = CRE_CompanyNameR_Key, .entry = "?SCOMPANY", .reverse_entry = "?SCOMPANY2",
-         .prompt = "Search by Company:", .filter = has_company},
+         .reverse_key = CRE_CompanyNameR_Key, .entry = "?SCOMPANY", .prompt = "Search by Company:",
+         .filter = has_company, .totals_record = 13},
         {.caption = "&Sales ID #", .tip = "Sorts Credit Memos by Salesperson Id#...",
          .reverse_tip = "Sorts Credit Memos by Reverse Salesperson...", .key = CRE_SalesmanNo_Key,
-         .reverse_key = CRE_SalesmanNoR_Key, .entry = "?SSALESMANNO", .reverse_entry = "?SSALESMANNO2",
-         .prompt = "Search by Sales Representive ID #:", .filter = has_salesman},
+         .reverse_key = CRE_SalesmanNoR_Key, .entry = "?SSALESMANNO", .prompt = "Search by Sales Representive ID #:",
+         .filter = has_salesman, .totals_record = 14},
     });
 }
 
@@ -69,12 +69,10 @@ std::vector<ListFormatSpec> memo_formats() {
 }
 
 DocumentListDecl memo_declaration() {
-    DocumentListDecl d{.rows = credit_memo_rows()};
-    d.caption = "Credit Memos...";
-    d.rights = "Add|Change|Delete|Copy|Query|Print|Memo|Totals|Void";
+    DocumentListDecl d{
+        .rows = credit_memo_rows(), .caption = "Credit Memos...", .rights = "Add|Change|Delete|Copy|Query|Print|Memo|Totals|Void"};
     d.used = {data::FileId::SALESMAN, data::FileId::FINANCE, data::FileId::INVOICE};
     d.tabs = memo_tabs();
-    d.totals = {3, 3, 3, 3, 11, 11, 12, 12, 13, 13, 14, 14};
     d.columns = {"CRE:PRINTED", "CRE:CreditMemoNo", "CRE:CustomerNo", "CRE:Date", "CRE:Customer", "CRE:SalesmanNo",
                  "CRE:COST", "CRE:RETAIL", "CRE:TOTALDISCOUNT", "CRE:SHIPPING", "CRE:TotalDue", "CRE:Company",
                  "CRE:LABOR"};
@@ -98,52 +96,31 @@ DocumentListDecl memo_declaration() {
               info_field("Labor", "?TOT:LABOR", "{money}"), info_field("Total", "?TOT:TOTALDUE", "{money}"),
               info_group("?INFOGROUP", "Miscellaneous Information"), info_name("?INFONAME", "Name"),
               info_field("Sales ID #", "?CRE:SALESMANNO"), info_text("?LEGEND", "Notes: P-Printed  E-Emailed")};
+    d.box_name = {.field = "CRE:Customer", .fallback = "CRE:Company", .field_tabs = {9, 10}};
     d.totals_group = "?TOTALSGROUP";
     d.rules = {.off_when_void = {"?VOIDBUTTON", "?COPYBUTTON", "?MEMOBUTTON"}, .mail_needs_address = false};
     d.help_topic = "idh_brwcreditmemos.htm";
-    d.opening_event = 1025;
-    d.selection_event = 1043;
-    d.closing_events = {1025, 1043};
-    d.memo_window = "WIN:CREDITMEMO";
+    d.events = {.opening = 1025, .selection = 1043, .closing = {1025, 1043}};
+    d.calls = {.memo = "WIN:CREDITMEMO"};
     d.new_document = &data::GlobalVars::NEWCREDITMEMO;
     return d;
 }
 
-const DocumentList& memo_list() {
-    static const DocumentList list(memo_declaration());
-    return list;
-}
-
 class CreditMemoBrowse : public DocumentBrowse {
 public:
-    CreditMemoBrowse() : DocumentBrowse(memo_list()) {}
+    CreditMemoBrowse() : DocumentBrowse(built_once<DocumentList, memo_declaration>()) {}
 
 protected:
-    std::string BoxName() const override {
-        const int tab = CurrentTab();
-        std::string name = rt::CLIP(CRE.Customer);
-        if (name.empty()) name = rt::CLIP(CRE.Company);
-        if (tab == 9 || tab == 10) name = rt::CLIP(CRE.Customer);
-        return name;
-    }
-
     void PostVoid() override {
-        if (auto f = void_credit_memo(CRE.CreditMemoNo, rt::TODAY(), rt::CLIP(CRE.SalesmanNo))) f->report();
+        went_through(void_credit_memo(CRE.CreditMemoNo, rt::TODAY(), rt::CLIP(CRE.SalesmanNo)));
     }
 
     // The memo, its lines and everything it posted go in one transaction; its goods leave the
     // stock only when the clerk says so.
     bool RemoveDocument() override {
-        bool take_out = false;
-        if (!CRE.VoidCreditMemo)
-            take_out = rt::MESSAGE("Do you wish to remove the Credit Items From Inventory?", "Excuse me...",
-                                   rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                                   rt::Button::No) == rt::Button::Yes;
-        if (auto f = delete_credit_memo(CRE.CreditMemoNo, take_out)) {
-            f->report();
-            return false;
-        }
-        return true;
+        const bool take_out =
+            !CRE.VoidCreditMemo && yes_to("Do you wish to remove the Credit Items From Inventory?");
+        return went_through(delete_credit_memo(CRE.CreditMemoNo, take_out));
     }
 };
 

@@ -11,9 +11,9 @@ namespace tables::credits {
 namespace {
 
 DocumentSelectionDecl selection_declaration() {
-    DocumentSelectionDecl d{.rows = credit_memo_rows()};
-    d.procedure = "Brw:GetCreditMemoPrintMulitple";
-    d.caption = "Select Credit Memo(s)...";
+    DocumentSelectionDecl d{.rows = credit_memo_rows(),
+                            .procedure = "Brw:GetCreditMemoPrintMulitple",
+                            .caption = "Select Credit Memo(s)..."};
     d.tabs = {
         {.caption = "&Credit Memo #", .tip = "Sort Credit Memos by Credit Memo #...", .key = CRE_CreditMemoNo_Key,
          .entry = "?SCREDITMEMONO", .prompt = "Seach by Invoice #:", .step = Step::Number},
@@ -29,8 +29,7 @@ DocumentSelectionDecl selection_declaration() {
         name{"Customer", 120, "@s40", "CRE:Customer"};
     d.formats = {{{p, memo, cust, date, name}}, {{p, cust, memo, date, name}}, {{p, date, cust, memo, name}}};
     d.date_picture = "@d02";
-    d.name_field = "CRE:Customer";
-    d.name_fallback = "CRE:Company";
+    d.name = {"CRE:Customer", "CRE:Company"};
     d.tab_entry = "GetCreTabChoice";
     d.help_topic = "idh_brwcreditmemomul.htm";
     // Print and Cancel read as the invoice selection's.
@@ -52,19 +51,12 @@ DocumentSelectionDecl selection_declaration() {
     return d;
 }
 
-const DocumentSelectionList& memo_selection() {
-    static const DocumentSelectionList list(selection_declaration());
-    return list;
-}
-
-const bool registered = memo_selection().register_entries(BRW_GETCREDITMEMOPRINTMULITPLE, select_credit_memos);
+const DocumentSelectionList& memos() { return built_once<DocumentSelectionList, selection_declaration>(); }
+const bool registered = memos().register_entries(BRW_GETCREDITMEMOPRINTMULITPLE, select_credit_memos);
 
 }  // namespace
 
-void select_credit_memos(int code) {
-    DocumentSelection s(memo_selection(), code);
-    s.Execute();
-}
+void select_credit_memos(int code) { memos().open(code); }
 
 }  // namespace tables::credits
 

@@ -50,9 +50,15 @@ std::string grid_lines(std::string f, const std::string& last_column) {
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
     std::vector<SortTabSpec> tabs;
     for (const auto& p : pairs) {
-        tabs.push_back({p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank});
-        tabs.push_back({p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption, p.reverse_tip,
-                        p.reverse_key, p.reverse_entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank});
+        SortTabSpec forward{p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank};
+        forward.totals_record = p.totals_record;
+        SortTabSpec reverse = forward;
+        reverse.caption = p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption;
+        reverse.tip = p.reverse_tip;
+        reverse.key = p.reverse_key;
+        reverse.entry = p.reverse_entry.empty() ? p.entry + "2" : p.reverse_entry;
+        tabs.push_back(forward);
+        tabs.push_back(reverse);
     }
     return tabs;
 }

@@ -42,27 +42,12 @@ std::vector<std::pair<std::string, std::string>> ship_to_query(const data::Docum
             {"UPPER(" + p + "SZipCode)", postal_code},        {"UPPER(" + p + "Memos)", "Memo"}};
 }
 
-namespace {
-
-const std::vector<StandardButton>& list_buttons() {
-    static const std::vector<StandardButton> b = {
-        {"?INSERT", "&Add", "Add a New %...", "XPINSERT2.ICO", ""},
-        {"?CHANGE", "&Change", "Change the Highlighted %...", "XPEDIT2.ICO", ""},
-        {"?DELETE", "&Delete", "Delete the Highlighted %...", "XPDELETE2.ICO", ""},
-        {"?COPYBUTTON", "C&opy", "Copy the Highlighted % to a New %...", "XPCOPY.ICO", "Copy"},
-        {"?QUERY", "&Query", "Search % Records...", "XPQUERY24.ICO", ""},
-        {"?VOIDBUTTON", "&Void", "Void the Highlighted %...", "XPVOID.ICO", "Void"},
-        {"?PAYMENTBUTTON", "Pa&yment", "Payments of the Highlighted %...", "XPFinancing.ico", "Payment"},
-        {"?SHIPPINGSTATUSBUTTON", "&Track", "Track the Highlighted %'s Package...", "XPWEB3.ICO", "Track USPS"},
-        {"?MEMOBUTTON", "&Memo", "Show the Memo of the Highlighted %...", "XPMEMO.ICO", "Memo"},
-        {"?RECEIVEDBUTTON", "&Received", "Update Inventory on Received %...", "XPRECEIVE.ICO", "Received"},
-        {"?PRINTBUTTON", "&Print", "Print the Highlighted %...", "XPPRINT.ICO", "Print"},
-        {"?EMAILBUTTON", "E&mail", "Email the Highlighted %...", "XPEMAIL3.ico", "Email"},
-        {"?CLOSE", "Close", "Close % Records...", "XPACCEPT4.ICO", ""},
-        {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO", ""},
-    };
-    return b;
+bool yes_to(const std::string& question) {
+    return rt::MESSAGE(question, "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                       rt::Button::No) == rt::Button::Yes;
 }
+
+namespace {
 
 // The control each right governs (Totals governs the totals box, named by the declaration).
 const char* right_control(const std::string& word) {
@@ -102,39 +87,26 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
 
 BrowseSpec build_spec(const DocumentListDecl& d) {
     const data::DocumentKind& kind = d.rows.kind;
-    const DocumentFields fields(d.rows);
-    BrowseSpec s;
+    BrowseSpec s = document_spec(d.rows, d.caption, d.tabs, d.columns, d.hidden, d.formats, d.tab_entry);
     s.procedure = kind.rights_key;
-    s.caption = d.caption;
     const std::vector<std::string> words = rights_words(d);
     for (size_t bit = 0; bit < words.size(); ++bit) {
         s.rights += (bit ? "|" : "") + words[bit];
         if (const char* c = right_control(words[bit])) s.right_controls.emplace_back(int(bit), c);
     }
     s.rights += std::string(32 - words.size(), '|');
-    s.file = kind.file;
     s.related = d.related;
     for (auto id : {data::FileId::SETREP, data::FileId::SETUP, data::FileId::TOTALINV}) add_once(s.related, id);
-    s.used = {fields.party().file, kind.lines};
+    add_once(s.used, kind.lines);
     for (auto id : d.used) add_once(s.used, id);
-    std::vector<std::string> named = d.columns;
-    named.insert(named.end(), d.hidden.begin(), d.hidden.end());
-    if (fields.names_party(named)) s.joins = {fields.party_join()};
-    s.tabs = d.tabs;
-    s.columns = d.columns;
-    s.hidden = d.hidden;
-    s.formats = d.formats;
-    s.tab_entry = d.tab_entry;
     s.holder = holder_of(kind);
     s.query_family = d.query_family;
     s.query_items = d.query;
-    s.buttons = complete_buttons(d.buttons, list_buttons(), kind.name);
-    for (const auto& control : d.popup)
-        for (const auto& b : list_buttons())
-            if (control == b.control) s.mimics.emplace_back(b.popup, control);
+    s.buttons = standard_buttons(d.buttons, false, kind.name);
+    for (const auto& control : d.popup) s.mimics.emplace_back(popup_text(control), control);
     s.help_topic = d.help_topic;
-    s.opening_event = d.opening_event;
-    s.closing_events = d.closing_events;
+    s.opening_event = d.events.opening;
+    s.closing_events = d.events.closing;
     s.update_form = [form = kind.procedures.form] { call_by_name(form); };
     return s;
 }
@@ -144,7 +116,7 @@ BrowseSpec build_spec(const DocumentListDecl& d) {
 DocumentList::DocumentList(DocumentListDecl d) : decl(std::move(d)), spec(build_spec(decl)) {}
 
 DocumentBrowse::DocumentBrowse(const DocumentList& list)
-    : BrowseFrame(list.spec), list_(list), fields_(list.decl.rows),
+    : BrowseFrame(list.spec), list_(list), fields_(list.decl.rows), box_name_of_(list.decl.box_name),
       pictures_(list_pictures(list.decl.money_picture, "@d2")) {}
 
 data::TaxSystem DocumentBrowse::tax_system() const { return data::tax_system(SET.DISPLAYTAXTYPE); }
@@ -279,14 +251,14 @@ void DocumentBrowse::OnShow() {
 // The totals of the chosen tab and the information about the chosen document.
 void DocumentBrowse::boxes() {
     auto& w = win();
-    const std::vector<int>& records = list().totals;
+    const std::vector<SortTabSpec>& tabs = list().tabs;
     const int tab = CurrentTab();
     TOT = TotalInvRecord{};
-    TOT.RECORDNO = uint8_t(tab >= 1 && size_t(tab) <= records.size() ? records[size_t(tab - 1)] : records.front());
+    TOT.RECORDNO = uint8_t((tab >= 1 && size_t(tab) <= tabs.size() ? tabs[size_t(tab - 1)] : tabs.front()).totals_record);
     data::access(data::FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key);
     // The second tax slot shows the GST.
     if (tax_system() == data::TaxSystem::CanadianGstPst) TOT.COUNTYTAX = TOT.GST;
-    box_name_ = BoxName();
+    box_name_ = box_name_of_.of(tab);
     for (const auto& i : list().info) {
         if (i.shows != InfoItem::Shows::Balance) continue;
         const int c = w.feq(i.control);
@@ -342,11 +314,12 @@ void DocumentBrowse::AfterNewSelection() {
     doc().handed() = doc().number();
     GLO.*party.email = doc().party_email();
     boxes();
-    GLO.*party.name = ExchangedName();
+    const std::string& exchanged = list().exchanged_name;
+    GLO.*party.name = exchanged.empty() ? box_name_ : rt::CLIP(field_ref(exchanged).text());
     button_states();
     ApplyRights();
     GLO.QBEFILTER = browse().QueryFilterText();
-    rt::POST(list().selection_event, 0, kMenuThread);
+    rt::POST(list().events.selection, 0, kMenuThread);
 }
 
 Level DocumentBrowse::TakeNewSelection() {
@@ -422,9 +395,7 @@ void DocumentBrowse::void_chosen() {
     if (!doc().number() || doc().voided()) return;
     Update();
     if (!MayVoid()) return;
-    if (rt::MESSAGE("Do you wish to Void this " + std::string(doc().kind().name) + "?", "Excuse me...",
-                    rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::No) != rt::Button::Yes)
-        return;
+    if (!yes_to("Do you wish to Void this " + std::string(doc().kind().name) + "?")) return;
     PostVoid();
     Reload();
 }
@@ -447,7 +418,7 @@ void DocumentBrowse::copy() {
 void DocumentBrowse::payments() {
     // The payment forms know they were opened from a list.
     GLO.STARTUP = data::Startup::CustomerAddressLabels;
-    CallOnThisThread([p = list().payments] { call_by_name(p); }, true);
+    CallOnThisThread([p = list().calls.payments] { call_by_name(p); }, true);
     GLO.STARTUP = data::Startup::None;
     Reload();
 }
@@ -455,7 +426,7 @@ void DocumentBrowse::payments() {
 void DocumentBrowse::track() {
     Update();
     const std::string request =
-        list().tracking(SET.UPSSERVERNAME, SET.UPSUSERID, SET.UPSPASSWORD, doc().text("SHIPPINGTRACKINGNO"));
+        list().calls.tracking(SET.UPSSERVERNAME, SET.UPSUSERID, SET.UPSPASSWORD, doc().text("SHIPPINGTRACKINGNO"));
     if (request.empty()) {
         rt::MESSAGE("The package tracking address in the company setup is not a web address (http or https).",
                     "Excuse me...", rt::Icon::Exclamation);
@@ -467,7 +438,7 @@ void DocumentBrowse::track() {
 
 void DocumentBrowse::memo() {
     GLO.THREADNO = 1;
-    CallOnThisThread([m = list().memo_window] { call_by_name(m); }, false);
+    CallOnThisThread([m = list().calls.memo] { call_by_name(m); }, false);
     // Left at 1 the next e-mailed document would take itself for a batch and send nothing.
     GLO.THREADNO = 0;
     win().select(ListControl);

@@ -76,6 +76,20 @@ struct ButtonRules {
 using TrackingRequest = std::string (*)(const std::string& server, const std::string& user,
                                         const std::string& password, const std::string& tracking_no);
 
+// The user events posted to the menu's thread as the list opens, at each chosen row, as it closes.
+struct ListEvents {
+    int opening = 0, selection = 0;
+    std::vector<int> closing = {};
+};
+
+// What the buttons call: the memo window and the payments list of the chosen document, and the
+// request that tracks its parcel.
+struct ListCalls {
+    const char* memo = nullptr;
+    const char* payments = nullptr;
+    TrackingRequest tracking = nullptr;
+};
+
 struct DocumentListDecl {
     DocumentRows rows;
     std::string caption = {};
@@ -83,8 +97,7 @@ struct DocumentListDecl {
     // governs (Add ?INSERT, Copy ?COPYBUTTON, Ship ?SHIPPINGSTATUSBUTTON, Totals the totals box).
     std::string rights = {};
     std::vector<data::FileId> related = {}, used = {};  // besides the kind's file, lines, party, totals
-    std::vector<SortTabSpec> tabs = {};
-    std::vector<int> totals = {};  // the TOTALINV record of each tab
+    std::vector<SortTabSpec> tabs = {};  // each with its totals record
     std::vector<std::string> columns = {}, hidden = {};
     // One per tab pair; placeholders for pictures (complete_format), "{shipping}" and "{tax}".
     std::vector<ListFormatSpec> formats = {};
@@ -95,14 +108,13 @@ struct DocumentListDecl {
     std::vector<ButtonSpec> buttons = {};
     std::vector<std::string> popup = {};  // the right-click items, by their buttons
     std::vector<InfoItem> info = {};
+    NameRule box_name = {};           // of the information box (InfoItem info_name)
+    std::string exchanged_name = {};  // the party's name handed on with the row; the box name by default
     std::string totals_group = {};  // the box the Totals right shows
     ButtonRules rules = {};
     std::string help_topic = {};
-    int opening_event = 0, selection_event = 0;  // posted to the menu's thread
-    std::vector<int> closing_events = {};
-    const char* memo_window = nullptr;
-    const char* payments = nullptr;  // the payments list of the chosen document
-    TrackingRequest tracking = nullptr;
+    ListEvents events = {};
+    ListCalls calls = {};
     uint8_t data::GlobalVars::*new_document = nullptr;  // cleared as the window closes
     bool form_confirms_delete = false;  // the form asks; else the list asks before the kind's delete
     bool mail_here = false;             // the mail window runs on the list's thread
@@ -113,7 +125,17 @@ struct DocumentListDecl {
 std::vector<std::pair<std::string, std::string>> ship_to_query(const data::DocumentKind& kind,
                                                                const std::string& postal_code);
 
-// A kind's list: its declaration and the browse spec built from it (the kind builds one, once).
+// A question with Yes and No, No the default: whether the answer was Yes.
+bool yes_to(const std::string& question);
+// A posting's answer (its failure, if any): the failure reported; whether the posting went through.
+template <class Failure>
+bool went_through(const Failure& failure) {
+    if (!failure) return true;
+    failure->report();
+    return false;
+}
+
+// A kind's list: its declaration and the browse spec built from it.
 class DocumentList {
 public:
     explicit DocumentList(DocumentListDecl decl);
@@ -137,10 +159,6 @@ protected:
     const char* Document() const;
 
     // ---- the kind's own code ----
-    // The name the information box shows for the chosen row on the current tab.
-    virtual std::string BoxName() const = 0;
-    // The party's name handed on with the chosen row (GLO.CUSTOMERNAME, GLO.VENDORNAME).
-    virtual std::string ExchangedName() const { return BoxName(); }
     // After the question: the delete of the document in the buffer with everything it posted;
     // false when nothing was deleted (its failure reported).
     virtual bool RemoveDocument() = 0;
@@ -191,6 +209,7 @@ private:
 
     const DocumentList& list_;
     DocumentFields fields_;
+    NameReader box_name_of_;
     const ListPictures pictures_;
     std::string box_name_;
     double balance_ = 0;

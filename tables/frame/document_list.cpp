@@ -1,5 +1,7 @@
 #include "tables/frame/document_list.h"
 
+#include <algorithm>
+
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/events.h"
@@ -61,12 +63,81 @@ void DocumentFields::SetRowColors(abc::BrowseClass& brw, const std::vector<int>&
     for (int field : fields) brw.SetColors(field, fg, -1, sel_fg, sel_bg);
 }
 
-std::vector<ButtonSpec> complete_buttons(const std::vector<ButtonSpec>& declared,
-                                         const std::vector<StandardButton>& standard, const std::string& kind_name) {
+NameReader::NameReader(const NameRule& rule)
+    : rule_(rule), field_(optional_field(rule.field)), fallback_(optional_field(rule.fallback)) {}
+
+std::string NameReader::of(int tab) const {
+    if (!field_) return {};
+    auto on = [tab](const std::vector<int>& tabs) { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); };
+    std::string name = rt::CLIP(field_->text());
+    if (fallback_ && (name.empty() || on(rule_.fallback_tabs))) name = rt::CLIP(fallback_->text());
+    if (on(rule_.field_tabs)) name = rt::CLIP(field_->text());
+    return name;
+}
+
+BrowseSpec document_spec(const DocumentRows& rows, const std::string& caption, const std::vector<SortTabSpec>& tabs,
+                         const std::vector<std::string>& columns, const std::vector<std::string>& hidden,
+                         const std::vector<ListFormatSpec>& formats, const std::string& tab_entry) {
+    const DocumentFields fields(rows);
+    BrowseSpec s;
+    s.caption = caption;
+    s.file = rows.kind.file;
+    std::vector<std::string> named = columns;
+    named.insert(named.end(), hidden.begin(), hidden.end());
+    if (fields.names_party(named)) {
+        s.used = {fields.party().file};
+        s.joins = {fields.party_join()};
+    }
+    s.tabs = tabs;
+    s.columns = columns;
+    s.hidden = hidden;
+    s.formats = formats;
+    s.tab_entry = tab_entry;
+    return s;
+}
+
+namespace {
+
+enum class In { Both, List, Selection };
+struct StandardButton {
+    const char* control;
+    const char* text;
+    const char* tip;  // "%": the kind's name
+    const char* icon;
+    const char* popup;
+    In in;
+};
+constexpr StandardButton kButtons[] = {
+    {"?INSERT", "&Add", "Add a New %...", "XPINSERT2.ICO", "", In::List},
+    {"?CHANGE", "&Change", "Change the Highlighted %...", "XPEDIT2.ICO", "", In::List},
+    {"?DELETE", "&Delete", "Delete the Highlighted %...", "XPDELETE2.ICO", "", In::List},
+    {"?COPYBUTTON", "C&opy", "Copy the Highlighted % to a New %...", "XPCOPY.ICO", "Copy", In::List},
+    {"?QUERY", "&Query", "Search % Records...", "XPQUERY24.ICO", "", In::List},
+    {"?VOIDBUTTON", "&Void", "Void the Highlighted %...", "XPVOID.ICO", "Void", In::List},
+    {"?PAYMENTBUTTON", "Pa&yment", "Payments of the Highlighted %...", "XPFinancing.ico", "Payment", In::List},
+    {"?SHIPPINGSTATUSBUTTON", "&Track", "Track the Highlighted %'s Package...", "XPWEB3.ICO", "Track USPS", In::List},
+    {"?MEMOBUTTON", "&Memo", "Show the Memo of the Highlighted %...", "XPMEMO.ICO", "Memo", In::List},
+    {"?RECEIVEDBUTTON", "&Received", "Update Inventory on Received %...", "XPRECEIVE.ICO", "Received", In::List},
+    {"?PRINTBUTTON", "&Print", "Print the Highlighted %...", "XPPRINT.ICO", "Print", In::List},
+    {"?EMAILBUTTON", "E&mail", "Email the Highlighted %...", "XPEMAIL3.ico", "Email", In::List},
+    {"?CLOSE", "Close", "Close % Records...", "XPACCEPT4.ICO", "", In::List},
+    {"?TAGONE", "&Tag", "Tag this item", "XPTAG.ICO", "", In::Selection},
+    {"?UNTAGONE", "&Untag", "Untag this item", "XPUNTAG.ICO", "", In::Selection},
+    {"?TAGALL", "Tag &All", "Tag all items", "XPTAGALL.ICO", "", In::Selection},
+    {"?UNTAGALL", "Unta&g All", "Untag all items", "XPUNTAGALL.ICO", "", In::Selection},
+    {"?PRINTBUTTON", "&Print", "Print Selected %s...", "XPPRINT.ICO", "", In::Selection},
+    {"?CANCEL", "Cancel", "Close Multiple % List...", "XPCANCEL2.ICO", "", In::Selection},
+    {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO", "", In::Both},
+};
+
+}  // namespace
+
+std::vector<ButtonSpec> standard_buttons(const std::vector<ButtonSpec>& declared, bool selection,
+                                         const std::string& kind_name) {
     std::vector<ButtonSpec> out;
     for (ButtonSpec b : declared) {
-        for (const StandardButton& s : standard) {
-            if (b.control != s.control) continue;
+        for (const StandardButton& s : kButtons) {
+            if (b.control != s.control || s.in == (selection ? In::List : In::Selection)) continue;
             if (b.text.empty()) b.text = s.text;
             if (b.icon.empty()) b.icon = s.icon;
             if (b.tip.empty())
@@ -76,6 +147,12 @@ std::vector<ButtonSpec> complete_buttons(const std::vector<ButtonSpec>& declared
         out.push_back(b);
     }
     return out;
+}
+
+std::string popup_text(const std::string& control) {
+    for (const StandardButton& s : kButtons)
+        if (control == s.control && s.in == In::List) return s.popup;
+    return {};
 }
 
 ListPictures list_pictures(const std::string& money_fallback, const std::string& date_fallback) {

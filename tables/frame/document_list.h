@@ -33,6 +33,30 @@ struct PartyFacts {
 };
 const PartyFacts& party_of(const data::DocumentKind& kind);
 
+// The name a list shows for a row: a field of the document, or another where it is blank; on
+// some tabs always the one or the other.
+struct NameRule {
+    std::string field = {}, fallback = {};  // "INV:Customer", "INV:Company"
+    std::vector<int> fallback_tabs = {}, field_tabs = {};
+};
+class NameReader {
+public:
+    explicit NameReader(const NameRule& rule);
+    bool empty() const { return !field_; }
+    std::string of(int tab) const;
+
+private:
+    const NameRule& rule_;
+    std::optional<FieldRef> field_, fallback_;
+};
+
+// A kind's list or selection, built from its declaration at the first use.
+template <class Built, auto Declare>
+const Built& built_once() {
+    static const Built built(Declare());
+    return built;
+}
+
 // A kind's fields, found once, read in this thread's buffers.
 class DocumentFields {
 public:
@@ -68,19 +92,18 @@ private:
     std::optional<FieldRef> owed_, red_line_;
 };
 
-// A button as every document list of a kind has it: its text, its tip ("%" the kind's name), its
-// icon and the right-click item that acts as it ("" none).
-struct StandardButton {
-    const char* control;
-    const char* text;
-    const char* tip;
-    const char* icon;
-    const char* popup;
-};
-// The declared buttons, in their order, with a blank text, tip or icon taken from `standard`
-// (a tip "-": none).
-std::vector<ButtonSpec> complete_buttons(const std::vector<ButtonSpec>& declared,
-                                         const std::vector<StandardButton>& standard, const std::string& kind_name);
+// The slots that a kind's list and its selection fill alike: the kind's file, the party joined
+// when the list names one of its fields, the list's queue and formats, the remembered tab.
+BrowseSpec document_spec(const DocumentRows& rows, const std::string& caption, const std::vector<SortTabSpec>& tabs,
+                         const std::vector<std::string>& columns, const std::vector<std::string>& hidden,
+                         const std::vector<ListFormatSpec>& formats, const std::string& tab_entry);
+
+// The declared buttons of a list (or of a selection), in their order, with a blank text, tip or
+// icon the standard one for the control and the kind (a tip "-": none).
+std::vector<ButtonSpec> standard_buttons(const std::vector<ButtonSpec>& declared, bool selection,
+                                         const std::string& kind_name);
+// The right-click item that acts as a list's button ("" none).
+std::string popup_text(const std::string& control);
 
 // The pictures of a list, taken as it opens (a window that later rebuilds the exchange variables'
 // pictures, a document printed in its party's currency, changes nothing here). Taxes are whole

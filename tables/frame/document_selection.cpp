@@ -16,19 +16,6 @@ namespace {
 // The purpose of the selection open on this thread, as its caller gave it.
 thread_local const SelectionPurpose* open_purpose = nullptr;
 
-const std::vector<StandardButton>& selection_buttons() {
-    static const std::vector<StandardButton> b = {
-        {"?TAGONE", "&Tag", "Tag this item", "XPTAG.ICO", ""},
-        {"?UNTAGONE", "&Untag", "Untag this item", "XPUNTAG.ICO", ""},
-        {"?TAGALL", "Tag &All", "Tag all items", "XPTAGALL.ICO", ""},
-        {"?UNTAGALL", "Unta&g All", "Untag all items", "XPUNTAGALL.ICO", ""},
-        {"?PRINTBUTTON", "&Print", "Print Selected %s...", "XPPRINT.ICO", ""},
-        {"?HELPBUTTON", "&Help", "Display Help Window...", "XPHELP2.ICO", ""},
-        {"?CANCEL", "Cancel", "Close Multiple % List...", "XPCANCEL2.ICO", ""},
-    };
-    return b;
-}
-
 bool any_mail(const DocumentSelectionDecl& d) {
     for (const auto& p : d.purposes)
         if (p.mail) return true;
@@ -37,34 +24,20 @@ bool any_mail(const DocumentSelectionDecl& d) {
 
 BrowseSpec build_spec(const DocumentSelectionDecl& d) {
     const data::DocumentKind& kind = d.rows.kind;
-    const DocumentFields fields(d.rows);
-    BrowseSpec s;
+    BrowseSpec s = document_spec(d.rows, d.caption, d.tabs, d.columns, d.hidden, d.formats, d.tab_entry);
     s.procedure = d.procedure;
-    s.caption = d.caption;
     s.rights = "Access|Print" + std::string(30, '|');
     s.right_controls = {{1, "?PRINTBUTTON"}};
-    s.file = kind.file;
     s.related = {data::FileId::SETUP, data::FileId::SETREP, data::FileId::TAGFILE_};
     if (kind.party == data::Party::Customer) s.related.push_back(data::FileId::TAGFILEPOS_);
-    std::vector<std::string> named = d.columns;
-    named.insert(named.end(), d.hidden.begin(), d.hidden.end());
-    if (fields.names_party(named)) {
-        s.used = {fields.party().file};
-        s.joins = {fields.party_join()};
-    }
     s.paired = false;
-    s.tabs = d.tabs;
     if (any_mail(d))
         for (auto& t : s.tabs)
-            t.filter = [own = t.filter, email = fields.party_email_field()] {
+            t.filter = [own = t.filter, email = DocumentFields(d.rows).party_email_field()] {
                 if (open_purpose && open_purpose->mail && rt::CLIP(email.text()).empty()) return false;
                 return own ? own() : true;
             };
-    s.columns = d.columns;
-    s.hidden = d.hidden;
-    s.formats = d.formats;
-    s.tab_entry = d.tab_entry;
-    s.buttons = complete_buttons(d.buttons, selection_buttons(), kind.name);
+    s.buttons = standard_buttons(d.buttons, true, kind.name);
     s.close_control = "?CANCEL";
     s.mimics = {{"Print", "?PRINTBUTTON"}};
     s.help_topic = d.help_topic;
@@ -141,8 +114,13 @@ bool DocumentSelectionList::register_entries(void (*open_current)(), void (*open
     return true;
 }
 
+void DocumentSelectionList::open(int code) const {
+    DocumentSelection s(*this, code);
+    s.Execute();
+}
+
 DocumentSelection::DocumentSelection(const DocumentSelectionList& list, int code)
-    : SelectionFrame(list.spec, list.tags), list_(list), fields_(list.decl.rows),
+    : SelectionFrame(list.spec, list.tags), list_(list), fields_(list.decl.rows), name_(list.decl.name),
       purpose_(purpose_of(list.decl, code)), outer_(std::exchange(open_purpose, purpose_)) {}
 
 DocumentSelection::~DocumentSelection() { open_purpose = outer_; }
@@ -155,9 +133,7 @@ ListFormatSpec DocumentSelection::FormatOf(size_t tab) const {
 
 void DocumentSelection::SetRowColors(abc::BrowseClass& brw) {
     fields_.SetRowColors(brw, ColumnFields());
-    const auto& d = list_.decl;
-    if (!d.name_field.empty() && rt::CLIP(field_ref(d.name_field).text()).empty())
-        brw.SetCell(FieldNumber(d.name_field), rt::CLIP(field_ref(d.name_fallback).text()));
+    if (!name_.empty()) brw.SetCell(FieldNumber(list_.decl.name.field), name_.of(CurrentTab()));
 }
 
 void DocumentSelection::BuildInfo(rt::ui::Window& w) {

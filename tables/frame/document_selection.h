@@ -38,7 +38,7 @@ struct DocumentSelectionDecl {
     std::vector<ListFormatSpec> formats = {};  // one per tab; "{date}" the date picture
     std::string date_picture = "@d2";          // when the exchange variable names none
     // A blank name column shows another field (the company of a customer without a name).
-    std::string name_field = {}, name_fallback = {};
+    NameRule name = {};
     std::string tab_entry = {}, help_topic = {};
     std::string legend = {};
     std::vector<ButtonSpec> buttons = {};  // in order; a blank text, tip or icon is the standard one
@@ -57,6 +57,8 @@ public:
     // Registers the exported name (`open_current` reads GLO.STARTUP) and the menu's entries, each
     // opening the selection for its purpose with `open`.
     bool register_entries(void (*open_current)(), void (*open)(int code)) const;
+    // Opens the selection for a purpose and waits for it.
+    void open(int code) const;
 };
 
 class DocumentSelection : public SelectionFrame {
@@ -76,6 +78,7 @@ protected:
 private:
     const DocumentSelectionList& list_;
     DocumentFields fields_;
+    NameReader name_;
     const SelectionPurpose* purpose_;
     const SelectionPurpose* outer_;
 };

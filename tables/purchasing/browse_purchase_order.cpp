@@ -29,31 +29,29 @@ bool has_invoice() { return PUR.InvoiceNo != 0 && owing(); }
 std::vector<SortTabSpec> order_tabs() {
     return tab_pairs({
         {.caption = "&Purchase Order #", .tip = "Sort by Purchase Order #...",
-         .reverse_tip = "Sort by Reverse Purchase Order #...", .key = PUR_POrderNo_Key, .reverse_key = PUR_POrderNoR_Key,
-         .entry = "?SPURCHASEORDER", .reverse_entry = "?SPURCHASEORDER2", .prompt = "Search by PO #:",
-         .step = Step::Number, .filter = owing},
+         .reverse_tip = "Sort by Reverse Purchase Order #...", .key = PUR_POrderNo_Key,
+         .reverse_key = PUR_POrderNoR_Key, .entry = "?SPURCHASEORDER", .prompt = "Search by PO #:",
+         .step = Step::Number, .filter = owing, .totals_record = 2},
         {.caption = "Dat&e", .tip = "Sort Purchase Orders by Date...", .reverse_tip = "Sort by Reverse Date...",
-         .key = PUR_Date_Key, .reverse_key = PUR_DateR_Key, .entry = "?SDATE", .reverse_entry = "?SDATE2",
-         .prompt = "Search by Date:", .step = Step::Number, .filter = owing},
+         .key = PUR_Date_Key, .reverse_key = PUR_DateR_Key, .entry = "?SDATE", .prompt = "Search by Date:",
+         .step = Step::Number, .filter = owing, .totals_record = 2},
         {.caption = "Vendor &Acct #", .tip = "Sort Purchase Orders by Vendor Account #...",
          .reverse_tip = "Sort by Reverse Vendor Acct #...", .key = PUR_VendorNo_Key, .reverse_key = PUR_VendorNoR_Key,
-         .entry = "?SVENDORNO", .reverse_entry = "?SVENDORNO2", .prompt = "Search by Vendor Acct #:",
-         .filter = by_account},
-        {.caption = "&Vendor", .tip = "Sort Purchase Orders by Vendor Name...", .reverse_tip = "Sort by Reverse Vendor...",
-         .key = PUR_Vendor_Key, .reverse_key = PUR_VendorR_Key, .entry = "?SVENDOR", .reverse_entry = "?SVENDOR2",
-         .prompt = "Search by Vendor:", .filter = owing},
+         .entry = "?SVENDORNO", .prompt = "Search by Vendor Acct #:", .filter = by_account, .totals_record = 2},
+        {.caption = "&Vendor", .tip = "Sort Purchase Orders by Vendor Name...",
+         .reverse_tip = "Sort by Reverse Vendor...", .key = PUR_Vendor_Key, .reverse_key = PUR_VendorR_Key,
+         .entry = "?SVENDOR", .prompt = "Search by Vendor:", .filter = owing, .totals_record = 2},
         {.caption = "Cust&omer", .tip = "Sort Purchase Orders by Customer Name...",
          .reverse_tip = "Sort by Reverse Customer Name...", .key = PUR_CustomerName_Key,
-         .reverse_key = PUR_CustomerNameR_Key, .entry = "?SCUSTOMERNAME", .reverse_entry = "?SCUSTOMERNAME2",
-         .prompt = "Search by Customer:", .filter = has_customer, .skip_blank = true},
-        {.caption = "&Sales ID #", .tip = "Sort Invoices by Salesperson...", .reverse_tip = "Sort by Reverse Salesperson...",
-         .key = PUR_SalesmanNo_Key, .reverse_key = PUR_SalesmanNoR_Key, .entry = "?SSALESIDNO",
-         .reverse_entry = "?SSALESIDNO2", .prompt = "Search by Sales Representive ID #:", .filter = has_salesman,
-         .skip_blank = true},
+         .reverse_key = PUR_CustomerNameR_Key, .entry = "?SCUSTOMERNAME", .prompt = "Search by Customer:",
+         .filter = has_customer, .skip_blank = true, .totals_record = 15},
+        {.caption = "&Sales ID #", .tip = "Sort Invoices by Salesperson...",
+         .reverse_tip = "Sort by Reverse Salesperson...", .key = PUR_SalesmanNo_Key, .reverse_key = PUR_SalesmanNoR_Key,
+         .entry = "?SSALESIDNO", .prompt = "Search by Sales Representive ID #:", .filter = has_salesman,
+         .skip_blank = true, .totals_record = 16},
         {.caption = "&Invoice #", .tip = "Sort by Invoice #...", .reverse_tip = "Sort by Reverse Invoice #...",
          .key = PUR_InvoiceNo_Key, .reverse_key = PUR_InvoiceNoR_Key, .entry = "?SINVOICENO",
-         .reverse_entry = "?SINVOICENO2", .prompt = "Search by Invoice #:", .step = Step::None,
-         .filter = has_invoice},
+         .prompt = "Search by Invoice #:", .step = Step::None, .filter = has_invoice, .totals_record = 22},
     });
 }
 
@@ -95,13 +93,11 @@ const std::vector<ListFormatSpec>& taxed_formats() {
 }
 
 DocumentListDecl order_declaration() {
-    DocumentListDecl d{.rows = order_rows()};
-    d.caption = "Purchase Orders...";
-    d.rights = "Add|Change|Delete|Copy|Payment|Print|Query|Memo|Received|Totals";
+    DocumentListDecl d{.rows = order_rows(), .caption = "Purchase Orders...",
+                       .rights = "Add|Change|Delete|Copy|Payment|Print|Query|Memo|Received|Totals"};
     d.related = {data::FileId::CUSTOMER};
     d.used = {data::FileId::STOCK, data::FileId::STSTREND, data::FileId::VENFIN};
     d.tabs = order_tabs();
-    d.totals = {2, 2, 2, 2, 2, 2, 2, 2, 15, 15, 16, 16, 22, 22};
     d.columns = {"PUR:PRINTED",  "PUR:POrderNo", "PUR:Date",     "PUR:AccountNo",      "PUR:VENDORDISCOUNT",
                  "PUR:SHIPPING", "PUR:COST",     "PUR:TOTALDUE", "PUR:DATEPAID",       "PUR:DateRecveived",
                  "PUR:Vendor",   "PUR:Customer", "PUR:CustomerNo", "PUR:GST",          "PUR:TAX",
@@ -148,6 +144,7 @@ DocumentListDecl order_declaration() {
               info_field("Sales ID #", "?PUR:SALESMANNO").prompt_named("?PUR:SALESMAN:PROMPT"),
               info_balance("PO Balance", "?PUR:AMOUNTOWED").prompt_named("?VEN:BALANCE:PROMPT"),
               info_field("Total # POs", "?TOT:TOTALITEMS", "@n12")};
+    d.box_name = {.field = "PUR:Vendor"};
     d.totals_group = "?GROUP2";
     d.rules = {.off_when_void = {"?VOIDBUTTON", "?PAYMENTBUTTON", "?COPYBUTTON", "?RECEIVEDBUTTON",
                                  "?SHIPPINGSTATUSBUTTON", "?EMAILBUTTON", "?MEMOBUTTON"},
@@ -155,28 +152,19 @@ DocumentListDecl order_declaration() {
                    return rt::CLIP(PUR.SHIPPINGMETHOD).rfind("USPS", 0) == 0 || !rt::CLIP(PUR.SHIPPINGTRACKINGNO).empty();
                }};
     d.help_topic = "idh_brwpurchaseorders.htm";
-    d.opening_event = 1026;
-    d.selection_event = 1041;
-    d.closing_events = {1041, 1026};
-    d.memo_window = "WIN:PURCHASEORDERMEMO";
-    d.payments = "BRW:PURCHASEORDERFINANCEHISTORY";
-    d.tracking = sales::tracking_request;
+    d.events = {.opening = 1026, .selection = 1041, .closing = {1041, 1026}};
+    d.calls = {.memo = "WIN:PURCHASEORDERMEMO", .payments = "BRW:PURCHASEORDERFINANCEHISTORY",
+               .tracking = sales::tracking_request};
     d.mail_here = true;
     d.money_picture = "@n-12.2";
     return d;
 }
 
-const DocumentList& order_list() {
-    static const DocumentList list(order_declaration());
-    return list;
-}
-
 class OrderBrowse : public DocumentBrowse {
 public:
-    OrderBrowse() : DocumentBrowse(order_list()) {}
+    OrderBrowse() : DocumentBrowse(built_once<DocumentList, order_declaration>()) {}
 
 protected:
-    std::string BoxName() const override { return rt::CLIP(PUR.Vendor); }
     bool Taxed() const override { return SET.TAXPURCHASEORDER != 0; }
 
     ListFormatSpec KindFormat(size_t pair) const override {
@@ -197,7 +185,7 @@ protected:
     void PostVoid() override {
         const int32_t no = PUR.POrderNo;
         const std::string salesman = rt::CLIP(PUR.SalesmanNo);
-        if (auto f = void_order(no, rt::TODAY(), salesman, new_items_to_drop(no))) f->report();
+        went_through(void_order(no, rt::TODAY(), salesman, new_items_to_drop(no)));
     }
 
     // Everything the order posted goes in one transaction, so that no half-deleted order is
@@ -207,16 +195,10 @@ protected:
         std::set<std::string> drop;
         const int32_t no = PUR.POrderNo;
         if (!PUR.VoidPurchaseOrder && PUR.DateRecveived == 0) {
-            return_stock = rt::MESSAGE("Do you wish to remove the Items from BackOrder portion of your Inventory?",
-                                       "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                                       rt::Button::No) == rt::Button::Yes;
+            return_stock = yes_to("Do you wish to remove the Items from BackOrder portion of your Inventory?");
             if (return_stock) drop = new_items_to_drop(no);
         }
-        if (auto f = delete_order(no, return_stock, drop, false)) {
-            f->report();
-            return false;
-        }
-        return true;
+        return went_through(delete_order(no, return_stock, drop, false));
     }
 
     void KindAccepted(int f) override {

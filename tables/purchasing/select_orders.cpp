@@ -11,8 +11,7 @@ namespace tables::purchasing {
 namespace {
 
 DocumentSelectionDecl selection_declaration() {
-    DocumentSelectionDecl d{.rows = order_rows()};
-    d.procedure = "Brw:GetPurchaseOrderPrintMulitple";
+    DocumentSelectionDecl d{.rows = order_rows(), .procedure = "Brw:GetPurchaseOrderPrintMulitple"};
     d.caption = "Select Purchase Order(s)...";
     d.tabs = {{.caption = "Pu&rchase Order #", .tip = "Sort by Purchase Order #...", .key = PUR_POrderNo_Key,
                .entry = "?SPURCHASEORDER", .prompt = "Search by PO #:", .step = Step::Number},
@@ -38,20 +37,14 @@ DocumentSelectionDecl selection_declaration() {
     return d;
 }
 
-const DocumentSelectionList& order_selection() {
-    static const DocumentSelectionList list(selection_declaration());
-    return list;
-}
+void open_selection(int code) { built_once<DocumentSelectionList, selection_declaration>().open(code); }
 
-void open_selection(int code) {
-    DocumentSelection s(order_selection(), code);
-    s.Execute();
-}
-
-const bool registered = order_selection().register_entries(BRW_GETPURCHASEORDERPRINTMULITPLE, open_selection);
+const bool registered =
+    built_once<DocumentSelectionList, selection_declaration>().register_entries(BRW_GETPURCHASEORDERPRINTMULITPLE, open_selection);
 
 }  // namespace
 
 }  // namespace tables::purchasing
 
+// The selection's only purpose: printing.
 void BRW_GETPURCHASEORDERPRINTMULITPLE() { tables::purchasing::open_selection(0); }

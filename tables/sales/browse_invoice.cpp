@@ -32,33 +32,32 @@ std::vector<SortTabSpec> invoice_tabs() {
     auto tabs = tab_pairs({
         {.caption = "&Invoice #", .tip = "Sort Invoices by Invoice #...",
          .reverse_tip = "Sort Invoices by Reverse Invoice #...", .key = INV_InvoiceNo_Key,
-         .reverse_key = INV_InvoiceNoR_Key, .entry = "?SINVOICENO", .reverse_entry = "?SINVOICENO2",
-         .prompt = "Search by Invoice #:", .step = Step::Number, .filter = not_quote},
+         .reverse_key = INV_InvoiceNoR_Key, .entry = "?SINVOICENO", .prompt = "Search by Invoice #:",
+         .step = Step::Number, .filter = not_quote, .totals_record = 1},
         {.caption = "Dat&e", .tip = "Sort Invoices by Invoice Date...",
          .reverse_tip = "Sort Invoices by Reverse Invoice Date...", .key = INV_Date_Key, .reverse_key = INV_DateR_Key,
-         .entry = "?SDATE", .reverse_entry = "?SDATE2", .prompt = "Search by Date:", .step = Step::Number,
-         .filter = owing},
+         .entry = "?SDATE", .prompt = "Search by Date:", .step = Step::Number, .filter = owing, .totals_record = 1},
         {.caption = "Cust&omer #", .tip = "Sort Invoices by Customer #...",
          .reverse_tip = "Sort Invoices by Reverse Customer #...", .key = INV_Customer_Key,
-         .reverse_key = INV_CustomerR_Key, .entry = "?SCUSTOMERNO", .reverse_entry = "?SCUSTOMERNO2",
-         .prompt = "Search by Customer #:", .filter = has_customer_no},
+         .reverse_key = INV_CustomerR_Key, .entry = "?SCUSTOMERNO", .prompt = "Search by Customer #:",
+         .filter = has_customer_no, .totals_record = 4},
         {.caption = "Customer &Name", .tip = "Sort Invoices by Cutomer Name...",
          .reverse_tip = "Sort Invoices by Reverse Customer Name...", .key = INV_CustomerName_Key,
-         .reverse_key = INV_CustomerNameR_Key, .entry = "?SLNAME", .reverse_entry = "?SLNAME2",
-         .prompt = "Search by Last Name:", .filter = owing},
+         .reverse_key = INV_CustomerNameR_Key, .entry = "?SLNAME", .prompt = "Search by Last Name:", .filter = owing,
+         .totals_record = 10},
         {.caption = "Co&mpany", .tip = "Sort Invoices by Company Name...",
          .reverse_tip = "Sort Invoices by Reverse Company...", .key = INV_CompanyName_key,
-         .reverse_key = INV_CompanyNameR_Key, .entry = "?SCOMPANY", .reverse_entry = "?SCOMPANY2",
-         .prompt = "Search by Company:", .filter = has_company, .skip_blank = true},
+         .reverse_key = INV_CompanyNameR_Key, .entry = "?SCOMPANY", .prompt = "Search by Company:",
+         .filter = has_company, .skip_blank = true, .totals_record = 9},
         {.caption = "&Order #", .tip = "Sort Invoices by Order #...",
          .reverse_tip = "Sort Invoices by Reverse Order #...", .key = INV_POnumber_Key,
-         .reverse_key = INV_POnumberR_Key, .entry = "?SPONUMBER", .reverse_entry = "?SPONUMBER2",
-         .prompt = "Search by Order #:", .filter = not_quote},
+         .reverse_key = INV_POnumberR_Key, .entry = "?SPONUMBER", .prompt = "Search by Order #:", .filter = not_quote,
+         .totals_record = 5},
     });
     // The quotes and recurring tabs stand alone; the frame lays tabs out in twos, so they take
     // the places 13 and 14 and both stay shown.
     tabs.push_back({.caption = "Q&uotes", .tip = "Sort Quotes...", .key = INV_Quotes_Key, .entry = "?SQUOTES",
-                    .step = Step::None});
+                    .step = Step::None, .totals_record = 6});
     // The recurring tab starts past the invoices that do not recur: most of the file.
     static const InvoiceRecord recurs = [] {
         InvoiceRecord r{};
@@ -72,12 +71,12 @@ std::vector<SortTabSpec> invoice_tabs() {
     }();
     tabs.push_back({.caption = "&Recurring", .tip = "Sort Reccuring Invoices...", .key = INV_InvoiceRebill_Key,
                     .entry = "?SRECURRING", .step = Step::None, .filter = recurring, .bound = 1, .low = &recurs,
-                    .high = &recurs_max});
+                    .high = &recurs_max, .totals_record = 7});
     for (auto& t : tab_pairs({{.caption = "&Sales ID #", .tip = "Sort Invoices by Salesperson...",
                                .reverse_tip = "Sort Invoices by Reverse Salesperson...", .key = INV_SalesmanNo_Key,
                                .reverse_key = INV_SalesmanNoR_Key, .entry = "?SSALESMANNO",
                                .reverse_entry = "?SSALESMAN2", .prompt = "Search by Sales Representive ID #:",
-                               .filter = has_salesman, .skip_blank = true}}))
+                               .filter = has_salesman, .skip_blank = true, .totals_record = 8}}))
         tabs.push_back(t);
     return tabs;
 }
@@ -106,13 +105,11 @@ std::vector<ListFormatSpec> invoice_formats() {
 }
 
 DocumentListDecl invoice_declaration() {
-    DocumentListDecl d{.rows = invoice_rows()};
-    d.caption = "Invoices...";
-    d.rights = "Add|Change|Delete|Copy|Payment|Query|Print|Memo|Totals|Void|Ship";
+    DocumentListDecl d{.rows = invoice_rows(), .caption = "Invoices...",
+                       .rights = "Add|Change|Delete|Copy|Payment|Query|Print|Memo|Totals|Void|Ship"};
     d.related = {data::FileId::CREDIT};
     d.used = {data::FileId::CRSCRIPTION, data::FileId::STOCK, data::FileId::FINANCE};
     d.tabs = invoice_tabs();
-    d.totals = {1, 1, 1, 1, 4, 4, 10, 10, 9, 9, 5, 5, 6, 7, 8, 8};
     d.columns = {"INV:PRINTED", "INV:DISPLAYREBILLCYCLE", "INV:InvoiceNo", "INV:CustomerNo", "INV:Date", "INV:COST",
                  "INV:RETAIL", "INV:TOTALDISCOUNT", "INV:SHIPPING", "INV:TAX", "INV:GST", "INV:LABOR", "INV:TOTALDUE",
                  "INV:POnumber", "INV:SalesmanNo", "INV:Company", "INV:Customer"};
@@ -148,42 +145,27 @@ DocumentListDecl invoice_declaration() {
               info_field("Shipping Date", "?INV:SHIPPINGDATE", "{date}"),
               info_field("Sales ID #", "?INV:SALESMANNO"),
               info_text("?LEGEND", "Notes: P-Printed  E-Emailed  R-Recurring  Q-Quote")};
+    // The box names the company on the name tabs and the customer on the company tabs.
+    d.box_name = {"INV:Customer", "INV:Company", {7, 8}, {9, 10}};
+    d.exchanged_name = "CUS:Customer";
     d.totals_group = "?GROUP2";
     // A quote is not voided or paid; nor is an invoice that owes the customer.
     d.rules = {.off_when_void = {"?MEMOBUTTON", "?VOIDBUTTON", "?PAYMENTBUTTON", "?EMAILBUTTON"},
                .closed = [] { return INV.Quotes != 0 || INV.AmountOwed < 0; },
                .trackable = [] { return rt::CLIP(INV.SHIPPINGMETHOD).rfind("USPS", 0) == 0; }};
     d.help_topic = "idh_brwinvoices.htm";
-    d.opening_event = 4095;
-    d.selection_event = 1040;
-    d.closing_events = {4095, 1040};
-    d.memo_window = "WIN:INVOICEMEMO";
-    d.payments = "BRW:INVOICEFINANCEHISTORY";
-    d.tracking = tracking_request;
+    d.events = {.opening = 4095, .selection = 1040, .closing = {4095, 1040}};
+    d.calls = {.memo = "WIN:INVOICEMEMO", .payments = "BRW:INVOICEFINANCEHISTORY", .tracking = tracking_request};
     d.new_document = &data::GlobalVars::NEWINVOICE;
     d.form_confirms_delete = true;
     return d;
 }
 
-const DocumentList& invoice_list() {
-    static const DocumentList list(invoice_declaration());
-    return list;
-}
-
 class InvoiceBrowse : public DocumentBrowse {
 public:
-    InvoiceBrowse() : DocumentBrowse(invoice_list()) {}
+    InvoiceBrowse() : DocumentBrowse(built_once<DocumentList, invoice_declaration>()) {}
 
 protected:
-    std::string BoxName() const override {
-        const int tab = CurrentTab();
-        std::string name = rt::CLIP(INV.Customer);
-        if (name.empty() || tab == 7 || tab == 8) name = rt::CLIP(INV.Company);
-        if (tab == 9 || tab == 10) name = rt::CLIP(INV.Customer);
-        return name;
-    }
-    std::string ExchangedName() const override { return rt::CLIP(CUS.Customer); }
-
     // Without a tax system the Shipping column and caption stay unheaded.
     std::string ShippingWord() const override {
         return tax_system() == data::TaxSystem::Other ? std::string() : DocumentBrowse::ShippingWord();
@@ -221,22 +203,13 @@ protected:
     }
 
     bool MayVoid() override { return !INV.Quotes; }
-    void PostVoid() override {
-        if (auto f = void_invoice(INV.InvoiceNo, rt::TODAY(), rt::CLIP(INV.SalesmanNo))) f->report();
-    }
+    void PostVoid() override { went_through(void_invoice(INV.InvoiceNo, rt::TODAY(), rt::CLIP(INV.SalesmanNo))); }
 
-    // The form has confirmed; the stock comes back only when the clerk says so.
+    // The form has confirmed; an invoice's stock comes back only when the clerk says so.
     bool RemoveDocument() override {
-        bool return_stock = true;
-        if (!INV.Quotes && !INV.VoidInvoice)
-            return_stock = rt::MESSAGE("Do you wish to return the Invoice Items back to Inventory?", "Excuse me...",
-                                       rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                                       rt::Button::No) == rt::Button::Yes;
-        if (auto f = delete_invoice(INV.InvoiceNo, return_stock)) {
-            f->report();
-            return false;
-        }
-        return true;
+        const bool return_stock =
+            INV.Quotes || INV.VoidInvoice || yes_to("Do you wish to return the Invoice Items back to Inventory?");
+        return went_through(delete_invoice(INV.InvoiceNo, return_stock));
     }
 
     // With a cash drawer Print opens it and prints the receipt only.

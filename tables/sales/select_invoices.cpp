@@ -14,9 +14,8 @@ namespace {
 bool not_quote() { return !INV.Quotes; }
 
 DocumentSelectionDecl selection_declaration() {
-    DocumentSelectionDecl d{.rows = invoice_rows()};
-    d.procedure = "Brw:GetInvoicePickListPrintMulitple";
-    d.caption = "Select Invoice(s)...";
+    DocumentSelectionDecl d{
+        .rows = invoice_rows(), .procedure = "Brw:GetInvoicePickListPrintMulitple", .caption = "Select Invoice(s)..."};
     d.tabs = {
         {.caption = "&Invoice #", .tip = "Sort Invoices by Invoice #...", .key = INV_InvoiceNo_Key,
          .entry = "?SINVOICENO", .prompt = "Seach by Invoice #:", .step = Step::Number, .filter = not_quote},
@@ -39,8 +38,7 @@ DocumentSelectionDecl selection_declaration() {
     d.formats = {{{n, inv, cust, date, name}}, {{n, cust, inv, date, name}}, {{n, date, cust, inv, name}},
                  {{n, po, cust, narrow, name}}, {{n, quote, cust, date, name}}};
     d.date_picture = "@d02";
-    d.name_field = "CUS:Customer";
-    d.name_fallback = "CUS:Company";
+    d.name = {"CUS:Customer", "CUS:Company"};
     d.tab_entry = "GetInvoiceTabChoice";
     d.help_topic = "idh_brwinvpicklistmul.htm";
     d.buttons = {{"?TAGONE"}, {"?UNTAGONE"}, {"?TAGALL"}, {"?UNTAGALL"}, {"?PRINTBUTTON"}, {"?HELPBUTTON"},
@@ -59,19 +57,12 @@ DocumentSelectionDecl selection_declaration() {
     return d;
 }
 
-const DocumentSelectionList& invoice_selection() {
-    static const DocumentSelectionList list(selection_declaration());
-    return list;
-}
-
-const bool registered = invoice_selection().register_entries(BRW_GETINVOICEPICKLISTPRINTMULITPLE, select_invoices);
+const bool registered =
+    built_once<DocumentSelectionList, selection_declaration>().register_entries(BRW_GETINVOICEPICKLISTPRINTMULITPLE, select_invoices);
 
 }  // namespace
 
-void select_invoices(int code) {
-    DocumentSelection s(invoice_selection(), code);
-    s.Execute();
-}
+void select_invoices(int code) { built_once<DocumentSelectionList, selection_declaration>().open(code); }
 
 }  // namespace tables::sales
 

@@ -12,6 +12,7 @@
 #include "data/routines/recurrence.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -387,6 +388,31 @@ TEST_F(InvoiceBrowse, PicturesTakenAtOpening) {
     ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
     EXPECT_EQ(rt::trim(w.text("?INV:AMOUNTOWED")), "105,00");
     EXPECT_EQ(rt::trim(w.text("?TOT:TOTALDUE")), "105,00");
+    close(w);
+}
+
+// The date tab finds the first invoice on or after a date typed as the list shows dates.
+TEST_F(InvoiceBrowse, DateSearchReadsTheDateAsShown) {
+    const int32_t today = rt::TODAY();
+    std::vector<int32_t> nos;
+    for (int32_t date : {today - 20, today - 10, today}) {
+        nos.push_back(invoice({"C1"}, false));
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = nos.back();
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        INV.Date = date;
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+    }
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    const std::string picture = rt::CLIP(GLO.DATENAME).empty() ? "@d2" : rt::CLIP(GLO.DATENAME);
+    ASSERT_TRUE(w.type("?SDATE", rt::FORMAT(today - 12, picture)));
+    char text[16];
+    std::snprintf(text, sizeof text, "%08d", nos[1]);
+    ASSERT_GT(w.selected("?LIST"), 0);
+    EXPECT_EQ(w.column("?LIST", 4)[size_t(w.selected("?LIST") - 1)], text);
     close(w);
 }
 
@@ -972,6 +998,39 @@ TEST_F(InvoiceBrowse, TaggedInvoiceSelection) {
     char text[16];
     std::snprintf(text, sizeof text, "%08d", a);
     EXPECT_EQ(w.column("?LIST", 3), std::vector<std::string>{text});  // only C1 has an address
+    close(w);
+}
+
+// A customer keeps the tag that follows its invoices while any of them is tagged; a void invoice
+// that still shows an amount owed is listed blue, not red.
+TEST_F(InvoiceBrowse, TaggedSelectionKeepsTheCustomerWhileAnyOfItsInvoicesIsTagged) {
+    const int32_t a = invoice({"C1"}, false), b = invoice({"C1"}, false), c = invoice({"C2"}, false);
+    ASSERT_FALSE(void_invoice(c, rt::TODAY(), "boss"));
+    setup([] { SET.REDLINEINVOICE = 1; });
+    rt::START([] { select_invoices(data::Startup::TaggedDocuments); });
+    auto w = ui->wait_window("Select Invoices for Printing...");
+    ASSERT_TRUE(w);
+    char text[16];
+    auto row_of = [&](int32_t no) {
+        std::snprintf(text, sizeof text, "%08d", no);
+        const auto col = w.column("?LIST", 3);
+        return int(std::find(col.begin(), col.end(), std::string(text)) - col.begin()) + 1;
+    };
+    const auto rows = w.rows("?LIST");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[size_t(row_of(a) - 1)][1].fg, rt::Color::Red);
+    EXPECT_EQ(rows[size_t(row_of(c) - 1)][1].fg, rt::Color::Blue);
+    for (int32_t no : {a, b}) {
+        ASSERT_TRUE(w.select_row("?LIST", row_of(no)));
+        ASSERT_TRUE(w.press("?TAGONE"));
+    }
+    ASSERT_TRUE(w.select_row("?LIST", row_of(a)));
+    ASSERT_TRUE(w.press("?UNTAGONE"));
+    EXPECT_EQ(GETTAG_(tags::TagInvoices, a), 0);
+    EXPECT_EQ(GETTAGPOS_(tags::TagPosCustomers, "C1"), 1);  // b still holds it
+    ASSERT_TRUE(w.select_row("?LIST", row_of(b)));
+    ASSERT_TRUE(w.press("?UNTAGONE"));
+    EXPECT_EQ(GETTAGPOS_(tags::TagPosCustomers, "C1"), 0);
     close(w);
 }
 
