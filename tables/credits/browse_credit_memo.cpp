@@ -22,15 +22,13 @@ bool has_salesman() { return !blank(CRE.SalesmanNo); }
 
 std::vector<SortTabSpec> memo_tabs() {
     return tab_pairs({
-        {.caption = "Cr&edit Memo #", .tip = "Sort Credit Memos by Credit Memo #...",
-         .reverse_tip = "Sort Credit Memos by Reverse Credit Memo #...", .key = CRE_CreditMemoNo_Key,
+        {.caption = "Cr&edit Memo #", .tip = "Sort Credit Memos by Credit Memo #...", .key = CRE_CreditMemoNo_Key,
          .reverse_key = CRE_CreditMemoNoR_Key, .entry = "?SCREDITMEMONO", .prompt = "Seach by Credit Memo #:",
          .step = Step::Number, .totals_record = 3},
         {.caption = "Dat&e", .tip = "Sort Credit Memos by Date...",
          .reverse_tip = "Sort Credit Memos by Reverse Date #...", .key = CRE_Date_Key, .reverse_key = CRE_DateR_Key,
          .entry = "?SDATE", .prompt = "Search by Date:", .step = Step::Number, .totals_record = 3},
-        {.caption = "Cust&omer #", .tip = "Sort Credit Memos by Customer #...",
-         .reverse_tip = "Sort Credit Memos by Reverse Customer #...", .key = CRE_Customer_Key,
+        {.caption = "Cust&omer #", .tip = "Sort Credit Memos by Customer #...", .key = CRE_Customer_Key,
          .reverse_key = CRE_CustomerR_Key, .entry = "?SCUSTOMERNO", .prompt = "Search by Customer #:",
          .totals_record = 11},
         {.caption = "Customer &Name", .tip = "Sort Credit Memos by Customer Name...",
@@ -69,10 +67,11 @@ std::vector<ListFormatSpec> memo_formats() {
 }
 
 DocumentListDecl memo_declaration() {
-    DocumentListDecl d{
-        .rows = credit_memo_rows(), .caption = "Credit Memos...", .rights = "Add|Change|Delete|Copy|Query|Print|Memo|Totals|Void"};
-    d.used = {data::FileId::SALESMAN, data::FileId::FINANCE, data::FileId::INVOICE};
-    d.tabs = memo_tabs();
+    DocumentListDecl d{.rows = credit_memo_rows(),
+                       .caption = "Credit Memos...",
+                       .rights = "Add|Change|Delete|Copy|Query|Print|Memo|Totals|Void",
+                       .used = {data::FileId::SALESMAN, data::FileId::FINANCE, data::FileId::INVOICE},
+                       .tabs = memo_tabs()};
     d.columns = {"CRE:PRINTED", "CRE:CreditMemoNo", "CRE:CustomerNo", "CRE:Date", "CRE:Customer", "CRE:SalesmanNo",
                  "CRE:COST", "CRE:RETAIL", "CRE:TOTALDISCOUNT", "CRE:SHIPPING", "CRE:TotalDue", "CRE:Company",
                  "CRE:LABOR"};

@@ -55,6 +55,9 @@ std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
         SortTabSpec reverse = forward;
         reverse.caption = p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption;
         reverse.tip = p.reverse_tip;
+        // "Sort Invoices by Date..." reads "Sort Invoices by Reverse Date..." on the twin.
+        if (const size_t by = p.tip.find(" by "); reverse.tip.empty() && by != std::string::npos)
+            reverse.tip = p.tip.substr(0, by + 4) + "Reverse " + p.tip.substr(by + 4);
         reverse.key = p.reverse_key;
         reverse.entry = p.reverse_entry.empty() ? p.entry + "2" : p.reverse_entry;
         tabs.push_back(forward);

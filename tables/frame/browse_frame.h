@@ -87,8 +87,9 @@ struct SortTabSpec {
 };
 
 // A forward tab and its reverse twin, which sorts by the descending key, locates through an
-// entry of its own (the forward one's name followed by "2" unless it says otherwise) and is
-// captioned as the forward tab followed by " «" unless it says otherwise.
+// entry of its own (the forward one's name followed by "2" unless it says otherwise), is
+// captioned as the forward tab followed by " «" and tipped as it with "Reverse " after " by "
+// unless it says otherwise.
 struct TabPairSpec {
     std::string caption = {};
     std::string reverse_caption = {};

@@ -111,9 +111,16 @@ BrowseSpec build_spec(const DocumentListDecl& d) {
     return s;
 }
 
+int right_bit(const DocumentListDecl& d, const std::string& word) {
+    const std::vector<std::string> words = rights_words(d);
+    const auto at = std::find(words.begin(), words.end(), word);
+    return at == words.end() ? -1 : int(at - words.begin());
+}
+
 }  // namespace
 
-DocumentList::DocumentList(DocumentListDecl d) : decl(std::move(d)), spec(build_spec(decl)) {}
+DocumentList::DocumentList(DocumentListDecl d)
+    : decl(std::move(d)), spec(build_spec(decl)), totals_right(right_bit(decl, "Totals")) {}
 
 DocumentBrowse::DocumentBrowse(const DocumentList& list)
     : BrowseFrame(list.spec), list_(list), fields_(list.decl.rows), box_name_of_(list.decl.box_name),
@@ -300,13 +307,9 @@ void DocumentBrowse::button_states() {
 
 void DocumentBrowse::AfterUpdateWindow() {
     button_states();
-    if (list().totals_group.empty()) return;
-    const auto& rights = decl().rights;
     // The Totals right shows the totals box.
-    int bit = 0;
-    for (size_t at = 0; at < rights.size() && rights.compare(at, 7, "Totals|") != 0; ++at)
-        if (rights[at] == '|') ++bit;
-    win().set_hidden(win().feq(list().totals_group), !(Rights() & (1u << bit)));
+    if (list().totals_group.empty() || list_.totals_right < 0) return;
+    win().set_hidden(win().feq(list().totals_group), !(Rights() & (1u << list_.totals_right)));
 }
 
 void DocumentBrowse::AfterNewSelection() {

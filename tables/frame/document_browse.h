@@ -141,6 +141,7 @@ public:
     explicit DocumentList(DocumentListDecl decl);
     const DocumentListDecl decl;
     const BrowseSpec spec;
+    const int totals_right;  // the bit of the Totals right (-1 none)
 };
 
 class DocumentBrowse : public BrowseFrame {

@@ -28,8 +28,7 @@ bool has_invoice() { return PUR.InvoiceNo != 0 && owing(); }
 
 std::vector<SortTabSpec> order_tabs() {
     return tab_pairs({
-        {.caption = "&Purchase Order #", .tip = "Sort by Purchase Order #...",
-         .reverse_tip = "Sort by Reverse Purchase Order #...", .key = PUR_POrderNo_Key,
+        {.caption = "&Purchase Order #", .tip = "Sort by Purchase Order #...", .key = PUR_POrderNo_Key,
          .reverse_key = PUR_POrderNoR_Key, .entry = "?SPURCHASEORDER", .prompt = "Search by PO #:",
          .step = Step::Number, .filter = owing, .totals_record = 2},
         {.caption = "Dat&e", .tip = "Sort Purchase Orders by Date...", .reverse_tip = "Sort by Reverse Date...",
@@ -46,12 +45,12 @@ std::vector<SortTabSpec> order_tabs() {
          .reverse_key = PUR_CustomerNameR_Key, .entry = "?SCUSTOMERNAME", .prompt = "Search by Customer:",
          .filter = has_customer, .skip_blank = true, .totals_record = 15},
         {.caption = "&Sales ID #", .tip = "Sort Invoices by Salesperson...",
-         .reverse_tip = "Sort by Reverse Salesperson...", .key = PUR_SalesmanNo_Key, .reverse_key = PUR_SalesmanNoR_Key,
-         .entry = "?SSALESIDNO", .prompt = "Search by Sales Representive ID #:", .filter = has_salesman,
-         .skip_blank = true, .totals_record = 16},
-        {.caption = "&Invoice #", .tip = "Sort by Invoice #...", .reverse_tip = "Sort by Reverse Invoice #...",
-         .key = PUR_InvoiceNo_Key, .reverse_key = PUR_InvoiceNoR_Key, .entry = "?SINVOICENO",
-         .prompt = "Search by Invoice #:", .step = Step::None, .filter = has_invoice, .totals_record = 22},
+         .reverse_tip = "Sort by Reverse Salesperson...", .key = PUR_SalesmanNo_Key,
+         .reverse_key = PUR_SalesmanNoR_Key, .entry = "?SSALESIDNO", .prompt = "Search by Sales Representive ID #:",
+         .filter = has_salesman, .skip_blank = true, .totals_record = 16},
+        {.caption = "&Invoice #", .tip = "Sort by Invoice #...", .key = PUR_InvoiceNo_Key,
+         .reverse_key = PUR_InvoiceNoR_Key, .entry = "?SINVOICENO", .prompt = "Search by Invoice #:",
+         .step = Step::None, .filter = has_invoice, .totals_record = 22},
     });
 }
 
@@ -93,11 +92,12 @@ const std::vector<ListFormatSpec>& taxed_formats() {
 }
 
 DocumentListDecl order_declaration() {
-    DocumentListDecl d{.rows = order_rows(), .caption = "Purchase Orders...",
-                       .rights = "Add|Change|Delete|Copy|Payment|Print|Query|Memo|Received|Totals"};
-    d.related = {data::FileId::CUSTOMER};
-    d.used = {data::FileId::STOCK, data::FileId::STSTREND, data::FileId::VENFIN};
-    d.tabs = order_tabs();
+    DocumentListDecl d{.rows = order_rows(),
+                       .caption = "Purchase Orders...",
+                       .rights = "Add|Change|Delete|Copy|Payment|Print|Query|Memo|Received|Totals",
+                       .related = {data::FileId::CUSTOMER},
+                       .used = {data::FileId::STOCK, data::FileId::STSTREND, data::FileId::VENFIN},
+                       .tabs = order_tabs()};
     d.columns = {"PUR:PRINTED",  "PUR:POrderNo", "PUR:Date",     "PUR:AccountNo",      "PUR:VENDORDISCOUNT",
                  "PUR:SHIPPING", "PUR:COST",     "PUR:TOTALDUE", "PUR:DATEPAID",       "PUR:DateRecveived",
                  "PUR:Vendor",   "PUR:Customer", "PUR:CustomerNo", "PUR:GST",          "PUR:TAX",

@@ -30,15 +30,13 @@ bool recurring() { return INV.REBILL >= 1; }
 
 std::vector<SortTabSpec> invoice_tabs() {
     auto tabs = tab_pairs({
-        {.caption = "&Invoice #", .tip = "Sort Invoices by Invoice #...",
-         .reverse_tip = "Sort Invoices by Reverse Invoice #...", .key = INV_InvoiceNo_Key,
+        {.caption = "&Invoice #", .tip = "Sort Invoices by Invoice #...", .key = INV_InvoiceNo_Key,
          .reverse_key = INV_InvoiceNoR_Key, .entry = "?SINVOICENO", .prompt = "Search by Invoice #:",
          .step = Step::Number, .filter = not_quote, .totals_record = 1},
-        {.caption = "Dat&e", .tip = "Sort Invoices by Invoice Date...",
-         .reverse_tip = "Sort Invoices by Reverse Invoice Date...", .key = INV_Date_Key, .reverse_key = INV_DateR_Key,
-         .entry = "?SDATE", .prompt = "Search by Date:", .step = Step::Number, .filter = owing, .totals_record = 1},
-        {.caption = "Cust&omer #", .tip = "Sort Invoices by Customer #...",
-         .reverse_tip = "Sort Invoices by Reverse Customer #...", .key = INV_Customer_Key,
+        {.caption = "Dat&e", .tip = "Sort Invoices by Invoice Date...", .key = INV_Date_Key,
+         .reverse_key = INV_DateR_Key, .entry = "?SDATE", .prompt = "Search by Date:", .step = Step::Number,
+         .filter = owing, .totals_record = 1},
+        {.caption = "Cust&omer #", .tip = "Sort Invoices by Customer #...", .key = INV_Customer_Key,
          .reverse_key = INV_CustomerR_Key, .entry = "?SCUSTOMERNO", .prompt = "Search by Customer #:",
          .filter = has_customer_no, .totals_record = 4},
         {.caption = "Customer &Name", .tip = "Sort Invoices by Cutomer Name...",
@@ -49,8 +47,7 @@ std::vector<SortTabSpec> invoice_tabs() {
          .reverse_tip = "Sort Invoices by Reverse Company...", .key = INV_CompanyName_key,
          .reverse_key = INV_CompanyNameR_Key, .entry = "?SCOMPANY", .prompt = "Search by Company:",
          .filter = has_company, .skip_blank = true, .totals_record = 9},
-        {.caption = "&Order #", .tip = "Sort Invoices by Order #...",
-         .reverse_tip = "Sort Invoices by Reverse Order #...", .key = INV_POnumber_Key,
+        {.caption = "&Order #", .tip = "Sort Invoices by Order #...", .key = INV_POnumber_Key,
          .reverse_key = INV_POnumberR_Key, .entry = "?SPONUMBER", .prompt = "Search by Order #:", .filter = not_quote,
          .totals_record = 5},
     });
@@ -72,8 +69,7 @@ std::vector<SortTabSpec> invoice_tabs() {
     tabs.push_back({.caption = "&Recurring", .tip = "Sort Reccuring Invoices...", .key = INV_InvoiceRebill_Key,
                     .entry = "?SRECURRING", .step = Step::None, .filter = recurring, .bound = 1, .low = &recurs,
                     .high = &recurs_max, .totals_record = 7});
-    for (auto& t : tab_pairs({{.caption = "&Sales ID #", .tip = "Sort Invoices by Salesperson...",
-                               .reverse_tip = "Sort Invoices by Reverse Salesperson...", .key = INV_SalesmanNo_Key,
+    for (auto& t : tab_pairs({{.caption = "&Sales ID #", .tip = "Sort Invoices by Salesperson...", .key = INV_SalesmanNo_Key,
                                .reverse_key = INV_SalesmanNoR_Key, .entry = "?SSALESMANNO",
                                .reverse_entry = "?SSALESMAN2", .prompt = "Search by Sales Representive ID #:",
                                .filter = has_salesman, .skip_blank = true, .totals_record = 8}}))
@@ -105,11 +101,12 @@ std::vector<ListFormatSpec> invoice_formats() {
 }
 
 DocumentListDecl invoice_declaration() {
-    DocumentListDecl d{.rows = invoice_rows(), .caption = "Invoices...",
-                       .rights = "Add|Change|Delete|Copy|Payment|Query|Print|Memo|Totals|Void|Ship"};
-    d.related = {data::FileId::CREDIT};
-    d.used = {data::FileId::CRSCRIPTION, data::FileId::STOCK, data::FileId::FINANCE};
-    d.tabs = invoice_tabs();
+    DocumentListDecl d{.rows = invoice_rows(),
+                       .caption = "Invoices...",
+                       .rights = "Add|Change|Delete|Copy|Payment|Query|Print|Memo|Totals|Void|Ship",
+                       .related = {data::FileId::CREDIT},
+                       .used = {data::FileId::CRSCRIPTION, data::FileId::STOCK, data::FileId::FINANCE},
+                       .tabs = invoice_tabs()};
     d.columns = {"INV:PRINTED", "INV:DISPLAYREBILLCYCLE", "INV:InvoiceNo", "INV:CustomerNo", "INV:Date", "INV:COST",
                  "INV:RETAIL", "INV:TOTALDISCOUNT", "INV:SHIPPING", "INV:TAX", "INV:GST", "INV:LABOR", "INV:TOTALDUE",
                  "INV:POnumber", "INV:SalesmanNo", "INV:Company", "INV:Customer"};
