@@ -125,7 +125,7 @@ inline double seconds_since(std::chrono::steady_clock::time_point t) {
 
 inline void print(const char* what, const whole_folder_kill::Tally& t, double s) {
     std::printf("%s: %d kills, %d left it marked half done, after the start: %d as before, %d done, %d half done, "
-                "%d not usable; %d records added after a start lost; %.1f s\n",
+                "%d not usable; %d records added or changed after a start lost; %.1f s\n",
                 what, t.kills, t.inside, t.before, t.done, t.half_done, t.not_usable, t.lost, s);
     if (!t.first_problem.empty()) std::printf("first problem: %s\n", t.first_problem.c_str());
 }

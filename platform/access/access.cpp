@@ -420,6 +420,9 @@ uint32_t ds_Allowed(int32_t, std::string_view key) {
     Entry e = entry(d, op.number);
     if (e.level == 0) return 0;  // removed meanwhile
     if (e.level == LevelSupervisor) return 0xFFFFFFFFu;
+    // The rights editor lists no restricted user: rights kept from before a level was lowered
+    // would be rights nobody can see or take back.
+    if (e.level == LevelRestricted) return 0;
     uint32_t mask = stored_mask(d, op.number, key);
     if (e.group > 0) mask |= stored_mask(d, e.group, key);
     return mask;

@@ -8,9 +8,10 @@
 // right n of the window's rights list, bit 0 ("Access") lets the window open.
 //
 // Levels: 3 supervisor (every right; edits rights and users), 2 user (rights from the masks,
-// listed in the rights editor), 1 restricted user (rights from the masks, not listed there).
-// A user who belongs to a group holds the group's rights together with their own. A key that
-// was never set grants nothing.
+// listed in the rights editor), 1 restricted user (not listed there, and holds no right: masks
+// stored before their level was lowered count again only once it is raised). A user who belongs
+// to a group holds the group's rights together with their own. A key that was never set grants
+// nothing.
 //
 // There is no built-in account: on the first start (an empty store) ds_Login asks for the
 // supervisor's login and password, unless the folder already holds a company's data (then the

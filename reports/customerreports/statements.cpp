@@ -184,15 +184,32 @@ bool next_row(int64_t) {
     }
 }
 
-// Writes the charges of statements that went out for the period start..end, all or none. A
-// charge another run booked for the same period meanwhile is not booked again.
+// The charge's row raises its customer's balance as any ledger row does; a customer no longer
+// on file keeps the row alone.
+bool charge_customer(const FinanceRecord& row) {
+    CUS = {};
+    CUS.CustomerNo = row.CustomerNo;
+    if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) != abc::Level::Benign) return true;
+    domain::move_balance(CUS, domain::ledger_change(nullptr, &row));
+    CUS.FinancePresent = 1;
+    return ACCESS_CUSTOMER->TryUpdate() == abc::Level::Benign;
+}
+
+// Writes the charges of statements that went out for the period start..end, all or none, each
+// with its customer's balance. A charge another run booked for the same period meanwhile is not
+// booked again.
 bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t end) {
     if (charges.empty()) return true;
     const int32_t today = rt::TODAY();
     // Dated within the period, so that the period run again finds it.
     const int32_t day = std::clamp(today, start, std::max(start, end));
     if (ACCESS_FINANCE->Open() != abc::Level::Benign) return false;
-    fs::LOGOUT(5, {&FINANCE});
+    if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) {
+        ACCESS_FINANCE->Close();
+        return false;
+    }
+    const CustomerRecord customer = CUS;
+    fs::LOGOUT(5, {&FINANCE, &CUSTOMER});
     bool ok = !rt::ERRORCODE();
     {
         fs::View check(FINANCE);
@@ -214,7 +231,7 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
             const int32_t record_no = FIN.RECORDNO;
             FIN = domain::finance_charge_row(p.customer, p.charge, day);
             FIN.RECORDNO = record_no;
-            ok = ACCESS_FINANCE->Insert() == abc::Level::Benign;
+            ok = ACCESS_FINANCE->Insert() == abc::Level::Benign && charge_customer(FIN);
         }
     }
     if (ok) fs::COMMIT();
@@ -226,6 +243,8 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
         ok = false;
     }
     FIN = {};
+    CUS = customer;
+    ACCESS_CUSTOMER->Close();
     ACCESS_FINANCE->Close();
     return ok;
 }

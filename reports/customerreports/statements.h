@@ -4,7 +4,8 @@
 // customers, and the batch that writes the tagged customers' statement PDFs and mails them.
 // Every statement carries the balance before the period, the ledger rows of the period with
 // their running balance, the finance charge and the balance due. The charges ("FC" ledger rows)
-// are written together in one transaction, and only once the statements reached the printer or
+// are written together in one transaction, each raising its customer's balance as a ledger row
+// does (domain::ledger_change), and only once the statements reached the printer or
 // their PDF: a preview closed without printing, or a cancelled run, charges nothing. A statement
 // made for e-mail reaches its customer with its message: its charge waits for the mail.
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "data/tags/tag_files.h"
 #include "data/tax/tax_system.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/print/fonts.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -263,8 +264,12 @@ int stock_labels(bool with_barcode) {
             const pr::Font& font = n == 0 ? kArial9 : kArial11Regular;
             f.push_back(field([v] { return v->category; }, font, b.x, b.cy));
             f.push_back(field([v] { return v->part_no; }, font, b.x, b.py));
+            // The bars fill their box, where the layout's font left room above and below them:
+            // they start under the part number's line and end over the plain stock number.
+            const int top = std::max(b.by, b.py + pr::line_height(font.face, font.style, font.size));
+            const int bottom = std::min(b.by + b.bh, b.sy);
             f.push_back(field([v] { return v->bars; }, pr::Font{"Free 3 of 9", double(b.points), pr::FONT::regular}, b.x,
-                              b.by, b.bw, b.bh));
+                              top, b.bw, bottom - top));
             f.push_back(field([v] { return v->bars; }, font, b.sx, b.sy));
             return f;
         }

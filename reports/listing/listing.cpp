@@ -547,7 +547,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
             x += c.width;
         }
         if (l_.image && !l_.image_caption.empty())
-            h.add_string("?CAPTION:IMAGE", x, y, l_.image_width, kLine, l_.image_caption).font(kText).center();
+            h.add_string("?CAPTION:IMAGE", x + l_.image_gap, y, l_.image_width, kLine, l_.image_caption).font(kText).center();
         y += lines * kLine;
     }
     h.add_line("?HEADERRULE", 0, y + 30, w, 0).pen(pr::COLOR_BLACK, 15);
@@ -770,7 +770,7 @@ void ListingFrame::Layout(pr::Report& r) {
     auto& d = inner ? inner->detail("DETAIL", 0, l_.labels ? l_.labels->width : 0) : r.detail("DETAIL", 0, l_.labels ? l_.labels->width : 0);
     int x0 = l_.labels ? l_.labels->inset : 0;
     if (l_.image) {
-        image_ = &d.add_image("?IMAGE", x0 + shown_width(), 0, l_.image_width, l_.image_height);
+        image_ = &d.add_image("?IMAGE", x0 + shown_width() + l_.image_gap, 0, l_.image_width, l_.image_height);
         h = l_.image_height;
     }
     if (l_.grid) {

@@ -274,6 +274,7 @@ struct Listing {
     std::optional<Labels> labels{};
     Compute image{};               // an image file per row, in a box after the columns
     int image_width = 1000, image_height = 1000;
+    int image_gap = 0;             // room between the last column and the picture
     std::string image_caption{};   // its caption over it in the page header
     bool totals = false;         // the closing band with the summed columns
     // Sums too wide for their columns (a year's totals of many columns): on two lines, every other

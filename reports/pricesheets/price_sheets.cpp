@@ -144,6 +144,7 @@ Listing price_sheet(const PriceSheet& s) {
         l.image = [] { return Value(rt::CLIP(STO.ItemPicture)); };
         l.image_width = l.image_height = 1258;
         l.image_caption = "Picture";
+        l.image_gap = 300;  // the prices stand clear of the picture
     }
     // The title stands under the letterhead, at the left of the headings: the first column has none.
     l.title_under_head = true;

@@ -1,4 +1,6 @@
 // The menu entries of data exchange and maintenance, and the check of the data folder at start.
+#include "data/globals/globals.h"
+#include "data/globals/modes.h"
 #include "data/routines/startup.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/ui/message.h"
@@ -46,7 +48,13 @@ const bool registered = [] {
         {"WIN:EXPORTCUSTOMERFINANCE", "Utilities|Export", "Customer Ledger...", WIN_EXPORTCUSTOMERFINANCE},
         {"WIN:EXPORTVENDORFINANCE", "Utilities|Export", "Vendor Ledger...", WIN_EXPORTVENDORFINANCE},
         {"WIN:ARCHIVEBACKUPDATAFILE", "Utilities", "Backup Data Files...", WIN_ARCHIVEBACKUPDATAFILE},
-        {"WIN:ARCHIVERESTOREDATAFILE", "Utilities", "Restore Data Files...", WIN_ARCHIVERESTOREDATAFILE},
+        // The menu's restore is the plain one: a mode left behind by a window opened before (a
+        // label selection sets 1, the mode of a year-end archive) does not change it.
+        {"WIN:ARCHIVERESTOREDATAFILE", "Utilities", "Restore Data Files...",
+         [] {
+             GLO.STARTUP = data::Startup::None;
+             WIN_ARCHIVERESTOREDATAFILE();
+         }},
         {"WIN:EOFY", "Utilities", "End of Year File Closeout...", WIN_EOFY},
         {"WIN:FILEMAINTENANCE", "Utilities", "Repair Data Files...", WIN_FILEMAINTENANCE},
     };

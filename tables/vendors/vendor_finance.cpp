@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
-#include "data/tax/tax_system.h"
+#include "tables/frame/tax.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
@@ -124,8 +124,7 @@ protected:
         w.set_readonly(w.feq("?VEF:ACCOUNTNO"), true);
         w.set_picture("?VEF:DATE", date_picture());
         w.set_picture("?VEF:AMOUNTPAID", money());
-        std::string check = data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::UnitedStates ? "Check" : "Cheque";
-        w.set_text("?VEF:CHECKNO:PROMPT", check + "#:");
+        w.set_text("?VEF:CHECKNO:PROMPT", std::string(window_words().check) + "#:");
         if (VEF.POrderNo != 0 && !view_only_) {
             VEF.Date = rt::TODAY();
             if (GLO.STARTUP == 1) w.set_readonly(w.feq("?VEF:PORDERNO"), true);

@@ -163,6 +163,18 @@ TEST_F(Access, RightsComeFromTheUserAndTheGroupAndTakeEffectAtOnce) {
     // Bob, in no group, holds only his own.
     ASSERT_TRUE(login("bob", "bob-password"));
     EXPECT_EQ(ds_Allowed(0, "Brw:Customer"), 0u);
+
+    // Lowered to restricted, Ann holds nothing, of her own or of her group (the rights editor
+    // lists her no more); raised again, she holds what she held.
+    ASSERT_TRUE(login("boss", kSupervisorPassword));
+    ASSERT_TRUE(set_level(s.ann, LevelRestricted));
+    ASSERT_TRUE(login("ann", "ann-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Customer"), 0u);
+    EXPECT_FALSE(allowed("Brw:Vendor", 0));
+    ASSERT_TRUE(login("boss", kSupervisorPassword));
+    ASSERT_TRUE(set_level(s.ann, LevelUser));
+    ASSERT_TRUE(login("ann", "ann-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Customer"), 0b10111u);
 }
 
 // Keys arrive padded from fixed-width fields: trailing blanks never make a different key.

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "data/globals/modes.h"
+#include "platform/rt/procedures.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/whole_folder.h"
 #include "tests/exchange/fixture.h"
@@ -102,21 +104,11 @@ TEST_F(Archive, BackupRefusesTargetsInTheDataFolderOrNamedLikeDataFiles) {
     add_customer("C1", "Kept");
     ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
     ACCESS_STOCK->Close();
-    stdfs::create_directories("elsewhere");
-    stdfs::create_directory_symlink(dir_ / "data", "datalink");
-    auto contents = [] {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& e : stdfs::directory_iterator("data")) out.emplace_back(e.path().filename(), read_file(e.path()));
-        std::sort(out.begin(), out.end());
-        return out;
-    };
-    const auto before = contents();
+    const auto targets = refused_targets(dir_);
+    const auto before = folder_contents("data"), elsewhere = folder_contents("elsewhere");
     start(WIN_ARCHIVEBACKUPDATAFILE);
     auto w = ui->wait_window("Backup Data Files...");
     ASSERT_TRUE(w);
-    const std::string targets[] = {"data/Stock.Tps", "data/backup.zip", "elsewhere/../data/b.zip", "DATA/b.zip",
-                                   "datalink/b.zip", (dir_ / "data" / "abs.zip").string(), "elsewhere/Customer.Tps",
-                                   "elsewhere/ACCESS.TPS"};
     for (const std::string& target : targets) {
         ui->clear_messages();
         ui->expect_message("Excuse me...", rt::Button::Ok);
@@ -130,9 +122,23 @@ TEST_F(Archive, BackupRefusesTargetsInTheDataFolderOrNamedLikeDataFiles) {
     }
     ASSERT_TRUE(w.press("?CANCEL"));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(contents(), before);
-    EXPECT_TRUE(stdfs::is_empty("elsewhere"));
+    EXPECT_EQ(folder_contents("data"), before);
+    EXPECT_EQ(folder_contents("elsewhere"), elsewhere);
     EXPECT_FALSE(stdfs::exists("DATA"));
+}
+
+// The menu's restore is the plain restore whatever mode a window opened before left behind (a
+// label selection leaves 1, the mode that restores a year-end archive).
+TEST_F(Archive, TheMenusRestoreIsThePlainOneWhateverModeWasLeft) {
+    GLO.STARTUP = data::Startup::CustomerAddressLabels;
+    ui->expect_message("Excuse me...", rt::Button::Ok);  // the warning at opening
+    ASSERT_NE(rt::start_procedure("WIN:ARCHIVERESTOREDATAFILE"), 0);
+    auto w = ui->wait_window("Restore Data Files...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.caption(), "Restore Data Files...");
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(GLO.STARTUP, data::Startup::None);
 }
 
 TEST_F(Archive, RestorePutsTheFilesBackAfterYesOnly) {
@@ -244,6 +250,16 @@ central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, 8, 0, 0x2
                       len(name), len(extra), 0, 0, 0, 0o100644 << 16, 0) + name + extra
 end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
 open('bomb.zip', 'wb').write(local + data + central + end)
+# A bomb that lies the other way: its headers give the customer file's size and checksum, its
+# data runs 64 MB past them.
+co = zlib.compressobj(9, zlib.DEFLATED, -15)
+data = co.compress(cus) + co.compress(bytes(64 << 20)) + co.flush()
+crc = zlib.crc32(cus)
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(data), len(cus), len(name), 0) + name
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 20, 0, 8, 0, 0x21, crc, len(data), len(cus),
+                      len(name), 0, 0, 0, 0, 0o100644 << 16, 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
+open('liar.zip', 'wb').write(local + data + central + end)
 )");
     int status = 0;
     run("python3 make.py", &status);
@@ -259,6 +275,7 @@ open('bomb.zip', 'wb').write(local + data + central + end)
         {"newer.zip", "data/Customer.Tps: made by a newer version of the program (structure 999"},
         {"other.zip", "data/Customer.Tps: not this file of this system (it holds no CUSTOMER table)"},
         {"bomb.zip", "The data files of the archive take 16777216 MB; the disk of the data folder has"},
+        {"liar.zip", "data/Customer.Tps: holds more than the archive says"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);

@@ -176,26 +176,43 @@ TEST_F(Export, RoundTripIntoAnEmptyFolderGivesIdenticalRecords) {
 // written over, let nobody log in.
 TEST_F(Export, NeverWritesIntoTheDataFolderNorOntoADataFileName) {
     add_customer("C1", "Ann");
-    stdfs::create_directories("elsewhere");
-    const std::string users = read_file("data/Access.Tps");
+    ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
+    ACCESS_STOCK->Close();
+    const auto targets = refused_targets(dir_);
+    // The files the window opens are made by a first opening; it remembers its fields in them,
+    // so the names are compared, and what the targets name.
+    start(WIN_EXPORTCUSTOMER);
+    auto first = ui->wait_window("Choose Fields for Export...");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first.press("?CANCELBUTTON"));
+    ASSERT_TRUE(finished());
+    const auto names = folder_names("data");
+    const auto elsewhere = folder_contents("elsewhere");
+    const std::string users = read_file("data/Access.Tps"), stock = read_file("data/Stock.Tps");
     ASSERT_FALSE(users.empty());
+    ASSERT_FALSE(stock.empty());
     start(WIN_EXPORTCUSTOMER);
     auto w = ui->wait_window("Choose Fields for Export...");
     ASSERT_TRUE(w);
     add_fields(w, {"CUS:CustomerNo", "CUS:LName"});
-    for (const char* target : {"data/Access.Tps", "data/out.csv", "elsewhere/Customer.Tps"}) {
+    for (const std::string& target : targets) {
         ui->clear_messages();
         ui->expect_file((dir_ / target).string());
         ui->expect_message("Export File", rt::Button::Ok);
         ASSERT_TRUE(w.press("?OKBUTTON"));
         EXPECT_TRUE(w.is_open()) << target;
         ASSERT_EQ(ui->messages().size(), 1u) << target;
+        const std::string why = ui->messages()[0].request.text;
+        EXPECT_TRUE(why.find("data folder") != std::string::npos || why.find("name of a data file") != std::string::npos)
+            << target << ": " << why;
     }
     ASSERT_TRUE(w.press("?CANCELBUTTON"));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(read_file("data/Access.Tps"), users);
-    EXPECT_FALSE(stdfs::exists("data/out.csv"));
-    EXPECT_FALSE(stdfs::exists("elsewhere/Customer.Tps"));
+    EXPECT_EQ(folder_names("data"), names);
+    EXPECT_TRUE(read_file("data/Access.Tps") == users);
+    EXPECT_TRUE(read_file("data/Stock.Tps") == stock);
+    EXPECT_EQ(folder_contents("elsewhere"), elsewhere);
+    EXPECT_FALSE(stdfs::exists("DATA"));
     security::ds_Logout(0);
     EXPECT_TRUE(security::login("boss", "boss-password"));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,40 @@ inline std::string read_file(const stdfs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The files of a folder with what they hold, in order of their names.
+inline std::vector<std::pair<std::string, std::string>> folder_contents(const stdfs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : stdfs::directory_iterator(folder))
+        out.emplace_back(e.path().filename().string(), e.is_symlink() ? "-> " + stdfs::read_symlink(e).string()
+                                                                       : read_file(e.path()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The names in a folder, in order.
+inline std::vector<std::string> folder_names(const stdfs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : stdfs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Where no backup or export may write: into the data folder by any spelling (case, "..", an
+// absolute path, a linked folder), onto a link to a data file, or onto a name the restore takes
+// for a data file. Makes the folder "elsewhere" with its links and the link "datalink" to the
+// data folder in the working folder `dir`.
+inline std::vector<std::string> refused_targets(const stdfs::path& dir) {
+    stdfs::create_directories(dir / "elsewhere");
+    stdfs::create_directory_symlink(dir / "data", dir / "datalink");
+    stdfs::create_symlink(dir / "data" / "Stock.Tps", dir / "elsewhere" / "stock.zip");
+    stdfs::create_symlink(dir / "data" / "Access.Tps", dir / "elsewhere" / "users.csv");
+    return {"data/Stock.Tps",          "data/stock.tps",         "data/Access.Tps",
+            "DATA/access.tps",         "data/out.zip",           "elsewhere/../data/b.zip",
+            "./data/b.zip",            "datalink/b.zip",         (dir / "data" / "abs.zip").string(),
+            "elsewhere/stock.zip",     "elsewhere/users.csv",    "elsewhere/Customer.Tps",
+            "elsewhere/ACCESS.TPS"};
 }
 
 class ExchangeFixture : public ::testing::Test {

@@ -481,7 +481,7 @@ TEST_F(LabelsTest, AddressSizesPrintTheirOwnLines) {
 }
 
 // Values as wide as their fields, in the widest letter, on every member and every size: each
-// text stays inside its own label and apart from the texts beside it.
+// text stays inside its own label, apart from the texts beside it and clear of the bar codes.
 TEST_F(LabelsTest, NoTextLeavesItsLabelOnAnySize) {
     reports_fixture::load(kLabelTests / "data/wide.txt");
     const std::string wide(20, 'W');
@@ -518,6 +518,7 @@ TEST_F(LabelsTest, NoTextLeavesItsLabelOnAnySize) {
             for (const auto& page : cap.out.printed[0].drawn) {
                 EXPECT_EQ(page_fit::outside_labels(page, 115, s->width), std::vector<std::string>{});
                 EXPECT_EQ(page_fit::crowded(page, 115), std::vector<std::string>{});
+                EXPECT_EQ(page_fit::struck_by_bars(page), std::vector<std::string>{});
             }
         }
 }

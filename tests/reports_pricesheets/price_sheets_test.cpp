@@ -15,6 +15,7 @@
 #include "tests/mail/fake_smtp.h"
 #include "tests/reports_listing/listing_support.h"
 #include "tests/support/fixture_data.h"
+#include "tests/support/page_fit.h"
 
 namespace reports_test {
 namespace {
@@ -82,7 +83,13 @@ TEST_F(PriceSheets, EachMemberPrintsItsExpectedPages) {
         // The picture only on the landscape members, once, for the one item that names one.
         int images = 0;
         for (const auto& page : cap.out.printed[0].drawn)
-            for (const auto& op : page.ops) images += op.type == rt::print::PageOp::Image;
+            for (const auto& op : page.ops) {
+                if (op.type != rt::print::PageOp::Image) continue;
+                ++images;
+                // Clear of the prices beside it.
+                for (const auto& t : page_fit::spans(page))
+                    if (t.text == "$0.45") EXPECT_GE(op.x - t.right, 200) << t.right << " " << op.x;
+            }
         EXPECT_EQ(images, landscape ? 1 : 0);
     }
     EXPECT_EQ(reports::pricesheets::price_sheets().size(), 8u);

@@ -141,4 +141,47 @@ TEST_F(StockFormQt, ShowsTheItemAndItsPicture) {
     QTest::mouseClick(child<QPushButton>(f, "?CANCEL"), Qt::LeftButton);
 }
 
+// "Display Larger": the picture fills its window and follows it as the clerk makes the window
+// larger; the grab corner stays in the bottom right corner at its 20 x 20 pixels.
+TEST_F(StockFormQt, TheLargerPictureFillsItsWindowWithTheGripInTheCorner) {
+    // No form of an earlier test is still on its way out.
+    ASSERT_TRUE(wait_for([] { return !presenter().find("Change an Inventory Item..."); }));
+    open_item("CH-100");
+    qtui::WindowView* f = wait_view("Change an Inventory Item...");
+    ASSERT_NE(f, nullptr);
+    // The form has shown its item before the clerk presses the button (the widgets as shown then).
+    QPushButton* larger = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+        auto* stock_no = child<QLineEdit>(f, "?STO:STOCKNO");
+        larger = child<QPushButton>(f, "?LARGEVIEWBUTTON");
+        return stock_no && stock_no->text().trimmed() == "CH-100" && larger && larger->isVisible() && larger->isEnabled();
+    }));
+    QTest::mouseClick(larger, Qt::LeftButton);
+    qtui::WindowView* v = wait_view("data/pic/chair.png");
+    ASSERT_NE(v, nullptr);
+    auto* image = child<QLabel>(v, "?IMAGE");
+    auto* grip = child<QLabel>(v, "?GRABCORNER");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(grip, nullptr);
+    for (QSize size : {QSize(640, 520), QSize(960, 760)}) {
+        SCOPED_TRACE(size.width());
+        v->frame()->resize(size);
+        // The 4:3 picture as large as its room allows, past the thumbnail it once was.
+        EXPECT_TRUE(wait_for([&] {
+            const QSize shown = image->pixmap().size(), room = image->contentsRect().size();
+            return shown.width() > 240 && (shown.width() >= room.width() - 1 || shown.height() >= room.height() - 1);
+        })) << image->pixmap().width() << " x " << image->pixmap().height();
+        EXPECT_GT(image->height(), v->content()->height() / 2);
+        EXPECT_TRUE(wait_for([&] {
+            const QWidget* content = v->content();
+            return grip->geometry() == QRect(content->width() - 20, content->height() - 20, 20, 20);
+        })) << grip->geometry().x() << ", " << grip->geometry().y() << " " << grip->width() << " x " << grip->height();
+        EXPECT_TRUE(grip->isVisible());
+    }
+    if (const char* dir = std::getenv("APP_SCREENSHOT_DIR")) v->frame()->grab().save(QString(dir) + "/larger_picture.png");
+    QTest::mouseClick(child<QPushButton>(v, "?CLOSE"), Qt::LeftButton);
+    ASSERT_TRUE(wait_for([] { return !presenter().find("data/pic/chair.png"); }));
+    QTest::mouseClick(child<QPushButton>(f, "?CANCEL"), Qt::LeftButton);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Where the texts of a printed page land, each measured in its own font: the faults of a text
 // past the page's margins, closer than a word's space to the text beside it on its line, or,
-// on a sheet of labels, reaching out of the label it starts in.
+// on a sheet of labels, reaching out of the label it starts in or run through by a bar code.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -58,6 +58,27 @@ inline std::vector<std::string> outside_labels(const rt::print::Page& page, int 
     for (const Span& s : spans(page)) {
         const int column = (s.left - left) / width;
         if (s.right > left + (column + 1) * width) faults.push_back("out of its label: " + s.text);
+    }
+    return faults;
+}
+
+// Texts a filled shape (the bars of a bar code) runs through: each text's ink from its capital
+// height to its descent, against every filled rectangle of the page.
+inline std::vector<std::string> struck_by_bars(const rt::print::Page& page) {
+    std::vector<std::string> faults;
+    for (const auto& op : page.ops) {
+        const std::string text = rt::trim(op.text);
+        if (op.type != rt::print::PageOp::Text || text.empty()) continue;
+        const auto& f = page.fonts[size_t(op.font)];
+        const int em = int(f.size * 1000 / 72), baseline = page.text_baseline(op);
+        const int top = baseline - em * 7 / 10, bottom = baseline + em / 5;
+        const int left = page.text_left(op), right = left + int(rt::print::text_width(f.face, f.style, f.size, op.text) + 0.5);
+        for (const auto& bar : page.ops)
+            if (bar.type == rt::print::PageOp::Rect && bar.fill != rt::print::PageOp::kNone && bar.x < right &&
+                bar.x + bar.w > left && bar.y < bottom && bar.y + bar.h > top) {
+                faults.push_back("struck by a bar: " + text);
+                break;
+            }
     }
     return faults;
 }

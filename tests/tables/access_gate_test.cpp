@@ -18,64 +18,68 @@ using namespace access_matrix;
 
 namespace {
 
+// The headless presenter: no menus (an entry starts by name, as the menu program starts it),
+// messages answered as they come.
+class HeadlessScreen : public Screen {
+public:
+    explicit HeadlessScreen(rt::ui::headless::Headless& ui) : ui_(ui) {}
+    bool has_menus() const override { return false; }
+    int choose_menu(const std::string& name) override { return rt::start_procedure(name); }
+
+    std::string seen(const std::string& window, const std::function<bool()>& over, bool warns) override {
+        bool warned = !warns;
+        for (;;) {
+            std::optional<rt::MessageRequest> box;
+            auto open = [&] { return warned && !window.empty() && ui_.window(window); };
+            ui_.wait_for([&] {
+                box = ui_.wait_message("", std::chrono::milliseconds(0));
+                return box || open() || over();
+            });
+            if (box) {
+                ui_.answer(box->caption, rt::Button::Ok);
+                if (box->caption != "Excuse me...") return box->caption;
+                warned = true;
+                continue;
+            }
+            if (open() && ui_.wait_window(window)) return window;
+            return {};
+        }
+    }
+    bool select_first_row(const std::string& window) override { return ui_.window(window).select_row("?LIST", 1); }
+    bool enabled(const std::string& window, const std::string& control) override {
+        return !ui_.window(window).disabled(control);
+    }
+    bool press(const std::string& window, const std::string& control) override {
+        return ui_.window(window).press(control);
+    }
+    bool ctrl_f8(const std::string& window) override { return ui_.window(window).key(rt::Key::CtrlF8); }
+    bool close(const std::string& window, const std::string& control) override {
+        auto w = ui_.window(window);
+        if (!w) return true;
+        if (!(control.empty() ? w.close() : w.press(control))) return false;
+        return ui_.wait_closed(w);
+    }
+
+    bool wait_until(const std::function<bool()>& done) override { return ui_.wait_for(done); }
+
+private:
+    rt::ui::headless::Headless& ui_;
+};
+
 class AccessGate : public TablesFixture {
 protected:
     void SetUp() override {
         TablesFixture::SetUp();
+        add_customers({kCustomer});
+        add_vendor();
         set_up_staff();
-    }
-
-    // Starts `c` as the menu does; what came of it: the caption of the window that opened
-    // (closed again at once), or of the message that refused it.
-    std::string outcome(const WindowCase& c, Who who) {
-        ui->clear_messages();
-        const bool expected = c.opens[who];
-        if (!expected) ui->expect_message(refusal(who), rt::Button::Ok);
-        if (expected && c.warns) ui->expect_message("Excuse me...", rt::Button::Ok);
-        const int t = rt::start_procedure(c.name);
-        if (!t) return "no procedure";
-        ui->wait_for([&] { return bool(ui->window(c.window)) || !rt::thread_running(t); });
-        std::string seen;
-        if (auto w = ui->window(c.window)) {
-            seen = c.window;
-            w.close();
-        }
-        if (!rt::wait_thread(t, std::chrono::seconds(30))) return "still running";
-        if (seen.empty() && !ui->messages().empty()) seen = ui->messages()[0].request.caption;
-        return seen;
-    }
-
-    // Whether the gate lets `name` run for the operator, asked on a procedure thread.
-    bool passes(const std::string& name) {
-        const rt::ProcedureInfo* p = rt::find_procedure(name);
-        EXPECT_NE(p, nullptr) << name;
-        if (!p) return false;
-        std::atomic<bool> ok{false};
-        rt::ProcedureInfo info = *p;
-        int t = rt::START([&] { ok = rt::may_run(info); });
-        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
-        return ok;
     }
 };
 
-TEST_F(AccessGate, WindowsOpenForExactlyTheRightsGranted) {
-    for (Who who : {Nobody, Restricted, Clerk, Supervisor}) {
-        become(who);
-        for (const auto& c : window_cases())
-            EXPECT_EQ(outcome(c, who), c.opens[who] ? c.window : refusal(who)) << c.name << " for " << kWho[who];
-    }
-}
-
-TEST_F(AccessGate, ReportsMailingsAndImportsRunForExactlyTheRightsGranted) {
-    for (Who who : {Nobody, Restricted, Clerk, Supervisor}) {
-        become(who);
-        for (const auto& c : gate_cases()) {
-            ui->clear_messages();
-            if (!c.runs[who]) ui->expect_message(refusal(who), rt::Button::Ok);
-            EXPECT_EQ(passes(c.name), c.runs[who]) << c.name << " for " << kWho[who];
-            EXPECT_EQ(ui->messages().size(), c.runs[who] ? 0u : 1u) << c.name << " for " << kWho[who];
-        }
-    }
+TEST_F(AccessGate, EveryWayInShowsExactlyTheRightsGranted) {
+    HeadlessScreen screen(*ui);
+    run_table(screen);
+    ui->clear_messages();  // each was answered as it came
 }
 
 // Called directly, not by name, a guarded window still refuses: the check is its own.
@@ -119,100 +123,6 @@ TEST_F(AccessGate, EveryMenuEntryAndReportHasItsRight) {
             << name << " on " << p.menu;
     }
     EXPECT_GT(entries, 100);
-}
-
-// The clerk may tag customers for labels but not see the customer list: Print starts nothing.
-TEST_F(AccessGate, ASelectionStartsOnlyReportsItsUserMayRun) {
-    add_customers({{"A100", "Adams", "Ann"}});
-    StandIn labels("PRN:CUSTOMERLABEL");
-    for (Who who : {Clerk, Supervisor}) {
-        become(who);
-        ui->clear_messages();
-        NEWTAGPOS_(1);
-        SETTAGPOS_(1, "A100", "A100");
-        rt::START([] {
-            GLO.STARTUP = 2;
-            BRW_GETCUSTOMERPRINTBILLINGLABELINVENTORYENVELOPE();
-        });
-        auto w = ui->wait_window("Select Customer(s)*");
-        ASSERT_TRUE(w) << kWho[who];
-        if (who == Clerk) ui->expect_message("Access Restricted", rt::Button::Ok);
-        ASSERT_TRUE(w.press("?PRINTBUTTON"));
-        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
-        EXPECT_EQ(labels.runs, who == Clerk ? 0 : 1) << kWho[who];
-        EXPECT_EQ(ui->messages().size(), who == Clerk ? 1u : 0u) << kWho[who];
-    }
-}
-
-// Inside the windows: a picker called by name as a form calls it, a list's button and its
-// Ctrl+F8 open only what the operator holds the rights of. The clerk may pick representatives
-// but not customers, and may open the vendor list without its Finance right.
-TEST_F(AccessGate, PickersAndListButtonsOpenForExactlyTheRightsGranted) {
-    add_customers({{"A100", "Adams", "Ann"}});
-    ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
-    VEN = {};
-    VEN.Vendor = "Volt";
-    VEN.FinancePresent = 1;
-    ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
-    ACCESS_VENDOR->Close();
-    struct Picker {
-        const char* name;
-        const char* window;
-        std::array<bool, 4> opens;
-    } pickers[] = {
-        {"BRW:GETCUSTOMER", "Select a Customer for the Invoice...", {false, false, false, true}},
-        {"BRW:GETSALESPERSON", "Select a Sales Representive for the Invoice...", {false, false, true, true}},
-    };
-    for (Who who : {Nobody, Restricted, Clerk, Supervisor}) {
-        become(who);
-        for (const auto& p : pickers) {
-            ui->clear_messages();
-            if (!p.opens[who]) ui->expect_message(refusal(who), rt::Button::Ok);
-            const std::string name = p.name;
-            const int t = rt::START([name] {
-                GLO.SELECTSTRING = "Invoice";
-                GLOBALREQUEST = abc::Request::Select;
-                tables::call_by_name(name);
-            });
-            ui->wait_for([&] { return bool(ui->window(p.window)) || !rt::thread_running(t); });
-            auto w = ui->window(p.window);
-            EXPECT_EQ(bool(w), p.opens[who]) << p.name << " for " << kWho[who];
-            if (w) {
-                ASSERT_TRUE(w.press("?CANCEL"));
-            }
-            ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
-            EXPECT_EQ(ui->messages().size(), p.opens[who] ? 0u : 1u) << p.name << " for " << kWho[who];
-        }
-    }
-    for (Who who : {Clerk, Supervisor}) {
-        become(who);
-        ui->clear_messages();
-        rt::START(BRW_VENDOR);
-        auto list = ui->wait_window("Vendors...");
-        ASSERT_TRUE(list) << kWho[who];
-        ASSERT_TRUE(list.select_row("?LIST", 1));
-        // Finance: the button follows the list's right, the history window its own.
-        EXPECT_EQ(list.disabled("?FINANCEBUTTON"), who == Clerk);
-        if (who == Supervisor) {
-            ASSERT_TRUE(list.press("?FINANCEBUTTON"));
-            auto history = ui->wait_window("Browsing Finance History of Volt");
-            ASSERT_TRUE(history);
-            ASSERT_TRUE(history.press("?CLOSE"));
-            ASSERT_TRUE(ui->wait_closed(history));
-        }
-        // Ctrl+F8: the rights editor is the supervisor's.
-        if (who == Clerk) ui->expect_message("Access Restricted", rt::Button::Ok);
-        ASSERT_TRUE(list.key(rt::Key::CtrlF8));
-        if (who == Supervisor) {
-            auto editor = ui->wait_window("Set Access Rights...");
-            ASSERT_TRUE(editor);
-            ASSERT_TRUE(editor.press("?CANCEL"));
-            ASSERT_TRUE(ui->wait_closed(editor));
-        }
-        EXPECT_EQ(ui->messages().size(), who == Clerk ? 1u : 0u);
-        ASSERT_TRUE(list.press("?CLOSE"));
-        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
-    }
 }
 
 }  // namespace

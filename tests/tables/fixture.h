@@ -28,12 +28,19 @@
 namespace tables_test {
 
 // A procedure started by name counted instead of run, while the object lives (the registry is
-// the process's: what was registered before comes back).
+// the process's: what was registered before comes back). It keeps the menu entry and the access
+// key of the procedure it stands for, so the gate judges it alike.
 class StandIn {
 public:
     explicit StandIn(const std::string& name) : name_(name) {
-        if (const rt::ProcedureInfo* p = rt::find_procedure(name)) saved_ = *p;
-        rt::register_procedure({name, "", "", [this] { ++runs; }});
+        rt::ProcedureInfo info{name, "", "", [this] { ++runs; }};
+        if (const rt::ProcedureInfo* p = rt::find_procedure(name)) {
+            saved_ = *p;
+            info.menu = p->menu;
+            info.caption = p->caption;
+            info.access_key = p->access_key;
+        }
+        rt::register_procedure(std::move(info));
     }
     ~StandIn() {
         if (saved_) {

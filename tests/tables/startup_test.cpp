@@ -71,4 +71,47 @@ TEST_F(Startup, TheMenuProgramStartsWithTheLogin) {
     GLO.PRINTPREVIEW = 0;
 }
 
+// With the users store lost, the next start sets up a supervisor only in a folder as the first
+// run leaves it (its setup records); over a company's records it refuses and says how the
+// supervisor puts the store back.
+TEST_F(Startup, NoSupervisorIsSetUpOverACompanysRecords) {
+    int asked = 0;
+    auto start_without_users = [&] {
+        security::ds_Logout(0);
+        security::ds_SetPath((home_ / "no-users").string());
+        std::filesystem::remove("data/Access.Tps");
+        security::ds_SetPath(".\\data");
+        asked = 0;
+        security::set_prompts({.ask_login = {}, .ask_supervisor = [&](security::LoginAnswer& a) {
+                                   ++asked;
+                                   a.login = "newcomer";
+                                   a.password = "takes-it-over";
+                                   return true;
+                               }});
+        return security::ds_Login(0);
+    };
+    // The supervisor's representative is the only record past the setup.
+    ASSERT_EQ(ACCESS_SALESMAN->Open(), abc::Level::Benign);
+    SAL = {};
+    SAL.SalesNo = "boss";
+    ASSERT_EQ(ACCESS_SALESMAN->Fetch(SAL_SalesmanNo_Key), abc::Level::Benign);
+    ASSERT_EQ(ACCESS_SALESMAN->DeleteRecord(false), abc::Level::Benign);
+    ACCESS_SALESMAN->Close();
+    EXPECT_TRUE(start_without_users());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(security::ds_CurrentLogin(0), "newcomer");
+
+    add_customers({{"A100", "Adams", "Ann"}});
+    ui->clear_messages();
+    ui->expect_message("Users Store Missing", rt::Button::Ok);
+    EXPECT_FALSE(start_without_users());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(security::ds_CurrentOperatorNumber(0), 0);
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].request.text.find("unzip -o eoy/<archive>.zip data/Access.Tps"), std::string::npos);
+    EXPECT_TRUE(security::needs_supervisor());
+    ui->clear_messages();
+    security::set_prompts({});
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 #include "data/tags/tag_files.h"
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/mail.h"
+#include "platform/rt/print/pdf.h"
+#include "platform/rt/print/printer.h"
+#include "platform/rt/procedures.h"
 #include "tables/utilities/utilities.h"
 #include "tests/mail/fake_smtp.h"
 #include "tests/tables_inventory/stock_fixture.h"
@@ -727,6 +730,70 @@ TEST_F(Mailers, CatalogListsTheStockInStockOrGoesAsTheSamePdfToEveryone) {
         EXPECT_NE(eml.find(mail::base64(pdf, false)), std::string::npos);
     }
     EXPECT_EQ(tagged(), 2);  // C2, and the tag of no customer
+}
+
+// "Email Catalog(s)" as a clerk runs it: the tagged customers, then the items of the catalog;
+// the price sheet is written as the catalog, not printed, and goes to each tagged customer.
+TEST_F(Mailers, EmailCatalogsWritesThePriceSheetAndMailsItToTheTaggedCustomers) {
+    add_items({{.no = "A1", .on_hand = 5, .price1 = 10}, {.no = "B1", .on_hand = 2, .price1 = 4}});
+    update_setup([] {
+        SET.MAKEPDF = 1;
+        SET.EMAILCATALOGESUBJECT = "Our catalog";
+    });
+    update_setrep([] { SER.DONOTPRINTPHOTO = 0; });
+    NEWTAGPOS_(tags::TagPosCustomers);
+    std::filesystem::create_directories(dir_ / "Pdf");
+    int printed = 0;
+    rt::print::OutputBackend backend;
+    backend.write_pdf = [](const rt::print::PageList& pages, const std::string& path) {
+        return rt::print::write_pdf_file(pages, path, nullptr);
+    };
+    backend.print = [&printed](const rt::print::PageList&, const rt::print::PrinterSettings&, const std::string&) {
+        ++printed;
+        return rt::print::PrintResult{true, {}, {}};
+    };
+    rt::print::set_output_backend(backend);
+
+    const rt::ProcedureInfo* entry = nullptr;
+    for (const auto& p : rt::procedures())
+        if (p.menu == "Customers|Select Customer(s)" && p.caption == "Email Catalog(s)...") entry = rt::find_procedure(p.name);
+    ASSERT_TRUE(entry);
+    rt::START(entry->run);
+    auto customers = ui->wait_window("Select Customer(s) to Email Catalog(s)...");
+    ASSERT_TRUE(customers);
+    ASSERT_TRUE(customers.choose_tab("?CURRENTTAB", 3));  // by customer number: C1, C2, C3
+    ASSERT_TRUE(customers.select_row("?LIST", 1));
+    ASSERT_TRUE(customers.press("?TAGONE"));
+    ASSERT_TRUE(customers.select_row("?LIST", 3));
+    ASSERT_TRUE(customers.press("?TAGONE"));
+    ASSERT_TRUE(customers.press("?PRINTBUTTON"));
+    auto items = ui->wait_window("Select Inventory Items for Price Sheet by Stock #...");
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items.text("?PRINTBUTTON"), "Email");
+    ASSERT_TRUE(items.press("?TAGALL"));
+    ASSERT_TRUE(items.press("?PRINTBUTTON"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+    rt::print::set_output_backend({});
+
+    EXPECT_EQ(printed, 0);  // written, not printed
+    const std::filesystem::path catalog = dir_ / "Pdf" / "Catalog.pdf";
+    ASSERT_TRUE(std::filesystem::exists(catalog));
+    const std::string pdf = read_text(catalog);
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    const auto files = outbox();
+    ASSERT_EQ(files.size(), 2u);
+    std::string both;
+    for (const auto& f : files) {
+        const std::string eml = read_text(f);
+        EXPECT_NE(eml.find("Subject: Our catalog"), std::string::npos);
+        EXPECT_NE(eml.find("filename=\"Catalog.pdf\""), std::string::npos);
+        EXPECT_NE(eml.find(mail::base64(pdf, true)), std::string::npos);  // the price sheet just written
+        both += eml;
+    }
+    EXPECT_NE(both.find("ann@example.com"), std::string::npos);
+    EXPECT_NE(both.find("cy@example.com"), std::string::npos);
+    EXPECT_EQ(tagged(), 0);  // each tagged customer got it
+    EXPECT_EQ(GLO.SENDEMAIL, 0);
 }
 
 }  // namespace

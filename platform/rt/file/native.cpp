@@ -499,6 +499,12 @@ std::string NativeFile::select_sql(int proj) const {
     return "SELECT rt_id,rt_ver" + cols + " FROM " + table();
 }
 
+// A rollback journal beside the file: a save under way, or one whose process died.
+static bool journal_left(const std::string& path) {
+    struct stat st {};
+    return ::stat((path + "-journal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
 // Super-journals left in a folder are removed when this process first opens a file there.
 static void clean_folder_once(const std::string& folder) {
     static std::mutex m;
@@ -521,12 +527,18 @@ void NativeFile::do_open(int m) {
     path_ = resolve_path(file.name());
     if (auto abs = std::filesystem::absolute(path_, ec); !ec) path_ = abs.lexically_normal().string();
     clean_folder_once(std::filesystem::path(path_).parent_path().string());
-    bool write = (m & 0x0f) != 0;
+    const bool reads_only = (m & 0x0f) == 0;
+    bool write = !reads_only, creating = false;
     if (!path_exists(path_)) {
         if (!decl().create) return fail(err::FileNotFound);
         if (std::string why = refused(path_); !why.empty()) return fail(err::AccessDenied, why);
         if (!make_parent_dirs(path_)) return fail(err::PathNotFound);
-        write = true;  // creating needs write access, even for a read-only open
+        write = creating = true;  // creating needs write access, even for a read-only open
+    } else if (reads_only && journal_left(path_)) {
+        // A save that a dead process left half made is rolled back by the first connection
+        // that may write; one that only reads could not open the file at all. (Without the
+        // right to write, it reads as before.)
+        write = ::access(path_.c_str(), W_OK) == 0;
     }
     if (int code = share.acquire(path_, m)) return fail(code);
     const bool idle = take_idle(write);
@@ -534,8 +546,21 @@ void NativeFile::do_open(int m) {
     mode = m;
     // The schema is checked again only when it changed since it last was (or never was).
     const int64_t version = schema_version();
-    if (idle && version >= 0 && version == db_state_.schema) return;
-    if (int code = ensure_schema((m & 0x0f) != 0 || write)) {
+    if (idle && version >= 0 && version == db_state_.schema && !(write && reads_only)) return;
+    int code = ensure_schema(!reads_only || creating);
+    if (code == err::InvalidDataFile && reads_only && !creating && decl().create && holds_no_table()) {
+        // A file whose making was cut short (its maker died before its table was in): made now,
+        // as a missing one would be, and then read.
+        if (!write) {
+            finalize_all();
+            sqlite3_close(db_);
+            db_ = nullptr;
+            write = true;
+            if (open_db(path_, true)) return share.release();
+        }
+        code = ensure_schema(true);
+    }
+    if (code) {
         std::string msg = refused(path_);
         if (msg.empty() || code != err::AccessDenied) msg = sqlite3_errmsg(db_);
         finalize_all();
@@ -545,8 +570,8 @@ void NativeFile::do_open(int m) {
         share.release();
         return fail(code, msg);
     }
-    if (write && (m & 0x0f) == 0) {
-        // Created for a read-only open: continue read-only.
+    if (write && reads_only) {
+        // Created or rolled back for a read-only open: continue read-only.
         finalize_all();
         sqlite3_close(db_);
         db_ = nullptr;
@@ -660,6 +685,14 @@ int NativeFile::ensure_schema(bool write, bool locked) {
         return ensure_schema(write, true);
     }
     return upgrade(static_cast<int>(version), missing, differ, former, !no_hash.empty());
+}
+
+bool NativeFile::holds_no_table() const {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr) != SQLITE_OK) return false;
+    const bool none = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) == 0;
+    sqlite3_finalize(s);
+    return none;
 }
 
 std::vector<std::string> NativeFile::stored_columns() const {

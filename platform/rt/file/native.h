@@ -160,6 +160,8 @@ private:
     void drop_idle();
     int64_t schema_version();
     int ensure_schema(bool write, bool locked = false);
+    // The file holds no table at all (a file whose making was cut short).
+    bool holds_no_table() const;
     int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ, bool former, bool add_hashes);
     int rebuild_table();
     std::vector<std::string> stored_columns() const;
