@@ -42,6 +42,9 @@ const TaxSystemInfo& tax_info(TaxSystem system);
 inline const TaxSystemInfo& tax_info(std::string_view setup_text) { return tax_info(tax_system(setup_text)); }
 // The first tax's word on forms ("PST", "HST", "Tax", "VAT", "GST"; "" for Other).
 std::string tax_word(TaxSystem system);
+// The word of the second tax charged beside the first ("GST" beside PST; "" where there is none):
+// the caption of its list column and of its total.
+std::string second_tax_word(TaxSystem system);
 
 // Whether a documents' tax caption holds another tax system's word (which the setup replaces by
 // this system's); a caption of the user's own is not one.
