@@ -8,14 +8,7 @@
 // lists from the recorded folder to the one found, so the crashed save is rolled back whatever
 // the path. Super-journals no journal refers to any more are removed by
 // remove_stale_super_journals.
-//
-// It also maps a data file for reading as far as the connection's mmap_size asks, where the
-// library caps its own map at 2 GB: a walk in key order visits its rows all over the file, and
-// past the map each row costs a read call into a small page cache (a walk over a file of 5 GB
-// then took twenty times as long as one over a tenth of it).
 #include <sqlite3.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,177 +82,6 @@ std::string moved(const char* path) {
     return exists(there.c_str()) ? there : std::string{};
 }
 
-// A data file: the default VFS's file, with reads served from a map of our own. The map is made
-// when a page past it is asked for and none of its pages is out, and dropped when the library
-// says the file may have changed under it (another connection wrote it) or it is truncated.
-// Pages are only fetched under a read lock, so nobody shrinks the file while they are out.
-namespace mapped {
-
-struct File {
-    sqlite3_file head;       // our methods
-    sqlite3_file* real;      // the default VFS's file, just after this
-    int fd;                  // its descriptor, -1 when it could not be confirmed (then no map of ours)
-    sqlite3_int64 limit;     // what the connection asked for (PRAGMA mmap_size)
-    char* map;
-    sqlite3_int64 mapped;    // bytes of the map that lie within the file
-    sqlite3_int64 length;    // bytes mapped
-    int out;                 // pages handed out and not yet given back
-};
-
-File* of(sqlite3_file* p) { return reinterpret_cast<File*>(p); }
-sqlite3_file* real(sqlite3_file* p) { return of(p)->real; }
-
-// The default VFS's file begins with its methods, its VFS, its inode record and then its
-// descriptor. That layout is not promised, so the descriptor is used only once it is shown to
-// be this very file.
-int descriptor_of(sqlite3_file* real, const char* name) {
-    struct Head {
-        const sqlite3_io_methods* methods;
-        sqlite3_vfs* vfs;
-        void* inode;
-        int h;
-    };
-    const int h = reinterpret_cast<const Head*>(real)->h;
-    struct stat by_fd {}, by_name {};
-    if (h < 0 || ::fstat(h, &by_fd) != 0 || ::stat(name, &by_name) != 0) return -1;
-    return by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino ? h : -1;
-}
-
-void unmap(File* f) {
-    if (f->map) ::munmap(f->map, size_t(f->length));
-    f->map = nullptr;
-    f->mapped = f->length = 0;
-}
-
-// Maps the file as it is now, up to the limit.
-void remap(File* f) {
-    unmap(f);
-    sqlite3_int64 size = 0;
-    if (f->real->pMethods->xFileSize(f->real, &size) != SQLITE_OK || size <= 0) return;
-    const sqlite3_int64 length = std::min(size, f->limit);
-    void* p = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, f->fd, 0);
-    if (p == MAP_FAILED) return;
-    f->map = static_cast<char*>(p);
-    f->mapped = f->length = length;
-}
-
-int fetch(sqlite3_file* p, sqlite3_int64 offset, int amount, void** pp) {
-    File* f = of(p);
-    if (f->fd < 0) return real(p)->pMethods->xFetch(real(p), offset, amount, pp);
-    *pp = nullptr;
-    if (f->limit <= 0 || offset + amount > f->limit) return SQLITE_OK;
-    if (offset + amount > f->mapped && f->out == 0) remap(f);
-    if (offset + amount > f->mapped) return SQLITE_OK;  // the library reads the page instead
-    *pp = f->map + offset;
-    ++f->out;
-    return SQLITE_OK;
-}
-
-int unfetch(sqlite3_file* p, sqlite3_int64 offset, void* page) {
-    File* f = of(p);
-    if (f->fd < 0) return real(p)->pMethods->xUnfetch(real(p), offset, page);
-    if (page) --f->out;
-    else if (f->out == 0) unmap(f);
-    return SQLITE_OK;
-}
-
-int file_control(sqlite3_file* p, int op, void* arg) {
-    File* f = of(p);
-    if (op == SQLITE_FCNTL_MMAP_SIZE && f->fd >= 0) {
-        auto* size = static_cast<sqlite3_int64*>(arg);
-        if (*size >= 0) {
-            f->limit = *size;
-            if (f->out == 0) unmap(f);
-        }
-        *size = f->limit;
-        // The default VFS maps nothing of its own beside ours.
-        sqlite3_int64 none = 0;
-        return real(p)->pMethods->xFileControl(real(p), op, &none);
-    }
-    return real(p)->pMethods->xFileControl(real(p), op, arg);
-}
-
-int truncate(sqlite3_file* p, sqlite3_int64 size) {
-    File* f = of(p);
-    const int rc = real(p)->pMethods->xTruncate(real(p), size);
-    // Nothing past the end is handed out again.
-    if (f->fd >= 0 && size < f->mapped) {
-        if (f->out == 0) unmap(f);
-        else f->mapped = size;
-    }
-    return rc;
-}
-
-int close(sqlite3_file* p) {
-    File* f = of(p);
-    unmap(f);
-    return real(p)->pMethods->xClose(real(p));
-}
-
-const sqlite3_io_methods* methods_for(int version) {
-    static const sqlite3_io_methods v3 = {
-        3,
-        close,
-        [](sqlite3_file* p, void* buf, int n, sqlite3_int64 off) { return real(p)->pMethods->xRead(real(p), buf, n, off); },
-        [](sqlite3_file* p, const void* buf, int n, sqlite3_int64 off) { return real(p)->pMethods->xWrite(real(p), buf, n, off); },
-        truncate,
-        [](sqlite3_file* p, int flags) { return real(p)->pMethods->xSync(real(p), flags); },
-        [](sqlite3_file* p, sqlite3_int64* size) { return real(p)->pMethods->xFileSize(real(p), size); },
-        [](sqlite3_file* p, int lock) { return real(p)->pMethods->xLock(real(p), lock); },
-        [](sqlite3_file* p, int lock) { return real(p)->pMethods->xUnlock(real(p), lock); },
-        [](sqlite3_file* p, int* out) { return real(p)->pMethods->xCheckReservedLock(real(p), out); },
-        file_control,
-        [](sqlite3_file* p) { return real(p)->pMethods->xSectorSize(real(p)); },
-        [](sqlite3_file* p) { return real(p)->pMethods->xDeviceCharacteristics(real(p)); },
-        [](sqlite3_file* p, int region, int size, int extend, void volatile** pp) {
-            return real(p)->pMethods->xShmMap(real(p), region, size, extend, pp);
-        },
-        [](sqlite3_file* p, int offset, int n, int flags) { return real(p)->pMethods->xShmLock(real(p), offset, n, flags); },
-        [](sqlite3_file* p) { real(p)->pMethods->xShmBarrier(real(p)); },
-        [](sqlite3_file* p, int remove) { return real(p)->pMethods->xShmUnmap(real(p), remove); },
-        fetch,
-        unfetch,
-    };
-    // Older files offer what their version does: shared memory from 2, maps from 3.
-    static const sqlite3_io_methods v2 = [] {
-        sqlite3_io_methods m = v3;
-        m.iVersion = 2;
-        m.xFetch = nullptr;
-        m.xUnfetch = nullptr;
-        return m;
-    }();
-    static const sqlite3_io_methods v1 = [] {
-        sqlite3_io_methods m = v2;
-        m.iVersion = 1;
-        m.xShmMap = nullptr;
-        m.xShmLock = nullptr;
-        m.xShmBarrier = nullptr;
-        m.xShmUnmap = nullptr;
-        return m;
-    }();
-    return version >= 3 ? &v3 : version == 2 ? &v2 : &v1;
-}
-
-int open(const char* name, sqlite3_file* file, int flags, int* out_flags) {
-    File* f = of(file);
-    f->head.pMethods = nullptr;
-    f->real = reinterpret_cast<sqlite3_file*>(f + 1);
-    f->real->pMethods = nullptr;
-    const int rc = g_base->xOpen(g_base, name, f->real, flags, out_flags);
-    if (rc != SQLITE_OK || !f->real->pMethods) return rc;
-    // The default VFS's files come with maps and shared memory (version 3); any other is not
-    // wrapped for maps, and its calls pass through as they are.
-    f->fd = f->real->pMethods->iVersion >= 3 ? descriptor_of(f->real, name) : -1;
-    f->limit = 0;
-    f->map = nullptr;
-    f->mapped = f->length = 0;
-    f->out = 0;
-    f->head.pMethods = methods_for(f->real->pMethods->iVersion);
-    return rc;
-}
-
-}  // namespace mapped
-
 int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags) {
     if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name) {
         t_journal_dir = std::string(dir_of(name));
@@ -270,7 +92,6 @@ int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     if ((flags & SQLITE_OPEN_SUPER_JOURNAL) && name) {
         if (std::string there = moved(name); !there.empty()) name = kept(std::move(there));
     }
-    if ((flags & SQLITE_OPEN_MAIN_DB) && name) return mapped::open(name, file, flags, out_flags);
     return g_base->xOpen(g_base, name, file, flags, out_flags);
 }
 
@@ -333,7 +154,6 @@ void install_journal_vfs() {
         g_vfs = *g_base;
         g_vfs.zName = "rt_journal";
         g_vfs.pNext = nullptr;
-        g_vfs.szOsFile = int(sizeof(mapped::File)) + g_base->szOsFile;
         g_vfs.xOpen = vfs_open;
         g_vfs.xAccess = vfs_access;
         g_vfs.xDelete = vfs_delete;

@@ -416,10 +416,9 @@ int NativeFile::open_db(const std::string& path, bool write) {
 
 // Reading through a memory map spares a system call and a copy for every page a walk in key
 // order visits (its rows lie all over the file). Writes still go through the journal as ever.
-// The whole file is mapped, however large (journal_vfs.cpp: the library alone stops at 2 GB).
 void NativeFile::set_quick_scan(bool on) {
     quick_scan = on;
-    if (db_) exec(on ? "PRAGMA mmap_size=1099511627776" : "PRAGMA mmap_size=0");
+    if (db_) exec(on ? "PRAGMA mmap_size=4294967296" : "PRAGMA mmap_size=0");
     db_state_.mapped = db_ && on;
 }
 
