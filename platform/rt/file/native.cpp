@@ -1628,10 +1628,14 @@ struct KeptTxConnection {
     std::vector<FileIdentity> ids;
     std::vector<int> caches;
 };
+// Set once the thread's kept connections are gone: a file ended with the thread after them (a
+// thread-local instance destroyed later) closes its connection instead of keeping it.
+thread_local bool t_kept_tx_gone = false;
 struct KeptTxConnections {
     static constexpr size_t kKept = 4;
     std::vector<KeptTxConnection> kept;  // the most recently used first
     ~KeptTxConnections() {
+        t_kept_tx_gone = true;
         for (auto& k : kept) sqlite3_close_v2(k.db);
     }
     // The connection over exactly these files, as they are on disk now, with the page caches
@@ -1699,7 +1703,7 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     std::vector<FileIdentity> ids;
     for (const auto& p : paths) ids.push_back(identity_of(p));
     caches_.clear();
-    db_ = t_kept_tx.take(paths, ids, caches_);
+    db_ = t_kept_tx_gone ? nullptr : t_kept_tx.take(paths, ids, caches_);
     const bool kept = db_ != nullptr;
     caches_.resize(paths.size(), 0);
     paths_ = paths;
@@ -1805,7 +1809,7 @@ void MultiTx::end(bool committed) {
     for (auto* f : files_) f->tx_leave(committed);
     files_.clear();
     // Kept for the thread's next transaction over the same files.
-    if (db_ && sqlite3_get_autocommit(db_))
+    if (db_ && sqlite3_get_autocommit(db_) && !t_kept_tx_gone)
         t_kept_tx.keep(std::exchange(db_, nullptr), std::move(paths_), std::move(ids_), std::move(caches_));
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
