@@ -1659,19 +1659,26 @@ struct KeptTxConnection {
     sqlite3* db = nullptr;
     std::vector<std::string> paths;
     std::vector<FileIdentity> ids;
+    std::vector<int> caches;
 };
+// Set once the thread's kept connections are gone: a file ended with the thread after them (a
+// thread-local instance destroyed later) closes its connection instead of keeping it.
+thread_local bool t_kept_tx_gone = false;
 struct KeptTxConnections {
     static constexpr size_t kKept = 4;
     std::vector<KeptTxConnection> kept;  // the most recently used first
     ~KeptTxConnections() {
+        t_kept_tx_gone = true;
         for (auto& k : kept) sqlite3_close_v2(k.db);
     }
-    // The connection over exactly these files, as they are on disk now; nullptr when none.
-    sqlite3* take(const std::vector<std::string>& paths, const std::vector<FileIdentity>& ids) {
+    // The connection over exactly these files, as they are on disk now, with the page caches
+    // set on it; nullptr when none.
+    sqlite3* take(const std::vector<std::string>& paths, const std::vector<FileIdentity>& ids, std::vector<int>& caches) {
         for (auto it = kept.begin(); it != kept.end(); ++it) {
             if (it->paths != paths) continue;
             sqlite3* db = it->db;
             const bool same = it->ids == ids && std::all_of(ids.begin(), ids.end(), [](const FileIdentity& id) { return id.known(); });
+            if (same) caches = std::move(it->caches);
             kept.erase(it);
             if (same) return db;
             sqlite3_close_v2(db);  // a file was put in another's place
@@ -1679,8 +1686,8 @@ struct KeptTxConnections {
         }
         return nullptr;
     }
-    void keep(sqlite3* db, std::vector<std::string> paths, std::vector<FileIdentity> ids) {
-        kept.insert(kept.begin(), KeptTxConnection{db, std::move(paths), std::move(ids)});
+    void keep(sqlite3* db, std::vector<std::string> paths, std::vector<FileIdentity> ids, std::vector<int> caches) {
+        kept.insert(kept.begin(), KeptTxConnection{db, std::move(paths), std::move(ids), std::move(caches)});
         while (kept.size() > kKept) {
             sqlite3_close_v2(kept.back().db);
             kept.pop_back();
@@ -1728,8 +1735,10 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
     install_journal_vfs();
     std::vector<FileIdentity> ids;
     for (const auto& p : paths) ids.push_back(identity_of(p));
-    db_ = t_kept_tx.take(paths, ids);
+    caches_.clear();
+    db_ = t_kept_tx_gone ? nullptr : t_kept_tx.take(paths, ids, caches_);
     const bool kept = db_ != nullptr;
+    caches_.resize(paths.size(), 0);
     paths_ = paths;
     ids_ = std::move(ids);
     int rc = kept ? SQLITE_OK : sqlite3_open_v2(paths[0].c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -1769,6 +1778,20 @@ int MultiTx::begin(std::vector<NativeFile*> files, int seconds, NativeFile*& fai
         }
         sqlite3_finalize(s);
         if (rc != SQLITE_OK) return give_up(rc);
+    }
+    // The writes go through this connection's page caches, not the files' own: each file gets
+    // the cache it was given ("CACHE=", an import keeping its indexes in memory), or a batch
+    // would read back and write again, page by page, what a small cache let go.
+    std::vector<int> want(paths.size(), 0);
+    for (auto& [p, f] : order) {
+        const size_t i = static_cast<size_t>(std::find(paths.begin(), paths.end(), p) - paths.begin());
+        want[i] = std::max(want[i], f->cache_kib);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (caches_[i] == want[i]) continue;
+        const std::string sql = "PRAGMA " + q(i == 0 ? std::string("main") : "rt" + std::to_string(i)) +
+                                ".cache_size=-" + std::to_string(want[i]);
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) caches_[i] = want[i];
     }
     // One BEGIN takes the write lock of every file, in the order of their paths, as every
     // other thread and station does: two transactions never wait on each other.
@@ -1819,7 +1842,8 @@ void MultiTx::end(bool committed) {
     for (auto* f : files_) f->tx_leave(committed);
     files_.clear();
     // Kept for the thread's next transaction over the same files.
-    if (db_ && sqlite3_get_autocommit(db_)) t_kept_tx.keep(std::exchange(db_, nullptr), std::move(paths_), std::move(ids_));
+    if (db_ && sqlite3_get_autocommit(db_) && !t_kept_tx_gone)
+        t_kept_tx.keep(std::exchange(db_, nullptr), std::move(paths_), std::move(ids_), std::move(caches_));
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

@@ -309,6 +309,7 @@ private:
     std::vector<NativeFile*> files_;
     std::vector<std::string> paths_;     // main first, then the attached files
     std::vector<FileIdentity> ids_;
+    std::vector<int> caches_;            // each file's page cache set on the connection (KiB; 0: not set)
 };
 
 // Makes the VFS that finds a super-journal in a data folder reached by another path the
