@@ -23,6 +23,15 @@ Cents ledger_cents(const FinanceRecord& row) {
     return adds ? amount : -amount;
 }
 
+Cents ledger_change(const FinanceRecord* before, const FinanceRecord* after) {
+    return (after ? ledger_cents(*after) : 0) - (before ? ledger_cents(*before) : 0);
+}
+
+void move_balance(CustomerRecord& c, Cents change) {
+    c.Balance = from_cents(to_cents(c.Balance) + change);
+    if (c.CreditLimit != 0) c.CreditLeft = from_cents(to_cents(c.CreditLimit) - to_cents(c.Balance));
+}
+
 Cents vendor_ledger_cents(const VenFinRecord& row) { return to_cents(row.AmountDue); }
 
 double finance_charge(double previous, double percent) {

@@ -23,6 +23,15 @@ bool is_initial_balance(const FinanceRecord& row);
 // FIN:AmountDue off; a "CREDIT" row adds nothing (its invoice's own row counts the credit).
 Cents ledger_cents(const FinanceRecord& row);
 
+// What storing `after` in place of `before` moves the customer's balance by, in cents: a new
+// row has no `before`, a deleted one no `after`. Every posting of a ledger row moves the balance
+// by this, so the balance stays the sum of the rows.
+Cents ledger_change(const FinanceRecord* before, const FinanceRecord* after);
+
+// The customer's balance moved by `change`, in whole cents; while a credit limit is set the
+// credit left is what the limit leaves of the balance.
+void move_balance(CustomerRecord& customer, Cents change);
+
 // What a vendor ledger row adds to what the firm owes the vendor, in cents: its VEF:AmountDue,
 // as the vendor postings keep it.
 Cents vendor_ledger_cents(const VenFinRecord& row);

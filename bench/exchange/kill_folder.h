@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/stats.h"
 #include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
@@ -125,8 +126,8 @@ inline double seconds_since(std::chrono::steady_clock::time_point t) {
 
 inline void print(const char* what, const whole_folder_kill::Tally& t, double s) {
     std::printf("%s: %d kills, %d left it marked half done, after the start: %d as before, %d done, %d half done, "
-                "%d not usable; %d records added after a start lost; %.1f s\n",
-                what, t.kills, t.inside, t.before, t.done, t.half_done, t.not_usable, t.lost, s);
+                "%d not usable; %d records added or changed after a start lost; %.1f s, load average %.1f\n",
+                what, t.kills, t.inside, t.before, t.done, t.half_done, t.not_usable, t.lost, s, bench::load_average());
     if (!t.first_problem.empty()) std::printf("first problem: %s\n", t.first_problem.c_str());
 }
 

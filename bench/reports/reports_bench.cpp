@@ -5,8 +5,8 @@
 // 2. 1,000 tagged invoices of 5 lines printed to one PDF file, from start to end of the run
 //    (median of three; target under 10 s);
 // 3. a one-page invoice as the PDF an e-mail takes (target under 20 KB).
-// Each printed with the load average. Exits with 2 when a target is missed (the tagged run's
-// only at 1,000 invoices or more), with 1 when the output is wrong.
+// Each printed with the load average. Exits with 2 when a time is missed at 1,000 invoices or
+// more, with 1 when the output is wrong (the one-page invoice at 20 KB or more among them).
 #include <sodium.h>
 
 #include <QApplication>
@@ -211,9 +211,9 @@ int main(int argc, char** argv) {
 
     rt::print::set_preview_handler({});
     rt::ui::set_presenter(nullptr);
-    const bool correct = pages > 0 && size > 0 && one_size > 0;
-    if (!correct) std::fprintf(stderr, "an output is missing\n");
-    if (!correct) return 1;
-    const bool met = previews.median() < 200 && (kTagged < 1000 || runs.median() < 10000) && one_size < 20 * 1024;
-    return met ? 0 : 2;
+    // The one-page file's size is the output's own (no machine makes it larger): checked at
+    // any size; the times only at the full one.
+    const bool correct = pages > 0 && size > 0 && one_size > 0 && one_size < 20 * 1024;
+    if (!correct) std::fprintf(stderr, "an output is missing or the one-page invoice is too large\n");
+    return bench::verdict(correct, kTagged >= 1000, previews.median() < 200 && runs.median() < 10000);
 }

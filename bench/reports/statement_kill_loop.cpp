@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/stats.h"
 #include "platform/abc/ini/ini.h"
 #include "tables/frame/startup.h"
 #include "tests/reports_customers/statement_kill.h"
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::printf("statements of %d customers, one run %.0f ms: %d kills, %d before the charges were booked, %d after, "
                 "%d half booked; %d payments recorded after a kill lost; %d runs made again that did not book each "
-                "charge once; %.1f s\n",
-                customers, t.run_us / 1000.0, t.kills, t.none, t.all, t.half_done, t.lost, t.wrong_rerun, s);
+                "charge once; %.1f s, load average %.1f\n",
+                customers, t.run_us / 1000.0, t.kills, t.none, t.all, t.half_done, t.lost, t.wrong_rerun, s, bench::load_average());
     if (!t.first_problem.empty()) std::printf("first problem: %s\n", t.first_problem.c_str());
     rt::ui::set_presenter(nullptr);
     stdfs::current_path(root.parent_path());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/stats.h"
 #include "tests/rt_file/payment_path.h"
 
 int main(int argc, char** argv) {
@@ -41,8 +42,9 @@ int main(int argc, char** argv) {
         done += n;
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%6d kills  %5d inside a save  %4d inside its commit  %7lld payments saved  %d half-posted  "
-                    "%d corrupt  %d super-journals left  %.1f s\n",
-                    t.kills, t.interrupted, t.in_commit, static_cast<long long>(t.rows), t.half_posted, t.corrupt, t.leftover, s);
+                    "%d corrupt  %d super-journals left  %.1f s, load average %.1f\n",
+                    t.kills, t.interrupted, t.in_commit, static_cast<long long>(t.rows), t.half_posted, t.corrupt, t.leftover, s,
+                    bench::load_average());
         std::fflush(stdout);
         if (part.kills < n) break;
     }

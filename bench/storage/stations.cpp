@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/support/stats.h"
 #include "tests/rt_file/payment_path.h"
 
 int main(int argc, char** argv) {
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
     const int64_t found = payment_path::imported_customers(dir);
     const bool agree = c.problem.empty() && c.rows == s.saves && found == s.imported;
     std::printf("%d stations  %.0f s  %lld saves (%.0f a second)  %d failed  %d failed before the lock wait  "
-                "longest save %.0f ms  %s\n",
+                "longest save %.0f ms  load average %.1f  %s\n",
                 count, seconds, static_cast<long long>(s.saves), s.saves / seconds, s.failed, s.failed_early, s.longest_ms,
+                bench::load_average(),
                 agree ? "files agree"
                       : ("files disagree: " + c.problem + (found == s.imported ? "" : " (imported rows missing)")).c_str());
     if (importers > 0)

@@ -2,8 +2,8 @@
 // Invoices (with quotes), credit memos and purchase orders are three kinds of one document. A
 // kind's declaration names what the shared windows, printed documents and mail know of it: its
 // files, its party (a customer or a vendor), its tag list, the exchange variable that hands its
-// number, its copies setting, the prefix of its PDF files, its procedures and the list whose
-// rights guard it. Each layer adds what only it needs in a declaration of its own that starts
+// number, its copies setting, the prefix of its PDF files, its procedures, the list whose rights
+// guard it, and the fields of its number and of its party. Each layer adds what only it needs in a declaration of its own that starts
 // from this one; what truly differs between kinds (postings, a memo's void, an order's
 // receiving) is the kind's own code.
 #include <cstdint>
@@ -45,6 +45,10 @@ struct DocumentKind {
     const char* pdf_prefix;       // "IN" + eight digits + ".pdf"
     const char* rights_key;       // the list whose Access right its reports and mail need
     DocumentProcedures procedures;
+    // Fields of its record as the dictionary spells them: the number, and the link to its party
+    // (the party's own key field of the same name: CUS:CustomerNo, VEN:Vendor).
+    const char* number_field;  // "InvoiceNo"
+    const char* party_field;   // "CustomerNo", "Vendor"
 };
 
 extern const DocumentKind kInvoiceKind;

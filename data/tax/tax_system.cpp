@@ -37,6 +37,14 @@ std::string tax_word(TaxSystem system) {
     return std::string(w);
 }
 
+std::string second_tax_word(TaxSystem system) {
+    const TaxSystemInfo& info = tax_info(system);
+    if (!info.gst) return {};
+    std::string_view w = info.second_word;
+    if (!w.empty() && w.back() == ':') w.remove_suffix(1);
+    return std::string(w);
+}
+
 bool foreign_tax_word(TaxSystem system, std::string_view caption) {
     // The words the systems give the first tax, and one older documents carry.
     static constexpr std::string_view kWords[] = {"Tax:", "VAT:", "GST:", "HST:", "PST:", "BTW:"};

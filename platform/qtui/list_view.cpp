@@ -162,13 +162,10 @@ void WindowView::apply_list(const Control& c, Item& it) {
         // From the procedure's widths: the sections may be stretched over a wide window now.
         int total = 0;
         for (int col = 0; col < n; ++col) total += it.least_px[col];
-        // The window grows to hold its list, as far as the screen allows.
-        int room = 900;
-        if (QScreen* screen = it.table->screen()) room = std::max(room, screen->availableGeometry().width() - 80);
-        it.table->setMinimumWidth(std::min(total + it.table->verticalScrollBar()->sizeHint().width() + 4, room));
-        // The list's box must pass its new least width on to the window's layout now: left to
-        // the box's own pending layout request, the window could keep its former least width.
-        if (it.outer) it.outer->updateGeometry();
+        // The window grows to hold its list, as far as its room allows.
+        it.wanted_width = total + it.table->verticalScrollBar()->sizeHint().width() + 4;
+        fit_list_widths();
+        if (frame_) QTimer::singleShot(0, this, [this] { ensure_fits(); });
     }
     fit_columns(it);
     int row = c.selected - 1;

@@ -41,6 +41,8 @@ QSize frame_extra(const QMargins& m) { return {m.left() + m.right(), m.top() + m
 
 }  // namespace
 
+QMargins window_frame(const QWidget* window) { return frame_margins(window); }
+
 QWidget* opening_window(int thread) {
     auto& stack = window_stack();
     if (QWidget* top = stack.top(thread)) return top;

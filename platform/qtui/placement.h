@@ -2,6 +2,7 @@
 // Where windows open: each window and dialog above the window that opened it and wholly on the
 // screen, title bar included; the browses in the main window's area one below the other, the
 // cascade starting again at the top before it leaves the area. GUI thread only.
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -24,6 +25,9 @@ QWidget* parent_window(int thread);
 // The screen area a window may use: the available area of the screen it (else its parent,
 // else the primary screen) stands on.
 QRect screen_room(const QWidget* window);
+// The frame the window manager puts around a top-level window (before it has one, the frame of
+// the windows already shown).
+QMargins window_frame(const QWidget* window);
 // Moves a top-level window, and shrinks it where it is larger, so that the whole of it with its
 // frame lies within its screen's room. Before the window manager has framed it, the frame of
 // the windows already shown stands in for its own.

@@ -57,6 +57,7 @@ void WindowView::apply(rt::ui::SnapshotPtr snapshot) {
             old->deleteLater();
             closing_ = false;
         }
+        frame_ = nullptr;  // the new one is placed as a new window is
         snap_ = std::move(snapshot);
         build();
     } else {

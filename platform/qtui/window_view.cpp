@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -118,16 +119,69 @@ QPoint WindowView::to_dialog_units(QPoint px) const {
 
 // ---- placing ----
 
+// A thread's first window goes into the main window's area, unless a form started its thread.
+bool WindowView::goes_in_area() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_.data())) return sub->mdiArea() != nullptr;
+    if (frame_ || snap_->depth != 0 || !host_mdi_area()) return false;
+    const bool over_form = opening_window(thread()) && !window_stack().top(thread());
+    return !over_form;
+}
+
+int WindowView::content_room_width() const {
+    int room = 0, frame = 0;
+    if (goes_in_area()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(frame_.data());
+        QMdiArea* area = sub ? sub->mdiArea() : host_mdi_area();
+        room = area->viewport()->width();
+        frame = sub && sub->widget() ? sub->width() - sub->widget()->width() : 8;
+    } else {
+        room = screen_room(frame_ ? frame_.data() : opening_window(thread())).width();
+        const QMargins m = window_frame(frame_ ? frame_.data() : host_window());
+        frame = m.left() + m.right();
+    }
+    if (scroll_) frame += scroll_->verticalScrollBar()->sizeHint().width() + 2;
+    return room - frame;
+}
+
+void WindowView::fit_list_widths() {
+    if (!content_) return;
+    std::vector<Item*> lists;
+    for (auto& it : items_)
+        if (it.table && it.wanted_width > 0) lists.push_back(&it);
+    if (lists.empty()) return;
+    // The layouts between the list and the window cache the sizes their widgets last gave: each
+    // is told of the list's new least width, so that the window's least size follows at once.
+    auto set_least = [this](QTableView* table, int width) {
+        table->setMinimumWidth(width);
+        for (QWidget* w = table; w && w != content_; w = w->parentWidget()) w->updateGeometry();
+    };
+    for (Item* it : lists) set_least(it->table, it->wanted_width);
+    refresh_hidden_layouts();
+    const int room = content_room_width();
+    int excess = room >= 200 ? content_->minimumSizeHint().width() - room : 0;
+    if (excess <= 0) return;
+    // Too wide for its room (a small screen, a main window not filling it): the lists give up
+    // the excess, the widest first, each keeping enough to show a few columns.
+    std::sort(lists.begin(), lists.end(), [](const Item* a, const Item* b) { return a->wanted_width > b->wanted_width; });
+    for (Item* it : lists) {
+        const int give = std::clamp(excess, 0, std::max(0, it->wanted_width - 200));
+        set_least(it->table, it->wanted_width - give);
+        excess -= give;
+    }
+    refresh_hidden_layouts();
+}
+
 void WindowView::place_window() {
     QMdiArea* area = host_mdi_area();
     // The window it opens over: its thread's newest, or the form that started its thread.
     QWidget* owner = opening_window(thread());
+    const bool in_area = area && goes_in_area();
+    // Sized for the room it opens in (the lists' least widths were set before it had a frame).
+    fit_list_widths();
     refresh_hidden_layouts();
     QSize want = content_->sizeHint().expandedTo(QSize(360, 160));
     content_->setWindowTitle(qs(snap_->caption));
-    // A thread's first window goes into the main window's area, unless a form started its thread.
-    const bool over_form = snap_->depth == 0 && owner && !window_stack().top(thread());
-    if (snap_->depth == 0 && area && !over_form) {
+    if (in_area) {
         place_in_area(area, want);
     } else {
         // The title bar and the frame take some of the screen's height too.
@@ -161,14 +215,24 @@ QWidget* WindowView::scroll_if_taller(QSize& want, int room_height) {
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidget(content_);
     scroll_->setWindowTitle(qs(snap_->caption));
-    want = QSize(want.width() + scroll_->verticalScrollBar()->sizeHint().width() + 2, room_height);
+    // The scroll bar takes some of the width: the lists give it up rather than the buttons.
+    fit_list_widths();
+    want = QSize(std::max(want.width(), content_->minimumSizeHint().width()) + scroll_->verticalScrollBar()->sizeHint().width() + 2,
+                 room_height);
     return scroll_;
 }
 
 void WindowView::ensure_fits() {
     if (!frame_ || !content_ || closing_) return;
-    if (scroll_) return;  // the scroll area holds what does not fit
+    // What came in (a list's navigation buttons) is made room for by the lists first.
+    fit_list_widths();
     QSize need = content_->minimumSizeHint(), have = content_->size();
+    if (scroll_) {
+        // The scroll area holds the height that does not fit; its width grows so that nothing
+        // beside a list needs scrolling sideways.
+        have = scroll_->viewport()->size();
+        need.setHeight(have.height());
+    }
     if (have.width() >= need.width() && have.height() >= need.height()) return;
     frame_->resize(frame_->size() + (need.expandedTo(have) - have));
     keep_in_view();

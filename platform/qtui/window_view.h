@@ -83,6 +83,7 @@ private:
         std::vector<int> wants_px;    // lists: what each column's texts have needed so far
         std::vector<bool> held;       // lists: columns the person sized (they keep that width)
         bool fitting = false;         // lists: the view itself is setting column widths
+        int wanted_width = 0;         // lists: the least width their columns ask for
         std::string shown_value;      // the model's value last put in the widget
     };
     struct FormRow {
@@ -119,6 +120,14 @@ private:
     // navigation buttons shown after the window was sized).
     void ensure_fits();
     void keep_in_view();
+    // Whether the window opens in the main window's area (else a window of its own).
+    bool goes_in_area() const;
+    // The width the content may take: its area's (or screen's) width less the frame and the
+    // scroll area's bar.
+    int content_room_width() const;
+    // Gives each list the least width its columns ask for, less what would make the content
+    // wider than its room: the list then scrolls sideways, and the buttons beside it stay in view.
+    void fit_list_widths();
     QWidget* scroll_if_taller(QSize& want, int room_height);
     void watch(QWidget* w, int feq);
 

@@ -14,6 +14,8 @@
 #ifdef RT_HANDOVER_MARKED
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
+extern "C" void __tsan_mutex_pre_lock(void* addr, unsigned flags);
+extern "C" void __tsan_mutex_post_lock(void* addr, unsigned flags, int recursion);
 #endif
 
 namespace rt {
@@ -29,6 +31,17 @@ inline void handing_over([[maybe_unused]] const void* token) {
 inline void taking_over([[maybe_unused]] const void* token) {
 #ifdef RT_HANDOVER_MARKED
     __tsan_acquire(const_cast<void*>(token));
+#endif
+}
+
+// A mutex just taken with a time limit (`try_lock_for`: the library waits in
+// pthread_mutex_clocklock, which this compiler's thread sanitizer does not intercept): told to
+// the tool, or it takes the later unlock for one of a mutex nobody holds.
+inline void timed_lock_taken([[maybe_unused]] void* mutex) {
+#ifdef RT_HANDOVER_MARKED
+    constexpr unsigned try_lock = 1u << 4;  // __tsan_mutex_try_lock
+    __tsan_mutex_pre_lock(mutex, try_lock);
+    __tsan_mutex_post_lock(mutex, try_lock, 0);
 #endif
 }
 

@@ -173,6 +173,12 @@ void reset() {
     s.done.clear();
 }
 
+// A rollback journal beside the file: a save under way, or one whose process died.
+static bool journal_left(const std::string& path) {
+    std::error_code ec;
+    return stdfs::is_regular_file(path + "-journal", ec) && stdfs::file_size(path + "-journal", ec) > 0 && !ec;
+}
+
 Stored inspect(const fs::File& f) {
     Stored st;
     const std::string path = f.disk_path();
@@ -231,6 +237,14 @@ int ds_FileOpen(fs::File& f, int mode) {
         return rt::ERRORCODE();
     }
     Stored st = inspect(f);
+    if (st.exists && !st.data_file && journal_left(f.disk_path())) {
+        // A save that a dead process left half made keeps a look that only reads out: the
+        // storage engine's open rolls it back, and the file is looked at again.
+        fs::OPEN(f, fs::mode::ReadOnly | fs::mode::DenyNone);
+        if (!rt::ERRORCODE()) fs::CLOSE(f);
+        rt::CLEARERROR();
+        st = inspect(f);
+    }
     if (!st.exists && !option("SPCreate", 1)) return fail(rt::err::FileNotFound, f);
     if (st.exists && !st.data_file) return fail(rt::err::InvalidDataFile, f, st.problem);
     if (st.exists && st.version > f.decl().version)

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/dictionary/credentials.h"
 #include "data/managers/managers.h"
+#include "data/tax/tax_system.h"
 #include "domain/ledger.h"
+#include "programs/convert/tax_in_price.h"
 #include "platform/rt/error.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
@@ -39,10 +42,12 @@ public:
     ~Writer() {
         for (auto& p : pending_) f_.decl().delete_record(p.second);
     }
-    void keep() {
+    void keep() { keep(fs::POSITION(f_)); }
+    // The record in the file's buffer, to be written at `pos`.
+    void keep(fs::Position pos) {
         void* copy = f_.decl().new_record();
         f_.decl().copy_record(copy, f_.record());
-        pending_.emplace_back(fs::POSITION(f_), copy);
+        pending_.emplace_back(pos, copy);
     }
     bool full() const { return pending_.size() >= kBatch; }
     // Writes the kept records in one transaction; a failure is reported and ends the pass.
@@ -78,9 +83,11 @@ private:
 // Walks the file in key order (or file order without a key) and runs the step on each record;
 // a step returning true has changed the record, which is written back. A record whose payment
 // credentials could not be opened is never written back: that would replace them with blanks.
+// `after_write` runs after each batch is written (false stops the pass): what the step changed
+// in other files goes after the records it belongs to.
 template <class Step>
 bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const fs::Key* order, Context& c,
-          Step step) {
+          Step step, const std::function<bool()>& after_write = {}) {
     programs::Progress progress(text, fs::RECORDS(f));
     const bool protects = !f.decl().protected_fields.empty();
     if (order) fs::SET(f, *order);
@@ -108,7 +115,7 @@ bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const
         progress.step();
         if (writer.full()) {
             const fs::Position at = fs::POSITION(f);
-            if (!writer.write()) {
+            if (!writer.write() || (after_write && !after_write())) {
                 ok = false;
                 stop = "stopped: a record could not be written";
                 break;
@@ -122,7 +129,7 @@ bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const
             }
         }
     }
-    if (ok && !writer.write()) {
+    if (ok && (!writer.write() || (after_write && !after_write()))) {
         ok = false;
         stop = "stopped: a record could not be written";
     }
@@ -132,6 +139,57 @@ bool walk(const std::string& text, fs::File& f, abc::FileManager& manager, const
     progress.finish(stop);
     return ok;
 }
+
+// The lines of documents an older installation stored with the tax in the prices, brought to
+// today's meaning (tax_in_price.h) and written after their documents.
+template <class Line>
+class OlderLines {
+public:
+    OlderLines(fs::File& f, abc::FileManager& m) : f_(f), buffer_(*static_cast<Line*>(f.record())), writer_(f, m) {}
+    // The document's lines by `key` from `first`, while `mine` holds; their positions kept.
+    template <class Prime, class Mine>
+    std::vector<Line> read(const fs::Key& key, Prime prime, Mine mine) {
+        std::vector<Line> out;
+        positions_.clear();
+        buffer_ = Line{};
+        prime(buffer_);
+        fs::SET(f_, key, key);
+        while (fs::NEXT(f_), rt::ERRORCODE() == 0 && mine(buffer_)) {
+            out.push_back(buffer_);
+            positions_.push_back(fs::POSITION(f_));
+        }
+        return out;
+    }
+    // The lines read last, changed, to be written.
+    void keep(const std::vector<Line>& lines) {
+        const Line saved = buffer_;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            buffer_ = lines[i];
+            writer_.keep(positions_[i]);
+        }
+        buffer_ = saved;
+    }
+    bool write() { return writer_.write(); }
+    int64_t converted = 0, left = 0;
+
+private:
+    fs::File& f_;
+    Line& buffer_;
+    std::vector<fs::Position> positions_;
+    Writer writer_;
+};
+
+void tell(const char* what, int64_t converted, int64_t left) {
+    if (converted)
+        programs::say("  " + std::to_string(converted) + " " + what +
+                      " stored with the tax in their line amounts now hold them before discount and without tax");
+    if (left)
+        programs::warn("  " + std::to_string(left) + " " + what +
+                       " left as stored: their lines match neither the older forms' amounts nor today's, or they "
+                       "took a discount by amount, which the older forms stored without the lines' amounts");
+}
+
+bool prices_with_tax() { return data::tax_info(SET.DISPLAYTAXTYPE).tax_in_price; }
 
 }  // namespace
 
@@ -203,7 +261,8 @@ bool FixCustomer(Context& c) {
                     balance.add(FIN);
                 }
             }
-            CUS.Balance = balance.amount();
+            // The balance its rows make, and the credit its limit leaves of it.
+            domain::move_balance(CUS, balance.cents() - domain::to_cents(CUS.Balance));
             CUS.FinancePresent = present;
         }
         if (blank(CUS.DisplayCurrencyType)) {
@@ -219,10 +278,38 @@ bool FixCustomer(Context& c) {
 }
 
 bool FixCredit(Context& c) {
-    return walk("Converting Credit Records", CREDIT, *ACCESS_CREDIT, nullptr, c, [&] {
-        c.totals.add(domain::memo_records(CRE), domain::memo_amounts(CRE));
-        return false;
-    });
+    const bool older = prices_with_tax();
+    const SetUpRecord setup = SET;
+    OlderLines<CrscriptionRecord> lines(CRSCRIPTION, *ACCESS_CRSCRIPTION);
+    const bool ok = walk(
+        "Converting Credit Records", CREDIT, *ACCESS_CREDIT, nullptr, c,
+        [&] {
+            bool changed = false;
+            if (older && CRE.CreditMemoNo != 0) {
+                const int32_t no = CRE.CreditMemoNo;
+                auto stored = lines.read(
+                    CRS_CreditMemoNo_Key, [no](CrscriptionRecord& l) { l.CreditMemoNo = no; },
+                    [no](const CrscriptionRecord& l) { return l.CreditMemoNo == no; });
+                std::vector<StoredBy> by;
+                for (const auto& l : stored) by.push_back(stored_by(l, CRE, setup));
+                const Verdict v = verdict(by);
+                if (v == Verdict::Older) {
+                    auto today = stored;
+                    for (auto& l : today) to_today(l, CRE);
+                    sums_to_today(CRE, stored, today);
+                    lines.keep(today);
+                    ++lines.converted;
+                    changed = true;
+                } else if (v == Verdict::Unknown) {
+                    ++lines.left;
+                }
+            }
+            c.totals.add(domain::memo_records(CRE), domain::memo_amounts(CRE));
+            return changed;
+        },
+        [&] { return lines.write(); });
+    tell("credit memos", lines.converted, lines.left);
+    return ok;
 }
 
 bool FixDescription(Context& c) {
@@ -249,8 +336,32 @@ bool FixInventory(Context& c) {
 }
 
 bool FixInvoice(Context& c) {
-    return walk("Converting Invoice Records", INVOICE, *ACCESS_INVOICE, nullptr, c, [&] {
+    const bool older = prices_with_tax();
+    const SetUpRecord setup = SET;
+    OlderLines<DescriptionRecord> lines(DESCRIPTION, *ACCESS_DESCRIPTION);
+    auto older_lines = [&] {
+        if (!older || INV.InvoiceNo == 0) return;
+        const int32_t no = INV.InvoiceNo;
+        auto stored = lines.read(
+            DEC_InvoiceNo_Key,
+            [no](DescriptionRecord& l) {
+                l.InvoiceNo = no;
+                l.ItemNo = 0;
+            },
+            [no](const DescriptionRecord& l) { return l.InvoiceNo == no; });
+        std::vector<StoredBy> by;
+        for (const auto& l : stored) by.push_back(stored_by(l, INV, setup));
+        const Verdict v = verdict(by);
+        if (v == Verdict::Unknown) ++lines.left;
+        if (v != Verdict::Older) return;
+        for (auto& l : stored) to_today(l, INV);
+        sums_to_today(INV, stored);
+        lines.keep(stored);
+        ++lines.converted;
+    };
+    const bool ok = walk("Converting Invoice Records", INVOICE, *ACCESS_INVOICE, nullptr, c, [&] {
         const InvoiceRecord before = INV;
+        older_lines();
         if (blank(INV.TERMNAME1)) {
             INV.TERMNAME1 = "30 Days";
             INV.TERMNAME2 = "60 Days";
@@ -275,7 +386,9 @@ bool FixInvoice(Context& c) {
         // arrives at the same totals.
         c.totals.add(domain::invoice_records(INV), domain::invoice_amounts(INV));
         return !(INV == before);
-    });
+    }, [&] { return lines.write(); });
+    tell("invoices and quotes", lines.converted, lines.left);
+    return ok;
 }
 
 bool FixVendor(Context& c) {

@@ -186,19 +186,36 @@ bool next_row(int64_t) {
     }
 }
 
-// Writes the charges of statements that went out for the period start..end, all or none. A
-// charge another run booked for the same period meanwhile is not booked again.
+// The charge's row raises its customer's balance as any ledger row does; a customer no longer
+// on file keeps the row alone.
+abc::Failure charge_customer(const FinanceRecord& row) {
+    CUS = {};
+    CUS.CustomerNo = row.CustomerNo;
+    if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) != abc::Level::Benign) return std::nullopt;
+    domain::move_balance(CUS, domain::ledger_change(nullptr, &row));
+    CUS.FinancePresent = 1;
+    return abc::update(ACCESS_CUSTOMER);
+}
+
+// Writes the charges of statements that went out for the period start..end, all or none, each
+// with its customer's balance. A charge another run booked for the same period meanwhile is not
+// booked again.
 bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t end) {
     if (charges.empty()) return true;
     const int32_t today = rt::TODAY();
     // Dated within the period, so that the period run again finds it.
     const int32_t day = std::clamp(today, start, std::max(start, end));
     if (ACCESS_FINANCE->Open() != abc::Level::Benign) return false;
+    if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) {
+        ACCESS_FINANCE->Close();
+        return false;
+    }
+    const CustomerRecord customer = CUS;
     abc::Failure failure;
     std::string why;
     bool ok = false;
     {
-        abc::Transaction tx(nullptr, {&FINANCE}, 5);
+        abc::Transaction tx(nullptr, {&FINANCE, &CUSTOMER}, 5);
         ok = bool(tx);
         fs::View check(FINANCE);
         check.order(FIN_CustomerDate_Key).range(1);
@@ -220,6 +237,7 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
             FIN = domain::finance_charge_row(p.customer, p.charge, day);
             FIN.RECORDNO = record_no;
             failure = abc::insert(ACCESS_FINANCE);
+            if (!failure) failure = charge_customer(FIN);
             ok = !failure;
         }
         if (ok) ok = tx.commit();
@@ -233,6 +251,8 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
                     "Finance Charges", rt::Icon::Exclamation);
     }
     FIN = {};
+    CUS = customer;
+    ACCESS_CUSTOMER->Close();
     ACCESS_FINANCE->Close();
     return ok;
 }
@@ -460,6 +480,11 @@ bool book_mailed_charge(const std::string& customer_no) {
             }
     }
     return write_charges(due, start, end);
+}
+
+bool book_charge(const std::string& customer_no, double charge, int32_t start, int32_t end) {
+    if (charge <= 0) return true;
+    return write_charges({Pending{rt::trim(customer_no), charge}}, start, end);
 }
 
 void drop_mailed_charges(const std::string& customer_no) {

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/dictionary/dictionary.h"
+#include "data/managers/managers.h"
 #include "data/tags/tag_files.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/numbers.h"
@@ -105,11 +107,18 @@ std::string rate_caption(const std::string& caption, double fraction) {
     return CLIP(caption) + " " + rt::number_text(rt::ROUND(fraction * 100, 0.0001)) + "%";
 }
 
-std::string pdf_path(const char* prefix, int32_t number) {
-    char name[40];
-    std::snprintf(name, sizeof name, "%s%08d.pdf", prefix, int(number));
-    return (std::filesystem::current_path() / "Pdf" / name).string();
+std::string pdf_path(const data::DocumentKind& kind, int32_t number) {
+    return (std::filesystem::current_path() / "Pdf" / data::pdf_file_name(kind, number)).string();
 }
+
+std::string procedure_name(const char* prefix, const data::DocumentKind& kind, const char* suffix) {
+    std::string name = prefix;
+    for (const char* c = kind.name; *c; ++c)
+        if (*c != ' ') name += *c;
+    return name + suffix;
+}
+
+rt::file::File& thread_file(data::FileId id) { return data::find_file(data::file_decl(id).label)->file(); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/dictionary/records.h"
+#include "data/documents/kinds.h"
 #include "data/tax/tax_system.h"
 #include "platform/abc/data/file_manager.h"
 
@@ -47,8 +48,15 @@ std::string rate_caption(const std::string& caption, double fraction);
 // fits its width: a long caption of the report setup, or a bold one, stays within its column.
 void fit_font(rt::print::Control& c, const std::string& text, double size);
 
-// "<cwd>/Pdf/" + prefix + the number in eight digits + ".pdf".
-std::string pdf_path(const char* prefix, int32_t number);
+// "<cwd>/Pdf/" + the kind's file name of the document's PDF ("IN00000042.pdf").
+std::string pdf_path(const data::DocumentKind& kind, int32_t number);
+
+// A procedure's name for the error manager: `prefix`, the kind's name without its spaces, then
+// `suffix` ("Prn:", credit memos, "Reverse": "Prn:CreditMemoReverse").
+std::string procedure_name(const char* prefix, const data::DocumentKind& kind, const char* suffix = "");
+
+// This thread's instance of a data file.
+rt::file::File& thread_file(data::FileId id);
 
 // The printed mark of a document file: `fetch` reads document `no` into the file's buffer
 // (false when it is gone) and `set` writes the mark into the buffer.

@@ -3,22 +3,14 @@
 // the current tag user, in the normal layout (letterhead left, title and logo right) or the
 // reverse one. Each invoice is a document: its pages carry their own page count, its totals
 // follow its last line. Amounts and taxes are those the invoice's posting stored.
-#include <cstdint>
-#include <string>
-
-#include "reports/frame/report_frame.h"
+#include "reports/docparts/document_frame.h"
 
 namespace reports::invoicedocs {
 
-struct InvoiceOptions {
-    bool reverse = false;  // letterhead right, title and logo left
-    bool tagged = false;   // every invoice of tag list 3
-};
+// The invoice as the printed-document frame lays it out and walks it (its receipt and batch use it too).
+extern const docparts::DocumentDecl kInvoiceDocument;
 
-// Runs the document on this thread; returns the response.
-int run_invoice_document(const InvoiceOptions& options);
-
-// "Pdf/IN" + the number in eight digits + ".pdf" under the working folder.
-std::string invoice_pdf_path(int32_t invoice_no);
+// Runs the document on this thread.
+Outcome run_invoice_document(const docparts::DocumentOptions& options);
 
 }  // namespace reports::invoicedocs

@@ -190,11 +190,13 @@ private:
     // The view a row is read from: the blank-key records, then the key's order.
     fs::View& source(bool blank) { return blank ? *blanks_ : view_; }
 
-    // The rows of the next run, sorted, then one by one read again by their position (in the
-    // view each came from).
+    // The rows of the next run, sorted, then one by one taken again: from the copy of the
+    // record kept while the run was read, or, past the copies' budget, read again by their
+    // position (in the view each came from). Reading each row again costs a read of its own.
     void next_sorted() {
         if (at_ >= run_.size()) {
             run_.clear();
+            copies_used_ = 0;
             at_ = 0;
             if (end_code_) return rt::SETERROR(end_code_);
             if (pending_) {
@@ -206,6 +208,7 @@ private:
             const std::string run = pr::value_text(sorted_->run());
             do {
                 run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(source(in_blanks_)), in_blanks_});
+                keep_copy(run_.back().copy);
                 next_kept();
             } while (!rt::ERRORCODE() && pr::value_text(sorted_->run()) == run);
             end_code_ = rt::ERRORCODE();
@@ -214,8 +217,21 @@ private:
             std::stable_sort(run_.begin(), run_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
         }
         const Sorted& row = run_[at_++];
+        if (row.copy >= 0) {
+            copies_[size_t(row.copy)].restore(primary_.record());
+            rt::CLEARERROR();
+            return;
+        }
         fs::RESET(source(row.blank), row.pos);
         fs::NEXT(source(row.blank));
+    }
+    // The record just read, copied for the run while the copies stay within their budget.
+    void keep_copy(int& copy) {
+        const rt::file::FileDecl& decl = primary_.decl();
+        if (copies_used_ >= kCopyBudget / std::max<size_t>(decl.record_size, 64)) return;
+        if (copies_used_ < copies_.size()) copies_[copies_used_].save(primary_.record());
+        else copies_.emplace_back(decl, primary_.record());
+        copy = int(copies_used_++);
     }
     void next_kept() {
         for (;;) {
@@ -249,8 +265,12 @@ private:
         std::string order;     // the sort text
         fs::Position pos;
         bool blank;            // read from the blank-key records
+        int copy = -1;         // its record in copies_, or -1: read again
     };
+    static constexpr size_t kCopyBudget = size_t(64) << 20;  // bytes of record copies a run keeps
     std::vector<Sorted> run_;
+    std::vector<abc::RecordCopy> copies_;  // kept from run to run, the first copies_used_ in use
+    size_t copies_used_ = 0;
     size_t at_ = 0;
     bool pending_ = false;     // the first row of the next run has been read: its position
     fs::Position pending_pos_ = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/handover.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -38,7 +39,10 @@ MDISYNCHRONIZATION::~MDISYNCHRONIZATION() {
 
 void MDISYNCHRONIZATION::WAIT() {
     if (LOCKED) return;
-    if (shared_lock().try_lock_for(std::chrono::milliseconds(kWaitLimitMs))) LOCKED = 1;
+    if (shared_lock().try_lock_for(std::chrono::milliseconds(kWaitLimitMs))) {
+        rt::timed_lock_taken(&shared_lock());
+        LOCKED = 1;
+    }
 }
 
 void MDISYNCHRONIZATION::RELEASE() {

@@ -214,7 +214,7 @@ protected:
             return r + check + date + paid + amount;
         }
         const std::string check =
-            "40R(1)" + m + "~" + (us_tax() ? "Check #" : "Cheque #") + "~C(2)@n010b" + n("CHE:CheckNo");
+            "40R(1)" + m + "~" + std::string(window_words().check_column) + "~C(2)@n010b" + n("CHE:CheckNo");
         const std::string entry = "63L" + m + "~Entry~C(0)@s15" + n("CHE:DisplayItem");
         const std::string category = "80L(1)" + m + "~Category #~C(2)@s20" + n("CHE:Category");
         const std::string paid = "170L(1)" + m + "~Paid To~C(2)@s100" + n("CHE:PaidTo");
@@ -242,13 +242,15 @@ protected:
         if (!full_) return;
         w.set_picture("?TOT:TOTALDUE", money_picture());
         w.set_picture("?TOT:LABOR", money_picture());
-        if (!us_tax()) {
-            RelabelTab(3, "&Cheque #", "Sort Cheques by Cheque #...");
-            RelabelTab(4, "&Cheque # \xC2\xAB", "Sort Cheques by Cheque #...");
-            w.set_text("?TOT:TOTALDUE:PROMPT", "Cheques");
-            w.set_text("?TOT:GST:PROMPT", "# of Cheques");
+        const data::WindowWords& words = window_words();
+        if (!words.check_tab.empty()) {
+            const std::string tip(words.check_tab_tip);
+            RelabelTab(3, std::string(words.check_tab), tip);
+            RelabelTab(4, std::string(words.check_tab_reverse), tip);
+            w.set_text("?TOT:TOTALDUE:PROMPT", std::string(words.checks_total));
+            w.set_text("?TOT:GST:PROMPT", std::string(words.checks_count));
             for (const char* p : {"?SCHECKNO:PROMPT", "?SCHECKNO2:PROMPT", "?SRECONCILED:PROMPT", "?SRECONCILED2:PROMPT"})
-                w.set_text(p, "Search by Cheque #:");
+                w.set_text(p, std::string(words.check_search));
         }
     }
 

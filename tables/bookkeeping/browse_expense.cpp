@@ -181,10 +181,11 @@ protected:
         w.set_picture("?TOT:TAX", money_picture(4));
         w.set_picture("?ACC:DATEDUE", date_picture() + "b");
         w.set_picture("?ACC:DATEPAID", date_picture() + "b");
-        if (!us_tax()) {
-            w.set_text("?CHECKBOOKBUTTON", "Che&que Book");
-            w.set_tip("?CHECKBOOKBUTTON", "Start Cheque Book...");
-            w.set_text("?ACC:CHECKNO:PROMPT", "Che&que #");
+        const data::WindowWords& words = window_words();
+        if (!words.check_book_button.empty()) {
+            w.set_text("?CHECKBOOKBUTTON", std::string(words.check_book_button));
+            w.set_tip("?CHECKBOOKBUTTON", std::string(words.check_book_tip));
+            w.set_text("?ACC:CHECKNO:PROMPT", std::string(words.expense_check_prompt));
         }
     }
 

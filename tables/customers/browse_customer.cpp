@@ -222,16 +222,15 @@ protected:
         field("Sales ID #", "?CUS:SALESNO", CUS.SalesNo, "");
     }
 
-    ListFormatSpec FormatOf(size_t pair) const override { return with_state_header(browse_spec().formats[pair], us_tax() ? "ST" : "PROV"); }
+    ListFormatSpec FormatOf(size_t pair) const override {
+        return with_state_header(browse_spec().formats[pair], std::string(window_words().state_column));
+    }
 
     void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, ColumnFields()); }
 
     void OnShow() override {
         auto& w = win();
-        if (!us_tax()) {
-            RelabelTab(11, "&City and Prov", "Sort Customers by City and Province...");
-            RelabelTab(12, "&City and Prov \xC2\xAB", "Sort Customers by Reverse City and Province...");
-        }
+        city_tabs(*this, 11, 12, "Customers");
         for (const char* c : {"?CUS:CREDITLIMIT", "?CUS:CREDITLEFT", "?CUS:BALANCE"}) w.set_picture(c, money_picture());
         if (no_mail_merge_program()) w.disable("?MAILMERGEBUTTON");
     }

@@ -130,16 +130,13 @@ public:
 
 protected:
     ListFormatSpec FormatOf(size_t pair) const override {
-        return with_state_header(picker_spec().formats[pair], canadian_gst_pst() ? "PROV" : "ST");
+        return with_state_header(picker_spec().formats[pair], std::string(window_words().chosen_state_column));
     }
 
     void SetRowColors(abc::BrowseClass& brw) override { set_balance_colors(brw, ColumnFields()); }
 
     void OnShow() override {
-        if (!us_tax()) {
-            RelabelTab(9, "&City and Prov", "Sort Customers by City and Province...");
-            RelabelTab(10, "&City and Prov \xC2\xAB", "Sort Customers by Reverse City and Province...");
-        }
+        city_tabs(*this, 9, 10, "Customers");
         std::string caller = rt::CLIP(GLO.SELECTSTRING);
         if (caller == "CreditMemo") win().set_caption("Select a Customer for the Credit Memo...");
         else if (caller == "Invoice") win().set_caption("Select a Customer for the Invoice...");

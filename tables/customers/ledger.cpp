@@ -1,5 +1,6 @@
 #include "tables/customers/ledger.h"
 
+#include "domain/ledger.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 
@@ -10,9 +11,6 @@ using abc::Level;
 namespace {
 
 using abc::Failure;
-
-// The balance effect of a row: an initial balance adds what is due, a payment takes off what was paid.
-double balance_effect(const FinanceRecord& r) { return r.InitialBalance ? r.AmountDue : -r.AmountPaid; }
 
 // Adds to the invoice's amount paid; with a date, the invoice's date paid follows it. A missing
 // invoice is left alone.
@@ -28,16 +26,15 @@ Failure add_paid(int32_t invoice, double amount, const int32_t* date_paid) {
     return abc::update(inv);
 }
 
-Failure change_customer(const std::string& no, double balance_change, bool payment, bool has_rows) {
+// The customer's balance moves by what the row's change moves the ledger (domain::ledger_change).
+Failure change_customer(const std::string& no, domain::Cents change, bool has_rows) {
     auto* cus = data::access(data::FileId::CUSTOMER);
     CUS.CustomerNo = rt::CLIP(no);
     if (cus->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
-    bool mark = has_rows && !CUS.FinancePresent;
-    if (balance_change == 0 && !mark) return std::nullopt;
-    CUS.Balance += balance_change;
-    // A payment frees credit by what it takes off the balance.
-    if (payment && CUS.CreditLimit > 0) CUS.CreditLeft -= balance_change;
+    const CustomerRecord before = CUS;
+    domain::move_balance(CUS, change);
     if (has_rows) CUS.FinancePresent = 1;
+    if (CUS == before) return std::nullopt;
     return abc::update(cus);
 }
 
@@ -48,14 +45,13 @@ Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) 
         double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;
         if (auto f = add_paid(row.InvoiceNo, row.AmountPaid - paid_before, &row.Date)) return f;
     }
-    double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
-    return change_customer(row.CustomerNo, change, !row.InitialBalance, true);
+    return change_customer(row.CustomerNo, domain::ledger_change(before, &row), true);
 }
 
 Failure reverse_ledger_row(const FinanceRecord& row) {
     if (!row.InitialBalance && !row.CheckInvoice)
         if (auto f = add_paid(row.InvoiceNo, -row.AmountPaid, nullptr)) return f;
-    return change_customer(row.CustomerNo, -balance_effect(row), !row.InitialBalance, false);
+    return change_customer(row.CustomerNo, domain::ledger_change(&row, nullptr), false);
 }
 
 }  // namespace tables::customers

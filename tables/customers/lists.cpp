@@ -17,7 +17,13 @@ ListFormatSpec with_state_header(ListFormatSpec format, const std::string& heade
     return format;
 }
 
-bool canadian_gst_pst() { return data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::CanadianGstPst; }
+void city_tabs(BrowseFrame& frame, int tab, int reverse, const std::string& subject) {
+    const data::WindowWords& words = window_words();
+    if (words.city_tab.empty()) return;
+    const std::string region(words.region), caption(words.city_tab);
+    frame.RelabelTab(tab, caption, "Sort " + subject + " by City and " + region + "...");
+    if (reverse) frame.RelabelTab(reverse, caption + " \xC2\xAB", "Sort " + subject + " by Reverse City and " + region + "...");
+}
 
 void set_balance_colors(abc::BrowseClass& brw, const std::vector<int>& columns) {
     int32_t fg = -1, sel_fg = -1, sel_bg = -1;

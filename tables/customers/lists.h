@@ -18,8 +18,9 @@ bool has_country();
 
 // A format with the state column headed `header`.
 ListFormatSpec with_state_header(ListFormatSpec format, const std::string& header);
-// Whether the company's tax system is the Canadian GST/PST one.
-bool canadian_gst_pst();
+// The city tab `tab` (and its reverse twin `reverse`, 0 none) worded by the tax system: "&City
+// and Prov" where addresses hold a province; `subject` names what the tab sorts ("Customers").
+void city_tabs(BrowseFrame& frame, int tab, int reverse, const std::string& subject);
 
 // With SET.REDLINECUSTOMER 1: red text for a balance of 0.01 or more, blue for -0.01 or less,
 // black on aqua when selected; otherwise the default colours. `columns`: the queue fields of the

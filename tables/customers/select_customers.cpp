@@ -142,7 +142,7 @@ protected:
         std::string date = rt::CLIP(GLO.DATENAME);
         const ListColumnSpec name{"Customer", 93, "@s40", "CUS:Customer"}, company{"Company", 110, "@s40", "CUS:Company"},
             no{"Cust #", 45, "@s10", "CUS:CustomerNo"}, city{"City", 55, "@s15", "CUS:City"},
-            state{canadian_gst_pst() ? "PROV" : "ST", 20, "@s3", "CUS:State"};
+            state{std::string(window_words().chosen_state_column), 20, "@s3", "CUS:State"};
         switch (tab) {
         case 0: return {{name, no, company}};
         case 1: return {{company, city, state, {"Cust #", SET.SPREADSHEETSTYLE ? 38 : 45, "@s10", "CUS:CustomerNo"}}};
@@ -159,10 +159,8 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        if (!us_tax()) {
-            w.hide("?TAB6");
-            RelabelTab(7, "&City and Prov", "Sort Customers by City and Province...");
-        }
+        if (!window_words().counties) w.hide("?TAB6");
+        city_tabs(*this, 7, 0, "Customers");
         for (const auto& c : kCodes)
             if (c.code == code_) {
                 w.set_caption(c.caption);

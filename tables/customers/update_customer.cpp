@@ -422,32 +422,23 @@ private:
         w.set_text("?CUS:CREDITCARDDATE" + n + ":PROMPT", dc ? "Valid From:" : "Date Expires:");
     }
 
+    // The tax prompts by the company's tax system; one the setup does not name keeps the layout.
     void tax_wording() {
         auto& w = win();
-        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
-        auto wording = [&](const char* rate, const char* number, bool county_city, bool figure, const char* no_pst,
-                           bool no_gst, const char* state, bool county) {
-            w.set_text("?CUS:TAXAMOUNT:PROMPT", rate);
-            w.set_text("?CUS:TAXNUMBER:PROMPT", number);
-            for (const char* c : {"?CUS:COUNTYTAX", "?CUS:CITYTAX"}) show_row(c, county_city);
-            w.set_hidden(w.feq("?CUS:LONGDISTANCE"), !figure);
-            w.unhide("?CUS:NOPSTTAX");
-            w.set_text("?CUS:NOPSTTAX", no_pst);
-            w.set_hidden(w.feq("?CUS:NOGSTTAX"), !no_gst);
-            w.set_text("?CUS:STATE:PROMPT", state);
-            w.set_text("?CUS:SSTATE:PROMPT", state);
-            for (const char* c : {"?CUS:COUNTY", "?CUS:SCOUNTY"}) show_row(c, county);
-        };
-        if (tax == data::TaxSystem::CanadianGstPst)
-            wording("PST Tax Rate:", "PST #:", false, true, " Do not charge PST.", true, "PROV:", false);
-        else if (tax == data::TaxSystem::European)
-            wording("VAT Tax Rate:", "VAT #:", false, false, "Do Not Charge VAT", false, "PROV:", true);
-        else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia)
-            wording("GST Tax Rate:", "GST #:", false, false, "Do Not Charge GST", false, "PROV:", true);
-        else if (tax == data::TaxSystem::CanadianHst)
-            wording("HST Tax Rate:", "HST #:", false, false, "Do Not Charge HST", false, "PROV:", true);
-        else if (tax == data::TaxSystem::UnitedStates)
-            wording("State Tax Rate:", "Tax #:", true, false, "Do Not Charge Tax", false, "ST:", true);
+        const data::TaxSystemInfo& tax = data::tax_info(SET.DISPLAYTAXTYPE);
+        const data::WindowWords& words = data::window_words(tax.system);
+        if (words.rate_prompt.empty()) return;
+        w.set_text("?CUS:TAXAMOUNT:PROMPT", std::string(words.rate_prompt));
+        w.set_text("?CUS:TAXNUMBER:PROMPT", std::string(words.number_prompt));
+        for (const char* c : {"?CUS:COUNTYTAX", "?CUS:CITYTAX"}) show_row(c, tax.county_city);
+        // GST beside the first tax: PST may be figured on it, and either may be waived.
+        w.set_hidden(w.feq("?CUS:LONGDISTANCE"), !tax.gst);
+        w.unhide("?CUS:NOPSTTAX");
+        w.set_text("?CUS:NOPSTTAX", std::string(words.no_tax_box));
+        w.set_hidden(w.feq("?CUS:NOGSTTAX"), !tax.gst);
+        w.set_text("?CUS:STATE:PROMPT", std::string(words.state_prompt));
+        w.set_text("?CUS:SSTATE:PROMPT", std::string(words.state_prompt));
+        for (const char* c : {"?CUS:COUNTY", "?CUS:SCOUNTY"}) show_row(c, !tax.gst);
     }
 
     void fill_price_levels() {

@@ -8,11 +8,11 @@
 #include "platform/abc/data/record.h"
 #include "platform/access/access.h"
 #include "platform/rt/error.h"
-#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "tables/frame/calls.h"
+#include "tables/frame/fields.h"
 #include "tables/frame/startup.h"
 
 namespace tables {
@@ -50,9 +50,18 @@ std::string grid_lines(std::string f, const std::string& last_column) {
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
     std::vector<SortTabSpec> tabs;
     for (const auto& p : pairs) {
-        tabs.push_back({p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank});
-        tabs.push_back({p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption, p.reverse_tip,
-                        p.reverse_key, p.reverse_entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank});
+        SortTabSpec forward{p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank};
+        forward.totals_record = p.totals_record;
+        SortTabSpec reverse = forward;
+        reverse.caption = p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption;
+        reverse.tip = p.reverse_tip;
+        // "Sort Invoices by Date..." reads "Sort Invoices by Reverse Date..." on the twin.
+        if (const size_t by = p.tip.find(" by "); reverse.tip.empty() && by != std::string::npos)
+            reverse.tip = p.tip.substr(0, by + 4) + "Reverse " + p.tip.substr(by + 4);
+        reverse.key = p.reverse_key;
+        reverse.entry = p.reverse_entry.empty() ? p.entry + "2" : p.reverse_entry;
+        tabs.push_back(forward);
+        tabs.push_back(reverse);
     }
     return tabs;
 }
@@ -62,30 +71,8 @@ namespace {
 // A declared field ("CUS:CustomerNo") as its text in a queue row, read from the calling
 // thread's record buffer of its file each time a row is built.
 std::function<std::string()> field_reader(const std::string& name) {
-    size_t colon = name.find(':');
-    if (colon != std::string::npos) {
-        std::string prefix = rt::UPPER(name.substr(0, colon));
-        for (int i = 0; i < data::kFileCount; ++i) {
-            auto id = data::FileId(i);
-            const auto& decl = data::file_decl(id);
-            if (rt::UPPER(decl.prefix) != prefix) continue;
-            const rt::file::FieldDecl* f = abc::find_field(decl, name.substr(colon + 1));
-            if (!f) break;
-            abc::FileManager* fm = data::access(id);
-            using rt::file::FieldType;
-            return [f, fm]() -> std::string {
-                void* v = f->address(fm->Buffer());
-                switch (f->type) {
-                case FieldType::Byte: return std::to_string(int(*static_cast<uint8_t*>(v)));
-                case FieldType::Short: return std::to_string(*static_cast<int16_t*>(v));
-                case FieldType::Long: return std::to_string(*static_cast<int32_t*>(v));
-                case FieldType::Real: return rt::number_text(*static_cast<double*>(v));
-                default: return *static_cast<std::string*>(v);
-                }
-            };
-        }
-    }
-    throw std::logic_error("browse: no field named " + name);
+    const FieldRef f = field_ref(name);
+    return [f] { return f.text(); };
 }
 
 }  // namespace
@@ -339,7 +326,7 @@ int BrowseFrame::Run(int number, int request) {
         return result;
     if (OriginalRequest == abc::Request::View || !decl_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
-    decl_.update_form();
+    UpdateForm();
     int response = GLOBALRESPONSE;
     if (response == abc::Response::Completed) {
         if (DeletePending && decl_.totals_record) {

@@ -65,10 +65,10 @@ enum class Step { Text, Number, None };        // the thumb's step object of a s
 enum class Locate { Incremental, OnEntry };    // at each change of the search text / when completed
 
 struct SortTabSpec {
-    std::string caption;
-    std::string tip;
-    rt::file::Key key;
-    std::string entry;   // the tab's search entry ("?SCUSTOMERNO")
+    std::string caption = {};
+    std::string tip = {};
+    rt::file::Key key = {};
+    std::string entry = {};   // the tab's search entry ("?SCUSTOMERNO")
     std::string prompt = {};  // "Search by Customer #:"
     Step step = Step::Text;  // ascending on forward tabs, descending on reverse ones
     std::function<bool()> filter = {};
@@ -82,24 +82,29 @@ struct SortTabSpec {
     int bound = 0;
     const void* low = nullptr;
     const void* high = nullptr;
+    // The running totals (TOTALINV record) a document list shows on this tab.
+    int totals_record = 0;
 };
 
 // A forward tab and its reverse twin, which sorts by the descending key, locates through an
-// entry of its own and is captioned as the forward tab followed by " «" unless it says otherwise.
+// entry of its own (the forward one's name followed by "2" unless it says otherwise), is
+// captioned as the forward tab followed by " «" and tipped as it with "Reverse " after " by "
+// unless it says otherwise.
 struct TabPairSpec {
-    std::string caption;
+    std::string caption = {};
     std::string reverse_caption = {};
-    std::string tip;
-    std::string reverse_tip;
-    rt::file::Key key;
-    rt::file::Key reverse_key;
-    std::string entry;
-    std::string reverse_entry;
+    std::string tip = {};
+    std::string reverse_tip = {};
+    rt::file::Key key = {};
+    rt::file::Key reverse_key = {};
+    std::string entry = {};
+    std::string reverse_entry = {};
     std::string prompt = {};
     Step step = Step::Text;
     std::function<bool()> filter = {};
     Locate locate = Locate::Incremental;
     bool skip_blank = false;
+    int totals_record = 0;  // of both tabs
 };
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs);
 
@@ -112,7 +117,7 @@ struct JoinSpec {
 };
 
 struct ButtonSpec {
-    std::string control, text, tip, icon;
+    std::string control, text = {}, tip = {}, icon = {};
 };
 
 struct BrowseSpec {
@@ -233,6 +238,8 @@ protected:
     virtual bool SaveTab() const { return true; }
     // The picture a tab's search text is read through (a date typed as shown); "" as typed.
     virtual std::string LocatorPicture(size_t /*tab*/) const { return {}; }
+    // Update procedure 1 with the request in GLOBALREQUEST (the declared update form by default).
+    virtual void UpdateForm() { decl_.update_form(); }
 
 private:
     struct Browse;

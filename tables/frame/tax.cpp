@@ -6,6 +6,6 @@ namespace tables {
 
 data::TaxSystem company_tax() { return data::tax_system(SET.DISPLAYTAXTYPE); }
 
-bool us_tax() { return company_tax() == data::TaxSystem::UnitedStates; }
+const data::WindowWords& window_words() { return data::window_words(company_tax()); }
 
 }  // namespace tables

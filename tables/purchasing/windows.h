@@ -14,9 +14,11 @@ void BRW_GETPURCHASEORDERPRINTMULITPLE();
 #include <set>
 #include <string>
 
+#include "tables/frame/document_list.h"
+
 namespace tables::purchasing {
-// The browse's update procedure: the order form, or the browse's own delete of the order.
-void update_purchase_order();
+// What the purchase order lists (the browse and the tagged selection) read of an order.
+const DocumentRows& order_rows();
 // Asks, for each stock item a line of the order created that nothing else uses, whether it goes
 // with the order; the items to delete.
 std::set<std::string> new_items_to_drop(int32_t order_no);

@@ -1,6 +1,8 @@
 #pragma once
-// The invoice browse (BRW:INVOICE, registered by name) and what its tests reach directly.
+// The invoice list (BRW:INVOICE, registered by name) and what its tests reach directly.
 #include <string>
+
+#include "tables/frame/document_list.h"
 
 void BRW_INVOICE();
 
@@ -10,9 +12,7 @@ namespace tables::sales {
 // and any text that names no cycle.
 std::string recurring_initial(const std::string& cycle);
 
-// The browse's update procedure: the invoice form for add and change; a delete is confirmed and
-// posted by the browse itself. Request in GLOBALREQUEST, answer in GLOBALRESPONSE; the invoice
-// to delete is in the thread's INVOICE buffer.
-void update_invoice();
+// What the invoice lists (the browse and the tagged selection) read of an invoice.
+const DocumentRows& invoice_rows();
 
 }  // namespace tables::sales

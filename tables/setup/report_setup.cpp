@@ -101,43 +101,7 @@ const std::vector<std::pair<const char*, std::vector<Caption>>>& caption_groups(
 // The tax system's wording of one header tab. nullptr prompts keep the design's.
 // The prompts of one header tab by the tax system; the captions the documents store come
 // from the tax system's words (data/tax).
-struct TaxWording {
-    data::TaxSystem tax;
-    const char* state_prompt;
-    bool gst, city;
-    const char* gst_prompt;
-    const char* number_prompt;
-    const char* abn_prompt;  // nullptr: hidden
-    bool second_word;        // the GST (county) caption is stored with the state word
-    const char* abn_word;    // main tab: stored with the state word
-    const char* abn_always;  // alternate tab: stored on every event
-};
-
 using data::TaxSystem;
-
-const std::vector<TaxWording>& main_wording() {
-    static const std::vector<TaxWording> w = {
-        {TaxSystem::CanadianGstPst, "PST:", true, false, nullptr, "GST #:", "PST #:", true, "PST:", nullptr},
-        {TaxSystem::CanadianHst, "HST:", false, false, nullptr, "HST #:", nullptr, false, nullptr, nullptr},
-        {TaxSystem::European, "VAT:", false, false, nullptr, "VAT #:", nullptr, false, nullptr, nullptr},
-        {TaxSystem::UnitedStates, nullptr, true, true, "County Tax:", nullptr, nullptr, true, nullptr, nullptr},
-        {TaxSystem::International, "GST:", false, false, nullptr, nullptr, nullptr, false, nullptr, nullptr},
-        {TaxSystem::Australia, "GST:", false, false, nullptr, "ACN #:", "ABN #:", false, "ABN:", nullptr},
-    };
-    return w;
-}
-
-const std::vector<TaxWording>& alternate_wording() {
-    static const std::vector<TaxWording> w = {
-        {TaxSystem::CanadianGstPst, "PST:", true, false, nullptr, "GST #:", "PST:", true, nullptr, "PST:"},
-        {TaxSystem::CanadianHst, "HST:", false, false, nullptr, "HST #:", nullptr, false, nullptr, nullptr},
-        {TaxSystem::European, "VAT:", false, false, nullptr, "VAT #:", nullptr, false, nullptr, nullptr},
-        {TaxSystem::UnitedStates, nullptr, true, true, "County Tax:", nullptr, nullptr, true, nullptr, nullptr},
-        {TaxSystem::International, "GST:", false, false, nullptr, "GST #:", nullptr, false, nullptr, nullptr},
-        {TaxSystem::Australia, "GST:", false, false, nullptr, "ACN #:", "ABN #:", false, nullptr, "ABN:"},
-    };
-    return w;
-}
 
 constexpr const char* kInch = "\"";
 
@@ -370,8 +334,8 @@ protected:
 
     void Rules() override {
         exclusive_options();
-        tax_captions(main_wording(), "");
-        tax_captions(alternate_wording(), "1");
+        tax_captions(false, "");
+        tax_captions(true, "1");
         delivery_wording();
     }
 
@@ -459,33 +423,35 @@ private:
         else enable("?SER:PRINTDOTMATRIX", true);
     }
 
-    // The tax words of one header tab ("" main, "1" alternate) by the company's tax system.
-    void tax_captions(const std::vector<TaxWording>& table, const std::string& suffix) {
+    // The tax words of one header tab (main "", alternate "1") by the company's tax system.
+    void tax_captions(bool alternate, const std::string& suffix) {
         auto& w = win();
         const TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
-        const TaxWording* t = nullptr;
-        for (const auto& r : table)
-            if (tax == r.tax) t = &r;
-        if (!t) return;
+        const data::ReportSetupWords& setup_words = data::report_setup_words(tax);
+        if (!setup_words.worded) return;
+        const data::ReportTaxPrompts& t = alternate ? setup_words.alternate : setup_words.main;
         const data::TaxSystemInfo& words = data::tax_info(tax);
         auto name = [&](const char* field) { return std::string("?SER:") + field + suffix; };
-        auto field = [&](std::string SetRepRecord::*main, std::string SetRepRecord::*alt) -> std::string& {
-            return SER.*(suffix.empty() ? main : alt);
+        auto or_layout = [](std::string_view text, const char* laid_out) {
+            return text.empty() ? std::string(laid_out) : std::string(text);
         };
-        w.set_text(name("STATETAXSTRING") + ":PROMPT", t->state_prompt ? t->state_prompt : "State Tax:");
-        show_row(name("GSTSTRING"), t->gst);
-        w.set_text(name("GSTSTRING") + ":PROMPT", t->gst_prompt ? t->gst_prompt : "GST:");
-        show_row(name("CITYTAXSTRING"), t->city);
-        w.set_text(name("TAXNOSTRING") + ":PROMPT", t->number_prompt ? t->number_prompt : "TAX #:");
-        show_row(name("ABNSTRING"), t->abn_prompt != nullptr);
-        w.set_text(name("ABNSTRING") + ":PROMPT", t->abn_prompt ? t->abn_prompt : "ABN #:");
+        auto field = [&](std::string SetRepRecord::*main, std::string SetRepRecord::*alt) -> std::string& {
+            return SER.*(alternate ? alt : main);
+        };
+        w.set_text(name("STATETAXSTRING") + ":PROMPT", or_layout(t.state_prompt, "State Tax:"));
+        show_row(name("GSTSTRING"), t.gst_row);
+        w.set_text(name("GSTSTRING") + ":PROMPT", or_layout(t.gst_prompt, "GST:"));
+        show_row(name("CITYTAXSTRING"), t.city_row);
+        w.set_text(name("TAXNOSTRING") + ":PROMPT", or_layout(t.number_prompt, "TAX #:"));
+        show_row(name("ABNSTRING"), !t.abn_prompt.empty());
+        w.set_text(name("ABNSTRING") + ":PROMPT", or_layout(t.abn_prompt, "ABN #:"));
         std::string& state = field(&SetRepRecord::STATETAXSTRING, &SetRepRecord::STATETAXSTRING1);
         if (data::foreign_tax_word(tax, clip(state))) {
             state = std::string(words.state_word);
-            if (t->second_word) field(&SetRepRecord::GSTSTRING, &SetRepRecord::GSTSTRING1) = std::string(words.second_word);
-            if (t->abn_word) field(&SetRepRecord::ABNSTRING, &SetRepRecord::ABNSTRING1) = t->abn_word;
+            if (t.second_word) field(&SetRepRecord::GSTSTRING, &SetRepRecord::GSTSTRING1) = std::string(words.second_word);
+            if (!t.abn_word.empty()) field(&SetRepRecord::ABNSTRING, &SetRepRecord::ABNSTRING1) = std::string(t.abn_word);
         }
-        if (t->abn_always) field(&SetRepRecord::ABNSTRING, &SetRepRecord::ABNSTRING1) = t->abn_always;
+        if (!t.abn_always.empty()) field(&SetRepRecord::ABNSTRING, &SetRepRecord::ABNSTRING1) = std::string(t.abn_always);
     }
 
     void delivery_wording() {

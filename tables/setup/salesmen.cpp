@@ -121,7 +121,8 @@ protected:
     }
 
     void OnShow() override {
-        if (!us_tax()) win().set_text("?SAL:STATE:PROMPT", "Prov:");
+        if (const auto prompt = window_words().rep_state_prompt; !prompt.empty())
+            win().set_text("?SAL:STATE:PROMPT", std::string(prompt));
         if (!may_see_id_) win().set_readonly(win().feq("?SAL:SSAN"), true);
     }
 
@@ -245,7 +246,7 @@ protected:
 
     void SetRowColors(abc::BrowseClass& brw) override { commission_text(*this, brw); }
 
-    void OnShow() override { win().set_text("?SAL:STATE:PROMPT", us_tax() ? "State" : "PROV"); }
+    void OnShow() override { win().set_text("?SAL:STATE:PROMPT", std::string(window_words().rep_state_column)); }
 
     // The count follows every refill: a new query, a return from the form, the first fill.
     void AfterUpdateWindow() override {

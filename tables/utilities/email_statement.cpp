@@ -129,18 +129,6 @@ Statement finance_statement(const CustomerRecord* customer, const std::string& c
 
 namespace {
 
-// The finance-charge row of a statement that went out.
-bool post_charge(const std::string& customer_no, double charge) {
-    FIN = {};
-    if (ACCESS_FINANCE->TryPrimeRecord() != Level::Benign) return false;
-    const int32_t record_no = FIN.RECORDNO;
-    FIN = domain::finance_charge_row(customer_no, charge, rt::TODAY());
-    FIN.RECORDNO = record_no;
-    bool ok = ACCESS_FINANCE->Insert() == Level::Benign;  // a failure is told by the file manager
-    FIN = {};
-    return ok;
-}
-
 const bool registered =
     rt::register_procedure({"WIN:EMAILFINANCESTATEMENT", "", "", WIN_EMAILFINANCESTATEMENT}) &&
     rt::register_procedure({"WIN:EMAILFINANCESTATEMENTTAGGED", "", "", WIN_EMAILFINANCESTATEMENTTAGGED});
@@ -228,7 +216,7 @@ void WIN_EMAILFINANCESTATEMENT() {
             if (r.code == mail::Code::Ok) {
                 // The charge is posted once the statement that shows it went out.
                 if (set.MAKEPDF) reports::book_mailed_charge(customer_no);
-                else if (st.charge > 0) post_charge(customer_no, st.charge);
+                else reports::book_charge(customer_no, st.charge, start, end);
             } else if (r.code != mail::Code::UserAbort) {
                 rt::MESSAGE(what + " was not e-mailed.|" + send_failure(r), kCaption, rt::Icon::Exclamation);
             }
@@ -316,7 +304,7 @@ void WIN_EMAILFINANCESTATEMENTTAGGED() {
                 MM.MESSAGETEXT.clear();
                 if (r.code == mail::Code::Ok) {
                     if (set.MAKEPDF) reports::book_mailed_charge(no);
-                    else if (st.charge > 0) post_charge(no, st.charge);
+                    else reports::book_charge(no, st.charge, start, end);
                     CLRTAGPOS_(tags::TagPosCustomers, no);
                 } else {
                     not_sent.push_back("Customer " + no + ": " +

@@ -220,15 +220,14 @@ protected:
     }
 
     ListFormatSpec FormatOf(size_t pair) const override {
-        return customers::with_state_header(browse_spec().formats[pair], us_tax() ? "ST" : "PROV");
+        return customers::with_state_header(browse_spec().formats[pair], std::string(window_words().state_column));
     }
 
     void OnShow() override {
         auto& w = win();
-        if (!us_tax()) {
-            RelabelTab(9, "&City and Prov", "Sort Vendors by City and Province...");
-            RelabelTab(10, "&City and Prov", "Sort Vendors by City and Province...");
-        }
+        // Both city tabs read alike: the reverse one has no mark of its own here.
+        customers::city_tabs(*this, 9, 0, "Vendors");
+        customers::city_tabs(*this, 10, 0, "Vendors");
         w.hide("?SCITY");
         w.hide("?SCITY2");
         std::string money = rt::CLIP(GLO.CURRENCYNAME);

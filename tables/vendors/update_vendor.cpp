@@ -232,30 +232,20 @@ protected:
     }
 
 private:
+    // The tax prompts by the company's tax system; one the setup does not name keeps the layout.
     void tax_wording() {
         auto& w = win();
-        const data::TaxSystem tax = data::tax_system(SET.DISPLAYTAXTYPE);
-        auto wording = [&](const char* rate, bool county_city, bool figure, const char* no_tax, bool no_gst,
-                           const char* state, bool county) {
-            w.set_text("?VEN:TAXAMOUNT:PROMPT", rate);
-            for (const char* c : {"?VEN:COUNTYTAX", "?VEN:CITYTAX"}) show_row(c, county_city);
-            w.set_hidden(w.feq("?VEN:LONGDISTANCE"), !figure);
-            w.unhide("?VEN:NOPSTTAX");
-            w.set_text("?VEN:NOPSTTAX", no_tax);
-            w.set_hidden(w.feq("?VEN:NOGSTTAX"), !no_gst);
-            w.set_text("?VEN:STATE:PROMPT", state);
-            show_row("?VEN:COUNTY", county);
-        };
-        if (tax == data::TaxSystem::CanadianGstPst)
-            wording("PST Tax Rate:", false, true, " Do not charge PST.", true, "PROV:", false);
-        else if (tax == data::TaxSystem::European)
-            wording("VAT Tax Rate:", false, false, "Do Not Charge VAT", false, "PROV:", true);
-        else if (tax == data::TaxSystem::International || tax == data::TaxSystem::Australia)
-            wording("GST Tax Rate:", false, false, "Do Not Charge GST", false, "PROV:", true);
-        else if (tax == data::TaxSystem::CanadianHst)
-            wording("HST Tax Rate:", false, false, "Do Not Charge HST", false, "PROV:", true);
-        else if (tax == data::TaxSystem::UnitedStates)
-            wording("State Tax Rate:", true, false, "Do Not Charge Tax", false, "ST:", true);
+        const data::TaxSystemInfo& tax = data::tax_info(SET.DISPLAYTAXTYPE);
+        const data::WindowWords& words = data::window_words(tax.system);
+        if (words.rate_prompt.empty()) return;
+        w.set_text("?VEN:TAXAMOUNT:PROMPT", std::string(words.rate_prompt));
+        for (const char* c : {"?VEN:COUNTYTAX", "?VEN:CITYTAX"}) show_row(c, tax.county_city);
+        w.set_hidden(w.feq("?VEN:LONGDISTANCE"), !tax.gst);
+        w.unhide("?VEN:NOPSTTAX");
+        w.set_text("?VEN:NOPSTTAX", std::string(words.no_tax_box));
+        w.set_hidden(w.feq("?VEN:NOGSTTAX"), !tax.gst);
+        w.set_text("?VEN:STATE:PROMPT", std::string(words.state_prompt));
+        show_row("?VEN:COUNTY", !tax.gst);
     }
 
     // The picker's representative: from the button, its last name and first initial; from the

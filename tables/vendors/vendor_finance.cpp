@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/dictionary/dictionary.h"
+#include "tables/frame/tax.h"
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
@@ -90,7 +91,7 @@ protected:
         w.set_readonly(w.feq("?VEF:ACCOUNTNO"), true);
         w.set_picture("?VEF:DATE", date_setting());
         w.set_picture("?VEF:AMOUNTPAID", money_setting());
-        w.set_text("?VEF:CHECKNO:PROMPT", std::string(us_tax() ? "Check" : "Cheque") + "#:");
+        w.set_text("?VEF:CHECKNO:PROMPT", std::string(window_words().check) + "#:");
         if (VEF.POrderNo != 0 && !view_only_) {
             VEF.Date = rt::TODAY();
             if (GLO.STARTUP == 1) w.set_readonly(w.feq("?VEF:PORDERNO"), true);

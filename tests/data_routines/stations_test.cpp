@@ -142,6 +142,76 @@ TEST(StationsAtWork, AStationStartedDuringARestoreWaitsOrQuits) {
     abc::ErrorClass::SetHalt(nullptr);
 }
 
+// Two stations reaching the folder by two paths through a share that keeps each one's locks to
+// itself (faked: every other station's lock looks free). The station that starts is told on
+// screen which station is in the way and saves nothing, and the other learns it too; one without
+// a screen says it on stderr and ends.
+TEST(StationsAtWork, AShareThatDoesNotPassLocksIsToldAtStartAndNothingIsSaved) {
+    ScratchDir dir;
+    Presenter p;
+    namespace fs = rt::file;
+    fs::FileDecl decl;
+    decl.label = "WAITS";
+    decl.path = "data/Waits.Tps";
+    fs::bind_record<WaitRecord>(decl);
+    auto add = [&](int no) {
+        std::atomic<int> code{-1};
+        rt::START([&] {
+            WaitRecord r;
+            fs::File f(decl, &r);
+            fs::OPEN(f);
+            r.No = no;
+            if (!rt::ERRORCODE()) fs::ADD(f);
+            code = rt::ERRORCODE();
+        });
+        EXPECT_TRUE(rt::wait_all_threads(10s));
+        return int(code);
+    };
+    ASSERT_EQ(add(1), 0);
+    const std::string other_path = dir.path().string() + "-share";
+    std::filesystem::remove_all(other_path);
+    std::filesystem::create_directory_symlink(dir.path(), other_path);
+    st::set_locks_unseen(true);
+    st::Register other(other_path + "/data", quick());
+    ASSERT_EQ(other.join(), st::State::Joined) << other.problem();
+
+    rt::START([] { routines::stations::join_at_start(); });
+    auto box = p.ui->wait_message("Whoops...");
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->text.find("does not pass file locks"), std::string::npos) << box->text;
+    EXPECT_NE(box->text.find(other.self().describe()), std::string::npos) << box->text;
+    ASSERT_TRUE(p.ui->answer("Whoops...", rt::Button::Ok));
+    ASSERT_TRUE(rt::wait_all_threads(10s));
+    EXPECT_EQ(st::station()->state(), st::State::Unsafe);
+    EXPECT_EQ(add(2), 5);
+    ASSERT_TRUE(p.ui->wait_for([&] { return other.state() == st::State::Unsafe; }, 5s));
+    EXPECT_NE(other.problem().find(st::station()->self().describe()), std::string::npos) << other.problem();
+
+    // Without a screen: the reason on stderr, and the program ends.
+    st::set_station(nullptr);
+    rt::ui::set_presenter(nullptr);
+    std::atomic<int> halted{-1};
+    abc::ErrorClass::SetHalt([&](int id) { halted = id; });
+    ::testing::internal::CaptureStderr();
+    routines::stations::join_at_start();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(halted, 0);
+    EXPECT_NE(said.find("does not pass file locks"), std::string::npos) << said;
+    EXPECT_EQ(st::station()->state(), st::State::Unsafe);
+    st::set_station(nullptr);
+    other.leave();
+    st::set_locks_unseen(false);
+    abc::ErrorClass::SetHalt(nullptr);
+    rt::ui::set_presenter(p.ui);
+    EXPECT_EQ(add(3), 0);
+    WaitRecord r;
+    fs::File f(decl, &r);
+    fs::OPEN(f);
+    EXPECT_EQ(fs::RECORDS(f), 2);
+    fs::CLOSE(f);
+    std::filesystem::remove(other_path);
+}
+
 TEST(StationsAtWork, ASaveWaitingForAnotherStationSaysSoOnScreen) {
     ScratchDir dir;
     Presenter p;

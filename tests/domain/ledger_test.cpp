@@ -55,6 +55,47 @@ TEST(Ledger, EachRowAddsOrTakesOffItsAmountInCents) {
     EXPECT_EQ(vendor.amount(), 0.4);
 }
 
+// Storing, changing and deleting a row move the balance by the row's effect, so the balance stays
+// the sum of the rows whatever the kind of row; the credit left follows the limit.
+TEST(Ledger, APostedRowMovesTheBalanceByItsEffect) {
+    FinanceRecord paid = row("Cash", -40.1, 7), charge = row("FC", 0.17), credit = row("CREDIT", -30, 7);
+    paid.AmountPaid = 40.1;
+    credit.AmountPaid = 30;
+    FinanceRecord paid_more = paid;
+    paid_more.AmountPaid = 50;
+    paid_more.AmountDue = -50;
+    struct Case {
+        const char* name;
+        const FinanceRecord *before, *after;
+        Cents change;
+    };
+    const Case cases[] = {
+        {"a payment on an invoice", nullptr, &paid, -4010},
+        {"the payment raised", &paid, &paid_more, -990},
+        {"the payment deleted", &paid_more, nullptr, 5000},
+        {"a finance charge", nullptr, &charge, 17},
+        {"the finance charge deleted", &charge, nullptr, -17},
+        {"an applied credit, stored or deleted", &credit, nullptr, 0},
+        {"nothing", nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ledger_change(c.before, c.after), c.change);
+    }
+
+    CustomerRecord c{};
+    c.Balance = 107.24;
+    move_balance(c, -4010);
+    EXPECT_EQ(c.Balance, 67.14);  // whole cents, where 107.24 - 40.10 leaves a remainder
+    EXPECT_EQ(c.CreditLeft, 0);   // no limit: the credit left stays
+    c.CreditLimit = 1000;
+    move_balance(c, 17);
+    EXPECT_EQ(c.Balance, 67.31);
+    EXPECT_EQ(c.CreditLeft, 932.69);
+    move_balance(c, -100000);
+    EXPECT_EQ(c.CreditLeft, 1932.69);  // a credit adds to what may be bought
+}
+
 TEST(Ledger, FinanceChargeOnAnOwedBalanceOnly) {
     EXPECT_EQ(finance_charge(100, 1.5), 1.5);
     EXPECT_EQ(finance_charge(33.33, 1.5), 0.5);  // 0.49995 in cents

@@ -250,6 +250,16 @@ central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, 8, 0, 0x2
                       len(name), len(extra), 0, 0, 0, 0o100644 << 16, 0) + name + extra
 end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
 open('bomb.zip', 'wb').write(local + data + central + end)
+# A bomb that lies the other way: its headers give the customer file's size and checksum, its
+# data runs 64 MB past them.
+co = zlib.compressobj(9, zlib.DEFLATED, -15)
+data = co.compress(cus) + co.compress(bytes(64 << 20)) + co.flush()
+crc = zlib.crc32(cus)
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(data), len(cus), len(name), 0) + name
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 20, 0, 8, 0, 0x21, crc, len(data), len(cus),
+                      len(name), 0, 0, 0, 0, 0o100644 << 16, 0) + name
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
+open('liar.zip', 'wb').write(local + data + central + end)
 )");
     int status = 0;
     run("python3 make.py", &status);
@@ -265,6 +275,7 @@ open('bomb.zip', 'wb').write(local + data + central + end)
         {"newer.zip", "data/Customer.Tps: made by a newer version of the program (structure 999"},
         {"other.zip", "data/Customer.Tps: not this file of this system (it holds no CUSTOMER table)"},
         {"bomb.zip", "The data files of the archive take 16777216 MB; the disk of the data folder has"},
+        {"liar.zip", "data/Customer.Tps: holds more than the archive says"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);

@@ -1,6 +1,7 @@
 // The year-end closeout: what it takes out, what it carries forward, what it refuses, and a
 // closeout killed at any moment.
 #include "data/dictionary/totals.h"
+#include "domain/ledger.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "routines/exchange/archive.h"
@@ -188,8 +189,15 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
         for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
     }
     auto balance = [&] { return rows(data::FileId::CUSTOMER, CUS).at(0).Balance; };
+    // What the ledger says the customer owes, by the ledger's own rule.
+    auto owed = [&] {
+        domain::Balance b;
+        for (const auto& f : rows(data::FileId::FINANCE, FIN)) b.add(f);
+        return b.amount();
+    };
     ASSERT_DOUBLE_EQ(balance(), 80);
     ASSERT_EQ(rows(data::FileId::FINANCE, FIN).size(), 3u);
+    ASSERT_DOUBLE_EQ(owed(), 80);
 
     std::string error;
     ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
@@ -200,6 +208,7 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
     EXPECT_EQ(rt::CLIP(ledger[0].DisplayPaymentTerms), "INIBAL");
     EXPECT_EQ(ledger[0].Date, kCutOff + 1);
     EXPECT_DOUBLE_EQ(ledger[0].AmountDue, 80);
+    EXPECT_DOUBLE_EQ(owed(), 80);
     EXPECT_DOUBLE_EQ(balance(), 80);
     EXPECT_EQ(total(1).items, 0);
     EXPECT_DOUBLE_EQ(total(1).due, 0);

@@ -1,8 +1,8 @@
 #pragma once
 // The closeout and the restore killed with SIGKILL at chosen or random moments, then a start
-// from another path to the same folder (a link to it, as a station reaching it through another
-// mount or share): after each kill the folder must hold either everything as it was or the
-// whole operation done, and a record a station adds after that start must outlive the next
+// from another path to the same folder (as a station reaching it through another mount or
+// share): after each kill the folder must hold either everything as it was or the whole
+// operation done, and a record a station adds or changes after that start must outlive the next
 // start. Used by the exchange tests (short runs, and stops at every step) and by the
 // closeout_kill_loop and restore_kill_loop benchmarks (long ones).
 //
@@ -79,7 +79,7 @@ inline std::string dump() {
     return out;
 }
 
-// A station's change after the start that followed a kill: one customer more.
+// A station's changes after the start that followed a kill: one customer more...
 inline bool add_customer(const std::string& no) {
     if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) return false;
     CUS = {};
@@ -89,13 +89,30 @@ inline bool add_customer(const std::string& no) {
     ACCESS_CUSTOMER->Close();
     return ok;
 }
-inline bool has_customer(const std::string& no) {
+inline bool has_customer(const std::string& no, const std::string& name = {}) {
     if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) return false;
     CUS = {};
     CUS.CustomerNo = no;
-    const bool ok = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign;
+    const bool ok = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign &&
+                    (name.empty() || CUS.LName == name);
     ACCESS_CUSTOMER->Close();
     return ok;
+}
+// And one changed: the first customer in the file gets the name `name`; its number, or "" when
+// it could not be changed.
+inline std::string rename_first_customer(const std::string& name) {
+    if (ACCESS_CUSTOMER->Open() != abc::Level::Benign) return {};
+    std::string no;
+    rt::file::SET(CUSTOMER);
+    rt::file::NEXT(CUSTOMER);
+    if (!rt::ERRORCODE()) {
+        CUS.LName = name;
+        rt::file::PUT(CUSTOMER);
+        if (!rt::ERRORCODE()) no = CUS.CustomerNo;
+    }
+    rt::CLEARERROR();
+    ACCESS_CUSTOMER->Close();
+    return no;
 }
 
 // The working folder's data folder copied to `to` (its "data" inside), or back.
@@ -143,7 +160,7 @@ struct Tally {
     int before = 0;        // after the start, the folder as it was
     int done = 0;          // after the start, the operation whole
     int half_done = 0;     // neither
-    int lost = 0;          // a record added after the start gone at the next start
+    int lost = 0;          // a record added or changed after the start gone at the next start
     int not_usable = 0;    // the start found the folder could not be used
     std::string first_problem;
 };
@@ -157,7 +174,7 @@ inline std::string verdict(const Tally& t, int kills) {
 }
 
 // After a kill: a start from the other path, the folder compared with its two allowed states, a
-// customer added, and another start that must keep it.
+// customer added and another changed, and another start that must keep both.
 inline void after_kill(Tally& t, const stdfs::path& here, const stdfs::path& other, const std::string& before,
                        const std::string& done, int round) {
     namespace wf = exchange::whole_folder;
@@ -180,12 +197,18 @@ inline void after_kill(Tally& t, const stdfs::path& here, const stdfs::path& oth
         ++t.half_done;
         problem("half done");
     }
-    const std::string late = "LATE" + std::to_string(round);
+    const std::string late = "LATE" + std::to_string(round), renamed = "Changed after kill " + std::to_string(round);
     if (!add_customer(late)) problem("cannot add " + late);
+    const std::string changed = rename_first_customer(renamed);
+    if (changed.empty()) problem("cannot change a customer");
     wf::finish_unfinished();
     if (!has_customer(late)) {
         ++t.lost;
         problem(late + " lost at the next start");
+    }
+    if (!changed.empty() && !has_customer(changed, renamed)) {
+        ++t.lost;
+        problem("the change to customer " + changed + " lost at the next start");
     }
     stdfs::rename(other, here);
     stdfs::current_path(here);

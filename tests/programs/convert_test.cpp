@@ -1,6 +1,10 @@
 #include <sqlite3.h>
 
+#include "domain/fields.h"
+#include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
 #include "tests/programs/support.h"
+#include "tests/support/posting.h"
 
 namespace programs_test {
 namespace {
@@ -120,7 +124,10 @@ protected:
         CustomerRecord c2 = customer(2, "C2", 0, 0);
         c2.DisplayCurrencyType = "x.xxx,xx";
         c2.CurrencySymbol = "EUR";
-        add_all(CUSTOMER, CUS, {customer(1, "C1", 999, 0), c2, customer(3, "C3", 55, 1)});
+        CustomerRecord c1 = customer(1, "C1", 999, 0);
+        c1.CreditLimit = 500;
+        c1.CreditLeft = 500 - 999;  // what the limit left of the wrong balance
+        add_all(CUSTOMER, CUS, {c1, c2, customer(3, "C3", 55, 1)});
 
         auto ledger = [](int rec, const char* cust, int inv, const char* terms, double due) {
             FinanceRecord f{};
@@ -344,6 +351,7 @@ TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
     auto customers = read_all(CUSTOMER, CUS);
     ASSERT_EQ(customers.size(), 3u);
     EXPECT_DOUBLE_EQ(customers[0].Balance, 125);  // 100 - 30 + 5 ("fc", a finance charge in any case) + 50
+    EXPECT_DOUBLE_EQ(customers[0].CreditLeft, 375);
     EXPECT_EQ(customers[0].FinancePresent, 1);
     EXPECT_DOUBLE_EQ(customers[1].Balance, 0);  // only CREDIT rows
     EXPECT_EQ(customers[1].FinancePresent, 1);
@@ -485,6 +493,200 @@ TEST_F(ConvertProgram, CustomerWhoseCredentialsCannotBeOpenedIsLeftAsItIs) {
     Db db(dir / "data/Customer.Tps");
     EXPECT_EQ(db.text("SELECT CreditCardNo FROM CUSTOMER"), sealed);
     EXPECT_EQ(db.text("SELECT Balance FROM CUSTOMER"), "12.0");
+}
+
+
+// An installation where prices include the tax ("Australia (GST)"): its older forms stored a line
+// after its discount and with its tax, a labor charge with its tax and the subtotal as their sum.
+class ConvertPricesWithTax : public Folder {
+protected:
+    void SetUp() override {
+        Folder::SetUp();
+        std::filesystem::create_directories("data");
+        ASSERT_EQ(run("open").code, 0);
+        fs::OPEN(SETUP);
+        SET = {};
+        SET.RECORDNO = 1;
+        fs::GET(SETUP, SET_RecordNo_Key);
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+        SET.DISPLAYTAXTYPE = "Australia (GST)";
+        fs::PUT(SETUP);
+        setup = SET;
+        fs::CLOSE(SETUP);
+    }
+    static DescriptionRecord line(int32_t invoice, int item, double quantity, double price, double discount,
+                                  bool taxable, bool labor = false) {
+        DescriptionRecord l{};
+        l.RECORDNO = invoice * 10 + item;
+        l.InvoiceNo = invoice;
+        l.ItemNo = item;
+        l.QUANTITY = quantity;
+        l.PRICE = price;
+        l.LINEITEMDISCOUNT = discount;
+        l.TAXABLE = taxable;
+        l.LABORBUTTON = labor;
+        return l;
+    }
+    static InvoiceRecord invoice(int32_t no) {
+        InvoiceRecord d{};
+        d.RECORDNO = no;
+        d.InvoiceNo = no;
+        d.CustomerNo = "C1";
+        d.Date = rt::DATE(3, 2, 2026);
+        d.TAXRATE = 0.1;
+        d.SHIPPING = 5;
+        d.USEPERCENTDISCOUNT = 1;
+        d.TERMNAME1 = "30 Days";
+        return d;
+    }
+    // The invoice's lines: 2 x 50.00 less 10 %, taxable; 1 x 20.00 untaxed; labor 30.00, taxed.
+    static std::vector<DescriptionRecord> lines(int32_t no) {
+        return {line(no, 1, 2, 50, 10, true), line(no, 2, 1, 20, 0, false), line(no, 3, 1, 30, 0, true, true)};
+    }
+    // As today's invoice form stores the same invoice.
+    std::pair<InvoiceRecord, std::vector<DescriptionRecord>> today(int32_t no) const {
+        InvoiceRecord d = invoice(no);
+        auto l = lines(no);
+        test_posting::make_invoice(d, l, setup);
+        return {d, l};
+    }
+    static std::vector<DescriptionRecord> lines_of(int32_t no) {
+        std::vector<DescriptionRecord> out;
+        for (const auto& l : read_all(DESCRIPTION, DEC))
+            if (l.InvoiceNo == no) out.push_back(l);
+        return out;
+    }
+    static InvoiceRecord invoice_of(int32_t no) {
+        for (const auto& d : read_all(INVOICE, INV))
+            if (d.InvoiceNo == no) return d;
+        ADD_FAILURE() << "no invoice " << no;
+        return {};
+    }
+    // The invoice as it prints: its lines' printed amounts and its footer.
+    static std::pair<std::vector<double>, domain::PrintedFooter> printed(const InvoiceRecord& d,
+                                                                         const std::vector<DescriptionRecord>& ls) {
+        const auto system = domain::TaxSystem::Australia;
+        std::vector<double> shown;
+        double sum = 0, labor_tax = 0;
+        for (const auto& l : ls) {
+            if (l.LABORBUTTON) {
+                labor_tax += l.TAX;
+                continue;
+            }
+            const bool net = domain::line_prints_net(l.LINEITEMDISCOUNT, d.USEPERCENTDISCOUNT != 0, d.CUSTOMERDISCOUNT, system);
+            shown.push_back(rt::round_cents(domain::printed_line(l.AMOUNT, l.DISCOUNTAMOUNT, l.TAX, net, system, 1)));
+            sum += shown.back();
+        }
+        domain::DocumentFigures figures = domain::document_figures(d, system);
+        figures.labor_tax = labor_tax;
+        return {shown, domain::printed_footer(figures, sum, 1)};
+    }
+    // The money of lines: amount, discount, tax, total with tax and labor of each.
+    static std::vector<std::vector<double>> money(const std::vector<DescriptionRecord>& ls) {
+        std::vector<std::vector<double>> out;
+        for (const auto& l : ls) out.push_back({l.AMOUNT, l.DISCOUNTAMOUNT, l.TAX, l.AMOUNTWITHTAX, l.LABOR});
+        return out;
+    }
+    SetUpRecord setup{};
+};
+
+TEST_F(ConvertPricesWithTax, AnOlderDocumentReadsAsTodaysAndPrintsItsTaxOnce) {
+    // Invoice 1 as the older forms stored it: 99.00 (90.00 and 9.00 tax), 20.00, labor 33.00 (3.00
+    // tax); a subtotal of 119.00 and the labor with its tax; the shipping's tax in the tax shown,
+    // never in the total of 157.00.
+    std::vector<DescriptionRecord> older = lines(1);
+    older[0].AMOUNT = 99, older[0].DISCOUNTAMOUNT = 10, older[0].TAX = 9, older[0].AMOUNTWITHTAX = 99;
+    older[1].AMOUNT = 20, older[1].AMOUNTWITHTAX = 20;
+    older[2].LABOR = 33, older[2].TAX = 3, older[2].AMOUNTWITHTAX = 36;
+    InvoiceRecord old_invoice = invoice(1);
+    old_invoice.RETAIL = 119, old_invoice.TOTALDISCOUNT = 119, old_invoice.LABOR = 33, old_invoice.TAX = 12.5;
+    old_invoice.TOTALDUE = 157, old_invoice.AmountOwed = 157;
+    // Invoice 2 saved by today's form; invoice 3 took 11.00 off by amount, which left the older
+    // form's lines without their amounts.
+    auto [saved, saved_lines] = today(2);
+    InvoiceRecord by_amount = invoice(3);
+    by_amount.USEPERCENTDISCOUNT = 0, by_amount.CUSTOMERDISCOUNT = 11, by_amount.TOTALDISCOUNT = -11;
+    by_amount.TOTALDUE = -6, by_amount.AmountOwed = -6;
+    std::vector<DescriptionRecord> all = older;
+    all.insert(all.end(), saved_lines.begin(), saved_lines.end());
+    all.push_back(line(3, 1, 1, 100, 0, true));
+    add_all(INVOICE, INV, {old_invoice, saved, by_amount});
+    add_all(DESCRIPTION, DEC, all);
+
+    // A credit memo of one taxable 100.00, stored as 110.00.
+    CrscriptionRecord memo_line{};
+    memo_line.RECORDNO = 1, memo_line.CreditMemoNo = 1, memo_line.ItemNo = 1;
+    memo_line.QUANTITY = 1, memo_line.PRICE = 100, memo_line.TAXABLE = 1;
+    memo_line.AMOUNT = 110, memo_line.TAX = 10, memo_line.AMOUNTWITHTAX = 110;
+    CreditRecord memo{};
+    memo.RECORDNO = 1, memo.CreditMemoNo = 1, memo.CustomerNo = "C1", memo.INVOICENO = 1, memo.TAXRATE = 0.1;
+    memo.USEDISCOUNTPERCENT = 1, memo.RETAIL = 110, memo.TOTALDISCOUNT = 110, memo.TAX = 10, memo.TotalDue = 110;
+    add_all(CREDIT, CRE, {memo});
+    add_all(CRSCRIPTION, CRS, {memo_line});
+
+    // Read as today reads it, the older line counts its tax twice and its discount again.
+    EXPECT_EQ(printed(old_invoice, older).first, (std::vector<double>{98, 20}));
+
+    Run r = run("convert");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("1 invoices and quotes stored with the tax"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 credit memos stored with the tax"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 invoices and quotes left as stored"), std::string::npos) << r.out;
+
+    // Invoice 1 now holds what today's form stores for it, and prints as the older one printed.
+    const auto [want, want_lines] = today(1);
+    const InvoiceRecord got = invoice_of(1);
+    const auto got_lines = lines_of(1);
+    ASSERT_EQ(got_lines.size(), want_lines.size());
+    for (size_t i = 0; i < got_lines.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(got_lines[i].AMOUNT, want_lines[i].AMOUNT);
+        EXPECT_DOUBLE_EQ(got_lines[i].DISCOUNTAMOUNT, want_lines[i].DISCOUNTAMOUNT);
+        EXPECT_DOUBLE_EQ(got_lines[i].TAX, want_lines[i].TAX);
+        EXPECT_DOUBLE_EQ(got_lines[i].AMOUNTWITHTAX, want_lines[i].AMOUNTWITHTAX);
+        EXPECT_DOUBLE_EQ(got_lines[i].LABOR, want_lines[i].LABOR);
+    }
+    EXPECT_DOUBLE_EQ(got.RETAIL, want.RETAIL);
+    EXPECT_DOUBLE_EQ(got.TOTALDISCOUNT, want.TOTALDISCOUNT);
+    EXPECT_DOUBLE_EQ(got.LABOR, want.LABOR);
+    EXPECT_DOUBLE_EQ(got.TAX, want.TAX);
+    EXPECT_DOUBLE_EQ(got.TOTALDUE, 157);
+    EXPECT_DOUBLE_EQ(want.TOTALDUE, 157);
+    EXPECT_DOUBLE_EQ(domain::net_sales(got), 110);
+    const auto [shown, footer] = printed(got, got_lines);
+    EXPECT_EQ(shown, (std::vector<double>{99, 20}));
+    EXPECT_DOUBLE_EQ(footer.labor, 33);
+    EXPECT_DOUBLE_EQ(footer.after_discount, 119);
+    EXPECT_DOUBLE_EQ(footer.discount, 0);
+    EXPECT_DOUBLE_EQ(footer.taxes.tax, 12);
+    EXPECT_DOUBLE_EQ(footer.total, 157);
+
+    // The memo credits 100.00 and its tax.
+    const auto memos = read_all(CREDIT, CRE);
+    const auto memo_lines = read_all(CRSCRIPTION, CRS);
+    ASSERT_EQ(memos.size(), 1u);
+    ASSERT_EQ(memo_lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(memo_lines[0].AMOUNT, 100);
+    EXPECT_DOUBLE_EQ(memo_lines[0].TAX, 10);
+    EXPECT_DOUBLE_EQ(memo_lines[0].AMOUNTWITHTAX, 110);
+    EXPECT_DOUBLE_EQ(memos[0].RETAIL, 100);
+    EXPECT_DOUBLE_EQ(memos[0].TOTALDISCOUNT, 100);
+    EXPECT_DOUBLE_EQ(memos[0].TotalDue, 110);
+
+    // Today's invoice and the one that cannot be worked back stay as they were; the running
+    // totals count the converted subtotal.
+    EXPECT_EQ(invoice_of(2), saved);
+    EXPECT_EQ(money(lines_of(2)), money(saved_lines));
+    EXPECT_DOUBLE_EQ(invoice_of(3).TOTALDISCOUNT, -11);
+    EXPECT_DOUBLE_EQ(lines_of(3)[0].AMOUNT, 0);
+    EXPECT_DOUBLE_EQ(totals_by_number()[1].RETAIL, 100 + 20 + saved.RETAIL);
+
+    // Converting again changes nothing more.
+    r = run("convert");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("stored with the tax"), std::string::npos) << r.out;
+    EXPECT_EQ(invoice_of(1), got);
+    EXPECT_EQ(lines_of(1), got_lines);
 }
 
 }  // namespace

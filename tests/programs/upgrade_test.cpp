@@ -1,4 +1,7 @@
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/upgrade/kit.h"
 #include "tests/programs/support.h"
@@ -80,6 +83,37 @@ TEST_F(Kit, GuardedOpenLooksAtTheStoredFileFirst) {
     EXPECT_EQ(upgrade::ds_MakeTPE(CUSTOMER), "2");
     std::filesystem::remove(customers);
     EXPECT_EQ(upgrade::ds_MakeTPE(CUSTOMER), "1");
+}
+
+// A save a killed process left half made in the file (its rollback journal beside it): the
+// guarded open rolls it back and opens the file as it was before that save.
+TEST_F(Kit, GuardedOpenRollsBackASaveLeftHalfMade) {
+    ASSERT_EQ(upgrade::ds_FileOpen(CUSTOMER, fs::mode::Shared), 0);
+    CUS = {};
+    CUS.CustomerNo = "C1";
+    fs::ADD(CUSTOMER);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    fs::CLOSE(CUSTOMER);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Pages of the save reach the file before its end: the journal is needed to undo them.
+        sqlite3* db = nullptr;
+        sqlite3_open(customers.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 2000; ++i)
+            sqlite3_exec(db, ("INSERT INTO CUSTOMER (CustomerNo, LName) VALUES ('K" + std::to_string(i) + "', '" +
+                              std::string(200, 'x') + "')").c_str(),
+                         nullptr, nullptr, nullptr);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(std::filesystem::file_size(customers.string() + "-journal"), 0u);
+    ASSERT_EQ(upgrade::ds_FileOpen(CUSTOMER, fs::mode::Shared), 0) << rt::ERROR();
+    EXPECT_EQ(fs::RECORDS(CUSTOMER), 1);
+    fs::CLOSE(CUSTOMER);
 }
 
 TEST_F(Kit, ReadOnlyOpenOfAnOlderFileUpgradesItFirst) {

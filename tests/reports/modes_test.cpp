@@ -107,5 +107,77 @@ TEST_F(InvoiceModes, TheBarCodeOfTheCustomersZipPrintsWhenTheSetupAsksForIt) {
     EXPECT_EQ(bars(), 52);
 }
 
+// The text ops of the first drawn page, by their text.
+int text_x(const std::vector<rt::print::Page>& pages, const std::string& text) {
+    for (const auto& op : pages.at(0).ops)
+        if (op.type == rt::print::PageOp::Text && op.text == text) return op.x;
+    return -1;
+}
+int text_y(const std::vector<rt::print::Page>& pages, const std::string& text) {
+    for (const auto& op : pages.at(0).ops)
+        if (op.type == rt::print::PageOp::Text && op.text == text) return op.y;
+    return -1;
+}
+
+// An invoice that is not there prints its form, and no customer an earlier run left behind.
+TEST_F(InvoiceModes, AMissingInvoiceShowsNoCustomerOfAnEarlierRun) {
+    EXPECT_NE(run().find("C1"), std::string::npos);
+    Capture cap;
+    GLO.INVOICENO = 99;
+    PRN_INVOICE();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string& page = cap.out.printed[0].pages.at(0);
+    EXPECT_NE(page.find("Customer #:"), std::string::npos) << page;
+    EXPECT_EQ(page.find("C1"), std::string::npos) << page;
+}
+
+// Without item-number and quantity headings the stock number takes the line from its left edge,
+// and its heading moves with it, not to the quantity's place.
+TEST_F(InvoiceModes, WithoutItemAndQuantityHeadingsTheStockHeadingMovesLeftWithItsNumber) {
+    set_report_setup([](SetRepRecord& s) {
+        s.ITNOSTRING = s.ITNOSTRING1 = "";
+        s.QUANTITYSTRING = s.QUANTITYSTRING1 = "";
+    });
+    run();
+    EXPECT_EQ(text_x(drawn, "BOLT"), 479 + 50);
+    EXPECT_EQ(text_x(drawn, "Stock #"), 646);
+}
+
+// An invoice without lines gets its totals, but no empty line before them.
+TEST_F(InvoiceModes, AnInvoiceWithoutLinesPrintsItsTotalsWithoutABlankLine) {
+    add_invoices({{22, "C1", {}}});
+    auto subtotal_y = [&] {
+        Capture cap;
+        GLO.INVOICENO = 22;
+        PRN_INVOICE();
+        return cap.out.printed.size() == 1 ? text_y(cap.out.printed[0].drawn, "SubTotal:") : -2;
+    };
+    const int plain = subtotal_y();
+    EXPECT_GT(plain, 0);
+    set_report_setup([](SetRepRecord& s) { s.ADDBLANKITEMLINE = 1; });
+    EXPECT_EQ(subtotal_y(), plain);
+}
+
+// A memo letter shows the invoice's percentage discount as the invoice does.
+TEST_F(InvoiceModes, AMemoLetterShowsThePercentDiscountAsTheInvoiceDoes) {
+    add_invoices({{23, "C1", {{"BOLT", 4, 2.5, "Bolt"}}}}, 0.05, [](InvoiceRecord& i) {
+        i.CUSTOMERDISCOUNT = 5;
+        i.USEPERCENTDISCOUNT = 1;
+    });
+    auto page = [&](bool memo) {
+        Capture cap;
+        GLO.INVOICENO = 23;
+        GLO.STARTUP = memo ? 5 : 0;
+        GLO.MEMOS = memo ? "Season's greetings" : "";
+        GLO.THREADNO = memo ? 1 : 0;
+        PRN_INVOICE();
+        return cap.out.printed.size() == 1 ? join_pages(cap.out.printed[0].pages) : std::string("<nothing printed>");
+    };
+    EXPECT_NE(page(false).find("Disc: 5.00%"), std::string::npos) << page(false);
+    const std::string letter = page(true);
+    EXPECT_NE(letter.find("Season's greetings"), std::string::npos) << letter;
+    EXPECT_NE(letter.find("Disc: 5.00%"), std::string::npos) << letter;
+}
+
 }  // namespace
 }  // namespace reports_test

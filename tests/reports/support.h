@@ -9,6 +9,8 @@
 #include <iomanip>
 #include <fstream>
 #include <map>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -61,6 +63,7 @@ struct Output {
         std::string title;
     };
     std::mutex m;
+    std::condition_variable printed_cv;
     std::vector<Job> printed;
     std::vector<Job> previewed;
     std::vector<std::pair<std::string, std::vector<std::string>>> pdfs;  // path, pages
@@ -69,6 +72,12 @@ struct Output {
     std::string print_to;  // a printer that writes this file (as with no printer at all)
     // The PDF writer used (the Qt one in tests that link it); none: a small file stands in.
     std::function<rt::print::PrintResult(const rt::print::PageList&, const std::string&)> pdf_writer;
+    // Waits until `n` jobs were printed by a report running on a thread of its own; false after
+    // `timeout`. What was printed may be read after it without the lock.
+    bool wait_printed(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock lock(m);
+        return printed_cv.wait_for(lock, timeout, [&] { return printed.size() >= n; });
+    }
 };
 
 // Installs the capture for the life of the object.
@@ -83,6 +92,7 @@ public:
             for (const auto& n : pages)
                 if (auto p = rt::print::Page::load(n)) j.drawn.push_back(std::move(*p));
             out.printed.push_back(std::move(j));
+            out.printed_cv.notify_all();
             return rt::print::PrintResult{true, {}, out.print_to};
         };
         b.write_pdf = [this](const rt::print::PageList& pages, const std::string& path) {

@@ -145,7 +145,7 @@ TEST_F(MembersTest, TheMenuStartsTheExpenseConsolidationWithTheListsQueryOrDates
     ASSERT_TRUE(rt::call_procedure("BRW:BUSINESSEXPENSE:BYCATEGORY"));
     // No expense list open: no query, so the report asks for its dates.
     ASSERT_TRUE(answer_dates("04/01/2026", "04/30/2026"));
-    for (int i = 0; i < 400 && cap.out.printed.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(cap.out.wait_printed(1));
     ASSERT_EQ(cap.out.printed.size(), 1u);
     const std::string pages = golden::join_pages(cap.out.printed[0].pages);
     EXPECT_TRUE(has(pages, "Rent for April"));

@@ -377,6 +377,11 @@ TEST_F(StatementMail, OneStatementMadeForEmailIsSent) {
 class StatementKill : public ReportFixture {};
 
 TEST_F(StatementKill, KilledRunsBookTheChargesAllOrNoneAndLoseNothing) {
+#if defined(__SANITIZE_THREAD__)
+    // The runs are forked children of this process, which has threads by then: the thread
+    // sanitizer cannot run a child that starts threads of its own (the other runs cover it).
+    GTEST_SKIP() << "forked runs with threads are not supported by the thread sanitizer";
+#endif
     const int customers = 24;
     ASSERT_TRUE(statement_kill::make_folder(customers)) << rt::ERROR();
     const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");

@@ -243,6 +243,20 @@ TEST_F(CreditTest, MemoModePrintsTheStandardMemoWithoutAddressesAndLeavesTheMark
     EXPECT_EQ(rt::CLIP(GLO.MEMOS), "");
 }
 
+// A PDF for e-mail keeps every caption, the unit's too, where the setup prints on stationery
+// without rules: it is read on screen.
+TEST_F(CreditTest, APdfKeepsTheUnitHeadingWhereTheSetupHidesTheRules) {
+    set_company([](SetUpRecord& s) { s.MAKEPDF = 1; });
+    set_report_setup([](SetRepRecord& s) { s.HIDEGRAPHICLINES = 1; });
+    Capture cap;
+    GLO.CREDITMEMONO = 7;
+    GLO.SENDEMAIL = 1;
+    PRN_CREDITMEMO();
+    ASSERT_EQ(cap.out.pdfs.size(), 1u);
+    const std::string& p = cap.out.pdfs[0].second.at(0);
+    EXPECT_TRUE(has(p, "It # | Stock # | Quantity | Unit | Description | Price | Amount")) << p;
+}
+
 TEST_F(CreditTest, TheReceiptPrintsTheStoredAmountsOnTheReceiptPrinter) {
     set_report_setup([](SetRepRecord& s) { s.RECEIPTPRINTER = "Till"; });
     Capture cap;

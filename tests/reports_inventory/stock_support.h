@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(w.press("?OK"));
         EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
         // The best-seller pass starts its listing on a thread of its own.
-        for (int i = 0; i < 400 && cap.out.printed.empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(cap.out.wait_printed(1)) << name;
         EXPECT_EQ(cap.out.printed.size(), 1u) << name;
         return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
     }

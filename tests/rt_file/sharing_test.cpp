@@ -5,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <thread>
 
-#include "tests/rt_file/fault_vfs.h"
 #include "tests/rt_file/fixture.h"
 
 using namespace fixture;
@@ -226,31 +224,79 @@ TEST(StorageSharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
     chmod(path.c_str(), 0644);
 }
 
-// A file whose making was cut short (the process gone once the file was there, before its table
-// was) opens as a new one would, also for reading only: a station that only reads it is not
-// shut out for good.
-TEST(StorageSharing, AFileWhoseMakingWasCutShortOpensAsANewOne) {
+// A process killed while it made a file leaves one without its table: the next open, even one
+// that only reads (a report's), makes the table and reads on. A file that holds another
+// file's table is not taken for one.
+TEST(StorageSharing, AFileWhoseMakingWasCutShortIsMadeAtItsNextOpen) {
     std::string dir = test_dir();
-    std::string path = dir + "/Items.Tps";
-    int status = in_child([&] {
-        FaultVfs vfs;
-        vfs.arm_crash(FaultVfs::Write, "Items.Tps");
+    const std::string empty = dir + "/Empty.Tps", killed = dir + "/Killed.Tps", other = dir + "/Other.Tps";
+    std::FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_EQ(in_child([&] {
+                  sqlite3* db = nullptr;
+                  sqlite3_open(killed.c_str(), &db);
+                  sqlite3_exec(db, "BEGIN IMMEDIATE; CREATE TABLE ITEMS(x)", nullptr, nullptr, nullptr);
+                  ::kill(::getpid(), SIGKILL);
+                  return 0;
+              }),
+              -SIGKILL);
+    for (const std::string& path : {empty, killed}) {
+        SCOPED_TRACE(path);
+        Items t{path};
+        OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        EXPECT_EQ(RECORDS(t.file), 0);
+        CLOSE(t.file);
+        OPEN(t.file);
+        t.add(1, "A", "made", 1, 0, "1");
+        EXPECT_EQ(ERRORCODE(), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE VENDORS(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Items t{other};
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(ERRORCODE(), rt::err::InvalidDataFile);
+}
+
+// A save of a process killed once some of its pages had reached the file: an open that only
+// reads rolls it back and reads the file as it was, where a reading connection alone could not
+// open it at all.
+TEST(StorageSharing, AnOpenThatOnlyReadsRollsBackASaveLeftHalfMade) {
+    std::string dir = test_dir();
+    const std::string path = dir + "/Items.Tps";
+    {
         Items t{path};
         OPEN(t.file);
-        return 0;
-    });
-    ASSERT_EQ(status, 9);
-    ASSERT_TRUE(std::filesystem::exists(path));
-    ASSERT_EQ(std::filesystem::file_size(path), 0u);
+        t.add(1, "A", "before", 1, 0, "1");
+        ASSERT_EQ(ERRORCODE(), 0);
+    }
+    EXPECT_EQ(in_child([&] {
+                  sqlite3* db = nullptr;
+                  sqlite3_open(path.c_str(), &db);
+                  sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+                  for (int i = 0; i < 2000; ++i) {
+                      const std::string n = std::to_string(i + 10);
+                      sqlite3_exec(db,
+                                   ("INSERT INTO ITEMS (RecordNo, Code, Name, Doc, Tag) VALUES (" + n + ", 'K" + n +
+                                    "', '" + std::string(200, 'x') + "', " + n + ", 'T" + n + "')")
+                                       .c_str(),
+                                   nullptr, nullptr, nullptr);
+                  }
+                  ::kill(::getpid(), SIGKILL);
+                  return 0;
+              }),
+              -SIGKILL);
+    struct stat journal {};
+    ASSERT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
+    ASSERT_GT(journal.st_size, 0);
     Items t{path};
     OPEN(t.file, mode::ReadOnly | mode::DenyNone);
-    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
-    EXPECT_EQ(RECORDS(t.file), 0);
-    CLOSE(t.file);
-    OPEN(t.file);
-    t.add(1, "C1", "first");
-    EXPECT_EQ(ERRORCODE(), 0);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
     EXPECT_EQ(RECORDS(t.file), 1);
+    EXPECT_NE(::stat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0, true);
 }
 
 TEST(StorageSharing, TransactionOverTwoFilesIsAllOrNothing) {

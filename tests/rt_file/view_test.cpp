@@ -215,4 +215,51 @@ TEST_F(StorageView, QuickScanReadsWhatIsThereAndStillWrites) {
     EXPECT_EQ(read(v, true).size(), 13u);
 }
 
+// The map of a quick scan follows the file: grown by another instance far past what was mapped,
+// then shrunk by a pack while this instance's connection waits closed. A page past the end would
+// be a crash, a stale one a wrong row.
+TEST_F(StorageView, QuickScanFollowsTheFileGrowingAndShrinking) {
+    Items other{dir + "/Lines.Tps"};
+    OPEN(other.file);
+    SEND(lines.file, "QUICKSCAN=on");
+    View v(lines.file);
+    v.order(lines.k(DocLineKey));
+    SET(v);
+    EXPECT_EQ(read(v, true).size(), 12u);
+
+    LOGOUT(1, {&other.file});
+    for (int no = 13; no <= 3000; ++no) other.add(no, "C" + std::to_string(no), "grown " + std::to_string(no), 4, no, std::to_string(no));
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    SET(v);
+    const std::vector<int> grown = read(v, true, 5000);
+    ASSERT_EQ(grown.size(), 3000u);
+    EXPECT_EQ(grown.back(), 3000);
+
+    CLOSE(lines.file);
+    LOGOUT(1, {&other.file});
+    for (int no = 13; no <= 3000; ++no) {
+        other.rec = ItemRecord{};
+        other.rec.RecordNo = no;
+        GET(other.file, other.k(RecordNoKey));
+        DELETE(other.file);
+    }
+    COMMIT();
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    other.rec = ItemRecord{};
+    other.rec.RecordNo = 2;
+    GET(other.file, other.k(RecordNoKey));
+    other.rec.Name = "kept";
+    PUT(other.file);
+    PACK(other.file);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    OPEN(lines.file);
+    SET(v);
+    EXPECT_EQ(read(v, true, 5000), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    lines.rec = ItemRecord{};
+    lines.rec.RecordNo = 2;
+    GET(lines.file, lines.k(RecordNoKey));
+    EXPECT_EQ(lines.rec.Name, "kept");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "data/documents/kinds.h"
+#include "data/dictionary/dictionary.h"
+#include "platform/abc/data/record.h"
 #include "platform/rt/procedures.h"
 #include "tables/frame/gate.h"
 
@@ -23,6 +25,21 @@ TEST(DocumentKinds, EveryProcedureExistsAndReportsAndMailFollowTheKindsList) {
             EXPECT_EQ(need.kind, tables::NeededRight::Right) << name;
             EXPECT_EQ(need.key, k->rights_key) << name;
         }
+    }
+}
+
+// The fields a kind names are fields of its file, and its party's key field has the name of the
+// document's link to it.
+TEST(DocumentKinds, TheNumberAndPartyFieldsAreFieldsOfTheirFiles) {
+    for (const data::DocumentKind* k : {&data::kInvoiceKind, &data::kCreditMemoKind, &data::kPurchaseOrderKind}) {
+        SCOPED_TRACE(k->name);
+        const auto& file = data::file_decl(k->file);
+        const auto* number = abc::find_field(file, k->number_field);
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->type, rt::file::FieldType::Long);
+        EXPECT_NE(abc::find_field(file, k->party_field), nullptr);
+        const auto party = k->party == data::Party::Customer ? data::FileId::CUSTOMER : data::FileId::VENDOR;
+        EXPECT_NE(abc::find_field(data::file_decl(party), k->party_field), nullptr);
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
 // The row, its invoice and its customer go together: a customer that cannot be written keeps
 // the row and the invoice as they were.
 TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
-    add_row(120, 0, 20, 0, 0);  // the 20 already paid on the invoice
+    add_row(120, 0, 20, -20, 0);  // the 20 already paid on the invoice, as the payment forms store it
     auto finance_rows = [] {
         ACCESS_FINANCE->Open();
         auto n = rt::file::RECORDS(FINANCE);
@@ -363,8 +363,8 @@ TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
     ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", "250"));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
-    // The opening balance reaches the customer; the available credit is a payment's matter.
-    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 350, 400}));
+    // The opening balance reaches the customer, and the available credit is what the limit leaves.
+    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 350, 150}));
     auto terms = w.column("?LIST", 4);
     EXPECT_NE(std::find(terms.begin(), terms.end(), "INIBAL"), terms.end());
 }

@@ -3,6 +3,7 @@
 #include "tests/tables_bookkeeping/checkbook_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace bookkeeping_test;
 
@@ -200,7 +201,7 @@ TEST_F(CheckRegister, InitialBalanceSetsTheBalanceAndAnEmptyEntryIsRefused) {
 // Printed and reconciled entries are only looked at; the check of a numbered entry prints by
 // its number, and an entry without one (or voided) offers no printing.
 TEST_F(CheckRegister, PrintOnlyNumberedEntriesAndViewPrintedOnes) {
-    int32_t printed_no = -1;
+    std::atomic<int32_t> printed_no{-1};  // set on the procedure's thread
     rt::register_procedure({"PRN:COMPANYCHECK", "", "", [&] { printed_no = GLO.CHECKNO; }});
     add_entry("Check", 2001, 10, "Numbered");
     add_entry("Credit Card", 0, 20, "Unnumbered");

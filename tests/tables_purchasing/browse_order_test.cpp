@@ -125,6 +125,47 @@ TEST_F(OrderBrowse, ListsColoursAndHidesPaidOrdersByTheSetup) {
     close(w);
 }
 
+// Orders that carry tax list and total their taxes under the words of the company's tax system:
+// the first tax, then the GST beside it or the discount; no tax column without a system.
+TEST_F(OrderBrowse, TaxColumnsAndTotalsFollowTheTaxSystem) {
+    new_order(10);
+    struct Case {
+        const char* system;
+        std::vector<std::string> taxes;  // the headers between Cost and Total
+        const char* tax_prompt;          // "" the tax row hidden
+        bool county, city;
+        const char* shipping;
+    };
+    const Case cases[] = {
+        {"Canadian (GST/PST)", {"PST", "GST"}, "PST", true, false, "Shipping"},
+        {"Canadian (HST)", {"HST", "Discount"}, "HST", false, false, "Shipping"},
+        {"United States (TAX)", {"Tax", "Discount"}, "State Tax ", true, true, "Shipping"},
+        {"European (VAT)", {"VAT", "Discount"}, "VAT", false, false, "Delivery"},
+        {"Australia (GST)", {"GST", "Discount"}, "GST", false, false, "Shipping"},
+        {"", {}, "", false, false, "Shipping"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        setup([&] {
+            SET.DISPLAYTAXTYPE = c.system;
+            SET.TAXPURCHASEORDER = 1;
+        });
+        auto w = open_browse();
+        ASSERT_TRUE(w);
+        std::vector<std::string> expected{"N", "PO #", "Date", "Account #", "Cost"};
+        expected.insert(expected.end(), c.taxes.begin(), c.taxes.end());
+        expected.insert(expected.end(), {"Total", "Date Paid"});
+        EXPECT_EQ(w.headers("?LIST"), expected);
+        EXPECT_EQ(w.hidden("?TOT:TAX"), !*c.tax_prompt);
+        if (*c.tax_prompt) { EXPECT_EQ(w.text("?TOT:TAX:PROMPT"), c.tax_prompt); }
+        EXPECT_EQ(w.hidden("?TOT:COUNTYTAX"), !c.county);
+        if (c.county && c.taxes[1] == "GST") { EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST"); }
+        EXPECT_EQ(w.hidden("?TOT:CITYTAX"), !c.city);
+        EXPECT_EQ(w.text("?TOT:SHIPPING:PROMPT"), c.shipping);
+        close(w);
+    }
+}
+
 TEST_F(OrderBrowse, DeleteTakesBackLinesReceiptsPaymentsBalanceAndTotals) {
     PurOrderRecord o = new_order(0, "Smith");
     add_line(o, "BOLT", 3, 2);

@@ -216,11 +216,20 @@ TEST_F(ReportSetup, TaxSystemRewordsTheHeaderTabs) {
         const char* abn;          // ABN captions after Ok
         const char* abn1;
         bool gst_shown;
+        // The tax number's and business number's prompts on the main and the alternate tab.
+        const char *number, *number1;
+        bool abn_shown;
+        const char *abn_prompt, *abn_prompt1;
     } cases[] = {
-        {"European (VAT)", "Tax:", "VAT:", "VAT:", "Shipping:", "Delivery:", "Mine", "Mine", false},
-        {"United States (TAX)", "VAT:", "Tax:", "State Tax:", "Delivery:", "Shipping:", "Mine", "Mine", true},
-        {"Canadian (GST/PST)", "Mine", "Mine", "PST:", "Ship:", "Ship:", "Mine", "PST:", true},
-        {"Australia (GST)", "PST:", "GST:", "GST:", "Shipping:", "Shipping:", "ABN:", "ABN:", false},
+        {"European (VAT)", "Tax:", "VAT:", "VAT:", "Shipping:", "Delivery:", "Mine", "Mine", false, "VAT #:", "VAT #:", false, "ABN #:", "ABN #:"},
+        {"United States (TAX)", "VAT:", "Tax:", "State Tax:", "Delivery:", "Shipping:", "Mine", "Mine", true, "TAX #:",
+         "TAX #:", false, "ABN #:", "ABN #:"},
+        {"Canadian (GST/PST)", "Mine", "Mine", "PST:", "Ship:", "Ship:", "Mine", "PST:", true, "GST #:", "GST #:", true,
+         "PST #:", "PST:"},
+        {"Australia (GST)", "PST:", "GST:", "GST:", "Shipping:", "Shipping:", "ABN:", "ABN:", false, "ACN #:", "ACN #:", true,
+         "ABN #:", "ABN #:"},
+        {"International (GST)", "VAT:", "GST:", "GST:", "Shipping:", "Shipping:", "Mine", "Mine", false, "TAX #:", "GST #:",
+         false, "ABN #:", "ABN #:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tax);
@@ -240,6 +249,11 @@ TEST_F(ReportSetup, TaxSystemRewordsTheHeaderTabs) {
         ASSERT_TRUE(f.choose_tab("?CURRENTTAB", 4));
         EXPECT_EQ(f.text("?SER:STATETAXSTRING:PROMPT"), c.state_prompt);
         EXPECT_EQ(f.hidden("?SER:GSTSTRING"), !c.gst_shown);
+        EXPECT_EQ(f.text("?SER:TAXNOSTRING:PROMPT"), c.number);
+        EXPECT_EQ(f.text("?SER:TAXNOSTRING1:PROMPT"), c.number1);
+        EXPECT_EQ(f.hidden("?SER:ABNSTRING"), !c.abn_shown);
+        EXPECT_EQ(f.text("?SER:ABNSTRING:PROMPT"), c.abn_prompt);
+        EXPECT_EQ(f.text("?SER:ABNSTRING1:PROMPT"), c.abn_prompt1);
         EXPECT_EQ(f.text("?SER:SHIPPINGSTRING:PROMPT"), std::string(c.tax) == "European (VAT)" ? "Deliver:" : "Ship:");
         ok(f);
         EXPECT_EQ(rt::CLIP(SER.STATETAXSTRING), c.state);

@@ -591,6 +591,14 @@ protected:
         ACCESS_FINANCE->Close();
         return out;
     }
+    static double balance(const std::string& customer) {
+        ACCESS_CUSTOMER->Open();
+        CUS = {};
+        CUS.CustomerNo = customer;
+        const double b = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign ? CUS.Balance : -1;
+        ACCESS_CUSTOMER->Close();
+        return b;
+    }
     tables::utilities::Statement statement(const std::string& customer, bool tagged = false) {
         ACCESS_FINANCE->Open();
         ACCESS_CUSTOMER->Open();
@@ -642,14 +650,18 @@ TEST_F(StatementMail, TheChargeIsPostedOnceTheStatementWentAndOnlyOnce) {
     EXPECT_NE(ui->messages().back().request.text.find("customer C1 was not e-mailed"), std::string::npos);
 
     mail_ini_.Update("Mail", "Server", "");
+    const double before = balance("C1");
     email("C1", "ann@example.com");
     ASSERT_EQ(outbox().size(), 1u);
     EXPECT_NE(read_text(outbox()[0]).find("Subject: Statement #:C1"), std::string::npos);
     EXPECT_EQ(charges("C1"), std::vector<double>{1.2});
+    // The charge is owed as any ledger row is: the balance rises with it.
+    EXPECT_DOUBLE_EQ(balance("C1"), before + 1.2);
     // The same period again: the charge posted today is found, none is added.
     email("C1", "ann@example.com");
     EXPECT_EQ(outbox().size(), 2u);
     EXPECT_EQ(charges("C1"), std::vector<double>{1.2});
+    EXPECT_DOUBLE_EQ(balance("C1"), before + 1.2);
 }
 
 TEST_F(StatementMail, TaggedStatementsGoToEachCustomerForOnePeriod) {
@@ -677,12 +689,12 @@ TEST_F(StatementMail, TaggedStatementsGoToEachCustomerForOnePeriod) {
     EXPECT_TRUE(charges("C3").empty());
     EXPECT_EQ(tagged(), 2);  // C2 and the tag of no customer ("ZZ") stay
     EXPECT_NE(ui->messages().back().request.text.find("Customer C2"), std::string::npos);
-    // The charge posted today is found: none is added (it counts on the next statement, dated
-    // after this period), and the run's own labels are used.
+    // The charge is booked within the period, as the printed statements book theirs: the same
+    // period again lists it among the period's rows and adds none; the run's own labels are used.
     auto st = statement("C1", true);
     EXPECT_DOUBLE_EQ(st.charge, 0);
     EXPECT_NE(st.text.find("Customer:      Ann Archer    Customer #:    C1"), std::string::npos) << st.text;
-    EXPECT_NE(st.text.find("Finance Charge: 0.00 Balance Due: 130.00"), std::string::npos) << st.text;
+    EXPECT_NE(st.text.find("Finance Charge: 0.00 Balance Due: 131.20"), std::string::npos) << st.text;
 }
 
 TEST_F(Mailers, CatalogListsTheStockInStockOrGoesAsTheSamePdfToEveryone) {

@@ -160,6 +160,8 @@ private:
     void drop_idle();
     int64_t schema_version();
     int ensure_schema(bool write, bool locked = false);
+    // The file holds no table at all (a file whose making was cut short).
+    bool holds_no_table() const;
     int upgrade(int stored_version, const std::vector<int>& missing, bool indexes_differ, bool former, bool add_hashes);
     int rebuild_table();
     std::vector<std::string> stored_columns() const;
@@ -307,6 +309,7 @@ private:
     std::vector<NativeFile*> files_;
     std::vector<std::string> paths_;     // main first, then the attached files
     std::vector<FileIdentity> ids_;
+    std::vector<int> caches_;            // each file's page cache set on the connection (KiB; 0: not set)
 };
 
 // Makes the VFS that finds a super-journal in a data folder reached by another path the
@@ -318,5 +321,45 @@ int sql_code(int rc);
 
 // The collation "RT_SEALED" of files written by earlier versions (their sealed columns).
 int former_sealed_collation(void*, int n1, const void* a, int n2, const void* b);
+
+// ---- Shared by the driver's parts (native*.cpp) ----
+
+// A name in double quotes for SQL.
+inline std::string q(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// ASCII capitals to small letters, as SQLite's NOCASE compares text.
+inline std::string fold_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+inline std::string hash_column(const FieldDecl& f) { return std::string("rt_h_") + f.name; }
+
+// Statement ids (NativeFile::cached).
+enum : uint64_t {
+    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion,
+    kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
+    kPage = 1ull << 32,
+};
+
+template <class Make>
+NativeFile::Stmt& NativeFile::cached(uint64_t id, Make make) {
+    auto& stmts = tx_db_ ? tx_stmts_ : stmts_;
+    auto it = stmts.find(id);
+    if (it != stmts.end()) return it->second;
+    Stmt st;
+    std::string sql = make(st.slots);
+    st.s = prepare(sql);
+    return stmts.emplace(id, std::move(st)).first->second;
+}
 
 }  // namespace rt::file::detail

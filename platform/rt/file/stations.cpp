@@ -458,14 +458,16 @@ State Register::join() {
     }
     for (const Station& p : s.present)
         if (!p.doing.empty()) return busy(s.present);
-    if (s.unsafe.empty()) i.set_state(State::Joined, {}, {});
+    const State joined = s.unsafe.empty() ? State::Joined : State::Unsafe;
+    if (joined == State::Joined) i.set_state(State::Joined, {}, {});
     else i.set_state(State::Unsafe, i.unsafe_text(s.unsafe), s.unsafe);
     {
         std::lock_guard lk(i.beat_mutex);
         i.stop = false;
     }
+    // The heartbeat may change the state at once: what the join found is answered.
     i.beat = std::make_unique<std::thread>([&i] { i.heartbeat_loop(); });
-    return i.state;
+    return joined;
 }
 
 void Register::leave() {

@@ -549,8 +549,11 @@ public:
         ReadyPage p = std::move(*slot);
         slot.reset();
         ++taken_;
+        const bool waiting = idle_ > 0;
         lk.unlock();
-        room_.notify_all();
+        // One slot came free: one thread can go on. (Waking them all on every page cost more
+        // than the pages on a busy machine.)
+        if (waiting) room_.notify_one();
         return p;
     }
 
@@ -561,16 +564,20 @@ private:
             size_t i;
             {
                 std::unique_lock lk(mu_);
+                ++idle_;
                 room_.wait(lk, [&] { return stop_ || next_ >= pages_.size() || next_ < taken_ + window_; });
+                --idle_;
                 if (stop_ || next_ >= pages_.size()) return;
                 i = next_++;
             }
             ReadyPage p = maker.make(pages_[i]);
+            bool awaited;
             {
                 std::lock_guard lk(mu_);
                 slots_[i % window_] = std::move(p);
+                awaited = i == taken_;  // the writer waits for no other page
             }
-            ready_.notify_all();
+            if (awaited) ready_.notify_one();
         }
     }
 
@@ -580,6 +587,7 @@ private:
     std::condition_variable ready_, room_;
     std::vector<std::optional<ReadyPage>> slots_;
     size_t next_ = 0, taken_ = 0;
+    int idle_ = 0;  // threads waiting for a free slot
     bool stop_ = false;
     std::vector<std::thread> workers_;
 };

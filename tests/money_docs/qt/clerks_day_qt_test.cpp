@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,8 @@
 #include <iterator>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 #include "data/globals/globals.h"
 #include "platform/qtui/main_frame.h"
@@ -64,8 +67,13 @@ const bool small_screen = [] {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && std::string(platform) != "offscreen") return false;
     const std::string file = (std::filesystem::current_path() / "clerk_screen.json").string();
-    std::ofstream(file) << R"({"windowFrameMargins": true, "screens": [{"name": "Clerk", "x": 0, "y": 0,)"
+    // Written whole and then renamed into place: the test binaries that run beside this one read
+    // the same file as they start.
+    const std::string part = file + "." + std::to_string(::getpid());
+    std::ofstream(part) << R"({"windowFrameMargins": true, "screens": [{"name": "Clerk", "x": 0, "y": 0,)"
                            R"( "width": 1280, "height": 800, "logicalDpi": 96}]})";
+    std::error_code ec;
+    std::filesystem::rename(part, file, ec);
     return ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1) == 0;
 }();
 
@@ -501,14 +509,19 @@ TEST_F(ClerksDayQt, AQuoteTurnedIntoAnInvoicePrintsThatInvoice) {
         View* form = wait_view("Change the Invoice...");
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(tick(form, "?INV:QUOTES", false));
+        EXPECT_EQ(shown(form, "?OK"), "Save and Print");
         ASSERT_TRUE(click(form, "?OK"));
         ASSERT_TRUE(closed("Change the Invoice..."));
         ASSERT_TRUE(wait_for([&] { return printed() == before + 1; }));
         std::lock_guard lock(cap.out.m);
-        const std::string page = cap.out.printed.back().pages.at(0);
-        EXPECT_NE(page.find(text), std::string::npos) << page;
-        EXPECT_NE(page.find("Carter"), std::string::npos) << page;
-        EXPECT_NE(page.find("BOLT"), std::string::npos) << page;
+        // What the preview showed is what was printed: this invoice, its customer and its line.
+        for (const auto* job : {&cap.out.previewed.back(), &cap.out.printed.back()}) {
+            const std::string page = job->pages.at(0);
+            EXPECT_NE(page.find(text), std::string::npos) << page;
+            EXPECT_NE(page.find("Carter"), std::string::npos) << page;
+            EXPECT_NE(page.find("BOLT"), std::string::npos) << page;
+        }
+        EXPECT_EQ(cap.out.previewed.back().title, "Invoices");  // the job's words, not its procedure's name
     }
     list->request_close();
     ASSERT_TRUE(closed("Invoices..."));
@@ -516,13 +529,44 @@ TEST_F(ClerksDayQt, AQuoteTurnedIntoAnInvoicePrintsThatInvoice) {
     for (int32_t no : numbers) EXPECT_EQ(printed_mark(no), "P") << no;
 }
 
-// The frame (title bar included) of a top-level window lies on the screen.
+// The whole of a control is in view within `room` (one of its parents): no parent on the way,
+// a scroll area's viewport among them, cuts any of it off.
+bool wholly_shown(QWidget* w, QWidget* room) {
+    QRect r = w->rect();
+    for (QWidget* p = w; p && p != room; p = p->parentWidget()) {
+        if (r.intersected(p->rect()) != r) return false;
+        r.translate(p->pos());
+        if (p->isWindow()) return false;  // `room` is not among its parents
+    }
+    return r.intersected(room->rect()) == r;
+}
+
+// The buttons beside a list, those the window shows, are in view in `room`.
+bool buttons_shown(View* v, QWidget* room, std::string& why) {
+    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) {
+        QWidget* b = v->widget(name);
+        if (b && b->isVisible() && !wholly_shown(b, room)) {
+            why = std::string(name) + " not wholly in view";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The frame (title bar included) of a top-level window lies on the screen. (A form taller than
+// the screen shows its top and scrolls to the rest.)
 bool on_screen(View* v) {
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     return v && v->frame() && v->frame()->isWindow() && room.contains(v->frame()->frameGeometry());
 }
 
-// A sub-window lies within its area, its buttons too.
+// A list of its own (a picker, a kit's list) lies on the screen with its buttons in view.
+bool list_on_screen(View* v) {
+    std::string why;
+    return on_screen(v) && buttons_shown(v, v->frame(), why);
+}
+
+// A sub-window lies within its area, its buttons in view too.
 bool in_area(View* v, std::string& why) {
     auto* sub = v ? qobject_cast<QMdiSubWindow*>(v->frame()) : nullptr;
     if (!sub) {
@@ -535,33 +579,47 @@ bool in_area(View* v, std::string& why) {
               "x" + std::to_string(sub->height()) + " in " + std::to_string(room->width()) + "x" + std::to_string(room->height());
         return false;
     }
-    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) {
-        QWidget* b = v->widget(name);
-        if (b && b->isVisible() && !room->rect().contains(QRect(b->mapTo(room, QPoint(0, 0)), b->size()))) {
-            why = std::string(name) + " off the area";
-            return false;
-        }
-    }
-    return true;
+    return buttons_shown(v, room, why);
 }
 
-// The windows of the clerk's day on a 1280 by 800 screen, with the main window filling it:
-// each list in the main window's area, wholly in it with its buttons (the cascade starts again
-// at the top before it leaves the area); each form, picker and dialog a window of its own above
-// the window that opened it (its parent), wholly on the screen with its title bar.
+// The windows of the clerk's day on a 1280 by 800 screen, the main window at the size it first
+// opens with (narrower than the screen), with the six prices and the lists' navigation buttons
+// of a new company: each list in the
+// main window's area, wholly in it with its buttons in view (a list wider than the area scrolls
+// sideways; the cascade starts again at the top before it leaves the area); each form, picker
+// and dialog a window of its own above the window that opened it (its parent), wholly on the
+// screen with its title bar and its buttons.
 TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(room.size(), QSize(1280, 800));
+    set_company([](SetUpRecord& s) {
+        s.SETSCROLLBAR = 0;  // the lists' navigation buttons in place of their scroll bars
+        s.PRICE3 = "Price 3";
+        s.PRICE4 = "Price 4";
+        s.PRICE5 = "Price 5";
+        s.PRICE6 = "Price 6";
+    });
+    read([] {  // a kit, for the stock list's Special Item button
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = "KIT0";
+        STO.Description = "Kit";
+        STO.SPECIALITEM = "S";
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    });
     qtui::MainFrame main("Quorvix");
-    main.setGeometry(room.adjusted(0, 30, 0, 0));
+    main.move(room.topLeft());
     main.show();
     ASSERT_TRUE(wait_for([&] { return main.isVisible(); }));
+    ASSERT_LT(main.width(), room.width());
 
     const std::pair<void (*)(), const char*> lists[] = {
         {BRW_INVENTORY, "Inventory..."},     {BRW_CUSTOMER, "Customers..."},     {BRW_INVOICE, "Invoices..."},
         {BRW_CREDITMEMO, "Credit Memos..."}, {BRW_VENDOR, "Vendors..."},         {BRW_PURCHASEORDER, "Purchase Orders..."},
         {BRW_CUSTOMERITEMONBACKORDER, "Customer Items on Back Order..."},
     };
+    int wrapped = 0;  // lists after the first that started again at the top left
     for (auto [procedure, caption] : lists) {
         rt::START(procedure);
         View* v = wait_view(caption);
@@ -569,14 +627,29 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
         QTest::qWait(200);  // the list fills and its columns settle
         std::string why;
         EXPECT_TRUE(in_area(v, why)) << caption << ": " << why;
+        if (procedure != lists[0].first && v->frame()->pos() == QPoint(0, 0)) ++wrapped;
     }
+    EXPECT_GT(wrapped, 0) << "the cascade never started again at the top";
     for (auto [procedure, caption] : lists) {
         std::string why;
         EXPECT_TRUE(in_area(presenter().find(caption), why)) << caption << " at the end: " << why;
     }
 
-    // The stock form from the stock list, and the category form that an unknown category opens.
+    // The kit's list from the stock list's Special Item button: above the main window, on the
+    // screen with its buttons.
     View* stock_list = presenter().find("Inventory...");
+    ASSERT_TRUE(wait_for([&] { return row_with(stock_list, "KIT0") >= 0; }));
+    ASSERT_TRUE(choose_row(stock_list, row_with(stock_list, "KIT0")));
+    ASSERT_TRUE(click(stock_list, "?SPECIALITEMBUTTON"));
+    View* kit_list = wait_view("Browsing Special Items List of Stock #: KIT0");
+    ASSERT_NE(kit_list, nullptr);
+    EXPECT_EQ(kit_list->frame()->parentWidget(), &main);
+    QTest::qWait(200);
+    EXPECT_TRUE(list_on_screen(kit_list)) << "the stock list's kit list";
+    ASSERT_TRUE(click(kit_list, "?CLOSE"));
+    ASSERT_TRUE(closed("Browsing Special Items List of Stock #: KIT0"));
+
+    // The stock form from the stock list, and the category form that an unknown category opens.
     ASSERT_TRUE(click(stock_list, "?INSERT"));
     View* stock = wait_view("Add an Inventory Item...");
     ASSERT_NE(stock, nullptr);
@@ -602,12 +675,8 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     View* kit = wait_view("Browsing Special Items List of Stock #: KIT1");
     ASSERT_NE(kit, nullptr);
     EXPECT_EQ(kit->frame()->parentWidget(), stock->frame()) << "the kit's list belongs to the stock form";
-    EXPECT_TRUE(wait_for([&] { return on_screen(kit); })) << "the kit's list";
-    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) {
-        QWidget* b = kit->widget(name);
-        ASSERT_NE(b, nullptr) << name;
-        EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << name << " off the screen";
-    }
+    for (const char* name : {"?INSERT", "?CHANGE", "?DELETE"}) EXPECT_NE(kit->widget(name), nullptr) << name;
+    EXPECT_TRUE(wait_for([&] { return list_on_screen(kit); })) << "the kit's list";
     ASSERT_TRUE(click(kit, "?CLOSE"));
     ASSERT_TRUE(closed("Browsing Special Items List of Stock #: KIT1"));
     ASSERT_TRUE(click(stock, "?CANCEL"));
@@ -629,7 +698,7 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->frame()->parentWidget(), line->frame());
     QTest::qWait(300);  // the list fills and may widen the picker
-    EXPECT_TRUE(on_screen(picker)) << "the stock picker";
+    EXPECT_TRUE(list_on_screen(picker)) << "the stock picker";
     ASSERT_TRUE(click(picker, "?CANCEL"));
     ASSERT_TRUE(closed("Select an Item for the Invoice..."));
     ASSERT_TRUE(click(line, "?CANCEL"));
@@ -678,10 +747,10 @@ void answer_file_dialog(View* opener, const std::string& file) {
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-// The customers written to a comma file, then stock read from one with a line it cannot take:
-// each run ends with a message above its window that says what it did; the export leaves only
-// the file chosen; the new item gets what a new item's form gives it (taxed, as the setup taxes
-// all items).
+// The customers written to a comma file, then stock read from one with a line it cannot take
+// (its field list moved by the wheel): each run ends with a message above its window that says
+// what it did; the export leaves only the file chosen; the new item gets what a new item's form
+// gives it (taxed, as the setup taxes all items).
 TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
     set_company([](SetUpRecord& s) { s.AUTOTAXITEM = 1; });
     const std::filesystem::path dir = std::filesystem::current_path() / "exchange";
@@ -723,6 +792,16 @@ TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
     answer_file_dialog(nullptr, stock);
     View* assign = wait_view("Assign fields for Import...");
     ASSERT_NE(assign, nullptr);
+    // The file's fields move by the wheel too, a row a notch.
+    QTableView* fields = assign->table("?IMPORTFIELDSLIST");
+    ASSERT_NE(fields, nullptr);
+    ASSERT_TRUE(wait_for([&] { return row_count(assign, "?IMPORTFIELDSLIST") == 3; }));
+    ASSERT_TRUE(choose_row(assign, 0, "?IMPORTFIELDSLIST"));
+    const QPointF at(10, 10);
+    QWheelEvent notch(at, fields->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -40), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fields->viewport(), &notch);
+    EXPECT_TRUE(wait_for([&] { return fields->selectionModel()->isRowSelected(1, {}); }));
     ASSERT_TRUE(click(assign, "?AUTOASSIGNBUTTON"));
     const size_t summary = expect_box("Import Not Complete", "OK");
     ASSERT_TRUE(click(assign, "?OKBUTTON"));
@@ -742,42 +821,79 @@ TEST_F(ClerksDayQt, ExportAndImportSayWhatTheyDid) {
 }
 
 // With "Backup Data Files when exiting Program." ticked, the program's end writes the day's
-// archive of the data files in the window of the Utilities backup and says where it went; with
-// the box clear it writes nothing.
+// archive of the data files in the window of the Utilities backup and says where it went: in
+// the folder of the archive last backed up, never the data folder, else "eoy". A backup that
+// cannot be written says why and leaves the setup as it was. With the box clear it writes nothing.
 TEST_F(ClerksDayQt, ExitBacksUpTheDataFiles) {
-    set_company([](SetUpRecord& s) {
-        s.TURNOFFBACKUP = 1;
-        s.DRIVELETTER = "";
-    });
+    namespace fs = std::filesystem;
     int y = 0, m = 0, d = 0;
     rt::date_parts(rt::TODAY(), y, m, d);
     char day[16];
     std::snprintf(day, sizeof day, "%02d%02d%02d.zip", y % 100, m, d);
-    const std::filesystem::path archive = std::filesystem::current_path() / "eoy" / day;
-    std::filesystem::remove(archive);
+    const fs::path here = fs::current_path();
+    fs::create_directories(here / "usb");
+    // The archive the setup remembers as the last one backed up.
+    auto last_backup = [this] {
+        std::string out;
+        read([&] {
+            ACCESS_SETUP->Open();
+            SET = {};
+            SET.RECORDNO = 1;
+            if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) == abc::Level::Benign) out = rt::CLIP(SET.DRIVELETTER);
+            ACCESS_SETUP->Close();
+        });
+        return out;
+    };
+    const std::pair<std::string, fs::path> cases[] = {
+        {"", here / "eoy" / day},                                      // never backed up
+        {(here / "usb" / "old.zip").string(), here / "usb" / day},      // the last backup's folder
+        {(here / "data" / "old.zip").string(), here / "eoy" / day},     // never into the data folder
+        {(here / "gone" / "old.zip").string(), here / "eoy" / day},     // a folder no longer there
+    };
+    for (const auto& [last, archive] : cases) {
+        SCOPED_TRACE(last);
+        set_company([&last = last](SetUpRecord& s) {
+            s.TURNOFFBACKUP = 1;
+            s.DRIVELETTER = last;
+        });
+        fs::remove(archive);
+        const size_t done = expect_box("Excuse me...", "OK");
+        ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
+        ASSERT_TRUE(answered(done));
+        ASSERT_TRUE(settled());
+        EXPECT_NE(box_text(done).find("Your Data Files are Backed Up!"), std::string::npos) << box_text(done);
+        EXPECT_NE(box_text(done).find(archive.string()), std::string::npos) << box_text(done);
+        EXPECT_EQ(owner_of(done), "Backup Data Files...");
+        EXPECT_TRUE(box_on_screen(done));
+        zipkit::Reader r;
+        std::string error;
+        ASSERT_EQ(r.open(archive.string(), error), 0) << error;
+        std::vector<std::string> entries;
+        for (const auto& e : r.entries()) entries.push_back(e.name);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Customer.Tps"), entries.end());
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Stock.Tps"), entries.end());
+        r.close();
+        EXPECT_EQ(last_backup(), archive.string());  // remembered, as the Utilities backup remembers it
+        fs::remove(archive);
+    }
+    EXPECT_FALSE(fs::exists(here / "data" / day));
 
-    const size_t done = expect_box("Excuse me...", "OK");
+    // "eoy" is a file here: nothing can be written there, and the clerk is told.
+    set_company([](SetUpRecord& s) { s.DRIVELETTER = ""; });
+    fs::remove_all(here / "eoy");
+    std::ofstream(here / "eoy") << "not a folder";
+    const size_t failed = expect_box(" ", "OK");
     ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
-    ASSERT_TRUE(answered(done));
+    ASSERT_TRUE(answered(failed));
     ASSERT_TRUE(settled());
-    EXPECT_NE(box_text(done).find("Your Data Files are Backed Up!"), std::string::npos) << box_text(done);
-    EXPECT_NE(box_text(done).find(archive.string()), std::string::npos) << box_text(done);
-    const auto& windows = shown_with(done);
-    EXPECT_NE(std::find(windows.begin(), windows.end(), "Backup Data Files..."), windows.end());
-    zipkit::Reader r;
-    std::string error;
-    ASSERT_EQ(r.open(archive.string(), error), 0) << error;
-    std::vector<std::string> entries;
-    for (const auto& e : r.entries()) entries.push_back(e.name);
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Customer.Tps"), entries.end());
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "data/Stock.Tps"), entries.end());
-    r.close();
+    EXPECT_NE(box_text(failed).find("Error"), std::string::npos) << box_text(failed);
+    EXPECT_EQ(last_backup(), "");
+    fs::remove(here / "eoy");
 
-    std::filesystem::remove(archive);
     set_company([](SetUpRecord& s) { s.TURNOFFBACKUP = 0; });
     ASSERT_NE(rt::start_procedure("WIN:BACKUPONEXIT"), 0);
     ASSERT_TRUE(settled());
-    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(fs::exists(here / "eoy" / day));
 }
 
 }  // namespace

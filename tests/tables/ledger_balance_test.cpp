@@ -1,0 +1,278 @@
+// A customer's stored balance against its ledger over a clerk's postings: an invoice, a payment on
+// the invoice's payment form, payments and an initial balance on the customer's ledger form, a
+// credit memo, a finance charge booked by a statement run, a customer credit applied to a new
+// invoice and a finance charge deleted again. After each the stored balance is the sum of the
+// ledger rows as the statements and the closeout add them, and the statement prints it.
+#include "tests/reports/support.h"
+
+#include "domain/ledger.h"
+#include "tables/credits/credit_posting.h"
+#include "tables/customers/customers.h"
+#include "tables/sales/invoice_payments.h"
+#include "tables/sales/posting.h"
+
+namespace {
+
+using rt::ui::headless::Driven;
+
+constexpr double kLimit = 1000;
+
+class LedgerBalance : public reports_test::ReportFixture {
+protected:
+    void SetUp() override {
+        ReportFixture::SetUp();
+        set_company([](SetUpRecord& s) { s.FINANCECHARGE = 1.5; });
+        add_customers({{"L1", "Lane", "Lou"}});
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        CUS = {};
+        CUS.CustomerNo = "L1";
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.CreditLimit = kLimit;
+        CUS.CreditLeft = kLimit;
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        date_ = GLO.DATENAME;
+        money_ = GLO.CURRENCYNAME;
+        money1_ = GLO.CURRENCYNAME1;
+        GLO.DATENAME = "@d2";
+        GLO.CURRENCYNAME = "@n$-12.2";
+        GLO.CURRENCYNAME1.clear();
+        GLO.CUSTOMERNO = "L1";
+    }
+    // The pictures are the process's: the tests after this one find them as they were.
+    void TearDown() override {
+        ReportFixture::TearDown();
+        GLO.DATENAME = date_;
+        GLO.CURRENCYNAME = money_;
+        GLO.CURRENCYNAME1 = money1_;
+        GLO.CUSTOMERNO.clear();
+    }
+    std::string date_, money_, money1_;
+
+    static std::string day(int32_t d) { return rt::FORMAT(double(d), "@d2"); }
+
+    static SetUpRecord setup_on_file() {
+        ACCESS_SETUP->Open();
+        SET = {};
+        SET.RECORDNO = 1;
+        EXPECT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+        return SET;
+    }
+    static CustomerRecord customer() {
+        ACCESS_CUSTOMER->Open();
+        CUS = {};
+        CUS.CustomerNo = "L1";
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        return CUS;
+    }
+
+    // An invoice of taxable lines at 7.25 %, saved as the invoice form saves it; `credit` is the
+    // customer's credit it takes, as the form offers it.
+    int32_t invoice(int32_t date, std::vector<std::pair<double, double>> lines_at, double credit = 0) {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
+        const int32_t no = INV.InvoiceNo;
+        ACCESS_INVOICE->Close();
+        const CustomerRecord cus = customer();
+        const SetUpRecord set = setup_on_file();
+        InvoiceRecord d{};
+        d.InvoiceNo = no;
+        d.CustomerNo = "L1";
+        d.LName = "Lane";
+        d.Customer = "Lane, Lou";
+        d.Date = date;
+        d.TAXRATE = 0.0725;
+        d.USEPERCENTDISCOUNT = 1;
+        std::vector<DescriptionRecord> lines;
+        for (const auto& [quantity, price] : lines_at) {
+            DescriptionRecord l{};
+            l.InvoiceNo = no;
+            l.QUANTITY = quantity;
+            l.PRICE = price;
+            l.TAXABLE = 1;
+            l.CustomerNo = "L1";
+            l.Date = date;
+            lines.push_back(l);
+        }
+        test_posting::make_invoice(d, lines, set, cus);
+        if (credit > 0) {
+            d.USECUSTOMERCREDIT = 1;
+            d.AMOUNTCUSTOMERCREDIT = credit;
+            domain::compute_totals(d, domain::sum_lines(lines), domain::document_rules(set, cus, true));
+        }
+        for (auto& l : lines) EXPECT_FALSE(tables::sales::store_line(l, false));
+        EXPECT_FALSE(tables::sales::save_document(d).failure);
+        return no;
+    }
+
+    // A credit memo of one taxable line, to the customer's account, against `invoice_no`.
+    void credit_memo(int32_t date, int32_t invoice_no, double price) {
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        EXPECT_EQ(ACCESS_CREDIT->PrimeAutoInc(), abc::Level::Benign);
+        const int32_t no = CRE.CreditMemoNo;
+        ACCESS_CREDIT->Close();
+        CreditRecord m{};
+        m.CreditMemoNo = no;
+        m.CustomerNo = "L1";
+        m.LName = "Lane";
+        m.Customer = "Lane, Lou";
+        m.Date = date;
+        m.INVOICENO = invoice_no;
+        m.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+        m.TAXRATE = 0.0725;
+        m.USEDISCOUNTPERCENT = 1;
+        CrscriptionRecord l{};
+        l.CreditMemoNo = no;
+        l.QUANTITY = 1;
+        l.PRICE = price;
+        l.TAXABLE = 1;
+        l.DATE = date;
+        std::vector<CrscriptionRecord> lines{l};
+        test_posting::make_memo(m, lines, setup_on_file(), customer());
+        for (auto& line : lines) EXPECT_FALSE(tables::credits::store_credit_line(line));
+        EXPECT_FALSE(tables::credits::save_credit_memo(m, "Bess Boss"));
+    }
+
+    // A payment typed on the payment form of the invoice's own payment list.
+    void pay_on_invoice(int32_t invoice_no, int32_t date, const char* amount) {
+        rt::START([invoice_no] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = invoice_no;
+            ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key);
+            BRW_INVOICEFINANCEHISTORY();
+            ACCESS_INVOICE->Close();
+        });
+        auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?FIN:DATE", day(date)));
+        ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", amount));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(list.close());
+        ASSERT_TRUE(ui->wait_closed(list));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+
+    Driven open_ledger() {
+        rt::START([] {
+            ACCESS_CUSTOMER->Open();
+            CUS = {};
+            CUS.CustomerNo = "L1";
+            ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
+            BRW_CUSTOMERFINANCEHISTORY();
+            ACCESS_CUSTOMER->Close();
+        });
+        return ui->wait_window("Browse Finance History of Lou Lane");
+    }
+    void close_ledger(Driven& w) {
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+
+    // A payment (or, with no kind, an initial balance) added on the customer's ledger form.
+    void add_on_ledger(int32_t date, const char* amount, const char* kind) {
+        auto w = open_ledger();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?FIN:DATE", day(date)));
+        if (kind) {
+            ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", kind));
+        } else {
+            ASSERT_TRUE(f.check("?FIN:INITIALBALANCE", true));
+            EXPECT_EQ(f.text("?FINANCEAMOUNTPAID:PROMPT"), "New Balance:");
+        }
+        ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", amount));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        close_ledger(w);
+    }
+
+    // The finance statement of the customer for the period, as printed.
+    std::string statement(int32_t start, int32_t end) {
+        reports_test::Capture cap;
+        const int t = rt::START([] { rt::call_procedure("PRN:CUSTOMERFINANCESTATEMENT"); });
+        auto w = ui->wait_window("Select Dates...");
+        EXPECT_TRUE(w);
+        if (!w) return {};
+        EXPECT_TRUE(w.type("?GLO:STARTDATE", day(start)));
+        EXPECT_TRUE(w.type("?GLO:ENDDATE", day(end)));
+        EXPECT_TRUE(w.press("?OK"));
+        EXPECT_TRUE(rt::wait_thread(t, std::chrono::seconds(20)));
+        EXPECT_EQ(cap.out.printed.size(), 1u);
+        return cap.out.printed.empty() ? std::string() : reports_test::join_pages(cap.out.printed[0].pages);
+    }
+
+    // The stored balance is `expected`, the sum of the customer's rows by the ledger's rule, and
+    // the credit left is what the limit leaves of it.
+    void expect_balance(double expected, const char* after) {
+        SCOPED_TRACE(after);
+        domain::Balance ledger;
+        ACCESS_FINANCE->Open();
+        rt::file::SET(FINANCE);
+        for (rt::file::NEXT(FINANCE); !rt::ERRORCODE(); rt::file::NEXT(FINANCE))
+            if (rt::CLIP(FIN.CustomerNo) == "L1") ledger.add(FIN);
+        ACCESS_FINANCE->Close();
+        const CustomerRecord c = customer();
+        EXPECT_EQ(ledger.amount(), expected);
+        EXPECT_EQ(c.Balance, ledger.amount());
+        EXPECT_EQ(c.CreditLeft, domain::from_cents(domain::to_cents(kLimit) - ledger.cents()));
+    }
+};
+
+TEST_F(LedgerBalance, TheStoredBalanceIsTheLedgerAfterEveryPosting) {
+    const int32_t today = rt::TODAY(), start = today - 30;
+
+    const int32_t first = invoice(today - 45, {{3, 33.33}});  // 99.99 and 7.25 tax
+    expect_balance(107.24, "the invoice");
+    pay_on_invoice(first, today - 40, "40.10");
+    expect_balance(67.14, "a payment on the invoice's form");
+    add_on_ledger(today - 38, "20.05", "Check");
+    expect_balance(47.09, "a payment on the ledger form");
+    credit_memo(today - 35, first, 33.33);  // 33.33 and 2.42 tax
+    expect_balance(11.34, "a credit memo to the account");
+
+    // 1.5 % of the 11.34 owed before the period.
+    std::string page = statement(start, today);
+    EXPECT_NE(page.find("Finance Charge 1.50%: | $0.17"), std::string::npos) << page;
+    EXPECT_NE(page.find("Balance Due: | $11.51"), std::string::npos) << page;
+    expect_balance(11.51, "the statement's finance charge");
+
+    add_on_ledger(today, "12.34", nullptr);
+    expect_balance(23.85, "an initial balance");
+    add_on_ledger(today, "50.00", "Cash");
+    expect_balance(-26.15, "a payment beyond what is owed");
+    invoice(today, {{1, 20}}, 26.15);  // 20.00 and 1.45 tax, paid from the credit
+    expect_balance(-4.70, "an invoice paid from the customer's credit");
+
+    // The period holds its charge: nothing is charged again, and the statement prints the
+    // balance the customer's record holds.
+    page = statement(start, today);
+    EXPECT_NE(page.find("Credit: | $-4.70"), std::string::npos) << page;
+    expect_balance(-4.70, "a second statement of the period");
+
+    // The charge taken off the ledger again.
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    const auto kinds = w.column("?LIST", 4);
+    const auto fc = std::find(kinds.begin(), kinds.end(), "FC");
+    ASSERT_NE(fc, kinds.end());
+    ASSERT_TRUE(w.select_row("?LIST", int(fc - kinds.begin()) + 1));
+    ASSERT_FALSE(w.disabled("?DELETE"));
+    ui->expect_message("*", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    close_ledger(w);
+    expect_balance(-4.87, "the finance charge deleted");
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#pragma once
+// The invoice windows' fixture: two customers, stock with serial numbers, documents saved through
+// the posting, and readers of the stock, serial numbers, balances, running totals and ledger rows
+// they leave.
+#include "tests/tables/fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/rt/date.h"
+#include "platform/rt/thread.h"
+#include "tables/sales/invoice_browse.h"
+#include "tables/sales/posting.h"
+
+namespace sales_test {
+
+using namespace tables_test;
+using namespace tables::sales;
+using rt::ui::headless::Driven;
+using data::FileId;
+
+class InvoiceBrowse : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        add_customers({{"C1", "Carter", "Cy", "", 0, "", "", "cy@carter.test"}, {"C2", "Dale", "Di", "Dale Ltd"}});
+        stock("S1", 5);
+        stock("SER", 2, true);
+        serial("SER", "A1");
+        serial("SER", "B2");
+    }
+    void setup(const std::function<void()>& change) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        change();
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+    void stock(const std::string& no, double on_hand, bool serials = false) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        STO.AmountInStock = on_hand;
+        STO.SerialNoHistory = serials;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+    void serial(const std::string& stock_no, const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = stock_no;
+        SEN.SERIALNO = no;
+        SEN.COUNTER = 1;
+        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+    }
+    struct Doc {
+        std::string customer;
+        double total = 100;
+        bool quote = false;
+        double paid = 0;
+        std::string cycle = {};
+        std::string shipping_method = {};
+        std::string memo = {};
+    };
+    // A document saved through the posting, with a line of S1 (2 units) and one of SER (A1).
+    int32_t invoice(const Doc& d, bool lines = true) {
+        InvoiceRecord doc{};
+        doc.CustomerNo = d.customer;
+        doc.LName = d.customer == "C1" ? "Carter" : "Dale";
+        doc.Customer = d.customer == "C1" ? "Carter, Cy" : "Dale, Di";
+        doc.Company = d.customer == "C2" ? "Dale Ltd" : "";
+        doc.SalesmanNo = "boss";
+        doc.Date = rt::TODAY();
+        doc.Quotes = d.quote;
+        doc.RETAIL = doc.TOTALDISCOUNT = d.total;
+        doc.COST = d.total / 2;
+        doc.TAX = d.total * 0.05;
+        doc.TOTALDUE = d.total * 1.05;
+        doc.AmountPaid = d.paid;
+        doc.AmountOwed = doc.TOTALDUE - d.paid;
+        doc.DISPLAYREBILLCYCLE = d.cycle.empty() ? "None" : d.cycle;
+        doc.REBILL = !d.cycle.empty();
+        doc.SHIPPINGMETHOD = d.shipping_method;
+        doc.Memos = d.memo;
+        ACCESS_INVOICE->Open();
+        INV = {};  // a reserved number carries nothing of the buffer's last invoice
+        EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
+        doc.InvoiceNo = INV.InvoiceNo;
+        ACCESS_INVOICE->Close();
+        auto r = save_document(doc);
+        EXPECT_FALSE(r.failure);
+        if (lines) {
+            DescriptionRecord l{};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.StockNo = "S1";
+            l.QUANTITY = 2;
+            l.Date = rt::TODAY();
+            EXPECT_FALSE(store_line(l, d.quote));
+            l = {};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.StockNo = "SER";
+            l.QUANTITY = 1;
+            l.SERIALNO = "A1";
+            l.Date = rt::TODAY();
+            EXPECT_FALSE(store_line(l, d.quote));
+        }
+        return doc.InvoiceNo;
+    }
+    // A payment row against the invoice, as the payment form writes it.
+    void payment(int32_t no, const std::string& customer, double amount) {
+        ACCESS_FINANCE->Open();
+        FIN = {};
+        FIN.InvoiceNo = no;
+        FIN.CustomerNo = customer;
+        FIN.AmountPaid = amount;
+        FIN.AmountDue = -amount;
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        ACCESS_FINANCE->Close();
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = customer;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.Balance -= amount;
+        ACCESS_CUSTOMER->Update();
+        ACCESS_CUSTOMER->Close();
+        ACCESS_INVOICE->Open();
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        INV.AmountPaid += amount;
+        INV.AmountOwed -= amount;
+        ACCESS_INVOICE->Update();
+        ACCESS_INVOICE->Close();
+    }
+
+    double on_hand(const std::string& no) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        return STO.AmountInStock;
+    }
+    bool serial_available(const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = no;
+        EXPECT_EQ(ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+        return SEN.COUNTER == 1 && SEN.INVOICENO == 0;
+    }
+    double balance(const std::string& no) {
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = no;
+        EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+        return CUS.Balance;
+    }
+    TotalInvRecord totals(int n) {
+        ACCESS_TOTALINV->Open();
+        TOT = {};
+        TOT.RECORDNO = uint8_t(n);
+        EXPECT_EQ(ACCESS_TOTALINV->TryFetch(TOT_RecordNo_Key), abc::Level::Benign);
+        ACCESS_TOTALINV->Close();
+        return TOT;
+    }
+    int count(FileId id, const std::function<bool()>& keep = {}) {
+        auto* f = data::access(id);
+        f->Open();
+        rt::file::SET(f->file());
+        int n = 0;
+        while (f->TryNext() == abc::Level::Benign)
+            if (!keep || keep()) ++n;
+        f->Close();
+        return n;
+    }
+    int ledger_rows(int32_t no) {
+        return count(FileId::FINANCE, [no] { return FIN.InvoiceNo == no; });
+    }
+    int lines(int32_t no) {
+        return count(FileId::DESCRIPTION, [no] { return DEC.InvoiceNo == no; });
+    }
+    bool stored(int32_t no) {
+        return count(FileId::INVOICE, [no] { return INV.InvoiceNo == no; }) == 1;
+    }
+
+    Driven open_browse() {
+        rt::START(BRW_INVOICE);
+        return ui->wait_window("Invoices...");
+    }
+    // The list row (1-based) showing the invoice number, on a tab listing invoice numbers third.
+    int row_of(Driven& w, int32_t no) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08d", no);
+        auto col = w.column("?LIST", 3);
+        for (size_t i = 0; i < col.size(); ++i)
+            if (col[i] == text) return int(i) + 1;
+        return 0;
+    }
+    void close(Driven& w) {
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+};
+
+}  // namespace sales_test
