@@ -51,12 +51,6 @@ double timed(const std::string& command) {
     return seconds_since(t);
 }
 
-std::string sql_quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? "''" : std::string(1, c);
-    return out + "'";
-}
-
 // ---- Import -----------------------------------------------------------------------------------
 
 // 100,000 customers with every field the customer import offers, as a spreadsheet would write

@@ -76,9 +76,9 @@ NeededRight needed_right(const rt::ProcedureInfo& p) {
     for (const auto& r : kRules)
         if (starts_with(name, r.prefix)) return {NeededRight::Right, r.key, r.bit};
     for (const char* free : kFreeReports)
-        if (name == free) return {NeededRight::Login};
-    if (starts_with(name, "PRN:")) return {NeededRight::Supervisor};
-    return {NeededRight::Login};
+        if (name == free) return {NeededRight::Login, {}, 0};
+    if (starts_with(name, "PRN:")) return {NeededRight::Supervisor, {}, 0};
+    return {NeededRight::Login, {}, 0};
 }
 
 bool procedure_gate(const rt::ProcedureInfo& p) {

@@ -71,7 +71,7 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        w.set_text("?VEF:CHECKNO:PROMPT", std::string(us_tax() ? "Check" : "Cheque") + "#:");
+        w.set_text("?VEF:CHECKNO:PROMPT", std::string(window_words().check) + "#:");
         w.set_picture("?VEF:AMOUNTPAID", money_setting());
         w.set_picture("?VEF:DATE", date_setting());
         if (VEF.POrderNo != 0) VEF.Date = rt::TODAY();

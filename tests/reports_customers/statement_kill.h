@@ -158,7 +158,7 @@ struct Ledger {
 inline Ledger ledger() {
     Ledger l;
     fs::OPEN(FINANCE);
-    if (rt::ERRORCODE()) return {"open: " + rt::ERROR()};
+    if (rt::ERRORCODE()) return {"open: " + rt::ERROR(), {}, 0, 0};
     if (std::string r = fs::integrity_check(FINANCE); r != "ok") l.problem = "damaged: " + r;
     fs::SET(FINANCE);
     for (fs::NEXT(FINANCE); !rt::ERRORCODE(); fs::NEXT(FINANCE)) {

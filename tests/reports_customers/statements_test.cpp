@@ -250,7 +250,9 @@ TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer)
             const auto rows = picker.rows("?LIST");
             for (size_t i = 0; i < rows.size(); ++i)
                 for (const auto& cell : rows[i])
-                    if (rt::trim(cell.text) == picked) EXPECT_TRUE(picker.select_row("?LIST", int(i) + 1));
+                    if (rt::trim(cell.text) == picked) {
+                        EXPECT_TRUE(picker.select_row("?LIST", int(i) + 1));
+                    }
             EXPECT_TRUE(picker.press("?SELECT"));
         }
         if (!answer_dates()) return std::string();

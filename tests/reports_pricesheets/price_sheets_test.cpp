@@ -88,7 +88,9 @@ TEST_F(PriceSheets, EachMemberPrintsItsExpectedPages) {
                 ++images;
                 // Clear of the prices beside it.
                 for (const auto& t : page_fit::spans(page))
-                    if (t.text == "$0.45") EXPECT_GE(op.x - t.right, 200) << t.right << " " << op.x;
+                    if (t.text == "$0.45") {
+                        EXPECT_GE(op.x - t.right, 200) << t.right << " " << op.x;
+                    }
             }
         EXPECT_EQ(images, landscape ? 1 : 0);
     }

@@ -294,7 +294,9 @@ TEST_F(SalesRepsTest, RecurringRowsEachShowTheDayTheRunRenewsThem) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(routines::next_renewal(c.cycle, c.date, c.exact), c.renewed) << c.cycle << " " << c.exact;
-        if (c.renewed) EXPECT_TRUE(routines::recurrence_due(c.cycle, c.date, c.renewed, c.exact)) << c.cycle;
+        if (c.renewed) {
+            EXPECT_TRUE(routines::recurrence_due(c.cycle, c.date, c.renewed, c.exact)) << c.cycle;
+        }
     }
 
     const std::string pages = text("PRN:INVOICERECURRINGSTATUS", Ask::Range, "01/01/2026", "02/28/2026");

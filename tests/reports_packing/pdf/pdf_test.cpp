@@ -26,7 +26,7 @@ protected:
     std::string preview_to_pdf(Capture& cap, const std::string& name) {
         const std::string path = (std::filesystem::current_path() / (name + ".pdf")).string();
         rt::print::set_preview_handler([&cap, path](const rt::print::PreviewRequest& r) {
-            cap.out.previewed.push_back({pages_text(r.pages), {}, r.title});
+            cap.out.previewed.push_back({pages_text(r.pages), {}, {}, r.title});
             const auto res = printout::write_pdf(r.pages, path);
             EXPECT_TRUE(res.ok) << res.error;
             return 0;
