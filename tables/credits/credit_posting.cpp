@@ -7,6 +7,7 @@
 #include "data/dictionary/totals.h"
 #include "domain/amounts.h"
 #include "domain/fields.h"
+#include "domain/ledger.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
@@ -356,10 +357,8 @@ Posted customer_balance(const std::string& no, double change) {
     CUS = CustomerRecord{};
     CUS.CustomerNo = no;
     if (access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
-    // A balance is whole cents: adding and taking back large amounts leaves no binary remainder.
-    CUS.Balance = rt::round_cents(CUS.Balance + change);
+    domain::move_balance(CUS, domain::to_cents(change));
     CUS.FinancePresent = 1;
-    if (CUS.CreditLimit != 0) CUS.CreditLeft = rt::round_cents(CUS.CreditLimit - CUS.Balance);
     return update(FileId::CUSTOMER);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "data/dictionary/totals.h"
+#include "domain/ledger.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
@@ -238,16 +239,12 @@ Posted apply_balances(const BalanceChange& c, const std::string& doc_customer, b
         CUS.CustomerNo = no;
         if (access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) continue;
         const CustomerRecord before = CUS;
-        // A balance is whole cents: adding and taking back large amounts leaves no binary remainder.
-        CUS.Balance = rt::round_cents(CUS.Balance + change);
+        domain::move_balance(CUS, domain::to_cents(change));
         if (no == doc_customer) {
             CUS.FinancePresent = 1;
             CUS.InventoryPresent = 1;
         }
-        if (CUS.CreditLimit != 0) {
-            CUS.CreditLeft = rt::round_cents(CUS.CreditLimit - CUS.Balance);
-            if (over_limit && no == doc_customer && CUS.CreditLimit > 0 && CUS.CreditLeft <= 0) *over_limit = true;
-        }
+        if (over_limit && no == doc_customer && CUS.CreditLimit > 0 && CUS.CreditLeft <= 0) *over_limit = true;
         if (CUS == before) continue;
         if (auto f = update(FileId::CUSTOMER)) return f;
     }
