@@ -216,7 +216,7 @@ protected:
         show_row("?CUSTOMERDISCOUNT", CRE.CUSTOMERDISCOUNT != 0);
         amount_due_ = CRE.TotalDue;
         show_memo_mark();
-        if (CRE.VoidCreditMemo) return lock_from(win().feq("?CRE:DATE"));
+        if (CRE.VoidCreditMemo) return lock_from(win().feq("?CRE:DATE"), false);
         const bool customer = !blank(CRE.CustomerNo);
         if (Request == abc::Request::Insert) {
             enable({"?INSERT", "?MEMOBUTTON", "?OK", "?SHIPPINGADDRESSBUTTON"}, customer);
@@ -341,8 +341,11 @@ protected:
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
         if (!blank(SER.RECEIPTPRINTER))
             start_for_document(data::kCreditMemoKind.procedures.receipt, CRE.CreditMemoNo);
-        else
+        else {
+            // A single memo mails its PDF itself, outside a batch run.
+            if (save_mode() == 2 && SET.MAKEPDF && !blank(GLO.CUSTOMEREMAILADDRESS.str())) GLO.THREADNO = 0;
             print_or_mail();
+        }
     }
 
     // A new memo given up: its returned goods leave stock again, its lines and number go.

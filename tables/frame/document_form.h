@@ -81,6 +81,7 @@ struct DocumentFormDecl {
     // What a save without a date says: text, title.
     std::array<const char*, 2> no_date;
     const char* after_line = nullptr;  // the control focused after the line form (nullptr: the list)
+    bool rep_cancel_clears = false;    // a cancelled picker clears a new document's representative
 };
 
 template <class Document, class Line>
@@ -224,10 +225,10 @@ protected:
         win().set_tip("?OK", tip[mode]);
     }
     // The party has no e-mail address while the save mails: printing is offered instead.
-    void offer_print(bool has_address, int default_button = rt::Button::No) {
+    void offer_print(bool has_address, int default_button = rt::Button::No, const char* party = nullptr) {
         if (has_address || save_mode_ != 2) return;
         const bool print =
-            rt::MESSAGE("This " + std::string(party_of(decl_.kind).word) +
+            rt::MESSAGE("This " + std::string(party ? party : party_of(decl_.kind).word) +
                             " does not have an Email Address; do you wish to Print the " + decl_.kind.name + "?",
                         "Excuse Me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
                         default_button) == rt::Button::Yes;
@@ -240,12 +241,12 @@ protected:
     void show_memo_mark() {
         win().set_disabled(win().feq(decl_.memo_label), rt::blank(doc_.*decl_.memos) || doc_.*decl_.voided);
     }
-    // A void document can only be looked at: every control from `first` on is off but Cancel and
-    // Help.
-    void lock_from(int first) {
+    // A void document can only be looked at: every control from `first` on is off but Cancel (and
+    // Help, unless `help` is false).
+    void lock_from(int first, bool help = true) {
         auto& w = win();
         for (int f = first; f <= w.count(); ++f)
-            if (f != w.feq("?CANCEL") && f != w.feq("?HELPBUTTON")) w.set_disabled(f, true);
+            if (f != w.feq("?CANCEL") && (!help || f != w.feq("?HELPBUTTON"))) w.set_disabled(f, true);
     }
 
     static std::string date_picture() {
@@ -347,7 +348,6 @@ protected:
             }
             GLO.*decl_.kind.handed = no;
             if (SET.MAKEPDF && pdf) {
-                GLO.THREADNO = 0;
                 start_document(document, true, no);
             } else {
                 start_for_document(p.email, no);
@@ -460,7 +460,7 @@ private:
             }
         } else if (Request == abc::Request::Insert) {
             SAL = SalesmanRecord{};
-            if (typed) {
+            if (typed || decl_.rep_cancel_clears) {
                 (doc_.*decl_.rep_no).clear();
                 w.select(w.feq(decl_.rep_field));
             }

@@ -155,14 +155,12 @@ protected:
     // ---- parts of the kind's declaration ----
     // The line's amounts as every kind shows them, from its quantity to its local taxes.
     struct Amounts {
-        const char* percent;           // the "%" after the line's discount (its control;
-                                       // nullptr none)
+        const char* percent;           // the "%" after the line's discount (its control; nullptr none)
         const char* discount_picture;  // of the discount's amount
-        const char* gst_text;          // the boxes "GST Taxable" and "Taxable"
-        const char* taxable_text;
-        bool gst_hidden,
-            tax_hidden;  // laid out hidden (the tax system may show them)
         const char* tax_picture;
+        bool gst_hidden = false, tax_hidden = false;  // laid out hidden (the tax system may show them)
+        const char* gst_text = " GST Taxable";        // the boxes' texts
+        const char* taxable_text = " Taxable Item";
     };
     std::vector<form::Item> amount_items(const Amounts& a) {
         using namespace form;
@@ -184,6 +182,17 @@ protected:
                               hidden(Display{"Tax:", control("TAX"), line_.TAX, a.tax_picture}, a.tax_hidden),
                               Display{"County Tax:", control("COUNTYTAX"), line_.COUNTYTAX, a.tax_picture}.hidden(),
                               Display{"City Tax:", control("CITYTAX"), line_.CITYTAX, a.tax_picture}.hidden()});
+    }
+    // The stock number, the item button and the category every line starts with.
+    std::vector<form::Item> item_items(const char* item_tip) {
+        using namespace form;
+        return {Field{"Stock #:", decl_.spec.first_field, line_.*decl_.stock_no, "@s20"},
+                Button{"?ITEMBUTTON", "I&tem", item_tip},
+                Field{"Category:", control("CATAGORY"), line_.CATAGORY, "@s20"}};
+    }
+    // The group "Item Description": the item, then `more`.
+    form::Item item_group(const char* item_tip, std::vector<form::Item> more) {
+        return form::Group{"?ITEMGROUP", "Item Description", joined(item_items(item_tip), std::move(more))};
     }
     std::string control(const char* field) const { return control_of(decl_.spec.file, field); }
 

@@ -54,28 +54,23 @@ protected:
         using namespace form;
         return joined(
             std::vector<Item>{
-                Group{"?ITEMGROUP",
-                      "Item Description",
-                      {
-                          Field{"Stock #:", "?PUD:STOCKNO", PUD.StockNo, "@s20"},
-                          Button{"?ITEMBUTTON", "I&tem", "Select Items for Purchase Order..."},
-                          Field{"Category:", "?PUD:CATAGORY", PUD.CATAGORY, "@s20"},
-                          Field{"Part #:", "?PUD:PARTNO", PUD.PARTNO, "@s20"},
-                          Memo{"Description:", "?PUD:DESCRIPTION", PUD.DESCRIPTION},
-                          Field{"Package Size for PO (Unit):", "?PUD:PACKAGESIZEORDER", PUD.PACKAGESIZEORDER, "@s10"},
-                          Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-15.2"},
-                      }},
+                item_group(
+                    "Select Items for Purchase Order...",
+                    {
+                        Field{"Part #:", "?PUD:PARTNO", PUD.PARTNO, "@s20"},
+                        Memo{"Description:", "?PUD:DESCRIPTION", PUD.DESCRIPTION},
+                        Field{"Package Size for PO (Unit):", "?PUD:PACKAGESIZEORDER", PUD.PACKAGESIZEORDER, "@s10"},
+                        Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-15.2"},
+                    }),
                 Display{"Purchase Order #:", "?PUD:PURORDERNO", PUD.PurOrderNo, "@n08b"},
                 Display{"Item #:", "?PUD:ITEMNO", PUD.ItemNo, "@n3"},
                 Field{"Cost:", "?PUD:COST", PUD.COST, "@n-17.5"},
             },
             amount_items({.percent = "?PERCENTSIGN",
                           .discount_picture = "@n-15.2",
-                          .gst_text = " GST Taxable",
-                          .taxable_text = " Taxable Item",
+                          .tax_picture = "@n-12.4",
                           .gst_hidden = true,
-                          .tax_hidden = true,
-                          .tax_picture = "@n-12.4"}),
+                          .tax_hidden = true}),
             std::vector<Item>{Display{"Total Cost:", "?PUD:AMOUNTWITHTAX", PUD.AMOUNTWITHTAX, "@n-15.2"}});
     }
 

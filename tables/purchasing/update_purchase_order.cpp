@@ -86,7 +86,8 @@ const OrderDecl& order_declaration() {
                          .rep_button = "?SALESMANBUTTON",
                          .rep_field = "?PUR:SALESMANNO",
                          .memo_label = "?PURCHASEORDERMEMOSTRING",
-                         .no_date = {"You must enter a date for the Purchase Order!", "Whoops..."}};
+                         .no_date = {"You must enter a date for the Purchase Order!", "Whoops..."},
+                         .rep_cancel_clears = true};
     }();
     return d;
 }
@@ -448,7 +449,7 @@ private:
         if (VEN.CurrencyRate == 0) PUR.CURRENCYRATE = rate;
         GLO.VENDORNAME = rt::CLIP(VEN.Vendor);
         GLO.VENDOREMAILADDRESS = rt::CLIP(VEN.EmailAddress);
-        offer_print(!blank(VEN.EmailAddress), rt::Button::Yes);
+        offer_print(!blank(VEN.EmailAddress), rt::Button::Yes, "Customer");
         if (blank(PUR.SalesmanNo)) {
             PUR.SalesmanNo = rt::CLIP(VEN.SalesNo);
             PUR.SALESMAN = rt::CLIP(VEN.Salesman);

@@ -66,10 +66,8 @@ protected:
     std::vector<form::Item> Declare() override {
         using namespace form;
         return joined(
+            item_items("Select Items from Inventory List..."),
             std::vector<Item>{
-                Field{"Stock #:", "?DEC:STOCKNO", DEC.StockNo, "@s20"},
-                Button{"?ITEMBUTTON", "I&tem", "Select Items from Inventory List..."},
-                Field{"Category:", "?DEC:CATAGORY", DEC.CATAGORY, "@s20"},
                 Button{"?HISTORYBUTTON", "History", "See Customer Purchase History on this Item..."},
                 Field{"Serial #:", "?DEC:SERIALNO", DEC.SERIALNO, "@s30"},
                 Field{"Package:", "?DEC:PACKAGESIZE", DEC.PACKAGESIZE, "@s10"},
@@ -89,11 +87,10 @@ protected:
             },
             amount_items({.percent = nullptr,
                           .discount_picture = "@n-17.5",
-                          .gst_text = "GST Taxable",
-                          .taxable_text = "Taxable",
+                          .tax_picture = "@n-17.5",
                           .gst_hidden = true,
-                          .tax_hidden = false,
-                          .tax_picture = "@n-17.5"}),
+                          .gst_text = "GST Taxable",
+                          .taxable_text = "Taxable"}),
             std::vector<Item>{Display{"Labor:", "?DEC:LABOR", DEC.LABOR, "@n-15.2"},
                               Field{"Delivery Date:", "?DEC:DELIVERYDATE", DEC.DELIVERYDATE, "@d02b"},
                               Display{"Total Price:", "?DEC:AMOUNTWITHTAX", DEC.AMOUNTWITHTAX, "@n-15.2"},
