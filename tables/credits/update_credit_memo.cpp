@@ -341,11 +341,8 @@ protected:
         GLO.CREDITMEMONO = CRE.CreditMemoNo;
         if (!blank(SER.RECEIPTPRINTER))
             start_for_document(data::kCreditMemoKind.procedures.receipt, CRE.CreditMemoNo);
-        else {
-            // A single memo mails its PDF itself, outside a batch run.
-            if (save_mode() == 2 && SET.MAKEPDF && !blank(GLO.CUSTOMEREMAILADDRESS.str())) GLO.THREADNO = 0;
+        else
             print_or_mail();
-        }
     }
 
     // A new memo given up: its returned goods leave stock again, its lines and number go.

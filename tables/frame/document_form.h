@@ -348,6 +348,8 @@ protected:
             }
             GLO.*decl_.kind.handed = no;
             if (SET.MAKEPDF && pdf) {
+                // A single document mails its PDF itself, whatever a batch left set.
+                GLO.THREADNO = 0;
                 start_document(document, true, no);
             } else {
                 start_for_document(p.email, no);
