@@ -3,16 +3,16 @@
 // transaction as the line is written (a second save moves only the difference).
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "domain/amounts.h"
+#include "domain/pictures.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "domain/amounts.h"
-#include "domain/pictures.h"
 #include "tables/credits/credit_posting.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/calls.h"
-#include "tables/frame/form_frame.h"
+#include "tables/frame/document_line_form.h"
 
 namespace tables::credits {
 
@@ -26,8 +26,8 @@ namespace {
 
 thread_local bool t_delete_takes_out = false;
 
-const FormSpec& line_spec() {
-    static const FormSpec s = [] {
+const LineFormDecl<CrscriptionRecord>& line_decl() {
+    static const LineFormDecl<CrscriptionRecord> d = [] {
         FormSpec f;
         f.procedure = "Upd:CreditMemoDescription";
         f.caption = "Update the Description Table";
@@ -42,62 +42,49 @@ const FormSpec& line_spec() {
         f.buttons.ok_text = "Ok";
         f.buttons.ok_tip = "Save Credit Item Information and Return...";
         f.buttons.cancel_tip = "Cancel and Return...";
-        return f;
+        return LineFormDecl<CrscriptionRecord>{
+            .spec = f, .stock_no = &CrscriptionRecord::STOCKNO, .select_as = "CreditMemo", .close_text = "Close"};
     }();
-    return s;
+    return d;
 }
 
 thread_local CrscriptionRecord line_history;
 
 using rt::blank;
 
-class CreditLineForm : public FormFrame {
+class CreditLineForm : public DocumentLineForm<CrscriptionRecord, CreditRecord> {
 public:
-    CreditLineForm() : FormFrame(line_spec(), &line_history) {}
+    CreditLineForm() : DocumentLineForm(line_decl(), &line_history, CRS, CRE) {}
 
 protected:
     std::vector<form::Item> Declare() override {
         using namespace form;
-        return {
-            Group{"?ITEMGROUP", "Item Description",
-                  {
-                      Field{"Stock #:", "?CRS:STOCKNO", CRS.STOCKNO, "@s20"},
-                      Button{"?ITEMBUTTON", "I&tem", "Select Item from Inventory List..."},
-                      Field{"Category:", "?CRS:CATAGORY", CRS.CATAGORY, "@s20"},
-                      Field{"Serial #:", "?CRS:SERIALNO", CRS.SERIALNO, "@s30"},
-                      Field{"Unit:", "?CRS:PACKAGESIZE", CRS.PACKAGESIZE, "@s10"},
-                      Memo{"Description:", "?CRS:DESCRIPTION", CRS.DESCRIPTION},
-                  }},
-            Display{"Credit Memo #:", "?CRS:CREDITMEMONO", CRS.CreditMemoNo, "@n08"},
-            Display{"Item #:", "?CRS:ITEMNO", CRS.ItemNo, "@n03"},
-            Field{"Item Price:", "?CRS:PRICE", CRS.PRICE, "@n13.3"},
-            Field{"Quantity:", "?CRS:QUANTITY", CRS.QUANTITY, "@n-15.2"},
-            Display{"SubTotal:", "?CRS:AMOUNT", CRS.AMOUNT, "@n-15.2"},
-            Field{"Item Discount:", "?CRS:LINEITEMDISCOUNT", CRS.LINEITEMDISCOUNT, "@n6.2"},
-            Label{"?DISCOUNTPERCENT", "%"},
-            Display{"Discount:", "?CRS:DISCOUNTAMOUNT", CRS.DISCOUNTAMOUNT, "@n12.4"},
-            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-15.2"},
-            Check{"?CRS:GSTTAXABLE", " GST Taxable", CRS.GSTTAXABLE},
-            Display{"GST:", "?CRS:GST", CRS.GST, "@n-17.5"},
-            Check{"?CRS:TAXABLE", " Taxable Item", CRS.TAXABLE},
-            Display{"Tax:", "?CRS:TAX", CRS.TAX, "@n-17.5"},
-            Display{"County Tax:", "?CRS:COUNTYTAX", CRS.COUNTYTAX, "@n-17.5"}.hidden(),
-            Display{"City Tax:", "?CRS:CITYTAX", CRS.CITYTAX, "@n-17.5"}.hidden(),
-            Check{"?CRS:RESTOCKINGCHECK", " Add Restocking Fee to Item.", CRS.RESTOCKINGCHECK},
-            Field{"Fee:", "?CRS:RESTOCKINGFEE", CRS.RESTOCKINGFEE, "@n6.2"},
-            Label{"?FEEPERCENT", "%"},
-            Display{"Amount:", "?CRS:RESTOCKINGAMOUNT", CRS.RESTOCKINGAMOUNT, "@n-17.5"},
-            Check{"?CRS:AUCTIONITEM", " This is an  Auction Item.", CRS.AUCTIONITEM},
-            Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", CRS.AMOUNTWITHTAX, "@n-15.2"},
-            Field{"Comments:", "?CRS:COMMENTS", CRS.COMMENTS, "@s250"},
-        };
+        return joined(
+            std::vector<Item>{
+                item_group("Select Item from Inventory List...",
+                           {
+                               Field{"Serial #:", "?CRS:SERIALNO", CRS.SERIALNO, "@s30"},
+                               Field{"Unit:", "?CRS:PACKAGESIZE", CRS.PACKAGESIZE, "@s10"},
+                               Memo{"Description:", "?CRS:DESCRIPTION", CRS.DESCRIPTION},
+                           }),
+                Display{"Credit Memo #:", "?CRS:CREDITMEMONO", CRS.CreditMemoNo, "@n08"},
+                Display{"Item #:", "?CRS:ITEMNO", CRS.ItemNo, "@n03"},
+                Field{"Item Price:", "?CRS:PRICE", CRS.PRICE, "@n13.3"},
+            },
+            amount_items({.percent = "?DISCOUNTPERCENT", .discount_picture = "@n12.4", .tax_picture = "@n-17.5"}),
+            std::vector<Item>{Check{"?CRS:RESTOCKINGCHECK", " Add Restocking Fee to Item.", CRS.RESTOCKINGCHECK},
+                              Field{"Fee:", "?CRS:RESTOCKINGFEE", CRS.RESTOCKINGFEE, "@n6.2"},
+                              Label{"?FEEPERCENT", "%"},
+                              Display{"Amount:", "?CRS:RESTOCKINGAMOUNT", CRS.RESTOCKINGAMOUNT, "@n-17.5"},
+                              Check{"?CRS:AUCTIONITEM", " This is an  Auction Item.", CRS.AUCTIONITEM},
+                              Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", CRS.AMOUNTWITHTAX, "@n-15.2"},
+                              Field{"Comments:", "?CRS:COMMENTS", CRS.COMMENTS, "@s250"}});
     }
 
     Level Init() override {
-        opening_record_ = CRS.RECORDNO;
         take_out_ = t_delete_takes_out;
         t_delete_takes_out = false;
-        return FormFrame::Init();
+        return DocumentLineForm::Init();
     }
 
     void PrimeFields() override {
@@ -111,17 +98,7 @@ protected:
     }
 
     // A delete: the line goes, with its returned goods when the caller's question said so.
-    Level PrimeUpdate() override {
-        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        if (auto f = delete_credit_line(CRS.RECORDNO, take_out_)) {
-            f->report();
-            return Level::Notify;
-        }
-        Response = abc::Response::Completed;
-        return Level::Notify;
-    }
+    Posted DeleteLine() override { return delete_credit_line(CRS.RECORDNO, take_out_); }
 
     void OnShow() override {
         auto& w = win();
@@ -133,8 +110,9 @@ protected:
         picture({"?CRS:QUANTITY"}, GLO.CURRENCYNAME2.str());
         picture({"?CRS:AMOUNT", "?TAXDISCOUNTED", "?CRS:AMOUNTWITHTAX"}, GLO.CURRENCYNAME.str());
         // Taxes, discounts and fees are whole cents, read as money.
-        picture({"?CRS:TAX", "?CRS:GST", "?CRS:COUNTYTAX", "?CRS:CITYTAX", "?CRS:DISCOUNTAMOUNT", "?CRS:RESTOCKINGAMOUNT"},
-                GLO.CURRENCYNAME.str());
+        picture(
+            {"?CRS:TAX", "?CRS:GST", "?CRS:COUNTYTAX", "?CRS:CITYTAX", "?CRS:DISCOUNTAMOUNT", "?CRS:RESTOCKINGAMOUNT"},
+            GLO.CURRENCYNAME.str());
         picture({"?CRS:PRICE"}, GLO.CURRENCYNAME5.str());
         picture({"?CRS:LINEITEMDISCOUNT", "?CRS:RESTOCKINGFEE"}, GLO.CURRENCYNAME6.str());
         if (!SET.USERESTOCKINGPERCENT) w.hide("?FEEPERCENT");
@@ -143,8 +121,10 @@ protected:
             w.set_text("?CRS:TAX:PROMPT", prompt);
         };
         auto gst = [&](bool shown) {
-            if (shown) w.unhide("?CRS:GSTTAXABLE");
-            else w.hide("?CRS:GSTTAXABLE");
+            if (shown)
+                w.unhide("?CRS:GSTTAXABLE");
+            else
+                w.hide("?CRS:GSTTAXABLE");
             show_row("?CRS:GST", shown);
         };
         const TaxSystem sys = data::tax_system(SET.DISPLAYTAXTYPE);
@@ -152,15 +132,22 @@ protected:
         if (sys != TaxSystem::UnitedStates && sys != TaxSystem::Other)
             wording((word + " Taxable").c_str(), (word + ":").c_str());
         switch (sys) {
-        case TaxSystem::CanadianGstPst: gst(true); break;
-        case TaxSystem::CanadianHst: break;
-        case TaxSystem::UnitedStates:
-            show_row("?CRS:COUNTYTAX", true);
-            show_row("?CRS:CITYTAX", true);
-            gst(false);
-            break;
-        case TaxSystem::Australia: show_row("?CRS:AMOUNT", false); break;
-        default: gst(false); break;
+            case TaxSystem::CanadianGstPst:
+                gst(true);
+                break;
+            case TaxSystem::CanadianHst:
+                break;
+            case TaxSystem::UnitedStates:
+                show_row("?CRS:COUNTYTAX", true);
+                show_row("?CRS:CITYTAX", true);
+                gst(false);
+                break;
+            case TaxSystem::Australia:
+                show_row("?CRS:AMOUNT", false);
+                break;
+            default:
+                gst(false);
+                break;
         }
         // A memo with an overall discount takes no item discounts.
         if (CRE.CUSTOMERDISCOUNT != 0)
@@ -184,98 +171,51 @@ protected:
             }
         } else if (f == w.feq("?ITEMBUTTON")) {
             Update();
-            GLO.SELECTSTRING = "CreditMemo";
-            GLOBALREQUEST = abc::Request::Select;
-            call_by_name("BRW:GETINVENTORY");
-            if (GLOBALRESPONSE != abc::Response::Completed) {
-                if (Request == abc::Request::Insert) {
-                    STO = StockRecord{};
-                    CRS.STOCKNO.clear();
-                }
-                w.select(w.feq("?CRS:STOCKNO"));
-            } else {
-                copy_item(false);
-                w.select(w.feq("?CRS:QUANTITY"));
-            }
+            if (!picked_item()) return;
+            copy_item(false);
+            w.select(w.feq("?CRS:QUANTITY"));
             w.display();
         }
     }
 
     Level TakeSelected() override {
-        if (win().field() == win().feq("?OK") && Request != abc::Request::View) {
-            saving_ = true;
-            if (blank(CRS.STOCKNO)) {
-                no_stock_message();
-                win().select(win().feq("?CRS:STOCKNO"));
-            }
-        }
-        return FormFrame::TakeSelected();
+        if (win().field() == win().feq("?OK") && Request != abc::Request::View) saving_ = true;
+        return DocumentLineForm::TakeSelected();
     }
 
-    // The line and the goods it returns are written together, or neither.
-    Level TakeCompleted() override {
-        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
-        Update();
+    std::string NoStockMessage() const override {
+        return "You must enter an Stock # and Quantity for the Credit Memo!";
+    }
+
+    // The question is asked before any file is held.
+    bool PrepareSave() override {
         saving_ = true;
-        if (blank(CRS.STOCKNO)) {
-            no_stock_message();
-            win().select(win().feq("?CRS:STOCKNO"));
-            return Level::Notify;
-        }
         CRS.DATE = CRE.Date;
         CRS.SALESNO = CRE.SalesmanNo;
         CRS.CreditMemoNo = CRE.CreditMemoNo;
-        // The question is asked before any file is held.
         const bool known = read_item();
         if (!SET.DONOTTRACKSTOCK && !(known && STO.DoNotTrackStock)) {
-            const char* q = CRS.AUCTIONITEM ? "This is an Auction Item. Do you wish to return it to Inventory?"
+            const char* q = CRS.AUCTIONITEM ? "This is an Auction Item. Do you wish to return it "
+                                              "to Inventory?"
                                             : "Do you wish to return Item(s) to Inventory?";
             if (rt::MESSAGE(q, "Excuse Me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::No) ==
                 rt::Button::Yes)
                 CRS.ADDITEMTOSTOCK = 1;
         }
-        CrscriptionRecord line = CRS;
-        const rt::file::Position stored_before = last_stored_;
-        Posted failure;
-        Level l = Level::Notify;
-        bool stored = false;
-        {
-            CreditFiles files;
-            if (!files.ok()) return Level::Notify;
-            abc::Transaction tx(Errors, credit_files());
-            if (!tx) return Level::Notify;
-            failure = move_credit_line(Request == abc::Request::Change ? opening_record_ : 0, &line);
-            if (!failure) {
-                CRS = line;
-                l = FormFrame::TakeCompleted();
-                stored = Response == abc::Response::Completed || last_stored_ != stored_before;
-                if (stored && !tx.commit()) stored = false;
-            }
-        }
-        if (failure) failure->report();
-        if (!stored) {
-            if (Response == abc::Response::Completed) Response = 0;
-            CRS = line;
-            return Level::Notify;
-        }
-        if (line.LINEITEMDISCOUNT != 0) CRE.LINEITEMDISCOUNT = 1;
-        opening_record_ = 0;
-        win().set_text("?CANCEL", "Close");
-        win().set_tip("?CANCEL", "Close and Return...");
-        return l;
+        return true;
     }
+
+    bool WithPostedFiles(const std::function<void(const std::vector<rt::file::File*>&)>& post) override {
+        CreditFiles files;
+        if (!files.ok()) return false;
+        post(credit_files());
+        return true;
+    }
+
+    // The goods the line returns go back in stock with it.
+    Posted PostLine(int32_t stored) override { return move_credit_line(stored, &CRS); }
 
 private:
-    static void no_stock_message() {
-        rt::MESSAGE("You must enter an Stock # and Quantity for the Credit Memo!", "Excuse me...");
-    }
-
-    bool read_item() {
-        STO = StockRecord{};
-        STO.StockNo = rt::CLIP(CRS.STOCKNO);
-        return !blank(STO.StockNo) && data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
-    }
-
     void copy_item(bool typed) {
         CRS.CATAGORY = STO.Catagory;
         CRS.SUBCATAGORY = STO.SubCatagory;
@@ -289,9 +229,7 @@ private:
         if (typed) CRS.AUCTIONITEM = STO.AuctionItem;
     }
 
-    int32_t opening_record_ = 0;
     bool take_out_ = false, saving_ = false;
-    double discounted_ = 0;
 };
 
 const bool registered = rt::register_procedure({"UPD:CREDITMEMODESCRIPTION", "", "", UPD_CREDITMEMODESCRIPTION});

@@ -9,6 +9,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "tables/frame/document_parts.h"
 #include "tables/purchasing/posting.h"
 #include "tables/purchasing/posting_parts.h"
 
@@ -23,18 +24,11 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
     InvoiceFromOrder out;
     InvoiceRecord& inv = out.header;
     inv.POORGINAL = 1;
-    inv.CustomerNo = rt::CLIP(c.CustomerNo);
-    inv.LName = rt::CLIP(c.LName);
-    inv.FName = rt::CLIP(c.FName);
-    inv.Customer = rt::CLIP(c.Customer);
-    inv.Company = rt::CLIP(c.Company);
+    copy_customer_name(inv, c);
     inv.TERMS30DAYS = c.Terms30Days;
     inv.TERMS60DAYS = c.Terms60Days;
     inv.TERMS90DAYS = c.Terms90Days;
-    inv.CURRENCYSYMBOL = c.CurrencySymbol;
-    inv.DISPLAYCURRENCYTYPE = c.DisplayCurrencyType;
-    inv.CURRENCYRATE = c.CurrencyRate;
-    inv.CURRENCYLOCATION = c.CurrencyLocation;
+    copy_currency(inv, c);
     inv.Date = order.Date;
     inv.Month = rt::MONTH(order.Date);
     inv.Year = rt::YEAR(order.Date);
@@ -43,19 +37,7 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
     inv.POnumber = number;
     inv.SalesmanNo = rt::CLIP(order.SalesmanNo);
     inv.Salesman = rt::CLIP(order.SALESMAN);
-    inv.SName = rt::CLIP(order.SName);
-    inv.SCompany = rt::CLIP(order.SCompany);
-    inv.SADDRESS = rt::CLIP(order.SADDRESS);
-    inv.SADDRESS2 = rt::CLIP(order.SADDRESS2);
-    inv.SADDRESS3 = rt::CLIP(order.SADDRESS3);
-    inv.SCity = rt::CLIP(order.SCity);
-    inv.SCounty = rt::CLIP(order.SCounty);
-    inv.SState = rt::CLIP(order.SState);
-    inv.SCountry = rt::CLIP(order.SCountry);
-    inv.SZipCode = rt::CLIP(order.SZipCode);
-    inv.SPHONENO = rt::CLIP(order.SPHONENO);
-    inv.SUPSCSVALUE = rt::CLIP(order.SUPSCSVALUE);
-    inv.SATTN = rt::CLIP(order.SATTN);
+    copy_ship_to(inv, order);
     inv.TOTALITEMS = order.TOTALITEMS;
     inv.SHIPPING = c.ShippingAmount != 0 ? c.ShippingAmount : set.SHIPPINGAMOUNT;
     inv.CURRENCYRATE = inv.CURRENCYRATE == 0 ? 1 : inv.CURRENCYRATE;

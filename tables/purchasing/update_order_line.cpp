@@ -4,14 +4,14 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tax/tax_system.h"
+#include "domain/amounts.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
-#include "tables/frame/form_frame.h"
-#include "domain/amounts.h"
+#include "tables/frame/document_line_form.h"
 #include "tables/purchasing/posting.h"
 #include "tables/purchasing/windows.h"
 
@@ -21,8 +21,8 @@ using abc::Level;
 
 namespace {
 
-const FormSpec& line_spec() {
-    static const FormSpec s = [] {
+const LineFormDecl<PurDescriptionRecord>& line_decl() {
+    static const LineFormDecl<PurDescriptionRecord> d = [] {
         FormSpec f;
         f.procedure = "Upd:PurchaseOrderDescription";
         f.caption = "Update the PurDescription File";
@@ -35,50 +35,43 @@ const FormSpec& line_spec() {
         f.tab_topics = {"idh_updpurchaseorderdescriptio.htm"};
         f.first_field = "?PUD:STOCKNO";
         f.buttons.ok_tip = "Save Purchase Order Item Information and Return...";
-        return f;
+        return LineFormDecl<PurDescriptionRecord>{
+            .spec = f, .stock_no = &PurDescriptionRecord::StockNo, .select_as = "PurchaseOrder"};
     }();
-    return s;
+    return d;
 }
 
 thread_local PurDescriptionRecord line_history;
 
 using rt::blank;
 
-class LineForm : public FormFrame {
+class LineForm : public DocumentLineForm<PurDescriptionRecord, PurOrderRecord> {
 public:
-    LineForm() : FormFrame(line_spec(), &line_history) {}
+    LineForm() : DocumentLineForm(line_decl(), &line_history, PUD, PUR) {}
 
 protected:
     std::vector<form::Item> Declare() override {
         using namespace form;
-        return {
-            Group{"?ITEMGROUP", "Item Description",
-                  {
-                      Field{"Stock #:", "?PUD:STOCKNO", PUD.StockNo, "@s20"},
-                      Button{"?ITEMBUTTON", "I&tem", "Select Items for Purchase Order..."},
-                      Field{"Category:", "?PUD:CATAGORY", PUD.CATAGORY, "@s20"},
-                      Field{"Part #:", "?PUD:PARTNO", PUD.PARTNO, "@s20"},
-                      Memo{"Description:", "?PUD:DESCRIPTION", PUD.DESCRIPTION},
-                      Field{"Package Size for PO (Unit):", "?PUD:PACKAGESIZEORDER", PUD.PACKAGESIZEORDER, "@s10"},
-                      Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-15.2"},
-                  }},
-            Display{"Purchase Order #:", "?PUD:PURORDERNO", PUD.PurOrderNo, "@n08b"},
-            Display{"Item #:", "?PUD:ITEMNO", PUD.ItemNo, "@n3"},
-            Field{"Cost:", "?PUD:COST", PUD.COST, "@n-17.5"},
-            Field{"Quantity:", "?PUD:QUANTITY", PUD.QUANTITY, "@n-15.2"},
-            Display{"SubTotal:", "?PUD:AMOUNT", PUD.AMOUNT, "@n-15.2"},
-            Field{"Item Discount:", "?PUD:LINEITEMDISCOUNT", PUD.LINEITEMDISCOUNT, "@n6.2"},
-            Label{"?PERCENTSIGN", "%"},
-            Display{"Discount:", "?PUD:DISCOUNTAMOUNT", PUD.DISCOUNTAMOUNT, "@n-15.2"},
-            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-15.2"},
-            Check{"?PUD:GSTTAXABLE", " GST Taxable", PUD.GSTTAXABLE}.hidden(),
-            Display{"GST:", "?PUD:GST", PUD.GST, "@n-12.4"}.hidden(),
-            Check{"?PUD:TAXABLE", " Taxable Item", PUD.TAXABLE}.hidden(),
-            Display{"Tax:", "?PUD:TAX", PUD.TAX, "@n-12.4"}.hidden(),
-            Display{"County Tax:", "?PUD:COUNTYTAX", PUD.COUNTYTAX, "@n-12.4"}.hidden(),
-            Display{"City Tax:", "?PUD:CITYTAX", PUD.CITYTAX, "@n-12.4"}.hidden(),
-            Display{"Total Cost:", "?PUD:AMOUNTWITHTAX", PUD.AMOUNTWITHTAX, "@n-15.2"},
-        };
+        return joined(
+            std::vector<Item>{
+                item_group(
+                    "Select Items for Purchase Order...",
+                    {
+                        Field{"Part #:", "?PUD:PARTNO", PUD.PARTNO, "@s20"},
+                        Memo{"Description:", "?PUD:DESCRIPTION", PUD.DESCRIPTION},
+                        Field{"Package Size for PO (Unit):", "?PUD:PACKAGESIZEORDER", PUD.PACKAGESIZEORDER, "@s10"},
+                        Field{"Weight:", "?PUD:WEIGHT", PUD.WEIGHT, "@n-15.2"},
+                    }),
+                Display{"Purchase Order #:", "?PUD:PURORDERNO", PUD.PurOrderNo, "@n08b"},
+                Display{"Item #:", "?PUD:ITEMNO", PUD.ItemNo, "@n3"},
+                Field{"Cost:", "?PUD:COST", PUD.COST, "@n-17.5"},
+            },
+            amount_items({.percent = "?PERCENTSIGN",
+                          .discount_picture = "@n-15.2",
+                          .tax_picture = "@n-12.4",
+                          .gst_hidden = true,
+                          .tax_hidden = true}),
+            std::vector<Item>{Display{"Total Cost:", "?PUD:AMOUNTWITHTAX", PUD.AMOUNTWITHTAX, "@n-15.2"}});
     }
 
     void PrimeFields() override {
@@ -94,7 +87,6 @@ protected:
 
     void OnShow() override {
         auto& w = win();
-        stored_record_ = Request == abc::Request::Insert ? 0 : PUD.RECORDNO;
         const data::TaxSystemInfo& tax = data::tax_info(SET.DISPLAYTAXTYPE);
         if (SET.TAXPURCHASEORDER && tax.system != data::TaxSystem::Other) {
             // The taxable boxes have no prompt of their own; the taxes show with theirs.
@@ -127,9 +119,7 @@ protected:
         if (accept_all_) return;  // the save's pass over the fields picks no item again
         if (f == w.feq("?PUD:STOCKNO") && Request == abc::Request::Insert && !item_button_used_ &&
             !blank(PUD.StockNo)) {
-            STO = StockRecord{};
-            STO.StockNo = rt::CLIP(PUD.StockNo);
-            if (data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
+            if (read_item()) {
                 copy_item(false, false);
             } else if (!SET.ADDNEWITEMSTOSTOCK) {
                 pick_item(false);
@@ -155,73 +145,49 @@ protected:
         return FormFrame::TakeEvent();
     }
 
-    Level PrimeUpdate() override {
-        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
+    // A new item this line added to stock may go with it.
+    Posted DeleteLine() override {
         std::set<std::string> drop;
         if (PUD.NEWITEM && new_item_unused(PUD.StockNo, PUD.RECORDNO) &&
             rt::MESSAGE("The stock item " + rt::CLIP(PUD.StockNo) +
-                            " was added to the Inventory by this line and nothing else uses it.  Do you wish to "
+                            " was added to the Inventory by this line and nothing "
+                            "else uses it.  Do you wish to "
                             "delete it from the Inventory too?",
                         "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
                         rt::Button::No) == rt::Button::Yes)
             drop.insert(rt::CLIP(PUD.StockNo));
-        if (auto f = delete_order_line(PUD.RECORDNO, drop)) {
-            f->report();
-            return Level::Notify;
-        }
-        Response = abc::Response::Completed;
-        return Level::Notify;
+        return delete_order_line(PUD.RECORDNO, drop);
     }
 
-    Level TakeCompleted() override {
-        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
-        Update();
+    bool PrepareSave() override {
         Rules();
         PUD.Date = PUR.Date;
         PUD.MONTH = rt::MONTH(PUR.Date);
         PUD.SALESNO = rt::CLIP(PUR.SalesmanNo);
         PUD.PurOrderNo = PUR.POrderNo;
-        bool create = false;
+        create_ = false;
         if (Request == abc::Request::Insert && !blank(PUD.StockNo)) {
             const PurDescriptionRecord typed = PUD;
-            STO = StockRecord{};
-            STO.StockNo = rt::CLIP(PUD.StockNo);
-            const bool known = data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
+            const bool known = read_item();
             PUD = typed;
-            create = !known && rt::MESSAGE("This item is not in your Inventory.  Do you wish to add it to the "
-                                           "Inventory now?",
-                                           "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                                           rt::Button::No) == rt::Button::Yes;
+            create_ = !known && rt::MESSAGE(
+                                    "This item is not in your Inventory.  Do "
+                                    "you wish to add it to the "
+                                    "Inventory now?",
+                                    "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                                    rt::Button::No) == rt::Button::Yes;
         }
-        const PurDescriptionRecord line = PUD;
-        const rt::file::Position stored_before = last_stored_;
-        Posted failure;
-        Level l = Level::Notify;
-        bool stored = false;
-        {
-            OrderFiles files;
-            abc::Transaction tx(Errors, order_files());
-            if (!tx) return Level::Notify;
-            failure = post_line_stock(stored_record_, PUD, PUR, create);
-            if (!failure) {
-                l = FormFrame::TakeCompleted();
-                stored = Response == abc::Response::Completed || last_stored_ != stored_before;
-                if (stored && !tx.commit()) stored = false;
-            }
-        }
-        if (failure) failure->report();
-        if (!stored) {
-            if (Response == abc::Response::Completed) Response = 0;
-            PUD = line;
-            return Level::Notify;
-        }
-        if (line.LINEITEMDISCOUNT != 0) PUR.LINEITEMDISCOUNT = 1;
-        win().set_text("?CANCEL", "&Close");
-        win().set_tip("?CANCEL", "Close and Return...");
-        return l;
+        return true;
     }
+
+    bool WithPostedFiles(const std::function<void(const std::vector<rt::file::File*>&)>& post) override {
+        OrderFiles files;
+        post(order_files());
+        return true;
+    }
+
+    // The stock's on-order figures (and a new item) move with the line.
+    Posted PostLine(int32_t stored) override { return post_line_stock(stored, PUD, PUR, create_); }
 
 private:
     int32_t next_item_no() {
@@ -230,21 +196,8 @@ private:
     }
 
     void pick_item(bool from_button) {
-        auto& w = win();
         Update();
-        GLO.SELECTSTRING = "PurchaseOrder";
-        GLOBALREQUEST = abc::Request::Select;
-        call_by_name("BRW:GETINVENTORY");
-        if (GLOBALRESPONSE != abc::Response::Completed) {
-            if (Request == abc::Request::Insert) {
-                STO = StockRecord{};
-                PUD.StockNo.clear();
-            }
-            w.select(w.feq("?PUD:STOCKNO"));
-            w.display();
-            return;
-        }
-        copy_item(!from_button, from_button);
+        if (picked_item()) copy_item(!from_button, from_button);
     }
 
     // The chosen item into the line; `picked_after_typing`: from the picker after a typed number.
@@ -274,13 +227,10 @@ private:
         w.select(w.feq("?PUD:QUANTITY"));
     }
 
-    double discounted_ = 0;
-    int32_t stored_record_ = 0;
-    bool item_button_used_ = false;
+    bool item_button_used_ = false, create_ = false;
 };
 
-const bool registered =
-    rt::register_procedure({"UPD:PURCHASEORDERDESCRIPTION", "", "", UPD_PURCHASEORDERDESCRIPTION});
+const bool registered = rt::register_procedure({"UPD:PURCHASEORDERDESCRIPTION", "", "", UPD_PURCHASEORDERDESCRIPTION});
 
 }  // namespace
 

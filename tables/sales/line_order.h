@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "tables/frame/document_parts.h"
+
 namespace tables::sales {
 
-enum class LineMove { Up = 1, Down = 2, Top = 3, Bottom = 4 };
+using LineMove = tables::LineMove;
 
 // Moves line `item_no` of the document. Returns the line's new number, or 0 when nothing moved
 // (the edge of the document, a single line, an unknown line, or a failure, already reported).

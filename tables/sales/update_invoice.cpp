@@ -4,13 +4,15 @@
 // difference from what is stored (a second save posts nothing). Cancelling a new document
 // takes back everything its lines and payments did, in one transaction.
 #include <array>
-#include <atomic>
 #include <optional>
 
 #include "data/dictionary/dictionary.h"
-#include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
+#include "data/tax/tax_system.h"
+#include "domain/amounts.h"
+#include "domain/fields.h"
+#include "domain/pictures.h"
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
@@ -20,138 +22,112 @@
 #include "tables/devices/devices.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
-#include "tables/frame/form_frame.h"
-#include "domain/amounts.h"
-#include "domain/fields.h"
-#include "domain/pictures.h"
+#include "tables/frame/document_form.h"
+#include "tables/sales/invoice_payments.h"
 #include "tables/sales/invoice_windows.h"
 #include "tables/sales/line_order.h"
-#include "tables/sales/invoice_payments.h"
 #include "tables/sales/posting.h"
 
 namespace tables::sales {
 
-using data::TaxSystem;
 using data::tax_system;
+using data::TaxSystem;
 using namespace domain;
 
 using abc::Level;
 
 namespace {
 
-const FormSpec& invoice_spec() {
-    static const FormSpec s = [] {
+using InvoiceDecl = DocumentFormDecl<InvoiceRecord, DescriptionRecord>;
+
+const InvoiceDecl& invoice_declaration() {
+    static const InvoiceDecl d = [] {
         FormSpec f;
         f.procedure = "Upd:Invoice";
         f.caption = "Update the Invoice File...";
         f.caption_insert = "Add an Invoice...";
         f.caption_change = "Change the Invoice...";
         f.file = data::FileId::INVOICE;
-        f.related = {data::FileId::CUSTOMER, data::FileId::MEMOS, data::FileId::SETREP, data::FileId::SETUP,
-                     data::FileId::TOTALINV, data::FileId::DESCRIPTION};
+        f.related = {data::FileId::CUSTOMER, data::FileId::MEMOS,    data::FileId::SETREP,
+                     data::FileId::SETUP,    data::FileId::TOTALINV, data::FileId::DESCRIPTION};
         f.lookups = {data::FileId::SALESMAN, data::FileId::SPECIAL, data::FileId::FINANCE, data::FileId::SERIALNO};
         f.tab_topics = {"idh_updinvoice.htm"};
         f.first_field = "?INV:DATE";
         f.buttons.ok_text = "Save";
         f.buttons.ok_tip = "Save this Invoice...";
-        return f;
+        return InvoiceDecl{.kind = data::kInvoiceKind,
+                           .spec = f,
+                           .select_as = "Invoice",
+                           .number = &InvoiceRecord::InvoiceNo,
+                           .date = &InvoiceRecord::Date,
+                           .voided = &InvoiceRecord::VoidInvoice,
+                           .void_date = &InvoiceRecord::VOIDDATE,
+                           .void_by = &InvoiceRecord::VOIDSALESMAN,
+                           .memos = &InvoiceRecord::Memos,
+                           .rep_no = &InvoiceRecord::SalesmanNo,
+                           .rep_name = &InvoiceRecord::Salesman,
+                           .by_number = INV_InvoiceNo_Key,
+                           .lines = document_lines,
+                           .line_document = &DescriptionRecord::InvoiceNo,
+                           .move_line = move_document_line,
+                           .close_gap = close_line_gap,
+                           .before_list = {},
+                           .after_list = {{"?INSERT", "&Add", "Add item to invoice..."},
+                                          {"?CHANGE", "&Change", "Change highlighted item on invoice..."},
+                                          {"?DELETE", "&Delete", "Delete Highlighted item from invoice..."},
+                                          {"?MOVEUP", "Up", "Move Highlighted Record up one line..."},
+                                          {"?MOVETOP", "Top", "Move Highlighted Record to the top..."},
+                                          {"?MOVEDOWN", "Down", "Move Highlighted Record down one line..."},
+                                          {"?MOVEBOTTOM", "Bottom", "Move Highlighted Record to the bottom..."},
+                                          {"?SHIPPINGBUTTON", "Shi&pping", ""},
+                                          {"?TERMSBUTTON", "&Terms", "Select Term Settings for Invoice..."},
+                                          {"?PAYMENTBUTTON", "Pa&yment", "Apply Payment Information to Invoice..."},
+                                          {"?MEMOBUTTON", "&Memo", "Add Memo to Invoice..."}},
+                           .rep_button = "?SALESREPBUTTON",
+                           .rep_field = "?INV:SALESMANNO",
+                           .memo_label = "?MEMOSTRING",
+                           .no_date = {"You must enter a date for this Invoice!", "Excuse me..."}};
     }();
-    return s;
+    return d;
 }
 
 thread_local InvoiceRecord invoice_history;
 
-// The thread on which the invoice form is open (0: none); one form per process.
-std::atomic<int> invoice_form_thread{0};
-
 const char* const kCycles = "Daily|Weekly|2 Weeks|3 Weeks|Monthly|Quarterly|Annual|Bi-Annual|Semi-Annual|None";
 
-class InvoiceForm : public FormFrame {
+class InvoiceForm : public DocumentForm<InvoiceRecord, DescriptionRecord> {
 public:
-    InvoiceForm() : FormFrame(invoice_spec(), &invoice_history) {}
-
-    // The frame's run, with the line list between the declared controls and the button bar.
-    void run() {
-        auto& w = win();
-        w.set_caption(decl().caption);
-        std::vector<form::LookupControl> none;
-        form::build(w, Declare(), none);
-        list_ = w.add(rt::ui::ControlKind::List, "?LIST");
-        w.from(list_, &rows_);
-        for (auto [name, text, tip] : kLineButtons) w.set_tip(w.add(rt::ui::ControlKind::Button, name, text), tip);
-        form::build_buttons(w, decl().buttons);
-        SetWindow(w);
-        GLOBALRESPONSE = uint8_t(WindowManager::Run());
-    }
+    InvoiceForm() : DocumentForm(invoice_declaration(), &invoice_history, INV, DEC) {}
 
 protected:
-    static constexpr std::tuple<const char*, const char*, const char*> kLineButtons[] = {
-        {"?INSERT", "&Add", "Add item to invoice..."},
-        {"?CHANGE", "&Change", "Change highlighted item on invoice..."},
-        {"?DELETE", "&Delete", "Delete Highlighted item from invoice..."},
-        {"?MOVEUP", "Up", "Move Highlighted Record up one line..."},
-        {"?MOVETOP", "Top", "Move Highlighted Record to the top..."},
-        {"?MOVEDOWN", "Down", "Move Highlighted Record down one line..."},
-        {"?MOVEBOTTOM", "Bottom", "Move Highlighted Record to the bottom..."},
-        {"?SHIPPINGBUTTON", "Shi&pping", ""},
-        {"?TERMSBUTTON", "&Terms", "Select Term Settings for Invoice..."},
-        {"?PAYMENTBUTTON", "Pa&yment", "Apply Payment Information to Invoice..."},
-        {"?MEMOBUTTON", "&Memo", "Add Memo to Invoice..."},
-    };
-
     std::vector<form::Item> Declare() override {
         using namespace form;
-        return {
-            Field{"Date:", "?INV:DATE", INV.Date, "@d02b"},
-            Display{"Invoice #:", "?INV:INVOICENO", INV.InvoiceNo, "@n08"},
-            Field{"Order #:", "?INV:PONUMBER", INV.POnumber, "@s20"},
-            Button{"?SALESREPBUTTON", "&Sales Rep", "Select Sales Representative from list..."},
-            Field{"", "?INV:SALESMANNO", INV.SalesmanNo, "@s10"},
-            Button{"?CUSTOMERBUTTON", "Cust&omer", "Select Customer from list..."},
-            Field{"Acct #:", "?INV:CUSTOMERNO", INV.CustomerNo, "@s10"},
-            Field{"Name:", "?INV:CUSTOMER", INV.Customer, "@s40"},
-            Button{"?SHIPPINGADDRESSBUTTON", "Shipping Add&ress", "View/Change Customer Shipping Address..."},
-            Field{"Company:", "?INV:COMPANY", INV.Company, "@s40"},
-            Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"}.hidden(),
-            Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
-            Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
-            Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
-            Label{"?PERCENTSIGN", "%"},
-            Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
-            Label{"?MEMOSTRING", "MEMO"},
-            Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-15.2"},
-            Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-15.2"},
-            Display{"State Tax", "?INV:TAX", INV.TAX, "@n-15.2"},
-            Display{"County Tax", "?INV:COUNTYTAX", INV.COUNTYTAX, "@n-15.2"},
-            Display{"City Tax", "?INV:CITYTAX", INV.CITYTAX, "@n-15.2"},
-            Display{"GST", "?INV:GST", INV.GST, "@n-15.2"},
-            Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-15.2"},
-            Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-15.2"},
-            Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-15.2"},
-            Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-15.2"},
-            Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-15.2"},
-            Display{"CREDIT", "?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT, "@n-15.2"}.hidden(),
-        };
+        return joined(
+            date_and_number("@n08"), std::vector<Item>{Field{"Order #:", "?INV:PONUMBER", INV.POnumber, "@s20"}},
+            sales_rep_items(), customer_items(),
+            std::vector<Item>{Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"}.hidden(),
+                              Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
+                              Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
+                              Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
+                              Label{"?PERCENTSIGN", "%"}, Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
+                              Label{"?MEMOSTRING", "MEMO"}, Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-15.2"},
+                              Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-15.2"}},
+            tax_totals("@n-15.2"),
+            std::vector<Item>{
+                Display{"Labor", "?INV:LABOR", INV.LABOR, "@n-15.2"},
+                Display{"Shipping", "?INV:SHIPPING", INV.SHIPPING, "@n-15.2"},
+                Display{"Inv Total", "?INV:TOTALDUE", INV.TOTALDUE, "@n-15.2"},
+                Display{"Payment", "?INV:AMOUNTPAID", INV.AmountPaid, "@n-15.2"},
+                Display{" Total Due", "?INV:AMOUNTOWED", INV.AmountOwed, "@n-15.2"},
+                Display{"CREDIT", "?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT, "@n-15.2"}.hidden()});
     }
 
-    Level Init() override {
-        if (GLOBALREQUEST != abc::Request::Select) {
-            int none = 0;
-            if (!invoice_form_thread.compare_exchange_strong(none, rt::THREAD())) {
-                // The open form comes to the front; this call ends without touching its state.
-                rt::POST(rt::Event::GainFocus, 0, none);
-                GLOBALRESPONSE = abc::Response::Cancelled;
-                return Level::Fatal;
-            }
-            holds_instance_ = true;
-        }
+    void TakeHandOff() override {
         if (GLO.NEWINVOICE == 1 && GLOBALREQUEST != abc::Request::Delete) GLOBALREQUEST = abc::Request::Insert;
-        // What the caller hands over is taken now: other windows may change it while this is open.
         copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
         default_memo_ = GLO.DEFAULTMEMO != 0;
         preset_customer_ = rt::CLIP(GLO.CUSTOMERNO.str());
         pictures_ = Pictures::taken();
-        return FormFrame::Init();
     }
 
     // The delete request only confirms: the caller removes the document with everything it
@@ -159,18 +135,11 @@ protected:
     Level PrimeUpdate() override {
         if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
         Response = Primary->Me->Throw(abc::Msg::ConfirmDelete) == Level::Benign ? abc::Response::Completed
-                                                                                 : abc::Response::Cancelled;
+                                                                                : abc::Response::Cancelled;
         return Level::Notify;
     }
 
-    // A new document: its number is reserved at once (stored with date 0, posting nothing).
-    void PrimeFields() override {
-        INV = InvoiceRecord{};
-        if (Primary->Me->PrimeAutoInc() != Level::Benign) {
-            Response = abc::Response::Cancelled;
-            return;
-        }
-        reserved_no_ = INV.InvoiceNo;
+    void PrimeDocument() override {
         INV.Date = rt::TODAY();
         INV.Month = rt::MONTH(INV.Date);
         INV.Year = rt::YEAR(INV.Date);
@@ -228,47 +197,30 @@ protected:
         INV = copy;
     }
 
-    void OnShow() override {
+    void ShowDocument() override {
         auto& w = win();
-        list_format();
-        SER = SetRepRecord{};
-        SER.RECORDNO = 1;
-        ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
         print_shipping_ = SER.PRINTSHIPPING != 0;
-        if (SER.PRINTINVOICE) {
-            after_save_mode_ = 1;
-            w.set_text("?OK", "Save and Print");
-            w.set_tip("?OK", "Saves Invoice and then Prints...");
-        } else if (SER.EMAILINVOICE) {
-            after_save_mode_ = 2;
-            w.set_text("?OK", "Save and Email");
-            w.set_tip("?OK", "Saves Invoice and then Emails...");
-        }
         tax_labels();
         for (const char* c : {"?INV:RETAIL", "?DISPLAYEDDISCOUNT", "?INV:LABOR", "?INV:SHIPPING", "?INV:TOTALDUE",
                               "?INV:AMOUNTPAID", "?INV:AMOUNTOWED", "?INV:AMOUNTCUSTOMERCREDIT"})
             w.set_picture(c, pictures_.money);
-        for (const char* c : {"?INV:TAX", "?INV:COUNTYTAX", "?INV:CITYTAX", "?INV:GST"}) w.set_picture(c, pictures_.tax);
+        for (const char* c : {"?INV:TAX", "?INV:COUNTYTAX", "?INV:CITYTAX", "?INV:GST"})
+            w.set_picture(c, pictures_.tax);
         w.set_picture("?INV:CURRENCYRATE", pictures_.rate);
-        if (INV.VoidInvoice) {
-            std::string text = "This Invoice was Voided on " +
-                               rt::trim(rt::FORMAT(double(INV.VOIDDATE), date_picture()));
-            if (!rt::CLIP(INV.VOIDSALESMAN).empty()) text += " by Sales Id#: " + rt::CLIP(INV.VOIDSALESMAN);
-            rt::MESSAGE(text, "Excuse me...");
-        }
         if (Request == abc::Request::Change) {
             CUS = CustomerRecord{};
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
             ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
-            if (!INV.Quotes) win().disable("?INV:QUOTES");  // an invoice cannot become a quote
+            if (!INV.Quotes) w.disable("?INV:QUOTES");  // an invoice cannot become a quote
         }
-        if (Request == abc::Request::Insert && !preset_customer_.empty()) {
-            CUS = CustomerRecord{};
-            CUS.CustomerNo = preset_customer_;
-            customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
-            pick_customer();
-        }
-        reload();
+    }
+
+    void PresetParty() override {
+        if (preset_customer_.empty()) return;
+        CUS = CustomerRecord{};
+        CUS.CustomerNo = preset_customer_;
+        customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
+        pick_customer();
     }
 
     void Rules() override {
@@ -276,12 +228,9 @@ protected:
         reprice_lines();
         shown_discount_ = compute_totals(INV, sums_, document_rules(SET, CUS, Request == abc::Request::Insert));
         auto& w = win();
-        auto set = [&](std::initializer_list<const char*> names, bool on) {
-            for (const char* c : names) w.set_disabled(w.feq(c), !on);
-        };
         const auto discount_group = {"?INV:USEPERCENTDISCOUNT", "?INV:CUSTOMERDISCOUNT:PROMPT", "?INV:CUSTOMERDISCOUNT",
                                      "?PERCENTSIGN"};
-        w.set_disabled(w.feq("?MEMOSTRING"), rt::CLIP(INV.Memos).empty() || INV.VoidInvoice);
+        show_memo_mark();
         const std::string& discount_picture = INV.USEPERCENTDISCOUNT ? pictures_.percent : pictures_.money;
         if (discount_picture != shown_discount_picture_) {
             w.set_picture("?INV:CUSTOMERDISCOUNT", discount_picture);
@@ -289,72 +238,62 @@ protected:
             shown_discount_picture_ = discount_picture;
         }
         show_row("?INV:AMOUNTCUSTOMERCREDIT", INV.AMOUNTCUSTOMERCREDIT != 0);
-        if (INV.VoidInvoice) {
-            // A void invoice can only be looked at.
-            for (int f = w.feq("?INV:DATE"); f <= w.count(); ++f)
-                if (f != w.feq("?CANCEL") && f != w.feq("?HELPBUTTON")) w.set_disabled(f, true);
-            return;
-        }
+        if (INV.VoidInvoice) return lock_from(w.feq("?INV:DATE"));
         if (INV.REBILL == 2) {
-            set({"?INSERT", "?CHANGE", "?DELETE"}, false);
+            enable({"?INSERT", "?CHANGE", "?DELETE"}, false);
             return;
         }
         const bool customer = !rt::CLIP(INV.CustomerNo).empty();
         // The rate matters only for a customer billed in another currency; once paid it still
         // shows, as the rate the invoice was paid under.
         const std::string currency = rt::CLIP(INV.DISPLAYCURRENCYTYPE);
-        show_row("?INV:CURRENCYRATE",
-                 customer && !currency.empty() && currency != rt::CLIP(SET.DISPLAYCURRENCYTYPE));
+        show_row("?INV:CURRENCYRATE", customer && !currency.empty() && currency != rt::CLIP(SET.DISPLAYCURRENCYTYPE));
         if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
-            set({"?CUSTOMERBUTTON", "?SHIPPINGADDRESSBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY",
-                 "?INV:CUSTOMERDISCOUNT", "?SHIPPINGBUTTON", "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE", "?DELETE",
-                 "?INV:CURRENCYRATE"},
-                false);
-            set(discount_group, false);
+            enable({"?CUSTOMERBUTTON", "?SHIPPINGADDRESSBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY",
+                    "?INV:CUSTOMERDISCOUNT", "?SHIPPINGBUTTON", "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE",
+                    "?DELETE", "?INV:CURRENCYRATE"},
+                   false);
+            enable(discount_group, false);
         } else if (INV.AmountPaid == 0) {
-            set({"?MEMOBUTTON", "?SHIPPINGBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON", "?INV:DISPLAYREBILLCYCLE",
-                 "?INSERT", "?CHANGE", "?DELETE", "?OK"},
-                customer);
-            set({"?SHIPPINGADDRESSBUTTON"}, customer && shipping_address_allowed());
+            enable({"?MEMOBUTTON", "?SHIPPINGBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON", "?INV:DISPLAYREBILLCYCLE",
+                    "?INSERT", "?CHANGE", "?DELETE", "?OK"},
+                   customer);
+            enable({"?SHIPPINGADDRESSBUTTON"}, customer && shipping_address_allowed());
             if (customer) {
-                set({"?PAYMENTBUTTON", "?TERMSBUTTON"}, !INV.Quotes);
-                set(discount_group, Request == abc::Request::Insert && !INV.LINEITEMDISCOUNT);
-                set({"?INV:CURRENCYRATE"}, true);  // disabled while there was no customer
+                enable({"?PAYMENTBUTTON", "?TERMSBUTTON"}, !INV.Quotes);
+                enable(discount_group, Request == abc::Request::Insert && !INV.LINEITEMDISCOUNT);
+                enable({"?INV:CURRENCYRATE"},
+                       true);  // disabled while there was no customer
             } else {
-                set(discount_group, false);
-                set({"?INV:CURRENCYRATE"}, false);
+                enable(discount_group, false);
+                enable({"?INV:CURRENCYRATE"}, false);
             }
         } else if (INV.USECUSTOMERCREDIT && Request == abc::Request::Insert) {
             // Only the customer's credit is paid so far: the customer may still change, and the
             // invoice is finished once there is something to charge beyond it.
-            set({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?SHIPPINGBUTTON", "?INSERT",
-                 "?CHANGE", "?DELETE"},
-                true);
-            set({"?SHIPPINGADDRESSBUTTON"}, shipping_address_allowed());
-            set({"?MEMOBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON", "?OK"}, INV.TOTALDUE > 0);
-            set(discount_group, false);
-            set({"?INV:CURRENCYRATE"}, false);
+            enable({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?SHIPPINGBUTTON", "?INSERT",
+                    "?CHANGE", "?DELETE"},
+                   true);
+            enable({"?SHIPPINGADDRESSBUTTON"}, shipping_address_allowed());
+            enable({"?MEMOBUTTON", "?TERMSBUTTON", "?PAYMENTBUTTON", "?OK"}, INV.TOTALDUE > 0);
+            enable(discount_group, false);
+            enable({"?INV:CURRENCYRATE"}, false);
         } else {
             // A payment was made (or a stored invoice carries a customer's credit): the customer,
             // the discount and the rate it was paid under stay.
-            set({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?INV:CUSTOMERDISCOUNT",
-                 "?INV:CURRENCYRATE"},
-                false);
-            set({"?SHIPPINGBUTTON"}, true);
-            set({"?INSERT", "?CHANGE", "?DELETE"}, INV.AmountOwed != 0);
-            set(discount_group, false);
+            enable({"?CUSTOMERBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY", "?INV:CUSTOMERDISCOUNT",
+                    "?INV:CURRENCYRATE"},
+                   false);
+            enable({"?SHIPPINGBUTTON"}, true);
+            enable({"?INSERT", "?CHANGE", "?DELETE"}, INV.AmountOwed != 0);
+            enable(discount_group, false);
         }
-        set({"?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"}, !rows_.empty());
-        if (rows_.empty()) set({"?CHANGE", "?DELETE"}, false);
+        enable({"?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"}, has_lines());
+        if (!has_lines()) enable({"?CHANGE", "?DELETE"}, false);
     }
 
     // The ship-to address is edited here only when the report setup prints it.
     bool shipping_address_allowed() const { return print_shipping_ && !rt::CLIP(CUS.CustomerNo).empty(); }
-
-    static std::string date_picture() {
-        std::string p = rt::CLIP(GLO.DATENAME.str());
-        return p.empty() ? "@d02b" : p;
-    }
 
     void tax_labels() {
         auto& w = win();
@@ -389,10 +328,8 @@ protected:
         }
     }
 
-    void AfterAccepted(int f) override {
+    void KindAccepted(int f) override {
         auto& w = win();
-        // The save's pass over the fields checks them; it does not pick the customer again.
-        if (accept_all_) return;
         if (f == w.feq("?INV:DATE")) {
             INV.Month = rt::MONTH(INV.Date);
             INV.Year = rt::YEAR(INV.Date);
@@ -404,33 +341,12 @@ protected:
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
             customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == Level::Benign;
             pick_customer();
-        } else if (f == w.feq("?INV:CUSTOMER") && !rt::CLIP(INV.Customer).empty() &&
-                   rt::CLIP(INV.CustomerNo).empty()) {
+        } else if (f == w.feq("?INV:CUSTOMER") && !rt::CLIP(INV.Customer).empty() && rt::CLIP(INV.CustomerNo).empty()) {
             // A typed name finds its customer as a typed number does.
             CUS = CustomerRecord{};
             CUS.Customer = rt::CLIP(INV.Customer);
             customer_found_ = ACCESS_CUSTOMER->TryFetch(CUS_Customer_Key) == Level::Benign;
             pick_customer();
-        } else if (f == w.feq("?INV:SALESMANNO") && !rt::CLIP(INV.SalesmanNo).empty()) {
-            SAL = SalesmanRecord{};
-            SAL.SalesNo = rt::CLIP(INV.SalesmanNo);
-            if (ACCESS_SALESMAN->TryFetch(SAL_SalesmanNo_Key) == Level::Benign) INV.Salesman = rt::CLIP(SAL.Salesman);
-            else pick_sales_rep(true);
-            w.display();
-        } else if (f == w.feq("?INSERT")) {
-            line(abc::Request::Insert);
-        } else if (f == w.feq("?CHANGE")) {
-            line(abc::Request::Change);
-        } else if (f == w.feq("?DELETE")) {
-            line(abc::Request::Delete);
-        } else if (f == w.feq("?MOVEUP")) {
-            move(LineMove::Up);
-        } else if (f == w.feq("?MOVETOP")) {
-            move(LineMove::Top);
-        } else if (f == w.feq("?MOVEDOWN")) {
-            move(LineMove::Down);
-        } else if (f == w.feq("?MOVEBOTTOM")) {
-            move(LineMove::Bottom);
         } else if (f == w.feq("?SHIPPINGADDRESSBUTTON")) {
             window("WIN:CHANGESHIPPINGADDRESSINVOICE");
         } else if (f == w.feq("?SHIPPINGBUTTON")) {
@@ -442,41 +358,33 @@ protected:
             window("WIN:INVOICEMEMO");
         } else if (f == w.feq("?PAYMENTBUTTON")) {
             payments();
-        } else if (f == w.feq("?SALESREPBUTTON")) {
-            Update();
-            pick_sales_rep(false);
-            w.display();
         }
     }
 
-    // The sales representative picker; `typed`: opened for a number that named none, which a
-    // cancel clears on a new invoice.
-    void pick_sales_rep(bool typed) {
-        GLO.SELECTSTRING = "Invoice";
-        GLOBALREQUEST = abc::Request::Select;
-        call_by_name("BRW:GETSALESPERSON");
-        if (GLOBALRESPONSE == abc::Response::Completed && !rt::CLIP(SAL.SalesNo).empty()) {
-            INV.SalesmanNo = rt::CLIP(SAL.SalesNo);
-            INV.Salesman = rt::CLIP(SAL.Salesman);
-        } else if (Request == abc::Request::Insert) {
-            SAL = SalesmanRecord{};
-            if (typed) {
-                INV.SalesmanNo.clear();
-                win().select(win().feq("?INV:SALESMANNO"));
-            }
+    // Once paid up, or made from a purchase order, an invoice keeps its lines.
+    bool LinesOpen() override {
+        if (INV.AmountPaid != 0 && INV.AmountOwed == 0) {
+            rt::MESSAGE(
+                "You cannot Add, Change, or Delete an item once a payment "
+                "has been made.",
+                "Whoops...");
+            return false;
         }
+        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
+            rt::MESSAGE(
+                "Since this Invoice was created from a Purchase Order, you "
+                "cannot Add, Change, or Delete an item.",
+                "Whoops...");
+            return false;
+        }
+        return true;
     }
 
     // Saving posts the document as the difference from what is stored, all in one transaction.
     Level TakeCompleted() override {
         Update();
-        if (INV.Date == 0) {
-            rt::MESSAGE("You must enter a date for this Invoice!", "Excuse me...");
-            win().select(win().feq("?INV:DATE"));
-            return Level::Notify;
-        }
-        reload();
-        Rules();
+        if (!dated()) return Level::Notify;
+        recount();
         SaveResult r = save_document(INV);
         if (r.failure) {
             r.failure->report();
@@ -485,40 +393,25 @@ protected:
         if (r.over_credit_limit)
             rt::MESSAGE("This Customer has reached or exceeded their Credit Limit!", "Excuse me...");
         GLO.INVOICENO = INV.InvoiceNo;
-        Response = abc::Response::Completed;
-        return Level::Fatal;
+        return completed();
     }
 
-    // Payments are recorded against the posted invoice: it is posted first (as a save posts it,
-    // once), and a new invoice given up afterwards takes its payments back with everything else.
-    void payments() {
-        Update();
-        reload();
-        Rules();
-        const InvoiceRecord edited = INV;
-        SaveResult r = save_document(INV);
-        if (r.failure) {
-            r.failure->report();
-            INV = edited;
-            return;
-        }
-        GLO.INVOICENO = INV.InvoiceNo;
-        payment_source = Request == abc::Request::Insert ? PaymentSource::NewInvoice : PaymentSource::ChangedInvoice;
-        call_by_name("BRW:INVOICEFINANCEHISTORY");
-        payment_source = PaymentSource::Other;
-        const InvoiceRecord before = INV;
-        INV = InvoiceRecord{};
-        INV.InvoiceNo = before.InvoiceNo;
-        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign) INV = before;
-        reload();
-        win().display();
+    // A new document given up: its lines' stock and serial numbers, its ledger rows and
+    // any payment come back, and the reserved number goes.
+    void GiveUp(int32_t no) override {
+        if (auto f = delete_document(no)) f->report();
+    }
+
+    void HandBack() override {
+        GLO.NEWINVOICE = 0;
+        GLO.TESTDATA = 0;
+        GLO.CUSTOMERNAME = std::string{};
     }
 
     // After a save: the receipt, or the tags of the customer and the document and the printout
     // or e-mail the report setup asks for; each started procedure is handed the invoice's number.
-    void after_save() {
+    void AfterSave() override {
         GLO.INVOICENO = INV.InvoiceNo;
-        const char* document = SER.REVERSELOGO ? "PRN:INVOICEREVERSE" : "PRN:INVOICE";
         const bool receipt = !rt::CLIP(SER.RECEIPTPRINTER).empty();
         if (SET.USECASHDRAWER) {
             // The drawer opens first; a drawer that fails says so and the sale is printed all the same.
@@ -526,8 +419,10 @@ protected:
             if (tables::devices::open_cash_drawer(SET.ESCCASH1, SET.ESCCASH2, SET.ESCCASH3, rt::CLIP(SET.CASHPORT),
                                                   message) != Device::Ok)
                 rt::MESSAGE(message, "", rt::Icon::Exclamation);
-            if (receipt) start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
-            else if (after_save_mode_ == 1) start_document(document, false, INV.InvoiceNo);
+            if (receipt)
+                start_for_document("PRN:INVOICERECEIPT", INV.InvoiceNo);
+            else if (save_mode() == 1)
+                print_or_mail();
             return;
         }
         if (receipt) {
@@ -536,108 +431,51 @@ protected:
         }
         SETTAGPOS_(tags::TagPosCustomers, rt::CLIP(INV.CustomerNo));
         SETTAG_(tags::TagInvoices, INV.InvoiceNo);
-        if (after_save_mode_ == 1) {
-            start_document(document, false, INV.InvoiceNo);
-        } else if (after_save_mode_ == 2) {
-            if (rt::CLIP(GLO.CUSTOMEREMAILADDRESS.str()).empty()) {
-                rt::MESSAGE("This Invoice cannot be emailed without a Customer Email Address.  Please add one to the "
-                            "Customers Record.",
-                            "Excuse me...");
-            } else if (SET.MAKEPDF) {
-                start_document(document, true, INV.InvoiceNo);
-            } else {
-                start_for_document("WIN:EMAILINVOICE", INV.InvoiceNo);
-            }
-        }
-    }
-
-    Level Kill() override {
-        if (Response == abc::Response::Completed &&
-            (Request == abc::Request::Insert || Request == abc::Request::Change))
-            after_save();
-        // A new document given up: its lines' stock and serial numbers, its ledger rows and
-        // any payment come back, and the reserved number goes.
-        if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_no_ &&
-            INV.InvoiceNo == reserved_no_) {
-            if (auto f = delete_document(reserved_no_)) f->report();
-        }
-        Level l = FormFrame::Kill();
-        if (!holds_instance_) return l;  // refused: the open form's hand-off values stay
-        invoice_form_thread.store(0);
-        holds_instance_ = false;
-        GLO.NEWINVOICE = 0;
-        GLO.TESTDATA = 0;
-        GLO.CUSTOMERNAME = std::string{};
-        return l;
+        print_or_mail();
     }
 
 private:
-    void window(const char* name) {
-        Update();
-        call_by_name(name);
-        reload();
-        win().display();
+    void payments() {
+        auto post = [this] {
+            SaveResult r = save_document(INV);
+            if (r.failure) {
+                r.failure->report();
+                return false;
+            }
+            GLO.INVOICENO = INV.InvoiceNo;
+            payment_source =
+                Request == abc::Request::Insert ? PaymentSource::NewInvoice : PaymentSource::ChangedInvoice;
+            return true;
+        };
+        DocumentForm::payments("BRW:INVOICEFINANCEHISTORY", post, [] { payment_source = PaymentSource::Other; });
     }
 
     void pick_customer() {
         auto& w = win();
-        Update();
-        if (!customer_found_) {
-            GLO.SELECTSTRING = "Invoice";
-            GLOBALREQUEST = abc::Request::Select;
-            call_by_name("BRW:GETCUSTOMER");
-            if (GLOBALRESPONSE != abc::Response::Completed) {
-                if (Request == abc::Request::Insert) {
-                    CUS = CustomerRecord{};
-                    INV.Customer.clear();
-                }
-                w.select(w.feq("?INV:CUSTOMER"));
-                w.display();
-                return;
-            }
-        }
-        INV.CustomerNo = rt::CLIP(CUS.CustomerNo);
-        INV.LName = rt::CLIP(CUS.LName);
-        INV.FName = rt::CLIP(CUS.FName);
-        INV.Customer = rt::CLIP(CUS.Customer);
-        INV.Company = rt::CLIP(CUS.Company);
+        auto dropped = [] {
+            CUS = CustomerRecord{};
+            INV.Customer.clear();
+        };
+        if (!picked_party(customer_found_, "BRW:GETCUSTOMER", dropped, "?INV:CUSTOMER")) return;
+        copy_customer_name(INV, CUS);
         INV.SHORTNAME = rt::CLIP(CUS.ShortName);
         if (SET.ALWAYSSHIPPING) {
-            if (CUS.ShippingAmount != 0) INV.SHIPPING = CUS.ShippingAmount;
-            else if (SET.SHIPPINGAMOUNT != 0) INV.SHIPPING = SET.SHIPPINGAMOUNT;
-            if (!rt::CLIP(CUS.SHIPPINGMETHOD).empty()) INV.SHIPPINGMETHOD = rt::CLIP(CUS.SHIPPINGMETHOD);
-            else if (!rt::CLIP(SET.ShippingMethod).empty()) INV.SHIPPINGMETHOD = rt::CLIP(SET.ShippingMethod);
+            if (CUS.ShippingAmount != 0)
+                INV.SHIPPING = CUS.ShippingAmount;
+            else if (SET.SHIPPINGAMOUNT != 0)
+                INV.SHIPPING = SET.SHIPPINGAMOUNT;
+            if (!rt::CLIP(CUS.SHIPPINGMETHOD).empty())
+                INV.SHIPPINGMETHOD = rt::CLIP(CUS.SHIPPINGMETHOD);
+            else if (!rt::CLIP(SET.ShippingMethod).empty())
+                INV.SHIPPINGMETHOD = rt::CLIP(SET.ShippingMethod);
         }
         INV.SHIPPINGZONE = CUS.ShippingZone;
-        INV.CURRENCYSYMBOL = CUS.CurrencySymbol;
-        INV.DISPLAYCURRENCYTYPE = CUS.DisplayCurrencyType;
-        INV.CURRENCYRATE = CUS.CurrencyRate;
-        INV.CURRENCYLOCATION = CUS.CurrencyLocation;
+        copy_currency(INV, CUS);
         INV.DEFAULTPRICELABEL = CUS.DefaultPriceLabel;
         GLO.CUSTOMERNAME = rt::CLIP(CUS.FName) + " " + rt::CLIP(CUS.LName);
         GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
-        if (rt::CLIP(CUS.EmailAddress).empty() && after_save_mode_ == 2) {
-            // Nowhere to mail it: printing is offered instead.
-            const bool print = rt::MESSAGE("This Customer does not have an Email Address; do you wish to Print the Invoice?",
-                                           "Excuse Me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                                           rt::Button::No) == rt::Button::Yes;
-            after_save_mode_ = print ? 1 : 0;
-            w.set_text("?OK", print ? "Save and Print" : "Save");
-            w.set_tip("?OK", print ? "Saves Invoice and then Prints..." : "Save this Invoice...");
-        }
-        INV.SName = rt::CLIP(CUS.SName);
-        INV.SCompany = rt::CLIP(CUS.SCompany);
-        INV.SADDRESS = rt::CLIP(CUS.SADDRESS);
-        INV.SADDRESS2 = rt::CLIP(CUS.SADDRESS2);
-        INV.SADDRESS3 = rt::CLIP(CUS.SAddress3);
-        INV.SCity = rt::CLIP(CUS.SCity);
-        INV.SCounty = rt::CLIP(CUS.SCounty);
-        INV.SState = rt::CLIP(CUS.SState);
-        INV.SCountry = rt::CLIP(CUS.SCountry);
-        INV.SZipCode = rt::CLIP(CUS.SZipCode);
-        INV.SUPSCSVALUE = rt::CLIP(CUS.SUPSCSVALUE);
-        INV.SATTN = rt::CLIP(CUS.SATTN);
-        INV.SPHONENO = rt::CLIP(CUS.SPHONENO);
+        offer_print(!rt::blank(CUS.EmailAddress));
+        ship_to_customer(INV, CUS);
         INV.TERMS30DAYS = CUS.Terms30Days;
         INV.TERMS60DAYS = CUS.Terms60Days;
         INV.TERMS90DAYS = CUS.Terms90Days;
@@ -648,7 +486,8 @@ private:
         if (INV.CUSTOMERDISCOUNT == 0 && !discount_locked_) INV.CUSTOMERDISCOUNT = CUS.CustomerDiscount;
         if (CUS.Balance <= -0.01 && Request == abc::Request::Insert && !credit_asked_) {
             credit_asked_ = true;
-            if (rt::MESSAGE("Customer has a credit that can be applied to this Invoice.  Do you wish to do so?",
+            if (rt::MESSAGE("Customer has a credit that can be applied to this "
+                            "Invoice.  Do you wish to do so?",
                             "Excuse me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
                             rt::Button::No) == rt::Button::Yes) {
                 INV.AMOUNTCUSTOMERCREDIT = -CUS.Balance;
@@ -668,14 +507,15 @@ private:
         if (INV.VoidInvoice || INV.REBILL == 2 || Request == abc::Request::View) return;
         // Only a change made on this form reprices: a stored document opened and closed again
         // keeps its lines as they were.
-        const std::array<double, 6> terms{INV.CUSTOMERDISCOUNT, double(INV.USEPERCENTDISCOUNT), INV.TAXRATE,
-                                          INV.GSTTAXRATE,       INV.COUNTYTAXRATE,              INV.CITYTAXRATE};
+        const std::array<double, 6> terms{INV.CUSTOMERDISCOUNT, double(INV.USEPERCENTDISCOUNT),
+                                          INV.TAXRATE,          INV.GSTTAXRATE,
+                                          INV.COUNTYTAXRATE,    INV.CITYTAXRATE};
         const bool changed = priced_terms_ && *priced_terms_ != terms;
         priced_terms_ = terms;
         if (!changed) return;
         const LineRules rules = line_rules(SET, INV, CUS);
-        if (lines_current(lines_, rules)) return;
-        for (auto l : lines_) {
+        if (lines_current(lines(), rules)) return;
+        for (auto l : lines()) {
             const DescriptionRecord before = l;
             compute_line(l, rules);
             if (l.AMOUNT == before.AMOUNT && l.DISCOUNTAMOUNT == before.DISCOUNTAMOUNT && l.TAX == before.TAX &&
@@ -696,90 +536,39 @@ private:
         return p.empty() ? "@n-12.2" : p;
     }
 
-    // The line list's columns: the line-discount mark and the back order beside the amounts,
-    // with grid lines in spreadsheet style.
-    void list_format() {
+    // The list's columns: the line-discount mark and the back order beside the amounts, with grid
+    // lines in spreadsheet style.
+    std::string ListFormat() override {
         const std::string qty = quantity_picture();
-        const std::string f = "13R(1)|M~#~C(0)@n3@#1#10C|M~D~@s1@#2#60L(1)|M~Stock #~C(0)@s15@#3#145L(1)|M~Description~C(0)"
-                              "@s60@#4#38R(1)|M~Quantity~C(0)" + qty + "@#5#40R(1)|M~Back Order~C(0)" + qty +
-                              "@#6#40R(1)|M~Price~C(0)" + pictures_.money + "@#7#40R(1)~Extended~C(0)" +
-                              pictures_.money + "@#8#";
-        win().set_format(list_, SET.SPREADSHEETSTYLE ? grid_lines(f, "40R(1)") : f);
+        const std::string f =
+            "13R(1)|M~#~C(0)@n3@#1#10C|M~D~@s1@#2#60L(1)|M~Stock "
+            "#~C(0)@s15@#3#145L(1)|M~Description~C(0)"
+            "@s60@#4#38R(1)|M~Quantity~C(0)" +
+            qty + "@#5#40R(1)|M~Back Order~C(0)" + qty + "@#6#40R(1)|M~Price~C(0)" + pictures_.money +
+            "@#7#40R(1)~Extended~C(0)" + pictures_.money + "@#8#";
+        return SET.SPREADSHEETSTYLE ? grid_lines(f, "40R(1)") : f;
     }
 
-    // The list's rows and the line sums, from the stored lines. A line with its own discount is
-    // marked "D" and shows its discounted price and amount; the invoice's discount is in the
-    // totals, not in the rows.
-    void reload() {
-        lines_ = document_lines(INV.InvoiceNo);
-        sums_ = sum_lines(lines_);
-        rows_.clear();
+    void LinesRead() override { sums_ = sum_lines(lines()); }
+
+    // A line with its own discount is marked "D" and shows its discounted price and amount; the
+    // invoice's discount is in the totals, not in the rows.
+    rt::ui::QueueRow Row(const DescriptionRecord& l) override {
         const std::string qty = quantity_picture();
         const TaxSystem sys = tax_system(SET.DISPLAYTAXTYPE);
-        for (const auto& l : lines_) {
-            const bool d = l.LINEITEMDISCOUNT != 0;
-            const double price = d ? l.PRICE - l.PRICE * l.LINEITEMDISCOUNT / 100 : l.PRICE;
-            // Where prices include the tax a line shows with it.
-            const double taxes = taxes_in_total({l.TAX, l.GST, l.COUNTYTAX, l.CITYTAX}, sys);
-            const double extended = printed_line(l.AMOUNT, l.DISCOUNTAMOUNT, taxes, d, sys, 1) + l.LABOR;
-            rows_.push_back({std::to_string(l.ItemNo), d ? "D" : "", rt::CLIP(l.StockNo), rt::CLIP(l.DESCRIPTION),
-                             rt::FORMAT(l.QUANTITY, qty), rt::FORMAT(l.AMOUNTBACKORDERED, qty),
-                             rt::FORMAT(price, pictures_.money), rt::FORMAT(extended, pictures_.money)});
-        }
-        auto& w = win();
-        w.refresh_list(list_);
-        if (!rows_.empty() && (w.selected(list_) < 1 || w.selected(list_) > int(rows_.size())))
-            w.set_selected(list_, 1);
-    }
-
-    const DescriptionRecord* highlighted() {
-        int row = win().selected(list_);
-        return row >= 1 && row <= int(lines_.size()) ? &lines_[size_t(row - 1)] : nullptr;
-    }
-
-    void line(int request) {
-        auto& w = win();
-        Update();
-        const bool paid_up = INV.AmountPaid != 0 && INV.AmountOwed == 0;
-        if (paid_up) {
-            rt::MESSAGE("You cannot Add, Change, or Delete an item once a payment has been made.", "Whoops...");
-            return;
-        }
-        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
-            rt::MESSAGE("Since this Invoice was created from a Purchase Order, you cannot Add, Change, or Delete an item.",
-                        "Whoops...");
-            return;
-        }
-        int32_t deleted_item = 0;
-        if (request == abc::Request::Insert) {
-            DEC = DescriptionRecord{};
-            DEC.InvoiceNo = INV.InvoiceNo;
-        } else {
-            const DescriptionRecord* l = highlighted();
-            if (!l) return;
-            DEC = *l;
-            deleted_item = l->ItemNo;
-        }
-        GLOBALREQUEST = request;
-        call_by_name("UPD:INVOICEDESCRIPTION");
-        if (request == abc::Request::Delete && GLOBALRESPONSE == abc::Response::Completed) {
-            close_line_gap(INV.InvoiceNo, deleted_item);
-            reload();
-            w.set_selected(list_, std::max(1, deleted_item - 1));
-        }
-        reload();
-        w.select(list_);
-        w.display();
-    }
-
-    void move(LineMove m) {
-        const DescriptionRecord* l = highlighted();
-        if (!l) return;
-        Update();
-        int32_t to = move_document_line(INV.InvoiceNo, l->ItemNo, m);
-        reload();
-        if (to) win().set_selected(list_, int(to));
-        win().select(list_);
+        const bool d = l.LINEITEMDISCOUNT != 0;
+        const double price = d ? l.PRICE - l.PRICE * l.LINEITEMDISCOUNT / 100 : l.PRICE;
+        // Where prices include the tax a line shows with it.
+        const double taxes = taxes_in_total({l.TAX, l.GST, l.COUNTYTAX, l.CITYTAX}, sys);
+        const double extended = printed_line(l.AMOUNT, l.DISCOUNTAMOUNT, taxes, d, sys, 1) + l.LABOR;
+        return {std::to_string(l.ItemNo),
+                d ? "D" : "",
+                rt::CLIP(l.StockNo),
+                rt::CLIP(l.DESCRIPTION),
+                rt::FORMAT(l.QUANTITY, qty),
+                rt::FORMAT(l.AMOUNTBACKORDERED, qty),
+                rt::FORMAT(price, pictures_.money),
+                rt::FORMAT(extended, pictures_.money)};
     }
 
     // The display pictures, taken when the form opens: the company's number format as the
@@ -803,18 +592,12 @@ private:
     } pictures_;
     std::string shown_discount_picture_;
 
-    int list_ = 0;
-    rt::ui::Queue rows_;
-    std::vector<DescriptionRecord> lines_;
     LineSums sums_;
     double shown_discount_ = 0;
     std::optional<std::array<double, 6>> priced_terms_;  // discount and rates the lines were last priced at
-    int32_t reserved_no_ = 0;
-    bool holds_instance_ = false;
     int32_t copy_from_ = 0;
     bool default_memo_ = false;
     std::string preset_customer_;
-    int after_save_mode_ = 0;  // 0 save only, 1 and print, 2 and e-mail
     bool print_shipping_ = false;
     bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;
 };
@@ -827,5 +610,5 @@ const bool registered = rt::register_procedure({"UPD:INVOICE", "", "", UPD_INVOI
 
 void UPD_INVOICE() {
     tables::sales::InvoiceForm f;
-    f.run();
+    f.Execute();
 }

@@ -4,6 +4,8 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
+#include "domain/amounts.h"
+#include "domain/pictures.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -13,16 +15,14 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
-#include "tables/frame/form_frame.h"
-#include "domain/amounts.h"
-#include "domain/pictures.h"
-#include "tables/sales/posting.h"
+#include "tables/frame/document_line_form.h"
 #include "tables/sales/invoice_windows.h"
+#include "tables/sales/posting.h"
 
 namespace tables::sales {
 
-using data::TaxSystem;
 using data::tax_system;
+using data::TaxSystem;
 using domain::compute_line;
 using domain::line_rules;
 
@@ -31,8 +31,8 @@ using rt::blank;
 
 namespace {
 
-const FormSpec& line_spec() {
-    static const FormSpec s = [] {
+const LineFormDecl<DescriptionRecord>& line_decl() {
+    static const LineFormDecl<DescriptionRecord> d = [] {
         FormSpec f;
         f.procedure = "Upd:InvoiceDescription";
         f.caption = "Update the Description Table";
@@ -44,9 +44,12 @@ const FormSpec& line_spec() {
         f.tab_topics = {"idh_updinvoicedescription.htm"};
         f.first_field = "?DEC:STOCKNO";
         f.buttons.ok_tip = "Save Invoice Item Information and Return...";
-        return f;
+        return LineFormDecl<DescriptionRecord>{.spec = f,
+                                               .stock_no = &DescriptionRecord::StockNo,
+                                               .select_as = "Invoice",
+                                               .message_icon = rt::Icon::Asterisk};
     }();
-    return s;
+    return d;
 }
 
 thread_local DescriptionRecord line_history;
@@ -55,56 +58,48 @@ const char* const kTitle = "Excuse me...";
 
 std::string plain(double v) { return rt::number_text(v); }
 
-class LineForm : public FormFrame {
+class LineForm : public DocumentLineForm<DescriptionRecord, InvoiceRecord> {
 public:
-    LineForm() : FormFrame(line_spec(), &line_history) {}
+    LineForm() : DocumentLineForm(line_decl(), &line_history, DEC, INV) {}
 
 protected:
     std::vector<form::Item> Declare() override {
         using namespace form;
-        return {
-            Field{"Stock #:", "?DEC:STOCKNO", DEC.StockNo, "@s20"},
-            Button{"?ITEMBUTTON", "I&tem", "Select Items from Inventory List..."},
-            Field{"Category:", "?DEC:CATAGORY", DEC.CATAGORY, "@s20"},
-            Button{"?HISTORYBUTTON", "History", "See Customer Purchase History on this Item..."},
-            Field{"Serial #:", "?DEC:SERIALNO", DEC.SERIALNO, "@s30"},
-            Field{"Package:", "?DEC:PACKAGESIZE", DEC.PACKAGESIZE, "@s10"},
-            Memo{"Description:", "?DEC:DESCRIPTION", DEC.DESCRIPTION},
-            Label{"?SELECTPRICESTRING", "Select Price:"},
-            Drop{"", "?DEC:PRICE", price_level_},
-            Label{"?DES:COST:PROMPT", "Cost:"},
-            Field{"", "?DEC:COST", DEC.COST, "@n-17.5"},
-            Display{"Amount In Stock:", "?STO:AMOUNTINSTOCK", STO.AmountInStock, "@n-15.2"},
-            Check{"?DEC:LISTSPECIALITEM", "List Special Item contents on Invoice Printout.", DEC.LISTSPECIALITEM},
-            Check{"?DEC:AUCTIONITEM", "This is an  Auction Item.", DEC.AUCTIONITEM},
-            Display{"Invoice #:", "?DEC:INVOICENO", DEC.InvoiceNo, "@n08"},
-            Display{"Item #:", "?DEC:ITEMNO", DEC.ItemNo, "@n03"},
-            Check{"?DEC:LABORBUTTON", "This is a Labor Entry.", DEC.LABORBUTTON},
-            Label{"?DEC:PRICE:PROMPT", "Item Price:"},
-            Field{"", "?DEC:PRICE:2", DEC.PRICE, "@n-17.5"},
-            Field{"Quantity:", "?DEC:QUANTITY", DEC.QUANTITY, "@n-15.2"},
-            Display{"SubTotal:", "?DEC:AMOUNT", DEC.AMOUNT, "@n-15.2"},
-            Field{"Item Discount:", "?DEC:LINEITEMDISCOUNT", DEC.LINEITEMDISCOUNT, "@n6.2"},
-            Display{"Discount:", "?DEC:DISCOUNTAMOUNT", DEC.DISCOUNTAMOUNT, "@n-17.5"},
-            Display{"Discount Total:", "?TAXDISCOUNTED", discounted_, "@n-15.2"},
-            Check{"?DEC:GSTTAXABLE", "GST Taxable", DEC.GSTTAXABLE}.hidden(),
-            Display{"GST:", "?DEC:GST", DEC.GST, "@n-17.5"}.hidden(),
-            Check{"?DEC:TAXABLE", "Taxable", DEC.TAXABLE},
-            Display{"Tax:", "?DEC:TAX", DEC.TAX, "@n-17.5"},
-            Display{"County Tax:", "?DEC:COUNTYTAX", DEC.COUNTYTAX, "@n-17.5"}.hidden(),
-            Display{"City Tax:", "?DEC:CITYTAX", DEC.CITYTAX, "@n-17.5"}.hidden(),
-            Display{"Labor:", "?DEC:LABOR", DEC.LABOR, "@n-15.2"},
-            Field{"Delivery Date:", "?DEC:DELIVERYDATE", DEC.DELIVERYDATE, "@d02b"},
-            Display{"Total Price:", "?DEC:AMOUNTWITHTAX", DEC.AMOUNTWITHTAX, "@n-15.2"},
-            Field{"Comments:", "?DEC:COMMENTS", DEC.COMMENTS, "@s250"},
-        };
+        return joined(
+            item_items("Select Items from Inventory List..."),
+            std::vector<Item>{
+                Button{"?HISTORYBUTTON", "History", "See Customer Purchase History on this Item..."},
+                Field{"Serial #:", "?DEC:SERIALNO", DEC.SERIALNO, "@s30"},
+                Field{"Package:", "?DEC:PACKAGESIZE", DEC.PACKAGESIZE, "@s10"},
+                Memo{"Description:", "?DEC:DESCRIPTION", DEC.DESCRIPTION},
+                Label{"?SELECTPRICESTRING", "Select Price:"},
+                Drop{"", "?DEC:PRICE", price_level_},
+                Label{"?DES:COST:PROMPT", "Cost:"},
+                Field{"", "?DEC:COST", DEC.COST, "@n-17.5"},
+                Display{"Amount In Stock:", "?STO:AMOUNTINSTOCK", STO.AmountInStock, "@n-15.2"},
+                Check{"?DEC:LISTSPECIALITEM", "List Special Item contents on Invoice Printout.", DEC.LISTSPECIALITEM},
+                Check{"?DEC:AUCTIONITEM", "This is an  Auction Item.", DEC.AUCTIONITEM},
+                Display{"Invoice #:", "?DEC:INVOICENO", DEC.InvoiceNo, "@n08"},
+                Display{"Item #:", "?DEC:ITEMNO", DEC.ItemNo, "@n03"},
+                Check{"?DEC:LABORBUTTON", "This is a Labor Entry.", DEC.LABORBUTTON},
+                Label{"?DEC:PRICE:PROMPT", "Item Price:"},
+                Field{"", "?DEC:PRICE:2", DEC.PRICE, "@n-17.5"},
+            },
+            amount_items({.percent = nullptr,
+                          .discount_picture = "@n-17.5",
+                          .tax_picture = "@n-17.5",
+                          .gst_hidden = true,
+                          .gst_text = "GST Taxable",
+                          .taxable_text = "Taxable"}),
+            std::vector<Item>{Display{"Labor:", "?DEC:LABOR", DEC.LABOR, "@n-15.2"},
+                              Field{"Delivery Date:", "?DEC:DELIVERYDATE", DEC.DELIVERYDATE, "@d02b"},
+                              Display{"Total Price:", "?DEC:AMOUNTWITHTAX", DEC.AMOUNTWITHTAX, "@n-15.2"},
+                              Field{"Comments:", "?DEC:COMMENTS", DEC.COMMENTS, "@s250"}});
     }
 
     Level Init() override {
-        opening_record_ = DEC.RECORDNO;
         opening_stock_ = rt::CLIP(DEC.StockNo);
-        Level l = FormFrame::Init();
-        return l;
+        return DocumentLineForm::Init();
     }
 
     void PrimeFields() override {
@@ -119,17 +114,7 @@ protected:
     }
 
     // Deleting a line gives its stock back only once the person has confirmed.
-    Level PrimeUpdate() override {
-        if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        if (auto f = delete_line(DEC.RECORDNO, INV.Quotes != 0)) {
-            f->report();
-            return Level::Notify;
-        }
-        Response = abc::Response::Completed;
-        return Level::Notify;
-    }
+    Posted DeleteLine() override { return delete_line(DEC.RECORDNO, INV.Quotes != 0); }
 
     void OnShow() override {
         auto& w = win();
@@ -141,8 +126,8 @@ protected:
         std::string money = domain::amount_picture(rt::CLIP(GLO.CURRENCYNAME.str()));
         if (!money.empty())
             // The line's discount and taxes are whole cents, read as money too.
-            for (const char* c : {"?DEC:AMOUNT", "?DEC:AMOUNTWITHTAX", "?TAXDISCOUNTED", "?DEC:LABOR", "?DEC:DISCOUNTAMOUNT",
-                                  "?DEC:GST", "?DEC:TAX", "?DEC:COUNTYTAX", "?DEC:CITYTAX"})
+            for (const char* c : {"?DEC:AMOUNT", "?DEC:AMOUNTWITHTAX", "?TAXDISCOUNTED", "?DEC:LABOR",
+                                  "?DEC:DISCOUNTAMOUNT", "?DEC:GST", "?DEC:TAX", "?DEC:COUNTYTAX", "?DEC:CITYTAX"})
                 w.set_picture(c, money);
         if (SET.HIDECOST) {
             w.hide("?DES:COST:PROMPT");
@@ -155,19 +140,20 @@ protected:
         };
         const std::string word = data::tax_word(sys);
         switch (sys) {
-        case TaxSystem::UnitedStates:
-            w.set_text("?DEC:TAX:PROMPT", word + ":");
-            show_row("?DEC:COUNTYTAX", !SET.GRADUATEDTAX);
-            show_row("?DEC:CITYTAX", !SET.GRADUATEDTAX);
-            break;
-        case TaxSystem::Other: break;
-        default:
-            wording((word + " Taxable").c_str(), (word + ":").c_str());
-            if (sys == TaxSystem::CanadianGstPst) {
-                w.unhide("?DEC:GSTTAXABLE");
-                show_row("?DEC:GST", true);
-            }
-            break;
+            case TaxSystem::UnitedStates:
+                w.set_text("?DEC:TAX:PROMPT", word + ":");
+                show_row("?DEC:COUNTYTAX", !SET.GRADUATEDTAX);
+                show_row("?DEC:CITYTAX", !SET.GRADUATEDTAX);
+                break;
+            case TaxSystem::Other:
+                break;
+            default:
+                wording((word + " Taxable").c_str(), (word + ":").c_str());
+                if (sys == TaxSystem::CanadianGstPst) {
+                    w.unhide("?DEC:GSTTAXABLE");
+                    show_row("?DEC:GST", true);
+                }
+                break;
         }
         bool line_discounts = INV.USEPERCENTDISCOUNT && INV.CUSTOMERDISCOUNT == 0;
         for (const char* c : {"?DEC:LINEITEMDISCOUNT:PROMPT", "?DEC:LINEITEMDISCOUNT", "?DEC:DISCOUNTAMOUNT:PROMPT",
@@ -200,11 +186,14 @@ protected:
         // The save's pass over the fields does not look the item up again.
         if (f == w.feq("?DEC:STOCKNO")) {
             if (!accept_all_) stock_typed();
-        }
-        else if (f == w.feq("?ITEMBUTTON")) item_button();
-        else if (f == w.feq("?DEC:QUANTITY")) quantity_accepted();
-        else if (f == w.feq("?DEC:LABORBUTTON")) labor_box();
-        else if (f == w.feq("?DEC:PRICE")) price_chosen();
+        } else if (f == w.feq("?ITEMBUTTON"))
+            item_button();
+        else if (f == w.feq("?DEC:QUANTITY"))
+            quantity_accepted();
+        else if (f == w.feq("?DEC:LABORBUTTON"))
+            labor_box();
+        else if (f == w.feq("?DEC:PRICE"))
+            price_chosen();
         else if (f == w.feq("?HISTORYBUTTON")) {
             Update();
             GLO.STOCKNO = rt::CLIP(DEC.StockNo);
@@ -214,83 +203,54 @@ protected:
         }
     }
 
-    Level TakeSelected() override {
-        // The focus reaches OK: a line needs a stock number.
-        if (win().field() == win().feq("?OK") && blank(DEC.StockNo) && Request != abc::Request::View) {
-            message(DEC.LABORBUTTON ? "You must enter an Stock # and Quantity for the Invoice!"
-                                    : "You must enter an Stock # for the Invoice!");
-            win().select(win().feq("?DEC:STOCKNO"));
-        }
-        return FormFrame::TakeSelected();
+    std::string NoStockMessage() const override {
+        return DEC.LABORBUTTON ? "You must enter an Stock # and Quantity for the Invoice!"
+                               : "You must enter an Stock # for the Invoice!";
     }
 
-    // The line and its stock are written together, or neither.
-    Level TakeCompleted() override {
-        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
-        Update();
-        if (blank(DEC.StockNo)) {
-            message(DEC.LABORBUTTON ? "You must enter an Stock # and Quantity for the Invoice!"
-                                    : "You must enter an Stock # for the Invoice!");
-            win().select(win().feq("?DEC:STOCKNO"));
-            return Level::Notify;
-        }
+    bool PrepareSave() override {
         DEC.Date = INV.Date;
         DEC.Month = rt::MONTH(INV.Date);
         DEC.YEAR = rt::YEAR(INV.Date);
         DEC.SalesNo = INV.SalesmanNo;
         DEC.InvoiceNo = INV.InvoiceNo;
         // An item typed that stock does not know may be added to it, with the line that sells it.
-        bool add_item = false;
+        add_item_ = false;
         if (Request == abc::Request::Insert && SET.ADDNEWITEMSTOSTOCK && !DEC.LABORBUTTON && !INV.Quotes) {
             const DescriptionRecord typed = DEC;
             const bool known = read_item();
             DEC = typed;
-            add_item = !known && rt::MESSAGE("This item is not in your Inventory.  Do you wish to add it to your Inventory?",
-                                             kTitle, rt::Icon::Question, rt::Button::Yes | rt::Button::No,
-                                             rt::Button::No) == rt::Button::Yes;
+            add_item_ = !known && rt::MESSAGE(
+                                      "This item is not in your Inventory.  Do you "
+                                      "wish to add it to your Inventory?",
+                                      kTitle, rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                                      rt::Button::No) == rt::Button::Yes;
         }
-        const DescriptionRecord line = DEC;
-        const rt::file::Position stored_before = last_stored_;
-        Posted failure;
-        Level l = Level::Notify;
-        bool stored = false;
-        {
-            // Every file the posting writes must be open on this thread before the transaction
-            // enrols it: the form itself opens only the line's and the stock's files.
-            PostingFiles files;
-            if (!files.ok()) return Level::Notify;
-            abc::Transaction tx(Errors, posting_files());
-            if (!tx) return Level::Notify;
-            if (add_item) failure = add_to_stock();
-            if (!failure)
-                failure = move_line(Request == abc::Request::Change ? opening_record_ : 0, &DEC, INV.Quotes != 0);
-            if (!failure) {
-                l = FormFrame::TakeCompleted();
-                stored = Response == abc::Response::Completed || last_stored_ != stored_before;
-                if (stored && !tx.commit()) stored = false;
-            }
-        }
-        if (failure) failure->report();
-        if (!stored) {
-            if (Response == abc::Response::Completed) Response = 0;
-            DEC = line;
-            return Level::Notify;
-        }
-        if (line.LINEITEMDISCOUNT != 0) INV.LINEITEMDISCOUNT = 1;
-        NEWTAG_(tags::TagSerialNumbers);
-        win().set_text("?CANCEL", "&Close");
-        win().set_tip("?CANCEL", "Close and Return...");
-        return l;
+        return true;
     }
+
+    // Every file the posting writes must be open on this thread before the transaction
+    // enrols it: the form itself opens only the line's and the stock's files.
+    bool WithPostedFiles(const std::function<void(const std::vector<rt::file::File*>&)>& post) override {
+        PostingFiles files;
+        if (!files.ok()) return false;
+        post(posting_files());
+        return true;
+    }
+
+    Posted PostLine(int32_t stored) override {
+        if (add_item_)
+            if (Posted f = add_to_stock()) return f;
+        return move_line(stored, &DEC, INV.Quotes != 0);
+    }
+
+    void AfterStored() override { NEWTAG_(tags::TagSerialNumbers); }
 
 private:
-    static void message(const std::string& text, const char* icon = rt::Icon::Asterisk) { rt::MESSAGE(text, kTitle, icon); }
-
-    bool read_item() {
-        STO = StockRecord{};
-        STO.StockNo = rt::CLIP(DEC.StockNo);
-        return !blank(STO.StockNo) && data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign;
+    static void message(const std::string& text, const char* icon = rt::Icon::Asterisk) {
+        rt::MESSAGE(text, kTitle, icon);
     }
+
     bool item_tracked() const { return tracked(STO, SET); }
 
     // The new item starts with nothing on hand: the sale then puts its quantity on back order.
@@ -373,8 +333,10 @@ private:
                 return;
             }
             copy_stock();
-            if (STO.SerialNoHistory) serials_by_tagging();
-            else w.select(w.feq("?DEC:QUANTITY"));
+            if (STO.SerialNoHistory)
+                serials_by_tagging();
+            else
+                w.select(w.feq("?DEC:QUANTITY"));
             return;
         }
         if (SET.ADDNEWITEMSTOSTOCK) {
@@ -395,29 +357,24 @@ private:
 
     void pick_item(bool from_button) {
         auto& w = win();
-        GLO.SELECTSTRING = "Invoice";
-        GLOBALREQUEST = abc::Request::Select;
-        call_by_name("BRW:GETINVENTORY");
-        if (GLOBALRESPONSE != abc::Response::Completed) {
-            if (Request == abc::Request::Insert) {
-                STO = StockRecord{};
-                if (from_button) {
-                    const DescriptionRecord keep = DEC;
-                    DEC = DescriptionRecord{};
-                    DEC.InvoiceNo = keep.InvoiceNo, DEC.RECORDNO = keep.RECORDNO, DEC.ItemNo = keep.ItemNo;
-                    DEC.CustomerNo = keep.CustomerNo, DEC.PONUMBER = keep.PONUMBER, DEC.QUANTITY = keep.QUANTITY;
-                } else {
-                    DEC.StockNo.clear();
-                }
-                w.enable("?DEC:LABORBUTTON");
+        const bool picked = picked_item([&] {
+            if (from_button) {
+                const DescriptionRecord keep = DEC;
+                DEC = DescriptionRecord{};
+                DEC.InvoiceNo = keep.InvoiceNo, DEC.RECORDNO = keep.RECORDNO, DEC.ItemNo = keep.ItemNo;
+                DEC.CustomerNo = keep.CustomerNo, DEC.PONUMBER = keep.PONUMBER, DEC.QUANTITY = keep.QUANTITY;
+            } else {
+                DEC.StockNo.clear();
             }
-            w.select(w.feq("?DEC:STOCKNO"));
-            return;
-        }
+            w.enable("?DEC:LABORBUTTON");
+        });
+        if (!picked) return;
         stock_copied_ = false;
         copy_stock();
-        if (STO.SerialNoHistory) serials_by_tagging();
-        else w.select(w.feq("?DEC:QUANTITY"));
+        if (STO.SerialNoHistory)
+            serials_by_tagging();
+        else
+            w.select(w.feq("?DEC:QUANTITY"));
     }
 
     void serials_by_tagging() {
@@ -476,7 +433,9 @@ private:
         if (DEC.AUCTIONITEM) {
             // An auction item sells what is on hand and no more.
             if (!known && Request == abc::Request::Change) {
-                message("This Item has been deleted from your Inventory.  No action can be taken.");
+                message(
+                    "This Item has been deleted from your Inventory.  No action "
+                    "can be taken.");
                 DEC.QUANTITY = opening_quantity();
                 w.display();
                 return;
@@ -484,8 +443,9 @@ private:
             double available = STO.AmountInStock + (Request == abc::Request::Change ? opening_quantity() : 0);
             if (known && !INV.Quotes && item_tracked() && available < DEC.QUANTITY &&
                 (Request == abc::Request::Change || !SET.ADDNEWITEMSTOSTOCK)) {
-                message("The Quantity you entered (" + plain(DEC.QUANTITY) + ") is greater than the Quantity on hand (" +
-                        plain(available) + ").  You can only use the amount on hand!");
+                message("The Quantity you entered (" + plain(DEC.QUANTITY) +
+                        ") is greater than the Quantity on hand (" + plain(available) +
+                        ").  You can only use the amount on hand!");
                 DEC.QUANTITY = std::max(available, 0.0);
                 w.display();
             }
@@ -505,8 +465,7 @@ private:
                     w.select(w.feq("?DEC:QUANTITY"));
                     return;
                 }
-            } else if (SET.PROHIBITESELLING &&
-                       (available < DEC.QUANTITY || available - DEC.QUANTITY < STO.MinAmount)) {
+            } else if (SET.PROHIBITESELLING && (available < DEC.QUANTITY || available - DEC.QUANTITY < STO.MinAmount)) {
                 message("You are trying to add a larger quantity then there is in stock!");
                 DEC.QUANTITY = 0;
                 w.select(w.feq("?DEC:QUANTITY"));
@@ -519,8 +478,8 @@ private:
     double opening_quantity() {
         DescriptionRecord keep = DEC;
         double q = 0;
-        DEC.RECORDNO = opening_record_;
-        if (opening_record_ && data::access(data::FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) == Level::Benign &&
+        DEC.RECORDNO = opening_record();
+        if (opening_record() && data::access(data::FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) == Level::Benign &&
             rt::CLIP(DEC.StockNo) == rt::CLIP(keep.StockNo))
             q = DEC.QUANTITY;
         DEC = keep;
@@ -549,10 +508,9 @@ private:
         }
     }
 
-    int32_t opening_record_ = 0;
     std::string opening_stock_;
+    bool add_item_ = false;
     bool item_button_used_ = false, stock_copied_ = false, quantity_checked_ = false, labor_mode_ = false;
-    double discounted_ = 0;
     std::string price_level_;
     std::vector<std::pair<double, std::string>> levels_;
 };

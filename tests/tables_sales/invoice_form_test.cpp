@@ -3,9 +3,11 @@
 // step the stock, the lines, the ledger and the customer's balance are read back from the files.
 #include "tests/tables/fixture.h"
 
+#include <atomic>
 #include <functional>
 #include <tuple>
 
+#include "data/documents/kinds.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
@@ -282,6 +284,48 @@ TEST_F(InvoiceForm, ACustomerWithoutAnAddressIsOfferedPrinting) {
               "This Customer does not have an Email Address; do you wish to Print the Invoice?");
     EXPECT_EQ(w.text("?OK"), "Save and Print");
     close(w, "?CANCEL");
+}
+
+// Saved and e-mailed as a PDF, a single invoice mails itself: a batch marker a window left set
+// does not make its document wait for a batch that never comes.
+TEST_F(InvoiceForm, SaveAndEmailMailsThePdfItselfWhateverABatchLeftSet) {
+    add_customers({{"C2", "Dale", "Di", "", 0, "", "", "di@example.com"}});
+    ACCESS_SETREP->Open();
+    SER = {};
+    SER.RECORDNO = 1;
+    SER.EMAILINVOICE = 1;
+    ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Open();
+    SET = {};
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.MAKEPDF = 1;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    // The document, stood in for while the test runs (put back however the test ends).
+    struct StandIn {
+        std::string name = data::kInvoiceKind.procedures.document;
+        rt::ProcedureInfo old = rt::find_procedure(name) ? *rt::find_procedure(name) : rt::ProcedureInfo{};
+        std::atomic<int> runs{0}, thread_no{-1}, email{-1};
+        StandIn() {
+            rt::register_procedure({name, "", "", [this] {
+                                        thread_no = GLO.THREADNO;
+                                        email = GLO.SENDEMAIL;
+                                        ++runs;
+                                    }});
+        }
+        ~StandIn() { rt::register_procedure(old.run ? old : rt::ProcedureInfo{name, "", "", [] {}}); }
+    } document;
+    GLO.THREADNO = 1;
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.text("?OK"), "Save and Email");
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C2"));
+    close(w, "?OK");
+    EXPECT_TRUE(ui->wait_for([&] { return document.runs == 1; }));
+    EXPECT_EQ(document.email, 1);
+    EXPECT_EQ(document.thread_no, 0);
 }
 
 // A typed customer name and a typed sales rep number are looked up; a number that names no
