@@ -1,0 +1,182 @@
+// The main frame: first windows as its MDI children, forms and what they start or ask above
+// them, menus from the procedures' menu paths; file masks as Qt name filters.
+#include "tests/qtui/presenter_fixture.h"
+
+#include "platform/qtui/main_frame.h"
+#include "platform/qtui/message_box.h"
+#include "platform/qtui/window_stack.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
+#include "platform/rt/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qtui_test;
+using rt::ui::ControlKind;
+using rt::ui::Window;
+
+TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
+    Log a_log, b_log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int a = rt::START([&] { demo_window(a_log, "Mdi A"); });
+    qtui::WindowView* va = wait_view("Mdi A");
+    int b = rt::START([&] { demo_window(b_log, "Mdi B"); });
+    qtui::WindowView* vb = wait_view("Mdi B");
+    ASSERT_TRUE(va && vb);
+    auto subs = frame->mdi_area()->subWindowList();
+    EXPECT_EQ(subs.size(), 2);
+    EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow*>(va->frame())));
+    EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->activeSubWindow() == vb->frame(); }));
+
+    // A mnemonic acts in the active window only, though both windows have the same one.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(frame->windowHandle(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(wait_for([&] { return !child<QLineEdit>(vb, "?NAME")->isVisible(); }));
+    EXPECT_TRUE(child<QLineEdit>(va, "?NAME")->isVisibleTo(va->content()));
+
+    // The procedure brings its window forward when another thread asks it to.
+    ASSERT_TRUE(rt::POST(rt::Event::User, 0, a));
+    EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->activeSubWindow() == va->frame(); }));
+
+    // A thread's second window is a window of its own above the frame, not an MDI child.
+    child<QPushButton>(va, "?FORM")->click();
+    qtui::WindowView* form = wait_view("Demo Form");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->frame()->isWindow());
+    EXPECT_EQ(form->frame()->parentWidget(), frame.get());
+    EXPECT_EQ(frame->mdi_area()->subWindowList().size(), 2);
+    // Activating the covered window brings its form forward instead.
+    frame->mdi_area()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(va->frame()));
+    EXPECT_FALSE(va->content()->isEnabled());
+    child<QPushButton>(form, "?F:CLOSE")->click();
+    EXPECT_TRUE(a_log.wait("form closed"));
+    EXPECT_TRUE(wait_for([&] { return va->content()->isEnabled(); }));
+    finish(va, "?CANCEL", a);
+    finish(vb, "?CANCEL", b);
+    EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->subWindowList().isEmpty(); }));
+}
+
+// A list in the main window's area with a form above it; the form's Start opens a window on a
+// thread of its own, as a form starts a report or another list.
+void list_and_starting_form(Log& log) {
+    Window list("Starting List");
+    const int close = list.add(ControlKind::Button, "?CLOSE", "Close");
+    list.open();
+    Window form("Starting Form");
+    const int start = form.add(ControlKind::Button, "?START", "Start");
+    const int cancel = form.add(ControlKind::Button, "?CANCEL", "Cancel");
+    form.open();
+    while (form.accept()) {
+        if (form.event() != rt::Event::Accepted) continue;
+        if (form.field() == start) rt::START([&log] { demo_window(log, "Started Window"); });
+        if (form.field() == cancel) break;
+    }
+    form.close();
+    log.add("form closed");
+    while (list.accept())
+        if (list.event() == rt::Event::Accepted && list.field() == close) break;
+}
+
+// A window that a form starts on another thread opens above the form (the form is its parent),
+// not behind it in the main window's area; when the form goes first, the window stays open.
+TEST(QtPresenter, AWindowAFormStartsOpensAboveItAndOutlivesIt) {
+    Log log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int t = rt::START([&] { list_and_starting_form(log); });
+    qtui::WindowView* form = wait_view("Starting Form");
+    ASSERT_NE(form, nullptr);
+    child<QPushButton>(form, "?START")->click();
+    qtui::WindowView* started = wait_view("Started Window");
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->frame()->isWindow());
+    EXPECT_EQ(started->frame()->parentWidget(), form->frame());
+    child<QPushButton>(form, "?CANCEL")->click();
+    EXPECT_TRUE(log.wait("form closed"));
+    EXPECT_TRUE(wait_for([] { return presenter().find("Starting Form") == nullptr; }));
+    QTest::qWait(50);
+    started = presenter().find("Started Window");
+    ASSERT_NE(started, nullptr);
+    EXPECT_TRUE(started->frame()->isVisible());
+    EXPECT_EQ(started->frame()->parentWidget(), frame.get());
+    child<QLineEdit>(started, "?NAME")->setText("Jones");  // still a live window
+    const int owner = qtui::window_stack().thread_of(started->frame());
+    finish(started, "?CANCEL", owner);
+    finish(presenter().find("Starting List"), "?CLOSE", t);
+}
+
+// A question a form raises belongs to that form: it opens above it, not behind it.
+TEST(QtPresenter, AFormsQuestionOpensAboveTheForm) {
+    Log log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    int t = rt::START([&] { demo_window(log, "Asking Owner"); });
+    qtui::WindowView* owner = wait_view("Asking Owner");
+    ASSERT_NE(owner, nullptr);
+    child<QPushButton>(owner, "?FORM")->click();
+    qtui::WindowView* form = wait_view("Demo Form");
+    ASSERT_NE(form, nullptr);
+    child<QPushButton>(form, "?F:ASK")->click();
+    QMessageBox* box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), form->frame());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(form->content()->isEnabled());
+    box->button(QMessageBox::Yes)->click();
+    EXPECT_TRUE(log.wait("form answer=" + std::to_string(rt::Button::Yes)));
+    EXPECT_TRUE(wait_for([&] { return form->content()->isEnabled(); }));
+    child<QPushButton>(form, "?F:CLOSE")->click();
+    EXPECT_TRUE(log.wait("form closed"));
+    EXPECT_TRUE(wait_for([&] { return owner->content()->isEnabled(); }));
+    finish(owner, "?CANCEL", t);
+}
+
+TEST(MainFrame, MenusFollowTheProceduresMenuPathsAndOpenByName) {
+    qtui::MainFrame frame("Menus");
+    std::vector<std::string> opened;
+    auto noop = [] {};
+    frame.add_procedure_menus({{"BRW:ONE", "Customers", "Customer &List", noop},
+                               {"PRN:TWO", "Reports|Customers", "", noop},
+                               {"PRN:THREE", "reports|Stock", "Stock Listing", noop},
+                               {"UPD:HIDDEN", "", "Not on a menu", noop}},
+                              [&](const std::string& name) { opened.push_back(name); });
+    QStringList top;
+    for (QAction* a : frame.menuBar()->actions()) top << a->text();
+    EXPECT_EQ(top, (QStringList{"File", "Customers", "Reports", "Window", "Help"}));
+    QAction* two = frame.procedure_action("prn:two");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->text(), "PRN:TWO");  // no caption: the name
+    auto* reports = frame.menuBar()->actions()[2]->menu();
+    ASSERT_NE(reports, nullptr);
+    QStringList subs;
+    for (QAction* a : reports->actions()) subs << a->text();
+    EXPECT_EQ(subs, (QStringList{"Customers", "Stock"}));  // one menu per path, whatever its case
+    EXPECT_EQ(frame.procedure_action("UPD:HIDDEN"), nullptr);
+    two->trigger();
+    frame.procedure_action("BRW:ONE")->trigger();
+    EXPECT_EQ(opened, (std::vector<std::string>{"PRN:TWO", "BRW:ONE"}));
+}
+
+TEST(QtPresenter, FileMasksBecomeQtNameFilters) {
+    struct Case {
+        const char* mask;
+        const char* filter;
+    } cases[] = {
+        {"Pictures|*.bmp;*.jpg|All files|*.*", "Pictures (*.bmp *.jpg);;All files (*.*)"},
+        {"*.bmp; *.jpg; *.gif", "Files (*.bmp *.jpg *.gif)"},
+        {"Comma delimited|*.csv", "Comma delimited (*.csv)"},
+        {"", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(qtui::qt_file_filter(c.mask), c.filter) << c.mask;
+}

@@ -1,0 +1,322 @@
+// Invoices, credit memos and purchase orders mailed as text or as their PDF form: each to its own
+// customer or vendor, marked once sent, left unmarked when the mail fails.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/tags/tag_files.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/mail/mail.h"
+#include "tables/utilities/email_documents.h"
+#include "tests/mail/fake_smtp.h"
+#include "tests/tables_utilities/mailers_fixture.h"
+
+using namespace mailers_test;
+using mailtest::FakeSmtp;
+
+namespace {
+
+class InvoiceMail : public Mailers {
+protected:
+    void SetUp() override {
+        Mailers::SetUp();
+        update_setup([](){
+            SET.EMAILINVOICESUBJECT = "Invoice Receipt";
+            SET.EMAILINVOICEMESSAGE = "Thank you for your business.";
+            SET.EMAILREPORTNO = 1;
+            SET.EMAILPOPUPMESSAGE = 0;
+            SET.DISPLAYTAXTYPE = "United States (TAX)";
+        });
+        update_setrep([] {
+            SER.INVOICESTRING = "Invoice";
+            SER.QUOTESTRING = "Quote";
+            SER.TOTALDUESTRING = "Total Due:";
+            SER.TOTALCREDITSTRING = "Total Credit:";
+            SER.SUBTOTALSTRING = "Sub Total:";
+        });
+        add_invoice(123, "C1", -25, {{"ABCDE", 2, 10}, {"12345678901234567890", 1, 5}});
+        add_invoice(124, "C2", 40, {{"X", 1, 40}});
+        add_invoice(125, "C3", 15, {{"Y", 3, 5}});
+        NEWTAG_(tags::TagInvoices);
+    }
+    struct Line {
+        std::string stock;
+        double quantity, amount;
+    };
+    void add_invoice(int32_t no, const std::string& customer, double owed, const std::vector<Line>& lines) {
+        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+        INV = {};
+        INV.InvoiceNo = no;
+        INV.CustomerNo = customer;
+        INV.AmountOwed = owed;
+        INV.RETAIL = owed < 0 ? -owed : owed;
+        INV.CURRENCYRATE = 1;
+        INV.PRINTED = "P";
+        rt::file::ADD(INVOICE);  // its own number: the file manager would number it
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+        ACCESS_INVOICE->Close();
+        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
+        int item = 0;
+        for (const auto& l : lines) {
+            DEC = {};
+            DEC.InvoiceNo = no;
+            DEC.ItemNo = ++item;
+            DEC.StockNo = l.stock;
+            DEC.QUANTITY = l.quantity;
+            DEC.AMOUNT = l.amount;
+            DEC.DESCRIPTION = "Line " + std::to_string(item);
+            ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
+        }
+        ACCESS_DESCRIPTION->Close();
+    }
+    static InvoiceRecord invoice(int32_t no) {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        InvoiceRecord out = INV;
+        ACCESS_INVOICE->Close();
+        return out;
+    }
+    void email_one(int32_t no, const std::string& to) {
+        GLO.INVOICENO = no;
+        GLO.CUSTOMEREMAILADDRESS = to;
+        rt::START(WIN_EMAILINVOICE);
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    }
+    static int tagged_invoices() {
+        ACCESS_TAGFILE_->Open();
+        int n = 0;
+        for (int32_t p = FSTTAG_(tags::TagInvoices); p; p = NXTTAG_(tags::TagInvoices)) ++n;
+        ACCESS_TAGFILE_->Close();
+        return n;
+    }
+};
+
+TEST_F(InvoiceMail, TextInvoiceGoesByTheServerAndIsMarkedOnceSent) {
+    FakeSmtp server(FakeSmtp::Outcome::Accept);
+    use_server(server);
+    email_one(123, "ann@example.com");
+    server.finish();
+    const auto& cmds = server.commands();
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), "RCPT TO:<ann@example.com>"), cmds.end());
+    EXPECT_NE(server.data().find("Subject: Invoice Receipt #:00000123"), std::string::npos);
+    auto inv = invoice(123);
+    EXPECT_EQ(rt::CLIP(inv.PRINTED), "E");
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, -25);  // the credit shown unsigned stays stored as it was
+}
+
+TEST_F(InvoiceMail, TheTextShowsTheInvoiceItsLinesAndACreditUnsigned) {
+    auto inv = invoice(123);
+    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
+    ACCESS_SETUP->Open();
+    ACCESS_SETREP->Open();
+    SET.RECORDNO = 1;
+    ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+    std::string text = tables::utilities::document_text(tables::utilities::invoice_data(inv), nullptr, SET, SER);
+    inv.Quotes = 1;
+    std::string quote = tables::utilities::document_text(tables::utilities::invoice_data(inv), nullptr, SET, SER);
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Close();
+    ACCESS_DESCRIPTION->Close();
+    EXPECT_EQ(text.rfind("Thank you for your business.\r\n\r\nInvoice #: 00000123\r\n", 0), 0u) << text;
+    EXPECT_EQ(quote.find("Invoice #:"), std::string::npos);
+    EXPECT_NE(quote.find("Quote #: 00000123"), std::string::npos);
+    // 15 blanks after a five-character stock number's 20-character field, 4 after a full one.
+    EXPECT_NE(text.find("001       ABCDE" + std::string(15, ' ') + std::string(15, ' ')), std::string::npos) << text;
+    EXPECT_NE(text.find("002       12345678901234567890    "), std::string::npos) << text;
+    EXPECT_NE(text.find("Sub Total:  25.00  State Tax: 0.00  Total Credit:  25.00\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-25"), std::string::npos);
+    EXPECT_NE(text.find("State Tax: "), std::string::npos);
+}
+
+TEST_F(InvoiceMail, PdfFormAttachesTheInvoicesFileAndAFailureLeavesItUnmarked) {
+    update_setup([] { SET.MAKEPDF = 1; });
+    // No PDF written yet: the person is told, naming the invoice, and it stays unmarked.
+    ui->expect_message("E-mail Invoice", rt::Button::Ok);
+    email_one(123, "ann@example.com");
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_NE(ui->messages().back().request.text.find("Invoice #00000123 was not e-mailed."), std::string::npos);
+    EXPECT_EQ(rt::CLIP(invoice(123).PRINTED), "P");
+    EXPECT_TRUE(outbox().empty());
+
+    std::string pdf("%PDF-1.4\0\x01\xff binary", 17);
+    std::filesystem::create_directories(dir_ / "Pdf");
+    std::ofstream(dir_ / "Pdf" / "IN00000123.pdf", std::ios::binary) << pdf;
+    email_one(123, "ann@example.com");
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 1u);
+    std::string eml = read_text(files[0]);
+    EXPECT_NE(eml.find("To: ann@example.com"), std::string::npos) << eml;
+    EXPECT_NE(eml.find("filename=\"IN00000123.pdf\""), std::string::npos) << eml;
+    EXPECT_NE(eml.find(mail::base64(pdf, false)), std::string::npos);
+    EXPECT_NE(eml.find(mail::base64("Thank you for your business.", false)), std::string::npos);
+    EXPECT_EQ(rt::CLIP(invoice(123).PRINTED), "E");
+}
+
+TEST_F(InvoiceMail, TaggedInvoicesEachGoToTheirOwnCustomerOnly) {
+    ACCESS_TAGFILE_->Open();
+    for (int32_t no : {125, 124, 123, 999}) SETTAG_(tags::TagInvoices, no);  // 999: no such invoice
+    ACCESS_TAGFILE_->Close();
+    std::vector<mail::Message> shown;
+    // Invoice 124's customer has no address: its message is shown, and the person cancels it.
+    mail::set_composer([&](mail::Message& m) {
+        shown.push_back(m);
+        return false;
+    });
+    ui->expect_message("E-mail Invoice", rt::Button::Ok);
+    rt::START(WIN_EMAILINVOICETAGGED);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].to.empty());  // never the previous customer's address
+    EXPECT_EQ(shown[0].subject, "Invoice Receipt #:00000124");
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> texts = {read_text(files[0]), read_text(files[1])};
+    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+        return a.find("#:00000123") != std::string::npos && b.find("#:00000123") == std::string::npos;
+    });
+    EXPECT_NE(texts[0].find("To: ann@example.com"), std::string::npos);
+    EXPECT_EQ(texts[0].find("cy@example.com"), std::string::npos);
+    EXPECT_NE(texts[1].find("To: cy@example.com"), std::string::npos);
+    EXPECT_EQ(texts[1].find("ann@example.com"), std::string::npos);
+    EXPECT_EQ(rt::CLIP(invoice(123).PRINTED), "E");
+    EXPECT_EQ(rt::CLIP(invoice(124).PRINTED), "P");
+    EXPECT_EQ(rt::CLIP(invoice(125).PRINTED), "E");
+    // Only the invoice that did not go stays tagged, and the person was told which.
+    EXPECT_EQ(tagged_invoices(), 1);
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_NE(ui->messages().back().request.text.find("Invoice #00000124"), std::string::npos);
+}
+
+TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
+    update_setup([] {
+        SET.EMAILCMSUBJECT = "Credit Memo";
+        SET.EMAILCMMESSAGE = "Your credit.";
+    });
+    update_setrep([] { SER.CMGROUP2STRING = "Credit To"; });
+    ASSERT_EQ(ACCESS_CREDIT->Open(), abc::Level::Benign);
+    CRE = {};
+    CRE.CreditMemoNo = 7;
+    CRE.CustomerNo = "C3";
+    CRE.RETAIL = 30;
+    CRE.TAX = 1.5;
+    CRE.RESTOCKINGAMOUNT = 3;
+    CRE.TotalDue = 28.5;
+    CRE.CURRENCYRATE = 1;
+    CRE.PRINTED = "P";
+    rt::file::ADD(CREDIT);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    CreditRecord cre = CRE;
+    ACCESS_CREDIT->Close();
+    ACCESS_SETUP->Open();
+    ACCESS_SETREP->Open();
+    ACCESS_CRSCRIPTION->Open();
+    SET.RECORDNO = 1;
+    ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+    auto data = tables::utilities::credit_memo_data(cre);
+    std::string single = tables::utilities::document_text(data, nullptr, SET, SER, false);
+    std::string tagged = tables::utilities::document_text(data, nullptr, SET, SER, true);
+    ACCESS_CRSCRIPTION->Close();
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Close();
+    EXPECT_NE(single.find("Credit Memo #: 00000007\r\nDate:          "), std::string::npos) << single;
+    EXPECT_NE(single.find("Credit To:"), std::string::npos);
+    EXPECT_NE(single.find("Tax: 1.50  Restocking Amount: 3.00  Total Credit:  28.50\r\n"), std::string::npos) << single;
+    EXPECT_EQ(single.find("State Tax"), std::string::npos);
+    EXPECT_EQ(tagged.find("Credit Memo #:"), std::string::npos);
+    EXPECT_NE(tagged.find("State Tax: 1.50  Total Credit:  28.50\r\n"), std::string::npos) << tagged;
+
+    GLO.CREDITMEMONO = 7;
+    GLO.CUSTOMEREMAILADDRESS = "cy@example.com";
+    rt::START(WIN_EMAILCREDITMEMO);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(read_text(files[0]).find("Subject: Credit Memo #:00000007"), std::string::npos);
+    ACCESS_CREDIT->Open();
+    CRE = {};
+    CRE.CreditMemoNo = 7;
+    ASSERT_EQ(ACCESS_CREDIT->TryFetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
+    EXPECT_EQ(rt::CLIP(CRE.PRINTED), "E");
+    ACCESS_CREDIT->Close();
+}
+
+TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
+    update_setup([] { SET.EMAILPOSUBJECT = "Order"; });
+    update_setrep([] {
+        SER.PURCHASEORDERSTRING = "Purchase Order";
+        SER.TOTALSTRING = "Total:";
+    });
+    ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Widget Works";
+    VEN.Address = "1 Mill Road";
+    VEN.City = "Springfield";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
+    ACCESS_VENDOR->Close();
+    ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
+    PUR = {};
+    PUR.POrderNo = 42;
+    PUR.Vendor = "Widget Works";
+    PUR.COST = 80;
+    PUR.SHIPPING = 5;
+    PUR.TOTALDUE = 85;
+    PUR.CURRENCYRATE = 1;
+    PUR.PRINTED = "P";
+    rt::file::ADD(PURORDER);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    ACCESS_PURORDER->Close();
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
+    PUD = {};
+    PUD.PurOrderNo = 42;
+    PUD.ItemNo = 1;
+    PUD.PARTNO = "WID-7";
+    PUD.QUANTITY = 8;
+    PUD.AMOUNT = 80;
+    PUD.DESCRIPTION = "Widgets";
+    ASSERT_EQ(ACCESS_PURDESCRIPTION->Insert(), abc::Level::Benign);
+    ACCESS_PURDESCRIPTION->Close();
+
+    GLO.PURCHASEORDERNO = 42;
+    GLO.VENDOREMAILADDRESS = "orders@widget.test";
+    rt::START(WIN_EMAILPURCHASEORDER);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    auto files = outbox();
+    ASSERT_EQ(files.size(), 1u);
+    std::string eml = read_text(files[0]);
+    EXPECT_NE(eml.find("To: orders@widget.test"), std::string::npos);
+    EXPECT_NE(eml.find("Subject: Order #:00000042"), std::string::npos);
+    ACCESS_PURORDER->Open();
+    PUR = {};
+    PUR.POrderNo = 42;
+    ASSERT_EQ(ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key), abc::Level::Benign);
+    EXPECT_EQ(rt::CLIP(PUR.PRINTED), "E");
+    PurOrderRecord pur = PUR;
+    ACCESS_PURORDER->Close();
+
+    ACCESS_SETUP->Open();
+    ACCESS_SETREP->Open();
+    ACCESS_PURDESCRIPTION->Open();
+    ACCESS_VENDOR->Open();
+    SET.RECORDNO = 1;
+    ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+    SER.RECORDNO = 1;
+    ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+    std::string text = tables::utilities::document_text(tables::utilities::purchase_order_data(pur), nullptr, SET, SER);
+    ACCESS_VENDOR->Close();
+    ACCESS_PURDESCRIPTION->Close();
+    ACCESS_SETREP->Close();
+    ACCESS_SETUP->Close();
+    EXPECT_NE(text.find("\r\nPurchase Order #: 00000042\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Vendor:\r\nWidget Works\r\n1 Mill Road\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("001       WID-7" + std::string(15 + 15, ' ')), std::string::npos) << text;
+    EXPECT_NE(text.find("Sub Total:  80.00  Shipping:5.00  Total:  85.00\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
