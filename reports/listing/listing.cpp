@@ -22,6 +22,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "reports/frame/report_frame.h"
+#include "reports/listing/sorted_walk.h"
 
 namespace reports::listing {
 
@@ -389,6 +390,9 @@ private:
     std::string child_key_text(size_t i) const;
     void read_child_keys(size_t i);
     void read_lookups();
+    // The rows of the walk in file order, sorted by the key; `fields` those read (none: all).
+    std::unique_ptr<RowSource> sorted_rows(const data::FileEntry& file, const fs::Key& key,
+                                           const std::vector<std::string>& fields, std::function<int()> keep);
     // A band by its name, found once (the names are the layout's own).
     void print(pr::Band*& band, const std::string& name) {
         if (!band) band = report().band(name);
@@ -896,9 +900,13 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         tags_held_ = true;
     }
     std::optional<fs::Key> key;
-    if (!l_.key.empty())
-        if ((key = data::find_key(l_.key))) view_->order(*key);
+    if (!l_.key.empty()) key = data::find_key(l_.key);
+    // Sorted after a walk in file order, or walked in the key's order.
+    const bool scan = key && l_.scan_and_sort && !l_.blank_keys_first && !l_.sort_within &&
+                      sortable_key(*file->decl, key->decl());
+    if (key && !scan) view_->order(*key);
     const fs::Key* order = key ? &*key : nullptr;
+    std::vector<std::string> read_fields;  // the fields the walk reads (none: every field)
     const std::string prefix = rt::UPPER(file->decl->prefix);
 
     // The fields the walk reads: the declaration's and the filter's. Code of the declaration
@@ -929,7 +937,11 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         for (const ExtraBand& e : l_.bands)
             for (const Cell& c : e.cells) add(c.field);
         for (auto& f : filter_.fields_of(prefix)) names.push_back(f);
+        // The key's own fields come with a walk in its order; a walk to sort reads them too.
+        if (scan && !names.empty())
+            for (const auto& comp : order->decl().components) names.push_back(comp.field);
         if (!names.empty()) view_->fields(names);
+        read_fields = names;
         if (!names.empty() && order && l_.blank_keys_first && order->decl().opt) {
             blanks_ = std::make_unique<fs::View>(file->file());
             for (const auto& comp : order->decl().components) names.push_back(comp.field);
@@ -997,6 +1009,7 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
         if (cf && l_.children[i].sparse) read_child_keys(i);
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
+    if (scan) return sorted_rows(*file, *order, read_fields, keep);
     return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank, l_.sort_within);
 }
 
@@ -1018,6 +1031,24 @@ void ListingFrame::OpenReport() {
     const std::string page_title = l_.title_of ? l_.title_of() : l_.title;
     r.title = rt::trim(page_title).empty() ? clerk_title(l_.progress, l_.procedure) : rt::trim(page_title);
     if (l_.on_open) l_.on_open();
+}
+
+std::unique_ptr<RowSource> ListingFrame::sorted_rows(const data::FileEntry& file, const fs::Key& key,
+                                                     const std::vector<std::string>& fields, std::function<int()> keep) {
+    SortedWalkSetup s;
+    s.view = view_.get();
+    s.primary = &file.file();
+    s.key = &key.decl();
+    s.keep = std::move(keep);
+    s.procedure = l_.procedure;
+    for (const fs::FieldDecl& f : *file.decl->fields)
+        if (fields.empty() || std::any_of(fields.begin(), fields.end(), [&](const std::string& n) { return rt::UPPER(n) == rt::UPPER(f.name); }))
+            s.carried.push_back(&f);
+    // A row that does not print does nothing else here: it need not be sorted.
+    const bool only_prints = l_.lookups.empty() && !l_.row && !l_.sum_when && l_.bands.empty() && !l_.labels &&
+                             !document_key_;
+    if (only_prints) s.prints = l_.print_when;
+    return sorted_walk(std::move(s));
 }
 
 void ListingFrame::read_lookups() {
