@@ -1,5 +1,6 @@
 // Customer reports against their targets. Run by hand:
-//   customer_bench [folder [invoices]]   (default ./bench_customers and 1,000,000; built once)
+//   customer_bench [folder [invoices [walk]]]   (default ./bench_customers and 1,000,000; built once)
+//   with "walk": the aging walks its key, as it did before its rows were sorted (for comparison).
 // 1. invoice aging over 1,000,000 invoices of 10,000 customers, one in ten still owing
 //    (target: under 3 s a million invoices at any size from a million up, memory not growing
 //    with the rows).
@@ -22,6 +23,7 @@
 #include "platform/rt/print/printer.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/customerreports/balances.h"
+#include "reports/listing/sorted_walk.h"
 #include "tables/frame/startup.h"
 
 namespace {
@@ -68,15 +70,28 @@ int main(int argc, char** argv) {
     const long before = rss_mb();
     bench::Runs runs;
     bool correct = true;
+    const bool walk = argc > 3 && std::string(argv[3]) == "walk";
+    reports::listing::Listing walked;
+    for (const auto& l : reports::balance_listings())
+        if (l.procedure == "Prn:CustomerInvoiceAging") walked = l;
+    walked.scan_and_sort = false;
     for (int i = 0; i < 3; ++i) {
         printer.pages = 0;
-        runs.time([] { reports::PRN_CUSTOMERINVOICEAGING(); });
+        runs.time([&] {
+            if (walk) reports::listing::run(walked);
+            else reports::PRN_CUSTOMERINVOICEAGING();
+        });
         correct = correct && GLOBALRESPONSE == 1 && printer.pages > 0;
     }
+    const auto sorted = reports::listing::last_sorted_walk();
     const double per_million = runs.median() * 1000000.0 / n;
-    std::printf("aging of %d invoices (%d owing): %s, %d pages, %.0f ms a million invoices; resident %ld MB before, "
-                "%ld MB after (target: under 3,000 ms a million)\n",
-                n, (n + 9) / 10, runs.summary().c_str(), printer.pages, per_million, before, rss_mb());
+    std::printf("aging of %d invoices (%d owing) %s: %s, %d pages, %.0f ms a million invoices; resident %ld MB before, "
+                "%ld MB after, peak %ld MB (target: under 3,000 ms a million)\n",
+                n, (n + 9) / 10, walk ? "walking its key" : "sorted after a walk in file order", runs.summary().c_str(),
+                printer.pages, per_million, before, rss_mb(), bench::peak_mb());
+    if (!walk)
+        std::printf("the last run read %lld invoices in file order and sorted %lld (%zu runs through temporary files)\n",
+                    (long long)sorted.scanned, (long long)sorted.sorted, sorted.runs);
     std::fflush(stdout);
     rt::ui::set_presenter(nullptr);
     if (!correct) std::fprintf(stderr, "the aging did not complete with pages\n");

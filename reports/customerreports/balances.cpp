@@ -140,6 +140,9 @@ std::vector<Listing> make_balances() {
     aging.print_when = [] { return domain::amount_owed(INV) > 0; };
     aging.uses = {"CustomerNo", "Customer", "Company", "Date", "AmountOwed", "LName", "FName", "Quotes", "VoidInvoice"};
     aging.on_open = [] { t_today = rt::TODAY(); };
+    // About one invoice in ten still owes: the file is read in its own order and the owing
+    // ones sorted by name, so a file larger than the memory caching it is still read once.
+    aging.scan_and_sort = true;
     aging.totals = true;
     v.push_back(aging);
 

@@ -160,9 +160,11 @@ void ReportFrame::read_next() {
     const int code = rt::ERRORCODE();
     if (code == 0) {
         outcome_.response = 1;
+        has_row_ = !rows_->preparing();
         show_progress();
         return;
     }
+    has_row_ = false;
     if (rows_->stopped()) {
         outcome_.read_error = outcome_.stopped = true;
     } else if (code != 33) {
@@ -179,14 +181,18 @@ bool ReportFrame::first_row() {
     if (rt::ERRORCODE()) ReportFileWarningBare(36);
     read_next();
     if (outcome_.response != 1) return false;
-    open_layout();
+    if (has_row_) open_layout();
     return true;
 }
 
 // One tick of the walk; false when it is over.
 bool ReportFrame::tick() {
     for (int i = 0; i < per_tick_; ++i) {
-        Row();
+        if (has_row_) {
+            // The layout opens at the first row, which a source that prepares gives late.
+            if (!opened_) open_layout();
+            Row();
+        }
         read_next();
         if (outcome_.response != 1) {
             // The end of the rows completes the walk; a read error does not.
@@ -200,7 +206,8 @@ bool ReportFrame::tick() {
 }
 
 void ReportFrame::show_progress() {
-    ++processed_;
+    const int64_t at = rows_->progress();
+    processed_ = at >= 0 ? at : processed_ + 1;
     const int before = percent_;
     if (percent_ < 100) {
         int64_t pct = to_process_ > 0 ? processed_ * 100 / to_process_ : 100;

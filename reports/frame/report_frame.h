@@ -138,6 +138,7 @@ private:
     FileUse files_;
     Outcome outcome_;
     bool preview_ = false, email_ = false, opened_ = false, partial_ = false, esc_ = false;
+    bool has_row_ = false;  // the last read gave a row (not a slice of a source's preparing)
     int per_tick_ = 25;
     int64_t to_process_ = 0, processed_ = 0;
     int percent_ = 0;

@@ -23,6 +23,12 @@ public:
     // The source stopped the walk itself and has told the person why (a query that failed on
     // a row): the end it reports is not the end of the rows, and no read warning follows.
     virtual bool stopped() const { return false; }
+    // A source that must read on its own before its first row (a walk in file order to sort)
+    // does it a slice a call: next() then leaves ERRORCODE() 0 with preparing() true and gives
+    // no row, and the walk calls it again, the window answering Cancel between calls.
+    virtual bool preparing() const { return false; }
+    // How far the walk is, counted against records(); -1: a step for every row given.
+    virtual int64_t progress() const { return -1; }
 };
 
 class ViewRows : public RowSource {

@@ -237,6 +237,13 @@ struct Listing {
     std::string key{};             // "CUS:CustomerName_Key"; "" file order
     bool blank_keys_first = false; // an optional key's blank records first, in record order
     std::optional<SortWithin> sort_within{};
+    // The key's order made by one walk of the file in its own order and a sort in bounded
+    // memory (sorted_walk.h), not by a walk of the key, which reads each row at a place of its
+    // own: for a listing that prints a small share of a large file. The rows print_when refuses
+    // stay out of the sort where a row does nothing else (no lookups, row hook, sum_when, bands,
+    // labels or documents). Not with blank_keys_first or sort_within, nor over a file with sealed
+    // fields: those walk the key. Hooks see the row's fields, not its position in the file.
+    bool scan_and_sort = false;
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};
     std::vector<Children> children{};

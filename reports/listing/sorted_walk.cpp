@@ -1,0 +1,518 @@
+#include "reports/listing/sorted_walk.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/rt/error.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/ui/message.h"
+
+namespace reports::listing {
+
+namespace fs = rt::file;
+
+namespace {
+
+constexpr size_t kDefaultMemory = size_t(64) << 20;
+constexpr size_t kFanIn = 32;                // runs merged at once: their buffers stay small
+constexpr size_t kRunBuffer = size_t(1) << 18;  // a run file's read and write buffer
+
+thread_local size_t t_memory = kDefaultMemory;
+thread_local std::filesystem::path t_folder;
+thread_local SortedWalkStats t_stats;
+
+uint64_t prefix_of(std::string_view key) {
+    unsigned char b[8] = {};
+    std::memcpy(b, key.data(), std::min<size_t>(8, key.size()));
+    uint64_t p = 0;
+    for (unsigned char c : b) p = p << 8 | c;
+    return p;
+}
+
+}  // namespace
+
+// One sorted run in a temporary file: written once, then read from its start.
+class SpooledSort::Run {
+public:
+    ~Run() {
+        if (file_) std::fclose(file_);
+    }
+    // Made in the folder and removed from it at once: only this handle keeps it.
+    bool open(const std::filesystem::path& folder, int& error) {
+        std::string name = (folder / "listing-sort-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            error = errno;
+            return false;
+        }
+        ::unlink(name.c_str());
+        file_ = ::fdopen(fd, "w+b");
+        if (!file_) {
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        std::setvbuf(file_, nullptr, _IOFBF, kRunBuffer);
+        return true;
+    }
+    bool write(std::string_view key, std::string_view value) {
+        const uint32_t sizes[2] = {uint32_t(key.size()), uint32_t(value.size())};
+        return std::fwrite(sizes, sizeof sizes, 1, file_) == 1 && std::fwrite(key.data(), 1, key.size(), file_) == key.size() &&
+               std::fwrite(value.data(), 1, value.size(), file_) == value.size();
+    }
+    // The writing ends: everything reached the file, reading starts from its beginning.
+    bool rewind() { return std::fflush(file_) == 0 && !std::ferror(file_) && std::fseek(file_, 0, SEEK_SET) == 0; }
+    // The next item into key() and value(); false at the end (or on a fault: failed()).
+    bool advance() {
+        uint32_t sizes[2];
+        const size_t got = std::fread(sizes, 1, sizeof sizes, file_);
+        if (got == 0 && std::feof(file_)) return false;
+        if (got != sizeof sizes) return broken_ = true, false;
+        item_.resize(size_t(sizes[0]) + sizes[1]);
+        key_size_ = sizes[0];
+        if (std::fread(item_.data(), 1, item_.size(), file_) != item_.size()) return broken_ = true, false;
+        return true;
+    }
+    bool failed() const { return broken_ || std::ferror(file_); }
+    std::string_view key() const { return {item_.data(), key_size_}; }
+    std::string_view value() const { return std::string_view(item_).substr(key_size_); }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string item_;
+    size_t key_size_ = 0;
+    bool broken_ = false;
+};
+
+SpooledSort::SpooledSort(size_t memory, std::filesystem::path folder)
+    : memory_(std::max<size_t>(memory, 1)), folder_(std::move(folder)) {}
+SpooledSort::~SpooledSort() = default;
+
+bool SpooledSort::fail(const std::string& what, int error) {
+    fault_ = what + " in " + folder_.string() + (error ? " (" + std::string(std::strerror(error)) + ")" : std::string());
+    runs_.clear();
+    batch_.clear();
+    arena_.clear();
+    return false;
+}
+
+bool SpooledSort::add(std::string_view key, std::string_view value) {
+    if (!fault_.empty()) return false;
+    const size_t size = key.size() + value.size();
+    if (!batch_.empty() && arena_.size() + size + (batch_.size() + 1) * sizeof(Item) > memory_ && !spool()) return false;
+    if (arena_.capacity() == 0) arena_.reserve(std::min(memory_, size_t(1) << 30));
+    batch_.push_back({prefix_of(key), arena_.size(), uint32_t(key.size()), uint32_t(value.size())});
+    arena_.append(key);
+    arena_.append(value);
+    ++count_;
+    return true;
+}
+
+void SpooledSort::sort_batch() {
+    // Equal keys keep the order they came in: the offsets grow with it.
+    std::sort(batch_.begin(), batch_.end(), [this](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        const int c = key_of(a).compare(key_of(b));
+        return c != 0 ? c < 0 : a.offset < b.offset;
+    });
+}
+
+bool SpooledSort::spool() {
+    sort_batch();
+    auto run = std::make_unique<Run>();
+    int error = 0;
+    if (!run->open(folder_, error)) return fail("a temporary file for sorting cannot be made", error);
+    for (const Item& i : batch_)
+        if (!run->write(key_of(i), {arena_.data() + i.offset + i.key_size, i.value_size}))
+            return fail("a temporary file for sorting cannot be written", errno);
+    if (!run->rewind()) return fail("a temporary file for sorting cannot be written", errno);
+    runs_.push_back(std::move(run));
+    ++spooled_;
+    batch_.clear();
+    arena_.clear();
+    return true;
+}
+
+namespace {
+
+// A heap of runs by their current items, the least on top; equal items: the earlier run first,
+// which keeps equal keys in the order they were added.
+template <class Runs>
+auto run_order(const Runs& runs) {
+    return [&runs](size_t a, size_t b) {
+        const int c = runs[a]->key().compare(runs[b]->key());
+        return c != 0 ? c > 0 : a > b;
+    };
+}
+
+}  // namespace
+
+bool SpooledSort::merge_passes() {
+    // Consecutive runs merged into one, so the order of equal keys across runs stays.
+    while (runs_.size() > kFanIn) {
+        std::vector<std::unique_ptr<Run>> merged;
+        for (size_t first = 0; first < runs_.size(); first += kFanIn) {
+            const size_t last = std::min(runs_.size(), first + kFanIn);
+            if (last - first == 1) {
+                merged.push_back(std::move(runs_[first]));
+                continue;
+            }
+            std::vector<std::unique_ptr<Run>> group;
+            for (size_t i = first; i < last; ++i) group.push_back(std::move(runs_[i]));
+            auto out = std::make_unique<Run>();
+            int error = 0;
+            if (!out->open(folder_, error)) return fail("a temporary file for sorting cannot be made", error);
+            std::vector<size_t> heap;
+            const auto order = run_order(group);
+            for (size_t i = 0; i < group.size(); ++i) {
+                if (group[i]->advance()) heap.push_back(i);
+                else if (group[i]->failed()) return fail("a temporary file for sorting cannot be read", errno);
+            }
+            std::make_heap(heap.begin(), heap.end(), order);
+            while (!heap.empty()) {
+                std::pop_heap(heap.begin(), heap.end(), order);
+                const size_t r = heap.back();
+                if (!out->write(group[r]->key(), group[r]->value()))
+                    return fail("a temporary file for sorting cannot be written", errno);
+                if (group[r]->advance()) std::push_heap(heap.begin(), heap.end(), order);
+                else if (group[r]->failed()) return fail("a temporary file for sorting cannot be read", errno);
+                else heap.pop_back();
+            }
+            if (!out->rewind()) return fail("a temporary file for sorting cannot be written", errno);
+            merged.push_back(std::move(out));
+            ++spooled_;
+        }
+        runs_ = std::move(merged);
+    }
+    return true;
+}
+
+bool SpooledSort::finish() {
+    if (!fault_.empty()) return false;
+    finished_ = true;
+    if (runs_.empty()) {
+        // All in memory: no file at all.
+        sort_batch();
+        at_ = 0;
+        return true;
+    }
+    if (!batch_.empty() && !spool()) return false;
+    std::string().swap(arena_);
+    std::vector<Item>().swap(batch_);
+    if (!merge_passes()) return false;
+    heap_.clear();
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        if (runs_[i]->advance()) heap_.push_back(i);
+        else if (runs_[i]->failed()) return fail("a temporary file for sorting cannot be read", errno);
+    }
+    std::make_heap(heap_.begin(), heap_.end(), run_order(runs_));
+    taken_ = -1;
+    return true;
+}
+
+bool SpooledSort::next(std::string_view& key, std::string_view& value) {
+    if (!finished_ || !fault_.empty()) return false;
+    if (runs_.empty()) {
+        if (at_ >= batch_.size()) return false;
+        const Item& i = batch_[at_++];
+        key = key_of(i);
+        value = {arena_.data() + i.offset + i.key_size, i.value_size};
+        return true;
+    }
+    const auto order = run_order(runs_);
+    if (taken_ >= 0) {
+        // The run handed out last moves on to its next item.
+        Run& r = *runs_[size_t(taken_)];
+        if (r.advance()) {
+            heap_.push_back(size_t(taken_));
+            std::push_heap(heap_.begin(), heap_.end(), order);
+        } else if (r.failed()) {
+            return fail("a temporary file for sorting cannot be read", errno);
+        }
+        taken_ = -1;
+    }
+    if (heap_.empty()) return false;
+    std::pop_heap(heap_.begin(), heap_.end(), order);
+    taken_ = long(heap_.back());
+    heap_.pop_back();
+    key = runs_[size_t(taken_)]->key();
+    value = runs_[size_t(taken_)]->value();
+    return true;
+}
+
+SortSpool::SortSpool(size_t memory, std::filesystem::path folder)
+    : memory_(memory), outer_memory_(std::exchange(t_memory, memory)), folder_(std::move(folder)),
+      outer_folder_(std::exchange(t_folder, folder_)) {}
+SortSpool::~SortSpool() {
+    t_memory = outer_memory_;
+    t_folder = outer_folder_;
+}
+size_t SortSpool::memory() { return t_memory; }
+std::filesystem::path SortSpool::folder() {
+    if (!t_folder.empty()) return t_folder;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : p;
+}
+
+SortedWalkStats last_sorted_walk() { return t_stats; }
+
+bool sortable_key(const fs::FileDecl& file, const fs::KeyDecl& key) {
+    // A sealed field is keyed by a hash of its value, an order no copy of the record can give;
+    // and a record copy cannot carry what this station may not open.
+    if (key.components.empty() || !file.protected_fields.empty()) return false;
+    for (const auto& c : key.components)
+        if (std::none_of(file.fields->begin(), file.fields->end(), [&](const fs::FieldDecl& f) { return rt::UPPER(f.name) == rt::UPPER(c.field); }))
+            return false;
+    return true;
+}
+
+namespace {
+
+// A key's value as bytes that compare as the file's index compares them: text without regard
+// to ASCII case when the key says so (the index's NOCASE), numbers by value, descending
+// components reversed. Each text ends in a mark that sorts below every character, so a text
+// comes before the longer texts it begins.
+class KeyBytes {
+public:
+    KeyBytes(const fs::FileDecl& file, const fs::KeyDecl& key) : nocase_(key.nocase), opt_(key.opt) {
+        for (const auto& c : key.components)
+            for (const fs::FieldDecl& f : *file.fields)
+                if (rt::UPPER(f.name) == rt::UPPER(c.field)) parts_.push_back({&f, c.descending});
+    }
+    // The record the key's index leaves out: an optional key's components all blank or zero.
+    bool left_out(const void* record) const {
+        if (!opt_) return false;
+        for (const Part& p : parts_) {
+            if (text(*p.field)) {
+                if (!clipped(*static_cast<const std::string*>(p.field->address(const_cast<void*>(record)))).empty()) return false;
+            } else if (number(*p.field, record) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void encode(const void* record, std::string& out) const {
+        out.clear();
+        for (const Part& p : parts_) {
+            const size_t from = out.size();
+            if (text(*p.field)) {
+                for (unsigned char c : clipped(*static_cast<const std::string*>(p.field->address(const_cast<void*>(record))))) {
+                    if (nocase_ && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+                    out.push_back(char(c));
+                    if (c == 0) out.push_back('\x01');
+                }
+                out.append(2, '\0');
+            } else {
+                uint64_t u;
+                if (p.field->type == fs::FieldType::Real) {
+                    double d = number(*p.field, record);
+                    if (d == 0) d = 0;  // -0 equals 0 in the index
+                    u = std::bit_cast<uint64_t>(d);
+                    u = (u >> 63) ? ~u : u | (uint64_t(1) << 63);
+                } else {
+                    u = uint64_t(int64_t(number(*p.field, record))) ^ (uint64_t(1) << 63);
+                }
+                for (int s = 56; s >= 0; s -= 8) out.push_back(char((u >> s) & 0xff));
+            }
+            if (p.descending)
+                for (size_t i = from; i < out.size(); ++i) out[i] = char(~out[i]);
+        }
+    }
+
+private:
+    struct Part {
+        const fs::FieldDecl* field;
+        bool descending;
+    };
+    static bool text(const fs::FieldDecl& f) { return f.type == fs::FieldType::String || f.type == fs::FieldType::CString; }
+    static std::string_view clipped(const std::string& s) {
+        std::string_view v(s);
+        while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+        return v;
+    }
+    static double number(const fs::FieldDecl& f, const void* record) {
+        void* p = f.address(const_cast<void*>(record));
+        switch (f.type) {
+        case fs::FieldType::Byte: return *static_cast<const uint8_t*>(p);
+        case fs::FieldType::Short: return *static_cast<const int16_t*>(p);
+        case fs::FieldType::Long: return *static_cast<const int32_t*>(p);
+        case fs::FieldType::Real: return *static_cast<const double*>(p);
+        default: return 0;
+        }
+    }
+    std::vector<Part> parts_;
+    bool nocase_, opt_;
+};
+
+// The fields a row keeps, as bytes: numbers as they are held, texts with their length.
+class RecordBytes {
+public:
+    explicit RecordBytes(std::vector<const fs::FieldDecl*> fields) : fields_(std::move(fields)) {}
+    void save(const void* record, std::string& out) const {
+        out.clear();
+        for (const fs::FieldDecl* f : fields_) {
+            const void* p = f->address(const_cast<void*>(record));
+            if (f->type == fs::FieldType::String || f->type == fs::FieldType::CString) {
+                const auto& s = *static_cast<const std::string*>(p);
+                const uint32_t n = uint32_t(s.size());
+                out.append(reinterpret_cast<const char*>(&n), sizeof n);
+                out.append(s);
+            } else {
+                out.append(static_cast<const char*>(p), width(*f));
+            }
+        }
+    }
+    void restore(std::string_view in, void* record) const {
+        const char* at = in.data();
+        for (const fs::FieldDecl* f : fields_) {
+            void* p = f->address(record);
+            if (f->type == fs::FieldType::String || f->type == fs::FieldType::CString) {
+                uint32_t n;
+                std::memcpy(&n, at, sizeof n);
+                static_cast<std::string*>(p)->assign(at + sizeof n, n);
+                at += sizeof n + n;
+            } else {
+                std::memcpy(p, at, width(*f));
+                at += width(*f);
+            }
+        }
+    }
+
+private:
+    static size_t width(const fs::FieldDecl& f) {
+        switch (f.type) {
+        case fs::FieldType::Byte: return 1;
+        case fs::FieldType::Short: return 2;
+        case fs::FieldType::Long: return 4;
+        default: return 8;
+        }
+    }
+    std::vector<const fs::FieldDecl*> fields_;
+};
+
+class SortedWalk : public RowSource {
+public:
+    explicit SortedWalk(SortedWalkSetup s)
+        : s_(std::move(s)), key_(s_.primary->decl(), *s_.key), bytes_(s_.carried) {}
+    void set() override {
+        sort_ = std::make_unique<SpooledSort>(SortSpool::memory(), SortSpool::folder());
+        scanning_ = true;
+        stopped_ = false;
+        spare_.clear();
+        has_spare_ = false;
+        scanned_ = delivered_ = 0;
+        t_stats = {};
+        fs::SET(*s_.view);
+    }
+    void next() override {
+        if (scanning_) {
+            scan();
+            if (scanning_ || rt::ERRORCODE()) return;
+        }
+        deliver();
+    }
+    int64_t records() override { return total_ = fs::RECORDS(*s_.primary); }
+    bool stopped() const override { return stopped_; }
+    bool preparing() const override { return scanning_; }
+    int64_t progress() const override {
+        // The scan takes the first half of the bar, the rows handed over the rest.
+        const int64_t half = total_ / 2;
+        if (scanning_) return std::min(half, scanned_ / 2);
+        const int64_t n = std::max<int64_t>(1, int64_t(sort_ ? sort_->items() : 1));
+        return half + (total_ - half) * std::min<int64_t>(delivered_, n) / n;
+    }
+
+private:
+    // A slice of the walk in file order: a run of rows read, kept and sorted; the walk's timer
+    // event gets the window back between slices, so Cancel answers.
+    void scan() {
+        constexpr int kSlice = 2048;
+        void* record = s_.primary->record();
+        for (int i = 0; i < kSlice; ++i) {
+            fs::NEXT(*s_.view);
+            const int code = rt::ERRORCODE();
+            if (code == 33) return finish();
+            if (code) {
+                scanning_ = false;
+                return;  // a read error: the frame warns
+            }
+            ++scanned_;
+            if (key_.left_out(record)) continue;
+            const int k = s_.keep();
+            if (k == 0) continue;
+            if (k < 0) {
+                scanning_ = false;
+                stopped_ = true;
+                rt::SETERROR(33);
+                return;
+            }
+            if (s_.prints && !s_.prints()) {
+                // Printing nothing, it still makes the run one with rows (the closing totals).
+                if (!has_spare_) bytes_.save(record, spare_), has_spare_ = true;
+                continue;
+            }
+            key_.encode(record, key_text_);
+            bytes_.save(record, row_);
+            if (!sort_->add(key_text_, row_)) return fail();
+        }
+        rt::CLEARERROR();
+    }
+    void finish() {
+        scanning_ = false;
+        t_stats.scanned = scanned_;
+        if (!sort_->finish()) return fail();
+        t_stats.runs = sort_->spooled_runs();
+        t_stats.sorted = int64_t(sort_->items());
+        // The rows hand over only the carried fields: the rest of the buffer is blank, as after
+        // a walk that reads those fields.
+        if (s_.primary->decl().clear_record) s_.primary->decl().clear_record(s_.primary->record());
+        rt::CLEARERROR();
+    }
+    void deliver() {
+        std::string_view key, value;
+        if (sort_ && sort_->next(key, value)) {
+            bytes_.restore(value, s_.primary->record());
+            ++delivered_;
+            rt::CLEARERROR();
+            return;
+        }
+        if (sort_ && !sort_->fault().empty()) return fail();
+        if (has_spare_ && sort_ && sort_->items() == 0) {
+            bytes_.restore(spare_, s_.primary->record());
+            has_spare_ = false;
+            rt::CLEARERROR();
+            return;
+        }
+        sort_.reset();  // its files go at once
+        rt::SETERROR(33);
+    }
+    void fail() {
+        rt::MESSAGE("The rows of the report cannot be put in order: " + sort_->fault() +
+                        (delivered_ ? ". The report stops." : ". The report is not printed."),
+                    s_.procedure, rt::Icon::Exclamation);
+        sort_.reset();
+        scanning_ = false;
+        stopped_ = true;
+        rt::SETERROR(33);
+    }
+
+    SortedWalkSetup s_;
+    KeyBytes key_;
+    RecordBytes bytes_;
+    std::unique_ptr<SpooledSort> sort_;
+    std::string key_text_, row_, spare_;
+    bool has_spare_ = false, scanning_ = false, stopped_ = false;
+    int64_t scanned_ = 0, delivered_ = 0, total_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> sorted_walk(SortedWalkSetup setup) { return std::make_unique<SortedWalk>(std::move(setup)); }
+
+}  // namespace reports::listing
