@@ -5,6 +5,7 @@
 #include <deque>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -75,9 +76,8 @@ State& st() {
     return s;
 }
 
-// The whole field is kept; the exported variable holds what its 4,000 characters take.
-void set_field(std::string_view text) {
-    st().field.assign(text);
+// The exported variable holds what the field's first 4,000 characters take.
+void publish_field(std::string_view text) {
     if (text.size() <= kFieldWidth) {
         // At most 4,000 bytes are at most 4,000 characters: only the trailing blanks go.
         size_t end = text.size();
@@ -88,14 +88,15 @@ void set_field(std::string_view text) {
     }
 }
 
+// The whole field is kept (into the storage the last one had: no allocation per field).
+void set_field(std::string_view text) {
+    st().field.assign(text);
+    publish_field(text);
+}
+
 void error_box(const std::string& caption_op) {
     rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
                 caption_op + rt::CLIP(st().path), rt::Icon::Hand);
-}
-
-void replace_all(std::string& s, std::string_view what, std::string_view with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
 }
 
 // A text field quoted, in one pass and whole: quotes doubled, line feeds as "|", carriage
@@ -154,6 +155,11 @@ Shape shape_of(std::string_view line) {
 int64_t utf8_chars(std::string_view s) {
     int64_t n = 0;
     for (size_t i = 0; i < s.size();) {
+        // Eight plain ASCII bytes at a time: most of a line is.
+        if (uint64_t w; i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ull) == 0)) {
+            i += 8, n += 8;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         size_t len;
         uint32_t cp;
@@ -701,16 +707,24 @@ uint8_t IMPORTBASIC_NEXTFIELD() {
             }
             break;
         }
-        std::string f;
+        std::string& f = x.field;
         if (q == std::string::npos) {
-            f = l.substr(p + 1);
+            f.assign(l, p + 1);
             x.pos = -1;
         } else {
-            f = l.substr(p + 1, q - p - 1);
+            f.assign(l, p + 1, q - p - 1);
             x.pos = long(q + 2);
         }
-        replace_all(f, "\"\"", "\"");
-        set_field(f);
+        // Doubled quotes made single in place.
+        if (size_t at = f.find('"'); at != std::string::npos) {
+            size_t out = at;
+            for (size_t in = at; in < f.size(); ++in) {
+                f[out++] = f[in];
+                if (f[in] == '"' && in + 1 < f.size() && f[in + 1] == '"') ++in;
+            }
+            f.resize(out);
+        }
+        publish_field(f);
         return 1;
     }
     size_t c = l.find(',', p);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -61,6 +62,45 @@ size_t chars_of(std::string_view s) {
     return n;
 }
 
+// The length of a text without its trailing blanks (and NULs), as CLIP cuts it.
+size_t clipped_size(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+    return e;
+}
+
+// A plain decimal of at most 15 digits ("-12", "3.25"): the number a double holds exactly as
+// written, read without the general rule's copies. nullopt for anything else.
+std::optional<double> plain_decimal(std::string_view t) {
+    size_t i = t.size() && t[0] == '-' ? 1 : 0, digits = 0;
+    bool point = false;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9') ++digits;
+        else if (t[k] == '.' && !point && k > i && k + 1 < t.size()) point = true;
+        else return std::nullopt;
+    }
+    if (digits == 0 || digits > 15) return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+// Blanks a record in place, as a new one is blank: its texts keep their storage for the next.
+void blank_record(const fs::FileDecl& decl, void* buf) {
+    for (const auto& f : *decl.fields) {
+        void* at = f.address(buf);
+        switch (f.type) {
+        case fs::FieldType::Byte: *static_cast<uint8_t*>(at) = 0; break;
+        case fs::FieldType::Short: *static_cast<int16_t*>(at) = 0; break;
+        case fs::FieldType::Long: *static_cast<int32_t*>(at) = 0; break;
+        case fs::FieldType::Real: *static_cast<double*>(at) = 0; break;
+        case fs::FieldType::String:
+        case fs::FieldType::CString: static_cast<std::string*>(at)->clear(); break;
+        }
+    }
+}
+
 size_t text_capacity(const fs::FieldDecl& f) {
     return f.type == fs::FieldType::CString ? size_t(std::max(0, f.width - 1)) : size_t(f.width);
 }
@@ -101,6 +141,7 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
     for (size_t i = 0; i < pairings_.size(); ++i) {
         const fs::FieldDecl* f = record_field(decl, pairings_[i].target);
         targets_.push_back(f);
+        kinds_.push_back(picture_kind(pairings_[i].picture));
         bool date = false;
         for (const auto& o : offered)
             if (o.name == pairings_[i].target) date = o.picture.size() > 1 && (o.picture[1] == 'd' || o.picture[1] == 'D');
@@ -179,36 +220,36 @@ void ImportRun::customer_number() {
     }
 }
 
-// The value of one field for one pairing, or why it cannot be stored exactly.
-std::optional<abc::FieldValue> ImportRun::convert(size_t i, bool& converted, std::string& why) {
+// The value of one field for one pairing into v, or why it cannot be stored exactly.
+bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldValue& v) {
     const auto& p = pairings_[i];
     const fs::FieldDecl& f = *targets_[i];
     const std::string& field = csv::field();
-    const char kind = picture_kind(p.picture);
-    abc::FieldValue v;
-    if (is_date_[i] && kind != 'D' && !rt::trim(field).empty()) {
+    const char kind = kinds_[i];
+    v.text = false;
+    v.number = 0;
+    if (is_date_[i] && kind != 'D' && !rt::blank(field)) {
         // A date column reads as a date whatever picture the column was guessed to have.
         bool short_year = false;
         if (auto d = read_date(field, &short_year)) {
             v.number = *d;
-            return v;
+            return true;
         }
         if (short_year) {
             why = quoted(field) + " has no four-digit year; give the column a date picture (such as @D1) to read it";
-            return std::nullopt;
+            return false;
         }
         auto n = csv::number_text(field);
         if (!n || n->find_first_not_of("0123456789") != std::string::npos || std::strtod(n->c_str(), nullptr) > 3e6) {
             why = quoted(field) + " is not a date";
-            return std::nullopt;
+            return false;
         }
         v.number = std::strtod(n->c_str(), nullptr);
-        return v;
+        return true;
     }
-    if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::trim(field).empty() &&
-        !rt::try_deformat(field, p.picture)) {
+    if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::blank(field) && !rt::try_deformat(field, p.picture)) {
         why = quoted(field) + " does not fit the picture " + p.picture;
-        return std::nullopt;
+        return false;
     }
     // Text and number pictures leave the field as it is: only the others convert it.
     if (!converted && kind != 'S' && kind != 'N') IMPORTBASIC_DEFORMATFIELD(p.picture);
@@ -216,29 +257,34 @@ std::optional<abc::FieldValue> ImportRun::convert(size_t i, bool& converted, std
     const std::string& value = csv::field();
     if (is_text(f.type)) {
         v.text = true;
-        v.str = rt::CLIP(value);
-        if (chars_of(v.str) > text_capacity(f)) {
+        v.str.assign(value, 0, clipped_size(value));  // into the storage the last line's took
+        // Bytes are at least as many as characters: only a long text needs counting.
+        if (v.str.size() > text_capacity(f) && chars_of(v.str) > text_capacity(f)) {
             why = quoted(value) + " is longer than the field's " + std::to_string(text_capacity(f)) + " characters";
-            return std::nullopt;
+            return false;
         }
-        return v;
+        return true;
     }
-    auto n = IMPORTBASIC_DEFORMATCOMMA();
-    if (!n) {
-        why = quoted(value) + " is not a number";
-        return std::nullopt;
-    }
-    auto exact = csv::exact_number(*n);
+    // A plain decimal reads the same by the general rule: that one is for everything else.
+    std::optional<double> exact = plain_decimal(value);
     if (!exact) {
-        why = quoted(value) + " cannot be held exactly by the field";
-        return std::nullopt;
+        auto n = IMPORTBASIC_DEFORMATCOMMA();
+        if (!n) {
+            why = quoted(value) + " is not a number";
+            return false;
+        }
+        exact = csv::exact_number(*n);
+        if (!exact) {
+            why = quoted(value) + " cannot be held exactly by the field";
+            return false;
+        }
     }
     v.number = *exact;
     if (is_integer(f.type) && (v.number != std::floor(v.number) || !fits(f.type, v.number))) {
         why = quoted(value) + " does not fit a whole-number field";
-        return std::nullopt;
+        return false;
     }
-    return v;
+    return true;
 }
 
 ImportRun::Stored ImportRun::store_line() {
@@ -268,12 +314,10 @@ ImportRun::Stored ImportRun::store_line() {
                 continue;
             }
             std::string why;
-            auto v = convert(i, converted, why);
-            if (!v) {
+            if (!convert(i, converted, why, values[i])) {
                 refuse("column " + std::to_string(col) + " (" + pairings_[i].target + "): " + why);
                 return Stored::Refused;
             }
-            values[i] = std::move(*v);
             given[i] = true;
             if (targets_[i] == match_) match_at = int(i);
         }
@@ -281,7 +325,7 @@ ImportRun::Stored ImportRun::store_line() {
     abc::FileManager* fm = data::access(m_.file);
     bool found = false;
     if (opt_.update && match_at >= 0) {
-        decl.clear_record(buf);
+        blank_record(decl, buf);
         abc::set_field(*match_, buf, values[size_t(match_at)]);
         const auto key = *data::find_key(m_.match_key);
         if (!match_unique_) {
@@ -295,7 +339,7 @@ ImportRun::Stored ImportRun::store_line() {
                 ++same;
             }
             if (rt::ERRORCODE() == rt::err::FileLocked) return Stored::Locked;
-            decl.clear_record(buf);
+            blank_record(decl, buf);
             abc::set_field(*match_, buf, values[size_t(match_at)]);
             if (same > 1) {
                 refuse(std::string(m_.match_target) + " " + quoted(values[size_t(match_at)].text
@@ -310,13 +354,13 @@ ImportRun::Stored ImportRun::store_line() {
     }
     if (!found) {
         // A new record starts with what its form would give it.
-        decl.clear_record(buf);
+        blank_record(decl, buf);
         data::prime_new_record(m_.file);
     }
     for (size_t i = 0; i < pairings_.size(); ++i) {
         if (!given[i]) continue;
         if (values[i].text && is_text(targets_[i]->type))
-            *static_cast<std::string*>(targets_[i]->address(buf)) = std::move(values[i].str);  // fits: checked
+            static_cast<std::string*>(targets_[i]->address(buf))->assign(values[i].str);  // fits: checked
         else
             abc::set_field(*targets_[i], buf, values[i]);
     }
