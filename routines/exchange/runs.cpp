@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -41,7 +42,7 @@ bool fits(fs::FieldType t, double v) {
     }
 }
 
-std::string quoted(std::string_view s) {
+std::string in_quotes(std::string_view s) {
     std::string t(s.substr(0, std::min<size_t>(s.size(), 40)));
     return "\"" + t + (s.size() > 40 ? "...\"" : "\"");
 }
@@ -194,9 +195,15 @@ bool ImportRun::start() {
     }
     IMPORTBASIC_RESETFILE(m_.code == 'S' ? 0 : 1);
     if (opt_.strip_header) IMPORTBASIC_NEXTRECORD();
-    // A batch touches every index of the file: they stay in memory for the run.
+    // A batch touches every index of the file: the file as the run can make it stays in memory
+    // (what the comma file adds, counted twice for its indexes), or each batch writes pages out
+    // before its commit and reads them back. Between 64 MB and 512 MB.
     if (cache_before_.empty()) cache_before_ = fs::SEND(*file_, "CACHE");
-    fs::SEND(*file_, "CACHE=65536");
+    std::error_code ec;
+    const auto data_bytes = std::filesystem::file_size(file_->disk_path(), ec);
+    const auto csv_bytes = std::filesystem::file_size(csv::file_path(), ec);
+    const uint64_t want_kib = ((ec ? 0 : csv_bytes) * 2 + data_bytes) / 1024;
+    fs::SEND(*file_, "CACHE=" + std::to_string(std::clamp<uint64_t>(want_kib, 65536, 524288)));
     rt::CLEARERROR();
     return have_line_ = read_line();
 }
@@ -236,19 +243,19 @@ bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldV
             return true;
         }
         if (short_year) {
-            why = quoted(field) + " has no four-digit year; give the column a date picture (such as @D1) to read it";
+            why = in_quotes(field) + " has no four-digit year; give the column a date picture (such as @D1) to read it";
             return false;
         }
         auto n = csv::number_text(field);
         if (!n || n->find_first_not_of("0123456789") != std::string::npos || std::strtod(n->c_str(), nullptr) > 3e6) {
-            why = quoted(field) + " is not a date";
+            why = in_quotes(field) + " is not a date";
             return false;
         }
         v.number = std::strtod(n->c_str(), nullptr);
         return true;
     }
     if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::blank(field) && !rt::try_deformat(field, p.picture)) {
-        why = quoted(field) + " does not fit the picture " + p.picture;
+        why = in_quotes(field) + " does not fit the picture " + p.picture;
         return false;
     }
     // Text and number pictures leave the field as it is: only the others convert it.
@@ -260,7 +267,7 @@ bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldV
         v.str.assign(value, 0, clipped_size(value));  // into the storage the last line's took
         // Bytes are at least as many as characters: only a long text needs counting.
         if (v.str.size() > text_capacity(f) && chars_of(v.str) > text_capacity(f)) {
-            why = quoted(value) + " is longer than the field's " + std::to_string(text_capacity(f)) + " characters";
+            why = in_quotes(value) + " is longer than the field's " + std::to_string(text_capacity(f)) + " characters";
             return false;
         }
         return true;
@@ -270,18 +277,18 @@ bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldV
     if (!exact) {
         auto n = IMPORTBASIC_DEFORMATCOMMA();
         if (!n) {
-            why = quoted(value) + " is not a number";
+            why = in_quotes(value) + " is not a number";
             return false;
         }
         exact = csv::exact_number(*n);
         if (!exact) {
-            why = quoted(value) + " cannot be held exactly by the field";
+            why = in_quotes(value) + " cannot be held exactly by the field";
             return false;
         }
     }
     v.number = *exact;
     if (is_integer(f.type) && (v.number != std::floor(v.number) || !fits(f.type, v.number))) {
-        why = quoted(value) + " does not fit a whole-number field";
+        why = in_quotes(value) + " does not fit a whole-number field";
         return false;
     }
     return true;
@@ -342,7 +349,7 @@ ImportRun::Stored ImportRun::store_line() {
             blank_record(decl, buf);
             abc::set_field(*match_, buf, values[size_t(match_at)]);
             if (same > 1) {
-                refuse(std::string(m_.match_target) + " " + quoted(values[size_t(match_at)].text
+                refuse(std::string(m_.match_target) + " " + in_quotes(values[size_t(match_at)].text
                                                                        ? values[size_t(match_at)].str
                                                                        : csv::plain_number(values[size_t(match_at)].number)) +
                        " matches more than one record; none was changed");
