@@ -69,6 +69,7 @@ struct State {
     std::vector<int64_t> blanks;
     std::deque<RawLine> pending;  // lines read ahead for a quote that turned out not closed
     std::string problem;       // why the current record cannot be read as it stands
+    std::string* exported = nullptr;  // G::ImportExport_Field of this thread, found once
 };
 
 State& st() {
@@ -77,22 +78,24 @@ State& st() {
 }
 
 // The exported variable holds what the field's first 4,000 characters take.
-void publish_field(std::string_view text) {
+void publish_field(State& x, std::string_view text) {
+    if (!x.exported) x.exported = &static_cast<std::string&>(G::ImportExport_Field);
     if (text.size() <= kFieldWidth) {
         // At most 4,000 bytes are at most 4,000 characters: only the trailing blanks go.
         size_t end = text.size();
         while (end > 0 && text[end - 1] == ' ') --end;
-        static_cast<std::string&>(G::ImportExport_Field).assign(text.data(), end);
+        x.exported->assign(text.data(), end);
     } else {
-        G::ImportExport_Field = data::cut_bytes(text, kFieldWidth * 4);
+        *x.exported = data::cut_bytes(text, kFieldWidth * 4);
     }
 }
 
 // The whole field is kept (into the storage the last one had: no allocation per field).
-void set_field(std::string_view text) {
-    st().field.assign(text);
-    publish_field(text);
+void set_field(State& x, std::string_view text) {
+    x.field.assign(text);
+    publish_field(x, text);
 }
+void set_field(std::string_view text) { set_field(st(), text); }
 
 void error_box(const std::string& caption_op) {
     rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
@@ -690,7 +693,7 @@ uint8_t IMPORTBASIC_NEXTFIELD() {
     const std::string& l = x.line;
     if (x.pos < 0 || size_t(x.pos) >= l.size() ||
         l.find_first_not_of(' ', size_t(x.pos)) == std::string::npos) {
-        set_field("");
+        set_field(x, "");
         x.pos = -1;
         return 0;
     }
@@ -724,15 +727,15 @@ uint8_t IMPORTBASIC_NEXTFIELD() {
             }
             f.resize(out);
         }
-        publish_field(f);
+        publish_field(x, f);
         return 1;
     }
     size_t c = l.find(',', p);
     if (c == std::string::npos) {
-        set_field(std::string_view(l).substr(p));
+        set_field(x, std::string_view(l).substr(p));
         x.pos = -1;
     } else {
-        set_field(std::string_view(l).substr(p, c - p));
+        set_field(x, std::string_view(l).substr(p, c - p));
         x.pos = long(c + 1);
     }
     return 2;

@@ -109,6 +109,7 @@ private:
     bool have_line_ = false;
     std::vector<abc::FieldValue> values_;  // one line's converted fields (kept: no allocation per line)
     std::vector<bool> given_;
+    const std::string* field_ = nullptr;  // the comma file's current field (csv::field)
     std::string cache_before_;  // the file's page cache before the run (restored after it)
 };
 

@@ -231,7 +231,7 @@ void ImportRun::customer_number() {
 bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldValue& v) {
     const auto& p = pairings_[i];
     const fs::FieldDecl& f = *targets_[i];
-    const std::string& field = csv::field();
+    const std::string& field = *field_;  // the reader's current field, converted in place below
     const char kind = kinds_[i];
     v.text = false;
     v.number = 0;
@@ -261,7 +261,7 @@ bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldV
     // Text and number pictures leave the field as it is: only the others convert it.
     if (!converted && kind != 'S' && kind != 'N') IMPORTBASIC_DEFORMATFIELD(p.picture);
     converted = true;
-    const std::string& value = csv::field();
+    const std::string& value = field;
     if (is_text(f.type)) {
         v.text = true;
         v.str.assign(value, 0, clipped_size(value));  // into the storage the last line's took
@@ -307,12 +307,13 @@ ImportRun::Stored ImportRun::store_line() {
     values.resize(pairings_.size());
     given.assign(pairings_.size(), false);
     int match_at = -1;
+    field_ = &csv::field();
     for (int col = 1;; ++col) {
         if (IMPORTBASIC_NEXTFIELD() == 0) break;
         if (size_t(col) >= by_column_.size()) break;  // no pairing further right
         bool converted = false;
         for (size_t i : by_column_[size_t(col)]) {
-            if (sealed_[i] && csv::field().starts_with("*")) {
+            if (sealed_[i] && field_->starts_with("*")) {
                 // A number the export masked: the stored one stays (a new record's stays blank).
                 result_.problems.push_back("line " + std::to_string(csv::record_line()) + ", column " +
                                            std::to_string(col) + " (" + pairings_[i].target +
@@ -367,7 +368,7 @@ ImportRun::Stored ImportRun::store_line() {
     for (size_t i = 0; i < pairings_.size(); ++i) {
         if (!given[i]) continue;
         if (values[i].text && is_text(targets_[i]->type))
-            static_cast<std::string*>(targets_[i]->address(buf))->assign(values[i].str);  // fits: checked
+            static_cast<std::string*>(targets_[i]->address(buf))->swap(values[i].str);  // fits: checked
         else
             abc::set_field(*targets_[i], buf, values[i]);
     }
