@@ -5,6 +5,7 @@
 #include <deque>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -68,6 +69,7 @@ struct State {
     std::vector<int64_t> blanks;
     std::deque<RawLine> pending;  // lines read ahead for a quote that turned out not closed
     std::string problem;       // why the current record cannot be read as it stands
+    std::string* exported = nullptr;  // G::ImportExport_Field of this thread, found once
 };
 
 State& st() {
@@ -75,27 +77,29 @@ State& st() {
     return s;
 }
 
-// The whole field is kept; the exported variable holds what its 4,000 characters take.
-void set_field(std::string_view text) {
-    st().field.assign(text);
+// The exported variable holds what the field's first 4,000 characters take.
+void publish_field(State& x, std::string_view text) {
+    if (!x.exported) x.exported = &static_cast<std::string&>(G::ImportExport_Field);
     if (text.size() <= kFieldWidth) {
         // At most 4,000 bytes are at most 4,000 characters: only the trailing blanks go.
         size_t end = text.size();
         while (end > 0 && text[end - 1] == ' ') --end;
-        static_cast<std::string&>(G::ImportExport_Field).assign(text.data(), end);
+        x.exported->assign(text.data(), end);
     } else {
-        G::ImportExport_Field = data::cut_bytes(text, kFieldWidth * 4);
+        *x.exported = data::cut_bytes(text, kFieldWidth * 4);
     }
 }
+
+// The whole field is kept (into the storage the last one had: no allocation per field).
+void set_field(State& x, std::string_view text) {
+    x.field.assign(text);
+    publish_field(x, text);
+}
+void set_field(std::string_view text) { set_field(st(), text); }
 
 void error_box(const std::string& caption_op) {
     rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
                 caption_op + rt::CLIP(st().path), rt::Icon::Hand);
-}
-
-void replace_all(std::string& s, std::string_view what, std::string_view with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-        s.replace(at, what.size(), with);
 }
 
 // A text field quoted, in one pass and whole: quotes doubled, line feeds as "|", carriage
@@ -154,6 +158,11 @@ Shape shape_of(std::string_view line) {
 int64_t utf8_chars(std::string_view s) {
     int64_t n = 0;
     for (size_t i = 0; i < s.size();) {
+        // Eight plain ASCII bytes at a time: most of a line is.
+        if (uint64_t w; i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ull) == 0)) {
+            i += 8, n += 8;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(s[i]);
         size_t len;
         uint32_t cp;
@@ -684,7 +693,7 @@ uint8_t IMPORTBASIC_NEXTFIELD() {
     const std::string& l = x.line;
     if (x.pos < 0 || size_t(x.pos) >= l.size() ||
         l.find_first_not_of(' ', size_t(x.pos)) == std::string::npos) {
-        set_field("");
+        set_field(x, "");
         x.pos = -1;
         return 0;
     }
@@ -701,24 +710,32 @@ uint8_t IMPORTBASIC_NEXTFIELD() {
             }
             break;
         }
-        std::string f;
+        std::string& f = x.field;
         if (q == std::string::npos) {
-            f = l.substr(p + 1);
+            f.assign(l, p + 1);
             x.pos = -1;
         } else {
-            f = l.substr(p + 1, q - p - 1);
+            f.assign(l, p + 1, q - p - 1);
             x.pos = long(q + 2);
         }
-        replace_all(f, "\"\"", "\"");
-        set_field(f);
+        // Doubled quotes made single in place.
+        if (size_t at = f.find('"'); at != std::string::npos) {
+            size_t out = at;
+            for (size_t in = at; in < f.size(); ++in) {
+                f[out++] = f[in];
+                if (f[in] == '"' && in + 1 < f.size() && f[in + 1] == '"') ++in;
+            }
+            f.resize(out);
+        }
+        publish_field(x, f);
         return 1;
     }
     size_t c = l.find(',', p);
     if (c == std::string::npos) {
-        set_field(std::string_view(l).substr(p));
+        set_field(x, std::string_view(l).substr(p));
         x.pos = -1;
     } else {
-        set_field(std::string_view(l).substr(p, c - p));
+        set_field(x, std::string_view(l).substr(p, c - p));
         x.pos = long(c + 1);
     }
     return 2;

@@ -80,7 +80,7 @@ private:
     void undo_batch(bool current_in_batch);
     bool wait_for_lock(bool current_in_batch);
     Stored store_line();
-    std::optional<abc::FieldValue> convert(size_t pairing, bool& converted, std::string& why);
+    bool convert(size_t pairing, bool& converted, std::string& why, abc::FieldValue& into);
     void refuse(const std::string& why);
     void customer_number();
 
@@ -90,6 +90,7 @@ private:
     ImportResult result_;
     rt::file::File* file_ = nullptr;
     std::vector<const rt::file::FieldDecl*> targets_;  // per pairing
+    std::vector<char> kinds_;                          // per pairing: 'S', 'N', 'D' ... of its picture
     std::vector<bool> is_date_;                        // per pairing: the target holds a date
     std::vector<bool> sealed_;                         // per pairing: a sealed card or bank field
     std::vector<std::vector<size_t>> by_column_;       // the pairings of each column
@@ -108,6 +109,7 @@ private:
     bool have_line_ = false;
     std::vector<abc::FieldValue> values_;  // one line's converted fields (kept: no allocation per line)
     std::vector<bool> given_;
+    const std::string* field_ = nullptr;  // the comma file's current field (csv::field)
     std::string cache_before_;  // the file's page cache before the run (restored after it)
 };
 

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <chrono>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -40,7 +42,7 @@ bool fits(fs::FieldType t, double v) {
     }
 }
 
-std::string quoted(std::string_view s) {
+std::string in_quotes(std::string_view s) {
     std::string t(s.substr(0, std::min<size_t>(s.size(), 40)));
     return "\"" + t + (s.size() > 40 ? "...\"" : "\"");
 }
@@ -59,6 +61,45 @@ size_t chars_of(std::string_view s) {
     size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
     return n;
+}
+
+// The length of a text without its trailing blanks (and NULs), as CLIP cuts it.
+size_t clipped_size(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+    return e;
+}
+
+// A plain decimal of at most 15 digits ("-12", "3.25"): the number a double holds exactly as
+// written, read without the general rule's copies. nullopt for anything else.
+std::optional<double> plain_decimal(std::string_view t) {
+    size_t i = t.size() && t[0] == '-' ? 1 : 0, digits = 0;
+    bool point = false;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (t[k] >= '0' && t[k] <= '9') ++digits;
+        else if (t[k] == '.' && !point && k > i && k + 1 < t.size()) point = true;
+        else return std::nullopt;
+    }
+    if (digits == 0 || digits > 15) return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+// Blanks a record in place, as a new one is blank: its texts keep their storage for the next.
+void blank_record(const fs::FileDecl& decl, void* buf) {
+    for (const auto& f : *decl.fields) {
+        void* at = f.address(buf);
+        switch (f.type) {
+        case fs::FieldType::Byte: *static_cast<uint8_t*>(at) = 0; break;
+        case fs::FieldType::Short: *static_cast<int16_t*>(at) = 0; break;
+        case fs::FieldType::Long: *static_cast<int32_t*>(at) = 0; break;
+        case fs::FieldType::Real: *static_cast<double*>(at) = 0; break;
+        case fs::FieldType::String:
+        case fs::FieldType::CString: static_cast<std::string*>(at)->clear(); break;
+        }
+    }
 }
 
 size_t text_capacity(const fs::FieldDecl& f) {
@@ -101,6 +142,7 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
     for (size_t i = 0; i < pairings_.size(); ++i) {
         const fs::FieldDecl* f = record_field(decl, pairings_[i].target);
         targets_.push_back(f);
+        kinds_.push_back(picture_kind(pairings_[i].picture));
         bool date = false;
         for (const auto& o : offered)
             if (o.name == pairings_[i].target) date = o.picture.size() > 1 && (o.picture[1] == 'd' || o.picture[1] == 'D');
@@ -153,9 +195,15 @@ bool ImportRun::start() {
     }
     IMPORTBASIC_RESETFILE(m_.code == 'S' ? 0 : 1);
     if (opt_.strip_header) IMPORTBASIC_NEXTRECORD();
-    // A batch touches every index of the file: they stay in memory for the run.
+    // A batch touches every index of the file: the file as the run can make it stays in memory
+    // (what the comma file adds, counted twice for its indexes), or each batch writes pages out
+    // before its commit and reads them back. Between 64 MB and 512 MB.
     if (cache_before_.empty()) cache_before_ = fs::SEND(*file_, "CACHE");
-    fs::SEND(*file_, "CACHE=65536");
+    std::error_code ec;
+    const auto data_bytes = std::filesystem::file_size(file_->disk_path(), ec);
+    const auto csv_bytes = std::filesystem::file_size(csv::file_path(), ec);
+    const uint64_t want_kib = ((ec ? 0 : csv_bytes) * 2 + data_bytes) / 1024;
+    fs::SEND(*file_, "CACHE=" + std::to_string(std::clamp<uint64_t>(want_kib, 65536, 524288)));
     rt::CLEARERROR();
     return have_line_ = read_line();
 }
@@ -179,66 +227,71 @@ void ImportRun::customer_number() {
     }
 }
 
-// The value of one field for one pairing, or why it cannot be stored exactly.
-std::optional<abc::FieldValue> ImportRun::convert(size_t i, bool& converted, std::string& why) {
+// The value of one field for one pairing into v, or why it cannot be stored exactly.
+bool ImportRun::convert(size_t i, bool& converted, std::string& why, abc::FieldValue& v) {
     const auto& p = pairings_[i];
     const fs::FieldDecl& f = *targets_[i];
-    const std::string& field = csv::field();
-    const char kind = picture_kind(p.picture);
-    abc::FieldValue v;
-    if (is_date_[i] && kind != 'D' && !rt::trim(field).empty()) {
+    const std::string& field = *field_;  // the reader's current field, converted in place below
+    const char kind = kinds_[i];
+    v.text = false;
+    v.number = 0;
+    if (is_date_[i] && kind != 'D' && !rt::blank(field)) {
         // A date column reads as a date whatever picture the column was guessed to have.
         bool short_year = false;
         if (auto d = read_date(field, &short_year)) {
             v.number = *d;
-            return v;
+            return true;
         }
         if (short_year) {
-            why = quoted(field) + " has no four-digit year; give the column a date picture (such as @D1) to read it";
-            return std::nullopt;
+            why = in_quotes(field) + " has no four-digit year; give the column a date picture (such as @D1) to read it";
+            return false;
         }
         auto n = csv::number_text(field);
         if (!n || n->find_first_not_of("0123456789") != std::string::npos || std::strtod(n->c_str(), nullptr) > 3e6) {
-            why = quoted(field) + " is not a date";
-            return std::nullopt;
+            why = in_quotes(field) + " is not a date";
+            return false;
         }
         v.number = std::strtod(n->c_str(), nullptr);
-        return v;
+        return true;
     }
-    if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::trim(field).empty() &&
-        !rt::try_deformat(field, p.picture)) {
-        why = quoted(field) + " does not fit the picture " + p.picture;
-        return std::nullopt;
+    if (kind != 'S' && kind != 'N' && !p.picture.empty() && !rt::blank(field) && !rt::try_deformat(field, p.picture)) {
+        why = in_quotes(field) + " does not fit the picture " + p.picture;
+        return false;
     }
     // Text and number pictures leave the field as it is: only the others convert it.
     if (!converted && kind != 'S' && kind != 'N') IMPORTBASIC_DEFORMATFIELD(p.picture);
     converted = true;
-    const std::string& value = csv::field();
+    const std::string& value = field;
     if (is_text(f.type)) {
         v.text = true;
-        v.str = rt::CLIP(value);
-        if (chars_of(v.str) > text_capacity(f)) {
-            why = quoted(value) + " is longer than the field's " + std::to_string(text_capacity(f)) + " characters";
-            return std::nullopt;
+        v.str.assign(value, 0, clipped_size(value));  // into the storage the last line's took
+        // Bytes are at least as many as characters: only a long text needs counting.
+        if (v.str.size() > text_capacity(f) && chars_of(v.str) > text_capacity(f)) {
+            why = in_quotes(value) + " is longer than the field's " + std::to_string(text_capacity(f)) + " characters";
+            return false;
         }
-        return v;
+        return true;
     }
-    auto n = IMPORTBASIC_DEFORMATCOMMA();
-    if (!n) {
-        why = quoted(value) + " is not a number";
-        return std::nullopt;
-    }
-    auto exact = csv::exact_number(*n);
+    // A plain decimal reads the same by the general rule: that one is for everything else.
+    std::optional<double> exact = plain_decimal(value);
     if (!exact) {
-        why = quoted(value) + " cannot be held exactly by the field";
-        return std::nullopt;
+        auto n = IMPORTBASIC_DEFORMATCOMMA();
+        if (!n) {
+            why = in_quotes(value) + " is not a number";
+            return false;
+        }
+        exact = csv::exact_number(*n);
+        if (!exact) {
+            why = in_quotes(value) + " cannot be held exactly by the field";
+            return false;
+        }
     }
     v.number = *exact;
     if (is_integer(f.type) && (v.number != std::floor(v.number) || !fits(f.type, v.number))) {
-        why = quoted(value) + " does not fit a whole-number field";
-        return std::nullopt;
+        why = in_quotes(value) + " does not fit a whole-number field";
+        return false;
     }
-    return v;
+    return true;
 }
 
 ImportRun::Stored ImportRun::store_line() {
@@ -254,12 +307,13 @@ ImportRun::Stored ImportRun::store_line() {
     values.resize(pairings_.size());
     given.assign(pairings_.size(), false);
     int match_at = -1;
+    field_ = &csv::field();
     for (int col = 1;; ++col) {
         if (IMPORTBASIC_NEXTFIELD() == 0) break;
         if (size_t(col) >= by_column_.size()) break;  // no pairing further right
         bool converted = false;
         for (size_t i : by_column_[size_t(col)]) {
-            if (sealed_[i] && csv::field().starts_with("*")) {
+            if (sealed_[i] && field_->starts_with("*")) {
                 // A number the export masked: the stored one stays (a new record's stays blank).
                 result_.problems.push_back("line " + std::to_string(csv::record_line()) + ", column " +
                                            std::to_string(col) + " (" + pairings_[i].target +
@@ -268,12 +322,10 @@ ImportRun::Stored ImportRun::store_line() {
                 continue;
             }
             std::string why;
-            auto v = convert(i, converted, why);
-            if (!v) {
+            if (!convert(i, converted, why, values[i])) {
                 refuse("column " + std::to_string(col) + " (" + pairings_[i].target + "): " + why);
                 return Stored::Refused;
             }
-            values[i] = std::move(*v);
             given[i] = true;
             if (targets_[i] == match_) match_at = int(i);
         }
@@ -281,7 +333,7 @@ ImportRun::Stored ImportRun::store_line() {
     abc::FileManager* fm = data::access(m_.file);
     bool found = false;
     if (opt_.update && match_at >= 0) {
-        decl.clear_record(buf);
+        blank_record(decl, buf);
         abc::set_field(*match_, buf, values[size_t(match_at)]);
         const auto key = *data::find_key(m_.match_key);
         if (!match_unique_) {
@@ -295,10 +347,10 @@ ImportRun::Stored ImportRun::store_line() {
                 ++same;
             }
             if (rt::ERRORCODE() == rt::err::FileLocked) return Stored::Locked;
-            decl.clear_record(buf);
+            blank_record(decl, buf);
             abc::set_field(*match_, buf, values[size_t(match_at)]);
             if (same > 1) {
-                refuse(std::string(m_.match_target) + " " + quoted(values[size_t(match_at)].text
+                refuse(std::string(m_.match_target) + " " + in_quotes(values[size_t(match_at)].text
                                                                        ? values[size_t(match_at)].str
                                                                        : csv::plain_number(values[size_t(match_at)].number)) +
                        " matches more than one record; none was changed");
@@ -310,13 +362,13 @@ ImportRun::Stored ImportRun::store_line() {
     }
     if (!found) {
         // A new record starts with what its form would give it.
-        decl.clear_record(buf);
+        blank_record(decl, buf);
         data::prime_new_record(m_.file);
     }
     for (size_t i = 0; i < pairings_.size(); ++i) {
         if (!given[i]) continue;
         if (values[i].text && is_text(targets_[i]->type))
-            *static_cast<std::string*>(targets_[i]->address(buf)) = std::move(values[i].str);  // fits: checked
+            static_cast<std::string*>(targets_[i]->address(buf))->swap(values[i].str);  // fits: checked
         else
             abc::set_field(*targets_[i], buf, values[i]);
     }

@@ -110,6 +110,14 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
         {"\"C23\",\"Over\",4,\"\",256", {}, "column 5 (CUS:SameAddress): \"256\" does not fit a whole-number field"},
         {"\"C24\",\"Half\",4,\"\",1.5", {}, "column 5 (CUS:SameAddress): \"1.5\" does not fit a whole-number field"},
         {"\"C25\",\"Minus\",4,\"\",-1", {}, "column 5 (CUS:SameAddress): \"-1\" does not fit a whole-number field"},
+        // Plain decimals and the forms around them read as the general number rule reads them.
+        {"\"C27\",\"Zeros\",007.50,\"\"", Customer{"C27", "Zeros", "", 7.5}},
+        {"\"C28\",\"Point\",5.,\"\"", Customer{"C28", "Point", "", 5}},
+        {"\"C29\",\"Lead\",.5,\"\"", Customer{"C29", "Lead", "", 0.5}},
+        {"\"C30\",\"Fifteen\",-123456789012.345,\"\"", Customer{"C30", "Fifteen", "", -123456789012.345}},
+        {"\"C31\",\"Sixteen\",1234567890123456,\"\"", Customer{"C31", "Sixteen", "", 1234567890123456.0}},
+        {"\"C32\",\"Padded\", 12.5 ,\"\"", Customer{"C32", "Padded", "", 12.5}},
+        {"\"C33\",\"Twice\",1.2.3,\"\"", {}, "column 3 (CUS:Balance): \"1.2.3\" is not a number"},
         {"\"C26\",\"Last,4,\"\"", {}, "a quote is not closed"},  // still open at the end of the file
     };
     std::string file;

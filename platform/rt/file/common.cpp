@@ -44,10 +44,14 @@ size_t text_width(const FieldDecl& f) {
     return static_cast<size_t>(f.width);
 }
 
+// Whether a text is stored as it stands: within its width and clipped.
+static bool stored_as_is(const FieldDecl& f, const std::string& s) {
+    return s.size() <= text_width(f) && (s.empty() || s.back() != ' ');
+}
+
 static std::string stored_text(const FieldDecl& f, const std::string& s) {
-    size_t w = text_width(f);
-    if (s.size() <= w && (s.empty() || s.back() != ' ')) return s;  // common case: already fine
-    return clip(cut_chars(s, w));
+    if (stored_as_is(f, s)) return s;  // common case: already fine
+    return clip(cut_chars(s, text_width(f)));
 }
 
 Val field_value(const FieldDecl& f, const void* record) {
@@ -146,6 +150,7 @@ void normalize(const FileDecl& d, void* record) {
     for (const auto& f : *d.fields) {
         if (!is_text(f.type)) continue;
         auto& s = *static_cast<std::string*>(f.address(record));
+        if (stored_as_is(f, s)) continue;  // no copy for a text already as stored
         std::string t = stored_text(f, s);
         if (t.size() != s.size()) s = std::move(t);
     }

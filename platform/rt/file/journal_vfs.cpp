@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -82,6 +83,85 @@ std::string moved(const char* path) {
     return exists(there.c_str()) ? there : std::string{};
 }
 
+// A rollback journal whose appends are gathered into large writes: SQLite writes each page it
+// journals as three small writes (its number, its bytes, a checksum), hundreds of thousands of
+// system calls in a bulk load. What is gathered is written before the journal is synced, read,
+// measured, truncated, controlled or closed, and before any write elsewhere in it. SQLite writes
+// no page of a data file before it has synced that file's journal (the engine never turns
+// synchronous off), so what a crash or a kill finds on disk is what it found before: at worst a
+// journal shorter than the one written, for a data file not yet touched.
+struct Journal {
+    sqlite3_file file;  // its methods: kJournalMethods
+    sqlite3_file* real = nullptr;
+    sqlite3_int64 start = 0;  // where pending goes in the file
+    std::vector<char> pending;
+};
+// The default VFS writes at most 128 KB at a time (it takes a larger write for a full disk).
+constexpr size_t kGather = size_t(1) << 16;
+constexpr size_t kJournalHead = (sizeof(Journal) + 15) / 16 * 16;  // the default VFS's file after it
+
+Journal* journal(sqlite3_file* f) { return reinterpret_cast<Journal*>(f); }
+
+int flush(Journal* j) {
+    if (j->pending.empty()) return SQLITE_OK;
+    const int rc = j->real->pMethods->xWrite(j->real, j->pending.data(), int(j->pending.size()), j->start);
+    j->start += sqlite3_int64(j->pending.size());
+    j->pending.clear();
+    return rc;
+}
+
+int j_close(sqlite3_file* f) {
+    Journal* j = journal(f);
+    const int rc = flush(j);
+    const int closed = j->real->pMethods->xClose(j->real);
+    j->~Journal();
+    return rc != SQLITE_OK ? rc : closed;
+}
+int j_read(sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
+    if (int rc = flush(journal(f))) return rc;
+    return journal(f)->real->pMethods->xRead(journal(f)->real, out, n, at);
+}
+int j_write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+    Journal* j = journal(f);
+    if (!j->pending.empty() && at == j->start + sqlite3_int64(j->pending.size()) && j->pending.size() + size_t(n) <= kGather) {
+        j->pending.insert(j->pending.end(), static_cast<const char*>(data), static_cast<const char*>(data) + n);
+        return SQLITE_OK;
+    }
+    if (int rc = flush(j)) return rc;
+    if (size_t(n) >= kGather) return j->real->pMethods->xWrite(j->real, data, n, at);
+    j->start = at;
+    j->pending.assign(static_cast<const char*>(data), static_cast<const char*>(data) + n);
+    return SQLITE_OK;
+}
+int j_truncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (int rc = flush(journal(f))) return rc;
+    return journal(f)->real->pMethods->xTruncate(journal(f)->real, size);
+}
+int j_sync(sqlite3_file* f, int flags) {
+    if (int rc = flush(journal(f))) return rc;
+    return journal(f)->real->pMethods->xSync(journal(f)->real, flags);
+}
+int j_size(sqlite3_file* f, sqlite3_int64* size) {
+    if (int rc = flush(journal(f))) return rc;
+    return journal(f)->real->pMethods->xFileSize(journal(f)->real, size);
+}
+int j_lock(sqlite3_file* f, int level) { return journal(f)->real->pMethods->xLock(journal(f)->real, level); }
+int j_unlock(sqlite3_file* f, int level) { return journal(f)->real->pMethods->xUnlock(journal(f)->real, level); }
+int j_reserved(sqlite3_file* f, int* out) {
+    return journal(f)->real->pMethods->xCheckReservedLock(journal(f)->real, out);
+}
+int j_control(sqlite3_file* f, int op, void* arg) {
+    if (int rc = flush(journal(f))) return rc;
+    return journal(f)->real->pMethods->xFileControl(journal(f)->real, op, arg);
+}
+int j_sector(sqlite3_file* f) { return journal(f)->real->pMethods->xSectorSize(journal(f)->real); }
+int j_device(sqlite3_file* f) { return journal(f)->real->pMethods->xDeviceCharacteristics(journal(f)->real); }
+
+const sqlite3_io_methods kJournalMethods = {
+    1, j_close, j_read, j_write, j_truncate, j_sync, j_size, j_lock, j_unlock, j_reserved, j_control, j_sector, j_device,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
 int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out_flags) {
     if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && name) {
         t_journal_dir = std::string(dir_of(name));
@@ -92,7 +172,19 @@ int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     if ((flags & SQLITE_OPEN_SUPER_JOURNAL) && name) {
         if (std::string there = moved(name); !there.empty()) name = kept(std::move(there));
     }
-    return g_base->xOpen(g_base, name, file, flags, out_flags);
+    if (!(flags & SQLITE_OPEN_MAIN_JOURNAL)) return g_base->xOpen(g_base, name, file, flags, out_flags);
+    Journal* j = new (file) Journal;
+    j->file.pMethods = nullptr;
+    j->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kJournalHead);
+    j->real->pMethods = nullptr;
+    const int rc = g_base->xOpen(g_base, name, j->real, flags, out_flags);
+    if (j->real->pMethods) {
+        j->file.pMethods = &kJournalMethods;  // closed through it whatever the open said
+    } else {
+        j->~Journal();
+        file->pMethods = nullptr;
+    }
+    return rc;
 }
 
 int vfs_access(sqlite3_vfs*, const char* name, int flags, int* res) {
@@ -155,6 +247,7 @@ void install_journal_vfs() {
         g_vfs.zName = "rt_journal";
         g_vfs.pNext = nullptr;
         g_vfs.xOpen = vfs_open;
+        g_vfs.szOsFile = int(kJournalHead) + g_base->szOsFile;
         g_vfs.xAccess = vfs_access;
         g_vfs.xDelete = vfs_delete;
         sqlite3_vfs_register(&g_vfs, 1);

@@ -218,8 +218,10 @@ void NativeFile::set_quick_scan(bool on) {
 }
 
 void NativeFile::set_cache(int kib) {
+    const int before = cache_kib;
     cache_kib = std::clamp(kib, 512, 1 << 20);
     if (db_ && tx_ != Tx::Stream) exec("PRAGMA cache_size=-" + std::to_string(cache_kib));
+    if (cache_kib < before && tx_ == Tx::None && !path_.empty()) shrink_kept_caches(path_, cache_kib);
 }
 
 void NativeFile::find_offsets() {

@@ -316,6 +316,10 @@ private:
 // default one (once; the library does it when it loads).
 void install_journal_vfs();
 
+// A file's cache made smaller: the transaction connections this thread keeps over it let go of
+// the pages beyond it too (a bulk load's cache is not held after it).
+void shrink_kept_caches(const std::string& path, int kib);
+
 // The runtime's error code for an SQLite result code.
 int sql_code(int rc);
 

@@ -104,6 +104,21 @@ struct KeptTxConnections {
 thread_local KeptTxConnections t_kept_tx;
 }  // namespace
 
+void shrink_kept_caches(const std::string& path, int kib) {
+    if (t_kept_tx_gone) return;
+    std::error_code ec;
+    std::string p = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec || p.empty()) p = path;
+    for (auto& k : t_kept_tx.kept) {
+        for (size_t i = 0; i < k.paths.size() && i < k.caches.size(); ++i) {
+            if (k.paths[i] != p || k.caches[i] <= kib) continue;
+            const std::string sql = "PRAGMA " + q(i == 0 ? std::string("main") : "rt" + std::to_string(i)) +
+                                    ".cache_size=-" + std::to_string(kib);
+            if (sqlite3_exec(k.db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) k.caches[i] = kib;
+        }
+    }
+}
+
 MultiTx::~MultiTx() { rollback(); }
 
 bool MultiTx::holds(const NativeFile* f) const { return std::find(files_.begin(), files_.end(), f) != files_.end(); }

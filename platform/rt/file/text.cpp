@@ -265,18 +265,26 @@ bool TextFile::parse(std::FILE* in, void* record, std::string* misfit) const {
     size_t len = static_cast<size_t>(got);
     if (buf.data[len - 1] == '\n') --len;
     if (len > 0 && buf.data[len - 1] == '\r') --len;
-    std::string line(buf.data, len);
-    int c;
     if (decl().driver == Driver::Ascii) {
+        const std::string_view line(buf.data, len);
         size_t at = 0;
         for (const auto& f : fields) {
             if (!is_text(f.type)) continue;
-            std::string part = cut_chars(std::string_view(line).substr(std::min(at, line.size())), static_cast<size_t>(f.width));
+            const std::string_view rest = line.substr(std::min(at, line.size()));
+            if (rest.size() <= static_cast<size_t>(f.width)) {
+                // No more bytes than the field has characters: all of it, without counting.
+                set_field_text(f, record, rest);
+                at = line.size();
+                continue;
+            }
+            std::string part = cut_chars(rest, static_cast<size_t>(f.width));
             set_field_text(f, record, part);
             at += part.size();
         }
         return true;
     }
+    std::string line(buf.data, len);
+    int c;
     // BASIC: quoted fields may hold commas, doubled quotes and line breaks.
     std::vector<std::string> values;
     std::string cur;
