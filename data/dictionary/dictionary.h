@@ -84,7 +84,9 @@ struct SetUpBuffer : SetUpRecord {
 };
 extern thread_local SetUpBuffer SET;
 extern thread_local PurOrderRecord PUR;
-extern thread_local TotalInvRecord TOT;
+// Constant-initialised and declared so: other files then reach it without the per-thread
+// initialisation call, which this compiler's null check misreads when there is nothing to run.
+extern thread_local constinit TotalInvRecord TOT;
 extern thread_local SalesmanRecord SAL;
 extern thread_local StockRecord STO;
 extern thread_local SetRepRecord SER;

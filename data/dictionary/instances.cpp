@@ -40,7 +40,7 @@ thread_local SetUpBuffer SET;
 thread_local rt::file::File SETUP(SETUP_DECL, &SET);
 thread_local PurOrderRecord PUR;
 thread_local rt::file::File PURORDER(PURORDER_DECL, &PUR);
-thread_local TotalInvRecord TOT;
+constinit thread_local TotalInvRecord TOT;
 thread_local rt::file::File TOTALINV(TOTALINV_DECL, &TOT);
 thread_local SalesmanRecord SAL;
 thread_local rt::file::File SALESMAN(SALESMAN_DECL, &SAL);

@@ -96,7 +96,7 @@ DocumentFrame::DocumentFrame(const DocumentDecl& decl, DocumentOptions options)
       startup(GLO.STARTUP),
       decl_(decl),
       opt_(options),
-      number_(data::handed_document(GLO.*decl.kind.handed)),
+      number_(data::handed_document(decl.kind.handed)),
       batch_(GLO.THREADNO == 1),
       documents_file_(thread_file(decl.kind.file)),
       documents_(documents_file_),

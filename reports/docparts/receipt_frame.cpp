@@ -29,7 +29,7 @@ public:
     explicit Receipt(const ReceiptDecl& d)
         : ReportFrame(receipt_spec(d)),
           decl_(d),
-          number_(data::handed_document(GLO.*d.document.kind.handed)),
+          number_(data::handed_document(d.document.kind.handed)),
           file_(thread_file(d.document.kind.file)),
           documents_(file_),
           lines_(thread_file(d.document.kind.lines)) {}

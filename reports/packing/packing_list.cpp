@@ -73,7 +73,7 @@ private:
 class PackingList : public ReportFrame {
 public:
     explicit PackingList(Variant v)
-        : ReportFrame(make_spec(v)), v_(v), invoice_no_(data::handed_document(GLO.INVOICENO)),
+        : ReportFrame(make_spec(v)), v_(v), invoice_no_(data::handed_document(&data::GlobalVars::INVOICENO)),
           // The tagged selection hands over its mode; a calling document offers its own labels.
           offer_labels_(v.tagged && GLO.STARTUP == data::Startup::TaggedPickLists),
           tag_user_(v.tagged ? ST::GETTAGUSR() : 0) {}

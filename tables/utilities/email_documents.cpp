@@ -264,7 +264,7 @@ const bool registered = rt::register_procedure({"WIN:EMAILINVOICE", "", "", WIN_
 void email_handed(DocumentKindId id, const char* procedure) {
     const MailKind& k = mail_kind(id);
     const bool vendor = k.kind.party == data::Party::Vendor;
-    email_one(k, data::handed_document(GLO.*k.kind.handed), CLIP(vendor ? GLO.VENDOREMAILADDRESS : GLO.CUSTOMEREMAILADDRESS),
+    email_one(k, data::handed_document(k.kind.handed), CLIP(vendor ? GLO.VENDOREMAILADDRESS : GLO.CUSTOMEREMAILADDRESS),
               GLO.THREADNO == 0, procedure);
 }
 

@@ -34,10 +34,12 @@ QString label_text(qtui::WindowView* v, const std::string& name) {
     return l ? l->text() : QString();
 }
 
-// Types into an entry and leaves it, as a person tabbing on would.
+// Types into an entry and leaves it, as a person tabbing on would. Only once its window is
+// active: before that the tab moves no focus, so the entry is never left and never accepted.
 void type(qtui::WindowView* v, const std::string& name, const QString& text) {
     auto* e = child<QLineEdit>(v, name);
     ASSERT_NE(e, nullptr) << name;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e->window())) << name;
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, text);
