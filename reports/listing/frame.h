@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,8 @@ private:
     std::string document_;
     std::string last_tag_;    // the last row's tag value and whether it is tagged
     bool last_tagged_ = false, tag_known_ = false;
+    // A walk in file order meets the tag values in any order: each value's answer kept.
+    std::unordered_map<std::string, bool> tags_seen_;
 };
 
 }  // namespace reports::listing::engine

@@ -207,6 +207,9 @@ struct Labels {
 struct SortWithin {
     Compute run{};
     Compute order{};   // compared as text
+    // The run is the key's first `key_parts` components (0: not known). Then, with
+    // scan_and_sort, the one sort of the file's rows gives this order too.
+    int key_parts = 0;
 };
 
 struct Listing {
@@ -241,8 +244,9 @@ struct Listing {
     // memory (sorted_walk.h), not by a walk of the key, which reads each row at a place of its
     // own: for a listing that prints a small share of a large file. The rows print_when refuses
     // stay out of the sort where a row does nothing else (no lookups, row hook, sum_when, bands,
-    // labels or documents). Not with blank_keys_first or sort_within, nor over a file with sealed
-    // fields: those walk the key. Hooks see the row's fields, not its position in the file.
+    // labels or documents). Not with blank_keys_first, nor with a sort_within that does not say
+    // its key_parts, nor over a file with sealed fields: those walk the key. Hooks see the row's
+    // fields, not its position in the file.
     bool scan_and_sort = false;
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};

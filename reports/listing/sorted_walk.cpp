@@ -6,11 +6,13 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
+#include "reports/listing/scan_readers.h"
 
 namespace reports::listing {
 
@@ -25,6 +27,8 @@ constexpr size_t kRunBuffer = size_t(1) << 18;  // a run file's read and write b
 thread_local size_t t_memory = kDefaultMemory;
 thread_local std::filesystem::path t_folder;
 thread_local SortedWalkStats t_stats;
+thread_local int t_threads = 0;  // 0: by the machine's cores
+thread_local int64_t t_threads_from = 100000;
 
 uint64_t prefix_of(std::string_view key) {
     unsigned char b[8] = {};
@@ -90,10 +94,13 @@ private:
 };
 
 SpooledSort::SpooledSort(size_t memory, std::filesystem::path folder)
-    : memory_(std::max<size_t>(memory, 1)), folder_(std::move(folder)) {}
-SpooledSort::~SpooledSort() = default;
+    : memory_(std::max<size_t>(memory, 1)), half_(std::max<size_t>(memory_ / 2, 1)), folder_(std::move(folder)) {}
+SpooledSort::~SpooledSort() {
+    if (spooler_.joinable()) spooler_.join();
+}
 
 bool SpooledSort::fail(const std::string& what, int error) {
+    if (spooler_.joinable()) spooler_.join();
     fault_ = what + " in " + folder_.string() + (error ? " (" + std::string(std::strerror(error)) + ")" : std::string());
     runs_.clear();
     batch_.clear();
@@ -104,8 +111,8 @@ bool SpooledSort::fail(const std::string& what, int error) {
 bool SpooledSort::add(std::string_view key, std::string_view value) {
     if (!fault_.empty()) return false;
     const size_t size = key.size() + value.size();
-    if (!batch_.empty() && arena_.size() + size + (batch_.size() + 1) * sizeof(Item) > memory_ && !spool()) return false;
-    if (arena_.capacity() == 0) arena_.reserve(std::min(memory_, size_t(1) << 30));
+    if (!batch_.empty() && arena_.size() + size + (batch_.size() + 1) * sizeof(Item) > half_ && !spool(true)) return false;
+    if (arena_.capacity() == 0) arena_.reserve(std::min(half_, size_t(1) << 30));
     batch_.push_back({prefix_of(key), arena_.size(), uint32_t(key.size()), uint32_t(value.size())});
     arena_.append(key);
     arena_.append(value);
@@ -113,28 +120,57 @@ bool SpooledSort::add(std::string_view key, std::string_view value) {
     return true;
 }
 
-void SpooledSort::sort_batch() {
+void SpooledSort::sort_items(std::vector<Item>& items, const std::string& arena) {
     // Equal keys keep the order they came in: the offsets grow with it.
-    std::sort(batch_.begin(), batch_.end(), [this](const Item& a, const Item& b) {
+    std::sort(items.begin(), items.end(), [&arena](const Item& a, const Item& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = key_of(a).compare(key_of(b));
+        const int c = std::string_view(arena.data() + a.offset, a.key_size).compare({arena.data() + b.offset, b.key_size});
         return c != 0 ? c < 0 : a.offset < b.offset;
     });
 }
 
-bool SpooledSort::spool() {
-    sort_batch();
+void SpooledSort::write_run(Run& run) {
+    sort_items(spool_batch_, spool_arena_);
+    for (const Item& i : spool_batch_)
+        if (!run.write({spool_arena_.data() + i.offset, i.key_size},
+                       {spool_arena_.data() + i.offset + i.key_size, i.value_size})) {
+            spool_fault_ = "a temporary file for sorting cannot be written";
+            spool_errno_ = errno;
+            return;
+        }
+    if (!run.rewind()) {
+        spool_fault_ = "a temporary file for sorting cannot be written";
+        spool_errno_ = errno;
+    }
+}
+
+bool SpooledSort::wait_spool() {
+    if (spooler_.joinable()) spooler_.join();
+    spool_batch_.clear();
+    spool_arena_.clear();
+    if (spool_fault_.empty()) return true;
+    const std::string what = std::exchange(spool_fault_, {});
+    return fail(what, spool_errno_);
+}
+
+bool SpooledSort::spool(bool background) {
+    if (!wait_spool()) return false;
     auto run = std::make_unique<Run>();
     int error = 0;
     if (!run->open(folder_, error)) return fail("a temporary file for sorting cannot be made", error);
-    for (const Item& i : batch_)
-        if (!run->write(key_of(i), {arena_.data() + i.offset + i.key_size, i.value_size}))
-            return fail("a temporary file for sorting cannot be written", errno);
-    if (!run->rewind()) return fail("a temporary file for sorting cannot be written", errno);
+    Run& r = *run;
     runs_.push_back(std::move(run));
     ++spooled_;
-    batch_.clear();
+    // The batch goes to the spooler; the spooler's last buffers take the next.
+    std::swap(arena_, spool_arena_);
+    std::swap(batch_, spool_batch_);
     arena_.clear();
+    batch_.clear();
+    if (!background) {
+        write_run(r);
+        return wait_spool();
+    }
+    spooler_ = std::thread([this, &r] { write_run(r); });
     return true;
 }
 
@@ -193,15 +229,17 @@ bool SpooledSort::merge_passes() {
 }
 
 bool SpooledSort::finish() {
-    if (!fault_.empty()) return false;
+    if (!fault_.empty() || !wait_spool()) return false;
     finished_ = true;
     if (runs_.empty()) {
         // All in memory: no file at all.
-        sort_batch();
+        sort_items(batch_, arena_);
         at_ = 0;
         return true;
     }
-    if (!batch_.empty() && !spool()) return false;
+    if (!batch_.empty() && !spool(false)) return false;
+    std::string().swap(spool_arena_);
+    std::vector<Item>().swap(spool_batch_);
     std::string().swap(arena_);
     std::vector<Item>().swap(batch_);
     if (!merge_passes()) return false;
@@ -260,6 +298,19 @@ std::filesystem::path SortSpool::folder() {
     return ec ? std::filesystem::path("/tmp") : p;
 }
 
+ScanThreads::ScanThreads(int threads, int64_t from_records)
+    : outer_threads_(std::exchange(t_threads, threads)), outer_from_(std::exchange(t_threads_from, from_records)) {}
+ScanThreads::~ScanThreads() {
+    t_threads = outer_threads_;
+    t_threads_from = outer_from_;
+}
+int ScanThreads::threads() {
+    if (t_threads > 0) return t_threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores / 2, 1u, 4u));
+}
+int64_t ScanThreads::from() { return t_threads_from; }
+
 SortedWalkStats last_sorted_walk() { return t_stats; }
 
 bool sortable_key(const fs::FileDecl& file, const fs::KeyDecl& key) {
@@ -297,17 +348,13 @@ public:
         }
         return true;
     }
-    void encode(const void* record, std::string& out) const {
-        out.clear();
-        for (const Part& p : parts_) {
+    // The components [first, last) appended to `out`.
+    void encode(const void* record, std::string& out, size_t first = 0, size_t last = SIZE_MAX) const {
+        for (size_t i = first; i < std::min(last, parts_.size()); ++i) {
+            const Part& p = parts_[i];
             const size_t from = out.size();
             if (text(*p.field)) {
-                for (unsigned char c : clipped(*static_cast<const std::string*>(p.field->address(const_cast<void*>(record))))) {
-                    if (nocase_ && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-                    out.push_back(char(c));
-                    if (c == 0) out.push_back('\x01');
-                }
-                out.append(2, '\0');
+                append_text(clipped(*static_cast<const std::string*>(p.field->address(const_cast<void*>(record)))), nocase_, out);
             } else {
                 uint64_t u;
                 if (p.field->type == fs::FieldType::Real) {
@@ -323,6 +370,16 @@ public:
             if (p.descending)
                 for (size_t i = from; i < out.size(); ++i) out[i] = char(~out[i]);
         }
+    }
+
+    // A text that sorts before the longer texts it begins, whatever follows it.
+    static void append_text(std::string_view t, bool nocase, std::string& out) {
+        for (unsigned char c : t) {
+            if (nocase && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+            out.push_back(char(c));
+            if (c == 0) out.push_back('\x01');
+        }
+        out.append(2, '\0');
     }
 
 private:
@@ -350,52 +407,6 @@ private:
     bool nocase_, opt_;
 };
 
-// The fields a row keeps, as bytes: numbers as they are held, texts with their length.
-class RecordBytes {
-public:
-    explicit RecordBytes(std::vector<const fs::FieldDecl*> fields) : fields_(std::move(fields)) {}
-    void save(const void* record, std::string& out) const {
-        out.clear();
-        for (const fs::FieldDecl* f : fields_) {
-            const void* p = f->address(const_cast<void*>(record));
-            if (f->type == fs::FieldType::String || f->type == fs::FieldType::CString) {
-                const auto& s = *static_cast<const std::string*>(p);
-                const uint32_t n = uint32_t(s.size());
-                out.append(reinterpret_cast<const char*>(&n), sizeof n);
-                out.append(s);
-            } else {
-                out.append(static_cast<const char*>(p), width(*f));
-            }
-        }
-    }
-    void restore(std::string_view in, void* record) const {
-        const char* at = in.data();
-        for (const fs::FieldDecl* f : fields_) {
-            void* p = f->address(record);
-            if (f->type == fs::FieldType::String || f->type == fs::FieldType::CString) {
-                uint32_t n;
-                std::memcpy(&n, at, sizeof n);
-                static_cast<std::string*>(p)->assign(at + sizeof n, n);
-                at += sizeof n + n;
-            } else {
-                std::memcpy(p, at, width(*f));
-                at += width(*f);
-            }
-        }
-    }
-
-private:
-    static size_t width(const fs::FieldDecl& f) {
-        switch (f.type) {
-        case fs::FieldType::Byte: return 1;
-        case fs::FieldType::Short: return 2;
-        case fs::FieldType::Long: return 4;
-        default: return 8;
-        }
-    }
-    std::vector<const fs::FieldDecl*> fields_;
-};
-
 class SortedWalk : public RowSource {
 public:
     explicit SortedWalk(SortedWalkSetup s)
@@ -408,7 +419,16 @@ public:
         has_spare_ = false;
         scanned_ = delivered_ = 0;
         t_stats = {};
+        readers_.reset();
         fs::SET(*s_.view);
+        const int threads = ScanThreads::threads();
+        if (threads > 1 && fs::RECORDS(*s_.primary) >= ScanThreads::from()) {
+            readers_ = std::make_unique<ScanReaders>(*s_.primary, bytes_, threads);
+            t_stats.threads = readers_->threads();
+            // The buffer's fields the readers do not carry stay blank, as after a walk that
+            // reads only those fields.
+            if (s_.primary->decl().clear_record) s_.primary->decl().clear_record(s_.primary->record());
+        }
     }
     void next() override {
         if (scanning_) {
@@ -435,12 +455,25 @@ private:
         constexpr int kSlice = 2048;
         void* record = s_.primary->record();
         for (int i = 0; i < kSlice; ++i) {
-            fs::NEXT(*s_.view);
-            const int code = rt::ERRORCODE();
-            if (code == 33) return finish();
-            if (code) {
-                scanning_ = false;
-                return;  // a read error: the frame warns
+            fs::Position pos = 0;
+            std::string_view read;
+            if (readers_) {
+                if (!readers_->next(pos, read)) {
+                    if (!readers_->error()) return finish();
+                    rt::SETERROR(readers_->error(), readers_->error_file());
+                    scanning_ = false;
+                    return;  // a read error: the frame warns
+                }
+                bytes_.restore(read, record);
+            } else {
+                fs::NEXT(*s_.view);
+                const int code = rt::ERRORCODE();
+                if (code == 33) return finish();
+                if (code) {
+                    scanning_ = false;
+                    return;  // a read error: the frame warns
+                }
+                pos = fs::POSITION(*s_.view);
             }
             ++scanned_;
             if (key_.left_out(record)) continue;
@@ -457,7 +490,20 @@ private:
                 if (!has_spare_) bytes_.save(record, spare_), has_spare_ = true;
                 continue;
             }
-            key_.encode(record, key_text_);
+            key_text_.clear();
+            if (s_.within) {
+                key_.encode(record, key_text_, 0, s_.within_after);
+                KeyBytes::append_text(s_.within(), false, key_text_);
+                key_.encode(record, key_text_, s_.within_after);
+            } else {
+                key_.encode(record, key_text_);
+            }
+            // Equal keys in record order, in whatever order the rows were read.
+            for (int b = 56; b >= 0; b -= 8) key_text_.push_back(char((uint64_t(pos) >> b) & 0xff));
+            if (readers_) {
+                if (!sort_->add(key_text_, read)) return fail();
+                continue;
+            }
             bytes_.save(record, row_);
             if (!sort_->add(key_text_, row_)) return fail();
         }
@@ -465,6 +511,7 @@ private:
     }
     void finish() {
         scanning_ = false;
+        readers_.reset();
         t_stats.scanned = scanned_;
         if (!sort_->finish()) return fail();
         t_stats.runs = sort_->spooled_runs();
@@ -497,6 +544,7 @@ private:
                         (delivered_ ? ". The report stops." : ". The report is not printed."),
                     s_.procedure, rt::Icon::Exclamation);
         sort_.reset();
+        readers_.reset();
         scanning_ = false;
         stopped_ = true;
         rt::SETERROR(33);
@@ -506,6 +554,7 @@ private:
     KeyBytes key_;
     RecordBytes bytes_;
     std::unique_ptr<SpooledSort> sort_;
+    std::unique_ptr<ScanReaders> readers_;  // the file read by several threads, or none
     std::string key_text_, row_, spare_;
     bool has_spare_ = false, scanning_ = false, stopped_ = false;
     int64_t scanned_ = 0, delivered_ = 0, total_ = 0;

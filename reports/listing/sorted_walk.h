@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/rt/file/view.h"
@@ -20,10 +21,11 @@
 namespace reports::listing {
 
 // Items (a key and a value, both bytes) sorted by their keys compared bytewise, equal keys in the
-// order they were added. Held in memory up to `memory` bytes; past it each batch is sorted and
-// spooled to a temporary file in `folder`, and the files are merged (in passes of a bounded
-// number of files). A file is removed from the folder as soon as it is made, so nothing is left
-// behind whatever ends the run; its handle keeps its bytes until the sort is destroyed.
+// order they were added. Held in memory up to `memory` bytes, in two halves: past one half the
+// batch is sorted and spooled to a temporary file in `folder` by a thread of its own while the
+// other fills, and the files are merged (in passes of a bounded number of files). A file is
+// removed from the folder as soon as it is made, so nothing is left behind whatever ends the
+// run; its handle keeps its bytes until the sort is destroyed.
 class SpooledSort {
 public:
     SpooledSort(size_t memory, std::filesystem::path folder);
@@ -49,13 +51,22 @@ private:
         uint32_t key_size, value_size;
     };
     class Run;
-    bool spool();
+    // The batch to a run of its own: sorted and written by the spooler thread, or here.
+    bool spool(bool background);
+    bool wait_spool();  // the spooler done; false on its fault
+    void write_run(Run& run);
     bool merge_passes();
     bool fail(const std::string& what, int error);
-    void sort_batch();
+    static void sort_items(std::vector<Item>& items, const std::string& arena);
     std::string_view key_of(const Item& i) const { return {arena_.data() + i.offset, i.key_size}; }
 
     size_t memory_;
+    size_t half_;                 // a batch's bytes
+    std::thread spooler_;
+    std::string spool_arena_;     // the batch the spooler writes (then kept for the next)
+    std::vector<Item> spool_batch_;
+    std::string spool_fault_;     // what failed in the spooler, and its errno
+    int spool_errno_ = 0;
     std::filesystem::path folder_;
     std::string arena_;
     std::vector<Item> batch_;
@@ -85,11 +96,30 @@ private:
     std::filesystem::path folder_, outer_folder_;
 };
 
+// How many threads read a file of at least `from_records` records for the sorted walks on this
+// thread while one of these lives (tests make small files take the threads' way; 1: the walk's
+// own thread reads). Unless held: half the machine's cores, at most four, from 100,000 records.
+class ScanThreads {
+public:
+    ScanThreads(int threads, int64_t from_records);
+    ~ScanThreads();
+    ScanThreads(const ScanThreads&) = delete;
+    ScanThreads& operator=(const ScanThreads&) = delete;
+
+    static int threads();
+    static int64_t from();
+
+private:
+    int outer_threads_;
+    int64_t outer_from_;
+};
+
 // What the last sorted walk on this thread did (benchmarks, tests).
 struct SortedWalkStats {
     int64_t scanned = 0;  // records read in file order
     int64_t sorted = 0;   // rows handed over in the key's order
     size_t runs = 0;      // runs spooled to temporary files (0: sorted in memory)
+    int threads = 0;      // threads that read the file besides the walk's own (0: none)
 };
 SortedWalkStats last_sorted_walk();
 
@@ -103,6 +133,10 @@ struct SortedWalkSetup {
     // Rows this refuses are not sorted: they print nothing and count nowhere. {}: every row kept.
     std::function<bool()> prints;
     std::string procedure;              // the title of the message when the sort fails
+    // Rows whose first `within_after` key components are equal come by `within` (compared as
+    // text), then by the rest of the key.
+    std::function<std::string()> within;
+    size_t within_after = 0;
 };
 std::unique_ptr<RowSource> sorted_walk(SortedWalkSetup setup);
 

@@ -183,8 +183,8 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     std::optional<fs::Key> key;
     if (!l_.key.empty()) key = data::find_key(l_.key);
     // Sorted after a walk in file order, or walked in the key's order.
-    const bool scan = key && l_.scan_and_sort && !l_.blank_keys_first && !l_.sort_within &&
-                      sortable_key(*file->decl, key->decl());
+    const bool scan = key && l_.scan_and_sort && !l_.blank_keys_first &&
+                      (!l_.sort_within || l_.sort_within->key_parts > 0) && sortable_key(*file->decl, key->decl());
     if (key && !scan) view_->order(*key);
     const fs::Key* order = key ? &*key : nullptr;
     std::vector<std::string> read_fields;  // the fields the walk reads (none: every field)
@@ -247,7 +247,9 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     std::function<Value()> date;
     if (!l_.date_field.empty()) date = value_of(Cell{l_.date_field});
     if (!l_.tag_position.empty()) tag_value_ = value_of(Cell{l_.tag_position});
-    auto keep = [this, date]() -> int {
+    tags_seen_.clear();
+    constexpr size_t kTagsSeen = 1 << 16;
+    auto keep = [this, date, scan]() -> int {
         if (l_.keep && !l_.keep()) return 0;
         if (date) {
             const Value v = date();
@@ -259,7 +261,15 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
             std::string tag = pr::value_text(tag_value_());
             if (tag != last_tag_ || !tag_known_) {
                 last_tag_ = std::move(tag);
-                last_tagged_ = GETTAGPOS_(l_.tag_list, last_tag_) != 0;
+                if (!scan) {
+                    last_tagged_ = GETTAGPOS_(l_.tag_list, last_tag_) != 0;
+                } else if (auto seen = tags_seen_.find(last_tag_); seen != tags_seen_.end()) {
+                    last_tagged_ = seen->second;
+                } else {
+                    if (tags_seen_.size() >= kTagsSeen) tags_seen_.clear();
+                    last_tagged_ = GETTAGPOS_(l_.tag_list, last_tag_) != 0;
+                    tags_seen_.emplace(last_tag_, last_tagged_);
+                }
                 tag_known_ = true;
             }
             if (!last_tagged_) return 0;
@@ -309,6 +319,10 @@ std::unique_ptr<RowSource> ListingFrame::sorted_rows(const data::FileEntry& file
     const bool only_prints = l_.lookups.empty() && !l_.row && !l_.sum_when && l_.bands.empty() && !l_.labels &&
                              !document_key_;
     if (only_prints) s.prints = l_.print_when;
+    if (l_.sort_within) {
+        s.within = [order = l_.sort_within->order] { return rt::UPPER(pr::value_text(order())); };
+        s.within_after = size_t(l_.sort_within->key_parts);
+    }
     return sorted_walk(std::move(s));
 }
 

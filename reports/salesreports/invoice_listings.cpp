@@ -28,6 +28,7 @@ Listing by_date(bool with_tax) {
                " and Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate and ~Inv:VoidInvoice and ~Inv:Quotes";
     };
     l.groups = {{.field = "INV:Date", .label_picture = kDate, .footer = "Daily Totals:"}};
+    l.scan_and_sort = true;
     if (with_tax) {
         Column number = document_number("Date/", "INV:InvoiceNo", 750);
         number.caption2 = "Invoice #";

@@ -130,7 +130,11 @@ Listing tagged_invoices(const char* procedure, const char* title, const char* pr
                                    char key[32];
                                    std::snprintf(key, sizeof key, "%08d %010d", int(INV.Date), int(INV.InvoiceNo));
                                    return Value(std::string(key));
-                               }};
+                               },
+                               .key_parts = 1};
+    // One walk of the invoices in the file's order and a sort: a walk of the representative's
+    // key reads each invoice at a place of its own.
+    l.scan_and_sort = true;
     // The fields the amounts and the commission read (the invoice lists add the customer).
     l.uses = {"SalesmanNo", "InvoiceNo", "Date", "RETAIL", "USEPERCENTDISCOUNT", "CUSTOMERDISCOUNT", "TOTALDISCOUNT",
               "COST", "TAX", "GST", "COUNTYTAX", "CITYTAX", "LABOR", "SHIPPING", "COD", "TOTALDUE", "AmountOwed",

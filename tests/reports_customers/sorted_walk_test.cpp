@@ -6,6 +6,7 @@
 #include <random>
 
 #include "reports/customerreports/balances.h"
+#include "reports/listing/scan_readers.h"
 #include "reports/listing/sorted_walk.h"
 #include "tests/reports_customers/support.h"
 
@@ -119,19 +120,28 @@ protected:
         }
         reports_fixture::post_invoices(numbers);
     }
-    // The pages of `l` walked in its key's order, sorted in memory and sorted through files.
-    std::vector<std::vector<std::string>> three_ways(Listing l, bool sorts_rows = true) {
+    // The pages of `l` walked in its key's order, sorted in memory, sorted through files, and
+    // read by several threads and sorted through files.
+    std::vector<std::vector<std::string>> four_ways(Listing l, bool sorts_rows = true) {
         std::vector<std::vector<std::string>> out;
         l.scan_and_sort = false;
         out.push_back(pages_of(l));
         l.scan_and_sort = true;
         out.push_back(pages_of(l));
         EXPECT_EQ(reports::listing::last_sorted_walk().runs, 0u);
+        EXPECT_EQ(reports::listing::last_sorted_walk().threads, 0);
         {
             SortSpool spool(64);
             out.push_back(pages_of(l));
         }
         EXPECT_EQ(reports::listing::last_sorted_walk().runs > 2, sorts_rows);
+        {
+            SortSpool spool(64);
+            reports::listing::ScanThreads threads(3, 0);
+            out.push_back(pages_of(l));
+        }
+        EXPECT_EQ(reports::listing::last_sorted_walk().threads, 3);
+        EXPECT_EQ(reports::listing::last_sorted_walk().scanned, 45);
         return out;
     }
     std::vector<std::string> pages_of(const Listing& l) {
@@ -146,7 +156,7 @@ TEST_F(SortedOrders, TheAgingSortedPrintsTheKeysWalk) {
     const Listing& aging = *std::find_if(reports::balance_listings().begin(), reports::balance_listings().end(),
                                          [](const Listing& l) { return l.procedure == "Prn:CustomerInvoiceAging"; });
     ASSERT_TRUE(aging.scan_and_sort);
-    const auto pages = three_ways(aging);
+    const auto pages = four_ways(aging);
     const std::string walked = golden::join_pages(pages[0]);
     // Customers of one name but for its case take turns by invoice number.
     EXPECT_NE(walked.find("C5"), std::string::npos);
@@ -154,6 +164,7 @@ TEST_F(SortedOrders, TheAgingSortedPrintsTheKeysWalk) {
     EXPECT_NE(walked.find("Report Totals:"), std::string::npos);
     EXPECT_EQ(pages[1], pages[0]);
     EXPECT_EQ(pages[2], pages[0]);
+    EXPECT_EQ(pages[3], pages[0]);
 }
 
 TEST_F(SortedOrders, EveryKeysOrderTiesIncludedComesOutOfTheSort) {
@@ -175,10 +186,11 @@ TEST_F(SortedOrders, EveryKeysOrderTiesIncludedComesOutOfTheSort) {
         l.print_when = [] { return INV.AmountOwed > 0; };
         l.uses = {"InvoiceNo", "POnumber", "Date", "LName", "Company", "AmountOwed"};
         l.totals = true;
-        const auto pages = three_ways(l);
+        const auto pages = four_ways(l);
         ASSERT_FALSE(pages[0].empty()) << key;
         EXPECT_EQ(pages[1], pages[0]) << key;
         EXPECT_EQ(pages[2], pages[0]) << key;
+        EXPECT_EQ(pages[3], pages[0]) << key;
     }
 }
 
@@ -195,10 +207,60 @@ TEST_F(SortedOrders, RowsThatPrintNothingStillMakeARunWithRows) {
     l.print_when = [] { return INV.AmountOwed > 1e9; };
     l.uses = {"AmountOwed"};
     l.totals = true;
-    const auto pages = three_ways(l, false);
+    const auto pages = four_ways(l, false);
     EXPECT_NE(golden::join_pages(pages[0]).find("Report Totals:"), std::string::npos);
     EXPECT_EQ(pages[1], pages[0]);
     EXPECT_EQ(pages[2], pages[0]);
+    EXPECT_EQ(pages[3], pages[0]);
+}
+
+// Rows of a day sorted by another value, the file read by threads: the key's walk, each day's
+// rows by the value, ties by the key.
+TEST_F(SortedOrders, AnOrderWithinTheKeysRunsComesOutOfTheSort) {
+    using namespace reports::listing;
+    Listing l;
+    l.procedure = "Prn:SortedOrderTest";
+    l.title = "Invoices";
+    l.primary = "INVOICE";
+    l.files = {"INVOICE"};
+    l.key = "INV:CustomerName_Key";
+    l.columns = {{.caption = "Invoice #", .width = 1000, .cell = {.field = "INV:InvoiceNo"}},
+                 {.caption = "PO #", .width = 1000, .cell = {.field = "INV:POnumber"}},
+                 {.caption = "Name", .width = 1500, .cell = {.field = "INV:LName"}}};
+    l.groups = {{.field = "INV:LName", .footer = "Count:"}};
+    l.sort_within = SortWithin{.run = [] { return Value(rt::UPPER(rt::CLIP(INV.LName))); },
+                               .order = [] { return Value(rt::CLIP(INV.POnumber)); },
+                               .key_parts = 1};
+    l.uses = {"InvoiceNo", "POnumber", "LName", "FName"};
+    const auto pages = four_ways(l);
+    const std::string walked = golden::join_pages(pages[0]);
+    // Within a name the orders' numbers rise; the invoice numbers do not.
+    EXPECT_LT(walked.find("PO-0"), walked.find("PO-3"));
+    EXPECT_EQ(pages[1], pages[0]);
+    EXPECT_EQ(pages[2], pages[0]);
+    EXPECT_EQ(pages[3], pages[0]);
+}
+
+// A reader that cannot open the file fails the read with the file's error, for the walk to warn.
+TEST_F(SortedOrders, AReaderThatCannotOpenTheFileSaysSo) {
+    rt::file::OPEN(INVOICE, rt::file::mode::ReadOnly | rt::file::mode::DenyNone);
+    ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+    const std::string path = INVOICE.disk_path(), moved = path + ".moved";
+    std::filesystem::rename(path, moved);
+    std::vector<const rt::file::FieldDecl*> fields;
+    for (const auto& f : *INVOICE.decl().fields) fields.push_back(&f);
+    const reports::listing::RecordBytes bytes(fields);
+    int error = 0;
+    {
+        reports::listing::ScanReaders readers(INVOICE, bytes, 2);
+        rt::file::Position pos;
+        std::string_view row;
+        while (readers.next(pos, row)) {}
+        error = readers.error();
+    }
+    std::filesystem::rename(moved, path);
+    rt::file::CLOSE(INVOICE);
+    EXPECT_EQ(error, rt::err::FileNotFound);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // over the sales fixture with data/reps.txt added, under two tax systems; every page is compared
 // with expected/<case>.txt, the commission with a table worked by hand.
 #include <functional>
+#include <optional>
 
 #include "data/routines/recurrence.h"
 #include "data/tags/tag_files.h"
@@ -11,6 +12,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "reports/listing/sorted_walk.h"
 #include "reports/salesreports/po_listings.h"
 #include "reports/salesreports/rep_listings.h"
 #include "domain/commission.h"
@@ -44,9 +46,18 @@ protected:
         for (const char* no : {"A0001", "B0002", "C0003"}) SETTAGPOS_(tags::TagPosSalesReps, no);
     }
     // Runs a member on a thread of its own, answering its date prompt; the printed pages.
-    std::vector<std::string> run_asking(const std::string& name, Ask ask, const char* start = "", const char* end = "") {
+    // With `threads`, a sorted walk's file is read by that many threads.
+    std::vector<std::string> run_asking(const std::string& name, Ask ask, const char* start = "", const char* end = "",
+                                        int threads = 0) {
         Capture cap;
-        int t = rt::START([name] { rt::call_procedure(name); });
+        int t = rt::START([name, threads] {
+            std::optional<reports::listing::ScanThreads> readers;
+            if (threads) readers.emplace(threads, 0);
+            rt::call_procedure(name);
+            if (threads) {
+                EXPECT_EQ(reports::listing::last_sorted_walk().threads, threads) << name;
+            }
+        });
         if (ask != Ask::None) {
             auto w = ui->wait_window("Select Dates...");
             EXPECT_TRUE(w);
@@ -105,6 +116,28 @@ TEST_F(SalesRepsTest, EachFamilyPrintsItsExpectedPagesUnderTwoTaxSystems) {
         company(c.tax_system);
         if (c.tagged) tag_reps();
         golden::expect_pages(kExpected, c.expected, run_asking(c.procedure, c.ask, c.start, c.end));
+    }
+}
+
+// The representatives' totals sort the invoices after one walk of the file: read by several
+// threads, the same pages.
+TEST_F(SalesRepsTest, TotalsOfAFileReadByThreadsPrintTheirExpectedPages) {
+    const struct {
+        const char* procedure;
+        const char* tax_system;
+        Ask ask;
+        const char *start, *end, *expected;
+    } cases[] = {
+        {"PRN:SALESPERSONTOTALANNUAL", "United States (TAX)", Ask::Range, "12/20/2025", "02/10/2026", "annual_us"},
+        {"PRN:SALESPERSONTOTALDAILYWEEKLY", "United States (TAX)", Ask::Range, "12/01/2025", "02/28/2026", "daily_us"},
+        {"PRN:SALESPERSONTOTALMONTHLY", "Canadian (GST/PST)", Ask::OneDate, "01/17/2026", "", "monthly_gstpst"},
+        {"PRN:SALESPERSONTOTALINVOICE", "United States (TAX)", Ask::Range, "12/01/2025", "02/28/2026", "invoices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        company(c.tax_system);
+        tag_reps();
+        golden::expect_pages(kExpected, c.expected, run_asking(c.procedure, c.ask, c.start, c.end, 3));
     }
 }
 
