@@ -88,7 +88,7 @@ ScanReaders::ScanReaders(fs::File& file, const RecordBytes& bytes, int threads) 
     for (int k = 0; k < threads; ++k) {
         const fs::Position from = first + span * k / threads;
         const fs::Position to = k + 1 == threads ? 0 : first + span * (k + 1) / threads;
-        readers_.emplace_back([this, path = file.disk_path(), from, to] { read(path, from, to); });
+        readers_.emplace_back([this, path = file.open_path(), from, to] { read(path, from, to); });
     }
 }
 

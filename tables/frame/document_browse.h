@@ -135,7 +135,7 @@ bool went_through(const Failure& failure) {
     return false;
 }
 
-// A kind's list: its declaration and the browse spec built from it.
+// A kind's list: its declaration and the `BrowseSpec` built from it.
 class DocumentList {
 public:
     explicit DocumentList(DocumentListDecl decl);

@@ -93,7 +93,7 @@ private:
 
 // ---- the form of one ledger row --------------------------------------------------------------
 
-// The spec every payment form shares: captions by request, one entry at a time, the OK button
+// The declaration every payment form shares: captions by request, one entry at a time, the OK button
 // "Ok"; the card fields are kept out of the history.
 FormSpec payment_form(std::string procedure, data::FileId ledger, std::vector<data::FileId> related,
                       std::vector<data::FileId> lookups, std::string topic, std::string first_field,

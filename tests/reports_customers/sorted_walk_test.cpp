@@ -241,11 +241,32 @@ TEST_F(SortedOrders, AnOrderWithinTheKeysRunsComesOutOfTheSort) {
     EXPECT_EQ(pages[3], pages[0]);
 }
 
+// A file dialog may change the working folder while a report runs: the readers read the file
+// the report opened.
+TEST_F(SortedOrders, ReadersReadTheOpenFileWhateverTheWorkingFolderBecame) {
+    rt::file::OPEN(INVOICE, rt::file::mode::ReadOnly | rt::file::mode::DenyNone);
+    ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    const reports::listing::RecordBytes bytes({&(*INVOICE.decl().fields)[0]});
+    int rows = 0, error = 0;
+    {
+        reports::listing::ScanReaders readers(INVOICE, bytes, 3);
+        rt::file::Position pos;
+        for (std::string_view row; readers.next(pos, row);) ++rows;
+        error = readers.error();
+    }
+    std::filesystem::current_path(here);
+    rt::file::CLOSE(INVOICE);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(rows, 45);
+}
+
 // A reader that cannot open the file fails the read with the file's error, for the walk to warn.
 TEST_F(SortedOrders, AReaderThatCannotOpenTheFileSaysSo) {
     rt::file::OPEN(INVOICE, rt::file::mode::ReadOnly | rt::file::mode::DenyNone);
     ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-    const std::string path = INVOICE.disk_path(), moved = path + ".moved";
+    const std::string path = INVOICE.open_path(), moved = path + ".moved";
     std::filesystem::rename(path, moved);
     std::vector<const rt::file::FieldDecl*> fields;
     for (const auto& f : *INVOICE.decl().fields) fields.push_back(&f);

@@ -99,6 +99,10 @@ void File::set_name(std::string path) {
 }
 
 std::string File::disk_path() const { return detail::resolve_path(name_); }
+std::string File::open_path() const {
+    if (auto* n = dynamic_cast<detail::NativeFile*>(impl_.get()); n && is_open() && !n->disk().empty()) return n->disk();
+    return disk_path();
+}
 bool File::is_open() const { return impl_->open(); }
 int File::open_mode() const { return impl_->mode; }
 std::string File::duplicate_key_label() const { return impl_->dup_key; }

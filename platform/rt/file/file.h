@@ -83,6 +83,9 @@ public:
     void set_name(std::string path);
     // The path on disk the name resolves to now (case-insensitive match in each folder).
     std::string disk_path() const;
+    // The path the open instance reads, fixed when it opened (the working folder may have
+    // changed since); disk_path() when it is not open.
+    std::string open_path() const;
 
     bool is_open() const;
     int open_mode() const;  // the mode of the current open, -1 when closed
