@@ -144,6 +144,20 @@ protected:
         EXPECT_EQ(reports::listing::last_sorted_walk().scanned, 45);
         return out;
     }
+    // A test listing of the invoices in the order of `key`.
+    static Listing invoices_by(const char* key) {
+        Listing l;
+        l.procedure = "Prn:SortedOrderTest";
+        l.title = "Invoices";
+        l.primary = "INVOICE";
+        l.files = {"INVOICE"};
+        l.key = key;
+        return l;
+    }
+    static void expect_the_walks_pages(const std::vector<std::vector<std::string>>& pages, const std::string& what = {}) {
+        ASSERT_FALSE(pages[0].empty()) << what;
+        for (size_t i = 1; i < pages.size(); ++i) EXPECT_EQ(pages[i], pages[0]) << what << ", way " << i;
+    }
     std::vector<std::string> pages_of(const Listing& l) {
         Capture cap;
         reports::listing::run(l);
@@ -162,21 +176,14 @@ TEST_F(SortedOrders, TheAgingSortedPrintsTheKeysWalk) {
     EXPECT_NE(walked.find("C5"), std::string::npos);
     EXPECT_NE(walked.find("C10"), std::string::npos);
     EXPECT_NE(walked.find("Report Totals:"), std::string::npos);
-    EXPECT_EQ(pages[1], pages[0]);
-    EXPECT_EQ(pages[2], pages[0]);
-    EXPECT_EQ(pages[3], pages[0]);
+    expect_the_walks_pages(pages);
 }
 
 TEST_F(SortedOrders, EveryKeysOrderTiesIncludedComesOutOfTheSort) {
     using namespace reports::listing;
     for (const char* key : {"INV:POnumber_Key", "INV:POnumberR_Key", "INV:DateR_Key", "INV:CustomerName_Key",
                             "INV:CustomerNameR_Key", "INV:CompanyName_key"}) {
-        Listing l;
-        l.procedure = "Prn:SortedOrderTest";
-        l.title = "Invoices";
-        l.primary = "INVOICE";
-        l.files = {"INVOICE"};
-        l.key = key;
+        Listing l = invoices_by(key);
         l.columns = {{.caption = "Invoice #", .width = 1000, .cell = {.field = "INV:InvoiceNo"}},
                      {.caption = "PO #", .width = 1000, .cell = {.field = "INV:POnumber"}},
                      {.caption = "Date", .width = 1000, .cell = {.field = "INV:Date", .picture = kDate}},
@@ -186,44 +193,28 @@ TEST_F(SortedOrders, EveryKeysOrderTiesIncludedComesOutOfTheSort) {
         l.print_when = [] { return INV.AmountOwed > 0; };
         l.uses = {"InvoiceNo", "POnumber", "Date", "LName", "Company", "AmountOwed"};
         l.totals = true;
-        const auto pages = four_ways(l);
-        ASSERT_FALSE(pages[0].empty()) << key;
-        EXPECT_EQ(pages[1], pages[0]) << key;
-        EXPECT_EQ(pages[2], pages[0]) << key;
-        EXPECT_EQ(pages[3], pages[0]) << key;
+        expect_the_walks_pages(four_ways(l), key);
     }
 }
 
 // A run whose rows all print nothing still ends with its totals, as the key's walk does.
 TEST_F(SortedOrders, RowsThatPrintNothingStillMakeARunWithRows) {
     using namespace reports::listing;
-    Listing l;
-    l.procedure = "Prn:SortedOrderTest";
-    l.title = "Invoices";
-    l.primary = "INVOICE";
-    l.files = {"INVOICE"};
-    l.key = "INV:CustomerName_Key";
+    Listing l = invoices_by("INV:CustomerName_Key");
     l.columns = {{.caption = "Owed", .width = 1000, .cell = {.field = "INV:AmountOwed", .picture = kMoney}, .sum = Sum::Shown}};
     l.print_when = [] { return INV.AmountOwed > 1e9; };
     l.uses = {"AmountOwed"};
     l.totals = true;
     const auto pages = four_ways(l, false);
     EXPECT_NE(golden::join_pages(pages[0]).find("Report Totals:"), std::string::npos);
-    EXPECT_EQ(pages[1], pages[0]);
-    EXPECT_EQ(pages[2], pages[0]);
-    EXPECT_EQ(pages[3], pages[0]);
+    expect_the_walks_pages(pages);
 }
 
 // Rows of a day sorted by another value, the file read by threads: the key's walk, each day's
 // rows by the value, ties by the key.
 TEST_F(SortedOrders, AnOrderWithinTheKeysRunsComesOutOfTheSort) {
     using namespace reports::listing;
-    Listing l;
-    l.procedure = "Prn:SortedOrderTest";
-    l.title = "Invoices";
-    l.primary = "INVOICE";
-    l.files = {"INVOICE"};
-    l.key = "INV:CustomerName_Key";
+    Listing l = invoices_by("INV:CustomerName_Key");
     l.columns = {{.caption = "Invoice #", .width = 1000, .cell = {.field = "INV:InvoiceNo"}},
                  {.caption = "PO #", .width = 1000, .cell = {.field = "INV:POnumber"}},
                  {.caption = "Name", .width = 1500, .cell = {.field = "INV:LName"}}};
@@ -236,9 +227,7 @@ TEST_F(SortedOrders, AnOrderWithinTheKeysRunsComesOutOfTheSort) {
     const std::string walked = golden::join_pages(pages[0]);
     // Within a name the orders' numbers rise; the invoice numbers do not.
     EXPECT_LT(walked.find("PO-0"), walked.find("PO-3"));
-    EXPECT_EQ(pages[1], pages[0]);
-    EXPECT_EQ(pages[2], pages[0]);
-    EXPECT_EQ(pages[3], pages[0]);
+    expect_the_walks_pages(pages);
 }
 
 // A file dialog may change the working folder while a report runs: the readers read the file
