@@ -319,6 +319,35 @@ TEST(PrintProperties, RunTimeChangesAndAControlAddedAtRunTime) {
     EXPECT_EQ(f.rgb, 0xff0000u);  // COLORREF red -> RGB red
 }
 
+// A value met again prints the text it printed before; a new picture or value, its own.
+TEST(PrintProperties, RepeatedValuesKeepTheirTextAndANewPictureTakesOver) {
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    double amount = 0;
+    int64_t whole = 0;
+    auto& d = r.detail("ROW", 250);
+    d.add_string("?AMOUNT", 0, 0, 2000, 200).use([&] { return Value(amount); }).picture("@n10.2");
+    d.add_string("?WHOLE", 3000, 0, 2000, 200).use([&] { return Value(whole); }).picture("@n6");
+    r.set_preview(&pages);
+    const struct {
+        double amount;
+        int64_t whole;
+    } rows[] = {{1.5, 7}, {1.5, 7}, {-0.0, 0}, {0.0, 0}, {2, 2}, {2, 2}};
+    for (const auto& row : rows) {
+        amount = row.amount, whole = row.whole;
+        r.PRINT("ROW");
+    }
+    r["?AMOUNT"].picture("@n-10.3");
+    amount = 2;
+    r.PRINT("ROW");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(texts(load_pages(pages)[0]),
+              (std::vector<std::string>{"1.50", "7", "1.50", "7", "0.00", "0", "0.00", "0", "2.00", "2", "2.00", "2",
+                                        "2.000", "2"}));
+}
+
 TEST(PrintProperties, AlignmentPlacesTextWithinItsBox) {
     Report r;
     PageList pages;

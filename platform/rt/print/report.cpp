@@ -1,6 +1,7 @@
 #include "platform/rt/print/report.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/paper.h"
+#include "platform/rt/print/text_fit.h"
 
 namespace rt::print {
 namespace {
@@ -32,64 +34,6 @@ double as_number(const Value& v) {
     if (auto i = std::get_if<int64_t>(&v)) return double(*i);
     if (auto s = std::get_if<std::string>(&v)) return std::atof(s->c_str());
     return 0;
-}
-
-// Breaks text into lines no wider than width: at line ends, then between words, then inside
-// a word that is wider than the line on its own.
-std::vector<std::string> wrap(const std::string& text, const Font& f, int width) {
-    std::vector<std::string> lines;
-    auto fits = [&](const std::string& s) { return width <= 0 || text_width(f.face, f.style, f.size, s) <= width; };
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t nl = text.find_first_of("\r\n", start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        std::string line;
-        size_t i = 0;
-        while (i < para.size()) {
-            size_t sp = para.find(' ', i);
-            std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-            std::string trial = line.empty() ? word : line + " " + word;
-            if (fits(trial)) {
-                line = trial;
-            } else {
-                if (!line.empty()) lines.push_back(line);
-                line.clear();
-                // A word too long for a line is cut where it must be (never inside a UTF-8 character).
-                while (!fits(word)) {
-                    size_t cut = word.size();
-                    while (cut > 1 && !fits(word.substr(0, cut))) {
-                        --cut;
-                        while (cut > 1 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
-                    }
-                    lines.push_back(word.substr(0, cut));
-                    word.erase(0, cut);
-                }
-                line = word;
-            }
-            if (sp == std::string::npos) break;
-            i = sp + 1;
-        }
-        lines.push_back(line);
-        if (nl == std::string::npos) break;
-        start = nl + ((text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n') ? 2 : 1);
-    }
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
-// The longest start of text no wider than width (never cut inside a UTF-8 character).
-std::string fit(const std::string& text, const std::string& face, int style, double size, int width) {
-    if (text_width(face, style, size, text) <= width) return text;
-    std::vector<size_t> ends;  // where a character ends
-    for (size_t i = 1; i <= text.size(); ++i)
-        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ends.push_back(i);
-    // The first end whose text is too wide: the one before it is the longest that fits.
-    auto too_wide = std::partition_point(ends.begin(), ends.end(), [&](size_t e) {
-        return text_width(face, style, size, std::string_view(text).substr(0, e)) <= width;
-    });
-    std::string s = text.substr(0, too_wide == ends.begin() ? 0 : *(too_wide - 1));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 }  // namespace
@@ -114,6 +58,7 @@ Control& Control::picture(std::string p) {
     pin_snapshot();
     picture_ = std::move(p);
     parsed_picture_.reset();
+    memo_set_ = false;
     return *this;
 }
 const rt::Picture& Control::parsed_picture() const {
@@ -281,7 +226,16 @@ std::string Control::display_text(int page_no) const {
 }
 
 std::string Control::text_of(Value v) const {
-    if (!picture_.empty()) return format_value(v, parsed_picture());
+    if (!picture_.empty()) {
+        const double* d = std::get_if<double>(&v);
+        const int64_t* i = std::get_if<int64_t>(&v);
+        if (!d && !i) return format_value(v, parsed_picture());
+        // A whole number is formatted as the double it becomes; the same bits, the same text.
+        const double number = d ? *d : double(*i);
+        if (!memo_set_ || std::bit_cast<uint64_t>(number) != std::bit_cast<uint64_t>(memo_number_))
+            memo_text_ = format_value(number, parsed_picture()), memo_number_ = number, memo_set_ = true;
+        return memo_text_;
+    }
     if (auto s = std::get_if<std::string>(&v)) return std::move(*s);
     return value_text(v);
 }

@@ -176,6 +176,11 @@ private:
     mutable uint64_t page_serial_ = 0;
     // The picture parsed once (cleared when the picture changes).
     mutable std::shared_ptr<const rt::Picture> parsed_picture_;
+    // The last number this control formatted and its text: a column's value often repeats
+    // from row to row (a tax of zero, a rate), and formatting is much of a listing's time.
+    mutable double memo_number_ = 0;
+    mutable bool memo_set_ = false;
+    mutable std::string memo_text_;
     const rt::Picture& parsed_picture() const;
 };
 
