@@ -15,20 +15,29 @@ namespace {
 
 using namespace sales;
 
+thread_local bool gst_is_the_tax = false;  // this run's tax system taxes by its GST
+
 // With or without tax: by date, a group per day with its "Daily Totals:".
 Listing by_date(bool with_tax) {
     Listing l = with_tax ? invoices("Prn:InvoiceListingWithTax", "Invoice Listing with Taxes", "Printing Invoices List",
                                     "INV:Date_Key")
                          : invoices("Prn:InvoiceListingWithOutTax", "Invoice Listing without Taxes",
                                     "Printing Invoice List Without Taxes", "INV:Date_Key");
-    // "With tax" is a positive GST under the GST/PST system, a positive first tax elsewhere.
-    l.clause_of = [with_tax] {
-        const std::string amount = data::tax_info(tax()).gst ? "Inv:GST" : "Inv:Tax";
-        return amount + (with_tax ? ">0" : "=0") +
-               " and Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate and ~Inv:VoidInvoice and ~Inv:Quotes";
+    // "With tax" is a positive GST under the GST/PST system, a positive first tax elsewhere; the
+    // invoices of the period, neither voided nor quotes. In code, not a clause for the evaluator
+    // (a tenth of the run over a large file); a browse's query takes its place as it would the
+    // clause's.
+    l.on_start = [] { gst_is_the_tax = data::tax_info(tax()).gst; };
+    l.keep = [with_tax] {
+        if (query_given()) return true;
+        const double amount = gst_is_the_tax ? INV.GST : INV.TAX;
+        const Period p = period();
+        return (with_tax ? amount > 0 : amount == 0) && INV.Date >= p.start && INV.Date <= p.end && !INV.VoidInvoice &&
+               !INV.Quotes;
     };
     l.groups = {{.field = "INV:Date", .label_picture = kDate, .footer = "Daily Totals:"}};
     l.scan_and_sort = true;
+    l.uses = {"GST", "TAX", "Date", "VoidInvoice", "Quotes", "InvoiceNo"};
     if (with_tax) {
         Column number = document_number("Date/", "INV:InvoiceNo", 750);
         number.caption2 = "Invoice #";
@@ -44,7 +53,7 @@ Listing by_date(bool with_tax) {
             if (c.cell.picture == kMoney4) c.cell.picture = kMoney;
         l.sums_two_rows = true;
         l.row = county_into_gst;
-        l.uses = {"COUNTYTAX", "GST"};
+        l.uses.push_back("COUNTYTAX");
     } else {
         l.columns = {text("Invoice #", "INV:InvoiceNo", 900, "@p########pb"), text("Cust #", "INV:CustomerNo", 900),
                      text("Order #", "INV:POnumber", 1600), text("Disc", "INV:CUSTOMERDISCOUNT", 650, "@n8.2"),

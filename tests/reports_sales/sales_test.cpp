@@ -217,6 +217,12 @@ TEST_F(SalesListingsTest, AQueryReplacesTheDefaultAndUnprintedInvoicesStayOutOfT
     const std::string owed = stored_sum(INVOICE, INV_InvoiceNo_Key, [] { return INV.AmountOwed > 0; },
                                         [] { return double(INV.AmountOwed); });
     EXPECT_NE(totals_line(p).find(" " + owed), std::string::npos) << totals_line(p);
+    // By date with taxes: the query alone decides there too (a voided invoice it names is listed).
+    GLO.QBEFILTER = "Inv:InvoiceNo=204";
+    const std::string by_date = pages("PRN:INVOICELISTINGWITHTAX");
+    EXPECT_TRUE(GLO.QBEFILTER.empty());
+    EXPECT_NE(by_date.find("00000204"), std::string::npos) << by_date;
+    EXPECT_EQ(by_date.find("00000203"), std::string::npos) << by_date;
 }
 
 TEST_F(SalesListingsTest, TaxColumnsFollowTheTaxSystem) {
