@@ -7,7 +7,8 @@
 // 4. Tag All over 10,000 customers as the selection window does it (target: under 0.5 s);
 // 5. the listing of all the customers printed to a PDF file (target: under 10 s for 1,000,000,
 //    memory not growing with the pages).
-// Each the median of three runs (the million ones: of one), printed with the load average.
+// Each the median of three runs (the 100,000 listing and its plain scan: of five, run in pairs;
+// the million ones: of one), printed with the load average.
 // Exits with 2 when a target is missed at 1,000,000 customers, with 1 when the output is wrong.
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -206,13 +207,14 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
     bench::Runs listing, plain, tag;
     Run small;
-    for (int i = 0; i < 3; ++i) {
+    int rows = 0;
+    // In pairs, one after the other: a shared machine's speed moves from minute to minute.
+    for (int i = 0; i < 5; ++i) {
         small = run_listing();
         listing.add(small.ms);
         correct = correct && small.completed && small.pages > 0;
+        plain.add(plain_scan(root / "tenth/data/Customer.Tps", rows));
     }
-    int rows = 0;
-    for (int i = 0; i < 3; ++i) plain.add(plain_scan(root / "tenth/data/Customer.Tps", rows));
     correct = correct && rows == tenth;
     std::printf("listing of %d customers: %s, %d pages (target for 100,000: under 1,000 ms)\n", tenth,
                 listing.summary().c_str(), small.pages);
