@@ -64,22 +64,25 @@ public:
         std::setvbuf(file_, nullptr, _IOFBF, kRunBuffer);
         return true;
     }
+    // One thread at a time uses a run (the spooler writes it, then the walk reads it): the
+    // stream's own lock is not taken for each of a million items.
     bool write(std::string_view key, std::string_view value) {
         const uint32_t sizes[2] = {uint32_t(key.size()), uint32_t(value.size())};
-        return std::fwrite(sizes, sizeof sizes, 1, file_) == 1 && std::fwrite(key.data(), 1, key.size(), file_) == key.size() &&
-               std::fwrite(value.data(), 1, value.size(), file_) == value.size();
+        return fwrite_unlocked(sizes, sizeof sizes, 1, file_) == 1 &&
+               fwrite_unlocked(key.data(), 1, key.size(), file_) == key.size() &&
+               fwrite_unlocked(value.data(), 1, value.size(), file_) == value.size();
     }
     // The writing ends: everything reached the file, reading starts from its beginning.
     bool rewind() { return std::fflush(file_) == 0 && !std::ferror(file_) && std::fseek(file_, 0, SEEK_SET) == 0; }
     // The next item into key() and value(); false at the end (or on a fault: failed()).
     bool advance() {
         uint32_t sizes[2];
-        const size_t got = std::fread(sizes, 1, sizeof sizes, file_);
+        const size_t got = fread_unlocked(sizes, 1, sizeof sizes, file_);
         if (got == 0 && std::feof(file_)) return false;
         if (got != sizeof sizes) return broken_ = true, false;
         item_.resize(size_t(sizes[0]) + sizes[1]);
         key_size_ = sizes[0];
-        if (std::fread(item_.data(), 1, item_.size(), file_) != item_.size()) return broken_ = true, false;
+        if (fread_unlocked(item_.data(), 1, item_.size(), file_) != item_.size()) return broken_ = true, false;
         return true;
     }
     bool failed() const { return broken_ || std::ferror(file_); }
