@@ -473,6 +473,50 @@ TEST(PrintPages, PageNamerNamesTheFiles) {
     EXPECT_EQ(std::filesystem::path(pages[1]).filename(), "page2.rpg");
 }
 
+// A long run's pages are stored by a thread of their own: they still come in order, in memory
+// and in the spool, a page that cannot be written is told once the run waits for its pages,
+// and every page goes with the report.
+TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
+    for (size_t budget : {size_t(64) << 20, size_t(0)}) {
+        set_page_memory_budget(budget);
+        PageList kept;
+        {
+            Listing l;
+            l.print(32 * 40);
+            EXPECT_TRUE(l.r.last_error().empty()) << l.r.last_error();
+            ASSERT_EQ(l.pages.size(), 40u);
+            ASSGNPGOFPG(l.pages);
+            auto pages = load_pages(l.pages);
+            ASSERT_EQ(pages.size(), 40u);
+            for (size_t i = 0; i < pages.size(); ++i) {
+                std::vector<std::string> want{"Title"};
+                for (size_t row = i * 32 + 1; row <= i * 32 + 32; ++row) want.push_back(std::to_string(row));
+                want.insert(want.end(), {"Page", std::to_string(i + 1), "of", "40"});
+                EXPECT_EQ(texts(pages[i]), want) << "page " << i + 1;
+            }
+            kept = l.pages;
+        }
+        for (auto& n : kept) EXPECT_FALSE(page_exists(n)) << n;
+    }
+    set_page_memory_budget(size_t(64) << 20);
+
+    std::filesystem::create_directories("writer");
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    r.detail("D", 9000).add_string("?D", 0, 0, 100, 100, "x");
+    r.set_preview(&pages);
+    r.set_page_namer([](int page) {
+        return std::filesystem::absolute(page == 20 ? "writer/none/page20.rpg" : "writer/page" + std::to_string(page) + ".rpg").string();
+    });
+    for (int i = 0; i < 30; ++i) r.PRINT("D");
+    r.ENDPAGE();
+    EXPECT_NE(r.last_error().find("page20.rpg"), std::string::npos) << r.last_error();
+    ASSERT_EQ(pages.size(), 29u);
+    EXPECT_EQ(std::filesystem::path(pages[18]).filename(), "page19.rpg");
+    EXPECT_EQ(std::filesystem::path(pages[19]).filename(), "page21.rpg");
+}
+
 TEST(PrintBarcodes, BarCodeFontsDrawBarsInsideTheirBox) {
     Report r;
     PageList pages;

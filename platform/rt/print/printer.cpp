@@ -337,6 +337,37 @@ void remove_page(const std::string& name) {
     std::filesystem::remove(name, ec);
 }
 
+void remove_pages(const std::vector<std::string>& names) {
+    std::vector<const std::string*> files;
+    {
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        std::vector<StoredPage> spooled;
+        for (auto& name : names) {
+            auto it = m.pages.find(name);
+            if (it == m.pages.end()) {
+                files.push_back(&name);
+                continue;
+            }
+            if (it->second.at >= 0) spooled.push_back(std::move(it->second));
+            else m.bytes -= it->second.data.size();
+            m.pages.erase(it);
+        }
+        // A run's pages usually leave the spool all at once: the file goes without giving
+        // their bytes back run by run.
+        if (!spooled.empty() && spooled.size() == m.spooled) {
+            m.spooled = 1;
+            unspool(m, spooled.front());
+        } else {
+            for (auto& p : spooled) unspool(m, p);
+        }
+    }
+    for (const std::string* name : files) {
+        std::error_code ec;
+        std::filesystem::remove(*name, ec);
+    }
+}
+
 void set_page_memory_budget(size_t bytes) {
     PageMemory& m = memory();
     std::lock_guard lk(m.mu);
@@ -413,11 +444,11 @@ std::string make_page_file_name(int page) { return make_page_file(page, {}); }
 
 void remove_page_files(const PageList& pages) {
     const std::string& dir = folder().get();
-    for (auto& p : pages) {
-        std::filesystem::path fp(p);
-        if (dir.empty() || fp.parent_path() != std::filesystem::path(dir)) continue;
-        remove_page(p);
-    }
+    if (dir.empty()) return;
+    std::vector<std::string> mine;
+    for (auto& p : pages)
+        if (std::filesystem::path(p).parent_path() == std::filesystem::path(dir)) mine.push_back(p);
+    remove_pages(mine);
 }
 
 }  // namespace rt::print

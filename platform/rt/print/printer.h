@@ -119,6 +119,7 @@ void remove_page_files(const PageList& pages);
 bool read_page(const std::string& name, std::string& content);
 bool page_exists(const std::string& name);
 void remove_page(const std::string& name);
+void remove_pages(const std::vector<std::string>& names);  // under one lock
 void set_page_memory_budget(size_t bytes);
 // The private folder page files are written to.
 std::string page_folder();

@@ -11,6 +11,7 @@
 #include "platform/rt/print/barcode.h"
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
+#include "platform/rt/print/page_writer.h"
 #include "platform/rt/print/paper.h"
 #include "platform/rt/print/text_fit.h"
 
@@ -334,7 +335,30 @@ struct Report::PageState {
 Report::Report(std::string t) : title(std::move(t)) {}
 
 Report::~Report() {
-    for (auto& f : files_) remove_page(f);
+    wait_for_pages();
+    remove_pages(files_);
+}
+
+void Report::set_preview(PageList* list) {
+    wait_for_pages();
+    preview_ = list;
+}
+
+void Report::keep_stored(StoredPage&& s) {
+    if (s.name.empty()) {
+        if (!s.error.empty()) last_error_ = std::move(s.error);
+        return;
+    }
+    files_.push_back(s.name);
+    (preview_ ? *preview_ : own_pages_).push_back(std::move(s.name));
+}
+
+void Report::wait_for_pages() {
+    pages_in_row_ = 0;
+    if (!writer_) return;
+    std::vector<StoredPage> stored;
+    writer_->collect(stored, true);
+    for (auto& s : stored) keep_stored(std::move(s));
 }
 
 int Report::mil_of(int v) const { return int(std::lround(v * 1000.0 / 25.4)); }
@@ -393,6 +417,7 @@ std::vector<Control*> Report::all_controls() {
 }
 
 void Report::OPEN() {
+    wait_for_pages();
     opened_ = true;
     // Opening a report sets the printer's paper; the run may change it for its pages after.
     PRINTER().paper = paper_;
@@ -408,6 +433,8 @@ void Report::OPEN() {
 
 void Report::start_page() {
     page_ = std::make_unique<PageState>();
+    // A page back from the writer keeps its room; its texts are freed here, where they were made.
+    if (writer_ && writer_->take_spare(page_->page)) page_->page.ops.clear(), page_->page.fonts.clear();
     page_->page.ops.reserve(ops_per_page_);
     int w = page_w_, h = page_h_;
     if (!explicit_size_) {
@@ -425,17 +452,18 @@ void Report::finish_page() {
     if (!page_) return;
     if (footer_) emit_band(*footer_, mil(footer_->x()), mil(footer_->y()));
     ops_per_page_ = page_->page.ops.size();
-    std::string name, err;
-    if (namer_) {
-        name = namer_(page_no_);
-        if (!name.empty() && !page_->page.save(name, &err)) last_error_ = err, name.clear();
-    } else {
-        name = make_page_file(page_no_, page_->page.serialize());
-        if (name.empty()) last_error_ = "The page could not be written in " + page_folder() + ".";
-    }
-    if (!name.empty()) {
-        files_.push_back(name);
-        (preview_ ? *preview_ : own_pages_).push_back(name);
+    std::string name = namer_ ? namer_(page_no_) : std::string();
+    if (!namer_ || !name.empty()) {
+        // A run of pages (a listing, not a document of a page or two) is stored meanwhile.
+        if (++pages_in_row_ > 4) {
+            if (!writer_) writer_ = std::make_unique<PageWriter>();
+            writer_->submit(std::move(page_->page), page_no_, std::move(name));
+            std::vector<StoredPage> stored;
+            writer_->collect(stored, false);
+            for (auto& st : stored) keep_stored(std::move(st));
+        } else {
+            keep_stored(store_page(page_->page, page_no_, name));
+        }
     }
     page_.reset();
     ++pages_done_;
@@ -724,10 +752,12 @@ void Report::PRINT(Band& b) {
 void Report::ENDPAGE() {
     close_groups_from(nullptr);
     finish_page();
+    wait_for_pages();
     pending_new_page_ = false;
 }
 
 bool Report::flush(std::string* error) {
+    wait_for_pages();
     PrintResult r = print_pages(preview_ ? *preview_ : own_pages_, title);
     if (!r.ok) last_error_ = r.error;
     if (error) *error = r.error;
@@ -737,6 +767,7 @@ bool Report::flush(std::string* error) {
 void Report::CLOSE() {
     if (!opened_) return;
     if (page_) ENDPAGE();
+    wait_for_pages();
     if (!preview_ && !own_pages_.empty()) {
         flush();
         own_pages_.clear();
@@ -745,6 +776,7 @@ void Report::CLOSE() {
 }
 
 void Report::discard() {
+    wait_for_pages();
     page_.reset();
     (preview_ ? *preview_ : own_pages_).clear();
 }

@@ -56,6 +56,8 @@ enum class Units { Thousandths, Millimetres };
 
 class Band;
 class Report;
+class PageWriter;
+struct StoredPage;
 
 // A control of a band; positions are relative to the band, in the report's units.
 class Control {
@@ -300,7 +302,7 @@ public:
     // Running.
     void OPEN();
     // Where pages go: the given page list (preview target). Without one, pages are printed at CLOSE.
-    void set_preview(PageList* list) { preview_ = list; }
+    void set_preview(PageList* list);
     PageList* preview() const { return preview_; }
     // Names the page files: given the page number, returns the file to write.
     void set_page_namer(std::function<std::string(int)> namer) { namer_ = std::move(namer); }
@@ -369,6 +371,12 @@ private:
     bool pending_new_page_ = false;
     bool opened_ = false;
     std::string last_error_;
+    // Past a few pages in a row, pages are stored by a thread of their own (page_writer.h); every
+    // call that hands pages out, or ends the run, waits for them first.
+    std::unique_ptr<PageWriter> writer_;
+    int pages_in_row_ = 0;  // finished since the last wait
+    void keep_stored(StoredPage&& s);
+    void wait_for_pages();
 };
 
 }  // namespace rt::print
