@@ -78,7 +78,8 @@ std::string map_cp(std::string_view s, F f) {
     std::string out;
     out.reserve(s.size());
     if (is_ascii(s)) {
-        for (char c : s) out += char(f(char32_t(c)));
+        out.assign(s);
+        for (char& c : out) c = char(f(char32_t(c)));
         return out;
     }
     for (size_t i = 0; i < s.size();) encode(f(decode(s, i)), out);
@@ -162,8 +163,9 @@ std::string CENTER(std::string_view s, int width) {
     return fit(std::string(size_t(left), ' ') + std::string(t), width);
 }
 
-std::string UPPER(std::string_view s) { return map_cp(s, upper_cp); }
-std::string LOWER(std::string_view s) { return map_cp(s, lower_cp); }
+// Lambdas, not the functions' addresses: the ASCII loop is inlined (keys of millions of rows).
+std::string UPPER(std::string_view s) { return map_cp(s, [](char32_t c) { return upper_cp(c); }); }
+std::string LOWER(std::string_view s) { return map_cp(s, [](char32_t c) { return lower_cp(c); }); }
 
 int INSTRING(std::string_view sub, std::string_view s, int step, int start) {
     if (sub.empty()) return 0;

@@ -105,6 +105,20 @@ bool sale_in_period() {
     return INV.Date >= period_first && INV.Date <= period_last && !INV.Quotes && !INV.VoidInvoice;
 }
 
+// "%08d %010d", without the formatter for the usual case: made for every invoice of a run.
+std::string date_then_number(int date, int number) {
+    if (date < 0 || number < 0 || date > 99999999) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%08d %010d", date, number);
+        return key;
+    }
+    std::string key(19, '0');
+    key[8] = ' ';
+    for (int i = 7; date; --i, date /= 10) key[size_t(i)] = char('0' + date % 10);
+    for (int i = 18; number; --i, number /= 10) key[size_t(i)] = char('0' + number % 10);
+    return key;
+}
+
 // The representatives of tag list 7, each with the invoices of the period: the invoices read in
 // the order of the representative's number (the tag test then reads once per representative).
 Listing tagged_invoices(const char* procedure, const char* title, const char* progress) {
@@ -127,9 +141,7 @@ Listing tagged_invoices(const char* procedure, const char* title, const char* pr
     // Each representative's invoices by date, then number: a back-dated invoice joins its day
     // (and month) rather than opening that group a second time.
     l.sort_within = SortWithin{.run = [] { return Value(rt::UPPER(rt::CLIP(INV.SalesmanNo))); }, .order = [] {
-                                   char key[32];
-                                   std::snprintf(key, sizeof key, "%08d %010d", int(INV.Date), int(INV.InvoiceNo));
-                                   return Value(std::string(key));
+                                   return Value(date_then_number(int(INV.Date), int(INV.InvoiceNo)));
                                },
                                .key_parts = 1};
     // One walk of the invoices in the file's order and a sort: a walk of the representative's
