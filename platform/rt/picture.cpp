@@ -244,11 +244,16 @@ std::string_view fixed_digits(double v, int places, char (&buf)[400]) {
     return res.ec == std::errc() ? std::string_view(buf, size_t(res.ptr - buf)) : std::string_view("0");
 }
 
-std::string format_number(double value, const Picture& p) {
+// The value as a number picture rounds it.
+double picture_rounded(double value, const Picture& p) {
     if (!std::isfinite(value)) value = 0;
     static const double steps[] = {1,    1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6, 1e-7,
                                    1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
-    const double r = ROUND(value, steps[p.places]);
+    return ROUND(value, steps[p.places]);
+}
+
+std::string format_number(double value, const Picture& p) {
+    const double r = picture_rounded(value, p);
     if (p.blank_zero && r == 0) return blank(p);
     const bool neg = r < 0;
 
@@ -663,6 +668,9 @@ Picture parse_picture(std::string_view picture) { return cached(picture); }
 
 std::string FORMAT(double value, std::string_view picture) { return format_value(value, cached(picture)); }
 std::string FORMAT(double value, const Picture& picture) { return format_value(value, picture); }
+bool formats_blank(double value, const Picture& p) {
+    return p.kind == PictureKind::Number && p.blank_zero && picture_rounded(value, p) == 0;
+}
 
 std::string FORMAT(std::string_view text, std::string_view picture) { return FORMAT(text, cached(picture)); }
 

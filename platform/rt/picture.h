@@ -60,6 +60,9 @@ std::string FORMAT(std::string_view text, std::string_view picture);
 // The same with the picture parsed once by the caller (a report formats millions of values).
 std::string FORMAT(double value, const Picture& picture);
 std::string FORMAT(std::string_view text, const Picture& picture);
+// True when a number through a number picture prints as blanks (zero, blank when zero): a
+// caller that makes the text later knows now that nothing prints.
+bool formats_blank(double value, const Picture& picture);
 
 // Reads a typed or displayed text back by the picture, as text: the plain number for @n and
 // @e, the day number for @d, the time value for @t, the digits for @p, the text for @s.

@@ -517,6 +517,36 @@ TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
     EXPECT_EQ(std::filesystem::path(pages[19]).filename(), "page21.rpg");
 }
 
+// A number's text is made when its page is stored: it keeps the picture it was printed with,
+// a zero blank under its picture prints nothing, and the page is the same as one made at once.
+TEST(PrintPages, NumbersMadeTextLaterKeepThePictureTheyWerePrintedWith) {
+    Report r;
+    PageList pages;
+    int64_t n = 0;
+    r.set_body(500, 500, 7500, 9000);
+    r.detail("D", 900).add_string("?N", 0, 0, 1500, 200).right().use([&] { return Value(n % 4 == 0 ? 0 : n); }).picture("@n9.2b");
+    r.set_preview(&pages);
+    for (n = 1; n <= 100; ++n) {
+        if (n == 51) r["?N"].picture("@n-9");
+        r.PRINT("D");
+    }
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 10u);
+    auto loaded = load_pages(pages);
+    ASSERT_EQ(loaded.size(), 10u);
+    EXPECT_EQ(texts(loaded[0]), (std::vector<std::string>{"1.00", "2.00", "3.00", "5.00", "6.00", "7.00", "9.00", "10.00"}));
+    // The fifth page was under way when the picture changed: it keeps the one it was printed with.
+    EXPECT_EQ(texts(loaded[4]), (std::vector<std::string>{"41.00", "42.00", "43.00", "45.00", "46.00", "47.00", "49.00", "50.00"}));
+    EXPECT_EQ(texts(loaded[5]), (std::vector<std::string>{"51", "0", "53", "54", "55", "0", "57", "58", "59", "0"}));
+    Page once;
+    once.width = loaded[0].width, once.height = loaded[0].height;
+    once.fonts = loaded[0].fonts;
+    once.ops = loaded[0].ops;
+    std::string stored;
+    ASSERT_TRUE(read_page(pages[0], stored));
+    EXPECT_EQ(once.serialize(), stored);
+}
+
 TEST(PrintBarcodes, BarCodeFontsDrawBarsInsideTheirBox) {
     Report r;
     PageList pages;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/rt/picture.h"
 #include "platform/rt/print/fonts.h"
 
 namespace rt::print {
@@ -107,6 +108,21 @@ int Page::font_index(const PageFont& f) {
         if (fonts[i] == f) return int(i);
     fonts.push_back(f);
     return int(fonts.size() - 1);
+}
+
+void trim_shown(std::string& text, bool centred) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (centred) text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+}
+
+void Page::settle() {
+    for (const Later& l : later) {
+        std::string& t = ops[l.op].text;
+        t = rt::FORMAT(l.value, *l.picture);
+        trim_shown(t, l.centred);
+    }
+    later.clear();
+    pictures.clear();
 }
 
 std::string Page::serialize() const {

@@ -3,11 +3,20 @@
 // left corner. Text is kept as text with its box and alignment, so that "?PP?" can be filled
 // in after the page is written and every output aligns it the same way.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+namespace rt {
+struct Picture;
+}
+
 namespace rt::print {
+
+// The text a control shows: the blanks a picture pads on the right dropped (they would push
+// aligned text aside), and on the left too when it is centred.
+void trim_shown(std::string& text, bool centred);
 
 struct PageFont {
     std::string face;  // as the report named it ("Arial")
@@ -34,6 +43,17 @@ struct Page {
     int width = 8500, height = 11000;  // as printed (landscape pages are wider than high)
     std::vector<PageFont> fonts;
     std::vector<PageOp> ops;
+    // Numbers whose text is made when the page is stored, perhaps on another thread (settle):
+    // their ops' texts are empty till then. `pictures` keeps the pictures they go through.
+    struct Later {
+        size_t op;
+        double value;
+        const rt::Picture* picture;
+        bool centred;
+    };
+    std::vector<Later> later;
+    std::vector<std::shared_ptr<const rt::Picture>> pictures;
+    void settle();
 
     int font_index(const PageFont& f);  // finds or adds
     std::string serialize() const;

@@ -8,7 +8,8 @@ namespace {
 constexpr size_t kBatch = 4, kMost = 16;
 }  // namespace
 
-StoredPage store_page(const Page& page, int page_no, const std::string& name) {
+StoredPage store_page(Page& page, int page_no, const std::string& name) {
+    page.settle();
     StoredPage s;
     if (!name.empty()) {
         if (page.save(name, &s.error)) s.name = name;

@@ -18,8 +18,9 @@ struct StoredPage {
     std::string name;   // the page file; empty when it could not be written
     std::string error;  // why, then
 };
-// Writes the page to `name` (a report that names its pages), else makes it a page file.
-StoredPage store_page(const Page& page, int page_no, const std::string& name);
+// Writes the page to `name` (a report that names its pages), else makes it a page file; its
+// numbers made text first.
+StoredPage store_page(Page& page, int page_no, const std::string& name);
 
 class PageWriter {
 public:

@@ -475,8 +475,7 @@ void Report::finish_page() {
 // detail of its group. Blanks that pictures pad on the right would push aligned text aside.
 std::string Report::shown_text(const Control& c, bool use_snapshot) const {
     std::string s = (use_snapshot && c.has_snapshot_) ? c.snapshot_text(page_no_) : c.display_text(page_no_);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (c.just() == Just::Center) s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+    trim_shown(s, c.just() == Just::Center);
     return s;
 }
 
@@ -506,10 +505,30 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
             const Font& f = c.font();
             // A zero-sized control (the empty report's filler) or font shows nothing.
             if (f.size <= 0 || (c.width() == 0 && c.height() == 0)) break;
-            std::string s = shown_text(c, use_snapshot);
-            if (s.empty()) break;
-            uint32_t rgb = to_rgb(f.color) & 0xffffff;
             const bool bar = c.barcode();
+            char align = c.just() == Just::Left ? 'L' : c.just() == Just::Center ? 'C' : 'R';
+            int bx = x, bw = w;
+            if (align == 'L') bx += mil(c.offset_);
+            else if (align == 'R') bw -= mil(c.offset_);
+            // A number through a number picture whose place does not hang on its text is made
+            // text when the page is stored (by the page writer's thread in a long run); whether
+            // it prints blank is known now.
+            std::string s;
+            double number = 0;
+            const rt::Picture* later = nullptr;
+            if (c.kind() == Kind::String && !bar && !(c.clip_ && bw > 0) && (bw > 0 || align == 'L') &&
+                !(use_snapshot && c.has_snapshot_) && c.total_ == Total::None && !c.pageno_ && c.use_ &&
+                !c.picture_.empty() && c.parsed_picture().kind == rt::PictureKind::Number) {
+                Value v = c.use_();
+                if (const double* d = std::get_if<double>(&v)) number = *d, later = &c.parsed_picture();
+                else if (const int64_t* i = std::get_if<int64_t>(&v)) number = double(*i), later = &c.parsed_picture();
+                if (later && rt::formats_blank(number, *later)) break;
+                if (!later) s = c.text_of(std::move(v)), trim_shown(s, align == 'C');
+            } else {
+                s = shown_text(c, use_snapshot);
+            }
+            if (!later && s.empty()) break;
+            uint32_t rgb = to_rgb(f.color) & 0xffffff;
             if (bar && barcode_ops(pg, BarcodeFace(c.face_kind_), s, x, y, w, h, f.size, rgb)) break;
             // A bar code that cannot be drawn prints as Arial text.
             const std::string& face = bar ? kArial : f.face;
@@ -520,10 +539,6 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
             const int fi = c.page_font_;
             if (c.line_h_ < 0) c.line_h_ = line_height(face, f.style, f.size);
             const int lh = c.line_h_;
-            char align = c.just() == Just::Left ? 'L' : c.just() == Just::Center ? 'C' : 'R';
-            int bx = x, bw = w;
-            if (align == 'L') bx += mil(c.offset_);
-            else if (align == 'R') bw -= mil(c.offset_);
             if (bw <= 0 && align != 'L') bw = int(text_width(face, f.style, f.size, s) + 0.5);
             auto text_op = [&](int line, std::string text) {
                 PageOp& op = pg.ops.emplace_back();
@@ -533,6 +548,13 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
                 op.font = fi;
                 op.text = std::move(text);
             };
+            if (later) {
+                text_op(0, {});
+                auto& keep = pg.pictures;
+                if (std::find(keep.begin(), keep.end(), c.parsed_picture_) == keep.end()) keep.push_back(c.parsed_picture_);
+                pg.later.push_back({pg.ops.size() - 1, number, later, align == 'C'});
+                break;
+            }
             if (c.kind() == Kind::String) {
                 if (c.clip_ && bw > 0) s = fit(s, face, f.style, f.size, bw);
                 if (!s.empty()) text_op(0, std::move(s));
