@@ -43,6 +43,12 @@ struct Listing {
     }
 };
 
+// The page memory's budget while one lives (the usual 64 MB after).
+struct PageBudget {
+    explicit PageBudget(size_t bytes) { set_page_memory_budget(bytes); }
+    ~PageBudget() { set_page_memory_budget(size_t(64) << 20); }
+};
+
 }  // namespace
 
 TEST(PrintFlow, BandsThatDoNotFitStartANewPageWithHeaderAndFooter) {
@@ -478,7 +484,7 @@ TEST(PrintPages, PageNamerNamesTheFiles) {
 // and every page goes with the report.
 TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
     for (size_t budget : {size_t(64) << 20, size_t(0)}) {
-        set_page_memory_budget(budget);
+        const PageBudget held(budget);
         PageList kept;
         {
             Listing l;
@@ -498,7 +504,6 @@ TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
         }
         for (auto& n : kept) EXPECT_FALSE(page_exists(n)) << n;
     }
-    set_page_memory_budget(size_t(64) << 20);
 
     std::filesystem::create_directories("writer");
     Report r;
@@ -520,6 +525,7 @@ TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
 // A number's text is made when its page is stored: it keeps the picture it was printed with,
 // a zero blank under its picture prints nothing, and the page is the same as one made at once.
 TEST(PrintPages, NumbersMadeTextLaterKeepThePictureTheyWerePrintedWith) {
+    const PageBudget spooled(0);  // past the memory's pages: stored by the writer
     Report r;
     PageList pages;
     int64_t n = 0;

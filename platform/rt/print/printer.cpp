@@ -368,6 +368,12 @@ void remove_pages(const std::vector<std::string>& names) {
     }
 }
 
+bool page_memory_full() {
+    PageMemory& m = memory();
+    std::lock_guard lk(m.mu);
+    return m.bytes + (size_t(256) << 10) > m.budget;  // a page is some tens of kilobytes
+}
+
 void set_page_memory_budget(size_t bytes) {
     PageMemory& m = memory();
     std::lock_guard lk(m.mu);

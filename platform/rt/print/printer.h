@@ -121,6 +121,8 @@ bool page_exists(const std::string& name);
 void remove_page(const std::string& name);
 void remove_pages(const std::vector<std::string>& names);  // under one lock
 void set_page_memory_budget(size_t bytes);
+// True when a page made now would go to the spool file: the memory budget is taken.
+bool page_memory_full();
 // The private folder page files are written to.
 std::string page_folder();
 

@@ -354,7 +354,7 @@ void Report::keep_stored(StoredPage&& s) {
 }
 
 void Report::wait_for_pages() {
-    pages_in_row_ = 0;
+    pages_in_row_ = 0, writing_ = false;
     if (!writer_) return;
     std::vector<StoredPage> stored;
     writer_->collect(stored, true);
@@ -454,8 +454,11 @@ void Report::finish_page() {
     ops_per_page_ = page_->page.ops.size();
     std::string name = namer_ ? namer_(page_no_) : std::string();
     if (!namer_ || !name.empty()) {
-        // A run of pages (a listing, not a document of a page or two) is stored meanwhile.
-        if (++pages_in_row_ > 4) {
+        // A run of pages (a listing, not a document of a page or two) is stored meanwhile once
+        // its pages go to files: pages kept in memory are made here, so that their memory is
+        // the report thread's to use again.
+        if (!writing_ && ++pages_in_row_ > 4 && (namer_ || page_memory_full())) writing_ = true;
+        if (writing_) {
             if (!writer_) writer_ = std::make_unique<PageWriter>();
             writer_->submit(std::move(page_->page), page_no_, std::move(name));
             std::vector<StoredPage> stored;

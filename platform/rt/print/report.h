@@ -375,6 +375,7 @@ private:
     // call that hands pages out, or ends the run, waits for them first.
     std::unique_ptr<PageWriter> writer_;
     int pages_in_row_ = 0;  // finished since the last wait
+    bool writing_ = false;  // pages go to the writer until the next wait
     void keep_stored(StoredPage&& s);
     void wait_for_pages();
 };
