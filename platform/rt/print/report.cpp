@@ -513,13 +513,14 @@ void Report::emit_band(Band& b, int ox, int oy, bool use_snapshot) {
             int bx = x, bw = w;
             if (align == 'L') bx += mil(c.offset_);
             else if (align == 'R') bw -= mil(c.offset_);
-            // A number through a number picture whose place does not hang on its text is made
-            // text when the page is stored (by the page writer's thread in a long run); whether
-            // it prints blank is known now.
+            // In a run whose pages go to the writer, a number through a number picture whose
+            // place does not hang on its text is made text there, as its page is stored; whether
+            // it prints blank is known now. (Elsewhere the control's last text serves a number
+            // that repeats.)
             std::string s;
             double number = 0;
             const rt::Picture* later = nullptr;
-            if (c.kind() == Kind::String && !bar && !(c.clip_ && bw > 0) && (bw > 0 || align == 'L') &&
+            if (writing_ && c.kind() == Kind::String && !bar && !(c.clip_ && bw > 0) && (bw > 0 || align == 'L') &&
                 !(use_snapshot && c.has_snapshot_) && c.total_ == Total::None && !c.pageno_ && c.use_ &&
                 !c.picture_.empty() && c.parsed_picture().kind == rt::PictureKind::Number) {
                 Value v = c.use_();
