@@ -533,7 +533,7 @@ TEST(PrintPages, NumbersMadeTextLaterKeepThePictureTheyWerePrintedWith) {
     r.detail("D", 900).add_string("?N", 0, 0, 1500, 200).right().use([&] { return Value(n % 4 == 0 ? 0 : n); }).picture("@n9.2b");
     r.set_preview(&pages);
     for (n = 1; n <= 100; ++n) {
-        if (n == 51) r["?N"].picture("@n-9");
+        if (n == 71) r["?N"].picture("@n-9");
         r.PRINT("D");
     }
     r.ENDPAGE();
@@ -541,15 +541,16 @@ TEST(PrintPages, NumbersMadeTextLaterKeepThePictureTheyWerePrintedWith) {
     auto loaded = load_pages(pages);
     ASSERT_EQ(loaded.size(), 10u);
     EXPECT_EQ(texts(loaded[0]), (std::vector<std::string>{"1.00", "2.00", "3.00", "5.00", "6.00", "7.00", "9.00", "10.00"}));
-    // The fifth page was under way when the picture changed: it keeps the one it was printed with.
-    EXPECT_EQ(texts(loaded[4]), (std::vector<std::string>{"41.00", "42.00", "43.00", "45.00", "46.00", "47.00", "49.00", "50.00"}));
-    EXPECT_EQ(texts(loaded[5]), (std::vector<std::string>{"51", "0", "53", "54", "55", "0", "57", "58", "59", "0"}));
+    // The seventh page (the writer's since the sixth) was under way when the picture changed: it
+    // keeps the one it was printed with.
+    EXPECT_EQ(texts(loaded[6]), (std::vector<std::string>{"61.00", "62.00", "63.00", "65.00", "66.00", "67.00", "69.00", "70.00"}));
+    EXPECT_EQ(texts(loaded[7]), (std::vector<std::string>{"71", "0", "73", "74", "75", "0", "77", "78", "79", "0"}));
     Page once;
-    once.width = loaded[0].width, once.height = loaded[0].height;
-    once.fonts = loaded[0].fonts;
-    once.ops = loaded[0].ops;
+    once.width = loaded[6].width, once.height = loaded[6].height;
+    once.fonts = loaded[6].fonts;
+    once.ops = loaded[6].ops;
     std::string stored;
-    ASSERT_TRUE(read_page(pages[0], stored));
+    ASSERT_TRUE(read_page(pages[6], stored));
     EXPECT_EQ(once.serialize(), stored);
 }
 
