@@ -464,6 +464,8 @@ TEST(PrintPages, FilesAreUniqueAcrossThreadsAndDeletedWithTheReport) {
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
+// Pages past the first few are written by the page writer's thread: a page that cannot be
+// written is told once the run waits for its pages, the others keep their order.
 TEST(PrintPages, PageNamerNamesTheFiles) {
     std::filesystem::create_directories("namer");
     Report r;
@@ -471,17 +473,20 @@ TEST(PrintPages, PageNamerNamesTheFiles) {
     r.set_body(500, 500, 7500, 9000);
     r.detail("D", 9000).add_string("?D", 0, 0, 100, 100, "x");
     r.set_preview(&pages);
-    r.set_page_namer([](int page) { return std::filesystem::absolute("namer/page" + std::to_string(page) + ".rpg").string(); });
-    r.PRINT("D");
-    r.PRINT("D");
+    r.set_page_namer([](int page) {
+        return std::filesystem::absolute(page == 20 ? "namer/none/page20.rpg" : "namer/page" + std::to_string(page) + ".rpg").string();
+    });
+    for (int i = 0; i < 30; ++i) r.PRINT("D");
     r.ENDPAGE();
-    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(r.last_error().find("page20.rpg"), std::string::npos) << r.last_error();
+    ASSERT_EQ(pages.size(), 29u);
     EXPECT_EQ(std::filesystem::path(pages[1]).filename(), "page2.rpg");
+    EXPECT_EQ(std::filesystem::path(pages[18]).filename(), "page19.rpg");
+    EXPECT_EQ(std::filesystem::path(pages[19]).filename(), "page21.rpg");
 }
 
-// A long run's pages are stored by a thread of their own: they still come in order, in memory
-// and in the spool, a page that cannot be written is told once the run waits for its pages,
-// and every page goes with the report.
+// A long run's pages past the memory's are stored by a thread of their own: they still come in
+// order, in memory and in the spool, and every page goes with the report.
 TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
     for (size_t budget : {size_t(64) << 20, size_t(0)}) {
         const PageBudget held(budget);
@@ -504,22 +509,6 @@ TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
         }
         for (auto& n : kept) EXPECT_FALSE(page_exists(n)) << n;
     }
-
-    std::filesystem::create_directories("writer");
-    Report r;
-    PageList pages;
-    r.set_body(500, 500, 7500, 9000);
-    r.detail("D", 9000).add_string("?D", 0, 0, 100, 100, "x");
-    r.set_preview(&pages);
-    r.set_page_namer([](int page) {
-        return std::filesystem::absolute(page == 20 ? "writer/none/page20.rpg" : "writer/page" + std::to_string(page) + ".rpg").string();
-    });
-    for (int i = 0; i < 30; ++i) r.PRINT("D");
-    r.ENDPAGE();
-    EXPECT_NE(r.last_error().find("page20.rpg"), std::string::npos) << r.last_error();
-    ASSERT_EQ(pages.size(), 29u);
-    EXPECT_EQ(std::filesystem::path(pages[18]).filename(), "page19.rpg");
-    EXPECT_EQ(std::filesystem::path(pages[19]).filename(), "page21.rpg");
 }
 
 // A number's text is made when its page is stored: it keeps the picture it was printed with,
