@@ -112,9 +112,6 @@ bool ScanReaders::put(Chunk& c) {
     } else {
         c = {};
     }
-    c.pos.clear();
-    c.end.clear();
-    c.bytes.clear();
     ready_cv_.notify_one();
     return true;
 }

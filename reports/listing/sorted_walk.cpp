@@ -425,7 +425,9 @@ public:
         readers_.reset();
         fs::SET(*s_.view);
         const int threads = ScanThreads::threads();
-        if (threads > 1 && fs::RECORDS(*s_.primary) >= ScanThreads::from()) {
+        // The count the frame took as the walk began, if it did (a count reads the whole table).
+        if (threads > 1 && total_ == 0) total_ = fs::RECORDS(*s_.primary);
+        if (threads > 1 && total_ >= ScanThreads::from()) {
             readers_ = std::make_unique<ScanReaders>(*s_.primary, bytes_, threads);
             t_stats.threads = readers_->threads();
             // The buffer's fields the readers do not carry stay blank, as after a walk that

@@ -18,6 +18,9 @@ namespace {
 // The rows the listing prints: the view, then the date range, the tag test and the filter.
 // With `blanks`, the records an optional key leaves out (all its components blank) come first,
 // in record order, then the view's rows in key order.
+// A row's place within its run, compared as text: the same whichever way the rows are sorted.
+std::string order_text(const SortWithin& w) { return rt::UPPER(pr::value_text(w.order())); }
+
 class ListingRows : public RowSource {
 public:
     ListingRows(fs::View& view, fs::File& primary, std::function<int()> keep, fs::View* blanks = nullptr,
@@ -60,7 +63,7 @@ private:
             if (rt::ERRORCODE()) return;
             const std::string run = pr::value_text(sorted_->run());
             do {
-                run_.push_back({rt::UPPER(pr::value_text(sorted_->order())), fs::POSITION(source(in_blanks_)), in_blanks_});
+                run_.push_back({order_text(*sorted_), fs::POSITION(source(in_blanks_)), in_blanks_});
                 keep_copy(run_.back().copy);
                 next_kept();
             } while (!rt::ERRORCODE() && pr::value_text(sorted_->run()) == run);
@@ -320,7 +323,7 @@ std::unique_ptr<RowSource> ListingFrame::sorted_rows(const data::FileEntry& file
                              !document_key_;
     if (only_prints) s.prints = l_.print_when;
     if (l_.sort_within) {
-        s.within = [order = l_.sort_within->order] { return rt::UPPER(pr::value_text(order())); };
+        s.within = [within = *l_.sort_within] { return order_text(within); };
         s.within_after = size_t(l_.sort_within->key_parts);
     }
     return sorted_walk(std::move(s));

@@ -119,8 +119,8 @@ std::string date_then_number(int date, int number) {
     return key;
 }
 
-// The representatives of tag list 7, each with the invoices of the period: the invoices read in
-// the order of the representative's number (the tag test then reads once per representative).
+// The representatives of tag list 7, each with the invoices of the period (the tag store is asked
+// once per representative, its answers kept).
 Listing tagged_invoices(const char* procedure, const char* title, const char* progress) {
     Listing l;
     l.procedure = procedure;

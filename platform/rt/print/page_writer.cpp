@@ -49,7 +49,7 @@ bool PageWriter::take_spare(Page& into) {
     return true;
 }
 
-void PageWriter::collect(std::vector<Stored>& out, bool wait) {
+void PageWriter::collect(std::vector<StoredPage>& out, bool wait) {
     std::unique_lock lk(mu_);
     if (wait && (!jobs_.empty() || busy_)) {
         flush_ = true;
@@ -69,7 +69,7 @@ void PageWriter::run() {
             jobs_.pop_front();
             ++busy_;
             lk.unlock();
-            Stored s = store_page(job.page, job.page_no, job.name);
+            StoredPage s = store_page(job.page, job.page_no, job.name);
             lk.lock();
             --busy_;
             stored_.push_back(std::move(s));

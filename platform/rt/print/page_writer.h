@@ -24,8 +24,6 @@ StoredPage store_page(Page& page, int page_no, const std::string& name);
 
 class PageWriter {
 public:
-    using Stored = StoredPage;
-
     PageWriter() = default;
     ~PageWriter();
     PageWriter(const PageWriter&) = delete;
@@ -37,7 +35,7 @@ public:
     // A page handed back after writing (its operations still there, their room kept), if any.
     bool take_spare(Page& into);
     // The pages stored since the last call, in order; with `wait`, every page handed over.
-    void collect(std::vector<Stored>& out, bool wait);
+    void collect(std::vector<StoredPage>& out, bool wait);
 
 private:
     struct Job {
@@ -50,7 +48,7 @@ private:
     std::mutex mu_;
     std::condition_variable work_, done_;
     std::deque<Job> jobs_;
-    std::vector<Stored> stored_;
+    std::vector<StoredPage> stored_;
     std::vector<Page> spares_;
     size_t busy_ = 0;  // jobs taken and not yet stored
     bool flush_ = false, stop_ = false;
