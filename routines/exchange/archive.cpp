@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/error.h"
@@ -130,24 +131,40 @@ int write_data_archive(const std::string& archive, std::string& error, const std
         error = why;
         return 10;
     }
-    if (progress) progress(20);
-    // Each copy read through whole before the archive is called done.
-    for (size_t i = 0; i < files.size(); ++i) {
-        const std::string name = stdfs::path(files[i].path).filename().string();
-        if (std::string bad = fs::check_stored_database(copies[i].to, shape_named(name)); !bad.empty()) {
-            error = files[i].entry + ": " + bad + ". Nothing was backed up.";
-            return 11;
+    if (progress) progress(10);
+    // Each copy read through whole before the archive is called done; the check runs beside the
+    // compression, which reads the same copies.
+    std::string bad;
+    std::thread checker([&] {
+        for (size_t i = 0; i < files.size() && bad.empty(); ++i) {
+            const std::string name = stdfs::path(files[i].path).filename().string();
+            if (std::string why = fs::check_stored_database(copies[i].to, shape_named(name)); !why.empty())
+                bad = files[i].entry + ": " + why + ". Nothing was backed up.";
         }
-        if (progress) progress(20 + int(30 * (i + 1) / files.size()));
-    }
+    });
     std::vector<zipkit::Source> sources;
     for (size_t i = 0; i < files.size(); ++i) sources.push_back({files[i].entry, copies[i].to});
-    if (int code = zipkit::write_archive(archive, sources, 5, error, [&](int p) {
-            if (progress) progress(50 + p / 2);
-        }))
-        return code;
+    // Written beside the copies and put in place only when whole: an earlier archive of that
+    // name stays as it was when anything fails.
+    const std::string written = (stdfs::path(staging) / "archive.zip").string();
+    int code = zipkit::write_archive(written, sources, 5, error, [&](int p) {
+        if (progress) progress(10 + p * 8 / 10);
+    });
+    checker.join();
+    if (!code && !bad.empty()) {
+        error = bad;
+        code = 11;
+    }
     // Read back before anything relies on it.
-    return zipkit::verify_archive(archive, error);
+    if (!code) code = zipkit::verify_archive(written, error);
+    if (code) return code;
+    stdfs::rename(written, target, ec);
+    if (ec) {
+        error = archive + ": " + ec.message();
+        return 12;
+    }
+    if (progress) progress(100);
+    return 0;
 }
 
 bool delete_tag_files() {
