@@ -9,6 +9,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
 #include "domain/ledger.h"
+#include "domain/totals.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
@@ -74,26 +75,26 @@ std::vector<fs::Position> all(fs::File& f) {
     return out;
 }
 
-// Takes a document's amounts out of the running totals listed; a missing total is passed over.
-bool subtract(const std::vector<int>& totals, const std::vector<std::pair<const char*, double>>& columns,
-              bool count_one) {
-    for (int n : totals) {
+// Takes a removed document out of the running totals it counts in, as the postings count it
+// (domain/totals.h): one off each count, its amounts off those it is priced in. A missing total
+// is passed over.
+bool take_out(const std::vector<domain::Counted>& records, const TotalInvRecord& amounts) {
+    for (const domain::Counted& c : records) {
         TOT = {};
-        TOT.RECORDNO = uint8_t(n);
+        TOT.RECORDNO = uint8_t(c.record);
         fs::GET(TOTALINV, TOT_RecordNo_Key);
         if (failed()) {
             rt::CLEARERROR();
             continue;
         }
-        for (const auto& [col, v] : columns) set(TOTALINV, col, num(TOTALINV, col) - v);
-        if (count_one) TOT.TOTALITEMS -= 1;
+        TOT.TOTALITEMS -= 1;
+        if (c.priced) domain::add_amounts(TOT, amounts, -1);
         fs::PUT(TOTALINV);
         if (failed()) return false;
     }
     return true;
 }
 
-bool blank(const fs::File& f, std::string_view name) { return text(f, name).empty(); }
 
 // The numbers the documents of a file bear.
 std::set<int32_t> numbers(fs::File& f, std::string_view field) {
@@ -147,19 +148,9 @@ bool credit_memos(const Options& o) {
     for (fs::Position p : dated(CREDIT, "Date", 0, o.end_date)) {
         fs::GET(CREDIT, p);
         if (failed()) return false;
-        std::vector<int> totals{3};
-        if (!blank(CREDIT, "CustomerNo")) totals.push_back(11);
-        if (!blank(CREDIT, "LName")) totals.push_back(12);
-        if (!blank(CREDIT, "Company")) totals.push_back(13);
-        if (!blank(CREDIT, "SalesmanNo")) totals.push_back(14);
-        const std::vector<std::pair<const char*, double>> cols{
-            {"RETAIL", num(CREDIT, "Retail")},     {"DISCOUNT", num(CREDIT, "TotalDiscount")},
-            {"SHIPPING", num(CREDIT, "Shipping")}, {"TAX", num(CREDIT, "Tax")},
-            {"GST", num(CREDIT, "GST")},           {"COUNTYTAX", num(CREDIT, "CountyTax")},
-            {"CITYTAX", num(CREDIT, "CityTax")},   {"LABOR", num(CREDIT, "Labor")},
-            {"TOTALDUE", num(CREDIT, "TotalDue")}};
+        const CreditRecord memo = CRE;
         fs::DELETE(CREDIT);
-        if (failed() || !subtract(totals, cols, true)) return false;
+        if (failed() || !take_out(domain::memo_records(memo), domain::memo_amounts(memo))) return false;
     }
     return true;
 }
@@ -188,28 +179,17 @@ bool invoices(const Options& o) {
         fs::GET(INVOICE, p);
         if (failed()) return false;
         const int rebill = int(num(INVOICE, "REBILL"));
-        // A recurring invoice an earlier closeout kept is out of the totals already.
+        // A recurring invoice stays, flagged as kept by a closeout: still listed, still counted.
         if (rebill == 2) continue;
-        std::vector<int> totals{1};
-        if (!blank(INVOICE, "CustomerNo")) totals.push_back(4);
-        if (!blank(INVOICE, "LName")) totals.push_back(10);
-        if (!blank(INVOICE, "POnumber")) totals.push_back(5);
-        if (rebill != 0) totals.push_back(7);
-        if (!blank(INVOICE, "SalesmanNo")) totals.push_back(8);
-        if (!blank(INVOICE, "Company")) totals.push_back(9);
-        const std::vector<std::pair<const char*, double>> cols{
-            {"RETAIL", num(INVOICE, "Retail")},       {"DISCOUNT", num(INVOICE, "TotalDiscount")},
-            {"COD", num(INVOICE, "COD")},             {"SHIPPING", num(INVOICE, "Shipping")},
-            {"TAX", num(INVOICE, "Tax")},             {"GST", num(INVOICE, "GST")},
-            {"COUNTYTAX", num(INVOICE, "COUNTYTAX")}, {"CITYTAX", num(INVOICE, "CITYTAX")},
-            {"LABOR", num(INVOICE, "LABOR")},         {"TOTALDUE", num(INVOICE, "TOTALDUE")}};
         if (rebill == 1) {
             set(INVOICE, "REBILL", 2);
             fs::PUT(INVOICE);
-        } else {
-            fs::DELETE(INVOICE);
+            if (failed()) return false;
+            continue;
         }
-        if (failed() || !subtract(totals, cols, true)) return false;
+        const InvoiceRecord invoice = INV;
+        fs::DELETE(INVOICE);
+        if (failed() || !take_out(domain::invoice_records(invoice), domain::invoice_amounts(invoice))) return false;
     }
     return true;
 }
@@ -278,16 +258,9 @@ bool purchase_orders(const Options& o) {
     for (fs::Position p : dated(PURORDER, "Date", 0, o.end_date)) {
         fs::GET(PURORDER, p);
         if (failed()) return false;
-        std::vector<int> totals{2};
-        if (!blank(PURORDER, "CustomerLName")) totals.push_back(15);
-        if (!blank(PURORDER, "SalesmanNo")) totals.push_back(16);
-        const std::vector<std::pair<const char*, double>> cols{
-            {"COST", num(PURORDER, "Cost")},           {"TOTALDUE", num(PURORDER, "TotalDue")},
-            {"SHIPPING", num(PURORDER, "Shipping")},   {"DISCOUNT", num(PURORDER, "TotalDiscount")},
-            {"TAX", num(PURORDER, "Tax")},             {"COUNTYTAX", num(PURORDER, "CountyTax")},
-            {"CITYTAX", num(PURORDER, "CityTax")},     {"GST", num(PURORDER, "GST")}};
+        const PurOrderRecord order = PUR;
         fs::DELETE(PURORDER);
-        if (failed() || !subtract(totals, cols, true)) return false;
+        if (failed() || !take_out(domain::order_records(order), domain::order_amounts(order))) return false;
     }
     return true;
 }

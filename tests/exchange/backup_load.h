@@ -25,6 +25,7 @@
 #include "platform/rt/strings.h"
 #include "routines/exchange/archive.h"
 #include "tables/sales/posting.h"
+#include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
 namespace backup_load {
@@ -170,6 +171,9 @@ inline Found restore_and_check(const std::string& zip, const stdfs::path& folder
                   std::to_string(out.invoices);
     }
     close();
+    // The folder's invariants, each file's integrity check among them.
+    if (problem.empty())
+        if (const auto broken = invariants::check_folder(folder / "data"); !broken.empty()) problem = broken.front();
     // Each file as the standard tool's integrity check sees it.
     for (const auto& e : stdfs::directory_iterator("data")) {
         if (!problem.empty()) break;

@@ -14,6 +14,7 @@
 #include "tables/customers/ledger.h"
 #include "tables/purchasing/posting.h"
 #include "tables/sales/posting.h"
+#include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
@@ -128,10 +129,10 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_EQ(invoice_numbers(), (std::vector<int32_t>{1, 102}));
     auto lines = rows(data::FileId::DESCRIPTION, DEC);
     ASSERT_EQ(lines.size(), 2u);
-    // Totals lose the closed invoices, the recurring one included (it stays, flagged 2).
+    // Totals lose the closed invoices; the recurring one stays, flagged 2, and so stays counted.
     const Total t1 = total(1);
-    EXPECT_DOUBLE_EQ(t1.due, 30);
-    EXPECT_EQ(t1.items, 1);
+    EXPECT_DOUBLE_EQ(t1.due, 50);
+    EXPECT_EQ(t1.items, 2);
     for (const auto& i : rows(data::FileId::INVOICE, INV))
         if (i.InvoiceNo == 102) { EXPECT_EQ(i.REBILL, 2); }
     // C1: 50 + 20 - 40 closed = 30 carried; 30 of 2004 stays (now on invoice 1). C2: 70 closed,
@@ -325,97 +326,66 @@ protected:
         int32_t date;
         double price;
     };
+    // The invoice form's save (test_posting::post_invoice) with the lines' own dates kept, a
+    // date of 0 too: a line is dated when it is saved, whatever its invoice's date becomes.
     int32_t invoice(const std::string& customer, int32_t date, const std::vector<Line>& lines) {
-        tables::sales::PostingFiles files;
-        EXPECT_TRUE(files.ok());
-        INV = {};
-        EXPECT_EQ(ACCESS_INVOICE->TryPrimeAutoInc(), Level::Benign);
-        InvoiceRecord doc = INV;
+        InvoiceRecord doc{};
+        doc.InvoiceNo = test_posting::reserve_invoice();
+        doc.CustomerNo = customer;
+        doc.Date = date;
+        doc.DISPLAYREBILLCYCLE = "None";
         std::vector<DescriptionRecord> recs;
         for (const auto& l : lines) {
             DescriptionRecord r{};
             r.InvoiceNo = doc.InvoiceNo;
+            r.CustomerNo = customer;
             r.Date = l.date;
             r.DESCRIPTION = "Line of " + customer;
             r.QUANTITY = 1;
             r.PRICE = l.price;
             recs.push_back(r);
         }
-        doc.CustomerNo = customer;
-        doc.Date = date;
-        CustomerRecord c{};
-        c.CustomerNo = customer;
-        test_posting::make_invoice(doc, recs, SetUpRecord{}, c);
+        test_posting::make_invoice(doc, recs, test_posting::setup_on_file(), test_posting::customer_on_file(customer));
         for (auto& r : recs) EXPECT_FALSE(tables::sales::store_line(r, false));
         EXPECT_FALSE(tables::sales::save_document(doc).failure);
         return doc.InvoiceNo;
     }
     void payment(const std::string& customer, int32_t invoice_no, int32_t date, double amount) {
-        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) ASSERT_EQ(m->Open(), Level::Benign);
-        {
-            abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
-            ASSERT_TRUE(tx);
-            FIN = {};
-            FIN.InvoiceNo = invoice_no;
-            FIN.CustomerNo = customer;
-            FIN.Date = date;
-            FIN.DisplayPaymentTerms = "Check";
-            FIN.AmountPaid = amount;
-            FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
-            ASSERT_EQ(ACCESS_FINANCE->Insert(), Level::Benign);
-            ASSERT_FALSE(tables::customers::apply_ledger_row(FIN, nullptr));
-            ASSERT_TRUE(tx.commit());
-        }
-        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
+        ASSERT_TRUE(test_posting::post_payment(invoice_no, customer, amount, date));
     }
     int32_t memo(const std::string& customer, int32_t date, const std::vector<Line>& lines) {
-        tables::credits::CreditFiles files;
-        EXPECT_TRUE(files.ok());
-        CRE = {};
-        EXPECT_EQ(ACCESS_CREDIT->TryPrimeAutoInc(), Level::Benign);
-        CreditRecord doc = CRE;
+        CreditRecord doc{};
+        doc.CustomerNo = customer;
+        doc.Date = date;
         std::vector<CrscriptionRecord> recs;
         for (const auto& l : lines) {
             CrscriptionRecord r{};
-            r.CreditMemoNo = doc.CreditMemoNo;
             r.DATE = l.date;
             r.DESCRIPTION = "Return of " + customer;
             r.QUANTITY = 1;
             r.PRICE = l.price;
             recs.push_back(r);
         }
-        doc.CustomerNo = customer;
-        doc.Date = date;
-        CustomerRecord c{};
-        c.CustomerNo = customer;
-        test_posting::make_memo(doc, recs, SetUpRecord{}, c);
-        for (auto& r : recs) EXPECT_FALSE(tables::credits::store_credit_line(r));
-        EXPECT_FALSE(tables::credits::save_credit_memo(doc));
-        return doc.CreditMemoNo;
+        const int32_t no = test_posting::post_memo(doc, recs);
+        EXPECT_NE(no, 0);
+        return no;
     }
     int32_t order(int32_t date, const std::vector<Line>& lines) {
-        tables::purchasing::OrderFiles files;
-        PUR = {};
-        EXPECT_EQ(ACCESS_PURORDER->TryPrimeAutoInc(), Level::Benign);
-        PurOrderRecord doc = PUR;
+        PurOrderRecord doc{};
         doc.Vendor = "Acme";
         doc.Date = date;
         std::vector<PurDescriptionRecord> recs;
         for (const auto& l : lines) {
             PurDescriptionRecord r{};
-            r.PurOrderNo = doc.POrderNo;
             r.Date = l.date;
             r.DESCRIPTION = "Bought";
             r.QUANTITY = 1;
             r.COST = l.price;
             recs.push_back(r);
         }
-        VendorRecord v{};
-        v.Vendor = "Acme";
-        test_posting::make_order(doc, recs, SetUpRecord{}, v);
-        for (auto& r : recs) EXPECT_FALSE(tables::purchasing::store_order_line(r, doc, false));
-        EXPECT_FALSE(tables::purchasing::save_order(doc));
-        return doc.POrderNo;
+        const int32_t no = test_posting::post_order(doc, recs);
+        EXPECT_NE(no, 0);
+        return no;
     }
 
     // What must hold after any closeout: every line and ledger row has its document, lines and
@@ -510,10 +480,12 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
         order(rt::DATE(4, 1, 2003), {{y2004 + 2, 40}});
         order(y2004 + 59, {{y2003 + 270, 25}});
         ASSERT_EQ(broken(), std::vector<std::string>{});
+        ASSERT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
         const long long owed = balances();
         std::string error;
         ASSERT_EQ(co::run({.end_date = c.cut_off, .renumber = c.renumber, .first_number = c.first}, error), 0) << error;
         EXPECT_EQ(broken(), std::vector<std::string>{});
+        EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
         EXPECT_EQ(balances(), owed);
         // What stays keeps every line it had.
         for (const auto& i : rows(data::FileId::INVOICE, INV)) EXPECT_GT(i.Date, c.cut_off);
@@ -553,6 +525,7 @@ TEST_F(CloseoutDocuments, NumbersGoOnAfterTheHighestEverGiven) {
     EXPECT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
     EXPECT_EQ(invoice("C1", rt::DATE(7, 5, 2004), {{rt::DATE(7, 5, 2004), 10}}), 2);
     EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
 }
 
 }  // namespace
