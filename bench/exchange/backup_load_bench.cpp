@@ -4,6 +4,8 @@
 // counting the invoices there). Usage:
 //   backup_load_bench [backups] [folder] [customers]   (defaults: 100, ./backup_load_data, 200)
 // Exits 0 when no archive was damaged or of two moments, 2 otherwise.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -57,8 +59,19 @@ int main(int argc, char** argv) {
     }
     std::printf("idle folder of %.1f MB: backup %.0f ms, zip -5 %.0f ms (medians of 7 interleaved pairs), ratio %.2f\n",
                 double(bytes) / 1e6, median(ours) * 1000, median(theirs) * 1000, median(ours) / median(theirs));
+    // The station alone for 10 s: how long its saves take without a backup.
+    std::filesystem::remove("station.txt");
+    {
+        const pid_t alone = backup_load::start_station();
+        ::sleep(10);
+        backup_load::stop_station(alone);
+        const auto [longest, saves] = backup_load::station_figures();
+        std::printf("the station alone: %d invoices in 10 s, its longest save %.0f ms\n", saves, longest);
+        std::fflush(stdout);
+    }
     // With a station saving.
     std::filesystem::remove("station.txt");
+    const auto began = std::chrono::steady_clock::now();
     const pid_t station = backup_load::start_station();
     std::vector<double> loaded;
     int damaged = 0, inconsistent = 0, most = 0, fewest = 1 << 30;
@@ -83,10 +96,11 @@ int main(int argc, char** argv) {
     }
     const bool alive = backup_load::stop_station(station);
     const auto [longest, saves] = backup_load::station_figures();
-    std::printf("%d backups while a station saved %d invoices (still saving at the end: %s): backup median %.0f ms, "
+    const double took = kill_folder::seconds_since(began);
+    std::printf("%d backups in %.0f s while a station saved %d invoices (still saving at the end: %s): backup median %.0f ms, "
                 "longest %.0f ms; the station's longest save %.0f ms; archives held %d to %d posted invoices; "
                 "damaged %d, of two moments %d; load average %.1f\n",
-                backups, saves, alive ? "yes" : "NO", median(loaded) * 1000,
+                backups, took, saves, alive ? "yes" : "NO", median(loaded) * 1000,
                 *std::max_element(loaded.begin(), loaded.end()) * 1000, longest, fewest, most, damaged, inconsistent,
                 bench::load_average());
     if (!first.empty()) std::printf("first problem: %s\n", first.c_str());

@@ -65,12 +65,10 @@ inline void post_forever() {
         if (tables::sales::store_line(lines[0], false)) _exit(4);
         if (tables::sales::save_document(doc).failure) _exit(5);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-        if (ms > longest || i % 50 == 0) {
-            longest = std::max(longest, ms);
-            if (std::FILE* out = std::fopen("station.txt", "w")) {
-                std::fprintf(out, "%.1f %d\n", longest, i + 1);
-                std::fclose(out);
-            }
+        longest = std::max(longest, ms);
+        if (std::FILE* out = std::fopen("station.txt", "w")) {
+            std::fprintf(out, "%.1f %d\n", longest, i + 1);
+            std::fclose(out);
         }
     }
 }

@@ -1,22 +1,8 @@
 // Backups taken while another station saves invoices: each archive, restored into a folder of
-// its own, is one moment of the whole folder (every file whole, every line with its invoice,
-// the balance equal to its ledger, the running total counting the invoices there).
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cmath>
-#include <cstdlib>
-#include <map>
-#include <set>
-
+// its own, is one moment of the whole folder (every file whole, the folder's invariants held, the
+// running total counting the invoices there). BACKUP_LOAD_BACKUPS sets how many (25).
 #include "data/dictionary/totals.h"
-#include "domain/ledger.h"
-#include "platform/rt/date.h"
-#include "platform/rt/file/stored.h"
 #include "routines/exchange/archive.h"
-#include "tables/sales/posting.h"
 #include "tests/exchange/backup_load.h"
 #include "tests/exchange/fixture.h"
 
@@ -48,7 +34,8 @@ TEST_F(BackupUnderLoad, EveryArchiveIsOneMomentOfTheWholeFolder) {
         posted_seen = std::max(posted_seen, found.invoices);
         std::filesystem::remove(zip);
     }
-    backup_load::stop_station(station);
+    // The station saved all along: none of its saves was refused while the backups held it.
+    EXPECT_TRUE(backup_load::stop_station(station));
     EXPECT_TRUE(problems.empty()) << problems.size() << " of " << backups << ", first: " << problems.front();
     // The station did post meanwhile: the archives are not all of an idle folder.
     EXPECT_GT(posted_seen, 5);
