@@ -41,9 +41,11 @@ public:
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, detail::former_sealed_collation, nullptr);
-        // The whole check reads every index against its rows: pages mapped, a cache that holds
+        // Outside input is read through the page cache (never mapped), every cell's size checked
+        // as it is read; the whole check reads every index against its rows, so the cache holds
         // the indexes of a large file.
-        sqlite3_exec(db_, "PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA mmap_size=0; PRAGMA cell_size_check=ON; PRAGMA cache_size=-262144", nullptr, nullptr,
+                     nullptr);
     }
     ~Reader() { sqlite3_close(db_); }
     Reader(const Reader&) = delete;
