@@ -248,12 +248,18 @@ bool bench_export(const std::string& folder, int n) {
 
 // ---- Backup -----------------------------------------------------------------------------------
 
+// Byte for byte, but for the words of the database head that SQLite's online backup writes anew
+// in its copy (the change counter at 24, the schema cookie at 40, the counter and library
+// version at 92).
 bool same_file(const std::string& a, const std::string& b) {
     std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
     std::vector<char> p(1 << 20), q(1 << 20);
-    for (;;) {
+    for (bool head = true;; head = false) {
         x.read(p.data(), std::streamsize(p.size()));
         y.read(q.data(), std::streamsize(q.size()));
+        if (head && x.gcount() >= 100 && y.gcount() >= 100) {
+            for (size_t i : {24, 25, 26, 27, 40, 41, 42, 43, 92, 93, 94, 95, 96, 97, 98, 99}) p[i] = q[i] = 0;
+        }
         if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
         if (x.gcount() == 0) return true;
     }
@@ -290,7 +296,7 @@ bool bench_backup(const std::string& folder, int lines) {
                 "ratio %.2f (goal: at most 2)\n",
                 double(bytes) / 1e6, ours, double(stdfs::file_size(folder + "/ours.zip")) / 1e6, theirs,
                 double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, ours / theirs);
-    std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical: %s\n", restore,
+    std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical (but for the head's counters): %s\n", restore,
                 same ? "yes" : "NO");
     return same;
 }

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +31,8 @@ struct State {
     std::string folder = "data";
     sqlite3* db = nullptr;
     std::string db_path;
+    std::string db_where;                // db_path made absolute when it was opened
+    std::pair<dev_t, ino_t> db_file{};  // the file the connection was opened on
     Operator op;
     Prompts prompts;
     unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
@@ -105,8 +108,18 @@ std::string store_path(const std::string& folder) {
 }
 
 // Opens the store (callers hold the state's lock). nullptr when it cannot be opened.
+std::pair<dev_t, ino_t> file_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::pair{st.st_dev, st.st_ino} : std::pair<dev_t, ino_t>{};
+}
+
 sqlite3* db() {
     State& s = state();
+    // A restore puts another store in place of the one opened: the connection follows it.
+    if (s.db && file_of(s.db_where) != s.db_file) {
+        sqlite3_close(s.db);
+        s.db = nullptr;
+    }
     if (s.db) return s.db;
     if (sodium_init() < 0) return nullptr;
     std::string path = store_path(s.folder);
@@ -123,6 +136,9 @@ sqlite3* db() {
     }
     s.db = d;
     s.db_path = path;
+    std::error_code ec;
+    s.db_where = stdfs::absolute(path, ec).string();
+    s.db_file = file_of(s.db_where);
     return d;
 }
 

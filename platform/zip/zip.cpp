@@ -1,5 +1,6 @@
 #include "platform/zip/zip.h"
 
+#include <sodium.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -202,6 +203,25 @@ int verify_archive(const std::string& archive, std::string& error) {
     Reader r;
     if (int code = r.open(archive, error)) return code;
     return r.verify(error);
+}
+
+std::string file_checksum(const std::string& path) {
+    if (sodium_init() < 0) return {};
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return {};
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, nullptr, 0, 32);
+    unsigned char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) crypto_generichash_update(&st, buf, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return {};
+    unsigned char sum[32];
+    crypto_generichash_final(&st, sum, sizeof sum);
+    char hex[65];
+    sodium_bin2hex(hex, sizeof hex, sum, sizeof sum);
+    return hex;
 }
 
 }  // namespace zipkit

@@ -94,6 +94,11 @@ public:
     std::string check() override;
     bool duplicate(int k) override;
 
+    // The floor under the numbers of an auto-numbered key, kept in the file (table rt_floor):
+    // numbers given once stay given when the records that held them are gone. 0 when none.
+    int64_t number_floor(const std::string& key);
+    void set_number_floor(const std::string& key, int64_t value);
+
     // This file's part in a transaction over several files (MultiTx).
     const std::string& disk() const { return path_; }
     // Ends a STREAM and waits for another instance's LOCK; 0 or an error code.
@@ -350,7 +355,7 @@ inline std::string hash_column(const FieldDecl& f) { return std::string("rt_h_")
 
 // Statement ids (NativeFile::cached).
 enum : uint64_t {
-    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion,
+    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion, kFloorExists, kFloor,
     kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
     kPage = 1ull << 32,
 };
