@@ -30,6 +30,7 @@ protected:
         set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
         ui = rt::ui::headless::install();
         ds_SetPath("data");
+        set_key_file((dir / "stations.key").string());
         ds_Logout(0);
         set_prompts(window_prompts());
     }
