@@ -747,7 +747,13 @@ bool ds_Login(int32_t) {
             bool ok = problem.empty() && create_supervisor(a.login, a.login, a.password);
             wipe(a.password);
             if (ok) return true;
-            a.message = problem.empty() ? "The supervisor could not be set up." : problem;
+            if (problem.empty()) {
+                std::lock_guard g(state().m);
+                std::string why;
+                station_key(true, why);
+                problem = "The supervisor could not be set up." + (why.empty() ? std::string() : " " + why);
+            }
+            a.message = problem;
         }
         return false;
     }
@@ -775,6 +781,7 @@ void ds_Logout(int32_t) {
 
 uint32_t ds_Allowed(int32_t, std::string_view key) {
     std::lock_guard g(state().m);
+    state().untrusted_word.clear();  // the word is about this key's answer only
     const Operator& op = state().op;
     sqlite3* d = op.number ? db() : nullptr;
     if (!d) return 0;

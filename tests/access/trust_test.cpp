@@ -221,6 +221,30 @@ TEST_F(Trust, TheStoreIsCheckedOnlyWithTheStationsOwnKeyFile) {
     EXPECT_TRUE(login("boss", kBossPassword));
 }
 
+// A first start signs nothing with a key file other accounts may read, and says why.
+TEST_F(Trust, AFirstStartSignsNothingWithAKeyFileOthersMayRead) {
+    stdfs::create_directories(dir / "fresh");
+    const stdfs::path exposed = dir / "keys" / "exposed.key";
+    stdfs::copy_file(dir / "keys" / "stations.key", exposed);
+    stdfs::permissions(exposed, stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+    set_key_file(exposed.string());
+    ds_SetPath("fresh");
+    ASSERT_TRUE(needs_supervisor());
+    EXPECT_FALSE(create_supervisor("root", "Root", "root-password"));
+    std::string said;
+    set_prompts({.ask_login = {}, .ask_supervisor = [&](LoginAnswer& a) {
+                     if (!a.message.empty()) said = a.message;
+                     a.login = "root";
+                     a.password = "root-password";
+                     return said.empty();
+                 }});
+    EXPECT_FALSE(ds_Login(0));
+    set_prompts({});
+    EXPECT_NE(said.find("chmod 600 " + exposed.string()), std::string::npos) << said;
+    EXPECT_TRUE(needs_supervisor());
+    set_key_file((dir / "keys" / "stations.key").string());
+}
+
 // A row copied from another store signed with the same key does not verify here.
 TEST_F(Trust, ARowOfAnotherStoreDoesNotVerify) {
     // There, ann is a supervisor under the same number as here.
