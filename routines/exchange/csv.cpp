@@ -460,7 +460,9 @@ void append_text(std::string text, bool header) {
 }  // namespace
 
 uint8_t EXPORTBASIC_OPENFILE(std::string name) {
-    if (!rt::CLIP(name).empty()) {
+    // A name the caller gives is its own choice; one the person picks is replaced only after a Yes.
+    const bool picked = rt::CLIP(name).empty();
+    if (!picked) {
         take_name(name);
     } else {
         std::string chosen = st().path;
@@ -470,7 +472,10 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         take_name(chosen);
     }
     auto& x = st();
-    if (!exchange::may_write_output(x.path, "Export File")) return 0;
+    if (picked ? !exchange::may_write_output(x.path, "Export File") : !exchange::output_target_problem(x.path).empty()) {
+        if (!picked) rt::MESSAGE(exchange::output_target_problem(x.path), "Export File", rt::Icon::Exclamation);
+        return 0;
+    }
     if (x.file.is_open()) fs::CLOSE(x.file);
     x.file.set_name(x.path);
     fs::CREATE(x.file);

@@ -71,7 +71,12 @@ const Served Std(const char* key) { return {key, B(1), B(2), B(3)}; }
 // Editing a document or record the list holds: adding or changing it (a line, an address, a
 // method added from a drop list while the record is open).
 const Served Edit(const char* key) { return {key, B(1) | B(2), B(1) | B(2), B(1) | B(2)}; }
-// The list's Access alone (a memo or picture that its list shows).
+// Editing, or the list's own right for the window (its Memo button).
+const Served EditOr(const char* key, int bit) {
+    const uint32_t m = B(1) | B(2) | B(bit);
+    return {key, m, m, m};
+}
+// The list's Access alone (a picture that its list shows).
 const Served Look(const char* key) { return {key, 0, 0, 0}; }
 // One right of the list for every request.
 const Served One(const char* key, int bit) { return {key, B(bit), B(bit), B(bit)}; }
@@ -120,12 +125,12 @@ const std::vector<FormRule>& form_rules() {
         {"WIN:CHANGESHIPPINGADDRESSINVOICE", {Edit("Brw:Invoice")}},
         {"WIN:SHIPPINGMETHODINVOICE", {Edit("Brw:Invoice")}},
         {"WIN:INVOICETERM", {Edit("Brw:Invoice")}},
-        {"WIN:INVOICEMEMO", {Look("Brw:Invoice")}},
+        {"WIN:INVOICEMEMO", {EditOr("Brw:Invoice", 8)}},
         {"WIN:CHANGESHIPPINGADDRESSCREDITMEMO", {Edit("Brw:CreditMemo")}},
-        {"WIN:CREDITMEMO", {Look("Brw:CreditMemo")}},
+        {"WIN:CREDITMEMO", {EditOr("Brw:CreditMemo", 7)}},
         {"WIN:CHANGESHIPPINGADDRESSPURCHASEORDER", {Edit("Brw:PurchaseOrder")}},
         {"WIN:SHIPPINGMETHODPURCHASEORDER", {Edit("Brw:PurchaseOrder")}},
-        {"WIN:PURCHASEORDERMEMO", {Look("Brw:PurchaseOrder")}},
+        {"WIN:PURCHASEORDERMEMO", {EditOr("Brw:PurchaseOrder", 8)}},
         {"WIN:PROCESSCUSTOMERBACKORDER", {One("Brw:CustomerItemOnBackOrder", 2)}},
         {"WIN:PROCESSCUSTOMERNEWINVOICE", {One("Brw:CustomerItemOnBackOrder", 2)}},
         {"WIN:VIEWLARGERIMAGE", {Look("Brw:Inventory"), Look("Brw:GetInventory"), Look("Brw:VendorInventory")}},

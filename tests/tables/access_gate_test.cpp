@@ -130,7 +130,7 @@ TEST_F(AccessGate, EveryMenuEntryAndReportHasItsRight) {
 
 // The forms and windows on no menu, started by name as --open starts them: nobody and the
 // restricted user are refused every one; a clerk only those whose lists grant it (the invoice
-// list's Add lets them add a line, a method, an address, a term and read the memo; the
+// list's Add lets them add a line, a method, an address, a term and the memo; the
 // representative picker's Change the representative's form); the supervisor all.
 TEST_F(AccessGate, FormsOnNoMenuStartedByNameNeedTheRightsOfTheWindowTheyServe) {
     const std::set<std::string> clerk_may{"UPD:INVOICEDESCRIPTION", "UPD:SALESMAN", "UPD:SHIPPINGMETHOD",
