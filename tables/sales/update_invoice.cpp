@@ -399,7 +399,7 @@ protected:
     // A new document given up: its lines' stock and serial numbers, its ledger rows and
     // any payment come back, and the reserved number goes.
     void GiveUp(int32_t no) override {
-        if (auto f = delete_document(no)) f->report();
+        if (auto f = delete_document(no, true, nullptr, false)) f->report();
     }
 
     void HandBack() override {
