@@ -120,7 +120,9 @@ void show_for_thread(int thread, QDialog* dialog) {
         window_stack().remove(thread, dialog);
     });
     QObject::connect(dialog, &QObject::destroyed, [thread] { window_stack().remove(thread, nullptr); });
-    dialog->adjustSize();
+    // A dialog sized by its maker (the previewer, to show a page) keeps that size, as far as the
+    // screen allows; the rest take the size their contents ask for.
+    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
     place_over(dialog, over);
     dialog->show();
     dialog->raise();
