@@ -156,7 +156,7 @@ protected:
 
     void OnShow() override {
         char no[16];
-        std::snprintf(no, sizeof no, "%06d", int(order_));
+        std::snprintf(no, sizeof no, "%08d", int(order_));  // as the order list and the printed order show it
         win().set_caption(std::string("Select Purchase Order Stock Items Received for PO #: ") + no);
         // Every opening starts with nothing tagged.
         clear_list();

@@ -31,7 +31,7 @@ protected:
             ACCESS_PURORDER->Close();
         });
         char caption[80];
-        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d",
+        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %08d",
                       int(no));
         return ui->wait_window(caption);
     }
