@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -127,6 +128,8 @@ void show_for_thread(int thread, QDialog* dialog) {
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    // Framed by the window manager only now: wholly on the screen with its frame.
+    QTimer::singleShot(0, dialog, [dialog] { fit_on_screen(dialog); });
 }
 
 namespace {

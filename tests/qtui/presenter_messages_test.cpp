@@ -175,10 +175,10 @@ TEST(QtPresenter, ThePreviewerOpensAtASizeThatShowsAPage) {
                 if (auto* d = qobject_cast<printout::PreviewDialog*>(w); d && d->isVisible()) shown = d;
             return shown != nullptr;
         }));
+        EXPECT_TRUE(qtui_test::wait_for([&] { return room.contains(shown->frameGeometry()); }, std::chrono::seconds(5)));
         sizes.push_back(shown->size());
         EXPECT_GE(shown->frameGeometry().height(), room.height() * 9 / 10) << shown->width() << " x " << shown->height();
         EXPECT_GE(shown->width(), 677 + 100);
-        EXPECT_TRUE(room.contains(shown->frameGeometry()));
         shown->reject();
         EXPECT_TRUE(qtui_test::wait_for([&] { return answer == 0 && !rt::thread_running(t); }));
     }
