@@ -171,6 +171,8 @@ protected:
             if (done) w.disable(c);
             else if (!HasRecord() && std::string(c) != "?PRINTBUTTON") w.disable(c);
             else w.enable(c);
+        // Update posts the tagged rows, whichever row is highlighted.
+        if (done && FSTTAG_(tags::TagReceiveLines)) w.enable("?PRINTBUTTON");
         ApplyRights();
     }
 
