@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/fields.h"
 #include "tables/frame/startup.h"
@@ -154,7 +155,9 @@ Level BrowseFrame::Init() {
     Request = GLOBALREQUEST;
     rights_ = security::ds_Allowed(0, access_key());
     if (!(rights_ & 1u)) {
-        security::ds_SecwinMessage("AccessRestricted");
+        // Named, so that the supervisor knows which window's right to grant.
+        rt::MESSAGE("You do not have the right to use the window \"" + rt::CLIP(win_.caption()) + "\".|Ask your supervisor for access.",
+                    "Access Restricted", rt::Icon::Exclamation);
         GLOBALRESPONSE = abc::Response::Cancelled;
         refused_ = true;
         // The menu program pairs the opening event with the closing ones.
