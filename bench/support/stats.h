@@ -41,7 +41,13 @@ public:
         return t;
     }
     size_t count() const { return times_.size(); }
-    double median() const { return at(0.5); }
+    // With an even count, the mean of the two middle runs.
+    double median() const {
+        if (times_.size() % 2 == 1 || times_.empty()) return at(0.5);
+        std::vector<double> v = times_;
+        std::sort(v.begin(), v.end());
+        return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
     double fastest() const { return at(0); }
     double slowest() const { return at(1); }
     // The time below which that share of the runs lie (0: the fastest, 1: the slowest).

@@ -1,4 +1,5 @@
-// The windows that list one party's history (a customer's ledger, a vendor's ledger), opened as
+// The windows that list one party's history (a customer's ledger, a vendor's ledger, a stock
+// item's sales), opened as
 // a person opens them, for a party with a short history and one with a long one in the same
 // files: the first page, a page move and the move to the end. Run by hand:
 //   history_bench [rows] [folder] [pairs]
@@ -36,6 +37,7 @@
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/customers/customers.h"
 #include "tables/frame/startup.h"
+#include "tables/inventory/history.h"
 #include "tables/vendors/vendors.h"
 
 namespace {
@@ -132,20 +134,52 @@ double make_vendor(const std::string& no, long n) {
     return balance.amount();
 }
 
-// One kind of history window: how it is opened for a party, its caption, the control showing
-// the party's balance and the picture it shows it in.
-struct Kind {
-    const char* name;
-    std::function<void(const std::string&)> open;  // on the window's own thread
-    std::string (*caption)(const std::string& party);
-    const char* balance_control;
-};
+// A stock item sold n times, a line of an invoice of its own each (as the invoice form stores a
+// line of one unit at 10.00 with 5 % tax), to one customer.
+bool make_item_sales(const std::string& item, long n, int32_t first_invoice) {
+    fs::OPEN(DESCRIPTION);
+    fs::STREAM(DESCRIPTION);
+    for (long i = 0; i < n; ++i) {
+        DEC = {};
+        DEC.InvoiceNo = first_invoice + int32_t(i);
+        DEC.ItemNo = 1;
+        DEC.CustomerNo = "C1000";
+        DEC.StockNo = item;
+        DEC.QUANTITY = 1;
+        DEC.PRICE = DEC.AMOUNT = 10;
+        DEC.COST = DEC.AMOUNTCOST = 4;
+        DEC.TAXABLE = 1;
+        DEC.TAX = 0.5;
+        DEC.Date = day_of(i, n);
+        fs::ADD(DESCRIPTION);
+        if (rt::ERRORCODE()) return false;
+    }
+    fs::FLUSH(DESCRIPTION);
+    fs::CLOSE(DESCRIPTION);
+    return true;
+}
 
 struct Party {
     std::string no;
     long rows = 0;
     double balance = 0;
+    int32_t last_invoice = 0;  // an item's: the invoice of its last line
 };
+
+// One kind of history window: how it is opened for a party, its caption, the control showing
+// the party's balance (none: no balance) and whether the list's last row is the history's last.
+struct Kind {
+    const char* name;
+    std::function<void(const std::string&)> open;  // on the window's own thread
+    std::string (*caption)(const std::string& party);
+    const char* balance_control;
+    bool (*ends_right)(const std::vector<rt::ui::ListRowView>& rows, const Party& p);
+};
+
+// The tab in force sorts by date: the newest row (today's less one day) ends the list.
+bool ends_with_newest(const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+    return !rows.empty() && rt::CLIP(rows.back()[0].text) == rt::CLIP(rt::FORMAT(day_of(p.rows - 1, p.rows), "@d02"));
+}
 
 struct Figures {
     double open = 0, page = 0, end = 0;
@@ -164,7 +198,7 @@ bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Fig
     f.open = ms(Clock::now() - begun);
     bool ok = true;
     // The balance shown (in the company's money picture) is the one the ledger rule gives.
-    const std::string shown = rt::CLIP(w.text(k.balance_control));
+    const std::string shown = k.balance_control ? rt::CLIP(w.text(k.balance_control)) : "0";
     std::string digits;
     for (char c : shown)
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') digits += c;
@@ -179,12 +213,10 @@ bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Fig
     const auto t = Clock::now();
     w.scroll("?LIST", rt::Event::ScrollBottom);
     f.end = ms(Clock::now() - t);
-    // The tab in force sorts by date: the newest row (today's less one day) ends the list.
     const auto rows = w.rows("?LIST");
-    const std::string last_day = rt::CLIP(rt::FORMAT(day_of(p.rows - 1, p.rows), "@d02"));
-    if (rows.empty() || rt::CLIP(rows.back()[0].text) != last_day) {
-        std::fprintf(stderr, "%s of %s: the end of the list is not the newest row (%s)\n", k.name, p.no.c_str(),
-                     rows.empty() ? "no rows" : rows.back()[0].text.c_str());
+    if (!k.ends_right(rows, p)) {
+        std::fprintf(stderr, "%s of %s: the end of the list is not the history's last row (%s)\n", k.name,
+                     p.no.c_str(), rows.empty() ? "no rows" : rows.back()[0].text.c_str());
         ok = false;
     }
     w.close();
@@ -202,11 +234,13 @@ int main(int argc, char** argv) {
     const bool fresh = !std::filesystem::exists(folder / "data" / "Finance.Tps");
     if (!start(folder)) return 1;
     const std::string big = "L" + std::to_string(n);
-    Party customers[2] = {{"S100", kShort}, {big, n}}, vendors[2] = {{"S100", kShort}, {big, n}};
+    Party customers[2] = {{"S100", kShort}, {big, n}}, vendors[2] = {{"S100", kShort}, {big, n}},
+          items[2] = {{"S100", kShort, 0, int32_t(kShort)}, {big, n, 0, int32_t(kShort + n)}};
     if (fresh) {
         const auto t = Clock::now();
         for (auto& p : customers) p.balance = make_customer(p.no, p.rows);
         for (auto& p : vendors) p.balance = make_vendor(p.no, p.rows);
+        if (!make_item_sales(items[0].no, kShort, 1) || !make_item_sales(items[1].no, n, int32_t(kShort + 1))) return 1;
         std::printf("histories of %ld and %ld rows written in %.1f s\n", kShort, n, ms(Clock::now() - t) / 1000);
     } else {
         // The balances as stored; the windows must show them.
@@ -237,7 +271,8 @@ int main(int argc, char** argv) {
              BRW_CUSTOMERFINANCEHISTORY();
              ACCESS_CUSTOMER->Close();
          },
-         [](const std::string& no) { return "Browse Finance History of Ann History" + no; }, "?CUS:BALANCE"},
+         [](const std::string& no) { return "Browse Finance History of Ann History" + no; }, "?CUS:BALANCE",
+         ends_with_newest},
         {"vendor ledger",
          [](const std::string& no) {
              ACCESS_VENDOR->Open();
@@ -247,14 +282,25 @@ int main(int argc, char** argv) {
              BRW_VENDORFINANCEHISTORY();
              ACCESS_VENDOR->Close();
          },
-         [](const std::string& no) { return "Browsing Finance History of " + no; }, "?BALANCE"},
+         [](const std::string& no) { return "Browsing Finance History of " + no; }, "?BALANCE", ends_with_newest},
+        {"item sold history",
+         [](const std::string& no) {
+             GLO.STOCKNO = no;
+             BRW_INVENTORYCUSTOMERHISTORY();
+         },
+         [](const std::string& no) { return "Browse Customer Inventory Sold History of Stock #: " + no; }, nullptr,
+         // By customer, then as written: the item's last line ends the list.
+         [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+             return !rows.empty() && std::atol(rows.back()[1].text.c_str()) == p.last_invoice;
+         }},
     };
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(120);
     bool right = true, met = true;
     std::printf("%ld rows against %ld, %d interleaved pairs each\n", n, kShort, pairs);
     for (const Kind& k : kinds) {
-        const Party* party = std::string(k.name) == "customer ledger" ? customers : vendors;
+        const std::string name = k.name;
+        const Party* party = name == "customer ledger" ? customers : name == "vendor ledger" ? vendors : items;
         bench::Pairs open, page, end;
         // Once each untimed: the first opening of a file pays for its connection and schema.
         for (int side = 0; side < 2 && right; ++side) {
