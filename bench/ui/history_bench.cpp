@@ -1,13 +1,13 @@
 // The windows that list one party's history (a customer's ledger, a vendor's ledger, a stock
-// item's sales), opened as
-// a person opens them, for a party with a short history and one with a long one in the same
-// files: the first page, a page move and the move to the end. Run by hand:
+// item's sales), opened as a person opens them, for a party with a short history and one with a
+// long one in the same files: the first page, a page move and the move to the end. Run by hand:
 //   history_bench [rows] [folder] [pairs]
-// (rows of the long history, default 1,000,000; the folder is built once and kept; pairs of
-// openings, default 7). The short history has 100 rows. Each pair opens both windows in turn,
-// the first of the two alternating, so a burst of load falls on both sides alike; a figure is
-// the median over the pairs, and a ratio the median of the pairs' ratios. Exits 2 when, at a
-// million rows, a ratio exceeds 2; 1 when a window shows the wrong rows or balance.
+// (rows of the long history, default 1,000,000; the folder's data is built once and kept, and
+// built again when it holds other histories; pairs of openings, default 7). The short history
+// has 100 rows. Each pair opens both windows in turn, the first of the two alternating, so a
+// burst of load falls on both sides alike; a figure is the median over the pairs, and a ratio
+// the median of the pairs' ratios. Exits 2 when, at a million rows, a ratio exceeds 2; 1 when a
+// window shows the wrong rows or balance.
 #include <sodium.h>
 
 #include <algorithm>
@@ -231,7 +231,18 @@ int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const auto folder = std::filesystem::current_path() / (argc > 2 ? argv[2] : "bench_ui_history");
     const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
-    const bool fresh = !std::filesystem::exists(folder / "data" / "Finance.Tps");
+    // A folder whose histories were all written says so (and of what size): any other, one
+    // left half written or by an older build of this benchmark, is written again.
+    const auto done = folder / "histories_written";
+    const std::string mark = "customers vendors items " + std::to_string(n);
+    std::string kept;
+    if (std::FILE* f = std::fopen(done.c_str(), "r")) {
+        char b[128] = {};
+        if (std::fgets(b, sizeof b, f)) kept = b;
+        std::fclose(f);
+    }
+    const bool fresh = kept != mark;
+    if (fresh) std::filesystem::remove_all(folder / "data");  // the benchmark's own files only
     if (!start(folder)) return 1;
     const std::string big = "L" + std::to_string(n);
     Party customers[2] = {{"S100", kShort}, {big, n}}, vendors[2] = {{"S100", kShort}, {big, n}},
@@ -242,6 +253,10 @@ int main(int argc, char** argv) {
         for (auto& p : vendors) p.balance = make_vendor(p.no, p.rows);
         if (!make_item_sales(items[0].no, kShort, 1) || !make_item_sales(items[1].no, n, int32_t(kShort + 1))) return 1;
         std::printf("histories of %ld and %ld rows written in %.1f s\n", kShort, n, ms(Clock::now() - t) / 1000);
+        if (std::FILE* f = std::fopen(done.c_str(), "w")) {
+            std::fputs(mark.c_str(), f);
+            std::fclose(f);
+        }
     } else {
         // The balances as stored; the windows must show them.
         fs::OPEN(CUSTOMER);
