@@ -2,11 +2,14 @@
 
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/rt/private_file.h"
 
 namespace zipkit {
 
@@ -41,6 +44,9 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
     if (target.has_parent_path()) stdfs::create_directories(target.parent_path(), ec);
     const std::string tmp = archive + ".part";
     stdfs::remove(tmp, ec);
+    // An archive carries the company's data and the users' password hashes: made for the firm's
+    // accounts alone before a byte is in it (libzip keeps the mode of the file it replaces).
+    if (int fd = rt::create_private_file(tmp, rt::Readers::OwnerAndGroup); fd >= 0) ::close(fd);
     int code = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
@@ -77,6 +83,7 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
             return 4;
         }
     }
+    rt::make_private(tmp, rt::Readers::OwnerAndGroup);
     stdfs::rename(tmp, target, ec);
     if (ec) {
         error = archive + ": " + ec.message();

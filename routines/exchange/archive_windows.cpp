@@ -158,7 +158,7 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
                     a.w.select(a.cancel);
                 }
             } else if (f == a.start) {
-                if (!back_up(a, setup)) continue;
+                if (!may_write_output(rt::CLIP(a.name), "Excuse me...") || !back_up(a, setup)) continue;
                 rt::MESSAGE("Your Data Files are Backed Up!", "Excuse me...", rt::Icon::Asterisk);
                 a.w.close();
             } else {

@@ -14,6 +14,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/private_file.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/dialogs.h"
 #include "platform/rt/ui/message.h"
@@ -470,7 +471,9 @@ void append_text(std::string text, bool header) {
 }  // namespace
 
 uint8_t EXPORTBASIC_OPENFILE(std::string name) {
-    if (!rt::CLIP(name).empty()) {
+    // A name the caller gives is its own choice; one the person picks is replaced only after a Yes.
+    const bool picked = rt::CLIP(name).empty();
+    if (!picked) {
         take_name(name);
     } else {
         std::string chosen = st().path;
@@ -480,8 +483,8 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         take_name(chosen);
     }
     auto& x = st();
-    if (const std::string why = exchange::output_target_problem(x.path); !why.empty()) {
-        rt::MESSAGE(why, "Export File", rt::Icon::Exclamation);
+    if (picked ? !exchange::may_write_output(x.path, "Export File") : !exchange::output_target_problem(x.path).empty()) {
+        if (!picked) rt::MESSAGE(exchange::output_target_problem(x.path), "Export File", rt::Icon::Exclamation);
         return 0;
     }
     if (x.file.is_open()) fs::CLOSE(x.file);
@@ -491,6 +494,9 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         error_box("Cannot CREATE ");
         return 0;
     }
+    // An export carries the company's records (card numbers among them when the supervisor
+    // chose so): its owner's alone, before a line is in it.
+    rt::make_private(x.file.disk_path(), rt::Readers::Owner);
     fs::OPEN(x.file, fs::mode::WriteOnly | fs::mode::DenyAll);
     if (rt::ERRORCODE()) {
         error_box("Cannot OPEN ");

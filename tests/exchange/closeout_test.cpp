@@ -17,6 +17,8 @@
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 #include "tests/exchange/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 #include "tests/exchange/whole_folder_kill.h"
 
 using namespace exchange_test;
@@ -32,37 +34,22 @@ protected:
         ExchangeFixture::SetUp();
         ASSERT_TRUE(totals::ensure_records());
     }
+    // An invoice of one untaxed line of `due`, saved as the invoice form saves it under the number
+    // given: its ledger row, its customer's balance and the running totals by the posting.
     void add_invoice(int32_t no, const std::string& customer, int32_t date, double due, uint8_t rebill = 0) {
-        ASSERT_EQ(ACCESS_INVOICE->Open(), Level::Benign);
-        INV = {};
-        INV.InvoiceNo = no;
-        INV.CustomerNo = customer;
-        INV.Date = date;
-        INV.RETAIL = due;
-        INV.TOTALDUE = due;
-        INV.REBILL = rebill;
-        INV.RECORDNO = no;
-        rt::file::ADD(INVOICE);  // the number as given, not the next free one
-        ASSERT_EQ(rt::ERRORCODE(), 0);
-        ACCESS_INVOICE->Close();
-        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), Level::Benign);
-        DEC = {};
-        DEC.InvoiceNo = no;
-        DEC.Date = date;
-        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), Level::Benign);
-        ACCESS_DESCRIPTION->Close();
-        ledger(customer, no, date, due, "");
-        ASSERT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
-        for (uint8_t n : {1, 4}) {
-            TOT = {};
-            TOT.RECORDNO = n;
-            ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), Level::Benign);
-            TOT.RETAIL += due;
-            TOT.TOTALDUE += due;
-            TOT.TOTALITEMS += 1;
-            ASSERT_EQ(ACCESS_TOTALINV->Update(), Level::Benign);
-        }
-        ACCESS_TOTALINV->Close();
+        InvoiceRecord doc{};
+        doc.InvoiceNo = no;
+        doc.CustomerNo = customer;
+        doc.Date = date;
+        doc.REBILL = rebill;
+        doc.DISPLAYREBILLCYCLE = rebill ? "Monthly" : "None";
+        DescriptionRecord line{};
+        line.QUANTITY = 1;
+        line.PRICE = due;
+        line.DESCRIPTION = "Services";
+        std::vector<DescriptionRecord> lines{line};
+        ASSERT_EQ(test_posting::post_invoice(doc, lines), no);
+        ASSERT_DOUBLE_EQ(doc.TOTALDUE, due);
     }
     void ledger(const std::string& customer, int32_t invoice, int32_t date, double amount, const std::string& terms) {
         ASSERT_EQ(ACCESS_FINANCE->Open(), Level::Benign);
@@ -83,8 +70,10 @@ protected:
         add_invoice(101, "C2", rt::DATE(6, 1, 2003), 70);
         add_invoice(102, "C1", rt::DATE(7, 1, 2003), 20, 1);  // recurring: kept
         add_invoice(103, "C1", rt::DATE(2, 1, 2004), 30);
-        ledger("C1", 0, rt::DATE(4, 1, 2003), 40, "Check");   // a payment
+        ASSERT_TRUE(test_posting::post_payment(0, "C1", 40, rt::DATE(4, 1, 2003)));  // a payment on account
+        // A credit row brought in by an import: it moves no balance.
         ledger("C2", 0, rt::DATE(1, 5, 2004), 10, "CREDIT");
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
     struct Total {
         double retail, due;

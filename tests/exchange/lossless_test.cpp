@@ -287,6 +287,7 @@ TEST_F(Lossless, EveryDataSetComesBackEqualThroughTheWindows) {
         auto im = ui->wait_window("Assign fields for Import...");
         ASSERT_TRUE(im);
         ASSERT_TRUE(im.press("?AUTOASSIGNBUTTON"));
+        ui->expect_message("Import Completed", rt::Button::Ok);
         ASSERT_TRUE(im.press("?OKBUTTON"));
         ASSERT_TRUE(finished());
         for (const auto& msg : ui->messages()) EXPECT_NE(msg.request.caption, "Import Not Complete") << msg.request.text;
@@ -374,6 +375,7 @@ TEST_F(Lossless, NewRecordsGetTheirFormsDefaults) {
         ASSERT_TRUE(w.select_row("?TARGETFIELDSLIST", int(at - targets.begin()) + 1));
         ASSERT_TRUE(w.press("?ASSIGNBUTTON"));
     }
+    ui->expect_message("Import Completed", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
     ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);

@@ -208,8 +208,12 @@ private:
     // equal keys (sought by record id) or the keys after it. SQLite seeks a row-value
     // comparison only on the index's key columns, never on the record id after them.
     enum class Split : uint8_t { None, Group, After };
+    // `inside`: the anchor's leading key values are the range's own (a walk within one
+    // customer's rows): the anchor is compared on the components after the range's, since
+    // SQLite seeks an equality and a row value that starts at the same column only on the
+    // equality, and would read the range's rows from its start up to the anchor.
     std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots,
-                         Split split = Split::None) const;
+                         Split split = Split::None, bool inside = false) const;
     // Runs one page statement, appending its rows to c's cache from row n; false on an error.
     bool run_page(Cursor& c, bool forward, Cursor::Anchor a, Split split, size_t& n);
 
