@@ -253,6 +253,8 @@ std::optional<std::string> ask_file(int thread, const rt::ui::FileDialogRequest&
                 dlg->setFileMode(QFileDialog::ExistingFile);
             }
             dlg->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            // The system asks before it replaces a file, once, in its own words.
+            if (r.save) dlg->setOption(QFileDialog::DontConfirmOverwrite);
             if (QString f = qt_file_filter(r.filter); !f.isEmpty()) dlg->setNameFilters(f.split(";;"));
             QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply](int result) {
                 if (result != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return reply(std::nullopt);

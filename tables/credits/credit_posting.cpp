@@ -698,4 +698,9 @@ Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesm
     });
 }
 
+namespace {
+// The invoice commands take a voided or deleted invoice's memos back through this posting.
+const bool take_back_registered = (sales::set_memo_take_back(&delete_credit_memo), true);
+}  // namespace
+
 }  // namespace tables::credits

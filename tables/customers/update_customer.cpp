@@ -344,8 +344,9 @@ protected:
         if (std::string name = printed_name(CUS.LName, CUS.FName); !name.empty()) CUS.Customer = name;
         payment_rules("");
         payment_rules("1");
-        // Available credit: what the limit leaves after the balance.
-        CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+        // Available credit: what the limit leaves after the balance; without a limit there is none
+        // to show (the postings keep it only while a limit is set).
+        CUS.CreditLeft = CUS.CreditLimit != 0 ? CUS.CreditLimit - CUS.Balance : 0;
         if (OriginalRequest == abc::Request::Insert && !pst_marked_ && !clip(CUS.TaxNumber).empty()) {
             pst_marked_ = true;
             CUS.NoPSTTax = 1;

@@ -330,6 +330,7 @@ int BrowseFrame::Run(int number, int request) {
     if (OriginalRequest == abc::Request::View || !decl_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
     UpdateForm();
+    rows_changed_ = true;
     int response = GLOBALRESPONSE;
     if (response == abc::Response::Completed) {
         if (DeletePending && decl_.totals_record) {
@@ -366,6 +367,11 @@ void BrowseFrame::add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key&
     bounds_.push_back(std::move(high));
 }
 
+namespace {
+// Rows a filtered tab's step limits look at from each end before taking the row reached.
+constexpr int kStepProbe = 64;
+}  // namespace
+
 void BrowseFrame::SetStepLimits() {
     if (number_steps_.empty()) return;
     auto* fm = data::access(decl_.file);
@@ -383,8 +389,14 @@ void BrowseFrame::SetStepLimits() {
         v.order(t.key);
         if (t.bound) v.range(t.bound, t.low, t.high);
         else if (decl_.range) v.range(decl_.range);
-        if (t.filter) v.filter(t.filter);
+        // A tab whose filter passes few rows (the credit memos of a long ledger) would walk its
+        // whole range from each end. A row the walk passes on the way to the first kept one lies
+        // no nearer the middle than it: after a page of refusals that row's value stands in, so
+        // the limits still enclose every kept row and opening costs a page, not the history.
+        int looked = 0;
+        if (t.filter) v.filter([&looked, keep = t.filter] { return ++looked > kStepProbe || keep(); });
         for (int end = 0; end < 2 && found; ++end) {
+            looked = 0;
             rt::file::SET(v);
             end ? rt::file::PREVIOUS(v) : rt::file::NEXT(v);
             found = rt::ERRORCODE() == 0;
@@ -499,6 +511,7 @@ void BrowseFrame::RelabelTab(int tab, const std::string& caption, const std::str
 void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refill) {
     Update();
     proc();
+    rows_changed_ = true;
     Reset();
     if (refill) {
         brw_->ResetFromBuffer();
@@ -553,6 +566,7 @@ Level BrowseFrame::TakeWindowEvent() {
         return l;
     }
     case Event::GainFocus: {
+        rows_changed_ = true;
         Level l = WindowManager::TakeWindowEvent();
         if (decl_.holder) {
             if (w.iconized()) w.restore();

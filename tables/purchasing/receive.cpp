@@ -72,6 +72,11 @@ protected:
         }
         w.display();
     }
+    // The amount saved is the next one to post.
+    Level TakeCompleted() override {
+        enter_receipt(STS);
+        return FormFrame::TakeCompleted();
+    }
 };
 
 const bool form_registered =

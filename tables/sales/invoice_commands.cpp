@@ -8,6 +8,7 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
 namespace tables::sales {
@@ -32,67 +33,6 @@ struct CreditFiles {
     }
 };
 
-void lower(TotalInvRecord& t, const CreditRecord& c) {
-    t.COST -= c.COST;
-    t.RETAIL -= c.RETAIL;
-    t.DISCOUNT -= c.TOTALDISCOUNT;
-    t.SHIPPING -= c.SHIPPING;
-    t.TAX -= c.TAX;
-    t.GST -= c.GST;
-    t.COUNTYTAX -= c.COUNTYTAX;
-    t.CITYTAX -= c.CITYTAX;
-    t.LABOR -= c.LABOR;
-    t.TOTALDUE -= c.TotalDue;
-}
-
-// The first credit memo raised against the invoice goes with its lines and leaves the credit
-// memo totals. Its stock and ledger rows are its own and stay.
-Posted remove_credit_memo(int32_t invoice_no) {
-    abc::KeptBuffers keep{CRE, CRS, TOT};
-
-    CRE = CreditRecord{};
-    CRE.INVOICENO = invoice_no;
-    rt::file::SET(CRE_Invoice_Key, CRE_Invoice_Key);
-    if (access(FileId::CREDIT)->TryNext() != Level::Benign || CRE.INVOICENO != invoice_no) return std::nullopt;
-    const CreditRecord memo = CRE;
-
-    for (;;) {
-        CRS = CrscriptionRecord{};
-        CRS.CreditMemoNo = memo.CreditMemoNo;
-        rt::file::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
-        if (access(FileId::CRSCRIPTION)->TryNext() != Level::Benign || CRS.CreditMemoNo != memo.CreditMemoNo) break;
-        if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
-    }
-    CRE = CreditRecord{};
-    CRE.CreditMemoNo = memo.CreditMemoNo;
-    if (access(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return failure_of(FileId::CREDIT);
-    if (auto f = remove_current(FileId::CREDIT)) return f;
-
-    // As the credit side keeps them: a void memo's amounts already left the totals when it was
-    // voided, a reserved number (no date) never entered them, and the counts hold the memos
-    // saved (void ones included) by difference.
-    const bool posted = memo.Date != 0 && !memo.VoidCreditMemo;
-    const int32_t counted = memo.Date != 0 ? 1 : 0;
-    const std::pair<int, bool> records[] = {
-        {totals::CreditMemos, true},
-        {totals::CreditMemosWithCustomerNo, !rt::CLIP(memo.CustomerNo).empty()},
-        {totals::CreditMemosWithLastName, !rt::CLIP(memo.LName).empty()},
-        {totals::CreditMemosWithCompany, !rt::CLIP(memo.Company).empty()},
-        {totals::CreditMemosWithSalesman, !rt::CLIP(memo.SalesmanNo).empty()},
-    };
-    for (auto [n, holds] : records) {
-        TOT = TotalInvRecord{};
-        TOT.RECORDNO = uint8_t(n);
-        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        const TotalInvRecord before = TOT;
-        if (posted && holds) lower(TOT, memo);
-        TOT.TOTALITEMS -= counted;
-        if (TOT == before) continue;
-        if (auto f = update(FileId::TOTALINV)) return f;
-    }
-    return std::nullopt;
-}
-
 template <class F>
 Posted with_credit_memo(F posting) {
     PostingFiles files;
@@ -113,30 +53,31 @@ Posted with_credit_memo(F posting) {
 
 }  // namespace
 
-Posted delete_invoice(int32_t invoice_no, bool return_stock) {
+Posted delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit) {
     InvoiceRecord keep = INV;
     Posted f = with_credit_memo([&]() -> Posted {
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
         bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
         const bool ordinary = exists && !INV.Quotes && !INV.VoidInvoice;
-        if (auto f = delete_document(invoice_no, return_stock)) return f;
-        if (ordinary) return remove_credit_memo(invoice_no);
-        return std::nullopt;
+        if (ordinary)
+            if (auto f = take_back_memos(invoice_no, return_stock)) return f;
+        return delete_document(invoice_no, return_stock, kept_as_credit);
     });
     INV = keep;
     return f;
 }
 
-Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman) {
+Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
     InvoiceRecord keep = INV;
     Posted f = with_credit_memo([&]() -> Posted {
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
         if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
             return std::nullopt;
-        if (auto f = void_document(invoice_no, date, salesman)) return f;
-        return remove_credit_memo(invoice_no);
+        // The memos first, while the invoice they paid is still posted.
+        if (auto f = take_back_memos(invoice_no, true)) return f;
+        return void_document(invoice_no, date, salesman, kept_as_credit);
     });
     INV = keep;
     return f;
@@ -174,6 +115,14 @@ std::string url_encoded(const std::string& s) {
 }
 
 }  // namespace
+
+std::string kept_credit_message(double kept, const std::string& customer_no) {
+    if (rt::round_cents(kept) <= 0) return {};
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", rt::round_cents(kept));
+    return std::string("The payments of ") + amount + " received on this invoice stay on the books as a credit " +
+           "on the account of customer " + rt::CLIP(customer_no) + ".";
+}
 
 std::string tracking_request(const std::string& server, const std::string& user, const std::string& password,
                              const std::string& tracking_no) {

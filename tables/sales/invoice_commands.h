@@ -9,12 +9,18 @@
 namespace tables::sales {
 
 // Deletes the document with its lines, ledger rows, balance and running totals; an ordinary
-// invoice also loses the first credit memo raised against it (its lines go with it, its ledger
-// rows stay). `return_stock` false leaves the lines' stock and serial numbers sold.
-Posted delete_invoice(int32_t invoice_no, bool return_stock);
+// invoice also loses the credit memos raised against it, with everything they posted (see
+// delete_credit_memo). `return_stock` false leaves the lines' stock and serial numbers sold, and
+// the memos' returned goods in stock. Payments received stay as the customer's credit (see
+// delete_document), their sum in `kept_as_credit`.
+Posted delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit = nullptr);
 
-// Voids the invoice (see void_document) and removes the first credit memo raised against it.
-Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman);
+// Voids the invoice (see void_document) after taking back the credit memos raised against it.
+Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit = nullptr);
+
+// What the clerk is told when payments of a voided or deleted invoice stay as the customer's
+// credit ("" when there were none).
+std::string kept_credit_message(double kept, const std::string& customer_no);
 
 // The tracking request for the postal service's web interface; the values are escaped for the
 // XML and the address and nothing is cut off. "" when the server is not an http(s) address.

@@ -73,7 +73,7 @@ TEST_F(Import, HeaderFileAutoPairsAndBadAmountsAreListedNotStored) {
     EXPECT_NE(summary.find("2 record(s) added, 0 updated, 2 line(s) not imported."), std::string::npos) << summary;
     EXPECT_NE(summary.find("line 3: column 3 (CUS:Balance): \"1,234.56\" is not a number"), std::string::npos) << summary;
     EXPECT_NE(summary.find("line 6: column 3 (CUS:Balance): \"$-3\" is not a number"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("1 empty line(s) passed over."), std::string::npos) << summary;
+    EXPECT_NE(summary.find("1 empty line(s) passed over (line 4)."), std::string::npos) << summary;
 }
 
 TEST_F(Import, UpdateKeepsEveryColumnGivenAndWhatWasNotGiven) {

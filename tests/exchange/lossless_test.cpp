@@ -97,7 +97,7 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
         {"\"C11\",\"Long\",4,\"" + e4505 + "\"", Customer{"C11", "Long", e4505, 4}},
         {"\"C12\"x,\"Tail\",4,\"\"", {}, "text follows a closing quote"},
         {"\"C13\",\"" + std::string(26, 'A') + "\",4,\"\"", {}, "column 2 (CUS:LName): \"AAAA"},
-        {"\"C14\",\"Two\r\nLines\",5,\"\"", Customer{"C14", "Two\nLines", "", 5}},
+        {"\"C14\",\"Two\r\nLines\",5,\"\"", Customer{"C14", "Two\r\nLines", "", 5}},
         {"\"C15\",\"Exact\",0.1,\"\"", Customer{"C15", "Exact", "", 0.1}},
         {"\"C16\",\"Edge\",-1.7976931348623157e308,\"\"", Customer{"C16", "Edge", "", -1.7976931348623157e308}},
         {"\"C17\",\"Padded\",4,\"\"   ", Customer{"C17", "Padded", "", 4}},

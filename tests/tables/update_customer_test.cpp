@@ -233,7 +233,9 @@ TEST_F(CustomerForm, RulesFollowEveryChange) {
     ASSERT_TRUE(f.type("?CUS:CURRENCYSYMBOL", "kr"));
     ASSERT_TRUE(f.type("?CUS:TAXNUMBER", "T1"));
     EXPECT_EQ(f.text("?CUS:CURRENCYSYMBOL"), "kr");
-    // Available credit is what the limit leaves after the balance.
+    // Available credit is what the limit leaves after the balance; without a limit there is none,
+    // not minus the balance.
+    EXPECT_EQ(rt::CLIP(f.text("?CUS:CREDITLEFT")), "0.00");
     ASSERT_TRUE(f.type("?CUS:CREDITLIMIT", "500"));
     EXPECT_EQ(rt::CLIP(f.text("?CUS:CREDITLEFT")), "300.00");
 
