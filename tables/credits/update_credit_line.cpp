@@ -77,7 +77,7 @@ protected:
                               Label{"?FEEPERCENT", "%"},
                               Display{"Amount:", "?CRS:RESTOCKINGAMOUNT", CRS.RESTOCKINGAMOUNT, "@n-17.5"},
                               Check{"?CRS:AUCTIONITEM", " This is an  Auction Item.", CRS.AUCTIONITEM},
-                              Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", CRS.AMOUNTWITHTAX, "@n-15.2"},
+                              Display{"Total Amount:", "?CRS:AMOUNTWITHTAX", stored_total_, "@n-15.2"},
                               Field{"Comments:", "?CRS:COMMENTS", CRS.COMMENTS, "@s250"}});
     }
 
@@ -160,6 +160,15 @@ protected:
         double labor_rate = CRE.LABORRATE;
         discounted_ = compute_credit_line(CRS, credit_line_rules(SET, CRE, CUS), &labor_rate);
         if (CRS.LABORBUTTON) CRE.LABORRATE = labor_rate;
+        // The total a memo of this line alone stores: its discount and taxes rounded as the memo rounds them.
+        const TaxSystem sys = data::tax_system(SET.DISPLAYTAXTYPE);
+        stored_total_ = CRS.AMOUNTWITHTAX;
+        if (sys == TaxSystem::Other || CRS.LABORBUTTON) return;  // the line keeps the total it was given
+        CreditRecord alone = CRE;
+        alone.SHIPPING = alone.COD = alone.LABOR = 0;
+        domain::compute_credit_totals(alone, domain::sum_credit_lines({CRS}),
+                                      domain::CreditRules{.system = sys, .pst_on_gst = CUS.LongDistance != 0});
+        stored_total_ = alone.TotalDue;
     }
 
     void AfterAccepted(int f) override {
@@ -230,6 +239,7 @@ private:
     }
 
     bool take_out_ = false, saving_ = false;
+    double stored_total_ = 0;
 };
 
 const bool registered = rt::register_procedure({"UPD:CREDITMEMODESCRIPTION", "", "", UPD_CREDITMEMODESCRIPTION});

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
@@ -255,8 +256,9 @@ protected:
     }
 
     // The list's rows from the stored lines, the first highlighted when none is.
-    void reload() {
+    void reload(int32_t pending = 0) {
         lines_ = decl_.lines(number());
+        if (pending) std::erase_if(lines_, [&](const Line& l) { return l.RECORDNO == pending; });
         LinesRead();
         rows_.clear();
         for (const auto& l : lines_) rows_.push_back(Row(l));
@@ -420,7 +422,19 @@ private:
         }
         BeforeLineForm(request);
         GLOBALREQUEST = request;
-        call_by_name(decl_.kind.procedures.line_form);
+        {
+            struct Hook {
+                std::function<void(int32_t)> before = std::exchange(t_line_stored, {});
+                ~Hook() { t_line_stored = std::move(before); }
+            } hook;
+            t_line_stored = [this](int32_t pending) {
+                reload(pending);
+                Rules();
+                win().display();
+                win().flush();  // this window's loop waits under the line form's
+            };
+            call_by_name(decl_.kind.procedures.line_form);
+        }
         if (request == abc::Request::Delete && GLOBALRESPONSE == abc::Response::Completed) {
             LineDeleted();
             decl_.close_gap(number(), item);

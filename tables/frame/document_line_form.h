@@ -117,6 +117,11 @@ protected:
         }
         if (typed.LINEITEMDISCOUNT != 0) doc_.LINEITEMDISCOUNT = 1;
         AfterStored();
+        if (t_line_stored) {
+            const Line next = line_;  // a batch form has primed its next line already
+            t_line_stored(Request == abc::Request::Insert ? next.RECORDNO : 0);
+            line_ = next;
+        }
         win().set_text("?CANCEL", decl_.close_text);
         win().set_tip("?CANCEL", "Close and Return...");
         return l;

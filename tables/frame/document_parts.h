@@ -4,6 +4,8 @@
 // party's name, currency and ship-to address copied into a document. The fields have the same names
 // on every document record, so one template serves the invoice, the credit memo and the purchase
 // order (and the invoice an order makes).
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -15,6 +17,11 @@
 #include "tables/frame/form_layout.h"
 
 namespace tables {
+
+// Set by a document's form while its line form is open: run once the line form stored a line, so
+// the document's list and totals follow each save, not only the line form's closing. `pending` is
+// the record the line form holds for its next line (0 none): not a line yet.
+inline thread_local std::function<void(int32_t pending)> t_line_stored;
 
 // Where a document's highlighted line moves.
 enum class LineMove { Up = 1, Down = 2, Top = 3, Bottom = 4 };

@@ -159,6 +159,12 @@ protected:
 
     void BuildInfo(rt::ui::Window& w) override { w.add(rt::ui::ControlKind::Prompt, "?LEGEND", "U - Updated"); }
 
+    // A row holds the whole order as the amount its first posting takes in; until a receipt is
+    // entered or posted (it has a date then), nothing was received.
+    void SetRowColors(abc::BrowseClass& brw) override {
+        if (STS.DATERECEIVED == 0 && awaits_posting(STS)) brw.SetCell(FieldNumber("STS:AMOUNTRECEIVED"), "0");
+    }
+
     void OnShow() override {
         char no[16];
         std::snprintf(no, sizeof no, "%08d", int(order_));  // as the order list and the printed order show it

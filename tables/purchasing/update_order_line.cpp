@@ -81,7 +81,8 @@ protected:
         PUD.CUSTOMERNO = rt::CLIP(PUR.CustomerNo);
         PUD.JOBORDERNO = rt::CLIP(PUR.JobOrderNo);
         PUD.QUANTITY = SET.QUANTITY;
-        PUD.ItemNo = next_item_no();
+        // The next line of a batch has its number from the numbering that holds its place.
+        if (PUD.ItemNo == 0) PUD.ItemNo = next_item_no();
         item_button_used_ = false;
     }
 

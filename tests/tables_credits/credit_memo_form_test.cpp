@@ -202,6 +202,27 @@ TEST_F(CreditMemoForm, AMemoBelowZeroIsNotSaved) {
     close(w, "?CANCEL");
 }
 
+// A line's total is what the memo stores for it: its discount of half a cent is rounded once,
+// as the memo rounds it, not carried into the total.
+TEST_F(CreditMemoForm, ALineShowsTheTotalTheMemoStores) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    auto f = open_line(w);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?CRS:STOCKNO", "S1"));
+    ASSERT_TRUE(f.type("?CRS:QUANTITY", "1"));
+    ASSERT_TRUE(f.type("?CRS:PRICE", "1.25"));
+    ASSERT_TRUE(f.type("?CRS:LINEITEMDISCOUNT", "10"));  // 0.125 off
+    const std::string shown = rt::trim(f.text("?CRS:AMOUNTWITHTAX"));
+    ui->expect_message("Excuse Me...", rt::Button::No);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(shown, rt::trim(w.text("?CRE:TOTALDUE")));
+    EXPECT_EQ(shown, "1.12");
+    close(w, "?CANCEL");
+}
+
 TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {
     const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1}, {"FREE", 1}});
     auto w = open_new();

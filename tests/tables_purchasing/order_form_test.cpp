@@ -71,6 +71,7 @@ TEST_F(OrderForm, NewOrderWithLinesSavedPostsOnceAndAChangePostsTheDifference) {
     EXPECT_TRUE(f.disabled("?PUR:VENDOR"));
     add_lines(f, {{"BOLT", "3"}, {"NUT", "2"}});
     ASSERT_EQ(f.rows("?LIST").size(), 2u);
+    EXPECT_EQ(f.column("?LIST", 1), (std::vector<std::string>{"1", "2"}));  // numbered without a gap
     EXPECT_EQ(rt::CLIP(f.text("?PUR:COST")), "8.00");  // 3 at 2.00 and 2 at 1.00
     EXPECT_EQ(rt::CLIP(f.text("?PUR:TOTALDUE")), "8.00");
     EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 3);

@@ -46,6 +46,9 @@ TEST_F(ReceiveWindows, PartialThenFullReceiptReachStockAndTagAllPassesOverWhatIs
 
     // Three of the five bolts came: the person changes the row, tags it and posts.
     int bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2;
+    auto cell = [&](int col) { return rt::trim(w.column("?LIST", col)[size_t(bolt - 1)]); };
+    EXPECT_EQ(cell(6), "0.00");  // "Amt Rcvd": nothing came yet
+    EXPECT_EQ(cell(7), "5.00");
     ASSERT_TRUE(w.select_row("?LIST", bolt));
     ASSERT_TRUE(w.press("?CHANGE"));
     auto f = ui->wait_window("Update Receive Amounts...");
@@ -55,6 +58,7 @@ TEST_F(ReceiveWindows, PartialThenFullReceiptReachStockAndTagAllPassesOverWhatIs
     ASSERT_TRUE(f.type("?STS:VENDORINVOICENO", "V-77"));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return cell(6) == "3.00"; }));
     ASSERT_TRUE(w.select_row("?LIST", bolt));
     ASSERT_TRUE(w.press("?TAGONE"));
     ASSERT_TRUE(w.press("?PRINTBUTTON"));

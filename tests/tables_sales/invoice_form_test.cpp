@@ -266,6 +266,61 @@ TEST_F(InvoiceForm, LineListShowsDiscountMarksAndBackOrders) {
     close(w, "?CANCEL");
 }
 
+// A fresh line starts at the setup's quantity, whatever the line before it held, on this invoice
+// or the one before; the invoice lists each line as it is saved, with the line form still open.
+TEST_F(InvoiceForm, AFreshLineStartsAtItsDefaultAndTheListFollowsEachSave) {
+    ACCESS_SETUP->Open();
+    SET = {};
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.QUANTITY = 1;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    auto quantity = [](Driven& f) { return rt::trim(f.text("?DEC:QUANTITY")); };
+
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(quantity(f), "1.00");
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return f.text("?CANCEL") == "&Close"; }));
+    EXPECT_EQ(quantity(f), "1.00");
+    EXPECT_EQ(w.rows("?LIST").size(), 1u);
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "30.00");
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S2"));
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "2"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.rows("?LIST").size() == 2u; }));
+    EXPECT_EQ(quantity(f), "1.00");
+    EXPECT_EQ(rt::trim(w.text("?INV:TOTALDUE")), "50.00");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+
+    ASSERT_TRUE(w.press("?INSERT"));
+    f = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(quantity(f), "1.00");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    close(w, "?OK");
+
+    w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    ASSERT_TRUE(w.press("?INSERT"));
+    f = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(quantity(f), "1.00");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    close(w, "?CANCEL");
+}
+
 // Set up to e-mail after saving, a customer without an address offers printing instead.
 TEST_F(InvoiceForm, ACustomerWithoutAnAddressIsOfferedPrinting) {
     ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
