@@ -187,7 +187,6 @@ sqlite3* db() {
     }
     s.db = d;
     s.db_path = path;
-    std::error_code ec;
     s.db_where = stdfs::absolute(path, ec).string();
     s.db_file = file_of(s.db_where);
     return d;
