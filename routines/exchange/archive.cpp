@@ -65,7 +65,8 @@ std::string canonical(const std::string& name) {
 // What a stored file of that name holds when it is one of this system's.
 rt::file::StoredShape shape_named(const std::string& name) {
     if (const fs::FileDecl* d = decl_named(name)) return rt::file::shape_of(*d);
-    // The users store of access control: its three tables and their own indexes.
+    // The users store of access control: its tables (the seal names the key that signs its rows)
+    // and their own indexes.
     rt::file::StoredShape users{"entries", {"number", "is_group", "login", "level", "hash"}, 0};
     users.tables = {"rights", "failures", "seal"};
     return users;
