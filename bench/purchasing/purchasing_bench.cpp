@@ -29,7 +29,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/frame/startup.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 
 namespace {

@@ -10,10 +10,12 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "tables/frame/document_parts.h"
-#include "tables/purchasing/posting.h"
-#include "tables/purchasing/posting_parts.h"
+#include "postings/purchasing.h"
+#include "postings/purchasing_parts.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer) {
     // It reads the setup and the items; the caller's buffers stay as they were.

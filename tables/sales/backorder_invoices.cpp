@@ -20,9 +20,11 @@
 #include "tables/frame/startup.h"
 #include "domain/amounts.h"
 #include "tables/sales/backorders.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace tables::sales {
+
+using namespace postings::sales;
 
 using namespace domain;
 

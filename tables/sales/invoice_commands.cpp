@@ -12,6 +12,8 @@
 
 namespace tables::sales {
 
+using namespace postings::sales;
+
 using abc::Level;
 using data::FileId;
 

@@ -21,6 +21,8 @@
 
 namespace tables::sales {
 
+using namespace postings::sales;
+
 using abc::Level;
 using data::FileId;
 

@@ -17,10 +17,12 @@
 #include "tables/frame/sales_rep.h"
 #include "tables/frame/tax.h"
 #include "tables/vendors/payment_form.h"
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 #include "tables/vendors/vendors.h"
 
 namespace tables::vendors {
+
+using namespace postings::vendors;
 
 using abc::Level;
 using rt::ui::ControlKind;

@@ -6,8 +6,8 @@
 #include "platform/rt/date.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
-#include "tables/customers/ledger.h"
-#include "tables/sales/posting.h"
+#include "postings/customers.h"
+#include "postings/sales.h"
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
 
@@ -154,7 +154,7 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
 TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
     add_customer("C1", "Smith");
     auto post = [](int32_t no, int32_t date, double total) {
-        tables::sales::PostingFiles files;
+        postings::sales::PostingFiles files;
         ASSERT_TRUE(files.ok());
         DescriptionRecord line{};
         line.InvoiceNo = no;
@@ -162,13 +162,13 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
         line.DESCRIPTION = "Service";
         line.QUANTITY = 1;
         line.PRICE = total;
-        ASSERT_FALSE(tables::sales::store_line(line, false));
+        ASSERT_FALSE(postings::sales::store_line(line, false));
         InvoiceRecord doc{};
         doc.InvoiceNo = no;
         doc.CustomerNo = "C1";
         doc.Date = date;
         doc.RETAIL = doc.TOTALDUE = doc.AmountOwed = total;
-        ASSERT_FALSE(tables::sales::save_document(doc).failure);
+        ASSERT_FALSE(postings::sales::save_document(doc).failure);
     };
     post(1, rt::DATE(3, 1, 2003), 50);
     post(2, rt::DATE(6, 1, 2003), 70);
@@ -184,7 +184,7 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
         FIN.AmountPaid = 40;
         FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
         ASSERT_EQ(ACCESS_FINANCE->Insert(), Level::Benign);
-        ASSERT_FALSE(tables::customers::apply_ledger_row(FIN, nullptr));
+        ASSERT_FALSE(postings::customers::apply_ledger_row(FIN, nullptr));
         ASSERT_TRUE(tx.commit());
         for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
     }

@@ -124,7 +124,7 @@ TEST(ListFormat, ColumnsNumberTheirFieldsAsTheQueueHasThem) {
     EXPECT_THROW(tables::list_format(stray, false, true, number), std::logic_error);
 }
 
-// Folders of the system's code (platform, data, routines, tables, reports, programs) include
+// Folders of the system's code (platform, data, domain, postings, routines, tables, reports, programs) include
 // one another without a loop: a later subsystem may use an earlier one, the earlier one
 // reaches it only by its exported names.
 TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
@@ -132,7 +132,7 @@ TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
     const fs::path root = SOURCE_TREE;
     std::map<std::string, std::set<std::string>> uses;
     const std::regex include(R"re(#include\s+"([^"]+)")re");
-    for (const char* top : {"platform", "data", "routines", "tables", "reports", "programs"}) {
+    for (const char* top : {"platform", "data", "domain", "postings", "routines", "tables", "reports", "programs"}) {
         if (!fs::exists(root / top)) continue;
         for (const auto& e : fs::recursive_directory_iterator(root / top)) {
             auto ext = e.path().extension();

@@ -6,10 +6,10 @@
 #include "tests/reports/support.h"
 
 #include "domain/ledger.h"
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 #include "tables/customers/customers.h"
 #include "tables/sales/invoice_payments.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ protected:
             d.AMOUNTCUSTOMERCREDIT = credit;
             domain::compute_totals(d, domain::sum_lines(lines), domain::document_rules(set, cus, true));
         }
-        for (auto& l : lines) EXPECT_FALSE(tables::sales::store_line(l, false));
-        EXPECT_FALSE(tables::sales::save_document(d).failure);
+        for (auto& l : lines) EXPECT_FALSE(postings::sales::store_line(l, false));
+        EXPECT_FALSE(postings::sales::save_document(d).failure);
         return no;
     }
 
@@ -122,7 +122,7 @@ protected:
         m.Customer = "Lane, Lou";
         m.Date = date;
         m.INVOICENO = invoice_no;
-        m.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+        m.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
         m.TAXRATE = 0.0725;
         m.USEDISCOUNTPERCENT = 1;
         CrscriptionRecord l{};
@@ -133,8 +133,8 @@ protected:
         l.DATE = date;
         std::vector<CrscriptionRecord> lines{l};
         test_posting::make_memo(m, lines, setup_on_file(), customer());
-        for (auto& line : lines) EXPECT_FALSE(tables::credits::store_credit_line(line));
-        EXPECT_FALSE(tables::credits::save_credit_memo(m, "Bess Boss"));
+        for (auto& line : lines) EXPECT_FALSE(postings::credits::store_credit_line(line));
+        EXPECT_FALSE(postings::credits::save_credit_memo(m, "Bess Boss"));
     }
 
     // A payment typed on the payment form of the invoice's own payment list.

@@ -6,7 +6,7 @@
 
 #include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tests/tables/fixture.h"
 
 namespace purchasing_test {

@@ -12,7 +12,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/thread.h"
 #include "tables/sales/invoice_browse.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace sales_test {
 

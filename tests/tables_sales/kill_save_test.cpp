@@ -20,7 +20,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 using namespace tables::sales;
 using data::FileId;

@@ -12,7 +12,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 using namespace tables_test;
 using namespace tables::sales;

@@ -15,7 +15,7 @@
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
 
-namespace tables::customers {
+namespace postings::customers {
 
 // Applies a row being stored. `before` is the row as it was when a change began (nullptr for an
 // insert). Nothing when every write succeeded, else the write that failed.
@@ -23,4 +23,4 @@ abc::Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* bef
 // Reverses a row that was deleted (the invoice's own posting row changes only the balance).
 abc::Failure reverse_ledger_row(const FinanceRecord& row);
 
-}  // namespace tables::customers
+}  // namespace postings::customers

@@ -1,4 +1,4 @@
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::sales {
+namespace postings::sales {
 
 using abc::Level;
 using data::FileId;
@@ -641,4 +641,4 @@ Posted delete_document(int32_t invoice_no, bool return_stock) {
     });
 }
 
-}  // namespace tables::sales
+}  // namespace postings::sales

@@ -1,10 +1,10 @@
-#include "tables/customers/ledger.h"
+#include "postings/customers.h"
 
 #include "domain/ledger.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 
-namespace tables::customers {
+namespace postings::customers {
 
 using abc::Level;
 
@@ -54,4 +54,4 @@ Failure reverse_ledger_row(const FinanceRecord& row) {
     return change_customer(row.CustomerNo, domain::ledger_change(&row, nullptr), false);
 }
 
-}  // namespace tables::customers
+}  // namespace postings::customers

@@ -1,9 +1,9 @@
-#include "tables/purchasing/posting_parts.h"
+#include "postings/purchasing_parts.h"
 
 #include "data/managers/managers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::purchasing {
+namespace postings::purchasing {
 
 SetUpRecord company_setup() {
     SET = SetUpRecord{};
@@ -19,4 +19,4 @@ bool fetch_item(const std::string& stock_no) {
     return data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == abc::Level::Benign;
 }
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing

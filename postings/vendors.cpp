@@ -1,4 +1,4 @@
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 
-namespace tables::vendors {
+namespace postings::vendors {
 
 using abc::Level;
 using data::FileId;
@@ -201,4 +201,4 @@ double rows_balance(const std::string& vendor) {
     return rt::round_cents(sum);
 }
 
-}  // namespace tables::vendors
+}  // namespace postings::vendors

@@ -1,4 +1,4 @@
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +16,10 @@
 #include "domain/totals.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
-#include "tables/purchasing/posting_parts.h"
-#include "tables/vendors/vendor_balance.h"
+#include "postings/purchasing_parts.h"
+#include "postings/vendors.h"
 
-namespace tables::purchasing {
+namespace postings::purchasing {
 
 using abc::Level;
 using data::FileId;
@@ -157,7 +157,7 @@ Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) 
     for (const auto& [vendor, delta] : change) {
         if (vendor.empty()) continue;
         const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
-        if (auto f = tables::vendors::post_vendor(
+        if (auto f = postings::vendors::post_vendor(
                 vendor, {.balance = delta, .finance_present = present, .inventory_present = present}))
             return f;
     }
@@ -205,9 +205,9 @@ Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
         paid += r.AmountPaid;
-        if (auto f = tables::vendors::delete_expense(r)) return f;
+        if (auto f = postings::vendors::delete_expense(r)) return f;
     }
-    return tables::vendors::post_expense_total(-paid);
+    return postings::vendors::post_expense_total(-paid);
 }
 
 Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
@@ -650,9 +650,9 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         // A row the form reserved (numbered, nothing in it yet) is a new payment.
         const bool reserved = had && before.POrderNo == 0 && before.AmountPaid == 0 && before.Date == 0;
         result.CheckPurchaseOrder = 0;
-        tables::vendors::PaymentOptions how;
-        how.expense_on_change = tables::vendors::ExpenseWrite::RefreshOrInsert;
-        if (auto f = tables::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how))
+        postings::vendors::PaymentOptions how;
+        how.expense_on_change = postings::vendors::ExpenseWrite::RefreshOrInsert;
+        if (auto f = postings::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how))
             return f;
         if (had) {
             VEF = VenFinRecord{};
@@ -685,7 +685,7 @@ Posted delete_payment(int32_t record_no) {
         const VenFinRecord row = VEF;
         // The order's own row is its charge, which goes only with the order.
         if (row.CheckPurchaseOrder) return std::nullopt;
-        if (auto f = tables::vendors::reverse_payment(row)) return f;
+        if (auto f = postings::vendors::reverse_payment(row)) return f;
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
         if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
@@ -693,4 +693,4 @@ Posted delete_payment(int32_t record_no) {
     });
 }
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing

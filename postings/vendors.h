@@ -28,7 +28,7 @@
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
 
-namespace tables::vendors {
+namespace postings::vendors {
 
 using abc::Failure;  // a write that failed, as the runtime reported it
 
@@ -101,4 +101,4 @@ Failure reverse_payment(const VenFinRecord& row);
 // the vendor. The VENFIN buffer is left as it was.
 double rows_balance(const std::string& vendor);
 
-}  // namespace tables::vendors
+}  // namespace postings::vendors

@@ -1,4 +1,4 @@
-#include "tables/bookkeeping/postings.h"
+#include "postings/bookkeeping.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::bookkeeping {
+namespace postings::bookkeeping {
 
 using abc::Level;
 
@@ -114,4 +114,4 @@ void fill_expense_from_check(AccountRecord& a, const ChckBookRecord& e) {
     a.Category = rt::CLIP(e.Category);
 }
 
-}  // namespace tables::bookkeeping
+}  // namespace postings::bookkeeping

@@ -1,4 +1,4 @@
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 
 #include <algorithm>
 #include <map>
@@ -17,7 +17,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::credits {
+namespace postings::credits {
 
 using abc::Level;
 using data::FileId;
@@ -698,4 +698,4 @@ Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesm
     });
 }
 
-}  // namespace tables::credits
+}  // namespace postings::credits

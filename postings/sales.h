@@ -34,7 +34,7 @@
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
 
-namespace tables::sales {
+namespace postings::sales {
 
 inline constexpr const char* kSeeDescription = "- See Description -";
 inline constexpr const char* kSerialsHeading = "Serial #(s):";
@@ -101,4 +101,4 @@ Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesm
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 
-}  // namespace tables::sales
+}  // namespace postings::sales

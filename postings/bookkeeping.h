@@ -12,7 +12,7 @@
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
 
-namespace tables::bookkeeping {
+namespace postings::bookkeeping {
 
 // The kinds of posting of a check-book entry, in the order they are tried.
 enum class Posting { None, InitialBalance, Deposit, Numbered, ServiceCharge, Other };
@@ -54,4 +54,4 @@ Failure post_expense(const AccountRecord* before, const AccountRecord* after, in
 // The entry as a business expense: a check paid, with the payee as its description.
 void fill_expense_from_check(AccountRecord& expense, const ChckBookRecord& entry);
 
-}  // namespace tables::bookkeeping
+}  // namespace postings::bookkeeping

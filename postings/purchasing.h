@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
-namespace tables::purchasing {
+namespace postings::purchasing {
 
 using sales::Posted;
 
@@ -133,4 +133,4 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount);
 // Deletes a payment row and takes back what it did.
 Posted delete_payment(int32_t record_no);
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing
