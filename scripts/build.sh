@@ -5,6 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build${SANITIZE:+-$SANITIZE}}
 # Paths relative to the tree, so checkouts in other folders share the compiler cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# ...and the build folder left out of the key, or debug information ties each object to its tree.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SANITIZE:+-DAPP_SANITIZE=$SANITIZE}
 fi

@@ -7,7 +7,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ ccache pkg-config
       qt6-base-dev libqt6printsupport6 libgl-dev
-      libsqlite3-dev libzip-dev libcurl4-openssl-dev libzint-dev libsodium-dev libharfbuzz-dev
+      libsqlite3-dev libzip-dev libcurl4-openssl-dev libssl-dev libzint-dev libsodium-dev libharfbuzz-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       fonts-liberation fonts-droid-fallback fonts-alee poppler-utils zbar-tools
       unzip sqlite3 python3)

@@ -12,6 +12,7 @@
 #include "platform/qtui/main_frame.h"
 #include "platform/qtui/presenter.h"
 #include "platform/qtui/window_stack.h"
+#include "platform/rt/file/stations.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 
@@ -29,6 +30,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -298,6 +301,15 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         rt::wait_all_threads(std::chrono::milliseconds(50));
     }
+    // Every thread joined and the station out of the register before the exit handlers run;
+    // a procedure that would not end is left to the system with the process.
+    const bool ended = rt::wait_all_threads(std::chrono::milliseconds(0));
     rt::ui::set_presenter(nullptr);
+    rt::file::stations::set_station(nullptr);
+    if (!ended) {
+        std::fprintf(stderr, "menu: %d procedure(s) did not end\n", rt::running_threads());
+        std::fflush(nullptr);
+        ::_exit(rc);
+    }
     return rc;
 }

@@ -1,6 +1,8 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/thread_origin.h"
 
+#include <openssl/crypto.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -34,12 +36,57 @@ struct Registry {
     int next_number = 1;
     int next_hook = 1;
     int started_running = 0;
+    // START-ed threads not joined yet; `finished` holds those whose procedure is over, with the
+    // time it ended. A thread counts as ended only once joined: its thread_local objects and the
+    // libraries' per-thread clean-up run after its procedure returns.
+    std::map<int, std::thread> threads;
+    std::map<int, std::chrono::steady_clock::time_point> finished;
 };
+
 
 Registry& reg() {
     static Registry* r = new Registry;  // lives until exit: threads may end after main's statics go
     return *r;
 }
+
+// One joiner at a time, so that a second waiter does not return while the first still joins.
+std::mutex& join_mutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+// Joins the finished threads that `pick` chooses (reg().m not held: a thread's clean-up may need it).
+template <class Pick>
+void join_finished(Pick pick) {
+    std::lock_guard jk(join_mutex());
+    std::vector<std::thread> done;
+    {
+        std::lock_guard lk(reg().m);
+        for (auto it = reg().finished.begin(); it != reg().finished.end();) {
+            if (!pick(it->first, it->second)) {
+                ++it;
+                continue;
+            }
+            auto t = reg().threads.find(it->first);
+            if (t != reg().threads.end()) {
+                done.push_back(std::move(t->second));
+                reg().threads.erase(t);
+            }
+            it = reg().finished.erase(it);
+        }
+    }
+    for (auto& t : done)
+        if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+        else if (t.joinable()) t.detach();
+}
+
+// libcrypto (reached through libzip's temporary names and libcurl) would otherwise register its
+// clean-up with atexit the first time any thread uses it, and free at exit what a thread still
+// ending frees too. Set up once here, on the main thread as the program loads, without it.
+const bool crypto_ready = [] {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    return true;
+}();
 
 struct ThreadState {
     int number = 0;
@@ -115,7 +162,12 @@ int START(std::function<void()> proc, int /*stack*/) {
         if (tstate.number != 0) reg().openers[number] = tstate.number;
         ++reg().started_running;
     }
-    std::thread([proc = std::move(proc), number, q] {
+    // Threads whose procedure ended a while ago are joined here, so a long session does not keep
+    // them; their clean-up is long over, so the join does not wait.
+    const auto now = std::chrono::steady_clock::now();
+    join_finished([now](int, std::chrono::steady_clock::time_point at) { return now - at > std::chrono::seconds(1); });
+    std::lock_guard lk(reg().m);  // held until the thread is filed: its end needs the entry
+    reg().threads.emplace(number, std::thread([proc = std::move(proc), number, q] {
         tstate.number = number;
         tstate.queue = q;
         run_start_hooks(tstate);
@@ -124,8 +176,9 @@ int START(std::function<void()> proc, int /*stack*/) {
         unregister(tstate);
         std::lock_guard lk(reg().m);
         --reg().started_running;
+        reg().finished[number] = std::chrono::steady_clock::now();
         reg().ended.notify_all();
-    }).detach();
+    }));
     return number;
 }
 
@@ -208,13 +261,21 @@ int running_threads() {
 }
 
 bool wait_all_threads(std::chrono::milliseconds timeout) {
-    std::unique_lock lk(reg().m);
-    return reg().ended.wait_for(lk, timeout, [] { return reg().started_running == 0; });
+    {
+        std::unique_lock lk(reg().m);
+        if (!reg().ended.wait_for(lk, timeout, [] { return reg().started_running == 0; })) return false;
+    }
+    join_finished([](int, auto) { return true; });
+    return true;
 }
 
 bool wait_thread(int thread, std::chrono::milliseconds timeout) {
-    std::unique_lock lk(reg().m);
-    return reg().ended.wait_for(lk, timeout, [&] { return reg().queues.count(thread) == 0; });
+    {
+        std::unique_lock lk(reg().m);
+        if (!reg().ended.wait_for(lk, timeout, [&] { return reg().queues.count(thread) == 0; })) return false;
+    }
+    join_finished([thread](int n, auto) { return n == thread; });
+    return true;
 }
 
 void end_current_thread() {

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 #include "data/routines/startup.h"
 #include "platform/rt/error.h"
+#include "platform/rt/file/stations.h"
+#include "platform/rt/thread.h"
 #include "programs/common/console.h"
 
 namespace programs {
@@ -21,8 +26,16 @@ DataLayer::DataLayer(const data::LayerOptions& options) {
 }
 
 DataLayer::~DataLayer() {
+    // Every thread is joined and the station leaves the register (its heartbeat joined) before
+    // the process tears down what they use.
+    const bool ended = rt::wait_all_threads(std::chrono::seconds(30));
     data::DataLayerKill();
     data::SetDataLayerErrors(nullptr);
+    rt::file::stations::set_station(nullptr);
+    if (!ended) {
+        std::fflush(nullptr);
+        ::_exit(EXIT_FAILURE);
+    }
 }
 
 bool remove_tempfile() {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -30,23 +32,50 @@ std::string grab_corner_xpm() {
     return out + "};\n";
 }
 
+namespace {
+
+// The picture's file, made once per process under a name no one can guess or plant beforehand,
+// and removed when the process ends.
+struct CornerFile {
+    std::mutex m;
+    std::string path;
+    ~CornerFile() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
+CornerFile& corner_file() {
+    static CornerFile f;
+    return f;
+}
+
+}  // namespace
+
 std::string grab_corner_file() {
-    static std::mutex m;
-    static std::string path;
-    std::lock_guard lock(m);
-    if (!path.empty()) return path;
+    CornerFile& f = corner_file();
+    std::lock_guard lock(f.m);
+    if (!f.path.empty()) return f.path;
     std::error_code ec;
     auto dir = std::filesystem::temp_directory_path(ec);
     if (ec) return {};
-    // One per user and process: written whole before anyone shows it.
-    std::string file = (dir / ("grabcorner-" + std::to_string(::getuid()) + "-" + std::to_string(::getpid()) + ".xpm")).string();
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << grab_corner_xpm();
-        if (!out.flush()) return {};
+    std::string name = (dir / "grabcorner-XXXXXX.xpm").string();
+    int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) return {};
+    const std::string xpm = grab_corner_xpm();
+    size_t done = 0;
+    while (done < xpm.size()) {
+        ssize_t n = ::write(fd, xpm.data() + done, xpm.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
     }
-    path = file;
-    return path;
+    const bool ok = done == xpm.size() && ::close(fd) == 0;
+    if (!ok) {
+        ::unlink(name.c_str());
+        return {};
+    }
+    f.path = name;
+    return f.path;
 }
 
 }  // namespace utilclasses

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -43,6 +45,37 @@ TEST(Threads, PostReachesTheTargetQueueInOrder) {
     ASSERT_TRUE(rt::wait_thread(n, 5s));
     EXPECT_FALSE(rt::POST(1, 0, n)) << "a finished thread takes no events";
     EXPECT_FALSE(rt::take_event(10ms));
+}
+
+// "Ended" means joined: a thread's thread_local objects (and the libraries' per-thread clean-up
+// after them) are gone when the wait returns, so nothing of it runs while the process exits.
+namespace {
+std::atomic<int> slow_cleanups{0};
+struct SlowCleanup {
+    bool used = false;
+    ~SlowCleanup() {
+        if (!used) return;
+        std::this_thread::sleep_for(20ms);
+        ++slow_cleanups;
+    }
+};
+thread_local SlowCleanup slow_cleanup;
+}  // namespace
+
+TEST(Threads, AThreadHasEndedOnlyOnceItsThreadLocalStateIsGone) {
+    for (bool all : {true, false}) {
+        slow_cleanups = 0;
+        std::vector<int> started;
+        for (int i = 0; i < 4; ++i) started.push_back(rt::START([] { slow_cleanup.used = true; }));
+        if (all) {
+            ASSERT_TRUE(rt::wait_all_threads(5s));
+            EXPECT_EQ(slow_cleanups.load(), 4);
+        } else {
+            for (int n : started) ASSERT_TRUE(rt::wait_thread(n, 5s));
+            EXPECT_EQ(slow_cleanups.load(), 4);
+        }
+        EXPECT_EQ(rt::running_threads(), 0);
+    }
 }
 
 TEST(Errors, StateIsPerThread) {

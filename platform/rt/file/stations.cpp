@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -580,6 +581,10 @@ Register* station() {
 }
 
 Register* set_station(std::unique_ptr<Register> r) {
+    // A program that ends through exit() elsewhere than its main still leaves the register (its
+    // heartbeat joined) before the exit handlers tear down what the heartbeat uses.
+    static std::once_flag leave_at_exit;
+    if (r) std::call_once(leave_at_exit, [] { std::atexit([] { set_station(nullptr); }); });
     std::unique_ptr<Register> before;
     std::lock_guard lk(g_station_mutex);
     before = std::move(g_station);

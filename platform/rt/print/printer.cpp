@@ -34,6 +34,8 @@ OutputBackend backend() {
 
 // One private folder per process (mode 0700), removed when the process ends; names inside
 // carry a process-wide counter, so threads never collide and nothing is predictable.
+void folder_gone();
+
 struct PageFolder {
     std::string path;
     std::mutex mu;
@@ -57,6 +59,8 @@ struct PageFolder {
                 std::string tpl = "/tmp/rtprint-XXXXXX";
                 if (char* made = mkdtemp(tpl.data())) path = made;
             }
+            // A program that ends at once on a fatal error still takes its pages with it.
+            if (!path.empty()) std::at_quick_exit([] { folder_gone(); });
         }
         return path;
     }
@@ -64,6 +68,10 @@ struct PageFolder {
 PageFolder& folder() {
     static PageFolder f;
     return f;
+}
+void folder_gone() {
+    std::error_code ec;
+    if (!folder().path.empty()) std::filesystem::remove_all(folder().path, ec);
 }
 std::atomic<long> g_counter{0};
 
