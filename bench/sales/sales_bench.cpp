@@ -52,6 +52,7 @@ using bench::Clock;
 using bench::ms;
 using abc::Level;
 using namespace tables::sales;
+using namespace postings::sales;
 
 abc::INIClass& settings() {
     static abc::INIClass s;

@@ -12,6 +12,7 @@
 #include "tables/frame/document_parts.h"
 #include "postings/purchasing.h"
 #include "postings/purchasing_parts.h"
+#include "tables/purchasing/order_invoice.h"
 
 namespace tables::purchasing {
 

@@ -23,6 +23,7 @@
 #include "tables/frame/sales_rep.h"
 #include "tables/purchasing/order_lines.h"
 #include "postings/purchasing.h"
+#include "tables/purchasing/order_invoice.h"
 #include "tables/purchasing/windows.h"
 
 namespace tables::purchasing {

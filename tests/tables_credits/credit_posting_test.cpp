@@ -8,7 +8,7 @@
 #include "platform/rt/error.h"
 
 using namespace credits_test;
-using namespace tables::credits;
+using namespace postings::credits;
 
 namespace {
 

@@ -26,6 +26,7 @@
 
 using namespace sales_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 

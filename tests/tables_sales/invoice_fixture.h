@@ -18,6 +18,7 @@ namespace sales_test {
 
 using namespace tables_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 

@@ -32,6 +32,7 @@
 
 using namespace sales_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 
@@ -460,7 +461,7 @@ TEST_F(BackOrderInvoices, StockReceivedOnAnOrderFillsTheBackOrder) {
     sold("C1", "S2", 4);
     ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 4);
     ASSERT_TRUE(rt::wait_thread(rt::START([] {
-                                    namespace pur = tables::purchasing;
+                                    namespace pur = postings::purchasing;
                                     pur::OrderFiles files;
                                     PurOrderRecord o{};
                                     o.Date = rt::TODAY();

@@ -22,7 +22,7 @@
 #include "platform/rt/thread.h"
 #include "postings/sales.h"
 
-using namespace tables::sales;
+using namespace postings::sales;
 using data::FileId;
 
 namespace {

@@ -7,6 +7,7 @@
 
 using namespace tables_test;
 using namespace tables::sales;
+using namespace postings::sales;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "postings/sales.h"
 
 using namespace tables_test;
-using namespace tables::sales;
+using namespace postings::sales;
 using data::FileId;
 
 namespace {

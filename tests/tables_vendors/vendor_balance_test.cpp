@@ -6,7 +6,7 @@
 #include "tests/tables_vendors/vendor_fixture.h"
 
 using namespace vendors_test;
-using namespace tables::vendors;
+using namespace postings::vendors;
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 using namespace qtui_test;
 using namespace tables::sales;
+using namespace postings::sales;
 
 namespace {
 
