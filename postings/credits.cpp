@@ -20,6 +20,7 @@
 namespace postings::credits {
 
 using abc::Level;
+using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
@@ -29,22 +30,18 @@ namespace {
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{CRE, CRS, INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
 
-SetUpRecord company_setup() {
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
-    return SET;
+// The sales posting's files and the memos'.
+std::vector<FileId> written() {
+    std::vector<FileId> out = sales::written_files();
+    out.push_back(FileId::CREDIT);
+    out.push_back(FileId::CRSCRIPTION);
+    return out;
 }
 
 template <class F>
 Posted in_transaction(F body) {
-    CreditFiles files;
-    if (!files.ok()) return failure_of(FileId::CREDIT);
-    abc::Transaction tx(nullptr, credit_files());
-    if (!tx) return failure_of(FileId::CREDIT);
-    if (Posted f = body()) return f;  // rolled back
-    if (!tx.commit()) return failure_of(FileId::CREDIT);
-    return std::nullopt;
+    Posting posting(written(), FileId::CREDIT);
+    return posting.run(body);
 }
 
 bool stored_memo(int32_t no, CreditRecord& out) {
@@ -323,16 +320,16 @@ double invoice_credit(const CreditRecord& m, int32_t invoice_no) {
 // sum: the memo's share changes from `before` to `after`.
 Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
     if (invoice_no == 0 || before == after) return std::nullopt;
-    double others = 0, paid = 0;
+    Money others, paid;
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
     fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
     while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
         if (FIN.CreditMemoNo == memo_no && memo_no != 0) continue;
         if (FIN.CreditMemoNo != 0) {
-            if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += FIN.AmountPaid;
+            if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += Money::of(FIN.AmountPaid);
         } else if (!FIN.InitialBalance) {
-            paid += FIN.AmountPaid;
+            paid += Money::of(FIN.AmountPaid);
         }
     }
     INV = InvoiceRecord{};
@@ -340,15 +337,15 @@ Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double
     if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
     // A quote or a void invoice owes nothing to pay.
     if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
-    const double open = std::max(0.0, INV.TOTALDUE - paid);
-    const double applied = std::clamp(INV.AmountPaid - paid, 0.0, std::max(0.0, others + before));
-    const double target = std::clamp(others + after, 0.0, open);
-    double change = target - applied;
+    const Money none, stored_paid = Money::of(INV.AmountPaid);
+    const Money open = std::max(none, domain::owed(INV.TOTALDUE, paid));
+    const Money applied = std::clamp(stored_paid - paid, none, std::max(none, others + Money::of(before)));
+    const Money target = std::clamp(others + Money::of(after), none, open);
+    Money change = target - applied;
     // Never beyond what the invoice owes, whatever its amounts say.
-    if (change > 0) change = std::min(change, std::max(0.0, INV.AmountOwed));
-    if (change == 0) return std::nullopt;
-    INV.AmountPaid += change;
-    INV.AmountOwed = rt::round_cents(INV.TOTALDUE - INV.AmountPaid);
+    if (change > none) change = std::min(change, std::max(none, Money::of(INV.AmountOwed)));
+    if (change.zero()) return std::nullopt;
+    domain::set_paid(INV, stored_paid + change);
     return update(FileId::INVOICE);
 }
 
@@ -433,12 +430,7 @@ CreditFiles::~CreditFiles() {
     for (auto* f : opened_) f->Close();
 }
 
-std::vector<fs::File*> credit_files() {
-    std::vector<fs::File*> out = sales::posting_files();
-    out.push_back(&access(FileId::CREDIT)->file());
-    out.push_back(&access(FileId::CRSCRIPTION)->file());
-    return out;
-}
+std::vector<fs::File*> credit_files() { return files_of(written()); }
 
 std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
     CrscriptionRecord keep = CRS;
@@ -682,6 +674,61 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
         if (auto f = remove_current(FileId::CREDIT)) return f;
         return totals_of(&stored, nullptr);
     });
+}
+
+namespace {
+
+// The first credit memo raised against the invoice goes with its lines and leaves the running
+// totals as the memo's own postings keep them (totals_of). Its stock and ledger rows stay.
+Posted remove_invoice_memo(int32_t invoice_no) {
+    abc::KeptBuffers keep{CRE, CRS, TOT};
+    CRE = CreditRecord{};
+    CRE.INVOICENO = invoice_no;
+    fs::SET(CRE_Invoice_Key, CRE_Invoice_Key);
+    if (access(FileId::CREDIT)->TryNext() != Level::Benign || CRE.INVOICENO != invoice_no) return std::nullopt;
+    const CreditRecord memo = CRE;
+    for (;;) {
+        CRS = CrscriptionRecord{};
+        CRS.CreditMemoNo = memo.CreditMemoNo;
+        fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
+        if (access(FileId::CRSCRIPTION)->TryNext() != Level::Benign || CRS.CreditMemoNo != memo.CreditMemoNo) break;
+        if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
+    }
+    CreditRecord stored;
+    if (!stored_memo(memo.CreditMemoNo, stored)) return failure_of(FileId::CREDIT);
+    if (auto f = remove_current(FileId::CREDIT)) return f;
+    return totals_of(&stored, nullptr);
+}
+
+}  // namespace
+
+Posted delete_invoice(int32_t invoice_no, bool return_stock) {
+    InvoiceRecord keep = INV;
+    Posted f = in_transaction([&]() -> Posted {
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = invoice_no;
+        bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
+        const bool ordinary = exists && !INV.Quotes && !INV.VoidInvoice;
+        if (auto f = sales::delete_document(invoice_no, return_stock)) return f;
+        if (ordinary) return remove_invoice_memo(invoice_no);
+        return std::nullopt;
+    });
+    INV = keep;
+    return f;
+}
+
+Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman) {
+    InvoiceRecord keep = INV;
+    Posted f = in_transaction([&]() -> Posted {
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = invoice_no;
+        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
+            return std::nullopt;
+        if (auto f = sales::void_document(invoice_no, date, salesman)) return f;
+        return remove_invoice_memo(invoice_no);
+    });
+    INV = keep;
+    return f;
 }
 
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {

@@ -1,5 +1,6 @@
 #include "postings/customers.h"
 
+#include "domain/fields.h"
 #include "domain/ledger.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
@@ -7,6 +8,7 @@
 namespace postings::customers {
 
 using abc::Level;
+using domain::Money;
 
 namespace {
 
@@ -20,8 +22,7 @@ Failure add_paid(int32_t invoice, double amount, const int32_t* date_paid) {
     INV.InvoiceNo = invoice;
     if (inv->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
     if (amount == 0 && (!date_paid || INV.DATEPAID == *date_paid)) return std::nullopt;
-    INV.AmountPaid += amount;
-    INV.AmountOwed = INV.TOTALDUE - INV.AmountPaid;
+    domain::set_paid(INV, Money::of(INV.AmountPaid) + Money::of(amount));
     if (date_paid) INV.DATEPAID = *date_paid;
     return abc::update(inv);
 }
@@ -43,9 +44,25 @@ Failure change_customer(const std::string& no, domain::Cents change, bool has_ro
 Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
     if (!row.InitialBalance) {
         double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;
+        // A payment moved to another invoice leaves the first one as if it had never been.
+        if (before && before->InvoiceNo != row.InvoiceNo) {
+            if (auto f = add_paid(before->InvoiceNo, -paid_before, nullptr)) return f;
+            paid_before = 0;
+        }
         if (auto f = add_paid(row.InvoiceNo, row.AmountPaid - paid_before, &row.Date)) return f;
     }
     return change_customer(row.CustomerNo, domain::ledger_change(before, &row), true);
+}
+
+Failure book_finance_charge(const std::string& customer_no, double amount, int32_t date) {
+    auto* fin = data::access(data::FileId::FINANCE);
+    FIN = {};
+    if (fin->TryPrimeRecord() != Level::Benign) return abc::failure_of(fin);
+    const int32_t record_no = FIN.RECORDNO;
+    FIN = domain::finance_charge_row(customer_no, amount, date);
+    FIN.RECORDNO = record_no;
+    if (Failure f = abc::insert(fin)) return f;
+    return change_customer(FIN.CustomerNo, domain::ledger_change(nullptr, &FIN), true);
 }
 
 Failure reverse_ledger_row(const FinanceRecord& row) {

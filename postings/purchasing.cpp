@@ -13,6 +13,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "domain/amounts.h"
+#include "domain/fields.h"
 #include "domain/totals.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -22,6 +23,7 @@
 namespace postings::purchasing {
 
 using abc::Level;
+using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
@@ -45,19 +47,10 @@ const std::vector<FileId> kWithInvoice = {FileId::PURORDER, FileId::VENFIN,     
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{PUR, PUD, STS, VEF, VEN, ACC, STO, TOT, INV, DEC, CUS, SET}; }
 
-std::vector<fs::File*> files_of(const std::vector<FileId>& ids) {
-    std::vector<fs::File*> out;
-    for (FileId id : ids) out.push_back(&access(id)->file());
-    return out;
-}
-
 template <class F>
 Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
-    abc::Transaction tx(nullptr, files_of(ids));
-    if (!tx) return failure_of(FileId::PURORDER);
-    if (Posted f = body()) return f;  // rolled back
-    if (!tx.commit()) return failure_of(FileId::PURORDER);
-    return std::nullopt;
+    Posting posting(ids, FileId::PURORDER, {std::begin(kWritten), std::end(kWritten)});
+    return posting.run(body);
 }
 
 bool tracked(const StockRecord& item, const SetUpRecord& set) { return !item.DoNotTrackStock && !set.DONOTTRACKSTOCK; }
@@ -185,7 +178,7 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
     VEF.Month = rt::MONTH(o.Date);
     VEF.Year = rt::YEAR(o.Date);
     VEF.AMOUNTTOTAL = o.TOTALDUE;
-    VEF.AmountDue = rt::round_cents(o.TOTALDUE - VEF.AmountPaid);
+    VEF.AmountDue = domain::owed(o.TOTALDUE, Money::of(VEF.AmountPaid)).amount();
     VEF.DISPLAYPAYMENTTERMS = rt::CLIP(o.PAYMENTTERMS);
     VEF.CheckPurchaseOrder = 1;
     if (own) return update(FileId::VENFIN);
@@ -193,21 +186,20 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
     return insert(FileId::VENFIN);
 }
 
-double paid_on(const std::vector<VenFinRecord>& rows) {
-    double paid = 0;
-    for (const auto& r : rows) paid += r.AmountPaid;
+Money paid_on(const std::vector<VenFinRecord>& rows) {
+    Money paid;
+    for (const auto& r : rows) paid += Money::of(r.AmountPaid);
     return paid;
 }
 
 // Payment rows' side effects taken back: their business-expense records and total 17.
 Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
-    double paid = 0;
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
-        paid += r.AmountPaid;
-        if (auto f = postings::vendors::delete_expense(r)) return f;
+        if (auto f = vendors::delete_expense(r)) return f;
+        if (auto f = bookkeeping::post_expense_share(vendors::expense_share(r), {})) return f;
     }
-    return postings::vendors::post_expense_total(-paid);
+    return std::nullopt;
 }
 
 Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
@@ -423,8 +415,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
             }
             // Payments recorded against the stored order stay with it.
             const std::vector<VenFinRecord> rows = ledger_rows(out.POrderNo);
-            out.AmountPaid = rt::round_cents(paid_on(rows));
-            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+            domain::set_paid(out, paid_on(rows));
             if (out.DATEPAID == 0 && out.AmountPaid > 0) out.DATEPAID = rt::TODAY();
             if (auto f = put_own_row(out, posted(out))) return f;
             if (auto f = move_balances(exists ? stored : PurOrderRecord{}, out)) return f;

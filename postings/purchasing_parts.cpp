@@ -5,13 +5,6 @@
 
 namespace postings::purchasing {
 
-SetUpRecord company_setup() {
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    if (data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) SET = SetUpRecord{};
-    return SET;
-}
-
 bool fetch_item(const std::string& stock_no) {
     if (rt::blank(stock_no)) return false;
     STO = StockRecord{};

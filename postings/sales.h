@@ -33,13 +33,14 @@
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
+#include "postings/posting.h"
 
 namespace postings::sales {
 
 inline constexpr const char* kSeeDescription = "- See Description -";
 inline constexpr const char* kSerialsHeading = "Serial #(s):";
 
-using Posted = abc::Failure;  // nullopt: everything was written
+using postings::Posted;
 
 // Opens, on this thread and for the object's life, the files a posting reads and writes.
 class PostingFiles {
@@ -55,7 +56,8 @@ private:
     bool ok_ = true;
 };
 
-// This thread's instances of the files a posting writes (for a caller's own transaction).
+// The files a posting writes, and this thread's instances of them (for a caller's own transaction).
+const std::vector<data::FileId>& written_files();
 std::vector<rt::file::File*> posting_files();
 
 // Whether sales of the item change its stock on hand under the company setup.
@@ -97,6 +99,10 @@ Posted delete_document(int32_t invoice_no, bool return_stock = true);
 // Voids an invoice (not a quote, not void already): it stays with its lines and amounts, marked
 // void on `date` by `salesman`, and takes back everything else it posted, as a delete does.
 Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman);
+
+// Marks the invoice's own ledger row (its charge) with `kind` in FIN:DisplayPaymentTerms, unless
+// it carries one already: where the invoice came from ("BACKORDER"). In the caller's transaction.
+Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
 
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);

@@ -22,7 +22,7 @@ InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerReco
     // It reads the setup and the items; the caller's buffers stay as they were.
     abc::KeptBuffers keep{STO, SET};
     OrderFiles files;
-    const SetUpRecord set = company_setup();
+    const SetUpRecord set = postings::company_setup();
     const CustomerRecord& c = customer;
     InvoiceFromOrder out;
     InvoiceRecord& inv = out.header;
