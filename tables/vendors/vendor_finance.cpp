@@ -312,24 +312,17 @@ private:
             ven->Close();
             return;
         }
-        const VendorRecord keep = VEN;
         {
             abc::Transaction tx(Errors, {&VENFIN, &VENDOR});
-            VEN.Vendor = vendor_;
-            if (tx && ven->TryFetch(VEN_Vendor_Key) == Level::Benign) {
-                double sum = rows_balance(vendor_);
-                if (VEN.Balance != sum) {
-                    VEN.Balance = sum;
-                    if (abc::Failure f = abc::update(ven)) {
-                        tx.rollback();
-                        f->report();
-                    } else {
-                        tx.commit();
-                    }
+            if (tx) {
+                if (abc::Failure f = store_vendor_balance(vendor_)) {
+                    tx.rollback();
+                    f->report();
+                } else {
+                    tx.commit();
                 }
             }
         }
-        VEN = keep;
         vef->Close();
         ven->Close();
     }
