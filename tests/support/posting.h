@@ -2,9 +2,20 @@
 // Test documents made as a clerk's save makes them: the lines' amounts and the document's totals
 // computed by the firm's rules (domain/) under the company's tax system, so no test data holds a
 // figure the system never writes.
+#include <string>
 #include <vector>
 
+#include "data/dictionary/dictionary.h"
+#include "data/managers/managers.h"
 #include "domain/amounts.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
+#include "platform/rt/date.h"
+#include "platform/rt/strings.h"
+#include "tables/credits/credit_posting.h"
+#include "tables/customers/ledger.h"
+#include "tables/purchasing/posting.h"
+#include "tables/sales/posting.h"
 
 namespace test_posting {
 
@@ -42,6 +53,228 @@ inline void make_order(PurOrderRecord& order, std::vector<PurDescriptionRecord>&
         domain::add_line(sums, l);
     }
     domain::order_totals(order, sums, vendor, setup);
+}
+
+// ---- Postings as the clerk's saves make them -----------------------------------------------
+// Each goes through the functions the windows call; a failed posting returns 0 (or false).
+
+inline SetUpRecord setup_on_file() {
+    SetUpRecord set{};
+    ACCESS_SETUP->Open();
+    SET = {};
+    SET.RECORDNO = 1;
+    if (ACCESS_SETUP->TryFetch(SET_RecordNo_Key) == abc::Level::Benign) set = SET;
+    ACCESS_SETUP->Close();
+    return set;
+}
+
+inline CustomerRecord customer_on_file(const std::string& no) {
+    CustomerRecord c{};
+    if (no.empty()) return c;
+    ACCESS_CUSTOMER->Open();
+    CUS = {};
+    CUS.CustomerNo = no;
+    if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign) c = CUS;
+    ACCESS_CUSTOMER->Close();
+    return c;
+}
+
+// A document number reserved as an open form reserves it.
+inline int32_t reserve_invoice() {
+    ACCESS_INVOICE->Open();
+    INV = {};
+    const bool ok = ACCESS_INVOICE->PrimeAutoInc() == abc::Level::Benign;
+    const int32_t no = ok ? INV.InvoiceNo : 0;
+    ACCESS_INVOICE->Close();
+    return no;
+}
+inline int32_t reserve_memo() {
+    ACCESS_CREDIT->Open();
+    CRE = {};
+    const bool ok = ACCESS_CREDIT->PrimeAutoInc() == abc::Level::Benign;
+    const int32_t no = ok ? CRE.CreditMemoNo : 0;
+    ACCESS_CREDIT->Close();
+    return no;
+}
+inline int32_t reserve_order() {
+    ACCESS_PURORDER->Open();
+    PUR = {};
+    const bool ok = ACCESS_PURORDER->PrimeAutoInc() == abc::Level::Benign;
+    const int32_t no = ok ? PUR.POrderNo : 0;
+    ACCESS_PURORDER->Close();
+    return no;
+}
+
+// An invoice (or quote) with its lines, as the invoice form saves it: the number reserved, the
+// lines stored, the amounts computed by the firm's rules, the document saved. `doc` and `lines`
+// are left as stored. Returns the number, 0 when a posting failed.
+inline int32_t post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& lines) {
+    if (doc.InvoiceNo == 0) doc.InvoiceNo = reserve_invoice();
+    if (doc.InvoiceNo == 0) return 0;
+    if (doc.Date == 0) doc.Date = rt::TODAY();
+    doc.Month = rt::MONTH(doc.Date);
+    doc.Year = rt::YEAR(doc.Date);
+    if (doc.DISPLAYREBILLCYCLE.empty()) doc.DISPLAYREBILLCYCLE = "None";
+    for (auto& l : lines) {
+        l.InvoiceNo = doc.InvoiceNo;
+        if (l.Date == 0) l.Date = doc.Date;
+        l.CustomerNo = doc.CustomerNo;
+    }
+    make_invoice(doc, lines, setup_on_file(), customer_on_file(doc.CustomerNo));
+    for (auto& l : lines)
+        if (tables::sales::store_line(l, doc.Quotes != 0)) return 0;
+    if (tables::sales::save_document(doc).failure) return 0;
+    return doc.InvoiceNo;
+}
+
+// A payment of an invoice (or, with invoice 0, on the customer's account), as the payment form
+// stores it: the row, its invoice's amount paid and its customer's balance in one transaction.
+inline bool post_payment(int32_t invoice_no, const std::string& customer, double amount, int32_t date = 0,
+                         int32_t* record_no = nullptr) {
+    FinanceRecord row{};
+    row.InvoiceNo = invoice_no;
+    row.CustomerNo = customer;
+    row.Date = date ? date : rt::TODAY();
+    row.MONTH = rt::MONTH(row.Date);
+    row.Year = rt::YEAR(row.Date);
+    row.DisplayPaymentTerms = "Cash";
+    row.AmountPaid = amount;
+    // Against an invoice the row carries what it leaves of the invoice's total; on account, the
+    // amount itself (either way the balance loses the payment).
+    row.AmountDue = invoice_no ? row.INVOICETOTAL - amount : amount;
+    ACCESS_FINANCE->Open();
+    ACCESS_INVOICE->Open();
+    ACCESS_CUSTOMER->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+        if (tx) {
+            FIN = row;
+            ok = !abc::insert(ACCESS_FINANCE) && (row = FIN, !tables::customers::apply_ledger_row(row, nullptr)) &&
+                 tx.commit();
+        }
+    }
+    if (ok && record_no) *record_no = row.RECORDNO;
+    ACCESS_CUSTOMER->Close();
+    ACCESS_INVOICE->Close();
+    ACCESS_FINANCE->Close();
+    return ok;
+}
+
+// A payment row changed to `amount`, or (amount < 0) deleted, as the payment form does.
+inline bool change_payment(int32_t record_no, double amount) {
+    ACCESS_FINANCE->Open();
+    ACCESS_INVOICE->Open();
+    ACCESS_CUSTOMER->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+        FIN = {};
+        FIN.RECORDNO = record_no;
+        if (tx && ACCESS_FINANCE->TryFetch(FIN_RecordNo_Key) == abc::Level::Benign) {
+            const FinanceRecord before = FIN;
+            if (amount < 0) {
+                ok = !abc::remove_current(ACCESS_FINANCE) && !tables::customers::reverse_ledger_row(before) && tx.commit();
+            } else {
+                FinanceRecord after = before;
+                after.AmountPaid = amount;
+                after.AmountDue = after.InvoiceNo ? after.INVOICETOTAL - amount : amount;
+                FIN = after;
+                ok = !abc::update(ACCESS_FINANCE) && !tables::customers::apply_ledger_row(after, &before) && tx.commit();
+            }
+        }
+    }
+    ACCESS_CUSTOMER->Close();
+    ACCESS_INVOICE->Close();
+    ACCESS_FINANCE->Close();
+    return ok;
+}
+
+// A credit memo with its lines, as the memo form saves it. Returns the number, 0 on a failure.
+inline int32_t post_memo(CreditRecord& memo, std::vector<CrscriptionRecord>& lines) {
+    if (memo.CreditMemoNo == 0) memo.CreditMemoNo = reserve_memo();
+    if (memo.CreditMemoNo == 0) return 0;
+    if (memo.Date == 0) memo.Date = rt::TODAY();
+    memo.MONTH = rt::MONTH(memo.Date);
+    if (memo.DISPLAYPAYMENTTERMS.empty()) memo.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+    for (auto& l : lines) {
+        l.CreditMemoNo = memo.CreditMemoNo;
+        if (l.DATE == 0) l.DATE = memo.Date;
+        l.CUSTOMERNO = memo.CustomerNo;
+    }
+    make_memo(memo, lines, setup_on_file(), customer_on_file(memo.CustomerNo));
+    for (auto& l : lines)
+        if (tables::credits::store_credit_line(l)) return 0;
+    if (tables::credits::save_credit_memo(memo, "boss")) return 0;
+    return memo.CreditMemoNo;
+}
+
+// A purchase order with its lines, as the order form saves it.
+inline int32_t post_order(PurOrderRecord& order, std::vector<PurDescriptionRecord>& lines) {
+    if (order.POrderNo == 0) order.POrderNo = reserve_order();
+    if (order.POrderNo == 0) return 0;
+    if (order.Date == 0) order.Date = rt::TODAY();
+    VendorRecord vendor{};
+    ACCESS_VENDOR->Open();
+    VEN = {};
+    VEN.Vendor = order.Vendor;
+    if (ACCESS_VENDOR->TryFetch(VEN_Vendor_Key) == abc::Level::Benign) vendor = VEN;
+    ACCESS_VENDOR->Close();
+    for (auto& l : lines) {
+        l.PurOrderNo = order.POrderNo;
+        if (l.Date == 0) l.Date = order.Date;
+        l.Vendor = order.Vendor;
+        l.ACCOUNTNO = order.AccountNo;
+    }
+    make_order(order, lines, setup_on_file(), vendor);
+    for (auto& l : lines)
+        if (tables::purchasing::store_order_line(l, order, false)) return 0;
+    if (tables::purchasing::save_order(order)) return 0;
+    return order.POrderNo;
+}
+
+// Receives `amount` of each of the order's received-stock rows named (by stock number), as the
+// receive form does: the rows made when the order has none, the amounts entered, the rows posted.
+inline int receive(int32_t order_no, const std::vector<std::pair<std::string, double>>& amounts, int32_t today = 0) {
+    tables::purchasing::make_receipt_rows(order_no);
+    std::vector<int32_t> tagged;
+    ACCESS_STSTREND->Open();
+    for (const auto& [stock, amount] : amounts) {
+        STS = {};
+        STS.PORDERNO = order_no;
+        rt::file::SET(STS_PurOrderNo_Key, STS_PurOrderNo_Key);
+        while (ACCESS_STSTREND->TryNext() == abc::Level::Benign && STS.PORDERNO == order_no) {
+            if (!rt::equal_nocase(rt::CLIP(STS.StockNo), stock)) continue;
+            STS.AMOUNTRECEIVED = amount;
+            ACCESS_STSTREND->TryUpdate();
+            tagged.push_back(STS.RECORDNO);
+            break;
+        }
+    }
+    ACCESS_STSTREND->Close();
+    return tables::purchasing::receive_rows(tagged, order_no, today ? today : rt::TODAY()).posted;
+}
+
+// A payment of a purchase order, as its payment form stores it.
+inline bool pay_order(int32_t order_no, double amount, int32_t date = 0) {
+    PurOrderRecord order{};
+    ACCESS_PURORDER->Open();
+    PUR = {};
+    PUR.POrderNo = order_no;
+    const bool found = ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key) == abc::Level::Benign;
+    order = PUR;
+    ACCESS_PURORDER->Close();
+    if (!found) return false;
+    VenFinRecord row{};
+    row.POrderNo = order_no;
+    row.Vendor = order.Vendor;
+    row.AccountNo = order.AccountNo;
+    row.Date = date ? date : rt::TODAY();
+    row.Month = rt::MONTH(row.Date);
+    row.Year = rt::YEAR(row.Date);
+    row.AmountPaid = amount;
+    row.AmountDue = -amount;
+    return tables::purchasing::store_payment(row, 0).result == tables::purchasing::PaymentResult::Stored;
 }
 
 }  // namespace test_posting

@@ -1,0 +1,191 @@
+// The folder checker: a folder made through the postings passes; each kind of violation, made by
+// the smallest damage to a copy of it, is found and named.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/rt/numbers.h"
+
+#include "tests/invariants/shop.h"
+
+namespace invariants_test {
+namespace {
+
+using invariants::check_folder;
+using invariants::describe;
+
+class Checker : public Shop {
+protected:
+    // Two invoices (one paid in part, one with a serial number), a quote, a credit memo returning
+    // goods, a purchase order received in part and paid in part.
+    void SetUp() override {
+        Shop::SetUp();
+        if (HasFatalFailure()) return;
+        InvoiceRecord a = invoice_of("C1");
+        std::vector<DescriptionRecord> la{line("S1", 2, 10), line("SER", 1, 100, "A1")};
+        invoice = test_posting::post_invoice(a, la);
+        ASSERT_NE(invoice, 0);
+        ASSERT_TRUE(test_posting::post_payment(invoice, "C1", 30));
+        InvoiceRecord b = invoice_of("C2");
+        std::vector<DescriptionRecord> lb{line("S1", 1, 10)};
+        ASSERT_NE(test_posting::post_invoice(b, lb), 0);
+        InvoiceRecord q = invoice_of("C2", true);
+        std::vector<DescriptionRecord> lq{line("S2", 4, 7)};
+        ASSERT_NE(test_posting::post_invoice(q, lq), 0);
+        CreditRecord m = memo_of("C1", invoice);
+        std::vector<CrscriptionRecord> lm{memo_line("S1", 1, 10, true)};
+        memo = test_posting::post_memo(m, lm);
+        ASSERT_NE(memo, 0);
+        PurOrderRecord o = order_of();
+        std::vector<PurDescriptionRecord> lo{order_line("S2", 5, 3)};
+        order = test_posting::post_order(o, lo);
+        ASSERT_NE(order, 0);
+        ASSERT_EQ(test_posting::receive(order, {{"S2", 3}}), 1);
+        ASSERT_TRUE(test_posting::pay_order(order, 5));
+        copy = dir_ / "copy";
+        std::filesystem::copy(data(), copy, std::filesystem::copy_options::recursive);
+    }
+
+    // The violations of the copy, which must name `what`.
+    void expect_found(const std::string& what) {
+        const auto found = check_folder(copy);
+        bool named = false;
+        for (const auto& v : found) named = named || v.find(what) != std::string::npos;
+        EXPECT_TRUE(named) << "looked for \"" << what << "\", found:\n" << describe(found);
+    }
+
+    int32_t invoice = 0, memo = 0, order = 0;
+    std::filesystem::path copy;
+};
+
+TEST_F(Checker, AFolderMadeByThePostingsIsSound) {
+    EXPECT_EQ(describe(check_folder(data())), "");
+    EXPECT_EQ(describe(check_folder(copy)), "");
+}
+
+TEST_F(Checker, EachKindOfDamageIsFound) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::string found;
+    };
+    const int32_t inv = invoice, mem = memo, ord = order;
+    const Case cases[] = {
+        {"an invoice gone under its lines and rows",
+         [&] { damage<InvoiceRecord>(copy, INVOICE_DECL, {}, [inv](const InvoiceRecord& d) { return d.InvoiceNo == inv; }); },
+         "invoice " + std::to_string(inv) + " is not on file"},
+        {"a memo gone under its lines",
+         [&] { damage<CreditRecord>(copy, CREDIT_DECL, {}, [mem](const CreditRecord& m) { return m.CreditMemoNo == mem; }); },
+         "credit memo " + std::to_string(mem) + " is not on file"},
+        {"an order gone under its lines",
+         [&] { damage<PurOrderRecord>(copy, PURORDER_DECL, {}, [ord](const PurOrderRecord& o) { return o.POrderNo == ord; }); },
+         "order " + std::to_string(ord) + " is not on file"},
+        {"a balance off its ledger by a cent",
+         [&] { damage<CustomerRecord>(copy, CUSTOMER_DECL, [](CustomerRecord& c) { c.Balance += 0.01; return c.CustomerNo == "C1"; }); },
+         "customer C1: balance"},
+        {"credit left that forgot the limit",
+         [&] { damage<CustomerRecord>(copy, CUSTOMER_DECL, [](CustomerRecord& c) { c.CreditLeft = -c.Balance; return c.CustomerNo == "C2"; }); },
+         "customer C2: credit left"},
+        {"a payment row lost with its balance kept",
+         [&] {
+             damage<FinanceRecord>(copy, FINANCE_DECL, {}, [](const FinanceRecord& r) { return !r.CheckInvoice && r.CreditMemoNo == 0; });
+         },
+         ": amount paid"},
+        {"an invoice's amount paid changed",
+         [&] { damage<InvoiceRecord>(copy, INVOICE_DECL, [inv](InvoiceRecord& d) { d.AmountPaid += 1; return d.InvoiceNo == inv; }); },
+         "invoice " + std::to_string(inv) + ": amount paid"},
+        {"a charge row dropped",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, {}, [inv](const FinanceRecord& r) { return r.CheckInvoice && r.InvoiceNo == inv; }); },
+         "0 ledger rows charge it"},
+        {"on order below zero",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.BackOrderAmount = -1; return s.StockNo == "S2"; }); },
+         "stock S2: on order -1, below zero"},
+        {"on order that forgot a receipt",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.BackOrderAmount = 5; return s.StockNo == "S2"; }); },
+         "stock S2: on order 5, its open orders 2"},
+        {"a receipt counted on the row but not off order",
+         [&] { damage<StstrendRecord>(copy, STSTREND_DECL, [](StstrendRecord& r) { r.AMOUNTDUE -= 1; return true; }); },
+         "stock S2: on order 2, its open orders 1"},
+        {"a sold serial number freed",
+         [&] { damage<SerialNoRecord>(copy, SERIALNO_DECL, [](SerialNoRecord& s) { s.COUNTER = 1; s.INVOICENO = 0; return s.SERIALNO == "A1"; }); },
+         "serial number A1 of SER: held by invoice"},
+        {"a free serial number marked sold",
+         [&] { damage<SerialNoRecord>(copy, SERIALNO_DECL, [inv](SerialNoRecord& s) { s.COUNTER = 0; s.INVOICENO = inv; return s.SERIALNO == "B2"; }); },
+         "serial number B2 of SER: marked sold"},
+        {"a serial number sold on two lines",
+         [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [](DescriptionRecord& l) { l.SERIALNO = "A1"; return l.StockNo == "S1" && l.QUANTITY == 1; }); },
+         "serial number A1 of S1"},
+        {"a running total off by a cent",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { t.TOTALDUE += 0.01; return t.RECORDNO == 1; }); },
+         "running total 1: TOTALDUE"},
+        {"a running total that counts one too many",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 3; }); },
+         "running total 3: counts"},
+        {"a recurring invoice that never renews",
+         [&] { damage<InvoiceRecord>(copy, INVOICE_DECL, [inv](InvoiceRecord& d) { d.REBILL = 1; d.DISPLAYREBILLCYCLE = "None"; return d.InvoiceNo == inv; }); },
+         "never renews"},
+        {"a vendor balance off its ledger",
+         [&] { damage<VendorRecord>(copy, VENDOR_DECL, [](VendorRecord& v) { v.Balance += 1; return true; }); },
+         "vendor Acme Supply: balance"},
+        {"an order's amount paid changed",
+         [&] { damage<PurOrderRecord>(copy, PURORDER_DECL, [ord](PurOrderRecord& o) { o.AmountPaid = 0; return o.POrderNo == ord; }); },
+         "purchase order " + std::to_string(ord) + ": amount paid"},
+        {"a file overwritten in its middle",
+         [&] {
+             const auto file = copy / invariants::detail::file_name(STOCK_DECL);
+             const auto size = std::filesystem::file_size(file);
+             std::fstream s(file, std::ios::in | std::ios::out | std::ios::binary);
+             s.seekp(std::streamoff(size / 2));
+             const std::string junk(std::min<uintmax_t>(size / 2, 4096), '\x5a');
+             s.write(junk.data(), std::streamsize(junk.size()));
+         },
+         "STOCK: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(data(), copy, std::filesystem::copy_options::recursive);
+        c.damage();
+        expect_found(c.found);
+    }
+    std::filesystem::remove_all(copy);
+}
+
+// A folder that agrees with itself may still have lost what the clerk did.
+TEST_F(Checker, TheModelsFiguresHoldTheFolder) {
+    invariants::Expected model;
+    model.customer_balance["C1"] = domain::to_cents(rt::round_cents(20 * 1.05 + 105) - 30 - 10.5);
+    model.on_hand["S1"] = 10 - 3 + 1;
+    model.on_hand["S2"] = 3;
+    model.on_order["S2"] = 2;
+    model.serial_sold[{"SER", "A1"}] = true;
+    model.serial_sold[{"SER", "B2"}] = false;
+    model.received["C1"] = 3000;
+    model.paid_out["ACME SUPPLY"] = 500;
+    EXPECT_EQ(describe(check_folder(data(), model)), "");
+
+    struct Case {
+        const char* name;
+        std::function<void(invariants::Expected&)> change;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"a payment the folder lost", [](auto& m) { m.customer_balance["C1"] -= 1000; m.received["C1"] += 1000; }, "the clerk"},
+        {"stock counted twice", [](auto& m) { m.on_hand["S1"] += 1; }, "stock S1: on hand 8, the clerk's movements make it 9"},
+        {"a serial the clerk sold", [](auto& m) { m.serial_sold[{"SER", "B2"}] = true; }, "B2 of SER: not marked sold"},
+        {"a payment to the vendor", [](auto& m) { m.paid_out["ACME SUPPLY"] = 0; }, "the clerk paid out 0.00"},
+        {"an item the clerk holds", [](auto& m) { m.on_hand["GONE"] = 2; }, "stock GONE: not on file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        invariants::Expected m = model;
+        c.change(m);
+        const auto found = check_folder(data(), m);
+        bool named = false;
+        for (const auto& v : found) named = named || v.find(c.found) != std::string::npos;
+        EXPECT_TRUE(named) << describe(found);
+    }
+}
+
+}  // namespace
+}  // namespace invariants_test
