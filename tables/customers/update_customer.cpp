@@ -7,6 +7,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/tax/tax_system.h"
 #include "data/globals/globals.h"
+#include "domain/ledger.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/file/file.h"
@@ -345,7 +346,7 @@ protected:
         payment_rules("");
         payment_rules("1");
         // Available credit: what the limit leaves after the balance.
-        CUS.CreditLeft = CUS.CreditLimit - CUS.Balance;
+        CUS.CreditLeft = domain::credit_left(CUS);
         if (OriginalRequest == abc::Request::Insert && !pst_marked_ && !clip(CUS.TaxNumber).empty()) {
             pst_marked_ = true;
             CUS.NoPSTTax = 1;

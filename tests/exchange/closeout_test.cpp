@@ -6,8 +6,10 @@
 #include "platform/rt/date.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
+#include "postings/bookkeeping.h"
 #include "postings/customers.h"
 #include "postings/sales.h"
+#include "postings/vendors.h"
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
 
@@ -212,6 +214,77 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
     EXPECT_DOUBLE_EQ(balance(), 80);
     EXPECT_EQ(total(1).items, 0);
     EXPECT_DOUBLE_EQ(total(1).due, 0);
+}
+
+// Expenses stored as their forms store them, one with nothing due and one a vendor's payment, on
+// both sides of the cut-off: the closeout takes the closed ones out of record 17 by the same
+// shares, so it holds what the expenses left make of it, to the cent.
+TEST_F(Closeout, ExpenseTotalsLoseTheClosedExpensesByTheFormsRule) {
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme Supply";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    auto expense = [](int32_t date, double due, double paid) {
+        for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), Level::Benign);
+        abc::Transaction tx(nullptr, {&ACCOUNT, &TOTALINV});
+        ASSERT_TRUE(tx);
+        ACC = {};
+        ACC.Date = date;
+        ACC.Description = "Rent";
+        ACC.AmountDue = due;
+        ACC.AmountPaid = paid;
+        ASSERT_EQ(ACCESS_ACCOUNT->Insert(), Level::Benign);
+        const AccountRecord stored = ACC;
+        ASSERT_FALSE(postings::bookkeeping::post_expense(nullptr, &stored));
+        ASSERT_TRUE(tx.commit());
+        for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Close();
+    };
+    expense(rt::DATE(3, 1, 2003), 100.10, 40.05);
+    expense(rt::DATE(4, 1, 2003), 0, 12.34);  // paid, nothing due
+    expense(rt::DATE(2, 1, 2004), 50, 0.01);
+    {
+        for (auto* m : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV})
+            ASSERT_EQ(m->Open(), Level::Benign);
+        abc::Transaction tx(nullptr, postings::vendors::posting_files());
+        ASSERT_TRUE(tx);
+        VenFinRecord row{};
+        row.Vendor = "Acme Supply";
+        row.Date = rt::DATE(5, 1, 2003);
+        row.AmountPaid = 20;
+        ASSERT_FALSE(postings::vendors::apply_payment(row, nullptr));
+        VEF = row;
+        ASSERT_EQ(ACCESS_VENFIN->Insert(), Level::Benign);
+        ASSERT_TRUE(tx.commit());
+        for (auto* m : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Close();
+    }
+    // Record 17 as the expenses on file make it.
+    auto expected = [&] {
+        TotalInvRecord want{};
+        for (const auto& a : rows(data::FileId::ACCOUNT, ACC))
+            postings::bookkeeping::move_expense_totals(want, {}, postings::bookkeeping::share_of(a));
+        return want;
+    };
+    auto stored = [&] {
+        EXPECT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
+        TOT = {};
+        TOT.RECORDNO = totals::BusinessExpenses;
+        EXPECT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), Level::Benign);
+        ACCESS_TOTALINV->Close();
+        return TOT;
+    };
+    ASSERT_EQ(rows(data::FileId::ACCOUNT, ACC).size(), 4u);
+    EXPECT_EQ(stored().TOTALDUE, expected().TOTALDUE);
+    EXPECT_EQ(stored().TOTALDUE, 110.04);  // 60.05 + 49.99: the paid one and the payment owe nothing
+
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    ASSERT_EQ(rows(data::FileId::ACCOUNT, ACC).size(), 1u);
+    const TotalInvRecord after = stored(), want = expected();
+    EXPECT_EQ(after.TOTALCOST, want.TOTALCOST);
+    EXPECT_EQ(after.TOTALDUE, want.TOTALDUE);
+    EXPECT_EQ(after.TOTALDUE, 49.99);
+    EXPECT_EQ(after.TOTALITEMS, 1);
 }
 
 TEST_F(Closeout, RefusalsChangeNothing) {
