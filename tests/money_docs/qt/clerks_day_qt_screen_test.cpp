@@ -121,9 +121,9 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
         rt::START(procedure);
         View* v = wait_view(caption);
         ASSERT_NE(v, nullptr) << caption;
-        QTest::qWait(200);  // the list fills and its columns settle
+        // The list fills and its columns settle: in time, however loaded the machine.
         std::string why;
-        EXPECT_TRUE(in_area(v, why)) << caption << ": " << why;
+        EXPECT_TRUE(wait_for([&] { return in_area(v, why); })) << caption << ": " << why;
         if (procedure != lists[0].first && v->frame()->pos() == QPoint(0, 0)) ++wrapped;
     }
     EXPECT_GT(wrapped, 0) << "the cascade never started again at the top";
@@ -141,8 +141,7 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     View* kit_list = wait_view("Browsing Special Items List of Stock #: KIT0");
     ASSERT_NE(kit_list, nullptr);
     EXPECT_EQ(kit_list->frame()->parentWidget(), &main);
-    QTest::qWait(200);
-    EXPECT_TRUE(list_on_screen(kit_list)) << "the stock list's kit list";
+    EXPECT_TRUE(wait_for([&] { return list_on_screen(kit_list); })) << "the stock list's kit list";
     ASSERT_TRUE(click(kit_list, "?CLOSE"));
     ASSERT_TRUE(closed("Browsing Special Items List of Stock #: KIT0"));
 
@@ -194,8 +193,8 @@ TEST_F(ClerksDayQt, WindowsOpenAboveTheirOpenerAndWhollyOnTheScreen) {
     View* picker = wait_view("Select an Item for the Invoice...");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->frame()->parentWidget(), line->frame());
-    QTest::qWait(300);  // the list fills and may widen the picker
-    EXPECT_TRUE(list_on_screen(picker)) << "the stock picker";
+    // The list fills and may widen the picker.
+    EXPECT_TRUE(wait_for([&] { return list_on_screen(picker); })) << "the stock picker";
     ASSERT_TRUE(click(picker, "?CANCEL"));
     ASSERT_TRUE(closed("Select an Item for the Invoice..."));
     ASSERT_TRUE(click(line, "?CANCEL"));
