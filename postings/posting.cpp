@@ -21,6 +21,15 @@ SetUpRecord company_setup() {
     return SET;
 }
 
+Posted store_count(int totals_record, FileId counted) {
+    auto* totals = data::access(FileId::TOTALINV);
+    TOT = TotalInvRecord{};
+    TOT.RECORDNO = uint8_t(totals_record);
+    if (totals->TryFetch(TOT_RecordNo_Key) != Level::Benign) return std::nullopt;
+    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(counted)->file()));
+    return abc::update(totals);
+}
+
 std::vector<rt::file::File*> files_of(const std::vector<FileId>& ids) {
     std::vector<rt::file::File*> out;
     for (FileId id : ids) out.push_back(&data::access(id)->file());

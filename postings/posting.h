@@ -25,6 +25,10 @@ using Posted = abc::Failure;  // nullopt: everything was written
 // transaction it is read once: a document's lines saved one by one do not read it again each.
 SetUpRecord company_setup();
 
+// A running total that counts a file's records (customers, vendors, a list's documents): its
+// TOT:TOTALITEMS becomes the number of records in `counted`. A missing totals record is skipped.
+Posted store_count(int totals_record, data::FileId counted);
+
 // This thread's instances of the files, for a transaction over them.
 std::vector<rt::file::File*> files_of(const std::vector<data::FileId>& ids);
 
