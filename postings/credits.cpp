@@ -676,61 +676,6 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     });
 }
 
-namespace {
-
-// The first credit memo raised against the invoice goes with its lines and leaves the running
-// totals as the memo's own postings keep them (totals_of). Its stock and ledger rows stay.
-Posted remove_invoice_memo(int32_t invoice_no) {
-    abc::KeptBuffers keep{CRE, CRS, TOT};
-    CRE = CreditRecord{};
-    CRE.INVOICENO = invoice_no;
-    fs::SET(CRE_Invoice_Key, CRE_Invoice_Key);
-    if (access(FileId::CREDIT)->TryNext() != Level::Benign || CRE.INVOICENO != invoice_no) return std::nullopt;
-    const CreditRecord memo = CRE;
-    for (;;) {
-        CRS = CrscriptionRecord{};
-        CRS.CreditMemoNo = memo.CreditMemoNo;
-        fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
-        if (access(FileId::CRSCRIPTION)->TryNext() != Level::Benign || CRS.CreditMemoNo != memo.CreditMemoNo) break;
-        if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
-    }
-    CreditRecord stored;
-    if (!stored_memo(memo.CreditMemoNo, stored)) return failure_of(FileId::CREDIT);
-    if (auto f = remove_current(FileId::CREDIT)) return f;
-    return totals_of(&stored, nullptr);
-}
-
-}  // namespace
-
-Posted delete_invoice(int32_t invoice_no, bool return_stock) {
-    InvoiceRecord keep = INV;
-    Posted f = in_transaction([&]() -> Posted {
-        INV = InvoiceRecord{};
-        INV.InvoiceNo = invoice_no;
-        bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
-        const bool ordinary = exists && !INV.Quotes && !INV.VoidInvoice;
-        if (auto f = sales::delete_document(invoice_no, return_stock)) return f;
-        if (ordinary) return remove_invoice_memo(invoice_no);
-        return std::nullopt;
-    });
-    INV = keep;
-    return f;
-}
-
-Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman) {
-    InvoiceRecord keep = INV;
-    Posted f = in_transaction([&]() -> Posted {
-        INV = InvoiceRecord{};
-        INV.InvoiceNo = invoice_no;
-        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
-            return std::nullopt;
-        if (auto f = sales::void_document(invoice_no, date, salesman)) return f;
-        return remove_invoice_memo(invoice_no);
-    });
-    INV = keep;
-    return f;
-}
-
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
     auto keep = kept_buffers();
     // Read and saved in the one transaction, the files opened once.
@@ -744,5 +689,10 @@ Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesm
         return save_memo(memo, {});
     });
 }
+
+namespace {
+// The invoice commands take a voided or deleted invoice's memos back through this posting.
+const bool take_back_registered = (sales::set_memo_take_back(&delete_credit_memo), true);
+}  // namespace
 
 }  // namespace postings::credits

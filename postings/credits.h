@@ -88,14 +88,4 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock = true);
 // its stock and everything else it posted.
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman);
 
-// Deletes the document with its lines, ledger rows, balance and running totals
-// (sales::delete_document); an ordinary invoice also loses the first credit memo raised
-// against it: its lines go and it leaves the running totals, its stock and ledger rows stay.
-// `return_stock` false leaves the lines' stock and serial numbers sold. One transaction.
-Posted delete_invoice(int32_t invoice_no, bool return_stock);
-
-// Voids the invoice (sales::void_document) and removes the first credit memo raised against
-// it, as a delete does. One transaction.
-Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman);
-
 }  // namespace postings::credits

@@ -554,6 +554,8 @@ int make_receipt_rows(int32_t order_no) {
 }
 
 bool still_due(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U" || row.AMOUNTDUE != 0; }
+bool awaits_posting(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U"; }
+void enter_receipt(StstrendRecord& row) { row.UPDATED.clear(); }
 
 ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
                            int32_t untagged_date) {
@@ -567,7 +569,8 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
             STS = StstrendRecord{};
             STS.RECORDNO = no;
             if (access(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign) continue;
-            if (!still_due(STS)) continue;
+            // A row posted since its amount was last entered has brought that amount in already.
+            if (!awaits_posting(STS)) continue;
             StstrendRecord row = STS;
             const double r = row.AMOUNTRECEIVED;
             // A stock number finds its own item or none: the part number stands in only for a
@@ -589,7 +592,9 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
                     STO.Cost = n;
                 }
                 STO.AmountInStock = h + r;
-                STO.BackOrderAmount -= r;
+                // What came beyond the row's amount due was never on order.
+                const double off = r > 0 ? std::min(r, std::max(0.0, row.AMOUNTDUE)) : r;
+                STO.BackOrderAmount = std::max(0.0, STO.BackOrderAmount - off);
                 STO.BackOrderDate = 0;
                 STO.POrderNo = 0;
                 if (STO.BackOrderAmount <= 0) STO.BackOrdered = 0;

@@ -16,8 +16,8 @@
 //   - A payment is a VENFIN row of the order: the order's amount paid is the sum of its rows'
 //     payments, its amount owed the total less that; a payment also has its business-expense
 //     record (unless declined) and adds to running total 17.
-//   - A received-stock row marked "U" has put its receipts into stock; once nothing is due it
-//     is never posted again.
+//   - A received-stock row marked "U" has put its last amount received into stock (and off order,
+//     never more than was due on it); it is posted again only once a new amount is entered.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -107,10 +107,15 @@ Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
 int make_receipt_rows(int32_t order_no);
 // Whether a received-stock row still has something to receive (not posted, or still due).
 bool still_due(const StstrendRecord& row);
-// Posts the received-stock rows `record_nos` into stock in one transaction: each row not yet
-// fully received puts its amount received on hand (cost by the company's rule) and off order,
-// and is marked "U", dated `today` and lowered by what it received; the order takes the date.
-// Rows fully received or missing are passed over. With nothing posted the order takes
+// Whether the row's amount received waits to be posted: entered and not posted since. A posted
+// row is marked "U"; entering an amount anew (the receive-amounts form's save) clears the mark,
+// so posting the row again without a new amount brings nothing in twice.
+bool awaits_posting(const StstrendRecord& row);
+void enter_receipt(StstrendRecord& row);
+// Posts the received-stock rows `record_nos` into stock in one transaction: each row whose amount
+// awaits posting puts its amount received on hand (cost by the company's rule) and off order (at
+// most what was due), and is marked "U", dated `today` and lowered by what it received; the order
+// takes the date. Rows posted since their amount was entered, and missing ones, are passed over. With nothing posted the order takes
 // `untagged_date` instead (the date of the row the list shows; 0 leaves the order as it is).
 // Returns how many rows were posted.
 struct ReceiptResult {

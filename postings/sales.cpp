@@ -7,6 +7,7 @@
 #include "data/dictionary/totals.h"
 #include "domain/fields.h"
 #include "domain/ledger.h"
+#include "domain/money.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
@@ -562,16 +563,40 @@ SaveResult save_document(InvoiceRecord& doc) {
 
 namespace {
 
-// The invoice's ledger rows go (rows of credit memos stay); payments are given back to the
-// customer and the invoice's total taken off.
-Posted take_off_ledger(const InvoiceRecord& stored) {
+// A payment received on the invoice (not its charge, a credit it took, an initial balance or a
+// credit memo's row).
+bool payment_row(const FinanceRecord& r) {
+    return r.CreditMemoNo == 0 && !r.CheckInvoice && !r.InitialBalance && !domain::is_credit_row(r) &&
+           !domain::is_finance_charge(r);
+}
+
+// The invoice's own ledger rows go and its total leaves the customer's balance (rows of credit
+// memos stay). A payment received stays on the books: its row moves off the invoice onto the
+// customer's account, where it is the customer's credit, adding to the balance what it added
+// before; the payment of a number only reserved (a new form given up) goes with it. `kept` gets
+// the payments so kept.
+Posted take_off_ledger(const InvoiceRecord& stored, double* kept, bool keep_payments = true) {
     BalanceChange balances;
+    domain::Cents kept_cents = 0;
     for (const auto& r : ledger_rows(stored.InvoiceNo).rows) {
         if (r.CreditMemoNo != 0) continue;
-        if (!r.CheckInvoice && !r.InitialBalance) balances[rt::CLIP(r.CustomerNo)] += r.AmountPaid;
+        // A new document given up in its form takes the payment made in that form back with it.
+        const bool kept_row = keep_payments && posted(stored);
+        if (payment_row(r) && !kept_row) balances[rt::CLIP(r.CustomerNo)] -= domain::from_cents(domain::ledger_cents(r));
+        if (payment_row(r) && kept_row) {
+            FinanceRecord moved = r;
+            moved.InvoiceNo = 0;
+            moved.INVOICETOTAL = 0;
+            moved.AmountDue = -r.AmountDue;  // a payment on account takes its amount due off
+            balances[rt::CLIP(r.CustomerNo)] += domain::from_cents(domain::ledger_change(&r, &moved));
+            kept_cents += domain::to_cents(r.AmountPaid);
+            if (auto f = put_row(&r, &moved)) return f;
+            continue;
+        }
         if (auto f = put_row(&r, nullptr)) return f;
     }
     if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
+    if (kept) *kept = domain::from_cents(kept_cents);
     return apply_balances(balances, {}, nullptr);
 }
 
@@ -590,7 +615,8 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind) {
     return std::nullopt;
 }
 
-Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman) {
+Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
+    if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
@@ -602,7 +628,11 @@ Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesm
         voided.VOIDDATE = date;
         voided.VOIDSALESMAN = rt::CLIP(salesman);
         if (auto f = restatus_lines(invoice_no, false, true, set)) return f;
-        if (auto f = take_off_ledger(stored)) return f;
+        double kept = 0;
+        if (auto f = take_off_ledger(stored, &kept)) return f;
+        // What it still holds as paid is what credit memos paid of it; its payments went to the account.
+        voided.AmountPaid = (Money::of(stored.AmountPaid) - Money::of(kept) - Money::of(credit_used(stored))).amount();
+        if (kept_as_credit) *kept_as_credit = kept;
         TotalsChange change;
         add_share(change, stored, -1);
         add_share(change, voided, +1);
@@ -613,7 +643,30 @@ Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesm
     });
 }
 
-Posted delete_document(int32_t invoice_no, bool return_stock) {
+namespace {
+MemoTakeBack memo_take_back = nullptr;
+}  // namespace
+
+void set_memo_take_back(MemoTakeBack take_back) { memo_take_back = take_back; }
+
+Posted take_back_memos(int32_t invoice_no, bool goods_back) {
+    if (!memo_take_back) return std::nullopt;
+    std::vector<int32_t> memos;
+    auto keep = abc::KeptBuffers{CRE};
+    auto* credit = access(FileId::CREDIT);
+    const bool opened = credit->Open() == Level::Benign;
+    CRE = CreditRecord{};
+    CRE.INVOICENO = invoice_no;
+    fs::SET(CRE_Invoice_Key, CRE_Invoice_Key);
+    while (credit->TryNext() == Level::Benign && CRE.INVOICENO == invoice_no) memos.push_back(CRE.CreditMemoNo);
+    if (opened) credit->Close();
+    for (int32_t no : memos)
+        if (auto f = memo_take_back(no, goods_back)) return f;
+    return std::nullopt;
+}
+
+Posted delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
+    if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
@@ -627,7 +680,7 @@ Posted delete_document(int32_t invoice_no, bool return_stock) {
             if (!stored_line(l.RECORDNO, s)) continue;
             if (auto f = remove_current(FileId::DESCRIPTION)) return f;
         }
-        if (auto f = take_off_ledger(stored)) return f;
+        if (auto f = take_off_ledger(stored, kept_as_credit, keep_payments)) return f;
         TotalsChange change;
         if (posted(stored)) add_share(change, stored, -1);
         if (auto f = apply_totals(change)) return f;

@@ -19,8 +19,9 @@
 //       and counts in the running totals 1, 4, 5, 7, 8, 9 and 10 (the amounts in those whose
 //       condition it meets) and in the count of 6;
 //       a quote posts nothing but its amounts and count in the running total 6.
-//   - A void invoice keeps its lines but holds no stock or serial numbers, has no ledger rows,
-//     is off its customer's balance and counts in the running totals without its amounts.
+//   - A void invoice keeps its lines but holds no stock or serial numbers, has no ledger rows of
+//     its own (the payments it had received are the customer's, on account), is off its
+//     customer's balance and counts in the running totals without its amounts.
 //   - A customer with a credit limit has as credit left the limit less the balance.
 //
 // Every function below runs in one abc::Transaction over the files of posting_files() (joining
@@ -91,14 +92,20 @@ struct SaveResult {
 SaveResult save_document(InvoiceRecord& doc);
 
 // Takes back everything the document posted and deletes it: its lines' stock and serial
-// numbers come back and the lines go, its ledger rows go (payments given back to the customer;
-// rows of credit memos stay), the customer's balance and the running totals lose it. Without
-// `return_stock` the lines go with their stock and serial numbers left sold (the goods are gone).
-Posted delete_document(int32_t invoice_no, bool return_stock = true);
+// numbers come back and the lines go, its own ledger rows go (rows of credit memos stay), the
+// customer's balance and the running totals lose it. A payment received on it stays on the
+// books: its row moves onto the customer's account as the customer's credit, and
+// `kept_as_credit` gets the sum so kept; a new document given up in its form (`keep_payments`
+// false) takes the payments made in that form back instead. Without `return_stock` the lines go
+// with their stock and serial numbers left sold (the goods are gone).
+Posted delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
+                       bool keep_payments = true);
 
 // Voids an invoice (not a quote, not void already): it stays with its lines and amounts, marked
-// void on `date` by `salesman`, and takes back everything else it posted, as a delete does.
-Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman);
+// void on `date` by `salesman`, and takes back everything else it posted, as a delete does; its
+// payments stay as the customer's credit, and its amount paid keeps only what credit memos paid.
+Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman,
+                     double* kept_as_credit = nullptr);
 
 // Marks the invoice's own ledger row (its charge) with `kind` in FIN:DisplayPaymentTerms, unless
 // it carries one already: where the invoice came from ("BACKORDER"). In the caller's transaction.
@@ -106,5 +113,13 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
 
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
+
+// Takes back everything the credit memos raised against the invoice posted and deletes them; with
+// `goods_back` false their returned goods stay in stock. The memo posting registers how one memo
+// is taken back (it builds on this posting, not this one on it); the caller's transaction
+// enrols the memo files.
+using MemoTakeBack = Posted (*)(int32_t memo_no, bool take_out_stock);
+void set_memo_take_back(MemoTakeBack take_back);
+Posted take_back_memos(int32_t invoice_no, bool goods_back);
 
 }  // namespace postings::sales

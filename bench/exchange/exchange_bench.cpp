@@ -159,8 +159,9 @@ std::pair<double, double> our_import(const std::string& folder, const std::strin
     return {wall, used};
 }
 
-// Both imports side by side, `rounds` times (IMPORT_ROUNDS), each in turn; the medians. Whether
-// every round stored every line.
+// Both imports side by side, `rounds` times (IMPORT_ROUNDS), each in turn, the first of the two
+// alternating; the medians, the ratio the median of the rounds' ratios. Whether every round
+// stored every line.
 bool bench_import(const std::string& folder, int n) {
     const std::string csv = stdfs::absolute(folder + "/customers.csv").string();
     if (!stdfs::exists(csv)) write_customers(csv, n);
@@ -170,18 +171,20 @@ bool bench_import(const std::string& folder, int n) {
     bool correct = true;
     const double load_before = bench::load_average();
     for (int r = 0; r < rounds; ++r) {
+        // In interleaved pairs: the first of the two alternates from round to round.
         bool complete = false;
+        double their_cpu = 0, their_wall = 0;
+        if (r % 2) their_wall = sqlite_import(csv, stdfs::absolute(folder).string(), &their_cpu);
         const auto [wall, cpu] = our_import(folder, csv, &stored, &complete);
         correct = correct && complete && stored == n;
-        double their_cpu = 0;
-        const double their_wall = sqlite_import(csv, stdfs::absolute(folder).string(), &their_cpu);
+        if (r % 2 == 0) their_wall = sqlite_import(csv, stdfs::absolute(folder).string(), &their_cpu);
         ours.push_back(wall), ours_cpu.push_back(cpu), theirs.push_back(their_wall), theirs_cpu.push_back(their_cpu);
         ratios.push_back(wall / their_wall);
         std::printf("  round %d: ours %.2f s (%.2f s CPU), sqlite3 .import %.2f s (%.2f s CPU), ratio %.2f\n", r + 1, wall,
                     cpu, their_wall, their_cpu, wall / their_wall);
     }
-    const double ratio = median(ours) / median(theirs);
-    std::printf("import %d customers (%zu columns), medians of %d rounds, load average %.1f to %.1f: %.2f s, %.2f s "
+    const double ratio = median(ratios);  // of the pairs: one loaded round does not decide it
+    std::printf("import %d customers (%zu columns), medians of %d interleaved pairs, load average %.1f to %.1f: %.2f s, %.2f s "
                 "CPU (%lld stored); sqlite3 .import: %.2f s, %.2f s CPU; ratio %.2f, CPU %.2f (goal: at most 1.25)\n",
                 n, exchange::field_list(exchange::member('C')).size(), rounds, load_before, bench::load_average(), median(ours),
                 median(ours_cpu), static_cast<long long>(stored), median(theirs), median(theirs_cpu), ratio,
@@ -248,12 +251,18 @@ bool bench_export(const std::string& folder, int n) {
 
 // ---- Backup -----------------------------------------------------------------------------------
 
+// Byte for byte, but for the words of the database head that SQLite's online backup writes anew
+// in its copy (the change counter at 24, the schema cookie at 40, the counter and library
+// version at 92).
 bool same_file(const std::string& a, const std::string& b) {
     std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
     std::vector<char> p(1 << 20), q(1 << 20);
-    for (;;) {
+    for (bool head = true;; head = false) {
         x.read(p.data(), std::streamsize(p.size()));
         y.read(q.data(), std::streamsize(q.size()));
+        if (head && x.gcount() >= 100 && y.gcount() >= 100) {
+            for (size_t i : {24, 25, 26, 27, 40, 41, 42, 43, 92, 93, 94, 95, 96, 97, 98, 99}) p[i] = q[i] = 0;
+        }
         if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
         if (x.gcount() == 0) return true;
     }
@@ -290,7 +299,7 @@ bool bench_backup(const std::string& folder, int lines) {
                 "ratio %.2f (goal: at most 2)\n",
                 double(bytes) / 1e6, ours, double(stdfs::file_size(folder + "/ours.zip")) / 1e6, theirs,
                 double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, ours / theirs);
-    std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical: %s\n", restore,
+    std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical (but for the head's counters): %s\n", restore,
                 same ? "yes" : "NO");
     return same;
 }

@@ -205,23 +205,28 @@ int main(int argc, char** argv) {
     abc::INIClass settings;
     settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
-    bench::Runs listing, plain, tag;
+    bench::Runs tag;
+    bench::Pairs pairs;  // the plain scan the base, the listing the subject
     Run small;
     int rows = 0;
-    // In pairs, one after the other: a shared machine's speed moves from minute to minute.
+    // In interleaved pairs, the first of the two alternating: a shared machine's speed moves
+    // from minute to minute, and the ratio is the median of the pairs'.
     for (int i = 0; i < 5; ++i) {
+        double scan = 0;
+        if (i % 2) scan = plain_scan(root / "tenth/data/Customer.Tps", rows);
         small = run_listing();
-        listing.add(small.ms);
         correct = correct && small.completed && small.pages > 0;
-        plain.add(plain_scan(root / "tenth/data/Customer.Tps", rows));
+        if (i % 2 == 0) scan = plain_scan(root / "tenth/data/Customer.Tps", rows);
+        pairs.add(scan, small.ms);
     }
+    const bench::Runs &listing = pairs.subject(), &plain = pairs.base();
     correct = correct && rows == tenth;
     std::printf("listing of %d customers: %s, %d pages (target for 100,000: under 1,000 ms)\n", tenth,
                 listing.summary().c_str(), small.pages);
-    std::printf("plain SQLite scan + layout of %d rows: %s; listing per row %.2f us against %.2f us (%.2fx, target 2x)\n",
+    std::printf("plain SQLite scan + layout of %d rows: %s; listing per row %.2f us against %.2f us (%.2fx, the median of 5 interleaved pairs' ratios; target 2x)\n",
                 rows, plain.summary().c_str(), listing.median() * 1000 / tenth, plain.median() * 1000 / std::max(rows, 1),
-                listing.median() / plain.median());
-    met = met && listing.median() < 1000 && listing.median() / plain.median() <= 2.0;
+                pairs.ratio());
+    met = met && listing.median() < 1000 && pairs.ratio() <= 2.0;
 
     // 4: Tag All.
     for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
 // The storage engine against plain SQLite doing the same work with hand-written SQL, in one run.
 // Usage: bench_storage [records] [folder]   (defaults: 1000000, ./bench_storage_data)
-// Medians of three runs, with the load average. Exits with 2 when a goal is missed at a million
+// Each operation in interleaved pairs (3 for the inserts, 7 for the rest), decided by the median
+// of the pairs' ratios, with the load average. Exits with 2 when a goal is missed at a million
 // records, with 1 when an operation fails.
 #include <sqlite3.h>
 
@@ -111,11 +112,13 @@ struct Plain {
 
 struct Result {
     const char* what;
-    double ours, plain;  // seconds
-    int count = 0;       // operations timed, for the time per operation (0: not shown)
+    bench::Pairs pairs;  // seconds: ours the base, plain SQLite the subject
+    int count = 0;       // operations timed, for the time per operation
 };
 
 constexpr double kRatioGoal = 0.8;
+// Interleaved pairs per operation: a million inserts take seconds a side, so fewer of those.
+constexpr int kInsertPairs = 3, kPairs = 7;
 constexpr double kPageGoalMs = 0.3;
 
 }  // namespace
@@ -139,10 +142,29 @@ int main(int argc, char** argv) {
     Plain plain(dir + "/plain.db");
     std::vector<Result> results;
 
-    // 1. Insert in batch mode.
-    {
-        OPEN(f);
-        check(!rt::ERRORCODE(), "open");
+    // Each operation runs on both sides in interleaved pairs, the first of the two alternating,
+    // and is decided by the median of the pairs' ratios: a burst of load on one side of one pair
+    // does not decide it.
+    auto in_pairs = [](int pairs, auto ours, auto theirs) {
+        bench::Pairs p;
+        for (int i = 0; i < pairs; ++i) {
+            double a, b;
+            if (i % 2) {
+                b = theirs();
+                a = ours();
+            } else {
+                a = ours();
+                b = theirs();
+            }
+            p.add(a, b);  // subject / base: plain's time over ours, our rate relative to plain's
+        }
+        return p;
+    };
+
+    // 1. Insert in batch mode, each time into an empty file.
+    auto our_insert = [&] {
+        EMPTY(f);
+        check(!rt::ERRORCODE(), "empty");
         auto t = Clock::now();
         STREAM(f);
         for (const auto& r : data) {
@@ -150,10 +172,13 @@ int main(int argc, char** argv) {
             ADD(f);
         }
         FLUSH(f);
-        double ours = seconds_since(t);
+        const double took = seconds_since(t);
         check(!rt::ERRORCODE() && RECORDS(f) == n, "insert");
-
-        t = Clock::now();
+        return took;
+    };
+    auto plain_insert = [&] {
+        plain.exec("DELETE FROM t");
+        auto t = Clock::now();
         plain.exec("PRAGMA cache_size=-65536");  // as the engine does in batch mode
         plain.exec("BEGIN");
         sqlite3_stmt* s = plain.prepare("INSERT INTO t(RecordNo,Code,Name,City,Amount,Date) VALUES(?,?,?,?,?,?)");
@@ -169,9 +194,13 @@ int main(int argc, char** argv) {
         }
         sqlite3_finalize(s);
         plain.exec("COMMIT");
+        const double took = seconds_since(t);
         plain.exec("PRAGMA cache_size=-4096");
-        results.push_back({"insert (batch)", ours, seconds_since(t), n});
-    }
+        return took;
+    };
+    OPEN(f);
+    check(!rt::ERRORCODE(), "open");
+    results.push_back({"insert (batch)", in_pairs(kInsertPairs, our_insert, plain_insert), n});
 
     // 2. GET by a unique key; 3. SET + NEXT over 100,000 records in key order. Each side runs
     // three times, taking turns, and keeps its median time, so neither gains from going second.
@@ -233,26 +262,11 @@ int main(int argc, char** argv) {
         check(got == walk, "plain walk");
         return seconds_since(t);
     };
-    auto median_of = [](auto ours, auto theirs) {
-        bench::Runs a, b;
-        for (int round = 0; round < 3; ++round) {
-            if (round % 2) {
-                b.add(theirs());
-                a.add(ours());
-            } else {
-                a.add(ours());
-                b.add(theirs());
-            }
-        }
-        return std::pair{a.median(), b.median()};
-    };
-    auto [og, pg] = median_of(our_get, [&] { return plain_get(); });
-    results.push_back({"GET by unique key", og, pg, lookups});
+    results.push_back({"GET by unique key", in_pairs(kPairs, our_get, [&] { return plain_get(); }), lookups});
     bench::Runs one_reads;
     for (int round = 0; round < 3; ++round) one_reads.add(plain_get(true));
     const double one_read = one_reads.median();
-    auto [ow, pw] = median_of(our_walk, plain_walk);
-    results.push_back({"SET + NEXT 100,000 in key order", ow, pw, walk});
+    results.push_back({"SET + NEXT 100,000 in key order", in_pairs(kPairs, our_walk, plain_walk), walk});
 
     // 4. Position by a partial key, then read a page of 30.
     const int pages = 2000;
@@ -273,13 +287,15 @@ int main(int argc, char** argv) {
     CLOSE(f);
 
     std::printf("\n%-32s %10s %10s %9s %9s %7s %s\n", "operation", "ours (s)", "SQLite (s)", "ours (us)",
-                "SQLite(us)", "ratio", "(>= 0.80 required)");
+                "SQLite(us)", "ratio", "(>= 0.80 required; medians over interleaved pairs)");
     bool ok = true;
     for (const auto& r : results) {
-        double ratio = r.plain / r.ours;  // our rate relative to plain SQLite's in autocommit
+        const double ours = r.pairs.base().median(), theirs = r.pairs.subject().median();
+        const double ratio = r.pairs.ratio();  // our rate relative to plain SQLite's in autocommit
         ok = ok && ratio >= kRatioGoal;
-        std::printf("%-32s %10.3f %10.3f %9.2f %9.2f %7.2f %s\n", r.what, r.ours, r.plain, r.ours * 1e6 / r.count,
-                    r.plain * 1e6 / r.count, ratio, ratio >= kRatioGoal ? "ok" : "TOO SLOW");
+        std::printf("%-32s %10.3f %10.3f %9.2f %9.2f %7.2f %s (%zu pairs, ratios %.2f - %.2f)\n", r.what, ours, theirs,
+                    ours * 1e6 / r.count, theirs * 1e6 / r.count, ratio, ratio >= kRatioGoal ? "ok" : "TOO SLOW",
+                    r.pairs.count(), r.pairs.ratios().fastest(), r.pairs.ratios().slowest());
     }
     std::printf("%-32s %10s %10.3f %9s %9.2f %7s (plain SQLite inside one read transaction, for reference)\n",
                 "GET, one read transaction", "", one_read, "", one_read * 1e6 / lookups, "");

@@ -41,7 +41,13 @@ public:
         return t;
     }
     size_t count() const { return times_.size(); }
-    double median() const { return at(0.5); }
+    // With an even count, the mean of the two middle runs.
+    double median() const {
+        if (times_.size() % 2 == 1 || times_.empty()) return at(0.5);
+        std::vector<double> v = times_;
+        std::sort(v.begin(), v.end());
+        return (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
     double fastest() const { return at(0); }
     double slowest() const { return at(1); }
     // The time below which that share of the runs lie (0: the fastest, 1: the slowest).
@@ -68,6 +74,35 @@ public:
 private:
     std::vector<double> times_;
     double low_ = -1, high_ = -1;
+};
+
+// Interleaved pairs: each pair times a baseline (the bare tool, the short history, the build
+// before) and the subject one after the other, the first of the two alternating between pairs,
+// so a burst of load falls on both alike. A ratio is the median of the pairs' ratios: one
+// loaded pair does not decide it.
+class Pairs {
+public:
+    void add(double base_ms, double subject_ms) {
+        base_.add(base_ms);
+        subject_.add(subject_ms);
+        ratios_.add(base_ms > 0 ? subject_ms / base_ms : 0);
+    }
+    size_t count() const { return ratios_.count(); }
+    double ratio() const { return ratios_.median(); }
+    const Runs& base() const { return base_; }
+    const Runs& subject() const { return subject_; }
+    const Runs& ratios() const { return ratios_; }
+    // "8.1 ms against 7.9 ms: ratio 1.03 (0.95 - 1.10) over 7 pairs, load average 3.1 - 4.0"
+    std::string summary() const {
+        char b[200];
+        std::snprintf(b, sizeof b, "%.2f ms against %.2f ms: ratio %.2f (%.2f - %.2f) over %zu pair%s, %s",
+                      subject_.median(), base_.median(), ratio(), ratios_.fastest(), ratios_.slowest(), count(),
+                      count() == 1 ? "" : "s", ratios_.load().c_str());
+        return b;
+    }
+
+private:
+    Runs base_, subject_, ratios_;
 };
 
 // A benchmark run at its full size checks its target; at a smaller size (the CTest run) only

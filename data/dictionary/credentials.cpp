@@ -228,6 +228,10 @@ std::optional<secrets::Key> sealing_key() {
                 if (c == Claim::Claimed) state().verified.insert(pair);
                 return k;
             }
+            if (status == secrets::KeyFile::Exposed) {
+                problem = "Payment credentials: " + secrets::key_file_problem(path, status);
+                break;
+            }
             if (status != secrets::KeyFile::Missing) {
                 problem = "Payment credentials: the key file " + path + " could not be read or is damaged.";
                 break;
@@ -286,8 +290,8 @@ std::optional<secrets::Key> opening_key() {
             secrets::KeyFile status;
             if (auto k = load_locked(path, status)) return k;
             state().sealed_seen.insert(folder_locked());
-            problem = status == secrets::KeyFile::Missing
-                          ? missing_text(path)
+            problem = status == secrets::KeyFile::Missing   ? missing_text(path)
+                      : status == secrets::KeyFile::Exposed ? "Payment credentials: " + secrets::key_file_problem(path, status)
                           : "Payment credentials: the key file " + path + " could not be read or is damaged.";
         }
     }
@@ -348,8 +352,8 @@ std::optional<std::string> key_problem() {
             if (marker && *marker != k->fingerprint()) problem = other_key_text(path, folder);
         } else if (marker || holds_sealed(folder)) {
             problem = path.empty() ? "Payment credentials: no key file is configured."
-                      : status == secrets::KeyFile::Missing
-                          ? missing_text(path)
+                      : status == secrets::KeyFile::Missing ? missing_text(path)
+                      : status == secrets::KeyFile::Exposed ? "Payment credentials: " + secrets::key_file_problem(path, status)
                           : "Payment credentials: the key file " + path + " could not be read or is damaged.";
         }
         if (problem.empty()) return std::nullopt;

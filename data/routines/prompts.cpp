@@ -202,7 +202,7 @@ void add_buttons(rt::ui::Window& w, PromptManager& pm) {
 class AskForColumnRow : public PromptManager {
 public:
     AskForColumnRow() : PromptManager("Win:AskforColumnRow", "idh_winaskforcolumnrow.htm", ACCESS_SETREP) {}
-    int copies_prompt = 0, copies_entry = 0, on_hand_box = 0;
+    int row_entry = 0, copies_prompt = 0, copies_entry = 0, on_hand_box = 0;
     int32_t copies = 0;  // the entry allows three digits; GLO.NOCOPIES holds 0 to 255
     uint8_t on_hand = 0;
 
@@ -254,6 +254,25 @@ protected:
         w.set_disabled(copies_entry, on_hand != 0);
     }
 
+    // A position before the first label, or more copies than a run prints, is said and put
+    // right by the person rather than changed behind their back.
+    bool Confirm() override {
+        auto& w = window();
+        w.update();
+        // Blank (0) starts at the first label, as 1 does.
+        if (GLO.ROW < 0) {
+            rt::MESSAGE("The starting label # cannot be below 1.", "Excuse me!...", rt::Icon::Asterisk);
+            w.select(row_entry);
+            return false;
+        }
+        const bool copies_asked = !on_hand && !w.control(copies_entry)->hidden;
+        if (copies_asked && (copies < 0 || copies > 255)) {
+            rt::MESSAGE("The # of copies per label must be from 0 to 255.", "Excuse me!...", rt::Icon::Asterisk);
+            w.select(copies_entry);
+            return false;
+        }
+        return true;
+    }
     void Completed() override {
         store_copies();
         if (on_hand) GLO.NOCOPIES = 0;
@@ -286,7 +305,7 @@ void WIN_ASKFORCOLUMNROW() {
     AskForColumnRow pm;
     w.add(ControlKind::String, "?STRING1", "Please enter the Start # for Labels");
     w.add(ControlKind::Prompt, "?GLO:ROW:PROMPT", "Enter Starting Label #:");
-    int row = w.add(ControlKind::Entry, "?GLO:ROW");
+    int row = pm.row_entry = w.add(ControlKind::Entry, "?GLO:ROW");
     w.set_picture(row, "@n2b");
     w.use(row, GLO.ROW);
     pm.copies_prompt = w.add(ControlKind::Prompt, "?GLO:NOCOPIES:PROMPT", "# of Copies per Label:");

@@ -6,13 +6,15 @@
 
 namespace routines {
 
-// Whether the next one of a recurring document dated `date` falls due on `today`. Daily: any
-// day after its date. Weekly, 2 and 3 weeks: that very day. Monthly, quarterly, semi-annual: in
-// the month that follows by the cycle (its year not compared); annual and bi-annual: in the same
-// month one or two years on. In those months the day is any from the document's own date on, or
-// with `exact` its day of the month only (the month's last when the month is too short for it;
-// later days too when the document's day was a weekend day). Other cycle names ("None") never
-// fall due.
+// The first day on which the next one of a recurring document dated `date` falls due. Daily:
+// the day after its date. Weekly, 2 and 3 weeks: 7, 14 or 21 days on. Monthly, quarterly,
+// semi-annual, annual and bi-annual: in the month 1, 3, 6, 12 or 24 months on (counted with the
+// year), from that month's first day, or with `exact` from its day of the month (the month's last
+// when the month is too short for it). Other cycle names ("None") never fall due: 0.
+int32_t first_due(const std::string& cycle, int32_t date, bool exact);
+
+// Whether the next one falls due by `today`: on its first day or any day after, so a run missed
+// on that day renews the document at the next run instead of losing the recurrence.
 bool recurrence_due(const std::string& cycle, int32_t date, int32_t today, bool exact);
 
 // The first day after `date` on which the recurring run renews the document; 0 when it never does.

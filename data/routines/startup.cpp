@@ -121,6 +121,8 @@ void set_up_once_per_process() {
 void set_up_every_load() {
     MAPI_AVAILABLE = 1;
     security::ds_SetPath("", "", "", 1, 1, 1);
+    // The users store is signed with the stations' shared key file, the card numbers' one.
+    security::set_key_source([] { return data::credentials::key_file(); });
     security::ds_CreSec();
     AppNameDesc = "vazezivozuzuduz";
     security::ds_SetDefaultFont("Arial", 0, 8, 0, 0, 0, 700, 0);

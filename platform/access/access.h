@@ -24,6 +24,16 @@
 // neither a new login window, nor a restart, nor another station starts it afresh; a successful
 // login clears it. The wait is spent on the calling procedure thread, never the GUI thread.
 //
+// The files of the data folder are no boundary: whoever can write them could edit the store. So
+// every row of users and rights carries a keyed code under the stations' shared key file (the
+// one that seals the card numbers, outside the data folder), bound to the store's own id, and
+// the failure counts carry one code for the whole table. A row that does not verify counts as
+// absent (its login cannot log in, its rights grant nothing) and is named in the refusal; counts
+// that do not verify make every try wait the longest until a supervisor logs in. A store of an
+// earlier version (no codes) lets nobody in until it is signed knowingly (sign_store, which
+// convert offers). What cannot be told from inside the folder: a whole store put back from an
+// earlier copy of itself.
+//
 // The handle argument of the ds_ calls is the application's access handle; one operator is
 // logged in per process, whatever the handle.
 #include <chrono>
@@ -135,8 +145,31 @@ struct UserRow {
     int32_t number = 0;
     std::string login, name, surname;
     int32_t level = 0;
+    bool trusted = true;  // false: the entry was changed outside the program (level reads 0)
 };
 std::vector<UserRow> users();
+
+// The stations' shared key file that signs the store. set_key_file names it (tests; "" drops
+// the name); otherwise the source says (the data layer's key file of the card numbers, with its
+// settings entry); otherwise $APP_CREDENTIALS_KEY_FILE, else
+// $XDG_CONFIG_HOME/VazezivOzuzuduz/credentials.key (~/.config when unset). A key file that
+// other accounts may read is refused. The first supervisor's set-up makes it when missing.
+void set_key_file(std::string path);
+void set_key_source(std::function<std::string()> source);
+std::string key_file();
+
+// Why `login` cannot log in beyond a wrong password, in words for the person: its entry was
+// changed outside the program, the store cannot be checked on this station (no key file, another
+// key), or it was never signed. "" when nothing of that holds.
+std::string login_refusal(std::string_view login);
+
+// A store whose rows carry no codes (an earlier version's, or one whose seal was removed): the
+// entries it holds ("login (level n)"), for the person to see before sign_store; empty when the
+// store is signed or empty.
+std::vector<std::string> unsigned_entries();
+// Signs every row of such a store under this station's key (making the key file when missing);
+// refused (false) once the store is signed. Whoever runs it vouches for the entries listed.
+bool sign_store();
 
 // Failed logins: the wait before the next try of `login` is checked (zero while fewer than
 // three tries in a row failed). The first wait is `base` (two seconds unless a test shortens

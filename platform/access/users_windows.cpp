@@ -181,7 +181,8 @@ void users_window() {
         rows = users();
         queue.clear();
         for (const auto& u : rows)
-            queue.push_back({u.login, u.surname.empty() ? u.name : u.name + " " + u.surname, level_text(u.level)});
+            queue.push_back({u.login, u.surname.empty() ? u.name : u.name + " " + u.surname,
+                             u.trusted ? level_text(u.level) : std::string("Not trusted")});
         w.refresh_list(list);
         if (!rows.empty()) w.set_selected(list, std::clamp(at, 1, int(rows.size())));
     };

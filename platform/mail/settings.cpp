@@ -32,7 +32,9 @@ std::optional<secrets::Key> load_key(bool create, std::string& error) {
         status = secrets::read_key_file(path, key);
     }
     if (status == secrets::KeyFile::Ok) return key;
-    error = status == secrets::KeyFile::Damaged ? "The mail key file is damaged." : "The mail key file cannot be read.";
+    error = status == secrets::KeyFile::Exposed   ? secrets::key_file_problem(path, status)
+            : status == secrets::KeyFile::Damaged ? "The mail key file is damaged."
+                                                  : "The mail key file cannot be read.";
     return std::nullopt;
 }
 

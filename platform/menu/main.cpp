@@ -228,7 +228,14 @@ int main(int argc, char** argv) {
             return false;
         }
         requests().stop();
-        return !rt::thread_running(kMenuThread);
+        if (!rt::thread_running(kMenuThread)) return true;
+        // The menu thread is still starting (its log-in window may be about to open): the quit
+        // holds, so whatever opens meanwhile is closed as it comes and the main window once
+        // the thread has ended, rather than waiting for a person who asked to quit.
+        closing = true;
+        unchanged_ticks = 0;
+        tops.clear();
+        return false;
     });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {

@@ -133,7 +133,6 @@ void install_previewer() {
         if (!app) return 0;
         int result = 0;
         auto show = [&] {
-            rt::taking_over(&r);
             PreviewDialog d(r, QApplication::activeWindow());
             d.setWindowModality(Qt::ApplicationModal);
             result = d.exec();
@@ -143,8 +142,7 @@ void install_previewer() {
         if (QThread::currentThread() == app->thread()) {
             show();
         } else {
-            rt::handing_over(&r);
-            QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(app, rt::HandedOver(show), Qt::BlockingQueuedConnection);
             rt::taking_over(&result);
         }
         return result;

@@ -71,7 +71,11 @@ QWidget* WindowView::make(const Control& c) {
         case ControlKind::String: {
             auto* l = new QLabel;
             l->setTextFormat(Qt::PlainText);
-            if (c.kind == ControlKind::String) l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            if (c.kind == ControlKind::String) {
+                l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                // Selectable, but never where the window's focus (and the person's typing) goes.
+                l->setFocusPolicy(Qt::NoFocus);
+            }
             w = l;
             break;
         }
@@ -223,7 +227,8 @@ QWidget* WindowView::make_sheet(const Control& c) {
         ti.widget = page;
         ti.outer = page;
         ti.sheet = tabs;
-        ti.tab_index = tabs->addTab(page, qs(t->text));
+        // A page taller than the room scrolls under its tabs, which stay in view.
+        ti.tab_index = tabs->addTab(new FitScroll(page), qs(t->text));
         watch(page, t->feq);
     }
     connect(tabs, &QTabWidget::currentChanged, this, [this, feq](int index) {

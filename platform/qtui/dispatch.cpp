@@ -39,11 +39,7 @@ bool post_to_gui(std::function<void()> fn) {
     std::lock_guard lk(g_mutex);
     if (!g_target) return false;
     auto work = std::make_shared<std::function<void()>>(std::move(fn));
-    rt::handing_over(work.get());
-    QMetaObject::invokeMethod(g_target, [work] {
-        rt::taking_over(work.get());
-        (*work)();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(g_target, rt::HandedOver([work] { (*work)(); }), Qt::QueuedConnection);
     return true;
 }
 

@@ -3,13 +3,17 @@
 #include "platform/qtui/host.h"
 #include "platform/qtui/window_stack.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -35,6 +39,45 @@ std::vector<std::string> split_path(const std::string& path) {
     return parts;
 }
 
+// The accelerator letter of a text ("Ch&eck Book": 'E'), 0 for none.
+char mnemonic_of(const QString& text) {
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        const QChar ch = text[i + 1];
+        return ch.isLetterOrNumber() && ch.unicode() < 128 ? char(std::toupper(ch.toLatin1())) : 0;
+    }
+    return 0;
+}
+
+// The text with an accelerator on its first letter not yet taken, and that letter marked taken;
+// a text that has one keeps it, and one whose letters are all taken stays without.
+QString with_mnemonic(const std::string& text, std::string& taken) {
+    QString t = QString::fromStdString(text);
+    if (const char own = mnemonic_of(t)) {
+        taken += own;
+        return t;
+    }
+    t.replace('&', "&&");
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar ch = t[i];
+        if (ch == '&') {
+            ++i;
+            continue;
+        }
+        if (!ch.isLetterOrNumber() || ch.unicode() > 127) continue;
+        const char up = char(std::toupper(ch.toLatin1()));
+        if (taken.find(up) != std::string::npos) continue;
+        taken += up;
+        t.insert(i, '&');
+        return t;
+    }
+    return t;
+}
+
 }  // namespace
 
 MainFrame::MainFrame(const QString& title) : area_(new QMdiArea(this)) {
@@ -46,13 +89,22 @@ MainFrame::MainFrame(const QString& title) : area_(new QMdiArea(this)) {
     area_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(area_);
 
-    // The frame's own menus carry no mnemonics: Alt+letter belongs to the windows' buttons
-    // ("&Help", "&WebSite") and would otherwise be ambiguous.
-    file_menu_ = menuBar()->addMenu(tr("File"));
+    // Alt+letter opens a menu; where the active window has a button or prompt with that letter
+    // ("&Help", "&Insert"), the window's own wins, as on the platform the system comes from
+    // (eventFilter).
+    file_menu_ = menuBar()->addMenu(with_mnemonic("File", bar_letters_));
     exit_action_ = file_menu_->addAction(tr("E&xit"), this, &QWidget::close);
     exit_action_->setShortcut(QKeySequence::Quit);
-    window_menu_ = menuBar()->addMenu(tr("Window"));
-    help_menu_ = menuBar()->addMenu(tr("Help"));
+    menu_letters_[file_menu_] = "X";
+    window_menu_ = menuBar()->addMenu(with_mnemonic("Window", bar_letters_));
+    help_menu_ = menuBar()->addMenu(with_mnemonic("Help", bar_letters_));
+    // F10 opens the first menu.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        const auto acts = menuBar()->actions();
+        if (!acts.isEmpty()) menuBar()->setActiveAction(acts.first());
+    });
+    qApp->installEventFilter(this);
     help_menu_->addAction(tr("&About..."), this, [this] {
         QMessageBox::about(this, windowTitle(), windowTitle() + tr("\nBusiness management for a small firm that sells from stock."));
     });
@@ -119,9 +171,9 @@ QMenu* MainFrame::menu_for(const std::string& path) {
         }
         QMenu* m;
         if (parent) {
-            m = parent->addMenu(QString::fromStdString(part));
+            m = parent->addMenu(with_mnemonic(part, menu_letters_[parent]));
         } else {
-            m = new QMenu(QString::fromStdString(part), this);
+            m = new QMenu(with_mnemonic(part, bar_letters_), this);
             menuBar()->insertMenu(window_menu_->menuAction(), m);
         }
         menus_.emplace_back(key, m);
@@ -135,7 +187,7 @@ void MainFrame::add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs,
         if (p.menu.empty()) continue;
         QMenu* m = menu_for(p.menu);
         if (!m) continue;
-        auto* a = m->addAction(QString::fromStdString(p.caption.empty() ? p.name : p.caption));
+        auto* a = m->addAction(with_mnemonic(p.caption.empty() ? p.name : p.caption, menu_letters_[m]));
         a->setObjectName(QString::fromStdString(p.name));
         a->setToolTip(QString::fromStdString(p.name));
         std::string name = p.name;
@@ -145,7 +197,7 @@ void MainFrame::add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs,
 }
 
 QAction* MainFrame::add_file_action(const QString& text, std::function<void()> fn) {
-    auto* a = new QAction(text, file_menu_);
+    auto* a = new QAction(with_mnemonic(text.toStdString(), menu_letters_[file_menu_]), file_menu_);
     connect(a, &QAction::triggered, this, [fn = std::move(fn)] { fn(); });
     file_menu_->insertAction(exit_action_, a);
     if (file_menu_->actions().size() == 2) file_menu_->insertSeparator(exit_action_);
@@ -181,6 +233,44 @@ void MainFrame::refresh_window_menu() {
         a->setChecked(sub == area_->activeSubWindow());
         ++n;
     }
+}
+
+// The button or prompt of the active sub-window that Alt+key names, when one does.
+QWidget* MainFrame::window_mnemonic(int key) const {
+    if (key < Qt::Key_0 || key > Qt::Key_Z) return nullptr;
+    QMdiSubWindow* sub = area_->activeSubWindow();
+    if (!sub || !sub->widget() || QApplication::activeWindow() != this) return nullptr;
+    const char letter = char(key);
+    for (QWidget* w : sub->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && mnemonic_of(b->text()) == letter) return b;
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy() && mnemonic_of(l->text()) == letter) return l;
+    }
+    return nullptr;
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Only what the menu bar would take from the window.
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || key->key() < Qt::Key_0 || key->key() > Qt::Key_Z ||
+        bar_letters_.find(char(key->key())) == std::string::npos)
+        return QMainWindow::eventFilter(watched, event);
+    QWidget* own = window_mnemonic(key->key());
+    if (!own) return QMainWindow::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // Taken from the menu bar: the key comes back as a key press, handled below.
+        event->accept();
+        return true;
+    }
+    if (auto* l = qobject_cast<QLabel*>(own)) {
+        l->buddy()->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(own)) {
+        b->setFocus(Qt::ShortcutFocusReason);
+        b->animateClick();
+    }
+    return true;
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

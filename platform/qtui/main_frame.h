@@ -7,6 +7,7 @@
 #include <QMdiArea>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     std::string geometry_text() const;
     void restore_geometry(const std::string& text);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -46,6 +49,7 @@ private:
     QMenu* menu_for(const std::string& path);
     void build_window_menu();
     void refresh_window_menu();
+    QWidget* window_mnemonic(int key) const;
 
     QMdiArea* area_;
     QMenu* file_menu_;
@@ -55,6 +59,8 @@ private:
     std::function<bool()> close_guard_;
     std::vector<std::pair<std::string, QMenu*>> menus_;
     std::vector<std::pair<std::string, QAction*>> actions_;
+    std::string bar_letters_;                    // accelerators of the menu bar's titles
+    std::map<QMenu*, std::string> menu_letters_;  // and of each menu's items
 };
 
 }  // namespace qtui

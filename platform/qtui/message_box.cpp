@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -120,11 +121,15 @@ void show_for_thread(int thread, QDialog* dialog) {
         window_stack().remove(thread, dialog);
     });
     QObject::connect(dialog, &QObject::destroyed, [thread] { window_stack().remove(thread, nullptr); });
-    dialog->adjustSize();
+    // A dialog sized by its maker (the previewer, to show a page) keeps that size, as far as the
+    // screen allows; the rest take the size their contents ask for.
+    if (!dialog->testAttribute(Qt::WA_Resized)) dialog->adjustSize();
     place_over(dialog, over);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    // Framed by the window manager only now: wholly on the screen with its frame.
+    QTimer::singleShot(0, dialog, [dialog] { fit_on_screen(dialog); });
 }
 
 namespace {
@@ -248,6 +253,8 @@ std::optional<std::string> ask_file(int thread, const rt::ui::FileDialogRequest&
                 dlg->setFileMode(QFileDialog::ExistingFile);
             }
             dlg->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            // The system asks before it replaces a file, once, in its own words.
+            if (r.save) dlg->setOption(QFileDialog::DontConfirmOverwrite);
             if (QString f = qt_file_filter(r.filter); !f.isEmpty()) dlg->setNameFilters(f.split(";;"));
             QObject::connect(dlg, &QDialog::finished, dlg, [dlg, reply](int result) {
                 if (result != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return reply(std::nullopt);

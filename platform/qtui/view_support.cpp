@@ -1,6 +1,7 @@
 #include "platform/qtui/view_support.h"
 
 #include <QFontMetrics>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -75,6 +76,32 @@ QIcon icon_for(const std::string& file, const QStyle* style) {
     for (auto& [key, pixmap] : names)
         if (up.find(key) != std::string::npos) return style->standardIcon(pixmap);
     return {};
+}
+
+FitScroll::FitScroll(QWidget* content) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSizePolicy(content->sizePolicy());
+    // The page's own background shows through.
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    setWidget(content);
+}
+
+QSize FitScroll::sizeHint() const {
+    QWidget* w = widget();
+    return w ? w->sizeHint().expandedTo(w->minimumSizeHint()) : QScrollArea::sizeHint();
+}
+
+QSize FitScroll::minimumSizeHint() const {
+    QWidget* w = widget();
+    if (!w) return QScrollArea::minimumSizeHint();
+    // Never narrower than the content with a scroll bar beside it: it scrolls only up and down.
+    const QSize least = w->minimumSizeHint();
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return {least.width() + bar + 2, std::min(least.height(), 4 * fontMetrics().height())};
 }
 
 }  // namespace qtui::view

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QString>
 
 #include <string>
@@ -51,6 +52,17 @@ private:
     void rescale();
     Fit fit_;
     QPixmap original_;
+};
+
+// A scroll area that asks for the whole of its content (no cap on its size) and gives up only
+// height: the window opens at its content's size where that fits, and where it does not, only
+// what lies inside scrolls (a tab page's fields under their tabs, a form's fields above its
+// buttons).
+class FitScroll : public QScrollArea {
+public:
+    explicit FitScroll(QWidget* content);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 // Builds an input: In(Kind::Select, feq).row(3).

@@ -22,8 +22,11 @@ using rt::ui::ControlKind;
 // Lays out the children of one control (or of the window) into a box.
 class WindowView::Layout {
 public:
-    Layout(WindowView& v, int parent, QBoxLayout* box, bool root)
-        : v_(v), box_(box), root_(root), kids_(v.children(parent)), n_(int(kids_.size())) {}
+    // The window's own controls go into `box` (its body, which scrolls when the window is taller
+    // than its room), its menu bar and button bar into `outer`, around the body, so that they
+    // stay in view.
+    Layout(WindowView& v, int parent, QBoxLayout* box, bool root, QBoxLayout* outer = nullptr)
+        : v_(v), box_(box), outer_(outer ? outer : box), root_(root), kids_(v.children(parent)), n_(int(kids_.size())) {}
 
     void run() {
         if (root_) sort_window_buttons();
@@ -49,7 +52,7 @@ private:
             return;
         }
         switch (c->kind) {
-            case ControlKind::MenuBar: box_->setMenuBar(v_.make(*c)); break;
+            case ControlKind::MenuBar: outer_->setMenuBar(v_.make(*c)); break;
             case ControlKind::Prompt:
             case ControlKind::String: add_label(c, i); break;
             case ControlKind::Button: add_button(c, i); break;
@@ -241,7 +244,7 @@ private:
             for (auto* b : bar_left_) bar->addWidget(v_.make(*b));
             bar->addStretch(1);
             for (auto* b : bar_right_) bar->addWidget(v_.make(*b));
-            box_->addLayout(bar);
+            outer_->addLayout(bar);
         } else if (!root_ && !expanding_) {
             box_->addStretch(1);
         }
@@ -249,6 +252,7 @@ private:
 
     WindowView& v_;
     QBoxLayout* box_;
+    QBoxLayout* outer_;
     bool root_;
     std::vector<const Control*> kids_;
     int n_;
@@ -271,7 +275,13 @@ void WindowView::build() {
     auto* box = new QVBoxLayout(content_);
     box->setContentsMargins(10, 8, 10, 8);
     box->setSpacing(8);
-    lay_out(0, box, true);
+    body_ = new QWidget;
+    body_->setObjectName(qs("body:" + snap_->caption));
+    auto* body = new QVBoxLayout(body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(8);
+    box->addWidget(body_, 1);
+    Layout(*this, 0, body, true, box).run();
     feq_of_[content_] = 0;
     content_->installEventFilter(this);
 

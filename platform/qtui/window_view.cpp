@@ -139,7 +139,6 @@ int WindowView::content_room_width() const {
         const QMargins m = window_frame(frame_ ? frame_.data() : host_window());
         frame = m.left() + m.right();
     }
-    if (scroll_) frame += scroll_->verticalScrollBar()->sizeHint().width() + 2;
     return room - frame;
 }
 
@@ -201,38 +200,46 @@ void WindowView::refresh_hidden_layouts() {
     if (content_->layout()) content_->layout()->activate();
 }
 
-// A window taller than the room it opens in shows its content in a scroll area, so that every
-// control can still be reached and the buttons never fall off the screen. Returns the widget
+// A window taller than the room it opens in shows its body in a scroll area, so that every
+// control can still be reached while its menu and its buttons stay in view. Returns the widget
 // that carries the content in the window.
 QWidget* WindowView::scroll_if_taller(QSize& want, int room_height) {
-    if (scroll_) return scroll_;
-    if (room_height < 200 || want.height() <= room_height) return content_;
-    scroll_ = new QScrollArea;
+    if (scroll_ || room_height < 200 || want.height() <= room_height) return content_;
+    scroll_body();
+    want = QSize(std::max(want.width(), content_->minimumSizeHint().width()), room_height);
+    return content_;
+}
+
+void WindowView::scroll_body() {
+    auto* box = qobject_cast<QBoxLayout*>(content_->layout());
+    if (scroll_ || !body_ || !box) return;
+    const int at = box->indexOf(body_);
+    box->removeWidget(body_);
+    scroll_ = new FitScroll(body_);
     scroll_->setObjectName(qs("scroll:" + snap_->caption));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->setWidget(content_);
-    scroll_->setWindowTitle(qs(snap_->caption));
+    box->insertWidget(at, scroll_, 1);
     // The scroll bar takes some of the width: the lists give it up rather than the buttons.
     fit_list_widths();
-    want = QSize(std::max(want.width(), content_->minimumSizeHint().width()) + scroll_->verticalScrollBar()->sizeHint().width() + 2,
-                 room_height);
-    return scroll_;
+    refresh_hidden_layouts();
+}
+
+int WindowView::content_room_height() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame_.data())) {
+        if (QMdiArea* area = sub->mdiArea()) return area->viewport()->height() - (sub->height() - content_->height());
+    }
+    const QMargins m = window_frame(frame_ ? frame_.data() : host_window());
+    return screen_room(frame_ ? frame_.data() : opening_window(thread())).height() - m.top() - m.bottom();
 }
 
 void WindowView::ensure_fits() {
     if (!frame_ || !content_ || closing_) return;
     // What came in (a list's navigation buttons) is made room for by the lists first.
     fit_list_widths();
+    // Grown past its room (controls shown after it opened): the body scrolls from now on.
+    if (const int room = content_room_height(); !scroll_ && room >= 200 && content_->minimumSizeHint().height() > room)
+        scroll_body();
     QSize need = content_->minimumSizeHint(), have = content_->size();
-    if (scroll_) {
-        // The scroll area holds the height that does not fit; its width grows so that nothing
-        // beside a list needs scrolling sideways.
-        have = scroll_->viewport()->size();
-        need.setHeight(have.height());
-    }
     if (have.width() >= need.width() && have.height() >= need.height()) return;
     frame_->resize(frame_->size() + (need.expandedTo(have) - have));
     keep_in_view();
@@ -281,14 +288,11 @@ void WindowView::place_above(QWidget* owner, QSize want) {
     QWidget* parent = owner ? owner->window() : host_window();
     // The window holds the content: the stack disables the content while a newer window of
     // the thread is open, and the windows this one owns (its children) stay usable.
-    QWidget* top = scroll_.data();
-    if (!top) {
-        top = new QWidget;
-        top->setObjectName(qs("frame:" + snap_->caption));
-        auto* box = new QVBoxLayout(top);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(content_);
-    }
+    QWidget* top = new QWidget;
+    top->setObjectName(qs("frame:" + snap_->caption));
+    auto* box = new QVBoxLayout(top);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(content_);
     top->setWindowTitle(qs(snap_->caption));
     top->setParent(parent, parent ? Qt::Dialog : Qt::Window);
     frame_ = top;

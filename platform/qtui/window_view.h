@@ -129,6 +129,10 @@ private:
     // wider than its room: the list then scrolls sideways, and the buttons beside it stay in view.
     void fit_list_widths();
     QWidget* scroll_if_taller(QSize& want, int room_height);
+    // The body in a scroll area of its own, between the window's menu bar and its buttons.
+    void scroll_body();
+    // The height the window's content may take where it opens.
+    int content_room_height() const;
     void watch(QWidget* w, int feq);
 
     // Bringing the widgets up to date with a snapshot (window_sync.cpp, list_view.cpp).
@@ -173,7 +177,8 @@ private:
     rt::ui::SnapshotPtr snap_;
     QPointer<QWidget> frame_;
     QPointer<QWidget> content_;
-    QPointer<QScrollArea> scroll_;    // around the content of a window taller than its room
+    QPointer<QWidget> body_;          // the content less its menu bar and button bar
+    QPointer<QScrollArea> scroll_;    // around the body of a window taller than its room
     std::vector<Item> items_;         // index feq; [0] unused
     std::vector<FormRow> rows_;
     std::vector<int> corners_;        // feqs of the corner images

@@ -18,6 +18,8 @@ extern "C" void __tsan_mutex_pre_lock(void* addr, unsigned flags);
 extern "C" void __tsan_mutex_post_lock(void* addr, unsigned flags, int recursion);
 #endif
 
+#include <utility>
+
 namespace rt {
 
 // The sending thread, just before it queues the work or answer at `token`.
@@ -44,5 +46,31 @@ inline void timed_lock_taken([[maybe_unused]] void* mutex) {
     __tsan_mutex_post_lock(mutex, try_lock, 0);
 #endif
 }
+
+// A call handed to another thread inside an object that the queue's library makes, fills and
+// frees where nothing of ours can mark it: each copy or move marks its new place for the taker,
+// the call marks its end for whoever frees it (a blocking call's sender), and the object is
+// taken back over before it goes.
+template <class F>
+class HandedOver {
+public:
+    explicit HandedOver(F f) : f_(std::move(f)) { handing_over(this); }
+    HandedOver(const HandedOver& o) : f_(o.f_) { handing_over(this); }
+    HandedOver(HandedOver&& o) noexcept : f_(std::move(o.f_)) { handing_over(this); }
+    HandedOver& operator=(const HandedOver&) = delete;
+    HandedOver& operator=(HandedOver&&) = delete;
+    ~HandedOver() { taking_over(this); }
+    decltype(auto) operator()() const {
+        taking_over(this);
+        struct Done {
+            const void* at;
+            ~Done() { handing_over(at); }
+        } done{this};
+        return f_();
+    }
+
+private:
+    mutable F f_;
+};
 
 }  // namespace rt

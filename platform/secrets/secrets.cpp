@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 namespace secrets {
@@ -68,6 +69,11 @@ KeyFile read_key_file(const std::string& path, std::optional<Key>& key) {
     if (!ready()) return KeyFile::Unreadable;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? KeyFile::Missing : KeyFile::Unreadable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        return KeyFile::Exposed;
+    }
     // Room for the hex form with blanks around it; anything longer is not a key file.
     char text[2 * kKeyBytes + 16];
     size_t n = 0;
@@ -98,6 +104,23 @@ KeyFile read_key_file(const std::string& path, std::optional<Key>& key) {
     }
     sodium_memzero(text, sizeof text);
     return result;
+}
+
+std::string key_file_problem(const std::string& path, KeyFile status) {
+    switch (status) {
+        case KeyFile::Ok: return {};
+        case KeyFile::Missing: return "The key file " + path + " does not exist.";
+        case KeyFile::Exposed: {
+            struct stat st;
+            char mode[8] = "?";
+            if (::stat(path.c_str(), &st) == 0) std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+            return "The key file " + path + " may be read by other accounts (mode " + mode +
+                   "), so it is not used. Make it its owner's alone: chmod 600 " + path;
+        }
+        case KeyFile::Damaged: return "The key file " + path + " is damaged.";
+        case KeyFile::Unreadable: break;
+    }
+    return "The key file " + path + " cannot be read.";
 }
 
 Created create_key_file(const std::string& path, const Key& key) {

@@ -41,9 +41,12 @@ private:
 // Whether the cipher library could be started (every other call fails safely when not).
 bool ready();
 
-enum class KeyFile { Ok, Missing, Unreadable, Damaged };
-// Reads a key file; `key` is set only with Ok.
+enum class KeyFile { Ok, Missing, Unreadable, Damaged, Exposed };
+// Reads a key file; `key` is set only with Ok. A key file that other accounts may read or write
+// (any group or other permission, as ssh refuses a private key) is not read: Exposed.
 KeyFile read_key_file(const std::string& path, std::optional<Key>& key);
+// What to tell a person about a key file that was not read (names the file and the remedy).
+std::string key_file_problem(const std::string& path, KeyFile status);
 
 enum class Created { Created, Exists, Failed };
 // Writes `key` as a new key file at path; Exists when a file is already there (it is kept).

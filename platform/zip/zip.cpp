@@ -1,11 +1,15 @@
 #include "platform/zip/zip.h"
 
+#include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/rt/private_file.h"
 
 namespace zipkit {
 
@@ -40,6 +44,9 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
     if (target.has_parent_path()) stdfs::create_directories(target.parent_path(), ec);
     const std::string tmp = archive + ".part";
     stdfs::remove(tmp, ec);
+    // An archive carries the company's data and the users' password hashes: made for the firm's
+    // accounts alone before a byte is in it (libzip keeps the mode of the file it replaces).
+    if (int fd = rt::create_private_file(tmp, rt::Readers::OwnerAndGroup); fd >= 0) ::close(fd);
     int code = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
@@ -76,6 +83,7 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
             return 4;
         }
     }
+    rt::make_private(tmp, rt::Readers::OwnerAndGroup);
     stdfs::rename(tmp, target, ec);
     if (ec) {
         error = archive + ": " + ec.message();
@@ -202,6 +210,25 @@ int verify_archive(const std::string& archive, std::string& error) {
     Reader r;
     if (int code = r.open(archive, error)) return code;
     return r.verify(error);
+}
+
+std::string file_checksum(const std::string& path) {
+    if (sodium_init() < 0) return {};
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return {};
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, nullptr, 0, 32);
+    unsigned char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) crypto_generichash_update(&st, buf, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return {};
+    unsigned char sum[32];
+    crypto_generichash_final(&st, sum, sizeof sum);
+    char hex[65];
+    sodium_bin2hex(hex, sizeof hex, sum, sizeof sum);
+    return hex;
 }
 
 }  // namespace zipkit

@@ -55,4 +55,7 @@ private:
 // Opens and verifies an archive in one call.
 int verify_archive(const std::string& archive, std::string& error);
 
+// A checksum of the whole file (BLAKE2b-256, hexadecimal): "" when it cannot be read.
+std::string file_checksum(const std::string& path);
+
 }  // namespace zipkit

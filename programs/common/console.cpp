@@ -1,5 +1,7 @@
 #include "programs/common/console.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "platform/rt/ui/message.h"
@@ -8,6 +10,37 @@ namespace programs {
 
 void say(const std::string& line) { std::cout << line << std::endl; }
 void warn(const std::string& line) { std::cerr << line << std::endl; }
+
+bool read_flags(int argc, char** argv, const std::vector<std::string>& known, std::vector<std::string>& given,
+                bool& help) {
+    help = false;
+    given.clear();
+    bool ok = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (std::find(known.begin(), known.end(), a) != known.end()) {
+            given.push_back(a);
+        } else {
+            warn("Unknown argument: " + a + " (--help lists what the program takes)");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool ask_yes(const std::string& question) {
+    std::cout << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::cout << std::endl;
+        return false;
+    }
+    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back()))) answer.pop_back();
+    return answer == "y" || answer == "yes";
+}
 
 void install_console() {
     rt::set_message_handler([](const rt::MessageRequest& r) {

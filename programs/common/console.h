@@ -4,8 +4,19 @@
 // print their progress.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace programs {
+
+// The command line of a program that takes only flags. `known` are the flags it accepts besides
+// --help; "-h" is --help too. False when an argument is none of them (told on stderr, with the
+// usage); `help` is set when --help was given, and the caller then prints its help and does
+// nothing else.
+bool read_flags(int argc, char** argv, const std::vector<std::string>& known, std::vector<std::string>& given,
+                bool& help);
+// Asks a yes-or-no question on the terminal; only "y" or "yes" (any case) is a Yes. No answer
+// (the end of the input) is a No.
+bool ask_yes(const std::string& question);
 
 // Routes the message boxes of this process to the terminal.
 void install_console();

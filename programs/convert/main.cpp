@@ -2,6 +2,8 @@
 // structure, completes the setup records, rebuilds the running totals and recomputes balances.
 // Run by hand with no other program using the data folder; every file is held exclusively.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -10,7 +12,9 @@
 #include "data/dictionary/credentials.h"
 #include "data/managers/managers.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/access/access.h"
 #include "platform/rt/error.h"
+#include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "platform/upgrade/kit.h"
 #include "programs/common/console.h"
@@ -307,9 +311,87 @@ int Converter::run() {
     return 1;
 }
 
+constexpr const char* kHelp =
+    "Usage: convert [--yes] [--help]\n"
+    "Brings the data files of an older installation (./data under the working folder) up to date,\n"
+    "in place: upgrades each file to its current structure, completes the setup records, recomputes\n"
+    "balances and rebuilds the running totals; the tag lists and the temporary stock file are\n"
+    "deleted. Run it with no other program using the data folder, after a backup.\n"
+    "It lists the files it will rewrite and asks before it changes anything.\n"
+    "  --yes   converts without asking (for scripts)\n"
+    "  --help  prints this text and does nothing else\n";
+
+// The data files convert rewrites, as a person finds them on disk.
+std::vector<std::string> files_to_rewrite() {
+    namespace stdfs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator("data", ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        const std::string name = e.path().filename().string();
+        if (!rt::equal_nocase(e.path().extension().string(), ".tps") || rt::equal_nocase(name, "Access.Tps")) continue;
+        out.push_back("data/" + name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The entries of a users store that carries no codes yet (an earlier version's); none when
+// there is no store, or it is signed.
+std::vector<std::string> unsigned_users() {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator("data", ec))
+        if (rt::equal_nocase(e.path().filename().string(), "Access.Tps")) {
+            security::set_key_source([] { return data::credentials::key_file(); });
+            security::ds_SetPath("data");
+            return security::unsigned_entries();
+        }
+    return {};
+}
+
+// Says what the run will change; true when the person (or --yes) agrees.
+bool agreed(bool yes, const std::vector<std::string>& users) {
+    const std::vector<std::string> files = files_to_rewrite();
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    const std::string folder = (stdfs::current_path(ec) / "data").string();
+    if (files.empty()) {
+        programs::say("The data folder " + folder + " holds no data files: convert creates the shipping methods and "
+                      "the running totals there.");
+    } else {
+        programs::say("convert rewrites these " + std::to_string(files.size()) + " data files of " + folder +
+                      " in place (the tag lists among them are deleted):");
+        for (const auto& f : files) programs::say("  " + f);
+    }
+    if (!users.empty()) {
+        programs::say("data/Access.Tps, the users store of an earlier version, carries no signatures: nobody can log "
+                      "in until its entries are signed with the stations' key file " + security::key_file() +
+                      ". convert signs these entries, vouched for by whoever runs it:");
+        for (const auto& u : users) programs::say("  " + u);
+    }
+    if (yes) return true;
+    if (programs::ask_yes("Convert the data folder now? Back it up first.")) return true;
+    programs::say("Nothing was changed.");
+    return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::vector<std::string> flags;
+    bool help = false;
+    if (!programs::read_flags(argc, argv, {"--yes"}, flags, help)) return 2;
+    if (help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    const std::vector<std::string> users = unsigned_users();
+    if (!agreed(!flags.empty(), users)) return 1;
+    if (!users.empty()) {
+        if (security::sign_store()) programs::say("The users store is signed.");
+        else programs::warn("The users store could not be signed: " + security::key_file());
+    }
     data::LayerOptions options;
     options.exclusive = true;
     options.eager_tempfile = false;

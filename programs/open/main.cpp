@@ -1,5 +1,7 @@
 // Creates the data files of a new data folder with their default records. Safe to run again:
 // it creates only files that are missing and adds only default records that are missing.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "data/dictionary/totals.h"
@@ -109,7 +111,22 @@ int Open001() {
 
 }  // namespace
 
-int main() {
+constexpr const char* kHelp =
+    "Usage: open [--help]\n"
+    "Creates the data files of a new data folder (./data under the working folder) with their\n"
+    "default records: the company and report setup, the shipping methods and the running totals.\n"
+    "Safe to run again: it creates only the files that are missing and adds only the default\n"
+    "records that are missing; nothing that is there is changed.\n"
+    "  --help  prints this text and does nothing else\n";
+
+int main(int argc, char** argv) {
+    std::vector<std::string> flags;
+    bool help = false;
+    if (!programs::read_flags(argc, argv, {}, flags, help)) return 2;
+    if (help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     data::LayerOptions options;
     options.exclusive = false;
     options.eager_tempfile = true;

@@ -639,6 +639,9 @@ void DocumentFrame::Complete(const Outcome& o) {
         if (o.printed) mark_printed(marked(), decl_.kind.tag_list, printed_);
         return;
     }
+    // A PDF that a mail carries (this document's, or the tagged mail after a batch) is marked "E"
+    // by the mail once it is sent: a refused or cancelled mail leaves the document as it was.
+    if (o.pdf_written && !o.printed && email_run() && !memo_mode_ && (batch_ || SET.MAKEPDF)) return;
     if (o.printed || o.pdf_written) mark_document(marked(), number_, o.pdf_written ? "E" : "P");
 }
 

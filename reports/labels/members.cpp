@@ -12,6 +12,7 @@
 #include "data/tax/tax_system.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/print/fonts.h"
+#include "platform/rt/print/text_fit.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -64,8 +65,8 @@ AddressBlock return_address() {
     b.address = CLIP(SET.ADDRESS);
     const std::string phone = SER.NOCOMPANYPHONENO ? std::string() : company_phone(CLIP(SER.PHONESTRING));
     if (data::tax_system(SET.DISPLAYTAXTYPE) == data::TaxSystem::European) {
-        b.address2 = CLIP(SET.CITY) + " " + CLIP(SET.COUNTY) + " " + CLIP(SET.ZIPCODE) + " " + CLIP(SET.STATE) + " " +
-                     CLIP(SET.COUNTRY);
+        // The country once, on a line of its own under the city.
+        b.address2 = CLIP(CLIP(SET.CITY) + " " + CLIP(SET.COUNTY) + " " + CLIP(SET.ZIPCODE) + " " + CLIP(SET.STATE));
         b.address3 = CLIP(SET.COUNTRY);
         b.city = phone;
         return b;
@@ -215,6 +216,9 @@ std::string label_money(double amount) {
 int stock_labels(bool with_barcode) {
     struct Lines {
         std::string category, stock_no, part_no, description, bars;
+        // The description's box on the label size of the run (set as its layout is made).
+        const pr::Font* font = nullptr;
+        int width = 0, height = 0;
     };
     auto v = std::make_shared<Lines>();
     LabelMember m;
@@ -246,7 +250,25 @@ int stock_labels(bool with_barcode) {
         v->stock_no = cut("Stock #: " + CLIP(STO.StockNo));
         v->part_no = cut("Part #: " + CLIP(STO.PartNo));
         std::string description = CLIP(SET.USESHORTDESCRIPTION ? STO.ShortDescription : STO.Description);
-        if (SER.ADDPRICETOINVENTORYLABELS) description += " - Price: " + price;
+        if (SER.ADDPRICETOINVENTORYLABELS) {
+            // The price stays in view: a description too long for the box gives up its end.
+            const std::string tail = " - Price: " + price;
+            description = rt::SUB(description, 1, std::max(0, 200 - int(tail.size())));
+            if (v->font && v->width > 0) {
+                const size_t lines = size_t(std::max(1, v->height / pr::line_height(v->font->face, v->font->style, v->font->size)));
+                auto fits = [&](const std::string& d) { return pr::wrap(d + tail, *v->font, v->width).size() <= lines; };
+                if (!fits(description)) {
+                    std::string cut = description;
+                    while (!cut.empty() && !fits(cut + "...")) {
+                        // One character off the end (its UTF-8 continuation bytes first).
+                        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+                        if (!cut.empty()) cut.pop_back();
+                    }
+                    description = CLIP(cut) + "...";
+                }
+            }
+            description += tail;
+        }
         v->description = rt::SUB(description, 1, 200);
     };
     m.fields = [v, with_barcode](const LabelSize& size) {
@@ -285,6 +307,9 @@ int stock_labels(bool with_barcode) {
         f.push_back(field([v] { return v->category; }, font, 167, b.y[0]));
         f.push_back(field([v] { return v->stock_no; }, font, 167, b.y[1]));
         f.push_back(field([v] { return v->part_no; }, font, 167, b.y[2]));
+        v->font = &font;
+        v->width = b.w;
+        v->height = 427;
         LabelField description = field([v] { return v->description; }, font, 167, b.y[3], b.w, 427);
         description.cell.wrap = true;
         f.push_back(description);

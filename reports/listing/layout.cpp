@@ -178,10 +178,12 @@ void ListingFrame::header_band(pr::Report& r, int w) {
     auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
     pictures_.push_back({&run_date, kDate});
     if (l_.range_in_header) {
-        h.add_string("?STARTDATE:LABEL", 2500, y, 900, kLine, "Start Date:").font(kText);
-        h.add_string("?GLO:STARTDATE", 3400, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
-        h.add_string("?ENDDATE:LABEL", 4800, y, 900, kLine, "End Date:").font(kText);
-        h.add_string("?GLO:ENDDATE", 5700, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
+        // A longer caption ("Starting Date:") moves its date to the right.
+        const int wide = std::max(l_.range_start_caption.size(), l_.range_end_caption.size()) > 11 ? 200 : 0;
+        h.add_string("?STARTDATE:LABEL", 2500, y, 900 + wide, kLine, l_.range_start_caption).font(kText);
+        h.add_string("?GLO:STARTDATE", 3400 + wide, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
+        h.add_string("?ENDDATE:LABEL", 4800 + wide, y, 900 + wide, kLine, l_.range_end_caption).font(kText);
+        h.add_string("?GLO:ENDDATE", 5700 + 2 * wide, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
     }
     y += kLine + 100;
     if (l_.title_under_head) {

@@ -272,6 +272,7 @@ struct Listing {
     bool prompt_unless_query = false;  // a handed-over query asks for no dates
     Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
+    std::string range_start_caption = "Start Date:", range_end_caption = "End Date:";  // their captions
 
     // ---- the layout ----
     std::vector<Column> columns{};

@@ -1,14 +1,21 @@
 #include "routines/exchange/archive.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/stations.h"
 #include "platform/rt/file/stored.h"
+#include "platform/rt/file/waits.h"
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
 #include "routines/exchange/whole_folder.h"
@@ -23,6 +30,7 @@ using whole_folder::on_disk;
 namespace {
 
 const char* const kDataFolder = "data";
+const char* const kUsersStore = "Access.Tps";
 
 std::string base_name(const std::string& declared) {
     size_t at = declared.find_last_of("\\/");
@@ -57,8 +65,10 @@ std::string canonical(const std::string& name) {
 // What a stored file of that name holds when it is one of this system's.
 rt::file::StoredShape shape_named(const std::string& name) {
     if (const fs::FileDecl* d = decl_named(name)) return rt::file::shape_of(*d);
-    // The users store of access control.
-    return {"entries", {"number", "is_group", "login", "level", "hash"}, 0};
+    // The users store of access control: its three tables and their own indexes.
+    rt::file::StoredShape users{"entries", {"number", "is_group", "login", "level", "hash"}, 0};
+    users.tables = {"rights", "failures"};
+    return users;
 }
 
 // Room kept free beyond the files themselves (their journals, the folder's own writes).
@@ -67,6 +77,11 @@ constexpr uint64_t kSpareBytes = 16u << 20;
 std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
 }  // namespace
+
+std::string check_data_file(const std::string& path, const std::string& name) {
+    if (!is_data_file_name(name)) return "not a data file of this system";
+    return fs::check_stored_database(path, shape_named(name));
+}
 
 bool is_data_file_name(const std::string& name) {
     for (const auto& n : declared_names())
@@ -80,12 +95,8 @@ std::vector<DataFile> data_files() {
     for (const auto& e : stdfs::directory_iterator(kDataFolder, ec)) {
         if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
         const std::string name = e.path().filename().string();
-        const std::string ext = e.path().extension().string();
-        if (!rt::equal_nocase(ext, ".tps")) continue;
-        bool tag = false;
-        for (const auto& f : data::all_files())
-            if (is_tag_file(*f.decl) && rt::equal_nocase(base_name(f.decl->path), name)) tag = true;
-        if (tag || rt::equal_nocase(name, "tagfilepos_.tps")) continue;
+        // The declared files only: the tag files, journals and whatever else lies there stay out.
+        if (!is_data_file_name(name)) continue;
         out.push_back({std::string(kDataFolder) + "/" + name, e.path().string()});
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.entry < b.entry; });
@@ -93,22 +104,96 @@ std::vector<DataFile> data_files() {
 }
 
 int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress) {
-    std::vector<zipkit::Source> files;
-    for (const auto& f : data_files()) files.push_back({f.entry, f.path});
-    if (int code = zipkit::write_archive(archive, files, 5, error, progress)) return code;
-    // Read back before anything relies on it.
-    return zipkit::verify_archive(archive, error);
-}
-
-void delete_tag_files() {
+    const auto files = data_files();
     std::error_code ec;
-    for (const char* name : {"tagfilepos_.tps", "tagfile_.tps", "tagset_.tps", "tagpos_.tps"}) {
-        std::string path = on_disk(name);
-        if (!path.empty()) stdfs::remove(path, ec);
+    const stdfs::path target(archive);
+    const stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
+    stdfs::create_directories(folder, ec);
+    // The copies of one moment go beside the archive (its disk has room for it), readable by
+    // this account only: they hold what the archive holds.
+    std::string staging = (folder / ".backup-XXXXXX").string();
+    if (!::mkdtemp(staging.data())) {
+        error = folder.string() + ": " + std::strerror(errno);
+        return 9;
     }
+    struct Gone {
+        std::string path;
+        ~Gone() {
+            std::error_code e;
+            stdfs::remove_all(path, e);
+        }
+    } gone{staging};
+    std::vector<fs::Copy> copies;
+    for (const auto& f : files) copies.push_back({f.path, (stdfs::path(staging) / stdfs::path(f.path).filename()).string()});
+    if (progress) progress(0);
+    // One moment of every file: never bytes copied while another station commits.
+    if (std::string why = fs::copy_consistent(copies, fs::lock_wait()); !why.empty()) {
+        error = why;
+        return 10;
+    }
+    if (progress) progress(10);
+    // Each copy read through whole before the archive is called done; the check runs beside the
+    // compression, which reads the same copies.
+    std::string bad;
+    std::thread checker([&] {
+        for (size_t i = 0; i < files.size() && bad.empty(); ++i) {
+            const std::string name = stdfs::path(files[i].path).filename().string();
+            if (std::string why = fs::check_stored_database(copies[i].to, shape_named(name)); !why.empty())
+                bad = files[i].entry + ": " + why + ". Nothing was backed up.";
+        }
+    });
+    std::vector<zipkit::Source> sources;
+    for (size_t i = 0; i < files.size(); ++i) sources.push_back({files[i].entry, copies[i].to});
+    // Written beside the copies and put in place only when whole: an earlier archive of that
+    // name stays as it was when anything fails.
+    const std::string written = (stdfs::path(staging) / "archive.zip").string();
+    int code = zipkit::write_archive(written, sources, 5, error, [&](int p) {
+        if (progress) progress(10 + p * 8 / 10);
+    });
+    checker.join();
+    if (!code && !bad.empty()) {
+        error = bad;
+        code = 11;
+    }
+    // Read back before anything relies on it.
+    if (!code) code = zipkit::verify_archive(written, error);
+    if (code) return code;
+    stdfs::rename(written, target, ec);
+    if (ec) {
+        error = archive + ": " + ec.message();
+        return 12;
+    }
+    if (progress) progress(100);
+    return 0;
 }
 
-int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error) {
+bool delete_tag_files() {
+    // Another station's lists (and its saved sets) are its own while it runs.
+    if (auto* reg = fs::stations::station(); reg && !reg->others().empty()) return false;
+    std::vector<std::string> paths;
+    for (const auto& e : data::all_files()) {
+        if (!is_tag_file(*e.decl)) continue;
+        const std::string path = on_disk(base_name(e.decl->path));
+        if (path.empty()) continue;
+        // Taking it to ourselves fails while another window or process has it open.
+        auto rec = std::unique_ptr<void, void (*)(void*)>(e.decl->new_record(), e.decl->delete_record);
+        fs::File probe(*e.decl, rec.get());
+        fs::OPEN(probe, fs::mode::ReadOnly | fs::mode::DenyAll);
+        const int code = rt::ERRORCODE();
+        const bool in_use = code == rt::err::AccessDenied || code == rt::err::FileLocked;
+        if (!code) fs::CLOSE(probe);
+        rt::CLEARERROR();
+        if (in_use) return false;
+        paths.push_back(path);
+    }
+    std::error_code ec;
+    for (const auto& p : paths) stdfs::remove(p, ec);
+    // A name of the same family that no declared file bears.
+    if (std::string stray = on_disk("tagfilepos_.tps"); !stray.empty()) stdfs::remove(stray, ec);
+    return true;
+}
+
+int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users) {
     zipkit::Reader r;
     if (int code = r.open(archive, error)) return code;
     std::vector<std::string> names;
@@ -132,6 +217,13 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
         else if (!is_data_file_name(name.substr(slash + 1)))
             why = "not a data file of this system";
         if (!why.empty()) {
+            // An entry in the place of a data file that cannot be put back leaves the folder two
+            // folders mixed if the others go in: the whole archive is refused.
+            const std::string base = name.substr(name.find_last_of('/') + 1);
+            if (is_data_file_name(base) && slash != std::string::npos && rt::equal_nocase(name.substr(0, slash), kDataFolder)) {
+                error = e.name + ": " + why + ", not a data file.|Nothing was restored.";
+                return 34;
+            }
             plan.refused.push_back(e.name + ": " + why);
             continue;
         }
@@ -144,6 +236,10 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
                 return 31;
             }
         names.push_back(canon);
+        if (!replace_users && rt::equal_nocase(canon, kUsersStore)) {
+            plan.users_kept = true;
+            continue;
+        }
         std::string head;
         if (int code = r.read_head(e, 100, head, error)) return code;
         if (std::string bad = rt::file::check_database_head(head, e.size); !bad.empty()) {

@@ -18,23 +18,35 @@ std::vector<DataFile> data_files();
 // the tag files are not).
 bool is_data_file_name(const std::string& name);
 
-// Writes the data files into `archive` (deflate level 5) and reads every entry back; 0 when
-// the archive is complete and sound, else a code with `error` saying why. `progress`: 0..100.
+// Why the database at `path` cannot stand as the data file `name` ("" when it can): a data file
+// of this system, whole, holding exactly the table and keys of its declaration.
+std::string check_data_file(const std::string& path, const std::string& name);
+
+// Writes the data files into `archive` (deflate level 5): one moment of all of them, copied
+// through the storage engine under one read transaction over every file (saves at other
+// stations wait meanwhile), each copy checked whole (integrity and schema), then every entry
+// read back; 0 when the archive is complete and sound, else a code with `error` saying why.
+// `progress`: 0..100.
 int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress = {});
 
-// Deletes the tag files (passed over when missing or in use).
-void delete_tag_files();
+// Deletes the tag files and saved tag sets, none of which an archive holds, unless another
+// station is in the folder or another window or process has one of them open: then all stay
+// (they are that station's lists). True when they went (or there were none).
+bool delete_tag_files();
 
 struct RestorePlan {
     std::vector<std::string> accepted;  // entry names of data files
     std::vector<std::string> refused;   // "entry: why"
     uint64_t bytes = 0;                 // what the accepted files take on disk
+    bool users_kept = false;            // the archive's users store is left out: the live one stays
 };
 // Reads and checks the archive: entries that are not data files of this system under "data/"
-// are refused (absolute paths, "..", links, folders, other files) and listed; a data file that
-// is not the head of a whole database of this system, a name given twice, or files that do not
-// fit the free space of the data folder refuse the whole archive. 0 or a code with `error`.
-int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error);
+// are refused (absolute paths, "..", other files) and listed; a data file's entry that cannot
+// be put back (a link, a folder, not the head of a whole database of this system), a name given
+// twice, or files that do not fit the free space of the data folder refuse the whole archive.
+// The users store ("Access.Tps") is put back only with `replace_users` (the supervisor's
+// restore); else it is left out and users_kept says so. 0 or a code with `error`.
+int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users = false);
 
 // The data files among `plan.accepted` that some instance (a thread or station) holds open:
 // their names.

@@ -9,6 +9,7 @@
 #include "data/routines/startup.h"
 #include "data/routines/stations.h"
 #include "platform/abc/window/window_manager.h"
+#include "platform/access/access.h"
 #include "platform/help/help.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
@@ -157,7 +158,7 @@ void WIN_ARCHIVEBACKUPDATAFILE() {
                     a.w.select(a.cancel);
                 }
             } else if (f == a.start) {
-                if (!back_up(a, setup)) continue;
+                if (!may_write_output(rt::CLIP(a.name), "Excuse me...") || !back_up(a, setup)) continue;
                 rt::MESSAGE("Your Data Files are Backed Up!", "Excuse me...", rt::Icon::Asterisk);
                 a.w.close();
             } else {
@@ -229,7 +230,9 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                 }
                 archive::RestorePlan plan;
                 std::string error;
-                int code = archive::plan_restore(name, plan, error);
+                // Whoever restores the users store decides who may log in: the supervisor alone.
+                const bool supervisor = security::ds_CurrentLevel(0) == security::LevelSupervisor;
+                int code = archive::plan_restore(name, plan, error, supervisor);
                 if (!code && plan.accepted.empty()) {
                     code = 30;
                     error = "The archive holds no data files.";
@@ -271,8 +274,12 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     continue;
                 }
                 if (setup) remember_archive(name);
-                rt::MESSAGE(year ? name + " Data Files are Restored!" : "Your Data Files are Restored!", "Excuse me...",
-                            rt::Icon::Asterisk);
+                const std::string kept =
+                    plan.users_kept ? "|The users and their passwords (data/Access.Tps) are kept as they were: only the "
+                                      "supervisor restores them."
+                                    : "";
+                rt::MESSAGE((year ? name + " Data Files are Restored!" : "Your Data Files are Restored!") + kept,
+                            "Excuse me...", rt::Icon::Asterisk);
                 a.w.close();
             } else {
                 a.common(f, help);

@@ -10,11 +10,14 @@
 #include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
 #include "domain/ledger.h"
+#include "domain/totals.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/file/numbers.h"
 #include "platform/rt/strings.h"
+#include "platform/zip/zip.h"
 #include "postings/bookkeeping.h"
 #include "postings/vendors.h"
 #include "routines/exchange/archive.h"
@@ -75,27 +78,45 @@ std::vector<fs::Position> all(fs::File& f) {
     return out;
 }
 
-// Takes a document's amounts out of the running totals listed; a missing total is passed over.
-bool subtract(const std::vector<int>& totals, const std::vector<std::pair<const char*, double>>& columns,
-              bool count_one) {
-    for (int n : totals) {
+// Takes a removed document out of the running totals it counts in, as the postings count it
+// (domain/totals.h): one off each count, its amounts off those it is priced in. A missing total
+// is passed over.
+bool take_out(const std::vector<domain::Counted>& records, const TotalInvRecord& amounts) {
+    for (const domain::Counted& c : records) {
         TOT = {};
-        TOT.RECORDNO = uint8_t(n);
+        TOT.RECORDNO = uint8_t(c.record);
         fs::GET(TOTALINV, TOT_RecordNo_Key);
         if (failed()) {
             rt::CLEARERROR();
             continue;
         }
-        for (const auto& [col, v] : columns)
-            set(TOTALINV, col, (domain::Money::of(num(TOTALINV, col)) - domain::Money::of(v)).amount());
-        if (count_one) TOT.TOTALITEMS -= 1;
+        TOT.TOTALITEMS -= 1;
+        if (c.priced) domain::add_amounts(TOT, amounts, -1);
         fs::PUT(TOTALINV);
         if (failed()) return false;
     }
     return true;
 }
 
-bool blank(const fs::File& f, std::string_view name) { return text(f, name).empty(); }
+
+// The numbers the documents of a file bear.
+std::set<int32_t> numbers(fs::File& f, std::string_view field) {
+    std::set<int32_t> out;
+    fs::SET(f);
+    while (fs::NEXT(f), !failed()) out.insert(int32_t(num(f, field)));
+    rt::CLEARERROR();
+    return out;
+}
+
+// The numbers the file's documents bear stay given once the closeout removes them: the next
+// document is numbered after the highest ever given, not after the highest left.
+bool keep_numbers_given(fs::File& docs, std::string_view field, const fs::Key& key) {
+    const std::set<int32_t> given = numbers(docs, field);
+    if (given.empty()) return true;
+    const int64_t highest = std::max<int64_t>(*given.rbegin(), fs::number_floor(docs, key));
+    fs::set_number_floor(docs, key, highest);
+    return !failed();
+}
 
 // ---- The steps ---------------------------------------------------------------------------------
 
@@ -122,82 +143,57 @@ bool business_expenses(const Options& o) {
 }
 
 bool credit_memos(const Options& o) {
+    if (!keep_numbers_given(CREDIT, "CreditMemoNo", CRE_CreditMemoNo_Key)) return false;
     for (fs::Position p : dated(CREDIT, "Date", 0, o.end_date)) {
         fs::GET(CREDIT, p);
         if (failed()) return false;
-        std::vector<int> totals{3};
-        if (!blank(CREDIT, "CustomerNo")) totals.push_back(11);
-        if (!blank(CREDIT, "LName")) totals.push_back(12);
-        if (!blank(CREDIT, "Company")) totals.push_back(13);
-        if (!blank(CREDIT, "SalesmanNo")) totals.push_back(14);
-        const std::vector<std::pair<const char*, double>> cols{
-            {"RETAIL", num(CREDIT, "Retail")},     {"DISCOUNT", num(CREDIT, "TotalDiscount")},
-            {"SHIPPING", num(CREDIT, "Shipping")}, {"TAX", num(CREDIT, "Tax")},
-            {"GST", num(CREDIT, "GST")},           {"COUNTYTAX", num(CREDIT, "CountyTax")},
-            {"CITYTAX", num(CREDIT, "CityTax")},   {"LABOR", num(CREDIT, "Labor")},
-            {"TOTALDUE", num(CREDIT, "TotalDue")}};
+        const CreditRecord memo = CRE;
         fs::DELETE(CREDIT);
-        if (failed() || !subtract(totals, cols, true)) return false;
+        if (failed() || !take_out(domain::memo_records(memo), domain::memo_amounts(memo))) return false;
     }
     return true;
 }
 
-bool remove_dated(fs::File& f, const Options& o) {
-    for (fs::Position p : dated(f, "Date", 0, o.end_date)) {
-        fs::GET(f, p);
-        if (!failed()) fs::DELETE(f);
+// A document's lines go with it, whatever their own dates (a line is dated when saved, and a
+// document's date can be moved later), and stay while it stays: every line whose document is
+// gone is removed, so no later document given that number finds lines of another.
+bool remove_orphan_lines(fs::File& lines, std::string_view line_no, fs::File& docs, std::string_view doc_no) {
+    const std::set<int32_t> kept = numbers(docs, doc_no);
+    std::vector<fs::Position> gone;
+    fs::SET(lines);
+    while (fs::NEXT(lines), !failed())
+        if (!kept.count(int32_t(num(lines, line_no)))) gone.push_back(fs::POSITION(lines));
+    rt::CLEARERROR();
+    for (fs::Position p : gone) {
+        fs::GET(lines, p);
+        if (!failed()) fs::DELETE(lines);
         if (failed()) return false;
     }
     return true;
 }
 
 bool invoices(const Options& o) {
+    if (!keep_numbers_given(INVOICE, "InvoiceNo", INV_InvoiceNo_Key)) return false;
     for (fs::Position p : dated(INVOICE, "Date", 0, o.end_date)) {
         fs::GET(INVOICE, p);
         if (failed()) return false;
         const int rebill = int(num(INVOICE, "REBILL"));
-        // A recurring invoice an earlier closeout kept is out of the totals already.
+        // A recurring invoice stays, flagged as kept by a closeout: still listed, still counted.
         if (rebill == 2) continue;
-        std::vector<int> totals{1};
-        if (!blank(INVOICE, "CustomerNo")) totals.push_back(4);
-        if (!blank(INVOICE, "LName")) totals.push_back(10);
-        if (!blank(INVOICE, "POnumber")) totals.push_back(5);
-        if (rebill != 0) totals.push_back(7);
-        if (!blank(INVOICE, "SalesmanNo")) totals.push_back(8);
-        if (!blank(INVOICE, "Company")) totals.push_back(9);
-        const std::vector<std::pair<const char*, double>> cols{
-            {"RETAIL", num(INVOICE, "Retail")},       {"DISCOUNT", num(INVOICE, "TotalDiscount")},
-            {"COD", num(INVOICE, "COD")},             {"SHIPPING", num(INVOICE, "Shipping")},
-            {"TAX", num(INVOICE, "Tax")},             {"GST", num(INVOICE, "GST")},
-            {"COUNTYTAX", num(INVOICE, "COUNTYTAX")}, {"CITYTAX", num(INVOICE, "CITYTAX")},
-            {"LABOR", num(INVOICE, "LABOR")},         {"TOTALDUE", num(INVOICE, "TOTALDUE")}};
         if (rebill == 1) {
             set(INVOICE, "REBILL", 2);
             fs::PUT(INVOICE);
-        } else {
-            fs::DELETE(INVOICE);
+            if (failed()) return false;
+            continue;
         }
-        if (failed() || !subtract(totals, cols, true)) return false;
+        const InvoiceRecord invoice = INV;
+        fs::DELETE(INVOICE);
+        if (failed() || !take_out(domain::invoice_records(invoice), domain::invoice_amounts(invoice))) return false;
     }
     return true;
 }
 
-bool invoice_lines(const Options& o) {
-    for (fs::Position p : dated(DESCRIPTION, "Date", 0, o.end_date)) {
-        fs::GET(DESCRIPTION, p);
-        if (failed()) return false;
-        INV = {};
-        INV.InvoiceNo = int32_t(num(DESCRIPTION, "InvoiceNo"));
-        const fs::Position line = fs::POSITION(DESCRIPTION);
-        fs::GET(INVOICE, INV_InvoiceNo_Key);
-        if (!failed()) continue;  // its invoice stays: so does the line
-        rt::CLEARERROR();
-        fs::GET(DESCRIPTION, line);
-        if (!failed()) fs::DELETE(DESCRIPTION);
-        if (failed()) return false;
-    }
-    return true;
-}
+bool invoice_lines(const Options&) { return remove_orphan_lines(DESCRIPTION, "InvoiceNo", INVOICE, "InvoiceNo"); }
 
 // The rows of a ledger whose `field` holds `value`, by position.
 std::vector<fs::Position> ledger_rows(fs::File& f, const fs::Key& key, std::string_view name, const std::string& value) {
@@ -213,6 +209,14 @@ std::vector<fs::Position> ledger_rows(fs::File& f, const fs::Key& key, std::stri
 int32_t day_after(const Options& o) { return o.end_date + 1; }
 
 bool customer_ledger(const Options& o) {
+    // A row of a document the closeout removed goes with it into the opening balance, whatever
+    // its date: left, it would name a number a later invoice or memo is given.
+    const std::set<int32_t> invoices_kept = numbers(INVOICE, "InvoiceNo"), memos_kept = numbers(CREDIT, "CreditMemoNo");
+    auto closes = [&](const fs::File& f) {
+        const auto invoice = int32_t(num(f, "InvoiceNo")), memo = int32_t(num(f, "CreditMemoNo"));
+        return num(f, "Date") <= o.end_date || (invoice != 0 && !invoices_kept.count(invoice)) ||
+               (memo != 0 && !memos_kept.count(memo));
+    };
     for (fs::Position c : all(CUSTOMER)) {
         fs::GET(CUSTOMER, c);
         if (failed()) return false;
@@ -229,7 +233,7 @@ bool customer_ledger(const Options& o) {
                 }
                 const domain::Cents amount = domain::ledger_cents(FIN);
                 balance.add(amount);
-                if (num(FINANCE, "Date") <= o.end_date) {
+                if (closes(FINANCE)) {
                     closed.add(amount);
                     fs::DELETE(FINANCE);
                     if (failed()) return false;
@@ -249,19 +253,13 @@ bool customer_ledger(const Options& o) {
 }
 
 bool purchase_orders(const Options& o) {
+    if (!keep_numbers_given(PURORDER, "POrderNo", PUR_POrderNo_Key)) return false;
     for (fs::Position p : dated(PURORDER, "Date", 0, o.end_date)) {
         fs::GET(PURORDER, p);
         if (failed()) return false;
-        std::vector<int> totals{2};
-        if (!blank(PURORDER, "CustomerLName")) totals.push_back(15);
-        if (!blank(PURORDER, "SalesmanNo")) totals.push_back(16);
-        const std::vector<std::pair<const char*, double>> cols{
-            {"COST", num(PURORDER, "Cost")},           {"TOTALDUE", num(PURORDER, "TotalDue")},
-            {"SHIPPING", num(PURORDER, "Shipping")},   {"DISCOUNT", num(PURORDER, "TotalDiscount")},
-            {"TAX", num(PURORDER, "Tax")},             {"COUNTYTAX", num(PURORDER, "CountyTax")},
-            {"CITYTAX", num(PURORDER, "CityTax")},     {"GST", num(PURORDER, "GST")}};
+        const PurOrderRecord order = PUR;
         fs::DELETE(PURORDER);
-        if (failed() || !subtract(totals, cols, true)) return false;
+        if (failed() || !take_out(domain::order_records(order), domain::order_amounts(order))) return false;
     }
     return true;
 }
@@ -276,6 +274,11 @@ bool received_stock(const Options&) {
 }
 
 bool vendor_ledger(const Options& o) {
+    const std::set<int32_t> orders_kept = numbers(PURORDER, "POrderNo");
+    auto closes = [&](const fs::File& f) {
+        const auto order = int32_t(num(f, "POrderNo"));
+        return num(f, "Date") <= o.end_date || (order != 0 && !orders_kept.count(order));
+    };
     for (fs::Position v : all(VENDOR)) {
         fs::GET(VENDOR, v);
         if (failed()) return false;
@@ -286,7 +289,7 @@ bool vendor_ledger(const Options& o) {
                 fs::GET(VENFIN, p);
                 if (failed()) return false;
                 const domain::Cents amount = domain::vendor_ledger_cents(VEF);
-                if (num(VENFIN, "Date") <= o.end_date) {
+                if (closes(VENFIN)) {
                     closed.add(amount);
                     fs::DELETE(VENFIN);
                     if (failed()) return false;
@@ -335,6 +338,9 @@ std::vector<std::pair<int32_t, int32_t>> new_numbers(const Options& o, std::set<
 }
 
 bool renumber(const Options& o) {
+    // The clerk asked for new numbers: they go on from the invoices that remain.
+    fs::set_number_floor(INVOICE, INV_InvoiceNo_Key, 0);
+    if (failed()) return false;
     const auto moves = new_numbers(o, nullptr);
     std::map<int32_t, int32_t> to;
     for (const auto& [from, n] : moves) to[from] = n;
@@ -385,23 +391,23 @@ const std::vector<Step>& steps() {
         {"Closing Out Credit Records", FileId::CREDIT, credit_memos,
          [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV}; }, true},
         {"Closing Out Crscription Records", FileId::CREDIT,
-         [](const Options& o) { return remove_dated(CRSCRIPTION, o); },
-         [] { return std::vector<fs::File*>{&CRSCRIPTION}; }},
+         [](const Options&) { return remove_orphan_lines(CRSCRIPTION, "CreditMemoNo", CREDIT, "CreditMemoNo"); },
+         [] { return std::vector<fs::File*>{&CRSCRIPTION, &CREDIT}; }},
         {"Closing Out Invoice Records", FileId::INVOICE, invoices,
          [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV}; }, true},
         {"Closing Out Description Records", FileId::INVOICE, invoice_lines,
          [] { return std::vector<fs::File*>{&DESCRIPTION, &INVOICE}; }},
         {"Closing Out Customer Finance Records", FileId::INVOICE, customer_ledger,
-         [] { return std::vector<fs::File*>{&CUSTOMER, &FINANCE}; }},
+         [] { return std::vector<fs::File*>{&CUSTOMER, &FINANCE, &INVOICE, &CREDIT}; }},
         {"Closing Out Purchase Order Records", FileId::PURORDER, purchase_orders,
          [] { return std::vector<fs::File*>{&PURORDER, &TOTALINV}; }, true},
         {"Closing Out Purscription Records", FileId::PURORDER,
-         [](const Options& o) { return remove_dated(PURDESCRIPTION, o); },
-         [] { return std::vector<fs::File*>{&PURDESCRIPTION}; }},
+         [](const Options&) { return remove_orphan_lines(PURDESCRIPTION, "PurOrderNo", PURORDER, "POrderNo"); },
+         [] { return std::vector<fs::File*>{&PURDESCRIPTION, &PURORDER}; }},
         {"Closing Out Purscription Records", FileId::PURORDER, received_stock,
          [] { return std::vector<fs::File*>{&STSTREND}; }},
         {"Closing Out Vendor Finance Records", FileId::PURORDER, vendor_ledger,
-         [] { return std::vector<fs::File*>{&VENDOR, &VENFIN}; }},
+         [] { return std::vector<fs::File*>{&VENDOR, &VENFIN, &PURORDER}; }},
         {"Assigning New Invoice Numbers", FileId::INVOICE, renumber,
          [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE}; }, true},
     };
@@ -495,7 +501,15 @@ int Run::start(std::string& error) {
         return code;
     }
     std::string why;
-    if (!marker_->create(whole_folder::kCloseoutMarker, archive + "\n", why)) {
+    // The marker names the archive, its year and its checksum: the start undoes to this archive
+    // and no other.
+    const std::string sum = zipkit::file_checksum(archive);
+    if (sum.empty()) {
+        error = "The archive " + archive + " cannot be read back; nothing was closed out.";
+        return 2;
+    }
+    if (!marker_->create(whole_folder::kCloseoutMarker,
+                         archive + "\n" + std::to_string(rt::YEAR(o_.end_date)) + "\n" + sum + "\n", why)) {
         error = "Nothing was closed out: " + why;
         return 2;
     }
@@ -561,6 +575,29 @@ int run(const Options& o, std::string& error, const std::function<void(int)>& st
 }
 
 bool pending() { return whole_folder::exists(whole_folder::kCloseoutMarker); }
+
+std::string marked_archive(const std::string& marker, std::string& archive) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < marker.size();) {
+        const size_t end = marker.find('\n', at);
+        lines.push_back(marker.substr(at, end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    archive = lines.empty() ? std::string() : lines[0];
+    if (lines.size() < 3 || lines[1].size() != 4 || lines[1].find_first_not_of("0123456789") != std::string::npos)
+        return "it names no archive and year of a closeout";
+    const int year = std::stoi(lines[1]);
+    if (archive != archive_name(rt::DATE(12, 31, year)))
+        return "it names " + archive + ", which is not the archive a closeout of " + lines[1] + " writes";
+    // The archive itself, in this folder's own eoy: no link leads elsewhere.
+    std::error_code ec;
+    const auto folder = stdfs::symlink_status("eoy", ec), file = stdfs::symlink_status(archive, ec);
+    if (folder.type() != stdfs::file_type::directory || file.type() != stdfs::file_type::regular)
+        return archive + " is not a file in this folder's eoy";
+    if (zipkit::file_checksum(archive) != lines[2]) return archive + " is not the archive the closeout wrote (its checksum differs)";
+    return {};
+}
 
 int undo(const std::string& archive, std::string& error) {
     if (archive.empty()) {

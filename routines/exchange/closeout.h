@@ -67,6 +67,10 @@ int run(const Options& o, std::string& error, const std::function<void(int)>& st
 
 // Whether a closeout is under way or was left unfinished (its marker is there).
 bool pending();
+// Whether a closeout's marker names the archive that closeout wrote: this folder's
+// "eoy/EOY<year>.zip" of the year it names, a plain file there, with the checksum written beside
+// it. "" when it does (`archive` is then its name), else why not.
+std::string marked_archive(const std::string& marker, std::string& archive);
 // Puts the archive a closeout wrote before it began back in place of the data files.
 int undo(const std::string& archive, std::string& error);
 

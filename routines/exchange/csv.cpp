@@ -14,6 +14,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/picture.h"
+#include "platform/rt/private_file.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/dialogs.h"
 #include "platform/rt/ui/message.h"
@@ -51,6 +52,8 @@ const fs::FileDecl& line_decl() {
 struct RawLine {
     std::string text;
     int64_t number = 0;  // in the file, from 1
+    int64_t at = 0;      // its byte offset in the file + 1
+    size_t bytes = 0;    // its bytes in the file, without the line's end
 };
 
 struct State {
@@ -102,12 +105,21 @@ void error_box(const std::string& caption_op) {
                 caption_op + rt::CLIP(st().path), rt::Icon::Hand);
 }
 
+// Whether a text would be taken for a formula by a spreadsheet ("=", "+", "-", "@" first), with
+// the apostrophes that may already stand in front of it.
+bool formula_like(std::string_view text) {
+    const size_t at = text.find_first_not_of('\'');
+    return at != std::string_view::npos && std::string_view("=+-@").find(text[at]) != std::string_view::npos;
+}
+
 // A text field quoted, in one pass and whole: quotes doubled, line feeds as "|", carriage
-// returns dropped, trailing blanks clipped.
-void quote_into(std::string& line, std::string_view text) {
+// returns dropped, trailing blanks clipped. A text a spreadsheet would run as a formula gets an
+// apostrophe in front, which the spreadsheet shows as text and the import takes off again.
+void quote_into(std::string& line, std::string_view text, bool guard = true) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
     line += '"';
+    if (guard && formula_like(text.substr(0, end))) line += '\'';
     for (size_t i = 0; i < end;) {
         const size_t special = std::min(text.find_first_of("\"\n\r", i), end);
         line.append(text.data() + i, special - i);
@@ -401,7 +413,7 @@ void append_prepared(const std::vector<Prepared>& fields, const void* record) {
         if (p.kind == 'N') {
             number_into(line, v);
         } else if (p.kind == 'S') {
-            quote_into(line, plain_number(v));
+            quote_into(line, plain_number(v), false);
         } else {
             line += '"';
             if (!p.picture.empty()) line += rt::FORMAT(v, p.picture);
@@ -459,7 +471,9 @@ void append_text(std::string text, bool header) {
 }  // namespace
 
 uint8_t EXPORTBASIC_OPENFILE(std::string name) {
-    if (!rt::CLIP(name).empty()) {
+    // A name the caller gives is its own choice; one the person picks is replaced only after a Yes.
+    const bool picked = rt::CLIP(name).empty();
+    if (!picked) {
         take_name(name);
     } else {
         std::string chosen = st().path;
@@ -469,8 +483,8 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         take_name(chosen);
     }
     auto& x = st();
-    if (const std::string why = exchange::output_target_problem(x.path); !why.empty()) {
-        rt::MESSAGE(why, "Export File", rt::Icon::Exclamation);
+    if (picked ? !exchange::may_write_output(x.path, "Export File") : !exchange::output_target_problem(x.path).empty()) {
+        if (!picked) rt::MESSAGE(exchange::output_target_problem(x.path), "Export File", rt::Icon::Exclamation);
         return 0;
     }
     if (x.file.is_open()) fs::CLOSE(x.file);
@@ -480,6 +494,9 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         error_box("Cannot CREATE ");
         return 0;
     }
+    // An export carries the company's records (card numbers among them when the supervisor
+    // chose so): its owner's alone, before a line is in it.
+    rt::make_private(x.file.disk_path(), rt::Readers::Owner);
     fs::OPEN(x.file, fs::mode::WriteOnly | fs::mode::DenyAll);
     if (rt::ERRORCODE()) {
         error_box("Cannot OPEN ");
@@ -615,6 +632,8 @@ bool raw_line(RawLine& out) {
     ++x.physical;
     out.text.swap(x.rec.LINE);
     out.number = x.physical;
+    out.at = int64_t(fs::POSITION(x.file));
+    out.bytes = out.text.size();
     x.bytes += int64_t(out.text.size()) + 2;
     if (x.physical == 1 && out.text.starts_with("\xEF\xBB\xBF")) out.text.erase(0, 3);
     return true;
@@ -650,7 +669,9 @@ int32_t IMPORTBASIC_NEXTRECORD() {
         break;
     }
     x.record_line = first.number;
+    RawLine last{{}, first.number, first.at, first.bytes};
     x.line.swap(first.text);
+    const size_t first_length = x.line.size();
     if (const char* why = line_problem(x.line)) {
         x.problem = why;
         return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
@@ -667,7 +688,9 @@ int32_t IMPORTBASIC_NEXTRECORD() {
             unclosed = true;
             break;
         }
-        x.line += '\n';
+        // The line break as the file has it: a CR LF inside a quoted field is kept as CR LF.
+        x.line += more.at - last.at - int64_t(last.bytes) == 2 ? "\r\n" : "\n";
+        last = RawLine{{}, more.number, more.at, more.bytes};
         x.line += more.text;
         joined.push_back(std::move(more));
         if (line_problem(joined.back().text) || utf8_chars(x.line) > int64_t(kLineWidth)) {
@@ -681,7 +704,7 @@ int32_t IMPORTBASIC_NEXTRECORD() {
     }
     if (unclosed) {
         for (auto it = joined.rbegin(); it != joined.rend(); ++it) x.pending.push_front(std::move(*it));
-        x.line.resize(std::min(x.line.find('\n'), x.line.size()));  // the first line alone
+        x.line.resize(first_length);  // the first line alone
         x.problem = "a quote is not closed";
     }
     return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
@@ -727,6 +750,8 @@ uint8_t IMPORTBASIC_NEXTFIELD() {
             }
             f.resize(out);
         }
+        // The apostrophe an export put in front of a formula-like text.
+        if (f.size() > 1 && f[0] == '\'' && formula_like(std::string_view(f).substr(1))) f.erase(0, 1);
         publish_field(x, f);
         return 1;
     }

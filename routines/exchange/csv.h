@@ -10,7 +10,10 @@
 //
 // Text is UTF-8; a byte-order mark in front of the first line is passed over. A quoted field
 // may hold commas, doubled quotes and line breaks: a line whose quote is still open when it
-// ends goes on on the next line (the break is kept in the field). Empty lines are passed over
+// ends goes on on the next line (the break is kept in the field as the file has it, CR LF or
+// LF). A text beginning "=", "+", "-" or "@" (after any apostrophes) is written behind one more
+// apostrophe, so a spreadsheet shows it as text, and a quoted field read back loses that one
+// apostrophe. Empty lines are passed over
 // and counted (blank_lines), never taken for the end of the file. Fields and texts are
 // written and read whole. A line that cannot be read as it stands (longer than 64,000
 // characters, a NUL, no UTF-8, a quote never closed, text after a closing quote) is still

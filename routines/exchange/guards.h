@@ -17,7 +17,15 @@ namespace exchange {
 
 using data::may_use;
 
+// Nor onto a key file of this station (the card numbers' and users store's, the mail
+// password's): a backup or export written there would destroy the key.
+//
 // "" when `path` may be written; otherwise why not, for the person.
 std::string output_target_problem(const std::string& path);
+
+// The check before a backup or export is written: the target may be written, and a file that
+// is there already is replaced only after the person says Yes. False (after saying why, or on
+// No) when nothing is to be written.
+bool may_write_output(const std::string& path, const std::string& caption);
 
 }  // namespace exchange

@@ -169,6 +169,9 @@ void ImportWindow::run_import() {
     if (!r.complete() || r.masked || !csv::blank_lines().empty()) {
         rt::MESSAGE(run.summary(), r.cancelled ? "Import Cancelled" : "Import Not Complete",
                     r.refused || r.failed ? rt::Icon::Exclamation : rt::Icon::Asterisk);
+    } else {
+        // As the export does: what was done, counted.
+        rt::MESSAGE(run.summary(), "Import Completed", rt::Icon::Asterisk);
     }
     GLOBALRESPONSE = r.complete() ? abc::Response::Completed : abc::Response::Cancelled;
 }

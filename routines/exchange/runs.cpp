@@ -537,8 +537,18 @@ ImportRun::~ImportRun() {
 std::string ImportRun::summary(size_t max_lines) const {
     std::string s = std::to_string(result_.inserted) + " record(s) added, " + std::to_string(result_.updated) +
                     " updated, " + std::to_string(result_.refused) + " line(s) not imported.";
-    if (!csv::blank_lines().empty())
-        s += "|" + std::to_string(csv::blank_lines().size()) + " empty line(s) passed over.";
+    if (!csv::blank_lines().empty()) {
+        s += "|" + std::to_string(csv::blank_lines().size()) + " empty line(s) passed over (line";
+        size_t shown = 0;
+        for (int64_t n : csv::blank_lines()) {
+            if (shown++ == max_lines) {
+                s += " ...";
+                break;
+            }
+            s += (shown == 1 ? " " : ", ") + std::to_string(n);
+        }
+        s += ").";
+    }
     size_t n = 0;
     for (const auto& p : result_.problems) {
         if (n++ == max_lines) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/rt/strings.h"
+#include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
 
 namespace exchange::whole_folder {
@@ -282,7 +283,29 @@ Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting
         if (take(m, kRestoreMarker, "A restore of the data files is under way at another station.")) {
             std::vector<std::string> names;
             if (swap_list(m.content(), names)) {
-                // The files were checked and the list written: only finishing is left.
+                // The files were checked and the list written: only finishing is left. What is
+                // still to go in is checked again: a marker and files put there by hand are
+                // not a restore this program checked.
+                std::string refused;
+                for (const auto& n : names) {
+                    std::error_code ec;
+                    const stdfs::path staged = stdfs::path(kIncoming) / n;
+                    if (n.find('/') != std::string::npos || n == ".." || !archive::is_data_file_name(n))
+                        refused = n + ": not a data file of this system";
+                    else if (stdfs::exists(stdfs::symlink_status(staged, ec)) &&
+                             stdfs::symlink_status(staged, ec).type() != stdfs::file_type::regular)
+                        refused = staged.string() + ": not a plain file";
+                    else if (stdfs::exists(staged, ec))
+                        if (std::string bad = archive::check_data_file(staged.string(), n); !bad.empty())
+                            refused = staged.string() + ": " + bad;
+                    if (!refused.empty()) break;
+                }
+                if (!refused.empty()) {
+                    out.usable = false;
+                    say(std::string(kRestoreMarker) + " says a restore did not finish, but what it would put in is refused (" +
+                        refused + ").|Nothing was put in. The supervisor must look at the data folder before it is used.");
+                    return out;
+                }
                 std::vector<Move> done;
                 std::string error;
                 for (const auto& n : names)
@@ -305,7 +328,14 @@ Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting
     }
     Marker m;
     if (take(m, kCloseoutMarker, "A year-end closeout is under way at another station.")) {
-        std::string archive = m.content().substr(0, m.content().find('\n')), error;
+        std::string archive, error;
+        if (const std::string why = closeout::marked_archive(m.content(), archive); !why.empty()) {
+            // Only the archive the closeout wrote is put back; anything else could be any file.
+            out.usable = false;
+            say(std::string(kCloseoutMarker) + " says a year-end closeout did not finish, but " + why +
+                ".|Nothing was put back. The supervisor must look at the data folder before it is used.");
+            return out;
+        }
         if (closeout::undo(archive, error)) {
             out.usable = false;
             say("A year-end closeout did not finish, and it cannot be undone: " + error +
@@ -314,7 +344,8 @@ Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting
             return out;
         }
         m.remove();
-        say("A year-end closeout did not finish. The data files are as they were before it.");
+        say("A year-end closeout did not finish. The data files are as they were before it: they were put back from "
+            "the archive " + archive + ".");
     }
     return out;
 }

@@ -4,7 +4,8 @@
 // folder, finds an operation that died half done and finishes or undoes it before any window
 // opens:
 //
-//   data/Closeout.pending   a closeout is under way; it names the archive written before it
+//   data/Closeout.pending   a closeout is under way; it names the archive written before it,
+//                           the year and the archive's checksum (only that archive is put back)
 //   data/Restore.pending    a restore is putting files in ("stage": taking them out of the
 //                           archive, nothing replaced yet; "swap": the list of files to swap in)
 //   data/Restore.new/       the files a restore puts in, checked, before the swap
@@ -79,7 +80,9 @@ struct Outcome {
     std::string said;       // for the person; empty when nothing was left half done
 };
 // Finishes a restore's swap and undoes a closeout that died half done; a restore that died
-// before its swap is forgotten. While another station still runs one, `waiting(what)` is called
+// before its swap is forgotten. A marker no run of this folder wrote (a closeout's naming any
+// other archive, a swap of files that fail the restore's checks) is refused with a word and
+// left for the supervisor: the folder is then not usable. While another station still runs one, `waiting(what)` is called
 // and its end waited for; without `wait`, the folder is not usable meanwhile.
 Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting = {}, bool wait = true);
 

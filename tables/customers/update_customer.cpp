@@ -239,10 +239,10 @@ protected:
                     Field{"Tax  #:", "?CUS:TAXNUMBER", CUS.TaxNumber, "@s20"},
                     Field{"Discount:", "?CUS:CUSTOMERDISCOUNT", CUS.CustomerDiscount, "@n7.2"},
                     Label{"?DISCOUNTPERCENT", "%"},
-                    Field{"State Tax Rate:", "?CUS:TAXAMOUNT", CUS.TaxAmount, "@n7.3"},
+                    Rate{"State Tax Rate:", "?CUS:TAXAMOUNT", CUS.TaxAmount, "@n7.3"},
                     Check{"?CUS:LONGDISTANCE", " Figure PST on GST.", CUS.LongDistance},
-                    Field{"County Tax Rate:", "?CUS:COUNTYTAX", CUS.CountyTax, "@n7.3"}.hidden(),
-                    Field{"City Tax Rate:", "?CUS:CITYTAX", CUS.CityTax, "@n7.3"}.hidden(),
+                    Rate{"County Tax Rate:", "?CUS:COUNTYTAX", CUS.CountyTax, "@n7.3"}.hidden(),
+                    Rate{"City Tax Rate:", "?CUS:CITYTAX", CUS.CityTax, "@n7.3"}.hidden(),
                     Check{"?CUS:NOPSTTAX", " Do not charge PST.", CUS.NoPSTTax},
                     Check{"?CUS:NOGSTTAX", " Do not Charge GST.", CUS.NoGSTTax},
                     Field{"Credit Limit:", "?CUS:CREDITLIMIT", CUS.CreditLimit, "@n-15.2"},
@@ -347,8 +347,9 @@ protected:
         if (std::string name = printed_name(CUS.LName, CUS.FName); !name.empty()) CUS.Customer = name;
         payment_rules("");
         payment_rules("1");
-        // Available credit: what the limit leaves after the balance.
-        CUS.CreditLeft = domain::credit_left(CUS);
+        // Available credit: what the limit leaves after the balance; without a limit there is none
+        // to show (the postings keep it only while a limit is set).
+        CUS.CreditLeft = CUS.CreditLimit != 0 ? domain::credit_left(CUS) : 0;
         if (OriginalRequest == abc::Request::Insert && !pst_marked_ && !clip(CUS.TaxNumber).empty()) {
             pst_marked_ = true;
             CUS.NoPSTTax = 1;

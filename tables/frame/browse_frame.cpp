@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
 #include "postings/posting.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/fields.h"
@@ -155,7 +156,9 @@ Level BrowseFrame::Init() {
     Request = GLOBALREQUEST;
     rights_ = security::ds_Allowed(0, access_key());
     if (!(rights_ & 1u)) {
-        security::ds_SecwinMessage("AccessRestricted");
+        // Named, so that the supervisor knows which window's right to grant.
+        rt::MESSAGE("You do not have the right to use the window \"" + rt::CLIP(win_.caption()) + "\".|Ask your supervisor for access.",
+                    "Access Restricted", rt::Icon::Exclamation);
         GLOBALRESPONSE = abc::Response::Cancelled;
         refused_ = true;
         // The menu program pairs the opening event with the closing ones.
@@ -328,6 +331,7 @@ int BrowseFrame::Run(int number, int request) {
     if (OriginalRequest == abc::Request::View || !decl_.update_form) return abc::Response::Cancelled;
     GLOBALREQUEST = uint8_t(request);
     UpdateForm();
+    rows_changed_ = true;
     int response = GLOBALRESPONSE;
     if (response == abc::Response::Completed) {
         if (DeletePending && decl_.totals_record) {
@@ -359,6 +363,11 @@ void BrowseFrame::add_nonblank_range(abc::BrowseClass& brw, const rt::file::Key&
     bounds_.push_back(std::move(high));
 }
 
+namespace {
+// Rows a filtered tab's step limits look at from each end before taking the row reached.
+constexpr int kStepProbe = 64;
+}  // namespace
+
 void BrowseFrame::SetStepLimits() {
     if (number_steps_.empty()) return;
     auto* fm = data::access(decl_.file);
@@ -376,8 +385,14 @@ void BrowseFrame::SetStepLimits() {
         v.order(t.key);
         if (t.bound) v.range(t.bound, t.low, t.high);
         else if (decl_.range) v.range(decl_.range);
-        if (t.filter) v.filter(t.filter);
+        // A tab whose filter passes few rows (the credit memos of a long ledger) would walk its
+        // whole range from each end. A row the walk passes on the way to the first kept one lies
+        // no nearer the middle than it: after a page of refusals that row's value stands in, so
+        // the limits still enclose every kept row and opening costs a page, not the history.
+        int looked = 0;
+        if (t.filter) v.filter([&looked, keep = t.filter] { return ++looked > kStepProbe || keep(); });
         for (int end = 0; end < 2 && found; ++end) {
+            looked = 0;
             rt::file::SET(v);
             end ? rt::file::PREVIOUS(v) : rt::file::NEXT(v);
             found = rt::ERRORCODE() == 0;
@@ -492,6 +507,7 @@ void BrowseFrame::RelabelTab(int tab, const std::string& caption, const std::str
 void BrowseFrame::CallOnThisThread(const std::function<void()>& proc, bool refill) {
     Update();
     proc();
+    rows_changed_ = true;
     Reset();
     if (refill) {
         brw_->ResetFromBuffer();
@@ -546,6 +562,7 @@ Level BrowseFrame::TakeWindowEvent() {
         return l;
     }
     case Event::GainFocus: {
+        rows_changed_ = true;
         Level l = WindowManager::TakeWindowEvent();
         if (decl_.holder) {
             if (w.iconized()) w.restore();

@@ -196,6 +196,11 @@ public:
     bool HasRecord() const;
     // Number steps take the first and last values of their tab's rows again.
     void SetStepLimits();
+    // Whether the list's rows may have changed since the last call: the window has just opened,
+    // its update form or another window called on this thread has run, or the window has been
+    // come back to (another station may have written meanwhile). A sum over all the rows is
+    // taken again only then: a page move or a move to the end costs a page, not the history.
+    bool TakeRowsChanged() { return std::exchange(rows_changed_, false); }
     // The queue field of a declared field name (0 when the queue has none); the fields of the
     // shown columns, in order.
     int FieldNumber(const std::string& name) const;
@@ -269,6 +274,7 @@ private:
     int holder_mark_ = 0;
     bool refused_ = false;
     bool files_open_ = false;
+    bool rows_changed_ = true;
 };
 
 }  // namespace tables

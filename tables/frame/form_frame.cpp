@@ -1,12 +1,15 @@
 #include "tables/frame/form_frame.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/routines/shell.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/events.h"
+#include "platform/rt/ui/message.h"
 #include "tables/frame/startup.h"
 
 namespace tables {
@@ -18,7 +21,9 @@ FormFrame::FormFrame(const FormSpec& decl, void* history_record) : decl_(decl), 
 
 void FormFrame::Execute() {
     win_.set_caption(decl_.caption);
-    form::build(win_, Declare(), lookups_);
+    const auto items = Declare();
+    form::build(win_, items, lookups_);
+    rates_ = form::rate_controls(win_, items);
     form::build_buttons(win_, decl_.buttons);
     SheetControl = win_.optional_feq("?CURRENTTAB");
     SetWindow(win_);
@@ -87,6 +92,7 @@ Level FormFrame::Init() {
     Open();
     if (SET.COLOR != 0) win_.set_background(0, SET.COLOR);
     fill_lookups();
+    for (auto& r : rates_) kept_rates_[r.feq] = r.use.get();
     win_.alert(rt::Key::MouseRight);
     Help.Init("qvxman.chm", 123);
     return Level::Benign;
@@ -146,6 +152,8 @@ Level FormFrame::TakeAccepted() {
     }
     for (auto& lookup : lookups_)
         if (f && f == lookup.feq) take_lookup(lookup);
+    for (auto& r : rates_)
+        if (f && f == r.feq) question_rate(r);
     AfterAccepted(f);
     return l;
 }
@@ -155,9 +163,37 @@ Level FormFrame::TakeNewSelection() {
     return WindowManager::TakeNewSelection();
 }
 
+void FormFrame::question_rate(form::RateControl& r) {
+    const std::string typed = r.use.get();
+    const double rate = std::strtod(typed.c_str(), nullptr);
+    std::string& kept = kept_rates_[r.feq];
+    if (rate <= 1 || typed == kept) {
+        kept = typed;
+        return;
+    }
+    auto shown = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6g", v);
+        return std::string(buf);
+    };
+    const std::string as_percent = shown(rate * 100), as_fraction = shown(rate / 100);
+    const std::string text = "A rate of " + shown(rate) + " is " + as_percent + " % of the amount.|" +
+                             "Rates are fractions of the amount: " + shown(rate) + " % is " + as_fraction + ".||Keep " +
+                             shown(rate) + " (" + as_percent + " %)?";
+    if (rt::MESSAGE(text, "Rate Above 100 %", rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::No) ==
+        rt::Button::Yes) {
+        kept = typed;
+        return;
+    }
+    r.use.set(kept);
+    win_.display();
+    win_.select(r.feq);
+}
+
 void FormFrame::show_row(const std::string& name, bool shown) {
     win_.set_hidden(win_.feq(name + ":PROMPT"), !shown);
     win_.set_hidden(win_.feq(name), !shown);
+    if (int unit = win_.optional_feq(name + ":UNIT")) win_.set_hidden(unit, !shown);
 }
 
 void FormFrame::fill_lookups() {

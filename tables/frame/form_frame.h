@@ -10,6 +10,7 @@
 //
 //   struct CustomerForm : FormFrame { ... Declare, PrimeFields, Rules ... };
 //   CustomerForm f; f.Execute();            // GLOBALRESPONSE holds the answer afterwards
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,16 @@ protected:
 
 private:
     void take_lookup(form::LookupControl& l);
+    // A rate above 1 just typed: kept only when the person says so, else the value before it.
+    void question_rate(form::RateControl& r);
 
     const FormSpec& decl_;
     rt::ui::Window win_;
     void* history_record_;
     abc::ToolbarClass toolbar_;
     std::vector<form::LookupControl> lookups_;
+    std::vector<form::RateControl> rates_;
+    std::map<int, std::string> kept_rates_;  // by feq: each rate's value as last kept
     bool files_open_ = false;
     bool named_ = false;
 };

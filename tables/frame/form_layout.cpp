@@ -38,6 +38,15 @@ Field::Field(std::string prompt_text, std::string name, rt::ui::Binding b, std::
     picture = std::move(pic);
 }
 
+Rate::Rate(std::string prompt_text, std::string name, double& var, std::string pic)
+    : Item(make(ControlKind::Entry, std::move(name))) {
+    prompt = std::move(prompt_text);
+    use = rt::ui::bind(var);
+    picture = std::move(pic);
+    is_rate = true;
+    tip = "The rate as a fraction of the amount: 0.0625 for 6.25 %";
+}
+
 Display::Display(std::string prompt_text, std::string name, rt::ui::Binding b, std::string pic)
     : Item(make(ControlKind::String, std::move(name))) {
     prompt = std::move(prompt_text);
@@ -110,7 +119,21 @@ void build(rt::ui::Window& w, const std::vector<Item>& items, std::vector<Lookup
         if (i.use.get) w.use(f, i.use);
         if (i.is_hidden) w.hide(f);
         build(w, i.children, lookups, f);
+        if (i.is_rate) {
+            int hint = w.add(ControlKind::String, i.name + ":UNIT", kRateHint, parent);
+            if (i.is_hidden) w.hide(hint);
+        }
     }
+}
+
+std::vector<RateControl> rate_controls(const rt::ui::Window& w, const std::vector<Item>& items) {
+    std::vector<RateControl> out;
+    for (const Item& i : items) {
+        if (i.is_rate) out.push_back({w.feq(i.name), i.use});
+        auto inner = rate_controls(w, i.children);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    return out;
 }
 
 void build_buttons(rt::ui::Window& w, const StandardButtons& b) {

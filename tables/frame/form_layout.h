@@ -56,6 +56,7 @@ struct Item {
     std::string choices;                // fixed choices of a drop list ("a|b|c")
     std::string value;                  // a radio's value
     bool is_hidden = false;
+    bool is_rate = false;               // a fraction of an amount (a tax rate)
     std::vector<Item> children;
     std::shared_ptr<const LookupList> lookup;
 
@@ -88,6 +89,14 @@ struct Field : Item {
         : Field(std::move(prompt), std::move(name), rt::ui::bind(var), std::move(picture)) {}
     Field(std::string prompt, std::string name, rt::ui::Binding use, std::string picture);
 };
+// A tax rate, kept as a fraction of the amount (0.0625 for 6.25 %): the entry says so beside it,
+// and the form questions a rate above 1 (100 %) before it keeps it.
+struct Rate : Item {
+    Rate(std::string prompt, std::string name, double& var, std::string picture);
+};
+// What a rate's entry says beside it.
+inline constexpr const char* kRateHint = "as a fraction: 0.0625 = 6.25 %";
+
 // A prompt and a value shown but not typed.
 struct Display : Item {
     template <class T>
@@ -149,5 +158,11 @@ struct LookupControl {
 // drop-down built is added to `lookups`.
 void build(rt::ui::Window& w, const std::vector<Item>& items, std::vector<LookupControl>& lookups, int parent = 0);
 void build_buttons(rt::ui::Window& w, const StandardButtons& buttons);
+// The rates among the declared items: each one's control and variable.
+struct RateControl {
+    int feq = 0;
+    rt::ui::Binding use;
+};
+std::vector<RateControl> rate_controls(const rt::ui::Window& w, const std::vector<Item>& items);
 
 }  // namespace tables::form

@@ -89,7 +89,7 @@ void PaymentListFrame::OnOpened() {
 
 void PaymentListFrame::AfterUpdateWindow() {
     auto& w = win();
-    balance_ = rt::round_cents(Balance(document_));
+    if (TakeRowsChanged()) balance_ = rt::round_cents(Balance(document_));
     // The view only marks for the form; the list decides again on every redisplay.
     GLO.THREADNO = 0;
     w.set_text("?CHANGE", "&Change");

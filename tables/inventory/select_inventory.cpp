@@ -64,7 +64,7 @@ const BrowseSpec& selection_spec() {
                      "STO:PartNo",      "STO:Manufactur", "STO:Vendor", "STO:DiscontinueItem"};
         b.hidden = {"STO:DoNotTrackStock", "STO:ShortDescription", "STO:SubCatagory"};
         const ListColumnSpec d{"D", 8, "@s1", "STO:DiscontinueItem"}, sp{"S", 8, "@s1", "STO:SPECIALITEM"},
-            stock{"Stock #", 70, "@s20", "STO:StockNo"}, category{"Category", 50, "@s10", "STO:Catagory"},
+            stock{"Stock #", 70, "@s20", "STO:StockNo"}, category{"Category", 50, "@s20", "STO:Catagory"},
             description{"Description", 140, "@s250", "STO:Description"}, own_description{"Description", 160, "@s250",
                                                                                      "STO:Description"},
             part{"Part #", 70, "@s20", "STO:PartNo"}, manufacturer{"Manufacturer", 55, "@s10", "STO:Manufactur"},

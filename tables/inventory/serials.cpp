@@ -194,10 +194,11 @@ protected:
         win().set_caption("Browse Stock #: " + item_ + " Serial #s...");
     }
 
-    // The counts follow every refill: adds, changes and deletes show at once. A serial number
-    // is chosen to be sold: only one in stock can be.
+    // The counts follow every change of the rows: adds, changes and deletes show at once (a
+    // page move counts nothing again). A serial number is chosen to be sold: only one in stock
+    // can be.
     void AfterUpdateWindow() override {
-        count();
+        if (TakeRowsChanged()) count();
         if (Request == abc::Request::Select)
             win().set_disabled(win().feq("?SELECT"), !HasRecord() || SEN.COUNTER != 1);
     }

@@ -112,7 +112,7 @@ protected:
     }
 
     void AfterUpdateWindow() override {
-        total();
+        if (TakeRowsChanged()) total();  // not again on a page move
         bool rows = HasRecord();
         win().set_disabled(win().feq("?CHANGE"), !rows);
         win().set_disabled(win().feq("?DELETE"), !rows);

@@ -238,7 +238,11 @@ protected:
             rt::CLEARERROR();
         }
         GLO.CATEGORY = kCategoryGroup;
-        return FormFrame::Init();
+        Level l = FormFrame::Init();
+        // The discontinued box is disabled for a new item: each new item of a batch starts on
+        // its stock number instead.
+        if (l == Level::Benign && Request == abc::Request::Insert) FirstField = win().feq("?STO:STOCKNO");
+        return l;
     }
 
     void PrimeFields() override {

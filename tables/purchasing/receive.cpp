@@ -74,6 +74,11 @@ protected:
         }
         w.display();
     }
+    // The amount saved is the next one to post.
+    Level TakeCompleted() override {
+        enter_receipt(STS);
+        return FormFrame::TakeCompleted();
+    }
 };
 
 const bool form_registered =
@@ -158,7 +163,7 @@ protected:
 
     void OnShow() override {
         char no[16];
-        std::snprintf(no, sizeof no, "%06d", int(order_));
+        std::snprintf(no, sizeof no, "%08d", int(order_));  // as the order list and the printed order show it
         win().set_caption(std::string("Select Purchase Order Stock Items Received for PO #: ") + no);
         // Every opening starts with nothing tagged.
         clear_list();
@@ -173,6 +178,8 @@ protected:
             if (done) w.disable(c);
             else if (!HasRecord() && std::string(c) != "?PRINTBUTTON") w.disable(c);
             else w.enable(c);
+        // Update posts the tagged rows, whichever row is highlighted.
+        if (done && FSTTAG_(tags::TagReceiveLines)) w.enable("?PRINTBUTTON");
         ApplyRights();
     }
 

@@ -200,13 +200,27 @@ protected:
     }
 
     bool MayVoid() override { return !INV.Quotes; }
-    void PostVoid() override { went_through(void_invoice(INV.InvoiceNo, rt::TODAY(), rt::CLIP(INV.SalesmanNo))); }
+    void PostVoid() override {
+        const std::string customer = rt::CLIP(INV.CustomerNo);
+        double kept = 0;
+        if (went_through(void_invoice(INV.InvoiceNo, rt::TODAY(), rt::CLIP(INV.SalesmanNo), &kept))) tell_kept(kept, customer);
+    }
 
     // The form has confirmed; an invoice's stock comes back only when the clerk says so.
     bool RemoveDocument() override {
         const bool return_stock =
             INV.Quotes || INV.VoidInvoice || yes_to("Do you wish to return the Invoice Items back to Inventory?");
-        return went_through(delete_invoice(INV.InvoiceNo, return_stock));
+        const std::string customer = rt::CLIP(INV.CustomerNo);
+        double kept = 0;
+        const bool done = went_through(delete_invoice(INV.InvoiceNo, return_stock, &kept));
+        if (done) tell_kept(kept, customer);
+        return done;
+    }
+
+    // A payment received stays on the books: the clerk learns where it went.
+    static void tell_kept(double kept, const std::string& customer) {
+        const std::string text = kept_credit_message(kept, customer);
+        if (!text.empty()) rt::MESSAGE(text, "Excuse me...", rt::Icon::Asterisk);
     }
 
     // With a cash drawer Print opens it and prints the receipt only.

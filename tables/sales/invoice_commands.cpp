@@ -3,9 +3,87 @@
 #include <cctype>
 #include <cstdio>
 
+#include "data/dictionary/totals.h"
+#include "data/managers/writes.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
 namespace tables::sales {
+
+using namespace postings::sales;
+
+using abc::Level;
+using data::FileId;
+
+namespace {
+
+// Opens the credit memo files for the object's life.
+struct CreditFiles {
+    bool ok = true;
+    std::vector<abc::FileManager*> opened;
+    CreditFiles() {
+        for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION}) {
+            if (access(id)->Open() == Level::Benign) opened.push_back(access(id));
+            else ok = false;
+        }
+    }
+    ~CreditFiles() {
+        for (auto* f : opened) f->Close();
+    }
+};
+
+template <class F>
+Posted with_credit_memo(F posting) {
+    PostingFiles files;
+    CreditFiles credit;
+    std::vector<rt::file::File*> all = posting_files();
+    all.push_back(&access(FileId::CREDIT)->file());
+    all.push_back(&access(FileId::CRSCRIPTION)->file());
+    Posted failure;
+    {
+        abc::Transaction tx(nullptr, all);
+        if (!tx) return failure_of(FileId::INVOICE);
+        failure = posting();
+        if (failure) return failure;
+        if (!tx.commit()) return failure_of(FileId::INVOICE);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Posted delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit) {
+    InvoiceRecord keep = INV;
+    Posted f = with_credit_memo([&]() -> Posted {
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = invoice_no;
+        bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
+        const bool ordinary = exists && !INV.Quotes && !INV.VoidInvoice;
+        if (ordinary)
+            if (auto f = take_back_memos(invoice_no, return_stock)) return f;
+        return delete_document(invoice_no, return_stock, kept_as_credit);
+    });
+    INV = keep;
+    return f;
+}
+
+Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
+    InvoiceRecord keep = INV;
+    Posted f = with_credit_memo([&]() -> Posted {
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = invoice_no;
+        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
+            return std::nullopt;
+        // The memos first, while the invoice they paid is still posted.
+        if (auto f = take_back_memos(invoice_no, true)) return f;
+        return void_document(invoice_no, date, salesman, kept_as_credit);
+    });
+    INV = keep;
+    return f;
+}
 
 namespace {
 
@@ -39,6 +117,14 @@ std::string url_encoded(const std::string& s) {
 }
 
 }  // namespace
+
+std::string kept_credit_message(double kept, const std::string& customer_no) {
+    if (rt::round_cents(kept) <= 0) return {};
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", rt::round_cents(kept));
+    return std::string("The payments of ") + amount + " received on this invoice stay on the books as a credit " +
+           "on the account of customer " + rt::CLIP(customer_no) + ".";
+}
 
 std::string tracking_request(const std::string& server, const std::string& user, const std::string& password,
                              const std::string& tracking_no) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
@@ -16,6 +17,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "tables/frame/calls.h"
 
@@ -132,10 +134,12 @@ public:
         }
         if (whole) {
             made.insert(made.end(), tick_made_.begin(), tick_made_.end());
+            late += tick_late_;
         } else {
             for (int32_t no : tick_) renew(no);  // each on its own, failures reported
         }
         tick_made_.clear();
+        tick_late_ = 0;
         failed_ = false;
         return l;
     }
@@ -153,8 +157,11 @@ public:
 
     Level TakeRecord() override {
         if (!scanned_) {
-            if (INV.REBILL == 1 && !INV.VoidInvoice && routines::recurrence_due(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact))
+            if (INV.REBILL == 1 && !INV.VoidInvoice && routines::recurrence_due(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact)) {
                 due_.push_back(INV.InvoiceNo);
+                // Its day passed without a run: renewed now, once.
+                if (routines::first_due(INV.DISPLAYREBILLCYCLE, INV.Date, exact) < today) late_.insert(INV.InvoiceNo);
+            }
             return Level::Benign;
         }
         if (!batch_) {
@@ -164,19 +171,22 @@ public:
         tick_.push_back(current_);
         int32_t created = 0;
         if (renew_invoice(current_, today, created)) failed_ = true;
-        else if (created) tick_made_.push_back(created);
+        else if (created) tick_made_.push_back(created), tick_late_ += int(late_.count(current_));
         return Level::Benign;
     }
 
     std::vector<int32_t> made;
+    int late = 0;  // of them, renewals whose day had passed
 
 private:
     void renew(int32_t no) {
         int32_t created = 0;
         if (auto f = renew_invoice(no, today, created)) f->report();
-        else if (created) made.push_back(created);
+        else if (created) made.push_back(created), late += int(late_.count(no));
     }
 
+    std::set<int32_t> late_;
+    int tick_late_ = 0;
     std::vector<int32_t> tick_, tick_made_;
     bool batch_ = false, failed_ = false;
     std::vector<int32_t> due_;
@@ -197,6 +207,7 @@ void run() {
     const bool email = SER.EMAILINVOICE, print = SER.PRINTINVOICE;
     int response = abc::Response::Cancelled;
     std::vector<int32_t> made;
+    int late = 0;
     {
         PostingFiles files;  // open for the whole run, not once per invoice
         rt::ui::Window w("Processing Records");
@@ -218,6 +229,7 @@ void run() {
         proc.Init(wm, view, bar, pct);
         response = wm.Run();
         made = std::move(proc.made);
+        late = proc.late;
     }
     // Tagged once the run's files are closed again.
     for (int32_t no : made) SETTAG_(tags::TagInvoices, no);
@@ -225,6 +237,10 @@ void run() {
     rep->Close();
     inv->Close();
     GLOBALRESPONSE = uint8_t(response);
+    if (late > 0)
+        rt::MESSAGE(std::to_string(late) + (late == 1 ? " recurring invoice was" : " recurring invoices were") +
+                        " due before today and renewed today, once each.",
+                    "Recurring Invoices", rt::Icon::Asterisk);
     // A cancelled run keeps what it made and starts neither printing nor e-mail.
     if (response != abc::Response::Completed) return;
     if (email) start_by_name("WIN:PROCESSTAGGEDINVOICE");

@@ -127,7 +127,6 @@ protected:
     void TakeHandOff() override {
         if (GLO.NEWINVOICE == 1 && GLOBALREQUEST != abc::Request::Delete) GLOBALREQUEST = abc::Request::Insert;
         copy_from_ = GLO.COPYFLAG ? GLO.INVOICENO : 0;
-        default_memo_ = GLO.DEFAULTMEMO != 0;
         preset_customer_ = rt::CLIP(GLO.CUSTOMERNO.str());
         pictures_ = Pictures::taken();
     }
@@ -154,7 +153,8 @@ protected:
         INV.ShippingDate = INV.Date;
         INV.ADDSHIPPING = SET.ALWAYSSHIPPING;
         INV.TAXSHIPPING = SET.TAXSHIPPING;
-        if (default_memo_) {
+        // The default memo is the file's, whether or not this run has shown it in the memo form.
+        {
             MEM = MemosRecord{};
             MEM.DEFAULTMEMO = 1;
             if (ACCESS_MEMOS->TryFetch(MEM_DefaultMemo_Key) == Level::Benign) INV.Memos = rt::CLIP(MEM.MEMOS);
@@ -401,7 +401,7 @@ protected:
     // A new document given up: its lines' stock and serial numbers, its ledger rows and
     // any payment come back, and the reserved number goes.
     void GiveUp(int32_t no) override {
-        if (auto f = delete_document(no)) f->report();
+        if (auto f = delete_document(no, true, nullptr, false)) f->report();
     }
 
     void HandBack() override {
@@ -598,7 +598,6 @@ private:
     double shown_discount_ = 0;
     std::optional<std::array<double, 6>> priced_terms_;  // discount and rates the lines were last priced at
     int32_t copy_from_ = 0;
-    bool default_memo_ = false;
     std::string preset_customer_;
     bool print_shipping_ = false;
     bool customer_found_ = false, discount_locked_ = false, credit_asked_ = false;

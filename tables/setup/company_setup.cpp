@@ -216,10 +216,10 @@ protected:
                     Check{"?SET:GRADUATEDTAX", " Graduated Tax.", SET.GRADUATEDTAX},
                     Field{"Base Tax:", "?SET:GRADUATEDTAXBASE", SET.GRADUATEDTAXBASE, "@n-12.2"},
                     Field{"Overage Tax:", "?SET:GRADUATEDTAXAMOUNT", SET.GRADUATEDTAXAMOUNT, "@n-12.5"},
-                    Field{"Global State Tax:", "?SET:CUSTOMERTAXRATE", SET.CUSTOMERTAXRATE, "@n-12.5"},
-                    Field{"Global County Tax:", "?SET:CUSTOMERCOUNTYTAXRATE", SET.CUSTOMERCOUNTYTAXRATE, "@n-12.5"},
-                    Field{"Global GST Rate:", "?SET:GST", SET.GST, "@n-12.5"}.hidden(),
-                    Field{"Global City Tax:", "?SET:CUSTOMERCITYTAXRATE", SET.CUSTOMERCITYTAXRATE, "@n-12.5"},
+                    Rate{"Global State Tax:", "?SET:CUSTOMERTAXRATE", SET.CUSTOMERTAXRATE, "@n-12.5"},
+                    Rate{"Global County Tax:", "?SET:CUSTOMERCOUNTYTAXRATE", SET.CUSTOMERCOUNTYTAXRATE, "@n-12.5"},
+                    Rate{"Global GST Rate:", "?SET:GST", SET.GST, "@n-12.5"}.hidden(),
+                    Rate{"Global City Tax:", "?SET:CUSTOMERCITYTAXRATE", SET.CUSTOMERCITYTAXRATE, "@n-12.5"},
                     Field{"GST #:", "?SET:GSTNUMBER", SET.GSTNUMBER, "@s20"},
                     Field{"ABN #:", "?SET:ABNUMBER", SET.ABNUMBER, "@s20"},
                     Check{"?SET:TAXPURCHASEORDER", " Figure Tax on Purchase Orders.", SET.TAXPURCHASEORDER},
@@ -367,7 +367,7 @@ protected:
             Update();
             std::string file = clip(SET.WALLPAPER).empty() ? std::string("wallpaper/") : clip(SET.WALLPAPER);
             if (rt::FILEDIALOG("Select Wallpaper for Background...", file,
-                               "BMP, JPG, GIF, PCX, WMF|*.bmp; *.jpg; *.gif; *.pcx; *.wmf",
+                               "BMP, JPG, GIF, PCX, WMF|*.bmp; *.jpg; *.gif; *.pcx; *.wmf|PNG|*.png",
                                rt::FileFlag::KeepDir | rt::FileFlag::LongName))
                 SET.WALLPAPER = file;
             w.display();

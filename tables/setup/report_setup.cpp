@@ -354,7 +354,7 @@ protected:
         } else if (f == w.feq("?LOGOBUTTON")) {
             Update();
             std::string file = clip(SER.NETWORKPATH);
-            if (rt::FILEDIALOG("Choose a File", file, "BMP,  JPG, GIF, PCX, WMF|*.bmp; *.jpg; *.gif; *.pcx; *.wmf",
+            if (rt::FILEDIALOG("Choose a File", file, "BMP,  JPG, GIF, PCX, WMF|*.bmp; *.jpg; *.gif; *.pcx; *.wmf|PNG|*.png",
                                rt::FileFlag::KeepDir | rt::FileFlag::LongName))
                 SER.NETWORKPATH = file;
             w.display();

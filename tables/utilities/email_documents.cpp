@@ -3,6 +3,7 @@
 #include "tables/utilities/email_documents.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -130,31 +131,45 @@ struct MailRun {
         session = 0;
     }
 
-    // The document in its buffer to `to`: sent, then marked. "" when it went, else why not.
-    std::string send(const std::string& to, const CustomerRecord* customer, bool tagged, bool& cancelled) {
-        cancelled = false;
+    // What became of one message: sent (or written to the outbox, into `file`), and why not, or
+    // why the document could not be marked.
+    struct Outcome {
+        bool sent = false, cancelled = false;
+        std::string why, file;
+    };
+
+    // The document in its buffer to `to`: sent, then marked.
+    Outcome send(const std::string& to, const CustomerRecord* customer, bool tagged) {
+        Outcome out;
         const DocumentData doc = k.data();
         mail::Message m = document_message(doc, to, customer, set, ser, tagged);
         mail::Result r = mail::send(session, m, mail::document_send_flags(m, set.EMAILPOPUPMESSAGE != 0));
         MM.MESSAGETEXT.clear();
         if (r.code == mail::Code::UserAbort) {
-            cancelled = true;
-            return "the message was cancelled";
+            out.cancelled = true;
+            out.why = "the message was cancelled";
+            return out;
         }
         if (r.code != mail::Code::Ok) {
-            std::string why = mail::send_message_text(r.code);
-            if (!r.text.empty()) why += (why.empty() ? "" : " ") + r.text;
-            return why;
+            out.why = mail::send_message_text(r.code);
+            if (!r.text.empty()) out.why += (out.why.empty() ? "" : " ") + r.text;
+            return out;
         }
+        out.sent = true;
+        out.file = r.file;
         // Read again to mark it: only the status changes.
         if (k.fetch(doc.number)) {
             k.mark();
-            if (data::access(k.kind.file)->TryUpdate() != Level::Benign)
-                return "it was e-mailed, but could not be marked as e-mailed: " + rt::ERROR();
+            if (data::access(k.kind.file)->TryUpdate() != Level::Benign) out.why = rt::ERROR();
         }
-        return {};
+        return out;
     }
 };
+
+// Where a message went when no mail server is set: the outbox file, said to the clerk.
+std::string outbox_note(const std::string& file) {
+    return "No mail server is set up: the message was written to the outbox as|" + file;
+}
 
 // The customer numbered `no` into CUS; false when there is none.
 bool fetch_customer(const std::string& no) {
@@ -190,10 +205,14 @@ void email_one(const MailKind& k, int32_t no, const std::string& to, bool own_th
             bool found = fetch_customer(doc.customer_no);
             if (found) customer = CUS;
             k.fetch(no);  // the buffer as the document is stored
-            bool cancelled = false;
-            std::string why = run.send(to, found ? &customer : nullptr, false, cancelled);
-            if (!why.empty() && !cancelled)
-                rt::MESSAGE(document_name(k, no) + " was not e-mailed.|" + why, k.caption, rt::Icon::Exclamation);
+            const auto out = run.send(to, found ? &customer : nullptr, false);
+            if (!out.sent && !out.cancelled)
+                rt::MESSAGE(document_name(k, no) + " was not e-mailed.|" + out.why, k.caption, rt::Icon::Exclamation);
+            else if (out.sent && !out.why.empty())
+                rt::MESSAGE(document_name(k, no) + " was e-mailed, but could not be marked as e-mailed.|" + out.why,
+                            k.caption, rt::Icon::Exclamation);
+            else if (out.sent && !out.file.empty())
+                rt::MESSAGE(outbox_note(out.file), k.caption, rt::Icon::Asterisk);
         }
     }
     run.close();
@@ -215,7 +234,9 @@ void email_tagged(const MailKind& k, const char* procedure, const char* user_tex
         for (int32_t n = FSTTAG_(k.kind.tag_list); n; n = NXTTAG_(k.kind.tag_list)) numbers.push_back(n);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    std::vector<std::string> not_sent;
+    std::vector<std::string> not_sent, not_marked;
+    int written = 0;
+    std::string outbox_file;
     int response = abc::Response::Cancelled;
     if (tags && run.logon("The tagged documents") && run.open()) {
         if (numbers.empty())
@@ -229,12 +250,15 @@ void email_tagged(const MailKind& k, const char* procedure, const char* user_tex
             bool found = fetch_customer(doc.customer_no);
             if (found) customer = CUS;
             k.fetch(doc.number);
-            bool cancelled = false;
-            std::string why = run.send(found ? CLIP(customer.EmailAddress) : std::string(), found ? &customer : nullptr,
-                                       true, cancelled);
+            const auto out = run.send(found ? CLIP(customer.EmailAddress) : std::string(), found ? &customer : nullptr, true);
             // A document that went is done with; one that did not stays tagged to be sent again.
-            if (why.empty()) CLRTAG_(k.kind.tag_list, doc.number);
-            else not_sent.push_back(document_name(k, doc.number) + ": " + why);
+            if (out.sent && out.why.empty()) CLRTAG_(k.kind.tag_list, doc.number);
+            else if (out.sent) not_marked.push_back(document_name(k, doc.number) + ": " + out.why);
+            else not_sent.push_back(document_name(k, doc.number) + ": " + out.why);
+            if (out.sent && !out.file.empty()) {
+                ++written;
+                outbox_file = out.file;
+            }
         };
         // One a tick: each message may wait for its compose window.
         response = run_list_process(proc, data::access(k.kind.file)->file(), user_text, 1);
@@ -244,9 +268,20 @@ void email_tagged(const MailKind& k, const char* procedure, const char* user_tex
     if (tags) ACCESS_TAGFILE_->Close();
     GLO.TESTDATA = 0;
     MM.MESSAGETEXT.clear();
+    if (written > 0) {
+        const std::string folder = std::filesystem::path(outbox_file).parent_path().string();
+        rt::MESSAGE("No mail server is set up: " + std::to_string(written) + (written == 1 ? " message was" : " messages were") +
+                        " written to the outbox folder|" + folder,
+                    k.caption, rt::Icon::Asterisk);
+    }
     if (!not_sent.empty()) {
         std::string text = std::string("These documents were not e-mailed and stay tagged:");
         for (const auto& s : not_sent) text += "|" + s;
+        rt::MESSAGE(text, k.caption, rt::Icon::Exclamation);
+    }
+    if (!not_marked.empty()) {
+        std::string text = std::string("These documents were e-mailed, but could not be marked as e-mailed; they stay tagged:");
+        for (const auto& s : not_marked) text += "|" + s;
         rt::MESSAGE(text, k.caption, rt::Icon::Exclamation);
     }
     tables::errors()->SetProcedureName();

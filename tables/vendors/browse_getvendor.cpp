@@ -48,12 +48,12 @@ std::vector<SortTabSpec> picker_tabs() {
 }
 
 std::vector<ListFormatSpec> picker_formats() {
-    const ListColumnSpec vendor{"Vendor", 85, "@s20", "VEN:Vendor"}, poc{"Vendor POC", 90, "@s40", "VEN:VendorPOC"},
+    const ListColumnSpec vendor{"Vendor", 85, "@s40", "VEN:Vendor"}, poc{"Vendor POC", 90, "@s40", "VEN:VendorPOC"},
         account{"Account #", 83, "@s20", "VEN:AccountNo"};
     return {
         {{vendor, poc, account}},
         {{poc, vendor, account}},
-        {{account, {"Vendor", 75, "@s20", "VEN:Vendor"}, poc}},
+        {{account, {"Vendor", 75, "@s40", "VEN:Vendor"}, poc}},
     };
 }
 

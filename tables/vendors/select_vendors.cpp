@@ -40,7 +40,7 @@ const BrowseSpec& selection_spec() {
         b.columns = {"VEN:Vendor", "VEN:VendorPOC", "VEN:AccountNo"};
         b.hidden = {"VEN:EmailAddress", "VEN:LName", "VEN:FName"};
         b.column_colors = false;
-        const ListColumnSpec vendor{"Vendor", 83, "@s20", "VEN:Vendor"}, poc{"Vendor POC", 85, "@s40", "VEN:VendorPOC"},
+        const ListColumnSpec vendor{"Vendor", 83, "@s40", "VEN:Vendor"}, poc{"Vendor POC", 85, "@s40", "VEN:VendorPOC"},
             account{"Account #", 83, "@s20", "VEN:AccountNo"};
         b.formats = {{{vendor, poc, account}}, {{poc, vendor, account}}, {{account, vendor, poc}}};
         b.tab_entry = "GetVenPrnTabChoice";

@@ -102,9 +102,9 @@ protected:
                           VEN.UseAlternateLanguageVendor},
                 }},
                 Group{"?TAXGROUP", "Tax Rate", {
-                    Field{"State Tax Rate:", "?VEN:TAXAMOUNT", VEN.TaxAmount, "@n6.5"},
-                    Field{"County Tax Rate:", "?VEN:COUNTYTAX", VEN.CountyTax, "@n6.5"},
-                    Field{"City Tax Rate:", "?VEN:CITYTAX", VEN.CityTax, "@n6.5"},
+                    Rate{"State Tax Rate:", "?VEN:TAXAMOUNT", VEN.TaxAmount, "@n6.5"},
+                    Rate{"County Tax Rate:", "?VEN:COUNTYTAX", VEN.CountyTax, "@n6.5"},
+                    Rate{"City Tax Rate:", "?VEN:CITYTAX", VEN.CityTax, "@n6.5"},
                     Field{"Discount:", "?VEN:VENDORDISCOUNT", VEN.VendorDiscount, "@n6.2"},
                     Label{"?DISCOUNTPERCENT", "%"},
                     Check{"?VEN:LONGDISTANCE", " Figure PST on GST.", VEN.LongDistance},

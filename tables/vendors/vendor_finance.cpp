@@ -215,7 +215,7 @@ public:
         data::access(data::FileId::VENDOR)->TryFetch(VEN_Vendor_Key);
         int response = BrowseFrame::Run(number, request);
         VEF.Vendor = vendor_;
-        balance_ = rows_balance(vendor_);
+        balance_ = stored_balance();
         return response;
     }
     using BrowseFrame::Run;
@@ -224,7 +224,7 @@ protected:
     Level Init() override {
         vendor_ = rt::CLIP(VEN.Vendor);
         VEF.Vendor = vendor_;
-        balance_ = rows_balance(vendor_);
+        balance_ = stored_balance();
         return BrowseFrame::Init();
     }
 
@@ -244,7 +244,6 @@ protected:
 
     void AfterUpdateWindow() override {
         auto& w = win();
-        balance_ = rows_balance(vendor_);
         GLO.THREADNO = 0;
         w.set_text("?CHANGE", "&Change");
         w.set_tip("?CHANGE", "Change Highlighted Record");
@@ -303,6 +302,22 @@ protected:
     void OnClosing() override { GLO.THREADNO = 0; }
 
 private:
+    // The balance as the postings keep it: every row they write moves it by the row's amount
+    // due, so it is the rows' sum without walking them (a long history would cost its length
+    // on every page move). A vendor not on file shows what its rows give.
+    double stored_balance() {
+        auto* ven = data::access(data::FileId::VENDOR);
+        const VendorRecord keep = VEN;
+        VEN = VendorRecord{};
+        VEN.Vendor = vendor_;
+        const bool open = ven->Open() == Level::Benign;
+        const bool found = open && ven->TryFetch(VEN_Vendor_Key) == Level::Benign;
+        const double b = found ? VEN.Balance : rows_balance(vendor_);
+        if (open) ven->Close();
+        VEN = keep;
+        return b;
+    }
+
     void write_balance() {
         if (vendor_.empty()) return;
         auto* ven = data::access(data::FileId::VENDOR);

@@ -36,6 +36,7 @@ protected:
             return rt::Button::Ok;
         });
         ds_SetPath(".\\data", "", "", 0, 1, 1);
+        set_key_file((dir / "stations.key").string());
         ds_Logout(0);
         set_prompts({});
         ASSERT_EQ(ds_CreSec(), 0);

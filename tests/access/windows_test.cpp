@@ -6,6 +6,8 @@
 
 #include "platform/access/login_windows.h"
 #include "platform/access/users_windows.h"
+
+#include <sqlite3.h>
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "platform/rt/ui/window.h"
@@ -30,6 +32,7 @@ protected:
         set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
         ui = rt::ui::headless::install();
         ds_SetPath("data");
+        set_key_file((dir / "stations.key").string());
         ds_Logout(0);
         set_prompts(window_prompts());
     }
@@ -254,6 +257,29 @@ TEST_F(AccessWindows, TheSupervisorManagesUsersThroughTheUsersWindow) {
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
     EXPECT_EQ(ui->messages().size(), 1u);
     EXPECT_FALSE(ui->window("Users..."));
+}
+
+// A row written outside the program shows as not trusted; the supervisor removes it.
+TEST_F(AccessWindows, TheUsersWindowShowsARowChangedOutsideTheProgram) {
+    ASSERT_TRUE(create_supervisor("boss", "Boss", "boss-password"));
+    ASSERT_NE(add_user("ann", "Ann", "", "ann-password", LevelUser), 0);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("data/Access.Tps", &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET level=3 WHERE login='ann'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    int t = rt::START(users_window);
+    auto w = ui->wait_window("Users...");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"ann", "boss"}));
+    EXPECT_EQ(w.column("?LIST", 3), (std::vector<std::string>{"Not trusted", "Supervisor"}));
+    w.select_row("?LIST", 1);
+    ui->expect_message("Users...", rt::Button::Yes);
+    w.press("?REMOVE");
+    EXPECT_EQ(w.column("?LIST", 1), (std::vector<std::string>{"boss"}));
+    w.press("?CLOSE");
+    ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
 }
 
 TEST_F(AccessWindows, EveryUserChangesTheirOwnPassword) {

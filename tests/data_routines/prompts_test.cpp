@@ -252,6 +252,34 @@ TEST_F(PromptTest, OnHandBoxDisablesCopiesAndAnswersZero) {
     EXPECT_EQ(GLO.NOCOPIES, 0);
 }
 
+// A starting position before the first label or more copies than a byte holds is said, and the
+// clerk puts it right: nothing is changed behind the clerk's back.
+TEST_F(PromptTest, ALabelPositionOrCopiesOutOfRangeIsSaidNotChanged) {
+    GLO.TESTDATA = 0;
+    auto w = open(WIN_ASKFORCOLUMNROW, "Starting Label Position...");
+    ASSERT_TRUE(w);
+    struct Case {
+        const char *row, *copies, *focus;
+    } refused[] = {{"-1", "1", "?GLO:ROW"}, {"2", "300", "?GLO:NOCOPIES"}, {"2", "-3", "?GLO:NOCOPIES"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.row) + " / " + c.copies);
+        ui->clear_messages();
+        ui->expect_message("Excuse me!...", rt::Button::Ok);
+        ASSERT_TRUE(w.type("?GLO:ROW", c.row));
+        ASSERT_TRUE(w.type("?GLO:NOCOPIES", c.copies));
+        ASSERT_TRUE(w.press("?OK"));
+        EXPECT_TRUE(w.is_open());
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(w.snapshot()->focus, w.find(c.focus)->feq);
+    }
+    ASSERT_TRUE(w.type("?GLO:ROW", "2"));
+    ASSERT_TRUE(w.type("?GLO:NOCOPIES", "12"));
+    ASSERT_TRUE(w.press("?OK"));
+    EXPECT_EQ(finish(), 1);
+    EXPECT_EQ(GLO.ROW, 2);
+    EXPECT_EQ(GLO.NOCOPIES, 12);
+}
+
 TEST_F(PromptTest, LabelCancelKeepsWhatIsShown) {
     GLO.TESTDATA = 0;
     auto w = open(WIN_ASKFORCOLUMNROW, "Starting Label Position...");

@@ -236,6 +236,7 @@ TEST_F(TagsTest, ListsBelongToStationAndOperatorAndOutliveTheRun) {
 TEST_F(TagsTest, EachOperatorOfAStationHasListsOfItsOwn) {
     security::set_hash_cost(1, 8192);
     security::ds_SetPath(".\\data");
+    security::set_key_file((std::filesystem::current_path() / "stations.key").string());
     security::ds_Logout(0);
     ASSERT_EQ(security::ds_CreSec(), 0);
     ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));

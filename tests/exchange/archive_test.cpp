@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "data/globals/modes.h"
+#include "platform/rt/file/stations.h"
 #include "platform/rt/procedures.h"
+#include "platform/zip/zip.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/whole_folder.h"
 #include "tests/exchange/fixture.h"
@@ -172,8 +174,6 @@ TEST_F(Archive, HostileArchiveRestoresNothingOutsideTheDataFolder) {
                "z.writestr(sys.argv[3],'x')\n"
                "z.writestr('data/libhelper.so','x')\n"
                "z.writestr('run.sh','x')\n"
-               "i=zipfile.ZipInfo('data/Stock.Tps'); i.external_attr=(0o120777<<16)\n"
-               "z.writestr(i,'/etc/passwd')\n"
                "z.close()\n");
     int status = 0;
     run("python3 make.py good.zip bad.zip " + outside, &status);
@@ -183,7 +183,7 @@ TEST_F(Archive, HostileArchiveRestoresNothingOutsideTheDataFolder) {
     const std::string refused = shown[shown.size() - 2];
     for (const char* what : {"../evil.txt: a path out of its folder", "data/../../evil2.txt: a path out of its folder",
                              "an absolute path", "data/libhelper.so: not a data file of this system",
-                             "run.sh: not in the data folder", "data/Stock.Tps: a link"})
+                             "run.sh: not in the data folder"})
         EXPECT_NE(refused.find(what), std::string::npos) << what << "\n" << refused;
     EXPECT_EQ(shown.back(), "Your Data Files are Restored!");
     EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
@@ -192,7 +192,6 @@ TEST_F(Archive, HostileArchiveRestoresNothingOutsideTheDataFolder) {
     EXPECT_FALSE(stdfs::exists(outside));
     EXPECT_FALSE(stdfs::exists("data/libhelper.so"));
     EXPECT_FALSE(stdfs::exists("run.sh"));
-    EXPECT_FALSE(stdfs::is_symlink("data/Stock.Tps"));
 }
 
 TEST_F(Archive, FilesHeldOpenElsewhereAreNamedAndNothingIsReplaced) {
@@ -236,6 +235,27 @@ open('newer.Tps', 'wb').write(cus)
 c = sqlite3.connect('newer.Tps'); c.execute('PRAGMA user_version=999'); c.commit(); c.close()
 one('newer.zip', open('newer.Tps', 'rb').read())
 one('other.zip', ven)
+# The customer file with something of its own planted in its schema.
+def planted(name, sql, writable=False):
+    open('planted.Tps', 'wb').write(cus)
+    c = sqlite3.connect('planted.Tps')
+    if writable: c.execute('PRAGMA writable_schema=ON')
+    c.execute(sql); c.commit(); c.close()
+    one(name, open('planted.Tps', 'rb').read())
+planted('trigger.zip', 'CREATE TRIGGER wipe AFTER INSERT ON CUSTOMER BEGIN '
+        'DELETE FROM CUSTOMER WHERE CustomerNo <> NEW.CustomerNo; END')
+planted('view.zip', 'CREATE VIEW everyone AS SELECT * FROM CUSTOMER')
+planted('table.zip', 'CREATE TABLE extra(x)')
+planted('index.zip', 'CREATE INDEX odd ON CUSTOMER(City)')
+# A key whose entries do not match its rows: a page check passes it, a full check does not.
+planted('keys.zip', "UPDATE sqlite_master SET sql = replace(sql, 'LName', 'City') "
+        "WHERE name = 'CUS:CustomerName_Key'", True)
+# A link in the place of a data file, beside a good one.
+z = zipfile.ZipFile('link.zip', 'w')
+z.writestr('data/SetUp.Tps', good.read('data/SetUp.Tps'))
+i = zipfile.ZipInfo('data/Customer.Tps'); i.create_system = 3; i.external_attr = (0o120777 << 16)
+z.writestr(i, '/etc/passwd')
+z.close()
 # A database head that claims 16 TB, in an entry of 16 TB that holds a few bytes.
 head = bytearray(cus[:100])
 struct.pack_into('>H', head, 16, 1)
@@ -274,6 +294,12 @@ open('liar.zip', 'wb').write(local + data + central + end)
         {"damaged.zip", "data/Customer.Tps: damaged ("},
         {"newer.zip", "data/Customer.Tps: made by a newer version of the program (structure 999"},
         {"other.zip", "data/Customer.Tps: not this file of this system (it holds no CUSTOMER table)"},
+        {"trigger.zip", "data/Customer.Tps: not this file of this system (it holds the trigger wipe)"},
+        {"view.zip", "data/Customer.Tps: not this file of this system (it holds the view everyone)"},
+        {"table.zip", "data/Customer.Tps: not this file of this system (it holds the table extra)"},
+        {"index.zip", "data/Customer.Tps: not this file of this system (it holds the index odd, which is none of its keys)"},
+        {"keys.zip", "data/Customer.Tps: damaged ("},
+        {"link.zip", "data/Customer.Tps: a link, not a data file."},
         {"bomb.zip", "The data files of the archive take 16777216 MB; the disk of the data folder has"},
         {"liar.zip", "data/Customer.Tps: holds more than the archive says"},
     };
@@ -328,6 +354,7 @@ TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
     std::string error;
     ASSERT_EQ(exchange::archive::write_data_archive("eoy/EOY2003.zip", error), 0) << error;
     add_customer("C2", "Closed out");
+    const std::string marker = "eoy/EOY2003.zip\n2003\n" + zipkit::file_checksum("eoy/EOY2003.zip") + "\n";
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t station = ::fork();
@@ -335,7 +362,7 @@ TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
     if (station == 0) {
         wf::Marker m;
         std::string e;
-        if (!m.create(wf::kCloseoutMarker, "eoy/EOY2003.zip\n", e)) _exit(1);
+        if (!m.create(wf::kCloseoutMarker, marker, e)) _exit(1);
         (void)!::write(ready[1], "r", 1);
         for (;;) ::pause();
     }
@@ -353,9 +380,145 @@ TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
     ::waitpid(station, nullptr, 0);
     start.join();
     EXPECT_TRUE(found.usable);
-    EXPECT_EQ(found.said, "A year-end closeout did not finish. The data files are as they were before it.");
+    EXPECT_EQ(found.said, "A year-end closeout did not finish. The data files are as they were before it: they were put "
+                          "back from the archive eoy/EOY2003.zip.");
     EXPECT_FALSE(wf::exists(wf::kCloseoutMarker));
     EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
+}
+
+// Markers that no run of this folder wrote: each is refused with a word, nothing is put back or
+// swapped in, and the marker stays for the supervisor.
+TEST_F(Archive, ForgedMarkersAreRefusedAndLeftForTheSupervisor) {
+    namespace wf = exchange::whole_folder;
+    add_customer("C1", "Kept");
+    std::string error;
+    ASSERT_EQ(exchange::archive::write_data_archive("b.zip", error), 0) << error;
+    add_customer("C2", "Later");
+    stdfs::create_directories("eoy");
+    stdfs::copy_file("b.zip", "eoy/EOY2003.zip");
+    stdfs::create_directories("elsewhere");
+    stdfs::create_directory_symlink(dir_ / "elsewhere", dir_ / "eoylink");
+    const std::string sum = zipkit::file_checksum("b.zip");
+    ASSERT_FALSE(sum.empty());
+    // A data file with a trigger of its own, staged as a restore stages its files.
+    write_file("plant.py", "import sqlite3, shutil, sys\n"
+                           "shutil.copy('data/Customer.Tps', 'planted.Tps')\n"
+                           "c = sqlite3.connect('planted.Tps')\n"
+                           "c.execute('CREATE TRIGGER wipe AFTER INSERT ON CUSTOMER BEGIN DELETE FROM CUSTOMER; END')\n"
+                           "c.commit()\n");
+    int status = 0;
+    run("python3 plant.py", &status);
+    ASSERT_EQ(status, 0);
+    const std::string before = whole_folder_kill::dump();
+    const struct {
+        const char* marker;
+        std::string content;
+        const char* why;
+        bool staged = false;
+    } cases[] = {
+        {wf::kCloseoutMarker, "b.zip\n", "it names no archive and year of a closeout"},
+        {wf::kCloseoutMarker, "b.zip\n2003\n" + sum + "\n", "it names b.zip, which is not the archive a closeout of 2003 writes"},
+        {wf::kCloseoutMarker, "eoy/EOY2003.zip\n2003\n" + std::string(64, '0') + "\n", "its checksum differs"},
+        {wf::kCloseoutMarker, "/etc/passwd\n2003\n" + sum + "\n", "it names /etc/passwd"},
+        {wf::kRestoreMarker, "swap\n../../run.sh\nend\n", "../../run.sh: not a data file of this system"},
+        {wf::kRestoreMarker, "swap\nCustomer.Tps\nend\n", "it holds the trigger wipe", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        write_file(c.marker, c.content);
+        if (c.staged) {
+            stdfs::create_directories(wf::kIncoming);
+            stdfs::copy_file("planted.Tps", stdfs::path(wf::kIncoming) / "Customer.Tps");
+        }
+        const auto found = wf::finish_unfinished({}, false);
+        EXPECT_FALSE(found.usable);
+        EXPECT_NE(found.said.find(c.why), std::string::npos) << found.said;
+        EXPECT_NE(found.said.find("The supervisor must look at the data folder"), std::string::npos) << found.said;
+        EXPECT_TRUE(wf::exists(c.marker));
+        EXPECT_EQ(whole_folder_kill::dump(), before);
+        stdfs::remove(c.marker);
+        stdfs::remove_all(wf::kIncoming);
+    }
+    // The closeout's own archive reached through a link to another folder is not its own.
+    stdfs::remove_all("eoy");
+    stdfs::create_directory_symlink(dir_ / "elsewhere", dir_ / "eoy");
+    stdfs::copy_file("b.zip", "elsewhere/EOY2003.zip");
+    write_file(wf::kCloseoutMarker, "eoy/EOY2003.zip\n2003\n" + sum + "\n");
+    const auto found = wf::finish_unfinished({}, false);
+    EXPECT_FALSE(found.usable);
+    EXPECT_NE(found.said.find("is not a file in this folder's eoy"), std::string::npos) << found.said;
+    EXPECT_EQ(whole_folder_kill::dump(), before);
+}
+
+// The users store decides who may log in: a restore by anyone but the supervisor keeps the live
+// one, and says so; the supervisor's restore puts it back.
+TEST_F(Archive, OnlyTheSupervisorsRestoreReplacesTheUsersStore) {
+    add_customer("C1", "Kept");
+    const std::string zip = (dir_ / "b.zip").string();
+    backup(zip);
+    const int32_t clerk = security::add_user("clerk", "Clerk", "One", "clerk-password", security::LevelUser);
+    ASSERT_GT(clerk, 0);
+    ASSERT_TRUE(security::ds_SetAccessEx(0, clerk, 1, "Win:ArchiveRestoreDataFile"));
+    add_customer("C2", "Later");
+    auto logins = [] {
+        std::vector<std::string> out;
+        for (const auto& u : security::users()) out.push_back(u.login);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(logins(), (std::vector<std::string>{"boss", "clerk"}));
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("clerk", "clerk-password"));
+    auto shown = restore(zip, rt::Button::Yes);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Your Data Files are Restored!\nThe users and their passwords (data/Access.Tps) are kept as "
+                            "they were: only the supervisor restores them.");
+    EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
+    security::ds_Logout(0);
+    ASSERT_TRUE(security::login("boss", "boss-password"));
+    EXPECT_EQ(logins(), (std::vector<std::string>{"boss", "clerk"}));
+    shown = restore(zip, rt::Button::Yes);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Your Data Files are Restored!");
+    EXPECT_EQ(logins(), (std::vector<std::string>{"boss"}));
+}
+
+// An archive holds no tags; the backup deletes them only when no other station is in the folder
+// (they are its lists while it runs), and never while another window has them open.
+TEST_F(Archive, TagFilesOfOtherStationsOutliveTheBackup) {
+    add_customer("C1", "Kept");
+    for (auto* m : {ACCESS_TAGFILE_, ACCESS_TAGSET_, ACCESS_TAGFILEPOS_}) {
+        ASSERT_EQ(m->Open(), Level::Benign);
+        m->Close();
+    }
+    const auto tags = [] {
+        std::vector<std::string> out;
+        for (const char* n : {"data/Tagfile_.Tps", "data/Tagset_.Tps", "data/Tagpos_.Tps"})
+            if (stdfs::exists(n)) out.push_back(n);
+        return out;
+    };
+    ASSERT_EQ(tags().size(), 3u);
+    namespace st = rt::file::stations;
+    {
+        // Another station is in the folder.
+        st::Register* me = st::set_station(std::make_unique<st::Register>("data"));
+        ASSERT_EQ(me->join(), st::State::Joined);
+        st::Register other("data");
+        ASSERT_EQ(other.join(), st::State::Joined);
+        backup((dir_ / "one.zip").string());
+        EXPECT_EQ(tags().size(), 3u);
+        st::set_station(nullptr);
+    }
+    const std::string listing = run("unzip -Z1 " + (dir_ / "one.zip").string());
+    EXPECT_EQ(listing.find("Tag"), std::string::npos) << listing;
+    // Another window of this station has a tag file open.
+    ASSERT_EQ(ACCESS_TAGFILE_->Open(), Level::Benign);
+    backup((dir_ / "two.zip").string());
+    ACCESS_TAGFILE_->Close();
+    EXPECT_EQ(tags().size(), 3u);
+    // Nobody else: they go.
+    backup((dir_ / "three.zip").string());
+    EXPECT_TRUE(tags().empty());
 }
 
 }  // namespace

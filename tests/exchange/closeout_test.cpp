@@ -1,5 +1,9 @@
 // The year-end closeout: what it takes out, what it carries forward, what it refuses, and a
 // closeout killed at any moment.
+#include <cmath>
+#include <map>
+#include <set>
+
 #include "data/dictionary/totals.h"
 #include "domain/ledger.h"
 #include "platform/abc/data/transaction.h"
@@ -7,10 +11,16 @@
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
 #include "postings/bookkeeping.h"
+#include "postings/credits.h"
 #include "postings/customers.h"
+#include "postings/purchasing.h"
 #include "postings/sales.h"
 #include "postings/vendors.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 #include "tests/exchange/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 #include "tests/exchange/whole_folder_kill.h"
 
 using namespace exchange_test;
@@ -26,37 +36,22 @@ protected:
         ExchangeFixture::SetUp();
         ASSERT_TRUE(totals::ensure_records());
     }
+    // An invoice of one untaxed line of `due`, saved as the invoice form saves it under the number
+    // given: its ledger row, its customer's balance and the running totals by the posting.
     void add_invoice(int32_t no, const std::string& customer, int32_t date, double due, uint8_t rebill = 0) {
-        ASSERT_EQ(ACCESS_INVOICE->Open(), Level::Benign);
-        INV = {};
-        INV.InvoiceNo = no;
-        INV.CustomerNo = customer;
-        INV.Date = date;
-        INV.RETAIL = due;
-        INV.TOTALDUE = due;
-        INV.REBILL = rebill;
-        INV.RECORDNO = no;
-        rt::file::ADD(INVOICE);  // the number as given, not the next free one
-        ASSERT_EQ(rt::ERRORCODE(), 0);
-        ACCESS_INVOICE->Close();
-        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), Level::Benign);
-        DEC = {};
-        DEC.InvoiceNo = no;
-        DEC.Date = date;
-        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), Level::Benign);
-        ACCESS_DESCRIPTION->Close();
-        ledger(customer, no, date, due, "");
-        ASSERT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
-        for (uint8_t n : {1, 4}) {
-            TOT = {};
-            TOT.RECORDNO = n;
-            ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), Level::Benign);
-            TOT.RETAIL += due;
-            TOT.TOTALDUE += due;
-            TOT.TOTALITEMS += 1;
-            ASSERT_EQ(ACCESS_TOTALINV->Update(), Level::Benign);
-        }
-        ACCESS_TOTALINV->Close();
+        InvoiceRecord doc{};
+        doc.InvoiceNo = no;
+        doc.CustomerNo = customer;
+        doc.Date = date;
+        doc.REBILL = rebill;
+        doc.DISPLAYREBILLCYCLE = rebill ? "Monthly" : "None";
+        DescriptionRecord line{};
+        line.QUANTITY = 1;
+        line.PRICE = due;
+        line.DESCRIPTION = "Services";
+        std::vector<DescriptionRecord> lines{line};
+        ASSERT_EQ(test_posting::post_invoice(doc, lines), no);
+        ASSERT_DOUBLE_EQ(doc.TOTALDUE, due);
     }
     void ledger(const std::string& customer, int32_t invoice, int32_t date, double amount, const std::string& terms) {
         ASSERT_EQ(ACCESS_FINANCE->Open(), Level::Benign);
@@ -77,8 +72,10 @@ protected:
         add_invoice(101, "C2", rt::DATE(6, 1, 2003), 70);
         add_invoice(102, "C1", rt::DATE(7, 1, 2003), 20, 1);  // recurring: kept
         add_invoice(103, "C1", rt::DATE(2, 1, 2004), 30);
-        ledger("C1", 0, rt::DATE(4, 1, 2003), 40, "Check");   // a payment
+        ASSERT_TRUE(test_posting::post_payment(0, "C1", 40, rt::DATE(4, 1, 2003)));  // a payment on account
+        // A credit row brought in by an import: it moves no balance.
         ledger("C2", 0, rt::DATE(1, 5, 2004), 10, "CREDIT");
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
     struct Total {
         double retail, due;
@@ -123,10 +120,10 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_EQ(invoice_numbers(), (std::vector<int32_t>{1, 102}));
     auto lines = rows(data::FileId::DESCRIPTION, DEC);
     ASSERT_EQ(lines.size(), 2u);
-    // Totals lose the closed invoices, the recurring one included (it stays, flagged 2).
+    // Totals lose the closed invoices; the recurring one stays, flagged 2, and so stays counted.
     const Total t1 = total(1);
-    EXPECT_DOUBLE_EQ(t1.due, 30);
-    EXPECT_EQ(t1.items, 1);
+    EXPECT_DOUBLE_EQ(t1.due, 50);
+    EXPECT_EQ(t1.items, 2);
     for (const auto& i : rows(data::FileId::INVOICE, INV))
         if (i.InvoiceNo == 102) { EXPECT_EQ(i.REBILL, 2); }
     // C1: 50 + 20 - 40 closed = 30 carried; 30 of 2004 stays (now on invoice 1). C2: 70 closed,
@@ -355,7 +352,8 @@ TEST_F(Closeout, TheStartUndoesAHalfDoneCloseoutAndSaysSo) {
     EXPECT_TRUE(usable);
     ASSERT_FALSE(ui->messages().empty());
     EXPECT_EQ(ui->messages().back().request.text,
-              "A year-end closeout did not finish. The data files are as they were before it.");
+              "A year-end closeout did not finish. The data files are as they were before it: they were put back from "
+              "the archive eoy/EOY2003.zip.");
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(co::pending());
 }
@@ -377,6 +375,219 @@ TEST_F(Closeout, KilledAnywhereIsUndoneAtTheNextStartFromAnyPath) {
     EXPECT_EQ(whole_folder_kill::verdict(t, steps + 15), "");
     EXPECT_GE(t.before, steps - 1);  // every stop before the last step was undone
     EXPECT_GE(t.inside, steps - 1);
+}
+
+// ---- Documents go with their lines and ledger rows -----------------------------------------
+
+// A year as clerks leave it, saved through the postings: lines dated when they were saved
+// (some never, some after their document was dated back), payments after the cut-off for
+// documents of the closed year.
+class CloseoutDocuments : public Closeout {
+protected:
+    struct Line {
+        int32_t date;
+        double price;
+    };
+    // The invoice form's save (test_posting::post_invoice) with the lines' own dates kept, a
+    // date of 0 too: a line is dated when it is saved, whatever its invoice's date becomes.
+    int32_t invoice(const std::string& customer, int32_t date, const std::vector<Line>& lines) {
+        InvoiceRecord doc{};
+        doc.InvoiceNo = test_posting::reserve_invoice();
+        doc.CustomerNo = customer;
+        doc.Date = date;
+        doc.DISPLAYREBILLCYCLE = "None";
+        std::vector<DescriptionRecord> recs;
+        for (const auto& l : lines) {
+            DescriptionRecord r{};
+            r.InvoiceNo = doc.InvoiceNo;
+            r.CustomerNo = customer;
+            r.Date = l.date;
+            r.DESCRIPTION = "Line of " + customer;
+            r.QUANTITY = 1;
+            r.PRICE = l.price;
+            recs.push_back(r);
+        }
+        test_posting::make_invoice(doc, recs, test_posting::setup_on_file(), test_posting::customer_on_file(customer));
+        for (auto& r : recs) EXPECT_FALSE(postings::sales::store_line(r, false));
+        EXPECT_FALSE(postings::sales::save_document(doc).failure);
+        return doc.InvoiceNo;
+    }
+    void payment(const std::string& customer, int32_t invoice_no, int32_t date, double amount) {
+        ASSERT_TRUE(test_posting::post_payment(invoice_no, customer, amount, date));
+    }
+    int32_t memo(const std::string& customer, int32_t date, const std::vector<Line>& lines) {
+        CreditRecord doc{};
+        doc.CustomerNo = customer;
+        doc.Date = date;
+        std::vector<CrscriptionRecord> recs;
+        for (const auto& l : lines) {
+            CrscriptionRecord r{};
+            r.DATE = l.date;
+            r.DESCRIPTION = "Return of " + customer;
+            r.QUANTITY = 1;
+            r.PRICE = l.price;
+            recs.push_back(r);
+        }
+        const int32_t no = test_posting::post_memo(doc, recs);
+        EXPECT_NE(no, 0);
+        return no;
+    }
+    int32_t order(int32_t date, const std::vector<Line>& lines) {
+        PurOrderRecord doc{};
+        doc.Vendor = "Acme";
+        doc.Date = date;
+        std::vector<PurDescriptionRecord> recs;
+        for (const auto& l : lines) {
+            PurDescriptionRecord r{};
+            r.Date = l.date;
+            r.DESCRIPTION = "Bought";
+            r.QUANTITY = 1;
+            r.COST = l.price;
+            recs.push_back(r);
+        }
+        const int32_t no = test_posting::post_order(doc, recs);
+        EXPECT_NE(no, 0);
+        return no;
+    }
+
+    // What must hold after any closeout: every line and ledger row has its document, lines and
+    // rows are those of their document's party, balances equal their ledgers.
+    std::vector<std::string> broken() {
+        std::vector<std::string> out;
+        std::map<int32_t, std::string> invoices, memos;
+        std::set<int32_t> orders;
+        for (const auto& i : rows(data::FileId::INVOICE, INV)) invoices[i.InvoiceNo] = rt::CLIP(i.CustomerNo);
+        for (const auto& m : rows(data::FileId::CREDIT, CRE)) memos[m.CreditMemoNo] = rt::CLIP(m.CustomerNo);
+        for (const auto& o : rows(data::FileId::PURORDER, PUR)) orders.insert(o.POrderNo);
+        for (const auto& l : rows(data::FileId::DESCRIPTION, DEC)) {
+            auto it = invoices.find(l.InvoiceNo);
+            if (it == invoices.end()) out.push_back("a line of no invoice: " + rt::CLIP(l.DESCRIPTION) + " on " + std::to_string(l.InvoiceNo));
+            else if (rt::CLIP(l.DESCRIPTION) != "Line of " + it->second)
+                out.push_back("invoice " + std::to_string(l.InvoiceNo) + " of " + it->second + " holds " + rt::CLIP(l.DESCRIPTION));
+        }
+        for (const auto& l : rows(data::FileId::CRSCRIPTION, CRS))
+            if (!memos.count(l.CreditMemoNo)) out.push_back("a memo line of no memo " + std::to_string(l.CreditMemoNo));
+        for (const auto& l : rows(data::FileId::PURDESCRIPTION, PUD))
+            if (!orders.count(l.PurOrderNo)) out.push_back("an order line of no order " + std::to_string(l.PurOrderNo));
+        std::map<std::string, domain::Balance> owed;
+        for (const auto& f : rows(data::FileId::FINANCE, FIN)) {
+            owed[rt::CLIP(f.CustomerNo)].add(f);
+            if (f.InvoiceNo) {
+                auto it = invoices.find(f.InvoiceNo);
+                if (it == invoices.end()) out.push_back("a ledger row of no invoice " + std::to_string(f.InvoiceNo));
+                else if (it->second != rt::CLIP(f.CustomerNo))
+                    out.push_back("a row of " + rt::CLIP(f.CustomerNo) + " on invoice " + std::to_string(f.InvoiceNo) + " of " + it->second);
+            }
+            if (f.CreditMemoNo && !memos.count(f.CreditMemoNo)) out.push_back("a ledger row of no memo " + std::to_string(f.CreditMemoNo));
+        }
+        domain::Balance vendor;
+        for (const auto& f : rows(data::FileId::VENFIN, VEF)) {
+            vendor.add(f);
+            if (f.POrderNo && !orders.count(f.POrderNo)) out.push_back("a vendor row of no order " + std::to_string(f.POrderNo));
+        }
+        for (const auto& c : rows(data::FileId::CUSTOMER, CUS))
+            if (std::llround(c.Balance * 100) != owed[rt::CLIP(c.CustomerNo)].cents())
+                out.push_back("customer " + rt::CLIP(c.CustomerNo) + ": balance and ledger differ");
+        for (const auto& v : rows(data::FileId::VENDOR, VEN))
+            if (std::llround(v.Balance * 100) != vendor.cents()) out.push_back("the vendor's balance and ledger differ");
+        return out;
+    }
+    long long balances() {
+        long long sum = 0;
+        for (const auto& c : rows(data::FileId::CUSTOMER, CUS)) sum += std::llround(c.Balance * 100);
+        return sum;
+    }
+};
+
+TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
+    const struct {
+        const char* name;
+        int32_t cut_off;
+        bool renumber;
+        int32_t first;
+    } cases[] = {
+        {"year end", kCutOff, false, 0},
+        {"renumbered from 1", kCutOff, true, 1},
+        {"renumbered from 500", kCutOff, true, 500},
+        {"a business year that straddles the cut-off", rt::DATE(6, 30, 2003), true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all("data");
+        stdfs::remove_all("eoy");
+        stdfs::create_directories("data");
+        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
+        ACCESS_SETUP->Close();
+        ASSERT_TRUE(totals::ensure_records());
+        add_customer("C1", "Smith");
+        add_customer("C2", "Jones");
+        ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+        VEN = {};
+        VEN.Vendor = "Acme";
+        ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+        ACCESS_VENDOR->Close();
+        const int32_t y2003 = rt::DATE(1, 1, 2003), y2004 = rt::DATE(1, 1, 2004);
+        // Closed: with a line never dated and one saved after the cut-off, and paid after it.
+        const int32_t a = invoice("C2", rt::DATE(3, 1, 2003), {{rt::DATE(3, 1, 2003), 10}, {0, 5}, {y2004 + 31, 7}});
+        invoice("C1", rt::DATE(5, 1, 2003), {{rt::DATE(5, 1, 2003), 20}});
+        payment("C2", a, y2004 + 9, 30);
+        // Kept: dated after the cut-off, its line saved before it.
+        invoice("C1", y2004 + 14, {{rt::DATE(12, 1, 2003), 11}});
+        invoice("C1", rt::DATE(9, 1, 2003), {{rt::DATE(9, 1, 2003), 9}});
+        memo("C1", rt::DATE(4, 1, 2003), {{y2004 + 4, 3}});
+        memo("C1", y2004 + 19, {{rt::DATE(11, 1, 2003), 2}});
+        order(rt::DATE(4, 1, 2003), {{y2004 + 2, 40}});
+        order(y2004 + 59, {{y2003 + 270, 25}});
+        ASSERT_EQ(broken(), std::vector<std::string>{});
+        ASSERT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
+        const long long owed = balances();
+        std::string error;
+        ASSERT_EQ(co::run({.end_date = c.cut_off, .renumber = c.renumber, .first_number = c.first}, error), 0) << error;
+        EXPECT_EQ(broken(), std::vector<std::string>{});
+        EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
+        EXPECT_EQ(balances(), owed);
+        // What stays keeps every line it had.
+        for (const auto& i : rows(data::FileId::INVOICE, INV)) EXPECT_GT(i.Date, c.cut_off);
+        EXPECT_EQ(rows(data::FileId::DESCRIPTION, DEC).size(), c.cut_off == kCutOff ? 1u : 2u);
+        EXPECT_EQ(rows(data::FileId::CRSCRIPTION, CRS).size(), 1u);
+        EXPECT_EQ(rows(data::FileId::PURDESCRIPTION, PUD).size(), 1u);
+    }
+}
+
+// Document numbers are never given twice: after a closeout that removed every document, the
+// next invoice, memo and order are numbered after the highest ever given; a clerk who asks for
+// new invoice numbers gets them from the number asked.
+TEST_F(CloseoutDocuments, NumbersGoOnAfterTheHighestEverGiven) {
+    add_customer("C1", "Smith");
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    for (int i = 0; i < 3; ++i) invoice("C1", rt::DATE(3 + i, 1, 2003), {{rt::DATE(3 + i, 1, 2003), 10}});
+    memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 2}});
+    order(rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 5}});
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    ASSERT_TRUE(invoice_numbers().empty());
+    EXPECT_EQ(invoice("C1", rt::DATE(1, 5, 2004), {{rt::DATE(1, 5, 2004), 10}}), 4);
+    EXPECT_EQ(memo("C1", rt::DATE(1, 5, 2004), {{rt::DATE(1, 5, 2004), 1}}), 2);
+    EXPECT_EQ(order(rt::DATE(1, 5, 2004), {{rt::DATE(1, 5, 2004), 5}}), 2);
+    // The number floors are the file's own: a backup of the folder restores whole.
+    ASSERT_EQ(exchange::archive::write_data_archive("after.zip", error), 0) << error;
+    exchange::archive::RestorePlan plan;
+    EXPECT_EQ(exchange::archive::plan_restore("after.zip", plan, error), 0) << error;
+    EXPECT_EQ(exchange::archive::restore("after.zip", plan, error), 0) << error;
+    // New numbers asked from 1: the next one follows them.
+    EXPECT_EQ(invoice("C1", rt::DATE(6, 1, 2004), {{rt::DATE(6, 1, 2004), 10}}), 5);
+    ASSERT_EQ(co::run({.end_date = rt::DATE(3, 31, 2004), .renumber = true, .first_number = 1}, error), 0) << error;
+    EXPECT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(invoice("C1", rt::DATE(7, 5, 2004), {{rt::DATE(7, 5, 2004), 10}}), 2);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -62,12 +62,12 @@ TEST_F(Csv, ReadsNumbersExactlyOrNotAtAll) {
 }
 
 TEST_F(Csv, SpreadsheetFilesReadRight) {
-    // A byte-order mark, a field with a comma, doubled quotes, a line break inside quotes,
-    // UTF-8 text and an empty line in the middle.
+    // A byte-order mark, a field with a comma, doubled quotes, line breaks inside quotes (kept
+    // as the file has them, CR LF or LF), UTF-8 text and an empty line in the middle.
     write_file("sheet.csv", "\xEF\xBB\xBFname,note,amount\r\n"
                             "\"Smith, J\",\"He said \"\"no\"\"\",\"1,5\"\r\n"
                             "\r\n"
-                            "Müller,\"two\r\nlines\",3\r\n"
+                            "Müller,\"two\r\nlines\nand\r\nmore\",3\r\n"
                             "last,x,4\r\n");
     ASSERT_GT(IMPORTBASIC_OPENFILE("sheet.csv"), 0);
     std::vector<std::vector<std::string>> rows;
@@ -79,10 +79,44 @@ TEST_F(Csv, SpreadsheetFilesReadRight) {
     }
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"name", "note", "amount"},
                                                            {"Smith, J", "He said \"no\"", "1,5"},
-                                                           {"Müller", "two\nlines", "3"},
+                                                           {"Müller", "two\r\nlines\nand\r\nmore", "3"},
                                                            {"last", "x", "4"}}));
-    EXPECT_EQ(lines, (std::vector<int64_t>{1, 2, 4, 6}));
+    EXPECT_EQ(lines, (std::vector<int64_t>{1, 2, 4, 8}));
     EXPECT_EQ(exchange::csv::blank_lines(), (std::vector<int64_t>{3}));
+    IMPORTBASIC_CLOSEFILE();
+}
+
+// Texts a spreadsheet would run as formulas are written behind an apostrophe (shown as text
+// there) and read back as they were typed; numbers and other texts are written as ever.
+TEST_F(Csv, FormulaLikeTextsAreWrittenAsTextAndReadBackAsTyped) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"+1 555 0100", "\"'+1 555 0100\""},
+        {"-2 left", "\"'-2 left\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"'=already", "\"''=already\""},
+        {"'quoted", "\"'quoted\""},
+        {"Smith = J", "\"Smith = J\""},
+    };
+    ASSERT_EQ(EXPORTBASIC_OPENFILE("f.csv"), 1);
+    for (const auto& [text, written] : cases) {
+        EXPORTBASIC_CLEARRECORD();
+        EXPORTBASIC_APPENDFIELD(text, "@s60");
+        EXPORTBASIC_APPENDFIELD(-7.0, "@n-12.2");
+        ASSERT_EQ(EXPORTBASIC_ADDRECORD(), 1);
+    }
+    EXPORTBASIC_CLOSEFILE();
+    std::string expected;
+    for (const auto& c : cases) expected += c.second + ",-7\r\n";
+    EXPECT_EQ(read_file("f.csv"), expected);
+    ASSERT_GT(IMPORTBASIC_OPENFILE("f.csv"), 0);
+    for (const auto& c : cases) {
+        ASSERT_GT(IMPORTBASIC_NEXTRECORD(), 0);
+        ASSERT_EQ(IMPORTBASIC_NEXTFIELD(), 1);
+        EXPECT_EQ(exchange::csv::field(), c.first);
+        ASSERT_EQ(IMPORTBASIC_NEXTFIELD(), 2);
+        EXPECT_EQ(rt::CLIP(std::string(G::ImportExport_Field)), "-7");
+    }
     IMPORTBASIC_CLOSEFILE();
 }
 

@@ -99,6 +99,7 @@ protected:
         ROUTINES_INIT(nullptr, &process_settings());
         security::set_hash_cost(1, 8192);  // the cheapest hashing: tests log in often
         security::ds_SetPath(".\\data");
+        security::set_key_file((std::filesystem::current_path() / "stations.key").string());
         security::ds_Logout(0);
         ASSERT_EQ(security::ds_CreSec(), 0);
         ASSERT_TRUE(security::create_supervisor("boss", "Boss", "boss-password"));

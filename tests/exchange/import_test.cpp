@@ -73,7 +73,7 @@ TEST_F(Import, HeaderFileAutoPairsAndBadAmountsAreListedNotStored) {
     EXPECT_NE(summary.find("2 record(s) added, 0 updated, 2 line(s) not imported."), std::string::npos) << summary;
     EXPECT_NE(summary.find("line 3: column 3 (CUS:Balance): \"1,234.56\" is not a number"), std::string::npos) << summary;
     EXPECT_NE(summary.find("line 6: column 3 (CUS:Balance): \"$-3\" is not a number"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("1 empty line(s) passed over."), std::string::npos) << summary;
+    EXPECT_NE(summary.find("1 empty line(s) passed over (line 4)."), std::string::npos) << summary;
 }
 
 TEST_F(Import, UpdateKeepsEveryColumnGivenAndWhatWasNotGiven) {
@@ -89,10 +89,14 @@ TEST_F(Import, UpdateKeepsEveryColumnGivenAndWhatWasNotGiven) {
     // The update option keeps the header option ticked: an update file starts with its names.
     ASSERT_TRUE(w.check("?STRIPHEADERRECORD", false));
     EXPECT_EQ(w.value("?STRIPHEADERRECORD"), "1");
+    ui->expect_message("Import Completed", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
     EXPECT_EQ(response, abc::Response::Completed);
     EXPECT_EQ(customers(), (std::vector<Stored>{{"C1", "Newname", 5}, {"C9", "Fresh", 0}}));
+    // The import says what it did, as the export does.
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_EQ(ui->messages().back().request.text, "1 record(s) added, 1 updated, 0 line(s) not imported.");
 }
 
 TEST_F(Import, NewCustomerNumbersNeverRepeat) {
@@ -102,6 +106,7 @@ TEST_F(Import, NewCustomerNumbersNeverRepeat) {
         ASSERT_TRUE(w);
         assign(w, 1, "CUS:LName");
         assign(w, 2, "CUS:Company");
+        ui->expect_message("Import Completed", rt::Button::Ok);
         ASSERT_TRUE(w.press("?OKBUTTON"));
         ASSERT_TRUE(finished());
         EXPECT_EQ(response, abc::Response::Completed);

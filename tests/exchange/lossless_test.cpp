@@ -97,7 +97,7 @@ TEST_F(Lossless, HostileLinesAreStoredExactlyOrRefusedAndListed) {
         {"\"C11\",\"Long\",4,\"" + e4505 + "\"", Customer{"C11", "Long", e4505, 4}},
         {"\"C12\"x,\"Tail\",4,\"\"", {}, "text follows a closing quote"},
         {"\"C13\",\"" + std::string(26, 'A') + "\",4,\"\"", {}, "column 2 (CUS:LName): \"AAAA"},
-        {"\"C14\",\"Two\r\nLines\",5,\"\"", Customer{"C14", "Two\nLines", "", 5}},
+        {"\"C14\",\"Two\r\nLines\",5,\"\"", Customer{"C14", "Two\r\nLines", "", 5}},
         {"\"C15\",\"Exact\",0.1,\"\"", Customer{"C15", "Exact", "", 0.1}},
         {"\"C16\",\"Edge\",-1.7976931348623157e308,\"\"", Customer{"C16", "Edge", "", -1.7976931348623157e308}},
         {"\"C17\",\"Padded\",4,\"\"   ", Customer{"C17", "Padded", "", 4}},
@@ -287,6 +287,7 @@ TEST_F(Lossless, EveryDataSetComesBackEqualThroughTheWindows) {
         auto im = ui->wait_window("Assign fields for Import...");
         ASSERT_TRUE(im);
         ASSERT_TRUE(im.press("?AUTOASSIGNBUTTON"));
+        ui->expect_message("Import Completed", rt::Button::Ok);
         ASSERT_TRUE(im.press("?OKBUTTON"));
         ASSERT_TRUE(finished());
         for (const auto& msg : ui->messages()) EXPECT_NE(msg.request.caption, "Import Not Complete") << msg.request.text;
@@ -374,6 +375,7 @@ TEST_F(Lossless, NewRecordsGetTheirFormsDefaults) {
         ASSERT_TRUE(w.select_row("?TARGETFIELDSLIST", int(at - targets.begin()) + 1));
         ASSERT_TRUE(w.press("?ASSIGNBUTTON"));
     }
+    ui->expect_message("Import Completed", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
     ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);

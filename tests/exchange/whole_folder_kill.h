@@ -180,6 +180,8 @@ inline void after_kill(Tally& t, const stdfs::path& here, const stdfs::path& oth
     namespace wf = exchange::whole_folder;
     ++t.kills;
     t.inside += wf::exists(wf::kCloseoutMarker) || wf::exists(wf::kRestoreMarker);
+    std::error_code ec;
+    stdfs::remove_all(other, ec);  // what a run killed here before left
     stdfs::rename(here, other);
     stdfs::current_path(other);
     auto problem = [&](const std::string& what) {

@@ -156,7 +156,7 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_TRUE(orders.select_row("?LIST", int(at - numbers_shown.begin()) + 1));
     ASSERT_TRUE(orders.press("?RECEIVEDBUTTON"));
     char caption[80];
-    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d", int(order_no));
+    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %08d", int(order_no));
     auto receive = ui->wait_window(caption);
     ASSERT_TRUE(receive);
     ASSERT_EQ(receive.rows("?LIST").size(), 1u);

@@ -55,7 +55,7 @@ TEST_F(ConvertProgram, OlderStructuresAreUpgradedInPlaceKeepingEveryRecord) {
         v.exec("PRAGMA user_version=40");
     }
 
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Customer: structure version 100 upgraded to 123"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Your Data Files have been Converted."), std::string::npos) << r.out;
@@ -343,7 +343,7 @@ void expect_totals(const std::map<int, TotalInvRecord>& got) {
 }
 
 TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Converting Invoice Records (3 records)"), std::string::npos) << r.out;
     expect_totals(totals_by_number());
@@ -396,7 +396,7 @@ TEST_F(ConvertTotals, RecomputesTotalsBalancesAndNewFields) {
     for (fs::File* f : {&TAGFILE_, &TAGFILEPOS_, &TAGSET_, &TEMPFILE}) EXPECT_FALSE(fs::EXISTS(*f)) << f->name();
 
     // A second run finds nothing more to change and rebuilds the same totals.
-    r = run("convert");
+    r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     expect_totals(totals_by_number());
     EXPECT_DOUBLE_EQ(read_all(CUSTOMER, CUS)[0].Balance, 125);
@@ -416,7 +416,7 @@ TEST_F(ConvertTotals, FileThatCannotBeOpenedIsNamedAndTheRestConverted) {
         garbage << std::string(4096, 'x');
     }
 
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("Stock.Tps"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Your Data Files have been Converted."), std::string::npos) << r.out;
@@ -431,7 +431,7 @@ TEST_F(ConvertTotals, FileThatCannotBeOpenedIsNamedAndTheRestConverted) {
 TEST_F(ConvertTotals, FileHeldByAnotherProgramIsNamed) {
     fs::OPEN(INVOICE);  // shared, as the application holds it
     ASSERT_EQ(rt::ERRORCODE(), 0);
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     fs::CLOSE(INVOICE);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("Invoice.Tps"), std::string::npos) << r.out;
@@ -455,7 +455,7 @@ TEST_F(ConvertProgram, LongPassWritesEveryRecordOnce) {
     }
     add_all(STOCK, STO, items);
 
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("50% Completed"), std::string::npos) << r.out;
     auto stock = read_all(STOCK, STO);
@@ -487,7 +487,7 @@ TEST_F(ConvertProgram, CustomerWhoseCredentialsCannotBeOpenedIsLeftAsItIs) {
     ASSERT_EQ(sealed.rfind("~pc1~", 0), 0u);
 
     setenv("APP_CREDENTIALS_KEY_FILE", (dir / "other.key").c_str(), 1);
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     setenv("APP_CREDENTIALS_KEY_FILE", (dir / "credentials.key").c_str(), 1);
     EXPECT_NE(r.out.find("left unchanged"), std::string::npos) << r.out;
     Db db(dir / "data/Customer.Tps");
@@ -627,7 +627,7 @@ TEST_F(ConvertPricesWithTax, AnOlderDocumentReadsAsTodaysAndPrintsItsTaxOnce) {
     // Read as today reads it, the older line counts its tax twice and its discount again.
     EXPECT_EQ(printed(old_invoice, older).first, (std::vector<double>{98, 20}));
 
-    Run r = run("convert");
+    Run r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("1 invoices and quotes stored with the tax"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 credit memos stored with the tax"), std::string::npos) << r.out;
@@ -682,7 +682,7 @@ TEST_F(ConvertPricesWithTax, AnOlderDocumentReadsAsTodaysAndPrintsItsTaxOnce) {
     EXPECT_DOUBLE_EQ(totals_by_number()[1].RETAIL, 100 + 20 + saved.RETAIL);
 
     // Converting again changes nothing more.
-    r = run("convert");
+    r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("stored with the tax"), std::string::npos) << r.out;
     EXPECT_EQ(invoice_of(1), got);

@@ -49,9 +49,15 @@ protected:
         int code = -1;
         std::string out;
     };
-    // Runs a program in the folder; the test must have closed its files.
-    Run run(const std::string& program) {
-        std::string cmd = "cd '" + dir.string() + "' && '" + bin_dir() + "/" + program + "' > run.txt 2>&1";
+    // Runs a program in the folder with its arguments and what is typed at it (nothing: the
+    // input ends at once); the test must have closed its files.
+    Run run(const std::string& program, const std::string& args = {}, const std::string& typed = {}) {
+        {
+            std::ofstream in(dir / "typed.txt");
+            in << typed;
+        }
+        std::string cmd = "cd '" + dir.string() + "' && '" + bin_dir() + "/" + program + "' " + args +
+                          " < typed.txt > run.txt 2>&1";
         int status = std::system(cmd.c_str());
         Run r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,6 +108,19 @@ TEST(MenuProgram, OpensNothingOfTheCompanyWithoutALogIn) {
         else if (!help.empty() && help.back() != ' ') help += ' ';
     }
     EXPECT_NE(help.find("they keep their own way in"), std::string::npos) << help;
+}
+
+// A quit asked while the program is still starting (before its log-in window opens) holds: the
+// log-in is closed as it comes, with no wait for someone to answer it (the timed run's last resort
+// waits three seconds before it dismisses what is left).
+TEST(MenuProgram, AQuitDuringStartUpDoesNotWaitForTheLogIn) {
+    std::filesystem::remove_all("menu_quit");
+    std::filesystem::create_directory("menu_quit");
+    const auto begun = std::chrono::steady_clock::now();
+    MenuRun r = run_menu("--quit-after 1", "menu_quit");
+    const auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_LT(took, std::chrono::milliseconds(2500)) << r.output;
 }
 
 TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {

@@ -160,59 +160,86 @@ TEST(QtPresenter, AFormKeepsItsSizeWhenItsTabChanges) {
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
 }
 
-// A form of many rows, its OK button at the bottom.
-void tall_form(const std::string& caption, int rows) {
+// A form of many rows, its OK button at the bottom; with tabs, the rows on the first of two.
+void tall_form(const std::string& caption, int rows, bool tabs = false) {
     Window w(caption);
+    int parent = 0;
+    if (tabs) {
+        int sheet = w.add(ControlKind::Sheet, "?SHEET");
+        parent = w.add(ControlKind::Tab, "?TAB1", "&Many", sheet);
+        w.add(ControlKind::Tab, "?TAB2", "&Few", sheet);
+    }
     for (int i = 1; i <= rows; ++i) {
         const std::string name = "?LINE" + std::to_string(i);
-        w.add(ControlKind::Prompt, name + ":PROMPT", "Line " + std::to_string(i) + ":");
-        w.set_picture(w.add(ControlKind::Entry, name), "@s20");
+        w.add(ControlKind::Prompt, name + ":PROMPT", "Line " + std::to_string(i) + ":", parent);
+        w.set_picture(w.add(ControlKind::Entry, name, "", parent), "@s20");
     }
     int ok = w.add(ControlKind::Button, "?OK", "OK");
+    w.add(ControlKind::Button, "?CANCEL", "Cancel");
     w.open();
     while (w.accept())
         if (w.event() == rt::Event::Accepted && w.field() == ok) break;
 }
 
-// A window taller than its room stays on the screen and scrolls; its last button can be
-// reached and pressed. A window that fits has no scroll area.
-TEST(QtPresenter, ATallFormStaysOnTheScreenAndScrolls) {
+// The whole of a widget is in view in its window: no parent on the way (a scroll area's
+// viewport among them) cuts any of it off.
+bool wholly_in_view(QWidget* w) {
+    QRect r = w->rect();
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (!p->isVisible() || r.intersected(p->rect()) != r) return false;
+        if (p->isWindow()) return true;
+        r.translate(p->pos());
+    }
+    return false;
+}
+
+// A window taller than its room stays on the screen; its fields scroll between its tabs and its
+// buttons, which stay in view whichever field has the focus. A window that fits scrolls nothing.
+TEST(QtPresenter, ATallFormScrollsItsFieldsAndKeepsItsTabsAndButtonsInView) {
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     const int rows = room.height() / 10;  // far more than fit
-    int t = rt::START([rows] { tall_form("Tall Form", rows); });
-    qtui::WindowView* v = wait_view("Tall Form");
-    ASSERT_NE(v, nullptr);
-    QTest::qWait(50);
-    auto* scroll = qobject_cast<QScrollArea*>(v->frame());
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_LE(v->frame()->frameGeometry().height(), room.height());
-    EXPECT_TRUE(room.contains(v->frame()->geometry().topLeft()));
-    auto* ok = child<QPushButton>(v, "?OK");
-    ASSERT_NE(ok, nullptr);
-    scroll->ensureWidgetVisible(ok);
-    EXPECT_TRUE(scroll->viewport()->rect().contains(ok->mapTo(scroll->viewport(), ok->rect().center())));
-    QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+    for (bool tabs : {false, true}) {
+        SCOPED_TRACE(tabs ? "on a tab" : "on the window");
+        const std::string caption = tabs ? "Tall Tabs" : "Tall Form";
+        int t = rt::START([rows, tabs, caption] { tall_form(caption, rows, tabs); });
+        qtui::WindowView* v = wait_view(caption);
+        ASSERT_NE(v, nullptr);
+        QTest::qWait(50);
+        EXPECT_LE(v->frame()->frameGeometry().height(), room.height());
+        EXPECT_TRUE(room.contains(v->frame()->geometry().topLeft()));
+        auto* last = child<QLineEdit>(v, "?LINE" + std::to_string(rows));
+        ASSERT_NE(last, nullptr);
+        EXPECT_FALSE(wholly_in_view(last));  // below, to be scrolled to
+        // Tab from the field above it, as the person goes down the form.
+        auto* above = child<QLineEdit>(v, "?LINE" + std::to_string(rows - 1));
+        v->frame()->activateWindow();
+        above->setFocus();
+        QTest::keyClick(above, Qt::Key_Tab);
+        EXPECT_TRUE(wait_for([&] { return wholly_in_view(last); }));
+        for (const char* b : {"?OK", "?CANCEL"}) EXPECT_TRUE(wholly_in_view(v->widget(b))) << b;
+        if (tabs) EXPECT_TRUE(wholly_in_view(child<QTabWidget>(v, "?SHEET")->tabBar()));
+        QTest::mouseClick(child<QPushButton>(v, "?OK"), Qt::LeftButton);
+        EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+    }
 
     // In the main window's area, a browse taller than the area scrolls inside its sub-window.
     auto frame = std::make_unique<qtui::MainFrame>("Host");
     frame->resize(700, 450);
     frame->show();
-    t = rt::START([] { tall_form("Tall Browse", 40); });
-    v = wait_view("Tall Browse");
+    int t = rt::START([] { tall_form("Tall Browse", 40); });
+    qtui::WindowView* v = wait_view("Tall Browse");
     ASSERT_NE(v, nullptr);
     auto* sub = qobject_cast<QMdiSubWindow*>(v->frame());
     ASSERT_NE(sub, nullptr);
-    EXPECT_NE(qobject_cast<QScrollArea*>(sub->widget()), nullptr);
+    EXPECT_NE(v->content()->findChild<QScrollArea*>("scroll:Tall Browse"), nullptr);
     EXPECT_LE(sub->height(), frame->mdi_area()->viewport()->height());
+    EXPECT_TRUE(wholly_in_view(v->widget("?OK")));
     finish(v, "?OK", t);
 
     t = rt::START([] { two_tab_form("Short Form"); });
     v = wait_view("Short Form");
     ASSERT_NE(v, nullptr);
-    auto* short_sub = qobject_cast<QMdiSubWindow*>(v->frame());
-    ASSERT_NE(short_sub, nullptr);
-    EXPECT_EQ(qobject_cast<QScrollArea*>(short_sub->widget()), nullptr);
+    EXPECT_EQ(v->content()->findChild<QScrollArea*>("scroll:Short Form"), nullptr);
     finish(v, "?CANCEL", t);
 }
 

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace qtui_test;
 using rt::ui::ControlKind;
@@ -153,19 +154,95 @@ TEST(MainFrame, MenusFollowTheProceduresMenuPathsAndOpenByName) {
                               [&](const std::string& name) { opened.push_back(name); });
     QStringList top;
     for (QAction* a : frame.menuBar()->actions()) top << a->text();
-    EXPECT_EQ(top, (QStringList{"File", "Customers", "Reports", "Window", "Help"}));
+    EXPECT_EQ(top, (QStringList{"&File", "&Customers", "&Reports", "&Window", "&Help"}));
     QAction* two = frame.procedure_action("prn:two");
     ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->text(), "PRN:TWO");  // no caption: the name
+    EXPECT_EQ(two->text(), "&PRN:TWO");  // no caption: the name
+    EXPECT_EQ(frame.procedure_action("BRW:ONE")->text(), "Customer &List");  // its own accelerator kept
     auto* reports = frame.menuBar()->actions()[2]->menu();
     ASSERT_NE(reports, nullptr);
     QStringList subs;
     for (QAction* a : reports->actions()) subs << a->text();
-    EXPECT_EQ(subs, (QStringList{"Customers", "Stock"}));  // one menu per path, whatever its case
+    EXPECT_EQ(subs, (QStringList{"&Customers", "&Stock"}));  // one menu per path, whatever its case
     EXPECT_EQ(frame.procedure_action("UPD:HIDDEN"), nullptr);
     two->trigger();
     frame.procedure_action("BRW:ONE")->trigger();
     EXPECT_EQ(opened, (std::vector<std::string>{"PRN:TWO", "BRW:ONE"}));
+}
+
+// Each title takes its first letter not taken before it ("Inventory" then "I&nvoices"); Alt and
+// that letter or F10 opens a menu, except where the active window has a button of that letter.
+TEST(MainFrame, MenusOpenFromTheKeyboardAndLeaveTheWindowsOwnLettersToIt) {
+    qtui::MainFrame frame("Keys");
+    auto noop = [] {};
+    frame.add_procedure_menus({{"BRW:A", "Customers", "Customer List", noop},
+                               {"BRW:B", "Inventory", "Stock & Parts", noop},
+                               {"BRW:C", "Invoices", "Invoice List", noop},
+                               {"BRW:D", "Check Book", "", noop}},
+                              [](const std::string&) {});
+    QStringList top;
+    for (QAction* a : frame.menuBar()->actions()) top << a->text();
+    EXPECT_EQ(top, (QStringList{"&File", "&Customers", "&Inventory", "I&nvoices", "Ch&eck Book", "&Window", "&Help"}));
+    EXPECT_EQ(frame.procedure_action("BRW:B")->text(), "&Stock && Parts");
+    frame.resize(900, 600);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto open_menu = [&]() -> QString {
+        QMenu* shown = nullptr;
+        wait_for([&] {
+            for (QAction* a : frame.menuBar()->actions())
+                if (a->menu() && a->menu()->isVisible()) shown = a->menu();
+            return shown != nullptr;
+        }, std::chrono::seconds(2));
+        if (!shown) return {};
+        QString title = shown->title();
+        shown->close();
+        wait_for([&] { return !shown->isVisible(); });
+        return title;
+    };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* menu;
+    } cases[] = {{Qt::Key_F, Qt::AltModifier, "&File"},
+                 {Qt::Key_I, Qt::AltModifier, "&Inventory"},
+                 {Qt::Key_N, Qt::AltModifier, "I&nvoices"},
+                 {Qt::Key_F10, Qt::NoModifier, "&File"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        QTest::keyClick(frame.windowHandle(), c.key, c.mods);
+        EXPECT_EQ(open_menu(), c.menu);
+    }
+
+    // A list window of its own with an "&Insert" button: Alt+I presses it, Alt+N still opens Invoices.
+    Log log;
+    int t = rt::START([&] {
+        Window w("Keys List");
+        int insert = w.add(ControlKind::Button, "?INSERT", "&Insert");
+        int close = w.add(ControlKind::Button, "?CLOSE", "Close");
+        w.open();
+        while (w.accept()) {
+            if (w.event() != rt::Event::Accepted) continue;
+            if (w.field() == insert) log.add("insert");
+            if (w.field() == close) break;
+        }
+        w.close();
+        log.add("closed");
+    });
+    qtui::WindowView* v = wait_view("Keys List");
+    ASSERT_NE(v, nullptr);
+    frame.activateWindow();
+    ASSERT_TRUE(wait_for([&] { return frame.mdi_area()->activeSubWindow() == v->frame() && QApplication::activeWindow() == &frame; }));
+    child<QPushButton>(v, "?CLOSE")->setFocus();
+    QTest::keyClick(frame.windowHandle(), Qt::Key_I, Qt::AltModifier);
+    EXPECT_TRUE(log.wait("insert"));
+    EXPECT_EQ(open_menu(), "");
+    QTest::keyClick(frame.windowHandle(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(open_menu(), "I&nvoices");
+    child<QPushButton>(v, "?CLOSE")->click();
+    EXPECT_TRUE(log.wait("closed"));
+    EXPECT_TRUE(wait_for([&] { return rt::wait_thread(t, std::chrono::milliseconds(10)); }));
 }
 
 TEST(QtPresenter, FileMasksBecomeQtNameFilters) {

@@ -2,6 +2,8 @@
 // modal to that thread only, and the close box asking the model.
 #include "tests/qtui/presenter_fixture.h"
 
+#include "platform/printout/previewer.h"
+#include "platform/rt/print/page.h"
 #include "platform/qtui/message_box.h"
 #include "platform/qtui/window_stack.h"
 #include "platform/rt/thread.h"
@@ -9,12 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <atomic>
+#include <filesystem>
+
+#include <unistd.h>
 
 using namespace qtui_test;
 
@@ -149,4 +157,31 @@ TEST(QtPresenter, CloseBoxAsksTheModelWhichClosesTheWindow) {
     EXPECT_TRUE(log.wait("close"));
     EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
     EXPECT_TRUE(wait_for([&] { return presenter().view(id) == nullptr; }));
+}
+
+// The previewer opens at the size that shows a page, as far as the screen allows, each time;
+// never shrunk to the least its buttons need.
+TEST(QtPresenter, ThePreviewerOpensAtASizeThatShowsAPage) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string page_file = (std::filesystem::temp_directory_path() / ("preview_size_" + std::to_string(::getpid()) + ".page")).string();
+    ASSERT_TRUE(rt::print::Page{}.save(page_file));
+    std::vector<QSize> sizes;
+    for (int run = 0; run < 2; ++run) {
+        std::atomic<int> answer{-1};
+        int t = rt::START([&] { answer = rt::print::PRINTPREVIEW({page_file}, 100, "Preview Size"); });
+        printout::PreviewDialog* shown = nullptr;
+        ASSERT_TRUE(qtui_test::wait_for([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<printout::PreviewDialog*>(w); d && d->isVisible()) shown = d;
+            return shown != nullptr;
+        }));
+        EXPECT_TRUE(qtui_test::wait_for([&] { return room.contains(shown->frameGeometry()); }, std::chrono::seconds(5)));
+        sizes.push_back(shown->size());
+        EXPECT_GE(shown->frameGeometry().height(), room.height() * 9 / 10) << shown->width() << " x " << shown->height();
+        EXPECT_GE(shown->width(), 677 + 100);
+        shown->reject();
+        EXPECT_TRUE(qtui_test::wait_for([&] { return answer == 0 && !rt::thread_running(t); }));
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
+    std::filesystem::remove(page_file);
 }

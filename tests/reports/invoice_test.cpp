@@ -210,7 +210,9 @@ TEST_F(InvoiceTest, ALongInvoiceNumbersItsPagesAndAMissingOnePrintsOneEmptyPage)
     EXPECT_EQ(cap.out.printed[1].pages[0].find("Total Due:"), std::string::npos);
 }
 
-TEST_F(InvoiceTest, AnEmailRunWritesThePdfMarksItAndMailsIt) {
+// The document is marked e-mailed by the mail once it is sent (tests/tables_utilities): a mail
+// refused or cancelled leaves it as it was.
+TEST_F(InvoiceTest, AnEmailRunWritesThePdfAndMailsItLeavingTheMarkToTheMail) {
     typical_invoice();
     set_company([](SetUpRecord& s) { s.MAKEPDF = 1; });
     Capture cap;
@@ -225,7 +227,7 @@ TEST_F(InvoiceTest, AnEmailRunWritesThePdfMarksItAndMailsIt) {
     const std::string want = (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string();
     EXPECT_EQ(cap.out.pdfs[0].first, want);
     EXPECT_TRUE(std::filesystem::exists(want));
-    EXPECT_EQ(printed_mark(1234), "E");
+    EXPECT_EQ(printed_mark(1234), "");
     EXPECT_EQ(GLO.PRINTPREVIEW, 1);
     EXPECT_EQ(std::string(GLO.CUSTOMEREMAILADDRESS), "cy@carter.test");
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));

@@ -128,8 +128,9 @@ TEST_F(TaggedTest, TheBatchWritesAPdfPerTaggedInvoiceThenStartsTheTaggedMail) {
     ASSERT_EQ(cap.out.pdfs.size(), 2u);
     EXPECT_EQ(std::filesystem::path(cap.out.pdfs[0].first).filename(), "IN00000003.pdf");
     EXPECT_EQ(std::filesystem::path(cap.out.pdfs[1].first).filename(), "IN00000008.pdf");
-    EXPECT_EQ(printed_mark(3), "E");
-    EXPECT_EQ(printed_mark(8), "E");
+    // The tagged mail marks each invoice once it is sent.
+    EXPECT_EQ(printed_mark(3), "");
+    EXPECT_EQ(printed_mark(8), "");
     EXPECT_EQ(GLO.THREADNO, 0);
     EXPECT_EQ(GLO.SENDEMAIL, 0);
     EXPECT_EQ(CNTTAG_(3), 3);  // the mail walks the same list

@@ -223,6 +223,10 @@ inline Tally kill_loop(rt::ui::headless::Headless& ui, int customers, const stdf
         reset();
         run_child(ui, customers, true, int(rng() % unsigned(t.run_us * 13 / 10 + 1)));
         ++t.kills;
+        {
+            std::error_code ec;
+            stdfs::remove_all(other, ec);  // what a run killed here before left
+        }
         stdfs::rename(here, other);
         stdfs::current_path(other);
         Ledger l = ledger();

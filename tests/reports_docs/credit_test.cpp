@@ -183,7 +183,7 @@ TEST_F(CreditTest, ATaggedRunThatPrintsNothingMarksNothingAndStillEmptiesTheList
     EXPECT_EQ(memo_mark(3), "");
 }
 
-TEST_F(CreditTest, APdfRunMarksTheMemoMailedAndStartsTheMailWithItsNumber) {
+TEST_F(CreditTest, APdfRunStartsTheMailWithItsNumberWhichMarksTheMemoOnceSent) {
     set_company([](SetUpRecord& s) { s.MAKEPDF = 1; });
     Capture cap;
     GLO.CREDITMEMONO = 5;
@@ -193,7 +193,7 @@ TEST_F(CreditTest, APdfRunMarksTheMemoMailedAndStartsTheMailWithItsNumber) {
     EXPECT_EQ(std::filesystem::path(cap.out.pdfs[0].first).filename(), "CM00000005.pdf");
     EXPECT_EQ(std::filesystem::path(cap.out.pdfs[0].first).parent_path().filename(), "Pdf");
     EXPECT_TRUE(cap.out.printed.empty());
-    EXPECT_EQ(memo_mark(5), "E");
+    EXPECT_EQ(memo_mark(5), "");  // the mail marks it once sent
     EXPECT_EQ(calls.recorded(), std::vector<std::string>{"WIN:EMAILCREDITMEMO"});
     EXPECT_EQ(GLO.CREDITMEMONO, 5);
     EXPECT_EQ(rt::CLIP(GLO.CUSTOMEREMAILADDRESS), "dan@dubois.example");
@@ -292,9 +292,10 @@ TEST_F(CreditTest, TheBatchWritesAPdfPerTaggedMemoAndMailsOnlyThoseItWrote) {
     ASSERT_EQ(cap.out.pdfs.size(), 3u);
     EXPECT_TRUE(has(cap.out.pdfs[0].first, "CM00000003.pdf"));
     EXPECT_TRUE(has(cap.out.pdfs[2].first, "CM00000007.pdf"));
-    EXPECT_EQ(memo_mark(3), "E");
+    // The tagged mail marks each memo once it is sent.
+    EXPECT_EQ(memo_mark(3), "");
     EXPECT_EQ(memo_mark(5), "");
-    EXPECT_EQ(memo_mark(7), "E");
+    EXPECT_EQ(memo_mark(7), "");
     // The mail walks the list: the memo without a PDF is no longer on it.
     EXPECT_EQ(CNTTAG_(10), 2);
     EXPECT_EQ(calls.recorded(), std::vector<std::string>{"WIN:EMAILCREDITMEMOTAGGED"});

@@ -93,7 +93,7 @@ TEST_F(PurchaseTest, ACityTaxInTheTotalPrintsEvenWithoutAStateTax) {
     EXPECT_FALSE(has(p, "State Tax:")) << p;
 }
 
-TEST_F(PurchaseTest, ThePdfRunMarksTheOrderKeepsItsNumberAndMailsIt) {
+TEST_F(PurchaseTest, ThePdfRunKeepsTheOrdersNumberAndMailsItTheMailMarksIt) {
     set_company([](SetUpRecord& s) { s.MAKEPDF = 1; });
     Capture cap;
     GLO.PURCHASEORDERNO = 15;
@@ -102,7 +102,7 @@ TEST_F(PurchaseTest, ThePdfRunMarksTheOrderKeepsItsNumberAndMailsIt) {
     PRN_PURCHASEORDERREVERSE();
     ASSERT_EQ(cap.out.pdfs.size(), 1u);
     EXPECT_EQ(std::filesystem::path(cap.out.pdfs[0].first).filename(), "PO00000015.pdf");
-    EXPECT_EQ(order_mark(15), "E");
+    EXPECT_EQ(order_mark(15), "");  // the mail marks it once sent
     EXPECT_EQ(GLO.PURCHASEORDERNO, 15);
     EXPECT_EQ(rt::CLIP(GLO.VENDOREMAILADDRESS), "orders@Acm.example");
     EXPECT_EQ(calls.recorded(), std::vector<std::string>{"WIN:EMAILPURCHASEORDER"});

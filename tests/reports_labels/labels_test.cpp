@@ -390,6 +390,40 @@ TEST_F(LabelsTest, StockLabelLinesFollowTheSetup) {
     }
 }
 
+// A description too long for its box gives up its end, marked "...", so that the price printed
+// after it stays on the label, on every text label size.
+TEST_F(LabelsTest, ALongDescriptionKeepsThePriceOnTheLabel) {
+    ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
+    STO.StockNo = "HOOK-2";
+    ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+    STO.Description = "Cup hook, brass plated, for cup boards, shelves and hanging rails, sold in a box of one hundred "
+                      "with the screws, the wall plugs and a drilling guide";
+    ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    GLO.CURRENCYNAME = "@n$-15.2";
+    for (const char* size : {k8161, kJ8163, k8160, k4144}) {
+        SCOPED_TRACE(size);
+        sizes(size, "", [](SetRepRecord& s) { s.ADDPRICETOINVENTORYLABELS = 1; });
+        SETTAGPOS_(tags::TagPosStock, "HOOK-2");
+        Capture cap;
+        run("PRN:INVENTORYLABEL", kStockPrompt, "1", "1");
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        const auto lines = first_label(cap.out.printed[0], size);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "Category: HARDWARE");
+        std::string description;
+        for (size_t i = 3; i < lines.size(); ++i) description += (i > 3 ? " " : "") + lines[i];
+        const std::string tail = "... - Price: $0.90";
+        EXPECT_TRUE(description.size() > tail.size() && description.compare(description.size() - tail.size(), tail.size(), tail) == 0)
+            << description;
+        EXPECT_EQ(description.rfind("Cup hook, brass plated", 0), 0u) << description;
+        for (const auto& page : cap.out.printed[0].drawn) {
+            const auto* s = reports::labels::label_size(size);
+            EXPECT_EQ(page_fit::outside_labels(page, 115, s->width), std::vector<std::string>{});
+        }
+    }
+}
+
 // The company's own labels and the return address of a shipping label: their lines by the tax
 // system, the address lines set and the telephone settings.
 TEST_F(LabelsTest, CompanyAddressLinesFollowTheTaxSystemAndSetup) {
@@ -418,7 +452,8 @@ TEST_F(LabelsTest, CompanyAddressLinesFollowTheTaxSystemAndSetup) {
          {"Northwind Supply", "400 Harbor Way", "Suite 5", "Dock 3", "Portland, OR   97209 USA"}},
         {"European (VAT)", "", "", "503-555-0109", true,
          {"Northwind Supply", "400 Harbor Way", "97209 Portland OR  USA"},
-         {"Northwind Supply", "400 Harbor Way", "Portland Multnomah 97209 OR USA", "USA"}},
+         // The country once, on its own line.
+         {"Northwind Supply", "400 Harbor Way", "Portland Multnomah 97209 OR", "USA"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tax) + " " + c.address2 + "/" + c.address3);

@@ -2,6 +2,7 @@
 // station for a whole-folder operation, a share whose locks do not reach the other stations,
 // and the wait for another station's lock.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,61 @@ TEST(Stations, WhoHasTheFolderOpenAndTheFolderTakenByOne) {
     a.give_back();
     EXPECT_EQ(c.join(), st::State::Joined) << c.problem();
     EXPECT_FALSE(a.take_alone("restore", present));
+}
+
+// Anything that can open the folder lock can hold it. The refusal then says that no station of
+// this system holds it, names the process where this machine can tell, and says what the
+// supervisor can do; once it is let go, stations join again.
+TEST(Stations, AFolderLockHeldByNoStationIsToldAsSuch) {
+    const std::string dir = test_dir();
+    st::Register first(dir, quick());
+    ASSERT_EQ(first.join(), st::State::Joined);
+    first.leave();
+    const std::string gate = first.folder() + "/stations/folder.lock";
+    auto held_lock = [](int fd, bool ofd) {
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 1;
+        return ::fcntl(fd, ofd ? F_OFD_SETLK : F_SETLK, &fl) == 0;
+    };
+    {
+        // A lock of an open file description (no process to name).
+        int fd = ::open(gate.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(held_lock(fd, true));
+        st::Register r(dir, quick());
+        EXPECT_EQ(r.join(), st::State::Busy);
+        EXPECT_NE(r.problem().find("no station of this system"), std::string::npos) << r.problem();
+        EXPECT_NE(r.problem().find("fuser -v " + gate), std::string::npos) << r.problem();
+        EXPECT_TRUE(r.conflicting().empty());
+        ::close(fd);
+        EXPECT_EQ(r.join(), st::State::Joined) << r.problem();
+    }
+    // A process's lock, as the flock tools and older programs take it: that process is named.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int fd = ::open(gate.c_str(), O_RDWR);
+        const char ok = fd >= 0 && held_lock(fd, false) ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    st::Register r(dir, quick());
+    EXPECT_EQ(r.join(), st::State::Busy);
+    EXPECT_NE(r.problem().find("process " + std::to_string(child)), std::string::npos) << r.problem();
+    EXPECT_NE(r.problem().find("no station of this system"), std::string::npos) << r.problem();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(r.join(), st::State::Joined) << r.problem();
 }
 
 TEST(Stations, TwoPathsWhoseLocksDoNotMeetAreToldAndWriteNothing) {

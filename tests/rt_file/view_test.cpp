@@ -75,6 +75,52 @@ TEST_F(StorageView, RangeFromTheBufferAndBetweenTwoValues) {
     EXPECT_EQ(RECORDS(v), 4);
 }
 
+// Within a range from the buffer (one document's lines), walks from a row or a located value
+// go on from there both ways and stop at the range's ends; an anchor outside the range (a row
+// of another document) still finds the range's rows on its side.
+TEST_F(StorageView, RangedWalksFromAnAnchorInsideAndOutsideTheRange) {
+    View v(lines.file);
+    v.order(lines.k(DocLineKey)).range(1);
+    lines.rec = ItemRecord{};
+    lines.rec.Doc = 2;
+    SET(v);
+    EXPECT_EQ(read(v, true, 2), (std::vector<int>{5, 6}));
+    const Position sixth = POSITION(v);
+    struct Case {
+        bool forward;
+        std::vector<int> rows;
+    } from_row[] = {{true, {6, 7, 8}}, {false, {5}}};
+    for (const auto& c : from_row) {
+        RESET(v, sixth);
+        EXPECT_EQ(read(v, c.forward), c.rows) << c.forward;
+    }
+    lines.rec = ItemRecord{};
+    lines.rec.Doc = 2;
+    lines.rec.Line = 3;
+    SET_FROM_BUFFER(v);
+    EXPECT_EQ(read(v, true), (std::vector<int>{7, 8}));
+    lines.rec.Line = 3;
+    SET_FROM_BUFFER(v);
+    EXPECT_EQ(read(v, false), (std::vector<int>{7, 6, 5}));  // the last row at or before it
+
+    // The range is the buffer's document as the walk starts; a row of document 3 lies after
+    // all of document 2's rows.
+    View other(lines.file);
+    other.order(lines.k(DocLineKey));
+    lines.rec = ItemRecord{};
+    lines.rec.Doc = 3;
+    SET_FROM_BUFFER(other);
+    NEXT(other);
+    ASSERT_EQ(ERRORCODE(), 0);
+    const Position of_three = POSITION(other);
+    for (const auto& c : {Case{true, {}}, Case{false, {8, 7, 6, 5}}}) {
+        lines.rec = ItemRecord{};
+        lines.rec.Doc = 2;
+        RESET(v, of_three);
+        EXPECT_EQ(read(v, c.forward), c.rows) << c.forward;
+    }
+}
+
 TEST_F(StorageView, PagesByLocatorAndPositionBothWays) {
     View v(lines.file);
     v.order(lines.k(DocLineKey));

@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/rt/private_file.h"
+#include "platform/zip/zip.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +39,10 @@ protected:
         fs::create_directories(dir_);
         ASSERT_TRUE(secrets::ready());
     }
+    // A key file as a station keeps it: its owner's alone.
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        fs::permissions(dir_ / name, fs::perms::owner_read | fs::perms::owner_write);
     }
     std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -156,6 +165,87 @@ TEST_F(Secrets, KeyedHashesDependOnKeyUseAndValue) {
     std::optional<secrets::Key> known;
     ASSERT_EQ(load("hex.key", known), secrets::KeyFile::Ok);
     EXPECT_EQ(kKeyHex.find(known->fingerprint()), std::string::npos) << "the fingerprint is not the key";
+}
+
+// A key file that any other account may read or write is not used, whatever it holds, and the
+// word names the file and the remedy; its owner's alone, it is read.
+TEST_F(Secrets, KeyFilesOthersMayReadAreRefused) {
+    write("key", kKeyHex + "\n");
+    const std::string path = (dir_ / "key").string();
+    for (mode_t mode : {0644, 0640, 0604, 0660, 0606, 0620, 0602}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        std::optional<secrets::Key> key;
+        EXPECT_EQ(secrets::read_key_file(path, key), secrets::KeyFile::Exposed) << std::oct << mode;
+        EXPECT_FALSE(key.has_value());
+        const std::string word = secrets::key_file_problem(path, secrets::KeyFile::Exposed);
+        EXPECT_NE(word.find("chmod 600 " + path), std::string::npos) << word;
+    }
+    for (mode_t mode : {0600, 0400}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        std::optional<secrets::Key> key;
+        EXPECT_EQ(secrets::read_key_file(path, key), secrets::KeyFile::Ok) << std::oct << mode;
+    }
+}
+
+// Files that hold secrets are never readable by everyone, whatever the umask, from the first
+// byte: a new one, and one that was there with wider permissions (emptied only once narrowed).
+TEST_F(Secrets, PrivateFilesAreTheOwnersOrTheFoldersGroupsAlone) {
+    const mode_t old = ::umask(0);
+    struct Case {
+        const char* name;
+        rt::Readers who;
+        mode_t expected;
+    };
+    for (const Case& c : {Case{"owner", rt::Readers::Owner, 0600}, Case{"group", rt::Readers::OwnerAndGroup, 0660}}) {
+        for (bool existed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (existed ? " over an old file" : " new"));
+            const std::string path = (dir_ / (std::string(c.name) + (existed ? ".old" : ".new"))).string();
+            if (existed) {
+                write(std::string(c.name) + ".old", "earlier content");
+                ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+            }
+            int fd = rt::create_private_file(path, c.who);
+            ASSERT_GE(fd, 0);
+            struct stat st;
+            ASSERT_EQ(::fstat(fd, &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.expected);
+            EXPECT_EQ(st.st_size, 0);
+            ::close(fd);
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+            EXPECT_TRUE(rt::make_private(path, c.who));
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.expected);
+        }
+    }
+    ::umask(old);
+    // A link in the file's place is not followed.
+    fs::create_symlink(dir_ / "owner.new", dir_ / "link");
+    EXPECT_LT(rt::create_private_file((dir_ / "link").string(), rt::Readers::Owner), 0);
+    EXPECT_FALSE(rt::make_private((dir_ / "link").string(), rt::Readers::Owner));
+}
+
+// Every archive carries the company's data and the password hashes: never readable by all.
+TEST_F(Secrets, ArchivesAreNeverReadableByAll) {
+    write("data.tps", "records");
+    const mode_t old = ::umask(0);
+    for (const char* name : {"a.zip", "empty.zip"}) {
+        std::string error;
+        std::vector<zipkit::Source> files;
+        if (std::string(name) == "a.zip") files.push_back({"data/data.tps", (dir_ / "data.tps").string()});
+        ASSERT_EQ(zipkit::write_archive((dir_ / name).string(), files, 6, error), 0) << error;
+        struct stat st;
+        ASSERT_EQ(::stat((dir_ / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 007, 0u) << name;
+        EXPECT_EQ(zipkit::verify_archive((dir_ / name).string(), error), 0) << error;
+    }
+    // Written over an earlier archive that was readable by all.
+    ASSERT_EQ(::chmod((dir_ / "a.zip").c_str(), 0666), 0);
+    std::string error;
+    ASSERT_EQ(zipkit::write_archive((dir_ / "a.zip").string(), {{"data/data.tps", (dir_ / "data.tps").string()}}, 6, error), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((dir_ / "a.zip").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 007, 0u);
+    ::umask(old);
 }
 
 }  // namespace

@@ -246,6 +246,7 @@ inline int receive(int32_t order_no, const std::vector<std::pair<std::string, do
         while (ACCESS_STSTREND->TryNext() == abc::Level::Benign && STS.PORDERNO == order_no) {
             if (!rt::equal_nocase(rt::CLIP(STS.StockNo), stock)) continue;
             STS.AMOUNTRECEIVED = amount;
+            postings::purchasing::enter_receipt(STS);
             ACCESS_STSTREND->TryUpdate();
             tagged.push_back(STS.RECORDNO);
             break;

@@ -13,6 +13,9 @@
 #include "tables/frame/calls.h"
 #include "tables/vendors/vendors.h"
 
+#include <atomic>
+#include <set>
+
 using namespace tables_test;
 using namespace access_matrix;
 
@@ -123,6 +126,67 @@ TEST_F(AccessGate, EveryMenuEntryAndReportHasItsRight) {
             << name << " on " << p.menu;
     }
     EXPECT_GT(entries, 100);
+}
+
+// The forms and windows on no menu, started by name as --open starts them: nobody and the
+// restricted user are refused every one; a clerk only those whose lists grant it (the invoice
+// list's Add lets them add a line, a method, an address, a term and the memo; the
+// representative picker's Change the representative's form); the supervisor all.
+TEST_F(AccessGate, FormsOnNoMenuStartedByNameNeedTheRightsOfTheWindowTheyServe) {
+    const std::set<std::string> clerk_may{"UPD:INVOICEDESCRIPTION", "UPD:SALESMAN", "UPD:SHIPPINGMETHOD",
+                                          "WIN:CHANGESHIPPINGADDRESSINVOICE", "WIN:SHIPPINGMETHODINVOICE",
+                                          "WIN:INVOICETERM", "WIN:INVOICEMEMO"};
+    // Their own check, or no company records shown.
+    const std::set<std::string> own{"WIN:BACKUPONEXIT", "WIN:USERS", "WIN:CHANGEPASSWORD", "WIN:MYSETACCESS1"};
+    std::vector<rt::ProcedureInfo> forms;
+    for (const auto& p : rt::procedures()) {
+        const std::string name = rt::UPPER(p.name);
+        if (!p.menu.empty() || own.count(name) || !(name.rfind("UPD:", 0) == 0 || name.rfind("WIN:", 0) == 0)) continue;
+        if (tables::needed_right(p).kind == tables::NeededRight::Right) continue;  // a report's or utility's
+        forms.push_back(p);
+    }
+    EXPECT_GE(forms.size(), 38u);
+    for (Who who : {Nobody, Restricted, Clerk, Supervisor}) {
+        become(who);
+        for (const auto& p : forms) {
+            const std::string name = rt::UPPER(p.name);
+            const bool may = who == Supervisor || (who == Clerk && clerk_may.count(name));
+            std::atomic<int> ran{-1};
+            ui->clear_messages();
+            if (!may) ui->expect_message(refusal(who), rt::Button::Ok);
+            const int t = rt::START([&] {
+                GLOBALREQUEST = 0;
+                ran = tables::procedure_gate(p) ? 1 : 0;
+            });
+            ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(30)));
+            EXPECT_EQ(ran, may ? 1 : 0) << name << " for " << kWho[who];
+            EXPECT_EQ(ui->messages().size(), may ? 0u : 1u) << name << " for " << kWho[who];
+            if (may || who == Nobody) continue;
+            // Started by name for real, it opens nothing.
+            ui->expect_message(refusal(who), rt::Button::Ok);
+            ASSERT_NE(rt::start_procedure(p.name), 0);
+            EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));
+            EXPECT_TRUE(ui->windows().empty()) << name;
+        }
+    }
+    // A clerk with the invoice list's Add may add an invoice but not change one by name.
+    become(Clerk);
+    const auto invoice = tables::needed_right(*rt::find_procedure("UPD:INVOICE"));
+    EXPECT_TRUE(tables::holds(invoice, abc::Request::Insert));
+    EXPECT_FALSE(tables::holds(invoice, abc::Request::Change));
+    EXPECT_FALSE(tables::holds(invoice, abc::Request::Delete));
+    EXPECT_TRUE(tables::holds(invoice, abc::Request::View));
+}
+
+// Every window a form is said to serve exists: a list of that name, or a window's own key.
+TEST_F(AccessGate, EveryServedWindowIsOneThatExists) {
+    std::set<std::string> keys{"CHECKBOOK", "BUSINESSEXPENSES"};
+    for (const auto& p : rt::procedures()) {
+        keys.insert(rt::UPPER(p.name));
+        if (!p.access_key.empty()) keys.insert(rt::UPPER(p.access_key));
+    }
+    for (const auto& p : rt::procedures())
+        for (const auto& s : tables::needed_right(p).served) EXPECT_TRUE(keys.count(rt::UPPER(s.key))) << p.name << ": " << s.key;
 }
 
 }  // namespace

@@ -125,3 +125,20 @@ TEST_F(CustomerPicker, TaxSystemNamesTheStateTabsAndColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clerk without the picker's own right is told which window it is, so that the supervisor
+// knows what to grant.
+TEST_F(CustomerPicker, ARefusalNamesTheWindow) {
+    log_in_user("Brw:Customer", 0b11111);  // the customer list, not its picker
+    ui->expect_message("Access Restricted", rt::Button::Ok);
+    call(4, "Invoice");
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].request.text.find("\"Select Customer for Invoice...\""), std::string::npos)
+        << ui->messages()[0].request.text;
+    EXPECT_EQ(response, 2);
+}
+
+}  // namespace

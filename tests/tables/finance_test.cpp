@@ -2,6 +2,7 @@
 #include "tests/tables/fixture.h"
 
 #include "data/dictionary/credentials.h"
+#include "domain/ledger.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
@@ -240,6 +241,47 @@ TEST_F(Ledger, SearchEntriesAndThumbLocateWithinTheCustomer) {
     EXPECT_EQ(w.column("?LIST", 1).size(), 2u);
     ASSERT_TRUE(w.type("?SCREDITMEMO", "8"));
     EXPECT_EQ(selected_in(1), 9);
+}
+
+// A tab whose filter keeps few of a long ledger's rows (its credit memos, after two hundred
+// finance charges) opens without walking the rest, and its thumb still lands on its own rows.
+TEST_F(Ledger, ASparseTabsThumbLandsOnItsOwnRows) {
+    ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+    rt::file::STREAM(FINANCE);
+    for (int i = 0; i < 200; ++i) {
+        FIN = domain::finance_charge_row("A100", 1.5, rt::TODAY() - 300 + i);
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+    }
+    for (int32_t memo : {7, 9, 11}) {
+        FIN = {};
+        FIN.CustomerNo = "A100";
+        FIN.CreditMemoNo = memo;
+        FIN.Date = rt::TODAY();
+        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+    }
+    rt::file::FLUSH(FINANCE);
+    ACCESS_FINANCE->Close();
+    auto w = open_ledger();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 5));
+    auto memos = [&] {
+        std::vector<int> out;
+        for (const auto& m : w.column("?LIST", 1)) out.push_back(int(rt::to_number(m)));
+        return out;
+    };
+    EXPECT_EQ(memos(), (std::vector<int>{7, 9, 11}));
+    for (int thumb : {1, 50, 99}) {
+        ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollDrag, thumb)) << thumb;
+        EXPECT_EQ(memos(), (std::vector<int>{7, 9, 11})) << thumb;
+        const int chosen = memos()[size_t(w.selected("?LIST") - 1)];
+        EXPECT_TRUE(chosen == 7 || chosen == 9 || chosen == 11) << thumb;
+    }
+    // The reverse twin the same way round.
+    ASSERT_TRUE(w.key(rt::Key::MouseRight, "?CURRENTTAB"));
+    ASSERT_EQ(w.selected("?CURRENTTAB"), 6);
+    EXPECT_EQ(memos(), (std::vector<int>{11, 9, 7}));
+    ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollDrag, 50));
+    EXPECT_EQ(memos(), (std::vector<int>{11, 9, 7}));
 }
 
 // Each row comes with its invoice: a payment of a paid-up invoice may only be viewed.

@@ -93,6 +93,7 @@ protected:
         process_settings().Init((dir_ / "settings.ini").string(), abc::INIClass::NVD_INI);
         TABLES_INIT(nullptr, &process_settings());
         security::ds_SetPath(".\\data");
+        security::set_key_file((dir_ / "stations.key").string());
         security::ds_Logout(0);
         ASSERT_EQ(security::ds_CreSec(), 0);
         // As on a first start: the supervisor is set up before the folder holds any records.

@@ -162,6 +162,39 @@ TEST_F(CustomerForm, CancelBeforeAnySaveLeavesNothingAndABlankNumberIsRefused) {
     EXPECT_EQ(customer_count_total(), 0);
 }
 
+// The rate entry says it holds a fraction; "6.25" typed for 6.25 % is questioned: No puts the
+// former rate back, Yes keeps it; a fraction passes without a word. The customer keeps what the
+// clerk settled on.
+TEST_F(CustomerForm, ATaxRateAboveOneIsQuestionedBeforeItIsKept) {
+    add_customers({{"C1", "Carter"}});
+    int response = 0;
+    run_form("C1", abc::Request::Change, &response);
+    auto f = ui->wait_window("Change Customers Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.choose_tab("?TAB2"));
+    EXPECT_EQ(f.text("?CUS:TAXAMOUNT:UNIT"), "as a fraction: 0.0625 = 6.25 %");
+    EXPECT_FALSE(f.hidden("?CUS:TAXAMOUNT:UNIT"));
+    ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", "0.07"));
+    EXPECT_TRUE(ui->messages().empty());
+    ui->expect_message("Rate Above 100 %", rt::Button::No);
+    ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", "6.25"));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_NE(ui->messages()[0].request.text.find("625 %"), std::string::npos) << ui->messages()[0].request.text;
+    EXPECT_EQ(rt::CLIP(rt::LEFT(f.text("?CUS:TAXAMOUNT"))), "0.070");
+    EXPECT_EQ(f.snapshot()->focus, f.find("?CUS:TAXAMOUNT")->feq);
+    ui->expect_message("Rate Above 100 %", rt::Button::Yes);
+    ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", "1.5"));
+    EXPECT_EQ(ui->messages().size(), 2u);
+    EXPECT_EQ(rt::CLIP(rt::LEFT(f.text("?CUS:TAXAMOUNT"))), "1.500");
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ACCESS_CUSTOMER->Open();
+    CUS.CustomerNo = "C1";
+    ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+    EXPECT_DOUBLE_EQ(CUS.TaxAmount, 1.5);
+    ACCESS_CUSTOMER->Close();
+}
+
 TEST_F(CustomerForm, RulesFollowEveryChange) {
     make_setup("Canadian (GST/PST)");
     add_customers({{"S1", "Smith", "John", "Acme", 200}});
@@ -200,7 +233,9 @@ TEST_F(CustomerForm, RulesFollowEveryChange) {
     ASSERT_TRUE(f.type("?CUS:CURRENCYSYMBOL", "kr"));
     ASSERT_TRUE(f.type("?CUS:TAXNUMBER", "T1"));
     EXPECT_EQ(f.text("?CUS:CURRENCYSYMBOL"), "kr");
-    // Available credit is what the limit leaves after the balance.
+    // Available credit is what the limit leaves after the balance; without a limit there is none,
+    // not minus the balance.
+    EXPECT_EQ(rt::CLIP(f.text("?CUS:CREDITLEFT")), "0.00");
     ASSERT_TRUE(f.type("?CUS:CREDITLIMIT", "500"));
     EXPECT_EQ(rt::CLIP(f.text("?CUS:CREDITLEFT")), "300.00");
 

@@ -46,7 +46,7 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
         SER.DONOTPRINTPHOTO = 1;
     });
     update_setup([] { SET.REDLINEINVENTORY = 1; });
-    add_items({{.no = "A1", .category = "Tools", .on_hand = 2, .minimum = 2},
+    add_items({{.no = "A1", .category = "Electronics Tools", .on_hand = 2, .minimum = 2},
                {.no = "B2", .category = "", .on_hand = 5},
                {.no = "C3", .category = "Paint", .on_hand = 0}});
     auto w = open(data::Startup::OnHandByCategory);
@@ -57,6 +57,7 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
     EXPECT_EQ(w.headers("?LIST"), (Texts{"T", "D", "S", "Category", "Stock #", "Description"}));
     // Only items with stock, and on this tab only those with a category, from the first fill.
     EXPECT_EQ(w.column("?LIST", 5), (Texts{"A1"}));
+    EXPECT_EQ(w.column("?LIST", 4), (Texts{"Electronics Tools"}));  // the category whole
     auto row = w.rows("?LIST")[0];
     EXPECT_EQ(row[1].fg, -1);  // "D" keeps the default colours
     EXPECT_EQ(row[3].fg, rt::Color::Red);

@@ -151,6 +151,23 @@ TEST_F(SerialList, CountsAndCloseBringTheItemIntoLine) {
     }
 }
 
+// The counts are not taken again on each page move, but a window come back to counts what
+// another station wrote meanwhile.
+TEST_F(SerialList, CountsFollowAnotherStationsChangeWhenTheWindowIsComeBackTo) {
+    auto w = open("CAM");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), "3");
+    add_serials({{"CAM", "C-7"}, {"CAM", "C-8", 0, 122, 80002}});
+    ASSERT_TRUE(w.activate_window());
+    EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), "4");
+    EXPECT_EQ(rt::CLIP(w.text("?TOTALONHAND")), "7");
+    ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollBottom));
+    EXPECT_EQ(w.column("?LIST", 1).back(), "C-8");
+    EXPECT_EQ(rt::CLIP(w.text("?TOTALONHAND")), "7");
+    close(w);
+    EXPECT_EQ(item("CAM").AmountInStock, 4);
+}
+
 TEST_F(SerialList, AddingChangingAndDeletingSerialNumbers) {
     auto w = open("CAM");
     ASSERT_TRUE(w);

@@ -227,6 +227,22 @@ TEST_F(StockForm, NewItemsTakeTheSetupDefaultsAndFollowTheMarkUp) {
     ACCESS_STOCK->Close();
 }
 
+// Enter saves an item of a batch; the next one starts on its stock number, where the clerk types
+// next, and so does the form as it opens.
+TEST_F(StockForm, EachNewItemStartsOnItsStockNumber) {
+    auto f = run_form("", abc::Request::Insert);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.snapshot()->focus, f.find("?STO:STOCKNO")->feq);
+    ASSERT_TRUE(f.type("?STO:STOCKNO", "B1"));
+    ASSERT_TRUE(f.focus("?STO:AMOUNTINSTOCK"));
+    ASSERT_TRUE(f.type("?STO:AMOUNTINSTOCK", "3"));
+    ASSERT_TRUE(f.key(rt::Key::Enter));
+    ASSERT_TRUE(ui->wait_for([&] { return shown(f, "?STO:STOCKNO").empty(); }));
+    EXPECT_EQ(item("B1").AmountInStock, 3);
+    EXPECT_EQ(f.snapshot()->focus, f.find("?STO:STOCKNO")->feq);
+    ASSERT_TRUE(close(f));
+}
+
 // Serial numbers added from a new item's form count its stock: the form shows them on hand, no
 // longer editable, and the item is saved as one with serial numbers.
 TEST_F(StockForm, SerialNumbersOfANewItemCountItsStock) {

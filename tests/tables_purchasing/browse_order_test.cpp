@@ -253,7 +253,7 @@ TEST_F(OrderBrowse, CopyMakesANewOrderWithTheLinesAndReceivedOpensTheReceivingOn
     for (int press = 0; press < 2; ++press) {
         ASSERT_TRUE(w.press("?RECEIVEDBUTTON"));
         char caption[80];
-        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d",
+        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %08d",
                       int(o.POrderNo));
         auto r = ui->wait_window(caption);
         ASSERT_TRUE(r);

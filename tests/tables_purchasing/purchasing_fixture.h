@@ -127,6 +127,7 @@ protected:
         STS.RECORDNO = record_no;
         ASSERT_EQ(ACCESS_STSTREND->TryFetch(STS_RecordNo_Key), abc::Level::Benign);
         STS.AMOUNTRECEIVED = amount;
+        pur::enter_receipt(STS);  // as the form's save does
         if (cost >= 0) STS.COST = cost;
         ASSERT_EQ(ACCESS_STSTREND->TryUpdate(), abc::Level::Benign);
         ACCESS_STSTREND->Close();

@@ -31,7 +31,7 @@ protected:
             ACCESS_PURORDER->Close();
         });
         char caption[80];
-        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d",
+        std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %08d",
                       int(no));
         return ui->wait_window(caption);
     }
@@ -90,6 +90,63 @@ TEST_F(ReceiveWindows, PartialThenFullReceiptReachStockAndTagAllPassesOverWhatIs
     ASSERT_TRUE(w.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(w));
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 15);
+}
+
+// Three of five received; the list reopened, the row tagged again and Update pressed without a
+// new amount: the three are not brought in twice and on order stays at the two still due.
+TEST_F(ReceiveWindows, ARowPostedAgainWithoutANewAmountBringsNothingIn) {
+    auto w = open_receiving();
+    ASSERT_TRUE(w);
+    int bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2;
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Update Receive Amounts...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?STS:AMOUNTRECEIVED", "3"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("BOLT").AmountInStock == 13; }));
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+
+    w = open_receiving();
+    ASSERT_TRUE(w);
+    bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2;
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.text("?CANCEL") == "Close"; }));
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 13);
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 2);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+}
+
+// A tagged row is posted by Update whatever row the highlight rests on, one received in full too.
+TEST_F(ReceiveWindows, UpdatePostsTheTaggedRowsFromAnyRow) {
+    auto w = open_receiving();
+    ASSERT_TRUE(w);
+    const int bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2, nut = 3 - bolt;
+    // The nuts come in full first: their row is done.
+    ASSERT_TRUE(w.select_row("?LIST", nut));
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("NUT").AmountInStock == 2; }));
+    // The bolts tagged, the highlight back on the nuts' row.
+    ASSERT_TRUE(w.select_row("?LIST", bolt));
+    ASSERT_TRUE(w.press("?TAGONE"));
+    ASSERT_TRUE(w.select_row("?LIST", nut));
+    EXPECT_TRUE(w.disabled("?TAGONE"));
+    EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+    ASSERT_TRUE(w.press("?PRINTBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return item("BOLT").AmountInStock == 15; }));
+    EXPECT_EQ(CNTTAG_(tags::TagReceiveLines), 0);
+    EXPECT_TRUE(w.disabled("?PRINTBUTTON"));  // nothing tagged and the row is done
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
 }
 
 // Update with nothing tagged dates the order by the row shown; a stock number that finds no

@@ -1,6 +1,7 @@
 // The invoice browse driven the way a person uses it; its void and delete checked against stock,
 // serial numbers, ledger rows, balances and running totals.
 #include "tests/tables_sales/invoice_fixture.h"
+#include "tests/support/posting.h"
 
 #include <fstream>
 #include <sstream>
@@ -144,8 +145,11 @@ TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
     EXPECT_DOUBLE_EQ(on_hand("S1"), 3);  // No changes nothing
 
     ui->expect_message("Excuse me...", rt::Button::Yes);
+    ui->expect_message("Excuse me...", rt::Button::Ok);  // where the payment went
     ASSERT_TRUE(w.press("?VOIDBUTTON"));
     ASSERT_TRUE(ui->wait_for([&] { return w.disabled("?VOIDBUTTON"); }));
+    EXPECT_EQ(ui->messages().back().request.text,
+              "The payments of 30.00 received on this invoice stay on the books as a credit on the account of customer C1.");
     EXPECT_TRUE(w.disabled("?PAYMENTBUTTON"));
     EXPECT_EQ(w.text("?INV:AMOUNTOWED"), "");
     auto rows = w.rows("?LIST");
@@ -156,7 +160,8 @@ TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
     EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
     EXPECT_TRUE(serial_available("A1"));
     EXPECT_EQ(ledger_rows(no), 0);
-    EXPECT_NEAR(balance("C1"), 0, 1e-9);
+    EXPECT_NEAR(balance("C1"), -30, 1e-9);  // the payment stays, as the customer's credit
+    EXPECT_EQ(ledger_rows(0), 1);
     EXPECT_EQ(lines(no), 2);
     TotalInvRecord after = totals(totals::Invoices);
     EXPECT_NEAR(after.TOTALDUE, before.TOTALDUE - 105, 1e-9);
@@ -183,7 +188,7 @@ TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
     EXPECT_FALSE(stored(no));
     EXPECT_EQ(lines(no), 0);
     EXPECT_DOUBLE_EQ(on_hand("S1"), 5);
-    EXPECT_NEAR(balance("C1"), 0, 1e-9);
+    EXPECT_NEAR(balance("C1"), -30, 1e-9);
     EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE - 105, 1e-9);
 }
 
@@ -239,16 +244,19 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
     };
     for (const Case c : {Case{rt::Button::Yes, 5, true}, Case{rt::Button::No, 3, false}}) {
         int32_t no = invoice({"C2"});
-        // A credit memo raised against the invoice goes with it.
-        ACCESS_CREDIT->Open();
-        CRE = {};
-        CRE.CreditMemoNo = no * 10;
-        CRE.INVOICENO = no;
-        CRE.CustomerNo = "C2";
-        CRE.Date = rt::TODAY();
-        CRE.TotalDue = 7;
-        ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
-        ACCESS_CREDIT->Close();
+        // A credit memo raised against the invoice (7.00 to account, no goods back) goes with it,
+        // and with it its credit.
+        CreditRecord memo{};
+        memo.INVOICENO = no;
+        memo.CustomerNo = "C2";
+        memo.LName = "Dale";
+        CrscriptionRecord credited{};
+        credited.QUANTITY = 1;
+        credited.PRICE = 7;
+        credited.DESCRIPTION = "Allowance";
+        std::vector<CrscriptionRecord> memo_lines{credited};
+        ASSERT_NE(test_posting::post_memo(memo, memo_lines), 0);
+        ASSERT_DOUBLE_EQ(memo.TotalDue, 7);
         const TotalInvRecord memos = totals(totals::CreditMemos), invoices = totals(totals::Invoices);
         const double start = balance("C2");
 
@@ -266,7 +274,7 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
         EXPECT_EQ(ledger_rows(no), 0);
         EXPECT_DOUBLE_EQ(on_hand("S1"), c.s1);
         EXPECT_EQ(serial_available("A1"), c.a1_free);
-        EXPECT_NEAR(balance("C2"), start - 105, 1e-9);
+        EXPECT_NEAR(balance("C2"), start - 105 + 7, 1e-9);
         EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, invoices.TOTALDUE - 105, 1e-9);
         EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, invoices.TOTALITEMS - 1);
         EXPECT_EQ(count(FileId::CREDIT), 0);

@@ -1,6 +1,7 @@
 // What follows from invoices, driven the way a person uses it: the items a customer bought,
 // back-ordered lines and the invoices made when the stock covers them, recurring invoices, and
 // a customer deleted only when nothing is owed or open.
+#include "tests/support/folder_invariants.h"
 #include "tests/tables_sales/invoice_fixture.h"
 
 #include <fstream>
@@ -156,7 +157,7 @@ TEST_F(InvoiceBrowse, BackOrderedLines) {
 
 namespace {
 
-TEST(RecurringDue, EachCycleByItsRule) {
+TEST(RecurringDue, EachCycleFromItsFirstDayOn) {
     using rt::DATE;
     const struct {
         const char* cycle;
@@ -166,24 +167,32 @@ TEST(RecurringDue, EachCycleByItsRule) {
         {"Daily", DATE(3, 1, 2024), DATE(3, 1, 2024), false, false},
         {"Daily", DATE(3, 1, 2024), DATE(3, 5, 2024), false, true},  // a missed day loses none
         {"Weekly", DATE(3, 1, 2024), DATE(3, 8, 2024), false, true},
-        {"Weekly", DATE(3, 1, 2024), DATE(3, 9, 2024), false, false},  // that day only
+        {"Weekly", DATE(3, 1, 2024), DATE(3, 7, 2024), false, false},
+        {"Weekly", DATE(3, 1, 2024), DATE(3, 9, 2024), false, true},  // a run a day late still renews
         {"2 Weeks", DATE(3, 1, 2024), DATE(3, 15, 2024), false, true},
         {"3 Weeks", DATE(3, 1, 2024), DATE(3, 22, 2024), false, true},
         {"3 Weeks", DATE(3, 1, 2024), DATE(3, 21, 2024), false, false},
         {"Monthly", DATE(1, 31, 2024), DATE(2, 1, 2024), false, true},
-        {"Monthly", DATE(1, 31, 2024), DATE(3, 1, 2024), false, false},
+        {"Monthly", DATE(1, 31, 2024), DATE(1, 31, 2024), false, false},
+        {"Monthly", DATE(1, 31, 2024), DATE(3, 1, 2024), false, true},  // its month passed: late, not lost
         {"Monthly", DATE(12, 15, 2023), DATE(1, 2, 2024), false, true},  // into the next year
-        {"Monthly", DATE(11, 15, 2023), DATE(12, 20, 2023), true, false},
-        // Quarterly from a Saturday and from a Tuesday, with the exact day.
+        {"Monthly", DATE(11, 15, 2023), DATE(12, 14, 2023), true, false},
+        {"Monthly", DATE(11, 15, 2023), DATE(12, 20, 2023), true, true},
+        // The month counts with its year: January's monthly is due in February of that year.
+        {"Monthly", DATE(1, 10, 2025), DATE(2, 10, 2025), false, true},
+        {"Monthly", DATE(1, 10, 2026), DATE(2, 10, 2025), false, false},
         {"Quarterly", DATE(3, 10, 2018), DATE(6, 12, 2018), true, true},
-        {"Quarterly", DATE(3, 10, 2020), DATE(6, 12, 2020), true, false},
+        {"Quarterly", DATE(3, 10, 2020), DATE(6, 12, 2020), true, true},
         {"Quarterly", DATE(3, 10, 2020), DATE(6, 10, 2020), true, true},
         {"Quarterly", DATE(3, 10, 2020), DATE(6, 8, 2020), true, false},
-        {"Quarterly", DATE(3, 10, 2020), DATE(6, 12, 2020), false, true},
+        {"Quarterly", DATE(3, 10, 2020), DATE(6, 1, 2020), false, true},
         {"Semi-Annual", DATE(9, 5, 2020), DATE(3, 5, 2021), false, true},
+        {"Semi-Annual", DATE(9, 5, 2020), DATE(2, 28, 2021), false, false},
         {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2021), false, true},
-        {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2022), false, false},
+        {"Annual", DATE(5, 5, 2020), DATE(4, 30, 2021), false, false},
+        {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2022), false, true},
         {"Bi-Annual", DATE(5, 5, 2020), DATE(5, 5, 2022), true, true},
+        {"Bi-Annual", DATE(5, 5, 2020), DATE(5, 4, 2022), true, false},
         // The exact day in a month too short for it: the month's last day.
         {"Monthly", DATE(1, 29, 2026), DATE(2, 28, 2026), true, true},
         {"Monthly", DATE(1, 29, 2026), DATE(2, 27, 2026), true, false},
@@ -197,7 +206,7 @@ TEST(RecurringDue, EachCycleByItsRule) {
 }
 
 // The run copies what is due (quotes too), hands the recurrence on and posts the copy; a week
-// missed is not due again.
+// whose day passed without a run is renewed late, once, and the run says so.
 TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     const int32_t today = rt::TODAY();
     auto dated = [&](int32_t no, int32_t date) {
@@ -220,18 +229,27 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     const TotalInvRecord before = totals(totals::Invoices);
     const TotalInvRecord quotes_before = totals(totals::Quotes);
 
+    ui->expect_message("Recurring Invoices", rt::Button::Ok);
     rt::START(WIN_RECURRINGINVOICE);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    bool told = false;
+    for (const auto& m : ui->messages())
+        told = told || m.request.text == "1 recurring invoice was due before today and renewed today, once each.";
+    EXPECT_TRUE(told);
 
     std::vector<InvoiceRecord> docs;
     count(FileId::INVOICE, [&] { docs.push_back(INV); return true; });
-    ASSERT_EQ(docs.size(), 6u);
+    ASSERT_EQ(docs.size(), 7u);
     const InvoiceRecord& old = docs[0];
     const InvoiceRecord& fresh = docs[4];
-    EXPECT_EQ(docs[1].REBILL, 1);  // the missed week
+    EXPECT_EQ(docs[1].InvoiceNo, missed);
+    EXPECT_EQ(docs[1].REBILL, 0);  // the missed week handed on, late
     EXPECT_EQ(docs[3].REBILL, 0);  // the quote handed on
-    EXPECT_EQ(docs[5].Quotes, 1);
+    EXPECT_EQ(docs[5].CustomerNo, "C2");
+    EXPECT_EQ(docs[5].REBILL, 1);
     EXPECT_EQ(docs[5].Date, today);
+    EXPECT_EQ(docs[6].Quotes, 1);
+    EXPECT_EQ(docs[6].Date, today);
     EXPECT_EQ(totals(totals::Quotes).TOTALITEMS, quotes_before.TOTALITEMS + 1);
     EXPECT_EQ(old.InvoiceNo, weekly);
     EXPECT_EQ(old.REBILL, 0);
@@ -247,16 +265,18 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     EXPECT_EQ(ledger_rows(fresh.InvoiceNo), 1);
     EXPECT_DOUBLE_EQ(on_hand("S1"), stock_before - 2);
     EXPECT_NEAR(balance("C1"), balance_before + 105, 1e-9);
-    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105, 1e-9);
-    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 1);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105 + 10.5, 1e-9);
+    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 2);
     // The serial number stays sold on the old invoice only.
     EXPECT_FALSE(serial_available("A1"));
 
     // A second run the same day copies nothing.
+    ui->clear_messages();
     rt::START(WIN_RECURRINGINVOICE);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
-    EXPECT_EQ(count(FileId::INVOICE), 6);
-    (void)missed;
+    EXPECT_EQ(count(FileId::INVOICE), 7);
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 }  // namespace

@@ -475,11 +475,11 @@ TEST_F(InvoiceForm, CopyPresetCustomerAndDefaultMemo) {
         EXPECT_EQ(ACCESS_MEMOS->Insert(), abc::Level::Benign);
         ACCESS_MEMOS->Close();
     });
+    // As after a restart: the memo form has not been opened in this run.
     GLO.CUSTOMERNO = std::string("C1");
-    GLO.DEFAULTMEMO = 1;
+    GLO.DEFAULTMEMO = 0;
     auto w = open_new();
     GLO.CUSTOMERNO = std::string();
-    GLO.DEFAULTMEMO = 0;
     ASSERT_TRUE(w);
     EXPECT_EQ(rt::trim(w.text("?INV:CUSTOMERNO")), "C1");
     EXPECT_FALSE(w.disabled("?MEMOSTRING"));  // the default memo is in

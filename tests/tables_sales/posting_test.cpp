@@ -445,10 +445,15 @@ TEST_F(Posting, CreditAppliedAndPaymentsKept) {
         EXPECT_DOUBLE_EQ(balance("C2"), 140);
         expect_consistent();
     
-        // Deleted, the payment goes back to the customer with the charge: the credit is whole again.
-        ASSERT_FALSE(delete_document(no));
-        EXPECT_DOUBLE_EQ(balance("C2"), -50);
-        EXPECT_TRUE(files().fin.empty());
+        // Deleted, the charge goes and the credit is whole again; the payment received stays on
+        // the books as the customer's credit, on the account.
+        double kept = 0;
+        ASSERT_FALSE(delete_document(no, true, &kept));
+        EXPECT_DOUBLE_EQ(kept, 20);
+        EXPECT_DOUBLE_EQ(balance("C2"), -70);
+        ASSERT_EQ(files().fin.size(), 1u);
+        EXPECT_EQ(files().fin[0].InvoiceNo, 0);
+        EXPECT_DOUBLE_EQ(files().fin[0].AmountPaid, 20);
     });
 }
 

@@ -195,6 +195,8 @@ TEST_F(ReportSetup, FontAndFileDialogsFillTheirFieldsAndCancelKeepsThem) {
     auto dialogs = ui->file_dialogs();
     ASSERT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(dialogs[0].title, "Choose a File");
+    // A logo may be a PNG picture too.
+    EXPECT_NE(dialogs[0].filter.find("*.png"), std::string::npos) << dialogs[0].filter;
     ok(f);
     EXPECT_EQ(rt::CLIP(SER.TYPEFACE), "Times New Roman");
     EXPECT_EQ(SER.FONTSIZE, 14);

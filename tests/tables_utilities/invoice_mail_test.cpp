@@ -146,9 +146,14 @@ TEST_F(InvoiceMail, PdfFormAttachesTheInvoicesFileAndAFailureLeavesItUnmarked) {
     std::string pdf("%PDF-1.4\0\x01\xff binary", 17);
     std::filesystem::create_directories(dir_ / "Pdf");
     std::ofstream(dir_ / "Pdf" / "IN00000123.pdf", std::ios::binary) << pdf;
+    // Without a mail server the person is told where the message went.
+    ui->expect_message("E-mail Invoice", rt::Button::Ok);
     email_one(123, "ann@example.com");
     auto files = outbox();
     ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(ui->messages().size(), 2u);
+    EXPECT_NE(ui->messages().back().request.text.find("written to the outbox"), std::string::npos);
+    EXPECT_NE(ui->messages().back().request.text.find(files[0].string()), std::string::npos) << ui->messages().back().request.text;
     std::string eml = read_text(files[0]);
     EXPECT_NE(eml.find("To: ann@example.com"), std::string::npos) << eml;
     EXPECT_NE(eml.find("filename=\"IN00000123.pdf\""), std::string::npos) << eml;
@@ -167,7 +172,8 @@ TEST_F(InvoiceMail, TaggedInvoicesEachGoToTheirOwnCustomerOnly) {
         shown.push_back(m);
         return false;
     });
-    ui->expect_message("E-mail Invoice", rt::Button::Ok);
+    ui->expect_message("E-mail Invoice", rt::Button::Ok);  // where the two that went were written
+    ui->expect_message("E-mail Invoice", rt::Button::Ok);  // the one that did not go
     rt::START(WIN_EMAILINVOICETAGGED);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     ASSERT_EQ(shown.size(), 1u);
@@ -190,6 +196,9 @@ TEST_F(InvoiceMail, TaggedInvoicesEachGoToTheirOwnCustomerOnly) {
     EXPECT_EQ(tagged_invoices(), 1);
     ASSERT_FALSE(ui->messages().empty());
     EXPECT_NE(ui->messages().back().request.text.find("Invoice #00000124"), std::string::npos);
+    ASSERT_GE(ui->messages().size(), 2u);
+    EXPECT_NE(ui->messages()[ui->messages().size() - 2].request.text.find("2 messages were written to the outbox folder"),
+              std::string::npos);
 }
 
 TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
@@ -234,6 +243,7 @@ TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
 
     GLO.CREDITMEMONO = 7;
     GLO.CUSTOMEREMAILADDRESS = "cy@example.com";
+    ui->expect_message("E-mail Credit Memo", rt::Button::Ok);
     rt::START(WIN_EMAILCREDITMEMO);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     auto files = outbox();
@@ -285,6 +295,7 @@ TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
 
     GLO.PURCHASEORDERNO = 42;
     GLO.VENDOREMAILADDRESS = "orders@widget.test";
+    ui->expect_message("E-mail Purchase Order", rt::Button::Ok);
     rt::START(WIN_EMAILPURCHASEORDER);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     auto files = outbox();

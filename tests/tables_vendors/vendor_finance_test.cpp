@@ -196,7 +196,9 @@ TEST_F(VendorLedger, ClosingKeepsAPaymentPostedMeanwhile) {
     EXPECT_EQ(balance("Acme Supply"), 50);
 }
 
-// A stored balance the rows do not give is put right from the rows as the list closes.
+// The list shows the balance as stored (the postings keep it the rows' sum; the rows are not
+// walked on each redisplay); a stored balance the rows do not give is put right from the rows
+// as the list closes, and shows so the next time it opens.
 TEST_F(VendorLedger, ClosingWritesTheBalanceTheRowsGive) {
     ACCESS_VENDOR->Open();
     VEN.Vendor = "Acme Supply";
@@ -206,10 +208,13 @@ TEST_F(VendorLedger, ClosingWritesTheBalanceTheRowsGive) {
     ACCESS_VENDOR->Close();
     auto w = open_ledger();
     ASSERT_TRUE(w);
-    EXPECT_EQ(rt::CLIP(w.text("?BALANCE")), "60.00");
+    EXPECT_EQ(rt::CLIP(w.text("?BALANCE")), "999.00");
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
     EXPECT_EQ(balance("Acme Supply"), 60);
+    auto again = open_ledger();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(rt::CLIP(again.text("?BALANCE")), "60.00");
 }
 
 TEST_F(VendorLedger, TabsAndPaymentMethodFields) {

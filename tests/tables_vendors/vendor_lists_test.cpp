@@ -163,7 +163,7 @@ TEST_F(VendorLists, SelectionTagsVendorsForTheChosenReport) {
     open(data::Startup::VendorLabels);
     auto w = ui->wait_window("Select Vendor(s) for Vendor Address Labels...");
     ASSERT_TRUE(w);
-    EXPECT_EQ(rt::CLIP(w.column("?LIST", 2)[2]), "Calm Tools With A Ve");
+    EXPECT_EQ(rt::CLIP(w.column("?LIST", 2)[2]), "Calm Tools With A Very Long Name");  // the name whole
     ASSERT_TRUE(w.select_row("?LIST", 1));
     ASSERT_TRUE(w.press("?TAGONE"));
     ASSERT_TRUE(w.select_row("?LIST", 3));
@@ -188,6 +188,28 @@ TEST_F(VendorLists, SelectionTagsVendorsForTheChosenReport) {
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
     EXPECT_TRUE(tagged().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The vendor picker shows a vendor's name whole, as long as the vendor list holds it.
+TEST_F(VendorLists, ThePickerShowsLongNamesWhole) {
+    add_vendors({{"Prairie Electric Wholesale Supply", "PE-1"}});
+    rt::START([] {
+        GLO.SELECTSTRING = "PurchaseOrder";
+        GLOBALREQUEST = abc::Request::Select;
+        tables::call_by_name("BRW:GETVENDOR");
+    });
+    auto p = ui->wait_window("Select a Vendor for the Purchase Order...");
+    ASSERT_TRUE(p);
+    const auto names = p.column("?LIST", 1);
+    EXPECT_NE(std::find_if(names.begin(), names.end(),
+                           [](const std::string& n) { return rt::CLIP(n) == "Prairie Electric Wholesale Supply"; }),
+              names.end());
+    ASSERT_TRUE(p.press("?CANCEL"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
 }
 
 }  // namespace

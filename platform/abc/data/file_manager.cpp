@@ -1,7 +1,10 @@
 #include "platform/abc/data/file_manager.h"
 
+#include <algorithm>
+
 #include "platform/abc/data/relation_manager.h"
 #include "platform/rt/error.h"
+#include "platform/rt/file/numbers.h"
 
 namespace abc {
 
@@ -253,6 +256,8 @@ bool FileManager::number_once(std::string& failed_key, int& code) {
             record.restore(buf);
             return false;
         }
+        // Numbers given before stay given: the file's floor for a key numbered from the top.
+        if (n == 1) next = std::max(next, double(fs::number_floor(*file_, k.key)) + 1);
         FieldValue v;
         v.number = next;
         set_field(*target, record.get(), v);

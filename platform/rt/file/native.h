@@ -94,6 +94,11 @@ public:
     std::string check() override;
     bool duplicate(int k) override;
 
+    // The floor under the numbers of an auto-numbered key, kept in the file (table rt_floor):
+    // numbers given once stay given when the records that held them are gone. 0 when none.
+    int64_t number_floor(const std::string& key);
+    void set_number_floor(const std::string& key, int64_t value);
+
     // This file's part in a transaction over several files (MultiTx).
     const std::string& disk() const { return path_; }
     // Ends a STREAM and waits for another instance's LOCK; 0 or an error code.
@@ -203,8 +208,12 @@ private:
     // equal keys (sought by record id) or the keys after it. SQLite seeks a row-value
     // comparison only on the index's key columns, never on the record id after them.
     enum class Split : uint8_t { None, Group, After };
+    // `inside`: the anchor's leading key values are the range's own (a walk within one
+    // customer's rows): the anchor is compared on the components after the range's, since
+    // SQLite seeks an equality and a row value that starts at the same column only on the
+    // equality, and would read the range's rows from its start up to the anchor.
     std::string page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots,
-                         Split split = Split::None) const;
+                         Split split = Split::None, bool inside = false) const;
     // Runs one page statement, appending its rows to c's cache from row n; false on an error.
     bool run_page(Cursor& c, bool forward, Cursor::Anchor a, Split split, size_t& n);
 
@@ -350,7 +359,7 @@ inline std::string hash_column(const FieldDecl& f) { return std::string("rt_h_")
 
 // Statement ids (NativeFile::cached).
 enum : uint64_t {
-    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion,
+    kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion, kFloorExists, kFloor,
     kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
     kPage = 1ull << 32,
 };

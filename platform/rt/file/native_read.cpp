@@ -165,7 +165,7 @@ void NativeFile::reset_file(Position pos) {
 void NativeFile::next(bool forward) { step(cur_, forward, file.record()); }
 
 std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a, std::vector<int>& slots,
-                                 Split split) const {
+                                 Split split, bool inside) const {
     std::vector<Term> terms;
     std::string opt;
     if (c.key >= 0) {
@@ -205,10 +205,17 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
         w += std::string("rt_id") + (forward ? (incl ? ">=?" : ">?") : "<?");
         slots.push_back(kSlotId);
         where.push_back(w);
-    } else if (split == Split::After) where.push_back(compare_sql(terms, forward, false, 0, slots));
-    else if (a == Cursor::Value) where.push_back(compare_sql(terms, forward, true, 0, slots));
-    else if (a == Cursor::Row) where.push_back(compare_sql(with_id, forward, false, 0, slots));
-    else if (a == Cursor::RowIncl) where.push_back(compare_sql(with_id, forward, forward, 0, slots));
+    } else {
+        // Within the range the equal leading components compare equal: the rest decide.
+        const size_t lead = inside ? static_cast<size_t>(c.range_n) : 0;
+        const std::vector<Term> rest(terms.begin() + static_cast<std::ptrdiff_t>(lead), terms.end()),
+            rest_id(with_id.begin() + static_cast<std::ptrdiff_t>(lead), with_id.end());
+        const int base = static_cast<int>(lead);
+        if (split == Split::After) where.push_back(compare_sql(rest, forward, false, base, slots));
+        else if (a == Cursor::Value) where.push_back(compare_sql(rest, forward, true, base, slots));
+        else if (a == Cursor::Row) where.push_back(compare_sql(rest_id, forward, false, base, slots));
+        else if (a == Cursor::RowIncl) where.push_back(compare_sql(rest_id, forward, forward, base, slots));
+    }
     std::string sql = select_sql(c.proj);
     for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
     sql += " ORDER BY ";
@@ -219,10 +226,18 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
 }
 
 bool NativeFile::run_page(Cursor& c, bool forward, Cursor::Anchor a, Split split, size_t& n) {
+    // An anchor whose leading values are exactly the range's (not merely equal without case:
+    // then the whole key is compared, as before) and a key longer than the range.
+    bool inside = c.range_kind == 1 && c.key >= 0 && (a == Cursor::Value || a == Cursor::Row || a == Cursor::RowIncl) &&
+                  c.range_n > 0 && c.vals.size() >= static_cast<size_t>(c.range_n) &&
+                  c.lo.size() >= static_cast<size_t>(c.range_n) &&
+                  keys_[static_cast<size_t>(c.key)].terms.size() > static_cast<size_t>(c.range_n);
+    for (int i = 0; inside && i < c.range_n; ++i) inside = c.vals[static_cast<size_t>(i)] == c.lo[static_cast<size_t>(i)];
     uint64_t id = kPage | (static_cast<uint64_t>(c.key + 1) << 8) | (forward ? 1u : 0u) | (static_cast<uint64_t>(a) << 1) |
                   (static_cast<uint64_t>(split) << 4) | (static_cast<uint64_t>(c.range_kind) << 16) |
-                  (static_cast<uint64_t>(c.range_n) << 20) | (static_cast<uint64_t>(c.proj) << 40);
-    Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots, split); });
+                  (static_cast<uint64_t>(c.range_n) << 20) | (static_cast<uint64_t>(inside) << 28) |
+                  (static_cast<uint64_t>(c.proj) << 40);
+    Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots, split, inside); });
     if (!st.s) {
         fail(err::FileSystemError, sqlite3_errmsg(conn()));
         return false;

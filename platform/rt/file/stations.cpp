@@ -154,6 +154,18 @@ bool lock_held(int fd) {
     return fl.l_type != F_UNLCK;
 }
 
+// Who holds a write lock on the file, as far as this machine tells: a process of its own when
+// the lock is a process's, else only that one is there.
+std::string lock_holder(int fd) {
+    struct flock fl = byte0(F_RDLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK && fl.l_pid > 0) {
+        std::string name = first_line("/proc/" + std::to_string(fl.l_pid) + "/comm");
+        return "process " + std::to_string(fl.l_pid) + (name.empty() ? std::string() : " (" + name + ")") +
+               " of this machine";
+    }
+    return "a program";
+}
+
 bool same_file(int fd, const std::string& path) {
     struct stat a, b;
     return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
@@ -426,16 +438,31 @@ State Register::join() {
     const std::string gate = i.dir + "/folder.lock";
     i.gate_fd = ::open(gate.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (i.gate_fd < 0) return fail(State::Failed, "cannot open " + gate + ": " + std::strerror(errno));
-    auto busy = [&](const std::vector<Station>& present) {
+    auto doers_of = [](const std::vector<Station>& present) {
         std::vector<Station> doers;
         for (const Station& s : present)
             if (!s.doing.empty()) doers.push_back(s);
-        std::string what = doers.empty() ? std::string("work on the whole folder") : doers.front().doing;
-        std::string who = doers.empty() ? std::string("another station") : describe(doers);
+        return doers;
+    };
+    auto busy = [&](const std::vector<Station>& present) {
+        std::vector<Station> doers = doers_of(present);
+        // A station takes the lock a moment before its entry says what it does.
+        for (int look = 0; doers.empty() && look < 5; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            doers = doers_of(i.survey().present);
+        }
+        if (!doers.empty())
+            return fail(State::Busy,
+                        "The data folder is in use for a " + doers.front().doing + " at " + describe(doers) +
+                            ".|This station can open it once that is done.",
+                        doers);
         return fail(State::Busy,
-                    "The data folder is in use for a " + what + " at " + who +
-                        ".|This station can open it once that is done.",
-                    doers);
+                    "The data folder is in use: " + lock_holder(i.gate_fd) + " holds the lock " + gate +
+                        ", but no station of this system is working on the whole folder.|This station does not "
+                        "open the folder while that lock is held. The supervisor can find what holds it (fuser -v " +
+                        gate + " on the machine that keeps the folder), end it, and make the data folder writable "
+                        "only by the firm's accounts.",
+                    {});
     };
     if (!g_unseen.load() && !set_lock(i.gate_fd, F_RDLCK)) return busy(i.survey().present);
     std::string why;

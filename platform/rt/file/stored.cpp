@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
 
 #include "platform/rt/file/internal.h"
 #include "platform/rt/file/native.h"
@@ -17,7 +21,9 @@ uint32_t be(std::string_view s, size_t at, size_t n) {
     return v;
 }
 
-// A read-only connection to a file that is nobody's data file yet.
+// A read-only connection to a file that is nobody's data file yet, opened as outside input:
+// nothing its schema says (a trigger, a view, a function in an index) runs, and it cannot load
+// code or write past the engine's own rules.
 class Reader {
 public:
     explicit Reader(const std::string& path) {
@@ -27,7 +33,17 @@ public:
             db_ = nullptr;
             return;
         }
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_create_collation_v2(db_, "RT_SEALED", SQLITE_UTF8, nullptr, detail::former_sealed_collation, nullptr);
+        // The whole check reads every index against its rows: pages mapped, a cache that holds
+        // the indexes of a large file.
+        sqlite3_exec(db_, "PRAGMA mmap_size=4294967296; PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
     }
     ~Reader() { sqlite3_close(db_); }
     Reader(const Reader&) = delete;
@@ -84,26 +100,62 @@ StoredShape shape_of(const FileDecl& decl) {
     s.columns = {"rt_id", "rt_ver"};
     for (const auto& f : *decl.fields) s.columns.emplace_back(f.name);
     s.version = decl.version;
+    for (const auto& k : decl.keys) s.indexes.push_back(k.label);
+    s.tables = {"rt_floor"};  // the floors of its numbered keys (numbers.h)
     return s;
 }
+
+namespace {
+
+bool named(const std::vector<std::string>& names, const std::string& name) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return detail::iequals(n, name); });
+}
+
+// What the file's schema holds beyond its own table(s) and the indexes of its keys: "" when
+// nothing.
+std::string foreign_schema(Reader& r, const StoredShape& shape) {
+    std::vector<std::string> types, names, tables;
+    if (!r.rows("SELECT type FROM sqlite_master ORDER BY rowid", types) ||
+        !r.rows("SELECT name FROM sqlite_master ORDER BY rowid", names) ||
+        !r.rows("SELECT tbl_name FROM sqlite_master ORDER BY rowid", tables) || types.size() != names.size() ||
+        types.size() != tables.size())
+        return "damaged (" + r.error() + ")";
+    std::vector<std::string> own = shape.tables;
+    own.push_back(shape.table);
+    for (size_t i = 0; i < types.size(); ++i) {
+        const std::string& type = types[i];
+        const std::string& name = names[i];
+        if (type == "table" && named(own, name)) continue;
+        if (type == "index" && named(own, tables[i]) &&
+            (named(shape.indexes, name) || name.rfind("sqlite_autoindex_", 0) == 0))
+            continue;
+        if (type == "index") return "not this file of this system (it holds the index " + name + ", which is none of its keys)";
+        return "not this file of this system (it holds the " + type + " " + name + ")";
+    }
+    return {};
+}
+
+}  // namespace
 
 std::string check_stored_database(const std::string& path, const StoredShape& shape) {
     Reader r(path);
     if (!r.ok()) return "not a database of this system (" + r.error() + ")";
     std::vector<std::string> out;
-    // Every page and record read through (quick_check: the keys' agreement with the records is
-    // left to the key rebuild, which a file opened with keys that disagree asks for; checking it
-    // here would take minutes for a file of a gigabyte).
-    if (!r.rows("PRAGMA quick_check", out))
+    if (!r.rows("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", out, &shape.table))
+        return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
+    if (out.empty()) return "not this file of this system (it holds no " + shape.table + " table)";
+    // Nothing but what its declaration makes: a trigger or a view in a file put in place of a
+    // data file would run at the next save.
+    if (std::string why = foreign_schema(r, shape); !why.empty()) return why;
+    // Every page, record and index entry read through and held against its row: an index that
+    // disagrees with its rows makes a walk by key miss records.
+    out.clear();
+    if (!r.rows("PRAGMA integrity_check", out))
         return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
     if (out.empty() || out.front() != "ok") {
         std::string why = out.empty() ? r.error() : out.front();
         return "damaged (" + why + ")";
     }
-    out.clear();
-    if (!r.rows("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", out, &shape.table) ||
-        out.empty())
-        return "not this file of this system (it holds no " + shape.table + " table)";
     out.clear();
     if (!r.rows("PRAGMA user_version", out) || out.empty()) return "its structure cannot be read (" + r.error() + ")";
     const long long version = std::stoll(out.front());
@@ -120,6 +172,101 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
             return "not this file of this system (it has no column " + c + ")";
     }
     return {};
+}
+
+namespace {
+
+// A connection to a live data file for the copy: read-write where the folder allows, so that a
+// save a dead process left half made is rolled back before it is read.
+sqlite3* open_source(const std::string& path, std::string& error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            error = path + ": " + (db ? sqlite3_errmsg(db) : "cannot be opened");
+            sqlite3_close(db);
+            return nullptr;
+        }
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+}  // namespace
+
+std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds, const std::function<bool(double)>& waiting) {
+    detail::install_journal_vfs();
+    std::vector<sqlite3*> src;
+    auto close_all = [&] {
+        for (sqlite3* d : src) {
+            sqlite3_exec(d, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(d);
+        }
+        src.clear();
+    };
+    std::string error;
+    for (const auto& c : copies) {
+        sqlite3* db = open_source(c.from, error);
+        if (!db) {
+            close_all();
+            return error;
+        }
+        src.push_back(db);
+    }
+    // Every file's read lock at once, or none: a save holding one of them while it waits for
+    // another is let through rather than waited for.
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    std::minstd_rand rng(unsigned(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    for (int attempt = 0;; ++attempt) {
+        size_t held = 0;
+        int rc = SQLITE_OK;
+        for (; held < src.size(); ++held) {
+            rc = sqlite3_exec(src[held], "BEGIN", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(src[held], "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) break;
+        }
+        if (held == src.size()) break;
+        const std::string why = copies[held].from + ": " + sqlite3_errmsg(src[held]);
+        for (size_t j = 0; j <= held; ++j) sqlite3_exec(src[j], "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!busy(rc)) {
+            close_all();
+            return why;
+        }
+        const double waited = std::chrono::duration<double>(Clock::now() - began).count();
+        if (waited > wait_seconds || (waiting && !waiting(waited))) {
+            close_all();
+            return copies[held].from + " stays in use at another station or window; try again when it is free";
+        }
+        const int most = std::min(50, 1 << std::min(attempt, 6));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(rng() % unsigned(most))));
+    }
+    for (size_t i = 0; i < copies.size() && error.empty(); ++i) {
+        std::error_code ec;
+        std::filesystem::remove(copies[i].to, ec);
+        sqlite3* to = nullptr;
+        if (sqlite3_open_v2(copies[i].to.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            error = copies[i].to + ": " + (to ? sqlite3_errmsg(to) : "cannot be created");
+            sqlite3_close(to);
+            break;
+        }
+        // A copy of its own, read back whole before anything relies on it: no journal, no syncs.
+        sqlite3_exec(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", src[i], "main");
+        int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(to);
+        if (b) {
+            const int fin = sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE) rc = fin;
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) error = copies[i].from + ": cannot be copied (" + sqlite3_errstr(rc) + ")";
+        if (sqlite3_close(to) != SQLITE_OK && error.empty()) error = copies[i].to + ": cannot be written";
+    }
+    close_all();
+    return error;
 }
 
 }  // namespace rt::file

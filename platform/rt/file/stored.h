@@ -1,7 +1,11 @@
 #pragma once
-// Checks of a database file that is not one of the folder's open data files (a file taken out
-// of an archive before it replaces one): they read only, write nothing and roll back no journal.
+// Database files that are not (yet) one of the folder's open data files: a file taken out of an
+// archive before it replaces one, and the consistent copy of a folder's files a backup makes.
+// The checks read only, write nothing and roll back no journal; such files are outside input and
+// are opened the way untrusted databases are (defensive, no trusted schema, no extensions, no
+// triggers or views run).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +23,30 @@ struct StoredShape {
     std::string table;                 // the file's table
     std::vector<std::string> columns;  // the columns it has at the newest version
     int version = 0;                   // the newest structure version this program knows
+    std::vector<std::string> indexes;  // the indexes its declaration makes (its keys)
+    std::vector<std::string> tables;   // further tables of its own (a store of several tables)
 };
 // The shape of a declared data file.
 StoredShape shape_of(const FileDecl& decl);
 
-// Reads the database at `path` through (every page and record): "" when it is intact and of a
-// structure this program opens (its version not newer than shape.version, and at that version every column there),
-// else why not.
+// Reads the database at `path` through: "" when it holds exactly the table(s) and indexes of
+// its shape and nothing else (no trigger, view, other table or index), passes a full
+// integrity check (every page, record and index entry against its row), and is of a structure
+// this program opens (its version not newer than shape.version, and at that version every column
+// there); else why not.
 std::string check_stored_database(const std::string& path, const StoredShape& shape);
+
+// One consistent moment of several database files: each `from` copied to its `to` through the
+// storage engine (SQLite's online backup) while a read transaction is held on every one of them
+// at once, so that no save over several files is in one copy and not in another. Saves meanwhile
+// wait for their locks as they wait for any other station's. The read locks are taken all
+// together or not at all (never waiting while holding one), tried again until `wait_seconds`
+// pass; `waiting(seconds)` is told while it waits and returns false to give up. "" when every
+// copy was made, else why not (the copies made are left for the caller to remove).
+struct Copy {
+    std::string from, to;
+};
+std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds,
+                            const std::function<bool(double)>& waiting = {});
 
 }  // namespace rt::file

@@ -184,7 +184,7 @@ TEST_F(ClerksDayQt, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_TRUE(choose_row(orders, row_with(orders, no_text)));
     ASSERT_TRUE(click(orders, "?RECEIVEDBUTTON"));
     char caption[80];
-    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d", order_no);
+    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %08d", order_no);
     View* receive = wait_view(caption);
     ASSERT_NE(receive, nullptr);
     ASSERT_TRUE(wait_for([&] { return row_count(receive) == 1; }));

@@ -63,7 +63,7 @@ TEST_F(PurchasingQt, OrderReceivedPaidAndDeletedThroughTheBrowse) {
     // Received: all five bolts tagged and posted.
     click(v, "?RECEIVEDBUTTON");
     char caption[80];
-    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %06d", int(o.POrderNo));
+    std::snprintf(caption, sizeof caption, "Select Purchase Order Stock Items Received for PO #: %08d", int(o.POrderNo));
     qtui::WindowView* r = wait_view(caption);
     ASSERT_NE(r, nullptr);
     QTableView* rows = r->table("?LIST");

@@ -1,0 +1,345 @@
+// The windows that list one party's history (a customer's ledger, a vendor's ledger, a stock
+// item's sales), opened as a person opens them, for a party with a short history and one with a
+// long one in the same files: the first page, a page move and the move to the end. Run by hand:
+//   history_bench [rows] [folder] [pairs]
+// (rows of the long history, default 1,000,000; the folder's data is built once and kept, and
+// built again when it holds other histories; pairs of openings, default 7). The short history
+// has 100 rows. Each pair opens both windows in turn, the first of the two alternating, so a
+// burst of load falls on both sides alike; a figure is the median over the pairs, and a ratio
+// the median of the pairs' ratios. Exits 2 when, at a million rows, a ratio exceeds 2; 1 when a
+// window shows the wrong rows or balance.
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/support/login.h"
+#include "bench/support/stats.h"
+#include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
+#include "data/globals/globals.h"
+#include "data/managers/managers.h"
+#include "domain/ledger.h"
+#include "platform/abc/ini/ini.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "tables/customers/customers.h"
+#include "tables/frame/startup.h"
+#include "tables/inventory/history.h"
+#include "tables/vendors/vendors.h"
+
+namespace {
+
+namespace fs = rt::file;
+using bench::Clock;
+using bench::ms;
+using rt::ui::headless::Driven;
+
+constexpr long kShort = 100;
+
+abc::INIClass& settings() {
+    static abc::INIClass s;
+    return s;
+}
+
+bool start(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::current_path(folder);
+    if (sodium_init() < 0 || !bench::log_in()) return false;
+    fs::OPEN(SETUP);
+    SET = {};
+    SET.RECORDNO = 1;
+    fs::GET(SETUP, SET_RecordNo_Key);
+    if (rt::ERRORCODE()) {
+        SET = {};
+        SET.RECORDNO = 1;
+        SET.DISPLAYTAXTYPE = "United States (TAX)";
+        SET.SETSCROLLBAR = 1;
+        SET.CURRENCYSYMBOL = "$";
+        fs::ADD(SETUP);
+    }
+    fs::CLOSE(SETUP);
+    totals::ensure_records();
+    settings().Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings());
+    return true;
+}
+
+// The day of a history's i-th row: one a day back from today, the newest last.
+int32_t day_of(long i, long n) { return rt::TODAY() - int32_t(n - i); }
+
+// A customer whose ledger holds n finance charges (rows as the statements' finance charge
+// posting writes them, written in one stream), its balance the ledger's sum by the ledger rule.
+double make_customer(const std::string& no, long n) {
+    domain::Balance balance;
+    fs::OPEN(FINANCE);
+    fs::STREAM(FINANCE);
+    for (long i = 0; i < n; ++i) {
+        FIN = domain::finance_charge_row(no, 1.25 + double(i % 7), day_of(i, n));
+        balance.add(FIN);
+        fs::ADD(FINANCE);
+        if (rt::ERRORCODE()) return -1;
+    }
+    fs::FLUSH(FINANCE);
+    fs::CLOSE(FINANCE);
+    fs::OPEN(CUSTOMER);
+    CUS = {};
+    CUS.CustomerNo = no;
+    CUS.LName = "History" + no;
+    CUS.FName = "Ann";
+    CUS.FinancePresent = 1;
+    domain::move_balance(CUS, balance.cents());
+    fs::ADD(CUSTOMER);
+    fs::CLOSE(CUSTOMER);
+    return balance.amount();
+}
+
+// A vendor whose ledger holds n amounts owed with no order (rows as the vendor's finance form
+// stores them), its balance their sum by the vendor ledger rule.
+double make_vendor(const std::string& no, long n) {
+    domain::Balance balance;
+    fs::OPEN(VENFIN);
+    fs::STREAM(VENFIN);
+    for (long i = 0; i < n; ++i) {
+        VEF = {};
+        VEF.Vendor = no;
+        VEF.Date = day_of(i, n);
+        VEF.Month = rt::MONTH(VEF.Date);
+        VEF.Year = rt::YEAR(VEF.Date);
+        VEF.AMOUNTTOTAL = VEF.AmountDue = 2.5 + double(i % 5);
+        balance.add(VEF);
+        fs::ADD(VENFIN);
+        if (rt::ERRORCODE()) return -1;
+    }
+    fs::FLUSH(VENFIN);
+    fs::CLOSE(VENFIN);
+    fs::OPEN(VENDOR);
+    VEN = {};
+    VEN.Vendor = no;
+    VEN.Balance = balance.amount();
+    fs::ADD(VENDOR);
+    fs::CLOSE(VENDOR);
+    return balance.amount();
+}
+
+// A stock item sold n times, a line of an invoice of its own each (as the invoice form stores a
+// line of one unit at 10.00 with 5 % tax), to one customer.
+bool make_item_sales(const std::string& item, long n, int32_t first_invoice) {
+    fs::OPEN(DESCRIPTION);
+    fs::STREAM(DESCRIPTION);
+    for (long i = 0; i < n; ++i) {
+        DEC = {};
+        DEC.InvoiceNo = first_invoice + int32_t(i);
+        DEC.ItemNo = 1;
+        DEC.CustomerNo = "C1000";
+        DEC.StockNo = item;
+        DEC.QUANTITY = 1;
+        DEC.PRICE = DEC.AMOUNT = 10;
+        DEC.COST = DEC.AMOUNTCOST = 4;
+        DEC.TAXABLE = 1;
+        DEC.TAX = 0.5;
+        DEC.Date = day_of(i, n);
+        fs::ADD(DESCRIPTION);
+        if (rt::ERRORCODE()) return false;
+    }
+    fs::FLUSH(DESCRIPTION);
+    fs::CLOSE(DESCRIPTION);
+    return true;
+}
+
+struct Party {
+    std::string no;
+    long rows = 0;
+    double balance = 0;
+    int32_t last_invoice = 0;  // an item's: the invoice of its last line
+};
+
+// One kind of history window: how it is opened for a party, its caption, the control showing
+// the party's balance (none: no balance) and whether the list's last row is the history's last.
+struct Kind {
+    const char* name;
+    std::function<void(const std::string&)> open;  // on the window's own thread
+    std::string (*caption)(const std::string& party);
+    const char* balance_control;
+    bool (*ends_right)(const std::vector<rt::ui::ListRowView>& rows, const Party& p);
+};
+
+// The tab in force sorts by date: the newest row (today's less one day) ends the list.
+bool ends_with_newest(const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+    return !rows.empty() && rt::CLIP(rows.back()[0].text) == rt::CLIP(rt::FORMAT(day_of(p.rows - 1, p.rows), "@d02"));
+}
+
+struct Figures {
+    double open = 0, page = 0, end = 0;
+};
+
+// Opens the window for a party, moves a page five times, goes to the end and closes it. False
+// when the window shows what the party's history does not hold.
+bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Figures& f) {
+    const auto begun = Clock::now();
+    rt::START([&k, no = p.no] { k.open(no); });
+    Driven w = ui.wait_window(k.caption(p.no));
+    if (!w || !ui.wait_for([&] { return !w.rows("?LIST").empty(); })) {
+        std::fprintf(stderr, "%s of %s did not open\n", k.name, p.no.c_str());
+        return false;
+    }
+    f.open = ms(Clock::now() - begun);
+    bool ok = true;
+    // The balance shown (in the company's money picture) is the one the ledger rule gives.
+    const std::string shown = k.balance_control ? rt::CLIP(w.text(k.balance_control)) : "0";
+    std::string digits;
+    for (char c : shown)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') digits += c;
+    if (digits.empty() || std::fabs(std::atof(digits.c_str()) - p.balance) > 0.005) {
+        std::fprintf(stderr, "%s of %s shows the balance %s, its ledger makes %.2f\n", k.name, p.no.c_str(),
+                     shown.c_str(), p.balance);
+        ok = false;
+    }
+    bench::Runs pages;
+    for (int i = 0; i < 5; ++i) pages.time([&] { w.scroll("?LIST", rt::Event::PageDown); });
+    f.page = pages.median();
+    const auto t = Clock::now();
+    w.scroll("?LIST", rt::Event::ScrollBottom);
+    f.end = ms(Clock::now() - t);
+    const auto rows = w.rows("?LIST");
+    if (!k.ends_right(rows, p)) {
+        std::fprintf(stderr, "%s of %s: the end of the list is not the history's last row (%s)\n", k.name,
+                     p.no.c_str(), rows.empty() ? "no rows" : rows.back()[0].text.c_str());
+        ok = false;
+    }
+    w.close();
+    ui.wait_closed(w);
+    rt::wait_all_threads(std::chrono::seconds(10));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const auto folder = std::filesystem::current_path() / (argc > 2 ? argv[2] : "bench_ui_history");
+    const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    // A folder whose histories were all written says so (and of what size): any other, one
+    // left half written or by an older build of this benchmark, is written again.
+    const auto done = folder / "histories_written";
+    const std::string mark = "customers vendors items " + std::to_string(n);
+    std::string kept;
+    if (std::FILE* f = std::fopen(done.c_str(), "r")) {
+        char b[128] = {};
+        if (std::fgets(b, sizeof b, f)) kept = b;
+        std::fclose(f);
+    }
+    const bool fresh = kept != mark;
+    if (fresh) std::filesystem::remove_all(folder / "data");  // the benchmark's own files only
+    if (!start(folder)) return 1;
+    const std::string big = "L" + std::to_string(n);
+    Party customers[2] = {{"S100", kShort}, {big, n}}, vendors[2] = {{"S100", kShort}, {big, n}},
+          items[2] = {{"S100", kShort, 0, int32_t(kShort)}, {big, n, 0, int32_t(kShort + n)}};
+    if (fresh) {
+        const auto t = Clock::now();
+        for (auto& p : customers) p.balance = make_customer(p.no, p.rows);
+        for (auto& p : vendors) p.balance = make_vendor(p.no, p.rows);
+        if (!make_item_sales(items[0].no, kShort, 1) || !make_item_sales(items[1].no, n, int32_t(kShort + 1))) return 1;
+        std::printf("histories of %ld and %ld rows written in %.1f s\n", kShort, n, ms(Clock::now() - t) / 1000);
+        if (std::FILE* f = std::fopen(done.c_str(), "w")) {
+            std::fputs(mark.c_str(), f);
+            std::fclose(f);
+        }
+    } else {
+        // The balances as stored; the windows must show them.
+        fs::OPEN(CUSTOMER);
+        fs::OPEN(VENDOR);
+        for (auto& p : customers) {
+            CUS = {};
+            CUS.CustomerNo = p.no;
+            fs::GET(CUSTOMER, CUS_CustomerNo_Key);
+            p.balance = CUS.Balance;
+        }
+        for (auto& p : vendors) {
+            VEN = {};
+            VEN.Vendor = p.no;
+            fs::GET(VENDOR, VEN_Vendor_Key);
+            p.balance = VEN.Balance;
+        }
+        fs::CLOSE(VENDOR);
+        fs::CLOSE(CUSTOMER);
+    }
+    const Kind kinds[] = {
+        {"customer ledger",
+         [](const std::string& no) {
+             ACCESS_CUSTOMER->Open();
+             CUS = {};
+             CUS.CustomerNo = no;
+             ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
+             BRW_CUSTOMERFINANCEHISTORY();
+             ACCESS_CUSTOMER->Close();
+         },
+         [](const std::string& no) { return "Browse Finance History of Ann History" + no; }, "?CUS:BALANCE",
+         ends_with_newest},
+        {"vendor ledger",
+         [](const std::string& no) {
+             ACCESS_VENDOR->Open();
+             VEN = {};
+             VEN.Vendor = no;
+             ACCESS_VENDOR->Fetch(VEN_Vendor_Key);
+             BRW_VENDORFINANCEHISTORY();
+             ACCESS_VENDOR->Close();
+         },
+         [](const std::string& no) { return "Browsing Finance History of " + no; }, "?BALANCE", ends_with_newest},
+        {"item sold history",
+         [](const std::string& no) {
+             GLO.STOCKNO = no;
+             BRW_INVENTORYCUSTOMERHISTORY();
+         },
+         [](const std::string& no) { return "Browse Customer Inventory Sold History of Stock #: " + no; }, nullptr,
+         // By customer, then as written: the item's last line ends the list.
+         [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+             return !rows.empty() && std::atol(rows.back()[1].text.c_str()) == p.last_invoice;
+         }},
+    };
+    auto ui = rt::ui::headless::install();
+    ui->timeout = std::chrono::seconds(120);
+    bool right = true, met = true;
+    std::printf("%ld rows against %ld, %d interleaved pairs each\n", n, kShort, pairs);
+    for (const Kind& k : kinds) {
+        const std::string name = k.name;
+        const Party* party = name == "customer ledger" ? customers : name == "vendor ledger" ? vendors : items;
+        bench::Pairs open, page, end;
+        // Once each untimed: the first opening of a file pays for its connection and schema.
+        for (int side = 0; side < 2 && right; ++side) {
+            Figures warm;
+            right = run_once(*ui, k, party[side], warm);
+        }
+        for (int i = 0; i < pairs && right; ++i) {
+            Figures f[2];
+            for (int j = 0; j < 2 && right; ++j) {
+                const int side = (i + j) % 2;  // the short history first on even pairs
+                right = run_once(*ui, k, party[side], f[side]);
+            }
+            open.add(f[0].open, f[1].open);
+            page.add(f[0].page, f[1].page);
+            end.add(f[0].end, f[1].end);
+        }
+        if (!right) break;
+        const bool ok = open.ratio() <= 2 && page.ratio() <= 2 && end.ratio() <= 2;
+        met = met && ok;
+        std::printf("%-16s first page %s\n%-16s page move  %s\n%-16s to the end %s   %s\n", k.name,
+                    open.summary().c_str(), "", page.summary().c_str(), "", end.summary().c_str(), ok ? "" : "MISSED");
+        std::fflush(stdout);
+    }
+    rt::ui::set_presenter(nullptr);
+    if (right) std::printf("%s\n", met ? "targets met (each long history within 2x of the short one)" : "TARGET MISSED");
+    return bench::verdict(right, n >= 1000000, met);
+}

@@ -1,0 +1,339 @@
+// The users store as someone who can write the data folder's files finds it: every row the
+// program did not write, or one changed since, counts for nothing and is named; the failure
+// counts cannot be reset by deleting them; the store's key must be this station's own.
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/access/access.h"
+#include "platform/rt/ui/message.h"
+
+using namespace security;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBossPassword = "first-Boss-pw";
+
+class Trust : public ::testing::Test {
+protected:
+    stdfs::path home, dir;
+
+    void SetUp() override {
+        home = stdfs::current_path();
+        dir = home / ("trust_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        stdfs::remove_all(dir);
+        stdfs::create_directories(dir / "data");
+        stdfs::current_path(dir);
+        ASSERT_GE(sodium_init(), 0);
+        set_hash_cost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+        set_failure_delay(std::chrono::milliseconds(1));
+        rt::set_message_handler([](const rt::MessageRequest&) { return rt::Button::Ok; });
+        ds_SetPath("data");
+        set_key_file((dir / "keys" / "stations.key").string());
+        ds_Logout(0);
+        ASSERT_EQ(ds_CreSec(), 0);
+        ASSERT_TRUE(create_supervisor("boss", "Boss", kBossPassword));
+        clerk = add_user("clerk", "Clerk", "Kent", "clerk-password", LevelUser);
+        ann = add_user("ann", "Ann", "Archer", "ann-password", LevelUser);
+        ASSERT_TRUE(clerk && ann);
+        ASSERT_TRUE(ds_SetAccessEx(0, clerk, 0b11, "Brw:Customer"));
+        ds_Logout(0);
+    }
+    void TearDown() override {
+        ds_Logout(0);
+        set_failure_delay(std::chrono::seconds(2));
+        rt::set_message_handler(nullptr);
+        ds_SetPath((home / "unused").string());
+        stdfs::current_path(home);
+    }
+
+    // What someone with the folder's files in hand does: SQL on the store, outside the program.
+    void outside(const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("data/Access.Tps", &db), SQLITE_OK);
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << sql;
+        sqlite3_free(err);
+        sqlite3_close(db);
+    }
+    // The store's file as it is, and put back as it was (a copy taken earlier).
+    std::string read_store() {
+        std::ifstream in("data/Access.Tps", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    int32_t clerk = 0, ann = 0;
+};
+
+// Every field of a user's row, changed outside the program, makes the row count for nothing:
+// its login cannot log in, its rights grant nothing, and the refusal names it. The others go on.
+TEST_F(Trust, AnyFieldOfARowChangedOutsideTheProgramIsRefusedByName) {
+    const std::vector<std::pair<const char*, std::string>> changes{
+        {"level raised", "UPDATE entries SET level=3 WHERE login='clerk'"},
+        {"group given", "UPDATE entries SET grp=99 WHERE login='clerk'"},
+        {"hash of another", "UPDATE entries SET hash=(SELECT hash FROM entries WHERE login='boss') WHERE login='clerk'"},
+        {"name changed", "UPDATE entries SET name='Someone' WHERE login='clerk'"},
+        {"password date", "UPDATE entries SET pw_date=pw_date+1 WHERE login='clerk'"},
+        {"code removed", "UPDATE entries SET mac=NULL WHERE login='clerk'"},
+        {"code of another row", "UPDATE entries SET mac=(SELECT mac FROM entries WHERE login='ann') WHERE login='clerk'"},
+    };
+    const std::string before = read_store();
+    for (const auto& [what, sql] : changes) {
+        SCOPED_TRACE(what);
+        ds_Logout(0);
+        ds_SetPath((home / "unused").string());
+        { std::ofstream("data/Access.Tps", std::ios::binary | std::ios::trunc) << before; }
+        ds_SetPath("data");
+        ASSERT_TRUE(login("clerk", "clerk-password"));
+        EXPECT_TRUE(allowed("Brw:Customer", 1));
+        outside(sql);
+        // In the running program at once: the operator's rights are gone, and the refusal says why.
+        EXPECT_FALSE(allowed("Brw:Customer", 0));
+        EXPECT_EQ(ds_CurrentLevel(0), 0);
+        std::vector<rt::MessageRequest> seen;
+        rt::set_message_handler([&](const rt::MessageRequest& r) {
+            seen.push_back(r);
+            return rt::Button::Ok;
+        });
+        EXPECT_FALSE(may_open("Brw:Customer"));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(seen[0].text.find("\"clerk\" was changed outside this program"), std::string::npos) << seen[0].text;
+        rt::set_message_handler([](const rt::MessageRequest&) { return rt::Button::Ok; });
+        ds_Logout(0);
+        const std::string typed = std::string(what) == "hash of another" ? kBossPassword : "clerk-password";
+        EXPECT_FALSE(login("clerk", typed));
+        EXPECT_NE(login_refusal("clerk").find("\"clerk\""), std::string::npos);
+        EXPECT_TRUE(login("ann", "ann-password"));
+        EXPECT_EQ(login_refusal("ann"), "");
+    }
+}
+
+// A row added outside the program, even with a password hash copied from a real user, lets
+// nobody in; the supervisor sees it as untrusted, may remove it, and may not make it good.
+TEST_F(Trust, ARowAddedOutsideTheProgramLetsNobodyIn) {
+    outside("INSERT INTO entries(is_group, login, name, surname, grp, level, hash, pw_date) "
+            "SELECT 0, 'mallory', 'M', '', 0, 3, hash, pw_date FROM entries WHERE login='boss'");
+    outside("INSERT INTO entries(is_group, login, name, surname, grp, level, hash, pw_date, mac) "
+            "SELECT 0, 'eve', 'E', '', 0, 3, hash, pw_date, mac FROM entries WHERE login='boss'");
+    for (const char* who : {"mallory", "eve"}) {
+        EXPECT_FALSE(login(who, kBossPassword)) << who;
+        EXPECT_NE(login_refusal(who).find(std::string("\"") + who + "\""), std::string::npos) << who;
+    }
+    ASSERT_TRUE(login("boss", kBossPassword));
+    int32_t mallory = 0;
+    for (const UserRow& u : users()) {
+        EXPECT_EQ(u.trusted, u.login != "mallory" && u.login != "eve") << u.login;
+        if (u.login == "mallory") mallory = u.number;
+    }
+    ASSERT_NE(mallory, 0);
+    EXPECT_FALSE(set_password(mallory, "a-new-password"));
+    EXPECT_FALSE(set_level(mallory, LevelUser));
+    EXPECT_TRUE(remove_entry(mallory));
+    EXPECT_TRUE(login("clerk", "clerk-password"));
+}
+
+// A grant changed or added outside the program grants nothing; the refusal names the window.
+TEST_F(Trust, RightsChangedOutsideTheProgramGrantNothing) {
+    outside("UPDATE rights SET mask=-1 WHERE akey='Brw:Customer'");
+    outside("INSERT INTO rights(number, akey, mask) SELECT number, 'Brw:Vendor', -1 FROM entries WHERE login='ann'");
+    ASSERT_TRUE(login("clerk", "clerk-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Customer"), 0u);
+    std::vector<rt::MessageRequest> seen;
+    rt::set_message_handler([&](const rt::MessageRequest& r) {
+        seen.push_back(r);
+        return rt::Button::Ok;
+    });
+    EXPECT_FALSE(may_open("Brw:Customer"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].text.find("Brw:Customer"), std::string::npos) << seen[0].text;
+    ASSERT_TRUE(login("ann", "ann-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Vendor"), 0u);
+    // The supervisor's grant, written by the program, counts again.
+    ASSERT_TRUE(login("boss", kBossPassword));
+    ASSERT_TRUE(ds_SetAccessEx(0, clerk, 0b1, "Brw:Customer"));
+    ASSERT_TRUE(login("clerk", "clerk-password"));
+    EXPECT_EQ(ds_Allowed(0, "Brw:Customer"), 1u);
+}
+
+// Deleting or lowering the failure counts outside the program does not start them afresh:
+// every try then waits the longest, until a supervisor logs in.
+TEST_F(Trust, FailureCountsChangedOutsideTheProgramAreNotBelieved) {
+    for (const char* sql : {"DELETE FROM failures", "UPDATE failures SET count=0", "DROP TABLE failures"}) {
+        SCOPED_TRACE(sql);
+        set_failure_delay(std::chrono::seconds(5));  // long enough to be seen
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(login("ann", "wrong-password"));
+        EXPECT_GT(failure_wait("ann").count(), 0);
+        EXPECT_EQ(failure_wait("bob").count(), 0);
+        set_failure_delay(std::chrono::milliseconds(1));
+        ds_SetPath((home / "unused").string());
+        outside(sql);
+        ds_SetPath("data");
+        EXPECT_EQ(failure_wait("ann").count(), 32);  // the longest of a 1 ms base
+        EXPECT_EQ(failure_wait("bob").count(), 32);
+        EXPECT_NE(login_refusal("ann").find("changed outside this program"), std::string::npos);
+        // A user's right password does not make the counts good; the supervisor's does.
+        EXPECT_TRUE(login("clerk", "clerk-password"));
+        EXPECT_EQ(failure_wait("ann").count(), 32);
+        EXPECT_TRUE(login("boss", kBossPassword));
+        EXPECT_EQ(failure_wait("ann").count(), 0);
+        EXPECT_EQ(login_refusal("ann"), "");
+        ds_Logout(0);
+    }
+}
+
+// The rows are checked with this station's key file: missing, another key, or readable by
+// other accounts, nobody logs in and the word names the key file.
+TEST_F(Trust, TheStoreIsCheckedOnlyWithTheStationsOwnKeyFile) {
+    const stdfs::path key = dir / "keys" / "stations.key";
+    const stdfs::path other = dir / "keys" / "other.key";
+    const stdfs::path exposed = dir / "keys" / "exposed.key";
+    stdfs::copy_file(key, exposed);
+    stdfs::permissions(exposed, stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::others_read);
+    {
+        std::ofstream out(other);
+        out << std::string(64, 'a') << "\n";
+    }
+    stdfs::permissions(other, stdfs::perms::owner_read | stdfs::perms::owner_write);
+    const std::vector<std::pair<stdfs::path, std::string>> cases{
+        {dir / "keys" / "missing.key", "is not on this station"},
+        {other, "holds another key"},
+        {exposed, "chmod 600"},
+    };
+    for (const auto& [path, word] : cases) {
+        SCOPED_TRACE(path.filename().string());
+        set_key_file(path.string());
+        EXPECT_FALSE(login("boss", kBossPassword));
+        const std::string why = login_refusal("boss");
+        EXPECT_NE(why.find(word), std::string::npos) << why;
+        EXPECT_NE(why.find(path.string()), std::string::npos) << why;
+        EXPECT_FALSE(stdfs::exists(dir / "keys" / "missing.key"));  // never made over a signed store
+    }
+    set_key_file(key.string());
+    EXPECT_TRUE(login("boss", kBossPassword));
+}
+
+// A first start signs nothing with a key file other accounts may read, and says why.
+TEST_F(Trust, AFirstStartSignsNothingWithAKeyFileOthersMayRead) {
+    stdfs::create_directories(dir / "fresh");
+    const stdfs::path exposed = dir / "keys" / "exposed.key";
+    stdfs::copy_file(dir / "keys" / "stations.key", exposed);
+    stdfs::permissions(exposed, stdfs::perms::owner_read | stdfs::perms::owner_write | stdfs::perms::group_read);
+    set_key_file(exposed.string());
+    ds_SetPath("fresh");
+    ASSERT_TRUE(needs_supervisor());
+    EXPECT_FALSE(create_supervisor("root", "Root", "root-password"));
+    std::string said;
+    set_prompts({.ask_login = {}, .ask_supervisor = [&](LoginAnswer& a) {
+                     if (!a.message.empty()) said = a.message;
+                     a.login = "root";
+                     a.password = "root-password";
+                     return said.empty();
+                 }});
+    EXPECT_FALSE(ds_Login(0));
+    set_prompts({});
+    EXPECT_NE(said.find("chmod 600 " + exposed.string()), std::string::npos) << said;
+    EXPECT_TRUE(needs_supervisor());
+    set_key_file((dir / "keys" / "stations.key").string());
+}
+
+// A row copied from another store signed with the same key does not verify here.
+TEST_F(Trust, ARowOfAnotherStoreDoesNotVerify) {
+    // There, ann is a supervisor under the same number as here.
+    stdfs::create_directories(dir / "other");
+    ds_SetPath("other");
+    ASSERT_TRUE(create_supervisor("root", "Root", "root-password"));
+    ASSERT_GT(add_user("someone", "Some", "One", "someone-password", LevelUser), 0);
+    ASSERT_EQ(add_user("ann", "Ann", "Archer", "ann-other-password", LevelSupervisor), ann);
+    ds_Logout(0);
+    ds_SetPath("data");
+    outside("ATTACH 'other/Access.Tps' AS o; DELETE FROM entries WHERE login='ann'; "
+            "INSERT INTO entries SELECT * FROM o.entries WHERE login='ann'");
+    EXPECT_FALSE(login("ann", "ann-other-password"));
+    EXPECT_NE(login_refusal("ann").find("\"ann\""), std::string::npos);
+}
+
+// A store of an earlier version carries no codes: nobody logs in until it is signed knowingly,
+// with the entries listed first; then everyone does, and signing again is refused.
+TEST_F(Trust, AStoreOfAnEarlierVersionIsSignedOnlyKnowingly) {
+    ds_SetPath((home / "unused").string());
+    stdfs::remove("data/Access.Tps");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("data/Access.Tps", &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE entries(number INTEGER PRIMARY KEY, is_group INTEGER NOT NULL, login TEXT "
+                               "UNIQUE COLLATE NOCASE, name TEXT NOT NULL DEFAULT '', surname TEXT NOT NULL DEFAULT '', "
+                               "grp INTEGER NOT NULL DEFAULT 0, level INTEGER NOT NULL, hash TEXT, pw_date INTEGER NOT "
+                               "NULL DEFAULT 0);"
+                               "CREATE TABLE rights(number INTEGER NOT NULL, akey TEXT NOT NULL COLLATE NOCASE, mask "
+                               "INTEGER NOT NULL, PRIMARY KEY(number, akey));"
+                               "CREATE TABLE failures(login TEXT PRIMARY KEY COLLATE NOCASE, count INTEGER NOT NULL, "
+                               "last_ms INTEGER NOT NULL);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    // The earlier version's rows, as it wrote them (its hashes are this version's too).
+    ds_SetPath("data");
+    ASSERT_EQ(ds_CreSec(), 0);
+    ds_SetPath((home / "unused").string());
+    std::string boss_hash;
+    {
+        // A hash made by the library, taken from a scratch store.
+        stdfs::create_directories(dir / "scratch");
+        ds_SetPath("scratch");
+        ASSERT_TRUE(create_supervisor("boss", "Boss", kBossPassword));
+        ds_Logout(0);
+        ds_SetPath((home / "unused").string());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open("scratch/Access.Tps", &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT hash FROM entries WHERE login='boss'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        boss_hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    outside("INSERT INTO entries(is_group, login, name, level, hash) VALUES(0, 'boss', 'Boss', 3, '" + boss_hash + "')");
+    ds_SetPath("data");
+    EXPECT_FALSE(needs_supervisor());
+    EXPECT_FALSE(login("boss", kBossPassword));
+    EXPECT_NE(login_refusal("boss").find("convert"), std::string::npos) << login_refusal("boss");
+    EXPECT_EQ(unsigned_entries(), std::vector<std::string>{"boss (level 3)"});
+    ASSERT_TRUE(sign_store());
+    EXPECT_TRUE(unsigned_entries().empty());
+    EXPECT_FALSE(sign_store());
+    EXPECT_TRUE(login("boss", kBossPassword));
+}
+
+// The store holds the password hashes: no account outside the owner and the folder's group
+// may read it, whatever the umask it was made under.
+TEST_F(Trust, TheStoreIsTheFirmsAccountsAlone) {
+    ds_SetPath((home / "unused").string());
+    stdfs::remove("data/Access.Tps");
+    const mode_t old = ::umask(0);
+    ds_SetPath("data");
+    EXPECT_EQ(ds_CreSec(), 0);
+    ::umask(old);
+    struct stat st;
+    ASSERT_EQ(::stat("data/Access.Tps", &st), 0);
+    EXPECT_EQ(st.st_mode & 007, 0u);
+    // One that an earlier version left readable to all loses that as it is opened.
+    ds_SetPath((home / "unused").string());
+    ::chmod("data/Access.Tps", 0644);
+    ds_SetPath("data");
+    EXPECT_EQ(ds_CreSec(), 0);
+    ASSERT_EQ(::stat("data/Access.Tps", &st), 0);
+    EXPECT_EQ(st.st_mode & 007, 0u);
+}
+
+}  // namespace

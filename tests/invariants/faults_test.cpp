@@ -1,0 +1,130 @@
+// Paths a clerk takes that lost, doubled or mixed records: each made through the postings, the
+// folder checked whole afterwards.
+#include <gtest/gtest.h>
+
+#include "tables/sales/invoice_commands.h"
+#include "tests/invariants/shop.h"
+
+namespace invariants_test {
+namespace {
+
+using invariants::check_folder;
+using invariants::describe;
+
+class Faults : public Shop {
+protected:
+    double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
+    double on_hand(const std::string& no) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        ACCESS_STOCK->TryFetch(STO_StockNo_Key);
+        ACCESS_STOCK->Close();
+        return STO.AmountInStock;
+    }
+    double on_order(const std::string& no) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        ACCESS_STOCK->TryFetch(STO_StockNo_Key);
+        ACCESS_STOCK->Close();
+        return STO.BackOrderAmount;
+    }
+    std::vector<FinanceRecord> ledger_of(const std::string& customer) {
+        std::vector<FinanceRecord> out;
+        ACCESS_FINANCE->Open();
+        rt::file::SET(ACCESS_FINANCE->file());
+        while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+            if (rt::CLIP(FIN.CustomerNo) == customer) out.push_back(FIN);
+        ACCESS_FINANCE->Close();
+        return out;
+    }
+};
+
+// A payment received stays on the books when its invoice is voided or deleted: the customer
+// keeps it as a credit, on the account, and the clerk is told how much; a credit memo raised
+// against the invoice goes with everything it posted, so neither its credit nor its goods count
+// twice.
+TEST_F(Faults, APaidInvoiceVoidedOrDeletedLeavesThePaymentAsTheCustomersCredit) {
+    for (bool void_it : {true, false}) {
+        SCOPED_TRACE(void_it ? "void" : "delete");
+        const double before = balance("C1"), stock = on_hand("S1");
+        InvoiceRecord d = invoice_of("C1");
+        std::vector<DescriptionRecord> lines{line("S1", 2, 50)};
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        ASSERT_TRUE(test_posting::post_payment(no, "C1", 30));
+        CreditRecord m = memo_of("C1", no);
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 50, true)};
+        ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
+
+        double kept = 0;
+        const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", &kept)
+                               : tables::sales::delete_invoice(no, true, &kept);
+        ASSERT_FALSE(f);
+        EXPECT_DOUBLE_EQ(kept, 30);
+        EXPECT_NEAR(balance("C1"), before - 30, 1e-9);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock);
+        int on_account = 0;
+        for (const auto& r : ledger_of("C1"))
+            if (r.InvoiceNo == 0 && r.CreditMemoNo == 0 && r.AmountPaid == 30) ++on_account;
+        EXPECT_EQ(on_account, void_it ? 1 : 2);
+        EXPECT_EQ(tables::sales::kept_credit_message(kept, "C1"),
+                  "The payments of 30.00 received on this invoice stay on the books as a credit on the account of "
+                  "customer C1.");
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+    EXPECT_EQ(tables::sales::kept_credit_message(0, "C1"), "");
+}
+
+// A credit memo pays what the payments leave owing: a payment raised afterwards shrinks the
+// memo's share instead of paying the invoice twice over, and one taken back gives it room again.
+TEST_F(Faults, APaymentChangedBesideACreditMemoKeepsTheInvoicePaidByItsRows) {
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("S1", 1, 100)};
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    int32_t row = 0;
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 50, 0, &row));
+    CreditRecord m = memo_of("C1", no);
+    std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 80, true)};
+    ASSERT_NE(test_posting::post_memo(m, ml), 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+    ASSERT_TRUE(test_posting::change_payment(row, 90));
+    EXPECT_EQ(describe(check_folder(data())), "");
+    ASSERT_TRUE(test_posting::change_payment(row, -1));
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// A received-stock row posted again without a new amount brings nothing in twice, and goods
+// beyond what was due never take on order below zero.
+TEST_F(Faults, ReceivingPostsEachAmountOnceAndOnOrderStaysAtOrAboveZero) {
+    PurOrderRecord o = order_of();
+    std::vector<PurDescriptionRecord> lines{order_line("S2", 5, 3)};
+    const int32_t no = test_posting::post_order(o, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_EQ(test_posting::receive(no, {{"S2", 3}}), 1);
+    EXPECT_DOUBLE_EQ(on_hand("S2"), 3);
+    EXPECT_DOUBLE_EQ(on_order("S2"), 2);
+
+    // Reopened, tagged, Update without retyping.
+    std::vector<int32_t> rows;
+    ACCESS_STSTREND->Open();
+    rt::file::SET(ACCESS_STSTREND->file());
+    while (ACCESS_STSTREND->TryNext() == abc::Level::Benign) rows.push_back(STS.RECORDNO);
+    ACCESS_STSTREND->Close();
+    EXPECT_EQ(postings::purchasing::receive_rows(rows, no, rt::TODAY()).posted, 0);
+    EXPECT_DOUBLE_EQ(on_hand("S2"), 3);
+    EXPECT_DOUBLE_EQ(on_order("S2"), 2);
+    EXPECT_EQ(describe(check_folder(data())), "");
+
+    // Three more came where two were due: all three on hand, nothing left on order.
+    ASSERT_EQ(test_posting::receive(no, {{"S2", 3}}), 1);
+    EXPECT_DOUBLE_EQ(on_hand("S2"), 6);
+    EXPECT_DOUBLE_EQ(on_order("S2"), 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+}  // namespace
+}  // namespace invariants_test
