@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/fields.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
@@ -385,7 +386,7 @@ double compute_totals(InvoiceRecord& doc, const LineSums& s, const DocumentRules
         // A credit larger than the invoice pays it whole; the rest stays on the customer's balance.
         doc.AmountPaid = std::min(doc.TOTALDUE, doc.AMOUNTCUSTOMERCREDIT);
     }
-    doc.AmountOwed = round_cents(doc.TOTALDUE - doc.AmountPaid);
+    set_paid(doc, Money::of(doc.AmountPaid));
     return d.discount;
 }
 
@@ -435,7 +436,7 @@ void order_totals(PurOrderRecord& o, const LineSums& s, const VendorRecord& v, c
     // A purchase order adds its tax under every system, one of its own included.
     o.TOTALDUE = in.rates.system == TaxSystem::Other ? round_cents(d.after_discount + round_cents(o.SHIPPING) + o.TAX)
                                                      : d.total;
-    o.AmountOwed = round_cents(o.TOTALDUE - o.AmountPaid);
+    set_paid(o, Money::of(o.AmountPaid));
 }
 
 namespace {

@@ -30,6 +30,16 @@ bool paid_in_full(const InvoiceRecord& inv) {
     return !inv.Quotes && !inv.VoidInvoice && rt::real_equal(inv.AmountOwed, 0.0);
 }
 
+void set_paid(InvoiceRecord& inv, Money paid) {
+    inv.AmountPaid = paid.amount();
+    inv.AmountOwed = owed(inv.TOTALDUE, paid).amount();
+}
+
+void set_paid(PurOrderRecord& order, Money paid) {
+    order.AmountPaid = paid.amount();
+    order.AmountOwed = owed(order.TOTALDUE, paid).amount();
+}
+
 DiscountSplit split_discount(double discount, double taxable) {
     DiscountSplit s;
     s.taxable = std::clamp(discount, std::min(0.0, taxable), std::max(0.0, taxable));

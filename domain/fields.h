@@ -4,6 +4,7 @@
 // field holds is in README.md.
 #include "data/dictionary/records.h"
 #include "domain/amounts.h"
+#include "domain/money.h"
 
 namespace domain {
 
@@ -30,6 +31,10 @@ double amount_owed(const InvoiceRecord& invoice);
 // Paid in full: nothing owed under the tolerant comparison of REAL values (an overpaid invoice
 // is not), and a quote or a void invoice never.
 bool paid_in_full(const InvoiceRecord& invoice);
+// The one writer of what a document has paid and owes: `paid` and what its total leaves of it
+// (domain::owed), both whole cents, so an invoice paid in parts owes exactly 0.00.
+void set_paid(InvoiceRecord& invoice, Money paid);
+void set_paid(PurOrderRecord& order, Money paid);
 
 // A discount by amount taken off the taxable part first and the rest off the other part.
 struct DiscountSplit {

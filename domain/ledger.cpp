@@ -29,8 +29,10 @@ Cents ledger_change(const FinanceRecord* before, const FinanceRecord* after) {
 
 void move_balance(CustomerRecord& c, Cents change) {
     c.Balance = from_cents(to_cents(c.Balance) + change);
-    if (c.CreditLimit != 0) c.CreditLeft = from_cents(to_cents(c.CreditLimit) - to_cents(c.Balance));
+    if (c.CreditLimit != 0) c.CreditLeft = credit_left(c);
 }
+
+double credit_left(const CustomerRecord& c) { return (Money::of(c.CreditLimit) - Money::of(c.Balance)).amount(); }
 
 Cents vendor_ledger_cents(const VenFinRecord& row) { return to_cents(row.AmountDue); }
 

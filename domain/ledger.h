@@ -31,6 +31,8 @@ Cents ledger_change(const FinanceRecord* before, const FinanceRecord* after);
 // The customer's balance moved by `change`, in whole cents; while a credit limit is set the
 // credit left is what the limit leaves of the balance.
 void move_balance(CustomerRecord& customer, Cents change);
+// What the customer's credit limit leaves of its balance, in whole cents.
+double credit_left(const CustomerRecord& customer);
 
 // What a vendor ledger row adds to what the firm owes the vendor, in cents: its VEF:AmountDue,
 // as the vendor postings keep it.

@@ -10,4 +10,6 @@ Cents to_cents(double amount) { return std::llround(rt::round_cents(amount) * 10
 
 double from_cents(Cents cents) { return double(cents) / 100; }
 
+Money Money::times(double rate) const { return of(double(cents_) / 100 * rate); }
+
 }  // namespace domain

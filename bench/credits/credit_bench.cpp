@@ -27,10 +27,10 @@
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/startup.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void ensure_memos(long memos) {
         CRE.TOTALDISCOUNT = CRE.RETAIL;
         CRE.COST = CRE.RETAIL / 2;
         CRE.TotalDue = CRE.RETAIL;
-        CRE.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+        CRE.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
         fs::ADD(CREDIT);
         if (rt::ERRORCODE()) {
             std::fprintf(stderr, "cannot write the memos: %s\n", rt::ERROR().c_str());
@@ -148,7 +148,7 @@ int32_t hundred_line_invoice() {
         l.PRICE = 10;
         l.AMOUNT = 20;
         l.Date = rt::TODAY();
-        if (tables::sales::store_line(l, false)) return 0;
+        if (postings::sales::store_line(l, false)) return 0;
         total += 20;
     }
     InvoiceRecord d{};
@@ -158,7 +158,7 @@ int32_t hundred_line_invoice() {
     d.Date = rt::TODAY();
     d.RETAIL = d.TOTALDISCOUNT = d.TOTALDUE = total;
     d.AmountOwed = total;
-    if (tables::sales::save_document(d).failure) return 0;
+    if (postings::sales::save_document(d).failure) return 0;
     return no;
 }
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         ACCESS_CREDIT->Close();
         auto t = Clock::now();
         int added = 0;
-        if (tables::credits::return_invoice_lines(no, inv, rt::TODAY(), &added) || added != 100) return 1;
+        if (postings::credits::return_invoice_lines(no, inv, rt::TODAY(), &added) || added != 100) return 1;
         fill.add(ms(Clock::now() - t));
         CreditRecord m{};
         m.CreditMemoNo = no;
@@ -202,16 +202,16 @@ int main(int argc, char** argv) {
         m.SalesmanNo = "R001";
         m.Date = rt::TODAY();
         m.INVOICENO = inv;
-        m.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+        m.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
         m.RETAIL = m.TOTALDISCOUNT = m.TotalDue = 2000;
         t = Clock::now();
-        if (tables::credits::save_credit_memo(m)) return 1;
+        if (postings::credits::save_credit_memo(m)) return 1;
         save.add(ms(Clock::now() - t));
         t = Clock::now();
-        if (tables::credits::void_credit_memo(no, rt::TODAY(), "R001")) return 1;
+        if (postings::credits::void_credit_memo(no, rt::TODAY(), "R001")) return 1;
         voiding.add(ms(Clock::now() - t));
         t = Clock::now();
-        if (tables::credits::delete_credit_memo(no, true)) return 1;
+        if (postings::credits::delete_credit_memo(no, true)) return 1;
         removal.add(ms(Clock::now() - t));
     }
     for (auto [name, timing] : {std::pair{"fill 100 lines from the invoice", fill}, {"save (post)", save},

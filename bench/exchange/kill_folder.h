@@ -16,8 +16,8 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
-#include "tables/customers/ledger.h"
-#include "tables/sales/posting.h"
+#include "postings/customers.h"
+#include "postings/sales.h"
 #include "tests/exchange/whole_folder_kill.h"
 
 namespace kill_folder {
@@ -66,7 +66,7 @@ inline bool make_year(int customers, int invoices) {
         ACCESS_CUSTOMER->Close();
         if (!added) return false;
         for (int i = 0; i <= invoices; ++i) {
-            tables::sales::PostingFiles files;
+            postings::sales::PostingFiles files;
             if (!files.ok()) return false;
             const int32_t date = i == invoices ? rt::DATE(2, 1, 2004) : rt::DATE(1 + (c + i) % 12, 1 + i % 28, 2003);
             const double total = 20 + (c * 7 + i * 13) % 200;
@@ -76,13 +76,13 @@ inline bool make_year(int customers, int invoices) {
             line.DESCRIPTION = "Service";
             line.QUANTITY = 1;
             line.PRICE = total;
-            if (tables::sales::store_line(line, false)) return false;
+            if (postings::sales::store_line(line, false)) return false;
             InvoiceRecord doc{};
             doc.InvoiceNo = no;
             doc.CustomerNo = customer(c);
             doc.Date = date;
             doc.RETAIL = doc.TOTALDUE = doc.AmountOwed = total;
-            if (tables::sales::save_document(doc).failure) return false;
+            if (postings::sales::save_document(doc).failure) return false;
         }
         // A payment against the customer's first invoice, as the payment form stores it.
         for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER})
@@ -98,7 +98,7 @@ inline bool make_year(int customers, int invoices) {
             FIN.AmountPaid = 10;
             FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
             paid = tx && ACCESS_FINANCE->Insert() == abc::Level::Benign &&
-                   !tables::customers::apply_ledger_row(FIN, nullptr) && tx.commit();
+                   !postings::customers::apply_ledger_row(FIN, nullptr) && tx.commit();
         }
         for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
         if (!paid) return false;

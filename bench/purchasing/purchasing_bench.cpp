@@ -29,7 +29,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/frame/startup.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 
 namespace {
@@ -117,7 +117,7 @@ void ensure_setup() {
 // One order of 1,000 lines, each of its own stock item, its received-stock rows made and all
 // tagged; the time of the Update run that posts them (the tag walk and the posting).
 double receive_thousand() {
-    namespace pur = tables::purchasing;
+    namespace pur = postings::purchasing;
     const int kLines = 1000;
     pur::OrderFiles files;
     // Items of this run's own (a run on a kept folder adds its own).

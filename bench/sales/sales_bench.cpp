@@ -42,7 +42,7 @@
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/frame/startup.h"
 #include "tables/sales/invoice_browse.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 #include "tables/sales/recurring.h"
 
 namespace {
@@ -52,6 +52,7 @@ using bench::Clock;
 using bench::ms;
 using abc::Level;
 using namespace tables::sales;
+using namespace postings::sales;
 
 abc::INIClass& settings() {
     static abc::INIClass s;

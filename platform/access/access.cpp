@@ -187,6 +187,7 @@ sqlite3* db() {
     }
     s.db = d;
     s.db_path = path;
+    ec.clear();
     s.db_where = stdfs::absolute(path, ec).string();
     s.db_file = file_of(s.db_where);
     return d;

@@ -13,6 +13,8 @@
 #include "domain/ledger.h"
 #include "programs/convert/tax_in_price.h"
 #include "platform/rt/error.h"
+#include "postings/bookkeeping.h"
+#include "postings/vendors.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
 
@@ -207,12 +209,9 @@ void Totals::add(const std::vector<domain::Counted>& records, const TotalInvReco
 
 bool FixBusinessExpenses(Context& c) {
     return walk("Converting BusinessExpenses Records", ACCOUNT, *ACCESS_ACCOUNT, nullptr, c, [&] {
+        // The expense forms' rule, their tax in TAX.
         TotalInvRecord& t = c.totals[totals::BusinessExpenses];
-        t.TOTALCOST += ACC.AmountPaid;
-        if (ACC.AmountDue != 0) t.TOTALDUE += ACC.AmountDue - ACC.AmountPaid;
-        t.RETAIL += ACC.AmountWOTax;
-        // The expense forms and the closeout keep the tax in TAX.
-        t.TAX += ACC.AmountTax;
+        postings::bookkeeping::move_expense_totals(t, {}, postings::bookkeeping::share_of(ACC));
         ++t.TOTALITEMS;
         return false;
     });
@@ -395,20 +394,21 @@ bool FixVendor(Context& c) {
     if (!c.vendor_ledger_ok) return true;  // nothing to recompute from; the ledger was reported
     return walk("Converting Vendor Records", VENDOR, *ACCESS_VENDOR, nullptr, c, [&] {
         const VendorRecord before = VEN;
-        double balance = 0;
         // Set again from the ledger: a flag left from rows since removed does not linger.
         uint8_t present = 0;
+        domain::Balance running;
         if (!blank(VEN.Vendor)) {
             VEF = {};
             VEF.Vendor = clip(VEN.Vendor);
             fs::SET(VENFIN, VEF_Vendor_Key, VEF_Vendor_Key);
             while (fs::NEXT(VENFIN), rt::ERRORCODE() == 0) {
                 if (!same(VEF.Vendor, VEN.Vendor, true)) break;
-                balance += VEF.AmountDue;
-                if (balance > 0) present = 1;
+                running.add(VEF);
+                if (running.cents() > 0) present = 1;
             }
         }
-        VEN.Balance = balance;
+        // The balance as the vendor windows and the closeout store it.
+        VEN.Balance = blank(VEN.Vendor) ? 0.0 : postings::vendors::vendor_balance(VEN.Vendor).amount();
         VEN.FinancePresent = present;
         return !(VEN == before);
     });

@@ -148,12 +148,12 @@ private:
     void begin_row() {
         if (FIN.Date != last_day_) {
             last_day_ = FIN.Date;
-            int64_t sum = 0;  // in millionths: exact for money
+            domain::Money sum;
             while (expense_day_ && expense_day_ == FIN.Date) {
-                sum += std::llround(expense_amount_ * 1e6);
+                sum += domain::Money::of(expense_amount_);
                 read_expense();
             }
-            day_expenses = double(sum) / 1e6;
+            day_expenses = sum.amount();
         }
         rt::CLEARERROR();
     }
@@ -184,7 +184,7 @@ std::string month_and_year(int32_t month, int32_t year) {
 }
 
 // The expenses entered on the days of the period that fall in the row's month, once per month
-// met (a partial month takes only its own days). Summed in millionths: exact for money.
+// met (a partial month takes only its own days), added in cents.
 double month_expenses(int32_t year, int32_t month, bool whole_month) {
     fs::View v(ACCOUNT);
     v.order(ACC_YearMonth_Key).range(2);
@@ -193,13 +193,13 @@ double month_expenses(int32_t year, int32_t month, bool whole_month) {
     ACC.Year = year;
     ACC.MONTH = month;
     fs::SET(v);
-    int64_t sum = 0;
+    domain::Money sum;
     const Period& p = period();
     for (fs::NEXT(v); !rt::ERRORCODE(); fs::NEXT(v)) {
         if (!whole_month && (ACC.Date < p.start || ACC.Date > p.end)) continue;
-        sum += std::llround(ACC.AmountPaid * 1e6);
+        sum += domain::Money::of(ACC.AmountPaid);
     }
-    return double(sum) / 1e6;
+    return sum.amount();
 }
 
 void ledger_row(Member m) {

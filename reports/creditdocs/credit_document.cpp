@@ -142,8 +142,9 @@ protected:
 
     // The lines print after their restocking charges, and so do the subtotals.
     void adjust(domain::PrintedFooter& f) override {
-        f.subtotal = rt::round_cents(f.subtotal - f.restocking);
-        f.after_discount = rt::round_cents(f.after_discount - f.restocking);
+        const domain::Money restocking = domain::Money::of(f.restocking);
+        f.subtotal = (domain::Money::of(f.subtotal) - restocking).amount();
+        f.after_discount = (domain::Money::of(f.after_discount) - restocking).amount();
     }
 
     void finish(const Outcome& o) override {

@@ -24,6 +24,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
+#include "postings/customers.h"
 #include "reports/frame/calls.h"
 #include "reports/frame/startup.h"
 
@@ -186,17 +187,6 @@ bool next_row(int64_t) {
     }
 }
 
-// The charge's row raises its customer's balance as any ledger row does; a customer no longer
-// on file keeps the row alone.
-abc::Failure charge_customer(const FinanceRecord& row) {
-    CUS = {};
-    CUS.CustomerNo = row.CustomerNo;
-    if (ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) != abc::Level::Benign) return std::nullopt;
-    domain::move_balance(CUS, domain::ledger_change(nullptr, &row));
-    CUS.FinancePresent = 1;
-    return abc::update(ACCESS_CUSTOMER);
-}
-
 // Writes the charges of statements that went out for the period start..end, all or none, each
 // with its customer's balance. A charge another run booked for the same period meanwhile is not
 // booked again.
@@ -228,16 +218,7 @@ bool write_charges(const std::vector<Pending>& charges, int32_t start, int32_t e
             for (fs::NEXT(check); !rt::ERRORCODE(); fs::NEXT(check))
                 if (domain::is_finance_charge(FIN) && FIN.Date >= start && FIN.Date <= end) booked = true;
             if (booked) continue;
-            FIN = {};
-            if (ACCESS_FINANCE->TryPrimeRecord() != abc::Level::Benign) {
-                ok = false;
-                break;
-            }
-            const int32_t record_no = FIN.RECORDNO;
-            FIN = domain::finance_charge_row(p.customer, p.charge, day);
-            FIN.RECORDNO = record_no;
-            failure = abc::insert(ACCESS_FINANCE);
-            if (!failure) failure = charge_customer(FIN);
+            failure = postings::customers::book_finance_charge(p.customer, p.charge, day);
             ok = !failure;
         }
         if (ok) ok = tx.commit();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
 #include "domain/ledger.h"
 #include "domain/totals.h"
@@ -17,6 +18,8 @@
 #include "platform/rt/file/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
+#include "postings/bookkeeping.h"
+#include "postings/vendors.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/whole_folder.h"
 
@@ -121,21 +124,17 @@ bool business_expenses(const Options& o) {
     for (fs::Position p : dated(ACCOUNT, "Date", 0, o.end_date)) {
         fs::GET(ACCOUNT, p);
         if (failed()) return false;
-        const double paid = num(ACCOUNT, "AmountPaid"), due = num(ACCOUNT, "AmountDue");
-        const double wotax = num(ACCOUNT, "AmountWOTax"), tax = num(ACCOUNT, "AmountTax");
+        const postings::bookkeeping::ExpenseTotals share = postings::bookkeeping::share_of(ACC);
         fs::DELETE(ACCOUNT);
         if (failed()) return false;
         TOT = {};
-        TOT.RECORDNO = 17;
+        TOT.RECORDNO = totals::BusinessExpenses;
         fs::GET(TOTALINV, TOT_RecordNo_Key);
         if (failed()) {
             rt::CLEARERROR();
             continue;
         }
-        TOT.TOTALCOST -= paid;
-        TOT.TOTALDUE = TOT.TOTALDUE - due + paid;
-        TOT.RETAIL -= wotax;
-        TOT.TAX -= tax;
+        postings::bookkeeping::move_expense_totals(TOT, share, {});
         TOT.TOTALITEMS = int32_t(fs::RECORDS(ACCOUNT));
         fs::PUT(TOTALINV);
         if (failed()) return false;
@@ -284,13 +283,12 @@ bool vendor_ledger(const Options& o) {
         fs::GET(VENDOR, v);
         if (failed()) return false;
         const std::string name = rt::CLIP(VEN.Vendor), account = text(VENDOR, "AccountNo");
-        domain::Balance closed, balance;
+        domain::Balance closed;
         if (!name.empty()) {
             for (fs::Position p : ledger_rows(VENFIN, VEF_Vendor_Key, "Vendor", name)) {
                 fs::GET(VENFIN, p);
                 if (failed()) return false;
                 const domain::Cents amount = domain::vendor_ledger_cents(VEF);
-                balance.add(amount);
                 if (closes(VENFIN)) {
                     closed.add(amount);
                     fs::DELETE(VENFIN);
@@ -309,8 +307,10 @@ bool vendor_ledger(const Options& o) {
         }
         fs::GET(VENDOR, v);
         if (failed()) return false;
-        VEN.Balance = balance.amount();
-        VEN.FinancePresent = balance.cents() != 0;
+        // Read again from the rows left and the opening row, as the vendor windows read it.
+        const domain::Money owed = name.empty() ? domain::Money{} : postings::vendors::vendor_balance(name);
+        VEN.Balance = owed.amount();
+        VEN.FinancePresent = !owed.zero();
         fs::PUT(VENDOR);
         if (failed()) return false;
     }

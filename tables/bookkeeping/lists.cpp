@@ -7,10 +7,12 @@
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "tables/bookkeeping/postings.h"
+#include "postings/bookkeeping.h"
 #include "tables/frame/startup.h"
 
 namespace tables::bookkeeping {
+
+using namespace postings::bookkeeping;
 
 using abc::Level;
 

@@ -13,11 +13,13 @@
 #include "platform/rt/strings.h"
 #include "tables/bookkeeping/bookkeeping.h"
 #include "tables/bookkeeping/lists.h"
-#include "tables/bookkeeping/postings.h"
+#include "postings/bookkeeping.h"
 #include "tables/frame/selection_frame.h"
 #include "tables/frame/startup.h"
 
 namespace tables::bookkeeping {
+
+using namespace postings::bookkeeping;
 
 using abc::Level;
 

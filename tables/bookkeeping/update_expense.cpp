@@ -10,11 +10,13 @@
 #include "platform/rt/strings.h"
 #include "tables/bookkeeping/bookkeeping.h"
 #include "tables/bookkeeping/lists.h"
-#include "tables/bookkeeping/postings.h"
+#include "postings/bookkeeping.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 
 namespace tables::bookkeeping {
+
+using namespace postings::bookkeeping;
 
 using abc::Level;
 

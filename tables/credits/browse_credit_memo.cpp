@@ -7,11 +7,13 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/document_browse.h"
 
 namespace tables::credits {
+
+using namespace postings::credits;
 
 namespace {
 

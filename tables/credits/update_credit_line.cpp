@@ -9,12 +9,14 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/document_line_form.h"
 
 namespace tables::credits {
+
+using namespace postings::credits;
 
 using data::TaxSystem;
 using domain::compute_credit_line;

@@ -16,7 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
@@ -25,6 +25,8 @@
 #include "tables/sales/line_order.h"
 
 namespace tables::credits {
+
+using namespace postings::credits;
 
 using data::TaxSystem;
 using namespace domain;

@@ -6,7 +6,10 @@
 #include "data/routines/new_records.h"
 #include "data/dictionary/dictionary.h"
 #include "data/tax/tax_system.h"
+#include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
+#include "domain/ledger.h"
+#include "postings/posting.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/file/file.h"
@@ -346,7 +349,7 @@ protected:
         payment_rules("1");
         // Available credit: what the limit leaves after the balance; without a limit there is none
         // to show (the postings keep it only while a limit is set).
-        CUS.CreditLeft = CUS.CreditLimit != 0 ? CUS.CreditLimit - CUS.Balance : 0;
+        CUS.CreditLeft = CUS.CreditLimit != 0 ? domain::credit_left(CUS) : 0;
         if (OriginalRequest == abc::Request::Insert && !pst_marked_ && !clip(CUS.TaxNumber).empty()) {
             pst_marked_ = true;
             CUS.NoPSTTax = 1;
@@ -395,12 +398,7 @@ protected:
         // The customer count, once customers were really stored (an unused reservation is
         // already given back).
         if (OriginalRequest != abc::Request::Insert || Response != abc::Response::Completed) return;
-        auto* totals = data::access(data::FileId::TOTALINV);
-        TOT.RECORDNO = 19;
-        if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
-            TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(data::FileId::CUSTOMER)->file()));
-            totals->Update();
-        }
+        if (auto f = postings::store_count(totals::CustomerCount, data::FileId::CUSTOMER)) f->report();
     }
 
 private:

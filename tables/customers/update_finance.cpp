@@ -6,12 +6,14 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "tables/customers/customers.h"
-#include "tables/customers/ledger.h"
+#include "postings/customers.h"
 #include "tables/customers/payment_form.h"
 #include "tables/frame/payment_windows.h"
 #include "tables/frame/sales_rep.h"
 
 namespace tables::customers {
+
+using namespace postings::customers;
 
 using abc::Level;
 

@@ -12,6 +12,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
+#include "postings/posting.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/fields.h"
 #include "tables/frame/startup.h"
@@ -335,12 +336,7 @@ int BrowseFrame::Run(int number, int request) {
     if (response == abc::Response::Completed) {
         if (DeletePending && decl_.totals_record) {
             DeletePending = false;
-            TOT.RECORDNO = uint8_t(decl_.totals_record);
-            auto* totals = data::access(data::FileId::TOTALINV);
-            if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
-                TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(decl_.file)->file()));
-                totals->Update();
-            }
+            if (auto f = postings::store_count(decl_.totals_record, decl_.file)) f->report();
         }
         DeletePending = false;
         ReadTotals();

@@ -11,11 +11,13 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/document_browse.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 #include "tables/sales/invoice_commands.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 namespace {
 

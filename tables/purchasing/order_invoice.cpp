@@ -10,16 +10,19 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "tables/frame/document_parts.h"
-#include "tables/purchasing/posting.h"
-#include "tables/purchasing/posting_parts.h"
+#include "postings/purchasing.h"
+#include "postings/purchasing_parts.h"
+#include "tables/purchasing/order_invoice.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer) {
     // It reads the setup and the items; the caller's buffers stay as they were.
     abc::KeptBuffers keep{STO, SET};
     OrderFiles files;
-    const SetUpRecord set = company_setup();
+    const SetUpRecord set = postings::company_setup();
     const CustomerRecord& c = customer;
     InvoiceFromOrder out;
     InvoiceRecord& inv = out.header;

@@ -9,9 +9,11 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/ui/message.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 using abc::Level;
 

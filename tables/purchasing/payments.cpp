@@ -10,11 +10,13 @@
 #include "tables/frame/payment_windows.h"
 #include "tables/frame/sales_rep.h"
 #include "tables/frame/tax.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 #include "tables/vendors/payment_form.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 using abc::Level;
 using rt::ui::ControlKind;

@@ -12,10 +12,12 @@
 #include "platform/rt/strings.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/selection_frame.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 using abc::Level;
 

@@ -12,10 +12,12 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/document_line_form.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 using abc::Level;
 

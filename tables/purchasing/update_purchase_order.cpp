@@ -22,10 +22,13 @@
 #include "tables/frame/document_form.h"
 #include "tables/frame/sales_rep.h"
 #include "tables/purchasing/order_lines.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
+#include "tables/purchasing/order_invoice.h"
 #include "tables/purchasing/windows.h"
 
 namespace tables::purchasing {
+
+using namespace postings::purchasing;
 
 using abc::Level;
 using rt::blank;

@@ -20,9 +20,11 @@
 #include "tables/frame/startup.h"
 #include "domain/amounts.h"
 #include "tables/sales/backorders.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace tables::sales {
+
+using namespace postings::sales;
 
 using namespace domain;
 
@@ -206,16 +208,7 @@ private:
         }
         if (auto f = save_document(doc).failure) return f;
         // The account row says where the invoice came from.
-        FIN = FinanceRecord{};
-        FIN.InvoiceNo = made;
-        fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-        while (ACCESS_FINANCE->TryNext() == Level::Benign && FIN.InvoiceNo == made) {
-            if (!FIN.CheckInvoice || FIN.CreditMemoNo != 0 || !blank(FIN.DisplayPaymentTerms)) continue;
-            FIN.DisplayPaymentTerms = "BACKORDER";
-            if (auto f = abc::update(ACCESS_FINANCE)) return f;
-            break;
-        }
-        return std::nullopt;
+        return mark_charge_row(made, "BACKORDER");
     }
 
     InvoiceRecord new_invoice(const CustomerRecord& cus, const SetUpRecord& setup, int32_t no, int32_t record_no,

@@ -4,9 +4,11 @@
 // package-tracking request.
 #include <string>
 
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace tables::sales {
+
+using postings::sales::Posted;
 
 // Deletes the document with its lines, ledger rows, balance and running totals; an ordinary
 // invoice also loses the credit memos raised against it, with everything they posted (see

@@ -10,12 +10,14 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
-#include "tables/customers/ledger.h"
+#include "postings/customers.h"
 #include "tables/customers/payment_form.h"
 #include "tables/frame/payment_windows.h"
 #include "tables/frame/sales_rep.h"
 
 namespace tables::sales {
+
+using namespace postings::customers;
 
 using abc::Level;
 
@@ -103,9 +105,9 @@ protected:
     // The payment, its invoice and its customer are written together or not at all.
     std::vector<rt::file::File*> PostedFiles() override { return {&FINANCE, &INVOICE, &CUSTOMER}; }
     abc::Failure Post(FinanceRecord& row, const FinanceRecord* before) override {
-        return customers::apply_ledger_row(row, before);
+        return postings::customers::apply_ledger_row(row, before);
     }
-    abc::Failure TakeBack(const FinanceRecord& row) override { return customers::reverse_ledger_row(row); }
+    abc::Failure TakeBack(const FinanceRecord& row) override { return postings::customers::reverse_ledger_row(row); }
 };
 
 // ---- the list ----

@@ -8,9 +8,11 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/ui/message.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace tables::sales {
+
+using namespace postings::sales;
 
 using abc::Level;
 

@@ -23,6 +23,8 @@
 
 namespace tables::sales {
 
+using namespace postings::sales;
+
 using abc::Level;
 using data::FileId;
 

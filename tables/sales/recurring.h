@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 void WIN_RECURRINGINVOICE();
 
 namespace tables::sales {
+
+using postings::sales::Posted;
 
 // Hands the recurrence of the invoice on to a new one dated `today`: a copy with its lines (new
 // line numbers, no serial numbers), unprinted and unpaid, posted as any saved invoice is (stock

@@ -26,9 +26,11 @@
 #include "tables/sales/invoice_payments.h"
 #include "tables/sales/invoice_windows.h"
 #include "tables/sales/line_order.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace tables::sales {
+
+using namespace postings::sales;
 
 using data::tax_system;
 using data::TaxSystem;

@@ -17,9 +17,11 @@
 #include "tables/frame/calls.h"
 #include "tables/frame/document_line_form.h"
 #include "tables/sales/invoice_windows.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace tables::sales {
+
+using namespace postings::sales;
 
 using data::tax_system;
 using data::TaxSystem;

@@ -9,6 +9,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
+#include "postings/posting.h"
 #include "tables/customers/customers.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
@@ -223,12 +224,7 @@ protected:
         // The vendor count, once vendors were really stored (an unused reservation is already
         // given back).
         if (OriginalRequest != abc::Request::Insert || Response != abc::Response::Completed) return;
-        auto* totals = data::access(data::FileId::TOTALINV);
-        TOT.RECORDNO = totals::VendorCount;
-        if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
-            TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(data::FileId::VENDOR)->file()));
-            totals->Update();
-        }
+        if (auto f = postings::store_count(totals::VendorCount, data::FileId::VENDOR)) f->report();
     }
 
 private:

@@ -17,10 +17,12 @@
 #include "tables/frame/sales_rep.h"
 #include "tables/frame/tax.h"
 #include "tables/vendors/payment_form.h"
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 #include "tables/vendors/vendors.h"
 
 namespace tables::vendors {
+
+using namespace postings::vendors;
 
 using abc::Level;
 using rt::ui::ControlKind;
@@ -325,24 +327,17 @@ private:
             ven->Close();
             return;
         }
-        const VendorRecord keep = VEN;
         {
             abc::Transaction tx(Errors, {&VENFIN, &VENDOR});
-            VEN.Vendor = vendor_;
-            if (tx && ven->TryFetch(VEN_Vendor_Key) == Level::Benign) {
-                double sum = rows_balance(vendor_);
-                if (VEN.Balance != sum) {
-                    VEN.Balance = sum;
-                    if (abc::Failure f = abc::update(ven)) {
-                        tx.rollback();
-                        f->report();
-                    } else {
-                        tx.commit();
-                    }
+            if (tx) {
+                if (abc::Failure f = store_vendor_balance(vendor_)) {
+                    tx.rollback();
+                    f->report();
+                } else {
+                    tx.commit();
                 }
             }
         }
-        VEN = keep;
         vef->Close();
         ven->Close();
     }

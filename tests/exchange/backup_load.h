@@ -24,7 +24,7 @@
 #include "platform/rt/file/file.h"
 #include "platform/rt/strings.h"
 #include "routines/exchange/archive.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -42,7 +42,7 @@ inline int backups_from_env(int otherwise) {
 // save so far (milliseconds) and the invoices saved are kept in "station.txt".
 inline void post_forever() {
     double longest = 0;
-    tables::sales::PostingFiles files;
+    postings::sales::PostingFiles files;
     if (!files.ok()) _exit(2);
     SetUpRecord setup{};
     CustomerRecord customer{};
@@ -62,8 +62,8 @@ inline void post_forever() {
         doc.CustomerNo = "C1";
         doc.Date = line.Date;
         test_posting::make_invoice(doc, lines, setup, customer);
-        if (tables::sales::store_line(lines[0], false)) _exit(4);
-        if (tables::sales::save_document(doc).failure) _exit(5);
+        if (postings::sales::store_line(lines[0], false)) _exit(4);
+        if (postings::sales::save_document(doc).failure) _exit(5);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
         longest = std::max(longest, ms);
         if (std::FILE* out = std::fopen("station.txt", "w")) {

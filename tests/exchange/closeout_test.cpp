@@ -10,10 +10,12 @@
 #include "platform/rt/date.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
-#include "tables/credits/credit_posting.h"
-#include "tables/customers/ledger.h"
-#include "tables/purchasing/posting.h"
-#include "tables/sales/posting.h"
+#include "postings/bookkeeping.h"
+#include "postings/credits.h"
+#include "postings/customers.h"
+#include "postings/purchasing.h"
+#include "postings/sales.h"
+#include "postings/vendors.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 #include "tests/exchange/fixture.h"
@@ -151,7 +153,7 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
 TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
     add_customer("C1", "Smith");
     auto post = [](int32_t no, int32_t date, double total) {
-        tables::sales::PostingFiles files;
+        postings::sales::PostingFiles files;
         ASSERT_TRUE(files.ok());
         DescriptionRecord line{};
         line.InvoiceNo = no;
@@ -159,13 +161,13 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
         line.DESCRIPTION = "Service";
         line.QUANTITY = 1;
         line.PRICE = total;
-        ASSERT_FALSE(tables::sales::store_line(line, false));
+        ASSERT_FALSE(postings::sales::store_line(line, false));
         InvoiceRecord doc{};
         doc.InvoiceNo = no;
         doc.CustomerNo = "C1";
         doc.Date = date;
         doc.RETAIL = doc.TOTALDUE = doc.AmountOwed = total;
-        ASSERT_FALSE(tables::sales::save_document(doc).failure);
+        ASSERT_FALSE(postings::sales::save_document(doc).failure);
     };
     post(1, rt::DATE(3, 1, 2003), 50);
     post(2, rt::DATE(6, 1, 2003), 70);
@@ -181,7 +183,7 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
         FIN.AmountPaid = 40;
         FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
         ASSERT_EQ(ACCESS_FINANCE->Insert(), Level::Benign);
-        ASSERT_FALSE(tables::customers::apply_ledger_row(FIN, nullptr));
+        ASSERT_FALSE(postings::customers::apply_ledger_row(FIN, nullptr));
         ASSERT_TRUE(tx.commit());
         for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
     }
@@ -209,6 +211,77 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
     EXPECT_DOUBLE_EQ(balance(), 80);
     EXPECT_EQ(total(1).items, 0);
     EXPECT_DOUBLE_EQ(total(1).due, 0);
+}
+
+// Expenses stored as their forms store them, one with nothing due and one a vendor's payment, on
+// both sides of the cut-off: the closeout takes the closed ones out of record 17 by the same
+// shares, so it holds what the expenses left make of it, to the cent.
+TEST_F(Closeout, ExpenseTotalsLoseTheClosedExpensesByTheFormsRule) {
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme Supply";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    auto expense = [](int32_t date, double due, double paid) {
+        for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), Level::Benign);
+        abc::Transaction tx(nullptr, {&ACCOUNT, &TOTALINV});
+        ASSERT_TRUE(tx);
+        ACC = {};
+        ACC.Date = date;
+        ACC.Description = "Rent";
+        ACC.AmountDue = due;
+        ACC.AmountPaid = paid;
+        ASSERT_EQ(ACCESS_ACCOUNT->Insert(), Level::Benign);
+        const AccountRecord stored = ACC;
+        ASSERT_FALSE(postings::bookkeeping::post_expense(nullptr, &stored));
+        ASSERT_TRUE(tx.commit());
+        for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Close();
+    };
+    expense(rt::DATE(3, 1, 2003), 100.10, 40.05);
+    expense(rt::DATE(4, 1, 2003), 0, 12.34);  // paid, nothing due
+    expense(rt::DATE(2, 1, 2004), 50, 0.01);
+    {
+        for (auto* m : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV})
+            ASSERT_EQ(m->Open(), Level::Benign);
+        abc::Transaction tx(nullptr, postings::vendors::posting_files());
+        ASSERT_TRUE(tx);
+        VenFinRecord row{};
+        row.Vendor = "Acme Supply";
+        row.Date = rt::DATE(5, 1, 2003);
+        row.AmountPaid = 20;
+        ASSERT_FALSE(postings::vendors::apply_payment(row, nullptr));
+        VEF = row;
+        ASSERT_EQ(ACCESS_VENFIN->Insert(), Level::Benign);
+        ASSERT_TRUE(tx.commit());
+        for (auto* m : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Close();
+    }
+    // Record 17 as the expenses on file make it.
+    auto expected = [&] {
+        TotalInvRecord want{};
+        for (const auto& a : rows(data::FileId::ACCOUNT, ACC))
+            postings::bookkeeping::move_expense_totals(want, {}, postings::bookkeeping::share_of(a));
+        return want;
+    };
+    auto stored = [&] {
+        EXPECT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
+        TOT = {};
+        TOT.RECORDNO = totals::BusinessExpenses;
+        EXPECT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), Level::Benign);
+        ACCESS_TOTALINV->Close();
+        return TOT;
+    };
+    ASSERT_EQ(rows(data::FileId::ACCOUNT, ACC).size(), 4u);
+    EXPECT_EQ(stored().TOTALDUE, expected().TOTALDUE);
+    EXPECT_EQ(stored().TOTALDUE, 110.04);  // 60.05 + 49.99: the paid one and the payment owe nothing
+
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    ASSERT_EQ(rows(data::FileId::ACCOUNT, ACC).size(), 1u);
+    const TotalInvRecord after = stored(), want = expected();
+    EXPECT_EQ(after.TOTALCOST, want.TOTALCOST);
+    EXPECT_EQ(after.TOTALDUE, want.TOTALDUE);
+    EXPECT_EQ(after.TOTALDUE, 49.99);
+    EXPECT_EQ(after.TOTALITEMS, 1);
 }
 
 TEST_F(Closeout, RefusalsChangeNothing) {
@@ -335,8 +408,8 @@ protected:
             recs.push_back(r);
         }
         test_posting::make_invoice(doc, recs, test_posting::setup_on_file(), test_posting::customer_on_file(customer));
-        for (auto& r : recs) EXPECT_FALSE(tables::sales::store_line(r, false));
-        EXPECT_FALSE(tables::sales::save_document(doc).failure);
+        for (auto& r : recs) EXPECT_FALSE(postings::sales::store_line(r, false));
+        EXPECT_FALSE(postings::sales::save_document(doc).failure);
         return doc.InvoiceNo;
     }
     void payment(const std::string& customer, int32_t invoice_no, int32_t date, double amount) {

@@ -114,7 +114,7 @@ TEST_F(Faults, ReceivingPostsEachAmountOnceAndOnOrderStaysAtOrAboveZero) {
     rt::file::SET(ACCESS_STSTREND->file());
     while (ACCESS_STSTREND->TryNext() == abc::Level::Benign) rows.push_back(STS.RECORDNO);
     ACCESS_STSTREND->Close();
-    EXPECT_EQ(tables::purchasing::receive_rows(rows, no, rt::TODAY()).posted, 0);
+    EXPECT_EQ(postings::purchasing::receive_rows(rows, no, rt::TODAY()).posted, 0);
     EXPECT_DOUBLE_EQ(on_hand("S2"), 3);
     EXPECT_DOUBLE_EQ(on_order("S2"), 2);
     EXPECT_EQ(describe(check_folder(data())), "");

@@ -33,7 +33,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/strings.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace invariants {
 
@@ -192,7 +192,7 @@ inline bool sells_stock(const DescriptionRecord& l, const SetUpRecord& set) {
 inline std::vector<std::string> line_serials(const DescriptionRecord& l) {
     const std::string one = clip(l.SERIALNO);
     if (one.empty()) return {};
-    if (one == tables::sales::kSeeDescription) return tables::sales::listed_serials(l.DESCRIPTION);
+    if (one == postings::sales::kSeeDescription) return postings::sales::listed_serials(l.DESCRIPTION);
     return {one};
 }
 

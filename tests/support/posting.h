@@ -12,10 +12,10 @@
 #include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
-#include "tables/credits/credit_posting.h"
-#include "tables/customers/ledger.h"
-#include "tables/purchasing/posting.h"
-#include "tables/sales/posting.h"
+#include "postings/credits.h"
+#include "postings/customers.h"
+#include "postings/purchasing.h"
+#include "postings/sales.h"
 
 namespace test_posting {
 
@@ -122,8 +122,8 @@ inline int32_t post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& 
     }
     make_invoice(doc, lines, setup_on_file(), customer_on_file(doc.CustomerNo));
     for (auto& l : lines)
-        if (tables::sales::store_line(l, doc.Quotes != 0)) return 0;
-    if (tables::sales::save_document(doc).failure) return 0;
+        if (postings::sales::store_line(l, doc.Quotes != 0)) return 0;
+    if (postings::sales::save_document(doc).failure) return 0;
     return doc.InvoiceNo;
 }
 
@@ -150,7 +150,7 @@ inline bool post_payment(int32_t invoice_no, const std::string& customer, double
         abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
         if (tx) {
             FIN = row;
-            ok = !abc::insert(ACCESS_FINANCE) && (row = FIN, !tables::customers::apply_ledger_row(row, nullptr)) &&
+            ok = !abc::insert(ACCESS_FINANCE) && (row = FIN, !postings::customers::apply_ledger_row(row, nullptr)) &&
                  tx.commit();
         }
     }
@@ -174,13 +174,13 @@ inline bool change_payment(int32_t record_no, double amount) {
         if (tx && ACCESS_FINANCE->TryFetch(FIN_RecordNo_Key) == abc::Level::Benign) {
             const FinanceRecord before = FIN;
             if (amount < 0) {
-                ok = !abc::remove_current(ACCESS_FINANCE) && !tables::customers::reverse_ledger_row(before) && tx.commit();
+                ok = !abc::remove_current(ACCESS_FINANCE) && !postings::customers::reverse_ledger_row(before) && tx.commit();
             } else {
                 FinanceRecord after = before;
                 after.AmountPaid = amount;
                 after.AmountDue = after.InvoiceNo ? after.INVOICETOTAL - amount : amount;
                 FIN = after;
-                ok = !abc::update(ACCESS_FINANCE) && !tables::customers::apply_ledger_row(after, &before) && tx.commit();
+                ok = !abc::update(ACCESS_FINANCE) && !postings::customers::apply_ledger_row(after, &before) && tx.commit();
             }
         }
     }
@@ -196,7 +196,7 @@ inline int32_t post_memo(CreditRecord& memo, std::vector<CrscriptionRecord>& lin
     if (memo.CreditMemoNo == 0) return 0;
     if (memo.Date == 0) memo.Date = rt::TODAY();
     memo.MONTH = rt::MONTH(memo.Date);
-    if (memo.DISPLAYPAYMENTTERMS.empty()) memo.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+    if (memo.DISPLAYPAYMENTTERMS.empty()) memo.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
     for (auto& l : lines) {
         l.CreditMemoNo = memo.CreditMemoNo;
         if (l.DATE == 0) l.DATE = memo.Date;
@@ -204,8 +204,8 @@ inline int32_t post_memo(CreditRecord& memo, std::vector<CrscriptionRecord>& lin
     }
     make_memo(memo, lines, setup_on_file(), customer_on_file(memo.CustomerNo));
     for (auto& l : lines)
-        if (tables::credits::store_credit_line(l)) return 0;
-    if (tables::credits::save_credit_memo(memo, "boss")) return 0;
+        if (postings::credits::store_credit_line(l)) return 0;
+    if (postings::credits::save_credit_memo(memo, "boss")) return 0;
     return memo.CreditMemoNo;
 }
 
@@ -228,15 +228,15 @@ inline int32_t post_order(PurOrderRecord& order, std::vector<PurDescriptionRecor
     }
     make_order(order, lines, setup_on_file(), vendor);
     for (auto& l : lines)
-        if (tables::purchasing::store_order_line(l, order, false)) return 0;
-    if (tables::purchasing::save_order(order)) return 0;
+        if (postings::purchasing::store_order_line(l, order, false)) return 0;
+    if (postings::purchasing::save_order(order)) return 0;
     return order.POrderNo;
 }
 
 // Receives `amount` of each of the order's received-stock rows named (by stock number), as the
 // receive form does: the rows made when the order has none, the amounts entered, the rows posted.
 inline int receive(int32_t order_no, const std::vector<std::pair<std::string, double>>& amounts, int32_t today = 0) {
-    tables::purchasing::make_receipt_rows(order_no);
+    postings::purchasing::make_receipt_rows(order_no);
     std::vector<int32_t> tagged;
     ACCESS_STSTREND->Open();
     for (const auto& [stock, amount] : amounts) {
@@ -246,14 +246,14 @@ inline int receive(int32_t order_no, const std::vector<std::pair<std::string, do
         while (ACCESS_STSTREND->TryNext() == abc::Level::Benign && STS.PORDERNO == order_no) {
             if (!rt::equal_nocase(rt::CLIP(STS.StockNo), stock)) continue;
             STS.AMOUNTRECEIVED = amount;
-            tables::purchasing::enter_receipt(STS);
+            postings::purchasing::enter_receipt(STS);
             ACCESS_STSTREND->TryUpdate();
             tagged.push_back(STS.RECORDNO);
             break;
         }
     }
     ACCESS_STSTREND->Close();
-    return tables::purchasing::receive_rows(tagged, order_no, today ? today : rt::TODAY()).posted;
+    return postings::purchasing::receive_rows(tagged, order_no, today ? today : rt::TODAY()).posted;
 }
 
 // A payment of a purchase order, as its payment form stores it.
@@ -275,7 +275,7 @@ inline bool pay_order(int32_t order_no, double amount, int32_t date = 0) {
     row.Year = rt::YEAR(row.Date);
     row.AmountPaid = amount;
     row.AmountDue = -amount;
-    return tables::purchasing::store_payment(row, 0).result == tables::purchasing::PaymentResult::Stored;
+    return postings::purchasing::store_payment(row, 0).result == postings::purchasing::PaymentResult::Stored;
 }
 
 }  // namespace test_posting

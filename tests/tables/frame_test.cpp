@@ -2,10 +2,12 @@
 // hidden rights.
 #include "tests/tables/fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "tables/frame/browse_frame.h"
 
@@ -124,7 +126,7 @@ TEST(ListFormat, ColumnsNumberTheirFieldsAsTheQueueHasThem) {
     EXPECT_THROW(tables::list_format(stray, false, true, number), std::logic_error);
 }
 
-// Folders of the system's code (platform, data, routines, tables, reports, programs) include
+// Folders of the system's code (platform, data, domain, postings, routines, tables, reports, programs) include
 // one another without a loop: a later subsystem may use an earlier one, the earlier one
 // reaches it only by its exported names.
 TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
@@ -132,7 +134,7 @@ TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
     const fs::path root = SOURCE_TREE;
     std::map<std::string, std::set<std::string>> uses;
     const std::regex include(R"re(#include\s+"([^"]+)")re");
-    for (const char* top : {"platform", "data", "routines", "tables", "reports", "programs"}) {
+    for (const char* top : {"platform", "data", "domain", "postings", "routines", "tables", "reports", "programs"}) {
         if (!fs::exists(root / top)) continue;
         for (const auto& e : fs::recursive_directory_iterator(root / top)) {
             auto ext = e.path().extension();
@@ -161,6 +163,34 @@ TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
     for (const auto& [folder, used] : uses) {
         std::set<std::string> seen;
         EXPECT_EQ(back(folder, folder, seen), "") << "folders that include each other";
+    }
+}
+
+// The rules and the postings sit below the windows, the reports, the routines and the programs
+// that call them: the rules use the data layer and the platform only, the postings the rules too.
+TEST(Folders, TheRulesAndThePostingsUseOnlyTheLayersBelowThem) {
+    namespace fs = std::filesystem;
+    const fs::path root = SOURCE_TREE;
+    const std::regex include(R"re(#include\s+[<"]([^">]+)[">])re");
+    const std::map<std::string, std::vector<std::string>> allowed = {
+        {"domain", {"platform/", "data/", "domain/"}},
+        {"postings", {"platform/", "data/", "domain/", "postings/"}},
+    };
+    for (const auto& [top, prefixes] : allowed) {
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            auto ext = e.path().extension();
+            if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            std::ifstream in(e.path());
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            for (std::sregex_iterator m(text.begin(), text.end(), include), end; m != end; ++m) {
+                const std::string target = (*m)[1].str();
+                // The standard library (<map>, <cstdint>) only; a Qt or SQLite header is not one.
+                if (std::regex_match(target, std::regex("[a-z_]+"))) continue;
+                const bool ok = std::any_of(prefixes.begin(), prefixes.end(),
+                                            [&](const std::string& p) { return target.rfind(p, 0) == 0; });
+                EXPECT_TRUE(ok) << e.path().generic_string() << " includes " << target;
+            }
+        }
     }
 }
 

@@ -5,11 +5,15 @@
 // ledger rows as the statements and the closeout add them, and the statement prints it.
 #include "tests/reports/support.h"
 
+#include <random>
+
+#include "domain/fields.h"
 #include "domain/ledger.h"
-#include "tables/credits/credit_posting.h"
+#include "postings/customers.h"
+#include "postings/credits.h"
 #include "tables/customers/customers.h"
 #include "tables/sales/invoice_payments.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace {
 
@@ -68,9 +72,10 @@ protected:
         return CUS;
     }
 
-    // An invoice of taxable lines at 7.25 %, saved as the invoice form saves it; `credit` is the
-    // customer's credit it takes, as the form offers it.
-    int32_t invoice(int32_t date, std::vector<std::pair<double, double>> lines_at, double credit = 0) {
+    // An invoice of taxable lines at 7.25 % (untaxed lines without `taxable`), saved as the
+    // invoice form saves it; `credit` is the customer's credit it takes, as the form offers it.
+    int32_t invoice(int32_t date, std::vector<std::pair<double, double>> lines_at, double credit = 0,
+                    bool taxable = true) {
         ACCESS_INVOICE->Open();
         INV = {};
         EXPECT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);
@@ -84,7 +89,7 @@ protected:
         d.LName = "Lane";
         d.Customer = "Lane, Lou";
         d.Date = date;
-        d.TAXRATE = 0.0725;
+        d.TAXRATE = taxable ? 0.0725 : 0;
         d.USEPERCENTDISCOUNT = 1;
         std::vector<DescriptionRecord> lines;
         for (const auto& [quantity, price] : lines_at) {
@@ -92,7 +97,7 @@ protected:
             l.InvoiceNo = no;
             l.QUANTITY = quantity;
             l.PRICE = price;
-            l.TAXABLE = 1;
+            l.TAXABLE = taxable;
             l.CustomerNo = "L1";
             l.Date = date;
             lines.push_back(l);
@@ -103,8 +108,8 @@ protected:
             d.AMOUNTCUSTOMERCREDIT = credit;
             domain::compute_totals(d, domain::sum_lines(lines), domain::document_rules(set, cus, true));
         }
-        for (auto& l : lines) EXPECT_FALSE(tables::sales::store_line(l, false));
-        EXPECT_FALSE(tables::sales::save_document(d).failure);
+        for (auto& l : lines) EXPECT_FALSE(postings::sales::store_line(l, false));
+        EXPECT_FALSE(postings::sales::save_document(d).failure);
         return no;
     }
 
@@ -122,7 +127,7 @@ protected:
         m.Customer = "Lane, Lou";
         m.Date = date;
         m.INVOICENO = invoice_no;
-        m.DISPLAYPAYMENTTERMS = tables::credits::kCreditToAccount;
+        m.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
         m.TAXRATE = 0.0725;
         m.USEDISCOUNTPERCENT = 1;
         CrscriptionRecord l{};
@@ -133,8 +138,8 @@ protected:
         l.DATE = date;
         std::vector<CrscriptionRecord> lines{l};
         test_posting::make_memo(m, lines, setup_on_file(), customer());
-        for (auto& line : lines) EXPECT_FALSE(tables::credits::store_credit_line(line));
-        EXPECT_FALSE(tables::credits::save_credit_memo(m, "Bess Boss"));
+        for (auto& line : lines) EXPECT_FALSE(postings::credits::store_credit_line(line));
+        EXPECT_FALSE(postings::credits::save_credit_memo(m, "Bess Boss"));
     }
 
     // A payment typed on the payment form of the invoice's own payment list.
@@ -159,6 +164,77 @@ protected:
         ASSERT_TRUE(list.close());
         ASSERT_TRUE(ui->wait_closed(list));
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+
+    // A payment of the invoice typed on the customer's ledger form.
+    void pay_on_ledger(int32_t invoice_no, int32_t date, const char* amount) {
+        auto w = open_ledger();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?FIN:DATE", day(date)));
+        ASSERT_TRUE(f.type("?FIN:INVOICENO", std::to_string(invoice_no)));
+        ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", "Check"));
+        ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", amount));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        close_ledger(w);
+    }
+
+    // A payment of the invoice stored as both payment forms store one: the row and its posting
+    // in one transaction; and taken back as their delete takes it back.
+    static FinanceRecord post_payment(int32_t invoice_no, int32_t date, double amount) {
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) EXPECT_EQ(m->Open(), abc::Level::Benign);
+        FinanceRecord row{};
+        {
+            abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+            EXPECT_TRUE(tx);
+            FIN = {};
+            FIN.InvoiceNo = invoice_no;
+            FIN.CustomerNo = "L1";
+            FIN.Date = date;
+            FIN.DisplayPaymentTerms = "Check";
+            FIN.AmountPaid = amount;
+            FIN.AmountDue = -amount;
+            EXPECT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+            row = FIN;
+            EXPECT_FALSE(postings::customers::apply_ledger_row(row, nullptr));
+            EXPECT_TRUE(tx.commit());
+        }
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
+        return row;
+    }
+    static void take_back(const FinanceRecord& row) {
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) EXPECT_EQ(m->Open(), abc::Level::Benign);
+        {
+            abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+            EXPECT_TRUE(tx);
+            FIN = {};
+            FIN.RECORDNO = row.RECORDNO;
+            EXPECT_EQ(ACCESS_FINANCE->Fetch(FIN_RecordNo_Key), abc::Level::Benign);
+            EXPECT_FALSE(abc::remove_current(ACCESS_FINANCE));
+            EXPECT_FALSE(postings::customers::reverse_ledger_row(row));
+            EXPECT_TRUE(tx.commit());
+        }
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
+    }
+    static InvoiceRecord stored_invoice(int32_t no) {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        return INV;
+    }
+    // The invoice has paid exactly `paid` cents and owes exactly its total less them: the
+    // stored REALs are the decimals themselves, with no remainder to print or to compare.
+    static void expect_paid(int32_t no, domain::Cents paid, const std::string& after) {
+        SCOPED_TRACE(after);
+        const InvoiceRecord inv = stored_invoice(no);
+        EXPECT_EQ(inv.AmountPaid, domain::from_cents(paid));
+        EXPECT_EQ(inv.AmountOwed, domain::from_cents(domain::to_cents(inv.TOTALDUE) - paid));
+        EXPECT_EQ(domain::paid_in_full(inv), domain::to_cents(inv.TOTALDUE) == paid);
     }
 
     Driven open_ledger() {
@@ -273,6 +349,69 @@ TEST_F(LedgerBalance, TheStoredBalanceIsTheLedgerAfterEveryPosting) {
     ASSERT_TRUE(w.press("?DELETE"));
     close_ledger(w);
     expect_balance(-4.87, "the finance charge deleted");
+}
+
+// An invoice paid in two parts on each payment form owes exactly nothing.
+TEST_F(LedgerBalance, AnInvoicePaidInTwoPartsOnTheFormsOwesNothing) {
+    const int32_t today = rt::TODAY();
+    const int32_t first = invoice(today, {{1, 71.72}}, 0, false);
+    pay_on_invoice(first, today, "71.68");
+    pay_on_invoice(first, today, "0.04");
+    expect_paid(first, 7172, "71.72 paid 71.68 + 0.04 on the invoice's payment form");
+    EXPECT_EQ(stored_invoice(first).AmountOwed, 0.0);
+
+    const int32_t second = invoice(today, {{1, 0.80}}, 0, false);
+    pay_on_ledger(second, today, "0.70");
+    pay_on_ledger(second, today, "0.10");
+    expect_paid(second, 80, "0.80 paid 0.70 + 0.10 on the ledger form");
+    EXPECT_EQ(stored_invoice(second).AmountOwed, 0.0);
+    expect_balance(0, "both invoices paid");
+}
+
+// Whatever parts an invoice is paid in, and whichever part is taken back again, it has paid
+// their sum and owes its total less that, to the cent.
+TEST_F(LedgerBalance, AnInvoiceOwesItsTotalLessItsPaymentsWhateverTheParts) {
+    struct Split {
+        double total;
+        std::vector<double> parts;
+    };
+    std::vector<Split> splits = {{71.72, {71.68, 0.04}},  {0.80, {0.70, 0.10}},         {0.30, {0.10, 0.20}},
+                                 {19.99, {0.01, 19.98}},  {100.03, {33.01, 33.01, 34.01}}, {0.07, {0.03, 0.02, 0.02}},
+                                 {1234.56, {1000, 234.5, 0.06}}};
+    std::mt19937 random(52);
+    for (int n = 0; n < 12; ++n) {
+        const domain::Cents total = std::uniform_int_distribution<domain::Cents>(2, 99999)(random);
+        const int count = std::uniform_int_distribution<int>(2, 4)(random);
+        Split s{domain::from_cents(total), {}};
+        domain::Cents left = total;
+        for (int i = 1; i < count && left > 1; ++i) {
+            const domain::Cents part = std::uniform_int_distribution<domain::Cents>(1, left - 1)(random);
+            s.parts.push_back(domain::from_cents(part));
+            left -= part;
+        }
+        s.parts.push_back(domain::from_cents(left));
+        splits.push_back(s);
+    }
+    const int32_t today = rt::TODAY();
+    domain::Cents owed = 0;
+    for (const Split& s : splits) {
+        const std::string name = "an invoice of " + std::to_string(s.total);
+        const int32_t no = invoice(today, {{1, s.total}}, 0, false);
+        domain::Cents paid = 0;
+        std::vector<FinanceRecord> rows;
+        for (double part : s.parts) {
+            rows.push_back(post_payment(no, today, part));
+            paid += domain::to_cents(part);
+            expect_paid(no, paid, name + " paid " + std::to_string(part));
+        }
+        EXPECT_EQ(stored_invoice(no).AmountOwed, 0.0) << name;
+        const FinanceRecord& back = rows[rows.size() / 2];
+        take_back(back);
+        paid -= domain::to_cents(back.AmountPaid);
+        expect_paid(no, paid, name + " with a payment taken back");
+        owed += domain::to_cents(s.total) - paid;
+    }
+    expect_balance(domain::from_cents(owed), "every split");
 }
 
 }  // namespace

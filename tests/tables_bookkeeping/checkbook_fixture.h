@@ -13,6 +13,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "postings/bookkeeping.h"
 #include "tables/bookkeeping/bookkeeping.h"
 #include "tables/frame/calls.h"
 #include "tests/tables/fixture.h"
@@ -76,7 +77,8 @@ protected:
     }
     // Record 17 against the expenses on file.
     static void expect_expense_totals_match(const std::string& step) {
-        double paid = 0, owed = 0, wo_tax = 0, tax = 0;
+        // Each expense's share as every writer of record 17 counts it (postings/bookkeeping.h).
+        TotalInvRecord want{};
         EXPECT_EQ(ACCESS_ACCOUNT->Open(), abc::Level::Benign);
         int32_t n = 0;
         rt::file::SET(ACCOUNT);
@@ -86,17 +88,14 @@ protected:
             // A form open for its next expense holds a numbered blank record: not an expense.
             if (ACC.Date == 0 && rt::CLIP(ACC.Description).empty()) continue;
             ++n;
-            paid += ACC.AmountPaid;
-            owed += ACC.AmountDue - ACC.AmountPaid;
-            wo_tax += ACC.AmountWOTax;
-            tax += ACC.AmountTax;
+            postings::bookkeeping::move_expense_totals(want, {}, postings::bookkeeping::share_of(ACC));
         }
         ACCESS_ACCOUNT->Close();
         TotalInvRecord t = totals_record(totals::BusinessExpenses);
-        EXPECT_NEAR(t.TOTALCOST, paid, 0.001) << step;
-        EXPECT_NEAR(t.TOTALDUE, owed, 0.001) << step;
-        EXPECT_NEAR(t.RETAIL, wo_tax, 0.001) << step;
-        EXPECT_NEAR(t.TAX, tax, 0.001) << step;
+        EXPECT_EQ(t.TOTALCOST, want.TOTALCOST) << step;
+        EXPECT_EQ(t.TOTALDUE, want.TOTALDUE) << step;
+        EXPECT_EQ(t.RETAIL, want.RETAIL) << step;
+        EXPECT_EQ(t.TAX, want.TAX) << step;
         EXPECT_EQ(t.TOTALITEMS, n) << step;
     }
     // The entry paid to `payee` as stored.

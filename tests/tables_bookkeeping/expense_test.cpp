@@ -129,6 +129,8 @@ TEST_F(Expenses, ACheckWrittenFromTheExpensesIsRecordedAsOne) {
     ASSERT_GT(r, 0);
     EXPECT_EQ(rt::CLIP(w.column("?LIST", 4)[size_t(r - 1)]), "Check");
     EXPECT_NEAR(totals_record(totals::BusinessExpenses).TOTALCOST, 80, 0.001);
+    // Paid with nothing due: it owes nothing, as `convert` and the closeout count it too.
+    EXPECT_EQ(totals_record(totals::BusinessExpenses).TOTALDUE, 0);
 }
 
 // Overdue and unpaid: red in every column but the payment method.

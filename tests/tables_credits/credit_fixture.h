@@ -15,8 +15,8 @@
 #include "tables/frame/calls.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
-#include "tables/credits/credit_posting.h"
-#include "tables/sales/posting.h"
+#include "postings/credits.h"
+#include "postings/sales.h"
 #include "tests/support/posting.h"
 
 namespace credits_test {
@@ -209,8 +209,8 @@ protected:
             lines.push_back(l);
         }
         test_posting::make_invoice(d, lines, setup_on_file());
-        for (auto& l : lines) EXPECT_FALSE(tables::sales::store_line(l, quote));
-        auto r = tables::sales::save_document(d);
+        for (auto& l : lines) EXPECT_FALSE(postings::sales::store_line(l, quote));
+        auto r = postings::sales::save_document(d);
         EXPECT_FALSE(r.failure);
         return no;
     }
@@ -236,7 +236,7 @@ protected:
     }
 
     CreditRecord memo(int32_t no, const std::string& customer, double total, int32_t invoice_no = 0,
-                      const char* kind = tables::credits::kCreditToAccount) {
+                      const char* kind = postings::credits::kCreditToAccount) {
         CreditRecord m{};
         m.CreditMemoNo = no;
         m.CustomerNo = customer;

@@ -12,7 +12,7 @@
 #include <set>
 
 using namespace credits_test;
-using namespace tables::credits;
+using namespace postings::credits;
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 using namespace credits_test;
 using namespace tables::credits;
+using namespace postings::credits;
 using rt::ui::headless::Driven;
 
 namespace {

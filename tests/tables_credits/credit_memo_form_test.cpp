@@ -232,7 +232,7 @@ TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {
     ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
     auto order = [&] {
         std::string out;
-        for (const auto& l : tables::credits::memo_lines(no)) out += std::to_string(l.ItemNo) + rt::CLIP(l.STOCKNO) + " ";
+        for (const auto& l : postings::credits::memo_lines(no)) out += std::to_string(l.ItemNo) + rt::CLIP(l.STOCKNO) + " ";
         return out;
     };
     EXPECT_EQ(order(), "1S1 2SER 3FREE ");

@@ -8,7 +8,7 @@
 #include "platform/rt/error.h"
 
 using namespace credits_test;
-using namespace tables::credits;
+using namespace postings::credits;
 
 namespace {
 
@@ -271,7 +271,7 @@ TEST_F(CreditPosting, TakingAReturnBackOutOwesAgainExactlyWhatItsReturnSettled) 
 TEST_F(CreditPosting, OnlyRealInvoicesFillAMemoAndACopyMovesNoGoods) {
     const int32_t quote = invoice("C1", {{"S1", 1}}, true);
     const int32_t voided = invoice("C1", {{"S1", 1}, {"SER", 1, "B2"}});
-    ASSERT_FALSE(tables::sales::void_document(voided, rt::TODAY(), "boss"));
+    ASSERT_FALSE(postings::sales::void_document(voided, rt::TODAY(), "boss"));
     const State before = state();
     for (int32_t inv : {quote, voided, 999}) {
         int added = -1;

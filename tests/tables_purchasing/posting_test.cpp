@@ -1,6 +1,9 @@
 // The purchasing postings read back from the files after each step.
 #include "tests/tables_purchasing/purchasing_fixture.h"
 
+#include "domain/fields.h"
+#include "postings/vendors.h"
+
 namespace purchasing_test {
 namespace {
 
@@ -237,6 +240,42 @@ TEST_F(PurchasingPosting, PaymentsMoveOrderVendorExpenseAndTotalOneRefusedWhenPa
     EXPECT_DOUBLE_EQ(due, 40);
 }
 
+// Paid in parts, an order has paid their sum and owes its total less it, to the cent; the vendor
+// owes nothing once every order is paid, and record 17 holds the payments' sum.
+TEST_F(PurchasingPosting, AnOrderPaidInPartsOwesItsTotalLessThemToTheCent) {
+    const double expenses = total(totals::BusinessExpenses).TOTALCOST;
+    struct Split {
+        double total;
+        std::vector<double> parts;
+    };
+    const Split splits[] = {{71.72, {71.68, 0.04}}, {0.80, {0.70, 0.10}}, {100.03, {33.01, 33.01, 34.01}},
+                            {0.30, {0.10, 0.20}}};
+    domain::Money all;
+    for (const Split& s : splits) {
+        const PurOrderRecord o = new_order(s.total);
+        domain::Money paid;
+        for (double part : s.parts) {
+            VenFinRecord p{};
+            p.POrderNo = o.POrderNo;
+            p.Vendor = "Acme Supply";
+            p.AccountNo = "AC-1";
+            p.Date = rt::TODAY();
+            p.DISPLAYPAYMENTTERMS = "Cash";
+            p.AmountPaid = part;
+            ASSERT_EQ(pur::store_payment(p, 0).result, pur::PaymentResult::Stored) << s.total;
+            paid += domain::Money::of(part);
+            const PurOrderRecord now = order(o.POrderNo);
+            EXPECT_EQ(now.AmountPaid, paid.amount()) << s.total;
+            EXPECT_EQ(now.AmountOwed, domain::owed(s.total, paid).amount()) << s.total;
+        }
+        EXPECT_EQ(order(o.POrderNo).AmountOwed, 0.0) << s.total;
+        all += paid;
+    }
+    EXPECT_EQ(vendor_balance(), 0.0);
+    EXPECT_EQ(postings::vendors::vendor_balance("Acme Supply"), domain::Money{});
+    EXPECT_EQ(total(totals::BusinessExpenses).TOTALCOST, (domain::Money::of(expenses) + all).amount());
+}
+
 TEST_F(PurchasingPosting, DeletingAnOrderTakesBackEverythingItPosted) {
     const double count_before = total(2).TOTALITEMS;
     PurOrderRecord o = new_order(50, "Smith");
@@ -329,7 +368,7 @@ TEST_F(PurchasingPosting, InvoiceMadeFromAnOrderPostsThroughTheSalesPostingInThe
     c.CustomerNo = "C1";
     c.LName = "Smith";
     c.DefaultPriceLabel = "Wholesale";
-    pur::InvoiceFromOrder inv = pur::prepare_invoice(o, c);
+    pur::InvoiceFromOrder inv = tables::purchasing::prepare_invoice(o, c);
     ASSERT_EQ(inv.lines.size(), 2u);
     EXPECT_DOUBLE_EQ(inv.lines[0].PRICE, 3.5);
     EXPECT_DOUBLE_EQ(inv.lines[1].PRICE, 2.0);  // no matching label: the first price
@@ -367,12 +406,12 @@ TEST_F(PurchasingPosting, CreditLimitIsJudgedBeforeAnythingIsStored) {
     c.CustomerNo = "C1";
     c.CreditLimit = 100;
     c.CreditLeft = 30;
-    EXPECT_TRUE(pur::prepare_invoice(o, c).over_credit_limit);
+    EXPECT_TRUE(tables::purchasing::prepare_invoice(o, c).over_credit_limit);
     c.CreditLeft = 50;
-    EXPECT_FALSE(pur::prepare_invoice(o, c).over_credit_limit);
+    EXPECT_FALSE(tables::purchasing::prepare_invoice(o, c).over_credit_limit);
     c.CreditLimit = 0;
     c.CreditLeft = 0;
-    EXPECT_FALSE(pur::prepare_invoice(o, c).over_credit_limit);
+    EXPECT_FALSE(tables::purchasing::prepare_invoice(o, c).over_credit_limit);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 
 #include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
+#include "tables/purchasing/order_invoice.h"
 #include "tests/tables/fixture.h"
 
 namespace purchasing_test {
 
-namespace pur = tables::purchasing;
+namespace pur = postings::purchasing;
 
 class PurchasingFixture : public tables_test::TablesFixture {
 protected:

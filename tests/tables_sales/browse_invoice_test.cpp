@@ -22,11 +22,12 @@
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/invoice_windows.h"
 #include "platform/abc/data/transaction.h"
-#include "tables/sales/posting.h"
-#include "tables/purchasing/posting.h"
+#include "postings/sales.h"
+#include "postings/purchasing.h"
 
 using namespace sales_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 

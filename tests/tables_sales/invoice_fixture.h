@@ -12,12 +12,13 @@
 #include "platform/rt/date.h"
 #include "platform/rt/thread.h"
 #include "tables/sales/invoice_browse.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 namespace sales_test {
 
 using namespace tables_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 

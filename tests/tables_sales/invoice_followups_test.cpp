@@ -23,8 +23,8 @@
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/invoice_windows.h"
 #include "platform/abc/data/transaction.h"
-#include "tables/sales/posting.h"
-#include "tables/purchasing/posting.h"
+#include "postings/sales.h"
+#include "postings/purchasing.h"
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
 #include "tables/sales/backorders.h"
@@ -33,6 +33,7 @@
 
 using namespace sales_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 
@@ -480,7 +481,7 @@ TEST_F(BackOrderInvoices, StockReceivedOnAnOrderFillsTheBackOrder) {
     sold("C1", "S2", 4);
     ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 4);
     ASSERT_TRUE(rt::wait_thread(rt::START([] {
-                                    namespace pur = tables::purchasing;
+                                    namespace pur = postings::purchasing;
                                     pur::OrderFiles files;
                                     PurOrderRecord o{};
                                     o.Date = rt::TODAY();

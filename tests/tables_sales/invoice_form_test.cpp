@@ -16,7 +16,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "tables/sales/invoice_windows.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -162,7 +162,7 @@ TEST_F(InvoiceForm, EnterChangeDeleteLinesSaveTwicePostsOnce) {
     EXPECT_EQ(GLO.INVOICENO, no);
     EXPECT_EQ(balance(), 30);
     EXPECT_EQ(ledger(no), std::make_pair(1, 30.0));
-    auto lines = tables::sales::document_lines(no);
+    auto lines = postings::sales::document_lines(no);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].QUANTITY, 3);
     // Saved without print or e-mail settings: the document and its customer are tagged.
@@ -188,7 +188,7 @@ TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
     close(w, "?CANCEL");
     EXPECT_EQ(response_, 2);
     EXPECT_EQ(on_hand("S1"), 5);
-    EXPECT_TRUE(tables::sales::document_lines(no).empty());
+    EXPECT_TRUE(postings::sales::document_lines(no).empty());
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(ledger(no).first, 0);

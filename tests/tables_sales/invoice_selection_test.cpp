@@ -12,6 +12,7 @@
 
 using namespace sales_test;
 using namespace tables::sales;
+using namespace postings::sales;
 using rt::ui::headless::Driven;
 using data::FileId;
 

@@ -20,9 +20,9 @@
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
-using namespace tables::sales;
+using namespace postings::sales;
 using data::FileId;
 
 namespace {

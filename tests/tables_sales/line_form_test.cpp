@@ -8,7 +8,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 #include "tables/sales/invoice_windows.h"
 
 using namespace tables_test;
@@ -87,7 +87,7 @@ protected:
             line.StockNo = "S1";
             line.QUANTITY = 4;
             line.PRICE = 10;
-            EXPECT_FALSE(tables::sales::store_line(line, false));
+            EXPECT_FALSE(postings::sales::store_line(line, false));
             record = line.RECORDNO;
             ACCESS_INVOICE->Close();
         });
@@ -146,7 +146,7 @@ TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
 
     // The picker and the serial tagging: two numbers, one unit each.
     ASSERT_TRUE(f.press("?ITEMBUTTON"));
-    EXPECT_EQ(rt::CLIP(f.text("?DEC:SERIALNO")), tables::sales::kSeeDescription);
+    EXPECT_EQ(rt::CLIP(f.text("?DEC:SERIALNO")), postings::sales::kSeeDescription);
     EXPECT_EQ(rt::trim(f.text("?DEC:DESCRIPTION")), "Item SER Serial #(s): A1, B2.");
     EXPECT_EQ(rt::to_number(f.text("?DEC:QUANTITY")), 2);
     ASSERT_TRUE(f.press("?OK"));
@@ -156,7 +156,7 @@ TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
 
     EXPECT_EQ(on_hand("S1"), -2);
     EXPECT_EQ(on_hand("SER"), 0);
-    auto lines = tables::sales::document_lines(no);
+    auto lines = postings::sales::document_lines(no);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 2);
     EXPECT_EQ(lines[0].ItemNo, 1);
@@ -175,7 +175,7 @@ TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_EQ(on_hand("S1"), 5);
-    EXPECT_TRUE(tables::sales::document_lines(no).empty());
+    EXPECT_TRUE(postings::sales::document_lines(no).empty());
 }
 
 TEST_F(LineForm, ChangedQuantityMovesTheDifference) {
@@ -192,7 +192,7 @@ TEST_F(LineForm, ChangedQuantityMovesTheDifference) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(on_hand("S1"), 0);
-    auto lines = tables::sales::document_lines(no);
+    auto lines = postings::sales::document_lines(no);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].QUANTITY, 5);
     EXPECT_EQ(lines[0].AMOUNT, 50);
@@ -207,7 +207,7 @@ TEST_F(LineForm, DeleteGivesStockBackOnlyOnceConfirmed) {
         open_line(no, record, 3);
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
         EXPECT_EQ(on_hand("S1"), answer == rt::Button::Yes ? 5 : 1);
-        EXPECT_EQ(tables::sales::document_lines(no).size(), answer == rt::Button::Yes ? 0u : 1u);
+        EXPECT_EQ(postings::sales::document_lines(no).size(), answer == rt::Button::Yes ? 0u : 1u);
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {
         ASSERT_TRUE(ui->wait_closed(f));
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
         EXPECT_EQ(on_hand("S1"), 5);
-        auto lines = tables::sales::document_lines(no);
+        auto lines = postings::sales::document_lines(no);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 0);
         if (!quote) { EXPECT_EQ(lines[0].LABOR, 80); }  // labor is charged as labor, not as an amount
@@ -269,7 +269,7 @@ TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
         ASSERT_TRUE(f.press("?CANCEL"));
         ASSERT_TRUE(ui->wait_closed(f));
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
-        auto lines = tables::sales::document_lines(no);
+        auto lines = postings::sales::document_lines(no);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(on_hand("NEW1"), answer == rt::Button::Yes ? -3 : -999);
         EXPECT_EQ(lines[0].AMOUNTBACKORDERED, answer == rt::Button::Yes ? 3 : 0);
@@ -304,7 +304,7 @@ TEST_F(LineForm, AuctionItemSellsNoMoreThanOnHand) {
     ASSERT_EQ(ui->messages().size(), 1u);
     EXPECT_EQ(ui->messages()[0].request.text,
               "The Quantity you entered (5) is greater than the Quantity on hand (2).  You can only use the amount on hand!");
-    auto lines = tables::sales::document_lines(no);
+    auto lines = postings::sales::document_lines(no);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].QUANTITY, 2);
     EXPECT_EQ(lines[0].BACKORDER, 0);

@@ -3,10 +3,11 @@
 #include "tests/tables/fixture.h"
 
 #include "tables/sales/line_order.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 using namespace tables_test;
 using namespace tables::sales;
+using namespace postings::sales;
 
 namespace {
 

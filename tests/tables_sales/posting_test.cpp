@@ -12,10 +12,10 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 using namespace tables_test;
-using namespace tables::sales;
+using namespace postings::sales;
 using data::FileId;
 
 namespace {

@@ -9,11 +9,11 @@
 #include <random>
 
 #include "platform/abc/data/transaction.h"
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 #include "tests/tables_vendors/vendor_fixture.h"
 
 using namespace vendors_test;
-using namespace tables::vendors;
+using namespace postings::vendors;
 
 namespace {
 

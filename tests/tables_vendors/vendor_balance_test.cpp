@@ -1,12 +1,12 @@
 // What a vendor ledger row posts: the vendor found by its name, the order it pays, record 17 and
 // the business-expense record, as differences inside the caller's transaction.
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 
 #include "platform/abc/data/transaction.h"
 #include "tests/tables_vendors/vendor_fixture.h"
 
 using namespace vendors_test;
-using namespace tables::vendors;
+using namespace postings::vendors;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 #include "tables/vendors/vendors.h"
 #include "tests/tables_vendors/vendor_fixture.h"
 
@@ -181,9 +181,9 @@ TEST_F(VendorLedger, ClosingKeepsAPaymentPostedMeanwhile) {
         row.Date = rt::TODAY();
         row.AmountPaid = 10;
         {
-            abc::Transaction tx(nullptr, tables::vendors::posting_files());
+            abc::Transaction tx(nullptr, postings::vendors::posting_files());
             ASSERT_TRUE(tx);
-            ASSERT_FALSE(tables::vendors::apply_payment(row, nullptr));
+            ASSERT_FALSE(postings::vendors::apply_payment(row, nullptr));
             VEF = row;
             ASSERT_EQ(ACCESS_VENFIN->TryInsert(), Level::Benign);
             ASSERT_TRUE(tx.commit());

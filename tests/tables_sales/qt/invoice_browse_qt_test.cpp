@@ -11,10 +11,11 @@
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
 #include "tables/sales/invoice_browse.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 using namespace qtui_test;
 using namespace tables::sales;
+using namespace postings::sales;
 
 namespace {
 

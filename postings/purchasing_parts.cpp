@@ -1,16 +1,9 @@
-#include "tables/purchasing/posting_parts.h"
+#include "postings/purchasing_parts.h"
 
 #include "data/managers/managers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::purchasing {
-
-SetUpRecord company_setup() {
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    if (data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key) != abc::Level::Benign) SET = SetUpRecord{};
-    return SET;
-}
+namespace postings::purchasing {
 
 bool fetch_item(const std::string& stock_no) {
     if (rt::blank(stock_no)) return false;
@@ -19,4 +12,4 @@ bool fetch_item(const std::string& stock_no) {
     return data::access(data::FileId::STOCK)->TryFetch(STO_StockNo_Key) == abc::Level::Benign;
 }
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing

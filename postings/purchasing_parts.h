@@ -5,11 +5,9 @@
 
 #include "data/dictionary/dictionary.h"
 
-namespace tables::purchasing {
+namespace postings::purchasing {
 
-// The company setup, record 1, into SET (cleared when there is none).
-SetUpRecord company_setup();
 // The stock item numbered `stock_no` into STO; false when there is none.
 bool fetch_item(const std::string& stock_no);
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
-namespace tables::credits {
+namespace postings::credits {
 
 using sales::Posted;
 
@@ -88,4 +88,4 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock = true);
 // its stock and everything else it posted.
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman);
 
-}  // namespace tables::credits
+}  // namespace postings::credits

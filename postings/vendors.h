@@ -26,9 +26,11 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "domain/money.h"
 #include "platform/abc/data/write.h"
+#include "postings/bookkeeping.h"
 
-namespace tables::vendors {
+namespace postings::vendors {
 
 using abc::Failure;  // a write that failed, as the runtime reported it
 
@@ -61,8 +63,10 @@ inline Failure post_vendor_balance(const std::string& vendor, double difference)
     return post_vendor(vendor, VendorPosting{.balance = difference});
 }
 
-// Adds `difference` to TOT:TOTALCOST of record 17. The TOTALINV buffer is left as it was.
-Failure post_expense_total(double difference);
+// What a payment row adds to record 17 (TotBusinessExpenses): its amount paid, whether or not
+// it has its business-expense record, which counts alike (postings/bookkeeping.h). The order's
+// own row adds nothing.
+bookkeeping::ExpenseTotals expense_share(const VenFinRecord& row);
 
 // Adds `difference` to the order's amount paid; its amount owed follows (total due less paid).
 // With a date (a payment stored, not taken back) that becomes its date paid and the order is
@@ -97,8 +101,14 @@ Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const Payme
 // business expenses (its record deleted). The order's own row changes only the balance.
 Failure reverse_payment(const VenFinRecord& row);
 
-// The vendor's balance as its rows give it now: the sum of VEF:AmountDue of every VENFIN row of
-// the vendor. The VENFIN buffer is left as it was.
-double rows_balance(const std::string& vendor);
+// The vendor's balance as its rows give it now, the one reading of VEN:Balance that the vendor
+// windows, the closeout and `convert` share: every VENFIN row of the vendor (its name compared
+// without regard to case, as the key does) added by the vendor ledger's rule
+// (domain::vendor_ledger_cents), in cents. The VENFIN buffer is left as it was.
+domain::Money vendor_balance(const std::string& vendor);
+double rows_balance(const std::string& vendor);  // the same as a stored amount
+// Stores that balance as the vendor's VEN:Balance (in the caller's transaction over VENFIN and
+// VENDOR); nothing when it holds it already or there is no such vendor. VENDOR buffer kept.
+Failure store_vendor_balance(const std::string& vendor);
 
-}  // namespace tables::vendors
+}  // namespace postings::vendors

@@ -1,15 +1,17 @@
-#include "tables/customers/ledger.h"
+#include "postings/customers.h"
 
 #include <algorithm>
 
+#include "domain/fields.h"
 #include "domain/ledger.h"
 #include "domain/money.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 
-namespace tables::customers {
+namespace postings::customers {
 
 using abc::Level;
+using domain::Money;
 
 namespace {
 
@@ -49,11 +51,9 @@ Failure settle(int32_t invoice, int32_t record_no, const FinanceRecord* row, dou
     if (memos > 0) {
         const domain::Cents total = domain::to_cents(INV.TOTALDUE);
         const domain::Cents paid = payments + std::clamp<domain::Cents>(memos, 0, std::max<domain::Cents>(0, total - payments));
-        INV.AmountPaid = domain::from_cents(paid);
-        INV.AmountOwed = domain::from_cents(total - paid);
+        domain::set_paid(INV, Money::in_cents(paid));
     } else {
-        INV.AmountPaid += paid_now - paid_before;
-        INV.AmountOwed = INV.TOTALDUE - INV.AmountPaid;
+        domain::set_paid(INV, Money::of(INV.AmountPaid) + Money::of(paid_now) - Money::of(paid_before));
     }
     if (date_paid) INV.DATEPAID = *date_paid;
     if (INV == before) return std::nullopt;
@@ -87,10 +87,21 @@ Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) 
     return change_customer(row.CustomerNo, domain::ledger_change(before, &row), true);
 }
 
+Failure book_finance_charge(const std::string& customer_no, double amount, int32_t date) {
+    auto* fin = data::access(data::FileId::FINANCE);
+    FIN = {};
+    if (fin->TryPrimeRecord() != Level::Benign) return abc::failure_of(fin);
+    const int32_t record_no = FIN.RECORDNO;
+    FIN = domain::finance_charge_row(customer_no, amount, date);
+    FIN.RECORDNO = record_no;
+    if (Failure f = abc::insert(fin)) return f;
+    return change_customer(FIN.CustomerNo, domain::ledger_change(nullptr, &FIN), true);
+}
+
 Failure reverse_ledger_row(const FinanceRecord& row) {
     if (!row.InitialBalance && !row.CheckInvoice)
         if (auto f = settle(row.InvoiceNo, row.RECORDNO, nullptr, row.AmountPaid, nullptr)) return f;
     return change_customer(row.CustomerNo, domain::ledger_change(&row, nullptr), false);
 }
 
-}  // namespace tables::customers
+}  // namespace postings::customers

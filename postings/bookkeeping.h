@@ -10,9 +10,10 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "domain/money.h"
 #include "platform/abc/data/write.h"
 
-namespace tables::bookkeeping {
+namespace postings::bookkeeping {
 
 // The kinds of posting of a check-book entry, in the order they are tried.
 enum class Posting { None, InitialBalance, Deposit, Numbered, ServiceCharge, Other };
@@ -30,15 +31,20 @@ struct CheckBookTotals {
 // An entry's share of the totals (nothing for a voided entry).
 CheckBookTotals share_of(const ChckBookRecord& entry);
 
-// The four expense totals of record 17 (the count is the number of records).
+// The four expense totals of record 17 (the count is the number of records), in cents.
 struct ExpenseTotals {
-    double paid = 0;     // TOT:TOTALCOST
-    double owed = 0;     // TOT:TOTALDUE, amount due less amount paid
-    double wo_tax = 0;   // TOT:RETAIL
-    double tax = 0;      // TOT:TAX
+    domain::Money paid;     // TOT:TOTALCOST
+    domain::Money owed;     // TOT:TOTALDUE: the amount due less the amount paid
+    domain::Money wo_tax;   // TOT:RETAIL
+    domain::Money tax;      // TOT:TAX
     bool operator==(const ExpenseTotals&) const = default;
 };
+// An expense's share, the one rule of every writer of record 17 (the expense forms, the vendor
+// payments, the closeout, `convert`). An expense with no amount due was only paid: it owes
+// nothing, rather than its payment below zero (a vendor payment's record is such a one).
 ExpenseTotals share_of(const AccountRecord& expense);
+// Record 17 (`totals`) moved from the share `out` to the share `in`; its count is left alone.
+void move_expense_totals(TotalInvRecord& totals, const ExpenseTotals& out, const ExpenseTotals& in);
 
 // A write that failed, as the runtime reported it; failure_of(fm) takes the last one.
 using abc::Failure;
@@ -50,8 +56,11 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
 // The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
 // `uncounted` (a record a form holds numbered for its next entry).
 Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted = 0);
+// Record 17 moved by a change of share that no expense record carries (a vendor payment whose
+// row asks for no business-expense record still counts its payment).
+Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& after);
 
 // The entry as a business expense: a check paid, with the payee as its description.
 void fill_expense_from_check(AccountRecord& expense, const ChckBookRecord& entry);
 
-}  // namespace tables::bookkeeping
+}  // namespace postings::bookkeeping

@@ -1,4 +1,4 @@
-#include "tables/credits/credit_posting.h"
+#include "postings/credits.h"
 
 #include <algorithm>
 #include <map>
@@ -17,9 +17,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::credits {
+namespace postings::credits {
 
 using abc::Level;
+using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
@@ -29,22 +30,18 @@ namespace {
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{CRE, CRS, INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
 
-SetUpRecord company_setup() {
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
-    return SET;
+// The sales posting's files and the memos'.
+std::vector<FileId> written() {
+    std::vector<FileId> out = sales::written_files();
+    out.push_back(FileId::CREDIT);
+    out.push_back(FileId::CRSCRIPTION);
+    return out;
 }
 
 template <class F>
 Posted in_transaction(F body) {
-    CreditFiles files;
-    if (!files.ok()) return failure_of(FileId::CREDIT);
-    abc::Transaction tx(nullptr, credit_files());
-    if (!tx) return failure_of(FileId::CREDIT);
-    if (Posted f = body()) return f;  // rolled back
-    if (!tx.commit()) return failure_of(FileId::CREDIT);
-    return std::nullopt;
+    Posting posting(written(), FileId::CREDIT);
+    return posting.run(body);
 }
 
 bool stored_memo(int32_t no, CreditRecord& out) {
@@ -323,16 +320,16 @@ double invoice_credit(const CreditRecord& m, int32_t invoice_no) {
 // sum: the memo's share changes from `before` to `after`.
 Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
     if (invoice_no == 0 || before == after) return std::nullopt;
-    double others = 0, paid = 0;
+    Money others, paid;
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
     fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
     while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
         if (FIN.CreditMemoNo == memo_no && memo_no != 0) continue;
         if (FIN.CreditMemoNo != 0) {
-            if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += FIN.AmountPaid;
+            if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += Money::of(FIN.AmountPaid);
         } else if (!FIN.InitialBalance) {
-            paid += FIN.AmountPaid;
+            paid += Money::of(FIN.AmountPaid);
         }
     }
     INV = InvoiceRecord{};
@@ -340,15 +337,15 @@ Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double
     if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
     // A quote or a void invoice owes nothing to pay.
     if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
-    const double open = std::max(0.0, INV.TOTALDUE - paid);
-    const double applied = std::clamp(INV.AmountPaid - paid, 0.0, std::max(0.0, others + before));
-    const double target = std::clamp(others + after, 0.0, open);
-    double change = target - applied;
+    const Money none, stored_paid = Money::of(INV.AmountPaid);
+    const Money open = std::max(none, domain::owed(INV.TOTALDUE, paid));
+    const Money applied = std::clamp(stored_paid - paid, none, std::max(none, others + Money::of(before)));
+    const Money target = std::clamp(others + Money::of(after), none, open);
+    Money change = target - applied;
     // Never beyond what the invoice owes, whatever its amounts say.
-    if (change > 0) change = std::min(change, std::max(0.0, INV.AmountOwed));
-    if (change == 0) return std::nullopt;
-    INV.AmountPaid += change;
-    INV.AmountOwed = rt::round_cents(INV.TOTALDUE - INV.AmountPaid);
+    if (change > none) change = std::min(change, std::max(none, Money::of(INV.AmountOwed)));
+    if (change.zero()) return std::nullopt;
+    domain::set_paid(INV, stored_paid + change);
     return update(FileId::INVOICE);
 }
 
@@ -433,12 +430,7 @@ CreditFiles::~CreditFiles() {
     for (auto* f : opened_) f->Close();
 }
 
-std::vector<fs::File*> credit_files() {
-    std::vector<fs::File*> out = sales::posting_files();
-    out.push_back(&access(FileId::CREDIT)->file());
-    out.push_back(&access(FileId::CRSCRIPTION)->file());
-    return out;
-}
+std::vector<fs::File*> credit_files() { return files_of(written()); }
 
 std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
     CrscriptionRecord keep = CRS;
@@ -703,4 +695,4 @@ namespace {
 const bool take_back_registered = (sales::set_memo_take_back(&delete_credit_memo), true);
 }  // namespace
 
-}  // namespace tables::credits
+}  // namespace postings::credits

@@ -15,7 +15,7 @@
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
 
-namespace tables::customers {
+namespace postings::customers {
 
 // Applies a row being stored. `before` is the row as it was when a change began (nullptr for an
 // insert). Nothing when every write succeeded, else the write that failed.
@@ -23,4 +23,10 @@ abc::Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* bef
 // Reverses a row that was deleted (the invoice's own posting row changes only the balance).
 abc::Failure reverse_ledger_row(const FinanceRecord& row);
 
-}  // namespace tables::customers
+// Books a finance charge of `amount` for the customer on `date`: its "FC" row
+// (domain::finance_charge_row) and the balance it raises, as any ledger row raises it; a
+// customer no longer on file keeps the row alone. In the caller's transaction over FINANCE and
+// CUSTOMER (a statement run books all its charges or none).
+abc::Failure book_finance_charge(const std::string& customer_no, double amount, int32_t date);
+
+}  // namespace postings::customers

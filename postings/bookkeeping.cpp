@@ -1,4 +1,4 @@
-#include "tables/bookkeeping/postings.h"
+#include "postings/bookkeeping.h"
 
 #include <cmath>
 
@@ -9,9 +9,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::bookkeeping {
+namespace postings::bookkeeping {
 
 using abc::Level;
+using domain::Money;
 
 namespace {
 
@@ -56,7 +57,17 @@ CheckBookTotals share_of(const ChckBookRecord& e) {
 }
 
 ExpenseTotals share_of(const AccountRecord& a) {
-    return {a.AmountPaid, a.AmountDue - a.AmountPaid, a.AmountWOTax, a.AmountTax};
+    const Money paid = Money::of(a.AmountPaid);
+    return {paid, a.AmountDue == 0 ? Money{} : Money::of(a.AmountDue) - paid, Money::of(a.AmountWOTax),
+            Money::of(a.AmountTax)};
+}
+
+void move_expense_totals(TotalInvRecord& t, const ExpenseTotals& out, const ExpenseTotals& in) {
+    auto move = [](double& column, Money from, Money to) { column = (Money::of(column) - from + to).amount(); };
+    move(t.TOTALCOST, out.paid, in.paid);
+    move(t.TOTALDUE, out.owed, in.owed);
+    move(t.RETAIL, out.wo_tax, in.wo_tax);
+    move(t.TAX, out.tax, in.tax);
 }
 
 namespace {
@@ -95,12 +106,21 @@ Failure post_expense(const AccountRecord* before, const AccountRecord* after, in
     ExpenseTotals out = before ? share_of(*before) : ExpenseTotals{};
     ExpenseTotals in = after ? share_of(*after) : ExpenseTotals{};
     if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
-    TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST - out.paid + in.paid);
-    TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE - out.owed + in.owed);
-    TOT.RETAIL = rt::round_cents(TOT.RETAIL - out.wo_tax + in.wo_tax);
-    TOT.TAX = rt::round_cents(TOT.TAX - out.tax + in.tax);
+    move_expense_totals(TOT, out, in);
     TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT)) - uncounted;
     return write_totals();
+}
+
+Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& after) {
+    if (before == after) return std::nullopt;
+    auto* tot = data::access(data::FileId::TOTALINV);
+    const TotalInvRecord keep = TOT;
+    if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
+    move_expense_totals(TOT, before, after);
+    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT));
+    Failure f = abc::update(tot);
+    TOT = keep;
+    return f;
 }
 
 void fill_expense_from_check(AccountRecord& a, const ChckBookRecord& e) {
@@ -114,4 +134,4 @@ void fill_expense_from_check(AccountRecord& a, const ChckBookRecord& e) {
     a.Category = rt::CLIP(e.Category);
 }
 
-}  // namespace tables::bookkeeping
+}  // namespace postings::bookkeeping

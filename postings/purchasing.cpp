@@ -1,4 +1,4 @@
-#include "tables/purchasing/posting.h"
+#include "postings/purchasing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,15 +13,17 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "domain/amounts.h"
+#include "domain/fields.h"
 #include "domain/totals.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
-#include "tables/purchasing/posting_parts.h"
-#include "tables/vendors/vendor_balance.h"
+#include "postings/purchasing_parts.h"
+#include "postings/vendors.h"
 
-namespace tables::purchasing {
+namespace postings::purchasing {
 
 using abc::Level;
+using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
@@ -45,19 +47,10 @@ const std::vector<FileId> kWithInvoice = {FileId::PURORDER, FileId::VENFIN,     
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{PUR, PUD, STS, VEF, VEN, ACC, STO, TOT, INV, DEC, CUS, SET}; }
 
-std::vector<fs::File*> files_of(const std::vector<FileId>& ids) {
-    std::vector<fs::File*> out;
-    for (FileId id : ids) out.push_back(&access(id)->file());
-    return out;
-}
-
 template <class F>
 Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
-    abc::Transaction tx(nullptr, files_of(ids));
-    if (!tx) return failure_of(FileId::PURORDER);
-    if (Posted f = body()) return f;  // rolled back
-    if (!tx.commit()) return failure_of(FileId::PURORDER);
-    return std::nullopt;
+    Posting posting(ids, FileId::PURORDER, {std::begin(kWritten), std::end(kWritten)});
+    return posting.run(body);
 }
 
 bool tracked(const StockRecord& item, const SetUpRecord& set) { return !item.DoNotTrackStock && !set.DONOTTRACKSTOCK; }
@@ -157,7 +150,7 @@ Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) 
     for (const auto& [vendor, delta] : change) {
         if (vendor.empty()) continue;
         const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
-        if (auto f = tables::vendors::post_vendor(
+        if (auto f = postings::vendors::post_vendor(
                 vendor, {.balance = delta, .finance_present = present, .inventory_present = present}))
             return f;
     }
@@ -185,7 +178,7 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
     VEF.Month = rt::MONTH(o.Date);
     VEF.Year = rt::YEAR(o.Date);
     VEF.AMOUNTTOTAL = o.TOTALDUE;
-    VEF.AmountDue = rt::round_cents(o.TOTALDUE - VEF.AmountPaid);
+    VEF.AmountDue = domain::owed(o.TOTALDUE, Money::of(VEF.AmountPaid)).amount();
     VEF.DISPLAYPAYMENTTERMS = rt::CLIP(o.PAYMENTTERMS);
     VEF.CheckPurchaseOrder = 1;
     if (own) return update(FileId::VENFIN);
@@ -193,21 +186,20 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
     return insert(FileId::VENFIN);
 }
 
-double paid_on(const std::vector<VenFinRecord>& rows) {
-    double paid = 0;
-    for (const auto& r : rows) paid += r.AmountPaid;
+Money paid_on(const std::vector<VenFinRecord>& rows) {
+    Money paid;
+    for (const auto& r : rows) paid += Money::of(r.AmountPaid);
     return paid;
 }
 
 // Payment rows' side effects taken back: their business-expense records and total 17.
 Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
-    double paid = 0;
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
-        paid += r.AmountPaid;
-        if (auto f = tables::vendors::delete_expense(r)) return f;
+        if (auto f = vendors::delete_expense(r)) return f;
+        if (auto f = bookkeeping::post_expense_share(vendors::expense_share(r), {})) return f;
     }
-    return tables::vendors::post_expense_total(-paid);
+    return std::nullopt;
 }
 
 Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
@@ -423,8 +415,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
             }
             // Payments recorded against the stored order stay with it.
             const std::vector<VenFinRecord> rows = ledger_rows(out.POrderNo);
-            out.AmountPaid = rt::round_cents(paid_on(rows));
-            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+            domain::set_paid(out, paid_on(rows));
             if (out.DATEPAID == 0 && out.AmountPaid > 0) out.DATEPAID = rt::TODAY();
             if (auto f = put_own_row(out, posted(out))) return f;
             if (auto f = move_balances(exists ? stored : PurOrderRecord{}, out)) return f;
@@ -655,9 +646,9 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         // A row the form reserved (numbered, nothing in it yet) is a new payment.
         const bool reserved = had && before.POrderNo == 0 && before.AmountPaid == 0 && before.Date == 0;
         result.CheckPurchaseOrder = 0;
-        tables::vendors::PaymentOptions how;
-        how.expense_on_change = tables::vendors::ExpenseWrite::RefreshOrInsert;
-        if (auto f = tables::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how))
+        postings::vendors::PaymentOptions how;
+        how.expense_on_change = postings::vendors::ExpenseWrite::RefreshOrInsert;
+        if (auto f = postings::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how))
             return f;
         if (had) {
             VEF = VenFinRecord{};
@@ -690,7 +681,7 @@ Posted delete_payment(int32_t record_no) {
         const VenFinRecord row = VEF;
         // The order's own row is its charge, which goes only with the order.
         if (row.CheckPurchaseOrder) return std::nullopt;
-        if (auto f = tables::vendors::reverse_payment(row)) return f;
+        if (auto f = postings::vendors::reverse_payment(row)) return f;
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
         if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
@@ -698,4 +689,4 @@ Posted delete_payment(int32_t record_no) {
     });
 }
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing

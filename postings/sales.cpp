@@ -1,10 +1,11 @@
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "data/dictionary/totals.h"
+#include "domain/fields.h"
 #include "domain/ledger.h"
 #include "domain/money.h"
 #include "domain/totals.h"
@@ -16,9 +17,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
-namespace tables::sales {
+namespace postings::sales {
 
 using abc::Level;
+using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
@@ -30,19 +32,6 @@ const FileId kWritten[] = {FileId::INVOICE, FileId::DESCRIPTION, FileId::STOCK, 
 
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
-
-// Read once per transaction: the lines of a document saved in one transaction each need it.
-SetUpRecord company_setup() {
-    thread_local uint64_t read_in = 0;
-    thread_local SetUpRecord kept;
-    const uint64_t tx = fs::transaction_number();
-    if (tx != 0 && tx == read_in) return SET = kept;
-    SET.RECORDNO = 1;
-    if (access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
-    read_in = tx;
-    kept = SET;
-    return SET;
-}
 
 // A line that sells stock when its document is an invoice.
 bool sells_stock(const DescriptionRecord& l, const SetUpRecord& set) {
@@ -342,16 +331,10 @@ FinanceRecord credit_row(const InvoiceRecord& d, double amount) {
 bool posted(const InvoiceRecord& d) { return d.Date != 0; }
 bool posted_invoice(const InvoiceRecord& d) { return posted(d) && holds_stock(d); }
 
-template <class F>
-Posted in_transaction(F body) {
-    Posted failure;
-    abc::Transaction tx(nullptr, posting_files());
-    if (!tx) return failure_of(FileId::INVOICE);
-    failure = body();
-    if (failure) return failure;  // rolled back
-    if (!tx.commit()) return failure_of(FileId::INVOICE);
-    return std::nullopt;
-}
+// A posting of this folder: its files, the setup, one transaction.
+struct SalesPosting : Posting {
+    SalesPosting() : Posting(written_files(), FileId::INVOICE) {}
+};
 
 }  // namespace
 
@@ -371,11 +354,12 @@ PostingFiles::~PostingFiles() {
     for (auto* f : opened_) f->Close();
 }
 
-std::vector<fs::File*> posting_files() {
-    std::vector<fs::File*> out;
-    for (FileId id : kWritten) out.push_back(&access(id)->file());
-    return out;
+const std::vector<FileId>& written_files() {
+    static const std::vector<FileId> ids(std::begin(kWritten), std::end(kWritten));
+    return ids;
 }
+
+std::vector<fs::File*> posting_files() { return files_of(written_files()); }
 
 bool tracked(const StockRecord& item, const SetUpRecord& setup) { return !item.DoNotTrackStock && !setup.DONOTTRACKSTOCK; }
 
@@ -463,9 +447,9 @@ Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote) {
     Posted f;
     {
         auto keep = kept_buffers();
-        PostingFiles files;
-        SetUpRecord set = company_setup();
-        f = in_transaction([&] { return move(record_no, after ? &line : nullptr, quote, set); });
+        SalesPosting posting;
+        const SetUpRecord set = posting.setup();
+        f = posting.run([&] { return move(record_no, after ? &line : nullptr, quote, set); });
     }
     if (!f && after) *after = line;
     return f;
@@ -476,11 +460,11 @@ Posted store_line(DescriptionRecord& line, bool quote) {
     Posted f;
     {
         auto keep = kept_buffers();
-        PostingFiles files;
-        SetUpRecord set = company_setup();
+        SalesPosting posting;
+        const SetUpRecord set = posting.setup();
         DescriptionRecord stored{};
         const bool exists = stored_line(line.RECORDNO, stored);
-        f = in_transaction([&]() -> Posted {
+        f = posting.run([&]() -> Posted {
             if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set)) return f;
             auto* dec = access(FileId::DESCRIPTION);
             if (exists) {
@@ -502,9 +486,9 @@ Posted store_line(DescriptionRecord& line, bool quote) {
 
 Posted delete_line(int32_t record_no, bool quote) {
     auto keep = kept_buffers();
-    PostingFiles files;
-    SetUpRecord set = company_setup();
-    return in_transaction([&]() -> Posted {
+    SalesPosting posting;
+    const SetUpRecord set = posting.setup();
+    return posting.run([&]() -> Posted {
         if (auto f = move(record_no, nullptr, quote, set)) return f;
         DescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
@@ -517,9 +501,9 @@ SaveResult save_document(InvoiceRecord& doc) {
     InvoiceRecord out = doc;
     {
     auto keep = kept_buffers();
-    PostingFiles files;
-    SetUpRecord set = company_setup();
-    result.failure = in_transaction([&]() -> Posted {
+    SalesPosting posting;
+    const SetUpRecord set = posting.setup();
+    result.failure = posting.run([&]() -> Posted {
         InvoiceRecord stored{};
         const bool exists = stored_document(out.InvoiceNo, stored);
         const bool was_posted = exists && posted(stored);
@@ -529,12 +513,10 @@ SaveResult save_document(InvoiceRecord& doc) {
         const double credit_now = posted_invoice(out) ? credit_used(out) : 0;
         if (was_posted) {
             const FinanceRecord* c = rows.credit();
-            double payments = stored.AmountPaid - (c ? c->AmountPaid : 0);
-            out.AmountPaid = payments + credit_now;
-            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+            const Money payments = Money::of(stored.AmountPaid) - Money::of(c ? c->AmountPaid : 0);
+            domain::set_paid(out, payments + Money::of(credit_now));
         } else if (posted_invoice(out) && credit_now > 0) {
-            out.AmountPaid = credit_now;
-            out.AmountOwed = rt::round_cents(out.TOTALDUE - out.AmountPaid);
+            domain::set_paid(out, Money::of(credit_now));
         }
         if (!out.Quotes && rt::CLIP(out.PRINTED) == "Q") out.PRINTED.clear();
         if (out.Quotes && posted(out)) out.PRINTED = "Q";
@@ -620,12 +602,25 @@ Posted take_off_ledger(const InvoiceRecord& stored, double* kept, bool keep_paym
 
 }  // namespace
 
+Posted mark_charge_row(int32_t invoice_no, const std::string& kind) {
+    auto* fin = access(FileId::FINANCE);
+    FIN = FinanceRecord{};
+    FIN.InvoiceNo = invoice_no;
+    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
+    while (fin->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
+        if (!FIN.CheckInvoice || FIN.CreditMemoNo != 0 || !blank(FIN.DisplayPaymentTerms)) continue;
+        FIN.DisplayPaymentTerms = kind;
+        return update(FileId::FINANCE);
+    }
+    return std::nullopt;
+}
+
 Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
-    PostingFiles files;
-    SetUpRecord set = company_setup();
-    return in_transaction([&]() -> Posted {
+    SalesPosting posting;
+    const SetUpRecord set = posting.setup();
+    return posting.run([&]() -> Posted {
         InvoiceRecord stored{};
         if (!stored_document(invoice_no, stored) || !posted_invoice(stored)) return std::nullopt;
         InvoiceRecord voided = stored;
@@ -636,7 +631,7 @@ Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesm
         double kept = 0;
         if (auto f = take_off_ledger(stored, &kept)) return f;
         // What it still holds as paid is what credit memos paid of it; its payments went to the account.
-        voided.AmountPaid = rt::round_cents(stored.AmountPaid - kept - credit_used(stored));
+        voided.AmountPaid = (Money::of(stored.AmountPaid) - Money::of(kept) - Money::of(credit_used(stored))).amount();
         if (kept_as_credit) *kept_as_credit = kept;
         TotalsChange change;
         add_share(change, stored, -1);
@@ -673,9 +668,9 @@ Posted take_back_memos(int32_t invoice_no, bool goods_back) {
 Posted delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
-    PostingFiles files;
-    SetUpRecord set = company_setup();
-    return in_transaction([&]() -> Posted {
+    SalesPosting posting;
+    const SetUpRecord set = posting.setup();
+    return posting.run([&]() -> Posted {
         InvoiceRecord stored{};
         if (!stored_document(invoice_no, stored)) return std::nullopt;
         for (const auto& l : document_lines(invoice_no)) {
@@ -694,4 +689,4 @@ Posted delete_document(int32_t invoice_no, bool return_stock, double* kept_as_cr
     });
 }
 
-}  // namespace tables::sales
+}  // namespace postings::sales

@@ -1,8 +1,11 @@
-#include "tables/vendors/vendor_balance.h"
+#include "postings/vendors.h"
 
 #include <cmath>
 
 #include "data/dictionary/totals.h"
+#include "domain/fields.h"
+#include "domain/ledger.h"
+#include "postings/bookkeeping.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -10,9 +13,10 @@
 #include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 
-namespace tables::vendors {
+namespace postings::vendors {
 
 using abc::Level;
+using domain::Money;
 using data::FileId;
 
 namespace {
@@ -36,7 +40,7 @@ std::vector<rt::file::File*> posting_files() { return {&VENFIN, &VENDOR, &PURORD
 
 void settle_payment(VenFinRecord& row) {
     if (row.CheckPurchaseOrder) return;
-    row.AmountDue = rt::round_cents(row.AMOUNTTOTAL - row.AmountPaid);
+    row.AmountDue = domain::owed(row.AMOUNTTOTAL, Money::of(row.AmountPaid)).amount();
 }
 
 double balance_effect(const VenFinRecord& row) { return row.AmountDue; }
@@ -57,24 +61,16 @@ Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* fou
     return abc::update(data::access(FileId::VENDOR));
 }
 
-Failure post_expense_total(double difference) {
-    if (difference == 0) return std::nullopt;
-    auto* tot = data::access(FileId::TOTALINV);
-    const TotalInvRecord keep = TOT;
-    if (!fetch(FileId::TOTALINV, TOT, TOT_RecordNo_Key, [] { TOT.RECORDNO = totals::BusinessExpenses; }))
-        return std::nullopt;
-    TOT.TOTALCOST = rt::round_cents(TOT.TOTALCOST + difference);
-    Failure f = abc::update(tot);
-    TOT = keep;
-    return f;
+bookkeeping::ExpenseTotals expense_share(const VenFinRecord& row) {
+    if (row.CheckPurchaseOrder) return {};
+    return {.paid = Money::of(row.AmountPaid)};
 }
 
 Failure post_order_payment(int32_t order_no, double difference, const int32_t* date_paid) {
     if (order_no == 0) return std::nullopt;
     if (!fetch(FileId::PURORDER, PUR, PUR_POrderNo_Key, [&] { PUR.POrderNo = order_no; })) return std::nullopt;
     if (difference == 0 && (!date_paid || PUR.DATEPAID == *date_paid)) return std::nullopt;
-    PUR.AmountPaid = rt::round_cents(PUR.AmountPaid + difference);
-    PUR.AmountOwed = rt::round_cents(PUR.TOTALDUE - PUR.AmountPaid);
+    domain::set_paid(PUR, Money::of(PUR.AmountPaid) + Money::of(difference));
     if (date_paid) {
         PUR.DATEPAID = *date_paid;
         PUR.CREDITCHECK = 1;
@@ -170,8 +166,9 @@ Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const Payme
         if (auto f = post_vendor(row.Vendor, {.balance = change, .finance_present = true})) return f;
     }
     if (!row.CheckPurchaseOrder) {
-        if (auto f = post_expense_total(row.AmountPaid - paid_before)) return f;
         if (auto f = write_expense(row, before ? o.expense_on_change : ExpenseWrite::Insert)) return f;
+        const auto was = before ? expense_share(*before) : bookkeeping::ExpenseTotals{};
+        if (auto f = bookkeeping::post_expense_share(was, expense_share(row))) return f;
     }
     return std::nullopt;
 }
@@ -180,14 +177,14 @@ Failure reverse_payment(const VenFinRecord& row) {
     if (row.CheckPurchaseOrder) return post_vendor_balance(row.Vendor, -balance_effect(row));
     if (auto f = post_order_payment(row.POrderNo, -row.AmountPaid, nullptr)) return f;
     if (auto f = post_vendor_balance(row.Vendor, -balance_effect(row))) return f;
-    if (auto f = post_expense_total(-row.AmountPaid)) return f;
-    return delete_expense(row);
+    if (auto f = delete_expense(row)) return f;
+    return bookkeeping::post_expense_share(expense_share(row), {});
 }
 
-double rows_balance(const std::string& vendor) {
+domain::Money vendor_balance(const std::string& vendor) {
     auto* vef = data::access(FileId::VENFIN);
     const VenFinRecord keep = VEF;
-    double sum = 0;
+    domain::Balance sum;
     {
         // A view of its own: a list's walk over the file stays where it is.
         rt::file::View v(vef->file());
@@ -195,10 +192,26 @@ double rows_balance(const std::string& vendor) {
         VEF = VenFinRecord{};
         VEF.Vendor = rt::CLIP(vendor);
         rt::file::SET(v);
-        for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) sum += VEF.AmountDue;
+        for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) sum.add(VEF);
     }
     VEF = keep;
-    return rt::round_cents(sum);
+    return Money::in_cents(sum.cents());
 }
 
-}  // namespace tables::vendors
+double rows_balance(const std::string& vendor) { return vendor_balance(vendor).amount(); }
+
+Failure store_vendor_balance(const std::string& vendor) {
+    const VendorRecord keep = VEN;
+    Failure f;
+    if (fetch(FileId::VENDOR, VEN, VEN_Vendor_Key, [&] { VEN.Vendor = rt::CLIP(vendor); })) {
+        const double balance = vendor_balance(vendor).amount();
+        if (VEN.Balance != balance) {
+            VEN.Balance = balance;
+            f = abc::update(data::access(FileId::VENDOR));
+        }
+    }
+    VEN = keep;
+    return f;
+}
+
+}  // namespace postings::vendors

@@ -34,13 +34,14 @@
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
+#include "postings/posting.h"
 
-namespace tables::sales {
+namespace postings::sales {
 
 inline constexpr const char* kSeeDescription = "- See Description -";
 inline constexpr const char* kSerialsHeading = "Serial #(s):";
 
-using Posted = abc::Failure;  // nullopt: everything was written
+using postings::Posted;
 
 // Opens, on this thread and for the object's life, the files a posting reads and writes.
 class PostingFiles {
@@ -56,7 +57,8 @@ private:
     bool ok_ = true;
 };
 
-// This thread's instances of the files a posting writes (for a caller's own transaction).
+// The files a posting writes, and this thread's instances of them (for a caller's own transaction).
+const std::vector<data::FileId>& written_files();
 std::vector<rt::file::File*> posting_files();
 
 // Whether sales of the item change its stock on hand under the company setup.
@@ -105,6 +107,10 @@ Posted delete_document(int32_t invoice_no, bool return_stock = true, double* kep
 Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman,
                      double* kept_as_credit = nullptr);
 
+// Marks the invoice's own ledger row (its charge) with `kind` in FIN:DisplayPaymentTerms, unless
+// it carries one already: where the invoice came from ("BACKORDER"). In the caller's transaction.
+Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
+
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 
@@ -116,4 +122,4 @@ using MemoTakeBack = Posted (*)(int32_t memo_no, bool take_out_stock);
 void set_memo_take_back(MemoTakeBack take_back);
 Posted take_back_memos(int32_t invoice_no, bool goods_back);
 
-}  // namespace tables::sales
+}  // namespace postings::sales

@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
-#include "tables/sales/posting.h"
+#include "postings/sales.h"
 
-namespace tables::purchasing {
+namespace postings::purchasing {
 
 using sales::Posted;
 
@@ -77,7 +77,7 @@ struct InvoiceFromOrder {
     // Whether the customer's credit left would then be 0 or less (with a credit limit).
     bool over_credit_limit = false;
 };
-InvoiceFromOrder prepare_invoice(const PurOrderRecord& order, const CustomerRecord& customer);
+// The order form works it out (tables/purchasing/order_invoice.h).
 
 // Stores the order (a reserved or new one is completed, a stored one changed) with its ledger
 // row, its vendor's balance and the running totals, as the difference from what is stored;
@@ -138,4 +138,4 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount);
 // Deletes a payment row and takes back what it did.
 Posted delete_payment(int32_t record_no);
 
-}  // namespace tables::purchasing
+}  // namespace postings::purchasing

@@ -1,0 +1,59 @@
+#include "postings/posting.h"
+
+#include "data/managers/writes.h"
+#include "platform/rt/file/file.h"
+
+namespace postings {
+
+using abc::Level;
+using data::FileId;
+
+SetUpRecord company_setup() {
+    thread_local uint64_t read_in = 0;
+    thread_local SetUpRecord kept;
+    const uint64_t tx = rt::file::transaction_number();
+    if (tx != 0 && tx == read_in) return SET = kept;
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    if (data::access(FileId::SETUP)->TryFetch(SET_RecordNo_Key) != Level::Benign) SET = SetUpRecord{};
+    read_in = tx;
+    kept = SET;
+    return SET;
+}
+
+Posted store_count(int totals_record, FileId counted) {
+    auto* totals = data::access(FileId::TOTALINV);
+    TOT = TotalInvRecord{};
+    TOT.RECORDNO = uint8_t(totals_record);
+    if (totals->TryFetch(TOT_RecordNo_Key) != Level::Benign) return std::nullopt;
+    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(data::access(counted)->file()));
+    return abc::update(totals);
+}
+
+std::vector<rt::file::File*> files_of(const std::vector<FileId>& ids) {
+    std::vector<rt::file::File*> out;
+    for (FileId id : ids) out.push_back(&data::access(id)->file());
+    return out;
+}
+
+Posting::Posting(const std::vector<FileId>& written, FileId primary, const std::vector<FileId>& read)
+    : primary_(primary) {
+    auto open = [&](FileId id) {
+        abc::FileManager* fm = data::access(id);
+        if (fm->Open() == Level::Benign) opened_.push_back(fm);
+        else open_ = false;
+    };
+    for (FileId id : written) open(id);
+    for (FileId id : read) open(id);
+    open(FileId::SETUP);
+    if (!open_) return;
+    setup_ = company_setup();
+    tx_.emplace(nullptr, files_of(written));
+}
+
+Posting::~Posting() {
+    tx_.reset();
+    for (auto* f : opened_) f->Close();
+}
+
+}  // namespace postings

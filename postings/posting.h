@@ -1,0 +1,64 @@
+#pragma once
+// One posting: the files it writes opened for its life, the company setup read once, and one
+// transaction around its writes (a caller's transaction is joined, so a window that saves a
+// document and its payment in one transaction writes both or neither).
+//
+//   Posting p(kWritten, FileId::INVOICE);
+//   return p.run([&]() -> Posted { ...writes, the first failure returned... });
+//
+// A posting reports nothing: a failure comes back as an abc::WriteFailure, for the caller to
+// report once the transaction has ended (no file stays held while a message waits).
+#include <optional>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/managers/managers.h"
+#include "data/managers/writes.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
+
+namespace postings {
+
+using Posted = abc::Failure;  // nullopt: everything was written
+
+// The company setup (record 1, cleared when there is none), left in SET too. Inside one
+// transaction it is read once: a document's lines saved one by one do not read it again each.
+SetUpRecord company_setup();
+
+// A running total that counts a file's records (customers, vendors, a list's documents): its
+// TOT:TOTALITEMS becomes the number of records in `counted`. A missing totals record is skipped.
+Posted store_count(int totals_record, data::FileId counted);
+
+// This thread's instances of the files, for a transaction over them.
+std::vector<rt::file::File*> files_of(const std::vector<data::FileId>& ids);
+
+class Posting {
+public:
+    // `written` are opened and enrolled in the transaction, `read` only opened (the setup always
+    // is); a failure to open, start or commit is reported on `primary`.
+    Posting(const std::vector<data::FileId>& written, data::FileId primary, const std::vector<data::FileId>& read = {});
+    ~Posting();
+    Posting(const Posting&) = delete;
+    Posting& operator=(const Posting&) = delete;
+
+    const SetUpRecord& setup() const { return setup_; }
+
+    // Runs `body` (returning Posted) in the transaction and commits what it wrote; the first
+    // failure rolls everything back and comes back as it is.
+    template <class F>
+    Posted run(F&& body) {
+        if (!open_ || !tx_ || !*tx_) return data::failure_of(primary_);
+        if (Posted f = body()) return f;
+        if (!tx_->commit()) return data::failure_of(primary_);
+        return std::nullopt;
+    }
+
+private:
+    std::vector<abc::FileManager*> opened_;
+    bool open_ = true;
+    data::FileId primary_;
+    SetUpRecord setup_;
+    std::optional<abc::Transaction> tx_;  // ends (rolled back unless committed) before the files close
+};
+
+}  // namespace postings
