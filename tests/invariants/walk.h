@@ -22,10 +22,10 @@
 
 #include "data/routines/recurrence.h"
 #include "platform/rt/date.h"
-#include "tables/credits/credit_posting.h"
-#include "tables/purchasing/posting.h"
+#include "postings/credits.h"
+#include "postings/purchasing.h"
+#include "postings/sales.h"
 #include "tables/sales/invoice_commands.h"
-#include "tables/sales/posting.h"
 #include "tables/sales/recurring.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
@@ -293,11 +293,11 @@ private:
             l.SERIALNO = picked[0];
         } else {
             // As the line form writes the numbers the clerk tagged.
-            std::string text = rt::CLIP(l.DESCRIPTION) + " " + tables::sales::kSerialsHeading;
+            std::string text = rt::CLIP(l.DESCRIPTION) + " " + postings::sales::kSerialsHeading;
             for (const auto& p : picked) text += " " + p + ",";
             text.back() = '.';
             l.DESCRIPTION = text;
-            l.SERIALNO = tables::sales::kSeeDescription;
+            l.SERIALNO = postings::sales::kSeeDescription;
         }
         std::vector<DescriptionRecord> lines{l};
         inv.lines.push_back({"SER", double(n), 0, picked, 0, 120});
@@ -315,7 +315,7 @@ private:
         InvoiceRecord doc{};
         if (!fetch(q.no, doc)) return fail("the quote is gone");
         doc.Quotes = 0;
-        if (tables::sales::save_document(doc).failure) return fail("the quote was not turned into an invoice");
+        if (postings::sales::save_document(doc).failure) return fail("the quote was not turned into an invoice");
         q.quote = false;
         q.total = cents(doc.TOTALDUE);
         model.customer_balance[q.customer] += q.total;
@@ -338,13 +338,13 @@ private:
         const double q = 1 + double(s.c % 5);
         InvoiceRecord doc{};
         if (!fetch(inv.no, doc)) return fail("the invoice is gone");
-        std::vector<DescriptionRecord> lines = tables::sales::document_lines(inv.no);
+        std::vector<DescriptionRecord> lines = postings::sales::document_lines(inv.no);
         for (auto& l : lines)
             if (l.RECORDNO == sold.record_no) l.QUANTITY = q;
         test_posting::make_invoice(doc, lines, setup_, test_posting::customer_on_file(inv.customer));
         for (auto& l : lines)
-            if (l.RECORDNO == sold.record_no && tables::sales::store_line(l, false)) return fail("the line was not stored");
-        if (tables::sales::save_document(doc).failure) return fail("the invoice was not saved");
+            if (l.RECORDNO == sold.record_no && postings::sales::store_line(l, false)) return fail("the line was not stored");
+        if (postings::sales::save_document(doc).failure) return fail("the invoice was not saved");
         if (tracked(sold.stock)) model.on_hand[sold.stock] -= q - sold.quantity;
         sold.quantity = q;
         model.customer_balance[inv.customer] += cents(doc.TOTALDUE) - inv.total;
@@ -361,8 +361,8 @@ private:
         DescriptionRecord l = line(items[s.a % items.size()].first, 1 + double(s.b % 3), 5);
         l.InvoiceNo = no;
         l.Date = rt::TODAY();
-        if (tables::sales::store_line(l, false)) return fail("the line was not stored");
-        if (tables::sales::delete_document(no)) return fail("the cancelled form was not taken back");
+        if (postings::sales::store_line(l, false)) return fail("the line was not stored");
+        if (postings::sales::delete_document(no)) return fail("the cancelled form was not taken back");
         return true;
     }
 
@@ -507,7 +507,7 @@ private:
             if (!m.voided && !m.gone) open.push_back(&m);
         if (open.empty()) return true;
         Memo& m = *open[s.a % open.size()];
-        if (tables::credits::void_credit_memo(m.no, rt::TODAY(), "boss")) return fail("the credit memo was not voided");
+        if (postings::credits::void_credit_memo(m.no, rt::TODAY(), "boss")) return fail("the credit memo was not voided");
         Invoice* inv = nullptr;
         for (auto& i : invoices_)
             if (i.no == m.invoice) inv = &i;
@@ -563,7 +563,7 @@ private:
         if (again) {
             std::vector<int32_t> rows;
             for (const auto& r : all_receipts(o.no)) rows.push_back(r);
-            if (tables::purchasing::receive_rows(rows, o.no, rt::TODAY()).failure) return fail("the re-post failed");
+            if (postings::purchasing::receive_rows(rows, o.no, rt::TODAY()).failure) return fail("the re-post failed");
             return true;
         }
         const double due = l.quantity - l.received;
@@ -636,7 +636,7 @@ private:
         if (!fetch(created, made)) return fail("the renewal is not on file");
         fresh.total = cents(made.TOTALDUE);
         for (size_t i = 0; i < fresh.lines.size(); ++i) fresh.lines[i].returned = 0;
-        auto stored = tables::sales::document_lines(created);
+        auto stored = postings::sales::document_lines(created);
         for (size_t i = 0; i < fresh.lines.size() && i < stored.size(); ++i) fresh.lines[i].record_no = stored[i].RECORDNO;
         model.customer_balance[fresh.customer] += fresh.total;
         sell(fresh.lines[0], +1);
