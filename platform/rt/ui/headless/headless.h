@@ -115,7 +115,7 @@ struct ShownMessage {
 
 class Headless : public Presenter {
 public:
-    std::chrono::milliseconds timeout{30s};            // default for waits (a loaded machine is slow)
+    std::chrono::milliseconds timeout{120s};           // default for waits (a loaded machine is slow)
     std::chrono::milliseconds message_timeout{30s};    // unanswered boxes then take their default
 
     // ---- windows ----
