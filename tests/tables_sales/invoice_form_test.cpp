@@ -237,6 +237,16 @@ TEST_F(InvoiceForm, EscapeAsksBeforeDroppingAnInvoiceWithLines) {
         EXPECT_EQ(postings::sales::document_lines(no).size(), saved ? 1u : 0u);
         EXPECT_EQ(invoices(), saved ? 1 : 0);
         EXPECT_EQ(balance(), saved ? 10 : 0);
+        if (!saved) continue;
+        // The saved invoice opened again and left as it was: Escape closes it without a question.
+        w = open_change(no);
+        ASSERT_TRUE(w);
+        ui->clear_messages();
+        ASSERT_TRUE(w.key(rt::Key::Esc));
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_TRUE(ui->messages().empty());
+        EXPECT_EQ(balance(), 10);
     }
 }
 
