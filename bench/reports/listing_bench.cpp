@@ -5,10 +5,11 @@
 // 3. per row, the listing against a plain SQLite scan of the same columns laid out into the
 //    same page files (target: within 2x);
 // 4. Tag All over 10,000 customers as the selection window does it (target: under 0.5 s);
-// 5. the listing of all the customers printed to a PDF file (target: under 10 s for 1,000,000,
-//    memory not growing with the pages).
+// 5. the listing of all the customers printed to a PDF file, and of a tenth of them, each in a
+//    process of its own (target: under 10 s for 1,000,000; its own memory, sampled RssAnon,
+//    within 1.5x the tenth's).
 // Each the median of three runs (the 100,000 listing and its plain scan: of five, run in pairs;
-// the million ones: of one), printed with the load average.
+// the million to page files: of one), printed with the load average.
 // Exits with 2 when a target is missed at 1,000,000 customers, with 1 when the output is wrong.
 #include <sqlite3.h>
 #include <sys/resource.h>
