@@ -288,8 +288,10 @@ private:
     // back so the record last read can be saved again without a false 89.
     std::vector<std::pair<int64_t, int64_t>> tx_versions_;
     // Within a transaction (which holds the file's write lock, so no other connection changes its
-    // tables meanwhile): whether the file has its table of number floors (-1: not looked yet).
+    // tables meanwhile): whether the file has its table of number floors (-1: not looked yet), as
+    // of the thread's count of floor tables made (another instance may make it meanwhile).
     int tx_floor_table_ = -1;
+    uint64_t tx_floor_seen_ = 0;
     enum class Tx { None, Stream, Logout } tx_ = Tx::None;
     std::vector<Val> scratch_;  // key values of a look-up
     bool keys_ok_ = true;       // false: a key could not be built from the records

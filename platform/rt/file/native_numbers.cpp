@@ -8,6 +8,8 @@ namespace rt::file::detail {
 
 namespace {
 const char* const kFloorTable = "rt_floor";
+// Floor tables made by this thread's connections (a transaction's connection is the thread's).
+thread_local uint64_t t_floor_tables_made = 0;
 }
 
 int64_t NativeFile::number_floor(const std::string& key) {
@@ -20,10 +22,10 @@ int64_t NativeFile::number_floor(const std::string& key) {
     // A save numbers every line it adds: inside its transaction the answer is looked up once.
     const bool in_tx = tx_ == Tx::Logout;
     bool exists = tx_floor_table_ == 1;
-    if (!in_tx || tx_floor_table_ < 0) {
+    if (!in_tx || tx_floor_table_ < 0 || tx_floor_seen_ != t_floor_tables_made) {
         exists = sqlite3_step(there.s) == SQLITE_ROW;
         sqlite3_reset(there.s);
-        if (in_tx) tx_floor_table_ = exists ? 1 : 0;
+        if (in_tx) tx_floor_table_ = exists ? 1 : 0, tx_floor_seen_ = t_floor_tables_made;
     }
     if (!exists) return 0;
     Stmt& st = cached(kFloor, [&](std::vector<int>&) {
@@ -49,7 +51,7 @@ void NativeFile::set_number_floor(const std::string& key, int64_t value) {
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     sqlite3_finalize(s);
-    if (tx_ == Tx::Logout) tx_floor_table_ = rc == SQLITE_OK ? 1 : -1;
+    ++t_floor_tables_made;
     if (rc != SQLITE_OK) fail_sql(rc);
 }
 
