@@ -407,7 +407,9 @@ std::vector<std::pair<int32_t, int32_t>> new_numbers(const Options& o, std::set<
 }
 
 bool renumber(const Options& o) {
-    // The clerk asked for new numbers: they go on from the invoices that remain.
+    // The clerk asked for new numbers: they go on from the invoices that remain, so nothing may
+    // still name an invoice no longer on file (one deleted before the closeout too).
+    if (!forget_removed_invoices()) return false;
     fs::set_number_floor(INVOICE, INV_InvoiceNo_Key, 0);
     if (failed()) return false;
     const auto moves = new_numbers(o, nullptr);
@@ -478,7 +480,8 @@ const std::vector<Step>& steps() {
         {"Closing Out Vendor Finance Records", FileId::PURORDER, vendor_ledger,
          [] { return std::vector<fs::File*>{&VENDOR, &VENFIN, &PURORDER}; }},
         {"Assigning New Invoice Numbers", FileId::INVOICE, renumber,
-         [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE, &CREDIT, &SERIALNO, &PURORDER}; }, true},
+         [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE, &CREDIT, &SERIALNO, &PURORDER, &TOTALINV}; },
+         true},
     };
     return s;
 }

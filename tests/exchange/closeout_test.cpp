@@ -19,6 +19,7 @@
 #include "postings/vendors.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
+#include "tables/sales/invoice_commands.h"
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
 
@@ -704,6 +705,26 @@ TEST_F(CloseoutDocuments, ASerialNumberOfAClosedInvoiceStaysSoldAndNamesNone) {
     EXPECT_EQ(serials["S-K"].COUNTER, 0);
     EXPECT_EQ(serials["S-K"].INVOICENO, 1);
     EXPECT_EQ(broken(), std::vector<std::string>{});
+}
+
+// An order whose invoice was deleted before the closeout names none once the clerk asks for new
+// numbers, though the closeout removed no invoice: the new invoice 1 is not the order's.
+TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
+    add_customer("C1", "Smith");
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    order_with_invoice("C1", rt::DATE(2, 1, 2004));
+    ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
+    ASSERT_FALSE(tables::sales::delete_invoice(1, true));
+    ASSERT_TRUE(invoice_numbers().empty());
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 1}, error), 0) << error;
+    EXPECT_EQ(invoice("C1", rt::DATE(3, 1, 2004), {{rt::DATE(3, 1, 2004), 10}}), 1);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
 }
 
 // Document numbers are never given twice: after a closeout that removed every document, the
