@@ -386,6 +386,17 @@ std::vector<std::string> listed_serials(const std::string& description) {
     return out;
 }
 
+Posted move_back_order(const std::string& stock_no, double change) {
+    if (change == 0 || blank(stock_no)) return std::nullopt;
+    auto keep = abc::KeptBuffers{STO};
+    auto* sto = access(FileId::STOCK);
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(stock_no);
+    if (sto->TryFetch(STO_StockNo_Key) != Level::Benign) return std::nullopt;
+    STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered + change);
+    return abc::update(sto);
+}
+
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
     return read_rows_of(
         FileId::DESCRIPTION, DEC, DEC_InvoiceNo_Key, [&] { DEC.InvoiceNo = invoice_no; },

@@ -114,6 +114,11 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 
+// A back-ordered line's amount changed by `change` on the back-order form: its item's amount
+// back-ordered follows, never below 0 (an item not on file is left alone). In the caller's
+// transaction over DESCRIPTION and STOCK; the thread's STOCK buffer is given back.
+Posted move_back_order(const std::string& stock_no, double change);
+
 // Takes back everything the credit memos raised against the invoice posted and deletes them; with
 // `goods_back` false their returned goods stay in stock. The memo posting registers how one memo
 // is taken back (it builds on this posting, not this one on it); the caller's transaction
