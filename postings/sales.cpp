@@ -257,11 +257,8 @@ struct LedgerRows {
 
 LedgerRows ledger_rows(int32_t no) {
     LedgerRows out;
-    auto* f = access(FileId::FINANCE);
-    FIN = FinanceRecord{};
-    FIN.InvoiceNo = no;
-    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-    while (f->TryNext() == Level::Benign && FIN.InvoiceNo == no) out.rows.push_back(FIN);
+    out.rows = rows_of(FileId::FINANCE, FIN, FIN_InvoiceNo_Key, [&] { FIN.InvoiceNo = no; },
+                       [&] { return FIN.InvoiceNo == no; });
     return out;
 }
 
@@ -389,19 +386,21 @@ std::vector<std::string> listed_serials(const std::string& description) {
     return out;
 }
 
+Posted move_back_order(const std::string& stock_no, double change) {
+    if (change == 0 || blank(stock_no)) return std::nullopt;
+    auto keep = abc::KeptBuffers{STO};
+    auto* sto = access(FileId::STOCK);
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(stock_no);
+    if (sto->TryFetch(STO_StockNo_Key) != Level::Benign) return std::nullopt;
+    STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered + change);
+    return abc::update(sto);
+}
+
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
-    DescriptionRecord keep = DEC;
-    std::vector<DescriptionRecord> out;
-    auto* f = access(FileId::DESCRIPTION);
-    bool opened = f->Open() == Level::Benign;
-    DEC = DescriptionRecord{};
-    DEC.InvoiceNo = invoice_no;
-    DEC.ItemNo = 0;
-    fs::SET(DEC_InvoiceNo_Key, DEC_InvoiceNo_Key);
-    while (f->TryNext() == Level::Benign && DEC.InvoiceNo == invoice_no) out.push_back(DEC);
-    if (opened) f->Close();
-    DEC = keep;
-    return out;
+    return read_rows_of(
+        FileId::DESCRIPTION, DEC, DEC_InvoiceNo_Key, [&] { DEC.InvoiceNo = invoice_no; },
+        [&] { return DEC.InvoiceNo == invoice_no; });
 }
 
 namespace {

@@ -114,6 +114,18 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 
+// A back-ordered line's amount changed by `change` on the back-order form: its item's amount
+// back-ordered follows, never below 0 (an item not on file is left alone). In the caller's
+// transaction over DESCRIPTION and STOCK; the thread's STOCK buffer is given back.
+Posted move_back_order(const std::string& stock_no, double change);
+
+// The back-order run for one customer: every back-ordered line the stock now covers moves onto a
+// new invoice (its item owes the line nothing; the old line keeps what was delivered), the
+// invoice is saved and its charge row marked "BACKORDER". `made` gets its number (0: nothing was
+// covered and no invoice was made). In the caller's transaction over posting_files().
+Posted invoice_back_orders(const CustomerRecord& customer, const std::string& rep_no, const std::string& rep_name,
+                           int32_t today, int32_t& made);
+
 // Takes back everything the credit memos raised against the invoice posted and deletes them; with
 // `goods_back` false their returned goods stay in stock. The memo posting registers how one memo
 // is taken back (it builds on this posting, not this one on it); the caller's transaction

@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include "data/routines/startup.h"
 #include "domain/fields.h"
+#include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "tests/programs/support.h"
@@ -439,6 +441,65 @@ TEST_F(ConvertTotals, FileHeldByAnotherProgramIsNamed) {
     EXPECT_DOUBLE_EQ(totals[1].RETAIL, 999);  // the invoice totals stay as they were
     EXPECT_EQ(totals[1].TOTALITEMS, 40);
     EXPECT_DOUBLE_EQ(totals[3].RETAIL, 20);
+}
+
+// What the check-book and expense forms post, `convert` rebuilds to the cent: the running totals
+// of records 17 and 18 come out of one rule, whichever wrote them last.
+TEST_F(ConvertProgram, RunningTotalsAreThoseTheFormsPosted) {
+    std::filesystem::create_directories("data");
+    ASSERT_EQ(run("open").code, 0);
+    static abc::INIClass ini;
+    ini.Init((dir / "settings.ini").string(), abc::INIClass::NVD_INI);
+    ROUTINES_INIT(nullptr, &ini);
+
+    auto entry = [](const char* kind, double amount, int32_t check = 0) {
+        ChckBookRecord e{};
+        e.Date = rt::DATE(3, 2, 2024);
+        e.DisplayItem = kind;
+        e.Amount = amount;
+        e.CheckNo = check;
+        e.Deposit = std::string(kind) == "Deposit";
+        e.InitialBalance = std::string(kind) == "Initial Balance";
+        return e;
+    };
+    std::vector<ChckBookRecord> entries{entry("Deposit", 80.10),         entry("Initial Balance", 1000.05),
+                                        entry("Deposit", 250.20),        entry("Check", 71.72, 101),
+                                        entry("Service Charge", 4.95),   entry("Debit Card", 12.34),
+                                        entry("Check", 30.03, 102),      entry("Standing Order", 0.10)};
+    for (auto& e : entries) ASSERT_TRUE(test_posting::post_check_entry(e)) << e.DisplayItem;
+    ASSERT_TRUE(test_posting::void_check_entry(entries[6].RECORDNO));  // the second check, voided
+
+    auto expense = [](double due, double paid, double wo_tax, double tax) {
+        AccountRecord a{};
+        a.Date = rt::DATE(3, 2, 2024);
+        a.Description = "Rent";
+        a.AmountDue = due;
+        a.AmountPaid = paid;
+        a.AmountWOTax = wo_tax;
+        a.AmountTax = tax;
+        return a;
+    };
+    // One owing part of its amount, one only paid (no amount due), one paid in full.
+    for (auto a : {expense(100.10, 40.05, 92.50, 7.60), expense(0, 10, 9.20, 0.80), expense(0.3, 0.3, 0.1, 0.2)})
+        ASSERT_TRUE(test_posting::post_expense(a));
+
+    auto posted = totals_by_number();
+    // The forms' figures themselves: the balance started again at the initial balance.
+    EXPECT_EQ(posted[18].TOTALCOST, 1161.14);  // 1000.05 + 250.20 - 71.72 - 4.95 - 12.34 - 0.10
+    EXPECT_DOUBLE_EQ(posted[18].RETAIL, 4.95);
+    EXPECT_DOUBLE_EQ(posted[18].GST, 1);
+
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto converted = totals_by_number();
+    for (int no : {17, 18}) {
+        SCOPED_TRACE("total " + std::to_string(no));
+        const TotalInvRecord &a = posted[no], &b = converted[no];
+        for (auto column : {&TotalInvRecord::TOTALCOST, &TotalInvRecord::TOTALDUE, &TotalInvRecord::RETAIL,
+                            &TotalInvRecord::LABOR, &TotalInvRecord::TAX, &TotalInvRecord::GST})
+            EXPECT_EQ(a.*column, b.*column);
+        EXPECT_EQ(a.TOTALITEMS, b.TOTALITEMS);
+    }
 }
 
 TEST_F(ConvertProgram, LongPassWritesEveryRecordOnce) {
