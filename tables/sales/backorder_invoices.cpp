@@ -179,7 +179,7 @@ private:
             copy.QUANTITY = owed;
             copy.AMOUNTBACKORDERED = 0;
             copy.BACKORDER = 0;
-            copy.SERIALNO.clear();  // a serial number was sold once, on the first invoice
+            data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
             copy.Date = today;
             copy.Month = rt::MONTH(today);
             copy.YEAR = rt::YEAR(today);

@@ -161,6 +161,7 @@ TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
     EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 2);
     EXPECT_EQ(lines[0].ItemNo, 1);
     EXPECT_EQ(lines[1].ItemNo, 2);
+    EXPECT_EQ(data::serials::held(lines[1]), (std::vector<std::string>{"A1", "B2"}));  // the picked numbers, kept
 }
 
 TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {
