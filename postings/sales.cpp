@@ -405,6 +405,9 @@ Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUp
     DescriptionRecord before{};
     bool had = stored_line(record_no, before);
     int32_t doc = after ? after->InvoiceNo : before.InvoiceNo;
+    // Whether the stored line holds its stock and numbers now (its document an invoice).
+    InvoiceRecord was{};
+    const bool before_on = had && before.InvoiceNo != 0 && stored_document(before.InvoiceNo, was) && holds_stock(was);
     bool doc_quote = quote;
     if (auto f = line_status(doc, quote, record_no, set, doc_quote)) return f;
     if (doc_quote) {
@@ -414,7 +417,7 @@ Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUp
     // A number the line holds before and after does not move: a credit memo may have returned
     // it since, and another document sold it again.
     Numbers kept;
-    if (had && after && before.InvoiceNo == after->InvoiceNo && sells_stock(before, set) && sells_stock(*after, set) &&
+    if (before_on && after && before.InvoiceNo == after->InvoiceNo && sells_stock(before, set) && sells_stock(*after, set) &&
         rt::equal_nocase(rt::CLIP(before.StockNo), rt::CLIP(after->StockNo))) {
         const auto now = data::serials::held(*after);
         for (const auto& no : data::serials::held(before))

@@ -151,6 +151,21 @@ TEST_F(Serials, ANumberReturnedAndSoldAgainStaysWithItsNewInvoice) {
     }
 }
 
+// A line stored while its new document was a quote takes its numbers once it is stored as an
+// invoice's: nothing it held before was sold.
+TEST_F(Serials, ALineOfAQuoteTakesItsNumbersWhenItsDocumentBecomesAnInvoice) {
+    const int32_t no = test_posting::reserve_invoice();
+    ASSERT_NE(no, 0);
+    DescriptionRecord l = tagged({"SN-1", "V1.0-A"});
+    l.InvoiceNo = no;
+    l.CustomerNo = "C1";
+    l.Date = rt::TODAY();
+    ASSERT_FALSE(postings::sales::store_line(l, true));
+    EXPECT_EQ(sold_to(), expected({}));
+    ASSERT_FALSE(postings::sales::store_line(l, false));
+    EXPECT_EQ(sold_to(), expected({{no, {"SN-1", "V1.0-A"}}}));
+}
+
 // The checker reads what a line holds from its records: a record that lost a number, or gained
 // one its description prints, is found.
 TEST_F(Serials, TheCheckerHoldsTheSoldMarksToTheLinesRecords) {
