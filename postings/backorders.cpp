@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/serials.h"
 #include "data/managers/managers.h"
 #include "domain/amounts.h"
 #include "platform/rt/date.h"
@@ -142,7 +143,7 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
         copy.QUANTITY = owed;
         copy.AMOUNTBACKORDERED = 0;
         copy.BACKORDER = 0;
-        copy.SERIALNO.clear();  // a serial number was sold once, on the first invoice
+        data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
         copy.Date = today;
         copy.Month = rt::MONTH(today);
         copy.YEAR = rt::YEAR(today);

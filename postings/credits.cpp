@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
 #include "domain/amounts.h"
 #include "domain/fields.h"
@@ -63,12 +64,7 @@ bool stored_line(int32_t record_no, CrscriptionRecord& out) {
     return true;
 }
 
-std::vector<std::string> line_serials(const CrscriptionRecord& l) {
-    std::string one = rt::CLIP(l.SERIALNO);
-    if (one.empty()) return {};
-    if (one == sales::kSeeDescription) return sales::listed_serials(l.DESCRIPTION);
-    return {one};
-}
+std::vector<std::string> line_serials(const CrscriptionRecord& l) { return data::serials::held(l); }
 
 // Where a serial number freed by a memo was sold: its invoice, on the invoice's date. The
 // invoice is read only when a number is sold again, and then once per posting.
@@ -102,6 +98,8 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
         if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
         if (free) {
             if (SEN.COUNTER == 1 && SEN.DATESOLD == 0 && SEN.INVOICENO == 0) continue;
+            // A memo of an invoice brings back only what that invoice sold.
+            if (sale.invoice != 0 && SEN.INVOICENO != sale.invoice) continue;
             SEN.COUNTER = 1;
             SEN.DATESOLD = 0;
             SEN.INVOICENO = 0;
@@ -179,9 +177,10 @@ Posted restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRe
         if (auto f = move_stock(*after, after->QUANTITY - before->QUANTITY, lower_backorder, set, settled - kept,
                                 &lowered))
             return f;
+        // Only the numbers that changed move: one the line returned before may be sold since.
         if (auto f = mark_serials(*before, false, sale, serial_set(*after))) return f;
         after->BACKORDERLOWERED = kept + lowered;
-        return mark_serials(*after, true, sale);
+        return mark_serials(*after, true, sale, serial_set(*before));
     }
     if (before_holds) {
         if (auto f = move_stock(*before, -before->QUANTITY, false, set, settled)) return f;
@@ -545,6 +544,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             l.CITYTAX = d.CITYTAX;
             l.STOCKNO = d.StockNo;
             l.SERIALNO = d.SERIALNO;
+            l.SERIALNOS = d.SERIALNOS;
             l.TAXABLE = d.TAXABLE;
             l.GSTTAXABLE = d.GSTTAXABLE;
             l.AUCTIONITEM = d.AUCTIONITEM;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/serials.h"
 #include "data/globals/globals.h"
 #include "data/routines/recurrence.h"
 #include "data/tags/tag_files.h"
@@ -80,7 +81,7 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
                 l.Month = rt::MONTH(today);
                 l.YEAR = rt::YEAR(today);
                 // A serial number was sold once, on the old invoice.
-                l.SERIALNO.clear();
+                data::serials::hold(l, {});
                 if (auto f = store_line(l, false)) return f;
             }
             created = fresh.InvoiceNo;

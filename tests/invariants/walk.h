@@ -289,16 +289,14 @@ private:
         std::vector<std::string> picked(free.begin(), free.begin() + long(n));
         InvoiceRecord doc = head(inv.customer, false);
         DescriptionRecord l = line("SER", double(n), 120);
-        if (n == 1) {
-            l.SERIALNO = picked[0];
-        } else {
+        if (n > 1) {
             // As the line form writes the numbers the clerk tagged.
             std::string text = rt::CLIP(l.DESCRIPTION) + " " + postings::sales::kSerialsHeading;
             for (const auto& p : picked) text += " " + p + ",";
             text.back() = '.';
             l.DESCRIPTION = text;
-            l.SERIALNO = postings::sales::kSeeDescription;
         }
+        data::serials::hold(l, picked);
         std::vector<DescriptionRecord> lines{l};
         inv.lines.push_back({"SER", double(n), 0, picked, 0, 120});
         if (!post(inv, doc, lines)) return false;

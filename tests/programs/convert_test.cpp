@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include "data/dictionary/serials.h"
 #include "data/routines/startup.h"
 #include "domain/fields.h"
 #include "platform/abc/ini/ini.h"
@@ -105,6 +106,49 @@ TEST_F(ConvertProgram, OlderStructuresAreUpgradedInPlaceKeepingEveryRecord) {
     EXPECT_EQ(totals[19].TOTALITEMS, 3);
     EXPECT_EQ(totals[20].TOTALITEMS, 2);
     EXPECT_EQ(totals[21].TOTALITEMS, 0);
+}
+
+// Lines of an earlier version listed several serial numbers only in their descriptions: the
+// upgrade reads them from there once, as that version read them (a number holding "." ends the
+// list there), and says so; afterwards the lines hold them as records.
+TEST_F(ConvertProgram, SerialNumbersListedInOlderDescriptionsBecomeTheLinesRecords) {
+    std::filesystem::create_directories("data");
+    {
+        Db d(dir / "data/Descript.Tps");
+        d.exec("CREATE TABLE DESCRIPTION (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+               "InvoiceNo INTEGER NOT NULL DEFAULT 0, DESCRIPTION TEXT NOT NULL DEFAULT '', SERIALNO TEXT NOT NULL DEFAULT '', "
+               "StockNo TEXT NOT NULL DEFAULT '')");
+        d.exec("INSERT INTO DESCRIPTION (RECORDNO, InvoiceNo, DESCRIPTION, SERIALNO, StockNo) VALUES "
+               "(1, 7, 'Camera Serial #(s): A1, B2, V1.0-C, D4.', '- See Description -', 'CAM'), "
+               "(2, 7, 'Camera', 'X9', 'CAM'), (3, 7, 'Cable', '', 'S1')");
+        d.exec("PRAGMA user_version=100");
+        Db c(dir / "data/Crscript.Tps");
+        c.exec("CREATE TABLE CRSCRIPTION (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+               "CreditMemoNo INTEGER NOT NULL DEFAULT 0, DESCRIPTION TEXT NOT NULL DEFAULT '', SERIALNO TEXT NOT NULL DEFAULT '', "
+               "STOCKNO TEXT NOT NULL DEFAULT '')");
+        c.exec("INSERT INTO CRSCRIPTION (RECORDNO, CreditMemoNo, DESCRIPTION, SERIALNO, STOCKNO) VALUES "
+               "(1, 3, 'Camera Serial #(s): E5, F6', '- See Description -', 'CAM')");
+        c.exec("PRAGMA user_version=58");
+    }
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Serial numbers of 1 invoice line(s) and 1 credit memo line(s) were read from their descriptions"),
+              std::string::npos)
+        << r.out;
+    const auto lines = read_all(DESCRIPTION, DEC);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(data::serials::held(lines[0]), (std::vector<std::string>{"A1", "B2", "V1"}));
+    EXPECT_EQ(rt::CLIP(lines[0].DESCRIPTION), "Camera Serial #(s): A1, B2, V1.0-C, D4.");  // prints as before
+    EXPECT_EQ(data::serials::held(lines[1]), std::vector<std::string>{"X9"});
+    EXPECT_TRUE(data::serials::held(lines[2]).empty());
+    const auto memo_lines = read_all(CRSCRIPTION, CRS);
+    ASSERT_EQ(memo_lines.size(), 1u);
+    EXPECT_EQ(data::serials::held(memo_lines[0]), (std::vector<std::string>{"E5", "F6"}));
+
+    // Once: a second run finds the lines' records and reads no description again.
+    r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("were read from their descriptions"), std::string::npos) << r.out;
 }
 
 // A small business whose totals and balances went wrong.
