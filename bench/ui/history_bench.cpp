@@ -38,6 +38,7 @@
 #include "tables/customers/customers.h"
 #include "tables/frame/startup.h"
 #include "tables/inventory/history.h"
+#include "tables/sales/customer_history.h"
 #include "tables/vendors/vendors.h"
 
 namespace {
@@ -80,14 +81,33 @@ bool start(const std::filesystem::path& folder) {
 // The day of a history's i-th row: one a day back from today, the newest last.
 int32_t day_of(long i, long n) { return rt::TODAY() - int32_t(n - i); }
 
-// A customer whose ledger holds n finance charges (rows as the statements' finance charge
-// posting writes them, written in one stream), its balance the ledger's sum by the ledger rule.
-double make_customer(const std::string& no, long n) {
+// Credit memos in each ledger, spread evenly: a long ledger's Credit Memo tab lists a few
+// rows among a million.
+constexpr long kMemos = 20;
+
+// A customer whose ledger holds n rows: finance charges (as the statements' finance charge
+// posting writes them) and kMemos credit memos to account numbered from first_memo (as the
+// credit memo posting writes them), written in one stream; its balance the ledger's sum by the
+// ledger rule.
+double make_customer(const std::string& no, long n, int32_t first_memo) {
     domain::Balance balance;
     fs::OPEN(FINANCE);
     fs::STREAM(FINANCE);
+    const long every = std::max(1L, n / kMemos);
+    int32_t memo = first_memo;
     for (long i = 0; i < n; ++i) {
         FIN = domain::finance_charge_row(no, 1.25 + double(i % 7), day_of(i, n));
+        if (i % every == every / 2 && memo < first_memo + kMemos) {
+            const double total = 3.75 + double(i % 3);
+            FIN = {};
+            FIN.CustomerNo = no;
+            FIN.Date = day_of(i, n);
+            FIN.MONTH = rt::MONTH(FIN.Date);
+            FIN.Year = rt::YEAR(FIN.Date);
+            FIN.CreditMemoNo = memo++;
+            FIN.AmountPaid = total;
+            FIN.AmountDue = -total;
+        }
         balance.add(FIN);
         fs::ADD(FINANCE);
         if (rt::ERRORCODE()) return -1;
@@ -135,7 +155,8 @@ double make_vendor(const std::string& no, long n) {
 }
 
 // A stock item sold n times, a line of an invoice of its own each (as the invoice form stores a
-// line of one unit at 10.00 with 5 % tax), to one customer.
+// line of one unit at 10.00 with 5 % tax), to the customer of the same number: the item's
+// sales are that customer's items too.
 bool make_item_sales(const std::string& item, long n, int32_t first_invoice) {
     fs::OPEN(DESCRIPTION);
     fs::STREAM(DESCRIPTION);
@@ -143,7 +164,7 @@ bool make_item_sales(const std::string& item, long n, int32_t first_invoice) {
         DEC = {};
         DEC.InvoiceNo = first_invoice + int32_t(i);
         DEC.ItemNo = 1;
-        DEC.CustomerNo = "C1000";
+        DEC.CustomerNo = item;
         DEC.StockNo = item;
         DEC.QUANTITY = 1;
         DEC.PRICE = DEC.AMOUNT = 10;
@@ -159,11 +180,35 @@ bool make_item_sales(const std::string& item, long n, int32_t first_invoice) {
     return true;
 }
 
+// A stock item bought n times from one vendor, a line of a purchase order of its own each (as
+// the order's line form stores a line of one unit at 4.00).
+bool make_item_purchases(const std::string& item, long n, int32_t first_order) {
+    fs::OPEN(PURDESCRIPTION);
+    fs::STREAM(PURDESCRIPTION);
+    for (long i = 0; i < n; ++i) {
+        PUD = {};
+        PUD.PurOrderNo = first_order + int32_t(i);
+        PUD.ItemNo = 1;
+        PUD.Vendor = "V" + item;
+        PUD.StockNo = item;
+        PUD.QUANTITY = 1;
+        PUD.COST = PUD.AMOUNTCOST = PUD.AMOUNT = 4;
+        PUD.Date = day_of(i, n);
+        PUD.MONTH = rt::MONTH(PUD.Date);
+        fs::ADD(PURDESCRIPTION);
+        if (rt::ERRORCODE()) return false;
+    }
+    fs::FLUSH(PURDESCRIPTION);
+    fs::CLOSE(PURDESCRIPTION);
+    return true;
+}
+
 struct Party {
     std::string no;
     long rows = 0;
     double balance = 0;
-    int32_t last_invoice = 0;  // an item's: the invoice of its last line
+    int32_t last_invoice = 0;  // an item's: the invoice (or order) of its last line
+    int32_t last_memo = 0;     // a customer's: the number of its last credit memo
 };
 
 // One kind of history window: how it is opened for a party, its caption, the control showing
@@ -234,7 +279,7 @@ int main(int argc, char** argv) {
     // A folder whose histories were all written says so (and of what size): any other, one
     // left half written or by an older build of this benchmark, is written again.
     const auto done = folder / "histories_written";
-    const std::string mark = "customers vendors items " + std::to_string(n);
+    const std::string mark = "customers memos vendors items purchases " + std::to_string(n);
     std::string kept;
     if (std::FILE* f = std::fopen(done.c_str(), "r")) {
         char b[128] = {};
@@ -245,13 +290,17 @@ int main(int argc, char** argv) {
     if (fresh) std::filesystem::remove_all(folder / "data");  // the benchmark's own files only
     if (!start(folder)) return 1;
     const std::string big = "L" + std::to_string(n);
-    Party customers[2] = {{"S100", kShort}, {big, n}}, vendors[2] = {{"S100", kShort}, {big, n}},
+    Party customers[2] = {{"S100", kShort, 0, 0, kMemos}, {big, n, 0, 0, 1000 + kMemos - 1}},
+          vendors[2] = {{"S100", kShort}, {big, n}},
           items[2] = {{"S100", kShort, 0, int32_t(kShort)}, {big, n, 0, int32_t(kShort + n)}};
     if (fresh) {
         const auto t = Clock::now();
-        for (auto& p : customers) p.balance = make_customer(p.no, p.rows);
+        customers[0].balance = make_customer(customers[0].no, kShort, 1);
+        customers[1].balance = make_customer(customers[1].no, n, 1000);
         for (auto& p : vendors) p.balance = make_vendor(p.no, p.rows);
-        if (!make_item_sales(items[0].no, kShort, 1) || !make_item_sales(items[1].no, n, int32_t(kShort + 1))) return 1;
+        if (!make_item_sales(items[0].no, kShort, 1) || !make_item_sales(items[1].no, n, int32_t(kShort + 1)) ||
+            !make_item_purchases(items[0].no, kShort, 1) || !make_item_purchases(items[1].no, n, int32_t(kShort + 1)))
+            return 1;
         std::printf("histories of %ld and %ld rows written in %.1f s\n", kShort, n, ms(Clock::now() - t) / 1000);
         if (std::FILE* f = std::fopen(done.c_str(), "w")) {
             std::fputs(mark.c_str(), f);
@@ -276,18 +325,28 @@ int main(int argc, char** argv) {
         fs::CLOSE(VENDOR);
         fs::CLOSE(CUSTOMER);
     }
+    // The tab a ledger opens on is the one it was closed on: each opening says which.
+    auto ledger_on_tab = [](const std::string& no, int tab) {
+        settings().Update(tables::kSettingsSection, "CusFinTabChoice", double(tab));
+        ACCESS_CUSTOMER->Open();
+        CUS = {};
+        CUS.CustomerNo = no;
+        ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
+        BRW_CUSTOMERFINANCEHISTORY();
+        ACCESS_CUSTOMER->Close();
+    };
     const Kind kinds[] = {
         {"customer ledger",
-         [](const std::string& no) {
-             ACCESS_CUSTOMER->Open();
-             CUS = {};
-             CUS.CustomerNo = no;
-             ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
-             BRW_CUSTOMERFINANCEHISTORY();
-             ACCESS_CUSTOMER->Close();
-         },
+         [&](const std::string& no) { ledger_on_tab(no, 1); },
          [](const std::string& no) { return "Browse Finance History of Ann History" + no; }, "?CUS:BALANCE",
          ends_with_newest},
+        {"credit memo tab",
+         [&](const std::string& no) { ledger_on_tab(no, 5); },
+         [](const std::string& no) { return "Browse Finance History of Ann History" + no; }, "?CUS:BALANCE",
+         // By credit memo number: the customer's last memo ends the list.
+         [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+             return !rows.empty() && std::atol(rows.back()[0].text.c_str()) == p.last_memo;
+         }},
         {"vendor ledger",
          [](const std::string& no) {
              ACCESS_VENDOR->Open();
@@ -308,6 +367,30 @@ int main(int argc, char** argv) {
          [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
              return !rows.empty() && std::atol(rows.back()[1].text.c_str()) == p.last_invoice;
          }},
+        {"item purchases",
+         [](const std::string& no) {
+             GLO.STOCKNO = no;
+             BRW_INVENTORYVENDORHISTORY();
+         },
+         [](const std::string& no) { return "Browse Inventory Purchase History of Stock #: " + no; }, nullptr,
+         // By vendor (one), then date: the item's last order ends the list.
+         [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+             return !rows.empty() && std::atol(rows.back()[1].text.c_str()) == p.last_invoice;
+         }},
+        {"customer's items",
+         [](const std::string& no) {
+             ACCESS_CUSTOMER->Open();
+             CUS = {};
+             CUS.CustomerNo = no;
+             ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
+             BRW_CUSTOMERINVENTORYHISTORY();
+             ACCESS_CUSTOMER->Close();
+         },
+         [](const std::string& no) { return "Browse Inventory History of Ann History" + no; }, nullptr,
+         // By stock number (one), then as written: the customer's last invoice line ends the list.
+         [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+             return !rows.empty() && std::atol(rows.back()[2].text.c_str()) == p.last_invoice;
+         }},
     };
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(120);
@@ -315,7 +398,9 @@ int main(int argc, char** argv) {
     std::printf("%ld rows against %ld, %d interleaved pairs each\n", n, kShort, pairs);
     for (const Kind& k : kinds) {
         const std::string name = k.name;
-        const Party* party = name == "customer ledger" ? customers : name == "vendor ledger" ? vendors : items;
+        const Party* party = name == "customer ledger" || name == "credit memo tab" ? customers
+                             : name == "vendor ledger"                           ? vendors
+                                                                                 : items;
         bench::Pairs open, page, end;
         // Once each untimed: the first opening of a file pays for its connection and schema.
         for (int side = 0; side < 2 && right; ++side) {
