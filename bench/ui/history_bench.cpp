@@ -8,6 +8,9 @@
 // burst of load falls on both sides alike; a figure is the median over the pairs, and a ratio
 // the median of the pairs' ratios. Exits 2 when, at a million rows, a ratio exceeds 2; 1 when a
 // window shows the wrong rows or balance.
+// The check register is the firm's one: a short and a long register are two data folders, so
+// each opening of it runs in a process of its own on one folder (history_bench --register
+// folder entries tab), the pairs interleaved as for the other windows.
 #include <sodium.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/login.h"
@@ -36,6 +40,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/customers/customers.h"
+#include "tables/bookkeeping/bookkeeping.h"
 #include "tables/frame/startup.h"
 #include "tables/inventory/history.h"
 #include "tables/sales/customer_history.h"
@@ -232,7 +237,8 @@ struct Figures {
 
 // Opens the window for a party, moves a page five times, goes to the end and closes it. False
 // when the window shows what the party's history does not hold.
-bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Figures& f) {
+bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Figures& f,
+              const std::function<bool(const std::vector<rt::ui::ListRowView>&)>& ends = nullptr) {
     const auto begun = Clock::now();
     rt::START([&k, no = p.no] { k.open(no); });
     Driven w = ui.wait_window(k.caption(p.no));
@@ -259,7 +265,7 @@ bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Fig
     w.scroll("?LIST", rt::Event::ScrollBottom);
     f.end = ms(Clock::now() - t);
     const auto rows = w.rows("?LIST");
-    if (!k.ends_right(rows, p)) {
+    if (ends ? !ends(rows) : !k.ends_right(rows, p)) {
         std::fprintf(stderr, "%s of %s: the end of the list is not the history's last row (%s)\n", k.name,
                      p.no.c_str(), rows.empty() ? "no rows" : rows.back()[0].text.c_str());
         ok = false;
@@ -270,9 +276,115 @@ bool run_once(rt::ui::headless::Headless& ui, const Kind& k, const Party& p, Fig
     return ok;
 }
 
+// ---- the check register: one folder a side ----
+
+// A register of n entries of every kind over four years (as checkbook_bench writes them) with
+// record 18 summed from them, written once; its balance as record 18 keeps it.
+double make_register(long n) {
+    fs::OPEN(CHCKBOOK);
+    const bool have = fs::RECORDS(CHCKBOOK) == n;
+    fs::CLOSE(CHCKBOOK);
+    if (!have) {
+        fs::OPEN(CHCKBOOK);
+        fs::EMPTY(CHCKBOOK);
+        fs::STREAM(CHCKBOOK);
+        const char* kinds[] = {"Check", "Deposit", "Service Charge", "Credit Card", "Check"};
+        const int32_t first = rt::TODAY() - 1460;
+        int32_t check = 1000;
+        double balance = 0, deposits = 0, checks = 0, charges = 0, count = 0;
+        for (long i = 0; i < n; ++i) {
+            CHE = {};
+            CHE.RECORDNO = int32_t(i + 1);
+            const std::string kind = kinds[i % 5];
+            CHE.DisplayItem = kind;
+            CHE.Date = first + int32_t(i * 1460 / n);
+            CHE.Amount = double(i % 997) + 0.25;
+            CHE.PaidTo = kind == "Deposit" ? "Deposit" : "Payee " + std::to_string(i % 5000);
+            CHE.Category = "Cat " + std::to_string(i % 40);
+            if (i % 7 == 0) CHE.Reconciled = "R";
+            if (kind == "Deposit") {
+                CHE.Deposit = 1;
+                deposits += CHE.Amount;
+                balance += CHE.Amount;
+            } else {
+                if (kind == "Check") {
+                    CHE.CheckNo = ++check;
+                    checks += CHE.Amount;
+                    count += 1;
+                } else if (kind == "Service Charge") {
+                    charges += CHE.Amount;
+                }
+                balance -= CHE.Amount;
+            }
+            fs::ADD(CHCKBOOK);
+            if (rt::ERRORCODE()) return std::nan("");
+        }
+        fs::FLUSH(CHCKBOOK);
+        fs::CLOSE(CHCKBOOK);
+        ACCESS_TOTALINV->Open();
+        TOT.RECORDNO = totals::CheckBook;
+        ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key);
+        TOT.TOTALCOST = balance;
+        TOT.LABOR = deposits;
+        TOT.TOTALDUE = checks;
+        TOT.RETAIL = charges;
+        TOT.GST = count;
+        ACCESS_TOTALINV->Update();
+        ACCESS_TOTALINV->Close();
+    }
+    ACCESS_TOTALINV->Open();
+    TOT.RECORDNO = totals::CheckBook;
+    ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key);
+    ACCESS_TOTALINV->Close();
+    return TOT.TOTALCOST;
+}
+
+// The child's side: the register of `folder` opened on `tab` once untimed and once timed; prints
+// "first page, page move, to the end" in ms. Exits 1 when it shows the wrong balance or rows.
+int register_side(const std::filesystem::path& folder, long n, int tab) {
+    if (!start(folder)) return 1;
+    const double balance = make_register(n);
+    if (std::isnan(balance)) return 1;
+    const int32_t newest = rt::TODAY() - 1460 + int32_t((n - 1) * 1460 / n);
+    settings().Update(tables::kSettingsSection, "ChkTabChoice", double(tab));
+    const Party p{"register", n, balance};
+    const Kind k{"check register", [](const std::string&) { BRW_CHECKBOOK(); },
+                 [](const std::string&) { return std::string("Check Book..."); }, "?TOT:TOTALCOST",
+                 nullptr};
+    auto ui = rt::ui::headless::install();
+    ui->timeout = std::chrono::seconds(120);
+    // By date: the newest entry ends the list; on the Reconciled tab a reconciled one does.
+    const auto ends_right = [&](const std::vector<rt::ui::ListRowView>& rows) {
+        if (rows.empty()) return false;
+        if (tab == 7) return rt::CLIP(rows.back()[1].text) == "R";
+        return rt::CLIP(rows.back()[3].text) == rt::CLIP(rt::FORMAT(newest, "@d02"));
+    };
+    Figures f;
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) ok = run_once(*ui, k, p, f, ends_right);
+    rt::ui::set_presenter(nullptr);
+    if (!ok) return 1;
+    std::printf("%.4f %.4f %.4f\n", f.open, f.page, f.end);
+    return 0;
+}
+
+// One opening of the register in a process of its own.
+bool register_once(const char* self, const std::string& folder, long n, int tab, Figures& f) {
+    const std::string cmd =
+        std::string("'") + self + "' --register '" + folder + "' " + std::to_string(n) + " " + std::to_string(tab);
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return false;
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    const int rc = ::pclose(p);
+    return read && rc == 0 && std::sscanf(line, "%lf %lf %lf", &f.open, &f.page, &f.end) == 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--register")
+        return register_side(std::filesystem::absolute(argv[2]), std::atol(argv[3]), std::atoi(argv[4]));
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const auto folder = std::filesystem::current_path() / (argc > 2 ? argv[2] : "bench_ui_history");
     const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
@@ -425,6 +537,37 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
+    // The check register: a short and a long one in two folders, each opening its own process.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string registers[2] = {(folder / "register_short").string(), (folder / "register_long").string()};
+    const long entries[2] = {kShort, n};
+    for (const auto& [tab, name] : {std::pair{1, "check register"}, std::pair{7, "reconciled tab"}}) {
+        if (!right) break;
+        bench::Pairs open, page, end;
+        for (int side = 0; side < 2 && right; ++side) {
+            Figures warm;  // and the register written, the first time
+            right = register_once(self.c_str(), registers[side], entries[side], tab, warm);
+        }
+        for (int i = 0; i < pairs && right; ++i) {
+            Figures f[2];
+            for (int j = 0; j < 2 && right; ++j) {
+                const int side = (i + j) % 2;
+                right = register_once(self.c_str(), registers[side], entries[side], tab, f[side]);
+            }
+            open.add(f[0].open, f[1].open);
+            page.add(f[0].page, f[1].page);
+            end.add(f[0].end, f[1].end);
+        }
+        if (!right) {
+            std::fprintf(stderr, "%s: a register did not open or showed the wrong rows or balance\n", name);
+            break;
+        }
+        const bool ok = open.ratio() <= 2 && page.ratio() <= 2 && end.ratio() <= 2;
+        met = met && ok;
+        std::printf("%-16s first page %s\n%-16s page move  %s\n%-16s to the end %s   %s\n", name,
+                    open.summary().c_str(), "", page.summary().c_str(), "", end.summary().c_str(), ok ? "" : "MISSED");
+        std::fflush(stdout);
+    }
     if (right) std::printf("%s\n", met ? "targets met (each long history within 2x of the short one)" : "TARGET MISSED");
     return bench::verdict(right, n >= 1000000, met);
 }
