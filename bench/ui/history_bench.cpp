@@ -44,6 +44,7 @@
 #include "tables/frame/startup.h"
 #include "tables/inventory/history.h"
 #include "tables/sales/customer_history.h"
+#include "tables/sales/invoice_payments.h"
 #include "tables/vendors/vendors.h"
 
 namespace {
@@ -206,6 +207,46 @@ bool make_item_purchases(const std::string& item, long n, int32_t first_order) {
     fs::FLUSH(PURDESCRIPTION);
     fs::CLOSE(PURDESCRIPTION);
     return true;
+}
+
+// An invoice of its own customer with n ledger rows: its charge row (as the invoice's posting
+// writes it) and n - 1 payments of 1.00 (as the payment form writes them), the invoice's amount
+// paid and owed as their postings keep them. Returns what it owes.
+double make_invoice_payments(int32_t invoice, long n) {
+    const double total = double(n) + 50;
+    fs::OPEN(FINANCE);
+    fs::STREAM(FINANCE);
+    for (long i = 0; i < n; ++i) {
+        FIN = {};
+        FIN.InvoiceNo = invoice;
+        FIN.CustomerNo = "P" + std::to_string(invoice);
+        FIN.Date = day_of(i, n);
+        FIN.MONTH = rt::MONTH(FIN.Date);
+        FIN.Year = rt::YEAR(FIN.Date);
+        if (i == 0) {
+            FIN.INVOICETOTAL = FIN.AmountDue = total;
+            FIN.CheckInvoice = 1;
+        } else {
+            FIN.DisplayPaymentTerms = "Check";
+            FIN.AmountPaid = 1;
+            FIN.AmountDue = -1;
+        }
+        fs::ADD(FINANCE);
+        if (rt::ERRORCODE()) return std::nan("");
+    }
+    fs::FLUSH(FINANCE);
+    fs::CLOSE(FINANCE);
+    fs::OPEN(INVOICE);
+    INV = {};
+    INV.InvoiceNo = invoice;
+    INV.CustomerNo = "P" + std::to_string(invoice);
+    INV.Date = day_of(0, n);
+    INV.TOTALDUE = total;
+    INV.AmountPaid = double(n - 1);
+    INV.AmountOwed = total - double(n - 1);
+    fs::ADD(INVOICE);
+    fs::CLOSE(INVOICE);
+    return INV.AmountOwed;
 }
 
 struct Party {
@@ -391,7 +432,7 @@ int main(int argc, char** argv) {
     // A folder whose histories were all written says so (and of what size): any other, one
     // left half written or by an older build of this benchmark, is written again.
     const auto done = folder / "histories_written";
-    const std::string mark = "customers memos vendors items purchases " + std::to_string(n);
+    const std::string mark = "customers memos vendors items purchases payments " + std::to_string(n);
     std::string kept;
     if (std::FILE* f = std::fopen(done.c_str(), "r")) {
         char b[128] = {};
@@ -404,7 +445,8 @@ int main(int argc, char** argv) {
     const std::string big = "L" + std::to_string(n);
     Party customers[2] = {{"S100", kShort, 0, 0, kMemos}, {big, n, 0, 0, 1000 + kMemos - 1}},
           vendors[2] = {{"S100", kShort}, {big, n}},
-          items[2] = {{"S100", kShort, 0, int32_t(kShort)}, {big, n, 0, int32_t(kShort + n)}};
+          items[2] = {{"S100", kShort, 0, int32_t(kShort)}, {big, n, 0, int32_t(kShort + n)}},
+          invoices[2] = {{"900001", kShort, 51}, {"900002", n, 51}};
     if (fresh) {
         const auto t = Clock::now();
         customers[0].balance = make_customer(customers[0].no, kShort, 1);
@@ -413,6 +455,8 @@ int main(int argc, char** argv) {
         if (!make_item_sales(items[0].no, kShort, 1) || !make_item_sales(items[1].no, n, int32_t(kShort + 1)) ||
             !make_item_purchases(items[0].no, kShort, 1) || !make_item_purchases(items[1].no, n, int32_t(kShort + 1)))
             return 1;
+        for (auto& p : invoices)
+            if (std::isnan(make_invoice_payments(std::atoi(p.no.c_str()), p.rows))) return 1;
         std::printf("histories of %ld and %ld rows written in %.1f s\n", kShort, n, ms(Clock::now() - t) / 1000);
         if (std::FILE* f = std::fopen(done.c_str(), "w")) {
             std::fputs(mark.c_str(), f);
@@ -503,6 +547,17 @@ int main(int argc, char** argv) {
          [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
              return !rows.empty() && std::atol(rows.back()[2].text.c_str()) == p.last_invoice;
          }},
+        {"invoice payments",
+         [](const std::string& no) {
+             ACCESS_INVOICE->Open();
+             INV = {};
+             INV.InvoiceNo = std::atoi(no.c_str());
+             ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key);
+             BRW_INVOICEFINANCEHISTORY();
+             ACCESS_INVOICE->Close();
+         },
+         [](const std::string& no) { return "Browse Invoice Payment History of Invoice #: 00" + no; }, "?ENDINGBALANCE",
+         ends_with_newest},
     };
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(120);
@@ -512,6 +567,7 @@ int main(int argc, char** argv) {
         const std::string name = k.name;
         const Party* party = name == "customer ledger" || name == "credit memo tab" ? customers
                              : name == "vendor ledger"                           ? vendors
+                             : name == "invoice payments"                        ? invoices
                                                                                  : items;
         bench::Pairs open, page, end;
         // Once each untimed: the first opening of a file pays for its connection and schema.
