@@ -1,6 +1,6 @@
 #pragma once
 // The invariants of a firm's data folder, checked over the whole folder: every line has its
-// document; every ledger row's document exists (or the row is an opening balance, a credit or a
+// document, and a credit memo's invoice exists; every ledger row's document exists (or the row is an opening balance, a credit or a
 // finance charge); balances equal their ledgers; a document's amount paid equals its payment
 // rows; on order equals what is ordered less what was received and is never below zero; each
 // serial number is sold at most once and marked exactly when a live invoice line holds it;
@@ -205,6 +205,10 @@ inline void check_documents(const Folder& f, std::vector<std::string>& out) {
         if (!invoices.count(l.InvoiceNo))
             out.push_back("invoice line " + std::to_string(l.RECORDNO) + " (" + clip(l.StockNo) + "): invoice " +
                           std::to_string(l.InvoiceNo) + " is not on file");
+    for (const auto& m : f.memos)
+        if (m.INVOICENO != 0 && !invoices.count(m.INVOICENO))
+            out.push_back("credit memo " + std::to_string(m.CreditMemoNo) + ": its invoice " +
+                          std::to_string(m.INVOICENO) + " is not on file");
     for (const auto& l : f.memo_lines)
         if (!memos.count(l.CreditMemoNo))
             out.push_back("credit memo line " + std::to_string(l.RECORDNO) + ": credit memo " +
