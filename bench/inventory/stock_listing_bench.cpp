@@ -1,11 +1,15 @@
 // The stock on hand listing by category against its target. Run by hand:
-//   stock_listing_bench [items] [folder]   (default 1,000,000 in ./bench_stock_listing; built once)
-// Lays the listing out into page files (a printer that takes the pages), the median of three runs
-// printed with the load average; exits with 2 when a million items take 5 s or more, with 1 when
-// a run does not complete with pages.
+//   stock_listing_bench [items] [folder] [pairs]   (default 1,000,000 in ./bench_stock_listing,
+//   built once; 3 pairs)
+// Lays the listing out into page files (a printer that takes the pages) in interleaved pairs:
+// the key's walk read ahead on a thread of its own (the listing's way) and, for comparison, on
+// the listing's own thread. Prints the medians with the load average; exits with 2 when the
+// median of a million items read ahead takes 5 s or more, with 1 when a run does not complete
+// with pages or the two ways lay out different page counts.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/support/report_bench.h"
@@ -17,6 +21,7 @@
 #include "platform/rt/print/printer.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/inventoryreports/stock_listings.h"
+#include "reports/listing/sorted_walk.h"
 #include "tables/frame/startup.h"
 
 namespace {
@@ -91,21 +96,37 @@ int main(int argc, char** argv) {
     settings.Init((root / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
 
-    int pages = 0;
-    bench::Runs runs;
+    const int pairs = argc > 3 ? std::max(1, std::stoi(argv[3])) : 3;
+    int pages[2] = {0, 0};
+    bench::Pairs runs;
     bool correct = true;
     {
         bench::PageCounter printer;
-        for (int i = 0; i < 3; ++i) {
-            printer.pages = 0;
-            runs.time([&] { correct = reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY")) == 1 && correct; });
-            correct = correct && printer.pages > 0;
+        for (int i = 0; i < pairs; ++i) {
+            double ms[2] = {0, 0};
+            for (int j = 0; j < 2; ++j) {
+                const int way = (i + j) % 2;  // 1: read ahead (the listing's own way)
+                printer.pages = 0;
+                const auto t = Clock::now();
+                {
+                    // One thread for the walks: the key is walked on the listing's thread.
+                    std::optional<reports::listing::ScanThreads> one;
+                    if (way == 0) one.emplace(1, 0);
+                    correct = reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY")) == 1 && correct;
+                }
+                ms[way] = bench::ms(Clock::now() - t);
+                correct = correct && printer.pages > 0;
+                pages[way] = printer.pages;
+            }
+            runs.add(ms[0], ms[1]);
         }
-        pages = printer.pages;
     }
-    std::printf("stock on hand by category, %d items: %s, %d pages (target under 5,000 ms for 1,000,000)\n", n,
-                runs.summary().c_str(), pages);
+    correct = correct && pages[0] == pages[1];
+    std::printf("stock on hand by category, %d items, read ahead against the walk on the listing's thread: %s; "
+                "%d pages (target under 5,000 ms for 1,000,000)\n",
+                n, runs.summary().c_str(), pages[1]);
+    if (!correct) std::fprintf(stderr, "a run did not complete with pages, or the two ways' page counts differ\n");
+    const double subject = runs.subject().median();
     rt::ui::set_presenter(nullptr);
-    if (!correct) std::fprintf(stderr, "a run did not complete with pages\n");
-    return bench::verdict(correct, n >= 1000000, runs.median() < 5000);
+    return bench::verdict(correct, n >= 1000000, subject < 5000);
 }

@@ -160,6 +160,7 @@ Listing on_hand(const OnHand& m) {
         l.groups = {{.key = [] { return Value(rt::CLIP(STO.StockNo)); }, .sums = false, .rule = true}};
     }
     l.totals = true;
+    l.read_ahead = true;
     if (!m.every_item) {
         l.filter = FilterKind::Fixed;
         l.clause = "STO:AmountInStock>0";

@@ -92,6 +92,13 @@ ScanReaders::ScanReaders(fs::File& file, const RecordBytes& bytes, int threads) 
     }
 }
 
+ScanReaders::ScanReaders(fs::File& file, const RecordBytes& bytes, const fs::Key& key) : decl_(file.decl()), bytes_(bytes) {
+    decl_.create = false;
+    running_ = 1;
+    room_ = 8;  // a few chunks read ahead: memory bounded whatever the file's size
+    readers_.emplace_back([this, path = file.open_path(), k = key.index] { read(path, 0, 0, k); });
+}
+
 ScanReaders::~ScanReaders() {
     {
         std::lock_guard lk(mu_);
@@ -116,7 +123,7 @@ bool ScanReaders::put(Chunk& c) {
     return true;
 }
 
-void ScanReaders::read(std::string path, fs::Position from, fs::Position to) {
+void ScanReaders::read(std::string path, fs::Position from, fs::Position to, int key) {
     void* record = decl_.new_record();
     int code = 0;
     std::string file_name;
@@ -133,8 +140,9 @@ void ScanReaders::read(std::string path, fs::Position from, fs::Position to) {
                 for (const fs::FieldDecl* fd : bytes_.fields()) names.push_back(fd->name);
                 v.fields(names);
             }
+            if (key >= 0) v.order(fs::Key{&decl_, key});
             fs::SET(v);
-            fs::RESET(v, from);
+            if (key < 0) fs::RESET(v, from);
             Chunk c;
             bool going = !rt::ERRORCODE();
             code = rt::ERRORCODE();

@@ -36,6 +36,9 @@ public:
     // Starts `threads` readers over `file` (open on this thread: its path and its positions are
     // taken from it), each row as `bytes` saves it.
     ScanReaders(rt::file::File& file, const RecordBytes& bytes, int threads);
+    // One reader that walks `file` in the order of its key `key` (an index into its keys): the
+    // rows arrive in that order while the caller's thread works on the ones before.
+    ScanReaders(rt::file::File& file, const RecordBytes& bytes, const rt::file::Key& key);
     ~ScanReaders();  // the readers stopped and waited for
     ScanReaders(const ScanReaders&) = delete;
     ScanReaders& operator=(const ScanReaders&) = delete;
@@ -54,7 +57,8 @@ private:
         std::vector<uint32_t> end;  // where each row's bytes end
         std::string bytes;
     };
-    void read(std::string path, rt::file::Position from, rt::file::Position to);
+    // In file order from `from` up to `to` (0: the end); with key >= 0, that key's whole order.
+    void read(std::string path, rt::file::Position from, rt::file::Position to, int key = -1);
     bool put(Chunk& c);  // false: stop
 
     rt::file::FileDecl decl_;  // the file's, never created by a reader: a missing file fails

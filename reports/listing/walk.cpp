@@ -7,6 +7,7 @@
 #include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
+#include "reports/listing/scan_readers.h"
 #include "reports/listing/sorted_walk.h"
 
 // The listing's rows: the view in the key's order (or sorted after a walk in file order), the
@@ -132,6 +133,49 @@ private:
     fs::Position pending_pos_ = 0;
     bool pending_blank_ = false;
     int end_code_ = 0;         // the read that ended the last run (33 at the end)
+};
+
+// The key's walk on a thread of its own, its rows handed over in chunks in the key's order:
+// this thread lays out the rows read while the next are read (ScanReaders' ordered reader).
+// The buffer holds the carried fields of each row; the others stay blank.
+class AheadRows : public RowSource {
+public:
+    AheadRows(fs::File& primary, const fs::Key& key, std::vector<const fs::FieldDecl*> carried, std::function<int()> keep)
+        : primary_(primary), key_(key), bytes_(std::move(carried)), keep_(std::move(keep)) {}
+    void set() override {
+        readers_.reset();
+        stopped_ = false;
+        readers_ = std::make_unique<ScanReaders>(primary_, bytes_, key_);
+        if (primary_.decl().clear_record) primary_.decl().clear_record(primary_.record());
+    }
+    void next() override {
+        for (;;) {
+            fs::Position pos = 0;
+            std::string_view row;
+            if (!readers_ || !readers_->next(pos, row)) {
+                if (readers_ && readers_->error()) return rt::SETERROR(readers_->error(), readers_->error_file());
+                return rt::SETERROR(33);
+            }
+            bytes_.restore(row, primary_.record());
+            rt::CLEARERROR();
+            const int k = keep_();
+            if (k == 1) return;
+            if (k < 0) {
+                stopped_ = true;
+                return rt::SETERROR(33);
+            }
+        }
+    }
+    int64_t records() override { return fs::RECORDS(primary_); }
+    bool stopped() const override { return stopped_; }
+
+private:
+    fs::File& primary_;
+    fs::Key key_;
+    RecordBytes bytes_;
+    std::function<int()> keep_;
+    std::unique_ptr<ScanReaders> readers_;
+    bool stopped_ = false;
 };
 
 // Rows a declaration computes: no file, no filter.
@@ -304,6 +348,19 @@ std::unique_ptr<RowSource> ListingFrame::Rows() {
     }
     lookup_keys_.assign(l_.lookups.size(), "\x01");
     if (scan) return sorted_rows(*file, *order, read_fields, keep);
+    if (key && l_.read_ahead && !l_.blank_keys_first && !l_.sort_within && ScanThreads::threads() > 1 &&
+        sortable_key(*file->decl, key->decl())) {
+        std::vector<const fs::FieldDecl*> carried;
+        for (const fs::FieldDecl& f : *file->decl->fields)
+            if (read_fields.empty() ||
+                std::any_of(read_fields.begin(), read_fields.end(), [&](const std::string& n) { return rt::UPPER(n) == rt::UPPER(f.name); }))
+                carried.push_back(&f);
+        // The key's own fields come with the walk: the rows carry them too.
+        for (const auto& comp : key->decl().components)
+            if (const fs::FieldDecl* fd = data::find_field(*file->decl, comp.field))
+                if (std::find(carried.begin(), carried.end(), fd) == carried.end()) carried.push_back(fd);
+        return std::make_unique<AheadRows>(file->file(), *key, std::move(carried), keep);
+    }
     return std::make_unique<ListingRows>(*view_, file->file(), keep, blanks_.get(), blank, l_.sort_within);
 }
 

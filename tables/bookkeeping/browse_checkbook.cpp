@@ -26,6 +26,16 @@ std::atomic<int> register_holder{0};
 
 bool reconciled() { return rt::CLIP(CHE.Reconciled) == "R"; }
 
+// The reconciled tabs read only the entries marked "R" in their key, however many are not.
+const ChckBookRecord& reconciled_bound() {
+    static const ChckBookRecord r = [] {
+        ChckBookRecord c{};
+        c.Reconciled = "R";
+        return c;
+    }();
+    return r;
+}
+
 TabPairSpec date_pair() {
     return {.caption = "Dat&e",
             .tip = "Sort checks by Date written...",
@@ -61,7 +71,10 @@ TabPairSpec reconciled_pair() {
             .reverse_entry = "?SRECONCILED2",
             .prompt = "Search by Check #:",
             .step = Step::Text,
-            .filter = reconciled};
+            .filter = reconciled,
+            .bound = 1,
+            .low = &reconciled_bound(),
+            .high = &reconciled_bound()};
 }
 
 const BrowseSpec& register_spec() {

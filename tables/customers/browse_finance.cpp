@@ -1,5 +1,7 @@
 // The customer's ledger: postings of invoices and credit memos, payments and the initial balance.
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "data/dictionary/dictionary.h"
@@ -22,6 +24,22 @@ namespace {
 std::atomic<int> ledger_holder{0};
 
 bool has_credit_memo() { return FIN.CreditMemoNo != 0; }
+
+// The Credit Memo tab reads the customer's rows numbered from 1 up: a long ledger's rows
+// without a memo (0, first in the key) are never read, not refused one by one.
+const FinanceRecord& memo_bound(bool high) {
+    static const FinanceRecord low = [] {
+        FinanceRecord r{};
+        r.CreditMemoNo = 1;
+        return r;
+    }();
+    static const FinanceRecord top = [] {
+        FinanceRecord r{};
+        r.CreditMemoNo = std::numeric_limits<int32_t>::max();
+        return r;
+    }();
+    return high ? top : low;
+}
 
 constexpr const char* kDate = "{date}";
 constexpr const char* kMoney = "{money}";
@@ -69,7 +87,10 @@ const BrowseSpec& ledger_spec() {
              .prompt = "Search by Credit Memo #:",
              .step = Step::Number,
              .filter = has_credit_memo,
-             .locate = Locate::OnEntry},
+             .locate = Locate::OnEntry,
+             .bound = 2,
+             .low = &memo_bound(false),
+             .high = &memo_bound(true)},
         });
         b.columns = {"FIN:Date",          "FIN:InvoiceNo",  "FIN:CreditMemoNo", "FIN:DisplayPaymentTerms",
                      "FIN:INVOICETOTAL",  "FIN:AmountPaid", "FIN:AmountDue"};

@@ -56,7 +56,11 @@ std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs) {
     for (const auto& p : pairs) {
         SortTabSpec forward{p.caption, p.tip, p.key, p.entry, p.prompt, p.step, p.filter, p.locate, p.skip_blank};
         forward.totals_record = p.totals_record;
+        forward.bound = p.bound;
+        forward.low = p.low;
+        forward.high = p.high;
         SortTabSpec reverse = forward;
+        std::swap(reverse.low, reverse.high);
         reverse.caption = p.reverse_caption.empty() ? p.caption + " \xC2\xAB" : p.reverse_caption;
         reverse.tip = p.reverse_tip;
         // "Sort Invoices by Date..." reads "Sort Invoices by Reverse Date..." on the twin.
@@ -275,7 +279,7 @@ Level BrowseFrame::Init() {
         locators_.back()->Init(win_.feq(t.entry), true, &brw);
         locators_.back()->Picture = LocatorPicture(size_t(i));
         if (t.filter) brw.SetFilter(t.filter);
-        if (t.bound) brw.AddRange(t.bound, t.low, t.high);
+        if (t.bound) brw.AddRange(decl_.range < t.bound ? decl_.range : 0, t.bound, t.low, t.high);
         else if (decl_.range) brw.AddRange(decl_.range);
         else if (t.skip_blank) add_nonblank_range(brw, t.key);
     }
@@ -415,7 +419,7 @@ void BrowseFrame::SetStepLimits() {
         bool found = field != nullptr;
         rt::file::View v(fm->file());
         v.order(t.key);
-        if (t.bound) v.range(t.bound, t.low, t.high);
+        if (t.bound) v.range(decl_.range < t.bound ? decl_.range : 0, t.bound, t.low, t.high);
         else if (decl_.range) v.range(decl_.range);
         // A tab whose filter passes few rows (the credit memos of a long ledger) would walk its
         // whole range from each end. A row the walk passes on the way to the first kept one lies

@@ -79,7 +79,9 @@ struct SortTabSpec {
     bool skip_blank = false;
     // The tab's walk keeps to rows whose first `bound` key components lie between those of
     // the records `low` and `high` (of the browsed file's type): rows the filter would refuse
-    // by the thousand at one end of the key are never read.
+    // by the thousand at one end of the key are never read. In a browse with a range the
+    // range's components stay equal to the buffer's and the bound takes the ones after them.
+    // Of a descending key, `low` holds the values the walk starts from (the highest).
     int bound = 0;
     const void* low = nullptr;
     const void* high = nullptr;
@@ -106,6 +108,10 @@ struct TabPairSpec {
     Locate locate = Locate::Incremental;
     bool skip_blank = false;
     int totals_record = 0;  // of both tabs
+    // As SortTabSpec's, for the forward tab; the reverse one walks from `high` down to `low`.
+    int bound = 0;
+    const void* low = nullptr;
+    const void* high = nullptr;
 };
 std::vector<SortTabSpec> tab_pairs(const std::vector<TabPairSpec>& pairs);
 

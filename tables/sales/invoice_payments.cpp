@@ -204,6 +204,16 @@ private:
 }  // namespace
 
 double ending_balance(int32_t invoice_no) {
+    // The stored figure costs a key read however long the invoice's ledger.
+    const InvoiceRecord keep_invoice = INV;
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = invoice_no;
+    const bool found = data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
+    const InvoiceRecord stored = INV;
+    INV = keep_invoice;
+    if (found && stored.Date != 0 && !stored.Quotes && !stored.VoidInvoice) return rt::round_cents(stored.AmountOwed);
+
+    // A quote, a void or a missing invoice has no charge row: what rows it has are summed.
     auto* fm = data::access(data::FileId::FINANCE);
     FinanceRecord keep = FIN;
     double sum = 0;

@@ -13,7 +13,10 @@ namespace tables::sales {
 enum class PaymentSource { Other, NewInvoice, ChangedInvoice };
 extern thread_local PaymentSource payment_source;
 
-// What the invoice's ledger rows leave owing: the sum of their amounts due, to the cent.
+// What the invoice still owes, as its payment list shows it: for a posted invoice (not a quote,
+// not void) the amount owed its postings keep, read by its key, which is the sum of its rows'
+// amounts due except where a credit memo to the account exceeded what was open (the invoice
+// owes nothing then; the excess is the customer's credit). Otherwise the rows' sum.
 double ending_balance(int32_t invoice_no);
 
 }  // namespace tables::sales

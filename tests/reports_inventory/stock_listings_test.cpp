@@ -5,6 +5,7 @@
 
 #include "data/tags/tag_files.h"
 #include "reports/inventoryreports/stock_listings.h"
+#include "reports/listing/sorted_walk.h"
 #include "tests/reports_inventory/stock_support.h"
 
 namespace reports_test {
@@ -38,6 +39,23 @@ TEST_F(StockListingsTest, EachMemberPrintsItsExpectedPages) {
         }
         golden::expect_pages("tests/reports_inventory/expected", rt::LOWER(l.procedure.substr(4)), pages);
         EXPECT_TRUE(GLO.QBEFILTER.empty());
+    }
+}
+
+// The on-hand listings read their key ahead on a thread of their own where the machine has
+// threads to spare: the pages are the same as when the key is walked on the listing's thread.
+TEST_F(StockListingsTest, OnHandPagesAreTheSameReadAheadOrWalkedHere) {
+    for (const char* name : {"PRN:INVENTORYONHANDCATEGORY", "PRN:INVENTORYONHANDMANUFACTURER", "PRN:INVENTORYONHANDDESCRIPTION",
+                             "PRN:INVENTORYLIST"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> pages[2];
+        for (int threads : {1, 3}) {
+            reports::listing::ScanThreads walk(threads, 0);
+            GLO.STARTUP = 41;
+            pages[threads > 1] = run_pages(name);
+        }
+        EXPECT_FALSE(pages[0].empty());
+        EXPECT_EQ(pages[1], pages[0]);
     }
 }
 

@@ -121,6 +121,59 @@ TEST_F(StorageView, RangedWalksFromAnAnchorInsideAndOutsideTheRange) {
     }
 }
 
+// Equal to the buffer on the first components and between two values on the next (one
+// document's lines 2 and 3): every walk, from either end, a row or a located value, keeps to
+// those rows, with rows of the same document and of the next one on both sides.
+TEST_F(StorageView, EqualComponentsThenABoundAfterThem) {
+    View v(lines.file);
+    ItemRecord low, high;
+    low.Line = 2;
+    high.Line = 3;
+    low.Doc = high.Doc = 9;  // the buffer's document counts, not these
+    v.order(lines.k(DocLineKey)).range(1, 2, &low, &high);
+    lines.rec = ItemRecord{};
+    lines.rec.Doc = 2;
+    SET(v);
+    EXPECT_EQ(read(v, true), (std::vector<int>{6, 7}));
+    lines.rec.Doc = 2;
+    SET(v);
+    EXPECT_EQ(read(v, false), (std::vector<int>{7, 6}));
+    lines.rec.Doc = 2;
+    EXPECT_EQ(RECORDS(v), 2);
+    lines.rec.Doc = 2;
+    SET(v);
+    NEXT(v);
+    const Position sixth = POSITION(v);
+    NEXT(v);
+    const Position seventh = POSITION(v);
+    struct Case {
+        Position at;
+        bool forward;
+        std::vector<int> rows;
+    } from_row[] = {{sixth, true, {6, 7}}, {seventh, true, {7}}, {seventh, false, {6}}, {sixth, false, {}}};
+    for (const auto& c : from_row) {
+        RESET(v, c.at);
+        EXPECT_EQ(read(v, c.forward), c.rows) << c.at << " " << c.forward;
+    }
+    struct Located {
+        int line;
+        bool forward;
+        std::vector<int> rows;
+    } located[] = {{3, true, {7}}, {1, true, {6, 7}}, {4, false, {7, 6}}, {2, false, {6}}};
+    for (const auto& c : located) {
+        lines.rec = ItemRecord{};
+        lines.rec.Doc = 2;
+        lines.rec.Line = c.line;
+        SET_FROM_BUFFER(v);
+        EXPECT_EQ(read(v, c.forward), c.rows) << c.line << " " << c.forward;
+    }
+    // Another document in the buffer: its own lines 2 and 3.
+    lines.rec = ItemRecord{};
+    lines.rec.Doc = 3;
+    SET(v);
+    EXPECT_EQ(read(v, true), (std::vector<int>{10, 11}));
+}
+
 TEST_F(StorageView, PagesByLocatorAndPositionBothWays) {
     View v(lines.file);
     v.order(lines.k(DocLineKey));

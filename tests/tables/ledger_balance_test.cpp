@@ -415,3 +415,51 @@ TEST_F(LedgerBalance, AnInvoiceOwesItsTotalLessItsPaymentsWhateverTheParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The payment list's ending balance is what the invoice owes as its postings keep it: the sum
+// of its rows' amounts due while payments and memos stay within what was open, and nothing
+// (not the rows' negative sum) once a memo to the account credited more than was open, the
+// excess being the customer's credit. A paid-up invoice's list only shows its payments.
+TEST_F(LedgerBalance, ThePaymentListShowsWhatTheInvoiceOwes) {
+    struct Case {
+        const char* name;
+        const char* paid;  // on the list's own form, nothing when null
+        double memo;       // a memo of one taxable line at this price (7.25 % tax), none when 0
+        const char* shown;
+        bool add;  // Add enabled
+    };
+    const Case cases[] = {
+        {"a payment", "40.00", 0, "67.24", true},           // 107.24 less 40
+        {"a payment and a memo within", "40.00", 20, "45.79", true},  // less 21.45
+        {"a memo beyond what was open", "90.00", 33.33, "0.00", false},  // 17.24 open, 35.75 credited
+        {"paid up", "107.24", 0, "0.00", false},
+    };
+    const int32_t today = rt::TODAY();
+    for (const Case& c : cases) {
+        const int32_t no = invoice(today, {{3, 33.33}});  // 107.24 with its tax
+        if (c.paid) pay_on_invoice(no, today, c.paid);
+        if (c.memo > 0) credit_memo(today, no, c.memo);
+        rt::START([no] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = no;
+            ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key);
+            BRW_INVOICEFINANCEHISTORY();
+            ACCESS_INVOICE->Close();
+        });
+        auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+        ASSERT_TRUE(list) << c.name;
+        EXPECT_EQ(rt::CLIP(list.text("?ENDINGBALANCE")), c.shown) << c.name;
+        EXPECT_EQ(rt::CLIP(list.text("?ENDINGBALANCE")),
+                  rt::CLIP(rt::LEFT(rt::FORMAT(stored_invoice(no).AmountOwed, "@n-12.2"))))
+            << c.name;
+        EXPECT_EQ(!list.disabled("?INSERT"), c.add) << c.name;
+        ASSERT_TRUE(list.close());
+        ASSERT_TRUE(ui->wait_closed(list));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    }
+}
+
+}  // namespace

@@ -126,9 +126,12 @@ void BrowseClass::AddRange(int components) {
     if (!orders_.empty()) orders_.back().range = components;
 }
 
-void BrowseClass::AddRange(int components, const void* low, const void* high) {
+void BrowseClass::AddRange(int components, const void* low, const void* high) { AddRange(0, components, low, high); }
+
+void BrowseClass::AddRange(int equal, int components, const void* low, const void* high) {
     if (orders_.empty()) return;
     orders_.back().range = components;
+    orders_.back().range_equal = equal;
     orders_.back().range_low = low;
     orders_.back().range_high = high;
 }
@@ -202,7 +205,7 @@ void BrowseClass::apply_order() {
     view_->order(o.key);
     view_->no_range();
     if (o.range > 0) {
-        if (o.range_low) view_->range(o.range, o.range_low, o.range_high);
+        if (o.range_low) view_->range(o.range_equal, o.range, o.range_low, o.range_high);
         else view_->range(o.range);
     }
     auto keep = o.filter;

@@ -114,6 +114,9 @@ public:
     // (a parent's value) when the order is set.
     void AddRange(int components);
     void AddRange(int components, const void* low, const void* high);
+    // The first `equal` components equal the buffer's, the rest up to `components` between
+    // those of low and high (rt::file::View::range).
+    void AddRange(int equal, int components, const void* low, const void* high);
     // Chooses an order (force: refill even when it is the current one); returns true when changed.
     virtual bool SetSort(int order, bool force = false);
     // Chooses the order for the current state (frames pick it from the chosen tab).
@@ -210,6 +213,7 @@ protected:
         LocatorClass* locator = nullptr;
         std::function<bool()> filter;
         int range = 0;
+        int range_equal = 0;
         const void* range_low = nullptr;
         const void* range_high = nullptr;
     };

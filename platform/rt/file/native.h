@@ -35,9 +35,11 @@ struct Cursor {
     bool run_ahead = true, run_back = true;
     int64_t id = 0;         // record id of a Row anchor
 
-    // Range limit on the first range_n components: 1 equal to lo, 2 between lo and hi.
+    // Range limit on the first range_n components: 1 equal to lo, 2 between lo and hi, 3 the
+    // first range_eq equal to lo and the rest between lo and hi.
     int range_kind = 0;
     int range_n = 0;
+    int range_eq = 0;
     std::vector<Val> lo, hi;
 
     // Rows read ahead in direction `fwd`; `at` is the next one to deliver.

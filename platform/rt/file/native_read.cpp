@@ -179,18 +179,26 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
             where.push_back(terms[static_cast<size_t>(i)].expr + "=?");
             slots.push_back(kSlotLo + i);
         }
-    } else if (c.range_kind == 2) {
-        std::vector<Term> part(terms.begin(), terms.begin() + c.range_n);
-        // From an anchor the index must seek to the anchor, not to the range's low end (and read
-        // every row in between): then the bounds only check the rows, through an expression
-        // the index cannot use.
+    } else if ((c.range_kind == 2 || c.range_kind == 3) && split != Split::Group) {
+        // (A group of equal keys lies inside the range whole: its bounds, beside the key's
+        // equality, would lead SQLite to walk the range instead.)
+        const size_t eq = c.range_kind == 3 ? static_cast<size_t>(c.range_eq) : 0;
+        for (size_t i = 0; i < eq; ++i) {
+            where.push_back(terms[i].expr + "=?");
+            slots.push_back(kSlotLo + static_cast<int>(i));
+        }
+        std::vector<Term> part(terms.begin() + static_cast<std::ptrdiff_t>(eq), terms.begin() + c.range_n);
+        // From an anchor the index must seek to the anchor, not to the range's end behind it (and
+        // read every row in between): that bound only checks the rows, through an expression the
+        // index cannot use. The bound ahead stays the index's, so a page that reaches the end of
+        // the range stops there instead of reading on through the rest of the key.
         const bool anchored = a == Cursor::Value || a == Cursor::Row || a == Cursor::RowIncl;
         auto bound = [&](bool low, int base) {
             std::string cmp = compare_sql(part, low, true, base, slots);
-            return anchored ? "(CASE WHEN " + cmp + " THEN 1 ELSE 0 END) = 1" : cmp;
+            return anchored && low == forward ? "(CASE WHEN " + cmp + " THEN 1 ELSE 0 END) = 1" : cmp;
         };
-        where.push_back(bound(true, kSlotLo));
-        where.push_back(bound(false, kSlotHi));
+        where.push_back(bound(true, kSlotLo + static_cast<int>(eq)));
+        where.push_back(bound(false, kSlotHi + static_cast<int>(eq)));
     }
     std::vector<Term> with_id = terms;
     with_id.push_back({"rt_id", false, -1});
@@ -207,7 +215,7 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
         where.push_back(w);
     } else {
         // Within the range the equal leading components compare equal: the rest decide.
-        const size_t lead = inside ? static_cast<size_t>(c.range_n) : 0;
+        const size_t lead = inside ? static_cast<size_t>(c.range_kind == 3 ? c.range_eq : c.range_n) : 0;
         const std::vector<Term> rest(terms.begin() + static_cast<std::ptrdiff_t>(lead), terms.end()),
             rest_id(with_id.begin() + static_cast<std::ptrdiff_t>(lead), with_id.end());
         const int base = static_cast<int>(lead);
@@ -228,14 +236,14 @@ std::string NativeFile::page_sql(const Cursor& c, bool forward, Cursor::Anchor a
 bool NativeFile::run_page(Cursor& c, bool forward, Cursor::Anchor a, Split split, size_t& n) {
     // An anchor whose leading values are exactly the range's (not merely equal without case:
     // then the whole key is compared, as before) and a key longer than the range.
-    bool inside = c.range_kind == 1 && c.key >= 0 && (a == Cursor::Value || a == Cursor::Row || a == Cursor::RowIncl) &&
-                  c.range_n > 0 && c.vals.size() >= static_cast<size_t>(c.range_n) &&
-                  c.lo.size() >= static_cast<size_t>(c.range_n) &&
-                  keys_[static_cast<size_t>(c.key)].terms.size() > static_cast<size_t>(c.range_n);
-    for (int i = 0; inside && i < c.range_n; ++i) inside = c.vals[static_cast<size_t>(i)] == c.lo[static_cast<size_t>(i)];
+    const int equal = c.range_kind == 1 ? c.range_n : c.range_kind == 3 ? c.range_eq : 0;
+    bool inside = equal > 0 && c.key >= 0 && (a == Cursor::Value || a == Cursor::Row || a == Cursor::RowIncl) &&
+                  c.vals.size() >= static_cast<size_t>(equal) && c.lo.size() >= static_cast<size_t>(equal) &&
+                  keys_[static_cast<size_t>(c.key)].terms.size() > static_cast<size_t>(equal);
+    for (int i = 0; inside && i < equal; ++i) inside = c.vals[static_cast<size_t>(i)] == c.lo[static_cast<size_t>(i)];
     uint64_t id = kPage | (static_cast<uint64_t>(c.key + 1) << 8) | (forward ? 1u : 0u) | (static_cast<uint64_t>(a) << 1) |
                   (static_cast<uint64_t>(split) << 4) | (static_cast<uint64_t>(c.range_kind) << 16) |
-                  (static_cast<uint64_t>(c.range_n) << 20) | (static_cast<uint64_t>(inside) << 28) |
+                  (static_cast<uint64_t>(c.range_n) << 20) | (static_cast<uint64_t>(inside) << 28) | (static_cast<uint64_t>(c.range_eq & 0xff) << 32) |
                   (static_cast<uint64_t>(c.proj) << 40);
     Stmt& st = cached(id, [&](std::vector<int>& slots) { return page_sql(c, forward, a, slots, split, inside); });
     if (!st.s) {
@@ -288,7 +296,10 @@ bool NativeFile::fetch(Cursor& c, bool forward) {
     if (split) {
         // A long run of equal keys (a flag, a status) is paged by record id, not read from its start.
         if (!run_page(c, forward, a, Split::Group, n)) return false;
-        if (n < static_cast<size_t>(c.page) && !run_page(c, forward, a, Split::After, n)) return false;
+        // A range equal on the whole key is the group itself: nothing lies after it (SQLite
+        // would read the group again to find that out).
+        const bool whole = c.range_kind == 1 && static_cast<size_t>(c.range_n) >= keys_[static_cast<size_t>(c.key)].terms.size();
+        if (!whole && n < static_cast<size_t>(c.page) && !run_page(c, forward, a, Split::After, n)) return false;
     } else if (!run_page(c, forward, a, Split::None, n)) {
         return false;
     }

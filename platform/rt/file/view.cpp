@@ -24,7 +24,7 @@ struct View::Impl {
     };
     std::vector<Join> joins;
     std::function<bool()> keep;
-    int range_kind = 0, range_n = 0;
+    int range_kind = 0, range_n = 0, range_eq = 0;
     void* low = nullptr;
     void* high = nullptr;
     // Key values of the rows this view delivered lately, so a RESET to a row deleted meanwhile
@@ -99,16 +99,22 @@ struct View::Impl {
         cur.start(order, a);
         cur.range_kind = order >= 0 ? range_kind : 0;
         cur.range_n = range_n;
+        cur.range_eq = range_eq;
         cur.lo.clear();
         cur.hi.clear();
         if (cur.range_kind == 1) {
             native->key_values(order, primary.record(), cur.lo);
             cur.lo.resize(static_cast<size_t>(range_n));
-        } else if (cur.range_kind == 2) {
+        } else if (cur.range_kind >= 2) {
             native->key_values(order, low, cur.lo);
             native->key_values(order, high, cur.hi);
             cur.lo.resize(static_cast<size_t>(range_n));
             cur.hi.resize(static_cast<size_t>(range_n));
+            if (cur.range_kind == 3) {
+                std::vector<detail::Val> own;
+                native->key_values(order, primary.record(), own);
+                for (size_t i = 0; i < static_cast<size_t>(range_eq) && i < own.size(); ++i) cur.lo[i] = cur.hi[i] = own[i];
+            }
         }
     }
     // Reads rows until one passes the joins and the filter.
@@ -173,18 +179,24 @@ View& View::range(int components) {
     impl_->free_bounds();
     impl_->range_kind = components > 0 ? 1 : 0;
     impl_->range_n = components;
+    impl_->range_eq = 0;
     return *this;
 }
 
-View& View::range(int components, const void* low, const void* high) {
+View& View::range(int components, const void* low, const void* high) { return range(0, components, low, high); }
+
+View& View::range(int equal, int components, const void* low, const void* high) {
     auto& d = impl_->primary.decl();
     impl_->free_bounds();
     impl_->low = d.new_record();
     impl_->high = d.new_record();
     d.copy_record(impl_->low, low);
     d.copy_record(impl_->high, high);
-    impl_->range_kind = components > 0 ? 2 : 0;
+    equal = std::clamp(equal, 0, std::max(components, 0));
+    // Equal on every component: the plain range of the buffer's values.
+    impl_->range_kind = components <= 0 ? 0 : equal == components ? 1 : equal > 0 ? 3 : 2;
     impl_->range_n = components;
+    impl_->range_eq = impl_->range_kind == 3 ? equal : 0;
     return *this;
 }
 
@@ -195,7 +207,7 @@ View& View::fields(std::vector<std::string> names) {
 
 View& View::no_range() {
     impl_->free_bounds();
-    impl_->range_kind = impl_->range_n = 0;
+    impl_->range_kind = impl_->range_n = impl_->range_eq = 0;
     return *this;
 }
 
@@ -278,6 +290,7 @@ int64_t RECORDS(View& v) {
     probe.set_projection(m.cur.proj);
     probe.range_kind = m.cur.range_kind;
     probe.range_n = m.cur.range_n;
+    probe.range_eq = m.cur.range_eq;
     probe.lo = m.cur.lo;
     probe.hi = m.cur.hi;
     if (plain) return m.native->count_range(probe);

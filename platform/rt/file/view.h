@@ -41,6 +41,10 @@ public:
     // Range limit between two key values: the order key's first `components` components lie
     // between those of `low` and `high` (records of the primary file's type), both included.
     View& range(int components, const void* low, const void* high);
+    // Both at once: the first `equal` components equal the primary buffer's at SET (a
+    // customer's rows), the following ones up to `components` lie between those of `low` and
+    // `high` (the customer's rows with a credit memo): the index reads only those rows.
+    View& range(int equal, int components, const void* low, const void* high);
     // Removes the range limits.
     View& no_range();
     // The fields of the primary file the walk uses (names as declared, without the prefix;
