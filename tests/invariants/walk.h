@@ -674,6 +674,7 @@ inline Outcome run_here(const std::vector<Step>& steps, const std::filesystem::p
                         size_t check_every) {
     Walk w(data);
     Outcome out;
+    invariants::Cache cache;  // the files a step left alone are not read again
     for (size_t i = 0; i < steps.size(); ++i) {
         const bool made = w.apply(steps[i]);
         if (made && after) after(steps[i]);
@@ -681,7 +682,7 @@ inline Outcome run_here(const std::vector<Step>& steps, const std::filesystem::p
         if (!check) continue;
         // Every file's integrity check now and then and at the end; the records every time.
         const bool integrity = (i + 1) % 64 == 0 || i + 1 == steps.size();
-        auto found = made ? invariants::check_folder(data, w.model, {.integrity = integrity})
+        auto found = made ? invariants::check_folder(data, w.model, {.integrity = integrity}, &cache)
                           : std::vector<std::string>{w.failure};
         if (!found.empty()) {
             out.ok = false;
