@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -27,6 +28,10 @@
 #include "postings/sales.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/recurring.h"
+#include "tables/inventory/special_stock.h"
+#include "routines/exchange/csv.h"
+#include "routines/exchange/exchange.h"
+#include "postings/customers.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -53,13 +58,16 @@ enum class Kind : uint8_t {
     Repost,         // the received rows posted again without a new amount
     PayOrder,       // a payment of an order
     Recurring,      // a recurring invoice dated back, renewed by a run that may come late
+    KitComponent,   // a component row of the kit added, changed or deleted (the kits on hand hold it)
+    FinanceCharge,  // a statement's finance charge booked on a customer's ledger
+    Import,         // a comma file of stock items imported: new items, or descriptions of old ones
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"invoice", "serial invoice", "quote", "convert quote", "change line", "cancelled form",
                                   "payment", "change payment", "delete payment", "void invoice", "delete invoice",
                                   "credit memo", "void memo", "purchase order", "receive", "re-post", "pay order",
-                                  "recurring"};
+                                  "recurring", "kit component", "finance charge", "import"};
     return names[size_t(k)];
 }
 
@@ -76,7 +84,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     std::vector<Step> out;
-    static const int weights[] = {6, 3, 2, 2, 3, 2, 6, 2, 2, 2, 2, 3, 1, 3, 4, 1, 3, 2};
+    static const int weights[] = {6, 3, 2, 2, 3, 2, 6, 2, 2, 2, 2, 3, 1, 3, 4, 1, 3, 2, 2, 2, 1};
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     for (size_t i = 0; i < n; ++i)
         out.push_back({Kind(kind(rng)), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
@@ -119,12 +127,14 @@ struct Order {
 };
 
 // The firm of the walk: three customers (one with a credit limit), stock with and without
-// tracking, a serial-numbered item, a vendor.
+// tracking, a kit made of S1 and S3 (its components come with the kits on hand), a
+// serial-numbered item, a vendor.
 struct Firm {
     static constexpr const char* kVendor = "Acme Supply";
+    static constexpr const char* kKit = "KIT";
     static std::vector<std::string> customers() { return {"C1", "C2", "C3"}; }
     static std::vector<std::pair<std::string, double>> items() {
-        return {{"S1", 40}, {"S2", 0}, {"S3", 15}, {"NT", 5}};
+        return {{"S1", 40}, {"S2", 0}, {"S3", 15}, {"NT", 5}, {kKit, 6}};
     }
     static std::vector<std::string> serials() {
         std::vector<std::string> out;
@@ -171,6 +181,9 @@ public:
         case Kind::Repost: return receive(s, true);
         case Kind::PayOrder: return pay_order(s);
         case Kind::Recurring: return recurring(s);
+        case Kind::KitComponent: return kit_component(s);
+        case Kind::FinanceCharge: return finance_charge(s);
+        case Kind::Import: return import(s);
         case Kind::Count: break;
         }
         return true;
@@ -644,6 +657,121 @@ private:
         return true;
     }
 
+    // A component row of the kit, as its form stores, changes or deletes it: the row and the
+    // component's stock in one transaction; the kits on hand hold kits x the row's amount.
+    bool kit_component(const Step& s) {
+        const std::string component = s.a % 2 ? "S1" : "S3";
+        const double amount = 1 + double(s.b % 3);
+        auto it = kit_rows_.find(component);
+        const bool remove = it != kit_rows_.end() && s.c % 3 == 0;
+        ACCESS_SPECIAL->Open();
+        ACCESS_STOCK->Open();
+        bool ok = false;
+        double was = 0, now = 0;
+        {
+            abc::Transaction tx(nullptr, {&SPECIAL, &STOCK});
+            if (tx) {
+                if (it == kit_rows_.end()) {
+                    SPE = {};
+                    SPE.STOCKNO = Firm::kKit;
+                    SPE.STOCKNO1 = component;
+                    SPE.DESCRIPTION = "Item " + component;
+                    SPE.AMOUNT = amount;
+                    ok = ACCESS_SPECIAL->TryInsert() == abc::Level::Benign;
+                    const SpecialRecord stored = SPE;
+                    ok = ok && !tables::inventory::move_row_stock(nullptr, &stored);
+                    now = amount;
+                    if (ok) kit_rows_[component] = stored.RECORDNO;
+                } else {
+                    SPE = {};
+                    SPE.RECORDNO = it->second;
+                    if (ACCESS_SPECIAL->TryFetch(SPE_RecordNo_Key) == abc::Level::Benign) {
+                        const SpecialRecord before = SPE;
+                        was = before.AMOUNT;
+                        if (remove) {
+                            ok = !abc::remove_current(ACCESS_SPECIAL) && !tables::inventory::move_row_stock(&before, nullptr);
+                        } else {
+                            SPE.AMOUNT = amount;
+                            const SpecialRecord after = SPE;
+                            now = amount;
+                            ok = !abc::update(ACCESS_SPECIAL) && !tables::inventory::move_row_stock(&before, &after);
+                        }
+                    }
+                }
+                ok = ok && tx.commit();
+            }
+        }
+        ACCESS_STOCK->Close();
+        ACCESS_SPECIAL->Close();
+        if (!ok) return fail("the kit's component row was not stored");
+        if (remove) kit_rows_.erase(component);
+        model.on_hand[component] -= model.on_hand[Firm::kKit] * (now - was);
+        return true;
+    }
+
+    // The charge a statement books for a customer, as the statements' run writes it.
+    bool finance_charge(const Step& s) {
+        const auto customers = Firm::customers();
+        const std::string who = customers[s.a % customers.size()];
+        const Cents amount = 1 + Cents(s.b % 2500);
+        ACCESS_FINANCE->Open();
+        ACCESS_CUSTOMER->Open();
+        bool ok = false;
+        {
+            abc::Transaction tx(nullptr, {&FINANCE, &CUSTOMER});
+            ok = tx && !postings::customers::book_finance_charge(who, domain::from_cents(amount), rt::TODAY()) &&
+                 tx.commit();
+        }
+        ACCESS_CUSTOMER->Close();
+        ACCESS_FINANCE->Close();
+        if (!ok) return fail("the finance charge was not booked");
+        model.customer_balance[who] += amount;
+        return true;
+    }
+
+    // A comma file of stock items through the import run: new items with their amounts, or
+    // (matched by stock number) new descriptions of the walk's own items, whose stock stays.
+    bool import(const Step& s) {
+        const bool fresh = s.a % 2 == 0;
+        const std::filesystem::path file = data_.parent_path() / "walk-import.csv";
+        std::vector<std::pair<std::string, double>> items;
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const int n = 1 + int(s.b % 3);
+            for (int i = 0; i < n; ++i) {
+                if (fresh) {
+                    const std::string no = "IM-" + std::to_string(++imported_);
+                    const double q = double(s.c % 50) + i;
+                    items.push_back({no, q});
+                    out << "\"" << no << "\",\"Imported " << no << "\"," << q << "\r\n";
+                } else {
+                    const auto all = Firm::items();
+                    const std::string no = all[(s.c + uint32_t(i)) % all.size()].first;
+                    out << "\"" << no << "\",\"Item " << no << " (" << s.b % 100 << ")\"\r\n";
+                }
+            }
+        }
+        std::vector<exchange::Pairing> pairings{{"STO:StockNo", 1, "@S20"}, {"STO:Description", 2, "@S500"}};
+        if (fresh) pairings.push_back({"STO:AmountInStock", 3, "@N30.9"});
+        ACCESS_STOCK->Open();
+        bool ok = IMPORTBASIC_OPENFILE(file.string()) > 0;
+        int64_t stored = 0;
+        if (ok) {
+            exchange::ImportRun run(exchange::member('S'), pairings, {.update = !fresh});
+            if (run.start())
+                while (run.step(10)) {
+                }
+            ok = run.result().complete();
+            stored = run.result().inserted + run.result().updated;
+            IMPORTBASIC_CLOSEFILE();
+        }
+        ACCESS_STOCK->Close();
+        std::filesystem::remove(file);
+        if (!ok || stored == 0) return fail("the import stored " + std::to_string(stored) + " lines");
+        for (const auto& [no, q] : items) model.on_hand[no] = q, model.on_order[no] = 0;
+        return true;
+    }
+
     static bool fetch(int32_t no, InvoiceRecord& out) {
         ACCESS_INVOICE->Open();
         INV = {};
@@ -659,6 +787,8 @@ private:
     std::vector<Invoice> invoices_;
     std::vector<Memo> memos_;
     std::vector<Order> orders_;
+    std::map<std::string, int32_t> kit_rows_;  // the kit's component rows by component
+    int imported_ = 0;
 };
 
 // Runs the steps on a folder made anew by `reset`; the first violation (or refused step) ends

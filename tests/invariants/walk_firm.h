@@ -39,6 +39,7 @@ protected:
             STO.Taxable = 1;
             STO.SerialNoHistory = serials;
             STO.DoNotTrackStock = untracked;
+            if (no == walk::Firm::kKit) STO.SPECIALITEM = "S";
             ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
         };
         for (const auto& [no, on_hand] : walk::Firm::items()) item(no, on_hand, false, no == "NT");
