@@ -28,6 +28,9 @@
 #include "postings/sales.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/recurring.h"
+#include "tables/sales/backorders.h"
+#include "data/globals/globals.h"
+#include "platform/abc/window/window_manager.h"
 #include "tables/inventory/special_stock.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
@@ -61,13 +64,15 @@ enum class Kind : uint8_t {
     KitComponent,   // a component row of the kit added, changed or deleted (the kits on hand hold it)
     FinanceCharge,  // a statement's finance charge booked on a customer's ledger
     Import,         // a comma file of stock items imported: new items, or descriptions of old ones
+    BackOrders,     // the back-order run: lines the stock now covers onto a new invoice per customer
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"invoice", "serial invoice", "quote", "convert quote", "change line", "cancelled form",
                                   "payment", "change payment", "delete payment", "void invoice", "delete invoice",
                                   "credit memo", "void memo", "purchase order", "receive", "re-post", "pay order",
-                                  "recurring", "kit component", "finance charge", "import"};
+                                  "recurring", "kit component", "finance charge", "import",
+                                  "back orders"};
     return names[size_t(k)];
 }
 
@@ -80,11 +85,12 @@ inline std::string describe(const Step& s) {
            std::to_string(s.c) + ")";
 }
 
-// The steps of a seed: every kind about as often, the bookkeeping ones a little more.
+// The steps of a seed: every kind about as often, the bookkeeping ones a little more; the
+// back-order run (its progress windows take their timer's time) rarely.
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     std::vector<Step> out;
-    static const int weights[] = {6, 3, 2, 2, 3, 2, 6, 2, 2, 2, 2, 3, 1, 3, 4, 1, 3, 2, 2, 2, 1};
+    static const int weights[] = {24, 12, 8, 8, 12, 8, 24, 8, 8, 8, 8, 12, 4, 12, 16, 4, 12, 8, 8, 8, 4, 1};
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     for (size_t i = 0; i < n; ++i)
         out.push_back({Kind(kind(rng)), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
@@ -184,6 +190,7 @@ public:
         case Kind::KitComponent: return kit_component(s);
         case Kind::FinanceCharge: return finance_charge(s);
         case Kind::Import: return import(s);
+        case Kind::BackOrders: return back_orders(s);
         case Kind::Count: break;
         }
         return true;
@@ -769,6 +776,62 @@ private:
         std::filesystem::remove(file);
         if (!ok || stored == 0) return fail("the import stored " + std::to_string(stored) + " lines");
         for (const auto& [no, q] : items) model.on_hand[no] = q, model.on_order[no] = 0;
+        return true;
+    }
+
+    // The runs of the back-order list's Print button, through their progress windows: the
+    // customers with back-ordered lines collected, then for each a new invoice of the lines the
+    // stock now covers. The units pass from the old lines to the new ones (on hand stays); the
+    // firm charges back-ordered units on the invoice that records them, so the new invoices
+    // carry no money.
+    bool back_orders(const Step&) {
+        int32_t last = 0;
+        for (const auto& i : invoices_) last = std::max(last, i.no);
+        if (TEMPFILE.is_open()) return fail("the scratch file is open");
+        if (rt::file::EXISTS(TEMPFILE)) rt::file::REMOVE(TEMPFILE);  // a run's customers, not an earlier one's
+        WIN_PROCESSCUSTOMERBACKORDER();
+        if (GLOBALRESPONSE != abc::Response::Completed) return fail("the back orders were not collected");
+        WIN_PROCESSCUSTOMERNEWINVOICE();
+        if (GLOBALRESPONSE != abc::Response::Completed) return fail("the back-order invoices were not made");
+        // What the run left on file: every line's quantity, and the invoices it made.
+        std::map<int32_t, double> quantity;
+        std::vector<InvoiceRecord> made;
+        ACCESS_DESCRIPTION->Open();
+        rt::file::SET(DESCRIPTION);
+        while (ACCESS_DESCRIPTION->TryNext() == abc::Level::Benign) quantity[DEC.RECORDNO] = DEC.QUANTITY;
+        ACCESS_DESCRIPTION->Close();
+        ACCESS_INVOICE->Open();
+        rt::file::SET(INVOICE);
+        while (ACCESS_INVOICE->TryNext() == abc::Level::Benign)
+            if (INV.InvoiceNo > last && INV.BACKORDERINVOICE) made.push_back(INV);
+        ACCESS_INVOICE->Close();
+        std::map<std::pair<std::string, std::string>, double> moved, invoiced;
+        for (Invoice* inv : live())
+            for (Sold& l : inv->lines) {
+                auto it = quantity.find(l.record_no);
+                if (it == quantity.end() || std::fabs(it->second - l.quantity) < 1e-9) continue;
+                moved[{inv->customer, l.stock}] += l.quantity - it->second;
+                l.quantity = it->second;
+            }
+        for (const InvoiceRecord& d : made) {
+            Invoice fresh;
+            fresh.no = d.InvoiceNo;
+            fresh.customer = rt::CLIP(d.CustomerNo);
+            fresh.total = cents(d.TOTALDUE);
+            for (const auto& l : postings::sales::document_lines(d.InvoiceNo)) {
+                fresh.lines.push_back({rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE});
+                invoiced[{fresh.customer, rt::CLIP(l.StockNo)}] += l.QUANTITY;
+            }
+            invoices_.push_back(fresh);
+        }
+        for (const auto& [key, q] : moved)
+            if (std::fabs(q - invoiced[key]) > 1e-9)
+                return fail("the back-order run took " + std::to_string(q) + " of " + key.second + " off " + key.first +
+                            "'s lines and invoiced " + std::to_string(invoiced[key]));
+        for (const auto& [key, q] : invoiced)
+            if (std::fabs(q - moved[key]) > 1e-9)
+                return fail("the back-order run invoiced " + std::to_string(q) + " of " + key.second + " to " +
+                            key.first + " that no line owed");
         return true;
     }
 
