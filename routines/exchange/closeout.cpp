@@ -212,10 +212,14 @@ bool customer_ledger(const Options& o) {
     // A row of a document the closeout removed goes with it into the opening balance, whatever
     // its date: left, it would name a number a later invoice or memo is given.
     const std::set<int32_t> invoices_kept = numbers(INVOICE, "InvoiceNo"), memos_kept = numbers(CREDIT, "CreditMemoNo");
+    // A row of a document that stays (a recurring invoice is kept) stays with it, whatever its
+    // date: folded into the opening balance, its charge would be taken off the balance a second
+    // time when the document is voided or deleted later.
     auto closes = [&](const fs::File& f) {
         const auto invoice = int32_t(num(f, "InvoiceNo")), memo = int32_t(num(f, "CreditMemoNo"));
-        return num(f, "Date") <= o.end_date || (invoice != 0 && !invoices_kept.count(invoice)) ||
-               (memo != 0 && !memos_kept.count(memo));
+        if (invoice != 0) return !invoices_kept.count(invoice);
+        if (memo != 0) return !memos_kept.count(memo);
+        return num(f, "Date") <= o.end_date;
     };
     for (fs::Position c : all(CUSTOMER)) {
         fs::GET(CUSTOMER, c);
@@ -264,10 +268,16 @@ bool purchase_orders(const Options& o) {
     return true;
 }
 
+// The received-stock rows of the orders closed out. An order that stays keeps its rows: they
+// say what of it was received, and without them its lines would be due again whole and
+// received twice.
 bool received_stock(const Options&) {
+    const std::set<int32_t> orders_kept = numbers(PURORDER, "POrderNo");
     for (fs::Position p : all(STSTREND)) {
         fs::GET(STSTREND, p);
-        if (!failed()) fs::DELETE(STSTREND);
+        if (failed()) return false;
+        if (orders_kept.count(int32_t(num(STSTREND, "PORDERNO")))) continue;
+        fs::DELETE(STSTREND);
         if (failed()) return false;
     }
     return true;
@@ -405,7 +415,7 @@ const std::vector<Step>& steps() {
          [](const Options&) { return remove_orphan_lines(PURDESCRIPTION, "PurOrderNo", PURORDER, "POrderNo"); },
          [] { return std::vector<fs::File*>{&PURDESCRIPTION, &PURORDER}; }},
         {"Closing Out Purscription Records", FileId::PURORDER, received_stock,
-         [] { return std::vector<fs::File*>{&STSTREND}; }},
+         [] { return std::vector<fs::File*>{&STSTREND, &PURORDER}; }},
         {"Closing Out Vendor Finance Records", FileId::PURORDER, vendor_ledger,
          [] { return std::vector<fs::File*>{&VENDOR, &VENFIN, &PURORDER}; }},
         {"Assigning New Invoice Numbers", FileId::INVOICE, renumber,

@@ -126,8 +126,8 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_EQ(t1.items, 2);
     for (const auto& i : rows(data::FileId::INVOICE, INV))
         if (i.InvoiceNo == 102) { EXPECT_EQ(i.REBILL, 2); }
-    // C1: 50 + 20 - 40 closed = 30 carried; 30 of 2004 stays (now on invoice 1). C2: 70 closed,
-    // its CREDIT row removed.
+    // C1: 50 - 40 closed = 10 carried; 30 of 2004 stays (now on invoice 1), and so does the 20 of
+    // the recurring invoice that stays, with it. C2: 70 closed, its CREDIT row removed.
     double c1_open = 0, c2_open = 0;
     int inibal = 0;
     for (const auto& f : rows(data::FileId::FINANCE, FIN)) {
@@ -137,11 +137,11 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
             (rt::CLIP(f.CustomerNo) == "C1" ? c1_open : c2_open) = f.AmountDue;
         } else {
             EXPECT_EQ(rt::CLIP(f.CustomerNo), "C1");
-            EXPECT_EQ(f.InvoiceNo, 1);
+            EXPECT_TRUE(f.InvoiceNo == 1 || f.InvoiceNo == 102) << f.InvoiceNo;
         }
     }
     EXPECT_EQ(inibal, 2);
-    EXPECT_DOUBLE_EQ(c1_open, 30);
+    EXPECT_DOUBLE_EQ(c1_open, 10);
     EXPECT_DOUBLE_EQ(c2_open, 70);
     for (const auto& c : rows(data::FileId::CUSTOMER, CUS))
         EXPECT_DOUBLE_EQ(c.Balance, rt::CLIP(c.CustomerNo) == "C1" ? 60 : 70);

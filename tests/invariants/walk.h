@@ -34,6 +34,7 @@
 #include "tables/inventory/special_stock.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
+#include "routines/exchange/closeout.h"
 #include "postings/customers.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
@@ -65,6 +66,7 @@ enum class Kind : uint8_t {
     FinanceCharge,  // a statement's finance charge booked on a customer's ledger
     Import,         // a comma file of stock items imported: new items, or descriptions of old ones
     BackOrders,     // the back-order run: lines the stock now covers onto a new invoice per customer
+    Closeout,       // the year closed out some days back (the recurring invoices dated before it stay)
     Count
 };
 inline const char* name(Kind k) {
@@ -72,7 +74,7 @@ inline const char* name(Kind k) {
                                   "payment", "change payment", "delete payment", "void invoice", "delete invoice",
                                   "credit memo", "void memo", "purchase order", "receive", "re-post", "pay order",
                                   "recurring", "kit component", "finance charge", "import",
-                                  "back orders"};
+                                  "back orders", "closeout"};
     return names[size_t(k)];
 }
 
@@ -90,7 +92,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     std::vector<Step> out;
-    static const int weights[] = {24, 12, 8, 8, 12, 8, 24, 8, 8, 8, 8, 12, 4, 12, 16, 4, 12, 8, 8, 8, 4, 1};
+    static const int weights[] = {24, 12, 8, 8, 12, 8, 24, 8, 8, 8, 8, 12, 4, 12, 16, 4, 12, 8, 8, 8, 4, 1, 1};
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     for (size_t i = 0; i < n; ++i)
         out.push_back({Kind(kind(rng)), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
@@ -114,6 +116,7 @@ struct Invoice {
     std::map<int32_t, Cents> payments;  // by ledger row
     std::vector<int32_t> memos;
     bool recurring = false;
+    int32_t date = 0;  // 0: today
 };
 struct Memo {
     int32_t no = 0, invoice = 0;
@@ -164,6 +167,8 @@ public:
 
     invariants::Expected model;
     std::string failure;  // why the last step could not be made as the clerk makes it
+    // Runs before an operation that wants the folder to itself (the checks' files let go).
+    std::function<void()> before_whole_folder;
 
     // Makes the step; false when the postings refused or failed what a clerk may do.
     bool apply(const Step& s) {
@@ -191,6 +196,7 @@ public:
         case Kind::FinanceCharge: return finance_charge(s);
         case Kind::Import: return import(s);
         case Kind::BackOrders: return back_orders(s);
+        case Kind::Closeout: return closeout(s);
         case Kind::Count: break;
         }
         return true;
@@ -641,6 +647,7 @@ private:
         std::vector<DescriptionRecord> lines{line("S3", 1, 25)};
         inv.lines.push_back({"S3", 1, 0, {}, 0, 25});
         inv.recurring = true;
+        inv.date = date;
         if (!post(inv, doc, lines)) return false;
         model.customer_balance[inv.customer] += inv.total;
         sell(inv.lines[0], +1);
@@ -648,6 +655,7 @@ private:
         if (!routines::recurrence_due(cycle, date, today, false)) return true;
         int32_t created = 0;
         if (tables::sales::renew_invoice(inv.no, today, created) || created == 0) return fail("the renewal failed");
+        invoices_.back().recurring = false;  // renewed: the new invoice recurs, the old one no more
         Invoice fresh = inv;
         fresh.no = created;
         fresh.payments.clear();
@@ -655,6 +663,7 @@ private:
         InvoiceRecord made{};
         if (!fetch(created, made)) return fail("the renewal is not on file");
         fresh.total = cents(made.TOTALDUE);
+        fresh.date = made.Date == today ? 0 : made.Date;
         for (size_t i = 0; i < fresh.lines.size(); ++i) fresh.lines[i].returned = 0;
         auto stored = postings::sales::document_lines(created);
         for (size_t i = 0; i < fresh.lines.size() && i < stored.size(); ++i) fresh.lines[i].record_no = stored[i].RECORDNO;
@@ -835,6 +844,29 @@ private:
         return true;
     }
 
+    // The closeout, cut off some days back. The walk's documents are dated today but for the
+    // recurring invoices dated back: those that still recur stay, those renewed go with their
+    // lines and ledger rows (their payments leave the books); the ledger rows dated before the
+    // cut-off that belong to no document go into each customer's opening balance. Balances,
+    // stock and orders stay as they were.
+    bool closeout(const Step& s) {
+        if (before_whole_folder) before_whole_folder();
+        exchange::closeout::Options o;
+        o.end_date = rt::TODAY() - 1 - int32_t(s.a % 30);
+        std::string error;
+        const int code = exchange::closeout::run(o, error);
+        std::error_code ec;
+        std::filesystem::remove_all(data_.parent_path() / "eoy", ec);  // the archive, made and read back
+        if (code != 0) return fail("the closeout failed: " + error);
+        for (auto& inv : invoices_) {
+            if (inv.gone || inv.recurring || inv.date == 0 || inv.date > o.end_date) continue;
+            model.received[inv.customer] -= paid(inv);
+            inv.payments.clear();
+            inv.gone = true;
+        }
+        return true;
+    }
+
     static bool fetch(int32_t no, InvoiceRecord& out) {
         ACCESS_INVOICE->Open();
         INV = {};
@@ -868,6 +900,7 @@ inline Outcome run_here(const std::vector<Step>& steps, const std::filesystem::p
     Walk w(data);
     Outcome out;
     invariants::Cache cache;  // the files a step left alone are not read again
+    w.before_whole_folder = [&] { cache.close(); };
     for (size_t i = 0; i < steps.size(); ++i) {
         const bool made = w.apply(steps[i]);
         if (made && after) after(steps[i]);
