@@ -212,13 +212,14 @@ bool customer_ledger(const Options& o) {
     // A row of a document the closeout removed goes with it into the opening balance, whatever
     // its date: left, it would name a number a later invoice or memo is given.
     const std::set<int32_t> invoices_kept = numbers(INVOICE, "InvoiceNo"), memos_kept = numbers(CREDIT, "CreditMemoNo");
-    // A row of a document that stays (a recurring invoice is kept) stays with it, whatever its
-    // date: folded into the opening balance, its charge would be taken off the balance a second
-    // time when the document is voided or deleted later.
+    // A row of a document that stays (a recurring invoice is kept, a memo dated after the
+    // cut-off stays whatever became of its invoice) stays with it, whatever its date: folded
+    // into the opening balance, it would be taken off the balance a second time when the
+    // document is voided or deleted later. A memo's row is the memo's, not its invoice's.
     auto closes = [&](const fs::File& f) {
         const auto invoice = int32_t(num(f, "InvoiceNo")), memo = int32_t(num(f, "CreditMemoNo"));
-        if (invoice != 0) return !invoices_kept.count(invoice);
         if (memo != 0) return !memos_kept.count(memo);
+        if (invoice != 0) return !invoices_kept.count(invoice);
         return num(f, "Date") <= o.end_date;
     };
     for (fs::Position c : all(CUSTOMER)) {

@@ -76,6 +76,10 @@ TEST_F(WalkFirm, SequencesTheWalkFoundFailingHold) {
         // were due again whole.
         {"order received in part, then a closeout",
          {{Kind::Order, 0, 1, 0}, {Kind::Receive, 0, 0, 0}, {Kind::Closeout, 0, 0, 0}, {Kind::Receive, 0, 0, 0}}},
+        // The closeout folded the row of a memo it kept into the opening balance, the memo's
+        // invoice being closed out: voiding the memo later gave its credit back a second time.
+        {"credit memo of an invoice the closeout removes, voided after it",
+         {{Kind::Recurring, 0, 5, 1}, {Kind::Memo, 0, 0, 0}, {Kind::Closeout, 0, 0, 0}, {Kind::VoidMemo, 0, 0, 0}}},
     };
     for (const auto& [what, steps] : found) {
         SCOPED_TRACE(what);

@@ -360,7 +360,8 @@ inline void check_customer_ledger(const Folder& f, const Expected* model, std::v
         if (!who.empty() && !customers.count(who)) out.push_back(row + ": customer " + who + " is not on file");
         if (r.CreditMemoNo != 0 && !memos.count(r.CreditMemoNo))
             out.push_back(row + ": credit memo " + std::to_string(r.CreditMemoNo) + " is not on file");
-        if (r.InvoiceNo != 0) {
+        // A credit memo's row is the memo's: the invoice it names may be closed out since.
+        if (r.InvoiceNo != 0 && (r.CreditMemoNo == 0 || invoices.count(r.InvoiceNo))) {
             auto it = invoices.find(r.InvoiceNo);
             if (it == invoices.end()) out.push_back(row + ": invoice " + std::to_string(r.InvoiceNo) + " is not on file");
             else by_invoice[r.InvoiceNo].push_back(&r);
