@@ -794,8 +794,10 @@ private:
     // firm charges back-ordered units on the invoice that records them, so the new invoices
     // carry no money.
     bool back_orders(const Step&) {
-        int32_t last = 0;
-        for (const auto& i : invoices_) last = std::max(last, i.no);
+        // The numbers on file before the run (a deleted invoice's number is given again).
+        std::set<int32_t> known;
+        for (const auto& i : invoices_)
+            if (!i.gone) known.insert(i.no);
         if (TEMPFILE.is_open()) return fail("the scratch file is open");
         if (rt::file::EXISTS(TEMPFILE)) rt::file::REMOVE(TEMPFILE);  // a run's customers, not an earlier one's
         WIN_PROCESSCUSTOMERBACKORDER();
@@ -812,7 +814,7 @@ private:
         ACCESS_INVOICE->Open();
         rt::file::SET(INVOICE);
         while (ACCESS_INVOICE->TryNext() == abc::Level::Benign)
-            if (INV.InvoiceNo > last && INV.BACKORDERINVOICE) made.push_back(INV);
+            if (INV.BACKORDERINVOICE && !known.count(INV.InvoiceNo)) made.push_back(INV);
         ACCESS_INVOICE->Close();
         std::map<std::pair<std::string, std::string>, double> moved, invoiced;
         for (Invoice* inv : live())
