@@ -46,6 +46,12 @@ function(app_test)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # Under a sanitizer everything runs three to five times slower.
+  set(whole_timeout 900)
+  if(APP_SANITIZE)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 4")
+    math(EXPR whole_timeout "${whole_timeout} * 4")
+  endif()
   set(work ${CMAKE_BINARY_DIR}/testwork/${A_NAME})
   file(MAKE_DIRECTORY ${work})
   # One variable only: a list here would be split into separate properties. Tests find the
@@ -63,7 +69,7 @@ function(app_test)
   set(whole ${work}-whole)
   file(MAKE_DIRECTORY ${whole})
   add_test(NAME ${A_NAME}.whole COMMAND ${A_NAME} WORKING_DIRECTORY ${whole})
-  set_tests_properties(${A_NAME}.whole PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  set_tests_properties(${A_NAME}.whole PROPERTIES TIMEOUT ${whole_timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     LABELS "whole;${A_LABELS}")
 endfunction()
 
@@ -97,7 +103,11 @@ function(app_bench_test)
   endif()
   add_test(NAME bench.${A_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own_tmp.sh ${program} ${A_COMMAND}
     WORKING_DIRECTORY ${work})
-  set_tests_properties(bench.${A_NAME} PROPERTIES TIMEOUT 600 LABELS bench ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(bench_timeout 600)
+  if(APP_SANITIZE)
+    math(EXPR bench_timeout "${bench_timeout} * 4")
+  endif()
+  set_tests_properties(bench.${A_NAME} PROPERTIES TIMEOUT ${bench_timeout} LABELS bench ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # app_part(INTO lib NAME part SOURCES ... LIBS ...)

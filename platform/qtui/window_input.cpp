@@ -29,6 +29,7 @@ using rt::ui::ControlKind;
 using rt::ui::Input;
 
 void WindowView::post(Input in) {
+    recalled_ = 0;
     if (in.kind != Kind::SetValue && in.kind != Kind::Geometry && in.kind != Kind::Resize &&
         in.kind != Kind::Selection && in.kind != Kind::WindowFocus && in.kind != Kind::Focus)
         commit_focused_edit();  // a typed value goes in before the press that follows it
@@ -190,8 +191,10 @@ bool WindowView::control_event(QObject* watched, int feq, QEvent* event) {
             bool header = c && c->kind == ControlKind::List && watched == items_[feq].table->horizontalHeader()->viewport();
             if (me->button() == Qt::LeftButton && c &&
                 (c->kind == ControlKind::Entry || c->kind == ControlKind::Text || c->kind == ControlKind::Spin ||
-                 c->kind == ControlKind::DropCombo || header))
+                 c->kind == ControlKind::DropCombo || header)) {
                 post(mouse_key(feq, rt::Key::MouseLeft2, me->globalPosition().toPoint()));
+                if (c->kind == ControlKind::Entry) recalled_ = feq;
+            }
             return false;
         }
         case QEvent::KeyPress: {

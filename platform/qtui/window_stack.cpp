@@ -1,7 +1,9 @@
 #include "platform/qtui/window_stack.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -39,10 +41,23 @@ void WindowStack::remove(int thread, QWidget* frame) {
     if (it != stacks_.end()) {
         auto& v = it->second;
         bool was_top = !v.empty() && v.back().frame == frame;
+        // The person was working in it (its window had the focus): the thread's next window
+        // takes the front back once it is gone, or the window system gives it to another.
+        const bool had_focus = was_top && frame && QApplication::activeWindow() == frame->window();
         v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& e) { return e.frame == frame; }), v.end());
         prune();
         apply(thread);
         if (was_top) activate_top(thread);
+        if (had_focus)
+            QTimer::singleShot(0, qApp, [this, thread] {
+                QWidget* w = top(thread);
+                if (!w) return;
+                w->window()->raise();
+                w->window()->activateWindow();
+                // Its area, made active again, brings back the sub-window it last had: this one
+                // is chosen after that.
+                QTimer::singleShot(0, qApp, [this, thread] { activate_top(thread); });
+            });
     }
 }
 

@@ -199,7 +199,11 @@ void WindowView::apply_value(const Control& c, Item& it, QWidget* w) {
             e->setAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             // Leave the person's typing alone until it is handed over.
             bool typing = e->hasFocus() && e->isModified();
-            if (!typing && e->text() != qs(shown)) e->setText(qs(shown));
+            if (!typing && e->text() != qs(shown)) {
+                e->setText(qs(shown));
+                if (recalled_ == c.feq && e->hasFocus()) e->selectAll();
+                if (recalled_ == c.feq) recalled_ = 0;
+            }
             if (!typing) e->setModified(false);
             it.shown_value = shown;
             break;

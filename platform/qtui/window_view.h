@@ -187,6 +187,9 @@ private:
     bool applying_ = false;
     bool closing_ = false;            // the model closed it: let the frame go
     quint64 last_right_click_ = 0;
+    // The entry a double click just asked to recall its last stored value for (0: none): the
+    // value that comes back is selected whole, so that what the person types next replaces it.
+    int recalled_ = 0;
     uint64_t applied_activations_ = ~uint64_t(0);
     QTimer* geometry_timer_ = nullptr;
 };

@@ -134,7 +134,7 @@ private:
     void header_band(pr::Report& r, int w);
     // Lines of cells from y down, each across the width in equal parts; returns the y under them.
     int block_lines(pr::Band& b, const std::vector<std::vector<Cell>>& lines, int y, int w, const std::string& name);
-    // Returns the height of its sums' lines (one, or two with sums_two_rows).
+    // Returns the height of its line of sums.
     int sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
                   bool last_values = true, bool rule = true, int y = 80);
     // A group's lines under its sums, from y; returns the y under them.

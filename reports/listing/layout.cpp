@@ -234,7 +234,8 @@ int ListingFrame::block_lines(pr::Band& b, const std::vector<std::vector<Cell>>&
 int ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Column::*look, const std::string& reset, int w,
                             bool last_values, bool rule, int y) {
     if (rule) b.add_line(b.name() + ":RULE", 0, 20, w, 0).pen(pr::COLOR_BLACK, 10);
-    int x = 0, label_x = 0, previous_width = 0, sums = 0;
+    int x = 0, label_x = 0;
+    const pr::Font& font = l_.sums_font ? *l_.sums_font : kText;  // the label's too: one line, one face
     bool labelled = label.empty();
     for (const Column& c : l_.columns) {
         if (!column_shown(c)) continue;
@@ -243,12 +244,8 @@ int ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Co
                                (!lk.when || lk.when()) && values_shown(c);
         if (shows_sum) {
             const std::string pic = lk.picture.empty() ? c.cell.picture : lk.picture;
-            // On two lines a sum takes its left neighbour's room too: that one stands on the other line.
-            const bool second = l_.sums_two_rows && sums++ % 2 == 1;
-            const int sx = l_.sums_two_rows && sums > 1 ? x - previous_width : x;
-            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), sx, second ? y + kLine : y, x + c.width - 50 - sx,
-                                     kLine)
-                            .font(kText)
+            auto& ctl = b.add_string(control_name(c.cell, ":" + b.name()), x, y, c.width - 50, kLine)
+                            .font(font)
                             .right();
             ctl.use(lk.value ? lk.value : value_of(c.cell));
             if (!pic.empty()) (c.sum == Sum::Last ? pictures_ : sum_pictures_).push_back({&ctl, pic});
@@ -262,14 +259,13 @@ int ListingFrame::sums_band(pr::Band& b, const std::string& label, const Look Co
             label_x = x + c.width;
         } else if (!labelled) {
             // The label takes the room from the last sum before it through this column.
-            b.add_string(b.name() + ":LABEL", label_x, y, x + c.width - 50 - label_x, kLine, label).font(kText);
+            b.add_string(b.name() + ":LABEL", label_x, y, x + c.width - 50 - label_x, kLine, label).font(font);
             labelled = true;
         }
-        previous_width = c.width;
         x += c.width;
     }
-    if (!labelled) b.add_string(b.name() + ":LABEL", 0, y, 2000, kLine, label).font(kText);
-    return sums > 1 && l_.sums_two_rows ? 2 * kLine : kLine;
+    if (!labelled) b.add_string(b.name() + ":LABEL", 0, y, 2000, kLine, label).font(font);
+    return kLine;
 }
 
 int ListingFrame::footer_lines(pr::Band& b, const Group& g, const std::string& name, int y, int w) {

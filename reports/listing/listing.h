@@ -289,9 +289,9 @@ struct Listing {
     int image_gap = 0;             // room between the last column and the picture
     std::string image_caption{};   // its caption over it in the page header
     bool totals = false;         // the closing band with the summed columns
-    // Sums too wide for their columns (a year's totals of many columns): on two lines, every other
-    // summed column on the second, each with its own and its left neighbour's room.
-    bool sums_two_rows = false;
+    // The sums' own font (the lines of sums, daily and report totals): a smaller one keeps a year's
+    // totals of many columns on one line, each within its column; Arial 9 bold else.
+    std::optional<rt::print::Font> sums_font{};
     std::string page_sums{};       // a label: every page footer shows the sums of the rows so far
     std::string totals_label = "Report Totals:";
     std::function<std::string()> totals_label_of{};  // ...computed when the layout opens (the dates)

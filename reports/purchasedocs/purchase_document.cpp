@@ -40,7 +40,8 @@ Items form_rules() {
     for (auto [name, x] : rules) out.push_back(line_at(name, ox + x, oy + 2729, 0, 5104));
     return out + Items{line_at("?LINE7", ox + 52, oy + 2979, 7427, 0), box_at("?BOX5", ox + 52, oy + 7833, 7427, 1625),
                        text_at("?GLO:MEMOS", ox + 260, oy + 7875, 5396, 1198).shows_text().fixed_height().hide(),
-                       box_at("?BOX6", ox + 6573, oy + 9458, 900, 190)};
+                       // Wide enough for an eight-digit amount due with its currency sign.
+                       box_at("?BOX6", ox + 6365, oy + 9458, 1108, 190)};
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ const docparts::DocumentDecl kPurchaseOrderDocument{
     .companions = {},
     // The totals stand at a fixed place under the line table, whatever the number of lines; the
     // amount due inside the small box the form draws for it (?BOX6), under the other amounts.
-    .totals = {1800, 271, 8458, text_at("?PUR:MEMOS", 94, 198, 5000, 1219).fixed_height(), 5213, 1550, 6813, 760,
+    .totals = {1800, 271, 8458, text_at("?PUR:MEMOS", 94, 198, 5000, 1219).fixed_height(), 5013, 1550, 6613, 960,
                {{Figure::Subtotal, 198, "@n12.2b", "?SUBTOTAL"}, {Figure::Discount, 333, "@n12.2b", "?DISCOUNTAMOUNT"},
                 {Figure::AfterDiscount, 479, "@n12.2b", "?DISCOUNTTOTAL"}, {Figure::Shipping, 625}, {Figure::Tax, 771},
                 {Figure::Gst, 917}, {Figure::City, 1052}, {Figure::Total, 1292}, {Figure::Paid, 1438},

@@ -48,10 +48,11 @@ Listing by_date(bool with_tax) {
         for (Column& c : tax_columns("INV", true)) l.columns.push_back(c);
         l.columns.push_back(money("Total", "INV:TOTALDUE", 850));
         // An invoice's taxes are whole cents: shown to the cent they leave their columns room for
-        // large invoices, and the sums of a year stand on two lines, each with two columns' room.
+        // large invoices; the sums of a year keep to their columns on the one totals line in a
+        // smaller face.
         for (Column& c : l.columns)
             if (c.cell.picture == kMoney4) c.cell.picture = kMoney;
-        l.sums_two_rows = true;
+        l.sums_font = rt::print::Font{"Arial", 7, rt::print::FONT::bold, rt::print::COLOR_BLACK};
         l.row = county_into_gst;
         l.uses.push_back("COUNTYTAX");
     } else {

@@ -122,6 +122,7 @@ const BrowseSpec& register_spec() {
     }();
     return s;
 }
+const bool register_spec_listed = list_rights_windows({register_spec});
 
 const BrowseSpec& picker_spec() {
     static const BrowseSpec s = [] {
@@ -155,6 +156,7 @@ const BrowseSpec& picker_spec() {
     }();
     return s;
 }
+const bool picker_spec_listed = list_rights_windows({picker_spec});
 
 // The value controls of the register's totals and the right (bit) that shows each.
 struct TotalControl {

@@ -112,6 +112,7 @@ const BrowseSpec& expense_spec() {
     }();
     return s;
 }
+const bool expense_spec_listed = list_rights_windows({expense_spec});
 
 bool overdue() { return ACC.DateDue > 0 && rt::TODAY() >= ACC.DateDue && ACC.DATEPAID == 0; }
 

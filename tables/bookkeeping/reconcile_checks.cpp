@@ -80,6 +80,8 @@ const BrowseSpec& spec_for(CheckSelection mode) {
     static const BrowseSpec print = make_spec(CheckSelection::Print);
     return mode == CheckSelection::Print ? print : reconcile;
 }
+const bool reconcile_listed = list_rights_windows({[]() -> const BrowseSpec& { return spec_for(CheckSelection::Reconcile); },
+                                                   []() -> const BrowseSpec& { return spec_for(CheckSelection::Print); }});
 
 const SelectionSpec& tags() {
     static const SelectionSpec s{.tag_list = tags::TagChecks, .cancel_clears = false, .pointer = [] { return CHE.RECORDNO; }};

@@ -128,6 +128,9 @@ protected:
 const bool registered =
     rt::register_procedure({data::kCreditMemoKind.procedures.browse, "Invoices", "Credit Memos...", BRW_CREDITMEMO});
 
+
+const bool rights_listed =
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, memo_declaration>().spec; }});
 }  // namespace
 
 const DocumentRows& credit_memo_rows() {

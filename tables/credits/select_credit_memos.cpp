@@ -54,6 +54,9 @@ DocumentSelectionDecl selection_declaration() {
 const DocumentSelectionList& memos() { return built_once<DocumentSelectionList, selection_declaration>(); }
 const bool registered = memos().register_entries(BRW_GETCREDITMEMOPRINTMULITPLE, select_credit_memos);
 
+
+const bool rights_listed =
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().spec; }});
 }  // namespace
 
 void select_credit_memos(int code) { memos().open(code); }

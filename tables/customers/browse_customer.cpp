@@ -196,6 +196,7 @@ const BrowseSpec& browse_spec() {
     static const BrowseSpec s = make_spec();
     return s;
 }
+const bool browse_spec_listed = list_rights_windows({browse_spec});
 
 std::string money_picture() {
     std::string p = rt::CLIP(GLO.CURRENCYNAME);

@@ -107,6 +107,7 @@ const BrowseSpec& ledger_spec() {
     }();
     return s;
 }
+const bool ledger_spec_listed = list_rights_windows({ledger_spec});
 
 std::string date_picture() {
     std::string d = rt::CLIP(GLO.DATENAME);

@@ -123,6 +123,7 @@ const BrowseSpec& picker_spec() {
     }();
     return s;
 }
+const bool picker_spec_listed = list_rights_windows({picker_spec});
 
 class CustomerPicker : public BrowseFrame {
 public:

@@ -68,6 +68,7 @@ const BrowseSpec& memo_browse_spec() {
     }();
     return s;
 }
+const bool memo_browse_spec_listed = list_rights_windows({memo_browse_spec});
 
 class MemoBrowse : public BrowseFrame {
 public:

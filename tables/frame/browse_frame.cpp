@@ -1,5 +1,7 @@
 #include "tables/frame/browse_frame.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -142,9 +144,39 @@ void BrowseFrame::Execute() {
     GLOBALRESPONSE = uint8_t(WindowManager::Run());
 }
 
-const std::string& BrowseFrame::access_key() const {
-    return decl_.access_key.empty() ? decl_.procedure : decl_.access_key;
+const std::string& rights_key(const BrowseSpec& decl) {
+    return decl.access_key.empty() ? decl.procedure : decl.access_key;
 }
+
+namespace {
+std::mutex& rights_windows_lock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<const BrowseSpec& (*)()>& rights_window_specs() {
+    static std::vector<const BrowseSpec& (*)()> v;
+    return v;
+}
+}  // namespace
+
+bool list_rights_windows(std::initializer_list<const BrowseSpec& (*)()> specs) {
+    std::lock_guard lock(rights_windows_lock());
+    for (auto* s : specs) rights_window_specs().push_back(s);
+    return true;
+}
+
+std::vector<const BrowseSpec*> rights_windows() {
+    std::vector<const BrowseSpec& (*)()> specs;
+    {
+        std::lock_guard lock(rights_windows_lock());
+        specs = rights_window_specs();
+    }
+    std::vector<const BrowseSpec*> out;
+    for (auto* s : specs) out.push_back(&s());
+    return out;
+}
+
+const std::string& BrowseFrame::access_key() const { return rights_key(decl_); }
 
 void BrowseFrame::post_closing_events() {
     for (int ev : decl_.closing_events) rt::POST(ev, 0, kMenuThread);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -159,6 +160,14 @@ struct BrowseSpec {
     std::vector<int> closing_events;                           // posted to thread 1 as it closes
     std::function<void()> update_form;                         // update procedure 1
 };
+
+// The access key of a list: its own, else its procedure's name.
+const std::string& rights_key(const BrowseSpec& decl);
+
+// Every list, picker and selection checks rights of its own as it opens; each declares itself
+// here (its spec read only when asked), so that the rights editor offers them all in one place.
+bool list_rights_windows(std::initializer_list<const BrowseSpec& (*)()> specs);
+std::vector<const BrowseSpec*> rights_windows();
 
 class BrowseFrame : public abc::WindowManager {
 public:

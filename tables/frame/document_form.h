@@ -193,6 +193,27 @@ protected:
         KindAccepted(f);
     }
 
+    // Closed by Escape or the close box (no button answered for it): a document that holds what
+    // the person entered, a new one's saved lines above all, which the close would take back, is
+    // not dropped without asking. The Cancel button gives it up as it always did.
+    abc::Level TakeCloseEvent() override {
+        const bool editing = Request == abc::Request::Insert || Request == abc::Request::Change;
+        if (Response == 0 && editing && !(doc_.*decl_.voided)) {
+            Update();
+            if ((Request == abc::Request::Insert && has_lines()) || changed_since_open()) {
+                const int a = rt::MESSAGE("Do you want to save the changes to this " + std::string(decl_.kind.name) + "?",
+                                          "Update Cancelled", rt::Icon::Question,
+                                          rt::Button::Yes | rt::Button::No | rt::Button::Cancel, rt::Button::Yes);
+                if (a == rt::Button::Cancel) return abc::Level::Notify;
+                if (a == rt::Button::Yes) {
+                    start_accept_all();  // saved as the save button saves: its rules may still stop it
+                    return abc::Level::Notify;
+                }
+            }
+        }
+        return FormFrame::TakeCloseEvent();
+    }
+
     abc::Level Kill() override {
         if (Response == abc::Response::Completed &&
             (Request == abc::Request::Insert || Request == abc::Request::Change))

@@ -80,7 +80,7 @@ void SelectionFrame::toggle_current(bool set, bool clear, bool by_right_button) 
     int row = brw.Selected();
     brw.ResetQueue(true);
     brw.Select(row);
-    if (!by_right_button) win().post(Event::ScrollDown, ListControl);
+    if (!by_right_button && !sel_.stay_on_row) win().post(Event::ScrollDown, ListControl);
 }
 
 Level SelectionFrame::TakeEvent() {

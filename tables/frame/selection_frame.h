@@ -21,6 +21,8 @@ struct SelectionSpec {
     // After a person tagged (true) or untagged (false) one row: companion tags (the customer
     // of a tagged document). Emptying the list calls it with no row (`all`).
     std::function<void(bool tagged, bool all)> companion = {};
+    // The highlight stays on the row just tagged or untagged (else it moves on to the next).
+    bool stay_on_row = false;
 };
 
 class SelectionFrame : public BrowseFrame {

@@ -124,6 +124,7 @@ const BrowseSpec& picker_spec() {
     }();
     return s;
 }
+const bool picker_spec_listed = list_rights_windows({picker_spec});
 
 std::string retail_control(int k) { return k == 1 ? "?STO:RETAIL" : "?STO:RETAIL" + std::to_string(k); }
 

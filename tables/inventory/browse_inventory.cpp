@@ -176,6 +176,7 @@ const BrowseSpec& browse_spec() {
     }();
     return s;
 }
+const bool browse_spec_listed = list_rights_windows({browse_spec});
 
 constexpr uint32_t kTotalsRight = 1u << 10;
 

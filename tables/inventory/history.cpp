@@ -88,6 +88,7 @@ const BrowseSpec& sold_spec() {
     }();
     return s;
 }
+const bool sold_spec_listed = list_rights_windows({sold_spec});
 
 const BrowseSpec& bought_spec() {
     static const BrowseSpec s = [] {
@@ -140,6 +141,7 @@ const BrowseSpec& bought_spec() {
     }();
     return s;
 }
+const bool bought_spec_listed = list_rights_windows({bought_spec});
 
 // What differs between the twins.
 struct HistoryKind {

@@ -90,6 +90,7 @@ const BrowseSpec& selection_spec() {
     }();
     return s;
 }
+const bool selection_spec_listed = list_rights_windows({selection_spec});
 
 const SelectionSpec& tag_spec() {
     static const SelectionSpec s{.tag_list = tags::TagPosStock,

@@ -75,6 +75,7 @@ const BrowseSpec& picker_spec() {
     }();
     return s;
 }
+const bool picker_spec_listed = list_rights_windows({picker_spec});
 
 const SelectionSpec& picker_tags() {
     static const SelectionSpec s{.tag_list = tags::TagSerialNumbers,
@@ -152,6 +153,7 @@ const BrowseSpec& list_spec() {
     }();
     return s;
 }
+const bool list_spec_listed = list_rights_windows({list_spec});
 
 // A date shown blank when there is none.
 std::string date_picture() {

@@ -70,6 +70,7 @@ const BrowseSpec& list_spec() {
     }();
     return s;
 }
+const bool list_spec_listed = list_rights_windows({list_spec});
 
 class SpecialList : public ItemList {
 public:

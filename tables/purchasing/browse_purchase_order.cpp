@@ -217,6 +217,9 @@ protected:
 const bool registered = rt::register_procedure(
     {data::kPurchaseOrderKind.procedures.browse, "Purchasing", "Purchase Orders...", BRW_PURCHASEORDER});
 
+
+const bool rights_listed =
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, order_declaration>().spec; }});
 }  // namespace
 
 const DocumentRows& order_rows() {

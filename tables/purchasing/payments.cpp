@@ -176,6 +176,7 @@ const BrowseSpec& history_spec() {
     static const BrowseSpec s = payment_list(history_decl());
     return s;
 }
+const bool history_spec_listed = list_rights_windows({history_spec});
 
 class History : public PaymentListFrame {
 public:

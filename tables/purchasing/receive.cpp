@@ -131,10 +131,13 @@ const BrowseSpec& receive_spec() {
     }();
     return s;
 }
+const bool receive_spec_listed = list_rights_windows({receive_spec});
 
 const SelectionSpec& receive_tags() {
     static const SelectionSpec s{
-        .tag_list = tags::TagReceiveLines, .identity = {}, .cancel_clears = false, .pointer = [] { return STS.RECORDNO; }};
+        .tag_list = tags::TagReceiveLines, .identity = {}, .cancel_clears = false, .pointer = [] { return STS.RECORDNO; },
+        // The clerk tags the row that arrived and changes or posts that same row.
+        .companion = {}, .stay_on_row = true};
     return s;
 }
 

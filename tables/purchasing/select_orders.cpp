@@ -42,6 +42,9 @@ void open_selection(int code) { built_once<DocumentSelectionList, selection_decl
 const bool registered =
     built_once<DocumentSelectionList, selection_declaration>().register_entries(BRW_GETPURCHASEORDERPRINTMULITPLE, open_selection);
 
+
+const bool rights_listed =
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().spec; }});
 }  // namespace
 
 }  // namespace tables::purchasing

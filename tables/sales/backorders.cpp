@@ -190,6 +190,7 @@ const BrowseSpec& list_spec() {
     }();
     return s;
 }
+const bool list_spec_listed = list_rights_windows({list_spec});
 
 // The scratch file of one open list: the runs of its Print button hand the customers over in it,
 // and no other list, station or run on this folder shares it.

@@ -247,6 +247,9 @@ protected:
 const bool registered =
     rt::register_procedure({data::kInvoiceKind.procedures.browse, "Invoices", "Invoices...", BRW_INVOICE});
 
+
+const bool rights_listed =
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, invoice_declaration>().spec; }});
 }  // namespace
 
 const DocumentRows& invoice_rows() {

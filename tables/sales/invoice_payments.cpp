@@ -149,6 +149,7 @@ const BrowseSpec& payments_spec() {
     static const BrowseSpec s = payment_list(payments_decl());
     return s;
 }
+const bool payments_spec_listed = list_rights_windows({payments_spec});
 
 class Payments : public PaymentListFrame {
 public:

@@ -60,6 +60,9 @@ DocumentSelectionDecl selection_declaration() {
 const bool registered =
     built_once<DocumentSelectionList, selection_declaration>().register_entries(BRW_GETINVOICEPICKLISTPRINTMULITPLE, select_invoices);
 
+
+const bool rights_listed =
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().spec; }});
 }  // namespace
 
 void select_invoices(int code) { built_once<DocumentSelectionList, selection_declaration>().open(code); }

@@ -111,7 +111,10 @@ protected:
                               Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
                               Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
                               Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
-                              Label{"?PERCENTSIGN", "%"}, Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
+                              Label{"?PERCENTSIGN", "%"},
+                              Label{"?LINEDISCOUNTNOTE", "A line has its own discount: the invoice takes no discount of its own."}
+                                  .hidden(),
+                              Check{"?INV:QUOTES", "  This is a Quote.", INV.Quotes},
                               Label{"?MEMOSTRING", "MEMO"}, Display{"SubTotal", "?INV:RETAIL", INV.RETAIL, "@n-15.2"},
                               Display{"Discount", "?DISPLAYEDDISCOUNT", shown_discount_, "@n-15.2"}},
             tax_totals("@n-15.2"),
@@ -246,11 +249,14 @@ protected:
             return;
         }
         const bool customer = !rt::CLIP(INV.CustomerNo).empty();
+        // Why the discount is off, when a line's own discount turned it off.
+        const bool locked_po = INV.POORGINAL && !SET.ACCESSINVOICEPO;
+        w.set_hidden(w.feq("?LINEDISCOUNTNOTE"), !(customer && INV.AmountPaid == 0 && !locked_po && INV.LINEITEMDISCOUNT));
         // The rate matters only for a customer billed in another currency; once paid it still
         // shows, as the rate the invoice was paid under.
         const std::string currency = rt::CLIP(INV.DISPLAYCURRENCYTYPE);
         show_row("?INV:CURRENCYRATE", customer && !currency.empty() && currency != rt::CLIP(SET.DISPLAYCURRENCYTYPE));
-        if (INV.POORGINAL && !SET.ACCESSINVOICEPO) {
+        if (locked_po) {
             enable({"?CUSTOMERBUTTON", "?SHIPPINGADDRESSBUTTON", "?INV:CUSTOMERNO", "?INV:CUSTOMER", "?INV:COMPANY",
                     "?INV:CUSTOMERDISCOUNT", "?SHIPPINGBUTTON", "?INV:DISPLAYREBILLCYCLE", "?INSERT", "?CHANGE",
                     "?DELETE", "?INV:CURRENCYRATE"},

@@ -1,6 +1,8 @@
 #include "tables/setup/access_rights.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -13,6 +15,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
+#include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
 
@@ -253,6 +256,46 @@ std::vector<GuardedWindow> guarded_windows() {
     return out;
 }
 
+std::vector<RightsWindow> rights_catalog() {
+    std::vector<RightsWindow> out;
+    std::set<std::string> keys;
+    std::set<size_t> tagging;
+    for (const auto& g : guarded_windows())
+        if (keys.insert(rt::UPPER(g.key)).second) out.push_back({g.title, g.key, kGuardedRights});
+    auto named = [](const std::string& rights) {
+        int n = 0;
+        for (const auto& r : split_rights(rights)) n += !r.empty();
+        return n;
+    };
+    for (const BrowseSpec* b : rights_windows()) {
+        const std::string& key = rights_key(*b);
+        if (!keys.insert(rt::UPPER(key)).second) {
+            // Two windows on one key (a register and its picker): the fuller list of rights.
+            for (auto& r : out)
+                if (rt::UPPER(r.key) == rt::UPPER(key) && named(b->rights) > named(r.rights)) r.rights = b->rights;
+            continue;
+        }
+        std::string title = rt::CLIP(b->caption);
+        if (const auto* p = rt::find_procedure(b->procedure); p && !p->menu.empty()) {
+            std::string place;
+            for (char c : p->menu) place += c == '|' ? std::string(" > ") : std::string(1, c);
+            title = place + " > " + (p->caption.empty() ? title : p->caption);
+        }
+        const bool tags = std::any_of(b->buttons.begin(), b->buttons.end(), [](const auto& x) { return x.control == "?TAGONE"; });
+        out.push_back({title, key, b->rights});
+        if (tags) tagging.insert(out.size() - 1);
+    }
+    // A picker and a selection that tags records for printing may share a caption: the
+    // selection says what it is for.
+    std::map<std::string, int> uses;
+    for (const auto& r : out) ++uses[r.title];
+    for (size_t i : tagging)
+        if (uses[out[i].title] > 1) out[i].title += " (tagged for printing)";
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RightsWindow& a, const RightsWindow& b) { return rt::UPPER(a.title) < rt::UPPER(b.title); });
+    return out;
+}
+
 std::vector<RightsRow> rights_rows(int32_t handle, const std::string& key) {
     std::vector<security::UserEntry> users;
     security::ds_UsersEx(handle, users);
@@ -275,8 +318,8 @@ std::vector<RightsRow> rights_rows(int32_t handle, const std::string& key) {
 namespace tables::setup {
 namespace {
 
-// Started without a key (the Setup menu): the windows guarded by a key of their own, to choose
-// one and set its rights; list windows set theirs with Ctrl+F8.
+// Started without a key (the Setup menu): every window with rights of its own, to choose one
+// and set its rights (a list also sets its own with Ctrl+F8).
 void choose_guarded_window(int32_t handle) {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = abc::Response::Cancelled;
@@ -284,12 +327,12 @@ void choose_guarded_window(int32_t handle) {
         security::ds_SecwinMessage("AccessRestricted");
         return;
     }
-    const auto windows = guarded_windows();
+    const auto windows = rights_catalog();
     rt::ui::Queue queue;
     for (const auto& g : windows) queue.push_back({g.title, g.key});
     rt::ui::Window w("Access Rights...");
     w.add(ControlKind::String, "?MESSAGE",
-          "Choose a window to set who may use it. The rights of a list are set with Ctrl+F8 in that list.");
+          "Choose a window to set who may use it and what they may do in it (a list also opens this with Ctrl+F8).");
     int list = w.add(ControlKind::List, "?LIST");
     w.set_format(list, "220L(2)|M~Window~@s80@#1#");
     w.from(list, &queue);
@@ -306,7 +349,7 @@ void choose_guarded_window(int32_t handle) {
         if (w.event() == Event::Accepted && w.field() == close) break;
         int row = w.selected(list);
         if (!chosen || row < 1 || row > int(windows.size())) continue;
-        WIN_MYSETACCESS1(handle, windows[size_t(row - 1)].key, kGuardedRights);
+        WIN_MYSETACCESS1(handle, windows[size_t(row - 1)].key, windows[size_t(row - 1)].rights);
     }
     w.close();
     GLOBALRESPONSE = abc::Response::Completed;

@@ -27,6 +27,17 @@ struct GuardedWindow {
 std::vector<GuardedWindow> guarded_windows();
 inline constexpr const char* kGuardedRights = "Access";
 
+// Every window with rights of its own, as the editor started from the menu offers them, sorted
+// by title: the guarded windows above, and every list, picker and selection (those reached from
+// a form too: the customer picker, the serial-number picker, a document's payments) under its
+// menu place and caption, or (on no menu) its window's caption. Each with its key and rights.
+struct RightsWindow {
+    std::string title;
+    std::string key;
+    std::string rights;
+};
+std::vector<RightsWindow> rights_catalog();
+
 // One listed user or group and its mask for the key.
 struct RightsRow {
     std::string NAME;     // "Ann Archer", or "}Sales Group" so that groups sort after users

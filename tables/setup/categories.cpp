@@ -53,6 +53,7 @@ const BrowseSpec& category_browse_spec() {
     }();
     return s;
 }
+const bool category_browse_spec_listed = list_rights_windows({category_browse_spec});
 
 class CategoryBrowse : public BrowseFrame {
 public:

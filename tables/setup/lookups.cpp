@@ -52,6 +52,7 @@ const BrowseSpec& shipping_browse_spec() {
     }();
     return s;
 }
+const bool shipping_browse_spec_listed = list_rights_windows({shipping_browse_spec});
 
 const BrowseSpec& referer_browse_spec() {
     static const BrowseSpec s = [] {
@@ -81,6 +82,7 @@ const BrowseSpec& referer_browse_spec() {
     }();
     return s;
 }
+const bool referer_browse_spec_listed = list_rights_windows({referer_browse_spec});
 
 // Print starts the list's listing report on a thread of its own.
 class LookupBrowse : public BrowseFrame {

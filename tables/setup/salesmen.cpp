@@ -219,6 +219,7 @@ const BrowseSpec& salesman_browse_spec() {
     }();
     return s;
 }
+const bool salesman_browse_spec_listed = list_rights_windows({salesman_browse_spec});
 
 // The commission cell reads "Yes" for a representative who earns commission, else nothing.
 void commission_text(BrowseFrame& f, abc::BrowseClass& brw) {
@@ -319,6 +320,7 @@ const BrowseSpec& picker_spec() {
     }();
     return s;
 }
+const bool picker_spec_listed = list_rights_windows({picker_spec});
 
 class SalesmanPicker : public BrowseFrame {
 public:
@@ -388,6 +390,7 @@ const BrowseSpec& selection_spec() {
     }();
     return s;
 }
+const bool selection_spec_listed = list_rights_windows({selection_spec});
 
 const SelectionSpec& tag_spec() {
     static const SelectionSpec s{.tag_list = tags::TagPosSalesReps,

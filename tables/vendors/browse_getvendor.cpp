@@ -93,6 +93,7 @@ const BrowseSpec& picker_spec() {
     }();
     return s;
 }
+const bool picker_spec_listed = list_rights_windows({picker_spec});
 
 class VendorPicker : public BrowseFrame {
 public:

@@ -173,6 +173,7 @@ const BrowseSpec& browse_spec() {
     static const BrowseSpec s = make_spec();
     return s;
 }
+const bool browse_spec_listed = list_rights_windows({browse_spec});
 
 // Takes the deleted vendor's name off its stock items, all of them or none.
 void clear_stock_vendor(abc::ErrorClass* errors, const std::string& name) {

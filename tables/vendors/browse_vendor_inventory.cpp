@@ -76,6 +76,7 @@ const BrowseSpec& stock_spec() {
     }();
     return s;
 }
+const bool stock_spec_listed = list_rights_windows({stock_spec});
 
 std::string picture_or(const std::string& picture, const char* fallback) {
     std::string p = rt::CLIP(picture);

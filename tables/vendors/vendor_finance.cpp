@@ -204,6 +204,7 @@ const BrowseSpec& history_spec() {
     }();
     return s;
 }
+const bool history_spec_listed = list_rights_windows({history_spec});
 
 class History : public BrowseFrame {
 public:

@@ -46,6 +46,7 @@ const BrowseSpec& purchases_spec() {
     }();
     return s;
 }
+const bool purchases_spec_listed = list_rights_windows({purchases_spec});
 
 class Purchases : public BrowseFrame {
 public:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/print/fonts.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "tests/reports/support.h"
@@ -22,7 +23,7 @@ inline void expect_doc_pages(const std::string& name, const std::vector<std::str
 inline bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
 
 // The amount on the line of `caption` (the first text right of it) stands inside a box the page
-// draws: no rule of the box crosses it, and it is not above or beside the box.
+// draws: its printed extent, measured in its font, lies within the box (no rule crosses it).
 inline ::testing::AssertionResult amount_in_its_box(const rt::print::Page& page, const std::string& caption) {
     using rt::print::PageOp;
     const PageOp* cap = nullptr;
@@ -34,12 +35,16 @@ inline ::testing::AssertionResult amount_in_its_box(const rt::print::Page& page,
         if (o.type == PageOp::Text && o.y == cap->y && o.x > cap->x && !rt::trim(o.text).empty() && (!amount || o.x < amount->x))
             amount = &o;
     if (!amount) return ::testing::AssertionFailure() << "no amount after " << caption;
+    const std::string text = rt::trim(amount->text);
+    const auto& f = page.fonts[size_t(amount->font)];
+    auto width = [&](const std::string& t) { return int(rt::print::text_width(f.face, f.style, f.size, t) + 0.5); };
+    const int left = page.text_left(*amount) + width(amount->text.substr(0, amount->text.find(text)));
+    const int right = left + width(text);
     for (const auto& o : page.ops)
-        if (o.type == PageOp::Rect && amount->x >= o.x && amount->x + amount->w <= o.x + o.w && amount->y >= o.y &&
-            amount->y + amount->h <= o.y + o.h)
+        if (o.type == PageOp::Rect && left >= o.x && right <= o.x + o.w && amount->y >= o.y && amount->y + amount->h <= o.y + o.h)
             return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << rt::trim(amount->text) << " at (" << amount->x << ", " << amount->y
-                                         << ") lies in no box";
+    return ::testing::AssertionFailure() << text << " printed from " << left << " to " << right << " at " << amount->y
+                                         << " lies in no box";
 }
 
 struct CreditLine {

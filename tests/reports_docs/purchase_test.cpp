@@ -1,4 +1,5 @@
 #include "tests/reports_docs/docs_support.h"
+#include "tests/support/page_fit.h"
 #include "tests/support/page_rules.h"
 
 void PRN_PURCHASEORDER();
@@ -79,6 +80,23 @@ TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo
     EXPECT_TRUE(amount_in_its_box(cap.out.printed[0].drawn[0], "Total Due:"));
     EXPECT_EQ(order_mark(12), "P");
     EXPECT_EQ(GLO.PURCHASEORDERNO, 0);
+}
+
+// A seven-digit order: the amount due, printed in its font, stays inside its small box in
+// either layout.
+TEST_F(PurchaseTest, ASevenDigitAmountDueStaysInItsBox) {
+    add_orders({{16, "Acme Fasteners", {{"G-1", 1, 9876543.21, "Generator"}}}});
+    for (auto [procedure, name] : {std::pair<void (*)(), const char*>{PRN_PURCHASEORDER, "upright"}, {PRN_PURCHASEORDERREVERSE, "reverse"}}) {
+        Capture cap;
+        GLO.PURCHASEORDERNO = 16;
+        procedure();
+        ASSERT_EQ(cap.out.printed.size(), 1u) << name;
+        const auto& page = cap.out.printed[0].drawn[0];
+        EXPECT_TRUE(has(cap.out.printed[0].pages[0], "9,876,543.21")) << name;
+        EXPECT_TRUE(amount_in_its_box(page, "Total Due:")) << name;
+        // The totals' captions and amounts keep a word's space between them.
+        for (const std::string& fault : page_fit::crowded(page)) EXPECT_EQ(fault.find("9,876,543"), std::string::npos) << fault;
+    }
 }
 
 TEST_F(PurchaseTest, ACityTaxInTheTotalPrintsEvenWithoutAStateTax) {

@@ -105,6 +105,39 @@ TEST_F(OrderForm, NewOrderWithLinesSavedPostsOnceAndAChangePostsTheDifference) {
     EXPECT_DOUBLE_EQ(ledger(no)[0].AmountDue, 10);
 }
 
+// Escape on a new order holding a saved line asks first, as on an invoice: No gives it up
+// whole; a saved order opened again and left as it was closes without a question.
+TEST_F(OrderForm, EscapeAsksBeforeDroppingAnOrderWithLines) {
+    auto f = open_new();
+    ASSERT_TRUE(f);
+    add_lines(f, {{"BOLT", "3"}});
+    const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
+    ASSERT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 3);
+    ui->clear_messages();
+    ASSERT_TRUE(f.key(rt::Key::Esc));
+    ASSERT_TRUE(ui->answer("Update Cancelled", rt::Button::No));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 0);
+    PurOrderRecord gone{};
+    EXPECT_FALSE(find_order(no, gone));
+
+    f = open_new();
+    ASSERT_TRUE(f);
+    add_lines(f, {{"NUT", "2"}});
+    const int32_t kept = std::stoi(f.text("?PUR:PORDERNO"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    f = open_change(kept);
+    ASSERT_TRUE(f);
+    ui->clear_messages();
+    ASSERT_TRUE(f.key(rt::Key::Esc));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_DOUBLE_EQ(order(kept).TOTALDUE, 2);
+}
+
 TEST_F(OrderForm, CancelledNewOrderAfterAPaymentTakesEverythingBack) {
     const double expenses = total(17).TOTALCOST;
     auto f = open_new();

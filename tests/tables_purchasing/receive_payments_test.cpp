@@ -153,6 +153,27 @@ TEST_F(ReceiveWindows, UpdatePostsTheTaggedRowsFromAnyRow) {
     ASSERT_TRUE(ui->wait_closed(w));
 }
 
+// Tag keeps the highlight on the row just tagged, with Change and Update there for it, and the
+// mark in its first column; Untag the same.
+TEST_F(ReceiveWindows, TagKeepsTheHighlightOnTheTaggedRowWithUpdateAvailable) {
+    auto w = open_receiving();
+    ASSERT_TRUE(w);
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(w.select_row("?LIST", row));
+        ASSERT_TRUE(w.press("?TAGONE"));
+        ASSERT_TRUE(ui->wait_for([&] { return !rt::trim(w.column("?LIST", 1)[size_t(row - 1)]).empty(); }));
+        EXPECT_EQ(w.selected("?LIST"), row);
+        EXPECT_FALSE(w.disabled("?PRINTBUTTON"));
+        EXPECT_FALSE(w.disabled("?CHANGE"));
+        ASSERT_TRUE(w.press("?UNTAGONE"));
+        ASSERT_TRUE(ui->wait_for([&] { return rt::trim(w.column("?LIST", 1)[size_t(row - 1)]).empty(); }));
+        EXPECT_EQ(w.selected("?LIST"), row);
+    }
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+}
+
 // Update with nothing tagged dates the order by the row shown; a stock number that finds no
 // item changes no item (not the one its part number names); a row received beyond what was due
 // keeps its buttons while its amount due is not 0.

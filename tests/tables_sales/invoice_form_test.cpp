@@ -194,6 +194,62 @@ TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
     EXPECT_EQ(ledger(no).first, 0);
 }
 
+// Escape (or the close box) on an invoice holding a saved line asks first: Cancel keeps the
+// form, Yes saves as the save button does, No gives it up as Cancel does. An untouched new
+// invoice closes without a question, and the Cancel button never asks.
+TEST_F(InvoiceForm, EscapeAsksBeforeDroppingAnInvoiceWithLines) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ui->clear_messages();
+    ASSERT_TRUE(w.key(rt::Key::Esc));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(ui->messages().empty());
+    EXPECT_EQ(invoices(), 0);
+
+    for (int answer : {rt::Button::Cancel, rt::Button::No, rt::Button::Yes}) {
+        SCOPED_TRACE(answer);
+        w = open_new();
+        ASSERT_TRUE(w);
+        const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+        ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+        add_lines(w, {{"S1", "1"}});
+        ASSERT_EQ(on_hand("S1"), 4);
+        ui->clear_messages();
+        ASSERT_TRUE(w.key(rt::Key::Esc));
+        auto asked = ui->wait_message("Update Cancelled");
+        ASSERT_TRUE(asked);
+        EXPECT_NE(asked->text.find("Invoice"), std::string::npos) << asked->text;
+        ASSERT_TRUE(ui->answer("Update Cancelled", answer));
+        if (answer == rt::Button::Cancel) {
+            ASSERT_TRUE(ui->wait_for([&] { return w.rows("?LIST").size() == 1u; }));
+            EXPECT_TRUE(w.is_open());
+            EXPECT_EQ(postings::sales::document_lines(no).size(), 1u);
+            close(w, "?CANCEL");  // the button gives it up without a question
+            EXPECT_EQ(ui->messages().size(), 1u);
+        } else {
+            ASSERT_TRUE(ui->wait_closed(w));
+            ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        }
+        const bool saved = answer == rt::Button::Yes;
+        EXPECT_EQ(response_, saved ? 1 : 2);
+        EXPECT_EQ(on_hand("S1"), saved ? 4 : 5);
+        EXPECT_EQ(postings::sales::document_lines(no).size(), saved ? 1u : 0u);
+        EXPECT_EQ(invoices(), saved ? 1 : 0);
+        EXPECT_EQ(balance(), saved ? 10 : 0);
+        if (!saved) continue;
+        // The saved invoice opened again and left as it was: Escape closes it without a question.
+        w = open_change(no);
+        ASSERT_TRUE(w);
+        ui->clear_messages();
+        ASSERT_TRUE(w.key(rt::Key::Esc));
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_TRUE(ui->messages().empty());
+        EXPECT_EQ(balance(), 10);
+    }
+}
+
 // The amounts show in the company's number pictures as they stood when the form opened; a
 // later rebuild of the exchange variables by another window does not reach an open form.
 TEST_F(InvoiceForm, AmountsInTheNumberPicturesTakenAtOpening) {
@@ -263,6 +319,30 @@ TEST_F(InvoiceForm, LineListShowsDiscountMarksAndBackOrders) {
     EXPECT_EQ(cell(6), (std::vector<std::string>{"2.00"}));
     EXPECT_EQ(cell(7), (std::vector<std::string>{"10.00"}));
     EXPECT_EQ(cell(8), (std::vector<std::string>{"70.00"}));  // the invoice's 10% is in the totals
+    close(w, "?CANCEL");
+}
+
+// Once a line carries its own discount the invoice's discount is off, and the form says why.
+TEST_F(InvoiceForm, ALineDiscountTurnsTheInvoiceDiscountOffWithAWord) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "1"}});
+    EXPECT_FALSE(w.disabled("?INV:CUSTOMERDISCOUNT"));
+    EXPECT_TRUE(w.hidden("?LINEDISCOUNTNOTE"));
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Items to the Invoice...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S2"));
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "1"));
+    ASSERT_TRUE(f.type("?DEC:LINEITEMDISCOUNT", "5"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(ui->wait_for([&] { return w.rows("?LIST").size() == 2u; }));
+    EXPECT_TRUE(w.disabled("?INV:CUSTOMERDISCOUNT"));
+    EXPECT_FALSE(w.hidden("?LINEDISCOUNTNOTE"));
+    EXPECT_NE(w.text("?LINEDISCOUNTNOTE").find("own discount"), std::string::npos);
     close(w, "?CANCEL");
 }
 

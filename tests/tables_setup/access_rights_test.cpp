@@ -2,7 +2,13 @@
 #include "tables/setup/access_rights.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
+#include "platform/rt/procedures.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/ui/presenter.h"
 #include "tables/customers/customers.h"
 #include "tests/tables/fixture.h"
@@ -209,6 +215,127 @@ TEST_F(RightsEditor, FromTheMenuItOffersTheGuardedWindows) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_EQ(ui->messages().size(), 1u);
     EXPECT_FALSE(ui->window("Access Rights..."));
+}
+
+}  // namespace
+
+namespace {
+
+// From the menu the editor offers the windows reached from inside a form as well, each under its
+// title with its own rights: the supervisor grants the customer picker's Select there.
+TEST_F(RightsEditor, FromTheMenuItOffersThePickersAndWindowsReachedFromAForm) {
+    int32_t ann = security::add_user("ann", "Ann", "Archer", "ann-password", security::LevelUser);
+    ASSERT_NE(ann, 0);
+    struct Expected {
+        const char* title;
+        const char* key;
+        std::vector<std::string> headers;
+    };
+    const Expected expected[] = {
+        {"Select Customer for Invoice...", "Brw:GetCustomer", {"Name", "Access", "Add", "Change", "Delete", "Select"}},
+        {"Select Serial #'(s)...", "Brw:GetInventorySerialNo", {"Name", "Access"}},
+        {"Browse Invoice Payment History", "Brw:InvoiceFinanceHistory", {"Name", "Access", "Add", "Change", "Delete"}},
+    };
+    const auto catalog = tables::setup::rights_catalog();
+    std::set<std::string> titles;
+    for (const auto& r : catalog) {
+        if (std::getenv("SHOW_RIGHTS_CATALOG")) std::fprintf(stderr, "%s | %s\n", r.title.c_str(), r.key.c_str());
+        EXPECT_TRUE(titles.insert(r.title).second) << "two windows offered as " << r.title;
+    }
+    for (const auto& e : expected) {
+        auto at = std::find_if(catalog.begin(), catalog.end(), [&](const auto& r) { return r.title == e.title; });
+        ASSERT_NE(at, catalog.end()) << e.title;
+        EXPECT_EQ(at->key, e.key);
+    }
+
+    rt::START([] { tables::call_by_name("WIN:MYSETACCESS1"); });
+    auto chooser = ui->wait_window("Access Rights...");
+    ASSERT_TRUE(chooser);
+    const auto listed = chooser.column("?LIST", 1);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.title);
+        auto at = std::find(listed.begin(), listed.end(), e.title);
+        ASSERT_NE(at, listed.end());
+        ASSERT_TRUE(chooser.select_row("?LIST", int(at - listed.begin()) + 1));
+        ASSERT_TRUE(chooser.press("?RIGHTS"));
+        auto w = ui->wait_window("Set Access Rights...");
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w.headers("?LIST"), e.headers);
+        ASSERT_TRUE(w.check("?RIGHT1", true));
+        if (e.headers.size() > 5) ASSERT_TRUE(w.check("?RIGHT5", true));  // the picker's Select
+        ASSERT_TRUE(w.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(w));
+    }
+    ASSERT_TRUE(chooser.press("?CLOSE"));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(stored(ann, "Brw:GetCustomer"), 1u | 1u << 4);
+    EXPECT_EQ(stored(ann, "Brw:GetInventorySerialNo"), 1u);
+    EXPECT_EQ(stored(ann, "Brw:InvoiceFinanceHistory"), 1u);
+}
+
+// Every list window that checks rights of its own (the ones a person opens with Ctrl+F8 to set
+// them) is offered by the editor from the menu, with the same rights: each list started
+// by name, Ctrl+F8 pressed in it and what it hands the editor compared with the catalog.
+TEST_F(RightsEditor, EveryListWithRightsOfItsOwnIsOfferedFromTheMenu) {
+    struct Asked {
+        std::mutex m;
+        std::vector<std::pair<std::string, std::string>> keys;
+    };
+    static Asked asked;
+    {
+        std::lock_guard lock(asked.m);
+        asked.keys.clear();
+    }
+    const rt::ProcedureInfo editor = *rt::find_procedure("WIN:MYSETACCESS1");
+    rt::register_procedure({"WIN:MYSETACCESS1", "", "", [] {
+        std::lock_guard lock(asked.m);
+        asked.keys.emplace_back(tables::call_argument(0), tables::call_argument(1));
+    }});
+    struct Restore {
+        const rt::ProcedureInfo& p;
+        ~Restore() { rt::register_procedure(p); }
+    } restore{editor};
+
+    std::vector<std::string> lists;
+    for (const auto& p : rt::procedures())
+        if (p.name.rfind("BRW:", 0) == 0 && p.name.find("DEMO") == std::string::npos) lists.push_back(p.name);
+    ASSERT_GT(lists.size(), 30u);
+    ui->expect_message("*", rt::Button::Ok);  // a list's notice on opening without records
+    for (const auto& name : lists) {
+        SCOPED_TRACE(name);
+        const size_t before = ui->windows().size();
+        const int t = rt::START([name] {
+            GLOBALREQUEST = 0;
+            rt::call_procedure(name);
+        });
+        ui->wait_for([&] { return ui->windows().size() > before || !rt::thread_running(t); });
+        if (rt::thread_running(t) && ui->windows().size() > before) {
+            Driven w(ui.get(), ui->windows().back()->id);
+            ASSERT_TRUE(w.key(rt::Key::CtrlF8));
+        }
+        // Closed as a person closes them, the newest first.
+        ASSERT_TRUE(ui->wait_for([&] {
+            if (ui->windows().size() > before) {
+                Driven w(ui.get(), ui->windows().back()->id);
+                if (w.has("?CLOSE") && !w.disabled("?CLOSE")) w.press("?CLOSE");
+                else if (w.has("?CANCEL") && !w.disabled("?CANCEL")) w.press("?CANCEL");
+                else w.close();
+            }
+            return ui->windows().size() <= before && !rt::thread_running(t);
+        })) << name << " did not close";
+    }
+    const auto catalog = tables::setup::rights_catalog();
+    std::lock_guard lock(asked.m);
+    EXPECT_GT(asked.keys.size(), 30u);
+    for (const auto& [key, rights] : asked.keys) {
+        auto at = std::find_if(catalog.begin(), catalog.end(), [&](const auto& r) { return r.key == key; });
+        ASSERT_NE(at, catalog.end()) << key << " is not offered";
+        // Each right the window names is named alike there (a picker on its register's key
+        // names fewer).
+        const auto mine = tables::setup::right_headers(rights), offered = tables::setup::right_headers(at->rights);
+        for (size_t bit = 0; bit < mine.size(); ++bit)
+            if (!mine[bit].empty()) EXPECT_EQ(offered[bit], mine[bit]) << key << " right " << bit;
+    }
 }
 
 }  // namespace

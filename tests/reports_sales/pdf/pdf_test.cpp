@@ -47,8 +47,34 @@ TEST_F(SalesPdf, TheInvoiceListingWithTaxesReadsAcrossOneLandscapePage) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(has(pages[0], "Cust # +Disc +Cost +Price +Tot Disc +Labor +Shipping +Shipping Tax +State Tax +County +City Tax +Total"));
     EXPECT_TRUE(has(pages[0], "00000201 +C1 +5\\.00 +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 .* \\$1\\.03 +\\$0\\.52 +\\$122\\.28"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 +\\$341\\.99 .*\\n.*\\$346\\.99 .* \\$428\\.89"));
+    // The day's and the report's sums each on one line, every sum under its column.
+    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 +\\$10\\.00 +\\$8\\.00 +\\$0\\.72 +\\$7\\.73 +\\$122\\.28"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 +\\$346\\.99 +\\$341\\.99 +\\$22\\.50 +\\$25\\.50 +\\$2\\.22 +\\$24\\.47 +\\$1\\.03 +\\$0\\.52 +\\$428\\.89"));
     EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
+}
+
+// A year of large sales: the totals of millions read on one line, apart, under their columns.
+TEST_F(SalesPdf, TotalsOfMillionsReadOnOneLine) {
+    using reports_fixture::store;
+    std::vector<int32_t> numbers;
+    for (int32_t no = 221; no <= 238; ++no) {
+        const std::string n = std::to_string(no);
+        store("INVOICE", {{"InvoiceNo", n}, {"CustomerNo", "C1"}, {"Date", "@2026-03-20"}, {"TAXRATE", "0.0625"},
+                          {"COUNTYTAXRATE", "0.01"}, {"CITYTAXRATE", "0.005"}, {"SHIPPING", "9999.99"},
+                          {"TAXSHIPPING", "1"}});
+        store("DESCRIPTION", {{"InvoiceNo", n}, {"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", "899999.99"},
+                              {"COST", "500000"}, {"TAXABLE", "1"}});
+        numbers.push_back(no);
+    }
+    reports_fixture::post_invoices(numbers);
+    tax_system("United States (TAX)", false, true);
+    const auto pages = to_pdf("PRN:INVOICELISTINGWITHTAX");
+    ASSERT_FALSE(pages.empty());
+    const std::string& last = pages.back();
+    // Every sum apart from the next, the line read as one.
+    EXPECT_TRUE(has(last, "Report Totals: +\\$9,000,171\\.50 +\\$16,200,346\\.81 +\\$16,200,341\\.81 +\\$22\\.50 +\\$180,025\\.32 +"
+                          "\\$13,952\\.22 +\\$1,023,774\\.47 +\\$163,801\\.03 +\\$81,900\\.52 +\\$17,649,878\\.53"))
+        << last;
 }
 
 TEST_F(SalesPdf, TheVoidedInvoicesListingReadsAsItsColumnsAndTotal) {

@@ -100,4 +100,88 @@ TEST_F(InvoiceQt, EnterAndSaveAnInvoice) {
     ACCESS_CUSTOMER->Close();
 }
 
+// The quantity typed for one line is that line's: the next line, in this invoice and the next,
+// starts at the company's default, whether the line was saved by its button or by Enter.
+TEST_F(InvoiceQt, AFreshLineStartsAtTheDefaultQuantity) {
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    SET = {};
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.QUANTITY = 1;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    auto quantity = [](qtui::WindowView* v) {
+        auto* e = child<QLineEdit>(v, "?DEC:QUANTITY");
+        return e ? e->text().trimmed().toStdString() : std::string("no field");
+    };
+    for (bool by_enter : {false, true}) {
+        SCOPED_TRACE(by_enter ? "saved by Enter" : "saved by its button");
+        // The form of an invoice before (this test's or another's) is gone first.
+        ASSERT_TRUE(wait_for([] { return !presenter().find("Add an Invoice..."); }));
+        rt::START([] {
+            GLO.NEWINVOICE = 1;
+            UPD_INVOICE();
+        });
+        qtui::WindowView* inv = wait_view("Add an Invoice...");
+        ASSERT_NE(inv, nullptr);
+        type(inv, "?INV:CUSTOMERNO", "C1");
+        click(inv, "?INSERT");
+        qtui::WindowView* line = wait_view("Add Items to the Invoice...");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(quantity(line), "1.00");
+        type(line, "?DEC:STOCKNO", "S1");
+        auto* q = child<QLineEdit>(line, "?DEC:QUANTITY");
+        ASSERT_NE(q, nullptr);
+        q->setFocus();
+        q->selectAll();
+        QTest::keyClicks(q, "2");
+        if (by_enter) QTest::keyClick(q, Qt::Key_Return);
+        else click(line, "?OK");
+        auto* cancel = child<QPushButton>(line, "?CANCEL");
+        ASSERT_TRUE(wait_for([&] { return cancel && cancel->text() == "&Close"; }));
+        QTest::qWait(200);
+        // The form stays for the next line.
+        EXPECT_EQ(quantity(line), "1.00");
+        click(line, "?CANCEL");
+        ASSERT_TRUE(wait_for([&] { return wait_view("Add an Invoice...") == inv; }));
+        click(inv, "?INSERT");
+        line = wait_view("Add Items to the Invoice...");
+        ASSERT_NE(line, nullptr);
+        QTest::qWait(200);
+        EXPECT_EQ(quantity(line), "1.00");
+        // A double click, to type over what the field holds, recalls the line saved last (the
+        // forms' history); what is typed then replaces it.
+        q = child<QLineEdit>(line, "?DEC:QUANTITY");
+        q->setFocus();
+        QTest::mouseDClick(q, Qt::LeftButton);
+        ASSERT_TRUE(wait_for([&] { return quantity(line) == "2.00"; }));
+        QTest::keyClicks(q, "4");
+        QTest::keyClick(q, Qt::Key_Tab);
+        ASSERT_TRUE(wait_for([&] { return quantity(line) != "4"; }));
+        EXPECT_EQ(quantity(line), "4.00");
+        click(line, "?CANCEL");
+        ASSERT_TRUE(wait_for([&] { return wait_view("Add an Invoice...") == inv; }));
+        click(inv, "?OK");
+        ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+    }
+    // And in the next invoice.
+    ASSERT_TRUE(wait_for([] { return !presenter().find("Add an Invoice..."); }));
+    rt::START([] {
+        GLO.NEWINVOICE = 1;
+        UPD_INVOICE();
+    });
+    qtui::WindowView* inv = wait_view("Add an Invoice...");
+    ASSERT_NE(inv, nullptr);
+    type(inv, "?INV:CUSTOMERNO", "C1");
+    click(inv, "?INSERT");
+    qtui::WindowView* line = wait_view("Add Items to the Invoice...");
+    ASSERT_NE(line, nullptr);
+    QTest::qWait(200);
+    EXPECT_EQ(quantity(line), "1.00");
+    click(line, "?CANCEL");
+    ASSERT_TRUE(wait_for([&] { return wait_view("Add an Invoice...") == inv; }));
+    click(inv, "?CANCEL");
+    ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
+}
+
 }  // namespace
