@@ -21,7 +21,7 @@ namespace {
 struct EntryRule {
     Posting kind;
     int balance_sign;
-    double CheckBookTotals::*column;
+    domain::Money CheckBookTotals::*column;
     bool counted;
 };
 constexpr EntryRule kEntryRules[] = {
@@ -32,6 +32,8 @@ constexpr EntryRule kEntryRules[] = {
     {Posting::Other, -1, nullptr, false},
 };
 
+// A stored column moved from one share to another, in cents.
+void move(double& column, Money from, Money to) { column = (Money::of(column) - from + to).amount(); }
 
 }  // namespace
 
@@ -40,7 +42,9 @@ Posting posting_of(const ChckBookRecord& e) {
     if (e.InitialBalance) return Posting::InitialBalance;
     if (e.Deposit) return Posting::Deposit;
     if (e.CheckNo != 0) return Posting::Numbered;
-    if (rt::CLIP(e.DisplayItem) == "Service Charge") return Posting::ServiceCharge;
+    // "SC", as a converted folder's entries may name it, is the same kind.
+    const std::string item = rt::CLIP(e.DisplayItem);
+    if (item == "Service Charge" || item == "SC") return Posting::ServiceCharge;
     return Posting::Other;
 }
 
@@ -49,8 +53,9 @@ CheckBookTotals share_of(const ChckBookRecord& e) {
     Posting kind = posting_of(e);
     for (const auto& r : kEntryRules) {
         if (r.kind != kind) continue;
-        t.balance = r.balance_sign * e.Amount;
-        if (r.column) t.*r.column = e.Amount;
+        const Money amount = Money::of(e.Amount);
+        t.balance = r.balance_sign > 0 ? amount : -amount;
+        if (r.column) t.*r.column = amount;
         if (r.counted) t.count = 1;
     }
     return t;
@@ -62,8 +67,18 @@ ExpenseTotals share_of(const AccountRecord& a) {
             Money::of(a.AmountTax)};
 }
 
+void move_entry_totals(TotalInvRecord& t, const ChckBookRecord* before, const ChckBookRecord* after) {
+    const CheckBookTotals out = before ? share_of(*before) : CheckBookTotals{};
+    const CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
+    if (!before && after && posting_of(*after) == Posting::InitialBalance) t.TOTALCOST = in.balance.amount();
+    else move(t.TOTALCOST, out.balance, in.balance);
+    move(t.LABOR, out.deposits, in.deposits);
+    move(t.TOTALDUE, out.checks, in.checks);
+    move(t.RETAIL, out.charges, in.charges);
+    t.GST = std::round(t.GST) - out.count + in.count;
+}
+
 void move_expense_totals(TotalInvRecord& t, const ExpenseTotals& out, const ExpenseTotals& in) {
-    auto move = [](double& column, Money from, Money to) { column = (Money::of(column) - from + to).amount(); };
     move(t.TOTALCOST, out.paid, in.paid);
     move(t.TOTALDUE, out.owed, in.owed);
     move(t.RETAIL, out.wo_tax, in.wo_tax);
@@ -91,14 +106,7 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
     if (!fetch_totals(totals::CheckBook)) return std::nullopt;
-    // A new initial balance is what the account holds from then on, whatever was there before;
-    // a changed one moves the balance by the difference.
-    const bool initial = !before && after && posting_of(*after) == Posting::InitialBalance;
-    TOT.TOTALCOST = initial ? rt::round_cents(after->Amount) : rt::round_cents(TOT.TOTALCOST - out.balance + in.balance);
-    TOT.LABOR = rt::round_cents(TOT.LABOR - out.deposits + in.deposits);
-    TOT.TOTALDUE = rt::round_cents(TOT.TOTALDUE - out.checks + in.checks);
-    TOT.RETAIL = rt::round_cents(TOT.RETAIL - out.charges + in.charges);
-    TOT.GST = std::round(TOT.GST - out.count + in.count);
+    move_entry_totals(TOT, before, after);
     return write_totals();
 }
 
@@ -121,6 +129,30 @@ Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& aft
     Failure f = abc::update(tot);
     TOT = keep;
     return f;
+}
+
+Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& entry) {
+    if (auto f = post_entry(before, &entry)) return f;
+    if (entry.CheckNo == 0 || !entry.AddToPO || entry.VoidCheck) return std::nullopt;
+    auto* acc = data::access(data::FileId::ACCOUNT);
+    bool found = false;
+    if (before) {
+        for (int32_t no : {before->AddToPO ? before->CheckNo : 0, entry.CheckNo}) {
+            if (no == 0 || found) continue;
+            ACC.CheckNo = no;
+            found = acc->TryFetch(ACC_CheckNo_Key) == Level::Benign;
+        }
+    }
+    if (found) {
+        const AccountRecord old = ACC;
+        fill_expense_from_check(ACC, entry);
+        if (acc->TryUpdate() != Level::Benign) return abc::failure_of(acc);
+        return post_expense(&old, &ACC);
+    }
+    ACC = {};
+    fill_expense_from_check(ACC, entry);
+    if (acc->TryInsert() != Level::Benign) return abc::failure_of(acc);
+    return post_expense(nullptr, &ACC);
 }
 
 void fill_expense_from_check(AccountRecord& a, const ChckBookRecord& e) {

@@ -19,17 +19,21 @@ namespace postings::bookkeeping {
 enum class Posting { None, InitialBalance, Deposit, Numbered, ServiceCharge, Other };
 Posting posting_of(const ChckBookRecord& entry);
 
-// The five check-book totals of record 18.
+// The five check-book totals of record 18, in cents.
 struct CheckBookTotals {
-    double balance = 0;   // TOT:TOTALCOST
-    double deposits = 0;  // TOT:LABOR
-    double checks = 0;    // TOT:TOTALDUE
-    double charges = 0;   // TOT:RETAIL
-    double count = 0;     // TOT:GST, entries with a check number
+    domain::Money balance;   // TOT:TOTALCOST
+    domain::Money deposits;  // TOT:LABOR
+    domain::Money checks;    // TOT:TOTALDUE
+    domain::Money charges;   // TOT:RETAIL
+    int count = 0;           // TOT:GST, entries with a check number
     bool operator==(const CheckBookTotals&) const = default;
 };
 // An entry's share of the totals (nothing for a voided entry).
 CheckBookTotals share_of(const ChckBookRecord& entry);
+// Record 18 (`totals`) moved from `before`'s share to `after`'s (nullptr: none), the one rule of
+// the check-book forms and `convert`: a new initial balance is what the account holds from then
+// on, whatever was there before; a changed one moves the balance by the difference.
+void move_entry_totals(TotalInvRecord& totals, const ChckBookRecord* before, const ChckBookRecord* after);
 
 // The four expense totals of record 17 (the count is the number of records), in cents.
 struct ExpenseTotals {
@@ -53,6 +57,11 @@ using abc::failure_of;
 // Moves record 18 from `before`'s share to `after`'s (nullptr: none); a new initial balance sets
 // the balance to its amount. A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
+// A check-book entry stored new (`before` nullptr) or changed: record 18 moved, and a numbered
+// check to be recorded as a business expense (`CHE:AddToPO`) also stored as one: the expense it
+// was recorded as before (found by its old number) brought up to date, or a new one added, with
+// record 17. CHCKBOOK's own write is the caller's; ACCOUNT must be in its transaction too.
+Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& after);
 // The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
 // `uncounted` (a record a form holds numbered for its next entry).
 Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted = 0);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
 #include "domain/amounts.h"
 #include "domain/fields.h"
@@ -38,10 +39,11 @@ std::vector<FileId> written() {
     return out;
 }
 
+// One memo posting: its files open, the setup read once, `body(setup)` in one transaction.
 template <class F>
 Posted in_transaction(F body) {
     Posting posting(written(), FileId::CREDIT);
-    return posting.run(body);
+    return posting.run_with_setup(body);
 }
 
 bool stored_memo(int32_t no, CreditRecord& out) {
@@ -62,12 +64,7 @@ bool stored_line(int32_t record_no, CrscriptionRecord& out) {
     return true;
 }
 
-std::vector<std::string> line_serials(const CrscriptionRecord& l) {
-    std::string one = rt::CLIP(l.SERIALNO);
-    if (one.empty()) return {};
-    if (one == sales::kSeeDescription) return sales::listed_serials(l.DESCRIPTION);
-    return {one};
-}
+std::vector<std::string> line_serials(const CrscriptionRecord& l) { return data::serials::held(l); }
 
 // Where a serial number freed by a memo was sold: its invoice, on the invoice's date. The
 // invoice is read only when a number is sold again, and then once per posting.
@@ -101,6 +98,8 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
         if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
         if (free) {
             if (SEN.COUNTER == 1 && SEN.DATESOLD == 0 && SEN.INVOICENO == 0) continue;
+            // A memo of an invoice brings back only what that invoice sold.
+            if (sale.invoice != 0 && SEN.INVOICENO != sale.invoice) continue;
             SEN.COUNTER = 1;
             SEN.DATESOLD = 0;
             SEN.INVOICENO = 0;
@@ -178,9 +177,10 @@ Posted restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRe
         if (auto f = move_stock(*after, after->QUANTITY - before->QUANTITY, lower_backorder, set, settled - kept,
                                 &lowered))
             return f;
+        // Only the numbers that changed move: one the line returned before may be sold since.
         if (auto f = mark_serials(*before, false, sale, serial_set(*after))) return f;
         after->BACKORDERLOWERED = kept + lowered;
-        return mark_serials(*after, true, sale);
+        return mark_serials(*after, true, sale, serial_set(*before));
     }
     if (before_holds) {
         if (auto f = move_stock(*before, -before->QUANTITY, false, set, settled)) return f;
@@ -433,17 +433,9 @@ CreditFiles::~CreditFiles() {
 std::vector<fs::File*> credit_files() { return files_of(written()); }
 
 std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
-    CrscriptionRecord keep = CRS;
-    std::vector<CrscriptionRecord> out;
-    auto* f = access(FileId::CRSCRIPTION);
-    const bool opened = f->Open() == Level::Benign;
-    CRS = CrscriptionRecord{};
-    CRS.CreditMemoNo = memo_no;
-    fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
-    while (f->TryNext() == Level::Benign && CRS.CreditMemoNo == memo_no) out.push_back(CRS);
-    if (opened) f->Close();
-    CRS = keep;
-    return out;
+    return read_rows_of(
+        FileId::CRSCRIPTION, CRS, CRS_CreditMemoNo_Key, [&] { CRS.CreditMemoNo = memo_no; },
+        [&] { return CRS.CreditMemoNo == memo_no; });
 }
 
 Posted move_credit_line(int32_t record_no, CrscriptionRecord* after) {
@@ -451,10 +443,10 @@ Posted move_credit_line(int32_t record_no, CrscriptionRecord* after) {
     Posted f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&] {
+        f = in_transaction([&](const SetUpRecord& set) {
             CrscriptionRecord before{};
             const bool had = stored_line(record_no, before);
-            return move(had ? &before : nullptr, after ? &line : nullptr, company_setup());
+            return move(had ? &before : nullptr, after ? &line : nullptr, set);
         });
     }
     if (!f && after) *after = line;
@@ -466,8 +458,7 @@ Posted store_credit_line(CrscriptionRecord& line) {
     Posted f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&]() -> Posted {
-            SetUpRecord set = company_setup();
+        f = in_transaction([&](const SetUpRecord& set) -> Posted {
             CrscriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             if (auto f = move(exists ? &stored : nullptr, &result, set)) return f;
@@ -483,8 +474,7 @@ Posted store_credit_line(CrscriptionRecord& line) {
 
 Posted delete_credit_line(int32_t record_no, bool take_out) {
     auto keep = kept_buffers();
-    return in_transaction([&]() -> Posted {
-        SetUpRecord set = company_setup();
+    return in_transaction([&](const SetUpRecord& set) -> Posted {
         CrscriptionRecord stored{};
         if (!stored_line(record_no, stored)) return std::nullopt;
         if (take_out)
@@ -510,7 +500,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
     if (invoice_no == 0) return std::nullopt;
     auto keep = kept_buffers();
     int count = 0;
-    Posted f = in_transaction([&]() -> Posted {
+    Posted f = in_transaction([&](const SetUpRecord& set) -> Posted {
         // The invoice is read once, for whether it can be credited and for its date.
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
@@ -518,9 +508,8 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             INV.Date == 0)
             return std::nullopt;
         const Sale sale(invoice_no, INV.Date);
-        const double by_amount = domain::amount_discount(INV, data::tax_system(company_setup().DISPLAYTAXTYPE));
+        const double by_amount = domain::amount_discount(INV, data::tax_system(set.DISPLAYTAXTYPE));
         const std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
-        SetUpRecord set = company_setup();
         CreditRecord memo{};
         // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
         // it freed to that invoice again.
@@ -555,6 +544,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             l.CITYTAX = d.CITYTAX;
             l.STOCKNO = d.StockNo;
             l.SERIALNO = d.SERIALNO;
+            l.SERIALNOS = d.SERIALNOS;
             l.TAXABLE = d.TAXABLE;
             l.GSTTAXABLE = d.GSTTAXABLE;
             l.AUCTIONITEM = d.AUCTIONITEM;
@@ -586,7 +576,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
 Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
     auto keep = kept_buffers();
-    return in_transaction([&]() -> Posted {
+    return in_transaction([&](const SetUpRecord&) -> Posted {
         LineAdder adder;
         for (auto l : lines) {
             l.CreditMemoNo = to;
@@ -602,8 +592,7 @@ Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
 namespace {
 
 // The body of a save, inside its transaction: `out` becomes the stored memo.
-Posted save_memo(CreditRecord& out, const std::string& operator_name) {
-    SetUpRecord set = company_setup();
+Posted save_memo(CreditRecord& out, const std::string& operator_name, const SetUpRecord& set) {
     CreditRecord stored{};
     const bool exists = stored_memo(out.CreditMemoNo, stored);
     if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
@@ -644,7 +633,7 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
     Posted f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&] { return save_memo(out, operator_name); });
+        f = in_transaction([&](const SetUpRecord& set) { return save_memo(out, operator_name, set); });
     }
     if (!f) memo = out;
     return f;
@@ -652,8 +641,7 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
 
 Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     auto keep = kept_buffers();
-    return in_transaction([&]() -> Posted {
-        SetUpRecord set = company_setup();
+    return in_transaction([&](const SetUpRecord& set) -> Posted {
         CreditRecord stored{};
         if (!stored_memo(memo_no, stored)) return std::nullopt;
         const Sale sale(stored);
@@ -679,14 +667,14 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
 Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
     auto keep = kept_buffers();
     // Read and saved in the one transaction, the files opened once.
-    return in_transaction([&]() -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Posted {
         CreditRecord memo{};
         if (!stored_memo(memo_no, memo) || memo.VoidCreditMemo) return std::nullopt;
         memo.TotalDue = rt::round_cents(memo.TotalDue);
         memo.VoidCreditMemo = 1;
         memo.VOIDDATE = date;
         memo.VOIDSALESMAN = rt::CLIP(salesman);
-        return save_memo(memo, {});
+        return save_memo(memo, {}, set);
     });
 }
 

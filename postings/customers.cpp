@@ -74,6 +74,10 @@ Failure change_customer(const std::string& no, domain::Cents change, bool has_ro
 
 }  // namespace
 
+double left_of_invoice(const FinanceRecord& row) {
+    return domain::owed(row.INVOICETOTAL, Money::of(row.AmountPaid)).amount();
+}
+
 Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
     // A row moved from one invoice to another leaves the first one's amount paid too.
     const double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;

@@ -17,6 +17,10 @@
 
 namespace postings::customers {
 
+// What a payment row against an invoice leaves of the invoice's total (its `FIN:AmountDue`):
+// domain::owed in whole cents, so 71.68 paid on 71.72 leaves 0.04 and no binary remainder.
+double left_of_invoice(const FinanceRecord& row);
+
 // Applies a row being stored. `before` is the row as it was when a change began (nullptr for an
 // insert). Nothing when every write succeeded, else the write that failed.
 abc::Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);

@@ -16,6 +16,7 @@
 #include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
+#include "platform/rt/file/file.h"
 
 namespace postings {
 
@@ -28,6 +29,29 @@ SetUpRecord company_setup();
 // A running total that counts a file's records (customers, vendors, a list's documents): its
 // TOT:TOTALITEMS becomes the number of records in `counted`. A missing totals record is skipped.
 Posted store_count(int totals_record, data::FileId counted);
+
+// The rows of `id` read through `key` from where `prime` sets the cleared buffer, while `match`
+// holds (the rows whose key's first component equals a value). The file must be open.
+template <class R, class Prime, class Match>
+std::vector<R> rows_of(data::FileId id, R& buffer, const rt::file::Key& key, Prime prime, Match match) {
+    std::vector<R> out;
+    buffer = R{};
+    prime();
+    rt::file::SET(key, key);
+    while (data::access(id)->TryNext() == abc::Level::Benign && match()) out.push_back(buffer);
+    return out;
+}
+// The same for a caller outside a posting: the file opened for the read, the buffer given back.
+template <class R, class Prime, class Match>
+std::vector<R> read_rows_of(data::FileId id, R& buffer, const rt::file::Key& key, Prime prime, Match match) {
+    const R keep = buffer;
+    abc::FileManager* f = data::access(id);
+    const bool opened = f->Open() == abc::Level::Benign;
+    std::vector<R> out = rows_of(id, buffer, key, prime, match);
+    if (opened) f->Close();
+    buffer = keep;
+    return out;
+}
 
 // This thread's instances of the files, for a transaction over them.
 std::vector<rt::file::File*> files_of(const std::vector<data::FileId>& ids);
@@ -51,6 +75,12 @@ public:
         if (Posted f = body()) return f;
         if (!tx_->commit()) return data::failure_of(primary_);
         return std::nullopt;
+    }
+
+    // `body(setup)`, as run() runs a body.
+    template <class F>
+    Posted run_with_setup(F&& body) {
+        return run([&]() -> Posted { return body(setup_); });
     }
 
 private:

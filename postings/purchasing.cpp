@@ -47,10 +47,12 @@ const std::vector<FileId> kWithInvoice = {FileId::PURORDER, FileId::VENFIN,     
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{PUR, PUD, STS, VEF, VEN, ACC, STO, TOT, INV, DEC, CUS, SET}; }
 
+// One order posting: every file the postings use open (`ids` enrolled in the transaction), the
+// setup read once, `body(setup)` in one transaction.
 template <class F>
 Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
     Posting posting(ids, FileId::PURORDER, {std::begin(kWritten), std::end(kWritten)});
-    return posting.run(body);
+    return posting.run_with_setup(body);
 }
 
 bool tracked(const StockRecord& item, const SetUpRecord& set) { return !item.DoNotTrackStock && !set.DONOTTRACKSTOCK; }
@@ -96,17 +98,6 @@ bool stored_line(int32_t record_no, PurDescriptionRecord& out) {
     if (record_no == 0 || access(FileId::PURDESCRIPTION)->TryFetch(PUD_RecordNo_Key) != Level::Benign) return false;
     out = PUD;
     return true;
-}
-
-// The rows of a file whose key's first component equals `value`, read through `key`.
-template <class R, class Prime, class Match>
-std::vector<R> rows_of(FileId id, R& buffer, const fs::Key& key, Prime prime, Match match) {
-    std::vector<R> out;
-    buffer = R{};
-    prime();
-    fs::SET(key, key);
-    while (access(id)->TryNext() == Level::Benign && match()) out.push_back(buffer);
-    return out;
 }
 
 std::vector<VenFinRecord> ledger_rows(int32_t order_no) {
@@ -225,18 +216,9 @@ OrderFiles::~OrderFiles() {
 }
 
 std::vector<PurDescriptionRecord> order_lines(int32_t order_no) {
-    PurDescriptionRecord keep = PUD;
-    auto* f = access(FileId::PURDESCRIPTION);
-    const bool opened = f->Open() == Level::Benign;
-    std::vector<PurDescriptionRecord> out;
-    PUD = PurDescriptionRecord{};
-    PUD.PurOrderNo = order_no;
-    PUD.ItemNo = 0;
-    fs::SET(PUD_PurOrderItem_Key, PUD_PurOrderItem_Key);
-    while (f->TryNext() == Level::Benign && PUD.PurOrderNo == order_no) out.push_back(PUD);
-    if (opened) f->Close();
-    PUD = keep;
-    return out;
+    return read_rows_of(
+        FileId::PURDESCRIPTION, PUD, PUD_PurOrderItem_Key, [&] { PUD.PurOrderNo = order_no; },
+        [&] { return PUD.PurOrderNo == order_no; });
 }
 
 namespace {
@@ -285,9 +267,7 @@ Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, con
     Posted f;
     {
         auto keep = kept_buffers();
-        OrderFiles files;
-        const SetUpRecord set = company_setup();
-        f = in_transaction([&]() -> Posted {
+        f = in_transaction([&](const SetUpRecord& set) -> Posted {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(stored_record_no, stored);
             return line_stock(exists ? &stored : nullptr, result, order, create_item, set);
@@ -302,9 +282,7 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
     Posted f;
     {
         auto keep = kept_buffers();
-        OrderFiles files;
-        const SetUpRecord set = company_setup();
-        f = in_transaction([&]() -> Posted {
+        f = in_transaction([&](const SetUpRecord& set) -> Posted {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
@@ -357,9 +335,7 @@ bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
 
 Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
     auto keep = kept_buffers();
-    OrderFiles files;
-    const SetUpRecord set = company_setup();
-    return in_transaction([&]() -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Posted {
         PurDescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
         PurOrderRecord order;
@@ -388,9 +364,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
     Posted f;
     {
         auto keep = kept_buffers();
-        OrderFiles files;
-        company_setup();
-        f = in_transaction([&]() -> Posted {
+        f = in_transaction([&](const SetUpRecord&) -> Posted {
             PurOrderRecord stored{};
             const bool exists = fetch_order(out.POrderNo, stored);
             if (invoice && out.InvoiceNo == 0) {
@@ -445,9 +419,7 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
 Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
                     bool undo_payments) {
     auto keep = kept_buffers();
-    OrderFiles files;
-    const SetUpRecord set = company_setup();
-    return in_transaction([&]() -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Posted {
         PurOrderRecord stored;
         if (!fetch_order(order_no, stored)) return std::nullopt;
         const bool keep_stock = stored.VoidPurchaseOrder || stored.DateRecveived != 0 || !return_stock;
@@ -491,9 +463,7 @@ bool can_void(const PurOrderRecord& o) {
 Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
                   const std::set<std::string>& drop_items) {
     auto keep = kept_buffers();
-    OrderFiles files;
-    const SetUpRecord set = company_setup();
-    return in_transaction([&]() -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Posted {
         PurOrderRecord stored;
         if (!fetch_order(order_no, stored) || !can_void(stored)) return std::nullopt;
         for (const auto& l : order_lines(order_no))
@@ -525,9 +495,8 @@ Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
 
 int make_receipt_rows(int32_t order_no) {
     auto keep = kept_buffers();
-    OrderFiles files;
     int made = 0;
-    Posted f = in_transaction([&]() -> Posted {
+    Posted f = in_transaction([&](const SetUpRecord&) -> Posted {
         if (!receipt_rows(order_no).empty()) return std::nullopt;
         for (const auto& l : order_lines(order_no)) {
             STS = StstrendRecord{};
@@ -561,10 +530,8 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
                            int32_t untagged_date) {
     ReceiptResult result;
     auto keep = kept_buffers();
-    OrderFiles files;
-    const SetUpRecord set = company_setup();
     int posted_rows = 0;
-    result.failure = in_transaction([&]() -> Posted {
+    result.failure = in_transaction([&](const SetUpRecord& set) -> Posted {
         for (int32_t no : record_nos) {
             STS = StstrendRecord{};
             STS.RECORDNO = no;
@@ -634,7 +601,7 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         out.result = PaymentResult::PaidOff;
         return out;
     }
-    out.failure = in_transaction([&]() -> Posted {
+    out.failure = in_transaction([&](const SetUpRecord&) -> Posted {
         VenFinRecord before{};
         bool had = false;
         if (result.RECORDNO != 0) {
@@ -673,8 +640,7 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
 
 Posted delete_payment(int32_t record_no) {
     auto keep = kept_buffers();
-    OrderFiles files;
-    return in_transaction([&]() -> Posted {
+    return in_transaction([&](const SetUpRecord&) -> Posted {
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
         if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "data/dictionary/totals.h"
 #include "domain/fields.h"
@@ -38,15 +39,12 @@ bool sells_stock(const DescriptionRecord& l, const SetUpRecord& set) {
     return !l.LABORBUTTON && !blank(l.StockNo) && !rt::equal_nocase(rt::CLIP(l.StockNo), rt::CLIP(set.LABORCHARGESTRING));
 }
 
-std::vector<std::string> line_serials(const DescriptionRecord& l) {
-    std::string one = rt::CLIP(l.SERIALNO);
-    if (one.empty()) return {};
-    if (one == kSeeDescription) return listed_serials(l.DESCRIPTION);
-    return {one};
-}
+using Numbers = std::set<std::string>;
 
-Posted mark_serials(const DescriptionRecord& l, bool sold) {
-    for (const auto& no : line_serials(l)) {
+// The serial numbers of `l` not in `keep` are marked sold to its document, or come back.
+Posted mark_serials(const DescriptionRecord& l, bool sold, const Numbers& keep = {}) {
+    for (const auto& no : data::serials::held(l)) {
+        if (keep.count(no)) continue;
         SEN = SerialNoRecord{};
         SEN.STOCKNO = rt::CLIP(l.StockNo);
         SEN.SERIALNO = no;
@@ -56,8 +54,9 @@ Posted mark_serials(const DescriptionRecord& l, bool sold) {
             SEN.DATESOLD = l.Date;
             SEN.INVOICENO = l.InvoiceNo;
         } else {
-            // A number sold on another document since stays sold there.
-            if (SEN.INVOICENO != 0 && SEN.INVOICENO != l.InvoiceNo) continue;
+            // Only what this document still holds comes back: a number a credit memo returned
+            // is free already, or sold on another document since, and stays so.
+            if (SEN.INVOICENO != l.InvoiceNo || SEN.COUNTER != 0) continue;
             SEN.COUNTER = 1;
             SEN.DATESOLD = 0;
             SEN.INVOICENO = 0;
@@ -95,8 +94,9 @@ Posted remake_auction_item(const DescriptionRecord& l) {
     return insert(FileId::STOCK);
 }
 
-// Takes the line's effect off the files (the line as stored on an invoice).
-Posted give_back(const DescriptionRecord& l, const SetUpRecord& set) {
+// Takes the line's effect off the files (the line as stored on an invoice); the numbers in
+// `keep` stay as they are.
+Posted give_back(const DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}) {
     if (!sells_stock(l, set)) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
@@ -110,11 +110,12 @@ Posted give_back(const DescriptionRecord& l, const SetUpRecord& set) {
         // Its last unit took the item away; the unit coming back makes it again.
         if (auto f = remake_auction_item(l)) return f;
     }
-    return mark_serials(l, false);
+    return mark_serials(l, false, keep);
 }
 
-// Puts the line's effect on the files; the line gets its back-order fields.
-Posted take(DescriptionRecord& l, const SetUpRecord& set) {
+// Puts the line's effect on the files; the line gets its back-order fields. The numbers in
+// `keep` stay as they are.
+Posted take(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}) {
     l.BACKORDER = 0;
     l.AMOUNTBACKORDERED = 0;
     if (!sells_stock(l, set)) return std::nullopt;
@@ -129,7 +130,7 @@ Posted take(DescriptionRecord& l, const SetUpRecord& set) {
             } else if (auto f = update(FileId::STOCK)) {
                 return f;
             }
-            return mark_serials(l, true);
+            return mark_serials(l, true, keep);
         }
         if (tracked(STO, set)) {
             const double before = STO.AmountInStock;
@@ -144,7 +145,7 @@ Posted take(DescriptionRecord& l, const SetUpRecord& set) {
         STO.SoldCustomerHistory = 1;
         if (auto f = update(FileId::STOCK)) return f;
     }
-    return mark_serials(l, true);
+    return mark_serials(l, true, keep);
 }
 
 // Reads the stored document; false when there is none.
@@ -257,11 +258,8 @@ struct LedgerRows {
 
 LedgerRows ledger_rows(int32_t no) {
     LedgerRows out;
-    auto* f = access(FileId::FINANCE);
-    FIN = FinanceRecord{};
-    FIN.InvoiceNo = no;
-    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-    while (f->TryNext() == Level::Benign && FIN.InvoiceNo == no) out.rows.push_back(FIN);
+    out.rows = rows_of(FileId::FINANCE, FIN, FIN_InvoiceNo_Key, [&] { FIN.InvoiceNo = no; },
+                       [&] { return FIN.InvoiceNo == no; });
     return out;
 }
 
@@ -364,44 +362,24 @@ std::vector<fs::File*> posting_files() { return files_of(written_files()); }
 bool tracked(const StockRecord& item, const SetUpRecord& setup) { return !item.DoNotTrackStock && !setup.DONOTTRACKSTOCK; }
 
 std::vector<std::string> listed_serials(const std::string& description) {
-    std::string text = rt::CLIP(description);
-    size_t at = text.find(kSerialsHeading);
-    size_t i = at == std::string::npos ? 12 : at + std::string(kSerialsHeading).size();
-    std::vector<std::string> out;
-    std::string cur;
-    auto flush = [&] {
-        std::string t = rt::trim(cur);
-        if (!t.empty()) out.push_back(t.substr(0, 30));
-        cur.clear();
-    };
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == ',') {
-            flush();
-        } else if (c == '.') {
-            flush();
-            return out;
-        } else {
-            cur += c;
-        }
-    }
-    flush();  // the last number stands without a full stop as well
-    return out;
+    return data::serials::listed_in_description(description);
+}
+
+Posted move_back_order(const std::string& stock_no, double change) {
+    if (change == 0 || blank(stock_no)) return std::nullopt;
+    auto keep = abc::KeptBuffers{STO};
+    auto* sto = access(FileId::STOCK);
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(stock_no);
+    if (sto->TryFetch(STO_StockNo_Key) != Level::Benign) return std::nullopt;
+    STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered + change);
+    return abc::update(sto);
 }
 
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
-    DescriptionRecord keep = DEC;
-    std::vector<DescriptionRecord> out;
-    auto* f = access(FileId::DESCRIPTION);
-    bool opened = f->Open() == Level::Benign;
-    DEC = DescriptionRecord{};
-    DEC.InvoiceNo = invoice_no;
-    DEC.ItemNo = 0;
-    fs::SET(DEC_InvoiceNo_Key, DEC_InvoiceNo_Key);
-    while (f->TryNext() == Level::Benign && DEC.InvoiceNo == invoice_no) out.push_back(DEC);
-    if (opened) f->Close();
-    DEC = keep;
-    return out;
+    return read_rows_of(
+        FileId::DESCRIPTION, DEC, DEC_InvoiceNo_Key, [&] { DEC.InvoiceNo = invoice_no; },
+        [&] { return DEC.InvoiceNo == invoice_no; });
 }
 
 namespace {
@@ -426,16 +404,28 @@ Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUp
     DescriptionRecord before{};
     bool had = stored_line(record_no, before);
     int32_t doc = after ? after->InvoiceNo : before.InvoiceNo;
+    // Whether the stored line holds its stock and numbers now (its document an invoice).
+    InvoiceRecord was{};
+    const bool before_on = had && before.InvoiceNo != 0 && stored_document(before.InvoiceNo, was) && holds_stock(was);
     bool doc_quote = quote;
     if (auto f = line_status(doc, quote, record_no, set, doc_quote)) return f;
     if (doc_quote) {
         if (after) after->BACKORDER = 0, after->AMOUNTBACKORDERED = 0;
         return std::nullopt;
     }
+    // A number the line holds before and after does not move: a credit memo may have returned
+    // it since, and another document sold it again.
+    Numbers kept;
+    if (before_on && after && before.InvoiceNo == after->InvoiceNo && sells_stock(before, set) && sells_stock(*after, set) &&
+        rt::equal_nocase(rt::CLIP(before.StockNo), rt::CLIP(after->StockNo))) {
+        const auto now = data::serials::held(*after);
+        for (const auto& no : data::serials::held(before))
+            if (std::find(now.begin(), now.end(), no) != now.end()) kept.insert(no);
+    }
     if (had && before.InvoiceNo != 0)
-        if (auto f = give_back(before, set)) return f;
+        if (auto f = give_back(before, set, kept)) return f;
     if (after)
-        if (auto f = take(*after, set)) return f;
+        if (auto f = take(*after, set, kept)) return f;
     return std::nullopt;
 }
 

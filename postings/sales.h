@@ -9,8 +9,8 @@
 //     when tracked (neither the item nor the company turns tracking off), its quantity is off
 //     the stock on hand, and the part that on-hand stock did not cover is on back order (on the
 //     line and added to the item's back-ordered amount). Its serial numbers are marked sold to
-//     the document: one in DEC.SERIALNO, or several listed after "Serial #(s):" in the
-//     description when DEC.SERIALNO reads "- See Description -".
+//     the document: one in DEC.SERIALNO, or several in DEC.SERIALNOS when DEC.SERIALNO reads
+//     "- See Description -" (data/dictionary/serials.h; the description only prints them).
 //   - A stored document whose date is 0 is a number reserved by an open form: apart from its
 //     lines it has posted nothing. Any other stored document is posted:
 //       an invoice has its charge row in the ledger (FINANCE, CheckInvoice 1: INVOICETOTAL and
@@ -32,14 +32,15 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/serials.h"
 #include "data/managers/managers.h"
 #include "platform/abc/data/write.h"
 #include "postings/posting.h"
 
 namespace postings::sales {
 
-inline constexpr const char* kSeeDescription = "- See Description -";
-inline constexpr const char* kSerialsHeading = "Serial #(s):";
+inline constexpr const char* kSeeDescription = data::serials::kSeeDescription;
+inline constexpr const char* kSerialsHeading = data::serials::kHeading;
 
 using postings::Posted;
 
@@ -64,8 +65,8 @@ std::vector<rt::file::File*> posting_files();
 // Whether sales of the item change its stock on hand under the company setup.
 bool tracked(const StockRecord& item, const SetUpRecord& setup);
 
-// The serial numbers a line lists in its description after "Serial #(s):", separated by commas
-// and ended by a full stop or the end of the text.
+// The serial numbers a description lists after "Serial #(s):", as lines of earlier versions
+// were read (data::serials::listed_in_description); no posting reads a description.
 std::vector<std::string> listed_serials(const std::string& description);
 
 // A line is stored: `record_no` names the line as stored (0 for a new one), `after` is the line
@@ -113,6 +114,18 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
 
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
+
+// A back-ordered line's amount changed by `change` on the back-order form: its item's amount
+// back-ordered follows, never below 0 (an item not on file is left alone). In the caller's
+// transaction over DESCRIPTION and STOCK; the thread's STOCK buffer is given back.
+Posted move_back_order(const std::string& stock_no, double change);
+
+// The back-order run for one customer: every back-ordered line the stock now covers moves onto a
+// new invoice (its item owes the line nothing; the old line keeps what was delivered), the
+// invoice is saved and its charge row marked "BACKORDER". `made` gets its number (0: nothing was
+// covered and no invoice was made). In the caller's transaction over posting_files().
+Posted invoice_back_orders(const CustomerRecord& customer, const std::string& rep_no, const std::string& rep_name,
+                           int32_t today, int32_t& made);
 
 // Takes back everything the credit memos raised against the invoice posted and deletes them; with
 // `goods_back` false their returned goods stay in stock. The memo posting registers how one memo

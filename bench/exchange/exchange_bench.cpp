@@ -268,6 +268,9 @@ bool same_file(const std::string& a, const std::string& b) {
     }
 }
 
+// The backup beside `zip -5` on the same files in interleaved pairs (BACKUP_ROUNDS, 5 by
+// default; the first of the two alternates), medians of each side and of the pairs' ratios; then
+// the last archive restored into a folder of its own and compared with the files backed up.
 bool bench_backup(const std::string& folder, int lines) {
     make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
     const std::string home = stdfs::current_path().string();
@@ -275,30 +278,46 @@ bool bench_backup(const std::string& folder, int lines) {
     stdfs::current_path(dir);
     uint64_t bytes = 0;
     for (const auto& f : exchange::archive::data_files()) bytes += stdfs::file_size(f.path);
-    stdfs::remove("../ours.zip");
-    stdfs::remove("../theirs.zip");
-    const auto t = Clock::now();
+    const int rounds = std::max(1, std::atoi(std::getenv("BACKUP_ROUNDS") ? std::getenv("BACKUP_ROUNDS") : "5"));
+    bench::Pairs pairs;
+    std::vector<double> ours_cpu;
     std::string error;
-    const int code = exchange::archive::write_data_archive("../ours.zip", error);
-    const double ours = seconds_since(t);
-    if (code) std::fprintf(stderr, "backup failed: %s\n", error.c_str());
-    const double theirs = timed("zip -5 -q ../theirs.zip data/*.Tps");
+    int code = 0;
+    for (int r = 0; r < rounds && !code; ++r) {
+        stdfs::remove("../ours.zip");
+        stdfs::remove("../theirs.zip");
+        double theirs = 0;
+        auto zip = [&] { theirs = timed("zip -5 -q ../theirs.zip data/*.Tps"); };
+        if (r % 2) zip();
+        const double cpu = cpu_seconds(RUSAGE_SELF);
+        const auto t = Clock::now();
+        code = exchange::archive::write_data_archive("../ours.zip", error);
+        const double ours = seconds_since(t);
+        ours_cpu.push_back(cpu_seconds(RUSAGE_SELF) - cpu);
+        if (code) std::fprintf(stderr, "backup failed: %s\n", error.c_str());
+        if (r % 2 == 0) zip();
+        pairs.add(theirs * 1000, ours * 1000);
+        std::printf("  round %d: backup %.2f s (%.2f s CPU), zip -5 %.2f s, ratio %.2f\n", r + 1, ours, ours_cpu.back(),
+                    theirs, ours / theirs);
+    }
     // The restore into a folder of its own, compared byte for byte with the files backed up.
     stdfs::remove_all("../restored");
     stdfs::create_directories("../restored/data");
     stdfs::current_path("../restored");
     const auto r = Clock::now();
     exchange::archive::RestorePlan plan;
-    int rc = exchange::archive::plan_restore("../ours.zip", plan, error);
+    int rc = code ? code : exchange::archive::plan_restore("../ours.zip", plan, error);
     if (!rc) rc = exchange::archive::restore("../ours.zip", plan, error);
     const double restore = seconds_since(r);
     bool same = !rc;
     for (const auto& f : plan.accepted) same = same && same_file(f, dir + "/" + f);
     stdfs::current_path(home);
-    std::printf("backup of %.0f MB (written and read back): %.2f s, %.0f MB archive; zip -5: %.2f s, %.0f MB; "
-                "ratio %.2f (goal: at most 2)\n",
-                double(bytes) / 1e6, ours, double(stdfs::file_size(folder + "/ours.zip")) / 1e6, theirs,
-                double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, ours / theirs);
+    std::printf("backup of %.0f MB (written and read back), medians of %zu interleaved pairs, %s: %.2f s (%.2f s CPU), "
+                "%.0f MB archive; zip -5: %.2f s, %.0f MB; ratio %.2f (%.2f - %.2f) (goal: at most 2)\n",
+                double(bytes) / 1e6, pairs.count(), pairs.ratios().load().c_str(), pairs.subject().median() / 1000,
+                median(ours_cpu), same ? double(stdfs::file_size(folder + "/ours.zip")) / 1e6 : 0.0,
+                pairs.base().median() / 1000, double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, pairs.ratio(),
+                pairs.ratios().fastest(), pairs.ratios().slowest());
     std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical (but for the head's counters): %s\n", restore,
                 same ? "yes" : "NO");
     return same;

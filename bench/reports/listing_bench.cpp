@@ -5,13 +5,16 @@
 // 3. per row, the listing against a plain SQLite scan of the same columns laid out into the
 //    same page files (target: within 2x);
 // 4. Tag All over 10,000 customers as the selection window does it (target: under 0.5 s);
-// 5. the listing of all the customers printed to a PDF file (target: under 10 s for 1,000,000,
-//    memory not growing with the pages).
+// 5. the listing of all the customers printed to a PDF file, and of a tenth of them, each in a
+//    process of its own (target: under 10 s for 1,000,000; its own memory, sampled RssAnon,
+//    within 1.5x the tenth's).
 // Each the median of three runs (the 100,000 listing and its plain scan: of five, run in pairs;
-// the million ones: of one), printed with the load average.
+// the million to page files: of one), printed with the load average.
 // Exits with 2 when a target is missed at 1,000,000 customers, with 1 when the output is wrong.
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sodium.h>
 
 #include <chrono>
@@ -191,7 +194,76 @@ double tag_all(int n) {
 
 }  // namespace
 
+// Run in a process of its own (`listing_bench --pdf <data folder> <customers> <runs>`), so the
+// own memory it reports is the PDF listing's and not what earlier parts left in the heap: the
+// listing to PDF `runs` times; prints "pdf <median ms> <own memory peak MB> <bytes>".
+int pdf_child(const std::filesystem::path& folder, int n, int runs) {
+    if (sodium_init() < 0 || !ensure_customers(folder, n)) return 1;
+    auto ui = rt::ui::headless::install();
+    abc::INIClass settings;
+    settings.Init((std::filesystem::current_path() / "settings.ini").string(), abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, &settings);
+    bench::Runs times;
+    long peak = 0;
+    uintmax_t size = 0;
+    bool correct = true;
+    for (int i = 0; i < runs; ++i) {
+        long heap_peak = 0;
+        Run pdf = listing_to_pdf(*ui, (folder / "listing.pdf").string(), size, heap_peak);
+        correct = correct && pdf.completed;
+        times.add(pdf.ms);
+        peak = std::max(peak, heap_peak);
+    }
+    std::filesystem::remove(folder / "listing.pdf");
+    rt::ui::set_presenter(nullptr);
+    std::printf("pdf %.1f %ld %ju %s\n", times.median(), peak, size, times.load().c_str());
+    return correct ? 0 : 1;
+}
+
+struct PdfFigure {
+    double ms = -1;
+    long own_mb = 0;
+    uintmax_t bytes = 0;
+    std::string load;
+};
+// The child above, run and read.
+PdfFigure pdf_in_child(const std::filesystem::path& folder, int n, int runs) {
+    PdfFigure f;
+    char self[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len <= 0) return f;
+    self[len] = 0;
+    int out[2];
+    if (::pipe(out) != 0) return f;
+    // Made before the fork: the child may only exec (the benchmark has threads).
+    const std::string folder_text = folder.string(), n_text = std::to_string(n), runs_text = std::to_string(runs);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(self, self, "--pdf", folder_text.c_str(), n_text.c_str(), runs_text.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t got; (got = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(got));
+    ::close(out[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return f;
+    const size_t at = text.rfind("pdf ");
+    char load[128] = {};
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at, "pdf %lf %ld %ju %127[^\n]", &f.ms, &f.own_mb, &f.bytes, load) < 3)
+        f.ms = -1;
+    f.load = load;
+    return f;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 5 && std::string(argv[1]) == "--pdf") return pdf_child(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_listing");
     const int all = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const int tenth = all / 10, tagged = std::min(10000, tenth);
@@ -247,17 +319,18 @@ int main(int argc, char** argv) {
                 all, big.ms, bench::load_average(), big.pages, before, big.rss, small.rss);
     met = met && big.ms < 10000;
 
-    // 5: the same to a PDF file.
-    uintmax_t size = 0;
-    const long heap_before = bench::heap_mb();
-    long heap_peak = 0;
-    Run pdf = listing_to_pdf(*ui, (root / "all" / "listing.pdf").string(), size, heap_peak);
-    correct = correct && pdf.completed;
-    std::printf("listing of %d customers to a PDF file (%ju bytes): %.0f ms (load average %.1f); the process's own memory "
-                "%ld MB before, at most %ld MB during the run (resident with the data file's memory map: %ld MB after, "
-                "peak %ld MB) (target for 1,000,000: under 10,000 ms)\n",
-                all, size, pdf.ms, bench::load_average(), heap_before, heap_peak, pdf.rss, bench::peak_mb());
-    met = met && pdf.ms < 10000;
+    // 5: the same to a PDF file, and a tenth of it, each in a process of its own: the own memory
+    // of the million's run within 1.5x the tenth's.
+    const PdfFigure pdf_tenth = pdf_in_child(root / "tenth", tenth, 3), pdf_all = pdf_in_child(root / "all", all, 3);
+    correct = correct && pdf_tenth.ms >= 0 && pdf_all.ms >= 0 && pdf_all.bytes > 0;
+    const double own_ratio = pdf_tenth.own_mb > 0 ? double(pdf_all.own_mb) / double(pdf_tenth.own_mb) : 0;
+    std::printf("listing of %d customers to a PDF file (%ju bytes): median %.0f ms of 3, %s; own (anonymous) memory at most %ld MB "
+                "(sampled RssAnon) (target for 1,000,000: under 10,000 ms)\n",
+                all, pdf_all.bytes, pdf_all.ms, pdf_all.load.c_str(), pdf_all.own_mb);
+    std::printf("the same for %d customers (%ju bytes): median %.0f ms of 3, %s; own memory at most %ld MB; the whole's own "
+                "memory %.2fx the tenth's (target: within 1.5x)\n",
+                tenth, pdf_tenth.bytes, pdf_tenth.ms, pdf_tenth.load.c_str(), pdf_tenth.own_mb, own_ratio);
+    met = met && pdf_all.ms < 10000 && own_ratio <= 1.5;
 
     rt::ui::set_presenter(nullptr);
     if (!correct) std::fprintf(stderr, "a run did not complete with its output\n");

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,13 +141,15 @@ int main(int argc, char** argv) {
     reports::PreviewChoice no_preview{false};  // print at once, whatever the report setup says
     bench::Runs runs;
     uintmax_t size = 0;
-    long before = 0, after = 0;
+    long before = 0, after = 0, own_peak = 0, own_before = 0;
     const std::string pdf = (std::filesystem::current_path() / "statements.pdf").string();
     for (int round = 0; round < 3; ++round) {
         tag_all(customers);
         std::filesystem::remove(pdf);
-        if (round == 1) before = rss_mb();
+        if (round == 1) before = rss_mb(), own_before = bench::heap_mb();
         ui->expect_message("Report Printed", rt::Button::Ok);  // where the file went
+        std::optional<bench::HeapPeak> own;
+        if (round > 0) own.emplace();  // the first run books the charges
         const auto begun = Clock::now();
         const int t = rt::START([pdf] {
             // The printer settings belong to the report's thread.
@@ -162,15 +165,19 @@ int main(int argc, char** argv) {
         const double took = ms(Clock::now() - begun);
         runs.add(took);
         after = rss_mb();
+        const long own_mb = own ? own->mb() : bench::heap_mb();
+        if (own) own_peak = std::max(own_peak, own_mb);
         size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
-        std::printf("run %d: %.0f ms, %ju bytes\n", round + 1, took, size);
+        std::printf("run %d: %.0f ms, %ju bytes, own memory at most %ld MB\n", round + 1, took, size, own_mb);
         std::fflush(stdout);
     }
     const double per_10k = runs.median() * 10000.0 / customers;
     std::printf("finance statements of %d customers (%d ledger rows) to one PDF (%ju bytes): %s, %.0f ms for 10,000; "
+                "own (anonymous) memory %ld MB before the second run, at most %ld MB during the second and third (sampled RssAnon); "
                 "resident %ld MB before the second run, %ld MB after the third, peak %ld MB (target: under 10,000 ms for "
                 "10,000, peak under 300 MB for 100,000)\n",
-                customers, customers * 10, size, runs.summary().c_str(), per_10k, before, after, bench::peak_mb());
+                customers, customers * 10, size, runs.summary().c_str(), per_10k, own_before, own_peak, before, after,
+                bench::peak_mb());
     rt::ui::set_presenter(nullptr);
     if (size == 0) std::fprintf(stderr, "no PDF was written\n");
     return bench::verdict(size > 0, customers >= 10000, per_10k < 10000 && (customers < 100000 || bench::peak_mb() < 300));

@@ -1,6 +1,7 @@
 // Invoice benchmarks. Run by hand:
 //   sales_bench save [folder] [saves]          an invoice of 100 lines saved with stock, serial
-//                                              numbers and ledger posting, 20 times
+//                                              numbers and ledger posting, 40 times, each paired
+//                                              with a bare sqlite3 commit of the same rows
 //   sales_bench browse [invoices] [folder]     the invoice browse over 1,000,000 invoices: first
 //                                              page on each of its 16 tabs, page moves
 //   sales_bench recurring [invoices] [folder]  the recurring run over 100,000 invoices
@@ -10,6 +11,7 @@
 // Each prints medians with the load average, and exits with 2 when its target is missed at its
 // full size (1 on any other failure); a smaller size checks only that the run is right.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,12 +21,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench/sales/syncs.h"
 #include "bench/support/login.h"
 #include "bench/support/stats.h"
 #include "data/dictionary/dictionary.h"
@@ -173,32 +177,290 @@ Posted enter_invoice(const std::string& customer, int lines, int serial, bool on
 }
 
 // ---- save ----
+// The save against a bare SQLite commit of the same rows over the same files. Three copies of
+// one folder: in C a process of its own saves the invoices once with every write statement of
+// their transactions recorded (with its values); then, pair by pair, the save runs in A
+// through the storage engine, and in B a plain sqlite3 connection over the same files,
+// attached the same way, commits that save's recorded statements, prepared before it is timed:
+// the same rows, indexes and commit, without the save's reads and the engine. The syncs of each
+// side are counted (bench/sales/syncs.cpp).
+
+struct Recorded {
+    std::vector<std::pair<std::string, std::string>> files;  // schema name, file
+    std::vector<std::string> statements;                      // with their values
+};
+
+std::vector<Recorded>* g_recording = nullptr;
+
+int trace_write(unsigned, void*, void* p, void* x) {
+    if (!g_recording) return 0;
+    auto* st = static_cast<sqlite3_stmt*>(p);
+    sqlite3* db = sqlite3_db_handle(st);
+    const char* sql = static_cast<const char*>(x);
+    // Reads, transaction control, settings and a trigger's own steps are not the rows written.
+    if (sqlite3_stmt_readonly(st) || sqlite3_get_autocommit(db) || !sql || !std::strncmp(sql, "--", 2) ||
+        !std::strncmp(sql, "PRAGMA", 6))
+        return 0;
+    Recorded& r = g_recording->back();
+    if (r.files.empty()) {
+        for (int i = 0; i <= 10; ++i) {
+            const std::string name = i ? "rt" + std::to_string(i) : "main";
+            if (const char* f = sqlite3_db_filename(db, name.c_str()); f && *f) r.files.emplace_back(name, f);
+        }
+    }
+    char* expanded = sqlite3_expanded_sql(st);
+    if (expanded) r.statements.emplace_back(expanded);
+    sqlite3_free(expanded);
+    return 0;
+}
+
+int trace_connection(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace_write, nullptr);
+    return SQLITE_OK;
+}
+
+bool write_recorded(const std::vector<Recorded>& saves, const std::filesystem::path& to) {
+    std::FILE* f = std::fopen(to.c_str(), "wb");
+    if (!f) return false;
+    auto put = [&](const std::string& t) {
+        const uint64_t n = t.size();
+        std::fwrite(&n, sizeof n, 1, f);
+        std::fwrite(t.data(), 1, t.size(), f);
+    };
+    for (const Recorded& r : saves) {
+        put(std::to_string(r.files.size()));
+        for (auto& [name, file] : r.files) put(name), put(file);
+        put(std::to_string(r.statements.size()));
+        for (auto& t : r.statements) put(t);
+    }
+    return std::fclose(f) == 0;
+}
+
+std::vector<Recorded> read_recorded(const std::filesystem::path& from) {
+    std::vector<Recorded> saves;
+    std::FILE* f = std::fopen(from.c_str(), "rb");
+    if (!f) return saves;
+    auto get = [&](std::string& t) {
+        uint64_t n = 0;
+        if (std::fread(&n, sizeof n, 1, f) != 1) return false;
+        t.resize(n);
+        return std::fread(t.data(), 1, n, f) == n;
+    };
+    std::string t;
+    while (get(t)) {
+        Recorded r;
+        const int files = std::atoi(t.c_str());
+        for (int i = 0; i < files; ++i) {
+            std::string name, file;
+            get(name), get(file);
+            r.files.emplace_back(name, file);
+        }
+        get(t);
+        const int n = std::atoi(t.c_str());
+        for (int i = 0; i < n && get(t); ++i) r.statements.push_back(t);
+        saves.push_back(std::move(r));
+    }
+    std::fclose(f);
+    return saves;
+}
+
+// Runs `work` in a process of its own (the engine's folder, stations and threads are its own).
+template <class F>
+bool in_child(F&& work) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The data files of one folder copied to another (the station entries and journals stay).
+bool copy_data(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::create_directories(to / "data", ec);
+    for (auto& e : std::filesystem::directory_iterator(from / "data", ec)) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || name.find("-journal") != std::string::npos || name.find("-mj") != std::string::npos) continue;
+        std::filesystem::copy_file(e.path(), to / "data" / name, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
+    return true;
+}
+
+// A plain sqlite3 connection over the recorded files, found in another folder.
+class BareCommit {
+public:
+    BareCommit(const Recorded& first, const std::filesystem::path& recorded_in, const std::filesystem::path& here) {
+        for (auto& [name, file] : first.files) {
+            const std::string rel = std::filesystem::path(file).lexically_relative(recorded_in).string();
+            const std::string path = (here / rel).string();
+            if (!db_) {
+                if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+                continue;
+            }
+            char* sql = sqlite3_mprintf("ATTACH %Q AS %w", path.c_str(), name.c_str());
+            const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+            sqlite3_free(sql);
+            if (rc != SQLITE_OK) return;
+        }
+        ok_ = db_ != nullptr;
+    }
+    const char* error() const { return db_ ? sqlite3_errmsg(db_) : "not opened"; }
+    ~BareCommit() { sqlite3_close_v2(db_); }
+    BareCommit(const BareCommit&) = delete;
+    BareCommit& operator=(const BareCommit&) = delete;
+
+    // The save's statements committed at once: the time from BEGIN to the end of COMMIT (-1
+    // when a statement fails or changes nothing: then the copy is not the save's).
+    double commit(const Recorded& r) {
+        if (!ok_) return -1;
+        if (r.statements.empty()) return 0;
+        std::vector<sqlite3_stmt*> prepared;
+        bool ok = true;
+        for (auto& t : r.statements) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db_, t.c_str(), int(t.size()), &st, nullptr) != SQLITE_OK) ok = false;
+            prepared.push_back(st);
+        }
+        const auto begun = Clock::now();
+        ok = ok && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (sqlite3_stmt* st : prepared) {
+            if (!ok) break;
+            ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db_) > 0;
+        }
+        ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const double took = ms(Clock::now() - begun);
+        if (!ok) {
+            std::fprintf(stderr, "bare commit: %s\n", sqlite3_errmsg(db_));
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        for (sqlite3_stmt* st : prepared) sqlite3_finalize(st);
+        return ok ? took : -1;
+    }
+    // Rows in each of the files' tables, to compare with the engine's folder.
+    std::string counts() {
+        std::string out;
+        sqlite3_stmt* list = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT schema, name FROM pragma_table_list WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY 1, 2",
+                           -1, &list, nullptr);
+        while (list && sqlite3_step(list) == SQLITE_ROW) {
+            const std::string schema = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+            const std::string table = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+            if (schema == "temp") continue;
+            char* sql = sqlite3_mprintf("SELECT count(*) FROM \"%w\".\"%w\"", schema.c_str(), table.c_str());
+            sqlite3_stmt* n = nullptr;
+            sqlite3_prepare_v2(db_, sql, -1, &n, nullptr);
+            sqlite3_free(sql);
+            if (n && sqlite3_step(n) == SQLITE_ROW) out += table + "=" + std::to_string(sqlite3_column_int64(n, 0)) + " ";
+            sqlite3_finalize(n);
+        }
+        sqlite3_finalize(list);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool ok_ = false;
+};
 
 int bench_save(const std::filesystem::path& folder, int saves) {
     std::filesystem::remove_all(folder);
-    if (!start(folder, false)) return 1;
     const int kRuns = std::max(1, saves);
-    add_customers(1);
-    add_stock(100, 1000, kRuns);
-    bench::Runs took;
+    const auto seed = folder / "seed", engine = folder / "engine", bare = folder / "bare", record = folder / "record";
+    const auto recorded_file = folder / "recorded.bin";
+    const bool seeded = in_child([&] {
+        if (!start(seed, false)) return false;
+        add_customers(1);
+        add_stock(100, 1000, kRuns + 1);
+        // One invoice saved before: every file of the save exists (a firm's do), and each copy
+        // starts where the others do.
+        bool ok = false;
+        rt::wait_thread(rt::START([&] { ok = !enter_invoice("C1000", 100, kRuns + 1, true, nullptr); }), std::chrono::minutes(5));
+        return ok;
+    });
+    if (!seeded || !copy_data(seed, engine) || !copy_data(seed, bare) || !copy_data(seed, record)) {
+        std::fprintf(stderr, "the folder could not be made\n");
+        return 1;
+    }
+    const bool recorded = in_child([&] {
+        if (!start(record, false)) return false;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(trace_connection));
+        std::vector<Recorded> saves;
+        g_recording = &saves;
+        bool ok = true;
+        rt::wait_thread(rt::START([&] {
+                            for (int run = 1; run <= kRuns && ok; ++run) {
+                                saves.emplace_back();
+                                ok = !enter_invoice("C1000", 100, run, true, nullptr);
+                            }
+                        }),
+                        std::chrono::minutes(5));
+        g_recording = nullptr;
+        return ok && write_recorded(saves, recorded_file);
+    });
+    const std::vector<Recorded> copies = recorded ? read_recorded(recorded_file) : std::vector<Recorded>{};
+    if (int(copies.size()) != kRuns || copies.front().files.empty()) {
+        std::fprintf(stderr, "the saves could not be recorded\n");
+        return 1;
+    }
+    if (!start(engine, false)) {
+        std::fprintf(stderr, "the engine's folder could not be opened\n");
+        return 1;
+    }
+    bench::Pairs pairs;  // the bare commit the base, the save the subject
+    int64_t save_syncs = -1, bare_syncs = -1;
+    size_t statements = 0;
     int result = 0;
     rt::wait_thread(rt::START([&] {
-                        for (int run = 1; run <= kRuns; ++run) {
-                            auto t = Clock::now();
-                            if (auto f = enter_invoice("C1000", 100, run, true, nullptr)) {
-                                std::fprintf(stderr, "save failed: %s\n", f->text.c_str());
-                                result = 1;
-                                return;
-                            }
-                            took.add(ms(Clock::now() - t));
+                        BareCommit base(copies.front(), std::filesystem::weakly_canonical(record), std::filesystem::weakly_canonical(bare));
+                        if (base.commit({}) < 0) {
+                            std::fprintf(stderr, "the bare folder could not be opened: %s\n", base.error());
+                            result = 1;
+                        }
+                        for (int run = 1; run <= kRuns && !result; ++run) {
+                            const Recorded& copy = copies[size_t(run - 1)];
+                            statements = copy.statements.size();
+                            double save = 0, commit = 0;
+                            auto time_save = [&] {
+                                const int64_t before = bench::syncs();
+                                const auto t = Clock::now();
+                                if (auto f = enter_invoice("C1000", 100, run, true, nullptr)) {
+                                    std::fprintf(stderr, "save failed: %s\n", f->text.c_str());
+                                    result = 1;
+                                }
+                                save = ms(Clock::now() - t);
+                                save_syncs = bench::syncs() - before;
+                            };
+                            auto time_bare = [&] {
+                                const int64_t before = bench::syncs();
+                                commit = base.commit(copy);
+                                if (commit < 0) result = 1;
+                                bare_syncs = bench::syncs() - before;
+                            };
+                            // The first of the two alternates: a burst of load falls on both alike.
+                            if (run % 2) time_save(), time_bare();
+                            else time_bare(), time_save();
+                            pairs.add(commit, save);
+                        }
+                        if (result) return;
+                        // Both folders hold the same rows: the engine's tables counted through the same connection kind.
+                        BareCommit mine(copies.front(), std::filesystem::weakly_canonical(record), std::filesystem::weakly_canonical(engine));
+                        const std::string a = mine.counts(), b = base.counts();
+                        if (a != b || a.empty()) {
+                            std::fprintf(stderr, "the folders differ: engine %s; bare %s\n", a.c_str(), b.c_str());
+                            result = 1;
                         }
                     }),
-                    std::chrono::minutes(5));
+                    std::chrono::minutes(10));
     if (result) return result;
-    const bool met = took.median() < 20;
-    std::printf("invoice of 100 lines (stock, serial numbers, ledger, balance, totals): %s   %s\n", took.summary().c_str(),
-                met ? "target met (median under 20 ms)" : "TARGET MISSED (median under 20 ms)");
-    return bench::verdict(true, kRuns >= 20, met);
+    const bool met = pairs.ratio() <= 1.2;
+    std::printf("invoice of 100 lines (stock, serial numbers, ledger, balance, totals): %s\n", pairs.subject().summary().c_str());
+    std::printf("bare sqlite3 commit of its %zu write statements over the same %zu files: %s\n", statements,
+                copies.front().files.size(), pairs.base().summary().c_str());
+    std::printf("save against bare commit: %s; syncs (fsync + fdatasync) %lld a save, %lld a bare commit   %s\n",
+                pairs.summary().c_str(), static_cast<long long>(save_syncs), static_cast<long long>(bare_syncs),
+                met ? "target met (within 1.2x)" : "TARGET MISSED (within 1.2x)");
+    return bench::verdict(save_syncs == bare_syncs || kRuns < 20, kRuns >= 20, met);
 }
 
 // ---- browse ----
@@ -502,7 +764,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     auto arg = [&](int i, const char* d) { return std::string(argc > i ? argv[i] : d); };
     const auto here = std::filesystem::current_path();
-    if (mode == "save") return bench_save(here / arg(2, "bench_sales_save"), std::atoi(arg(3, "20").c_str()));
+    if (mode == "save") return bench_save(here / arg(2, "bench_sales_save"), std::atoi(arg(3, "40").c_str()));
     if (mode == "browse") return bench_browse(std::atol(arg(2, "1000000").c_str()), here / arg(3, "bench_sales_browse"));
     if (mode == "recurring")
         return bench_recurring(std::atol(arg(2, "100000").c_str()), here / arg(3, "bench_sales_recurring"));

@@ -1,6 +1,7 @@
 // The declarations of the 31 data files: path, structure version, driver, keys.
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/keys.h"
+#include "data/dictionary/serials.h"
 
 namespace {
 
@@ -170,10 +171,11 @@ const rt::file::FileDecl CRSCRIPTION_DECL = [] {
     d.prefix = "CRS";
     d.path = R"(.\data\Crscript.Tps)";
     d.kit_name = "Crscription";
-    d.version = 58;
+    d.version = 59;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<CrscriptionRecord>(d);
     d.keys = {CRSCRIPTION_KEYS(APP_KEY_DECL, d)};
+    d.upgrade = data::serials::upgrade_memo_lines;
     return d;
 }();
 
@@ -371,10 +373,11 @@ const rt::file::FileDecl DESCRIPTION_DECL = [] {
     d.prefix = "DEC";
     d.path = R"(.\data\Descript.Tps)";
     d.kit_name = "Description";
-    d.version = 100;
+    d.version = 101;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<DescriptionRecord>(d);
     d.keys = {DESCRIPTION_KEYS(APP_KEY_DECL, d)};
+    d.upgrade = data::serials::upgrade_invoice_lines;
     return d;
 }();
 

@@ -47,7 +47,8 @@ RT_RECORD(MemosRecord, MEMOS_FIELDS)
     F(ADDITEMTOSTOCK, Byte, 0) \
     F(COMMENTS, String, 250) \
     F(BACKORDERLOWERED, Real, 0) \
-    F(SHAREDDISCOUNT, Real, 0)
+    F(SHAREDDISCOUNT, Real, 0) \
+    F(SERIALNOS, String, 16000)
 RT_RECORD(CrscriptionRecord, CRSCRIPTION_FIELDS)
 
 #define TOTALINV_FIELDS(F) \
@@ -210,7 +211,8 @@ RT_RECORD(InvoiceRecord, INVOICE_FIELDS)
     F(SPECIALITEM, String, 1) \
     F(LISTSPECIALITEM, Byte, 0) \
     F(AUCTIONITEM, Byte, 0) \
-    F(COMMENTS, String, 250)
+    F(COMMENTS, String, 250) \
+    F(SERIALNOS, String, 16000)
 RT_RECORD(DescriptionRecord, DESCRIPTION_FIELDS)
 
 #define CREDIT_FIELDS(F) \

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/dictionary/credentials.h"
+#include "data/dictionary/serials.h"
 #include "data/managers/managers.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
@@ -44,9 +45,9 @@ const std::vector<KitFile>& kit_files() {
         {&CATEGORY_DECL, "Category", "CAT", 7},
         {&CHCKBOOK_DECL, "ChckBook", "CHE", 19},
         {&CREDIT_DECL, "Credit", "CRE", 82},
-        {&CRSCRIPTION_DECL, "Crscription", "CRS", 58},
+        {&CRSCRIPTION_DECL, "Crscription", "CRS", 59},
         {&CUSTOMER_DECL, "Customer", "CUS", 123, "CUS:ShippingMethod", "Cus:DisplayShipping"},
-        {&DESCRIPTION_DECL, "Description", "DEC", 100},
+        {&DESCRIPTION_DECL, "Description", "DEC", 101},
         {&FINANCE_DECL, "Finance", "FIN", 71},
         {&IMPEXP_DECL, "ImpExp", "IMP", 6},
         {&INVOICE_DECL, "Invoice", "INV", 152},
@@ -256,6 +257,14 @@ int Converter::run() {
     programs::remove_tempfile();
 
     for (FileId id : kOpened) open(id);
+    // Lines of an earlier version kept several serial numbers only in their descriptions: the
+    // upgrade read them from there once, as that version did.
+    if (const auto read = data::serials::read_back(); read.invoice_lines || read.memo_lines)
+        programs::say("Serial numbers of " + std::to_string(read.invoice_lines) + " invoice line(s) and " +
+                      std::to_string(read.memo_lines) +
+                      " credit memo line(s) were read from their descriptions, as the earlier version read them: "
+                      "a number holding \".\" or cut off by the 500 characters of a description was lost there; "
+                      "check the serial numbers of those lines.");
     if (open(FileId::TOTALINV)) read_old_totals();
 
     if (ok(FileId::SETUP)) complete_setup();

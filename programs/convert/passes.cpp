@@ -218,24 +218,10 @@ bool FixBusinessExpenses(Context& c) {
 }
 
 bool FixCheckBook(Context& c) {
-    // In entry order: an initial balance starts the balance again.
+    // In entry order, each as the check-book form posts a new entry: an initial balance starts
+    // the balance again, a voided entry counts for nothing.
     return walk("Converting CheckBook Records", CHCKBOOK, *ACCESS_CHCKBOOK, &CHE_RecordNo_Key, c, [&] {
-        TotalInvRecord& t = c.totals[totals::CheckBook];
-        if (CHE.InitialBalance != 0) {
-            t.TOTALCOST = CHE.Amount;
-        } else if (CHE.Deposit != 0) {
-            t.TOTALCOST += CHE.Amount;
-            t.LABOR += CHE.Amount;
-        } else if (CHE.CheckNo != 0) {
-            t.TOTALCOST -= CHE.Amount;
-            t.TOTALDUE += CHE.Amount;
-            t.GST += 1;
-        } else if (same(CHE.DisplayItem, "SC")) {
-            t.TOTALCOST -= CHE.Amount;
-            t.RETAIL += CHE.Amount;
-        } else {
-            t.TOTALCOST -= CHE.Amount;
-        }
+        postings::bookkeeping::move_entry_totals(c.totals[totals::CheckBook], nullptr, &CHE);
         return false;
     });
 }

@@ -240,11 +240,12 @@ void ledger_row(Member m) {
     }
 }
 
+// Each row's figure to the cent, so the grid's sums are sums in cents.
 Compute figure(double RowFigures::*f) {
-    return [f] { return Value(row.*f); };
+    return [f] { return Value(domain::Money::of(row.*f).amount()); };
 }
 Compute kind(Kind k) {
-    return [k] { return Value(row.kinds[size_t(k)]); };
+    return [k] { return Value(domain::Money::of(row.kinds[size_t(k)]).amount()); };
 }
 
 SumGrid figures(Member m) {

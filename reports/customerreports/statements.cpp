@@ -148,7 +148,7 @@ bool next_customer() {
 void close_customer() {
     t.charge = domain::finance_charge(t.previous.amount(), SET.FINANCECHARGE);
     // A charge booked in the period is shown, not added again.
-    const double due = t.running.amount() + (t.booked ? 0 : t.charge);
+    const double due = domain::from_cents(t.running.cents() + (t.booked ? 0 : domain::to_cents(t.charge)));
     t.shown.charge_label = SET.FINANCECHARGE != 0
                                ? "Finance Charge " + rt::trim(rt::FORMAT(SET.FINANCECHARGE, t.percent)) + "%:"
                                : "Finance Charge:";

@@ -416,7 +416,7 @@ Facts DocumentFrame::current() const {
 void DocumentFrame::begin_document(const Facts& f) {
     current_no_ = f.number;
     started_ = true;
-    printed_lines = labor_tax = 0;
+    printed_lines = labor_tax = {};
     doc_alt_ = f.alternate;
     if (has(decl_.policy, Policy::CaptionsPerDocument)) {
         captions(doc_alt_);
@@ -433,7 +433,7 @@ void DocumentFrame::finish_document() {
     report().PRINT("totals");
     end_document();
     printed_.insert(current_no_);
-    printed_lines = labor_tax = 0;
+    printed_lines = labor_tax = {};
 }
 
 void DocumentFrame::AfterWalk() { finish_document(); }
@@ -504,8 +504,8 @@ void DocumentFrame::tax_numbers(Tax sys) {
 // tax the total holds gets its line, with its rate.
 void DocumentFrame::totals(Tax sys, double rate) {
     domain::DocumentFigures doc = decl_.figures(sys);
-    doc.labor_tax = labor_tax;
-    domain::PrintedFooter f = domain::printed_footer(doc, printed_lines, rate);
+    doc.labor_tax = labor_tax.amount();
+    domain::PrintedFooter f = domain::printed_footer(doc, printed_lines.amount(), rate);
     adjust(f);
     const Facts& d = facts_;
     const bool a = doc_alt_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/routines/win_routine.h"
+#include "domain/money.h"
 #include "reports/docparts/document_decl.h"
 #include "reports/frame/report_frame.h"
 
@@ -81,8 +82,9 @@ protected:
     const std::string& date_picture() const { return date_picture_; }
     const uint8_t startup;
 
-    double printed_lines = 0;  // the lines as they print, before conversion (domain::printed_line)
-    double labor_tax = 0;      // the tax of labor lines, shown with the labor
+    // Added in cents, as a reader adds the printed lines.
+    domain::Money printed_lines;  // the lines as they print, before conversion (domain::printed_line)
+    domain::Money labor_tax;      // the tax of labor lines, shown with the labor
 
 private:
     void Layout(pr::Report& r) override;

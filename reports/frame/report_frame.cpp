@@ -25,6 +25,17 @@ using rt::ui::ControlKind;
 
 std::string MakeReportPageFileName(int page) { return pr::make_page_file_name(page); }
 
+namespace {
+// The pages printed in that many sets: the list is copied only when copies are made from it (a
+// long run's list of page names is megabytes).
+pr::PrintResult print_copies(const pr::PageList& pages, int copies, const std::string& title) {
+    if (copies < 2) return pr::print_pages(pages, title);
+    pr::PageList job = pages;
+    pr::HANDLECOPIES(job, copies);
+    return pr::print_pages(job, title);
+}
+}  // namespace
+
 std::string clerk_title(const std::string& progress_text, const std::string& procedure) {
     std::string t = rt::trim(progress_text);
     if (t.starts_with("Printing ")) t = rt::trim(t.substr(9));
@@ -387,9 +398,7 @@ void ReportFrame::produce() {
             return;
         }
         pr::PRINTER().copies = copies;
-        pr::PageList job = pages_;
-        pr::HANDLECOPIES(job, copies);
-        pr::PrintResult res = pr::print_pages(job, r.title);
+        pr::PrintResult res = print_copies(pages_, copies, r.title);
         outcome_.printed = res.ok;
         if (!res.ok) {
             outcome_.error = res.error;
@@ -414,9 +423,7 @@ void ReportFrame::produce() {
         return;
     }
     pr::PRINTER().copies = copies;
-    pr::PageList job = pages_;
-    pr::HANDLECOPIES(job, copies);
-    pr::PrintResult res = pr::print_pages(job, r.title);
+    pr::PrintResult res = print_copies(pages_, copies, r.title);
     outcome_.printed = res.ok;
     if (!res.ok) {
         outcome_.error = res.error;

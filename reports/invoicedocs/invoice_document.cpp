@@ -233,7 +233,7 @@ protected:
         const double stored = DEC.AMOUNT, own_discount = DEC.DISCOUNTAMOUNT;
         const double taxes = domain::taxes_in_total({DEC.TAX, DEC.GST, DEC.COUNTYTAX, DEC.CITYTAX}, sys);
         const double line_taxes = DEC.LABORBUTTON ? 0 : taxes;
-        if (DEC.LABORBUTTON) labor_tax += taxes;
+        if (DEC.LABORBUTTON) labor_tax += domain::Money::of(taxes);
         if (SER.HIDEINVOICECOSTEXTENSIONS) {
             r["?DEC:PRICE"].hide();
             r["?DESAMOUNT"].hide();
@@ -256,7 +256,7 @@ protected:
         const bool net = domain::line_prints_net(DEC.LINEITEMDISCOUNT, INV.USEPERCENTDISCOUNT != 0, INV.CUSTOMERDISCOUNT, sys);
         const double printed = domain::printed_line(stored, own_discount, line_taxes, net, sys, 1);
         amount("amount") = printed * rate;
-        printed_lines += printed;
+        printed_lines += domain::Money::of(printed);
         totals(sys, rate);
         if (GLO.PRINTCHOICE == 0 && !memo_mode()) title(INV.Quotes != 0, a);
         else if (!memo_mode()) text("?INVOICENOSTRING") = CLIP(SER.INVOICESTRING) + ":";

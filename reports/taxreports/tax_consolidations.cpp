@@ -168,9 +168,11 @@ std::string title(const Member& m) {
     return "Tax Daily Consolidation Report (Paid In Full Invoices)";
 }
 
-Column amount(const char* caption, const char* name, int width, std::string picture, double tax::InvoiceFigures::*figure) {
+// Whole cents on every line, so the engine's sum of the stored values is the sum in cents.
+Column amount(const char* caption, const char* name, int width, std::string picture,
+              domain::Money tax::InvoiceFigures::*figure) {
     Column c{.caption = caption, .width = width, .sum = Sum::Stored, .right = true};
-    c.cell.value = [figure] { return Value(row().f.*figure); };
+    c.cell.value = [figure] { return Value((row().f.*figure).amount()); };
     c.cell.picture = std::move(picture);
     c.cell.name = name;
     return c;

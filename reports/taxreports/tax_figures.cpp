@@ -17,34 +17,35 @@
 namespace reports::tax {
 
 namespace fs = rt::file;
+using domain::Money;
 
 bool line_taxable(const DescriptionRecord& l) { return l.TAX > 0 || l.COUNTYTAX > 0 || l.CITYTAX > 0 || l.GST > 0; }
 
 void add_line(LineSums& s, const DescriptionRecord& l) {
-    (line_taxable(l) ? s.taxable : s.other) += domain::line_net(l);
+    (line_taxable(l) ? s.taxable : s.other) += Money::of(domain::line_net(l));
 }
 
 void add_invoice(InvoiceFigures& f, const InvoiceRecord& inv, const SetUpRecord& setup) {
-    (setup.TAXSHIPPING ? f.taxable : f.non_taxable) += inv.SHIPPING;
-    (setup.TAXABLE ? f.taxable : f.non_taxable) += inv.LABOR;
-    f.gst += inv.GST;
-    f.tax += inv.TAX;
-    f.county += inv.COUNTYTAX;
-    f.city += inv.CITYTAX;
+    (setup.TAXSHIPPING ? f.taxable : f.non_taxable) += Money::of(inv.SHIPPING);
+    (setup.TAXABLE ? f.taxable : f.non_taxable) += Money::of(inv.LABOR);
+    f.gst += Money::of(inv.GST);
+    f.tax += Money::of(inv.TAX);
+    f.county += Money::of(inv.COUNTYTAX);
+    f.city += Money::of(inv.CITYTAX);
 }
 
-void take_discount(InvoiceFigures& f, double by_amount) {
-    const domain::DiscountSplit split = domain::split_discount(by_amount, f.taxable);
-    f.taxable -= split.taxable;
-    f.non_taxable -= split.other;
+void take_discount(InvoiceFigures& f, Money by_amount) {
+    const domain::DiscountSplit split = domain::split_discount(by_amount.amount(), f.taxable.amount());
+    f.taxable -= Money::of(split.taxable);
+    f.non_taxable -= Money::of(split.other);
 }
 
 void add_credit(InvoiceFigures& f, const CreditRecord& m) {
     if (m.VoidCreditMemo) return;
-    f.gst -= m.GST;
-    f.tax -= m.TAX;
-    f.county -= m.COUNTYTAX;
-    f.city -= m.CITYTAX;
+    f.gst -= Money::of(m.GST);
+    f.tax -= Money::of(m.TAX);
+    f.county -= Money::of(m.COUNTYTAX);
+    f.city -= Money::of(m.CITYTAX);
 }
 
 std::pair<int32_t, int32_t> period_days(Period p, int32_t start, int32_t end) {
@@ -240,7 +241,7 @@ bool Collector::step() {
             r.customer = customer;
             r.invoice = INV.InvoiceNo;
             r.date = INV.Date;
-            r.by_amount = domain::amount_discount(INV, w.system);
+            r.after_discount = Money::of(domain::net_sales(INV));
             add_invoice(r.f, INV, w.setup);
             w.index.emplace(r.invoice, rows_.size());
             rows_.push_back(std::move(r));
@@ -301,7 +302,9 @@ bool Collector::step() {
                 for (TaxRow& r : rows_) {
                     r.f.taxable += r.lines.taxable;
                     r.f.non_taxable += r.lines.other;
-                    take_discount(r.f, r.by_amount);
+                    // What the invoice took off its lines' nets to reach its subtotal after every
+                    // discount, whatever tax system it was written under.
+                    take_discount(r.f, r.lines.taxable + r.lines.other - r.after_discount);
                 }
                 // Customer by customer in the order of the grouping's key, each one's invoices by
                 // number; the total-sale rows stay in date order.

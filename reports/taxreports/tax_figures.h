@@ -12,27 +12,30 @@
 #include "data/dictionary/records.h"
 #include "data/managers/record_query.h"
 #include "domain/amounts.h"
+#include "domain/money.h"
 
 namespace reports::tax {
 
+// In cents: a consolidation's totals are the sums of the figures its lines print.
 struct InvoiceFigures {
-    double non_taxable = 0, taxable = 0;             // sales
-    double gst = 0, tax = 0, county = 0, city = 0;   // taxes, less the credit memos'
+    domain::Money non_taxable, taxable;          // sales
+    domain::Money gst, tax, county, city;        // taxes, less the credit memos'
 };
 
 // Taxable when one of its four taxes is above 0 (the line's flags are not consulted).
 bool line_taxable(const DescriptionRecord& line);
 // An invoice's lines: what they charge before tax after their own discounts, taxable and not.
 struct LineSums {
-    double taxable = 0, other = 0;
+    domain::Money taxable, other;
 };
 void add_line(LineSums& sums, const DescriptionRecord& line);
 // The invoice's own parts: its lines' sales, shipping (taxable when the setup taxes shipping),
 // labour (when the setup taxes labour) and its four taxes.
 void add_invoice(InvoiceFigures& f, const InvoiceRecord& invoice, const SetUpRecord& setup);
 // An invoice's discount by amount comes off its taxable sales first, the rest off the others,
-// as the invoice took it off (the lines carry a percentage themselves).
-void take_discount(InvoiceFigures& f, double by_amount);
+// as the invoice took it off (the lines carry a percentage themselves). The discount is what the
+// invoice's lines lose to its stored subtotal after discount: the sales are what it charged.
+void take_discount(InvoiceFigures& f, domain::Money by_amount);
 // A credit memo lowers the taxes of its invoice; a voided one lowers nothing.
 void add_credit(InvoiceFigures& f, const CreditRecord& memo);
 
@@ -49,7 +52,7 @@ std::pair<int32_t, int32_t> period_days(Period p, int32_t start, int32_t end);
 struct TaxRow {
     int32_t customer = -1;  // the customer's entry in the collector (-1: total sale)
     int32_t invoice = 0, date = 0;
-    double by_amount = 0;  // the invoice's discount by amount
+    domain::Money after_discount;  // the invoice's subtotal after every discount (its sales)
     LineSums lines;
     InvoiceFigures f;
 };

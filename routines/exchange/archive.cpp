@@ -134,12 +134,19 @@ int write_data_archive(const std::string& archive, std::string& error, const std
     }
     if (progress) progress(10);
     // Each copy read through whole before the archive is called done; the check runs beside the
-    // compression, which reads the same copies.
+    // compression, which reads the same copies, a large file's check in parts on several
+    // connections (on one, it takes longer than the file's compression; a small file's is over
+    // before the parts would have started).
     std::string bad;
+    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u));
+    constexpr uintmax_t kLarge = 16u << 20;
     std::thread checker([&] {
         for (size_t i = 0; i < files.size() && bad.empty(); ++i) {
             const std::string name = stdfs::path(files[i].path).filename().string();
-            if (std::string why = fs::check_stored_database(copies[i].to, shape_named(name)); !why.empty())
+            std::error_code size_ec;
+            const uintmax_t size = stdfs::file_size(copies[i].to, size_ec);
+            const int parts = !size_ec && size >= kLarge ? threads : 1;
+            if (std::string why = fs::check_stored_database(copies[i].to, shape_named(name), parts); !why.empty())
                 bad = files[i].entry + ": " + why + ". Nothing was backed up.";
         }
     });

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -172,6 +174,64 @@ bool remove_orphan_lines(fs::File& lines, std::string_view line_no, fs::File& do
     return true;
 }
 
+// Rewrites `name` of every record of `f` for which `to` gives a new value (read first, then
+// written, so a record is never met twice).
+bool rewrite(fs::File& f, std::string_view name, const std::function<std::optional<int32_t>(int32_t)>& to) {
+    std::vector<std::pair<fs::Position, int32_t>> rows;
+    fs::SET(f);
+    while (fs::NEXT(f), !failed())
+        if (auto n = to(int32_t(num(f, name)))) rows.emplace_back(fs::POSITION(f), *n);
+    rt::CLEARERROR();
+    for (const auto& [p, n] : rows) {
+        fs::GET(f, p);
+        if (failed()) return false;
+        set(f, name, n);
+        fs::PUT(f);
+        if (failed()) return false;
+    }
+    return true;
+}
+
+// A memo, an order or a serial number that names a removed invoice names none: left, it would
+// name whatever invoice is later given that number (a renumbering from 1 gives it at once).
+// An order that no longer names an invoice leaves the total of orders with an invoice.
+bool forget_removed_invoices() {
+    const std::set<int32_t> kept = numbers(INVOICE, "InvoiceNo");
+    auto gone = [&](int32_t v) -> std::optional<int32_t> {
+        if (v != 0 && !kept.count(v)) return 0;
+        return std::nullopt;
+    };
+    if (!rewrite(CREDIT, "INVOICENO", gone) || !rewrite(SERIALNO, "INVOICENO", gone)) return false;
+    std::vector<fs::Position> orders;
+    fs::SET(PURORDER);
+    while (fs::NEXT(PURORDER), !failed())
+        if (gone(PUR.InvoiceNo)) orders.push_back(fs::POSITION(PURORDER));
+    rt::CLEARERROR();
+    for (fs::Position p : orders) {
+        fs::GET(PURORDER, p);
+        if (failed()) return false;
+        const PurOrderRecord before = PUR;
+        PUR.InvoiceNo = 0;
+        fs::PUT(PURORDER);
+        if (failed()) return false;
+        if (before.Date == 0) continue;
+        for (const domain::Counted& c : domain::order_records(before)) {
+            if (c.record != totals::PurchaseOrdersWithInvoice || !c.priced) continue;
+            TOT = {};
+            TOT.RECORDNO = uint8_t(c.record);
+            fs::GET(TOTALINV, TOT_RecordNo_Key);
+            if (failed()) {
+                rt::CLEARERROR();
+                continue;
+            }
+            domain::add_amounts(TOT, domain::order_amounts(before), -1);
+            fs::PUT(TOTALINV);
+            if (failed()) return false;
+        }
+    }
+    return true;
+}
+
 bool invoices(const Options& o) {
     if (!keep_numbers_given(INVOICE, "InvoiceNo", INV_InvoiceNo_Key)) return false;
     for (fs::Position p : dated(INVOICE, "Date", 0, o.end_date)) {
@@ -190,7 +250,7 @@ bool invoices(const Options& o) {
         fs::DELETE(INVOICE);
         if (failed() || !take_out(domain::invoice_records(invoice), domain::invoice_amounts(invoice))) return false;
     }
-    return true;
+    return forget_removed_invoices();
 }
 
 bool invoice_lines(const Options&) { return remove_orphan_lines(DESCRIPTION, "InvoiceNo", INVOICE, "InvoiceNo"); }
@@ -209,13 +269,12 @@ std::vector<fs::Position> ledger_rows(fs::File& f, const fs::Key& key, std::stri
 int32_t day_after(const Options& o) { return o.end_date + 1; }
 
 bool customer_ledger(const Options& o) {
-    // A row of a document the closeout removed goes with it into the opening balance, whatever
-    // its date: left, it would name a number a later invoice or memo is given.
+    // A row goes with its document, whatever its date: the row of a removed document into the
+    // opening balance (left, it would name a number a later invoice or memo is given), the row
+    // of a kept one stays with it (a payment taken before the invoice's date still pays it).
+    // A memo's row is the memo's; the removed invoice it names, it names no more. Rows of no
+    // document close by their dates.
     const std::set<int32_t> invoices_kept = numbers(INVOICE, "InvoiceNo"), memos_kept = numbers(CREDIT, "CreditMemoNo");
-    // A row of a document that stays (a recurring invoice is kept, a memo dated after the
-    // cut-off stays whatever became of its invoice) stays with it, whatever its date: folded
-    // into the opening balance, it would be taken off the balance a second time when the
-    // document is voided or deleted later. A memo's row is the memo's, not its invoice's.
     auto closes = [&](const fs::File& f) {
         const auto invoice = int32_t(num(f, "InvoiceNo")), memo = int32_t(num(f, "CreditMemoNo"));
         if (memo != 0) return !memos_kept.count(memo);
@@ -241,6 +300,10 @@ bool customer_ledger(const Options& o) {
                 if (closes(FINANCE)) {
                     closed.add(amount);
                     fs::DELETE(FINANCE);
+                    if (failed()) return false;
+                } else if (FIN.InvoiceNo != 0 && !invoices_kept.count(FIN.InvoiceNo)) {
+                    FIN.InvoiceNo = 0;
+                    fs::PUT(FINANCE);
                     if (failed()) return false;
                 }
             }
@@ -286,9 +349,10 @@ bool received_stock(const Options&) {
 
 bool vendor_ledger(const Options& o) {
     const std::set<int32_t> orders_kept = numbers(PURORDER, "POrderNo");
+    // As the customer ledger: a row goes with its order, whatever its date.
     auto closes = [&](const fs::File& f) {
         const auto order = int32_t(num(f, "POrderNo"));
-        return num(f, "Date") <= o.end_date || (order != 0 && !orders_kept.count(order));
+        return order != 0 ? !orders_kept.count(order) : num(f, "Date") <= o.end_date;
     };
     for (fs::Position v : all(VENDOR)) {
         fs::GET(VENDOR, v);
@@ -349,7 +413,9 @@ std::vector<std::pair<int32_t, int32_t>> new_numbers(const Options& o, std::set<
 }
 
 bool renumber(const Options& o) {
-    // The clerk asked for new numbers: they go on from the invoices that remain.
+    // The clerk asked for new numbers: they go on from the invoices that remain, so nothing may
+    // still name an invoice no longer on file (one deleted before the closeout too).
+    if (!forget_removed_invoices()) return false;
     fs::set_number_floor(INVOICE, INV_InvoiceNo_Key, 0);
     if (failed()) return false;
     const auto moves = new_numbers(o, nullptr);
@@ -368,23 +434,23 @@ bool renumber(const Options& o) {
             if (failed()) return false;
         }
     }
-    for (fs::File* f : {&DESCRIPTION, &FINANCE}) {
-        std::vector<std::pair<fs::Position, int32_t>> rows;
-        fs::SET(*f);
-        while (fs::NEXT(*f), !failed()) {
-            auto it = to.find(int32_t(num(*f, "InvoiceNo")));
-            if (it != to.end()) rows.emplace_back(fs::POSITION(*f), it->second);
-        }
-        rt::CLEARERROR();
-        for (const auto& [p, n] : rows) {
-            fs::GET(*f, p);
-            if (failed()) return false;
-            set(*f, "InvoiceNo", n);
-            fs::PUT(*f);
-            if (failed()) return false;
-        }
-    }
-    return true;
+    // Every record that names an invoice names it by its new number. An order's invoice number
+    // is unique among orders, so orders pass through negative numbers as the invoices do.
+    auto renumbered = [&](int32_t v) -> std::optional<int32_t> {
+        if (auto it = to.find(v); it != to.end()) return it->second;
+        return std::nullopt;
+    };
+    auto out_of_the_way = [&](int32_t v) -> std::optional<int32_t> {
+        if (auto it = to.find(v); it != to.end()) return -it->second;
+        return std::nullopt;
+    };
+    auto back = [](int32_t v) -> std::optional<int32_t> {
+        if (v < 0) return -v;
+        return std::nullopt;
+    };
+    return rewrite(DESCRIPTION, "InvoiceNo", renumbered) && rewrite(FINANCE, "InvoiceNo", renumbered) &&
+           rewrite(CREDIT, "INVOICENO", renumbered) && rewrite(SERIALNO, "INVOICENO", renumbered) &&
+           rewrite(PURORDER, "InvoiceNo", out_of_the_way) && rewrite(PURORDER, "InvoiceNo", back);
 }
 
 struct Step {
@@ -405,7 +471,7 @@ const std::vector<Step>& steps() {
          [](const Options&) { return remove_orphan_lines(CRSCRIPTION, "CreditMemoNo", CREDIT, "CreditMemoNo"); },
          [] { return std::vector<fs::File*>{&CRSCRIPTION, &CREDIT}; }},
         {"Closing Out Invoice Records", FileId::INVOICE, invoices,
-         [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV}; }, true},
+         [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV, &CREDIT, &SERIALNO, &PURORDER}; }, true},
         {"Closing Out Description Records", FileId::INVOICE, invoice_lines,
          [] { return std::vector<fs::File*>{&DESCRIPTION, &INVOICE}; }},
         {"Closing Out Customer Finance Records", FileId::INVOICE, customer_ledger,
@@ -420,7 +486,8 @@ const std::vector<Step>& steps() {
         {"Closing Out Vendor Finance Records", FileId::PURORDER, vendor_ledger,
          [] { return std::vector<fs::File*>{&VENDOR, &VENFIN, &PURORDER}; }},
         {"Assigning New Invoice Numbers", FileId::INVOICE, renumber,
-         [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE}; }, true},
+         [] { return std::vector<fs::File*>{&INVOICE, &DESCRIPTION, &FINANCE, &CREDIT, &SERIALNO, &PURORDER, &TOTALINV}; },
+         true},
     };
     return s;
 }
@@ -428,7 +495,7 @@ const std::vector<Step>& steps() {
 const std::vector<FileId> kFiles{FileId::ACCOUNT,  FileId::TOTALINV,       FileId::CREDIT,   FileId::CRSCRIPTION,
                                  FileId::INVOICE,  FileId::DESCRIPTION,    FileId::CUSTOMER, FileId::FINANCE,
                                  FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENDOR,
-                                 FileId::VENFIN};
+                                 FileId::VENFIN,   FileId::SERIALNO};
 
 struct OpenFiles {
     bool ok = true;

@@ -63,31 +63,6 @@ const FormSpec& checkbook_spec() {
 
 thread_local ChckBookRecord history;
 
-// Records a numbered check also as a business expense: the expense it was recorded as before
-// (found by its old number) is brought up to date, or a new one is added.
-Failure record_expense(const ChckBookRecord& entry, const ChckBookRecord* before) {
-    if (entry.CheckNo == 0 || !entry.AddToPO || entry.VoidCheck) return std::nullopt;
-    auto* acc = data::access(data::FileId::ACCOUNT);
-    bool found = false;
-    if (before) {
-        for (int32_t no : {before->AddToPO ? before->CheckNo : 0, entry.CheckNo}) {
-            if (no == 0 || found) continue;
-            ACC.CheckNo = no;
-            found = acc->TryFetch(ACC_CheckNo_Key) == Level::Benign;
-        }
-    }
-    if (found) {
-        const AccountRecord old = ACC;
-        fill_expense_from_check(ACC, entry);
-        if (acc->TryUpdate() != Level::Benign) return failure_of(acc);
-        return post_expense(&old, &ACC);
-    }
-    ACC = {};
-    fill_expense_from_check(ACC, entry);
-    if (acc->TryInsert() != Level::Benign) return failure_of(acc);
-    return post_expense(nullptr, &ACC);
-}
-
 class CheckForm : public FormFrame {
 public:
     CheckForm() : FormFrame(checkbook_spec(), &history) {}
@@ -276,8 +251,7 @@ protected:
         {
             abc::Transaction tx(Errors, {&CHCKBOOK, &TOTALINV, &ACCOUNT});
             if (tx) {
-                failure = post_entry(before, &entry);
-                if (!failure) failure = record_expense(entry, before);
+                failure = post_check_entry(before, entry);
                 CHE = entry;
                 if (!failure && store() == Level::Benign) stored = tx.commit();
             }

@@ -97,7 +97,7 @@ protected:
         if (!FIN.InitialBalance) {
             if (FIN.AmountPaid != amount_) {
                 FIN.AmountPaid = amount_;
-                FIN.AmountDue = FIN.InvoiceNo == 0 ? amount_ : FIN.INVOICETOTAL - amount_;
+                FIN.AmountDue = FIN.InvoiceNo == 0 ? amount_ : left_of_invoice(FIN);
             }
         } else {
             FIN.AmountDue = amount_;

@@ -45,21 +45,11 @@ bool out_of_stock_refused(const std::string& caller, bool do_not_track, bool pro
 // amount is at or below its minimum.
 bool red_line(uint8_t red_line_setting, bool do_not_track, double minimum, double on_hand);
 
-// What a deleted stock item leaves behind, cleaned up on this thread: every SPECIAL row of the
-// item gives its amount back to its component (a component that no longer exists keeps its row)
-// and every SERIALNO row of the item is deleted. Runs inside the caller's transaction when there
-// is one; opens nothing itself (STOCK, SPECIAL and SERIALNO must be open). False with the error
-// set when a write failed.
-bool remove_stock_dependants(const std::string& stock_no);
-// Deletes a stock item with its dependants and takes it out of the stock count (`recount`: the
-// count is set to the items on file; else it is lowered by one, for runs over many items), all in
-// one transaction; a failure is reported through `errors` once the files are given back. Gone:
-// the item was no longer on file.
+// Deletes a stock item with what it leaves behind (postings::inventory::remove_stock_dependants)
+// and takes it out of the stock count (`recount`: the count is set to the items on file; else it
+// is lowered by one, for runs over many items), all in one transaction; a failure is reported
+// through `errors` once the files are given back. Gone: the item was no longer on file.
 enum class DeleteResult { Deleted, Gone, Failed };
 DeleteResult delete_stock_item(abc::ErrorClass* errors, const std::string& stock_no, bool recount);
-// The stock count (TOTALINV record 21, which must be open; a missing record is left alone): set
-// to the number of stock items, or one item fewer (counting the file takes long on a big one).
-bool recount_stock();
-bool count_removed_stock();
 
 }  // namespace tables::inventory

@@ -14,6 +14,7 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/list_process.h"
 #include "tables/frame/startup.h"
+#include "postings/inventory.h"
 #include "tables/inventory/inventory.h"
 
 namespace tables::inventory {
@@ -107,7 +108,8 @@ void WIN_REMOVEINVENTORYRECORD() {
         response = run_list_process(proc, STOCK, "Removing Inventory Records", 10);
         if (proc.failed) response = abc::Response::Cancelled;
         // Each removal took one off the count; a count that had drifted is right again.
-        if (proc.removed) recount_stock();
+        if (proc.removed)
+            if (auto f = postings::inventory::count_stock()) f->report();
     }
     if (totals) RELATE_TOTALINV->Close();
     if (opened) RELATE_STOCK->Close();

@@ -16,7 +16,7 @@
 #include "tables/frame/form_frame.h"
 #include "tables/frame/selection_frame.h"
 #include "tables/inventory/item_list.h"
-#include "tables/inventory/special_stock.h"
+#include "postings/inventory.h"
 
 namespace tables::inventory {
 
@@ -254,7 +254,7 @@ private:
             return;  // every serial number sold: the item keeps what it has
         }
         if (same_item(STO.StockNo, item_)) change(STO);
-        if (auto failure = change_stored_item(item_, change)) failure->report();
+        if (auto failure = postings::inventory::change_stored_item(item_, change)) failure->report();
     }
 
     int32_t available_ = 0, on_hand_ = 0;

@@ -18,7 +18,7 @@
 #include "tables/frame/form_frame.h"
 #include "tables/inventory/serials.h"
 #include "tables/inventory/item_list.h"
-#include "tables/inventory/special_stock.h"
+#include "postings/inventory.h"
 
 namespace tables::inventory {
 
@@ -152,7 +152,7 @@ private:
     // The special item costs what its components cost.
     void write_cost() {
         total();
-        auto failure = change_stored_item(item_, [cost = total_cost_](StockRecord& s) {
+        auto failure = postings::inventory::change_stored_item(item_, [cost = total_cost_](StockRecord& s) {
             if (s.Cost == cost) return false;
             s.Cost = cost;
             return true;
@@ -245,7 +245,7 @@ protected:
                 l = FormFrame::TakeCompleted();
                 if (Response == abc::Response::Completed) {
                     const SpecialRecord stored = SPE;
-                    failure = move_row_stock(Request == abc::Request::Change ? &opened_ : nullptr, &stored);
+                    failure = postings::inventory::move_row_stock(Request == abc::Request::Change ? &opened_ : nullptr, &stored);
                     if (failure || !tx.commit()) {
                         Response = 0;
                         l = Level::Notify;
@@ -281,7 +281,7 @@ protected:
             } else {
                 row = SPE;
                 if (Primary->Delete(false) == Level::Benign) {
-                    failure = move_row_stock(&row, nullptr);
+                    failure = postings::inventory::move_row_stock(&row, nullptr);
                     if (!failure && tx.commit()) Response = abc::Response::Completed;
                 }
             }

@@ -24,6 +24,7 @@
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/message.h"
 #include "platform/upgrade/kit.h"
+#include "postings/inventory.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
 #include "tables/inventory/inventory.h"
@@ -41,17 +42,6 @@ double average_cost(double on_hand, double old_cost, double added, double new_co
 
 double marked_up_price(double cost, double markup_percent) {
     return rt::ROUND(cost * markup_percent / 100, 0.01) + cost;
-}
-
-ComponentStock take_component(ComponentStock c, double used) {
-    c.on_hand -= used;
-    if (used > 0) {
-        if (c.back_ordered != 0) c.back_ordered += used;
-        else if (c.on_hand < 0) c.back_ordered = -c.on_hand;
-    } else if (used < 0 && c.back_ordered != 0) {
-        c.back_ordered = std::max(0.0, c.back_ordered + used);
-    }
-    return c;
 }
 
 namespace {
@@ -128,10 +118,7 @@ const char* const kNotForKits[] = {"?VENDORBUTTON",       "?STO:VENDOR",        
                                    "?STO:BACKORDERED",    "?STO:AMOUNTBACKORDERED", "?STO:BACKORDERAMOUNT",
                                    "?STO:BACKORDERDATE",  "?STO:PORDERNO"};
 
-struct Receipt {
-    double quantity = 0;
-    int32_t date = 0;
-};
+using postings::inventory::Receipt;
 
 using abc::failure_of;
 using abc::WriteFailure;
@@ -383,10 +370,10 @@ protected:
             stored = inserting ? last_stored_ != 0 && last_stored_ != stored_before
                                : Response == abc::Response::Completed;
             if (stored) {
-                failure = write_receipts(item, receipts);
+                failure = postings::inventory::store_receipts(item, receipts);
                 if (!failure && !clip(item.SPECIALITEM).empty() && kit_change != 0)
-                    failure = take_components(item, kit_change);
-                if (!failure && inserting) failure = count_items();
+                    failure = postings::inventory::take_components(item, kit_change);
+                if (!failure && inserting) failure = postings::inventory::count_stock();
                 committed = !failure && tx.commit();
             }
         }
@@ -688,68 +675,6 @@ private:
         }
         STO.ItemPicture = file;
         win().display();
-    }
-
-    std::optional<WriteFailure> write_receipts(const StockRecord& item, const std::vector<Receipt>& receipts) {
-        auto* fm = data::access(data::FileId::STSTREND);
-        for (const auto& r : receipts) {
-            fm->decl().clear_record(fm->Buffer());
-            STS.StockNo = clip(item.StockNo);
-            STS.PARTNO = clip(item.PartNo);
-            STS.DATERECEIVED = r.date;
-            STS.MONTH = rt::MONTH(r.date);
-            STS.AMOUNTRECEIVED = r.quantity;
-            if (fm->TryInsert() != Level::Benign) return failure_of(fm);
-        }
-        return std::nullopt;
-    }
-
-    // Each component of the kit gives (or takes back) `kits` times its quantity per kit.
-    std::optional<WriteFailure> take_components(const StockRecord& item, double kits) {
-        struct Part {
-            std::string stock_no;
-            double per_kit;
-        };
-        std::vector<Part> parts;
-        auto* special = data::access(data::FileId::SPECIAL);
-        SPE = {};
-        SPE.STOCKNO = clip(item.StockNo);
-        rt::file::SET(SPE_StockNo_Key, SPE_StockNo_Key);
-        while (special->TryNext() == Level::Benign && rt::equal_nocase(clip(SPE.STOCKNO), clip(item.StockNo)))
-            parts.push_back({clip(SPE.STOCKNO1), SPE.AMOUNT});
-        auto* stock = data::access(data::FileId::STOCK);
-        std::optional<WriteFailure> failure;
-        int saved = stock->SaveFile();
-        for (const auto& p : parts) {
-            // A component that is gone, or the kit itself, is skipped.
-            if (p.stock_no.empty() || rt::equal_nocase(p.stock_no, clip(item.StockNo))) continue;
-            STO.StockNo = p.stock_no;
-            if (stock->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
-            auto after = take_component({STO.AmountInStock, STO.AmountBackOrdered}, kits * p.per_kit);
-            STO.AmountInStock = after.on_hand;
-            STO.AmountBackOrdered = after.back_ordered;
-            if (stock->TryUpdate() != Level::Benign) {
-                failure = failure_of(stock);
-                break;
-            }
-        }
-        stock->RestoreFile(saved);
-        rt::CLEARERROR();
-        return failure;
-    }
-
-    // The count of stock items: those with a stock number (a reserved new record has none).
-    std::optional<WriteFailure> count_items() {
-        auto* totals = data::access(data::FileId::TOTALINV);
-        int saved = totals->SaveBuffer();
-        std::optional<WriteFailure> failure;
-        TOT.RECORDNO = totals::StockCount;
-        if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
-            TOT.TOTALITEMS = int32_t(rt::file::RECORDS(STO_StockNo_Key));
-            if (totals->TryUpdate() != Level::Benign) failure = failure_of(totals);
-        }
-        totals->RestoreBuffer(saved);
-        return failure;
     }
 
     double add_items_ = 0, old_cost_ = 0, new_cost_ = 0;

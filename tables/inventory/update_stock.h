@@ -5,11 +5,11 @@
 // (GLOBALREQUEST 1, 2, 6, 3; answer in GLOBALRESPONSE). Registered as "UPD:INVENTORY".
 // An insert stays open for the next item (batch entry).
 //
-// What a save writes goes in one transaction with the item: the receipt rows of the stock
-// received on the form (one per quantity that reached the on-hand amount), the stock taken
-// from the components of a special item (by the signed change of the kit's on-hand amount,
-// each kit at its own save), and the count of stock items. Nothing of it is written when the
-// item is not saved.
+// What a save writes goes in one transaction with the item, through postings/inventory.h: the
+// receipt rows of the stock received on the form (one per quantity that reached the on-hand
+// amount), the stock taken from the components of a special item (by the signed change of the
+// kit's on-hand amount, each kit at its own save), and the count of stock items. Nothing of it
+// is written when the item is not saved.
 
 void UPD_INVENTORY();
 
@@ -23,13 +23,5 @@ double average_cost(double on_hand, double old_cost, double added, double new_co
 // Price 1 marked up from the cost: the mark-up rounded to cents, added to the cost.
 double marked_up_price(double cost, double markup_percent);
 
-// A component of a special item after `used` of it went into kits (negative: kits taken apart,
-// the stock comes back).
-struct ComponentStock {
-    double on_hand = 0;
-    double back_ordered = 0;
-    bool operator==(const ComponentStock&) const = default;
-};
-ComponentStock take_component(ComponentStock before, double used);
 
 }  // namespace tables::inventory

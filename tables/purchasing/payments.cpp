@@ -11,6 +11,7 @@
 #include "tables/frame/sales_rep.h"
 #include "tables/frame/tax.h"
 #include "postings/purchasing.h"
+#include "postings/vendors.h"
 #include "tables/purchasing/windows.h"
 #include "tables/vendors/payment_form.h"
 
@@ -87,7 +88,7 @@ protected:
     void Rules() override {
         if (view_only_) return;
         vendors::payment_method_fields(win(), [this](const char* c, bool on) { show_row(c, on); });
-        if (VEF.AmountPaid > 0) VEF.AmountDue = VEF.AMOUNTTOTAL - VEF.AmountPaid;
+        if (VEF.AmountPaid > 0) postings::vendors::settle_payment(VEF);
     }
 
     // The payment and everything it moves in one transaction, refused before anything is

@@ -14,6 +14,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
+#include "postings/sales.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/form_frame.h"
@@ -92,26 +93,23 @@ protected:
         const DescriptionRecord line = DEC;
         const double change = line.AMOUNTBACKORDERED - before_.AMOUNTBACKORDERED;
         Level l = Level::Notify;
+        abc::Failure failure;
         {
             abc::Transaction tx(Errors, {&DESCRIPTION, &STOCK});
             if (!tx) return Level::Notify;
-            if (change != 0 && !rt::CLIP(line.StockNo).empty()) {
-                auto* sto = data::access(data::FileId::STOCK);
-                STO = StockRecord{};
-                STO.StockNo = rt::CLIP(line.StockNo);
-                if (sto->TryFetch(STO_StockNo_Key) == Level::Benign) {
-                    STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered + change);
-                    if (sto->TryUpdate() != Level::Benign) return Level::Notify;
+            failure = postings::sales::move_back_order(line.StockNo, change);
+            if (!failure) {
+                DEC = line;
+                l = FormFrame::TakeCompleted();
+                if (Response == abc::Response::Completed && !tx.commit()) {
+                    Response = 0;
+                    l = Level::Notify;
                 }
-            }
-            DEC = line;
-            l = FormFrame::TakeCompleted();
-            if (Response == abc::Response::Completed && !tx.commit()) {
-                Response = 0;
-                l = Level::Notify;
             }
         }
         DEC = line;
+        // Reported once the transaction has given the files back.
+        if (failure) failure->report();
         return l;
     }
 

@@ -78,7 +78,7 @@ protected:
 
     void Rules() override {
         if (view_only_) return;
-        FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
+        FIN.AmountDue = left_of_invoice(FIN);
         if (rt::CLIP(FIN.DisplayPaymentTerms) == "On Account" && FIN.InvoiceNo != 0) {
             rt::MESSAGE("Sorry, you cannot use On Account as a payment against an Invoice!", "Excuse me...",
                         rt::Icon::Exclamation);
@@ -92,7 +92,7 @@ protected:
     bool Admit() override {
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
-        FIN.AmountDue = FIN.INVOICETOTAL - FIN.AmountPaid;
+        FIN.AmountDue = left_of_invoice(FIN);
         INV.InvoiceNo = FIN.InvoiceNo;
         if (data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign &&
             Request == abc::Request::Insert && INV.AmountOwed <= 0) {

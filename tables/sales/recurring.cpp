@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/serials.h"
 #include "data/globals/globals.h"
 #include "data/routines/recurrence.h"
 #include "data/tags/tag_files.h"
+#include "domain/fields.h"
 #include "platform/abc/window/process.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/abc/data/transaction.h"
@@ -63,9 +65,8 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
             fresh.Year = rt::YEAR(today);
             fresh.REBILL = 1;
             fresh.DISPLAYREBILLCYCLE = old.DISPLAYREBILLCYCLE;
-            fresh.AmountPaid = 0;
+            domain::set_paid(fresh, {});
             fresh.DATEPAID = 0;
-            fresh.AmountOwed = fresh.TOTALDUE;
             fresh.USECUSTOMERCREDIT = 0;
             fresh.AMOUNTCUSTOMERCREDIT = 0;
             fresh.PRINTED.clear();
@@ -80,7 +81,7 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
                 l.Month = rt::MONTH(today);
                 l.YEAR = rt::YEAR(today);
                 // A serial number was sold once, on the old invoice.
-                l.SERIALNO.clear();
+                data::serials::hold(l, {});
                 if (auto f = store_line(l, false)) return f;
             }
             created = fresh.InvoiceNo;

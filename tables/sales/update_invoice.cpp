@@ -166,7 +166,7 @@ protected:
     }
 
     // A copy: the source's data and lines under the new number, dated today, nothing paid,
-    // not shipped, not printed; an invoice's lines take their stock.
+    // not shipped, not printed, no serial numbers; an invoice's lines take their stock.
     void copy_document() {
         const InvoiceRecord fresh = INV;
         INV = InvoiceRecord{};
@@ -197,6 +197,8 @@ protected:
             l.Date = copy.Date;
             l.Month = copy.Month;
             l.YEAR = copy.Year;
+            // A serial number is sold once: the copy's line holds none of its source's.
+            data::serials::hold(l, {});
             if (auto f = store_line(l, copy.Quotes != 0)) f->report();
         }
         INV = copy;

@@ -403,15 +403,20 @@ private:
             if (rt::CLIP(SEN.STOCKNO) != rt::CLIP(DEC.StockNo) || SEN.COUNTER != 1) continue;
             numbers.push_back(rt::CLIP(SEN.SERIALNO));
         }
+        // The numbers picked are what the line holds; the description only prints them.
+        if (!data::serials::hold(DEC, numbers)) {
+            message("One line holds at most " + std::to_string(data::serials::capacity()) +
+                    " characters of Serial #(s): tag fewer and sell the rest on another line.");
+            clear_line();
+            w.select(w.feq("?ITEMBUTTON"));
+            return;
+        }
         if (numbers.size() > 1) {
             std::string text = rt::CLIP(DEC.DESCRIPTION) + " " + kSerialsHeading;
             for (const auto& n : numbers) text += " " + n + ",";
             text.back() = '.';
-            DEC.DESCRIPTION = text.substr(0, 500);
-            DEC.SERIALNO = kSeeDescription;
+            DEC.DESCRIPTION = rt::SUB(text, 1, 500);
             w.disable("?DEC:SERIALNO");
-        } else if (numbers.size() == 1) {
-            DEC.SERIALNO = numbers.front();
         }
         // One unit per serial number.
         if (!numbers.empty()) DEC.QUANTITY = double(numbers.size());

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "fixture.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/rt/file/numbers.h"
 #include "platform/rt/error.h"
 
 using abc::Level;
@@ -98,6 +100,41 @@ TEST(FileManager, NumbersFromOneAndLinesPerDocument) {
     EXPECT_EQ(f.par.RecordNo, 1);
     EXPECT_EQ(f.par.Code, "");
     EXPECT_TRUE(box.shown.empty());
+}
+
+// A number once given is not given again, whichever instance of the file set the floor, and
+// though another instance looked for the floor earlier in the same transaction.
+TEST(FileManager, NumbersStayAboveAFloorSetInTheSameTransaction) {
+    fixture::Messages box;
+    Files f("floor");
+    ASSERT_EQ(f.fchild.Open(), Level::Benign);
+    ChildRec other_rec;
+    rt::file::File other(fixture::child_decl(), &other_rec);
+    other.set_name(f.child.name());
+    fs::OPEN(other);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    {
+        abc::Transaction tx(&f.errors, {&f.child, &other});
+        ASSERT_TRUE(tx);
+        f.chi = {};
+        f.chi.Code = "17";
+        ASSERT_EQ(f.fchild.Insert(), Level::Benign);  // looks for the floor: none yet
+        EXPECT_EQ(f.chi.RecordNo, 1);
+        fs::set_number_floor(other, rt::file::Key{&fixture::child_decl(), 0}, 40);
+        ASSERT_EQ(rt::ERRORCODE(), 0);
+        f.chi = {};
+        f.chi.Code = "17";
+        ASSERT_EQ(f.fchild.Insert(), Level::Benign);
+        EXPECT_EQ(f.chi.RecordNo, 41);
+        EXPECT_EQ(f.chi.LineNo, 2);  // the lines of a document go on from its highest
+        ASSERT_TRUE(tx.commit());
+    }
+    f.chi = {};
+    f.chi.Code = "18";
+    ASSERT_EQ(f.fchild.Insert(), Level::Benign);
+    EXPECT_EQ(f.chi.RecordNo, 42);
+    EXPECT_EQ(f.chi.LineNo, 1);
+    fs::CLOSE(other);
 }
 
 TEST(FileManager, InsertWritesOverTheReservedRecordAndCancelRemovesIt) {

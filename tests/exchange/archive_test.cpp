@@ -8,6 +8,7 @@
 
 #include "data/globals/modes.h"
 #include "platform/rt/file/stations.h"
+#include "platform/rt/file/stored.h"
 #include "platform/rt/procedures.h"
 #include "platform/zip/zip.h"
 #include "routines/exchange/archive.h"
@@ -315,6 +316,55 @@ open('liar.zip', 'wb').write(local + data + central + end)
         EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
     }
     EXPECT_EQ(customer_numbers().size(), 42u);
+}
+
+// The backup's full check of a copy, in parts on several connections, finds what the engine's
+// own check finds: keys whose entries do not match their rows, an entry too many, a unique key
+// held twice; a key the parts cannot read is left to the engine's check.
+TEST_F(Archive, TheCheckInPartsFindsWhatTheEnginesCheckFinds) {
+    for (int i = 0; i < 40; ++i) add_customer("K" + std::to_string(i), "Filler");
+    write_file("make.py", R"py(import sqlite3, shutil
+def made(name, *sql):
+    shutil.copy('data/Customer.Tps', name)
+    c = sqlite3.connect(name)
+    c.execute('PRAGMA writable_schema=ON')
+    for s in sql: c.execute(*s)
+    c.commit(); c.close()
+def key(name, old, new):
+    return ('UPDATE sqlite_master SET sql = replace(sql, ?, ?) WHERE name = ?', (old, new, name))
+made('sound.Tps')
+made('floor.Tps', ('CREATE TABLE rt_floor(key TEXT PRIMARY KEY, value INTEGER NOT NULL)',),
+     ("INSERT INTO rt_floor VALUES ('CUS:RecordNo_Key', 90)",))
+made('keys.Tps', key('CUS:CustomerName_Key', 'LName', 'City'))
+made('more.Tps', key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo"=' + "'')", 'WHERE NOT ("FName"=' + "'')"))
+made('twice.Tps', key('CUS:CustomerNameR_Key', 'CREATE INDEX', 'CREATE UNIQUE INDEX'))
+made('odd.Tps', key('CUS:CustomerName_Key', '"LName"', 'lower("City")'))
+)py");
+    int status = 0;
+    run("python3 make.py", &status);
+    ASSERT_EQ(status, 0);
+    const auto shape = rt::file::shape_of(CUSTOMER_DECL);
+    const struct {
+        const char* file;
+        bool in_parts;
+        const char* found;  // what the check in parts says ("" when sound)
+    } cases[] = {
+        {"sound.Tps", true, ""},
+        {"floor.Tps", true, ""},
+        {"keys.Tps", true, "damaged (row 1 missing from index CUS:CustomerName_Key)"},
+        {"more.Tps", true, "damaged (wrong # of entries in index CUS:CustomerNo_Key)"},
+        {"twice.Tps", true, "damaged (non-unique entry in index CUS:CustomerNameR_Key)"},
+        {"odd.Tps", false, "damaged ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (dir_ / c.file).string();
+        EXPECT_EQ(rt::file::checks_in_parts(path, shape), c.in_parts);
+        const std::string engine = rt::file::check_stored_database(path, shape), parts = rt::file::check_stored_database(path, shape, 4);
+        EXPECT_EQ(parts.rfind(c.found, 0), 0u) << parts;
+        EXPECT_EQ(engine.empty(), parts.empty()) << engine;
+        EXPECT_EQ(engine.rfind("damaged (", 0), *c.found ? 0u : std::string::npos) << engine;
+    }
 }
 
 // The swap killed after each file it puts in, and at random moments, then a start from another

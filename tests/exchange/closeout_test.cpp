@@ -1,6 +1,7 @@
 // The year-end closeout: what it takes out, what it carries forward, what it refuses, and a
 // closeout killed at any moment.
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -18,9 +19,8 @@
 #include "postings/vendors.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
+#include "tables/sales/invoice_commands.h"
 #include "tests/exchange/fixture.h"
-#include "tests/support/folder_invariants.h"
-#include "tests/support/posting.h"
 #include "tests/exchange/whole_folder_kill.h"
 
 using namespace exchange_test;
@@ -112,6 +112,7 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     co::Options o{.end_date = kCutOff, .renumber = true, .first_number = 1};
     std::string error;
     ASSERT_EQ(co::run(o, error), 0) << error;
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
     int status = 0;
     run("unzip -tq eoy/EOY2003.zip", &status);
     EXPECT_EQ(status, 0);
@@ -126,10 +127,11 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     EXPECT_EQ(t1.items, 2);
     for (const auto& i : rows(data::FileId::INVOICE, INV))
         if (i.InvoiceNo == 102) { EXPECT_EQ(i.REBILL, 2); }
-    // C1: 50 - 40 closed = 10 carried; 30 of 2004 stays (now on invoice 1), and so does the 20 of
-    // the recurring invoice that stays, with it. C2: 70 closed, its CREDIT row removed.
+    // C1: 50 - 40 closed = 10 carried; the recurring invoice's 20 stays with it, and 30 of 2004
+    // (now on invoice 1). C2: 70 closed, its CREDIT row removed.
     double c1_open = 0, c2_open = 0;
     int inibal = 0;
+    std::multiset<int32_t> named;
     for (const auto& f : rows(data::FileId::FINANCE, FIN)) {
         if (rt::CLIP(f.DisplayPaymentTerms) == "INIBAL") {
             ++inibal;
@@ -137,9 +139,10 @@ TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
             (rt::CLIP(f.CustomerNo) == "C1" ? c1_open : c2_open) = f.AmountDue;
         } else {
             EXPECT_EQ(rt::CLIP(f.CustomerNo), "C1");
-            EXPECT_TRUE(f.InvoiceNo == 1 || f.InvoiceNo == 102) << f.InvoiceNo;
+            named.insert(f.InvoiceNo);
         }
     }
+    EXPECT_EQ(named, (std::multiset<int32_t>{1, 102}));
     EXPECT_EQ(inibal, 2);
     EXPECT_DOUBLE_EQ(c1_open, 10);
     EXPECT_DOUBLE_EQ(c2_open, 70);
@@ -387,6 +390,7 @@ protected:
     struct Line {
         int32_t date;
         double price;
+        std::string serial = {};  // a serial number of item W1 the line sells
     };
     // The invoice form's save (test_posting::post_invoice) with the lines' own dates kept, a
     // date of 0 too: a line is dated when it is saved, whatever its invoice's date becomes.
@@ -405,6 +409,10 @@ protected:
             r.DESCRIPTION = "Line of " + customer;
             r.QUANTITY = 1;
             r.PRICE = l.price;
+            if (!l.serial.empty()) {
+                r.StockNo = "W1";
+                r.SERIALNO = l.serial;
+            }
             recs.push_back(r);
         }
         test_posting::make_invoice(doc, recs, test_posting::setup_on_file(), test_posting::customer_on_file(customer));
@@ -415,10 +423,11 @@ protected:
     void payment(const std::string& customer, int32_t invoice_no, int32_t date, double amount) {
         ASSERT_TRUE(test_posting::post_payment(invoice_no, customer, amount, date));
     }
-    int32_t memo(const std::string& customer, int32_t date, const std::vector<Line>& lines) {
+    int32_t memo(const std::string& customer, int32_t date, const std::vector<Line>& lines, int32_t invoice_no = 0) {
         CreditRecord doc{};
         doc.CustomerNo = customer;
         doc.Date = date;
+        doc.INVOICENO = invoice_no;
         std::vector<CrscriptionRecord> recs;
         for (const auto& l : lines) {
             CrscriptionRecord r{};
@@ -449,6 +458,76 @@ protected:
         EXPECT_NE(no, 0);
         return no;
     }
+    static std::string order_text(int32_t no) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%08d", int(no));
+        return b;
+    }
+    // An order saved with the customer invoice it makes, as the order form saves it when the
+    // clerk asks for one; the invoice bears the order's number. Returns the order's number.
+    int32_t order_with_invoice(const std::string& customer, int32_t date) {
+        PurOrderRecord doc{};
+        doc.POrderNo = test_posting::reserve_order();
+        doc.Vendor = "Acme";
+        doc.CustomerNo = customer;
+        doc.Date = date;
+        std::vector<PurDescriptionRecord> recs(1);
+        recs[0].PurOrderNo = doc.POrderNo;
+        recs[0].Vendor = "Acme";
+        recs[0].Date = date;
+        recs[0].DESCRIPTION = "Bought";
+        recs[0].QUANTITY = 1;
+        recs[0].COST = 8;
+        const SetUpRecord setup = test_posting::setup_on_file();
+        test_posting::make_order(doc, recs, setup);
+        for (auto& r : recs) EXPECT_FALSE(postings::purchasing::store_order_line(r, doc, false));
+        postings::purchasing::InvoiceFromOrder made;
+        made.header.CustomerNo = customer;
+        made.header.Date = date;
+        made.header.DISPLAYREBILLCYCLE = "None";
+        made.header.POnumber = order_text(doc.POrderNo);
+        DescriptionRecord l{};
+        l.CustomerNo = customer;
+        l.Date = date;
+        l.DESCRIPTION = "Line of " + customer;
+        l.QUANTITY = 1;
+        l.PRICE = 12;
+        made.lines = {l};
+        test_posting::make_invoice(made.header, made.lines, setup, test_posting::customer_on_file(customer));
+        EXPECT_FALSE(postings::purchasing::save_order(doc, &made));
+        EXPECT_NE(doc.InvoiceNo, 0);
+        return doc.POrderNo;
+    }
+    // The order's date moved as the order form moves it: saved again, its invoice kept.
+    void redate_order(int32_t no, int32_t date) {
+        PurOrderRecord doc{};
+        for (const auto& o : rows(data::FileId::PURORDER, PUR))
+            if (o.POrderNo == no) doc = o;
+        ASSERT_EQ(doc.POrderNo, no);
+        doc.Date = date;
+        ASSERT_FALSE(postings::purchasing::save_order(doc));
+    }
+
+    // Item W1 with serial numbers, each on file unsold.
+    void add_serial_item(const std::vector<std::string>& serials) {
+        ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
+        STO = {};
+        STO.StockNo = "W1";
+        STO.Description = "Widget";
+        STO.AmountInStock = 10;
+        STO.SerialNoHistory = 1;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
+        ACCESS_STOCK->Close();
+        ASSERT_EQ(ACCESS_SERIALNO->Open(), Level::Benign);
+        for (const auto& no : serials) {
+            SEN = {};
+            SEN.STOCKNO = "W1";
+            SEN.SERIALNO = no;
+            SEN.COUNTER = 1;
+            ASSERT_EQ(ACCESS_SERIALNO->Insert(), Level::Benign);
+        }
+        ACCESS_SERIALNO->Close();
+    }
 
     // What must hold after any closeout: every line and ledger row has its document, lines and
     // rows are those of their document's party, balances equal their ledgers.
@@ -467,6 +546,31 @@ protected:
         }
         for (const auto& l : rows(data::FileId::CRSCRIPTION, CRS))
             if (!memos.count(l.CreditMemoNo)) out.push_back("a memo line of no memo " + std::to_string(l.CreditMemoNo));
+        // What names an invoice names one of its own: a memo one of its customer, an order the
+        // one it made, a serial number the one that sold it (or none, its invoice closed out).
+        for (const auto& m : rows(data::FileId::CREDIT, CRE)) {
+            if (m.INVOICENO == 0) continue;
+            auto it = invoices.find(m.INVOICENO);
+            if (it == invoices.end() || it->second != rt::CLIP(m.CustomerNo))
+                out.push_back("memo " + std::to_string(m.CreditMemoNo) + " of " + rt::CLIP(m.CustomerNo) +
+                              " names invoice " + std::to_string(m.INVOICENO) +
+                              (it == invoices.end() ? " not on file" : " of " + it->second));
+        }
+        std::map<int32_t, std::string> order_numbers;
+        for (const auto& i : rows(data::FileId::INVOICE, INV)) order_numbers[i.InvoiceNo] = rt::CLIP(i.POnumber);
+        for (const auto& o : rows(data::FileId::PURORDER, PUR))
+            if (o.InvoiceNo != 0 && order_numbers[o.InvoiceNo] != order_text(o.POrderNo))
+                out.push_back("order " + std::to_string(o.POrderNo) + " names invoice " + std::to_string(o.InvoiceNo) +
+                              ", made by order \"" + order_numbers[o.InvoiceNo] + "\"");
+        std::map<std::string, int32_t> sold_on;
+        for (const auto& l : rows(data::FileId::DESCRIPTION, DEC))
+            if (!rt::blank(l.SERIALNO)) sold_on[rt::CLIP(l.SERIALNO)] = l.InvoiceNo;
+        for (const auto& n : rows(data::FileId::SERIALNO, SEN)) {
+            const auto it = sold_on.find(rt::CLIP(n.SERIALNO));
+            if (n.COUNTER != 0) out.push_back("serial number " + rt::CLIP(n.SERIALNO) + " is no longer sold");
+            if (it != sold_on.end() ? n.INVOICENO != it->second : n.INVOICENO != 0)
+                out.push_back("serial number " + rt::CLIP(n.SERIALNO) + " names invoice " + std::to_string(n.INVOICENO));
+        }
         for (const auto& l : rows(data::FileId::PURDESCRIPTION, PUD))
             if (!orders.count(l.PurOrderNo)) out.push_back("an order line of no order " + std::to_string(l.PurOrderNo));
         std::map<std::string, domain::Balance> owed;
@@ -529,18 +633,28 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
         VEN.Vendor = "Acme";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
         ACCESS_VENDOR->Close();
+        add_serial_item({"S-K"});
         const int32_t y2003 = rt::DATE(1, 1, 2003), y2004 = rt::DATE(1, 1, 2004);
         // Closed: with a line never dated and one saved after the cut-off, and paid after it.
         const int32_t a = invoice("C2", rt::DATE(3, 1, 2003), {{rt::DATE(3, 1, 2003), 10}, {0, 5}, {y2004 + 31, 7}});
         invoice("C1", rt::DATE(5, 1, 2003), {{rt::DATE(5, 1, 2003), 20}});
         payment("C2", a, y2004 + 9, 30);
-        // Kept: dated after the cut-off, its line saved before it.
-        invoice("C1", y2004 + 14, {{rt::DATE(12, 1, 2003), 11}});
+        // Kept: dated after the cut-off, its line saved before it, a deposit paid before it.
+        const int32_t deposit = invoice("C1", y2004 + 14, {{rt::DATE(12, 1, 2003), 11}});
+        payment("C1", deposit, rt::DATE(6, 15, 2003), 4);
         invoice("C1", rt::DATE(9, 1, 2003), {{rt::DATE(9, 1, 2003), 9}});
         memo("C1", rt::DATE(4, 1, 2003), {{y2004 + 4, 3}});
         memo("C1", y2004 + 19, {{rt::DATE(11, 1, 2003), 2}});
         order(rt::DATE(4, 1, 2003), {{y2004 + 2, 40}});
         order(y2004 + 59, {{y2003 + 270, 25}});
+        // Kept, and named by other records: an invoice that sold a serial number and that a memo
+        // credits; a memo of the closed invoice; an order's invoice; an order dated on past the
+        // cut-off after its invoice was made.
+        const int32_t k = invoice("C2", y2004 + 20, {{y2004 + 20, 15, "S-K"}});
+        memo("C2", y2004 + 21, {{y2004 + 21, 3}}, k);
+        memo("C2", y2004 + 22, {{y2004 + 22, 1}}, a);
+        order_with_invoice("C2", y2004 + 25);
+        redate_order(order_with_invoice("C2", rt::DATE(3, 1, 2003)), y2004 + 26);
         ASSERT_EQ(broken(), std::vector<std::string>{});
         ASSERT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
         const long long owed = balances();
@@ -551,10 +665,66 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
         EXPECT_EQ(balances(), owed);
         // What stays keeps every line it had.
         for (const auto& i : rows(data::FileId::INVOICE, INV)) EXPECT_GT(i.Date, c.cut_off);
-        EXPECT_EQ(rows(data::FileId::DESCRIPTION, DEC).size(), c.cut_off == kCutOff ? 1u : 2u);
-        EXPECT_EQ(rows(data::FileId::CRSCRIPTION, CRS).size(), 1u);
-        EXPECT_EQ(rows(data::FileId::PURDESCRIPTION, PUD).size(), 1u);
+        EXPECT_EQ(rows(data::FileId::DESCRIPTION, DEC).size(), c.cut_off == kCutOff ? 3u : 4u);
+        EXPECT_EQ(rows(data::FileId::CRSCRIPTION, CRS).size(), 3u);
+        EXPECT_EQ(rows(data::FileId::PURDESCRIPTION, PUD).size(), 3u);
+        // The kept deposit and memos keep their rows: every kept invoice and memo has its own.
+        int memo_rows = 0, deposits = 0;
+        for (const auto& f : rows(data::FileId::FINANCE, FIN)) {
+            memo_rows += f.CreditMemoNo != 0;
+            deposits += f.Date == rt::DATE(6, 15, 2003);
+        }
+        EXPECT_EQ(memo_rows, 3);
+        EXPECT_EQ(deposits, 1);
+        // The memo of the closed invoice and the order dated on name no invoice now.
+        int unnamed_memos = 0, unnamed_orders = 0;
+        for (const auto& m : rows(data::FileId::CREDIT, CRE)) unnamed_memos += m.INVOICENO == 0;
+        for (const auto& o : rows(data::FileId::PURORDER, PUR)) unnamed_orders += o.InvoiceNo == 0;
+        EXPECT_EQ(unnamed_memos, 2);
+        EXPECT_EQ(unnamed_orders, 2);
     }
+}
+
+// A serial number sold on an invoice the closeout removes stays sold and names no invoice: the
+// number of its invoice is given again once the clerk asks for new numbers from 1.
+TEST_F(CloseoutDocuments, ASerialNumberOfAClosedInvoiceStaysSoldAndNamesNone) {
+    add_customer("C1", "Smith");
+    add_serial_item({"S-R", "S-K"});
+    const int32_t sold = rt::DATE(5, 1, 2003);
+    invoice("C1", sold, {{sold, 20, "S-R"}});
+    const int32_t kept = invoice("C1", rt::DATE(2, 1, 2004), {{rt::DATE(2, 1, 2004), 20, "S-K"}});
+    ASSERT_EQ(kept, 2);
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 1}, error), 0) << error;
+    ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
+    std::map<std::string, SerialNoRecord> serials;
+    for (const auto& n : rows(data::FileId::SERIALNO, SEN)) serials[rt::CLIP(n.SERIALNO)] = n;
+    EXPECT_EQ(serials["S-R"].COUNTER, 0);
+    EXPECT_EQ(serials["S-R"].DATESOLD, sold);
+    EXPECT_EQ(serials["S-R"].INVOICENO, 0);
+    EXPECT_EQ(serials["S-K"].COUNTER, 0);
+    EXPECT_EQ(serials["S-K"].INVOICENO, 1);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+}
+
+// An order whose invoice was deleted before the closeout names none once the clerk asks for new
+// numbers, though the closeout removed no invoice: the new invoice 1 is not the order's.
+TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
+    add_customer("C1", "Smith");
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    order_with_invoice("C1", rt::DATE(2, 1, 2004));
+    ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
+    ASSERT_FALSE(tables::sales::delete_invoice(1, true));
+    ASSERT_TRUE(invoice_numbers().empty());
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 1}, error), 0) << error;
+    EXPECT_EQ(invoice("C1", rt::DATE(3, 1, 2004), {{rt::DATE(3, 1, 2004), 10}}), 1);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
 }
 
 // Document numbers are never given twice: after a closeout that removed every document, the

@@ -31,7 +31,7 @@
 #include "tables/sales/backorders.h"
 #include "data/globals/globals.h"
 #include "platform/abc/window/window_manager.h"
-#include "tables/inventory/special_stock.h"
+#include "postings/inventory.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
 #include "routines/exchange/closeout.h"
@@ -315,16 +315,14 @@ private:
         std::vector<std::string> picked(free.begin(), free.begin() + long(n));
         InvoiceRecord doc = head(inv.customer, false);
         DescriptionRecord l = line("SER", double(n), 120);
-        if (n == 1) {
-            l.SERIALNO = picked[0];
-        } else {
+        if (n > 1) {
             // As the line form writes the numbers the clerk tagged.
             std::string text = rt::CLIP(l.DESCRIPTION) + " " + postings::sales::kSerialsHeading;
             for (const auto& p : picked) text += " " + p + ",";
             text.back() = '.';
             l.DESCRIPTION = text;
-            l.SERIALNO = postings::sales::kSeeDescription;
         }
+        data::serials::hold(l, picked);
         std::vector<DescriptionRecord> lines{l};
         inv.lines.push_back({"SER", double(n), 0, picked, 0, 120});
         if (!post(inv, doc, lines)) return false;
@@ -695,7 +693,7 @@ private:
                     SPE.AMOUNT = amount;
                     ok = ACCESS_SPECIAL->TryInsert() == abc::Level::Benign;
                     const SpecialRecord stored = SPE;
-                    ok = ok && !tables::inventory::move_row_stock(nullptr, &stored);
+                    ok = ok && !postings::inventory::move_row_stock(nullptr, &stored);
                     now = amount;
                     if (ok) kit_rows_[component] = stored.RECORDNO;
                 } else {
@@ -705,12 +703,12 @@ private:
                         const SpecialRecord before = SPE;
                         was = before.AMOUNT;
                         if (remove) {
-                            ok = !abc::remove_current(ACCESS_SPECIAL) && !tables::inventory::move_row_stock(&before, nullptr);
+                            ok = !abc::remove_current(ACCESS_SPECIAL) && !postings::inventory::move_row_stock(&before, nullptr);
                         } else {
                             SPE.AMOUNT = amount;
                             const SpecialRecord after = SPE;
                             now = amount;
-                            ok = !abc::update(ACCESS_SPECIAL) && !tables::inventory::move_row_stock(&before, &after);
+                            ok = !abc::update(ACCESS_SPECIAL) && !postings::inventory::move_row_stock(&before, &after);
                         }
                     }
                 }

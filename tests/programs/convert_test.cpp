@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
+#include "data/dictionary/serials.h"
+#include "data/routines/startup.h"
 #include "domain/fields.h"
+#include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "tests/programs/support.h"
@@ -103,6 +106,49 @@ TEST_F(ConvertProgram, OlderStructuresAreUpgradedInPlaceKeepingEveryRecord) {
     EXPECT_EQ(totals[19].TOTALITEMS, 3);
     EXPECT_EQ(totals[20].TOTALITEMS, 2);
     EXPECT_EQ(totals[21].TOTALITEMS, 0);
+}
+
+// Lines of an earlier version listed several serial numbers only in their descriptions: the
+// upgrade reads them from there once, as that version read them (a number holding "." ends the
+// list there), and says so; afterwards the lines hold them as records.
+TEST_F(ConvertProgram, SerialNumbersListedInOlderDescriptionsBecomeTheLinesRecords) {
+    std::filesystem::create_directories("data");
+    {
+        Db d(dir / "data/Descript.Tps");
+        d.exec("CREATE TABLE DESCRIPTION (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+               "InvoiceNo INTEGER NOT NULL DEFAULT 0, DESCRIPTION TEXT NOT NULL DEFAULT '', SERIALNO TEXT NOT NULL DEFAULT '', "
+               "StockNo TEXT NOT NULL DEFAULT '')");
+        d.exec("INSERT INTO DESCRIPTION (RECORDNO, InvoiceNo, DESCRIPTION, SERIALNO, StockNo) VALUES "
+               "(1, 7, 'Camera Serial #(s): A1, B2, V1.0-C, D4.', '- See Description -', 'CAM'), "
+               "(2, 7, 'Camera', 'X9', 'CAM'), (3, 7, 'Cable', '', 'S1')");
+        d.exec("PRAGMA user_version=100");
+        Db c(dir / "data/Crscript.Tps");
+        c.exec("CREATE TABLE CRSCRIPTION (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+               "CreditMemoNo INTEGER NOT NULL DEFAULT 0, DESCRIPTION TEXT NOT NULL DEFAULT '', SERIALNO TEXT NOT NULL DEFAULT '', "
+               "STOCKNO TEXT NOT NULL DEFAULT '')");
+        c.exec("INSERT INTO CRSCRIPTION (RECORDNO, CreditMemoNo, DESCRIPTION, SERIALNO, STOCKNO) VALUES "
+               "(1, 3, 'Camera Serial #(s): E5, F6', '- See Description -', 'CAM')");
+        c.exec("PRAGMA user_version=58");
+    }
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Serial numbers of 1 invoice line(s) and 1 credit memo line(s) were read from their descriptions"),
+              std::string::npos)
+        << r.out;
+    const auto lines = read_all(DESCRIPTION, DEC);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(data::serials::held(lines[0]), (std::vector<std::string>{"A1", "B2", "V1"}));
+    EXPECT_EQ(rt::CLIP(lines[0].DESCRIPTION), "Camera Serial #(s): A1, B2, V1.0-C, D4.");  // prints as before
+    EXPECT_EQ(data::serials::held(lines[1]), std::vector<std::string>{"X9"});
+    EXPECT_TRUE(data::serials::held(lines[2]).empty());
+    const auto memo_lines = read_all(CRSCRIPTION, CRS);
+    ASSERT_EQ(memo_lines.size(), 1u);
+    EXPECT_EQ(data::serials::held(memo_lines[0]), (std::vector<std::string>{"E5", "F6"}));
+
+    // Once: a second run finds the lines' records and reads no description again.
+    r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("were read from their descriptions"), std::string::npos) << r.out;
 }
 
 // A small business whose totals and balances went wrong.
@@ -439,6 +485,65 @@ TEST_F(ConvertTotals, FileHeldByAnotherProgramIsNamed) {
     EXPECT_DOUBLE_EQ(totals[1].RETAIL, 999);  // the invoice totals stay as they were
     EXPECT_EQ(totals[1].TOTALITEMS, 40);
     EXPECT_DOUBLE_EQ(totals[3].RETAIL, 20);
+}
+
+// What the check-book and expense forms post, `convert` rebuilds to the cent: the running totals
+// of records 17 and 18 come out of one rule, whichever wrote them last.
+TEST_F(ConvertProgram, RunningTotalsAreThoseTheFormsPosted) {
+    std::filesystem::create_directories("data");
+    ASSERT_EQ(run("open").code, 0);
+    static abc::INIClass ini;
+    ini.Init((dir / "settings.ini").string(), abc::INIClass::NVD_INI);
+    ROUTINES_INIT(nullptr, &ini);
+
+    auto entry = [](const char* kind, double amount, int32_t check = 0) {
+        ChckBookRecord e{};
+        e.Date = rt::DATE(3, 2, 2024);
+        e.DisplayItem = kind;
+        e.Amount = amount;
+        e.CheckNo = check;
+        e.Deposit = std::string(kind) == "Deposit";
+        e.InitialBalance = std::string(kind) == "Initial Balance";
+        return e;
+    };
+    std::vector<ChckBookRecord> entries{entry("Deposit", 80.10),         entry("Initial Balance", 1000.05),
+                                        entry("Deposit", 250.20),        entry("Check", 71.72, 101),
+                                        entry("Service Charge", 4.95),   entry("Debit Card", 12.34),
+                                        entry("Check", 30.03, 102),      entry("Standing Order", 0.10)};
+    for (auto& e : entries) ASSERT_TRUE(test_posting::post_check_entry(e)) << e.DisplayItem;
+    ASSERT_TRUE(test_posting::void_check_entry(entries[6].RECORDNO));  // the second check, voided
+
+    auto expense = [](double due, double paid, double wo_tax, double tax) {
+        AccountRecord a{};
+        a.Date = rt::DATE(3, 2, 2024);
+        a.Description = "Rent";
+        a.AmountDue = due;
+        a.AmountPaid = paid;
+        a.AmountWOTax = wo_tax;
+        a.AmountTax = tax;
+        return a;
+    };
+    // One owing part of its amount, one only paid (no amount due), one paid in full.
+    for (auto a : {expense(100.10, 40.05, 92.50, 7.60), expense(0, 10, 9.20, 0.80), expense(0.3, 0.3, 0.1, 0.2)})
+        ASSERT_TRUE(test_posting::post_expense(a));
+
+    auto posted = totals_by_number();
+    // The forms' figures themselves: the balance started again at the initial balance.
+    EXPECT_EQ(posted[18].TOTALCOST, 1161.14);  // 1000.05 + 250.20 - 71.72 - 4.95 - 12.34 - 0.10
+    EXPECT_DOUBLE_EQ(posted[18].RETAIL, 4.95);
+    EXPECT_DOUBLE_EQ(posted[18].GST, 1);
+
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto converted = totals_by_number();
+    for (int no : {17, 18}) {
+        SCOPED_TRACE("total " + std::to_string(no));
+        const TotalInvRecord &a = posted[no], &b = converted[no];
+        for (auto column : {&TotalInvRecord::TOTALCOST, &TotalInvRecord::TOTALDUE, &TotalInvRecord::RETAIL,
+                            &TotalInvRecord::LABOR, &TotalInvRecord::TAX, &TotalInvRecord::GST})
+            EXPECT_EQ(a.*column, b.*column);
+        EXPECT_EQ(a.TOTALITEMS, b.TOTALITEMS);
+    }
 }
 
 TEST_F(ConvertProgram, LongPassWritesEveryRecordOnce) {

@@ -314,7 +314,7 @@ TEST_F(PackingTest, CancelledTaggedListOffersNoLabels) {
     // Cancel once a page is finished: pages as files here, so the test can see them come.
     rt::print::set_page_memory_budget(0);
     struct Budget {
-        ~Budget() { rt::print::set_page_memory_budget(size_t(64) << 20); }
+        ~Budget() { rt::print::set_page_memory_budget(rt::print::kPageMemoryBudget); }
     } put_back;
     auto pages_written = [] {
         std::error_code ec;

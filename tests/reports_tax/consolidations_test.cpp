@@ -2,6 +2,7 @@
 // the six tax systems: every member's pages against expected/<case>.txt, and every member's
 // totals against the sums of what the invoices charged, taken from the stored records.
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/rt/procedures.h"
 #include "reports/taxreports/tax_consolidations.h"
@@ -11,7 +12,10 @@
 namespace reports_test {
 namespace {
 
+using domain::Money;
 using reports::tax::InvoiceFigures;
+
+Money M(double amount) { return Money::of(amount); }
 
 void expect_tax_pages(const std::string& name, const std::vector<std::string>& pages) {
     golden::expect_pages("tests/reports_tax/expected", name, pages);
@@ -67,8 +71,8 @@ protected:
         const auto got = totals(pages);
         const Sums want = stored_sums(counted_by(m));
         ASSERT_GE(got.size(), 3u);
-        // The two sales add up to what the invoices charged; the split is the report's own.
-        EXPECT_NEAR(number(got[0]) + number(got[1]), want.sales, 0.005);
+        // The two sales add up to what the invoices charged, to the cent; the split is the report's own.
+        EXPECT_EQ(domain::to_cents(number(got[0])) + domain::to_cents(number(got[1])), domain::to_cents(want.sales));
         std::vector<std::string> taxes(got.begin() + 2, got.end());
         std::vector<std::string> expected;
         if (m.county_only) expected = {tax(want.county)};
@@ -226,6 +230,40 @@ TEST_F(TaxConsolidations, AHandedOverQueryReplacesThePeriodButNeverCountsAVoidIn
     EXPECT_EQ(totals(paid).at(2), tax(all_paid.tax));
 }
 
+// A discount by amount typed with the tax in it comes off without the tax, as the invoice took it
+// off, and leaves sales below a cent on each invoice: the totals are the sums of the figures the
+// lines print, in cents, and those are what the invoices charged.
+TEST_F(TaxConsolidations, TotalsAreTheSumsOfThePrintedLines) {
+    fs::OPEN(INVOICE);
+    fs::OPEN(DESCRIPTION);
+    for (int n = 0; n < 3; ++n)  // 33.00 less 2.00 / 1.1: 31.18 each, 93.54 together
+        store_invoice({2001 + n, "AU1", TaxSystem::Australia, day(2026, 3, 10 + n), {{"HAT", 1, 33}}, 2, false});
+    fs::CLOSE(DESCRIPTION);
+    fs::CLOSE(INVOICE);
+    company(TaxSystem::Australia);
+    const auto pages = run("PRN:TAXDAILYTOTALSALE", day(2026, 3, 10), day(2026, 3, 12));
+    ASSERT_FALSE(pages.empty());
+    std::vector<double> sums(2);
+    int lines = 0;
+    std::istringstream text(pages.back());
+    for (std::string line; std::getline(text, line);) {
+        if (line.find("/2026 | ") == std::string::npos) continue;
+        std::vector<std::string> cells;
+        for (size_t p = line.find(" | "); p != std::string::npos; p = line.find(" | ", p + 3))
+            cells.push_back(line.substr(p + 3, line.find(" | ", p + 3) - p - 3));
+        ASSERT_GE(cells.size(), 2u) << line;
+        for (size_t c = 0; c < 2; ++c) sums[c] += number(cells[c]);
+        ++lines;
+    }
+    EXPECT_EQ(lines, 3) << pages.back();
+    const auto got = totals(pages);
+    ASSERT_GE(got.size(), 2u) << pages.back();
+    EXPECT_EQ(got[0], money(sums[0])) << pages.back();
+    EXPECT_EQ(got[1], money(sums[1])) << pages.back();
+    EXPECT_EQ(got[1], "93.54") << pages.back();
+    EXPECT_EQ(got[1], money(stored_sums([] { return INV.InvoiceNo > 2000; }).sales));
+}
+
 TEST_F(TaxConsolidations, APeriodWithoutInvoicesPrintsItsHeadingsAndZeroTotals) {
     const auto pages = run("PRN:TAXDAILYCOUNTRY", day(2030, 1, 1), day(2030, 1, 31));
     ASSERT_EQ(pages.size(), 1u);
@@ -267,32 +305,32 @@ TEST(TaxFigures, LinesAreTaxableOnlyWithATaxAboveZero) {
         l.TAX = c.tax, l.COUNTYTAX = c.county, l.CITYTAX = c.city, l.GST = c.gst;
         reports::tax::LineSums sums;
         reports::tax::add_line(sums, l);
-        EXPECT_EQ(sums.taxable, c.taxable ? 90 : 0);
-        EXPECT_EQ(sums.other, c.taxable ? 0 : 90);
+        EXPECT_EQ(sums.taxable, M(c.taxable ? 90 : 0));
+        EXPECT_EQ(sums.other, M(c.taxable ? 0 : 90));
     }
 }
 
 TEST(TaxFigures, ADiscountByAmountComesOffTheTaxableSalesFirst) {
-    InvoiceFigures f{.non_taxable = 20, .taxable = 15};
-    reports::tax::take_discount(f, 25);
-    EXPECT_EQ(f.taxable, 0);
-    EXPECT_EQ(f.non_taxable, 10);
-    InvoiceFigures g{.non_taxable = 20, .taxable = 50};
-    reports::tax::take_discount(g, 25);
-    EXPECT_EQ(g.taxable, 25);
-    EXPECT_EQ(g.non_taxable, 20);
+    InvoiceFigures f{.non_taxable = M(20), .taxable = M(15)};
+    reports::tax::take_discount(f, M(25));
+    EXPECT_EQ(f.taxable, M(0));
+    EXPECT_EQ(f.non_taxable, M(10));
+    InvoiceFigures g{.non_taxable = M(20), .taxable = M(50)};
+    reports::tax::take_discount(g, M(25));
+    EXPECT_EQ(g.taxable, M(25));
+    EXPECT_EQ(g.non_taxable, M(20));
 }
 
 TEST(TaxFigures, AVoidCreditMemoLowersNothing) {
-    InvoiceFigures f{.tax = 10, .county = 1};
+    InvoiceFigures f{.tax = M(10), .county = M(1)};
     CreditRecord m{};
     m.TAX = 4, m.COUNTYTAX = 0.5, m.VoidCreditMemo = 1;
     reports::tax::add_credit(f, m);
-    EXPECT_EQ(f.tax, 10);
+    EXPECT_EQ(f.tax, M(10));
     m.VoidCreditMemo = 0;
     reports::tax::add_credit(f, m);
-    EXPECT_EQ(f.tax, 6);
-    EXPECT_EQ(f.county, 0.5);
+    EXPECT_EQ(f.tax, M(6));
+    EXPECT_EQ(f.county, M(0.5));
 }
 
 }  // namespace

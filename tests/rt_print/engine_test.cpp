@@ -43,10 +43,10 @@ struct Listing {
     }
 };
 
-// The page memory's budget while one lives (the usual 64 MB after).
+// The page memory's budget while one lives (the usual one after).
 struct PageBudget {
     explicit PageBudget(size_t bytes) { set_page_memory_budget(bytes); }
-    ~PageBudget() { set_page_memory_budget(size_t(64) << 20); }
+    ~PageBudget() { set_page_memory_budget(kPageMemoryBudget); }
 };
 
 }  // namespace
@@ -717,6 +717,45 @@ TEST(PrintPdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
 
     EXPECT_FALSE(write_pdf_file(pages, "pdf/out.pdf/x.pdf", nullptr).ok);
     EXPECT_FALSE(write_pdf_file({}, "pdf/empty.pdf", nullptr).ok);
+}
+
+// A long job's cross-reference table (written in pieces) points at every object of the file.
+TEST(PrintPdf, EveryObjectOfALongJobIsWhereTheTableSays) {
+    std::filesystem::remove_all("pdf_long");
+    Report r;
+    PageList pages;
+    r.set_body(500, 500, 7500, 9000);
+    auto& d = r.detail("D", 9000);
+    int row = 0;
+    d.add_string("?N", 0, 0, 2000, 200).bind(&row);
+    r.set_preview(&pages);
+    for (row = 1; row <= 2500; ++row) r.PRINT("D");
+    r.ENDPAGE();
+    ASSERT_EQ(pages.size(), 2500u);
+    auto res = write_pdf_file(pages, "pdf_long/out.pdf", nullptr);
+    remove_page_files(pages);
+    ASSERT_TRUE(res.ok) << res.error;
+    std::ifstream in("pdf_long/out.pdf", std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t start = pdf.rfind("startxref\n");
+    ASSERT_NE(start, std::string::npos);
+    const size_t xref = std::stoul(pdf.substr(start + 10));
+    ASSERT_EQ(pdf.compare(xref, 7, "xref\n0 "), 0);
+    const size_t count = std::stoul(pdf.substr(xref + 7));
+    EXPECT_GT(count, 5000u);  // two objects a page: the table is well past one piece
+    size_t at = pdf.find('\n', xref + 7) + 1 + 20;  // past object 0's entry
+    for (size_t id = 1; id < count; ++id, at += 20) {
+        ASSERT_EQ(pdf.compare(at + 10, 10, " 00000 n \n"), 0) << "entry " << id;
+        const size_t offset = std::stoul(pdf.substr(at, 10));
+        const std::string head = std::to_string(id) + " 0 obj\n";
+        ASSERT_EQ(pdf.compare(offset, head.size(), head), 0) << "object " << id;
+    }
+    EXPECT_EQ(pdf.compare(at, 7, "trailer"), 0);
+    const std::string info = command_output("pdfinfo pdf_long/out.pdf");
+    const size_t pages_at = info.find("Pages:");
+    ASSERT_NE(pages_at, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), 2500) << info;
+    std::filesystem::remove_all("pdf_long");
 }
 
 TEST(PrintPdf, CharactersTheFaceLacksComeFromTheFallbackFont) {

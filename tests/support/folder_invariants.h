@@ -1,9 +1,10 @@
 #pragma once
 // The invariants of a firm's data folder, checked over the whole folder: every line has its
-// document; every ledger row's document exists (or the row is an opening balance, a credit or a
+// document, and a credit memo's invoice exists; every ledger row's document exists (or the row is an opening balance, a credit or a
 // finance charge); balances equal their ledgers; a document's amount paid equals its payment
 // rows; on order equals what is ordered less what was received and is never below zero; each
-// serial number is sold at most once and marked exactly when a live invoice line holds it;
+// serial number is sold at most once and marked exactly when a live invoice line holds it (the
+// numbers a line holds read from its records, never from its description);
 // running totals equal the documents they count; a recurring invoice renews some day; every
 // file passes its integrity check.
 //
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
 #include "data/routines/recurrence.h"
 #include "domain/ledger.h"
@@ -313,12 +315,6 @@ inline bool sells_stock(const DescriptionRecord& l, const SetUpRecord& set) {
     return !l.LABORBUTTON && !rt::blank(l.StockNo) &&
            !rt::equal_nocase(clip(l.StockNo), clip(set.LABORCHARGESTRING));
 }
-inline std::vector<std::string> line_serials(const DescriptionRecord& l) {
-    const std::string one = clip(l.SERIALNO);
-    if (one.empty()) return {};
-    if (one == postings::sales::kSeeDescription) return postings::sales::listed_serials(l.DESCRIPTION);
-    return {one};
-}
 
 inline void check_documents(const Folder& f, std::vector<std::string>& out) {
     std::set<int32_t> invoices, memos, orders;
@@ -329,6 +325,10 @@ inline void check_documents(const Folder& f, std::vector<std::string>& out) {
         if (!invoices.count(l.InvoiceNo))
             out.push_back("invoice line " + std::to_string(l.RECORDNO) + " (" + clip(l.StockNo) + "): invoice " +
                           std::to_string(l.InvoiceNo) + " is not on file");
+    for (const auto& m : f.memos)
+        if (m.INVOICENO != 0 && !invoices.count(m.INVOICENO))
+            out.push_back("credit memo " + std::to_string(m.CreditMemoNo) + ": its invoice " +
+                          std::to_string(m.INVOICENO) + " is not on file");
     for (const auto& l : f.memo_lines)
         if (!memos.count(l.CreditMemoNo))
             out.push_back("credit memo line " + std::to_string(l.RECORDNO) + ": credit memo " +
@@ -360,8 +360,7 @@ inline void check_customer_ledger(const Folder& f, const Expected* model, std::v
         if (!who.empty() && !customers.count(who)) out.push_back(row + ": customer " + who + " is not on file");
         if (r.CreditMemoNo != 0 && !memos.count(r.CreditMemoNo))
             out.push_back(row + ": credit memo " + std::to_string(r.CreditMemoNo) + " is not on file");
-        // A credit memo's row is the memo's: the invoice it names may be closed out since.
-        if (r.InvoiceNo != 0 && (r.CreditMemoNo == 0 || invoices.count(r.InvoiceNo))) {
+        if (r.InvoiceNo != 0) {
             auto it = invoices.find(r.InvoiceNo);
             if (it == invoices.end()) out.push_back(row + ": invoice " + std::to_string(r.InvoiceNo) + " is not on file");
             else by_invoice[r.InvoiceNo].push_back(&r);
@@ -525,31 +524,43 @@ inline void check_stock(const Folder& f, const Expected* model, std::vector<std:
         }
 }
 
+// The numbers a line holds are its records (SERIALNO, or SERIALNOS under "- See Description -"),
+// never what its description prints. An invoice still holds a number its lines hold unless a
+// live memo raised against it brought the number back; a memo of no invoice brings back one sale.
 inline void check_serials(const Folder& f, const Expected* model, std::vector<std::string>& out) {
     using Key = std::pair<std::string, std::string>;
     std::map<int32_t, const InvoiceRecord*> invoices;
     std::map<int32_t, const CreditRecord*> memos;
     for (const auto& d : f.invoices) invoices[d.InvoiceNo] = &d;
     for (const auto& m : f.memos) memos[m.CreditMemoNo] = &m;
-    std::map<Key, std::vector<int32_t>> holders;  // live invoice lines holding the number
-    std::map<Key, int> returned;                  // live memo lines that brought it back
+    std::map<Key, std::map<int32_t, int>> held;  // by live invoice: its lines holding the number, less returns
+    std::map<Key, int> unattached;               // returns by memos of no invoice
     for (const auto& l : f.lines) {
         auto it = invoices.find(l.InvoiceNo);
         if (it == invoices.end() || !holds_stock(*it->second) || !sells_stock(l, f.setup)) continue;
-        for (const std::string& no : line_serials(l)) holders[{upper(clip(l.StockNo)), upper(no)}].push_back(l.InvoiceNo);
+        for (const std::string& no : data::serials::held(l)) ++held[{upper(clip(l.StockNo)), upper(no)}][l.InvoiceNo];
     }
     for (const auto& l : f.memo_lines) {
         auto it = memos.find(l.CreditMemoNo);
-        if (it == memos.end() || it->second->VoidCreditMemo || !l.ADDITEMTOSTOCK || rt::blank(l.SERIALNO)) continue;
-        ++returned[{upper(clip(l.STOCKNO)), upper(clip(l.SERIALNO))}];
+        if (it == memos.end() || it->second->VoidCreditMemo || !l.ADDITEMTOSTOCK || rt::blank(l.STOCKNO)) continue;
+        for (const std::string& no : data::serials::held(l)) {
+            const Key key{upper(clip(l.STOCKNO)), upper(no)};
+            if (it->second->INVOICENO != 0) --held[key][it->second->INVOICENO];
+            else ++unattached[key];
+        }
     }
     std::set<Key> on_file;
     for (const auto& s : f.serials) {
         const Key key{upper(clip(s.STOCKNO)), upper(clip(s.SERIALNO))};
         const std::string name = "serial number " + clip(s.SERIALNO) + " of " + clip(s.STOCKNO);
         if (!on_file.insert(key).second) out.push_back(name + ": on file twice");
-        const auto& by = holders[key];
-        const int net = int(by.size()) - returned[key];
+        std::vector<int32_t> by;  // the invoices that still hold it
+        int net = -unattached[key];
+        for (const auto& [invoice, count] : held[key]) {
+            if (count <= 0) continue;
+            net += count;
+            by.push_back(invoice);
+        }
         const bool marked = s.INVOICENO != 0 || s.COUNTER == 0;
         if (net > 1) out.push_back(name + ": sold " + std::to_string(net) + " times");
         if (net > 0 && !marked) out.push_back(name + ": held by invoice " + std::to_string(by.front()) + " but not marked sold");
@@ -562,10 +573,13 @@ inline void check_serials(const Folder& f, const Expected* model, std::vector<st
             if (auto it = model->serial_sold.find(key); it != model->serial_sold.end() && it->second != marked)
                 out.push_back(name + (marked ? ": marked sold, the clerk did not sell it" : ": not marked sold, the clerk sold it"));
     }
-    for (const auto& [key, by] : holders)
-        if (!on_file.count(key))
-            out.push_back("serial number " + key.second + " of " + key.first + ": sold on invoice " +
-                          std::to_string(by.front()) + " but not on file");
+    for (const auto& [key, by] : held)
+        for (const auto& [invoice, count] : by)
+            if (count > 0 && !on_file.count(key)) {
+                out.push_back("serial number " + key.second + " of " + key.first + ": sold on invoice " +
+                              std::to_string(invoice) + " but not on file");
+                break;
+            }
 }
 
 inline void check_totals(const Folder& f, std::vector<std::string>& out) {

@@ -12,6 +12,7 @@
 #include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
+#include "postings/bookkeeping.h"
 #include "postings/credits.h"
 #include "postings/customers.h"
 #include "postings/purchasing.h"
@@ -141,7 +142,7 @@ inline bool post_payment(int32_t invoice_no, const std::string& customer, double
     row.AmountPaid = amount;
     // Against an invoice the row carries what it leaves of the invoice's total; on account, the
     // amount itself (either way the balance loses the payment).
-    row.AmountDue = invoice_no ? row.INVOICETOTAL - amount : amount;
+    row.AmountDue = invoice_no ? postings::customers::left_of_invoice(row) : amount;
     ACCESS_FINANCE->Open();
     ACCESS_INVOICE->Open();
     ACCESS_CUSTOMER->Open();
@@ -178,7 +179,7 @@ inline bool change_payment(int32_t record_no, double amount) {
             } else {
                 FinanceRecord after = before;
                 after.AmountPaid = amount;
-                after.AmountDue = after.InvoiceNo ? after.INVOICETOTAL - amount : amount;
+                after.AmountDue = after.InvoiceNo ? postings::customers::left_of_invoice(after) : amount;
                 FIN = after;
                 ok = !abc::update(ACCESS_FINANCE) && !postings::customers::apply_ledger_row(after, &before) && tx.commit();
             }
@@ -276,6 +277,60 @@ inline bool pay_order(int32_t order_no, double amount, int32_t date = 0) {
     row.AmountPaid = amount;
     row.AmountDue = -amount;
     return postings::purchasing::store_payment(row, 0).result == postings::purchasing::PaymentResult::Stored;
+}
+
+// A check-book entry as the check-book form stores it: the entry, record 18 and the business
+// expense a numbered check is recorded as, in one transaction. `entry` is left as stored.
+inline bool post_check_entry(ChckBookRecord& entry) {
+    for (auto* m : {ACCESS_CHCKBOOK, ACCESS_TOTALINV, ACCESS_ACCOUNT}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&CHCKBOOK, &TOTALINV, &ACCOUNT});
+        if (tx) {
+            CHE = entry;
+            ok = ACCESS_CHCKBOOK->TryInsert() == abc::Level::Benign && (entry = CHE, true) &&
+                 !postings::bookkeeping::post_check_entry(nullptr, entry) && tx.commit();
+        }
+    }
+    for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV, ACCESS_CHCKBOOK}) m->Close();
+    return ok;
+}
+
+// The entry of that record number voided, as the check register voids it.
+inline bool void_check_entry(int32_t record_no) {
+    for (auto* m : {ACCESS_CHCKBOOK, ACCESS_TOTALINV}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&CHCKBOOK, &TOTALINV});
+        CHE = {};
+        CHE.RECORDNO = record_no;
+        if (tx && ACCESS_CHCKBOOK->TryFetch(CHE_RecordNo_Key) == abc::Level::Benign) {
+            const ChckBookRecord before = CHE;
+            CHE.VoidCheck = 1;
+            CHE.VoidCheckDate = rt::TODAY();
+            const ChckBookRecord after = CHE;
+            ok = !postings::bookkeeping::post_entry(&before, &after) && (CHE = after, true) &&
+                 ACCESS_CHCKBOOK->TryUpdate() == abc::Level::Benign && tx.commit();
+        }
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_CHCKBOOK}) m->Close();
+    return ok;
+}
+
+// A business expense as the expense form stores it: the record and record 17 together.
+inline bool post_expense(AccountRecord& expense) {
+    for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&ACCOUNT, &TOTALINV});
+        if (tx) {
+            ACC = expense;
+            ok = ACCESS_ACCOUNT->TryInsert() == abc::Level::Benign && (expense = ACC, true) &&
+                 !postings::bookkeeping::post_expense(nullptr, &expense) && tx.commit();
+        }
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT}) m->Close();
+    return ok;
 }
 
 }  // namespace test_posting

@@ -1,6 +1,9 @@
 // The customer's ledger and its payment form: what a payment does to its invoice and customer.
 #include "tests/tables/fixture.h"
 
+#include <map>
+#include <vector>
+
 #include "data/dictionary/credentials.h"
 #include "domain/ledger.h"
 #include "platform/rt/date.h"
@@ -9,6 +12,8 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "tables/customers/customers.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -17,58 +22,67 @@ namespace {
 
 class Ledger : public TablesFixture {
 protected:
+    // Ann Adams (a credit limit of 500) owes invoice 120 of 100.00, dated ten days ago: the
+    // invoice, its ledger row and her balance as the invoice form posts them.
     void SetUp() override {
         TablesFixture::SetUp();
+        add_customers({{"A100", "Adams", "Ann"}, {"B200", "Brown", "Bo"}});
         ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
         CUS = {};
         CUS.CustomerNo = "A100";
-        CUS.LName = "Adams";
-        CUS.FName = "Ann";
-        CUS.Balance = 100;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
         CUS.CreditLimit = 500;
-        CUS.CreditLeft = 400;
-        ASSERT_EQ(ACCESS_CUSTOMER->Insert(), abc::Level::Benign);
+        CUS.CreditLeft = 500;
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
-        add_invoice(120, 100, 20);
-        add_row(120, 100, 0, 100, 1);  // the invoice's posting
+        add_invoice(120, 100);
+        ASSERT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
     }
-    void add_invoice(int32_t no, double total, double paid) {
-        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
-        INV = {};
-        INV.InvoiceNo = no;
-        INV.CustomerNo = "A100";
-        INV.TOTALDUE = total;
-        INV.AmountPaid = paid;
-        INV.AmountOwed = total - paid;
-        rt::file::ADD(INVOICE);  // its own number: the file manager would number it
-        ASSERT_EQ(rt::ERRORCODE(), 0);
-        ACCESS_INVOICE->Close();
+    // An invoice of A100 of `total` (one untaxed line), or a line of `total` more on it.
+    void add_invoice(int32_t no, double total) {
+        InvoiceRecord& d = invoices_[no];
+        if (d.InvoiceNo == 0) {
+            d.InvoiceNo = no;
+            d.CustomerNo = "A100";
+            d.LName = "Adams";
+            d.Date = rt::TODAY() - 10;
+        }
+        DescriptionRecord l{};
+        l.StockNo = "SVC";
+        l.QUANTITY = 1;
+        l.PRICE = total;
+        l.DESCRIPTION = "Service";
+        auto& lines = lines_[no];
+        lines.push_back(l);
+        ASSERT_EQ(test_posting::post_invoice(d, lines), no);
     }
-    void add_row(int32_t invoice, double total, double paid, double due, uint8_t check_invoice) {
-        ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+    // The record number of the invoice's own ledger row.
+    static int32_t charge_row(int32_t invoice) {
+        int32_t out = 0;
+        ACCESS_FINANCE->Open();
         FIN = {};
-        FIN.CustomerNo = "A100";
         FIN.InvoiceNo = invoice;
-        FIN.Date = rt::TODAY() - 10;
-        FIN.INVOICETOTAL = total;
-        FIN.AmountPaid = paid;
-        FIN.AmountDue = due;
-        FIN.CheckInvoice = check_invoice;
-        FIN.DisplayPaymentTerms = paid ? "Cash" : "";
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+        rt::file::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
+        while (ACCESS_FINANCE->TryNext() == abc::Level::Benign && FIN.InvoiceNo == invoice)
+            if (FIN.CheckInvoice) out = FIN.RECORDNO;
         ACCESS_FINANCE->Close();
+        return out;
     }
+    std::map<int32_t, InvoiceRecord> invoices_;
+    std::map<int32_t, std::vector<DescriptionRecord>> lines_;
+
     // customer_read_only: this station may read the customers but not write them.
-    Driven open_ledger(bool customer_read_only = false) {
-        rt::START([customer_read_only] {
+    Driven open_ledger(bool customer_read_only = false, const std::string& customer = "A100",
+                       const std::string& name = "Ann Adams") {
+        rt::START([customer_read_only, customer] {
             if (customer_read_only) ACCESS_CUSTOMER->OpenMode = rt::file::mode::ReadOnly | rt::file::mode::DenyNone;
             ACCESS_CUSTOMER->Open();
-            CUS.CustomerNo = "A100";
+            CUS.CustomerNo = customer;
             ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key);
             BRW_CUSTOMERFINANCEHISTORY();
             ACCESS_CUSTOMER->Close();
         });
-        return ui->wait_window("Browse Finance History of Ann Adams");
+        return ui->wait_window("Browse Finance History of " + name);
     }
     // The invoice's amount paid and owed, and the customer's balance and available credit.
     std::vector<double> amounts() {
@@ -99,7 +113,7 @@ TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
     ASSERT_TRUE(f);
     EXPECT_EQ(f.text("?FIN:CUSTOMERNO"), "A100");
     ASSERT_TRUE(f.type("?FIN:INVOICENO", "120"));
-    EXPECT_EQ(rt::CLIP(f.text("?FINANCEAMOUNTPAID")), "80.00");  // what the invoice still owes
+    EXPECT_EQ(rt::CLIP(f.text("?FINANCEAMOUNTPAID")), "100.00");  // what the invoice still owes
     EXPECT_TRUE(f.hidden("?FIN:INITIALBALANCE"));
     ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", "Cheque"));
     EXPECT_EQ(f.text("?FIN:CHECKNO:PROMPT"), "Cheque #:");
@@ -107,7 +121,7 @@ TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
     EXPECT_TRUE(f.hidden("?FIN:CREDITCARDNO"));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
-    EXPECT_EQ(amounts(), (std::vector<double>{100, 0, 20, 480}));
+    EXPECT_EQ(amounts(), (std::vector<double>{100, 0, 0, 500}));
     ASSERT_EQ(w.rows("?LIST").size(), 2u);
 
     // The payment of a paid-up invoice can only be viewed.
@@ -122,20 +136,15 @@ TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
     EXPECT_TRUE(v.disabled("?OK"));
     ASSERT_TRUE(v.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(v));
-    EXPECT_EQ(amounts(), (std::vector<double>{100, 0, 20, 480}));
+    EXPECT_EQ(amounts(), (std::vector<double>{100, 0, 0, 500}));
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
     EXPECT_EQ(GLO.THREADNO, 0);
 
-    // Lower the payment to 50 by hand in the data: the invoice owes again, so it can change.
-    ACCESS_INVOICE->Open();
-    INV.InvoiceNo = 120;
-    ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key);
-    INV.TOTALDUE = 130;
-    INV.AmountOwed = 30;
-    ACCESS_INVOICE->Update();
-    ACCESS_INVOICE->Close();
+    // A line of 30 more on the invoice: it owes again, so its payment can change.
+    add_invoice(120, 30);
+    EXPECT_EQ(amounts(), (std::vector<double>{100, 30, 30, 470}));
     w = open_ledger();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.select_row("?LIST", payment_row));
@@ -146,24 +155,24 @@ TEST_F(Ledger, PaymentAgainstAnInvoiceChangedAndDeleted) {
     ASSERT_TRUE(c.type("?FINANCEAMOUNTPAID", "50"));
     ASSERT_TRUE(c.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(c));
-    EXPECT_EQ(amounts(), (std::vector<double>{70, 60, 50, 450}));
+    EXPECT_EQ(amounts(), (std::vector<double>{50, 80, 80, 420}));
 
     // Declined, then confirmed: the delete gives the payment back.
     ASSERT_TRUE(w.select_row("?LIST", payment_row));
     ui->expect_message("*", rt::Button::No);
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(w.rows("?LIST").size(), 2u);
-    EXPECT_EQ(amounts(), (std::vector<double>{70, 60, 50, 450}));
+    EXPECT_EQ(amounts(), (std::vector<double>{50, 80, 80, 420}));
     ui->expect_message("*", rt::Button::Yes);
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(w.rows("?LIST").size(), 1u);
-    EXPECT_EQ(amounts(), (std::vector<double>{20, 110, 100, 400}));
+    EXPECT_EQ(amounts(), (std::vector<double>{0, 130, 130, 370}));
 }
 
 // The row, its invoice and its customer go together: a customer that cannot be written keeps
 // the row and the invoice as they were.
 TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
-    add_row(120, 0, 20, -20, 0);  // the 20 already paid on the invoice, as the payment forms store it
+    ASSERT_TRUE(test_posting::post_payment(120, "A100", 20, rt::TODAY() - 10));  // 20 paid already
     auto finance_rows = [] {
         ACCESS_FINANCE->Open();
         auto n = rt::file::RECORDS(FINANCE);
@@ -180,7 +189,7 @@ TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(w.rows("?LIST").size(), 2u);
     EXPECT_EQ(finance_rows(), 2);
-    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 100, 400}));
+    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 80, 420}));
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
@@ -193,7 +202,7 @@ TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(w.rows("?LIST").size(), 1u);
     EXPECT_EQ(finance_rows(), 1);
-    EXPECT_EQ(amounts(), (std::vector<double>{0, 100, 120, 380}));
+    EXPECT_EQ(amounts(), (std::vector<double>{0, 100, 100, 400}));
 }
 
 // Every tab keeps to the customer; its search entry locates on the key's next component.
@@ -286,25 +295,27 @@ TEST_F(Ledger, ASparseTabsThumbLandsOnItsOwnRows) {
 
 // Each row comes with its invoice: a payment of a paid-up invoice may only be viewed.
 TEST_F(Ledger, ThePaymentButtonsFollowTheRowsOwnInvoice) {
-    add_invoice(121, 40, 40);
-    add_row(120, 0, 20, 0, 0);
-    add_row(121, 0, 40, 0, 0);
+    add_invoice(121, 40);
+    ASSERT_TRUE(test_posting::post_payment(120, "A100", 20, rt::TODAY() - 10));
+    ASSERT_TRUE(test_posting::post_payment(121, "A100", 40, rt::TODAY() - 10));
     auto w = open_ledger();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));  // by invoice: 120's posting, 120's payment, 121's payment
-    ASSERT_EQ(w.rows("?LIST").size(), 3u);
-    for (auto [row, change] : {std::pair{3, "View"}, {2, "&Change"}, {3, "View"}}) {
+    // By invoice: 120's posting and payment, 121's posting and payment (paid up).
+    ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));
+    ASSERT_EQ(w.rows("?LIST").size(), 4u);
+    for (auto [row, change] : {std::pair{4, "View"}, {2, "&Change"}, {4, "View"}}) {
         ASSERT_TRUE(w.select_row("?LIST", row));
         EXPECT_EQ(w.text("?CHANGE"), change) << row;
         EXPECT_EQ(w.disabled("?DELETE"), std::string(change) == "View") << row;
     }
 }
 
-// The invoice's own posting row may hold what was paid at the counter: changing that amount
-// moves the invoice with the row and the customer.
+// The invoice's own posting row may hold what was paid at the counter (as earlier versions
+// stored it, here through the payment form's posting): changing that amount moves the invoice
+// with the row and the customer.
 TEST_F(Ledger, ChangingThePaymentOnTheInvoicesOwnRowMovesTheInvoice) {
-    add_invoice(121, 100, 30);
-    add_row(121, 100, 30, 70, 1);
+    add_invoice(121, 100);
+    ASSERT_TRUE(test_posting::change_payment(charge_row(121), 30));
     auto w = open_ledger();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 3));  // by invoice: 120's posting, then 121's
@@ -325,7 +336,7 @@ TEST_F(Ledger, ChangingThePaymentOnTheInvoicesOwnRowMovesTheInvoice) {
     EXPECT_DOUBLE_EQ(INV.AmountOwed, 50);
     EXPECT_EQ(INV.DATEPAID, rt::TODAY() - 10);  // the row's date
     auto a = amounts();
-    EXPECT_EQ((std::vector<double>{a[2], a[3]}), (std::vector<double>{80, 420}));
+    EXPECT_EQ((std::vector<double>{a[2], a[3]}), (std::vector<double>{150, 350}));
 }
 
 // The first payment marks the customer as having ledger rows, together with the row: a save
@@ -334,7 +345,7 @@ TEST_F(Ledger, ChangingThePaymentOnTheInvoicesOwnRowMovesTheInvoice) {
 TEST_F(Ledger, APaymentMarksTheCustomerAsHavingLedgerRowsInTheSameSave) {
     auto customer = [] {
         ACCESS_CUSTOMER->Open();
-        CUS.CustomerNo = "A100";
+        CUS.CustomerNo = "B200";
         EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
         return CustomerRecord(CUS);
@@ -347,7 +358,7 @@ TEST_F(Ledger, APaymentMarksTheCustomerAsHavingLedgerRowsInTheSameSave) {
     };
     ASSERT_EQ(customer().FinancePresent, 0);
 
-    auto w = open_ledger(true);  // this station may not write the customers
+    auto w = open_ledger(true, "B200", "Bo Brown");  // this station may not write the customers
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.press("?INSERT"));
     auto f = ui->wait_window("Add Finance Information...");
@@ -369,12 +380,12 @@ TEST_F(Ledger, APaymentMarksTheCustomerAsHavingLedgerRowsInTheSameSave) {
     ASSERT_TRUE(ui->wait_closed(f));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(customer().FinancePresent, 0);
-    EXPECT_DOUBLE_EQ(customer().Balance, 100);
+    EXPECT_DOUBLE_EQ(customer().Balance, 0);
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
 
-    w = open_ledger();
+    w = open_ledger(false, "B200", "Bo Brown");
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.press("?INSERT"));
     f = ui->wait_window("Add Finance Information...");
@@ -384,7 +395,7 @@ TEST_F(Ledger, APaymentMarksTheCustomerAsHavingLedgerRowsInTheSameSave) {
     ASSERT_TRUE(ui->wait_closed(f));
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(customer().FinancePresent, 1);
-    EXPECT_DOUBLE_EQ(customer().Balance, 75);
+    EXPECT_DOUBLE_EQ(customer().Balance, -25);
 }
 
 TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
@@ -406,7 +417,7 @@ TEST_F(Ledger, InitialBalanceAndOnAccountAgainstAnInvoice) {
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
     // The opening balance reaches the customer, and the available credit is what the limit leaves.
-    EXPECT_EQ(amounts(), (std::vector<double>{20, 80, 350, 150}));
+    EXPECT_EQ(amounts(), (std::vector<double>{0, 100, 350, 150}));
     auto terms = w.column("?LIST", 4);
     EXPECT_NE(std::find(terms.begin(), terms.end(), "INIBAL"), terms.end());
 }

@@ -3,12 +3,12 @@
 // kit's cost when the list closes.
 #include "data/tags/tag_files.h"
 #include "tables/inventory/special.h"
-#include "tables/inventory/special_stock.h"
+#include "postings/inventory.h"
 #include "tests/tables_inventory/side_files_fixture.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
-using tables::inventory::ComponentStock;
+using postings::inventory::ComponentStock;
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(ComponentStock, TakingAndGivingBack) {
     };
     for (const auto& c : cases) {
         ComponentStock s = c.before;
-        tables::inventory::move_component(s, c.used);
+        postings::inventory::move_component(s, c.used);
         EXPECT_EQ(s.on_hand, c.after.on_hand) << c.before.on_hand << " " << c.used;
         EXPECT_EQ(s.back_ordered, c.after.back_ordered) << c.before.on_hand << " " << c.used;
     }

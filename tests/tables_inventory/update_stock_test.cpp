@@ -9,10 +9,13 @@
 #include "platform/rt/date.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "postings/inventory.h"
 #include "tables/inventory/update_stock.h"
 
 using namespace tables_test;
 using namespace tables::inventory;
+using postings::inventory::ComponentStock;
+using postings::inventory::take_component;
 using rt::ui::headless::Driven;
 
 namespace {

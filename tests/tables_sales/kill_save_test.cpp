@@ -21,6 +21,8 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "postings/sales.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 using namespace postings::sales;
 using data::FileId;
@@ -30,39 +32,38 @@ namespace {
 constexpr int kLines = 4;
 constexpr double kOnHand = 100000;
 
-// One invoice as a save writes it: reserved, its lines, the document, one commit.
-bool save_one(int k) {
+// One invoice as a save writes it: its amounts by the firm's rules, the number reserved, its
+// lines, the document, one commit.
+bool save_one(int k, const SetUpRecord& setup, const CustomerRecord& customer) {
+    InvoiceRecord d{};
+    d.CustomerNo = "C1";
+    d.LName = "Carter";
+    d.Date = rt::TODAY();
+    d.TAXRATE = 0.05;
+    d.DISPLAYREBILLCYCLE = "None";
+    std::vector<DescriptionRecord> lines;
+    for (int i = 0; i < kLines; ++i) {
+        DescriptionRecord l{};
+        l.CustomerNo = "C1";
+        l.StockNo = i == 0 ? "SER" : "S" + std::to_string(i);
+        l.QUANTITY = i == 0 ? 1 : 1 + (k + i) % 3;
+        l.PRICE = 10.35 + i;  // taxes of a third of a cent each, rounded once per document
+        l.TAXABLE = 1;
+        l.Date = d.Date;
+        lines.push_back(l);
+    }
+    test_posting::make_invoice(d, lines, setup, customer);
     PostingFiles files;
     abc::Transaction tx(nullptr, posting_files());
     if (!tx) return false;
     INV = {};
     if (ACCESS_INVOICE->TryPrimeAutoInc() != abc::Level::Benign) return false;
-    const int32_t no = INV.InvoiceNo;
-    double retail = 0;
-    for (int i = 0; i < kLines; ++i) {
-        DescriptionRecord l{};
-        l.InvoiceNo = no;
-        l.CustomerNo = "C1";
-        l.StockNo = i == 0 ? "SER" : "S" + std::to_string(i);
-        l.QUANTITY = 1 + (k + i) % 3;
-        if (i == 0) {
-            l.QUANTITY = 1;
-            l.SERIALNO = "K" + std::to_string(no);
-        }
-        l.PRICE = 10;
-        l.AMOUNT = l.QUANTITY * 10;
-        l.Date = rt::TODAY();
+    d.InvoiceNo = INV.InvoiceNo;
+    for (auto& l : lines) {
+        l.InvoiceNo = d.InvoiceNo;
+        if (l.StockNo == "SER") l.SERIALNO = "K" + std::to_string(d.InvoiceNo);
         if (store_line(l, false)) return false;
-        retail += l.AMOUNT;
     }
-    InvoiceRecord d{};
-    d.InvoiceNo = no;
-    d.CustomerNo = "C1";
-    d.LName = "Carter";
-    d.Date = rt::TODAY();
-    d.RETAIL = d.TOTALDISCOUNT = retail;
-    d.TAX = retail * 0.05;
-    d.TOTALDUE = d.AmountOwed = retail * 1.05;
     if (save_document(d).failure) return false;
     return tx.commit();
 }
@@ -76,8 +77,10 @@ TEST(KillDuringSave, Worker) {
     settings.Init((std::filesystem::current_path() / "worker.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
     rt::wait_thread(rt::START([] {
+                        const SetUpRecord setup = test_posting::setup_on_file();
+                        const CustomerRecord customer = test_posting::customer_on_file("C1");
                         std::ofstream("worker-started") << "1";
-                        for (int k = 0;; ++k) save_one(k);
+                        for (int k = 0;; ++k) save_one(k, setup, customer);
                     }),
                     std::chrono::hours(1));
 }
@@ -133,6 +136,7 @@ protected:
             EXPECT_NEAR(TOT.TOTALDUE, total, 1e-6) << "kill " << kill;
             EXPECT_EQ(TOT.TOTALITEMS, int32_t(docs.size()));
         });
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "") << "kill " << kill;
         saved_ = int(docs.size());
     }
     template <class F>
@@ -168,6 +172,7 @@ TEST_F(KillSave, NoHalfPostedInvoice) {
     }
     rt::file::FLUSH(SERIALNO);
     ACCESS_SERIALNO->Close();
+    ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
 
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);

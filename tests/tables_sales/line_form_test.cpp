@@ -161,6 +161,38 @@ TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
     EXPECT_EQ(lines[0].AMOUNTBACKORDERED, 2);
     EXPECT_EQ(lines[0].ItemNo, 1);
     EXPECT_EQ(lines[1].ItemNo, 2);
+    EXPECT_EQ(data::serials::held(lines[1]), (std::vector<std::string>{"A1", "B2"}));  // the picked numbers, kept
+}
+
+// A line keeps every number tagged or none: more than it holds is refused with a message, the
+// line starts again, and nothing is sold.
+TEST_F(LineForm, MoreSerialNumbersThanALineHoldsAreRefusedWhole) {
+    ACCESS_SERIALNO->Open();
+    rt::file::STREAM(SERIALNO);
+    for (int i = 0; i < 600; ++i) {
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = "LONG-SERIAL-NUMBER-" + std::to_string(100000 + i) + "-XYZA";  // 30 characters
+        SEN.COUNTER = 1;
+        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
+    }
+    rt::file::FLUSH(SERIALNO);
+    ACCESS_SERIALNO->Close();
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.press("?ITEMBUTTON"));
+    auto box = ui->wait_message("Excuse me...");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "One line holds at most 16000 characters of Serial #(s): tag fewer and sell the rest on another line.");
+    ASSERT_TRUE(ui->answer("Excuse me...", rt::Button::Ok));
+    EXPECT_EQ(rt::CLIP(f.text("?DEC:STOCKNO")), "");
+    EXPECT_EQ(rt::CLIP(f.text("?DEC:SERIALNO")), "");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(postings::sales::document_lines(no).empty());
+    EXPECT_EQ(on_hand("SER"), 2);
 }
 
 TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {

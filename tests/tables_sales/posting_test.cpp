@@ -150,7 +150,7 @@ protected:
             if (d == docs.end() || d->second.Quotes) continue;
             std::string s = rt::CLIP(l.StockNo);
             if (s != "FREE") on_hand[s] -= l.QUANTITY;
-            for (const auto& n : listed_or_one(l)) sold.insert({n, l.InvoiceNo});
+            for (const auto& n : data::serials::held(l)) sold.insert({n, l.InvoiceNo});
         }
         for (const auto& s : f.sto) {
             EXPECT_DOUBLE_EQ(s.AmountInStock, on_hand[rt::CLIP(s.StockNo)]) << s.StockNo;
@@ -217,12 +217,6 @@ protected:
             EXPECT_EQ(t.TOTALITEMS, want[t.RECORDNO].second) << int(t.RECORDNO);
         }
     }
-    static std::vector<std::string> listed_or_one(const DescriptionRecord& l) {
-        std::string s = rt::CLIP(l.SERIALNO);
-        if (s.empty()) return {};
-        if (s == kSeeDescription) return listed_serials(l.DESCRIPTION);
-        return {s};
-    }
     double on_hand(const std::string& no) {
         for (const auto& s : files().sto)
             if (rt::CLIP(s.StockNo) == no) return s.AmountInStock;
@@ -241,8 +235,8 @@ TEST_F(Posting, AddChangeSecondSaveAndDelete) {
     station([&] {
         int32_t no = reserve();
         DescriptionRecord a = line(no, "S1", 3), b = line(no, "S2", 7), c = line(no, "SER", 2), labor = line(no, "", 2);
-        c.SERIALNO = kSeeDescription;
-        c.DESCRIPTION = "Widget Serial #(s): A1, B2";  // the last number needs no full stop
+        c.DESCRIPTION = "Widget Serial #(s): A1, B2.";
+        ASSERT_TRUE(data::serials::hold(c, {"A1", "B2"}));
         labor.LABORBUTTON = 1;
         for (auto* l : {&a, &b, &c, &labor}) ASSERT_FALSE(store_line(*l, false));
         EXPECT_EQ(b.BACKORDER, 1);
@@ -272,7 +266,7 @@ TEST_F(Posting, AddChangeSecondSaveAndDelete) {
         b.QUANTITY = 6;  // 4 left of S1
         ASSERT_FALSE(store_line(b, false));
         EXPECT_EQ(b.AMOUNTBACKORDERED, 2);
-        c.DESCRIPTION = "Widget Serial #(s): C3.";
+        ASSERT_TRUE(data::serials::hold(c, {"C3"}));
         c.QUANTITY = 1;
         ASSERT_FALSE(store_line(c, false));
         ASSERT_FALSE(delete_line(labor.RECORDNO, false));

@@ -1,6 +1,7 @@
 #include "platform/abc/data/file_manager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/abc/data/relation_manager.h"
 #include "platform/rt/error.h"
@@ -228,7 +229,9 @@ bool FileManager::is_auto_key(const std::string& label) const {
 // One attempt: fills every auto-numbered component, key by key, then adds the record.
 bool FileManager::number_once(std::string& failed_key, int& code) {
     void* buf = Buffer();
-    RecordCopy record(decl(), buf);
+    // The record as it is, kept only when a key must be walked to find its highest number (the
+    // walk reads records into the buffer).
+    std::optional<RecordCopy> record;
     for (const auto& k : keys_) {
         if (k.auto_component <= 0) continue;
         const auto& kd = k.key.decl();
@@ -236,33 +239,46 @@ bool FileManager::number_once(std::string& failed_key, int& code) {
         if (n > kd.components.size()) continue;
         const fs::FieldDecl* target = find_field(decl(), kd.components[n - 1].field);
         if (!target) continue;
-        // Search from the highest possible value within equal leading components.
-        decl().clear_record(buf);
-        for (size_t i = 0; i + 1 < n; ++i)
-            if (auto* f = find_field(decl(), kd.components[i].field)) set_field(*f, buf, get_field(*f, record.get()));
-        set_field_highest(*target, buf);
-        fs::SET(*file_, k.key, k.key);
-        kd.components[n - 1].descending ? fs::NEXT(*file_) : fs::PREVIOUS(*file_);
         double next = 1;
-        if (ERRORCODE() == err::NoError) {
-            bool same_group = true;
-            for (size_t i = 0; i + 1 < n && same_group; ++i)
-                if (auto* f = find_field(decl(), kd.components[i].field))
-                    same_group = same_value(get_field(*f, buf), get_field(*f, record.get()), kd.nocase);
-            if (same_group) next = get_field(*target, buf).number + 1;
-        } else if (ERRORCODE() != err::RecordNotAvailable && ERRORCODE() != err::RecordNotFound) {
-            code = ERRORCODE();
+        // Asked of the key's index where the file can: one look-up, no record read.
+        double top = 0;
+        bool found = false;
+        const int asked = record ? -1 : fs::highest_number(*file_, k.key, n, top, found);
+        if (asked == 0) {
+            if (found) next = top + 1;
+        } else if (asked > 0) {
+            code = asked;
             failed_key = k.key.label();
-            record.restore(buf);
             return false;
+        } else {
+            if (!record) record.emplace(decl(), buf);
+            // Search from the highest possible value within equal leading components.
+            decl().clear_record(buf);
+            for (size_t i = 0; i + 1 < n; ++i)
+                if (auto* f = find_field(decl(), kd.components[i].field)) set_field(*f, buf, get_field(*f, record->get()));
+            set_field_highest(*target, buf);
+            fs::SET(*file_, k.key, k.key);
+            kd.components[n - 1].descending ? fs::NEXT(*file_) : fs::PREVIOUS(*file_);
+            if (ERRORCODE() == err::NoError) {
+                bool same_group = true;
+                for (size_t i = 0; i + 1 < n && same_group; ++i)
+                    if (auto* f = find_field(decl(), kd.components[i].field))
+                        same_group = same_value(get_field(*f, buf), get_field(*f, record->get()), kd.nocase);
+                if (same_group) next = get_field(*target, buf).number + 1;
+            } else if (ERRORCODE() != err::RecordNotAvailable && ERRORCODE() != err::RecordNotFound) {
+                code = ERRORCODE();
+                failed_key = k.key.label();
+                record->restore(buf);
+                return false;
+            }
         }
         // Numbers given before stay given: the file's floor for a key numbered from the top.
         if (n == 1) next = std::max(next, double(fs::number_floor(*file_, k.key)) + 1);
         FieldValue v;
         v.number = next;
-        set_field(*target, record.get(), v);
+        set_field(*target, record ? record->get() : buf, v);
     }
-    record.restore(buf);
+    if (record) record->restore(buf);
     fs::ADD(*file_);
     code = ERRORCODE();
     if (code == err::NoError) return true;

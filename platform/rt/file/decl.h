@@ -50,6 +50,8 @@ struct KeyDecl {
     int auto_component = 0;  // 1-based component numbered on insert; 0 = none
 };
 
+class File;
+
 enum class Driver {
     Native,  // the engine's own keyed file (SQLite)
     Basic,   // comma-delimited text, quoted strings with doubled quotes
@@ -70,6 +72,10 @@ struct FileDecl {
     std::vector<KeyDecl> keys;
     // Fields that carry data from a former name when an older file is upgraded.
     std::vector<std::pair<std::string, std::string>> renamed;  // {field, former name}
+    // The file's own step of an upgrade from an older structure version: runs inside the
+    // upgrade's transaction once the columns are in place (it may read and write records of f);
+    // false undoes the upgrade.
+    bool (*upgrade)(File& f, int stored_version) = nullptr;
     size_t record_size = 0;  // sizeof the record struct
     void* (*new_record)() = nullptr;
     void (*delete_record)(void*) = nullptr;

@@ -98,6 +98,11 @@ public:
     // numbers given once stay given when the records that held them are gone. 0 when none.
     int64_t number_floor(const std::string& key);
     void set_number_floor(const std::string& key, int64_t value);
+    // The highest value of component n (from 1) of key k among the records whose first n-1
+    // components equal the buffer's, by one look-up in the key's index: what numbering a new
+    // record continues from. 0 with `found` false when there is none; -1 when the key cannot be
+    // asked this way (a sealed component), an error code on failure.
+    int highest_number(int k, size_t n, double& value, bool& found);
 
     // This file's part in a transaction over several files (MultiTx).
     const std::string& disk() const { return path_; }
@@ -282,6 +287,11 @@ private:
     // Versions of the rows this transaction wrote, as they were before it: a rollback puts them
     // back so the record last read can be saved again without a false 89.
     std::vector<std::pair<int64_t, int64_t>> tx_versions_;
+    // Within a transaction (which holds the file's write lock, so no other connection changes its
+    // tables meanwhile): whether the file has its table of number floors (-1: not looked yet), as
+    // of the thread's count of floor tables made (another instance may make it meanwhile).
+    int tx_floor_table_ = -1;
+    uint64_t tx_floor_seen_ = 0;
     enum class Tx { None, Stream, Logout } tx_ = Tx::None;
     std::vector<Val> scratch_;  // key values of a look-up
     bool keys_ok_ = true;       // false: a key could not be built from the records
@@ -361,6 +371,7 @@ inline std::string hash_column(const FieldDecl& f) { return std::string("rt_h_")
 enum : uint64_t {
     kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion, kFloorExists, kFloor,
     kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
+    kHighest = 1ull << 33,  // | key << 8 | component (never with kPage's bit)
     kPage = 1ull << 32,
 };
 

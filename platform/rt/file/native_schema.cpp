@@ -340,6 +340,14 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
         }
     }
     if (rc == SQLITE_OK && (former || add_hashes)) rc = fill_hashes();
+    if (rc == SQLITE_OK && stored_version < decl().version && decl().upgrade) {
+        bool ok = decl().upgrade(file, stored_version);
+        finalize_all();
+        if (!ok) {
+            exec("ROLLBACK");
+            return err::InvalidRecordDecl;
+        }
+    }
     if (rc == SQLITE_OK && stored_version < decl().version && upgrade_hook()) {
         bool ok = upgrade_hook()(file, stored_version);
         finalize_all();

@@ -42,6 +42,7 @@ void NativeFile::tx_enter(sqlite3* conn, std::string schema) {
     schema_ = std::move(schema);
     tx_ = Tx::Logout;
     tx_versions_.clear();
+    tx_floor_table_ = -1;
 }
 
 void NativeFile::tx_leave(bool committed) {
@@ -49,6 +50,7 @@ void NativeFile::tx_leave(bool committed) {
     tx_db_ = nullptr;
     schema_.clear();
     tx_ = Tx::None;
+    tx_floor_table_ = -1;
     if (!committed) {
         for (auto& [id, ver] : tx_versions_)
             if (id == last_id_) last_ver_ = ver;

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "platform/rt/file/internal.h"
@@ -26,7 +29,7 @@ uint32_t be(std::string_view s, size_t at, size_t n) {
 // code or write past the engine's own rules.
 class Reader {
 public:
-    explicit Reader(const std::string& path) {
+    explicit Reader(const std::string& path, int cache_kib = 262144) {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             error_ = db_ ? sqlite3_errmsg(db_) : "cannot be opened";
             sqlite3_close(db_);
@@ -44,8 +47,9 @@ public:
         // Outside input is read through the page cache (never mapped), every cell's size checked
         // as it is read; the whole check reads every index against its rows, so the cache holds
         // the indexes of a large file.
-        sqlite3_exec(db_, "PRAGMA mmap_size=0; PRAGMA cell_size_check=ON; PRAGMA cache_size=-262144", nullptr, nullptr,
-                     nullptr);
+        const std::string pragmas =
+            "PRAGMA mmap_size=0; PRAGMA cell_size_check=ON; PRAGMA cache_size=-" + std::to_string(cache_kib);
+        sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
     }
     ~Reader() { sqlite3_close(db_); }
     Reader(const Reader&) = delete;
@@ -70,13 +74,38 @@ public:
         not_a_database_ = (rc & 0xff) == SQLITE_NOTADB;
         return false;
     }
+    // Every column of the first row of `sql` as text (a NULL as ""); false on an error.
+    bool first_row(const std::string& sql, std::vector<std::string>& out) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+        prepared_ = rc == SQLITE_OK;
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                    const auto* t = sqlite3_column_text(s, i);
+                    out.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+                }
+                rc = SQLITE_DONE;
+            }
+        }
+        sqlite3_finalize(s);
+        if (rc == SQLITE_DONE) return true;
+        error_ = sqlite3_errmsg(db_);
+        not_a_database_ = (rc & 0xff) == SQLITE_NOTADB;
+        return false;
+    }
     // The last failure was that the file is no database at all (else it is damaged).
     bool not_a_database() const { return not_a_database_; }
+    // The last statement of first_row could be prepared (a failure was the file's, not the
+    // statement's).
+    bool prepared() const { return prepared_; }
 
 private:
     sqlite3* db_ = nullptr;
     std::string error_;
     bool not_a_database_ = false;
+    bool prepared_ = true;
 };
 
 }  // namespace
@@ -137,9 +166,187 @@ std::string foreign_schema(Reader& r, const StoredShape& shape) {
     return {};
 }
 
+// An index of the file's table as this system writes its keys, read from its statement.
+struct IndexPlan {
+    std::string whole_table;  // a further table of the file, checked whole with its indexes
+    std::string name;
+    bool unique = false;
+    std::vector<std::pair<std::string, bool>> columns;  // each column, and whether COLLATE BINARY
+    std::string where;                                   // an OPT key's "NOT (...)", else ""
+};
+
+// The indexes of `table` when every one is written as this system writes them: columns plain,
+// COLLATE BINARY or DESC, an OPT key's test of blanks. Only then do the parts of the check
+// below name them, and no text of theirs is run but what these patterns allow. The file's
+// further tables of its shape (small: the floors of its numbers) are checked whole, each in a
+// part of its own. nullopt when any index is otherwise.
+std::optional<std::vector<IndexPlan>> index_plans(Reader& r, const std::string& table, const StoredShape& shape) {
+    std::vector<std::string> names, tables, sqls;
+    if (!r.rows("SELECT name FROM sqlite_master WHERE type='index' ORDER BY rowid", names) ||
+        !r.rows("SELECT tbl_name FROM sqlite_master WHERE type='index' ORDER BY rowid", tables) ||
+        !r.rows("SELECT coalesce(sql, '') FROM sqlite_master WHERE type='index' ORDER BY rowid", sqls) ||
+        names.size() != tables.size() || names.size() != sqls.size())
+        return std::nullopt;
+    static const std::regex whole(R"re(^CREATE (UNIQUE )?INDEX "([^"]+)" ON "([^"]+)"\(([^()]+)\)(?: WHERE (NOT \(([^()]+)\)))?$)re");
+    static const std::regex term(R"re(^"([A-Za-z0-9_:]+)"( COLLATE BINARY)?( DESC)?$)re");
+    static const std::regex blank(R"re(^"([A-Za-z0-9_:]+)"( COLLATE BINARY)?=(''|0)$)re");
+    auto split = [](const std::string& text, const std::string& by) {
+        std::vector<std::string> out;
+        for (size_t at = 0;;) {
+            const size_t end = text.find(by, at);
+            out.push_back(text.substr(at, end - at));
+            if (end == std::string::npos) return out;
+            at = end + by.size();
+        }
+    };
+    std::vector<IndexPlan> plans;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!detail::iequals(tables[i], table)) {
+            const auto own = std::find_if(shape.tables.begin(), shape.tables.end(),
+                                          [&](const std::string& t) { return detail::iequals(t, tables[i]); });
+            if (own == shape.tables.end()) return std::nullopt;
+            if (std::none_of(plans.begin(), plans.end(), [&](const IndexPlan& p) { return p.whole_table == *own; }))
+                plans.push_back({*own});
+            continue;
+        }
+        std::smatch m;
+        if (!std::regex_match(sqls[i], m, whole) || m[2].str() != names[i] || !detail::iequals(m[3].str(), table))
+            return std::nullopt;
+        IndexPlan p;
+        p.name = names[i];
+        p.unique = m[1].matched;
+        for (const std::string& t : split(m[4].str(), ",")) {
+            std::smatch c;
+            if (!std::regex_match(t, c, term)) return std::nullopt;
+            p.columns.emplace_back(c[1].str(), c[2].matched);
+        }
+        if (m[5].matched) {
+            for (const std::string& b : split(m[6].str(), " AND ")) {
+                std::smatch c;
+                if (!std::regex_match(b, c, blank)) return std::nullopt;
+            }
+            p.where = m[5].str();
+        }
+        plans.push_back(std::move(p));
+    }
+    return plans;
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// One part of the full check on its own connection: the pages and records (no `indexes`), a
+// further table whole, or a group of the table's indexes held against its rows in one walk of
+// it. "" when it holds, else what was found; `unusable` is set when a statement of the part
+// cannot be run on this file at all.
+std::string check_part(Reader& r, const std::string& table, const std::vector<const IndexPlan*>& indexes,
+                       bool& unusable) {
+    std::vector<std::string> out;
+    auto failed = [&] {
+        if (!r.prepared()) unusable = true;
+        return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
+    };
+    auto whole = [&](const std::string& sql) -> std::string {
+        if (!r.rows(sql, out)) return failed();
+        if (out.empty() || out.front() != "ok") return "damaged (" + (out.empty() ? r.error() : out.front()) + ")";
+        return {};
+    };
+    // The pages, the records and their columns (quick_check): all of the check but what the
+    // other parts hold the indexes to.
+    if (indexes.empty()) return whole("PRAGMA quick_check");
+    if (!indexes.front()->whole_table.empty()) return whole("PRAGMA integrity_check(" + quoted(indexes.front()->whole_table) + ")");
+    const std::string t = quoted(table);
+    // Each row an index holds has its entry, with its exact values (a key over text without
+    // regard to case finds an entry of other letters, which does not count)...
+    std::string walk;
+    for (const IndexPlan* index : indexes) {
+        const std::string where = index->where.empty() ? "1" : index->where;
+        std::string lookup;
+        for (const auto& [c, binary] : index->columns)
+            lookup += " AND x." + quoted(c) + " IS t." + quoted(c) + (binary ? " COLLATE BINARY" : "");
+        lookup += " AND x.rowid = t.rowid";
+        for (const auto& c : index->columns) lookup += " AND x." + quoted(c.first) + " = t." + quoted(c.first) + " COLLATE BINARY";
+        walk += std::string(walk.empty() ? "" : ", ") + "count(CASE WHEN " + where + " THEN 1 END), min(CASE WHEN " + where +
+                " AND NOT EXISTS (SELECT 1 FROM " + t + " AS x INDEXED BY " + quoted(index->name) + " WHERE " + where +
+                lookup + ") THEN t.rowid END)";
+    }
+    if (!r.first_row("SELECT " + walk + " FROM " + t + " AS t NOT INDEXED", out) || out.size() != 2 * indexes.size())
+        return failed();
+    const std::vector<std::string> held = out;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const IndexPlan& index = *indexes[i];
+        const std::string in = " INDEXED BY " + quoted(index.name);
+        if (!held[2 * i + 1].empty()) return "damaged (row " + held[2 * i + 1] + " missing from index " + index.name + ")";
+        // ...and holds no entry more: the walk of the whole index counts every entry.
+        out.clear();
+        if (!r.first_row("SELECT count(*) FROM " + t + in + (index.where.empty() ? "" : " WHERE " + index.where), out) ||
+            out.empty())
+            return failed();
+        if (out[0] != held[2 * i]) return "damaged (wrong # of entries in index " + index.name + ")";
+        if (!index.unique) continue;
+        std::string columns, present;
+        for (const auto& [c, binary] : index.columns) {
+            columns += (columns.empty() ? "" : ",") + quoted(c) + (binary ? " COLLATE BINARY" : "");
+            present += " AND " + quoted(c) + " IS NOT NULL";
+        }
+        out.clear();
+        if (!r.rows("SELECT 1 FROM " + t + in + " WHERE " + (index.where.empty() ? "1" : index.where) + present +
+                        " GROUP BY " + columns + " HAVING count(*) > 1 LIMIT 1",
+                    out))
+            return failed();
+        if (!out.empty()) return "damaged (non-unique entry in index " + index.name + ")";
+    }
+    return {};
+}
+
+// What PRAGMA integrity_check finds, in parts on `threads` connections at once: the pages and
+// records on one, the indexes against the rows in groups on the others (a group's indexes in
+// one walk of the table). nullopt when the file's indexes are not as this system writes them, or
+// a part cannot be run on it: the caller then runs the engine's own check.
+std::optional<std::string> check_in_parts(Reader& r, const std::string& path, const std::string& table,
+                                          const StoredShape& shape, int threads) {
+    const auto plans = index_plans(r, table, shape);
+    if (!plans) return std::nullopt;
+    std::vector<const IndexPlan*> own;
+    std::vector<std::vector<const IndexPlan*>> parts{{}};
+    for (const IndexPlan& p : *plans) {
+        if (p.whole_table.empty()) own.push_back(&p);
+        else parts.push_back({&p});
+    }
+    // The widest keys cost most: dealt out first, round the groups.
+    std::stable_sort(own.begin(), own.end(), [](auto* a, auto* b) { return a->columns.size() > b->columns.size(); });
+    const size_t groups = std::min(own.size(), size_t(std::max(1, threads)));
+    for (size_t g = 0; g < groups; ++g) {
+        parts.emplace_back();
+        for (size_t i = g; i < own.size(); i += groups) parts.back().push_back(own[i]);
+    }
+    std::vector<std::string> found(parts.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false}, unusable{false};
+    auto work = [&] {
+        Reader mine(path, 32768);  // the table is walked once a part; the cache holds its indexes
+        if (!mine.ok()) {
+            unusable = true;
+            return;
+        }
+        for (size_t i; !stop && (i = next++) < parts.size();) {
+            bool cannot = false;
+            found[i] = check_part(mine, table, parts[i], cannot);
+            if (cannot) unusable = true;
+            if (cannot || !found[i].empty()) stop = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t i = 0; i < std::min(parts.size(), size_t(std::max(1, threads))); ++i) pool.emplace_back(work);
+    for (auto& t : pool) t.join();
+    if (unusable) return std::nullopt;
+    for (const auto& f : found)
+        if (!f.empty()) return f;
+    return std::string();
+}
+
 }  // namespace
 
-std::string check_stored_database(const std::string& path, const StoredShape& shape) {
+std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads) {
     Reader r(path);
     if (!r.ok()) return "not a database of this system (" + r.error() + ")";
     std::vector<std::string> out;
@@ -151,12 +358,18 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
     if (std::string why = foreign_schema(r, shape); !why.empty()) return why;
     // Every page, record and index entry read through and held against its row: an index that
     // disagrees with its rows makes a walk by key miss records.
-    out.clear();
-    if (!r.rows("PRAGMA integrity_check", out))
-        return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
-    if (out.empty() || out.front() != "ok") {
-        std::string why = out.empty() ? r.error() : out.front();
-        return "damaged (" + why + ")";
+    std::optional<std::string> parts;
+    if (threads > 1) parts = check_in_parts(r, path, out.front(), shape, threads);
+    if (parts) {
+        if (!parts->empty()) return *parts;
+    } else {
+        out.clear();
+        if (!r.rows("PRAGMA integrity_check", out))
+            return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
+        if (out.empty() || out.front() != "ok") {
+            std::string why = out.empty() ? r.error() : out.front();
+            return "damaged (" + why + ")";
+        }
     }
     out.clear();
     if (!r.rows("PRAGMA user_version", out) || out.empty()) return "its structure cannot be read (" + r.error() + ")";
@@ -174,6 +387,15 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
             return "not this file of this system (it has no column " + c + ")";
     }
     return {};
+}
+
+bool checks_in_parts(const std::string& path, const StoredShape& shape) {
+    Reader r(path);
+    std::vector<std::string> out;
+    if (!r.ok() || !r.rows("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", out, &shape.table) ||
+        out.empty())
+        return false;
+    return index_plans(r, out.front(), shape).has_value();
 }
 
 namespace {

@@ -33,8 +33,14 @@ StoredShape shape_of(const FileDecl& decl);
 // its shape and nothing else (no trigger, view, other table or index), passes a full
 // integrity check (every page, record and index entry against its row), and is of a structure
 // this program opens (its version not newer than shape.version, and at that version every column
-// there); else why not.
-std::string check_stored_database(const std::string& path, const StoredShape& shape);
+// there); else why not. With `threads` above 1 the full check runs in parts on that many
+// connections at once (the pages and records on one, each index held against the rows on the
+// others: what the engine's check finds, sooner on a large file) when the file's indexes are
+// written as this system writes its keys, else as the engine's own check.
+std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads = 1);
+// Whether the full check of the file at `path` can run in parts (its indexes are written as
+// this system writes its keys).
+bool checks_in_parts(const std::string& path, const StoredShape& shape);
 
 // One consistent moment of several database files: each `from` copied to its `to` through the
 // storage engine (SQLite's online backup) while a read transaction is held on every one of them

@@ -1,6 +1,7 @@
 #include "platform/rt/print/pdf.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -327,9 +328,11 @@ public:
         long xref = pos_;
         std::string x = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
         char line[32];
+        // Out in pieces: a long job's table is megabytes, on top of everything else at its end.
         for (size_t i = 1; i < offsets_.size(); ++i) {
             std::snprintf(line, sizeof line, "%010ld 00000 n \n", offsets_[i]);
             x += line;
+            if (x.size() >= 64 * 1024) out(x), x.clear();
         }
         x += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
              " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
@@ -625,6 +628,9 @@ PrintResult write_pdf_file(const PageList& pages, const std::string& path, const
         fs::remove(tmp, ec);
         return PrintResult{false, std::move(why), {}};
     };
+    // Making a long job's pages left the heap full of holes between what stays (the names of the
+    // pages, the run's own state): given back before the writer's threads take their share.
+    ::malloc_trim(0);
     PdfWriter w(f);
     w.out("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     Document doc(w, decode);

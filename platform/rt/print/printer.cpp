@@ -144,7 +144,7 @@ struct StoredPage {
 struct PageMemory {
     std::mutex mu;
     std::unordered_map<std::string, StoredPage> pages;
-    size_t bytes = 0, budget = size_t(64) << 20;
+    size_t bytes = 0, budget = kPageMemoryBudget;
     int spool = -1;       // the spool file, open while it holds pages
     std::string spool_path;
     off_t spool_end = 0;

@@ -3,6 +3,7 @@
 // number its pages, repeat it for copies, print it, or write it as a PDF. The output itself
 // (printer, PDF, previewer window) is done by a backend that the program installs
 // (platform/printout); without one, printing and PDF report an error and preview answers 0.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,12 +115,17 @@ std::string make_page_file(int page, std::string content);
 // Deletes page files (names that are not page files of this process are left alone).
 void remove_page_files(const PageList& pages);
 // Pages made by make_page_file stay in memory while all of them together fit the budget
-// (64 MB unless set); past it they go to one spool file of the process. Every reader goes
-// through these.
+// (kPageMemoryBudget unless set); past it they go to one spool file of the process. Every
+// reader goes through these.
 bool read_page(const std::string& name, std::string& content);
 bool page_exists(const std::string& name);
 void remove_page(const std::string& name);
 void remove_pages(const std::vector<std::string>& names);  // under one lock
+// 16 MB: some 5,000 pages of a listing, so a report of ordinary length is read back from
+// memory, while a long run (a million customers' listing, tens of thousands of statements)
+// holds the same memory from a few thousand pages on, whatever its length: the spool file
+// takes the rest, read back as the pages go out.
+inline constexpr size_t kPageMemoryBudget = size_t(16) << 20;
 void set_page_memory_budget(size_t bytes);
 // True when a page made now would go to the spool file: the memory budget is taken.
 bool page_memory_full();

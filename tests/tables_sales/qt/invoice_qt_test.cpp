@@ -157,8 +157,8 @@ TEST_F(InvoiceQt, AFreshLineStartsAtTheDefaultQuantity) {
         ASSERT_TRUE(wait_for([&] { return quantity(line) == "2.00"; }));
         QTest::keyClicks(q, "4");
         QTest::keyClick(q, Qt::Key_Tab);
-        ASSERT_TRUE(wait_for([&] { return quantity(line) != "4"; }));
-        EXPECT_EQ(quantity(line), "4.00");
+        // The screen may show the value before the typed one for a moment: wait for the form's.
+        EXPECT_TRUE(wait_for([&] { return quantity(line) == "4.00"; })) << quantity(line);
         click(line, "?CANCEL");
         ASSERT_TRUE(wait_for([&] { return wait_view("Add an Invoice...") == inv; }));
         click(inv, "?OK");

@@ -1,0 +1,178 @@
+// The back-order run's posting: a customer's back-ordered lines that the stock now covers moved
+// onto one new invoice.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "data/dictionary/serials.h"
+#include "data/managers/managers.h"
+#include "domain/amounts.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/strings.h"
+#include "postings/sales.h"
+
+namespace postings::sales {
+
+using namespace domain;
+
+namespace {
+
+namespace fs = rt::file;
+using abc::Level;
+
+// The customer's back-ordered lines, read before anything moves.
+std::vector<DescriptionRecord> back_ordered(const std::string& customer) {
+    std::vector<DescriptionRecord> out;
+    DEC = DescriptionRecord{};
+    DEC.CustomerNo = customer;
+    DEC.BACKORDER = 1;
+    fs::SET(DEC_CustomerNoBackOrder_Key, DEC_CustomerNoBackOrder_Key);
+    while (ACCESS_DESCRIPTION->TryNext() == Level::Benign) {
+        if (!rt::equal_nocase(rt::CLIP(DEC.CustomerNo), customer) || DEC.BACKORDER != 1) break;
+        if (DEC.AMOUNTBACKORDERED > 0) out.push_back(DEC);
+    }
+    return out;
+}
+
+// What the back-ordered lines of every customer still owe of the item (lines moved by this
+// run no longer count).
+double owed_by_lines(const std::string& stock_no) {
+    double sum = 0;
+    DEC = DescriptionRecord{};
+    DEC.StockNo = rt::CLIP(stock_no);
+    fs::SET(DEC_StockNoDate_Key, DEC_StockNoDate_Key);
+    while (ACCESS_DESCRIPTION->TryNext() == Level::Benign) {
+        if (!rt::equal_nocase(rt::CLIP(DEC.StockNo), rt::CLIP(stock_no))) break;
+        if (DEC.BACKORDER == 1 && DEC.AMOUNTBACKORDERED > 0) sum += DEC.AMOUNTBACKORDERED;
+    }
+    return sum;
+}
+
+InvoiceRecord new_invoice(const CustomerRecord& cus, const SetUpRecord& setup, int32_t no, int32_t record_no,
+                          int32_t today, const std::string& rep_no, const std::string& rep_name) {
+    InvoiceRecord d{};
+    d.InvoiceNo = no;
+    d.RECORDNO = record_no;
+    d.POORGINAL = 0;
+    d.CustomerNo = rt::CLIP(cus.CustomerNo);
+    d.LName = cus.LName;
+    d.FName = cus.FName;
+    d.Customer = cus.Customer;
+    d.Company = cus.Company;
+    d.TERMS30DAYS = cus.Terms30Days;
+    d.TERMS60DAYS = cus.Terms60Days;
+    d.TERMS90DAYS = cus.Terms90Days;
+    d.CURRENCYSYMBOL = cus.CurrencySymbol;
+    d.DISPLAYCURRENCYTYPE = cus.DisplayCurrencyType;
+    d.CURRENCYRATE = cus.CurrencyRate;
+    d.CUSTOMERDISCOUNT = cus.CustomerDiscount;
+    d.USEPERCENTDISCOUNT = 1;
+    d.Date = today;
+    d.Month = rt::MONTH(today);
+    d.Year = rt::YEAR(today);
+    d.SalesmanNo = rep_no;
+    d.Salesman = rep_name;
+    d.SCompany = cus.SCompany;
+    d.SADDRESS = cus.SADDRESS;
+    d.SADDRESS2 = cus.SADDRESS2;
+    d.SADDRESS3 = cus.SAddress3;
+    d.SCity = cus.SCity;
+    d.SCounty = cus.SCounty;
+    d.SState = cus.SState;
+    d.SCountry = cus.SCountry;
+    d.SZipCode = cus.SZipCode;
+    d.SPHONENO = cus.SPHONENO;
+    d.SUPSCSVALUE = cus.SUPSCSVALUE;
+    d.SATTN = cus.SATTN;
+    d.BACKORDERINVOICE = 1;
+    d.ShippingDate = today;
+    rates_from_customer(d, cus, setup);
+    return d;
+}
+
+}  // namespace
+
+Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no, const std::string& rep_name,
+                           int32_t today, int32_t& made) {
+    made = 0;
+    const SetUpRecord setup = company_setup();
+
+    InvoiceRecord doc{};
+    std::vector<DescriptionRecord> moved;
+    for (DescriptionRecord old : back_ordered(rt::CLIP(cus.CustomerNo))) {
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(old.StockNo);
+        if (STO.StockNo.empty() || ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
+        const double owed = old.AMOUNTBACKORDERED;
+        // The back-ordered units are already off the stock on hand: what is on the shelf is
+        // the on-hand amount plus what the lines still owe. The item's own back-ordered
+        // figure cannot say it, as putting the item on order lowers that figure.
+        const double shelf = tracked(STO, setup) ? STO.AmountInStock + owed_by_lines(STO.StockNo) : STO.AmountInStock;
+        if (owed > shelf) continue;
+
+        if (!made) {
+            INV = InvoiceRecord{};
+            if (ACCESS_INVOICE->TryPrimeAutoInc() != Level::Benign)
+                return abc::failure_of(ACCESS_INVOICE);
+            made = INV.InvoiceNo;
+            doc = new_invoice(cus, setup, INV.InvoiceNo, INV.RECORDNO, today, rep_no, rep_name);
+        }
+
+        // The item now owes the line nothing; the units pass from the old line to the new one
+        // (they stay off the stock on hand, sold once).
+        if (tracked(STO, setup)) STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - owed);
+        STO.SoldCustomerHistory = 1;
+        if (auto f = abc::update(ACCESS_STOCK)) return f;
+
+        DescriptionRecord copy = old;
+        old.QUANTITY -= owed;
+        old.BACKORDER = 0;
+        old.AMOUNTBACKORDERED = 0;
+        DEC = DescriptionRecord{};
+        DEC.RECORDNO = old.RECORDNO;
+        if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return abc::failure_of(ACCESS_DESCRIPTION);
+        DEC = old;
+        if (auto f = abc::update(ACCESS_DESCRIPTION)) return f;
+
+        copy.RECORDNO = 0;
+        copy.ItemNo = 0;
+        copy.InvoiceNo = made;
+        copy.QUANTITY = owed;
+        copy.AMOUNTBACKORDERED = 0;
+        copy.BACKORDER = 0;
+        data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
+        copy.Date = today;
+        copy.Month = rt::MONTH(today);
+        copy.YEAR = rt::YEAR(today);
+        if (setup.ADDBACKORDERPRICE) {
+            // The first invoice charged the back-ordered units already.
+            copy.AMOUNT = copy.AMOUNTWITHTAX = copy.DISCOUNTAMOUNT = 0;
+            copy.TAX = copy.CITYTAX = copy.COUNTYTAX = copy.GST = copy.LABOR = 0;
+            copy.AMOUNTCOST = copy.QUANTITY * copy.COST;
+            copy.DELIVERYDATE = today;
+        } else {
+            compute_line(copy, line_rules(setup, doc, cus));
+        }
+        DEC = copy;
+        if (auto f = abc::insert(ACCESS_DESCRIPTION)) return f;
+        moved.push_back(DEC);
+    }
+    if (!made) return std::nullopt;
+
+    if (setup.ADDBACKORDERPRICE) {
+        LineSums s = sum_lines(moved);
+        doc.COST = s.cost;
+        doc.WEIGHT = s.weight;
+        doc.TOTALITEMS = s.items;
+    } else {
+        compute_totals(doc, sum_lines(moved), document_rules(setup, cus, true));
+    }
+    if (auto f = save_document(doc).failure) return f;
+    // The account row says where the invoice came from.
+    return mark_charge_row(made, "BACKORDER");
+}
+
+}  // namespace postings::sales

@@ -1,0 +1,231 @@
+#include "postings/inventory.h"
+
+#include <algorithm>
+
+#include "data/dictionary/totals.h"
+#include "data/managers/managers.h"
+#include "platform/abc/data/write.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/strings.h"
+
+namespace postings::inventory {
+
+namespace fs = rt::file;
+using abc::failure_of;
+using abc::Level;
+using rt::CLIP;
+
+namespace {
+std::string clip(const std::string& s) { return CLIP(s); }
+}  // namespace
+
+ComponentStock take_component(ComponentStock c, double used) {
+    c.on_hand -= used;
+    if (used > 0) {
+        if (c.back_ordered != 0) c.back_ordered += used;
+        else if (c.on_hand < 0) c.back_ordered = -c.on_hand;
+    } else if (used < 0 && c.back_ordered != 0) {
+        c.back_ordered = std::max(0.0, c.back_ordered + used);
+    }
+    return c;
+}
+
+void move_component(ComponentStock& c, double used) {
+    if (used == 0) return;
+    c.on_hand -= used;
+    if (used > 0) {
+        if (c.back_ordered != 0) c.back_ordered += used;
+        else if (c.on_hand < 0) c.back_ordered = used;
+    } else if (c.back_ordered != 0) {
+        c.back_ordered += used;
+        if (c.back_ordered <= 0) c.back_ordered = 0;
+    }
+}
+
+namespace {
+
+// Runs `fn` with the item fetched into the buffer; the buffer is put back afterwards.
+template <class Fn>
+auto with_stored_item(const std::string& stock_no, Fn fn) -> decltype(fn(true)) {
+    auto* sto = data::access(data::FileId::STOCK);
+    if (sto->UseFile() != Level::Benign) return fn(false);
+    int saved = sto->SaveBuffer();
+    STO.StockNo = rt::CLIP(stock_no);
+    bool found = !rt::CLIP(stock_no).empty() && sto->TryFetch(STO_StockNo_Key) == Level::Benign;
+    auto result = fn(found);
+    sto->RestoreBuffer(saved);
+    return result;
+}
+
+}  // namespace
+
+double stored_on_hand(const std::string& stock_no) {
+    return with_stored_item(stock_no, [](bool found) { return found ? STO.AmountInStock : 0.0; });
+}
+
+Posted change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change) {
+    return with_stored_item(stock_no, [&](bool found) -> Posted {
+        if (!found || !change(STO)) return std::nullopt;
+        return abc::update(data::access(data::FileId::STOCK));
+    });
+}
+
+namespace {
+
+Posted move(const std::string& component, double used) {
+    if (used == 0 || rt::CLIP(component).empty()) return std::nullopt;
+    return change_stored_item(component, [used](StockRecord& s) {
+        ComponentStock c{s.AmountInStock, s.AmountBackOrdered};
+        move_component(c, used);
+        s.AmountInStock = c.on_hand;
+        s.AmountBackOrdered = c.back_ordered;
+        return true;
+    });
+}
+
+}  // namespace
+
+Posted move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
+    const SpecialRecord* any = after ? after : before;
+    if (!any) return std::nullopt;
+    double kits = stored_on_hand(any->STOCKNO);
+    if (kits == 0) return std::nullopt;
+    if (before && after && rt::UPPER(rt::CLIP(before->STOCKNO1)) == rt::UPPER(rt::CLIP(after->STOCKNO1)))
+        return move(after->STOCKNO1, kits * (after->AMOUNT - before->AMOUNT));
+    if (before)
+        if (auto f = move(before->STOCKNO1, -kits * before->AMOUNT)) return f;
+    if (after) return move(after->STOCKNO1, kits * after->AMOUNT);
+    return std::nullopt;
+}
+
+Posted take_components(const StockRecord& item, double kits) {
+    struct Part {
+        std::string stock_no;
+        double per_kit;
+    };
+    std::vector<Part> parts;
+    auto* special = data::access(data::FileId::SPECIAL);
+    SPE = {};
+    SPE.STOCKNO = clip(item.StockNo);
+    rt::file::SET(SPE_StockNo_Key, SPE_StockNo_Key);
+    while (special->TryNext() == Level::Benign && rt::equal_nocase(clip(SPE.STOCKNO), clip(item.StockNo)))
+        parts.push_back({clip(SPE.STOCKNO1), SPE.AMOUNT});
+    auto* stock = data::access(data::FileId::STOCK);
+    Posted failure;
+    int saved = stock->SaveFile();
+    for (const auto& p : parts) {
+        // A component that is gone, or the kit itself, is skipped.
+        if (p.stock_no.empty() || rt::equal_nocase(p.stock_no, clip(item.StockNo))) continue;
+        STO.StockNo = p.stock_no;
+        if (stock->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
+        auto after = take_component({STO.AmountInStock, STO.AmountBackOrdered}, kits * p.per_kit);
+        STO.AmountInStock = after.on_hand;
+        STO.AmountBackOrdered = after.back_ordered;
+        if (stock->TryUpdate() != Level::Benign) {
+            failure = failure_of(stock);
+            break;
+        }
+    }
+    stock->RestoreFile(saved);
+    rt::CLEARERROR();
+    return failure;
+}
+
+Posted store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts) {
+    auto* fm = data::access(data::FileId::STSTREND);
+    for (const auto& r : receipts) {
+        fm->decl().clear_record(fm->Buffer());
+        STS.StockNo = clip(item.StockNo);
+        STS.PARTNO = clip(item.PartNo);
+        STS.DATERECEIVED = r.date;
+        STS.MONTH = rt::MONTH(r.date);
+        STS.AMOUNTRECEIVED = r.quantity;
+        if (fm->TryInsert() != Level::Benign) return failure_of(fm);
+    }
+    return std::nullopt;
+}
+
+Posted count_stock() {
+    auto* totals = data::access(data::FileId::TOTALINV);
+    int saved = totals->SaveBuffer();
+    Posted failure;
+    TOT.RECORDNO = totals::StockCount;
+    if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
+        TOT.TOTALITEMS = int32_t(rt::file::RECORDS(STO_StockNo_Key));
+        if (totals->TryUpdate() != Level::Benign) failure = failure_of(totals);
+    }
+    totals->RestoreBuffer(saved);
+    return failure;
+}
+
+bool count_removed_stock() {
+    TOT.RECORDNO = totals::StockCount;
+    if (ACCESS_TOTALINV->TryFetch(TOT_RecordNo_Key) != Level::Benign) return true;
+    if (TOT.TOTALITEMS > 0) --TOT.TOTALITEMS;
+    return ACCESS_TOTALINV->TryUpdate() == Level::Benign;
+}
+
+namespace {
+
+// The positions of the rows of `file` whose stock number (`field` of its buffer, `key` its first
+// component) is `no`, read first so that each can then be written on its own; false with the
+// error set when the read failed.
+bool positions_of(fs::File& file, std::string& field, const fs::Key& key, const std::string& no,
+                  std::vector<fs::Position>& out) {
+    field = no;
+    fs::SET(file, key, key);
+    while (fs::NEXT(file), !rt::ERRORCODE()) {
+        if (!rt::equal_nocase(rt::CLIP(field), no)) break;
+        out.push_back(fs::POSITION(file));
+    }
+    return !rt::ERRORCODE() || rt::ERRORCODE() == rt::err::RecordNotAvailable;
+}
+
+// The row at `pos` read again and deleted; false with the error set when either failed.
+bool delete_at(fs::File& file, fs::Position pos) {
+    fs::GET(file, pos);
+    if (rt::ERRORCODE()) return false;
+    fs::DELETE(file);
+    return !rt::ERRORCODE();
+}
+
+}  // namespace
+
+bool remove_stock_dependants(const std::string& stock_no) {
+    const std::string no = rt::CLIP(stock_no);
+    if (no.empty()) return true;
+
+    // The item's component rows.
+    std::vector<fs::Position> rows;
+    SPE = {};
+    if (!positions_of(SPECIAL, SPE.STOCKNO, SPE_StockNo_Key, no, rows)) return false;
+    for (fs::Position pos : rows) {
+        fs::GET(SPECIAL, pos);
+        if (rt::ERRORCODE()) return false;
+        const double amount = SPE.AMOUNT;
+        STO = {};
+        STO.StockNo = SPE.STOCKNO1;
+        if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;  // no component: the row stays
+        STO.AmountInStock += amount;
+        if (STO.BackOrdered == 1) {
+            STO.AmountBackOrdered -= amount;
+            if (STO.AmountBackOrdered <= 0) {
+                STO.AmountBackOrdered = 0;
+                STO.BackOrdered = 0;
+            }
+        }
+        if (ACCESS_STOCK->TryUpdate() != Level::Benign || !delete_at(SPECIAL, pos)) return false;
+    }
+
+    // Serial numbers of an item that is gone belong to nothing: all of them go, sold or not.
+    std::vector<fs::Position> serials;
+    SEN = {};
+    if (!positions_of(SERIALNO, SEN.STOCKNO, SEN_StockNo_Key, no, serials)) return false;
+    for (fs::Position pos : serials)
+        if (!delete_at(SERIALNO, pos)) return false;
+    return true;
+}
+
+}  // namespace postings::inventory

@@ -1,0 +1,67 @@
+#pragma once
+// What the stock windows write besides the item itself: the stock a kit's components give, the
+// received-stock rows of stock added on the stock form, the stock count (TOTALINV record 21) and
+// what a deleted item leaves behind. The writes are quiet and belong in the caller's transaction
+// with the item's own write (STOCK, SPECIAL, STSTREND, SERIALNO and TOTALINV as each needs them
+// open); the caller reports a failure once the transaction has ended.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/dictionary.h"
+#include "postings/posting.h"
+
+namespace postings::inventory {
+
+// A component's stock: on hand and back-ordered.
+struct ComponentStock {
+    double on_hand = 0;
+    double back_ordered = 0;
+    bool operator==(const ComponentStock&) const = default;
+};
+// A component after `used` of it went into kits built on the stock form (negative: kits taken
+// apart, the stock comes back): a back order that exists grows, else one starts at what on hand
+// fell below 0.
+ComponentStock take_component(ComponentStock before, double used);
+// A component after a component row moved `used` of it (negative: it comes back): a back order
+// that exists grows, or one starts at `used` when on hand falls below 0; giving back lowers an
+// existing back order, never below 0.
+void move_component(ComponentStock& c, double used);
+
+// The stored on-hand amount of an item, 0 when it is not on file. The thread's STOCK buffer
+// keeps what it held.
+double stored_on_hand(const std::string& stock_no);
+// Changes the stored item and writes it when `change` says it changed something; the thread's
+// STOCK buffer keeps what it held. An item not on file is left alone.
+Posted change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change);
+
+// A component row stored, changed or deleted: `before` is the row as stored until now (nullptr
+// for a new row), `after` the row from now on (nullptr for a deleted one). The kits on hand (the
+// special item's stored amount) contain their components: a stored row takes kits x its amount
+// from its component, a deleted row gives that back, a changed one moves the difference.
+Posted move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
+// A kit's on-hand amount changed on the stock form by `kits`: each component gives kits times
+// its quantity per kit (take_component); a component that is gone, or the kit itself, is skipped.
+Posted take_components(const StockRecord& kit, double kits);
+
+// Stock received on the stock form: one received-stock row per quantity, on its day.
+struct Receipt {
+    double quantity = 0;
+    int32_t date = 0;
+};
+Posted store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts);
+
+// Record 21 set to the number of stock items: those with a stock number (a reserved new record
+// has none). A missing record is left alone.
+Posted count_stock();
+// Record 21 one item fewer, never below 0 (for runs over many items, counted again at the end).
+// False with the error set when the write failed.
+bool count_removed_stock();
+
+// What a deleted stock item leaves behind: every SPECIAL row of the item gives its amount back to
+// its component (a component that no longer exists keeps its row) and every SERIALNO row of the
+// item is deleted. False with the error set when a write failed.
+bool remove_stock_dependants(const std::string& stock_no);
+
+}  // namespace postings::inventory

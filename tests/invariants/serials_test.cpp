@@ -1,0 +1,201 @@
+// Serial numbers: a line holds exactly the numbers the clerk picked, whatever its description
+// prints; voiding or deleting gives back only what the document still holds.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/dictionary/serials.h"
+#include "platform/rt/date.h"
+#include "platform/rt/strings.h"
+#include "tables/sales/invoice_commands.h"
+#include "tests/invariants/shop.h"
+
+namespace invariants_test {
+namespace {
+
+using invariants::check_folder;
+using invariants::describe;
+
+class Serials : public Shop {
+protected:
+    void SetUp() override {
+        Shop::SetUp();
+        if (HasFatalFailure()) return;
+        add_item("CAM", 70, 40, true);
+        for (int i = 0; i < 60; ++i) sixty.push_back("SN-" + std::to_string(1000 + i));
+        numbers = sixty;
+        for (const char* no : {"V1.0-A", "V1.0-B", "SN-1", "SN-10"}) numbers.push_back(no);
+        for (const auto& no : numbers) add_serial("CAM", no);
+    }
+
+    // A line of CAM as the line form writes the numbers the clerk tagged: they print in the
+    // description (cut at its 500 characters) and the line holds them.
+    static DescriptionRecord tagged(const std::vector<std::string>& picked) {
+        DescriptionRecord l = line("CAM", double(picked.size()), 90);
+        if (picked.size() > 1) {
+            std::string text = rt::CLIP(l.DESCRIPTION) + " " + data::serials::kHeading;
+            for (const auto& p : picked) text += " " + p + ",";
+            text.back() = '.';
+            l.DESCRIPTION = rt::SUB(text, 1, 500);
+        }
+        EXPECT_TRUE(data::serials::hold(l, picked));
+        return l;
+    }
+
+    // The invoice each number of CAM is marked sold to (0: available).
+    std::map<std::string, int32_t> sold_to() {
+        std::map<std::string, int32_t> out;
+        ACCESS_SERIALNO->Open();
+        rt::file::SET(ACCESS_SERIALNO->file());
+        while (ACCESS_SERIALNO->TryNext() == abc::Level::Benign) {
+            if (rt::CLIP(SEN.STOCKNO) != "CAM") continue;
+            out[rt::CLIP(SEN.SERIALNO)] = SEN.COUNTER == 0 ? SEN.INVOICENO : 0;
+            EXPECT_EQ(SEN.COUNTER == 0, SEN.INVOICENO != 0) << SEN.SERIALNO;
+        }
+        ACCESS_SERIALNO->Close();
+        return out;
+    }
+    // What sold_to() must read when `invoices` hold the numbers given.
+    std::map<std::string, int32_t> expected(const std::vector<std::pair<int32_t, std::vector<std::string>>>& invoices) {
+        std::map<std::string, int32_t> out;
+        for (const auto& no : numbers) out[no] = 0;
+        for (const auto& [invoice, held] : invoices)
+            for (const auto& no : held) out[no] = invoice;
+        return out;
+    }
+    int32_t sell(const std::vector<std::string>& picked, const std::string& customer = "C1") {
+        InvoiceRecord d = invoice_of(customer);
+        std::vector<DescriptionRecord> lines{tagged(picked)};
+        return test_posting::post_invoice(d, lines);
+    }
+
+    std::vector<std::string> sixty, numbers;
+};
+
+TEST_F(Serials, ALineHoldsTheNumbersPickedAndGivesThemBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> picked;
+    };
+    const Case cases[] = {
+        {"numbers holding a full stop", {"V1.0-A", "V1.0-B"}},
+        {"sixty numbers, more than the description prints", sixty},
+        {"a number that begins another", {"SN-10"}},
+        {"numbers that begin others", {"SN-1", "SN-10", "V1.0-A"}},
+    };
+    for (const Case& c : cases) {
+        for (bool void_it : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (void_it ? ", voided" : ", deleted"));
+            const int32_t no = sell(c.picked);
+            ASSERT_NE(no, 0);
+            auto lines = postings::sales::document_lines(no);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(data::serials::held(lines[0]), c.picked);
+            EXPECT_EQ(sold_to(), expected({{no, c.picked}}));
+            EXPECT_EQ(describe(check_folder(data())), "");
+            const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", nullptr)
+                                   : tables::sales::delete_invoice(no, true, nullptr);
+            ASSERT_FALSE(f);
+            EXPECT_EQ(sold_to(), expected({}));
+            EXPECT_EQ(describe(check_folder(data())), "");
+        }
+    }
+}
+
+// A number a credit memo brought back and another invoice sold again stays sold there when the
+// first invoice's line or the memo's is changed, or the first invoice voided or deleted.
+TEST_F(Serials, ANumberReturnedAndSoldAgainStaysWithItsNewInvoice) {
+    enum Then { ChangeLine, ChangeMemoLine, Void, Delete };
+    const char* const names[] = {"invoice line changed", "memo line changed", "voided", "deleted"};
+    for (Then then : {ChangeLine, ChangeMemoLine, Void, Delete}) {
+        SCOPED_TRACE(names[then]);
+        const std::vector<std::string> first{"SN-1", "SN-10", "V1.0-A"};
+        const int32_t a = sell(first);
+        ASSERT_NE(a, 0);
+        // The memo returns one number, as the memo form stores a line of it.
+        CreditRecord m = memo_of("C1", a);
+        std::vector<CrscriptionRecord> ml{memo_line("CAM", 1, 90, true, "SN-1")};
+        const int32_t memo = test_posting::post_memo(m, ml);
+        ASSERT_NE(memo, 0);
+        EXPECT_EQ(sold_to(), expected({{a, {"SN-10", "V1.0-A"}}}));
+        const int32_t b = sell({"SN-1"}, "C2");
+        ASSERT_NE(b, 0);
+        EXPECT_EQ(sold_to(), expected({{a, {"SN-10", "V1.0-A"}}, {b, {"SN-1"}}}));
+        EXPECT_EQ(describe(check_folder(data())), "");
+
+        if (then == ChangeLine) {
+            auto lines = postings::sales::document_lines(a);
+            ASSERT_EQ(lines.size(), 1u);
+            lines[0].COMMENTS = "gift wrapped";
+            ASSERT_FALSE(postings::sales::store_line(lines[0], false));
+            EXPECT_EQ(sold_to(), expected({{a, {"SN-10", "V1.0-A"}}, {b, {"SN-1"}}}));
+        } else if (then == ChangeMemoLine) {
+            auto lines = postings::credits::memo_lines(memo);
+            ASSERT_EQ(lines.size(), 1u);
+            lines[0].COMMENTS = "box damaged";
+            ASSERT_FALSE(postings::credits::store_credit_line(lines[0]));
+            EXPECT_EQ(sold_to(), expected({{a, {"SN-10", "V1.0-A"}}, {b, {"SN-1"}}}));
+        } else {
+            const auto f = then == Void ? tables::sales::void_invoice(a, rt::TODAY(), "boss", nullptr)
+                                        : tables::sales::delete_invoice(a, true, nullptr);
+            ASSERT_FALSE(f);
+            EXPECT_EQ(sold_to(), expected({{b, {"SN-1"}}}));
+        }
+        EXPECT_EQ(describe(check_folder(data())), "");
+        // The next round starts from every number available.
+        ASSERT_FALSE(tables::sales::delete_invoice(b, true, nullptr));
+        if (then == ChangeLine || then == ChangeMemoLine) ASSERT_FALSE(tables::sales::delete_invoice(a, true, nullptr));
+        EXPECT_EQ(sold_to(), expected({}));
+    }
+}
+
+// A line stored while its new document was a quote takes its numbers once it is stored as an
+// invoice's: nothing it held before was sold.
+TEST_F(Serials, ALineOfAQuoteTakesItsNumbersWhenItsDocumentBecomesAnInvoice) {
+    const int32_t no = test_posting::reserve_invoice();
+    ASSERT_NE(no, 0);
+    DescriptionRecord l = tagged({"SN-1", "V1.0-A"});
+    l.InvoiceNo = no;
+    l.CustomerNo = "C1";
+    l.Date = rt::TODAY();
+    ASSERT_FALSE(postings::sales::store_line(l, true));
+    EXPECT_EQ(sold_to(), expected({}));
+    ASSERT_FALSE(postings::sales::store_line(l, false));
+    EXPECT_EQ(sold_to(), expected({{no, {"SN-1", "V1.0-A"}}}));
+}
+
+// The checker reads what a line holds from its records: a record that lost a number, or gained
+// one its description prints, is found.
+TEST_F(Serials, TheCheckerHoldsTheSoldMarksToTheLinesRecords) {
+    const int32_t no = sell({"SN-1", "SN-10", "V1.0-A"});
+    ASSERT_NE(no, 0);
+    const auto copy = dir_ / "copy";
+    struct Case {
+        const char* name;
+        std::vector<std::string> held;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"a number lost from the records", {"SN-1", "SN-10"}, "serial number V1.0-A of CAM: marked sold to invoice"},
+        {"a number the records gained", {"SN-1", "SN-10", "V1.0-A", "V1.0-B"},
+         "serial number V1.0-B of CAM: held by invoice " + std::to_string(no) + " but not marked sold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(data(), copy, std::filesystem::copy_options::recursive);
+        damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [&](DescriptionRecord& l) {
+            return rt::CLIP(l.StockNo) == "CAM" && data::serials::hold(l, c.held);
+        });
+        const auto found = check_folder(copy);
+        bool named = false;
+        for (const auto& v : found) named = named || v.find(c.found) != std::string::npos;
+        EXPECT_TRUE(named) << "looked for \"" << c.found << "\", found:\n" << describe(found);
+    }
+    std::filesystem::remove_all(copy);
+}
+
+}  // namespace
+}  // namespace invariants_test
