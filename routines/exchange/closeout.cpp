@@ -332,10 +332,16 @@ bool purchase_orders(const Options& o) {
     return true;
 }
 
+// The received-stock rows of the orders closed out. An order that stays keeps its rows: they
+// say what of it was received, and without them its lines would be due again whole and
+// received twice.
 bool received_stock(const Options&) {
+    const std::set<int32_t> orders_kept = numbers(PURORDER, "POrderNo");
     for (fs::Position p : all(STSTREND)) {
         fs::GET(STSTREND, p);
-        if (!failed()) fs::DELETE(STSTREND);
+        if (failed()) return false;
+        if (orders_kept.count(int32_t(num(STSTREND, "PORDERNO")))) continue;
+        fs::DELETE(STSTREND);
         if (failed()) return false;
     }
     return true;
@@ -476,7 +482,7 @@ const std::vector<Step>& steps() {
          [](const Options&) { return remove_orphan_lines(PURDESCRIPTION, "PurOrderNo", PURORDER, "POrderNo"); },
          [] { return std::vector<fs::File*>{&PURDESCRIPTION, &PURORDER}; }},
         {"Closing Out Purscription Records", FileId::PURORDER, received_stock,
-         [] { return std::vector<fs::File*>{&STSTREND}; }},
+         [] { return std::vector<fs::File*>{&STSTREND, &PURORDER}; }},
         {"Closing Out Vendor Finance Records", FileId::PURORDER, vendor_ledger,
          [] { return std::vector<fs::File*>{&VENDOR, &VENFIN, &PURORDER}; }},
         {"Assigning New Invoice Numbers", FileId::INVOICE, renumber,

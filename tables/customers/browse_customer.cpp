@@ -1,6 +1,7 @@
 // The customer browse.
 #include <atomic>
 #include <cctype>
+#include <mutex>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -202,6 +203,14 @@ std::string money_picture() {
     return p.empty() ? "@n-15.2" : p;
 }
 
+std::mutex highlight_mutex;
+std::string highlighted;  // by the open list, read by entries on other threads
+
+void set_highlighted(const std::string& no) {
+    std::lock_guard lock(highlight_mutex);
+    highlighted = no;
+}
+
 class CustomerBrowse : public BrowseFrame {
 public:
     CustomerBrowse() : BrowseFrame(browse_spec()) {}
@@ -259,6 +268,7 @@ protected:
         else if (CUS.Balance < -0.01) w.set_font_color(bal, rt::Color::Blue);
         else if (CUS.Balance == 0) w.set_font_color(bal, rt::Color::Black);
         GLO.CUSTOMERNO = rt::CLIP(CUS.CustomerNo);
+        set_highlighted(rt::CLIP(CUS.CustomerNo));
         GLO.CUSTOMEREMAILADDRESS = rt::CLIP(CUS.EmailAddress);
         GLO.CUSTOMERWEBSITEADDRESS = rt::CLIP(CUS.WEBSITEADDRESS);
         GLO.QBEFILTER = browse().QueryFilterText();
@@ -294,7 +304,10 @@ protected:
         }
     }
 
-    void OnClosing() override { GLO.CUSTOMERNO.clear(); }
+    void OnClosing() override {
+        GLO.CUSTOMERNO.clear();
+        set_highlighted({});
+    }
 
 private:
     static bool no_mail_merge_program() { return rt::CLIP(SER.MAILMERGEPROGRAMPATH).empty(); }
@@ -326,6 +339,11 @@ private:
 const bool registered = rt::register_procedure({"BRW:CUSTOMER", "Customers", "Customers...", BRW_CUSTOMER});
 
 }  // namespace
+
+std::string highlighted_customer() {
+    std::lock_guard lock(highlight_mutex);
+    return highlighted;
+}
 
 std::string web_address(const std::string& address) {
     std::string a = rt::CLIP(address);

@@ -33,6 +33,10 @@ inline constexpr int kEventSelection = 1032;  // a new highlighted customer
 // while it is open; for callers on another thread than the one that set GLO.STARTUP.
 void select_customers(int code);
 
+// The customer highlighted in the open customer list; "" while the list is closed. Other
+// windows leave customer numbers in GLO.CUSTOMERNO too: only this one is the list's.
+std::string highlighted_customer();
+
 // The web-site button's target: http and https addresses, and bare host names (taken as http);
 // "" for anything else.
 std::string web_address(const std::string& address);

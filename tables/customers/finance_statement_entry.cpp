@@ -5,6 +5,7 @@
 #include "platform/abc/window/window_manager.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "tables/customers/customers.h"
 #include "tables/frame/calls.h"
 
 namespace tables::customers {
@@ -12,7 +13,10 @@ namespace tables::customers {
 namespace {
 
 void finance_statement_entry() {
-    if (!rt::CLIP(GLO.CUSTOMERNO.str()).empty()) {
+    // Only the customer list's highlighted row counts: a number another window left behind
+    // (the statement batch, the customer history's print) is nobody's choice for this statement.
+    if (const std::string highlighted = highlighted_customer(); !highlighted.empty()) {
+        GLO.CUSTOMERNO = highlighted;
         call_by_name("PRN:CUSTOMERFINANCESTATEMENT");
         return;
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <cstring>
 #include <unordered_set>
@@ -25,6 +26,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "platform/rt/ui/message.h"
 #include "reports/listing/listing.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
@@ -253,20 +255,32 @@ bool start_report(const std::string& name, const std::string& file, int32_t star
 std::atomic<long> run_counter{0};
 
 // The numbers of the quotes and void invoices: their lines sold nothing. Read once, before the
-// walk, with only the three fields the test needs.
-std::unordered_set<int32_t> quotes_and_voids() {
+// walk, with only the three fields the test needs. nullopt when the invoice file could not be
+// read to its end: then no line can be told from a sale.
+std::optional<std::unordered_set<int32_t>> quotes_and_voids() {
     std::unordered_set<int32_t> out;
-    if (ACCESS_INVOICE->Open() != Level::Benign) return out;
+    if (ACCESS_INVOICE->Open() != Level::Benign) return std::nullopt;
     fs::View v(INVOICE);
     v.fields({"InvoiceNo", "Quotes", "VoidInvoice"});
     fs::SET(v);
+    bool read = false;
     for (;;) {
         fs::NEXT(v);
-        if (rt::ERRORCODE()) break;
+        if (rt::ERRORCODE()) {
+            read = rt::ERRORCODE() == rt::err::RecordNotAvailable;
+            break;
+        }
         if (INV.Quotes || INV.VoidInvoice) out.insert(INV.InvoiceNo);
     }
     ACCESS_INVOICE->Close();
+    if (!read) return std::nullopt;
     return out;
+}
+
+void not_counted() {
+    rt::MESSAGE("The invoice lines or the invoices could not be read, so sales could not be told from quotes and "
+                "void invoices: the best sellers were not counted.",
+                "Best Sellers", rt::Icon::Exclamation);
 }
 
 }  // namespace
@@ -334,7 +348,9 @@ void WIN_BESTSELLER() {
     int response = abc::Response::Cancelled;
     bool opened = RELATE_DESCRIPTION->Open() == Level::Benign;
     bool temp_opened = opened && ACCESS_TEMPFILE->Open() == Level::Benign;
-    if (opened && temp_opened && ACCESS_TEMPFILE->UseFile() == Level::Benign) {
+    const auto not_sales = opened ? quotes_and_voids() : std::nullopt;
+    if (!not_sales) not_counted();
+    if (not_sales && temp_opened && ACCESS_TEMPFILE->UseFile() == Level::Benign) {
         fs::SEND(DESCRIPTION, "QUICKSCAN=on");
         fs::SEND(STOCK, "QUICKSCAN=on");
         // The file is this run's alone: its rows go in as one batch.
@@ -354,7 +370,7 @@ void WIN_BESTSELLER() {
         abc::WindowManager wm;
         wm.SetWindow(w);
         BestSellerProcess proc;
-        proc.not_sales = quotes_and_voids();
+        proc.not_sales = *not_sales;
         proc.start_date = start;
         proc.end_date = end;
         proc.CancelControl = cancel;

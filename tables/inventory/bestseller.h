@@ -8,7 +8,9 @@
 // report), asks for the dates with WIN_ASKFORDAY (Cancel there: nothing is opened, created or
 // started), then walks the lines in stock-number order in the progress window "Processing
 // Records", whose Cancel button ends the run. GLOBALRESPONSE: 1 when every line was added up,
-// 2 when the prompt or the run was cancelled or a row could not be written.
+// 2 when the prompt or the run was cancelled or a row could not be written. When the lines or
+// the invoices cannot be read (the invoices say which lines are quotes and void), the run says
+// so and counts nothing.
 //
 // The scratch file of a run. Every run has a TEMPFILE of its own: a new file in the current
 // directory named "TEMPFILE-<process>-<run>-<host>", so two runs at once never add into each

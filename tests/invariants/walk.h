@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -27,6 +28,14 @@
 #include "postings/sales.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/recurring.h"
+#include "tables/sales/backorders.h"
+#include "data/globals/globals.h"
+#include "platform/abc/window/window_manager.h"
+#include "postings/inventory.h"
+#include "routines/exchange/csv.h"
+#include "routines/exchange/exchange.h"
+#include "routines/exchange/closeout.h"
+#include "postings/customers.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -53,13 +62,19 @@ enum class Kind : uint8_t {
     Repost,         // the received rows posted again without a new amount
     PayOrder,       // a payment of an order
     Recurring,      // a recurring invoice dated back, renewed by a run that may come late
+    KitComponent,   // a component row of the kit added, changed or deleted (the kits on hand hold it)
+    FinanceCharge,  // a statement's finance charge booked on a customer's ledger
+    Import,         // a comma file of stock items imported: new items, or descriptions of old ones
+    BackOrders,     // the back-order run: lines the stock now covers onto a new invoice per customer
+    Closeout,       // the year closed out some days back (the recurring invoices dated before it stay)
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"invoice", "serial invoice", "quote", "convert quote", "change line", "cancelled form",
                                   "payment", "change payment", "delete payment", "void invoice", "delete invoice",
                                   "credit memo", "void memo", "purchase order", "receive", "re-post", "pay order",
-                                  "recurring"};
+                                  "recurring", "kit component", "finance charge", "import",
+                                  "back orders", "closeout"};
     return names[size_t(k)];
 }
 
@@ -72,11 +87,12 @@ inline std::string describe(const Step& s) {
            std::to_string(s.c) + ")";
 }
 
-// The steps of a seed: every kind about as often, the bookkeeping ones a little more.
+// The steps of a seed: every kind about as often, the bookkeeping ones a little more; the
+// back-order run (its progress windows take their timer's time) rarely.
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     std::vector<Step> out;
-    static const int weights[] = {6, 3, 2, 2, 3, 2, 6, 2, 2, 2, 2, 3, 1, 3, 4, 1, 3, 2};
+    static const int weights[] = {24, 12, 8, 8, 12, 8, 24, 8, 8, 8, 8, 12, 4, 12, 16, 4, 12, 8, 8, 8, 4, 1, 1};
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     for (size_t i = 0; i < n; ++i)
         out.push_back({Kind(kind(rng)), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
@@ -100,6 +116,7 @@ struct Invoice {
     std::map<int32_t, Cents> payments;  // by ledger row
     std::vector<int32_t> memos;
     bool recurring = false;
+    int32_t date = 0;  // 0: today
 };
 struct Memo {
     int32_t no = 0, invoice = 0;
@@ -119,12 +136,14 @@ struct Order {
 };
 
 // The firm of the walk: three customers (one with a credit limit), stock with and without
-// tracking, a serial-numbered item, a vendor.
+// tracking, a kit made of S1 and S3 (its components come with the kits on hand), a
+// serial-numbered item, a vendor.
 struct Firm {
     static constexpr const char* kVendor = "Acme Supply";
+    static constexpr const char* kKit = "KIT";
     static std::vector<std::string> customers() { return {"C1", "C2", "C3"}; }
     static std::vector<std::pair<std::string, double>> items() {
-        return {{"S1", 40}, {"S2", 0}, {"S3", 15}, {"NT", 5}};
+        return {{"S1", 40}, {"S2", 0}, {"S3", 15}, {"NT", 5}, {kKit, 6}};
     }
     static std::vector<std::string> serials() {
         std::vector<std::string> out;
@@ -148,6 +167,8 @@ public:
 
     invariants::Expected model;
     std::string failure;  // why the last step could not be made as the clerk makes it
+    // Runs before an operation that wants the folder to itself (the checks' files let go).
+    std::function<void()> before_whole_folder;
 
     // Makes the step; false when the postings refused or failed what a clerk may do.
     bool apply(const Step& s) {
@@ -171,6 +192,11 @@ public:
         case Kind::Repost: return receive(s, true);
         case Kind::PayOrder: return pay_order(s);
         case Kind::Recurring: return recurring(s);
+        case Kind::KitComponent: return kit_component(s);
+        case Kind::FinanceCharge: return finance_charge(s);
+        case Kind::Import: return import(s);
+        case Kind::BackOrders: return back_orders(s);
+        case Kind::Closeout: return closeout(s);
         case Kind::Count: break;
         }
         return true;
@@ -619,6 +645,7 @@ private:
         std::vector<DescriptionRecord> lines{line("S3", 1, 25)};
         inv.lines.push_back({"S3", 1, 0, {}, 0, 25});
         inv.recurring = true;
+        inv.date = date;
         if (!post(inv, doc, lines)) return false;
         model.customer_balance[inv.customer] += inv.total;
         sell(inv.lines[0], +1);
@@ -626,6 +653,7 @@ private:
         if (!routines::recurrence_due(cycle, date, today, false)) return true;
         int32_t created = 0;
         if (tables::sales::renew_invoice(inv.no, today, created) || created == 0) return fail("the renewal failed");
+        invoices_.back().recurring = false;  // renewed: the new invoice recurs, the old one no more
         Invoice fresh = inv;
         fresh.no = created;
         fresh.payments.clear();
@@ -633,12 +661,209 @@ private:
         InvoiceRecord made{};
         if (!fetch(created, made)) return fail("the renewal is not on file");
         fresh.total = cents(made.TOTALDUE);
+        fresh.date = made.Date == today ? 0 : made.Date;
         for (size_t i = 0; i < fresh.lines.size(); ++i) fresh.lines[i].returned = 0;
         auto stored = postings::sales::document_lines(created);
         for (size_t i = 0; i < fresh.lines.size() && i < stored.size(); ++i) fresh.lines[i].record_no = stored[i].RECORDNO;
         model.customer_balance[fresh.customer] += fresh.total;
         sell(fresh.lines[0], +1);
         invoices_.push_back(fresh);
+        return true;
+    }
+
+    // A component row of the kit, as its form stores, changes or deletes it: the row and the
+    // component's stock in one transaction; the kits on hand hold kits x the row's amount.
+    bool kit_component(const Step& s) {
+        const std::string component = s.a % 2 ? "S1" : "S3";
+        const double amount = 1 + double(s.b % 3);
+        auto it = kit_rows_.find(component);
+        const bool remove = it != kit_rows_.end() && s.c % 3 == 0;
+        ACCESS_SPECIAL->Open();
+        ACCESS_STOCK->Open();
+        bool ok = false;
+        double was = 0, now = 0;
+        {
+            abc::Transaction tx(nullptr, {&SPECIAL, &STOCK});
+            if (tx) {
+                if (it == kit_rows_.end()) {
+                    SPE = {};
+                    SPE.STOCKNO = Firm::kKit;
+                    SPE.STOCKNO1 = component;
+                    SPE.DESCRIPTION = "Item " + component;
+                    SPE.AMOUNT = amount;
+                    ok = ACCESS_SPECIAL->TryInsert() == abc::Level::Benign;
+                    const SpecialRecord stored = SPE;
+                    ok = ok && !postings::inventory::move_row_stock(nullptr, &stored);
+                    now = amount;
+                    if (ok) kit_rows_[component] = stored.RECORDNO;
+                } else {
+                    SPE = {};
+                    SPE.RECORDNO = it->second;
+                    if (ACCESS_SPECIAL->TryFetch(SPE_RecordNo_Key) == abc::Level::Benign) {
+                        const SpecialRecord before = SPE;
+                        was = before.AMOUNT;
+                        if (remove) {
+                            ok = !abc::remove_current(ACCESS_SPECIAL) && !postings::inventory::move_row_stock(&before, nullptr);
+                        } else {
+                            SPE.AMOUNT = amount;
+                            const SpecialRecord after = SPE;
+                            now = amount;
+                            ok = !abc::update(ACCESS_SPECIAL) && !postings::inventory::move_row_stock(&before, &after);
+                        }
+                    }
+                }
+                ok = ok && tx.commit();
+            }
+        }
+        ACCESS_STOCK->Close();
+        ACCESS_SPECIAL->Close();
+        if (!ok) return fail("the kit's component row was not stored");
+        if (remove) kit_rows_.erase(component);
+        model.on_hand[component] -= model.on_hand[Firm::kKit] * (now - was);
+        return true;
+    }
+
+    // The charge a statement books for a customer, as the statements' run writes it.
+    bool finance_charge(const Step& s) {
+        const auto customers = Firm::customers();
+        const std::string who = customers[s.a % customers.size()];
+        const Cents amount = 1 + Cents(s.b % 2500);
+        ACCESS_FINANCE->Open();
+        ACCESS_CUSTOMER->Open();
+        bool ok = false;
+        {
+            abc::Transaction tx(nullptr, {&FINANCE, &CUSTOMER});
+            ok = tx && !postings::customers::book_finance_charge(who, domain::from_cents(amount), rt::TODAY()) &&
+                 tx.commit();
+        }
+        ACCESS_CUSTOMER->Close();
+        ACCESS_FINANCE->Close();
+        if (!ok) return fail("the finance charge was not booked");
+        model.customer_balance[who] += amount;
+        return true;
+    }
+
+    // A comma file of stock items through the import run: new items with their amounts, or
+    // (matched by stock number) new descriptions of the walk's own items, whose stock stays.
+    bool import(const Step& s) {
+        const bool fresh = s.a % 2 == 0;
+        const std::filesystem::path file = data_.parent_path() / "walk-import.csv";
+        std::vector<std::pair<std::string, double>> items;
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const int n = 1 + int(s.b % 3);
+            for (int i = 0; i < n; ++i) {
+                if (fresh) {
+                    const std::string no = "IM-" + std::to_string(++imported_);
+                    const double q = double(s.c % 50) + i;
+                    items.push_back({no, q});
+                    out << "\"" << no << "\",\"Imported " << no << "\"," << q << "\r\n";
+                } else {
+                    const auto all = Firm::items();
+                    const std::string no = all[(s.c + uint32_t(i)) % all.size()].first;
+                    out << "\"" << no << "\",\"Item " << no << " (" << s.b % 100 << ")\"\r\n";
+                }
+            }
+        }
+        std::vector<exchange::Pairing> pairings{{"STO:StockNo", 1, "@S20"}, {"STO:Description", 2, "@S500"}};
+        if (fresh) pairings.push_back({"STO:AmountInStock", 3, "@N30.9"});
+        ACCESS_STOCK->Open();
+        bool ok = IMPORTBASIC_OPENFILE(file.string()) > 0;
+        int64_t stored = 0;
+        if (ok) {
+            exchange::ImportRun run(exchange::member('S'), pairings, {.update = !fresh});
+            if (run.start())
+                while (run.step(10)) {
+                }
+            ok = run.result().complete();
+            stored = run.result().inserted + run.result().updated;
+            IMPORTBASIC_CLOSEFILE();
+        }
+        ACCESS_STOCK->Close();
+        std::filesystem::remove(file);
+        if (!ok || stored == 0) return fail("the import stored " + std::to_string(stored) + " lines");
+        for (const auto& [no, q] : items) model.on_hand[no] = q, model.on_order[no] = 0;
+        return true;
+    }
+
+    // The runs of the back-order list's Print button, through their progress windows: the
+    // customers with back-ordered lines collected, then for each a new invoice of the lines the
+    // stock now covers. The units pass from the old lines to the new ones (on hand stays); the
+    // firm charges back-ordered units on the invoice that records them, so the new invoices
+    // carry no money.
+    bool back_orders(const Step&) {
+        // The numbers on file before the run (a deleted invoice's number is given again).
+        std::set<int32_t> known;
+        for (const auto& i : invoices_)
+            if (!i.gone) known.insert(i.no);
+        if (TEMPFILE.is_open()) return fail("the scratch file is open");
+        if (rt::file::EXISTS(TEMPFILE)) rt::file::REMOVE(TEMPFILE);  // a run's customers, not an earlier one's
+        WIN_PROCESSCUSTOMERBACKORDER();
+        if (GLOBALRESPONSE != abc::Response::Completed) return fail("the back orders were not collected");
+        WIN_PROCESSCUSTOMERNEWINVOICE();
+        if (GLOBALRESPONSE != abc::Response::Completed) return fail("the back-order invoices were not made");
+        // What the run left on file: every line's quantity, and the invoices it made.
+        std::map<int32_t, double> quantity;
+        std::vector<InvoiceRecord> made;
+        ACCESS_DESCRIPTION->Open();
+        rt::file::SET(DESCRIPTION);
+        while (ACCESS_DESCRIPTION->TryNext() == abc::Level::Benign) quantity[DEC.RECORDNO] = DEC.QUANTITY;
+        ACCESS_DESCRIPTION->Close();
+        ACCESS_INVOICE->Open();
+        rt::file::SET(INVOICE);
+        while (ACCESS_INVOICE->TryNext() == abc::Level::Benign)
+            if (INV.BACKORDERINVOICE && !known.count(INV.InvoiceNo)) made.push_back(INV);
+        ACCESS_INVOICE->Close();
+        std::map<std::pair<std::string, std::string>, double> moved, invoiced;
+        for (Invoice* inv : live())
+            for (Sold& l : inv->lines) {
+                auto it = quantity.find(l.record_no);
+                if (it == quantity.end() || std::fabs(it->second - l.quantity) < 1e-9) continue;
+                moved[{inv->customer, l.stock}] += l.quantity - it->second;
+                l.quantity = it->second;
+            }
+        for (const InvoiceRecord& d : made) {
+            Invoice fresh;
+            fresh.no = d.InvoiceNo;
+            fresh.customer = rt::CLIP(d.CustomerNo);
+            fresh.total = cents(d.TOTALDUE);
+            for (const auto& l : postings::sales::document_lines(d.InvoiceNo)) {
+                fresh.lines.push_back({rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE});
+                invoiced[{fresh.customer, rt::CLIP(l.StockNo)}] += l.QUANTITY;
+            }
+            invoices_.push_back(fresh);
+        }
+        for (const auto& [key, q] : moved)
+            if (std::fabs(q - invoiced[key]) > 1e-9)
+                return fail("the back-order run took " + std::to_string(q) + " of " + key.second + " off " + key.first +
+                            "'s lines and invoiced " + std::to_string(invoiced[key]));
+        for (const auto& [key, q] : invoiced)
+            if (std::fabs(q - moved[key]) > 1e-9)
+                return fail("the back-order run invoiced " + std::to_string(q) + " of " + key.second + " to " +
+                            key.first + " that no line owed");
+        return true;
+    }
+
+    // The closeout, cut off some days back. The walk's documents are dated today but for the
+    // recurring invoices dated back: those that still recur stay, those renewed go with their
+    // lines and ledger rows (their payments leave the books); the ledger rows dated before the
+    // cut-off that belong to no document go into each customer's opening balance. Balances,
+    // stock and orders stay as they were.
+    bool closeout(const Step& s) {
+        if (before_whole_folder) before_whole_folder();
+        exchange::closeout::Options o;
+        o.end_date = rt::TODAY() - 1 - int32_t(s.a % 30);
+        std::string error;
+        const int code = exchange::closeout::run(o, error);
+        std::error_code ec;
+        std::filesystem::remove_all(data_.parent_path() / "eoy", ec);  // the archive, made and read back
+        if (code != 0) return fail("the closeout failed: " + error);
+        for (auto& inv : invoices_) {
+            if (inv.gone || inv.recurring || inv.date == 0 || inv.date > o.end_date) continue;
+            model.received[inv.customer] -= paid(inv);
+            inv.payments.clear();
+            inv.gone = true;
+        }
         return true;
     }
 
@@ -657,6 +882,8 @@ private:
     std::vector<Invoice> invoices_;
     std::vector<Memo> memos_;
     std::vector<Order> orders_;
+    std::map<std::string, int32_t> kit_rows_;  // the kit's component rows by component
+    int imported_ = 0;
 };
 
 // Runs the steps on a folder made anew by `reset`; the first violation (or refused step) ends
@@ -672,6 +899,8 @@ inline Outcome run_here(const std::vector<Step>& steps, const std::filesystem::p
                         size_t check_every) {
     Walk w(data);
     Outcome out;
+    invariants::Cache cache;  // the files a step left alone are not read again
+    w.before_whole_folder = [&] { cache.close(); };
     for (size_t i = 0; i < steps.size(); ++i) {
         const bool made = w.apply(steps[i]);
         if (made && after) after(steps[i]);
@@ -679,7 +908,7 @@ inline Outcome run_here(const std::vector<Step>& steps, const std::filesystem::p
         if (!check) continue;
         // Every file's integrity check now and then and at the end; the records every time.
         const bool integrity = (i + 1) % 64 == 0 || i + 1 == steps.size();
-        auto found = made ? invariants::check_folder(data, w.model, {.integrity = integrity})
+        auto found = made ? invariants::check_folder(data, w.model, {.integrity = integrity}, &cache)
                           : std::vector<std::string>{w.failure};
         if (!found.empty()) {
             out.ok = false;

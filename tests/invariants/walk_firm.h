@@ -27,6 +27,14 @@ protected:
         CUS.CreditLeft = 750;
         ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
+        // Back-ordered units are charged on the invoice that records them.
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.ADDBACKORDERPRICE = 1;
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
         ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
         auto item = [](const std::string& no, double on_hand, bool serials, bool untracked) {
             STO = {};
@@ -39,6 +47,7 @@ protected:
             STO.Taxable = 1;
             STO.SerialNoHistory = serials;
             STO.DoNotTrackStock = untracked;
+            if (no == walk::Firm::kKit) STO.SPECIALITEM = "S";
             ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
         };
         for (const auto& [no, on_hand] : walk::Firm::items()) item(no, on_hand, false, no == "NT");

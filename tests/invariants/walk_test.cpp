@@ -64,5 +64,29 @@ TEST_F(WalkFirm, ALostPaymentIsCaughtAndCutDownToTheStepsThatMakeIt) {
     EXPECT_EQ(shortest[1].kind, walk::Kind::Payment);
 }
 
+// Shortest sequences the walk found failing, each a fault mended since.
+TEST_F(WalkFirm, SequencesTheWalkFoundFailingHold) {
+    using walk::Kind;
+    const std::vector<std::pair<const char*, std::vector<walk::Step>>> found = {
+        // A recurring invoice dated back and kept by a closeout had its charge folded into the
+        // opening balance: deleting it later took the charge off the balance a second time.
+        {"recurring invoice kept by a closeout, then deleted",
+         {{Kind::Recurring, 3, 5, 0}, {Kind::Closeout, 0, 0, 0}, {Kind::DeleteInvoice, 0, 0, 0}}},
+        // The closeout removed the received-stock rows of an order it kept: the order's lines
+        // were due again whole.
+        {"order received in part, then a closeout",
+         {{Kind::Order, 0, 1, 0}, {Kind::Receive, 0, 0, 0}, {Kind::Closeout, 0, 0, 0}, {Kind::Receive, 0, 0, 0}}},
+        // The closeout folded the row of a memo it kept into the opening balance, the memo's
+        // invoice being closed out: voiding the memo later gave its credit back a second time.
+        {"credit memo of an invoice the closeout removes, voided after it",
+         {{Kind::Recurring, 0, 5, 1}, {Kind::Memo, 0, 0, 0}, {Kind::Closeout, 0, 0, 0}, {Kind::VoidMemo, 0, 0, 0}}},
+    };
+    for (const auto& [what, steps] : found) {
+        SCOPED_TRACE(what);
+        const walk::Outcome o = walk::run(steps, data(), [this] { reset(); });
+        EXPECT_TRUE(o.ok) << walk::report(steps, o);
+    }
+}
+
 }  // namespace
 }  // namespace invariants_test

@@ -239,9 +239,21 @@ TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer)
     for (const auto& p : rt::procedures())
         if (p.menu == "Reports|Customers" && p.caption == "Finance Statement") entry = rt::find_procedure(p.name);
     ASSERT_TRUE(entry);
-    auto statement_of = [&](const char* highlighted, const char* picked) {
+    // `left` is a number another window left in GLO:CUSTOMERNO (the statement batch, the
+    // customer history's print): nobody's choice for this statement.
+    auto statement_of = [&](const char* highlighted, const char* picked, const char* left = "") {
         Capture cap;
-        GLO.CUSTOMERNO = highlighted;
+        rt::ui::headless::Driven list;
+        if (*highlighted) {
+            rt::START([] { rt::call_procedure("BRW:CUSTOMER"); });
+            list = ui->wait_window("Customers...");
+            EXPECT_TRUE(list);
+            if (!list) return std::string();
+            const auto numbers = list.column("?LIST", 1);
+            for (size_t i = 0; i < numbers.size(); ++i)
+                if (rt::trim(numbers[i]) == highlighted) EXPECT_TRUE(list.select_row("?LIST", int(i) + 1));
+        }
+        if (*left) GLO.CUSTOMERNO = left;
         rt::START(entry->run);
         if (*picked) {
             auto picker = ui->wait_window("Select a Customer for the Finance Statement...");
@@ -256,6 +268,10 @@ TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer)
             EXPECT_TRUE(picker.press("?SELECT"));
         }
         if (!answer_dates()) return std::string();
+        if (list) {
+            EXPECT_TRUE(list.close());
+            EXPECT_TRUE(ui->wait_closed(list));
+        }
         EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
         return cap.out.printed.empty() ? std::string() : golden::join_pages(dated(cap.out.printed[0].pages));
     };
@@ -264,6 +280,8 @@ TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer)
     // None highlighted: the clerk picks one, and the next statement asks again.
     EXPECT_NE(statement_of("", "S2").find("Customer #: | S2"), std::string::npos);
     EXPECT_TRUE(rt::CLIP(GLO.CUSTOMERNO.str()).empty());
+    // A number left behind with the list closed: still the clerk picks.
+    EXPECT_NE(statement_of("", "S2", "S3").find("Customer #: | S2"), std::string::npos);
 }
 
 class StatementMail : public Statements {

@@ -14,10 +14,15 @@
 //
 // The check runs on a thread of its own, through file instances of its own opened read-only, so
 // it leaves the caller's buffers, positions and transactions as they were.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,6 +64,65 @@ struct Options {
     bool integrity = true;
 };
 
+// The records of the files as the last check read them, for a caller that checks the same folder
+// again and again (a walk, after every step). A file is read again when anything of it changed:
+// its inode, size or time, or SQLite's change counter in its header, which every commit raises;
+// a file with a rollback journal beside it is always read again. The check itself runs over the
+// whole folder every time. A cache serves one folder: a folder replaced (reset) wants a new one.
+class Cache {
+public:
+    struct Stamp {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        int64_t mtime = 0;
+        uint32_t counter = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    // The file's stamp; nullopt when it cannot be taken (the file is then read every time).
+    static std::optional<Stamp> stamp(const std::filesystem::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        struct stat journal {};
+        if (::stat((file.string() + "-journal").c_str(), &journal) == 0 && journal.st_size > 0) return std::nullopt;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        unsigned char b[4] = {};
+        const bool read = ::pread(fd, b, sizeof b, 24) == ssize_t(sizeof b);
+        ::close(fd);
+        if (!read) return std::nullopt;
+        Stamp out;
+        out.dev = st.st_dev;
+        out.ino = st.st_ino;
+        out.size = st.st_size;
+        out.mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        out.counter = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+        return out;
+    }
+    struct Entry {
+        Stamp stamp;
+        std::shared_ptr<const void> rows;
+        std::vector<std::string> found;  // what reading it reported
+    };
+    std::map<std::string, Entry> files;
+    // The files the checks read, kept open between them (opening one costs more than reading
+    // it); reopened when the file on disk is another one.
+    struct Reader {
+        std::shared_ptr<void> record;
+        std::unique_ptr<rt::file::File> file;
+        ino_t ino = 0;
+        ~Reader() {
+            if (file && file->is_open()) rt::file::CLOSE(*file);
+        }
+    };
+    std::map<std::string, Reader> readers;
+    // Closes what the checks keep open (before an operation that wants the folder to itself).
+    void close() {
+        readers.clear();
+        files.clear();
+    }
+};
+
 namespace detail {
 
 namespace fs = rt::file;
@@ -88,21 +152,52 @@ inline std::string units(double v) {
 inline domain::Cents cents(double v) { return domain::to_cents(v); }
 inline bool same_units(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
+// The records of one file, shared with the cache that may keep them.
+template <class R>
+class Rows {
+public:
+    Rows() : rows_(std::make_shared<std::vector<R>>()) {}
+    explicit Rows(std::shared_ptr<const std::vector<R>> rows) : rows_(std::move(rows)) {}
+    auto begin() const { return rows_->begin(); }
+    auto end() const { return rows_->end(); }
+    size_t size() const { return rows_->size(); }
+    bool empty() const { return rows_->empty(); }
+    const R& operator[](size_t i) const { return (*rows_)[i]; }
+
+private:
+    std::shared_ptr<const std::vector<R>> rows_;
+};
+
 // Every record of one file in file order; a missing file has none. A file that cannot be read
 // or fails its integrity check is a violation.
 template <class R>
-std::vector<R> read_all(const std::filesystem::path& folder, const fs::FileDecl& decl, std::vector<std::string>& out,
-                        bool integrity = true) {
+std::vector<R> read_records(const std::filesystem::path& folder, const fs::FileDecl& decl, std::vector<std::string>& out,
+                            bool integrity, Cache::Reader* kept = nullptr) {
     std::vector<R> rows;
-    R record{};
-    fs::File f(decl, &record);
-    f.set_name((folder / file_name(decl)).string());
-    if (!fs::EXISTS(f)) return rows;
-    fs::OPEN(f, fs::mode::ReadOnly | fs::mode::DenyNone);
-    if (rt::ERRORCODE()) {
-        out.push_back(decl.label + ": cannot be opened: " + rt::ERROR());
-        return rows;
+    const std::filesystem::path path = folder / file_name(decl);
+    Cache::Reader own;
+    Cache::Reader& r = kept ? *kept : own;
+    const auto now = Cache::stamp(path);
+    if (r.file && (!r.file->is_open() || !now || now->ino != r.ino)) {
+        if (r.file->is_open()) fs::CLOSE(*r.file);
+        r.file.reset();
     }
+    if (!r.file) {
+        auto record = std::make_shared<R>();
+        auto file = std::make_unique<fs::File>(decl, record.get());
+        file->set_name(path.string());
+        if (!fs::EXISTS(*file)) return rows;
+        fs::OPEN(*file, fs::mode::ReadOnly | fs::mode::DenyNone);
+        if (rt::ERRORCODE()) {
+            out.push_back(decl.label + ": cannot be opened: " + rt::ERROR());
+            return rows;
+        }
+        r.record = record;
+        r.file = std::move(file);
+        r.ino = now ? now->ino : 0;
+    }
+    fs::File& f = *r.file;
+    const R& record = *static_cast<const R*>(r.record.get());
     if (integrity) {
         const std::string check = fs::integrity_check(f);
         if (check != "ok") out.push_back(decl.label + ": integrity check: " + check);
@@ -110,48 +205,77 @@ std::vector<R> read_all(const std::filesystem::path& folder, const fs::FileDecl&
     fs::SET(f);
     while (fs::NEXT(f), rt::ERRORCODE() == 0) rows.push_back(record);
     if (rt::ERRORCODE() != 33) out.push_back(decl.label + ": read stopped: " + rt::ERROR());
-    fs::CLOSE(f);
     return rows;
 }
 
+// The same through the cache: a file unchanged since the cache read it is not read again (its
+// integrity check, when asked for, always reads it).
+template <class R>
+Rows<R> read_all(const std::filesystem::path& folder, const fs::FileDecl& decl, std::vector<std::string>& out,
+                 bool integrity, Cache* cache) {
+    if (!cache) return Rows<R>(std::make_shared<std::vector<R>>(read_records<R>(folder, decl, out, integrity)));
+    const std::string name = file_name(decl);
+    const auto before = Cache::stamp(folder / name);
+    auto it = cache->files.find(name);
+    if (!integrity && before && it != cache->files.end() && it->second.stamp == *before) {
+        out.insert(out.end(), it->second.found.begin(), it->second.found.end());
+        return Rows<R>(std::static_pointer_cast<const std::vector<R>>(it->second.rows));
+    }
+    std::vector<std::string> found;
+    auto rows = std::make_shared<std::vector<R>>(read_records<R>(folder, decl, found, integrity, &cache->readers[name]));
+    out.insert(out.end(), found.begin(), found.end());
+    // Kept only when nothing changed while it was read; what reading it found is found again
+    // each time it is served (an integrity check's finding only when it runs again).
+    if (before && Cache::stamp(folder / name) == before) {
+        std::vector<std::string> again;
+        for (const auto& v : found)
+            if (v.find(": integrity check: ") == std::string::npos) again.push_back(v);
+        cache->files[name] = {*before, rows, std::move(again)};
+    } else if (it != cache->files.end()) {
+        cache->files.erase(it);
+    }
+    return Rows<R>(rows);
+}
+
 struct Folder {
-    std::vector<CustomerRecord> customers;
-    std::vector<VendorRecord> vendors;
-    std::vector<StockRecord> stock;
-    std::vector<SerialNoRecord> serials;
-    std::vector<InvoiceRecord> invoices;
-    std::vector<DescriptionRecord> lines;
-    std::vector<CreditRecord> memos;
-    std::vector<CrscriptionRecord> memo_lines;
-    std::vector<PurOrderRecord> orders;
-    std::vector<PurDescriptionRecord> order_lines;
-    std::vector<StstrendRecord> receipts;
-    std::vector<FinanceRecord> ledger;
-    std::vector<VenFinRecord> vendor_ledger;
-    std::vector<TotalInvRecord> totals;
+    Rows<CustomerRecord> customers;
+    Rows<VendorRecord> vendors;
+    Rows<StockRecord> stock;
+    Rows<SerialNoRecord> serials;
+    Rows<InvoiceRecord> invoices;
+    Rows<DescriptionRecord> lines;
+    Rows<CreditRecord> memos;
+    Rows<CrscriptionRecord> memo_lines;
+    Rows<PurOrderRecord> orders;
+    Rows<PurDescriptionRecord> order_lines;
+    Rows<StstrendRecord> receipts;
+    Rows<FinanceRecord> ledger;
+    Rows<VenFinRecord> vendor_ledger;
+    Rows<TotalInvRecord> totals;
     SetUpRecord setup{};
     SetRepRecord report_setup{};
 };
 
-inline Folder read_folder(const std::filesystem::path& folder, std::vector<std::string>& out, bool integrity) {
+inline Folder read_folder(const std::filesystem::path& folder, std::vector<std::string>& out, bool integrity,
+                          Cache* cache) {
     Folder f;
-    f.customers = read_all<CustomerRecord>(folder, CUSTOMER_DECL, out, integrity);
-    f.vendors = read_all<VendorRecord>(folder, VENDOR_DECL, out, integrity);
-    f.stock = read_all<StockRecord>(folder, STOCK_DECL, out, integrity);
-    f.serials = read_all<SerialNoRecord>(folder, SERIALNO_DECL, out, integrity);
-    f.invoices = read_all<InvoiceRecord>(folder, INVOICE_DECL, out, integrity);
-    f.lines = read_all<DescriptionRecord>(folder, DESCRIPTION_DECL, out, integrity);
-    f.memos = read_all<CreditRecord>(folder, CREDIT_DECL, out, integrity);
-    f.memo_lines = read_all<CrscriptionRecord>(folder, CRSCRIPTION_DECL, out, integrity);
-    f.orders = read_all<PurOrderRecord>(folder, PURORDER_DECL, out, integrity);
-    f.order_lines = read_all<PurDescriptionRecord>(folder, PURDESCRIPTION_DECL, out, integrity);
-    f.receipts = read_all<StstrendRecord>(folder, STSTREND_DECL, out, integrity);
-    f.ledger = read_all<FinanceRecord>(folder, FINANCE_DECL, out, integrity);
-    f.vendor_ledger = read_all<VenFinRecord>(folder, VENFIN_DECL, out, integrity);
-    f.totals = read_all<TotalInvRecord>(folder, TOTALINV_DECL, out, integrity);
-    for (const SetUpRecord& s : read_all<SetUpRecord>(folder, SETUP_DECL, out, integrity))
+    f.customers = read_all<CustomerRecord>(folder, CUSTOMER_DECL, out, integrity, cache);
+    f.vendors = read_all<VendorRecord>(folder, VENDOR_DECL, out, integrity, cache);
+    f.stock = read_all<StockRecord>(folder, STOCK_DECL, out, integrity, cache);
+    f.serials = read_all<SerialNoRecord>(folder, SERIALNO_DECL, out, integrity, cache);
+    f.invoices = read_all<InvoiceRecord>(folder, INVOICE_DECL, out, integrity, cache);
+    f.lines = read_all<DescriptionRecord>(folder, DESCRIPTION_DECL, out, integrity, cache);
+    f.memos = read_all<CreditRecord>(folder, CREDIT_DECL, out, integrity, cache);
+    f.memo_lines = read_all<CrscriptionRecord>(folder, CRSCRIPTION_DECL, out, integrity, cache);
+    f.orders = read_all<PurOrderRecord>(folder, PURORDER_DECL, out, integrity, cache);
+    f.order_lines = read_all<PurDescriptionRecord>(folder, PURDESCRIPTION_DECL, out, integrity, cache);
+    f.receipts = read_all<StstrendRecord>(folder, STSTREND_DECL, out, integrity, cache);
+    f.ledger = read_all<FinanceRecord>(folder, FINANCE_DECL, out, integrity, cache);
+    f.vendor_ledger = read_all<VenFinRecord>(folder, VENFIN_DECL, out, integrity, cache);
+    f.totals = read_all<TotalInvRecord>(folder, TOTALINV_DECL, out, integrity, cache);
+    for (const SetUpRecord& s : read_all<SetUpRecord>(folder, SETUP_DECL, out, integrity, cache))
         if (s.RECORDNO == 1) f.setup = s;
-    for (const SetRepRecord& s : read_all<SetRepRecord>(folder, SETREP_DECL, out, integrity))
+    for (const SetRepRecord& s : read_all<SetRepRecord>(folder, SETREP_DECL, out, integrity, cache))
         if (s.RECORDNO == 1) f.report_setup = s;
     // The rest only for their integrity.
     for (const data::FileEntry& e : integrity ? data::all_files() : std::vector<data::FileEntry>{}) {
@@ -517,13 +641,14 @@ inline Expected normalised(const Expected& m) {
     return n;
 }
 
-inline std::vector<std::string> check(const std::filesystem::path& folder, const Expected* given, const Options& options) {
+inline std::vector<std::string> check(const std::filesystem::path& folder, const Expected* given, const Options& options,
+                                      Cache* cache) {
     std::vector<std::string> out;
     std::optional<Expected> kept;
     if (given) kept = normalised(*given);
     const Expected* model = kept ? &*kept : nullptr;
     if (!std::filesystem::is_directory(folder)) return {"data folder " + folder.string() + " is not there"};
-    const Folder f = read_folder(folder, out, options.integrity);
+    const Folder f = read_folder(folder, out, options.integrity, cache);
     check_documents(f, out);
     check_customer_ledger(f, model, out);
     check_vendor_ledger(f, model, out);
@@ -540,17 +665,18 @@ inline std::vector<std::string> check(const std::filesystem::path& folder, const
 inline std::vector<std::string> check_folder(const std::filesystem::path& data_folder) {
     std::vector<std::string> out;
     const auto folder = std::filesystem::absolute(data_folder);
-    std::thread t([&] { out = detail::check(folder, nullptr, Options{}); });
+    std::thread t([&] { out = detail::check(folder, nullptr, Options{}, nullptr); });
     t.join();
     return out;
 }
 
-// The same, and the folder held against the model's figures.
+// The same, and the folder held against the model's figures; with a cache, the files unchanged
+// since its last check are not read again.
 inline std::vector<std::string> check_folder(const std::filesystem::path& data_folder, const Expected& model,
-                                             const Options& options = {}) {
+                                             const Options& options = {}, Cache* cache = nullptr) {
     std::vector<std::string> out;
     const auto folder = std::filesystem::absolute(data_folder);
-    std::thread t([&] { out = detail::check(folder, &model, options); });
+    std::thread t([&] { out = detail::check(folder, &model, options, cache); });
     t.join();
     return out;
 }

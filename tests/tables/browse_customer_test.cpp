@@ -383,3 +383,32 @@ TEST_F(CustomerBrowse, MailMergeNeedsItsProgramAlsoAfterRegainingFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The finance statement entry prints for the list's highlighted customer only; a number another
+// window left behind (the statement batch, the customer history's print) makes it ask.
+TEST_F(CustomerBrowse, TheFinanceStatementEntryTakesOnlyTheListsHighlightedCustomer) {
+    add_customers(kCustomers);
+    StandIn statement("PRN:CUSTOMERFINANCESTATEMENT"), picker("BRW:GETCUSTOMER");
+    auto entry = [] {
+        rt::START([] { tables::call_by_name("PRN:CUSTOMERFINANCESTATEMENT:MENU"); });
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    };
+    GLO.CUSTOMERNO = std::string("D400");  // as the statement batch leaves it
+    entry();
+    EXPECT_EQ(statement.runs, 0);
+    EXPECT_EQ(picker.runs, 1);
+
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ASSERT_TRUE(ui->wait_for([] { return tables::customers::highlighted_customer() == "B200"; }));
+    rt::START([] { tables::call_by_name("PRN:CUSTOMERFINANCESTATEMENT:MENU"); });
+    ASSERT_TRUE(ui->wait_for([&] { return statement.runs == 1; }));
+    EXPECT_EQ(picker.runs, 1);
+    close(w);
+    EXPECT_EQ(tables::customers::highlighted_customer(), "");
+}
+
+}  // namespace

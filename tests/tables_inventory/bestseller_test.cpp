@@ -443,3 +443,51 @@ TEST_F(BestSeller, FilesOfCrashedRunsOnThisHostAreRemovedWhenTheNextRunBegins) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quotes and void invoices sold nothing: their lines are not counted. When the invoice file
+// cannot be read, which lines those are is unknown: the run says so and counts nothing.
+TEST_F(BestSeller, QuotesAndVoidInvoicesAreLeftOutAndAnUnreadableInvoiceFileStopsTheRun) {
+    add_lines({{"A-1", kStart, 1, "Sold", "", ""}, {"A-1", kStart, 10, "Quoted", "", ""}, {"A-1", kStart, 100, "Void", "", ""}});
+    fs::OPEN(INVOICE);
+    for (int32_t no : {1, 2, 3}) {
+        INV = {};
+        INV.InvoiceNo = no;
+        INV.RECORDNO = no;
+        INV.Date = kStart;
+        INV.Quotes = no == 2;
+        INV.VoidInvoice = no == 3;
+        fs::ADD(INVOICE);
+        ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+    }
+    fs::CLOSE(INVOICE);
+    auto seen = run(data::Startup::BestSellers, kStart, kEnd);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->rows, (std::vector<Row>{{"A-1", "PA1", "Sold", "", "", 1}}));
+
+    // The invoice file turned into something that is no data file.
+    std::filesystem::path invoices;
+    for (const auto& e : std::filesystem::directory_iterator("data"))
+        if (lower(e.path().filename().string()) == "invoice.tps") invoices = e.path();
+    ASSERT_FALSE(invoices.empty());
+    std::filesystem::remove(invoices);
+    std::ofstream(invoices) << std::string(8192, 'x');
+    // The file manager's message for a file it cannot open ends the program; here it returns,
+    // as where the invoices open but cannot be read to their end.
+    std::vector<int> halted;
+    abc::ErrorClass::SetHalt([&](int id) { halted.push_back(id); });
+    ui->expect_message("*", rt::Button::Ok);
+    ui->expect_message("*", rt::Button::Ok);
+    int response = -1;
+    seen = run(data::Startup::BestSellers, kStart, kEnd, &response);
+    abc::ErrorClass::SetHalt(nullptr);
+    EXPECT_FALSE(seen) << (seen && !seen->rows.empty() ? seen->rows[0].qty : 0);
+    EXPECT_EQ(response, abc::Response::Cancelled);
+    EXPECT_TRUE(scratch_files().empty());
+    std::string said;
+    for (const auto& m : ui->messages()) said += m.request.caption + ": " + m.request.text + "\n";
+    EXPECT_NE(said.find("not counted"), std::string::npos) << said;
+}
+
+}  // namespace
