@@ -146,7 +146,7 @@ TEST_F(Serials, ANumberReturnedAndSoldAgainStaysWithItsNewInvoice) {
         EXPECT_EQ(describe(check_folder(data())), "");
         // The next round starts from every number available.
         ASSERT_FALSE(tables::sales::delete_invoice(b, true, nullptr));
-        if (then == ChangeLine || then == ChangeMemoLine) ASSERT_FALSE(tables::sales::delete_invoice(a, true, nullptr));
+        if (then == ChangeLine || then == ChangeMemoLine) { ASSERT_FALSE(tables::sales::delete_invoice(a, true, nullptr)); }
         EXPECT_EQ(sold_to(), expected({}));
     }
 }

@@ -50,7 +50,7 @@ TEST_F(WalkFirm, ALostPaymentIsCaughtAndCutDownToTheStepsThatMakeIt) {
             if (!FIN.CheckInvoice && FIN.CreditMemoNo == 0) row = FIN;
         ACCESS_FINANCE->Close();
         // Taken back as if never made (a walk cut down without its invoice pays nothing).
-        if (row.RECORDNO) EXPECT_TRUE(test_posting::change_payment(row.RECORDNO, -1));
+        if (row.RECORDNO) { EXPECT_TRUE(test_posting::change_payment(row.RECORDNO, -1)); }
     };
     const walk::Outcome o = walk::run(steps, data(), [this] { reset(); }, lose);
     ASSERT_FALSE(o.ok);

@@ -251,7 +251,7 @@ TEST_F(Statements, TheMenuPrintsTheStatementOfTheHighlightedOrThePickedCustomer)
             if (!list) return std::string();
             const auto numbers = list.column("?LIST", 1);
             for (size_t i = 0; i < numbers.size(); ++i)
-                if (rt::trim(numbers[i]) == highlighted) EXPECT_TRUE(list.select_row("?LIST", int(i) + 1));
+                if (rt::trim(numbers[i]) == highlighted) { EXPECT_TRUE(list.select_row("?LIST", int(i) + 1)); }
         }
         if (*left) GLO.CUSTOMERNO = left;
         rt::START(entry->run);

@@ -262,7 +262,7 @@ TEST_F(RightsEditor, FromTheMenuItOffersThePickersAndWindowsReachedFromAForm) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w.headers("?LIST"), e.headers);
         ASSERT_TRUE(w.check("?RIGHT1", true));
-        if (e.headers.size() > 5) ASSERT_TRUE(w.check("?RIGHT5", true));  // the picker's Select
+        if (e.headers.size() > 5) { ASSERT_TRUE(w.check("?RIGHT5", true)); }  // the picker's Select
         ASSERT_TRUE(w.press("?OK"));
         ASSERT_TRUE(ui->wait_closed(w));
     }
@@ -334,7 +334,7 @@ TEST_F(RightsEditor, EveryListWithRightsOfItsOwnIsOfferedFromTheMenu) {
         // names fewer).
         const auto mine = tables::setup::right_headers(rights), offered = tables::setup::right_headers(at->rights);
         for (size_t bit = 0; bit < mine.size(); ++bit)
-            if (!mine[bit].empty()) EXPECT_EQ(offered[bit], mine[bit]) << key << " right " << bit;
+            if (!mine[bit].empty()) { EXPECT_EQ(offered[bit], mine[bit]) << key << " right " << bit; }
     }
 }
 
