@@ -58,6 +58,16 @@ void set(fs::File& f, std::string_view name, const std::string& v) {
 
 bool failed() { return rt::ERRORCODE() != 0; }
 
+// Reads running total `record` into TOT; false (the error cleared) when the file has none.
+bool fetch_total(int record) {
+    TOT = {};
+    TOT.RECORDNO = uint8_t(record);
+    fs::GET(TOTALINV, TOT_RecordNo_Key);
+    if (!failed()) return true;
+    rt::CLEARERROR();
+    return false;
+}
+
 // Records of the file whose date lies in the range, by position. A record without a date is
 // not in the date key's walk and is left alone.
 std::vector<fs::Position> dated(fs::File& f, std::string_view date_field, int32_t from, int32_t to) {
@@ -85,13 +95,7 @@ std::vector<fs::Position> all(fs::File& f) {
 // is passed over.
 bool take_out(const std::vector<domain::Counted>& records, const TotalInvRecord& amounts) {
     for (const domain::Counted& c : records) {
-        TOT = {};
-        TOT.RECORDNO = uint8_t(c.record);
-        fs::GET(TOTALINV, TOT_RecordNo_Key);
-        if (failed()) {
-            rt::CLEARERROR();
-            continue;
-        }
+        if (!fetch_total(c.record)) continue;
         TOT.TOTALITEMS -= 1;
         if (c.priced) domain::add_amounts(TOT, amounts, -1);
         fs::PUT(TOTALINV);
@@ -129,13 +133,7 @@ bool business_expenses(const Options& o) {
         const postings::bookkeeping::ExpenseTotals share = postings::bookkeeping::share_of(ACC);
         fs::DELETE(ACCOUNT);
         if (failed()) return false;
-        TOT = {};
-        TOT.RECORDNO = totals::BusinessExpenses;
-        fs::GET(TOTALINV, TOT_RecordNo_Key);
-        if (failed()) {
-            rt::CLEARERROR();
-            continue;
-        }
+        if (!fetch_total(totals::BusinessExpenses)) continue;
         postings::bookkeeping::move_expense_totals(TOT, share, {});
         TOT.TOTALITEMS = int32_t(fs::RECORDS(ACCOUNT));
         fs::PUT(TOTALINV);
@@ -217,13 +215,7 @@ bool forget_removed_invoices() {
         if (before.Date == 0) continue;
         for (const domain::Counted& c : domain::order_records(before)) {
             if (c.record != totals::PurchaseOrdersWithInvoice || !c.priced) continue;
-            TOT = {};
-            TOT.RECORDNO = uint8_t(c.record);
-            fs::GET(TOTALINV, TOT_RecordNo_Key);
-            if (failed()) {
-                rt::CLEARERROR();
-                continue;
-            }
+            if (!fetch_total(c.record)) continue;
             domain::add_amounts(TOT, domain::order_amounts(before), -1);
             fs::PUT(TOTALINV);
             if (failed()) return false;
