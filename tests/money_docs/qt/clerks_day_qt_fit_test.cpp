@@ -165,6 +165,7 @@ TEST_F(EveryWindow, EveryFormAndListFitsTheLaptopScreenWithItsButtonsInView) {
         SCOPED_TRACE(name);
         std::set<View*> before;
         for (View* v : presenter().views()) before.insert(v);
+        const int threads_before = rt::running_threads();
         int t = rt::START([name] {
             GLOBALREQUEST = uint8_t(name.rfind("UPD:", 0) == 0 ? abc::Request::Insert : 0);
             rt::call_procedure(name);
@@ -196,7 +197,9 @@ TEST_F(EveryWindow, EveryFormAndListFitsTheLaptopScreenWithItsButtonsInView) {
         };
         const bool ended = wait_for([&] {
             const auto now = newer();
-            if (now.empty()) return !rt::thread_running(t);
+            // A report the window started runs on a thread of its own: it ends too before the
+            // next window opens, or two prompts would share the exchange variables at once.
+            if (now.empty()) return !rt::thread_running(t) && rt::running_threads() <= threads_before;
             View* v = now.back();
             auto* cancel = child<QPushButton>(v, "?CANCEL");
             auto* close = child<QPushButton>(v, "?CLOSE");
