@@ -171,7 +171,7 @@ struct BrowseSpec {
 const std::string& rights_key(const BrowseSpec& decl);
 
 // Every list, picker and selection checks rights of its own as it opens; each declares itself
-// here (its spec read only when asked), so that the rights editor offers them all in one place.
+// here (its declaration read only when asked), so that the rights editor offers them all in one place.
 bool list_rights_windows(std::initializer_list<const BrowseSpec& (*)()> specs);
 std::vector<const BrowseSpec*> rights_windows();
 
