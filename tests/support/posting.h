@@ -106,6 +106,13 @@ inline int32_t reserve_order() {
     return no;
 }
 
+// The document's totals from its lines as stored, as the invoice form totals them before it
+// saves (a line's store may have priced it by its back order).
+inline void total_stored(InvoiceRecord& doc) {
+    domain::compute_totals(doc, domain::sum_lines(postings::sales::document_lines(doc.InvoiceNo)),
+                           domain::document_rules(setup_on_file(), customer_on_file(rt::CLIP(doc.CustomerNo)), false));
+}
+
 // An invoice (or quote) with its lines, as the invoice form saves it: the number reserved, the
 // lines stored, the amounts computed by the firm's rules, the document saved. `doc` and `lines`
 // are left as stored. Returns the number, 0 when a posting failed.
@@ -124,6 +131,7 @@ inline int32_t post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& 
     make_invoice(doc, lines, setup_on_file(), customer_on_file(doc.CustomerNo));
     for (auto& l : lines)
         if (postings::sales::store_line(l, doc.Quotes != 0)) return 0;
+    total_stored(doc);
     if (postings::sales::save_document(doc).failure) return 0;
     return doc.InvoiceNo;
 }

@@ -1,0 +1,169 @@
+// Back-ordered units and what the invoice charges for them: with "Add BackOrder Price to Total
+// Price on Invoices." off a line charges only what the stock served, and the rest once, when the
+// back order is filled; with it on the line charges everything at once and the back-order
+// invoice carries no money. Every figure below is worked by hand (5 % tax, no discount).
+#include <gtest/gtest.h>
+
+#include "tables/sales/invoice_commands.h"
+#include "tests/invariants/shop.h"
+
+namespace invariants_test {
+namespace {
+
+using invariants::check_folder;
+using invariants::describe;
+
+class BackOrderPrice : public Shop {
+protected:
+    void SetUp() override {
+        Shop::SetUp();
+        add_item("B3", 3, 4);  // three on hand
+        // The back-order invoice takes the customer's rate, as the first one was given it.
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        CUS = {};
+        CUS.CustomerNo = "C1";
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.TaxAmount = 0.05;
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+    }
+    static void charge_back_orders(bool on) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.ADDBACKORDERPRICE = on;
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+    static InvoiceRecord stored(int32_t no) {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        return INV;
+    }
+    static FinanceRecord charge_row(int32_t no) {
+        FinanceRecord out{};
+        ACCESS_FINANCE->Open();
+        rt::file::SET(ACCESS_FINANCE->file());
+        while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+            if (FIN.InvoiceNo == no && FIN.CheckInvoice) out = FIN;
+        ACCESS_FINANCE->Close();
+        return out;
+    }
+    static double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
+
+    // A line's quantity changed as the forms do it: the line form stores the line (its stock and
+    // back order moved), the invoice form totals its lines as stored and saves.
+    static void change_quantity(int32_t no, int32_t record_no, double q) {
+        InvoiceRecord doc = stored(no);
+        for (auto l : postings::sales::document_lines(no)) {
+            if (l.RECORDNO != record_no) continue;
+            l.QUANTITY = q;
+            domain::compute_line(l, domain::line_rules(test_posting::setup_on_file(), doc,
+                                                      test_posting::customer_on_file(rt::CLIP(doc.CustomerNo))));
+            ASSERT_FALSE(postings::sales::store_line(l, false));
+        }
+        test_posting::total_stored(doc);
+        ASSERT_FALSE(postings::sales::save_document(doc).failure);
+    }
+    // The two units arrive on an order, and the back-order run invoices what the stock covers.
+    int32_t fill_back_orders() {
+        PurOrderRecord o = order_of();
+        std::vector<PurDescriptionRecord> ordered{order_line("B3", 2, 4)};
+        const int32_t order = test_posting::post_order(o, ordered);
+        EXPECT_NE(order, 0);
+        EXPECT_EQ(test_posting::receive(order, {{"B3", 2}}), 1);
+        int32_t made = 0;
+        const CustomerRecord cus = test_posting::customer_on_file("C1");
+        postings::sales::PostingFiles files;
+        EXPECT_TRUE(files.ok());
+        abc::Transaction tx(nullptr, postings::sales::posting_files());
+        EXPECT_TRUE(tx);
+        EXPECT_FALSE(postings::sales::invoice_back_orders(cus, "boss", "Boss", rt::TODAY(), made));
+        EXPECT_TRUE(tx.commit());
+        return made;
+    }
+};
+
+// Five sold of three on hand, then the two filled: off, 3 units now (30.00 + 1.50 tax) and 2 on
+// the back-order invoice (20.00 + 1.00); on, all 5 now (50.00 + 2.50) and nothing later. Either
+// way the customer owes 52.50 in the end, charged once.
+class BySetting : public BackOrderPrice, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BySetting, TheInvoiceChargesBackOrderedUnitsOnce) {
+    const bool on = GetParam();
+    const double amount = on ? 50 : 30, tax = on ? 2.5 : 1.5, total = on ? 52.5 : 31.5, later = on ? 0 : 21;
+    charge_back_orders(on);
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    const DescriptionRecord l = postings::sales::document_lines(no).at(0);
+    EXPECT_DOUBLE_EQ(l.AMOUNTBACKORDERED, 2);
+    EXPECT_DOUBLE_EQ(l.AMOUNT, amount);
+    EXPECT_DOUBLE_EQ(l.TAX, tax);
+    const InvoiceRecord inv = stored(no);
+    EXPECT_DOUBLE_EQ(inv.RETAIL, amount);
+    EXPECT_DOUBLE_EQ(inv.TAX, tax);
+    EXPECT_DOUBLE_EQ(inv.TOTALDUE, total);
+    EXPECT_DOUBLE_EQ(inv.AmountOwed, total);
+    EXPECT_DOUBLE_EQ(charge_row(no).AmountDue, total);
+    EXPECT_DOUBLE_EQ(balance("C1"), total);
+    EXPECT_EQ(describe(check_folder(data())), "");
+
+    const int32_t made = fill_back_orders();
+    ASSERT_NE(made, 0);
+    EXPECT_DOUBLE_EQ(stored(made).TOTALDUE, later);
+    EXPECT_DOUBLE_EQ(charge_row(made).AmountDue, later);
+    EXPECT_DOUBLE_EQ(stored(no).TOTALDUE, total);  // the first invoice is as it was
+    EXPECT_DOUBLE_EQ(balance("C1"), 52.5);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ChargedNowOrWhenFilled, BySetting, ::testing::Bool());
+
+// Every save that moves a back order prices the line by it: a quantity changed up and down, a
+// quote turned into an invoice (a quote charges all it offers; the invoice what stock serves).
+TEST_F(BackOrderPrice, ASaveThatMovesTheBackOrderPricesTheLineByIt) {
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("B3", 5, 10), line("S1", 1, 20)};
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    const int32_t b3 = lines[0].RECORDNO;
+    // Quantity, back order, the invoice's total due: (served x 10 + 20) x 1.05.
+    const struct {
+        double q, back_ordered, total;
+    } changes[] = {{2, 0, 42}, {7, 4, 52.5}, {3, 0, 52.5}, {4, 1, 52.5}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.q);
+        change_quantity(no, b3, c.q);
+        const DescriptionRecord l = postings::sales::document_lines(no).at(0);
+        EXPECT_DOUBLE_EQ(l.AMOUNTBACKORDERED, c.back_ordered);
+        EXPECT_DOUBLE_EQ(l.AMOUNT, (c.q - c.back_ordered) * 10);
+        EXPECT_DOUBLE_EQ(stored(no).TOTALDUE, c.total);
+        EXPECT_DOUBLE_EQ(balance("C1"), c.total);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+    ASSERT_FALSE(tables::sales::delete_invoice(no, true));
+
+    InvoiceRecord q = invoice_of("C2", true);
+    std::vector<DescriptionRecord> offered{line("B3", 5, 10)};
+    const int32_t quote = test_posting::post_invoice(q, offered);
+    ASSERT_NE(quote, 0);
+    EXPECT_DOUBLE_EQ(stored(quote).TOTALDUE, 52.5);
+    InvoiceRecord taken = stored(quote);
+    taken.Quotes = 0;
+    ASSERT_FALSE(postings::sales::save_document(taken).failure);
+    EXPECT_DOUBLE_EQ(taken.TOTALDUE, 31.5);
+    EXPECT_DOUBLE_EQ(stored(quote).TOTALDUE, 31.5);
+    EXPECT_DOUBLE_EQ(postings::sales::document_lines(quote).at(0).AMOUNT, 30);
+    EXPECT_DOUBLE_EQ(charge_row(quote).AmountDue, 31.5);
+    EXPECT_DOUBLE_EQ(balance("C2"), 31.5);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+}  // namespace
+}  // namespace invariants_test
