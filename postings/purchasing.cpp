@@ -372,17 +372,20 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
                 INV = InvoiceRecord{};
                 if (access(FileId::INVOICE)->TryPrimeAutoInc() != Level::Benign) return failure_of(FileId::INVOICE);
                 const int32_t no = INV.InvoiceNo;
+                invoice->header.InvoiceNo = no;
+                bool repriced = false;
                 for (auto d : invoice->lines) {
                     d.InvoiceNo = no;
-                    if (auto f = sales::store_line(d, false)) return f;
+                    bool priced = false;
+                    if (auto f = sales::store_line(d, false, &invoice->header, &priced)) return f;
+                    repriced = repriced || priced;
                 }
-                invoice->header.InvoiceNo = no;
                 InvoiceRecord header = invoice->header;
                 INV = InvoiceRecord{};
                 INV.InvoiceNo = no;
                 if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return failure_of(FileId::INVOICE);
                 header.RECORDNO = INV.RECORDNO;
-                auto r = sales::save_document(header);
+                auto r = sales::save_document(header, repriced);
                 if (r.failure) return r.failure;
                 invoice->header = header;
                 out.InvoiceNo = no;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "data/dictionary/totals.h"
+#include "domain/amounts.h"
 #include "domain/fields.h"
 #include "domain/ledger.h"
 #include "domain/money.h"
@@ -113,9 +114,37 @@ Posted give_back(const DescriptionRecord& l, const SetUpRecord& set, const Numbe
     return mark_serials(l, false, keep);
 }
 
+// The customer a document names, as on file (none: a blank record).
+CustomerRecord customer_of(const InvoiceRecord& d) {
+    CUS = CustomerRecord{};
+    CUS.CustomerNo = rt::CLIP(d.CustomerNo);
+    if (blank(CUS.CustomerNo) || access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign)
+        return CustomerRecord{};
+    return CUS;
+}
+
+// The terms a save prices its lines on (none: the lines keep their amounts), and how many lines
+// it priced again. Unless back-ordered units are charged, a line charges what the stock served,
+// so a line whose back order moved is priced again once the posting knows it.
+struct Pricing {
+    std::optional<domain::LineRules> rules;
+    int repriced = 0;
+
+    static Pricing on(const InvoiceRecord& doc, const SetUpRecord& set) {
+        Pricing p;
+        p.rules = domain::line_rules(set, doc, customer_of(doc));
+        return p;
+    }
+    void follow(DescriptionRecord& l, double priced_with) {
+        if (!rules || rules->charge_backorders || l.LABORBUTTON || l.AMOUNTBACKORDERED == priced_with) return;
+        domain::compute_line(l, *rules);
+        ++repriced;
+    }
+};
+
 // Puts the line's effect on the files; the line gets its back-order fields. The numbers in
 // `keep` stay as they are.
-Posted take(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}) {
+Posted take_stock(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep) {
     l.BACKORDER = 0;
     l.AMOUNTBACKORDERED = 0;
     if (!sells_stock(l, set)) return std::nullopt;
@@ -148,6 +177,14 @@ Posted take(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = 
     return mark_serials(l, true, keep);
 }
 
+// The same, and the line priced by its new back order.
+Posted take(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}, Pricing* pricing = nullptr) {
+    const double priced_with = l.AMOUNTBACKORDERED;
+    if (auto f = take_stock(l, set, keep)) return f;
+    if (pricing) pricing->follow(l, priced_with);
+    return std::nullopt;
+}
+
 // Reads the stored document; false when there is none.
 bool stored_document(int32_t no, InvoiceRecord& out) {
     INV = InvoiceRecord{};
@@ -178,16 +215,20 @@ Posted write_line(const DescriptionRecord& l) {
     return update(FileId::DESCRIPTION);
 }
 
-// The document's lines follow a change of its status between quote and invoice.
-Posted restatus_lines(int32_t no, bool from_quote, bool to_quote, const SetUpRecord& set, int32_t except = 0) {
+// The document's lines follow a change of its status between quote and invoice, priced by
+// their back orders (a void invoice keeps its lines' amounts: no pricing).
+Posted restatus_lines(int32_t no, bool from_quote, bool to_quote, const SetUpRecord& set, int32_t except = 0,
+                      Pricing* pricing = nullptr) {
     if (from_quote == to_quote) return std::nullopt;
     for (auto l : document_lines(no)) {
         if (l.RECORDNO == except) continue;
         if (!from_quote) {
             if (auto f = give_back(l, set)) return f;
+            const double priced_with = l.AMOUNTBACKORDERED;
             l.BACKORDER = 0;
             l.AMOUNTBACKORDERED = 0;
-        } else if (auto f = take(l, set)) {
+            if (pricing) pricing->follow(l, priced_with);
+        } else if (auto f = take(l, set, {}, pricing)) {
             return f;
         }
         if (auto f = write_line(l)) return f;
@@ -385,7 +426,8 @@ std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
 namespace {
 
 // The status the document's lines follow (see move_line); a reserved document takes `quote`.
-Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRecord& set, bool& out) {
+Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRecord& set, bool& out,
+                   Pricing* pricing) {
     out = quote;
     InvoiceRecord stored;
     if (!stored_document(invoice_no, stored)) return std::nullopt;
@@ -394,13 +436,13 @@ Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRe
         return std::nullopt;
     }
     if ((stored.Quotes != 0) == quote) return std::nullopt;
-    if (auto f = restatus_lines(invoice_no, stored.Quotes != 0, quote, set, except)) return f;
+    if (auto f = restatus_lines(invoice_no, stored.Quotes != 0, quote, set, except, pricing)) return f;
     if (!stored_document(invoice_no, stored)) return std::nullopt;
     INV.Quotes = quote;
     return update(FileId::INVOICE);
 }
 
-Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set) {
+Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set, Pricing* pricing) {
     DescriptionRecord before{};
     bool had = stored_line(record_no, before);
     int32_t doc = after ? after->InvoiceNo : before.InvoiceNo;
@@ -408,9 +450,13 @@ Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUp
     InvoiceRecord was{};
     const bool before_on = had && before.InvoiceNo != 0 && stored_document(before.InvoiceNo, was) && holds_stock(was);
     bool doc_quote = quote;
-    if (auto f = line_status(doc, quote, record_no, set, doc_quote)) return f;
+    if (auto f = line_status(doc, quote, record_no, set, doc_quote, pricing)) return f;
     if (doc_quote) {
-        if (after) after->BACKORDER = 0, after->AMOUNTBACKORDERED = 0;
+        if (after) {
+            const double priced_with = after->AMOUNTBACKORDERED;
+            after->BACKORDER = 0, after->AMOUNTBACKORDERED = 0;
+            if (pricing) pricing->follow(*after, priced_with);
+        }
         return std::nullopt;
     }
     // A number the line holds before and after does not move: a credit memo may have returned
@@ -425,28 +471,44 @@ Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUp
     if (had && before.InvoiceNo != 0)
         if (auto f = give_back(before, set, kept)) return f;
     if (after)
-        if (auto f = take(*after, set, kept)) return f;
+        if (auto f = take(*after, set, kept, pricing)) return f;
     return std::nullopt;
+}
+
+// The terms a line of document `no` is priced on: the caller's document when given, else the
+// document as stored once posted (a number only reserved has no terms yet).
+Pricing pricing_for(int32_t no, const std::optional<InvoiceRecord>& priced_on, const SetUpRecord& set) {
+    if (priced_on) return Pricing::on(*priced_on, set);
+    InvoiceRecord stored{};
+    if (no != 0 && stored_document(no, stored) && posted(stored)) return Pricing::on(stored, set);
+    return {};
 }
 
 }  // namespace
 
-Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote) {
-    // The caller's line may be this thread's buffer: it is given back after the buffers are.
+Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on) {
+    // The caller's line and document may be this thread's buffers: the line is given back after
+    // the buffers are.
     DescriptionRecord line = after ? *after : DescriptionRecord{};
+    const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
     Posted f;
     {
         auto keep = kept_buffers();
         SalesPosting posting;
         const SetUpRecord set = posting.setup();
-        f = posting.run([&] { return move(record_no, after ? &line : nullptr, quote, set); });
+        f = posting.run([&]() -> Posted {
+            Pricing pricing = pricing_for(after ? line.InvoiceNo : 0, doc, set);
+            return move(record_no, after ? &line : nullptr, quote, set, &pricing);
+        });
     }
     if (!f && after) *after = line;
     return f;
 }
 
-Posted store_line(DescriptionRecord& line, bool quote) {
+Posted store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced) {
     DescriptionRecord result = line;
+    const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
+    Pricing pricing;
     Posted f;
     {
         auto keep = kept_buffers();
@@ -455,7 +517,8 @@ Posted store_line(DescriptionRecord& line, bool quote) {
         DescriptionRecord stored{};
         const bool exists = stored_line(line.RECORDNO, stored);
         f = posting.run([&]() -> Posted {
-            if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set)) return f;
+            pricing = pricing_for(result.InvoiceNo, doc, set);
+            if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set, &pricing)) return f;
             auto* dec = access(FileId::DESCRIPTION);
             if (exists) {
                 if (!stored_line(result.RECORDNO, stored)) return failure_of(dec);
@@ -471,6 +534,7 @@ Posted store_line(DescriptionRecord& line, bool quote) {
         });
     }
     if (!f) line = result;
+    if (repriced) *repriced = !f && pricing.repriced > 0;
     return f;
 }
 
@@ -479,14 +543,14 @@ Posted delete_line(int32_t record_no, bool quote) {
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
     return posting.run([&]() -> Posted {
-        if (auto f = move(record_no, nullptr, quote, set)) return f;
+        if (auto f = move(record_no, nullptr, quote, set, nullptr)) return f;
         DescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
         return remove_current(FileId::DESCRIPTION);
     });
 }
 
-SaveResult save_document(InvoiceRecord& doc) {
+SaveResult save_document(InvoiceRecord& doc, bool total_lines) {
     SaveResult result;
     InvoiceRecord out = doc;
     {
@@ -499,6 +563,19 @@ SaveResult save_document(InvoiceRecord& doc) {
         const bool was_posted = exists && posted(stored);
         LedgerRows rows = ledger_rows(out.InvoiceNo);
 
+        // The lines follow the document from quote to invoice, priced by their back orders; then
+        // the document totals its lines as they now stand (the line count is the caller's).
+        Pricing pricing = out.VoidInvoice ? Pricing{} : Pricing::on(out, set);
+        if (exists)
+            if (auto f = restatus_lines(out.InvoiceNo, !holds_stock(stored), !holds_stock(out), set, 0, &pricing))
+                return f;
+        if (total_lines || pricing.repriced) {
+            const int32_t items = out.TOTALITEMS;
+            domain::compute_totals(out, domain::sum_lines(document_lines(out.InvoiceNo)),
+                                   domain::document_rules(set, customer_of(out), false));
+            out.TOTALITEMS = items;
+        }
+
         // Payments recorded against a stored document stay; an applied credit pays its part.
         const double credit_now = posted_invoice(out) ? credit_used(out) : 0;
         if (was_posted) {
@@ -510,10 +587,6 @@ SaveResult save_document(InvoiceRecord& doc) {
         }
         if (!out.Quotes && rt::CLIP(out.PRINTED) == "Q") out.PRINTED.clear();
         if (out.Quotes && posted(out)) out.PRINTED = "Q";
-
-        // The lines follow the document from quote to invoice.
-        if (exists)
-            if (auto f = restatus_lines(out.InvoiceNo, !holds_stock(stored), !holds_stock(out), set)) return f;
 
         // Ledger rows.
         FinanceRecord charge = charge_row(out), credit = credit_row(out, credit_now);

@@ -11,6 +11,9 @@
 //     line and added to the item's back-ordered amount). Its serial numbers are marked sold to
 //     the document: one in DEC.SERIALNO, or several in DEC.SERIALNOS when DEC.SERIALNO reads
 //     "- See Description -" (data/dictionary/serials.h; the description only prints them).
+//     Unless the company charges back-ordered units, its amount is for what stock served (its
+//     quantity less its back order); the back-ordered units are charged when the back-order run
+//     invoices them. A quote's line charges its whole quantity.
 //   - A stored document whose date is 0 is a number reserved by an open form: apart from its
 //     lines it has posted nothing. Any other stored document is posted:
 //       an invoice has its charge row in the ledger (FINANCE, CheckInvoice 1: INVOICETOTAL and
@@ -77,8 +80,15 @@ std::vector<std::string> listed_serials(const std::string& description);
 // move_line changes the line's stock only (the caller writes the line in the same transaction);
 // store_line also writes the line (a new one numbered within its document), delete_line
 // deletes it.
-Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote);
-Posted store_line(DescriptionRecord& line, bool quote);
+// Unless the company charges back-ordered units ("Add BackOrder Price to Total Price on
+// Invoices."), a line charges only what the stock served: a line whose back-ordered amount the
+// posting changed is priced again (domain::compute_line) under the terms of `priced_on`, the
+// document as the caller shows it, or, when not given, the document as stored once it is posted
+// (a number only reserved gives no terms: the line keeps its amounts). `repriced` tells whether
+// it was, so that the caller totals the document's lines again before it saves the document.
+Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on = nullptr);
+Posted store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on = nullptr,
+                  bool* repriced = nullptr);
 Posted delete_line(int32_t record_no, bool quote);
 
 struct SaveResult {
@@ -89,8 +99,11 @@ struct SaveResult {
 // everything it posts, as the difference from the document as stored: its lines' stock when it
 // turns from quote to invoice, the ledger rows, its customer's (and a former customer's)
 // balance and credit left, and the running totals. A document stored before keeps the payments
-// recorded against it (its amount paid) and owes its total less them. `doc` is left as stored.
-SaveResult save_document(InvoiceRecord& doc);
+// recorded against it (its amount paid) and owes its total less them. Lines that turn from quote
+// to invoice (or back) are priced by their back orders as store_line prices them, and the
+// document's totals then come from its lines as stored; with `total_lines` they always do (the
+// caller stored lines that were priced again). `doc` is left as stored.
+SaveResult save_document(InvoiceRecord& doc, bool total_lines = false);
 
 // Takes back everything the document posted and deletes it: its lines' stock and serial
 // numbers come back and the lines go, its own ledger rows go (rows of credit memos stay), the

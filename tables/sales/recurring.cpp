@@ -74,6 +74,7 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
             fresh.SHIPPINGTRACKINGNO.clear();
             fresh.Memos = rt::CLIP(old.Memos).substr(0, 255);
             if (auto f = save_document(fresh).failure) return f;
+            bool repriced = false;
             for (auto l : lines) {
                 l.RECORDNO = 0;
                 l.InvoiceNo = fresh.InvoiceNo;
@@ -82,8 +83,13 @@ Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
                 l.YEAR = rt::YEAR(today);
                 // A serial number was sold once, on the old invoice.
                 data::serials::hold(l, {});
-                if (auto f = store_line(l, false)) return f;
+                bool priced = false;
+                if (auto f = store_line(l, false, &fresh, &priced)) return f;
+                repriced = repriced || priced;
             }
+            // A line priced by a back order other than the old one's: the new invoice charges its lines.
+            if (repriced)
+                if (auto f = save_document(fresh, true).failure) return f;
             created = fresh.InvoiceNo;
             return std::nullopt;
         }();

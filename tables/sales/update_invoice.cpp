@@ -199,7 +199,7 @@ protected:
             l.YEAR = copy.Year;
             // A serial number is sold once: the copy's line holds none of its source's.
             data::serials::hold(l, {});
-            if (auto f = store_line(l, copy.Quotes != 0)) f->report();
+            if (auto f = store_line(l, copy.Quotes != 0, &copy)) f->report();
         }
         INV = copy;
     }
@@ -532,7 +532,7 @@ private:
                 l.GST == before.GST && l.COUNTYTAX == before.COUNTYTAX && l.CITYTAX == before.CITYTAX &&
                 l.LABOR == before.LABOR && l.AMOUNTWITHTAX == before.AMOUNTWITHTAX)
                 continue;
-            if (auto f = store_line(l, INV.Quotes != 0)) {
+            if (auto f = store_line(l, INV.Quotes != 0, &INV)) {
                 f->report();
                 break;
             }

@@ -243,7 +243,7 @@ protected:
     Posted PostLine(int32_t stored) override {
         if (add_item_)
             if (Posted f = add_to_stock()) return f;
-        return move_line(stored, &DEC, INV.Quotes != 0);
+        return move_line(stored, &DEC, INV.Quotes != 0, &INV);
     }
 
     void AfterStored() override { NEWTAG_(tags::TagSerialNumbers); }
