@@ -5,7 +5,8 @@
 // rows; on order equals what is ordered less what was received and is never below zero; each
 // serial number is sold at most once and marked exactly when a live invoice line holds it (the
 // numbers a line holds read from its records, never from its description);
-// running totals equal the documents they count; a recurring invoice renews some day; every
+// running totals equal the documents they count; an invoice line charges its quantity by the
+// back-order setting and a document totals its lines; a recurring invoice renews some day; every
 // file passes its integrity check.
 //
 // check_folder returns one readable line per violation (none: the folder is sound). A model of
@@ -34,11 +35,13 @@
 #include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
 #include "data/routines/recurrence.h"
+#include "domain/amounts.h"
 #include "domain/ledger.h"
 #include "domain/money.h"
 #include "domain/totals.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "postings/sales.h"
 
@@ -619,6 +622,79 @@ inline void check_totals(const Folder& f, std::vector<std::string>& out) {
     }
 }
 
+// What an invoice charges for its lines. A line's amount is its charged quantity at its price,
+// in whole cents: its quantity less what is on back order, unless the company charges
+// back-ordered units (a quote's lines hold no back order). With them charged, the back-order
+// run's invoice carries the units it delivers at no money, and the line they came off keeps the
+// amount it charged for them: that line's amount is for its quantity and those units (found on
+// the customer's back-order invoices, item and price alike, each unit counted once). A void
+// invoice keeps its lines as they were; under a tax system of the company's own no line amount
+// is computed. Every document totals its lines: its subtotal and labor are their sums, its
+// discount, taxes and total what the document rule makes of them.
+inline void check_charges(const Folder& f, std::vector<std::string>& out) {
+    const domain::TaxSystem system = domain::tax_system(f.setup.DISPLAYTAXTYPE);
+    const bool charged_now = f.setup.ADDBACKORDERPRICE != 0;
+    std::map<std::string, const CustomerRecord*> customers;
+    for (const auto& c : f.customers) customers[upper(clip(c.CustomerNo))] = &c;
+    std::map<int32_t, std::vector<const DescriptionRecord*>> lines;
+    for (const auto& l : f.lines) lines[l.InvoiceNo].push_back(&l);
+    // Units delivered at no money by back-order invoices: by customer, item and price in cents.
+    using Delivered = std::tuple<std::string, std::string, domain::Cents>;
+    std::map<Delivered, double> delivered;
+    if (charged_now)
+        for (const auto& d : f.invoices)
+            if (d.BACKORDERINVOICE && posted_invoice(d))
+                for (const DescriptionRecord* l : lines[d.InvoiceNo])
+                    if (!l->LABORBUTTON && l->AMOUNT == 0 && l->PRICE != 0)
+                        delivered[{upper(clip(d.CustomerNo)), upper(clip(l->StockNo)), cents(l->PRICE)}] += l->QUANTITY;
+    for (const auto& d : f.invoices) {
+        if (d.Date == 0) continue;
+        const std::string doc = (d.Quotes ? "quote " : "invoice ") + std::to_string(d.InvoiceNo);
+        const auto c = customers.find(upper(clip(d.CustomerNo)));
+        const CustomerRecord customer = c == customers.end() ? CustomerRecord{} : *c->second;
+        std::vector<DescriptionRecord> own;
+        domain::Cents retail = 0, labor = 0;
+        for (const DescriptionRecord* l : lines[d.InvoiceNo]) {
+            own.push_back(*l);
+            retail += cents(l->AMOUNT);
+            labor += cents(l->LABOR);
+            if (l->LABORBUTTON || d.VoidInvoice || system == domain::TaxSystem::Other) continue;
+            if (charged_now && d.BACKORDERINVOICE && l->AMOUNT == 0 && l->PRICE != 0) continue;  // delivered only
+            const double back_ordered = d.Quotes ? 0 : l->AMOUNTBACKORDERED;
+            const double charged = charged_now ? l->QUANTITY : l->QUANTITY - back_ordered;
+            if (d.Quotes && l->AMOUNTBACKORDERED != 0)
+                out.push_back(doc + " line " + std::to_string(l->RECORDNO) + ": " + units(l->AMOUNTBACKORDERED) +
+                              " on back order");
+            if (cents(l->AMOUNT) == cents(rt::round_cents(charged * l->PRICE))) continue;
+            // Units of the line a back-order invoice delivered, charged here.
+            if (charged_now && l->PRICE != 0 && !d.BACKORDERINVOICE) {
+                auto it = delivered.find({upper(clip(d.CustomerNo)), upper(clip(l->StockNo)), cents(l->PRICE)});
+                const double more = std::round((l->AMOUNT / l->PRICE - l->QUANTITY) * 1e6) / 1e6;
+                if (it != delivered.end() && more > 0 && more <= it->second + 1e-9 &&
+                    cents(l->AMOUNT) == cents(rt::round_cents((l->QUANTITY + more) * l->PRICE))) {
+                    it->second -= more;
+                    continue;
+                }
+            }
+            out.push_back(doc + " line " + std::to_string(l->RECORDNO) + " (" + clip(l->StockNo) + "): amount " +
+                          money(cents(l->AMOUNT)) + " for " + units(charged) + " charged of " + units(l->QUANTITY) +
+                          " at " + units(l->PRICE));
+        }
+        if (cents(d.RETAIL) != retail)
+            out.push_back(doc + ": subtotal " + money(cents(d.RETAIL)) + ", its lines " + money(retail));
+        if (cents(d.LABOR) != labor) out.push_back(doc + ": labor " + money(cents(d.LABOR)) + ", its lines " + money(labor));
+        InvoiceRecord want = d;
+        domain::compute_totals(want, domain::sum_lines(own), domain::document_rules(f.setup, customer, false));
+        const std::tuple<const char*, double, double> totals[] = {
+            {"discounted subtotal", d.TOTALDISCOUNT, want.TOTALDISCOUNT}, {"tax", d.TAX, want.TAX},
+            {"GST", d.GST, want.GST}, {"county tax", d.COUNTYTAX, want.COUNTYTAX}, {"city tax", d.CITYTAX, want.CITYTAX},
+            {"total", d.TOTALDUE, want.TOTALDUE}};
+        for (const auto& [field, stored, wanted] : totals)
+            if (cents(stored) != cents(wanted))
+                out.push_back(doc + ": " + field + " " + money(cents(stored)) + ", its lines make " + money(cents(wanted)));
+    }
+}
+
 inline void check_recurring(const Folder& f, std::vector<std::string>& out) {
     for (const auto& d : f.invoices) {
         if (!d.REBILL || d.VoidInvoice || d.Quotes || d.Date == 0) continue;
@@ -655,6 +731,7 @@ inline std::vector<std::string> check(const std::filesystem::path& folder, const
     check_stock(f, model, out);
     check_serials(f, model, out);
     check_totals(f, out);
+    check_charges(f, out);
     check_recurring(f, out);
     return out;
 }
