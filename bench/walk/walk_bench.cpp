@@ -1,5 +1,5 @@
 // The soak of the clerk's walk: `walks` walks of `steps` steps each (seeds 1, 2, ...), every one
-// from the firm's fresh folder, the folder checked against itself and the walk's model after
+// from the firm's fresh folder (odd seeds charge back-ordered units at once, even ones when filled), the folder checked against itself and the walk's model after
 // every step. Prints the steps made, the violations found (a failing walk is cut down to its
 // shortest failing sequence, which is printed) and the rate; exits 1 on any violation.
 //
@@ -26,14 +26,15 @@ TEST_F(WalkSoak, Walks) {
     for (size_t w = 0; w < g_walks; ++w) {
         const uint64_t seed = g_first + w;
         const auto steps = walk::steps(seed, g_steps);
-        const walk::Outcome o = walk::run(steps, data(), [this] { reset(); });
+        const auto fresh = [this, seed] { reset(seed); };
+        const walk::Outcome o = walk::run(steps, data(), fresh);
         made += o.ok ? steps.size() : o.failed_at + 1;
         if (!o.ok) {
             ++failed;
-            const auto shortest = walk::shrink(steps, data(), [this] { reset(); });
+            const auto shortest = walk::shrink(steps, data(), fresh);
             std::printf("seed %llu failed at step %zu:\n%s%s", (unsigned long long)seed, o.failed_at + 1,
                         invariants::describe(o.violations).c_str(),
-                        walk::report(shortest, walk::run(shortest, data(), [this] { reset(); })).c_str());
+                        walk::report(shortest, walk::run(shortest, data(), fresh)).c_str());
         }
         std::printf("walk %zu (seed %llu): %s, %zu steps made so far\n", w + 1, (unsigned long long)seed,
                     o.ok ? "0 violations" : "VIOLATIONS", made);

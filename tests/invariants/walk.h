@@ -135,6 +135,11 @@ struct Order {
     std::vector<OrderLine> lines;
 };
 
+// The firm of an odd seed charges back-ordered units on the invoice that records them ("Add
+// BackOrder Price to Total Price on Invoices."); of an even seed, when the back-order run
+// invoices them.
+inline bool charges_back_orders(uint64_t seed) { return seed % 2 == 1; }
+
 // The firm of the walk: three customers (one with a credit limit), stock with and without
 // tracking, a kit made of S1 and S3 (its components come with the kits on hand), a
 // serial-numbered item, a vendor.
@@ -368,6 +373,8 @@ private:
         test_posting::make_invoice(doc, lines, setup_, test_posting::customer_on_file(inv.customer));
         for (auto& l : lines)
             if (l.RECORDNO == sold.record_no && postings::sales::store_line(l, false)) return fail("the line was not stored");
+        // The form totals its lines as stored: the line may have been priced by its new back order.
+        test_posting::total_stored(doc);
         if (postings::sales::save_document(doc).failure) return fail("the invoice was not saved");
         if (tracked(sold.stock)) model.on_hand[sold.stock] -= q - sold.quantity;
         sold.quantity = q;
@@ -788,9 +795,9 @@ private:
 
     // The runs of the back-order list's Print button, through their progress windows: the
     // customers with back-ordered lines collected, then for each a new invoice of the lines the
-    // stock now covers. The units pass from the old lines to the new ones (on hand stays); the
-    // firm charges back-ordered units on the invoice that records them, so the new invoices
-    // carry no money.
+    // stock now covers. The units pass from the old lines to the new ones (on hand stays); a
+    // firm that charges back-ordered units on the invoice that records them makes the new
+    // invoices carry no money, one that does not charges them there.
     bool back_orders(const Step&) {
         // The numbers on file before the run (a deleted invoice's number is given again).
         std::set<int32_t> known;
@@ -827,6 +834,9 @@ private:
             fresh.no = d.InvoiceNo;
             fresh.customer = rt::CLIP(d.CustomerNo);
             fresh.total = cents(d.TOTALDUE);
+            if (setup_.ADDBACKORDERPRICE && fresh.total != 0)
+                return fail("a back-order invoice of a firm that charged its units already charges them again");
+            model.customer_balance[fresh.customer] += fresh.total;
             for (const auto& l : postings::sales::document_lines(d.InvoiceNo)) {
                 fresh.lines.push_back({rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE});
                 invoiced[{fresh.customer, rt::CLIP(l.StockNo)}] += l.QUANTITY;

@@ -97,6 +97,17 @@ protected:
         std::filesystem::remove_all(data());
         std::filesystem::copy(template_, data(), std::filesystem::copy_options::recursive);
     }
+    // ... as the firm of that seed began: charging back-ordered units at once or when filled.
+    void reset(uint64_t seed) {
+        reset();
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.ADDBACKORDERPRICE = walk::charges_back_orders(seed);
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
 
     std::filesystem::path work_, template_;
 };

@@ -1,5 +1,6 @@
-// The clerk's walk in the suite: 10,000 steps over four seeds, the folder checked after every
-// step against itself and the walk's model. A failing seed prints the shortest sequence that
+// The clerk's walk in the suite: 10,000 steps over four seeds (two firms charging back-ordered
+// units at once, two when filled), the folder checked after every step against itself and the
+// walk's model. A failing seed prints the shortest sequence that
 // still fails.
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@ namespace {
 class ClerksWalk : public WalkFirm, public ::testing::WithParamInterface<uint64_t> {};
 
 TEST_P(ClerksWalk, TheFolderKeepsItsInvariantsAfterEveryStep) {
-    const auto steps = walk::steps(GetParam(), 2500);
-    const walk::Outcome o = walk::run(steps, data(), [this] { reset(); });
+    const uint64_t seed = GetParam();
+    const auto steps = walk::steps(seed, 2500);
+    const auto fresh = [this, seed] { reset(seed); };
+    const walk::Outcome o = walk::run(steps, data(), fresh);
     if (o.ok) return;
-    const auto shortest = walk::shrink(steps, data(), [this] { reset(); });
-    const walk::Outcome again = walk::run(shortest, data(), [this] { reset(); });
+    const auto shortest = walk::shrink(steps, data(), fresh);
+    const walk::Outcome again = walk::run(shortest, data(), fresh);
     ADD_FAILURE() << "seed " << GetParam() << " failed at step " << (o.failed_at + 1) << " ("
                   << walk::describe(steps[o.failed_at]) << "):\n"
                   << invariants::describe(o.violations) << walk::report(shortest, again);
