@@ -130,7 +130,7 @@ inline int32_t post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& 
     }
     make_invoice(doc, lines, setup_on_file(), customer_on_file(doc.CustomerNo));
     for (auto& l : lines)
-        if (postings::sales::store_line(l, doc.Quotes != 0)) return 0;
+        if (postings::sales::store_line(l, doc.Quotes != 0, &doc)) return 0;
     total_stored(doc);
     if (postings::sales::save_document(doc).failure) return 0;
     return doc.InvoiceNo;
