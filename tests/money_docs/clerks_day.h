@@ -121,7 +121,8 @@ protected:
         EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);
         EXPECT_LT(balance(), owed);
     }
-    // The back-order run made one invoice: the bolts, for the customer, none owed any more.
+    // The back-order run made one invoice: the bolts, for the customer, none owed any more. The
+    // camera credited, the customer owes the bolts once: 4 x 2.00.
     void expect_back_order_invoice(size_t before) {
         const auto all = invoices();
         ASSERT_EQ(all.size(), before + 1);
@@ -129,6 +130,8 @@ protected:
         EXPECT_EQ(made.BACKORDERINVOICE, 1);
         EXPECT_EQ(rt::CLIP(made.CustomerNo), "C1");
         EXPECT_DOUBLE_EQ(made.RETAIL, 8);
+        EXPECT_DOUBLE_EQ(made.TOTALDUE, 8);
+        EXPECT_DOUBLE_EQ(balance(), 8);
         EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
         EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 0);
     }

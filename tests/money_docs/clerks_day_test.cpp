@@ -99,7 +99,8 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_TRUE(line.press("?OK"));
     close(line, "?CANCEL");
     EXPECT_EQ(inv.rows("?LIST").size(), 2u);
-    EXPECT_EQ(rt::trim(inv.text("?INV:RETAIL")), "308.00");
+    // The camera; the four bolts, none on hand, are charged when they come.
+    EXPECT_EQ(rt::trim(inv.text("?INV:RETAIL")), "300.00");
     close(inv, "?OK");
 
     // Saved, then previewed and printed from the preview; the invoice is marked printed.

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/posting.h"
 // The invoice windows' fixture: two customers, stock with serial numbers, documents saved through
 // the posting, and readers of the stock, serial numbers, balances, running totals and ledger rows
 // they leave.
@@ -66,6 +67,7 @@ protected:
         std::string cycle = {};
         std::string shipping_method = {};
         std::string memo = {};
+        bool service = false;  // without goods: one service line carries the total
     };
     // A document saved through the posting, with a line of S1 (2 units) and one of SER (A1).
     int32_t invoice(const Doc& d, bool lines = true) {
@@ -77,6 +79,8 @@ protected:
         doc.SalesmanNo = "boss";
         doc.Date = rt::TODAY();
         doc.Quotes = d.quote;
+        doc.TAXRATE = 0.05;
+        doc.USEPERCENTDISCOUNT = 1;
         doc.RETAIL = doc.TOTALDISCOUNT = d.total;
         doc.COST = d.total / 2;
         doc.TAX = d.total * 0.05;
@@ -94,12 +98,29 @@ protected:
         ACCESS_INVOICE->Close();
         auto r = save_document(doc);
         EXPECT_FALSE(r.failure);
+        // The lines carry the document's figures: S1 its total (5 % tax on it), SER nothing.
+        const SetUpRecord set = test_posting::setup_on_file();
+        const domain::LineRules rules = domain::line_rules(set, doc, test_posting::customer_on_file(d.customer));
+        if (!lines && d.service) {
+            DescriptionRecord l{};
+            l.InvoiceNo = doc.InvoiceNo;
+            l.DESCRIPTION = "Service";
+            l.QUANTITY = 1;
+            l.PRICE = d.total;
+            l.TAXABLE = 1;
+            l.Date = rt::TODAY();
+            domain::compute_line(l, rules);
+            EXPECT_FALSE(store_line(l, d.quote));
+        }
         if (lines) {
             DescriptionRecord l{};
             l.InvoiceNo = doc.InvoiceNo;
             l.StockNo = "S1";
             l.QUANTITY = 2;
+            l.PRICE = d.total / 2;
+            l.TAXABLE = 1;
             l.Date = rt::TODAY();
+            domain::compute_line(l, rules);
             EXPECT_FALSE(store_line(l, d.quote));
             l = {};
             l.InvoiceNo = doc.InvoiceNo;

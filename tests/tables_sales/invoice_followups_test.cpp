@@ -220,10 +220,10 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     };
     int32_t weekly = invoice({"C1", 100, false, 0, "Weekly"});
     dated(weekly, today - 7);
-    int32_t missed = invoice({"C2", 10, false, 0, "Weekly"}, false);
+    int32_t missed = invoice({.customer = "C2", .total = 10, .cycle = "Weekly", .service = true}, false);
     dated(missed, today - 9);  // its day was two days ago
-    int32_t daily = invoice({"C2", 10, false, 0, "Daily"}, false);  // dated today: not yet
-    int32_t quote = invoice({"C2", 20, true, 0, "Daily"}, false);
+    int32_t daily = invoice({.customer = "C2", .total = 10, .cycle = "Daily", .service = true}, false);  // dated today: not yet
+    int32_t quote = invoice({.customer = "C2", .total = 20, .quote = true, .cycle = "Daily", .service = true}, false);
     dated(quote, today - 1);
     const double stock_before = on_hand("S1"), balance_before = balance("C1");
     const TotalInvRecord before = totals(totals::Invoices);
@@ -576,6 +576,8 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     ASSERT_EQ(ACCESS_SETREP->Insert(), abc::Level::Benign);
     ACCESS_SETREP->Close();
     const int kDue = 300;
+    // The renewals soon sell more than is on hand: charged at once, each charges its whole total.
+    setup([] { SET.ADDBACKORDERPRICE = 1; });
     // One write for the lot, on a thread whose files open here.
     ASSERT_TRUE(rt::wait_thread(rt::START([&] {
                                     PostingFiles files;

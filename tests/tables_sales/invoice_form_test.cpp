@@ -318,7 +318,8 @@ TEST_F(InvoiceForm, LineListShowsDiscountMarksAndBackOrders) {
     EXPECT_EQ(cell(5), (std::vector<std::string>{"7.00"}));
     EXPECT_EQ(cell(6), (std::vector<std::string>{"2.00"}));
     EXPECT_EQ(cell(7), (std::vector<std::string>{"10.00"}));
-    EXPECT_EQ(cell(8), (std::vector<std::string>{"70.00"}));  // the invoice's 10% is in the totals
+    // 5 served at 10.00, the 2 back-ordered charged when filled; the invoice's 10% is in the totals.
+    EXPECT_EQ(cell(8), (std::vector<std::string>{"50.00"}));
     close(w, "?CANCEL");
 }
 

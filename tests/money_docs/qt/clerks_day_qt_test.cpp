@@ -113,7 +113,8 @@ TEST_F(ClerksDayQt, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     ASSERT_TRUE(click(line, "?CANCEL"));
     ASSERT_TRUE(closed("Add Items to the Invoice..."));
     EXPECT_TRUE(wait_for([&] { return row_count(inv) == 2; })) << row_count(inv);
-    EXPECT_TRUE(wait_for([&] { return rt::trim(shown(inv, "?INV:RETAIL")) == "308.00"; })) << shown(inv, "?INV:RETAIL");
+    // The camera; the four bolts, none on hand, are charged when they come.
+    EXPECT_TRUE(wait_for([&] { return rt::trim(shown(inv, "?INV:RETAIL")) == "300.00"; })) << shown(inv, "?INV:RETAIL");
     ASSERT_TRUE(click(inv, "?OK"));
     ASSERT_TRUE(closed("Add an Invoice..."));
 
