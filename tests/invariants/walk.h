@@ -117,6 +117,7 @@ struct Invoice {
     std::vector<int32_t> memos;
     bool recurring = false;
     int32_t date = 0;  // 0: today
+    bool delivered = false;  // a back-order invoice delivering units charged already, at no money
 };
 struct Memo {
     int32_t no = 0, invoice = 0;
@@ -357,8 +358,10 @@ private:
     bool change_line(const Step& s) {
         auto docs = live();
         std::vector<Invoice*> plain;
+        // A line that delivers units charged already is not priced again.
         for (Invoice* i : docs)
-            if (i->memos.empty() && !i->lines.empty() && i->lines[0].serials.empty() && i->lines[0].stock != "SER")
+            if (i->memos.empty() && !i->lines.empty() && i->lines[0].serials.empty() && i->lines[0].stock != "SER" &&
+                !i->delivered)
                 plain.push_back(i);
         if (plain.empty()) return true;
         Invoice& inv = *plain[s.a % plain.size()];
@@ -448,7 +451,10 @@ private:
     // What the invoice posted comes back; its payments stay as the customer's credit, and the
     // credit memos raised against it go with everything they posted.
     bool void_or_delete(const Step& s, bool void_it) {
-        auto docs = live();
+        // A delivery of units charged already is not taken back: nothing would owe them again.
+        std::vector<Invoice*> docs;
+        for (Invoice* i : live())
+            if (!i->delivered) docs.push_back(i);
         if (docs.empty()) return true;
         Invoice& inv = *docs[s.a % docs.size()];
         const Posted f = void_it ? tables::sales::void_invoice(inv.no, rt::TODAY(), "boss")
@@ -834,6 +840,7 @@ private:
             fresh.no = d.InvoiceNo;
             fresh.customer = rt::CLIP(d.CustomerNo);
             fresh.total = cents(d.TOTALDUE);
+            fresh.delivered = setup_.ADDBACKORDERPRICE != 0;
             if (setup_.ADDBACKORDERPRICE && fresh.total != 0)
                 return fail("a back-order invoice of a firm that charged its units already charges them again");
             model.customer_balance[fresh.customer] += fresh.total;
