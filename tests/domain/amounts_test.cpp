@@ -87,6 +87,9 @@ TEST(LineAmounts, EachTaxSystem) {
         {"back order not charged", rules(TaxSystem::European, 0.2), {5, 10, 2, 0, 0, 0}, {30, 0, 30, 0, 0, 0, 0, 0, 30}},
         {"back order charged", with(rules(TaxSystem::European, 0.2), [](LineRules& r) { r.charge_backorders = true; }),
          {5, 10, 2, 0, 0, 0}, {50, 0, 50, 0, 0, 0, 0, 0, 50}},
+        // A quantity lowered below the back order it had (the form, before the save moves it).
+        {"back order left from a larger quantity", rules(TaxSystem::European, 0.2), {3, 10, 4, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
