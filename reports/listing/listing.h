@@ -278,6 +278,11 @@ struct Listing {
     Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
     std::string range_start_caption = "Start Date:", range_end_caption = "End Date:";  // their captions
+    // The longer pair most range listings print.
+    void starting_ending_captions() {
+        range_start_caption = "Starting Date:";
+        range_end_caption = "Ending Date:";
+    }
 
     // ---- the layout ----
     std::vector<Column> columns{};
