@@ -64,6 +64,7 @@ Listing invoices_of_tagged(bool paid_in_full) {
     l.landscape = true;
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.filter = FilterKind::Tagged;
     l.tag_list = tags::TagPosCustomers;
     l.tag_position = "INV:CustomerNo";
