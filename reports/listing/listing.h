@@ -276,6 +276,7 @@ struct Listing {
     Prompt prompt = Prompt::None;
     bool prompt_unless_query = false;  // a handed-over query asks for no dates
     Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
+    bool run_date_in_header = true;    // "Run Date:" and today first in the page header's date line
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
     std::string range_start_caption = "Start Date:", range_end_caption = "End Date:";  // their captions
     // The longer pair most range listings print.
