@@ -147,7 +147,7 @@ std::vector<Listing> make_listings() {
     back.landscape = true;
     back.prompt = Prompt::DateRange;
     back.range_in_header = true;
-    back.run_date_in_header = false;  // the range alone, at the left
+    back.run_date = RunDate::None;  // the range alone, at the left
     back.date_field = "DEC:Date";
     // The customers tagged in the selection that starts it, whose tags it then clears.
     back.filter = FilterKind::Tagged;

@@ -540,6 +540,7 @@ void sold_history(std::vector<Listing>& v) {
         Listing l = over("DESCRIPTION", "Description", procedure, title, progress, key);
         asks_dates(l, "DEC:Date");
         l.starting_ending_captions();
+        l.run_date = RunDate::Last;
         l.filter = FilterKind::Fixed;
         l.clause = "UPPER(DEC:StockNo) = UPPER(GLO:StockNo)";
         // Lookups prime the key alone: the record read for the last row stays while it is the same.
@@ -606,6 +607,7 @@ void purchase_history(std::vector<Listing>& v) {
         l.files.push_back("STSTREND");
         asks_dates(l, "PUD:Date");
         l.starting_ending_captions();
+        l.run_date = RunDate::Last;
         l.filter = FilterKind::Fixed;
         l.clause = "UPPER(PUD:StockNo) = UPPER(GLO:StockNo)";
         l.row = find_received;
@@ -660,6 +662,7 @@ void vendor_stock(std::vector<Listing>& v) {
                            "Printing Vendors Inventory History", "PUD:Vendor_Key");
     asks_dates(history, "PUD:Date");
     history.starting_ending_captions();
+    history.run_date = RunDate::Last;
     history.filter = FilterKind::Fixed;
     history.clause = "UPPER(PUD:Vendor) = UPPER(GLO:VendorName)";
     history.columns = {
