@@ -76,12 +76,13 @@ inline bool make_year(int customers, int invoices) {
             line.DESCRIPTION = "Service";
             line.QUANTITY = 1;
             line.PRICE = total;
+            line.AMOUNT = line.AMOUNTWITHTAX = total;  // one untaxed service, as the line form prices it
             if (postings::sales::store_line(line, false)) return false;
             InvoiceRecord doc{};
             doc.InvoiceNo = no;
             doc.CustomerNo = customer(c);
             doc.Date = date;
-            doc.RETAIL = doc.TOTALDUE = doc.AmountOwed = total;
+            doc.RETAIL = doc.TOTALDISCOUNT = doc.TOTALDUE = doc.AmountOwed = total;
             if (postings::sales::save_document(doc).failure) return false;
         }
         // A payment against the customer's first invoice, as the payment form stores it.
@@ -106,10 +107,12 @@ inline bool make_year(int customers, int invoices) {
     return true;
 }
 
-// The seed made once: the year, then `after` (what happens to the folder beyond the year).
+// The seed made once: the year, then `after` (what happens to the folder beyond the year). A
+// seed made by an earlier make_year (without this mark) is made again.
+inline constexpr const char* kSeedMark = "made-by-year-2";
 template <class After>
 bool seed_once(const Folders& f, int customers, int invoices, After after) {
-    if (stdfs::exists(f.seed / "data" / "Invoice.Tps")) {
+    if (stdfs::exists(f.seed / "data" / "Invoice.Tps") && stdfs::exists(f.seed / kSeedMark)) {
         whole_folder_kill::copy_data(f.seed, f.work);
         return true;
     }
@@ -117,6 +120,9 @@ bool seed_once(const Folders& f, int customers, int invoices, After after) {
     std::fflush(stdout);
     if (!make_year(customers, invoices) || !after()) return false;
     whole_folder_kill::copy_data(f.work, f.seed);
+    std::FILE* mark = std::fopen((f.seed / kSeedMark).c_str(), "w");
+    if (!mark) return false;
+    std::fclose(mark);
     return true;
 }
 
