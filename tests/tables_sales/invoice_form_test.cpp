@@ -640,6 +640,30 @@ TEST_F(InvoiceForm, CopyPresetCustomerAndDefaultMemo) {
     EXPECT_EQ(ledger(copy), std::make_pair(1, 20.0));
 }
 
+// A copy short of stock charges what the stock serves: 4 of S1 at 10.00 sold of 5 on hand, then
+// copied with 1 left: the copy charges 10.00 and owes the other 3 as back order.
+TEST_F(InvoiceForm, ACopyShortOfStockChargesWhatTheStockServes) {
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "4"}});
+    close(w, "?OK");
+    EXPECT_EQ(balance(), 40);
+
+    GLO.COPYFLAG = 1;
+    GLO.INVOICENO = no;
+    w = open_new();
+    GLO.COPYFLAG = 0;
+    ASSERT_TRUE(w);
+    const int32_t copy = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    EXPECT_EQ(rt::trim(w.text("?INV:RETAIL")), "10.00");
+    close(w, "?OK");
+    EXPECT_EQ(on_hand("S1"), -3);
+    EXPECT_EQ(balance(), 50);
+    EXPECT_EQ(ledger(copy), std::make_pair(1, 10.0));
+}
+
 TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
     // Stand-in for the payment windows: 20 paid against the invoice, as the payment form records it.
     rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", [] {
