@@ -48,6 +48,7 @@
 #include "tables/sales/invoice_browse.h"
 #include "postings/sales.h"
 #include "tables/sales/recurring.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -268,7 +269,9 @@ std::vector<Recorded> read_recorded(const std::filesystem::path& from) {
 template <class F>
 bool in_child(F&& work) {
     std::fflush(stdout);
-    const pid_t pid = fork();
+    std::string why;
+    const pid_t pid = fresh_process::fork_alone(why);
+    if (pid < 0) std::fprintf(stderr, "%s\n", why.c_str());
     if (pid == 0) _exit(work() ? 0 : 1);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -678,7 +681,12 @@ int station(const std::filesystem::path& folder, int seconds, int which) {
 int bench_stations(int seconds, const std::filesystem::path& folder, const char* self) {
     std::filesystem::remove_all(folder);
     {
-        pid_t pid = fork();  // the folder is prepared by a process of its own
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);  // the folder is prepared by a process of its own
+        if (pid < 0) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
         if (pid == 0) {
             if (!start(folder, false)) _exit(1);
             add_customers(5);

@@ -5,6 +5,7 @@
 
 #include "platform/upgrade/kit.h"
 #include "tests/programs/support.h"
+#include "tests/support/fresh_process.h"
 
 namespace programs_test {
 namespace {
@@ -94,8 +95,9 @@ TEST_F(Kit, GuardedOpenRollsBackASaveLeftHalfMade) {
     fs::ADD(CUSTOMER);
     ASSERT_EQ(rt::ERRORCODE(), 0);
     fs::CLOSE(CUSTOMER);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    std::string why;
+    const pid_t child = fresh_process::fork_alone(why);
+    ASSERT_GE(child, 0) << why;
     if (child == 0) {
         // Pages of the save reach the file before its end: the journal is needed to undo them.
         sqlite3* db = nullptr;

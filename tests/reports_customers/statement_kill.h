@@ -32,6 +32,7 @@
 #include "reports/customerreports/statements.h"
 #include "reports/frame/files.h"
 #include "reports/frame/report_frame.h"
+#include "tests/support/fresh_process.h"
 
 namespace statement_kill {
 
@@ -125,8 +126,12 @@ inline bool run_statements(rt::ui::headless::Headless& ui) {
 // Returns the child's time in microseconds (to its end, or to the kill).
 inline long run_child(rt::ui::headless::Headless& ui, int customers, bool kill, int wait_us) {
     const auto begun = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
+    std::string why;
+    const pid_t child = fresh_process::fork_alone(why);
+    if (child < 0) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return -1;
+    }
     if (child == 0) {
         // A run that ends the program (a file it cannot open) fails here, saying why.
         reports::set_halt_handler([&ui](const std::string& text) {

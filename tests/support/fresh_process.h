@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,18 @@ inline int threads() {
     for (std::string line; std::getline(in, line);)
         if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
     return 0;
+}
+
+// The names of this process's threads ("name, name"), for a message.
+inline std::string thread_names() {
+    std::string out;
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(t.path() / "comm"), name);
+        out += (out.empty() ? "" : ", ") + name;
+    }
+    return out;
 }
 
 // The threads a sanitizer's runtime keeps beside the program's (the thread sanitizer's
@@ -74,14 +87,61 @@ inline pid_t start_self(const std::vector<std::string>& args, const std::vector<
     return pid;
 }
 
+// A gtest worker: a test of the binary (by convention "<Suite>.Worker") that skips unless this
+// process was started for it, and then does a child's work in the folder of its starter.
+inline constexpr const char* kWorkerVariable = "FRESH_PROCESS_WORKER";
+inline constexpr const char* kFolderVariable = "FRESH_PROCESS_FOLDER";
+inline constexpr const char* kReadyVariable = "FRESH_PROCESS_READY_FD";
+
+struct Worker {
+    pid_t pid = -1;
+    int from = -1;  // the read end of the worker's pipe to its starter (-1: none)
+};
+
+// Starts the worker test `test` ("Suite.Worker") of this binary in the current folder, with `env`
+// ("NAME=value") added and a pipe from it (Worker::from; the worker writes through ready_fd()).
+// pid -1 when it could not be started.
+inline Worker start_worker(const std::string& test, std::vector<std::string> env = {}) {
+    Worker w;
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return w;
+    env.push_back(std::string(kWorkerVariable) + "=" + test);
+    env.push_back(std::string(kFolderVariable) + "=" + std::filesystem::current_path().string());
+    env.push_back(std::string(kReadyVariable) + "=" + std::to_string(pipe_ends[1]));
+    w.pid = start_self({"--gtest_filter=" + test}, env, pipe_ends[1]);
+    ::close(pipe_ends[1]);
+    if (w.pid < 0) ::close(pipe_ends[0]);
+    else w.from = pipe_ends[0];
+    return w;
+}
+
+// In a worker test: whether this process was started for `test`, and then, after it has moved
+// to its starter's folder, true.
+inline bool worker_for(const std::string& test) {
+    const char* named = std::getenv(kWorkerVariable);
+    if (!named || test != named) return false;
+    if (const char* folder = std::getenv(kFolderVariable)) std::filesystem::current_path(folder);
+    return true;
+}
+// In a worker: the pipe to its starter (-1 none).
+inline int ready_fd() {
+    const char* fd = std::getenv(kReadyVariable);
+    return fd && *fd ? std::atoi(fd) : -1;
+}
+// An environment variable of the worker's ("" when unset).
+inline std::string var(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
 // fork() for a child that runs code of the parent's: only while this process has one thread.
 // Else no fork, -1, and `why` says so.
 inline pid_t fork_alone(std::string& why) {
     const int n = threads() - tool_threads();
     if (n != 1) {
-        why = "fork() refused: this process has " + std::to_string(n) +
-              " threads, and a lock one of them holds would stay held in the child; run the child's work in a "
-              "fresh process (tests/support/fresh_process.h, start_self)";
+        why = "fork() refused: this process has " + std::to_string(n) + " threads (" + thread_names() +
+              "), and a lock one of them holds would stay held in the child; run the child's work in a fresh "
+              "process (tests/support/fresh_process.h, start_self)";
         return -1;
     }
     return ::fork();

@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 
+#include "tests/support/fresh_process.h"
+
 using namespace credits_test;
 using namespace postings::credits;
 
@@ -108,7 +110,9 @@ TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const unsigned seed = unsigned(rng());
-        pid_t pid = fork();
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);
+        ASSERT_GE(pid, 0) << why;
         if (pid == 0) {
             ::close(ready[0]);
             post_forever(inv, seed, ready[1]);

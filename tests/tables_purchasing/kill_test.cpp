@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/tables_purchasing/purchasing_fixture.h"
+#include "tests/support/fresh_process.h"
 
 namespace purchasing_test {
 namespace {
@@ -96,8 +97,9 @@ TEST_F(PostingKill, KilledReceiptsAndPaymentsLeaveNothingHalfPosted) {
     for (int round = 0; round < 12; ++round) {
         int pipe_ends[2];
         ASSERT_EQ(::pipe(pipe_ends), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
+        std::string why;
+        pid_t child = fresh_process::fork_alone(why);
+        ASSERT_GE(child, 0) << why;
         if (child == 0) {
             ::close(pipe_ends[0]);
             post_forever(pipe_ends[1]);

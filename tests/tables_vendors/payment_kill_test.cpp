@@ -11,6 +11,7 @@
 #include "platform/abc/data/transaction.h"
 #include "postings/vendors.h"
 #include "tests/tables_vendors/vendor_fixture.h"
+#include "tests/support/fresh_process.h"
 
 using namespace vendors_test;
 using namespace postings::vendors;
@@ -112,8 +113,9 @@ TEST_F(PaymentKill, NothingIsHalfPosted) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const unsigned seed = unsigned(rng());
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);
+        ASSERT_GE(pid, 0) << why;
         if (pid == 0) {
             ::close(ready[0]);
             pay_forever(seed, ready[1]);
