@@ -3,9 +3,9 @@
 // work in the child: a lock another thread held at the fork (the allocator's, SQLite's, the
 // storage layer's) stays held there for ever, and the thread sanitizer refuses threads started
 // after such a fork. Work like that runs in a fresh process instead: this program started again
-// in a worker mode of its own, told what to do through its environment (start_self). A child
-// that needs nothing but the parent's memory may still be forked, where the process has one
-// thread (fork_alone).
+// in a worker mode of its own, told what to do through its environment (start_self; a gtest
+// binary's worker test through start_worker). A child that needs nothing but the parent's memory
+// may still be forked, where the process has one thread (fork_alone).
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -41,8 +41,10 @@ inline std::string thread_names() {
     return out;
 }
 
-// The threads a sanitizer's runtime keeps beside the program's (the thread sanitizer's
-// background thread): they take no lock the child could need.
+// The threads a sanitizer's runtime may keep beside the program's (the thread sanitizer's
+// background thread, started with the first thread the program starts): they take no lock the
+// child could need. Under that tool one more thread may thus be the program's own and go
+// unnoticed here; the tool itself then stops a child that starts threads.
 inline int tool_threads() {
 #if defined(__SANITIZE_THREAD__)
     return 1;
@@ -137,8 +139,12 @@ inline std::string var(const char* name) {
 // fork() for a child that runs code of the parent's: only while this process has one thread.
 // Else no fork, -1, and `why` says so.
 inline pid_t fork_alone(std::string& why) {
-    const int n = threads() - tool_threads();
-    if (n != 1) {
+    const int n = threads();
+    if (n < 1) {
+        why = "fork() refused: the threads of this process cannot be counted (/proc/self/status)";
+        return -1;
+    }
+    if (n > 1 + tool_threads()) {
         why = "fork() refused: this process has " + std::to_string(n) + " threads (" + thread_names() +
               "), and a lock one of them holds would stay held in the child; run the child's work in a fresh "
               "process (tests/support/fresh_process.h, start_self)";
