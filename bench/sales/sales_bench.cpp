@@ -678,7 +678,7 @@ int station(const std::filesystem::path& folder, int seconds, int which) {
     return result;
 }
 
-int bench_stations(int seconds, const std::filesystem::path& folder, const char* self) {
+int bench_stations(int seconds, const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder);
     {
         std::string why;
@@ -699,12 +699,9 @@ int bench_stations(int seconds, const std::filesystem::path& folder, const char*
     }
     std::vector<pid_t> pids;
     for (int which = 1; which <= 2; ++which) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl(self, self, "station", std::to_string(seconds).c_str(), folder.c_str(), std::to_string(which).c_str(),
-                  (char*)nullptr);
-            _exit(127);
-        }
+        const pid_t pid =
+            fresh_process::start_self({"station", std::to_string(seconds), folder.string(), std::to_string(which)}, {});
+        if (pid < 0) return 1;
         pids.push_back(pid);
     }
     for (pid_t p : pids) {
@@ -776,11 +773,7 @@ int main(int argc, char** argv) {
     if (mode == "browse") return bench_browse(std::atol(arg(2, "1000000").c_str()), here / arg(3, "bench_sales_browse"));
     if (mode == "recurring")
         return bench_recurring(std::atol(arg(2, "100000").c_str()), here / arg(3, "bench_sales_recurring"));
-    if (mode == "stations") {
-        char self[4096] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-        return bench_stations(std::atoi(arg(2, "60").c_str()), here / arg(3, "bench_sales_stations"), self);
-    }
+    if (mode == "stations") return bench_stations(std::atoi(arg(2, "60").c_str()), here / arg(3, "bench_sales_stations"));
     if (mode == "station") return station(arg(3, "."), std::atoi(arg(2, "60").c_str()), std::atoi(arg(4, "1").c_str()));
     std::fprintf(stderr, "usage: sales_bench save|browse|recurring|stations ...\n");
     return 1;
