@@ -137,6 +137,11 @@ struct SortedWalkSetup {
     // text), then by the rest of the key.
     std::function<std::string()> within;
     size_t within_after = 0;
+    // Most rows are kept (a listing of most of its file): where several threads read the file,
+    // each sorts every row it reads, and `keep` is asked as the rows are handed over. The
+    // report's thread then does no work per row before the first is handed over. Not with
+    // `within` (it reads this thread's buffers); `prints` is not asked.
+    bool keeps_most = false;
 };
 std::unique_ptr<RowSource> sorted_walk(SortedWalkSetup setup);
 
