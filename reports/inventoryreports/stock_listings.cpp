@@ -161,6 +161,7 @@ Listing on_hand(const OnHand& m) {
     }
     l.totals = true;
     l.read_ahead = true;
+    l.scan_and_sort = true;
     if (!m.every_item) {
         l.filter = FilterKind::Fixed;
         l.clause = "STO:AmountInStock>0";
