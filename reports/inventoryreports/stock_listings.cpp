@@ -160,6 +160,8 @@ Listing on_hand(const OnHand& m) {
         l.groups = {{.key = [] { return Value(rt::CLIP(STO.StockNo)); }, .sums = false, .rule = true}};
     }
     l.totals = true;
+    // Most of a long stock file prints: read in its own order by several threads, each sorting
+    // what it reads, rather than each item found in the table through the key.
     l.read_ahead = true;
     l.scan_and_sort = true;
     if (!m.every_item) {
