@@ -312,6 +312,11 @@ int ScanThreads::threads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return int(std::clamp(cores / 2, 1u, 4u));
 }
+int ScanThreads::sorting_threads() {
+    if (t_threads > 0) return t_threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores / 2, 1u, 8u));
+}
 int64_t ScanThreads::from() { return t_threads_from; }
 
 SortedWalkStats last_sorted_walk() { return t_stats; }
@@ -433,7 +438,7 @@ public:
         sort_.reset();
         if (!merging_) sort_ = std::make_unique<SpooledSort>(SortSpool::memory(), SortSpool::folder());
         if (merging_) {
-            start_sorting_readers(threads);
+            start_sorting_readers(ScanThreads::sorting_threads());
         } else if (threads > 1 && total_ >= ScanThreads::from()) {
             readers_ = std::make_unique<ScanReaders>(*s_.primary, bytes_, threads);
             t_stats.threads = readers_->threads();
