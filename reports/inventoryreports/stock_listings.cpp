@@ -313,6 +313,9 @@ void thin(std::vector<Listing>& v) {
         l.detail_printed = false;
         l.totals = true;
         l.uses = {"Catagory", "SubCatagory", "AmountInStock", "Cost", "Retail"};
+        // Every item feeds the sums: sorted, as the on-hand listings are.
+        l.read_ahead = true;
+        l.scan_and_sort = true;
         return l;
     };
     const Column category{.caption = "Category", .width = 2000, .cell = f("STO:Catagory"), .sum = Sum::Last,

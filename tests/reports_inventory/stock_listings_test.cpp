@@ -92,7 +92,8 @@ TEST_F(StockListingsTest, OnHandSortedPagesAreTheKeysWalkTiesBlanksAndFilteredIt
     using reports::listing::SortSpool;
     for (const char* name : {"PRN:INVENTORYONHANDCATEGORY", "PRN:INVENTORYONHANDMANUFACTURER", "PRN:INVENTORYONHANDSTOCKNO",
                              "PRN:INVENTORYONHANDVENDOR", "PRN:INVENTORYONHANDDESCRIPTION", "PRN:INVENTORYONHANDPARTNO",
-                             "PRN:INVENTORYONHANDSTOCKNOPARTNO", "PRN:INVENTORYLIST"}) {
+                             "PRN:INVENTORYONHANDSTOCKNOPARTNO", "PRN:INVENTORYLIST", "PRN:INVENTORYONHANDCATEGORYTHIN",
+                             "PRN:INVENTORYONHANDSUBCATEGORYTHIN"}) {
         SCOPED_TRACE(name);
         const reports::listing::Listing* sorted = reports::stock_listing(name);
         ASSERT_NE(sorted, nullptr);
