@@ -419,9 +419,13 @@ class SortedWalk : public RowSource {
 public:
     explicit SortedWalk(SortedWalkSetup s)
         : s_(std::move(s)), key_(s_.primary->decl(), *s_.key), bytes_(s_.carried) {}
-    ~SortedWalk() override { readers_.reset(); }  // the readers use the sorts
+    ~SortedWalk() override {
+        readers_.reset();  // the readers use the sorts
+        if (closer_.joinable()) closer_.join();
+    }
     void set() override {
         readers_.reset();
+        if (closer_.joinable()) closer_.join();
         sorts_.clear();
         heap_.clear();
         scanning_ = true;
@@ -537,7 +541,10 @@ private:
     void deliver_merged() {
         for (;;) {
             if (heap_.empty()) {
-                sorts_.clear();  // their files go at once
+                // Their files go at once, beside the end of the run: removing a file's cached
+                // pages takes a while.
+                closer_ = std::thread([sorts = std::move(sorts_)]() mutable { sorts.clear(); });
+                sorts_.clear();
                 return rt::SETERROR(33);
             }
             std::pop_heap(heap_.begin(), heap_.end(), heap_order());
@@ -676,6 +683,7 @@ private:
     std::vector<size_t> heap_;
     size_t merged_items_ = 0;
     bool merging_ = false;
+    std::thread closer_;  // the merged sorts closed
     std::string key_text_, row_, spare_;
     bool has_spare_ = false, scanning_ = false, stopped_ = false;
     int64_t scanned_ = 0, delivered_ = 0, total_ = 0;
