@@ -519,7 +519,8 @@ private:
             t_stats.runs += sort.spooled_runs();
         }
         t_stats.sorted = int64_t(merged_items_);
-        for (size_t k = 0; k < sorts_.size(); ++k) advance_sort(k);
+        for (size_t k = 0; k < sorts_.size(); ++k)
+            if (!advance_sort(k)) return fail_merged(sorts_[k]->fault());
         if (s_.primary->decl().clear_record) s_.primary->decl().clear_record(s_.primary->record());
         rt::CLEARERROR();
     }
