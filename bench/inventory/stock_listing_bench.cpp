@@ -1,6 +1,6 @@
 // The stock on hand listing by category against its target. Run by hand:
-//   stock_listing_bench [items] [folder] [pairs] [sorted|walked]   (default 1,000,000 in
-//   ./bench_stock_listing, built once; 3 pairs)
+//   stock_listing_bench [items] [folder] [pairs] [pairs|sorted|walked] [listing]   (default
+//   1,000,000 in ./bench_stock_listing, built once; 3 pairs; PRN:INVENTORYONHANDCATEGORY)
 // Lays the listing out into page files (a printer that takes the pages) in interleaved pairs:
 // the file read in its own order and sorted (the listing's way) and, for comparison, the key
 // walked on a thread of its own ahead of the layout (the way before). Prints the medians with
@@ -97,8 +97,11 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
 
     const int pairs = argc > 3 ? std::max(1, std::stoi(argv[3])) : 3;
-    const std::string alone = argc > 4 ? argv[4] : "";
-    const reports::listing::Listing& sorted = *reports::stock_listing("PRN:INVENTORYONHANDCATEGORY");
+    const std::string alone = argc > 4 && std::string(argv[4]) != "pairs" ? argv[4] : "";
+    const std::string name = argc > 5 ? argv[5] : "PRN:INVENTORYONHANDCATEGORY";
+    const reports::listing::Listing* declared = reports::stock_listing(name);
+    if (!declared) return 1;
+    const reports::listing::Listing& sorted = *declared;
     reports::listing::Listing walked = sorted;
     walked.scan_and_sort = false;  // the key's walk, read ahead
     if (!alone.empty()) {
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
         bool done = true;
         for (int i = 0; i < pairs; ++i)
             times.time([&] { done = reports::listing::run(alone == "sorted" ? sorted : walked) == 1 && done; });
-        std::printf("stock on hand by category, %d items, %s: %s; own memory at most %ld MB (sampled RssAnon); %d pages\n", n,
+        std::printf("%s, %d items, %s: %s; own memory at most %ld MB (sampled RssAnon); %d pages\n", name.c_str(), n,
                     alone == "sorted" ? "read in file order and sorted" : "the key walked ahead", times.summary().c_str(),
                     heap.mb(), printer.pages);
         rt::ui::set_presenter(nullptr);
@@ -135,9 +138,9 @@ int main(int argc, char** argv) {
         }
     }
     correct = correct && pages[0] == pages[1];
-    std::printf("stock on hand by category, %d items, read in file order and sorted against the key walked ahead: %s; "
+    std::printf("%s, %d items, read in file order and sorted against the key walked ahead: %s; "
                 "%d pages (target under 5,000 ms for 1,000,000)\n",
-                n, runs.summary().c_str(), pages[1]);
+                name.c_str(), n, runs.summary().c_str(), pages[1]);
     if (!correct) std::fprintf(stderr, "a run did not complete with pages, or the two ways' page counts differ\n");
     const double subject = runs.subject().median();
     rt::ui::set_presenter(nullptr);
