@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "bench/exchange/kill_folder.h"
+#include "platform/rt/memory.h"
 #include "tests/exchange/backup_load.h"
 
 namespace {
@@ -22,6 +23,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const int backups = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string folder = argc > 2 ? argv[2] : "backup_load_data";
     const int customers = argc > 3 ? std::atoi(argv[3]) : 200;

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "bench/exchange/kill_folder.h"
+#include "platform/rt/memory.h"
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const int kills = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string folder = argc > 2 ? argv[2] : "restore_kill_data";
     const int customers = argc > 3 ? std::atoi(argv[3]) : 100;

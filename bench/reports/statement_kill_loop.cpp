@@ -14,10 +14,12 @@
 
 #include "bench/support/stats.h"
 #include "platform/abc/ini/ini.h"
+#include "platform/rt/memory.h"
 #include "tables/frame/startup.h"
 #include "tests/reports_customers/statement_kill.h"
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     namespace stdfs = std::filesystem;
     const int kills = argc > 1 ? std::atoi(argv[1]) : 200;
     const stdfs::path root = stdfs::absolute(argc > 2 ? argv[2] : "statement_kill_data");
