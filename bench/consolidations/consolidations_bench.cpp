@@ -19,6 +19,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/consolidations/consolidations.h"
 #include "tables/frame/startup.h"
@@ -128,6 +129,7 @@ bool three_runs(const char* name, bench::PageCounter& printer, bench::Runs& runs
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_consolidations");
     if (sodium_init() < 0) return 1;
     auto ui = rt::ui::headless::install();

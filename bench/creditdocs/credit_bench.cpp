@@ -21,6 +21,7 @@
 #include "platform/access/access.h"
 #include "platform/printout/output.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -102,6 +103,7 @@ void ensure_memos(int memos) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int memos = argc > 1 ? std::atoi(argv[1]) : 1000;

@@ -25,6 +25,7 @@
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "postings/credits.h"
@@ -165,6 +166,7 @@ int32_t hundred_line_invoice() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     long memos = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::filesystem::path folder = argc > 2 ? argv[2] : "bench_credits";
     std::filesystem::create_directories(folder / "data");

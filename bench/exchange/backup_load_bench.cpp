@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "bench/exchange/kill_folder.h"
+#include "platform/rt/memory.h"
 #include "tests/exchange/backup_load.h"
 
 namespace {
@@ -22,6 +23,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     // The station that saves meanwhile (backup_load::start_station).
     if (argc > 1 && std::string(argv[1]) == "--station") return backup_load::station_main();
     backup_load::station_args = {"--station"};

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "bench/exchange/kill_folder.h"
+#include "platform/rt/memory.h"
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     // The process each round starts and kills (whole_folder_kill::run_and_kill).
     if (argc > 1 && std::strcmp(argv[1], "--worker") == 0) return whole_folder_kill::worker_main();
     whole_folder_kill::worker_args = {"--worker"};

@@ -23,6 +23,7 @@
 #include "data/managers/managers.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/strings.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/csv.h"
@@ -326,6 +327,7 @@ bool bench_backup(const std::string& folder, int lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::string what = argc > 1 ? argv[1] : "all";
     const std::string folder = argc > 2 ? argv[2] : "bench_exchange";
     const int divisor = std::max(1, argc > 3 ? std::atoi(argv[3]) : 1);

@@ -24,6 +24,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/file/view.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "platform/abc/ini/ini.h"
@@ -174,6 +175,7 @@ void time_walks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     bool walks = argc > 1 && std::string(argv[1]) == "--walks";
     if (walks) {
         --argc;

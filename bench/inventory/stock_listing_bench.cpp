@@ -19,6 +19,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/inventoryreports/stock_listings.h"
@@ -86,6 +87,7 @@ bool ensure_stock(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const int n = argc > 1 ? std::stoi(argv[1]) : 1000000;
     const std::filesystem::path root = std::filesystem::absolute(argc > 2 ? argv[2] : "bench_stock_listing");
     auto ui = rt::ui::headless::install();

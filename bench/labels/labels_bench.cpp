@@ -25,6 +25,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/printout/output.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -149,6 +150,7 @@ double to_pdf(const std::function<void()>& start, const std::string& pdf) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_labels");
     if (argc > 3) kCustomers = std::atoi(argv[2]), kItems = std::atoi(argv[3]);
     const bool full = kCustomers >= 3000 && kItems >= 10000;

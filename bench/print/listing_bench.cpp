@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/printout/output.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/print/report.h"
 
 using namespace rt::print;
@@ -85,6 +86,7 @@ BENCHMARK(BM_PdfThousandPages)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     for (int i = 1; i < argc; ++i)

@@ -25,6 +25,7 @@
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -183,6 +184,7 @@ double receive_thousand() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     long orders = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::filesystem::path folder = argc > 2 ? argv[2] : "bench_purchasing";
     std::filesystem::create_directories(folder / "data");

@@ -19,6 +19,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/salesreports/invoice_listings.h"
@@ -64,6 +65,7 @@ bool ensure_invoices(const std::filesystem::path& folder, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_invoice_listing");
     if (sodium_init() < 0) return 1;
     auto ui = rt::ui::headless::install();

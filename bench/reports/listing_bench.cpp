@@ -30,6 +30,7 @@
 #include "platform/printout/output.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/view.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/print/report.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -263,6 +264,7 @@ PdfFigure pdf_in_child(const std::filesystem::path& folder, int n, int runs) {
 }
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     if (argc >= 5 && std::string(argv[1]) == "--pdf") return pdf_child(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_listing");
     const int all = argc > 2 ? std::atoi(argv[2]) : 1000000;

@@ -28,6 +28,7 @@
 #include "platform/access/access.h"
 #include "platform/printout/output.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "tables/frame/startup.h"
@@ -145,6 +146,7 @@ bool ensure_data() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     QApplication app(argc, argv);
     std::filesystem::path folder = argc > 1 ? argv[1] : "bench_reports";
     if (argc > 2) kTagged = std::atoi(argv[2]);

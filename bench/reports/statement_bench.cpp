@@ -26,6 +26,7 @@
 #include "platform/printout/output.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/print/printer.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
@@ -126,6 +127,7 @@ void tag_all(int customers) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     QApplication app(argc, argv);
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_statements");
     const int customers = argc > 2 ? std::atoi(argv[2]) : 10000;

@@ -14,10 +14,12 @@
 
 #include "bench/support/stats.h"
 #include "platform/abc/ini/ini.h"
+#include "platform/rt/memory.h"
 #include "tables/frame/startup.h"
 #include "tests/reports_customers/statement_kill.h"
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     namespace stdfs = std::filesystem;
     // The process of each run (statement_kill::run_child).
     if (argc > 1 && std::string(argv[1]) == "--worker") statement_kill::worker_main();

@@ -40,6 +40,7 @@
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
@@ -766,6 +767,7 @@ int bench_stations(int seconds, const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::string mode = argc > 1 ? argv[1] : "";
     auto arg = [&](int i, const char* d) { return std::string(argc > i ? argv[i] : d); };
     const auto here = std::filesystem::current_path();

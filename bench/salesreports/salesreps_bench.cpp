@@ -22,6 +22,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -132,6 +133,7 @@ bool run(rt::ui::headless::Headless& ui, bench::Runs& runs, const std::string& n
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_salesreps");
     if (sodium_init() < 0) return 1;
     auto ui = rt::ui::headless::install();

@@ -23,6 +23,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/access/access.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -114,6 +115,7 @@ void ensure_setup() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     long items = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::filesystem::path folder = argc > 2 ? argv[2] : "bench_stock";
     std::filesystem::create_directories(folder / "data");

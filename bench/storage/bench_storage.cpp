@@ -15,6 +15,7 @@
 #include "bench/support/stats.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/memory.h"
 
 using namespace rt::file;
 using bench::Clock;
@@ -124,6 +125,7 @@ constexpr double kPageGoalMs = 0.3;
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
     std::string dir = argc > 2 ? argv[2] : "bench_storage_data";
     std::filesystem::remove_all(dir);

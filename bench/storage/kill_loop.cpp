@@ -12,9 +12,11 @@
 #include <filesystem>
 
 #include "bench/support/stats.h"
+#include "platform/rt/memory.h"
 #include "tests/rt_file/payment_path.h"
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     int kills = argc > 1 ? std::atoi(argv[1]) : 1000;
     std::string dir = argc > 2 ? argv[2] : "storage_kill_data";
     int wait_ms = argc > 3 ? std::atoi(argv[3]) : 30;

@@ -10,9 +10,11 @@
 #include <filesystem>
 
 #include "bench/support/stats.h"
+#include "platform/rt/memory.h"
 #include "tests/rt_file/payment_path.h"
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     int count = argc > 1 ? std::atoi(argv[1]) : 3;
     double seconds = argc > 2 ? std::atof(argv[2]) : 60;
     std::string dir = argc > 3 ? argv[3] : "storage_stations_data";

@@ -1,12 +1,14 @@
 #pragma once
 // What the report benchmarks share: the resident set, the data folder filled once, and a stand-in
 // printer that counts the pages a run hands it (printing nothing, so only the run is timed).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -90,9 +92,24 @@ inline long heap_mb() {
 class HeapPeak {
 public:
     HeapPeak() : sampler_([this] {
-        while (!stop_) {
+        // A diagnosis: with BENCH_HEAP_TRACE=<file>, the allocator's own figures (MB) every
+        // 100 ms, and its report by heap at the end.
+        FILE* trace = std::getenv("BENCH_HEAP_TRACE") ? std::fopen(std::getenv("BENCH_HEAP_TRACE"), "a") : nullptr;
+        const auto begun = std::chrono::steady_clock::now();
+        for (int tick = 0; !stop_; ++tick) {
             peak_ = std::max(peak_.load(), heap_mb());
+            if (trace && tick % 10 == 0) {
+                const struct mallinfo2 mi = mallinfo2();
+                const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+                std::fprintf(trace, "%lld ms: RssAnon %ld, heap %zu (in use %zu, free %zu), mapped %zu\n",
+                             static_cast<long long>(at.count()), heap_mb(), mi.arena >> 20, mi.uordblks >> 20,
+                             mi.fordblks >> 20, mi.hblkhd >> 20);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (trace) {
+            malloc_info(0, trace);
+            std::fclose(trace);
         }
     }) {}
     ~HeapPeak() {

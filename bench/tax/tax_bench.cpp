@@ -21,6 +21,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
@@ -149,6 +150,7 @@ bool run(rt::ui::headless::Headless& ui, bench::Runs& runs, const std::string& n
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     const std::filesystem::path root = std::filesystem::absolute(argc > 1 ? argv[1] : "bench_tax");
     if (sodium_init() < 0) return 1;
     auto ui = rt::ui::headless::install();

@@ -11,6 +11,7 @@
 #include "platform/abc/window/browse.h"
 #include "platform/demo/demo.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ BENCHMARK(BM_LocatePrefix)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--records=", 10) == 0) g_records = std::atoi(argv[i] + 10);
     return bench::run_benchmarks(argc, argv);

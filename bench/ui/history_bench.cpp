@@ -35,6 +35,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -424,6 +425,7 @@ bool register_once(const char* self, const std::string& folder, long n, int tab,
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     if (argc == 5 && std::string(argv[1]) == "--register")
         return register_side(std::filesystem::absolute(argv[2]), std::atol(argv[3]), std::atoi(argv[4]));
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;

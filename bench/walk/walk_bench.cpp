@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rt/memory.h"
 #include "tests/invariants/walk.h"
 #include "tests/invariants/walk_firm.h"
 
@@ -51,6 +52,7 @@ TEST_F(WalkSoak, Walks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     ::testing::InitGoogleTest(&argc, argv);
     if (argc > 1) g_steps = std::strtoull(argv[1], nullptr, 10);
     if (argc > 2) g_walks = std::strtoull(argv[2], nullptr, 10);

@@ -56,6 +56,11 @@ protected:
         Create = true;
         LockRecover = 10;
         if (opts_.exclusive || &decl() == &MERGE_DECL) OpenMode = rt::file::mode::ReadWrite | rt::file::mode::DenyAll;
+        // A tag list is written and read in its key's order, a page at a time: a cache as large
+        // as the other files' would only hold what was read once, growing with the list (the
+        // tags of 60,000 customers, read by a run and kept by the clerk's last Tag All, held
+        // 3.8 MB in each of two connections). 1 MB keeps the index's upper levels.
+        if (&decl() == &TAGFILEPOS_DECL || &decl() == &TAGFILE_DECL) CacheKib = 1024;
         abc::FileManager::FirstUse();
     }
 

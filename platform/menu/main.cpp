@@ -13,6 +13,7 @@
 #include "platform/qtui/presenter.h"
 #include "platform/qtui/window_stack.h"
 #include "platform/rt/file/stations.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 
@@ -145,6 +146,7 @@ void print_menu(const QList<QAction*>& actions, int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     rt::mark_presenter_thread();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvix");

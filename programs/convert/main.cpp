@@ -15,6 +15,7 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "platform/upgrade/kit.h"
@@ -388,6 +389,7 @@ bool agreed(bool yes, const std::vector<std::string>& users) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     std::vector<std::string> flags;
     bool help = false;
     if (!programs::read_flags(argc, argv, {"--yes"}, flags, help)) return 2;

@@ -8,6 +8,7 @@
 #include "data/managers/managers.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
+#include "platform/rt/memory.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
 #include "programs/common/program.h"
@@ -120,6 +121,7 @@ constexpr const char* kHelp =
     "  --help  prints this text and does nothing else\n";
 
 int main(int argc, char** argv) {
+    rt::set_up_memory();  // before any thread starts
     std::vector<std::string> flags;
     bool help = false;
     if (!programs::read_flags(argc, argv, {}, flags, help)) return 2;

@@ -263,6 +263,26 @@ TEST(FileManager, LeavesAFileOpenedByOthersOnTheThreadOpen) {
     EXPECT_TRUE(f.parent.is_open());
 }
 
+// A manager given a cache size sets it on the file, whether it opens the file or finds it open.
+TEST(FileManager, ACacheOfItsOwnIsSetOnceOpen) {
+    fixture::Messages box;
+    Files f("cache");
+    const std::string driver = fs::SEND(f.notes, "CACHE");
+    f.fparent.CacheKib = 1024;
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);
+    EXPECT_EQ(fs::SEND(f.parent, "CACHE"), "1024");
+    ASSERT_EQ(f.fparent.Close(), Level::Benign);
+    ASSERT_FALSE(f.parent.is_open());
+    ASSERT_EQ(f.fparent.Open(), Level::Benign);  // opened again
+    EXPECT_EQ(fs::SEND(f.parent, "CACHE"), "1024");
+    fs::OPEN(f.notes);  // opened directly first
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    f.fnote.CacheKib = 2048;
+    ASSERT_EQ(f.fnote.Open(), Level::Benign);
+    EXPECT_EQ(fs::SEND(f.notes, "CACHE"), "2048");
+    EXPECT_NE(driver, "2048");
+}
+
 TEST(FileManager, SaveFileLetsAWalkGoOnAfterOtherReads) {
     fixture::Messages box;
     Files f("save_file");

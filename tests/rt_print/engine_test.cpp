@@ -511,6 +511,34 @@ TEST(PrintPages, ALongRunsPagesComeInOrderAndGoWithTheReport) {
     }
 }
 
+// A page the engine keeps (in memory or spooled) is found by its own name only: a file of the
+// same name elsewhere, even in a folder whose name begins with the page folder's, is that file.
+TEST(PrintPages, OnlyItsOwnNameFindsAKeptPage) {
+    for (size_t budget : {size_t(1) << 20, size_t(0)}) {
+        const PageBudget held(budget);
+        const std::string kept = make_page_file(1, "RPG 1\nkept\n");
+        ASSERT_FALSE(kept.empty());
+        ASSERT_NE(kept_page_key(kept), 0);
+        const std::string name = std::filesystem::path(kept).filename().string();
+        for (const std::string dir : {page_folder() + "-other", std::filesystem::absolute("lookalike").string()}) {
+            std::filesystem::create_directories(dir);
+            const std::string theirs = dir + "/" + name;
+            std::ofstream(theirs) << "theirs";
+            std::string content;
+            ASSERT_TRUE(read_page(theirs, content)) << theirs;
+            EXPECT_EQ(content, "theirs");
+            EXPECT_EQ(kept_page_key(theirs), 0);
+            remove_page(theirs);
+            EXPECT_FALSE(std::filesystem::exists(theirs));
+            ASSERT_TRUE(read_page(kept, content)) << budget;
+            EXPECT_EQ(content, "RPG 1\nkept\n");
+            std::filesystem::remove_all(dir);
+        }
+        remove_kept_pages({kept_page_key(kept)});
+        EXPECT_FALSE(page_exists(kept));
+    }
+}
+
 // A number's text is made when its page is stored: it keeps the picture it was printed with,
 // a zero blank under its picture prints nothing, and the page is the same as one made at once.
 TEST(PrintPages, NumbersMadeTextLaterKeepThePictureTheyWerePrintedWith) {
@@ -719,7 +747,8 @@ TEST(PrintPdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
     EXPECT_FALSE(write_pdf_file({}, "pdf/empty.pdf", nullptr).ok);
 }
 
-// A long job's cross-reference table (written in pieces) points at every object of the file.
+// A long job's cross-reference table and list of pages (written in pieces) point at every
+// object and every page of the file.
 TEST(PrintPdf, EveryObjectOfALongJobIsWhereTheTableSays) {
     std::filesystem::remove_all("pdf_long");
     Report r;
@@ -729,9 +758,10 @@ TEST(PrintPdf, EveryObjectOfALongJobIsWhereTheTableSays) {
     int row = 0;
     d.add_string("?N", 0, 0, 2000, 200).bind(&row);
     r.set_preview(&pages);
-    for (row = 1; row <= 2500; ++row) r.PRINT("D");
+    const int n = 10000;  // the list of pages is past one piece too
+    for (row = 1; row <= n; ++row) r.PRINT("D");
     r.ENDPAGE();
-    ASSERT_EQ(pages.size(), 2500u);
+    ASSERT_EQ(pages.size(), size_t(n));
     auto res = write_pdf_file(pages, "pdf_long/out.pdf", nullptr);
     remove_page_files(pages);
     ASSERT_TRUE(res.ok) << res.error;
@@ -754,7 +784,11 @@ TEST(PrintPdf, EveryObjectOfALongJobIsWhereTheTableSays) {
     const std::string info = command_output("pdfinfo pdf_long/out.pdf");
     const size_t pages_at = info.find("Pages:");
     ASSERT_NE(pages_at, std::string::npos) << info;
-    EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), 2500) << info;
+    EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), n) << info;
+    for (int page : {1, 7000, n}) {
+        const std::string p = std::to_string(page);
+        EXPECT_EQ(command_output("pdftotext -f " + p + " -l " + p + " pdf_long/out.pdf - | tr -d '\\n\\f '"), p);
+    }
     std::filesystem::remove_all("pdf_long");
 }
 

@@ -35,6 +35,7 @@ void FileManager::Init(fs::File& file, ErrorClass* errors) {
     name_ = file.decl().kit_name.empty() ? file.decl().label : file.decl().kit_name;
     first_use_done_ = false;
     owns_ = false;
+    cache_set_ = false;
     used_ = false;
     open_count_ = 0;
     reserved_ = 0;
@@ -105,6 +106,7 @@ Level FileManager::open_file() {
         int code = ERRORCODE();
         if (code == err::NoError || code == err::FileAlreadyOpen) {
             owns_ = code == err::NoError;
+            set_cache();
             rt::CLEARERROR();
             return Level::Benign;
         }
@@ -139,12 +141,20 @@ Level FileManager::open_file() {
     }
 }
 
+// Once for the thread's instance: the driver keeps it over a close and the next open.
+void FileManager::set_cache() {
+    if (CacheKib <= 0 || cache_set_ || !file_->is_open()) return;
+    fs::SEND(*file_, "CACHE=" + std::to_string(CacheKib));
+    cache_set_ = true;
+}
+
 Level FileManager::Open() {
     ensure_first_use();
     if (!LazyOpen && !file_->is_open()) {
         Level l = open_file();
         if (l != Level::Benign) return l;
     }
+    set_cache();  // also when found open (opened directly first)
     ++open_count_;
     return Level::Benign;
 }

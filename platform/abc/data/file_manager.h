@@ -42,6 +42,7 @@ public:
     int LockRecover = 10;
     int OpenMode = rt::file::mode::Shared;
     bool LazyOpen = false;  // Open only counts; the file is opened when it is first used
+    int CacheKib = 0;       // the file's page cache in KiB once open (0: the driver's own)
 
     // Registers a key (first use registers the declared keys in order when none were added).
     void AddKey(const rt::file::Key& key, int auto_component);
@@ -123,6 +124,7 @@ protected:
     virtual void PrimeFields() {}
 
 private:
+    void set_cache();
     struct KeyReg {
         rt::file::Key key;
         int auto_component;
@@ -145,6 +147,7 @@ private:
     std::string name_;
     bool first_use_done_ = false;
     bool owns_ = false;  // this manager opened the file (not someone else on the thread)
+    bool cache_set_ = false;  // CacheKib given to the file
     bool used_ = false;  // opened by UseFile, closes at Kill
     int open_count_ = 0;
     rt::file::Position reserved_ = 0;

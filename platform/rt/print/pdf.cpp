@@ -1,7 +1,6 @@
 #include "platform/rt/print/pdf.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -18,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/rt/memory.h"
 #include "platform/rt/print/font_subset.h"
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
@@ -302,11 +302,18 @@ public:
         return int(offsets_.size()) - 1;
     }
     void object(int id, const std::string& body) {
+        begin(id);
+        out(body);
+        end();
+    }
+    // An object written in pieces with out() between the two.
+    void begin(int id) {
         offsets_[size_t(id)] = pos_;
         out(std::to_string(id) + " 0 obj\n");
-        out(body);
-        out("\nendobj\n");
     }
+    void end() { out("\nendobj\n"); }
+    // Room for the objects to come, so a long job's table does not grow by doubling.
+    void expect(size_t objects) { offsets_.reserve(offsets_.size() + objects); }
     // A stream whose data is deflated already (flate) or goes in as it is.
     void packed_stream(int id, const std::string& dict, const std::string& body, bool flate) {
         offsets_[size_t(id)] = pos_;
@@ -363,7 +370,9 @@ struct FontUse {
 
 class Document {
 public:
-    Document(PdfWriter& w, const ImageDecoder& decode) : w_(w), decode_(decode) {
+    Document(PdfWriter& w, const ImageDecoder& decode, size_t pages) : w_(w), decode_(decode) {
+        w_.expect(2 * pages + 64);  // a page and its content each, the fonts and images
+        kids_.reserve(pages);
         catalog_ = w_.reserve();
         pages_ = w_.reserve();
     }
@@ -398,10 +407,15 @@ public:
 
     void finish() {
         for (auto& fu : fonts_) write_font(*fu);
-        std::string kids;
-        kids.reserve(kids_.size() * 10);
-        for (int k : kids_) kids += std::to_string(k) + " 0 R ";
-        w_.object(pages_, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kids_.size()) + " >>");
+        // Out in pieces, as the cross-reference table: a long job's list of pages is megabytes.
+        w_.begin(pages_);
+        std::string kids = "<< /Type /Pages /Kids [";
+        for (int k : kids_) {
+            kids += std::to_string(k) + " 0 R ";
+            if (kids.size() >= 64 * 1024) w_.out(kids), kids.clear();
+        }
+        w_.out(kids + "] /Count " + std::to_string(kids_.size()) + " >>");
+        w_.end();
         w_.object(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
         w_.finish(catalog_);
     }
@@ -630,10 +644,10 @@ PrintResult write_pdf_file(const PageList& pages, const std::string& path, const
     };
     // Making a long job's pages left the heap full of holes between what stays (the names of the
     // pages, the run's own state): given back before the writer's threads take their share.
-    ::malloc_trim(0);
+    rt::release_free_memory();
     PdfWriter w(f);
     w.out("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    Document doc(w, decode);
+    Document doc(w, decode, pages.size());
     const unsigned threads = pipeline_threads(pages.size());
     std::optional<PagePipeline> pipeline;
     if (threads) pipeline.emplace(pages, threads);

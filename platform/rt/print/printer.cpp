@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -17,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/rt/memory.h"
 #include "platform/rt/print/page.h"
 
 namespace rt::print {
@@ -135,15 +138,25 @@ namespace {
 // Pages made by make_page_file: in memory within the budget, past it in one spool file of the
 // process (a file per page costs the file system more than the page's bytes). Either way the
 // page count goes over "?PP?" as the page is read, so numbering the pages rewrites nothing.
+// A page is known by the number in its name. What stays of a spooled page is kept small (24
+// bytes, in a list in the order of their numbers): a long run has tens of thousands of them.
 struct StoredPage {
-    std::string data;     // in memory; empty for a spooled page
-    off_t at = -1;        // in the spool file
-    size_t size = 0;
-    std::string total;    // written over "?PP?" when the page is read ("" not numbered yet)
+    long key = 0;
+    off_t at = -1;        // in the spool file; -1 when in memory, or removed
+    uint32_t size = 0;    // in the spool file
+    int32_t total = 0;    // written over "?PP?" when the page is read (0: not numbered yet)
+    std::string* data = nullptr;  // in memory (as found)
+};
+struct HeldPage {
+    std::string data;
+    int32_t total = 0;
 };
 struct PageMemory {
     std::mutex mu;
-    std::unordered_map<std::string, StoredPage> pages;
+    std::string dir;      // the page folder, once a page is kept
+    std::unordered_map<long, HeldPage> held;  // in memory
+    std::deque<StoredPage> spooled_pages;     // by their numbers, which only grow; removed ones
+                                              // (at -1) go once they reach either end
     size_t bytes = 0, budget = kPageMemoryBudget;
     int spool = -1;       // the spool file, open while it holds pages
     std::string spool_path;
@@ -151,9 +164,45 @@ struct PageMemory {
     size_t spooled = 0;   // pages in it
     off_t freed_at = 0, freed_end = 0;  // pages removed, not yet given back (pages go in runs)
 };
+// Pages from which a job is long enough for its end to give memory back (a trim of the heap
+// costs a few milliseconds).
+constexpr size_t kLongJobPages = 1000;
+
 PageMemory& memory() {
     static PageMemory m;
     return m;
+}
+
+// The number a kept page's name carries (dir + "/m<n>-<page>.rpg", "/s..." when spooled); 0
+// for any other name. Called with the lock held.
+long key_of(const PageMemory& m, const std::string& name) {
+    const size_t d = m.dir.size();
+    if (d == 0 || name.size() < d + 4 || name.compare(0, d, m.dir) != 0 || name[d] != '/' ||
+        (name[d + 1] != 'm' && name[d + 1] != 's'))
+        return 0;
+    long n = 0;
+    size_t i = d + 2;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) n = n * 10 + (name[i] - '0');
+    return i > d + 2 && i < name.size() && name[i] == '-' ? n : 0;
+}
+// The page of that number, if kept: one in memory is returned as a copy of its place.
+std::optional<StoredPage> find_key(PageMemory& m, long key) {
+    if (!key) return std::nullopt;
+    if (auto it = m.held.find(key); it != m.held.end()) return StoredPage{key, -1, 0, it->second.total, &it->second.data};
+    auto it = std::lower_bound(m.spooled_pages.begin(), m.spooled_pages.end(), key,
+                               [](const StoredPage& p, long k) { return p.key < k; });
+    if (it == m.spooled_pages.end() || it->key != key || it->at < 0) return std::nullopt;
+    return *it;
+}
+std::optional<StoredPage> find_kept(PageMemory& m, const std::string& name) { return find_key(m, key_of(m, name)); }
+void set_total(PageMemory& m, const StoredPage& p, int32_t total) {
+    if (p.data) {
+        m.held[p.key].total = total;
+        return;
+    }
+    auto it = std::lower_bound(m.spooled_pages.begin(), m.spooled_pages.end(), p.key,
+                               [](const StoredPage& q, long k) { return q.key < k; });
+    it->total = total;
 }
 
 // The page count over "?PP?" in text lines only: the placeholder cannot come from escaping.
@@ -174,8 +223,8 @@ bool number_page(const std::string& data, const std::string& total, std::string&
 // Called with the lock held.
 bool read_stored(PageMemory& m, const StoredPage& p, std::string& content) {
     std::string raw;
-    const std::string* data = &p.data;
-    if (p.at >= 0) {
+    const std::string* data = p.data;
+    if (!data) {
         raw.resize(p.size);
         size_t done = 0;
         while (done < p.size) {
@@ -186,7 +235,7 @@ bool read_stored(PageMemory& m, const StoredPage& p, std::string& content) {
         }
         data = &raw;
     }
-    if (p.total.empty() || data->compare(0, 6, "RPG 1\n") != 0 || !number_page(*data, p.total, content)) {
+    if (p.total == 0 || data->compare(0, 6, "RPG 1\n") != 0 || !number_page(*data, std::to_string(p.total), content)) {
         if (data == &raw) content = std::move(raw);
         else content = *data;
     }
@@ -232,8 +281,8 @@ void ASSGNPGOFPG(const PageList& pages) {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
         for (auto& name : pages)
-            if (auto it = m.pages.find(name); it != m.pages.end()) {
-                if (it->second.total.empty()) it->second.total = total;
+            if (auto p = find_kept(m, name)) {
+                if (p->total == 0) set_total(m, *p, int32_t(pages.size()));
             } else {
                 files.push_back(&name);
             }
@@ -300,7 +349,7 @@ bool read_page(const std::string& name, std::string& content) {
     {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
-        if (auto it = m.pages.find(name); it != m.pages.end()) return read_stored(m, it->second, content);
+        if (auto p = find_kept(m, name)) return read_stored(m, *p, content);
     }
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -324,20 +373,52 @@ bool page_exists(const std::string& name) {
     {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
-        if (m.pages.count(name)) return true;
+        if (find_kept(m, name)) return true;
     }
     std::error_code ec;
     return std::filesystem::exists(name, ec);
 }
 
+namespace {
+// Called with the lock held: drops the kept pages found among the keys; the others stay in
+// `missing` (their index into the keys) when asked for.
+void drop_kept(PageMemory& m, const std::vector<long>& keys, std::vector<size_t>* missing) {
+    std::vector<StoredPage> spooled;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (auto it = keys[i] ? m.held.find(keys[i]) : m.held.end(); it != m.held.end()) {
+            m.bytes -= it->second.data.size();
+            m.held.erase(it);
+            continue;
+        }
+        auto it = std::lower_bound(m.spooled_pages.begin(), m.spooled_pages.end(), keys[i],
+                                   [](const StoredPage& p, long k) { return p.key < k; });
+        if (!keys[i] || it == m.spooled_pages.end() || it->key != keys[i] || it->at < 0) {
+            if (missing) missing->push_back(i);
+            continue;
+        }
+        spooled.push_back(*it);
+        it->at = -1;
+    }
+    while (!m.spooled_pages.empty() && m.spooled_pages.front().at < 0) m.spooled_pages.pop_front();
+    while (!m.spooled_pages.empty() && m.spooled_pages.back().at < 0) m.spooled_pages.pop_back();
+    if (m.held.empty()) m.held = {};  // the buckets of a long run's pages go too
+    // A run's pages usually leave the spool all at once: the file goes without giving
+    // their bytes back run by run.
+    if (!spooled.empty() && spooled.size() == m.spooled) {
+        m.spooled = 1;
+        unspool(m, spooled.front());
+    } else {
+        for (auto& p : spooled) unspool(m, p);
+    }
+}
+}  // namespace
+
 void remove_page(const std::string& name) {
     {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
-        if (auto it = m.pages.find(name); it != m.pages.end()) {
-            if (it->second.at >= 0) unspool(m, it->second);
-            else m.bytes -= it->second.data.size();
-            m.pages.erase(it);
+        if (const long key = key_of(m, name); find_key(m, key)) {
+            drop_kept(m, {key}, nullptr);
             return;
         }
     }
@@ -346,34 +427,37 @@ void remove_page(const std::string& name) {
 }
 
 void remove_pages(const std::vector<std::string>& names) {
-    std::vector<const std::string*> files;
+    std::vector<size_t> files;
     {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
-        std::vector<StoredPage> spooled;
-        for (auto& name : names) {
-            auto it = m.pages.find(name);
-            if (it == m.pages.end()) {
-                files.push_back(&name);
-                continue;
-            }
-            if (it->second.at >= 0) spooled.push_back(std::move(it->second));
-            else m.bytes -= it->second.data.size();
-            m.pages.erase(it);
-        }
-        // A run's pages usually leave the spool all at once: the file goes without giving
-        // their bytes back run by run.
-        if (!spooled.empty() && spooled.size() == m.spooled) {
-            m.spooled = 1;
-            unspool(m, spooled.front());
-        } else {
-            for (auto& p : spooled) unspool(m, p);
-        }
+        std::vector<long> keys;
+        keys.reserve(names.size());
+        for (auto& name : names) keys.push_back(key_of(m, name));
+        drop_kept(m, keys, &files);
     }
-    for (const std::string* name : files) {
+    for (size_t i : files) {
         std::error_code ec;
-        std::filesystem::remove(*name, ec);
+        std::filesystem::remove(names[i], ec);
     }
+}
+
+long kept_page_key(const std::string& name) {
+    PageMemory& m = memory();
+    std::lock_guard lk(m.mu);
+    const long key = key_of(m, name);
+    return find_key(m, key) ? key : 0;
+}
+
+void remove_kept_pages(const std::vector<long>& keys) {
+    {
+        PageMemory& m = memory();
+        std::lock_guard lk(m.mu);
+        drop_kept(m, keys, nullptr);
+    }
+    // A long job's end: what its pages and their making took goes back to the system, so the
+    // next job starts from what the process keeps, whichever thread runs it.
+    if (keys.size() >= kLongJobPages) release_free_memory();
 }
 
 bool page_memory_full() {
@@ -395,19 +479,22 @@ std::string make_page_file(int page, std::string content) {
         PageMemory& m = memory();
         std::lock_guard lk(m.mu);
         char name[64];
+        if (m.dir.empty()) m.dir = dir;
         if (m.bytes + content.size() <= m.budget) {
-            std::snprintf(name, sizeof name, "/m%ld-%04d.rpg", ++g_counter, page);
+            const long key = ++g_counter;
+            std::snprintf(name, sizeof name, "/m%ld-%04d.rpg", key, page);
             m.bytes += content.size();
-            m.pages.emplace(dir + name, StoredPage{std::move(content), -1, 0, {}});
+            m.held.emplace(key, HeldPage{std::move(content), 0});
             return dir + name;
         }
-        if (m.spool < 0) {
+        const bool fits = content.size() < UINT32_MAX;  // else a page file of its own
+        if (m.spool < 0 && fits) {
             std::snprintf(name, sizeof name, "/spool%ld.rpg", ++g_counter);
             m.spool_path = dir + name;
             m.spool = ::open(m.spool_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             m.spool_end = 0;
         }
-        if (m.spool >= 0) {
+        if (m.spool >= 0 && fits) {
             size_t done = 0;
             while (done < content.size()) {
                 ssize_t n = ::pwrite(m.spool, content.data() + done, content.size() - done, m.spool_end + off_t(done));
@@ -416,8 +503,9 @@ std::string make_page_file(int page, std::string content) {
                 done += size_t(n);
             }
             if (done == content.size()) {
-                std::snprintf(name, sizeof name, "/s%ld-%04d.rpg", ++g_counter, page);
-                m.pages.emplace(dir + name, StoredPage{{}, m.spool_end, content.size(), {}});
+                const long key = ++g_counter;
+                std::snprintf(name, sizeof name, "/s%ld-%04d.rpg", key, page);
+                m.spooled_pages.push_back(StoredPage{key, m.spool_end, uint32_t(content.size()), 0, nullptr});
                 m.spool_end += off_t(content.size());
                 ++m.spooled;
                 return dir + name;

@@ -121,6 +121,10 @@ bool read_page(const std::string& name, std::string& content);
 bool page_exists(const std::string& name);
 void remove_page(const std::string& name);
 void remove_pages(const std::vector<std::string>& names);  // under one lock
+// The number the engine knows a page by that make_page_file kept (in memory or in the spool
+// file), 0 for any other name: a long report keeps these rather than its pages' names.
+long kept_page_key(const std::string& name);
+void remove_kept_pages(const std::vector<long>& keys);  // under one lock
 // 16 MB: some 5,000 pages of a listing, so a report of ordinary length is read back from
 // memory, while a long run (a million customers' listing, tens of thousands of statements)
 // holds the same memory from a few thousand pages on, whatever its length: the spool file

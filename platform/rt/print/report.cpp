@@ -336,6 +336,7 @@ Report::Report(std::string t) : title(std::move(t)) {}
 
 Report::~Report() {
     wait_for_pages();
+    remove_kept_pages(kept_);
     remove_pages(files_);
 }
 
@@ -349,7 +350,8 @@ void Report::keep_stored(StoredPage&& s) {
         if (!s.error.empty()) last_error_ = std::move(s.error);
         return;
     }
-    files_.push_back(s.name);
+    if (const long key = kept_page_key(s.name)) kept_.push_back(key);
+    else files_.push_back(s.name);
     (preview_ ? *preview_ : own_pages_).push_back(std::move(s.name));
 }
 

@@ -357,7 +357,10 @@ private:
 
     PageList* preview_ = nullptr;
     PageList own_pages_;
-    std::vector<std::string> files_;  // every page file this report wrote
+    // Every page this report wrote: those the engine keeps by their number (a long run has
+    // tens of thousands), the page files of their own by name.
+    std::vector<long> kept_;
+    std::vector<std::string> files_;
     std::function<std::string(int)> namer_;
     std::unique_ptr<PageState> page_;
     size_t ops_per_page_ = 0;  // the last page's operations: the next one reserves as many
