@@ -151,6 +151,46 @@ TEST_F(ConvertProgram, SerialNumbersListedInOlderDescriptionsBecomeTheLinesRecor
     EXPECT_EQ(r.out.find("were read from their descriptions"), std::string::npos) << r.out;
 }
 
+// Items of an earlier version kept no count of their serial numbers: the upgrade counts each
+// item's once (its number matched without regard to case).
+TEST_F(ConvertProgram, AnOlderStockFileGetsEachItemsSerialNumbersCountedOnce) {
+    std::filesystem::create_directories("data");
+    {
+        Db st(dir / "data/Stock.Tps");
+        st.exec("CREATE TABLE STOCK (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+                "StockNo TEXT NOT NULL DEFAULT '', SerialNoHistory INTEGER NOT NULL DEFAULT 0)");
+        st.exec("INSERT INTO STOCK (RECORDNO, StockNo, SerialNoHistory) VALUES (1, 'CAM', 1), (2, 'LENS', 1), (3, 'CABLE', 0)");
+        st.exec("PRAGMA user_version=97");
+        Db sn(dir / "data/SerialNo.Tps");
+        sn.exec("CREATE TABLE SERIALNO (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+                "COUNTER INTEGER NOT NULL DEFAULT 0, STOCKNO TEXT NOT NULL DEFAULT '', SERIALNO TEXT NOT NULL DEFAULT '', "
+                "DATESOLD INTEGER NOT NULL DEFAULT 0, INVOICENO INTEGER NOT NULL DEFAULT 0, COMENTS TEXT NOT NULL DEFAULT '')");
+        sn.exec("INSERT INTO SERIALNO (RECORDNO, COUNTER, STOCKNO, SERIALNO, INVOICENO) VALUES "
+                "(1, 1, 'CAM', 'C1', 0), (2, 0, 'CAM', 'C2', 7), (3, 1, 'cam', 'C3', 0), (4, 0, 'LENS', 'L1', 8), "
+                "(5, 1, 'GONE', 'G1', 0)");
+        sn.exec("PRAGMA user_version=9");
+    }
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("Stock: structure version 97 upgraded to 98"), std::string::npos) << r.out;
+    struct Kept {
+        std::string item;
+        int32_t all, in_stock;
+    };
+    std::vector<Kept> kept;
+    for (const auto& s : read_all(STOCK, STO)) {
+        EXPECT_EQ(s.SerialNoCounted, 1) << s.StockNo;
+        kept.push_back({rt::CLIP(s.StockNo), s.SerialNoCount, s.SerialNoInStock});
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    const Kept want[] = {{"CAM", 3, 2}, {"LENS", 1, 0}, {"CABLE", 0, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(kept[i].item, want[i].item);
+        EXPECT_EQ(kept[i].all, want[i].all) << want[i].item;
+        EXPECT_EQ(kept[i].in_stock, want[i].in_stock) << want[i].item;
+    }
+}
+
 // A small business whose totals and balances went wrong.
 class ConvertTotals : public Folder {
 protected:
