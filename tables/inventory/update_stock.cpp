@@ -620,6 +620,16 @@ private:
             }
             rt::CLEARERROR();
         }
+        // The count of its serial numbers is the one stored: the list's postings keep it.
+        if (pos && exists) {
+            rt::file::GET(STOCK, pos);
+            if (!rt::ERRORCODE()) {
+                now.SerialNoCounted = STO.SerialNoCounted;
+                now.SerialNoCount = STO.SerialNoCount;
+                now.SerialNoInStock = STO.SerialNoInStock;
+            }
+            rt::CLEARERROR();
+        }
         STO = now;
         Rules();
         win().display();
