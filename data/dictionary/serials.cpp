@@ -153,7 +153,9 @@ bool upgrade_memo_lines(rt::file::File& f, int stored_version) {
 bool upgrade_stock(rt::file::File& f, int stored_version) {
     if (stored_version >= 98) return true;
     // The serial numbers by item, read in one pass of the file beside this one (wherever this
-    // one is being upgraded; a folder without it has none).
+    // one is being upgraded; a folder without it has none). One held by another program (convert
+    // holds every file to itself) leaves the items keeping no count: they are counted when first
+    // needed, or by that program.
     std::map<std::string, std::pair<int32_t, int32_t>> counts;
     {
         SerialNoRecord record{};
@@ -164,7 +166,10 @@ bool upgrade_stock(rt::file::File& f, int stored_version) {
                              .string());
         if (rt::file::EXISTS(serials)) {
             rt::file::OPEN(serials, rt::file::mode::ReadOnly | rt::file::mode::DenyNone);
-            if (rt::ERRORCODE()) return false;
+            if (rt::ERRORCODE()) {
+                rt::CLEARERROR();
+                return true;
+            }
             rt::file::SET(serials);
             while (rt::file::NEXT(serials), rt::ERRORCODE() == 0) {
                 auto& c = counts[rt::UPPER(rt::CLIP(record.STOCKNO))];
