@@ -366,6 +366,9 @@ protected:
             abc::Transaction tx(Errors, {&STOCK, &STSTREND, &SPECIAL, &TOTALINV});
             if (!tx) return Level::Notify;
             if (Request == abc::Request::Change && !take_listed_cost()) return Level::Notify;
+            // Serial numbers left under a new stock number join the item's: counted again when first needed.
+            if (Request == abc::Request::Change && !rt::equal_nocase(clip(STO.StockNo), clip(opened_.StockNo)))
+                STO.SerialNoCounted = 0;
             l = FormFrame::TakeCompleted();
             stored = inserting ? last_stored_ != 0 && last_stored_ != stored_before
                                : Response == abc::Response::Completed;

@@ -245,7 +245,9 @@ TEST_F(Serials, TheListShowsTheCountsThePostingsKeep) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
     EXPECT_EQ(describe(check_folder(data())), "");
     // Read back through what wrote them: the item keeps two, one in stock, which it now has.
+    ACCESS_STOCK->Open();
     const auto kept = postings::inventory::serial_counts("SER");
+    ACCESS_STOCK->Close();
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, (postings::inventory::SerialCounts{2, 1}));
     ACCESS_STOCK->Open();
