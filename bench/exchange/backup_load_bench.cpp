@@ -22,6 +22,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The station that saves meanwhile (backup_load::start_station).
+    if (argc > 1 && std::string(argv[1]) == "--station") return backup_load::station_main();
+    backup_load::station_args = {"--station"};
     const int backups = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string folder = argc > 2 ? argv[2] : "backup_load_data";
     const int customers = argc > 3 ? std::atoi(argv[3]) : 200;

@@ -4,10 +4,14 @@
 // Exits 0 when no start found the folder half closed out, unusable, or lost a record added after
 // the start before it; 2 otherwise.
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/exchange/kill_folder.h"
 
 int main(int argc, char** argv) {
+    // The process each round starts and kills (whole_folder_kill::run_and_kill).
+    if (argc > 1 && std::strcmp(argv[1], "--worker") == 0) return whole_folder_kill::worker_main();
+    whole_folder_kill::worker_args = {"--worker"};
     const int kills = argc > 1 ? std::atoi(argv[1]) : 200;
     const std::string folder = argc > 2 ? argv[2] : "closeout_kill_data";
     const int customers = argc > 3 ? std::atoi(argv[3]) : 100;

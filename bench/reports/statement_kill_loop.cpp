@@ -19,6 +19,9 @@
 
 int main(int argc, char** argv) {
     namespace stdfs = std::filesystem;
+    // The process of each run (statement_kill::run_child).
+    if (argc > 1 && std::string(argv[1]) == "--worker") statement_kill::worker_main();
+    statement_kill::worker_args = {"--worker"};
     const int kills = argc > 1 ? std::atoi(argv[1]) : 200;
     const stdfs::path root = stdfs::absolute(argc > 2 ? argv[2] : "statement_kill_data");
     const int customers = argc > 3 ? std::atoi(argv[3]) : 200;
@@ -33,18 +36,15 @@ int main(int argc, char** argv) {
     abc::INIClass settings;
     settings.Init((root / "settings.ini").string(), abc::INIClass::NVD_INI);
     TABLES_INIT(nullptr, &settings);
-    auto ui = rt::ui::headless::install();
-    stdfs::create_directories(seed);
-    stdfs::copy(work / "data", seed / "data", stdfs::copy_options::recursive);
+    statement_kill::copy_data(work, seed);
     const auto begun = std::chrono::steady_clock::now();
-    const auto t = statement_kill::kill_loop(*ui, customers, seed, moved, kills, 1);
+    const auto t = statement_kill::kill_loop(customers, seed, moved, kills, 1);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::printf("statements of %d customers, one run %.0f ms: %d kills, %d before the charges were booked, %d after, "
                 "%d half booked; %d payments recorded after a kill lost; %d runs made again that did not book each "
                 "charge once; %.1f s, load average %.1f\n",
                 customers, t.run_us / 1000.0, t.kills, t.none, t.all, t.half_done, t.lost, t.wrong_rerun, s, bench::load_average());
     if (!t.first_problem.empty()) std::printf("first problem: %s\n", t.first_problem.c_str());
-    rt::ui::set_presenter(nullptr);
     stdfs::current_path(root.parent_path());
     stdfs::remove_all(root);
     return t.kills == kills && t.half_done == 0 && t.lost == 0 && t.wrong_rerun == 0 ? 0 : 2;

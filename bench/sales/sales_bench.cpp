@@ -48,6 +48,7 @@
 #include "tables/sales/invoice_browse.h"
 #include "postings/sales.h"
 #include "tables/sales/recurring.h"
+#include "tests/support/fresh_process.h"
 
 namespace {
 
@@ -268,7 +269,9 @@ std::vector<Recorded> read_recorded(const std::filesystem::path& from) {
 template <class F>
 bool in_child(F&& work) {
     std::fflush(stdout);
-    const pid_t pid = fork();
+    std::string why;
+    const pid_t pid = fresh_process::fork_alone(why);
+    if (pid < 0) std::fprintf(stderr, "%s\n", why.c_str());
     if (pid == 0) _exit(work() ? 0 : 1);
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -675,10 +678,15 @@ int station(const std::filesystem::path& folder, int seconds, int which) {
     return result;
 }
 
-int bench_stations(int seconds, const std::filesystem::path& folder, const char* self) {
+int bench_stations(int seconds, const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder);
     {
-        pid_t pid = fork();  // the folder is prepared by a process of its own
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);  // the folder is prepared by a process of its own
+        if (pid < 0) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+            return 1;
+        }
         if (pid == 0) {
             if (!start(folder, false)) _exit(1);
             add_customers(5);
@@ -691,12 +699,9 @@ int bench_stations(int seconds, const std::filesystem::path& folder, const char*
     }
     std::vector<pid_t> pids;
     for (int which = 1; which <= 2; ++which) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            execl(self, self, "station", std::to_string(seconds).c_str(), folder.c_str(), std::to_string(which).c_str(),
-                  (char*)nullptr);
-            _exit(127);
-        }
+        const pid_t pid =
+            fresh_process::start_self({"station", std::to_string(seconds), folder.string(), std::to_string(which)}, {});
+        if (pid < 0) return 1;
         pids.push_back(pid);
     }
     for (pid_t p : pids) {
@@ -768,11 +773,7 @@ int main(int argc, char** argv) {
     if (mode == "browse") return bench_browse(std::atol(arg(2, "1000000").c_str()), here / arg(3, "bench_sales_browse"));
     if (mode == "recurring")
         return bench_recurring(std::atol(arg(2, "100000").c_str()), here / arg(3, "bench_sales_recurring"));
-    if (mode == "stations") {
-        char self[4096] = {};
-        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
-        return bench_stations(std::atoi(arg(2, "60").c_str()), here / arg(3, "bench_sales_stations"), self);
-    }
+    if (mode == "stations") return bench_stations(std::atoi(arg(2, "60").c_str()), here / arg(3, "bench_sales_stations"));
     if (mode == "station") return station(arg(3, "."), std::atoi(arg(2, "60").c_str()), std::atoi(arg(4, "1").c_str()));
     std::fprintf(stderr, "usage: sales_bench save|browse|recurring|stations ...\n");
     return 1;

@@ -32,6 +32,7 @@ listing::Listing dated_member(const char* procedure, const char* title, const ch
     l.key = key;
     l.prompt = listing::Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.totals = true;
     return l;
 }

@@ -330,8 +330,7 @@ Listing sales(Member m) {
     l.landscape = true;
     l.legend = "\u00B9 Amount due after discount applied (if any).";
     l.legend_in_footer = true;
-    l.range_start_caption = "Starting Date:";
-    l.range_end_caption = "Ending Date:";
+    l.starting_ending_captions();
     l.uses = {"Date", "Year", "MONTH", "InvoiceNo", "CreditMemoNo", "DisplayPaymentTerms", "AmountPaid", "AmountDue",
               "CheckInvoice"};
     // Each block is one footer, so a page never ends between a block's heading and its figures.

@@ -30,6 +30,7 @@ std::vector<Listing> make_histories() {
     cus.key = "FIN:CustomerNo_Key";
     cus.prompt = Prompt::DateRange;
     cus.range_in_header = true;
+    cus.run_date = RunDate::Last;
     cus.date_field = "FIN:Date";
     cus.filter = FilterKind::Fixed;
     cus.clause = "UPPER(FIN:CustomerNo) = UPPER(GLO:CustomerNo)";
@@ -65,6 +66,7 @@ std::vector<Listing> make_histories() {
     // The rows of the dates asked, as the page header says.
     ven.prompt = Prompt::DateRange;
     ven.range_in_header = true;
+    ven.run_date = RunDate::Last;
     ven.date_field = "VEF:Date";
     ven.filter = FilterKind::Fixed;
     ven.clause = "UPPER(VEF:Vendor) = UPPER(GLO:VendorName)";

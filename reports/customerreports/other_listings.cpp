@@ -64,6 +64,7 @@ Listing invoices_of_tagged(bool paid_in_full) {
     l.landscape = true;
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.filter = FilterKind::Tagged;
     l.tag_list = tags::TagPosCustomers;
     l.tag_position = "INV:CustomerNo";
@@ -146,6 +147,7 @@ std::vector<Listing> make_listings() {
     back.landscape = true;
     back.prompt = Prompt::DateRange;
     back.range_in_header = true;
+    back.run_date = RunDate::None;  // the range alone, at the left
     back.date_field = "DEC:Date";
     // The customers tagged in the selection that starts it, whose tags it then clears.
     back.filter = FilterKind::Tagged;

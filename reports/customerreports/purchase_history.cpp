@@ -30,6 +30,7 @@ Listing make_history() {
     l.key = "DEC:CustomerNoStockNo_Key";
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.date_field = "DEC:Date";
     l.filter = FilterKind::Fixed;
     l.clause = "UPPER(DEC:CustomerNo) = UPPER(GLO:CustomerNo)";

@@ -319,6 +319,8 @@ Listing make(const Member& m) {
     l.files = {"CUSTOMER", "FINANCE", "TAGFILEPOS_"};
     l.prompt = Prompt::DateRange;
     l.range_in_header = !billing;
+    // A finance statement heads its page with the range alone.
+    l.run_date = billing ? RunDate::First : RunDate::None;
     l.compute_rows = next_row;
     const bool single = m.form == Form::Finance;
     // The run starts when its rows are first asked for: the files are open and the setup read.

@@ -497,6 +497,7 @@ void received(std::vector<Listing>& v) {
     auto make = [&](const char* procedure, const char* title, const char* progress, const char* key) {
         Listing l = over("STSTREND", "Ststrend", procedure, title, progress, key);
         asks_dates(l, "STS:DATERECEIVED");
+        l.starting_ending_captions();
         l.lookups = {{.file = "STOCK", .key = "STO:StockNo_Key", .prime = [] {
                           STO.StockNo = STS.StockNo;
                       }}};
@@ -538,6 +539,8 @@ void sold_history(std::vector<Listing>& v) {
     auto make = [](const char* procedure, const char* title, const char* progress, const char* key, bool by_customer) {
         Listing l = over("DESCRIPTION", "Description", procedure, title, progress, key);
         asks_dates(l, "DEC:Date");
+        l.starting_ending_captions();
+        l.run_date = RunDate::Last;
         l.filter = FilterKind::Fixed;
         l.clause = "UPPER(DEC:StockNo) = UPPER(GLO:StockNo)";
         // Lookups prime the key alone: the record read for the last row stays while it is the same.
@@ -603,6 +606,8 @@ void purchase_history(std::vector<Listing>& v) {
         Listing l = over("PURDESCRIPTION", "PurDescription", procedure, title, progress, key);
         l.files.push_back("STSTREND");
         asks_dates(l, "PUD:Date");
+        l.starting_ending_captions();
+        l.run_date = RunDate::Last;
         l.filter = FilterKind::Fixed;
         l.clause = "UPPER(PUD:StockNo) = UPPER(GLO:StockNo)";
         l.row = find_received;
@@ -656,6 +661,8 @@ void vendor_stock(std::vector<Listing>& v) {
     Listing history = over("PURDESCRIPTION", "PurDescription", "Prn:VendorInventoryHistory", "Vendors Inventory History",
                            "Printing Vendors Inventory History", "PUD:Vendor_Key");
     asks_dates(history, "PUD:Date");
+    history.starting_ending_captions();
+    history.run_date = RunDate::Last;
     history.filter = FilterKind::Fixed;
     history.clause = "UPPER(PUD:Vendor) = UPPER(GLO:VendorName)";
     history.columns = {
@@ -688,6 +695,7 @@ void best_sellers(std::vector<Listing>& v) {
         Listing l = over("TEMPFILE", "TempFile", procedure, title, progress, key);
         l.landscape = false;
         l.range_in_header = true;
+        l.starting_ending_captions();
         // The pass gave this thread's TEMPFILE the run's own file: it goes with the report.
         l.on_close = [] {
             if (rt::file::EXISTS(TEMPFILE)) rt::file::REMOVE(TEMPFILE);

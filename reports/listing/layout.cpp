@@ -174,18 +174,26 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         y += 3 * kLine + 50;
     }
     if (logo_room) y = std::max(y, logo_h + 50);  // under the logo
-    h.add_string("?RUNDATE:LABEL", 0, y, 800, kLine, "Run Date:").font(kText);
-    auto& run_date = h.add_string("?REPORTRUNDATE", 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
-    pictures_.push_back({&run_date, kDate});
+    // The date line, left to right: the run date and the range, or the range and the run date.
+    int x = 0;
+    auto run_date = [&] {
+        h.add_string("?RUNDATE:LABEL", x, y, 800, kLine, "Run Date:").font(kText);
+        auto& date = h.add_string("?REPORTRUNDATE", x + 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
+        pictures_.push_back({&date, kDate});
+        x += 2500;
+    };
+    if (l_.run_date == RunDate::First) run_date();
     if (l_.range_in_header) {
         // A longer caption ("Starting Date:") moves its date to the right.
         const int wide = std::max(l_.range_start_caption.size(), l_.range_end_caption.size()) > 11 ? 200 : 0;
-        h.add_string("?STARTDATE:LABEL", 2500, y, 900 + wide, kLine, l_.range_start_caption).font(kText);
-        h.add_string("?GLO:STARTDATE", 3400 + wide, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
-        h.add_string("?ENDDATE:LABEL", 4800 + wide, y, 900 + wide, kLine, l_.range_end_caption).font(kText);
-        h.add_string("?GLO:ENDDATE", 5700 + 2 * wide, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
+        h.add_string("?STARTDATE:LABEL", x, y, 900 + wide, kLine, l_.range_start_caption).font(kText);
+        h.add_string("?GLO:STARTDATE", x + 900 + wide, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
+        h.add_string("?ENDDATE:LABEL", x + 2300 + wide, y, 900 + wide, kLine, l_.range_end_caption).font(kText);
+        h.add_string("?GLO:ENDDATE", x + 3200 + 2 * wide, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
+        x += 4700 + 2 * wide;
     }
-    y += kLine + 100;
+    if (l_.run_date == RunDate::Last) run_date();
+    if (l_.run_date != RunDate::None || l_.range_in_header) y += kLine + 100;
     if (l_.title_under_head) {
         h.add_string("?TITLE", 0, y, 2000, kLine + 20, l_.title).font(pr::Font{"Arial", 10, pr::FONT::bold, pr::COLOR_BLACK});
         if (!l_.captions_in_header || l_.columns.empty()) y += kLine + 20;

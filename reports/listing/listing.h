@@ -124,6 +124,9 @@ enum class FilterKind {
 
 enum class Prompt { None, DateRange, OneDate };
 
+// "Run Date:" and today in the page header's date line: before the range, after it, or not at all.
+enum class RunDate { First, Last, None };
+
 // A file read per row through a key (cached: the same key value reads nothing again).
 struct Lookup {
     std::string file{};            // "CUSTOMER"
@@ -276,8 +279,14 @@ struct Listing {
     Prompt prompt = Prompt::None;
     bool prompt_unless_query = false;  // a handed-over query asks for no dates
     Test prompt_when{};                // asked only when it holds (a PDF run takes the dates it was given)
+    RunDate run_date = RunDate::First;
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
     std::string range_start_caption = "Start Date:", range_end_caption = "End Date:";  // their captions
+    // The longer pair most range listings print.
+    void starting_ending_captions() {
+        range_start_caption = "Starting Date:";
+        range_end_caption = "Ending Date:";
+    }
 
     // ---- the layout ----
     std::vector<Column> columns{};

@@ -87,6 +87,7 @@ Listing voided(const char* procedure, const char* title, const char* progress, c
     l.clause = clause;
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.landscape = landscape;
     l.totals = true;
     l.cancel_prints_made = false;
@@ -143,6 +144,7 @@ Listing referer_sales() {
     l.clause = "Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate";
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.landscape = true;
     l.totals = true;
     l.cancel_prints_made = false;

@@ -40,6 +40,7 @@ Listing orders(const char* procedure, const char* title, const char* progress, c
     l.prompt = Prompt::DateRange;
     l.prompt_unless_query = true;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.cancel_prints_made = false;  // a cancelled direct print prints nothing
     l.uses = {"POrderNo", "JobOrderNo", "Date", "Vendor", "SHIPPING", "TAX", "GST", "COUNTYTAX", "CITYTAX", "TOTALDUE",
               "AmountOwed", "VoidPurchaseOrder"};
@@ -136,6 +137,7 @@ Listing ledger(const char* procedure, const char* title, const char* file_word, 
     l.date_field = prefix + ":Date";
     l.prompt = Prompt::DateRange;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.totals = true;
     l.totals_label = "Reports Total:";
     l.cancel_prints_made = false;

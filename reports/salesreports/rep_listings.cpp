@@ -241,6 +241,7 @@ Listing period(Period p) {
         break;
     case Period::DailyWeekly:
         l.range_in_header = true;
+        l.starting_ending_captions();
         l.columns.front().cell = {.field = "INV:InvoiceNo", .picture = "@n08"};
         l.groups = {rep, {.field = "INV:Date", .header = "Date:", .label_picture = kDate, .footer = "Daily Totals"}};
         break;
@@ -264,6 +265,7 @@ Listing invoice_totals(bool paid_only) {
                           : tagged_invoices("Prn:SalesPersonTotalInvoice", "Salesperson Invoice Sales Report",
                                             "Printing Sales Rep Invoice Total Sales");
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.uses.insert(l.uses.end(), {"CustomerNo", "Customer"});
     l.row = [] {
         read_rep();

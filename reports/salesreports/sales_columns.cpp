@@ -119,6 +119,7 @@ Listing invoices(std::string procedure, std::string title, std::string progress,
     l.prompt = Prompt::DateRange;
     l.prompt_unless_query = true;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.landscape = true;
     l.totals = true;
     l.cancel_prints_made = false;

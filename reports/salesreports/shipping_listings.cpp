@@ -80,6 +80,7 @@ Listing invoices_by_date() {
     l.prompt = Prompt::DateRange;
     l.prompt_unless_query = true;
     l.range_in_header = true;
+    l.starting_ending_captions();
     l.columns = shipping_columns({"date", "tracking", "customer"});
     l.totals = true;
     l.totals_label = "Report Total:";

@@ -15,6 +15,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
+#include "tests/support/fresh_process.h"
 
 using abc::Level;
 using data::FileId;
@@ -321,7 +322,9 @@ TEST_F(Managers, ShowsDuplicateKeyAndChangedByAnotherProcess) {
 
     CUS.CustomerNo = "C1";
     ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), Level::Benign);
-    pid_t pid = fork();
+    std::string why;
+    pid_t pid = fresh_process::fork_alone(why);
+    ASSERT_GE(pid, 0) << why;
     if (pid == 0) {  // another station: its own connection in its own process
         CustomerRecord rec;
         fs::File other(CUSTOMER_DECL, &rec);

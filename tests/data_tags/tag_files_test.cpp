@@ -6,6 +6,7 @@
 
 #include "platform/access/access.h"
 #include "tests/data_tags/fixture.h"
+#include "tests/support/fresh_process.h"
 
 using abc::Level;
 namespace fs = rt::file;
@@ -191,7 +192,9 @@ TEST_F(TagsTest, ListsBelongToStationAndOperatorAndOutliveTheRun) {
     const int32_t front = ST::GETTAGUSR();
     EXPECT_GE(front, ST::kRunUserFirst);
     data::DataLayerKill();  // nothing open across the fork
-    pid_t pid = fork();
+    std::string why;
+    pid_t pid = fresh_process::fork_alone(why);
+    ASSERT_GE(pid, 0) << why;
     if (pid == 0) {
         USRTAG_(0);  // a new run takes its number afresh
         data::DataLayerInit();

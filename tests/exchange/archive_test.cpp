@@ -15,6 +15,7 @@
 #include "routines/exchange/whole_folder.h"
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
+#include "tests/support/fresh_process.h"
 
 using namespace exchange_test;
 
@@ -396,6 +397,18 @@ TEST_F(Archive, ASwapKilledAnywhereIsFinishedAtTheNextStartFromAnyPath) {
     EXPECT_GE(t.done, files + 1);  // a stop anywhere in the swap is finished
 }
 
+// The other station of the test below: makes a closeout's marker and holds it until killed.
+TEST(ArchiveStation, Worker) {
+    if (!fresh_process::worker_for("ArchiveStation.Worker"))
+        GTEST_SKIP() << "started by Archive.AnOperationStillRunningElsewhereIsWaitedForNotUndone";
+    namespace wf = exchange::whole_folder;
+    wf::Marker m;
+    std::string e;
+    ASSERT_TRUE(m.create(wf::kCloseoutMarker, fresh_process::var("ARCHIVE_MARKER"), e)) << e;
+    (void)!::write(fresh_process::ready_fd(), "r", 1);
+    for (;;) ::pause();
+}
+
 // A closeout still running at another station keeps its marker's lock: it is not taken for dead.
 // Once that station is gone, the next look finds it dead and undoes it.
 TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
@@ -405,19 +418,11 @@ TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
     ASSERT_EQ(exchange::archive::write_data_archive("eoy/EOY2003.zip", error), 0) << error;
     add_customer("C2", "Closed out");
     const std::string marker = "eoy/EOY2003.zip\n2003\n" + zipkit::file_checksum("eoy/EOY2003.zip") + "\n";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t station = ::fork();
-    ASSERT_GE(station, 0);
-    if (station == 0) {
-        wf::Marker m;
-        std::string e;
-        if (!m.create(wf::kCloseoutMarker, marker, e)) _exit(1);
-        (void)!::write(ready[1], "r", 1);
-        for (;;) ::pause();
-    }
+    const auto station = fresh_process::start_worker("ArchiveStation.Worker", {"ARCHIVE_MARKER=" + marker});
+    ASSERT_GT(station.pid, 0);
     char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(::read(station.from, &c, 1), 1) << "the other station could not make its marker";
+    ::close(station.from);
     auto found = wf::finish_unfinished({}, false);
     EXPECT_FALSE(found.usable);
     EXPECT_EQ(found.said, "A year-end closeout is under way at another station.");
@@ -426,8 +431,8 @@ TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
     std::atomic<bool> told{false};
     std::thread start([&] { found = wf::finish_unfinished([&](const std::string&) { told = true; }); });
     while (!told) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ::kill(station, SIGKILL);
-    ::waitpid(station, nullptr, 0);
+    ::kill(station.pid, SIGKILL);
+    ::waitpid(station.pid, nullptr, 0);
     start.join();
     EXPECT_TRUE(found.usable);
     EXPECT_EQ(found.said, "A year-end closeout did not finish. The data files are as they were before it: they were put "

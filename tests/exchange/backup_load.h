@@ -15,10 +15,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "data/routines/startup.h"
 #include "domain/ledger.h"
+#include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -27,6 +30,7 @@
 #include "postings/sales.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
+#include "tests/support/fresh_process.h"
 
 namespace backup_load {
 
@@ -84,12 +88,28 @@ inline std::pair<double, int> station_figures() {
     return {ms, saves};
 }
 
+// The station is this program started afresh, not a fork: the process that starts it has threads
+// (its own station's heartbeat among them), whose locks a fork would inherit held. A gtest
+// binary runs the worker test below; a benchmark sets its own mode.
+inline std::vector<std::string> station_args{"--gtest_filter=BackupStation.Worker"};
+inline constexpr const char* kStationVariable = "BACKUP_LOAD_STATION";
+inline bool is_station() { return std::getenv(kStationVariable) != nullptr; }
+
+// The station's process: in its starter's folder, with its settings, saves until killed.
+inline int station_main() {
+    stdfs::current_path(std::getenv(kStationVariable));
+    abc::INIClass settings;
+    const char* file = std::getenv("BACKUP_LOAD_SETTINGS");
+    if (file && *file) settings.Init(file, abc::INIClass::NVD_INI);
+    ROUTINES_INIT(nullptr, file && *file ? &settings : nullptr);
+    post_forever();
+    return 0;
+}
+
 inline pid_t start_station() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        post_forever();
-        _exit(0);
-    }
+    std::vector<std::string> env{std::string(kStationVariable) + "=" + stdfs::current_path().string()};
+    if (auto* s = routines::settings()) env.push_back("BACKUP_LOAD_SETTINGS=" + s->FileName());
+    const pid_t child = fresh_process::start_self(station_args, env);
     // Let it get going.
     ::usleep(200000);
     return child;

@@ -19,6 +19,12 @@ protected:
     }
 };
 
+// The station that saves while the backups run, in a process of its own.
+TEST(BackupStation, Worker) {
+    if (!backup_load::is_station()) GTEST_SKIP() << "started by BackupUnderLoad.EveryArchiveIsOneMomentOfTheWholeFolder";
+    backup_load::station_main();
+}
+
 TEST_F(BackupUnderLoad, EveryArchiveIsOneMomentOfTheWholeFolder) {
     const int backups = backup_load::backups_from_env(25);
     const pid_t station = backup_load::start_station();

@@ -339,13 +339,7 @@ TEST_F(Closeout, TheStartUndoesAHalfDoneCloseoutAndSaysSo) {
     year();
     const std::string before = dump();
     ASSERT_TRUE(whole_folder_kill::run_and_kill(
-        [](const std::function<void()>& stop) {
-            std::string e;
-            co::run({.end_date = kCutOff}, e, [&](int n) {
-                if (n == 3) stop();
-            });
-        },
-        true, 0));
+        {.kind = whole_folder_kill::Job::Kind::Closeout, .closeout = {.end_date = kCutOff}, .stop_after = 3}, 0));
     ASSERT_NE(dump(), before);
     ASSERT_TRUE(co::pending());
     ui->expect_message("Excuse me...", rt::Button::Ok);

@@ -10,6 +10,11 @@
 // the start after it the folder is moved to `other` (and back after), so that the start finds it
 // where the dead process did not leave it, as a station reaching it by another mount point or
 // share name would.
+//
+// The process killed is a fresh one of the same program (its worker mode), never a fork of the
+// caller: the caller may have threads, and the closeout and the restore take locks and start
+// threads of their own.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +25,20 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
+#include "data/routines/startup.h"
+#include "platform/abc/ini/ini.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
 #include "routines/exchange/whole_folder.h"
+#include "tests/support/fresh_process.h"
 
 namespace whole_folder_kill {
 
@@ -115,38 +124,111 @@ inline std::string rename_first_customer(const std::string& name) {
     return no;
 }
 
-// The working folder's data folder copied to `to` (its "data" inside), or back.
+// The working folder's data folder copied to `to` (its "data" inside), or back. The stations'
+// register stays out: a copied entry of a live process, its lock not copied, would make the
+// next station to join take the share for one that does not pass locks.
 inline void copy_data(const stdfs::path& from, const stdfs::path& to) {
     stdfs::remove_all(to / "data");
     stdfs::create_directories(to / "data");
-    stdfs::copy(from / "data", to / "data", stdfs::copy_options::recursive);
+    for (const auto& e : stdfs::directory_iterator(from / "data"))
+        if (e.path().filename() != "stations")
+            stdfs::copy(e.path(), to / "data" / e.path().filename(), stdfs::copy_options::recursive);
 }
 
-// Runs `work` in a child process and kills it: when `stop` is given, the child calls it with a
-// function that, called, stops the child there (the kill comes then); else the kill comes
-// after `wait_us`. Returns false when the child ended by itself first.
-inline bool run_and_kill(const std::function<void(const std::function<void()>& stop_here)>& work, bool stop,
-                         int wait_us) {
-    int ready[2];
-    if (::pipe(ready) != 0) return false;
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        ::close(ready[0]);
-        work([&] {
-            (void)!::write(ready[1], "r", 1);
-            for (;;) ::pause();
+// What a worker process runs before it is killed: the closeout or the restore, in the folder
+// and with the settings of the process that starts it.
+struct Job {
+    enum class Kind { Closeout, Restore } kind = Kind::Closeout;
+    exchange::closeout::Options closeout{};
+    std::string archive = {};  // the restore's
+    // The closeout's step after which it stops, or the restore's count of files swapped in; -1:
+    // no stop, the kill comes at a moment.
+    int stop_after = -1;
+};
+
+// The worker's arguments after the program's name: a gtest binary runs its worker test (see
+// worker.cpp); a benchmark sets its own worker mode.
+inline std::vector<std::string> worker_args{"--gtest_filter=WholeFolderKill.Worker"};
+inline constexpr const char* kJobVariable = "WHOLE_FOLDER_KILL_JOB";
+
+// Whether this process was started as the worker.
+inline bool is_worker() { return std::getenv(kJobVariable) != nullptr; }
+
+// The worker: reads its job, starts the libraries as its starter did, says "s" on its pipe,
+// runs the job, and at its stop says "r" and waits to be killed. 0 when the job ran to its end
+// without a stop, 3 when the job was not understood.
+inline int worker_main() {
+    auto var = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    std::istringstream job(var(kJobVariable));
+    std::string kind;
+    int fd = -1, stop_after = -1, renumber = 0, save_recurring = 0;
+    exchange::closeout::Options o;
+    job >> kind >> fd >> stop_after;
+    if (kind == "closeout") {
+        job >> o.end_date >> renumber >> o.first_number >> save_recurring;
+        o.renumber = renumber != 0;
+        o.save_recurring = save_recurring != 0;
+    } else if (kind != "restore") {
+        return 3;
+    }
+    if (!job || fd < 0) return 3;
+    std::filesystem::current_path(var("WHOLE_FOLDER_KILL_FOLDER"));
+    abc::INIClass settings;
+    const std::string settings_file = var("WHOLE_FOLDER_KILL_SETTINGS");
+    if (!settings_file.empty()) settings.Init(settings_file, abc::INIClass::NVD_INI);
+    ROUTINES_INIT(nullptr, settings_file.empty() ? nullptr : &settings);
+    auto stop_here = [&] {
+        (void)!::write(fd, "r", 1);
+        for (;;) ::pause();
+    };
+    (void)!::write(fd, "s", 1);
+    std::string e;
+    if (kind == "closeout") {
+        exchange::closeout::run(o, e, [&](int n) {
+            if (n == stop_after) stop_here();
         });
-        _exit(0);
-    }
-    ::close(ready[1]);
-    bool stopped = true;
-    if (stop) {
-        char c;
-        stopped = ::read(ready[0], &c, 1) == 1;
     } else {
-        ::usleep(useconds_t(wait_us));
+        namespace ar = exchange::archive;
+        const std::string archive = var("WHOLE_FOLDER_KILL_ARCHIVE");
+        ar::RestorePlan p;
+        if (ar::plan_restore(archive, p, e)) return 0;
+        ar::restore(archive, p, e, [&](const ar::RestoreProgress& at) {
+            if (at.stage == ar::RestoreProgress::Replacing && int(at.done) == stop_after) stop_here();
+        });
     }
+    return 0;
+}
+
+// Runs `job` in a fresh process of this program (worker_main) and kills it: at the job's stop
+// when it has one, else `wait_us` after it begins. Returns false when the worker ended by
+// itself first.
+inline bool run_and_kill(const Job& job, int wait_us) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+    const exchange::closeout::Options& o = job.closeout;
+    std::string what = job.kind == Job::Kind::Closeout ? "closeout" : "restore";
+    what += " " + std::to_string(ready[1]) + " " + std::to_string(job.stop_after);
+    if (job.kind == Job::Kind::Closeout)
+        what += " " + std::to_string(o.end_date) + " " + std::to_string(int(o.renumber)) + " " +
+                std::to_string(o.first_number) + " " + std::to_string(int(o.save_recurring));
+    std::vector<std::string> env{std::string(kJobVariable) + "=" + what,
+                                 "WHOLE_FOLDER_KILL_FOLDER=" + stdfs::current_path().string(),
+                                 "WHOLE_FOLDER_KILL_ARCHIVE=" + job.archive};
+    if (auto* s = routines::settings()) env.push_back("WHOLE_FOLDER_KILL_SETTINGS=" + s->FileName());
+    const pid_t child = fresh_process::start_self(worker_args, env, ready[1]);
+    ::close(ready[1]);
+    if (child < 0) {
+        ::close(ready[0]);
+        return false;
+    }
+    // The wait is counted from the job's beginning, not from the program's start.
+    char c = 0;
+    bool stopped = ::read(ready[0], &c, 1) == 1 && c == 's';
+    if (stopped && job.stop_after >= 0) stopped = ::read(ready[0], &c, 1) == 1 && c == 'r';
+    else if (stopped) ::usleep(useconds_t(wait_us));
     ::close(ready[0]);
     ::kill(child, SIGKILL);
     int status = 0;
@@ -239,14 +321,8 @@ inline Tally closeout_loop(const exchange::closeout::Options& o, const stdfs::pa
         copy_data(seed, here);
         stdfs::remove_all("eoy");
         const int stop_after = stops && round < steps ? round : -1;
-        const bool killed = run_and_kill(
-            [&](const std::function<void()>& stop_here) {
-                std::string e;
-                exchange::closeout::run(o, e, [&](int n) {
-                    if (n == stop_after) stop_here();
-                });
-            },
-            stop_after >= 0, int(rng() % unsigned(max_wait_us + 1)));
+        const bool killed = run_and_kill({.kind = Job::Kind::Closeout, .closeout = o, .stop_after = stop_after},
+                                         int(rng() % unsigned(max_wait_us + 1)));
         if (!killed && stop_after >= 0) {
             t.first_problem = "round " + std::to_string(round) + ": the closeout did not reach its stop";
             break;
@@ -278,16 +354,8 @@ inline Tally restore_loop(const std::string& archive, const stdfs::path& seed, c
     for (int round = 0; round < kills; ++round) {
         copy_data(seed, here);
         const int stop_after = stops && round <= files ? round : -1;
-        const bool killed = run_and_kill(
-            [&](const std::function<void()>& stop_here) {
-                std::string e;
-                ar::RestorePlan p;
-                if (ar::plan_restore(archive, p, e)) return;
-                ar::restore(archive, p, e, [&](const ar::RestoreProgress& at) {
-                    if (at.stage == ar::RestoreProgress::Replacing && int(at.done) == stop_after) stop_here();
-                });
-            },
-            stop_after >= 0, int(rng() % unsigned(max_wait_us + 1)));
+        const bool killed = run_and_kill({.kind = Job::Kind::Restore, .archive = archive, .stop_after = stop_after},
+                                         int(rng() % unsigned(max_wait_us + 1)));
         if (!killed && stop_after >= 0) {
             t.first_problem = "round " + std::to_string(round) + ": the restore did not reach its stop";
             break;

@@ -937,7 +937,6 @@ inline std::vector<Step> shrink(std::vector<Step> failing, const std::filesystem
                                 const std::function<void()>& reset, const After& after = {},
                                 std::chrono::seconds budget = std::chrono::seconds(60)) {
     const auto until = std::chrono::steady_clock::now() + budget;
-    auto fails = [&](const std::vector<Step>& s) { return !run(s, data, reset, after).ok; };
     Outcome first = run(failing, data, reset, after);
     if (first.ok) return failing;
     failing.resize(first.failed_at + 1);
@@ -947,8 +946,8 @@ inline std::vector<Step> shrink(std::vector<Step> failing, const std::filesystem
             std::vector<Step> without(failing.begin(), failing.begin() + long(at));
             const size_t end = std::min(failing.size() - 1, at + chunk);  // the failing step stays
             without.insert(without.end(), failing.begin() + long(end), failing.end());
-            if (end > at && fails(without)) {
-                Outcome o = run(without, data, reset, after);
+            const Outcome o = end > at ? run(without, data, reset, after) : Outcome{};
+            if (!o.ok) {
                 without.resize(o.failed_at + 1);
                 failing = std::move(without);
                 removed = true;

@@ -5,6 +5,7 @@
 
 #include "platform/upgrade/kit.h"
 #include "tests/programs/support.h"
+#include "tests/support/fresh_process.h"
 
 namespace programs_test {
 namespace {
@@ -85,6 +86,22 @@ TEST_F(Kit, GuardedOpenLooksAtTheStoredFileFirst) {
     EXPECT_EQ(upgrade::ds_MakeTPE(CUSTOMER), "1");
 }
 
+// The process of the test below, started afresh (the test's process may have threads, whose
+// locks a fork would inherit held): a save left half made in the file, and the process killed.
+TEST(KitHalfSave, Worker) {
+    if (!fresh_process::worker_for("KitHalfSave.Worker"))
+        GTEST_SKIP() << "started by Kit.GuardedOpenRollsBackASaveLeftHalfMade";
+    // Pages of the save reach the file before its end: the journal is needed to undo them.
+    sqlite3* db = nullptr;
+    sqlite3_open(fresh_process::var("KIT_HALF_SAVE_FILE").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 2000; ++i)
+        sqlite3_exec(db, ("INSERT INTO CUSTOMER (CustomerNo, LName) VALUES ('K" + std::to_string(i) + "', '" +
+                          std::string(200, 'x') + "')").c_str(),
+                     nullptr, nullptr, nullptr);
+    ::kill(::getpid(), SIGKILL);
+}
+
 // A save a killed process left half made in the file (its rollback journal beside it): the
 // guarded open rolls it back and opens the file as it was before that save.
 TEST_F(Kit, GuardedOpenRollsBackASaveLeftHalfMade) {
@@ -94,21 +111,11 @@ TEST_F(Kit, GuardedOpenRollsBackASaveLeftHalfMade) {
     fs::ADD(CUSTOMER);
     ASSERT_EQ(rt::ERRORCODE(), 0);
     fs::CLOSE(CUSTOMER);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Pages of the save reach the file before its end: the journal is needed to undo them.
-        sqlite3* db = nullptr;
-        sqlite3_open(customers.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int i = 0; i < 2000; ++i)
-            sqlite3_exec(db, ("INSERT INTO CUSTOMER (CustomerNo, LName) VALUES ('K" + std::to_string(i) + "', '" +
-                              std::string(200, 'x') + "')").c_str(),
-                         nullptr, nullptr, nullptr);
-        ::kill(::getpid(), SIGKILL);
-    }
+    const auto child = fresh_process::start_worker("KitHalfSave.Worker", {"KIT_HALF_SAVE_FILE=" + customers.string()});
+    ASSERT_GT(child.pid, 0);
+    ::close(child.from);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(child.pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_GT(std::filesystem::file_size(customers.string() + "-journal"), 0u);
     ASSERT_EQ(upgrade::ds_FileOpen(CUSTOMER, fs::mode::Shared), 0) << rt::ERROR();

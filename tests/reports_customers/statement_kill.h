@@ -6,8 +6,9 @@
 // again to its end, which must book each charge exactly once and keep the payment. Used by the
 // statement tests (a short run) and by statement_kill_loop (a long one).
 //
-// Works in the current working folder; the caller has started the libraries (TABLES_INIT) and
-// installed the headless presenter.
+// Works in the current working folder; the caller has started the libraries (TABLES_INIT) on a
+// settings file, which each run's process (a fresh one of the same program) starts on as well.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,10 +19,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/routines/startup.h"
 #include "data/tags/tag_files.h"
+#include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
@@ -32,6 +36,8 @@
 #include "reports/customerreports/statements.h"
 #include "reports/frame/files.h"
 #include "reports/frame/report_frame.h"
+#include "tables/frame/startup.h"
+#include "tests/support/fresh_process.h"
 
 namespace statement_kill {
 
@@ -121,29 +127,76 @@ inline bool run_statements(rt::ui::headless::Headless& ui) {
     return rt::wait_thread(t, std::chrono::minutes(5)) && ok;
 }
 
-// Runs the statements in a child process; killed after `wait_us` unless `kill` is false.
-// Returns the child's time in microseconds (to its end, or to the kill).
-inline long run_child(rt::ui::headless::Headless& ui, int customers, bool kill, int wait_us) {
-    const auto begun = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        // A run that ends the program (a file it cannot open) fails here, saying why.
-        reports::set_halt_handler([&ui](const std::string& text) {
-            for (const auto& m : ui.messages()) std::fprintf(stderr, "%s: %s\n", m.request.caption.c_str(), m.request.text.c_str());
-            std::fprintf(stderr, "%s\n", text.c_str());
-            _exit(4);
-        });
-        tag_all(customers);
-        _exit(run_statements(ui) ? 0 : 3);
+// The run's process is this program started afresh, not a fork: the process that starts it has
+// threads, whose locks a fork would inherit held, and the run starts threads of its own. A gtest
+// binary runs its worker test (StatementRun.Worker); a benchmark sets its own mode.
+inline std::vector<std::string> worker_args{"--gtest_filter=StatementRun.Worker"};
+inline constexpr const char* kRunVariable = "STATEMENT_KILL_RUN";
+inline bool is_worker() { return std::getenv(kRunVariable) != nullptr; }
+
+// The run's process: in its starter's folder, with its settings, the libraries and the headless
+// presenter started; says "s" on its pipe, then tags every customer and runs the statements.
+// Ends the process: 0 when the run ended well.
+[[noreturn]] inline void worker_main() {
+    auto var = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    const int customers = std::atoi(var(kRunVariable).c_str());
+    const int fd = std::atoi(var("STATEMENT_KILL_FD").c_str());
+    stdfs::current_path(var("STATEMENT_KILL_FOLDER"));
+    static abc::INIClass settings;
+    const std::string file = var("STATEMENT_KILL_SETTINGS");
+    if (!file.empty()) settings.Init(file, abc::INIClass::NVD_INI);
+    TABLES_INIT(nullptr, file.empty() ? nullptr : &settings);
+    GLO.PRINTPREVIEW = 0;
+    GLO.SENDEMAIL = 0;
+    GLO.THREADNO = 0;
+    GLO.STARTUP = 0;
+    GLO.PRINTCHOICE = 0;
+    GLO.PAPERSIZE = 0;
+    static auto ui = rt::ui::headless::install();
+    // A run that ends the program (a file it cannot open) fails here, saying why.
+    reports::set_halt_handler([](const std::string& text) {
+        for (const auto& m : ui->messages()) std::fprintf(stderr, "%s: %s\n", m.request.caption.c_str(), m.request.text.c_str());
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        _exit(4);
+    });
+    (void)!::write(fd, "s", 1);
+    tag_all(customers);
+    const bool ok = run_statements(*ui);
+    std::fflush(nullptr);
+    _exit(ok ? 0 : 3);
+}
+
+// Runs the statements in a process of their own; killed `wait_us` after the run began unless
+// `kill` is false. Returns the run's time in microseconds (to its end, or to the kill), counted
+// from when it began (the process's own start left out); -1 when it did not end well.
+inline long run_child(int customers, bool kill, int wait_us) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
+    std::vector<std::string> env{std::string(kRunVariable) + "=" + std::to_string(customers),
+                                 "STATEMENT_KILL_FD=" + std::to_string(ready[1]),
+                                 "STATEMENT_KILL_FOLDER=" + stdfs::current_path().string()};
+    if (auto* s = routines::settings()) env.push_back("STATEMENT_KILL_SETTINGS=" + s->FileName());
+    const pid_t child = fresh_process::start_self(worker_args, env, ready[1]);
+    ::close(ready[1]);
+    if (child < 0) {
+        ::close(ready[0]);
+        return -1;
     }
+    char c = 0;
+    const bool began = ::read(ready[0], &c, 1) == 1 && c == 's';
+    ::close(ready[0]);
+    const auto begun = std::chrono::steady_clock::now();
     if (kill) {
-        ::usleep(useconds_t(wait_us));
+        if (began) ::usleep(useconds_t(wait_us));
         ::kill(child, SIGKILL);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!kill && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return -1;
+    if (!began || (!kill && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))) return -1;
     return long(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
 }
 
@@ -187,6 +240,16 @@ inline bool record_payment(int round) {
     return ok;
 }
 
+// The data folder of `from` copied into `to` ("data" in each). The stations' register stays out:
+// a copied entry of a live process, its lock not copied, would make the next station to join
+// take the share for one that does not pass locks.
+inline void copy_data(const stdfs::path& from, const stdfs::path& to) {
+    stdfs::create_directories(to / "data");
+    for (const auto& e : stdfs::directory_iterator(from / "data"))
+        if (e.path().filename() != "stations")
+            stdfs::copy(e.path(), to / "data" / e.path().filename(), stdfs::copy_options::recursive);
+}
+
 struct Tally {
     int kills = 0;
     int none = 0;        // the kill came before the charges were booked
@@ -201,19 +264,19 @@ struct Tally {
 // Kills the run `kills` times, each after a random wait of up to 1.3 times a whole run. The
 // folder is put back to `seed` (a copy made before any charge) before each round, and moved to
 // `other` between the kill and the checks.
-inline Tally kill_loop(rt::ui::headless::Headless& ui, int customers, const stdfs::path& seed,
-                       const stdfs::path& other, int kills, unsigned seed_no) {
+inline Tally kill_loop(int customers, const stdfs::path& seed, const stdfs::path& other, int kills,
+                       unsigned seed_no) {
     Tally t;
     const stdfs::path here = stdfs::current_path();
     auto reset = [&] {
         stdfs::remove_all(here / "data");
-        stdfs::copy(seed / "data", here / "data", stdfs::copy_options::recursive);
+        copy_data(seed, here);
     };
     auto problem = [&](int round, const std::string& what) {
         if (t.first_problem.empty()) t.first_problem = "round " + std::to_string(round) + ": " + what;
     };
     reset();
-    t.run_us = run_child(ui, customers, false, 0);
+    t.run_us = run_child(customers, false, 0);
     if (t.run_us < 0) {
         t.first_problem = "the statements do not run to their end";
         return t;
@@ -221,7 +284,7 @@ inline Tally kill_loop(rt::ui::headless::Headless& ui, int customers, const stdf
     std::mt19937 rng(seed_no);
     for (int round = 0; round < kills; ++round) {
         reset();
-        run_child(ui, customers, true, int(rng() % unsigned(t.run_us * 13 / 10 + 1)));
+        run_child(customers, true, int(rng() % unsigned(t.run_us * 13 / 10 + 1)));
         ++t.kills;
         {
             std::error_code ec;
@@ -244,7 +307,7 @@ inline Tally kill_loop(rt::ui::headless::Headless& ui, int customers, const stdf
             (charged ? t.all : t.none) += 1;
         }
         if (!record_payment(round)) problem(round, "cannot record a payment: " + rt::ERROR());
-        if (run_child(ui, customers, false, 0) < 0) problem(round, "the run after the kill did not end well");
+        if (run_child(customers, false, 0) < 0) problem(round, "the run after the kill did not end well");
         l = ledger();
         if (l.payments_after != 1) {
             ++t.lost;

@@ -396,20 +396,21 @@ TEST_F(StatementMail, OneStatementMadeForEmailIsSent) {
 // after the kill outlives the run made again, which books each charge once.
 class StatementKill : public ReportFixture {};
 
+// Each run killed or made again, in a process of its own.
+TEST(StatementRun, Worker) {
+    if (!statement_kill::is_worker())
+        GTEST_SKIP() << "started by StatementKill.KilledRunsBookTheChargesAllOrNoneAndLoseNothing";
+    statement_kill::worker_main();
+}
+
 TEST_F(StatementKill, KilledRunsBookTheChargesAllOrNoneAndLoseNothing) {
-#if defined(__SANITIZE_THREAD__)
-    // The runs are forked children of this process, which has threads by then: the thread
-    // sanitizer cannot run a child that starts threads of its own (the other runs cover it).
-    GTEST_SKIP() << "forked runs with threads are not supported by the thread sanitizer";
-#endif
     const int customers = 24;
     ASSERT_TRUE(statement_kill::make_folder(customers)) << rt::ERROR();
     const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
     const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
     std::filesystem::remove_all(seed);
-    std::filesystem::create_directories(seed);
-    std::filesystem::copy(dir_ / "data", seed / "data", std::filesystem::copy_options::recursive);
-    const auto t = statement_kill::kill_loop(*ui, customers, seed, moved, 12, 5);
+    statement_kill::copy_data(dir_, seed);
+    const auto t = statement_kill::kill_loop(customers, seed, moved, 12, 5);
     std::filesystem::remove_all(seed);
     EXPECT_TRUE(t.first_problem.empty()) << t.first_problem;
     EXPECT_EQ(t.kills, 12);

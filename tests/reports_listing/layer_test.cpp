@@ -9,6 +9,7 @@
 #include "platform/rt/picture.h"
 #include "reports/listing/listing.h"
 #include "tests/reports_listing/listing_support.h"
+#include "tests/support/page_fit.h"
 
 namespace reports_test {
 namespace {
@@ -200,6 +201,32 @@ TEST_F(LayerTest, CaptionsTitlesLegendsAndLetterheadAreComputedWhenTheLayoutOpen
     EXPECT_TRUE(has(pages, "Nation"));
     EXPECT_TRUE(has(pages, "GST #: 88-1234567"));
     EXPECT_TRUE(has(pages, "400 Harbor Way, Portland, OR  97209"));
+}
+
+// The page header's date line in each of its orders, under either pair of range captions, keeps
+// its texts apart and on the page, portrait and landscape alike.
+TEST_F(LayerTest, TheDateLineKeepsItsOrderAndItsTextsApart) {
+    const ls::HandedPeriod handed({rt::DATE(11, 27, 2025), rt::DATE(11, 30, 2025)});
+    for (const ls::RunDate run_date : {ls::RunDate::First, ls::RunDate::Last, ls::RunDate::None})
+        for (const bool longer : {false, true})
+            for (const bool landscape : {false, true}) {
+                ls::Listing l = base();
+                l.landscape = landscape;
+                l.range_in_header = true;
+                l.run_date = run_date;
+                if (longer) l.starting_ending_captions();
+                const std::string range = l.range_start_caption + " | 11/27/2025 | " + l.range_end_caption + " | 11/30/2025";
+                const std::string line = run_date == ls::RunDate::First  ? "Run Date: | TODAY | " + range
+                                         : run_date == ls::RunDate::Last ? range + " | Run Date: | TODAY"
+                                                                         : range;
+                SCOPED_TRACE(line + (landscape ? ", landscape" : ", portrait"));
+                Capture cap;
+                ls::run(l);
+                ASSERT_EQ(cap.out.printed.size(), 1u);
+                const std::string pages = golden::join_pages(dated(cap.out.printed[0].pages));
+                EXPECT_TRUE(has(pages, ": " + line + "\n")) << pages;
+                for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(page_fit::crowded(page), std::vector<std::string>{});
+            }
 }
 
 TEST_F(LayerTest, AnOrQueryJoinedToTheClauseStaysInsideItsBrackets) {

@@ -22,6 +22,7 @@
 
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "tests/support/fresh_process.h"
 
 namespace payment_path {
 
@@ -235,7 +236,13 @@ inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsig
     std::string here = dir;
     if (move != Move::None) std::filesystem::remove_all(other_path(dir, dir));
     for (int i = 0; i < kills; ++i) {
-        pid_t pid = fork();
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);
+        if (pid < 0) {
+            t.first_problem = why;
+            ++t.corrupt;
+            break;
+        }
         if (pid == 0) pay_forever(here, static_cast<unsigned>(rng()));
         ::usleep(static_cast<useconds_t>(rng() % static_cast<unsigned>(max_wait_us + 1)));
         ::kill(pid, SIGKILL);
@@ -255,7 +262,12 @@ inline Tally kill_loop(const std::string& dir, int kills, int max_wait_us, unsig
             here = there;
         }
         if (move == Move::Station) {
-            pid_t second = fork();
+            pid_t second = fresh_process::fork_alone(why);
+            if (second < 0) {
+                t.first_problem = why;
+                ++t.corrupt;
+                break;
+            }
             if (second == 0) {
                 Files f(here);
                 if (!f.open()) _exit(3);
@@ -313,11 +325,19 @@ inline Stations stations(const std::string& dir, int count, double seconds, int 
         double longest_batch_ms;
     };
     std::vector<std::pair<pid_t, int>> children;
+    std::string refused;
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (int i = 0; i < count; ++i) {
         int fds[2];
         if (::pipe(fds) != 0) break;
-        pid_t pid = fork();
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);
+        if (pid < 0) {
+            refused = why;
+            ::close(fds[0]);
+            ::close(fds[1]);
+            break;
+        }
         if (pid == 0) {
             ::close(fds[0]);
             Report r{0, 0, 0, 0, 0, 0, 0, 0};
@@ -371,6 +391,10 @@ inline Stations stations(const std::string& dir, int count, double seconds, int 
         children.emplace_back(pid, fds[0]);
     }
     Stations s;
+    if (!refused.empty()) {
+        s.first_problem = refused;
+        ++s.failed;
+    }
     for (auto [pid, fd] : children) {
         Report r{};
         if (::read(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = {0, 1, 1, -1, 0, 0, 0, 0};

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/rt_file/fixture.h"
+#include "tests/support/fresh_process.h"
 
 using namespace fixture;
 using rt::ERRORCODE;
@@ -17,7 +18,12 @@ namespace {
 // Runs body in a child process; returns its exit status (or -signal).
 template <class F>
 int in_child(F body) {
-    pid_t pid = fork();
+    std::string why;
+    pid_t pid = fresh_process::fork_alone(why);
+    if (pid < 0) {
+        ADD_FAILURE() << why;
+        return -1000;
+    }
     if (pid == 0) {
         int rc = body();
         _exit(rc);
@@ -95,7 +101,9 @@ TEST(StorageSharing, TwoProcessesWriteOneFile) {
     };
     pid_t pids[2];
     for (int p = 0; p < 2; ++p) {
-        pids[p] = fork();
+        std::string why;
+        pids[p] = fresh_process::fork_alone(why);
+        ASSERT_GE(pids[p], 0) << why;
         if (pids[p] == 0) _exit(writer(10000 * (p + 1))());
     }
     for (pid_t pid : pids) {

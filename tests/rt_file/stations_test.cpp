@@ -15,6 +15,7 @@
 #include "platform/rt/file/stations.h"
 #include "platform/rt/file/waits.h"
 #include "tests/rt_file/fixture.h"
+#include "tests/support/fresh_process.h"
 
 using namespace fixture;
 using namespace std::chrono_literals;
@@ -135,8 +136,9 @@ TEST(Stations, AFolderLockHeldByNoStationIsToldAsSuch) {
     // A process's lock, as the flock tools and older programs take it: that process is named.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    std::string why;
+    const pid_t child = fresh_process::fork_alone(why);
+    ASSERT_GE(child, 0) << why;
     if (child == 0) {
         int fd = ::open(gate.c_str(), O_RDWR);
         const char ok = fd >= 0 && held_lock(fd, false) ? 'y' : 'n';
@@ -241,7 +243,9 @@ TEST(Stations, AnotherMachinesStationIsKnownByItsHeartbeat) {
 TEST(Stations, AnEntryOfThisMachinesEndedProcessIsClearedAtOnce) {
     const std::string dir = test_dir();
     std::string entry;
-    pid_t pid = fork();
+    std::string why;
+    pid_t pid = fresh_process::fork_alone(why);
+    ASSERT_GE(pid, 0) << why;
     if (pid == 0) {
         // Killed: its entry stays, its lock goes with the process.
         st::Register r(dir, quick());

@@ -10,6 +10,7 @@
 #include "tests/rt_file/fault_vfs.h"
 #include "tests/rt_file/fixture.h"
 #include "tests/rt_file/payment_path.h"
+#include "tests/support/fresh_process.h"
 
 using namespace fixture;
 using rt::ERRORCODE;
@@ -250,7 +251,9 @@ TEST(StorageTransaction, ASaveKilledInItsCommitIsUndoneAtAnotherPathOfTheFolder)
 TEST(StorageTransaction, ACommitCutHalfWayIsRolledBackAtTheFoldersNewPath) {
     std::string base = test_dir(), dir = base + "/data", moved = base + "/elsewhere";
     ASSERT_TRUE(payment_path::setup(dir)) << rt::ERROR();
-    pid_t pid = fork();
+    std::string why;
+    pid_t pid = fresh_process::fork_alone(why);
+    ASSERT_GE(pid, 0) << why;
     if (pid == 0) {
         FaultVfs vfs;
         payment_path::Files f(dir);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "tests/rt_file/fixture.h"
+#include "tests/support/fresh_process.h"
 
 using namespace fixture;
 using rt::ERRORCODE;
@@ -206,7 +207,9 @@ TEST(StorageUpgrade, StationsOpeningAnOldFileTogetherUpgradeItOnce) {
     make_old_file(path);
     std::vector<pid_t> pids;
     for (int i = 0; i < 4; ++i) {
-        pid_t pid = fork();
+        std::string why;
+        pid_t pid = fresh_process::fork_alone(why);
+        ASSERT_GE(pid, 0) << why;
         if (pid == 0) {
             Items t{path};
             OPEN(t.file);

@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 
+#include "tests/support/fresh_process.h"
+
 using namespace credits_test;
 using namespace postings::credits;
 
@@ -97,6 +99,15 @@ protected:
     }
 };
 
+// The child, a fresh process of this program: the test's process has threads, whose locks a
+// fork would inherit held.
+TEST_F(CreditKill, Worker) {
+    if (!fresh_process::worker_for("CreditKill.Worker"))
+        GTEST_SKIP() << "started by CreditKill.AProcessKilledWhilePostingLeavesNothingHalfPosted";
+    post_forever(std::stoi(fresh_process::var("CREDIT_KILL_INVOICE")),
+                 unsigned(std::stoul(fresh_process::var("CREDIT_KILL_SEED"))), fresh_process::ready_fd());
+}
+
 TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
     const int32_t inv = invoice("C1", {{"S1", 100}});  // 1050 owed
     const State start = state();
@@ -105,18 +116,14 @@ TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
     int kills = 0, memos_seen = 0, inside = 0;
     std::set<std::string> seen;
     for (int i = 0; i < 40; ++i) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
         const unsigned seed = unsigned(rng());
-        pid_t pid = fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            post_forever(inv, seed, ready[1]);
-        }
-        ::close(ready[1]);
+        const auto child = fresh_process::start_worker(
+            "CreditKill.Worker", {"CREDIT_KILL_INVOICE=" + std::to_string(inv), "CREDIT_KILL_SEED=" + std::to_string(seed)});
+        const pid_t pid = child.pid;
+        ASSERT_GT(pid, 0);
         char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child stopped before posting";
-        ::close(ready[0]);
+        ASSERT_EQ(::read(child.from, &byte, 1), 1) << "the child stopped before posting";
+        ::close(child.from);
         ::usleep(useconds_t(2000 + rng() % 60000));
         ::kill(pid, SIGKILL);
         int status = 0;

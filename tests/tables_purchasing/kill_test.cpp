@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/tables_purchasing/purchasing_fixture.h"
+#include "tests/support/fresh_process.h"
 
 namespace purchasing_test {
 namespace {
@@ -90,27 +91,29 @@ protected:
     }
 };
 
+// The child, a fresh process of this program: the test's process has threads, whose locks a
+// fork would inherit held.
+TEST_F(PostingKill, Worker) {
+    if (!fresh_process::worker_for("PostingKill.Worker"))
+        GTEST_SKIP() << "started by PostingKill.KilledReceiptsAndPaymentsLeaveNothingHalfPosted";
+    post_forever(fresh_process::ready_fd());
+}
+
 TEST_F(PostingKill, KilledReceiptsAndPaymentsLeaveNothingHalfPosted) {
     std::mt19937 random(20261218);
     std::uniform_int_distribution<int> pause(20, 160);
     for (int round = 0; round < 12; ++round) {
-        int pipe_ends[2];
-        ASSERT_EQ(::pipe(pipe_ends), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipe_ends[0]);
-            post_forever(pipe_ends[1]);
-        }
-        ::close(pipe_ends[1]);
+        const auto worker = fresh_process::start_worker("PostingKill.Worker");
+        const pid_t child = worker.pid;
+        ASSERT_GT(child, 0);
         // Killed only once it is posting, however slowly a loaded machine starts it.
-        pollfd started{pipe_ends[0], POLLIN, 0};
+        pollfd started{worker.from, POLLIN, 0};
         EXPECT_EQ(::poll(&started, 1, 60000), 1) << round;
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        ::close(pipe_ends[0]);
+        ::close(worker.from);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
         expect_consistent(round);
     }

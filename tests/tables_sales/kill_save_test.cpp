@@ -22,6 +22,7 @@
 #include "platform/rt/thread.h"
 #include "postings/sales.h"
 #include "tests/support/folder_invariants.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/posting.h"
 
 using namespace postings::sales;
@@ -174,8 +175,6 @@ TEST_F(KillSave, NoHalfPostedInvoice) {
     ACCESS_SERIALNO->Close();
     ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
 
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string here = std::filesystem::current_path().string();
     std::mt19937 random(20261218);
     const int kKills = 12;
@@ -185,12 +184,9 @@ TEST_F(KillSave, NoHalfPostedInvoice) {
     for (int kill = 0; kill < kKills; ++kill) {
         const int saved_before = saved_;
         std::filesystem::remove("worker-started");
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("SALES_KILL_WORKER_DIR", here.c_str(), 1);
-            execl(self, self, "--gtest_filter=KillDuringSave.Worker", (char*)nullptr);
-            _exit(127);
-        }
+        // This process has threads: the worker is a fresh one, not a fork.
+        const pid_t pid = fresh_process::start_self({"--gtest_filter=KillDuringSave.Worker"},
+                                                    {"SALES_KILL_WORKER_DIR=" + here});
         ASSERT_GT(pid, 0);
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!std::filesystem::exists("worker-started") && std::chrono::steady_clock::now() < give_up)

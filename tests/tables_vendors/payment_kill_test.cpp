@@ -11,6 +11,7 @@
 #include "platform/abc/data/transaction.h"
 #include "postings/vendors.h"
 #include "tests/tables_vendors/vendor_fixture.h"
+#include "tests/support/fresh_process.h"
 
 using namespace vendors_test;
 using namespace postings::vendors;
@@ -105,23 +106,24 @@ protected:
     size_t rows_ = 0;
 };
 
+// The child, a fresh process of this program: the test's process has threads, whose locks a
+// fork would inherit held.
+TEST_F(PaymentKill, Worker) {
+    if (!fresh_process::worker_for("PaymentKill.Worker")) GTEST_SKIP() << "started by PaymentKill.NothingIsHalfPosted";
+    pay_forever(unsigned(std::stoul(fresh_process::var("PAYMENT_KILL_SEED"))), fresh_process::ready_fd());
+}
+
 TEST_F(PaymentKill, NothingIsHalfPosted) {
     std::mt19937 rng(20261218);
     const int kills = 12;
     for (int i = 0; i < kills; ++i) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
         const unsigned seed = unsigned(rng());
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(ready[0]);
-            pay_forever(seed, ready[1]);
-        }
-        ::close(ready[1]);
+        const auto child = fresh_process::start_worker("PaymentKill.Worker", {"PAYMENT_KILL_SEED=" + std::to_string(seed)});
+        const pid_t pid = child.pid;
+        ASSERT_GT(pid, 0);
         char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child stopped before its first payment";
-        ::close(ready[0]);
+        ASSERT_EQ(::read(child.from, &byte, 1), 1) << "the child stopped before its first payment";
+        ::close(child.from);
         ::usleep(useconds_t(20000 + rng() % 150000));
         ::kill(pid, SIGKILL);
         int status = 0;
