@@ -9,8 +9,8 @@
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/file/view.h"
-#include "postings/posting.h"
 #include "platform/rt/strings.h"
+#include "postings/posting.h"
 
 namespace postings::inventory {
 

@@ -209,7 +209,9 @@ protected:
 private:
     // A read that fails leaves the counts shown as they were.
     bool count() {
+        win().set_wait_cursor(true);
         auto c = postings::inventory::serial_counts(item_);
+        win().set_wait_cursor(false);
         if (!c) return false;
         on_hand_ = c->all;
         available_ = c->in_stock;
@@ -307,12 +309,8 @@ protected:
         return FormFrame::TakeAccepted();
     }
 
-    Level Init() override {
-        opened_ = SEN;
-        return FormFrame::Init();
-    }
-
-    // The serial number and its item's count are stored together or not at all.
+    // A new serial number and its item's count are stored together or not at all. A change
+    // moves nothing: the form changes neither its item nor whether it is in stock.
     Level TakeCompleted() override {
         if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
         if (missing_serial()) return Level::Notify;
@@ -325,8 +323,7 @@ protected:
                 l = FormFrame::TakeCompleted();
                 if (Response == abc::Response::Completed) {
                     const SerialNoRecord stored = SEN;
-                    failure = postings::inventory::move_serial_row(
-                        Request == abc::Request::Change ? &opened_ : nullptr, &stored);
+                    if (Request == abc::Request::Insert) failure = postings::inventory::move_serial_row(nullptr, &stored);
                     if (failure || !tx.commit()) {
                         Response = 0;
                         l = Level::Notify;
@@ -391,7 +388,6 @@ private:
     }
 
     bool warned_ = false;
-    SerialNoRecord opened_;
 };
 
 const bool registered =
