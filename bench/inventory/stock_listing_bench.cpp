@@ -1,15 +1,16 @@
 // The stock on hand listing by category against its target. Run by hand:
-//   stock_listing_bench [items] [folder] [pairs]   (default 1,000,000 in ./bench_stock_listing,
-//   built once; 3 pairs)
+//   stock_listing_bench [items] [folder] [pairs] [pairs|sorted|walked] [listing]   (default
+//   1,000,000 in ./bench_stock_listing, built once; 3 pairs; PRN:INVENTORYONHANDCATEGORY)
 // Lays the listing out into page files (a printer that takes the pages) in interleaved pairs:
-// the key's walk read ahead on a thread of its own (the listing's way) and, for comparison, on
-// the listing's own thread. Prints the medians with the load average; exits with 2 when the
-// median of a million items read ahead takes 5 s or more, with 1 when a run does not complete
-// with pages or the two ways lay out different page counts.
+// the file read in its own order and sorted (the listing's way) and, for comparison, the key
+// walked on a thread of its own ahead of the layout (the way before). Prints the medians with
+// the load average; exits with 2 when the median of a million items sorted takes 5 s or more,
+// with 1 when a run does not complete with pages or the two ways lay out different page counts.
+// With "sorted" or "walked", runs that way alone, `pairs` times, and prints the process's own
+// memory at its largest (sampled RssAnon).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "bench/support/report_bench.h"
@@ -21,7 +22,6 @@
 #include "platform/rt/print/printer.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "reports/inventoryreports/stock_listings.h"
-#include "reports/listing/sorted_walk.h"
 #include "tables/frame/startup.h"
 
 namespace {
@@ -97,6 +97,27 @@ int main(int argc, char** argv) {
     TABLES_INIT(nullptr, &settings);
 
     const int pairs = argc > 3 ? std::max(1, std::stoi(argv[3])) : 3;
+    const std::string alone = argc > 4 && std::string(argv[4]) != "pairs" ? argv[4] : "";
+    const std::string name = argc > 5 ? argv[5] : "PRN:INVENTORYONHANDCATEGORY";
+    const reports::listing::Listing* declared = reports::stock_listing(name);
+    if (!declared) return 1;
+    const reports::listing::Listing& sorted = *declared;
+    reports::listing::Listing walked = sorted;
+    walked.scan_and_sort = false;  // the key's walk, read ahead
+    if (!alone.empty()) {
+        if (alone != "sorted" && alone != "walked") return 1;
+        bench::PageCounter printer;
+        bench::Runs times;
+        bench::HeapPeak heap;
+        bool done = true;
+        for (int i = 0; i < pairs; ++i)
+            times.time([&] { done = reports::listing::run(alone == "sorted" ? sorted : walked) == 1 && done; });
+        std::printf("%s, %d items, %s: %s; own memory at most %ld MB (sampled RssAnon); %d pages\n", name.c_str(), n,
+                    alone == "sorted" ? "read in file order and sorted" : "the key walked ahead", times.summary().c_str(),
+                    heap.mb(), printer.pages);
+        rt::ui::set_presenter(nullptr);
+        return done && printer.pages > 0 ? 0 : 1;
+    }
     int pages[2] = {0, 0};
     bench::Pairs runs;
     bool correct = true;
@@ -105,15 +126,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < pairs; ++i) {
             double ms[2] = {0, 0};
             for (int j = 0; j < 2; ++j) {
-                const int way = (i + j) % 2;  // 1: read ahead (the listing's own way)
+                const int way = (i + j) % 2;  // 1: sorted (the listing's own way)
                 printer.pages = 0;
                 const auto t = Clock::now();
-                {
-                    // One thread for the walks: the key is walked on the listing's thread.
-                    std::optional<reports::listing::ScanThreads> one;
-                    if (way == 0) one.emplace(1, 0);
-                    correct = reports::listing::run(*reports::stock_listing("PRN:INVENTORYONHANDCATEGORY")) == 1 && correct;
-                }
+                correct = reports::listing::run(way == 1 ? sorted : walked) == 1 && correct;
                 ms[way] = bench::ms(Clock::now() - t);
                 correct = correct && printer.pages > 0;
                 pages[way] = printer.pages;
@@ -122,9 +138,9 @@ int main(int argc, char** argv) {
         }
     }
     correct = correct && pages[0] == pages[1];
-    std::printf("stock on hand by category, %d items, read ahead against the walk on the listing's thread: %s; "
+    std::printf("%s, %d items, read in file order and sorted against the key walked ahead: %s; "
                 "%d pages (target under 5,000 ms for 1,000,000)\n",
-                n, runs.summary().c_str(), pages[1]);
+                name.c_str(), n, runs.summary().c_str(), pages[1]);
     if (!correct) std::fprintf(stderr, "a run did not complete with pages, or the two ways' page counts differ\n");
     const double subject = runs.subject().median();
     rt::ui::set_presenter(nullptr);

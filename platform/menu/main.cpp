@@ -291,8 +291,12 @@ int main(int argc, char** argv) {
             // dismissed (their threads get the box's default), the windows asked again, and at
             // last the loop stops.
             QTimer::singleShot(3000, &frame, [&app, &frame] {
+                int dismissed = 0;
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject(), ++dismissed;
+                // Said, so a run that should have ended by itself shows it waited.
+                if (dismissed > 0)
+                    std::fprintf(stderr, "menu: the timed quit dismissed %d window(s) no one answered\n", dismissed);
                 frame.close();
                 QTimer::singleShot(3000, &app, &QCoreApplication::quit);
             });

@@ -160,7 +160,10 @@ Listing on_hand(const OnHand& m) {
         l.groups = {{.key = [] { return Value(rt::CLIP(STO.StockNo)); }, .sums = false, .rule = true}};
     }
     l.totals = true;
+    // Most of a long stock file prints: read in its own order by several threads, each sorting
+    // what it reads, rather than each item found in the table through the key.
     l.read_ahead = true;
+    l.scan_and_sort = true;
     if (!m.every_item) {
         l.filter = FilterKind::Fixed;
         l.clause = "STO:AmountInStock>0";
@@ -310,6 +313,9 @@ void thin(std::vector<Listing>& v) {
         l.detail_printed = false;
         l.totals = true;
         l.uses = {"Catagory", "SubCatagory", "AmountInStock", "Cost", "Retail"};
+        // Every item feeds the sums: sorted, as the on-hand listings are.
+        l.read_ahead = true;
+        l.scan_and_sort = true;
         return l;
     };
     const Column category{.caption = "Category", .width = 2000, .cell = f("STO:Catagory"), .sum = Sum::Last,

@@ -251,10 +251,12 @@ struct Listing {
     // its key_parts, nor over a file with sealed fields: those walk the key. Hooks see the row's
     // fields, not its position in the file.
     bool scan_and_sort = false;
-    // The key's walk read ahead on a thread of its own while this one lays out the pages: for a
-    // long listing that prints most of its file in the key's order, where the walk (each row
-    // found in the table through the key) costs as much as the layout. Hooks see the row's
-    // fields, not its position in the file. Not with blank_keys_first or sort_within.
+    // A long listing that prints most of its file in the key's order. Alone: the key's walk read
+    // ahead on a thread of its own while this one lays out the pages (the walk finds each row in
+    // the table through the key). With scan_and_sort: each thread reading the file sorts every
+    // row it reads and the filter is asked as the rows are handed over, so this thread does
+    // nothing per row until the first is handed over. Hooks see the row's fields, not its
+    // position in the file. Not with blank_keys_first or sort_within.
     bool read_ahead = false;
     std::string date_field{};      // rows whose date lies in the prompt's range ("CUS:Date")
     std::vector<Lookup> lookups{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/rt/error.h"
 #include "platform/rt/file/view.h"
@@ -62,6 +63,15 @@ void RecordBytes::restore(std::string_view in, void* record) const {
 }
 
 ScanReaders::ScanReaders(fs::File& file, const RecordBytes& bytes, int threads) : decl_(file.decl()), bytes_(bytes) {
+    start(file, threads);
+}
+
+ScanReaders::ScanReaders(fs::File& file, const RecordBytes& bytes, int threads, Take take, std::function<void(int)> done)
+    : decl_(file.decl()), bytes_(bytes), take_(std::move(take)), done_(std::move(done)) {
+    start(file, threads);
+}
+
+void ScanReaders::start(fs::File& file, int threads) {
     decl_.create = false;
     // The positions the file holds now, shared out evenly; the last reader reads on to the end
     // (a record added meanwhile is read as a walk would read it).
@@ -88,7 +98,7 @@ ScanReaders::ScanReaders(fs::File& file, const RecordBytes& bytes, int threads) 
     for (int k = 0; k < threads; ++k) {
         const fs::Position from = first + span * k / threads;
         const fs::Position to = k + 1 == threads ? 0 : first + span * (k + 1) / threads;
-        readers_.emplace_back([this, path = file.open_path(), from, to] { read(path, from, to); });
+        readers_.emplace_back([this, path = file.open_path(), from, to, k] { read(path, from, to, -1, k); });
     }
 }
 
@@ -123,7 +133,7 @@ bool ScanReaders::put(Chunk& c) {
     return true;
 }
 
-void ScanReaders::read(std::string path, fs::Position from, fs::Position to, int key) {
+void ScanReaders::read(std::string path, fs::Position from, fs::Position to, int key, int reader) {
     void* record = decl_.new_record();
     int code = 0;
     std::string file_name;
@@ -146,18 +156,30 @@ void ScanReaders::read(std::string path, fs::Position from, fs::Position to, int
             Chunk c;
             bool going = !rt::ERRORCODE();
             code = rt::ERRORCODE();
+            int64_t counted = 0;
             while (going) {
                 fs::NEXT(v);
                 code = rt::ERRORCODE();
                 if (code) break;
                 const fs::Position p = fs::POSITION(v);
                 if (to && p >= to) break;
+                if (take_) {
+                    if (++counted == 1024) read_.fetch_add(std::exchange(counted, 0), std::memory_order_relaxed);
+                    going = take_(reader, record, p);
+                    if (going && (counted & 63) == 0) {
+                        std::lock_guard lk(mu_);
+                        going = !stop_;
+                    }
+                    continue;
+                }
                 c.pos.push_back(p);
                 bytes_.append(record, c.bytes);
                 c.end.push_back(uint32_t(c.bytes.size()));
                 if (c.pos.size() >= kChunkRows) going = put(c);
             }
             if (code == 33) code = 0;
+            read_.fetch_add(counted, std::memory_order_relaxed);
+            if (take_ && !code && going) done_(reader);
             if (!code && !c.pos.empty()) put(c);
             if (code) file_name = rt::ERRORFILE();
         } else {
@@ -171,6 +193,13 @@ void ScanReaders::read(std::string path, fs::Position from, fs::Position to, int
     if (code && !failed_code_) failed_code_ = code, failed_file_ = file_name;
     --running_;
     ready_cv_.notify_all();
+}
+
+bool ScanReaders::ended(std::chrono::milliseconds wait) {
+    std::unique_lock lk(mu_);
+    if (!ready_cv_.wait_for(lk, wait, [&] { return running_ == 0; })) return false;
+    if (failed_code_) error_ = failed_code_, error_file_ = failed_file_;
+    return true;
 }
 
 bool ScanReaders::next(fs::Position& pos, std::string_view& row) {

@@ -312,6 +312,11 @@ int ScanThreads::threads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return int(std::clamp(cores / 2, 1u, 4u));
 }
+int ScanThreads::sorting_threads() {
+    if (t_threads > 0) return t_threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores / 2, 1u, 8u));
+}
 int64_t ScanThreads::from() { return t_threads_from; }
 
 SortedWalkStats last_sorted_walk() { return t_stats; }
@@ -414,20 +419,31 @@ class SortedWalk : public RowSource {
 public:
     explicit SortedWalk(SortedWalkSetup s)
         : s_(std::move(s)), key_(s_.primary->decl(), *s_.key), bytes_(s_.carried) {}
+    ~SortedWalk() override {
+        readers_.reset();  // the readers use the sorts
+        if (closer_.joinable()) closer_.join();
+    }
     void set() override {
-        sort_ = std::make_unique<SpooledSort>(SortSpool::memory(), SortSpool::folder());
+        readers_.reset();
+        if (closer_.joinable()) closer_.join();
+        sorts_.clear();
+        heap_.clear();
         scanning_ = true;
         stopped_ = false;
         spare_.clear();
         has_spare_ = false;
         scanned_ = delivered_ = 0;
         t_stats = {};
-        readers_.reset();
         fs::SET(*s_.view);
         const int threads = ScanThreads::threads();
         // The count the frame took as the walk began, if it did (a count reads the whole table).
         if (threads > 1 && total_ == 0) total_ = fs::RECORDS(*s_.primary);
-        if (threads > 1 && total_ >= ScanThreads::from()) {
+        merging_ = threads > 1 && total_ >= ScanThreads::from() && s_.keeps_most && !s_.within;
+        sort_.reset();
+        if (!merging_) sort_ = std::make_unique<SpooledSort>(SortSpool::memory(), SortSpool::folder());
+        if (merging_) {
+            start_sorting_readers(ScanThreads::sorting_threads());
+        } else if (threads > 1 && total_ >= ScanThreads::from()) {
             readers_ = std::make_unique<ScanReaders>(*s_.primary, bytes_, threads);
             t_stats.threads = readers_->threads();
             // The buffer's fields the readers do not carry stay blank, as after a walk that
@@ -437,10 +453,12 @@ public:
     }
     void next() override {
         if (scanning_) {
-            scan();
+            if (merging_) wait_for_sorts();
+            else scan();
             if (scanning_ || rt::ERRORCODE()) return;
         }
-        deliver();
+        if (merging_) deliver_merged();
+        else deliver();
     }
     int64_t records() override { return total_ = fs::RECORDS(*s_.primary); }
     bool stopped() const override { return stopped_; }
@@ -449,11 +467,103 @@ public:
         // The scan takes the first half of the bar, the rows handed over the rest.
         const int64_t half = total_ / 2;
         if (scanning_) return std::min(half, scanned_ / 2);
-        const int64_t n = std::max<int64_t>(1, int64_t(sort_ ? sort_->items() : 1));
+        const int64_t n = std::max<int64_t>(1, int64_t(merging_ ? merged_items_ : sort_ ? sort_->items() : 1));
         return half + (total_ - half) * std::min<int64_t>(delivered_, n) / n;
     }
 
 private:
+    // Each reader sorts the rows it reads, keyed as the walk's thread would key them; keep is
+    // asked as they are handed over (deliver_merged).
+    void start_sorting_readers(int threads) {
+        const size_t memory = std::max<size_t>(SortSpool::memory() / size_t(threads), 1);
+        sorts_.clear();
+        scratch_.assign(size_t(threads), {});
+        sorted_.assign(size_t(threads), 0);
+        for (int k = 0; k < threads; ++k) sorts_.push_back(std::make_unique<SpooledSort>(memory, SortSpool::folder()));
+        auto take = [this](int k, const void* record, fs::Position pos) {
+            if (key_.left_out(record)) return true;
+            Scratch& s = scratch_[size_t(k)];
+            s.key.clear();
+            key_.encode(record, s.key);
+            for (int b = 56; b >= 0; b -= 8) s.key.push_back(char((uint64_t(pos) >> b) & 0xff));
+            bytes_.save(record, s.row);
+            return sorts_[size_t(k)]->add(s.key, s.row);
+        };
+        auto done = [this](int k) { sorted_[size_t(k)] = sorts_[size_t(k)]->finish(); };
+        readers_ = std::make_unique<ScanReaders>(*s_.primary, bytes_, threads, take, done);
+        t_stats.threads = readers_->threads();
+        if (s_.primary->decl().clear_record) s_.primary->decl().clear_record(s_.primary->record());
+    }
+    // The readers' end awaited a slice at a time, so Cancel answers; then their sorts merged.
+    void wait_for_sorts() {
+        const bool ended = readers_->ended(std::chrono::milliseconds(50));
+        scanned_ = readers_->rows_read();
+        if (!ended) return rt::CLEARERROR();
+        scanning_ = false;
+        if (readers_->error()) {
+            rt::SETERROR(readers_->error(), readers_->error_file());
+            readers_.reset();
+            sorts_.clear();
+            return;  // a read error: the frame warns
+        }
+        readers_.reset();
+        t_stats.scanned = scanned_;
+        merged_items_ = 0;
+        heap_.clear();
+        for (size_t k = 0; k < sorts_.size(); ++k) {
+            SpooledSort& sort = *sorts_[k];
+            // A reader without rows to read ended before its sort was finished.
+            if (!sorted_[k] && sort.fault().empty()) sorted_[k] = sort.finish();
+            if (!sort.fault().empty()) return fail_merged(sort.fault());
+            merged_items_ += sort.items();
+            t_stats.runs += sort.spooled_runs();
+        }
+        t_stats.sorted = int64_t(merged_items_);
+        for (size_t k = 0; k < sorts_.size(); ++k)
+            if (!advance_sort(k)) return fail_merged(sorts_[k]->fault());
+        if (s_.primary->decl().clear_record) s_.primary->decl().clear_record(s_.primary->record());
+        rt::CLEARERROR();
+    }
+    auto heap_order() const {
+        // The least key on top; keys end in the row's position, so no two are equal.
+        return [this](size_t a, size_t b) { return scratch_[a].current_key > scratch_[b].current_key; };
+    }
+    // Sort k's next item into the heap of the sorts by their current keys.
+    bool advance_sort(size_t k) {
+        Scratch& s = scratch_[k];
+        std::string_view key, value;
+        if (!sorts_[k]->next(key, value)) return sorts_[k]->fault().empty();
+        s.current_key = key;
+        s.current_value = value;
+        heap_.push_back(k);
+        std::push_heap(heap_.begin(), heap_.end(), heap_order());
+        return true;
+    }
+    void deliver_merged() {
+        for (;;) {
+            if (heap_.empty()) {
+                // Their files go at once, beside the end of the run: removing a file's cached
+                // pages takes a while.
+                closer_ = std::thread([sorts = std::move(sorts_)]() mutable { sorts.clear(); });
+                sorts_.clear();
+                return rt::SETERROR(33);
+            }
+            std::pop_heap(heap_.begin(), heap_.end(), heap_order());
+            const size_t k = heap_.back();
+            heap_.pop_back();
+            bytes_.restore(scratch_[k].current_value, s_.primary->record());
+            ++delivered_;
+            if (!advance_sort(k)) return fail_merged(sorts_[k]->fault());
+            const int kept = s_.keep();
+            if (kept == 1) return rt::CLEARERROR();
+            if (kept < 0) {
+                stopped_ = true;
+                sorts_.clear();
+                return rt::SETERROR(33);
+            }
+        }
+    }
+
     // A slice of the walk in file order: a run of rows read, kept and sorted; the walk's timer
     // event gets the window back between slices, so Cancel answers.
     void scan() {
@@ -544,12 +654,15 @@ private:
         sort_.reset();  // its files go at once
         rt::SETERROR(33);
     }
-    void fail() {
-        rt::MESSAGE("The rows of the report cannot be put in order: " + sort_->fault() +
+    void fail() { fail_merged(sort_->fault()); }
+    void fail_merged(std::string fault) {
+        rt::MESSAGE("The rows of the report cannot be put in order: " + fault +
                         (delivered_ ? ". The report stops." : ". The report is not printed."),
                     s_.procedure, rt::Icon::Exclamation);
-        sort_.reset();
         readers_.reset();
+        sort_.reset();
+        sorts_.clear();
+        heap_.clear();
         scanning_ = false;
         stopped_ = true;
         rt::SETERROR(33);
@@ -560,6 +673,18 @@ private:
     RecordBytes bytes_;
     std::unique_ptr<SpooledSort> sort_;
     std::unique_ptr<ScanReaders> readers_;  // the file read by several threads, or none
+    // With keeps_most over several readers: a sort per reader, merged as the rows go out.
+    struct Scratch {
+        std::string key, row;                        // the reader's
+        std::string_view current_key, current_value;  // the sort's item on the heap
+    };
+    std::vector<std::unique_ptr<SpooledSort>> sorts_;
+    std::vector<Scratch> scratch_;
+    std::vector<char> sorted_;  // each reader's sort finished (and how: false on a fault)
+    std::vector<size_t> heap_;
+    size_t merged_items_ = 0;
+    bool merging_ = false;
+    std::thread closer_;  // the merged sorts closed
     std::string key_text_, row_, spare_;
     bool has_spare_ = false, scanning_ = false, stopped_ = false;
     int64_t scanned_ = 0, delivered_ = 0, total_ = 0;

@@ -98,7 +98,8 @@ private:
 
 // How many threads read a file of at least `from_records` records for the sorted walks on this
 // thread while one of these lives (tests make small files take the threads' way; 1: the walk's
-// own thread reads). Unless held: half the machine's cores, at most four, from 100,000 records.
+// own thread reads). Unless held: half the machine's cores, at most four, from 100,000 records;
+// at most eight where the readers sort (`keeps_most`): the walk's own thread waits meanwhile.
 class ScanThreads {
 public:
     ScanThreads(int threads, int64_t from_records);
@@ -107,6 +108,7 @@ public:
     ScanThreads& operator=(const ScanThreads&) = delete;
 
     static int threads();
+    static int sorting_threads();
     static int64_t from();
 
 private:
@@ -137,6 +139,11 @@ struct SortedWalkSetup {
     // text), then by the rest of the key.
     std::function<std::string()> within;
     size_t within_after = 0;
+    // Most rows are kept (a listing of most of its file): where several threads read the file,
+    // each sorts every row it reads, and `keep` is asked as the rows are handed over. The
+    // report's thread then does no work per row before the first is handed over. Not with
+    // `within` (it reads this thread's buffers); `prints` is not asked.
+    bool keeps_most = false;
 };
 std::unique_ptr<RowSource> sorted_walk(SortedWalkSetup setup);
 

@@ -379,6 +379,8 @@ std::unique_ptr<RowSource> ListingFrame::sorted_rows(const data::FileEntry& file
     const bool only_prints = l_.lookups.empty() && !l_.row && !l_.sum_when && l_.bands.empty() && !l_.labels &&
                              !document_key_;
     if (only_prints) s.prints = l_.print_when;
+    // A listing of most of its file: its readers sort every row, the filter asked as they go out.
+    s.keeps_most = l_.read_ahead;
     if (l_.sort_within) {
         s.within = [within = *l_.sort_within] { return order_text(within); };
         s.within_after = size_t(l_.sort_within->key_parts);

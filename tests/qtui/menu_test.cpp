@@ -110,6 +110,20 @@ TEST(MenuProgram, OpensNothingOfTheCompanyWithoutALogIn) {
     EXPECT_NE(help.find("they keep their own way in"), std::string::npos) << help;
 }
 
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 // A quit asked while the program is still starting (before its log-in window opens) holds: the
 // log-in is closed as it comes, with no wait for someone to answer it (the timed run's last resort
 // waits three seconds before it dismisses what is left).
@@ -120,7 +134,11 @@ TEST(MenuProgram, AQuitDuringStartUpDoesNotWaitForTheLogIn) {
     MenuRun r = run_menu("--quit-after 1", "menu_quit");
     const auto took = std::chrono::steady_clock::now() - begun;
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_LT(took, std::chrono::milliseconds(2500)) << r.output;
+    EXPECT_EQ(r.output.find("dismissed"), std::string::npos) << r.output;
+    // Under a sanitizer the start-up alone takes that long; the line above still tells.
+    if (!sanitized()) {
+        EXPECT_LT(took, std::chrono::milliseconds(2500)) << r.output;
+    }
 }
 
 TEST(MenuProgram, OpensProceduresAtStartAndQuitsWithThemOpen) {

@@ -1,6 +1,7 @@
 // The stock listings, run headless over the fixture data/stock.txt; every member's pages are
 // compared with expected/<member>.txt.
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/tags/tag_files.h"
@@ -42,8 +43,8 @@ TEST_F(StockListingsTest, EachMemberPrintsItsExpectedPages) {
     }
 }
 
-// The on-hand listings read their key ahead on a thread of their own where the machine has
-// threads to spare: the pages are the same as when the key is walked on the listing's thread.
+// The on-hand listings sort the file's rows: by reader threads where the machine has threads
+// to spare, on the listing's thread otherwise; the pages are the same either way.
 TEST_F(StockListingsTest, OnHandPagesAreTheSameReadAheadOrWalkedHere) {
     for (const char* name : {"PRN:INVENTORYONHANDCATEGORY", "PRN:INVENTORYONHANDMANUFACTURER", "PRN:INVENTORYONHANDDESCRIPTION",
                              "PRN:INVENTORYLIST"}) {
@@ -57,6 +58,107 @@ TEST_F(StockListingsTest, OnHandPagesAreTheSameReadAheadOrWalkedHere) {
         EXPECT_FALSE(pages[0].empty());
         EXPECT_EQ(pages[1], pages[0]);
     }
+}
+
+// Every on-hand member's pages made by a sort of the file's rows are those of its key's walk:
+// over items stored out of their keys' order, with keys equal but for letter case (the key's
+// order then is the order the items were stored in), texts that begin others, letters past
+// ASCII, blank categories and sub-categories, an item all of whose key is blank (left out of
+// the key), items with nothing on hand (filtered out) and serial numbers in and out of stock.
+TEST_F(StockListingsTest, OnHandSortedPagesAreTheKeysWalkTiesBlanksAndFilteredItemsIncluded) {
+    const char* categories[] = {"Tools", "tools", "", "TOOLS", "Tool", "\xc3\x89tain", "Hardware", "tool"};
+    const char* subs[] = {"Saws", "", "saws", "SAWS", "Saw", ""};
+    const char* makers[] = {"Acme", "ACME", "acme", "", "Brightco"};
+    const char* descriptions[] = {"Saw", "saw", "Saw blade", "", "\xc3\xa9tau", "SAW"};
+    for (int i = 0; i < 60; ++i) {
+        const int n = (i * 37) % 60;  // stored out of every key's order
+        reports_fixture::store("STOCK", {{"StockNo", i == 59 ? "" : "T" + std::to_string(n)},
+                                         {"PartNo", "P" + std::to_string(n % 4)},
+                                         {"Manufactur", makers[n % 5]},
+                                         {"Vendor", n % 3 ? "Bolt Supply" : "bolt supply"},
+                                         {"Description", descriptions[n % 6]},
+                                         {"Catagory", i == 59 ? "" : categories[n % 8]},
+                                         {"SubCatagory", i == 59 ? "" : subs[n % 6]},
+                                         {"AmountInStock", std::to_string(n % 7 == 0 ? 0 : n % 11 == 0 ? -2 : n % 5 + 1)},
+                                         {"Cost", std::to_string(1 + n % 9) + ".25"},
+                                         {"Retail", std::to_string(2 + n % 9) + ".5"}});
+        if (n % 6 == 1)
+            for (int k = 0; k < 2; ++k)
+                reports_fixture::store("SERIALNO", {{"STOCKNO", "T" + std::to_string(n)},
+                                                    {"SERIALNO", "S" + std::to_string(n) + "-" + std::to_string(k)},
+                                                    {"COUNTER", k ? "0" : "1"}});
+    }
+    using reports::listing::ScanThreads;
+    using reports::listing::SortSpool;
+    for (const char* name : {"PRN:INVENTORYONHANDCATEGORY", "PRN:INVENTORYONHANDMANUFACTURER", "PRN:INVENTORYONHANDSTOCKNO",
+                             "PRN:INVENTORYONHANDVENDOR", "PRN:INVENTORYONHANDDESCRIPTION", "PRN:INVENTORYONHANDPARTNO",
+                             "PRN:INVENTORYONHANDSTOCKNOPARTNO", "PRN:INVENTORYLIST", "PRN:INVENTORYONHANDCATEGORYTHIN",
+                             "PRN:INVENTORYONHANDSUBCATEGORYTHIN"}) {
+        SCOPED_TRACE(name);
+        const reports::listing::Listing* sorted = reports::stock_listing(name);
+        ASSERT_NE(sorted, nullptr);
+        EXPECT_TRUE(sorted->scan_and_sort);
+        reports::listing::Listing walked = *sorted;
+        walked.scan_and_sort = false;
+        auto pages_of = [](const reports::listing::Listing& l) {
+            Capture cap;
+            GLO.STARTUP = 41;
+            EXPECT_EQ(reports::listing::run(l), 1);
+            EXPECT_EQ(cap.out.printed.size(), 1u);
+            return cap.out.printed.empty() ? std::vector<std::string>{} : dated(cap.out.printed[0].pages);
+        };
+        std::vector<std::string> key_walk;
+        {
+            ScanThreads here(1, 0);
+            key_walk = pages_of(walked);
+        }
+        ASSERT_FALSE(key_walk.empty());
+        if (std::string(name) == "PRN:INVENTORYONHANDCATEGORY") {
+            // The filter and the blank sub-categories at work.
+            const std::string text = golden::join_pages(key_walk);
+            EXPECT_NE(text.find("T1 |"), std::string::npos) << text;
+            EXPECT_EQ(text.find("T7 |"), std::string::npos) << text;  // nothing on hand
+            EXPECT_NE(text.find("SubCategory: | NONE"), std::string::npos) << text;
+        }
+        struct Way {
+            const char* what;
+            const reports::listing::Listing& listing;
+            int threads;
+            size_t memory;  // 0: the default
+        };
+        const Way ways[] = {{"the key walked ahead", walked, 3, 0},
+                            {"sorted on the listing's thread", *sorted, 1, 0},
+                            {"sorted by the readers in memory", *sorted, 3, 0},
+                            {"sorted by the readers through files", *sorted, 3, 256}};
+        for (const Way& w : ways) {
+            SCOPED_TRACE(w.what);
+            ScanThreads threads(w.threads, 0);
+            std::optional<SortSpool> spool;
+            if (w.memory) spool.emplace(w.memory);
+            EXPECT_EQ(pages_of(w.listing), key_walk);
+            if (&w.listing == sorted) {
+                const auto stats = reports::listing::last_sorted_walk();
+                EXPECT_EQ(stats.threads, w.threads > 1 ? w.threads : 0);
+                EXPECT_EQ(stats.runs > 0, w.memory > 0);
+            }
+        }
+    }
+}
+
+// The readers' sorts that cannot write their files stop the run before it prints, saying why.
+TEST_F(StockListingsTest, OnHandSortedByReadersWhoseFilesCannotBeWrittenPrintsNothingAndSaysWhy) {
+    reports::listing::ScanThreads threads(3, 0);
+    reports::listing::SortSpool spool(1, dir_ / "no such folder");
+    ui->expect_message("Prn:InventoryOnHandCategory", rt::Button::Ok);
+    Capture cap;
+    EXPECT_TRUE(rt::call_procedure("PRN:INVENTORYONHANDCATEGORY"));
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_TRUE(cap.out.printed.empty());
+    ASSERT_FALSE(ui->messages().empty());
+    const std::string text = ui->messages().back().request.text;
+    EXPECT_NE(text.find("cannot be put in order"), std::string::npos) << text;
+    EXPECT_NE(text.find("no such folder"), std::string::npos) << text;
+    EXPECT_NE(text.find("not printed"), std::string::npos) << text;
 }
 
 TEST_F(StockListingsTest, OnHandValuesItemsOnceWithTheirSerialNumbersInStock) {
