@@ -11,6 +11,7 @@
 #include "domain/ledger.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
+#include "postings/inventory.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
@@ -90,6 +91,7 @@ private:
 
 // The serial numbers of `l` not in `keep` become available (free) or sold again to `sale`.
 Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
+    int32_t moved = 0;
     for (const auto& no : line_serials(l)) {
         if (keep.count(no)) continue;
         SEN = SerialNoRecord{};
@@ -111,8 +113,9 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
             SEN.INVOICENO = sale.invoice;
         }
         if (auto f = update(FileId::SERIALNO)) return f;
+        ++moved;
     }
-    return std::nullopt;
+    return inventory::move_serial_counts(l.STOCKNO, 0, free ? moved : -moved);
 }
 
 // The line's goods change stock by `delta` (positive: returned). A return of an auction item

@@ -8,7 +8,9 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
+#include "postings/posting.h"
 
 namespace postings::inventory {
 
@@ -144,6 +146,106 @@ Posted store_receipts(const StockRecord& item, const std::vector<Receipt>& recei
         STS.AMOUNTRECEIVED = r.quantity;
         if (fm->TryInsert() != Level::Benign) return failure_of(fm);
     }
+    return std::nullopt;
+}
+
+std::optional<SerialCounts> count_serials(const std::string& stock_no) {
+    auto* fm = data::access(data::FileId::SERIALNO);
+    int saved = fm->SaveBuffer();
+    fs::View v(fm->file());
+    v.order(SEN_StockNo_Key).range(1);
+    SEN = {};
+    SEN.STOCKNO = clip(stock_no);
+    SerialCounts c;
+    bool read = true;
+    fs::SET(v);
+    for (;;) {
+        fs::NEXT(v);
+        if (int e = rt::ERRORCODE()) {
+            read = e == rt::err::RecordNotAvailable;
+            break;
+        }
+        ++c.all;
+        c.in_stock += SEN.COUNTER == 1;
+    }
+    if (read) rt::CLEARERROR();
+    fm->RestoreBuffer(saved);
+    if (!read) return std::nullopt;
+    return c;
+}
+
+namespace {
+
+// Sets the stored item's count from its serial numbers when it keeps none; false when a read failed.
+bool keep_counted(StockRecord& s) {
+    if (s.SerialNoCounted == 1) return true;
+    auto c = count_serials(s.StockNo);
+    if (!c) return false;
+    s.SerialNoCounted = 1;
+    s.SerialNoCount = c->all;
+    s.SerialNoInStock = c->in_stock;
+    return true;
+}
+
+}  // namespace
+
+Posted move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock) {
+    if (all == 0 && in_stock == 0) return std::nullopt;
+    return with_stored_item(stock_no, [&](bool found) -> Posted {
+        if (!found) return std::nullopt;
+        if (STO.SerialNoCounted == 1) {
+            STO.SerialNoCount += all;
+            STO.SerialNoInStock += in_stock;
+        } else if (!keep_counted(STO)) {
+            return failure_of(data::FileId::SERIALNO);
+        }
+        return abc::update(data::access(data::FileId::STOCK));
+    });
+}
+
+std::optional<SerialCounts> serial_counts(const std::string& stock_no) {
+    auto* serials = data::access(data::FileId::SERIALNO);
+    const bool opened = serials->Open() == Level::Benign;
+    std::optional<SerialCounts> out;
+    bool on_file = false;
+    with_stored_item(stock_no, [&](bool found) {
+        on_file = found;
+        if (found && STO.SerialNoCounted == 1) out = SerialCounts{STO.SerialNoCount, STO.SerialNoInStock};
+        return 0;
+    });
+    if (!on_file) {
+        out = count_serials(stock_no);
+    } else if (!out) {
+        // Counted and kept under the write lock: no posting comes between the count and its keeping.
+        Posting p({data::FileId::STOCK, data::FileId::SERIALNO}, data::FileId::STOCK);
+        SerialCounts c;
+        Posted failure = p.run([&]() -> Posted {
+            return with_stored_item(stock_no, [&](bool found) -> Posted {
+                if (!found || STO.SerialNoCounted == 1) {
+                    auto counted = found ? std::optional<SerialCounts>({STO.SerialNoCount, STO.SerialNoInStock})
+                                         : count_serials(stock_no);
+                    if (!counted) return failure_of(data::FileId::SERIALNO);
+                    c = *counted;
+                    return std::nullopt;
+                }
+                if (!keep_counted(STO)) return failure_of(data::FileId::SERIALNO);
+                c = {STO.SerialNoCount, STO.SerialNoInStock};
+                return abc::update(data::access(data::FileId::STOCK));
+            });
+        });
+        if (!failure) out = c;
+    }
+    if (opened) serials->Close();
+    return out;
+}
+
+Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after) {
+    auto in_stock = [](const SerialNoRecord* r) { return r && r->COUNTER == 1 ? 1 : 0; };
+    if (before && after && rt::equal_nocase(clip(before->STOCKNO), clip(after->STOCKNO)))
+        return move_serial_counts(after->STOCKNO, 0, in_stock(after) - in_stock(before));
+    if (before)
+        if (auto f = move_serial_counts(before->STOCKNO, -1, -in_stock(before))) return f;
+    if (after) return move_serial_counts(after->STOCKNO, 1, in_stock(after));
     return std::nullopt;
 }
 

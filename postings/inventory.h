@@ -6,6 +6,7 @@
 // open); the caller reports a failure once the transaction has ended.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,33 @@ Posted count_stock();
 // Record 21 one item fewer, never below 0 (for runs over many items, counted again at the end).
 // False with the error set when the write failed.
 bool count_removed_stock();
+
+// ---- The count of an item's serial numbers ----
+// The stock item keeps how many serial numbers it has and how many of them are in stock
+// (SerialNoCount and SerialNoInStock, kept while SerialNoCounted is 1), so that its list shows
+// them without reading them all: every posting that adds, sells, returns or deletes one moves
+// them in its transaction. An item stored without them (new, made again, converted) has them
+// counted once, by the first posting or list that needs them.
+struct SerialCounts {
+    int32_t all = 0;
+    int32_t in_stock = 0;
+    bool operator==(const SerialCounts&) const = default;
+};
+// The item's serial numbers counted row by row (SERIALNO open; its buffer kept). nullopt with
+// the error set when the read failed.
+std::optional<SerialCounts> count_serials(const std::string& stock_no);
+// After writes to the item's serial numbers that added `all` of them and `in_stock` of those in
+// stock (negative: taken away): a count kept moves by them; one not kept is counted now (the
+// writes included) and kept from then on. An item not on file keeps nothing. STOCK and
+// SERIALNO in the caller's transaction; the STOCK buffer keeps what it held.
+Posted move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock);
+// What the item's serial numbers count, for its list: the count kept, or, when there is none
+// yet, counted and kept in a posting of its own; an item not on file is counted. nullopt with
+// the error set when a read or the write failed.
+std::optional<SerialCounts> serial_counts(const std::string& stock_no);
+// A serial number stored, changed or deleted on its form: `before` as stored until now (nullptr
+// for a new one), `after` from now on (nullptr for a deleted one). Its item's count follows.
+Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after);
 
 // What a deleted stock item leaves behind: every SPECIAL row of the item gives its amount back to
 // its component (a component that no longer exists keeps its row) and every SERIALNO row of the

@@ -12,6 +12,7 @@
 #include "domain/money.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
+#include "postings/inventory.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
@@ -44,6 +45,7 @@ using Numbers = std::set<std::string>;
 
 // The serial numbers of `l` not in `keep` are marked sold to its document, or come back.
 Posted mark_serials(const DescriptionRecord& l, bool sold, const Numbers& keep = {}) {
+    int32_t moved = 0;
     for (const auto& no : data::serials::held(l)) {
         if (keep.count(no)) continue;
         SEN = SerialNoRecord{};
@@ -63,8 +65,9 @@ Posted mark_serials(const DescriptionRecord& l, bool sold, const Numbers& keep =
             SEN.INVOICENO = 0;
         }
         if (auto f = update(FileId::SERIALNO)) return f;
+        ++moved;
     }
-    return std::nullopt;
+    return inventory::move_serial_counts(l.StockNo, 0, sold ? -moved : moved);
 }
 
 // An auction item sold out and deleted, made again from what its line kept of it.

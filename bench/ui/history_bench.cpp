@@ -1,5 +1,5 @@
 // The windows that list one party's history (a customer's ledger, a vendor's ledger, a stock
-// item's sales), opened as a person opens them, for a party with a short history and one with a
+// item's sales and serial numbers), opened as a person opens them, for a party with a short history and one with a
 // long one in the same files: the first page, a page move and the move to the end. Run by hand:
 //   history_bench [rows] [folder] [pairs]
 // (rows of the long history, default 1,000,000; the folder's data is built once and kept, and
@@ -40,10 +40,12 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "postings/inventory.h"
 #include "tables/customers/customers.h"
 #include "tables/bookkeeping/bookkeeping.h"
 #include "tables/frame/startup.h"
 #include "tables/inventory/history.h"
+#include "tables/inventory/serials.h"
 #include "tables/sales/customer_history.h"
 #include "tables/sales/invoice_payments.h"
 #include "tables/vendors/vendors.h"
@@ -250,6 +252,55 @@ double make_invoice_payments(int32_t invoice, long n) {
     return INV.AmountOwed;
 }
 
+// Serial number i of an item: numbered so that the key's order is the order written.
+std::string serial_no(long i) {
+    char b[32];
+    std::snprintf(b, sizeof b, "N%08ld", i);
+    return b;
+}
+
+// A stock item with n serial numbers, one in ten sold (as the invoice's posting marks them),
+// written in one stream; the item keeps their count and those in stock as the postings keep them.
+bool make_item_serials(const std::string& item, long n, int32_t first_invoice) {
+    fs::OPEN(SERIALNO);
+    const int32_t first_record = int32_t(fs::RECORDS(SERIALNO)) + 1;
+    fs::STREAM(SERIALNO);
+    int32_t in_stock = 0;
+    for (long i = 0; i < n; ++i) {
+        SEN = {};
+        SEN.RECORDNO = first_record + int32_t(i);
+        SEN.STOCKNO = item;
+        SEN.SERIALNO = serial_no(i);
+        SEN.COUNTER = i % 10 == 5 ? 0 : 1;
+        if (SEN.COUNTER == 0) {
+            SEN.INVOICENO = first_invoice + int32_t(i);
+            SEN.DATESOLD = day_of(i, n);
+        }
+        in_stock += SEN.COUNTER;
+        fs::ADD(SERIALNO);
+        if (rt::ERRORCODE()) {
+            std::fprintf(stderr, "serial number %ld: %s\n", i, rt::ERROR().c_str());
+            return false;
+        }
+    }
+    fs::FLUSH(SERIALNO);
+    fs::CLOSE(SERIALNO);
+    fs::OPEN(STOCK);
+    STO = {};
+    STO.StockNo = item;
+    STO.Description = "Serial numbered " + item;
+    STO.AmountInStock = in_stock;
+    STO.SerialNoHistory = 1;
+    STO.SerialNoCounted = 1;
+    STO.SerialNoCount = int32_t(n);
+    STO.SerialNoInStock = in_stock;
+    fs::ADD(STOCK);
+    const bool ok = !rt::ERRORCODE();
+    if (!ok) std::fprintf(stderr, "stock item %s: %s\n", item.c_str(), rt::ERROR().c_str());
+    fs::CLOSE(STOCK);
+    return ok;
+}
+
 struct Party {
     std::string no;
     long rows = 0;
@@ -434,7 +485,7 @@ int main(int argc, char** argv) {
     // A folder whose histories were all written says so (and of what size): any other, one
     // left half written or by an older build of this benchmark, is written again.
     const auto done = folder / "histories_written";
-    const std::string mark = "customers memos vendors items purchases payments " + std::to_string(n);
+    const std::string mark = "customers memos vendors items purchases payments serials " + std::to_string(n);
     std::string kept;
     if (std::FILE* f = std::fopen(done.c_str(), "r")) {
         char b[128] = {};
@@ -448,7 +499,8 @@ int main(int argc, char** argv) {
     Party customers[2] = {{"S100", kShort, 0, 0, kMemos}, {big, n, 0, 0, 1000 + kMemos - 1}},
           vendors[2] = {{"S100", kShort}, {big, n}},
           items[2] = {{"S100", kShort, 0, int32_t(kShort)}, {big, n, 0, int32_t(kShort + n)}},
-          invoices[2] = {{"900001", kShort, 51}, {"900002", n, 51}};
+          invoices[2] = {{"900001", kShort, 51}, {"900002", n, 51}},
+          serial_items[2] = {{"SN100", kShort, double(kShort)}, {"SN" + std::to_string(n), n, double(n)}};
     if (fresh) {
         const auto t = Clock::now();
         customers[0].balance = make_customer(customers[0].no, kShort, 1);
@@ -459,6 +511,9 @@ int main(int argc, char** argv) {
             return 1;
         for (auto& p : invoices)
             if (std::isnan(make_invoice_payments(std::atoi(p.no.c_str()), p.rows))) return 1;
+        if (!make_item_serials(serial_items[0].no, kShort, 1) ||
+            !make_item_serials(serial_items[1].no, n, int32_t(kShort + 1)))
+            return 1;
         std::printf("histories of %ld and %ld rows written in %.1f s\n", kShort, n, ms(Clock::now() - t) / 1000);
         if (std::FILE* f = std::fopen(done.c_str(), "w")) {
             std::fputs(mark.c_str(), f);
@@ -560,6 +615,20 @@ int main(int argc, char** argv) {
          },
          [](const std::string& no) { return "Browse Invoice Payment History of Invoice #: 00" + no; }, "?ENDINGBALANCE",
          ends_with_newest},
+        {"serial numbers",
+         [](const std::string& no) {
+             ACCESS_STOCK->Open();
+             STO = {};
+             STO.StockNo = no;
+             ACCESS_STOCK->Fetch(STO_StockNo_Key);
+             BRW_INVENTORYSERIALNO();
+             ACCESS_STOCK->Close();
+         },
+         [](const std::string& no) { return "Browse Stock #: " + no + " Serial #s..."; }, "?TOTALONHAND",
+         // By serial number: the item's last one ends the list.
+         [](const std::vector<rt::ui::ListRowView>& rows, const Party& p) {
+             return !rows.empty() && rt::CLIP(rows.back()[0].text) == serial_no(p.rows - 1);
+         }},
     };
     auto ui = rt::ui::headless::install();
     ui->timeout = std::chrono::seconds(120);
@@ -570,6 +639,7 @@ int main(int argc, char** argv) {
         const Party* party = name == "customer ledger" || name == "credit memo tab" ? customers
                              : name == "vendor ledger"                           ? vendors
                              : name == "invoice payments"                        ? invoices
+                             : name == "serial numbers"                          ? serial_items
                                                                                  : items;
         bench::Pairs open, page, end;
         // Once each untimed: the first opening of a file pays for its connection and schema.
@@ -595,6 +665,18 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     rt::ui::set_presenter(nullptr);
+    // What the serial number list did as it opened before it read the count its item keeps: every
+    // one of the item's serial numbers read (for comparison; not a target).
+    if (right) {
+        ACCESS_SERIALNO->Open();
+        bench::Runs counted[2];
+        for (int i = 0; i < 3; ++i)
+            for (int side = 0; side < 2; ++side)
+                counted[side].time([&] { postings::inventory::count_serials(serial_items[side].no); });
+        ACCESS_SERIALNO->Close();
+        std::printf("serial numbers counted row by row: %.2f ms for %ld, %.2f ms for %ld (median of 3)\n",
+                    counted[0].median(), kShort, counted[1].median(), n);
+    }
     // The check register: a short and a long one in two folders, each opening its own process.
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string registers[2] = {(folder / "register_short").string(), (folder / "register_long").string()};

@@ -308,10 +308,11 @@ const rt::file::FileDecl STOCK_DECL = [] {
     d.prefix = "STO";
     d.path = R"(.\data\Stock.Tps)";
     d.kit_name = "Stock";
-    d.version = 97;
+    d.version = 98;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<StockRecord>(d);
     d.keys = {STOCK_KEYS(APP_KEY_DECL, d)};
+    d.upgrade = data::serials::upgrade_stock;
     return d;
 }();
 

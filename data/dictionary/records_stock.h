@@ -64,7 +64,10 @@ RT_RECORD(SerialNoRecord, SERIALNO_FIELDS)
     F(SerialNoHistory, Byte, 0) \
     F(DoNotTrackStock, Byte, 0) \
     F(AuctionItem, Byte, 0) \
-    F(Comments, String, 5000)
+    F(Comments, String, 5000) \
+    F(SerialNoCounted, Byte, 0) \
+    F(SerialNoCount, Long, 0) \
+    F(SerialNoInStock, Long, 0)
 RT_RECORD(StockRecord, STOCK_FIELDS)
 
 #define SPECIAL_FIELDS(F) \

@@ -1,6 +1,9 @@
 #include "data/dictionary/serials.h"
 
 #include <atomic>
+#include <filesystem>
+#include <map>
+#include <utility>
 
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/error.h"
@@ -145,6 +148,58 @@ bool upgrade_invoice_lines(rt::file::File& f, int stored_version) {
 bool upgrade_memo_lines(rt::file::File& f, int stored_version) {
     if (stored_version >= 59) return true;
     return fill_from_descriptions<CrscriptionRecord>(f, g_memo_lines);
+}
+
+bool upgrade_stock(rt::file::File& f, int stored_version) {
+    if (stored_version >= 98) return true;
+    // The serial numbers by item, read in one pass of the file beside this one (wherever this
+    // one is being upgraded; a folder without it has none). One held by another program (convert
+    // holds every file to itself) leaves the items keeping no count: they are counted when first
+    // needed, or by that program.
+    std::map<std::string, std::pair<int32_t, int32_t>> counts;
+    {
+        SerialNoRecord record{};
+        rt::file::File serials(SERIALNO_DECL, &record);
+        const std::string declared = SERIALNO_DECL.path;
+        serials.set_name((std::filesystem::path(f.open_path()).parent_path() /
+                          declared.substr(declared.find_last_of("\\/") + 1))
+                             .string());
+        if (rt::file::EXISTS(serials)) {
+            rt::file::OPEN(serials, rt::file::mode::ReadOnly | rt::file::mode::DenyNone);
+            if (rt::ERRORCODE()) {
+                rt::CLEARERROR();
+                return true;
+            }
+            rt::file::SET(serials);
+            while (rt::file::NEXT(serials), rt::ERRORCODE() == 0) {
+                auto& c = counts[rt::UPPER(rt::CLIP(record.STOCKNO))];
+                ++c.first;
+                c.second += record.COUNTER == 1;
+            }
+            const bool read = rt::ERRORCODE() == rt::err::RecordNotAvailable;
+            rt::file::CLOSE(serials);
+            if (!read) return false;
+        }
+    }
+    auto* buffer = static_cast<StockRecord*>(f.record());
+    const StockRecord kept = *buffer;
+    std::vector<rt::file::Position> items;
+    rt::file::SET(f);
+    while (rt::file::NEXT(f), rt::ERRORCODE() == 0) items.push_back(rt::file::POSITION(f));
+    bool ok = rt::ERRORCODE() == rt::err::RecordNotAvailable;
+    for (size_t i = 0; ok && i < items.size(); ++i) {
+        rt::file::GET(f, items[i]);
+        if (!(ok = rt::ERRORCODE() == 0)) break;
+        const auto it = counts.find(rt::UPPER(rt::CLIP(buffer->StockNo)));
+        buffer->SerialNoCounted = 1;
+        buffer->SerialNoCount = it == counts.end() ? 0 : it->second.first;
+        buffer->SerialNoInStock = it == counts.end() ? 0 : it->second.second;
+        rt::file::PUT(f);
+        ok = rt::ERRORCODE() == 0;
+    }
+    *buffer = kept;
+    if (ok) rt::CLEARERROR();
+    return ok;
 }
 
 }  // namespace data::serials

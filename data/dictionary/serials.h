@@ -43,5 +43,8 @@ ReadBack read_back();
 // declarations.
 bool upgrade_invoice_lines(rt::file::File& f, int stored_version);
 bool upgrade_memo_lines(rt::file::File& f, int stored_version);
+// The upgrade step of STOCK (below version 98): each item's count of its serial numbers, and of
+// those in stock, kept from then on (SerialNoCounted 1), from the folder's SERIALNO once.
+bool upgrade_stock(rt::file::File& f, int stored_version);
 
 }  // namespace data::serials

@@ -62,7 +62,7 @@ const std::vector<KitFile>& kit_files() {
         {&SETUP_DECL, "SetUp", "SET", 208, "SET:ShippingMethod", "Set:DisplayShipping"},
         {&SHIPPING_DECL, "Shipping", "SHI", 2},
         {&SPECIAL_DECL, "Special", "SPE", 19},
-        {&STOCK_DECL, "Stock", "STO", 97},
+        {&STOCK_DECL, "Stock", "STO", 98},
         {&STSTREND_DECL, "Ststrend", "STS", 24},
         {&TAGFILEPOS_DECL, "TagFilePos_", "TP_", 3},
         {&TAGFILE_DECL, "TagFile_", "TF_", 3},

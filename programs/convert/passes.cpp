@@ -13,6 +13,7 @@
 #include "domain/ledger.h"
 #include "programs/convert/tax_in_price.h"
 #include "platform/rt/error.h"
+#include "postings/inventory.h"
 #include "postings/bookkeeping.h"
 #include "postings/vendors.h"
 #include "programs/common/console.h"
@@ -316,6 +317,12 @@ bool FixInventory(Context& c) {
             for (int n = 1; n <= 6; ++n) *labels[n - 1] = clip(SET.*defaults::setup_price(n));
         }
         if (STO.LabelPrice == 0) STO.LabelPrice = STO.Retail;
+        // The count of its serial numbers, as their postings keep it from now on.
+        if (auto counted = postings::inventory::count_serials(STO.StockNo)) {
+            STO.SerialNoCounted = 1;
+            STO.SerialNoCount = counted->all;
+            STO.SerialNoInStock = counted->in_stock;
+        }
         return !(STO == before);
     });
 }

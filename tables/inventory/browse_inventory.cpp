@@ -390,6 +390,10 @@ private:
         STO.SoldCustomerHistory = 0;
         STO.SoldVendorHistory = 0;
         STO.SerialNoHistory = 0;
+        // The copy's serial numbers are counted when it first needs them.
+        STO.SerialNoCounted = 0;
+        STO.SerialNoCount = 0;
+        STO.SerialNoInStock = 0;
         return ACCESS_STOCK->PrimeRecord(true) == Level::Benign;
     }
 

@@ -6,6 +6,7 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
@@ -197,8 +198,8 @@ protected:
     }
 
     // The counts follow every change of the rows: adds, changes and deletes show at once (a
-    // page move counts nothing again). A serial number is chosen to be sold: only one in stock
-    // can be.
+    // page move reads nothing again). They are the ones the item keeps, read by its key. A
+    // serial number is chosen to be sold: only one in stock can be.
     void AfterUpdateWindow() override {
         if (TakeRowsChanged()) count();
         if (Request == abc::Request::Select)
@@ -206,32 +207,17 @@ protected:
     }
 
 private:
-    void count() {
-        auto* fm = data::access(data::FileId::SERIALNO);
-        int saved = fm->SaveBuffer();
-        rt::file::View v(fm->file());
-        v.order(SEN_StockNo_Key).range(1);
-        SEN.STOCKNO = item_;
-        int32_t all = 0, available = 0;
-        bool failed = false;
+    // A read that fails leaves the counts shown as they were.
+    bool count() {
         win().set_wait_cursor(true);
-        rt::file::SET(v);
-        for (;;) {
-            rt::file::NEXT(v);
-            if (int e = rt::ERRORCODE()) {
-                failed = e != rt::err::RecordNotAvailable;
-                break;
-            }
-            ++all;
-            available += SEN.COUNTER;
-        }
+        auto c = postings::inventory::serial_counts(item_);
         win().set_wait_cursor(false);
-        fm->RestoreBuffer(saved);
-        if (failed) return;
-        on_hand_ = all;
-        available_ = available;
+        if (!c) return false;
+        on_hand_ = c->all;
+        available_ = c->in_stock;
         win().display(win().feq("?TOTALAVAILABLE"));
         win().display(win().feq("?TOTALONHAND"));
+        return true;
     }
 
     // The item's quantity on hand and tracking flag follow its serial numbers. Only these two
@@ -241,12 +227,14 @@ private:
         std::function<bool(StockRecord&)> change;
         if (available_ > 0) {
             change = [n = available_](StockRecord& s) {
+                if (s.AmountInStock == n && s.SerialNoHistory == 1) return false;
                 s.AmountInStock = n;
                 s.SerialNoHistory = 1;
                 return true;
             };
         } else if (on_hand_ == 0) {
             change = [](StockRecord& s) {
+                if (s.SerialNoHistory == 0) return false;
                 s.SerialNoHistory = 0;
                 return true;
             };
@@ -271,7 +259,7 @@ const FormSpec& form_spec() {
         f.caption_insert = "Add New Serial Number...";
         f.caption_change = "Change Serial Number Information...";
         f.file = data::FileId::SERIALNO;
-        f.related = {data::FileId::SETUP};
+        f.related = {data::FileId::SETUP, data::FileId::STOCK};  // the item's count of its serial numbers
         f.tab_topics = {"idh_updinventoryserialno.htm"};
         f.first_field = "?SEN:SERIALNO";
         f.buttons.ok_tip = "Save Serial # and Return...";
@@ -321,9 +309,69 @@ protected:
         return FormFrame::TakeAccepted();
     }
 
+    // A new serial number and its item's count are stored together or not at all. A change
+    // moves nothing: the form changes neither its item nor whether it is in stock.
     Level TakeCompleted() override {
-        if ((Request == abc::Request::Insert || Request == abc::Request::Change) && missing_serial()) return Level::Notify;
-        return FormFrame::TakeCompleted();
+        if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
+        if (missing_serial()) return Level::Notify;
+        const SerialNoRecord typed = SEN;
+        abc::Failure failure;
+        Level l = Level::Notify;
+        {
+            abc::Transaction tx(Errors, {&SERIALNO, &STOCK});
+            if (tx) {
+                l = FormFrame::TakeCompleted();
+                if (Response == abc::Response::Completed) {
+                    const SerialNoRecord stored = SEN;
+                    if (Request == abc::Request::Insert) failure = postings::inventory::move_serial_row(nullptr, &stored);
+                    if (failure || !tx.commit()) {
+                        Response = 0;
+                        l = Level::Notify;
+                    }
+                }
+            }
+        }
+        if (Response == abc::Response::Completed) return l;
+        SEN = typed;
+        if (failure) failure->report();
+        if (FirstField) win().select(FirstField);
+        return Level::Notify;
+    }
+
+    // A delete takes the serial number off its item's count in the same transaction.
+    Level PrimeUpdate() override {
+        if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
+            return FormFrame::PrimeUpdate();
+        Response = abc::Response::Cancelled;
+        auto* fm = Primary->Me;
+        rt::file::Position pos = rt::file::POSITION(SERIALNO);
+        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
+        SerialNoRecord row = SEN;
+        abc::Failure failure;
+        int missing = 0;
+        {
+            abc::Transaction tx(Errors, {&SERIALNO, &STOCK});
+            if (!tx) return Level::Notify;
+            // The row as stored now is what its item's count holds.
+            if (pos) rt::file::GET(SERIALNO, pos);
+            if (!pos || rt::ERRORCODE()) {
+                missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
+            } else {
+                row = SEN;
+                if (Primary->Delete(false) == Level::Benign) {
+                    failure = postings::inventory::move_serial_row(&row, nullptr);
+                    if (!failure && tx.commit()) Response = abc::Response::Completed;
+                }
+            }
+        }
+        SEN = row;
+        if (missing) {
+            rt::SETERROR(missing, SERIALNO.name());
+            Errors->SetErrors();
+            fm->Throw(abc::Msg::DeleteFailed);
+        }
+        if (failure) failure->report();
+        return Level::Notify;
     }
 
     void AfterAccepted(int f) override {

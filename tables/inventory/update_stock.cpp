@@ -366,6 +366,9 @@ protected:
             abc::Transaction tx(Errors, {&STOCK, &STSTREND, &SPECIAL, &TOTALINV});
             if (!tx) return Level::Notify;
             if (Request == abc::Request::Change && !take_listed_cost()) return Level::Notify;
+            // Serial numbers left under a new stock number join the item's: counted again when first needed.
+            if (Request == abc::Request::Change && !rt::equal_nocase(clip(STO.StockNo), clip(opened_.StockNo)))
+                STO.SerialNoCounted = 0;
             l = FormFrame::TakeCompleted();
             stored = inserting ? last_stored_ != 0 && last_stored_ != stored_before
                                : Response == abc::Response::Completed;
@@ -617,6 +620,16 @@ private:
                 (STO.AmountInStock != opening_on_hand_ || STO.SerialNoHistory != opening_serials_)) {
                 now.AmountInStock = STO.AmountInStock;
                 now.SerialNoHistory = STO.SerialNoHistory;
+            }
+            rt::CLEARERROR();
+        }
+        // The count of its serial numbers is the one stored: the list's postings keep it.
+        if (pos && exists) {
+            rt::file::GET(STOCK, pos);
+            if (!rt::ERRORCODE()) {
+                now.SerialNoCounted = STO.SerialNoCounted;
+                now.SerialNoCount = STO.SerialNoCount;
+                now.SerialNoInStock = STO.SerialNoInStock;
             }
             rt::CLEARERROR();
         }

@@ -2,6 +2,7 @@
 // prints; voiding or deleting gives back only what the document still holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "data/dictionary/serials.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
+#include "tables/inventory/serials.h"
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
@@ -195,6 +197,65 @@ TEST_F(Serials, TheCheckerHoldsTheSoldMarksToTheLinesRecords) {
         EXPECT_TRUE(named) << "looked for \"" << c.found << "\", found:\n" << describe(found);
     }
     std::filesystem::remove_all(copy);
+}
+
+// The list of an item's serial numbers shows the counts the item keeps, moved by every posting
+// that adds, sells, returns or deletes one; the checker holds them to the serial numbers.
+TEST_F(Serials, TheListShowsTheCountsThePostingsKeep) {
+    rt::START([] {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = "SER";
+        ACCESS_STOCK->Fetch(STO_StockNo_Key);
+        BRW_INVENTORYSERIALNO();
+        ACCESS_STOCK->Close();
+    });
+    auto w = ui->wait_window("Browse Stock #: SER Serial #s...");
+    ASSERT_TRUE(w);
+    auto shows = [&](const char* available, const char* all) {
+        ASSERT_TRUE(w.activate_window());  // come back to: another station may have posted
+        EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), available);
+        EXPECT_EQ(rt::CLIP(w.text("?TOTALONHAND")), all);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    };
+    shows("3", "3");
+    ASSERT_TRUE(test_posting::add_serial("SER", "D4"));
+    shows("4", "4");
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("SER", 1, 100, "A1"), line("SER", 1, 100, "B2")};
+    const int32_t sold = test_posting::post_invoice(d, lines);
+    ASSERT_NE(sold, 0);
+    shows("2", "4");
+    CreditRecord m = memo_of("C1", sold);
+    std::vector<CrscriptionRecord> ml{memo_line("SER", 1, 100, true, "A1")};
+    ASSERT_NE(test_posting::post_memo(m, ml), 0);
+    shows("3", "4");
+    // Deleted on the list's form (a number an invoice holds stays on file).
+    for (const char* no : {"C3", "D4"}) {
+        const auto serials = w.column("?LIST", 1);
+        const auto at = std::find(serials.begin(), serials.end(), no);
+        ASSERT_NE(at, serials.end()) << no;
+        ASSERT_TRUE(w.select_row("?LIST", int(at - serials.begin()) + 1));
+        ui->expect_message("*", rt::Button::Yes);
+        ASSERT_TRUE(w.press("?DELETE"));
+    }
+    shows("1", "2");
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    EXPECT_EQ(describe(check_folder(data())), "");
+    // Read back through what wrote them: the item keeps two, one in stock, which it now has.
+    ACCESS_STOCK->Open();
+    const auto kept = postings::inventory::serial_counts("SER");
+    ACCESS_STOCK->Close();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, (postings::inventory::SerialCounts{2, 1}));
+    ACCESS_STOCK->Open();
+    STO = {};
+    STO.StockNo = "SER";
+    ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    EXPECT_EQ(STO.AmountInStock, 1);  // the close brings on hand into line
 }
 
 }  // namespace

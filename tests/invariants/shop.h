@@ -58,13 +58,7 @@ protected:
         ACCESS_STOCK->Close();
     }
     static void add_serial(const std::string& stock, const std::string& no) {
-        ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
-        SEN = {};
-        SEN.STOCKNO = stock;
-        SEN.SERIALNO = no;
-        SEN.COUNTER = 1;
-        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        ACCESS_SERIALNO->Close();
+        ASSERT_TRUE(test_posting::add_serial(stock, no)) << rt::ERROR();
     }
 
     static DescriptionRecord line(const std::string& stock, double quantity, double price,

@@ -53,15 +53,7 @@ protected:
         for (const auto& [no, on_hand] : walk::Firm::items()) item(no, on_hand, false, no == "NT");
         item("SER", double(walk::Firm::serials().size()), true, false);
         ACCESS_STOCK->Close();
-        ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
-        for (const auto& s : walk::Firm::serials()) {
-            SEN = {};
-            SEN.STOCKNO = "SER";
-            SEN.SERIALNO = s;
-            SEN.COUNTER = 1;
-            ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        }
-        ACCESS_SERIALNO->Close();
+        for (const auto& s : walk::Firm::serials()) ASSERT_TRUE(test_posting::add_serial("SER", s)) << rt::ERROR();
         ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
         VEN = {};
         VEN.Vendor = walk::Firm::kVendor;

@@ -151,6 +151,69 @@ TEST_F(ConvertProgram, SerialNumbersListedInOlderDescriptionsBecomeTheLinesRecor
     EXPECT_EQ(r.out.find("were read from their descriptions"), std::string::npos) << r.out;
 }
 
+// Items of an earlier version kept no count of their serial numbers: the upgrade counts each
+// item's once (its number matched without regard to case), whether the program opens the files
+// as the application does or holds every one to itself as convert does.
+TEST_F(ConvertProgram, AnOlderStockFileGetsEachItemsSerialNumbersCountedOnce) {
+    for (const char* program : {"open", "convert"}) {
+        SCOPED_TRACE(program);
+        std::filesystem::remove_all("data");
+        std::filesystem::create_directories("data");
+        {
+            Db st(dir / "data/Stock.Tps");
+            st.exec("CREATE TABLE STOCK (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+                    "StockNo TEXT NOT NULL DEFAULT '' COLLATE NOCASE, SerialNoHistory INTEGER NOT NULL DEFAULT 0)");
+            st.exec("INSERT INTO STOCK (RECORDNO, StockNo, SerialNoHistory) VALUES (1, 'CAM', 1), (2, 'LENS', 1), (3, 'CABLE', 0)");
+            st.exec("PRAGMA user_version=97");
+        }
+        {
+            // The serial numbers' file is of today's structure: written through the engine.
+            struct Row {
+                const char* stock;
+                const char* serial;
+                uint8_t counter;
+                int32_t invoice;
+            };
+            const Row rows[] = {{"CAM", "C1", 1, 0}, {"CAM", "C2", 0, 7}, {"cam", "C3", 1, 0}, {"LENS", "L1", 0, 8},
+                                {"GONE", "G1", 1, 0}};
+            fs::OPEN(SERIALNO);
+            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            int32_t no = 0;
+            for (const Row& row : rows) {
+                SEN = {};
+                SEN.RECORDNO = ++no;
+                SEN.STOCKNO = row.stock;
+                SEN.SERIALNO = row.serial;
+                SEN.COUNTER = row.counter;
+                SEN.INVOICENO = row.invoice;
+                fs::ADD(SERIALNO);
+                ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            }
+            fs::CLOSE(SERIALNO);
+        }
+        Run r = std::string(program) == "open" ? run("open") : run("convert", "--yes");
+        ASSERT_EQ(r.code, 0) << r.out;
+        struct Kept {
+            std::string item;
+            int32_t all, in_stock;
+        };
+        std::vector<Kept> kept;
+        for (const auto& s : read_all(STOCK, STO)) {
+            EXPECT_EQ(s.SerialNoCounted, 1) << s.StockNo;
+            kept.push_back({rt::CLIP(s.StockNo), s.SerialNoCount, s.SerialNoInStock});
+        }
+        ASSERT_EQ(kept.size(), 3u);
+        const Kept want[] = {{"CAM", 3, 2}, {"LENS", 1, 0}, {"CABLE", 0, 0}};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(kept[i].item, want[i].item);
+            EXPECT_EQ(kept[i].all, want[i].all) << want[i].item;
+            EXPECT_EQ(kept[i].in_stock, want[i].in_stock) << want[i].item;
+        }
+        Db st(dir / "data/Stock.Tps");
+        EXPECT_EQ(st.text("PRAGMA user_version"), "98");
+    }
+}
+
 // A small business whose totals and balances went wrong.
 class ConvertTotals : public Folder {
 protected:

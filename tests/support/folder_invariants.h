@@ -4,7 +4,8 @@
 // finance charge); balances equal their ledgers; a document's amount paid equals its payment
 // rows; on order equals what is ordered less what was received and is never below zero; each
 // serial number is sold at most once and marked exactly when a live invoice line holds it (the
-// numbers a line holds read from its records, never from its description);
+// numbers a line holds read from its records, never from its description), and an item's kept
+// count of its serial numbers is theirs;
 // running totals equal the documents they count; an invoice line charges its quantity by the
 // back-order setting and a document totals its lines; a recurring invoice renews some day; every
 // file passes its integrity check.
@@ -583,6 +584,21 @@ inline void check_serials(const Folder& f, const Expected* model, std::vector<st
                               std::to_string(invoice) + " but not on file");
                 break;
             }
+    // An item that keeps the count of its serial numbers keeps the one its serial numbers give.
+    std::map<std::string, std::pair<int32_t, int32_t>> counted;
+    for (const auto& s : f.serials) {
+        auto& c = counted[upper(clip(s.STOCKNO))];
+        ++c.first;
+        c.second += s.COUNTER == 1;
+    }
+    for (const auto& s : f.stock) {
+        if (s.SerialNoCounted != 1) continue;
+        const auto c = counted[upper(clip(s.StockNo))];
+        if (s.SerialNoCount != c.first || s.SerialNoInStock != c.second)
+            out.push_back("stock " + clip(s.StockNo) + ": keeps " + std::to_string(s.SerialNoCount) + " serial numbers, " +
+                          std::to_string(s.SerialNoInStock) + " in stock; it has " + std::to_string(c.first) + ", " +
+                          std::to_string(c.second) + " in stock");
+    }
 }
 
 inline void check_totals(const Folder& f, std::vector<std::string>& out) {

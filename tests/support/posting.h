@@ -15,6 +15,7 @@
 #include "postings/bookkeeping.h"
 #include "postings/credits.h"
 #include "postings/customers.h"
+#include "postings/inventory.h"
 #include "postings/purchasing.h"
 #include "postings/sales.h"
 
@@ -338,6 +339,27 @@ inline bool post_expense(AccountRecord& expense) {
         }
     }
     for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT}) m->Close();
+    return ok;
+}
+
+// A serial number added (in stock) as its form stores it: the record and its item's count together.
+inline bool add_serial(const std::string& stock_no, const std::string& serial, const std::string& comments = {}) {
+    for (auto* m : {ACCESS_SERIALNO, ACCESS_STOCK}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&SERIALNO, &STOCK});
+        if (tx) {
+            SEN = {};
+            SEN.COUNTER = 1;
+            SEN.STOCKNO = stock_no;
+            SEN.SERIALNO = serial;
+            SEN.COMENTS = comments;
+            ok = ACCESS_SERIALNO->TryInsert() == abc::Level::Benign;
+            const SerialNoRecord stored = SEN;
+            ok = ok && !postings::inventory::move_serial_row(nullptr, &stored) && tx.commit();
+        }
+    }
+    for (auto* m : {ACCESS_STOCK, ACCESS_SERIALNO}) m->Close();
     return ok;
 }
 

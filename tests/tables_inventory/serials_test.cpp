@@ -2,6 +2,7 @@
 // form, whose close brings the item's on-hand amount and tracking flag into line.
 #include "data/tags/tag_files.h"
 #include "tables/inventory/serials.h"
+#include "tests/support/posting.h"
 #include "tests/tables_inventory/side_files_fixture.h"
 
 using namespace tables_test;
@@ -151,21 +152,28 @@ TEST_F(SerialList, CountsAndCloseBringTheItemIntoLine) {
     }
 }
 
-// The counts are not taken again on each page move, but a window come back to counts what
-// another station wrote meanwhile.
+// The counts are not read again on each page move, but a window come back to shows what
+// another station posted meanwhile. The fixture's item keeps no count yet: the list counts it
+// once and the item keeps it from then on.
 TEST_F(SerialList, CountsFollowAnotherStationsChangeWhenTheWindowIsComeBackTo) {
+    EXPECT_EQ(item("CAM").SerialNoCounted, 0);
     auto w = open("CAM");
     ASSERT_TRUE(w);
     EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), "3");
-    add_serials({{"CAM", "C-7"}, {"CAM", "C-8", 0, 122, 80002}});
+    const StockRecord counted = item("CAM");
+    EXPECT_EQ(counted.SerialNoCounted, 1);
+    EXPECT_EQ(counted.SerialNoCount, 5);
+    EXPECT_EQ(counted.SerialNoInStock, 3);
+    ASSERT_TRUE(test_posting::add_serial("CAM", "C-7"));
+    ASSERT_TRUE(test_posting::add_serial("CAM", "C-8"));
     ASSERT_TRUE(w.activate_window());
-    EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), "4");
+    EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), "5");
     EXPECT_EQ(rt::CLIP(w.text("?TOTALONHAND")), "7");
     ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollBottom));
     EXPECT_EQ(w.column("?LIST", 1).back(), "C-8");
     EXPECT_EQ(rt::CLIP(w.text("?TOTALONHAND")), "7");
     close(w);
-    EXPECT_EQ(item("CAM").AmountInStock, 4);
+    EXPECT_EQ(item("CAM").AmountInStock, 5);
 }
 
 TEST_F(SerialList, AddingChangingAndDeletingSerialNumbers) {
