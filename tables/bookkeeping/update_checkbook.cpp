@@ -276,38 +276,8 @@ protected:
     Level PrimeUpdate() override {
         if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
             return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        auto* fm = Primary->Me;
-        rt::file::Position pos = rt::file::POSITION(CHCKBOOK);
-        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        ChckBookRecord row = CHE;
-        Failure failure;
-        int missing = 0;
-        std::string why;
-        {
-            abc::Transaction tx(Errors, {&CHCKBOOK, &TOTALINV});
-            if (!tx) return Level::Notify;
-            // The entry as stored now: another station may have changed or voided it.
-            if (pos) rt::file::GET(CHCKBOOK, pos);
-            if (!pos || rt::ERRORCODE()) {
-                missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
-                if (pos) why = rt::ERROR();
-            } else {
-                row = CHE;
-                if (Primary->Delete(false) == Level::Benign) {
-                    failure = post_entry(&row, nullptr);
-                    if (!failure && tx.commit()) Response = abc::Response::Completed;
-                }
-            }
-        }
-        CHE = row;
-        if (missing) {
-            rt::SETERROR(missing, CHCKBOOK.name(), why);
-            Errors->SetErrors();
-            fm->Throw(abc::Msg::DeleteFailed);
-        }
-        if (failure) failure->report();
-        return Level::Notify;
+        return DeletePosted(CHCKBOOK, CHE, {&CHCKBOOK, &TOTALINV},
+                            [](const auto& row) { return post_entry(&row, nullptr); });
     }
 
 private:

@@ -160,35 +160,8 @@ protected:
     Level PrimeUpdate() override {
         if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
             return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        auto* fm = Primary->Me;
-        rt::file::Position pos = rt::file::POSITION(ACCOUNT);
-        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        AccountRecord row = ACC;
-        Failure failure;
-        bool missing = false;
-        {
-            abc::Transaction tx(Errors, {&ACCOUNT, &TOTALINV});
-            if (!tx) return Level::Notify;
-            if (pos) rt::file::GET(ACCOUNT, pos);
-            if (!pos || rt::ERRORCODE()) {
-                missing = true;
-            } else {
-                row = ACC;
-                if (Primary->Delete(false) == Level::Benign) {
-                    failure = post_expense(&row, nullptr);
-                    if (!failure && tx.commit()) Response = abc::Response::Completed;
-                }
-            }
-        }
-        ACC = row;
-        if (missing) {
-            rt::SETERROR(rt::err::RecordNotFound, ACCOUNT.name(), {});
-            Errors->SetErrors();
-            fm->Throw(abc::Msg::DeleteFailed);
-        }
-        if (failure) failure->report();
-        return Level::Notify;
+        return DeletePosted(ACCOUNT, ACC, {&ACCOUNT, &TOTALINV},
+                            [](const auto& row) { return post_expense(&row, nullptr); });
     }
 
     void OnClosing() override { GLO.CATEGORY.clear(); }

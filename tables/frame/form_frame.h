@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "data/managers/managers.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
 #include "platform/abc/window/toolbar.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
@@ -72,6 +76,12 @@ protected:
     void show_row(const std::string& name, bool shown);
     // Reads the lookup files into their drop-downs again.
     void fill_lookups();
+    // A delete whose record moves figures elsewhere (`post`, given the row as stored): asked,
+    // read again (another station may have changed it), deleted and posted in one transaction
+    // over `files`, or nothing is. `buffer` holds that row after; what went wrong is shown.
+    template <class Record, class Post>
+    abc::Level DeletePosted(rt::file::File& file, Record& buffer, std::initializer_list<rt::file::File*> files,
+                            Post post);
 
 private:
     void take_lookup(form::LookupControl& l);
@@ -88,5 +98,41 @@ private:
     bool files_open_ = false;
     bool named_ = false;
 };
+
+template <class Record, class Post>
+abc::Level FormFrame::DeletePosted(rt::file::File& file, Record& buffer, std::initializer_list<rt::file::File*> files,
+                                   Post post) {
+    Response = abc::Response::Cancelled;
+    auto* fm = Primary->Me;
+    rt::file::Position pos = rt::file::POSITION(file);
+    if (fm->Throw(abc::Msg::ConfirmDelete) != abc::Level::Benign) return abc::Level::Notify;
+    Record row = buffer;
+    abc::Failure failure;
+    int missing = 0;
+    std::string why;
+    {
+        abc::Transaction tx(Errors, files);
+        if (!tx) return abc::Level::Notify;
+        if (pos) rt::file::GET(file, pos);
+        if (!pos || rt::ERRORCODE()) {
+            missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
+            if (pos) why = rt::ERROR();
+        } else {
+            row = buffer;
+            if (Primary->Delete(false) == abc::Level::Benign) {
+                failure = post(row);
+                if (!failure && tx.commit()) Response = abc::Response::Completed;
+            }
+        }
+    }
+    buffer = row;
+    if (missing) {
+        rt::SETERROR(missing, file.name(), why);
+        Errors->SetErrors();
+        fm->Throw(abc::Msg::DeleteFailed);
+    }
+    if (failure) failure->report();
+    return abc::Level::Notify;
+}
 
 }  // namespace tables

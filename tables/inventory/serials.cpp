@@ -342,36 +342,8 @@ protected:
     Level PrimeUpdate() override {
         if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
             return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        auto* fm = Primary->Me;
-        rt::file::Position pos = rt::file::POSITION(SERIALNO);
-        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        SerialNoRecord row = SEN;
-        abc::Failure failure;
-        int missing = 0;
-        {
-            abc::Transaction tx(Errors, {&SERIALNO, &STOCK});
-            if (!tx) return Level::Notify;
-            // The row as stored now is what its item's count holds.
-            if (pos) rt::file::GET(SERIALNO, pos);
-            if (!pos || rt::ERRORCODE()) {
-                missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
-            } else {
-                row = SEN;
-                if (Primary->Delete(false) == Level::Benign) {
-                    failure = postings::inventory::move_serial_row(&row, nullptr);
-                    if (!failure && tx.commit()) Response = abc::Response::Completed;
-                }
-            }
-        }
-        SEN = row;
-        if (missing) {
-            rt::SETERROR(missing, SERIALNO.name());
-            Errors->SetErrors();
-            fm->Throw(abc::Msg::DeleteFailed);
-        }
-        if (failure) failure->report();
-        return Level::Notify;
+        return DeletePosted(SERIALNO, SEN, {&SERIALNO, &STOCK},
+                            [](const auto& row) { return postings::inventory::move_serial_row(&row, nullptr); });
     }
 
     void AfterAccepted(int f) override {

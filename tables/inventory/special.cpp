@@ -264,36 +264,8 @@ protected:
     Level PrimeUpdate() override {
         if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
             return FormFrame::PrimeUpdate();
-        Response = abc::Response::Cancelled;
-        auto* fm = Primary->Me;
-        rt::file::Position pos = rt::file::POSITION(SPECIAL);
-        if (fm->Throw(abc::Msg::ConfirmDelete) != Level::Benign) return Level::Notify;
-        SpecialRecord row = SPE;
-        abc::Failure failure;
-        int missing = 0;
-        {
-            abc::Transaction tx(Errors, {&SPECIAL, &STOCK});
-            if (!tx) return Level::Notify;
-            // The row as stored now is what its stock was moved by.
-            if (pos) rt::file::GET(SPECIAL, pos);
-            if (!pos || rt::ERRORCODE()) {
-                missing = pos ? rt::ERRORCODE() : rt::err::RecordNotFound;
-            } else {
-                row = SPE;
-                if (Primary->Delete(false) == Level::Benign) {
-                    failure = postings::inventory::move_row_stock(&row, nullptr);
-                    if (!failure && tx.commit()) Response = abc::Response::Completed;
-                }
-            }
-        }
-        SPE = row;
-        if (missing) {
-            rt::SETERROR(missing, SPECIAL.name());
-            Errors->SetErrors();
-            fm->Throw(abc::Msg::DeleteFailed);
-        }
-        if (failure) failure->report();
-        return Level::Notify;
+        return DeletePosted(SPECIAL, SPE, {&SPECIAL, &STOCK},
+                            [](const auto& row) { return postings::inventory::move_row_stock(&row, nullptr); });
     }
 
 private:
