@@ -76,6 +76,11 @@ protected:
     void show_row(const std::string& name, bool shown);
     // Reads the lookup files into their drop-downs again.
     void fill_lookups();
+    // A save whose record moves figures elsewhere (`post`, given the row as stored): the frame's
+    // save and the posting in one transaction over `files`, or neither; when nothing was stored
+    // the form gets back what was typed and what went wrong is shown.
+    template <class Record, class Post>
+    abc::Level SavePosted(Record& buffer, std::initializer_list<rt::file::File*> files, Post post);
     // A delete whose record moves figures elsewhere (`post`, given the row as stored): asked,
     // read again (another station may have changed it), deleted and posted in one transaction
     // over `files`, or nothing is. `buffer` holds that row after; what went wrong is shown.
@@ -98,6 +103,32 @@ private:
     bool files_open_ = false;
     bool named_ = false;
 };
+
+template <class Record, class Post>
+abc::Level FormFrame::SavePosted(Record& buffer, std::initializer_list<rt::file::File*> files, Post post) {
+    const Record typed = buffer;
+    abc::Failure failure;
+    abc::Level l = abc::Level::Notify;
+    {
+        abc::Transaction tx(Errors, files);
+        if (tx) {
+            l = FormFrame::TakeCompleted();
+            if (Response == abc::Response::Completed) {
+                const Record stored = buffer;
+                failure = post(stored);
+                if (failure || !tx.commit()) {
+                    Response = 0;
+                    l = abc::Level::Notify;
+                }
+            }
+        }
+    }
+    if (Response == abc::Response::Completed) return l;
+    buffer = typed;
+    if (failure) failure->report();
+    if (FirstField) win().select(FirstField);
+    return abc::Level::Notify;
+}
 
 template <class Record, class Post>
 abc::Level FormFrame::DeletePosted(rt::file::File& file, Record& buffer, std::initializer_list<rt::file::File*> files,

@@ -314,28 +314,10 @@ protected:
     Level TakeCompleted() override {
         if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
         if (missing_serial()) return Level::Notify;
-        const SerialNoRecord typed = SEN;
-        abc::Failure failure;
-        Level l = Level::Notify;
-        {
-            abc::Transaction tx(Errors, {&SERIALNO, &STOCK});
-            if (tx) {
-                l = FormFrame::TakeCompleted();
-                if (Response == abc::Response::Completed) {
-                    const SerialNoRecord stored = SEN;
-                    if (Request == abc::Request::Insert) failure = postings::inventory::move_serial_row(nullptr, &stored);
-                    if (failure || !tx.commit()) {
-                        Response = 0;
-                        l = Level::Notify;
-                    }
-                }
-            }
-        }
-        if (Response == abc::Response::Completed) return l;
-        SEN = typed;
-        if (failure) failure->report();
-        if (FirstField) win().select(FirstField);
-        return Level::Notify;
+        return SavePosted(SEN, {&SERIALNO, &STOCK}, [this](const SerialNoRecord& stored) {
+            return Request == abc::Request::Insert ? postings::inventory::move_serial_row(nullptr, &stored)
+                                                   : abc::Failure{};
+        });
     }
 
     // A delete takes the serial number off its item's count in the same transaction.

@@ -236,28 +236,9 @@ protected:
         if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
         Update();
         Rules();
-        const SpecialRecord row = SPE;
-        abc::Failure failure;
-        Level l = Level::Notify;
-        {
-            abc::Transaction tx(Errors, {&SPECIAL, &STOCK});
-            if (tx) {
-                l = FormFrame::TakeCompleted();
-                if (Response == abc::Response::Completed) {
-                    const SpecialRecord stored = SPE;
-                    failure = postings::inventory::move_row_stock(Request == abc::Request::Change ? &opened_ : nullptr, &stored);
-                    if (failure || !tx.commit()) {
-                        Response = 0;
-                        l = Level::Notify;
-                    }
-                }
-            }
-        }
-        if (Response == abc::Response::Completed) return l;
-        SPE = row;
-        if (failure) failure->report();
-        if (FirstField) win().select(FirstField);
-        return Level::Notify;
+        return SavePosted(SPE, {&SPECIAL, &STOCK}, [this](const SpecialRecord& stored) {
+            return postings::inventory::move_row_stock(Request == abc::Request::Change ? &opened_ : nullptr, &stored);
+        });
     }
 
     // A delete gives the row's stock back to its component in the same transaction.
