@@ -201,6 +201,21 @@ protected:
         ASSERT_TRUE(rt::wait_thread(t, std::chrono::minutes(2)));
     }
 
+    // A listing whose sort cannot write its files prints nothing and says why (its message box's
+    // caption `caption`).
+    void expect_unsorted_refusal(const std::string& procedure, const std::string& caption) {
+        ui->expect_message(caption, rt::Button::Ok);
+        Capture cap;
+        EXPECT_TRUE(rt::call_procedure(procedure));
+        EXPECT_EQ(GLOBALRESPONSE, 2);
+        EXPECT_TRUE(cap.out.printed.empty());
+        ASSERT_FALSE(ui->messages().empty());
+        const std::string text = ui->messages().back().request.text;
+        EXPECT_NE(text.find("cannot be put in order"), std::string::npos) << text;
+        EXPECT_NE(text.find("no such folder"), std::string::npos) << text;
+        EXPECT_NE(text.find("not printed"), std::string::npos) << text;
+    }
+
     static void default_captions(SetRepRecord& s) {
         auto both = [](auto& a, auto& b, const char* t) { a = t, b = t; };
         both(s.DATESTRING, s.DATESTRING1, "Date:");

@@ -81,16 +81,7 @@ TEST_F(Balances, TheAgingSpooledPrintsItsExpectedPages) {
 
 TEST_F(Balances, TheAgingWhoseSortCannotWriteItsFilesPrintsNothingAndSaysWhy) {
     SortSpool spool(1, dir_ / "no such folder");
-    ui->expect_message("Prn:CustomerInvoiceAging", rt::Button::Ok);
-    Capture cap;
-    EXPECT_TRUE(rt::call_procedure("PRN:CUSTOMERINVOICEAGING"));
-    EXPECT_EQ(GLOBALRESPONSE, 2);
-    EXPECT_TRUE(cap.out.printed.empty());
-    ASSERT_FALSE(ui->messages().empty());
-    const std::string text = ui->messages().back().request.text;
-    EXPECT_NE(text.find("cannot be put in order"), std::string::npos) << text;
-    EXPECT_NE(text.find("no such folder"), std::string::npos) << text;
-    EXPECT_NE(text.find("not printed"), std::string::npos) << text;
+    expect_unsorted_refusal("PRN:CUSTOMERINVOICEAGING", "Prn:CustomerInvoiceAging");
 }
 
 // Invoices stored in the reverse of their numbers' order, names equal but for case, names that

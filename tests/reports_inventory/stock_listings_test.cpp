@@ -149,16 +149,7 @@ TEST_F(StockListingsTest, OnHandSortedPagesAreTheKeysWalkTiesBlanksAndFilteredIt
 TEST_F(StockListingsTest, OnHandSortedByReadersWhoseFilesCannotBeWrittenPrintsNothingAndSaysWhy) {
     reports::listing::ScanThreads threads(3, 0);
     reports::listing::SortSpool spool(1, dir_ / "no such folder");
-    ui->expect_message("Prn:InventoryOnHandCategory", rt::Button::Ok);
-    Capture cap;
-    EXPECT_TRUE(rt::call_procedure("PRN:INVENTORYONHANDCATEGORY"));
-    EXPECT_EQ(GLOBALRESPONSE, 2);
-    EXPECT_TRUE(cap.out.printed.empty());
-    ASSERT_FALSE(ui->messages().empty());
-    const std::string text = ui->messages().back().request.text;
-    EXPECT_NE(text.find("cannot be put in order"), std::string::npos) << text;
-    EXPECT_NE(text.find("no such folder"), std::string::npos) << text;
-    EXPECT_NE(text.find("not printed"), std::string::npos) << text;
+    expect_unsorted_refusal("PRN:INVENTORYONHANDCATEGORY", "Prn:InventoryOnHandCategory");
 }
 
 TEST_F(StockListingsTest, OnHandValuesItemsOnceWithTheirSerialNumbersInStock) {

@@ -93,6 +93,14 @@ protected:
         });
         return ui->wait_window("Add an Invoice...");
     }
+    // The form's Copy: a new invoice holding the lines of invoice `no`.
+    Driven open_copy(int32_t no) {
+        GLO.COPYFLAG = 1;
+        GLO.INVOICENO = no;
+        Driven w = open_new();
+        GLO.COPYFLAG = 0;
+        return w;
+    }
     Driven open_change(int32_t no) {
         rt::START([this, no] {
             ACCESS_INVOICE->Open();
@@ -625,10 +633,7 @@ TEST_F(InvoiceForm, CopyPresetCustomerAndDefaultMemo) {
     EXPECT_EQ(balance(), 20);
 
     // A copy: a new number, the same lines, their stock taken again; posted when saved.
-    GLO.COPYFLAG = 1;
-    GLO.INVOICENO = no;
-    w = open_new();
-    GLO.COPYFLAG = 0;
+    w = open_copy(no);
     ASSERT_TRUE(w);
     const int32_t copy = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
     EXPECT_NE(copy, no);
@@ -651,10 +656,7 @@ TEST_F(InvoiceForm, ACopyShortOfStockChargesWhatTheStockServes) {
     close(w, "?OK");
     EXPECT_EQ(balance(), 40);
 
-    GLO.COPYFLAG = 1;
-    GLO.INVOICENO = no;
-    w = open_new();
-    GLO.COPYFLAG = 0;
+    w = open_copy(no);
     ASSERT_TRUE(w);
     const int32_t copy = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
     EXPECT_EQ(rt::trim(w.text("?INV:RETAIL")), "10.00");
