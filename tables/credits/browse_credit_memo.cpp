@@ -130,7 +130,7 @@ const bool registered =
 
 
 const bool rights_listed =
-    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, memo_declaration>().spec; }});
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, memo_declaration>().browse; }});
 }  // namespace
 
 const DocumentRows& credit_memo_rows() {

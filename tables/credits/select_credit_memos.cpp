@@ -56,7 +56,7 @@ const bool registered = memos().register_entries(BRW_GETCREDITMEMOPRINTMULITPLE,
 
 
 const bool rights_listed =
-    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().spec; }});
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().browse; }});
 }  // namespace
 
 void select_credit_memos(int code) { memos().open(code); }

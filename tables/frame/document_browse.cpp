@@ -120,10 +120,10 @@ int right_bit(const DocumentListDecl& d, const std::string& word) {
 }  // namespace
 
 DocumentList::DocumentList(DocumentListDecl d)
-    : decl(std::move(d)), spec(build_spec(decl)), totals_right(right_bit(decl, "Totals")) {}
+    : decl(std::move(d)), browse(build_spec(decl)), totals_right(right_bit(decl, "Totals")) {}
 
 DocumentBrowse::DocumentBrowse(const DocumentList& list)
-    : BrowseFrame(list.spec), list_(list), fields_(list.decl.rows), box_name_of_(list.decl.box_name),
+    : BrowseFrame(list.browse), list_(list), fields_(list.decl.rows), box_name_of_(list.decl.box_name),
       pictures_(list_pictures(list.decl.money_picture, "@d2")) {}
 
 data::TaxSystem DocumentBrowse::tax_system() const { return data::tax_system(SET.DISPLAYTAXTYPE); }

@@ -140,7 +140,7 @@ class DocumentList {
 public:
     explicit DocumentList(DocumentListDecl decl);
     const DocumentListDecl decl;
-    const BrowseSpec spec;
+    const BrowseSpec browse;
     const int totals_right;  // the bit of the Totals right (-1 none)
 };
 

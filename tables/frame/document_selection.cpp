@@ -97,7 +97,7 @@ const SelectionPurpose* purpose_of(const DocumentSelectionDecl& d, int code) {
 }  // namespace
 
 DocumentSelectionList::DocumentSelectionList(DocumentSelectionDecl d)
-    : decl(std::move(d)), spec(build_spec(decl)), tags(build_tags(decl)) {}
+    : decl(std::move(d)), browse(build_spec(decl)), tags(build_tags(decl)) {}
 
 bool DocumentSelectionList::register_entries(void (*open_current)(), void (*open)(int code)) const {
     if (decl.purposes.size() == 1 && decl.purposes[0].code == 0) {
@@ -120,7 +120,7 @@ void DocumentSelectionList::open(int code) const {
 }
 
 DocumentSelection::DocumentSelection(const DocumentSelectionList& list, int code)
-    : SelectionFrame(list.spec, list.tags), list_(list), fields_(list.decl.rows), name_(list.decl.name),
+    : SelectionFrame(list.browse, list.tags), list_(list), fields_(list.decl.rows), name_(list.decl.name),
       purpose_(purpose_of(list.decl, code)), outer_(std::exchange(open_purpose, purpose_)) {}
 
 DocumentSelection::~DocumentSelection() { open_purpose = outer_; }

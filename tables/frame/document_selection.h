@@ -52,7 +52,7 @@ class DocumentSelectionList {
 public:
     explicit DocumentSelectionList(DocumentSelectionDecl decl);
     const DocumentSelectionDecl decl;
-    const BrowseSpec spec;
+    const BrowseSpec browse;
     const SelectionSpec tags;
     // Registers the exported name (`open_current` reads GLO.STARTUP) and the menu's entries, each
     // opening the selection for its purpose with `open`.

@@ -219,7 +219,7 @@ const bool registered = rt::register_procedure(
 
 
 const bool rights_listed =
-    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, order_declaration>().spec; }});
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, order_declaration>().browse; }});
 }  // namespace
 
 const DocumentRows& order_rows() {

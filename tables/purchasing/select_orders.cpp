@@ -44,7 +44,7 @@ const bool registered =
 
 
 const bool rights_listed =
-    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().spec; }});
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().browse; }});
 }  // namespace
 
 }  // namespace tables::purchasing

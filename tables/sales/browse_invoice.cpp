@@ -249,7 +249,7 @@ const bool registered =
 
 
 const bool rights_listed =
-    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, invoice_declaration>().spec; }});
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentList, invoice_declaration>().browse; }});
 }  // namespace
 
 const DocumentRows& invoice_rows() {

@@ -62,7 +62,7 @@ const bool registered =
 
 
 const bool rights_listed =
-    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().spec; }});
+    list_rights_windows({[]() -> const BrowseSpec& { return built_once<DocumentSelectionList, selection_declaration>().browse; }});
 }  // namespace
 
 void select_invoices(int code) { built_once<DocumentSelectionList, selection_declaration>().open(code); }
