@@ -1,6 +1,7 @@
 // The back-order run's posting: a customer's back-ordered lines that the stock now covers moved
-// onto one new invoice.
+// onto one new invoice; and the back-order form's change of one line.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "postings/sales.h"
 
@@ -173,6 +175,87 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
     if (auto f = save_document(doc).failure) return f;
     // The account row says where the invoice came from.
     return mark_charge_row(made, "BACKORDER");
+}
+
+namespace {
+
+// A change the back-order form may not store, said in the words the clerk reads.
+Posted refused(int code, const std::string& why) {
+    return abc::WriteFailure{ACCESS_DESCRIPTION, code, why, {}};
+}
+
+CustomerRecord customer_of(const InvoiceRecord& d) {
+    CUS = CustomerRecord{};
+    CUS.CustomerNo = rt::CLIP(d.CustomerNo);
+    if (CUS.CustomerNo.empty() || ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return CustomerRecord{};
+    return CUS;
+}
+
+std::string invoice_text(const InvoiceRecord& d) {
+    return (d.Quotes ? "Quote " : "Invoice ") + std::to_string(d.InvoiceNo);
+}
+
+}  // namespace
+
+std::string back_order_refusal(double quantity, double amount_back_ordered) {
+    if (amount_back_ordered >= 0 && amount_back_ordered <= quantity) return {};
+    if (!(quantity > 0))
+        return "This line's quantity is " + rt::number_text(quantity) + ": the Amount Back Ordered can only be 0.";
+    return "The Amount Back Ordered must be from 0 to " + rt::number_text(quantity) + ", the quantity of this line.";
+}
+
+Posted change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
+                         const DescriptionRecord* as_read) {
+    // The caller's line may be this thread's buffer, which the posting works in.
+    const std::optional<DescriptionRecord> read = as_read ? std::optional<DescriptionRecord>(*as_read) : std::nullopt;
+    auto keep = abc::KeptBuffers{INV, DEC, STO, SEN, FIN, CUS, TOT, SET};
+    Posting posting(written_files(), data::FileId::INVOICE);
+    return posting.run_with_setup([&](const SetUpRecord& setup) -> Posted {
+        DEC = DescriptionRecord{};
+        DEC.RECORDNO = record_no;
+        if (record_no == 0 || ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign)
+            return refused(rt::err::RecordNotFound, "This line is no longer on file.");
+        DescriptionRecord line = DEC;
+        if (read && !(line == *read))
+            return refused(rt::err::RecordChanged, "The line was changed by another station.");
+        const double owed = delivered ? 0 : amount_back_ordered;
+        if (std::string why = back_order_refusal(line.QUANTITY, owed); !why.empty())
+            return refused(rt::err::NotSupported, why);
+
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = line.InvoiceNo;
+        if (line.InvoiceNo == 0 || ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign)
+            return refused(rt::err::RecordNotFound,
+                           "Invoice " + std::to_string(line.InvoiceNo) + " of this line is no longer on file.");
+        const InvoiceRecord doc = INV;
+        // Its form owns a document only reserved: that form stores its lines and totals them.
+        if (doc.Date == 0)
+            return refused(rt::err::RecordHeld, invoice_text(doc) + " is still being entered: change the line there.");
+        // Only an invoice's lines hold stock, and so back orders.
+        const bool holds_stock = !doc.Quotes && !doc.VoidInvoice;
+        if (!holds_stock && owed > 0)
+            return refused(rt::err::NotSupported, invoice_text(doc) + (doc.VoidInvoice ? " is void" : "") +
+                                                      ": its lines hold no back order.");
+
+        const double was = line.AMOUNTBACKORDERED;
+        line.AMOUNTBACKORDERED = owed;
+        line.BACKORDER = owed > 0 ? 1 : 0;
+        line.DELIVERYDATE = delivery_date;
+        // Unless back-ordered units are charged when recorded, the line charges what it delivered.
+        const bool reprice = holds_stock && !setup.ADDBACKORDERPRICE && !line.LABORBUTTON && owed != was;
+        if (reprice) compute_line(line, line_rules(setup, doc, customer_of(doc)));
+        if (holds_stock)
+            if (auto f = move_back_order(line.StockNo, owed - was)) return f;
+
+        DEC = DescriptionRecord{};
+        DEC.RECORDNO = record_no;
+        if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return abc::failure_of(ACCESS_DESCRIPTION);
+        DEC = line;
+        if (auto f = abc::update(ACCESS_DESCRIPTION)) return f;
+        if (!reprice) return std::nullopt;
+        InvoiceRecord totalled = doc;
+        return save_document(totalled, /*total_lines=*/true).failure;
+    });
 }
 
 }  // namespace postings::sales

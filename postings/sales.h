@@ -133,6 +133,24 @@ std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 // transaction over DESCRIPTION and STOCK; the thread's STOCK buffer is given back.
 Posted move_back_order(const std::string& stock_no, double change);
 
+// Why a line of `quantity` cannot owe `amount_back_ordered` (empty: it can): a line owes from 0
+// to its quantity.
+std::string back_order_refusal(double quantity, double amount_back_ordered);
+
+// The back-order form's save of line `record_no`: it now owes `amount_back_ordered` (refused, with
+// nothing written, outside what back_order_refusal allows), due on `delivery_date`; `delivered`:
+// what it still owed came in, and it owes nothing. It is marked on back order exactly while it
+// owes something; its item's back-ordered figure follows by the change (never below 0); no stock
+// on hand moves. Unless the company charges back-ordered units, the line is priced again for what
+// it now charges (its quantity less what it owes) under its document's terms, and the document
+// totals its lines again, its charge row, its customer's balance and the running totals following
+// (save_document). A line of a quote or a void invoice holds no back order: only its mark may be
+// cleared, nothing moves and its amounts stay. Refused: a line or document no longer on file, a
+// document still being entered (only reserved), and, given `as_read` (the line as the caller read
+// it), a line changed since by another station. In one transaction over posting_files().
+Posted change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
+                         const DescriptionRecord* as_read = nullptr);
+
 // The back-order run for one customer: every back-ordered line the stock now covers moves onto a
 // new invoice (its item owes the line nothing; the old line keeps what was delivered), the
 // invoice is saved and its charge row marked "BACKORDER". `made` gets its number (0: nothing was
