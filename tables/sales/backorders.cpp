@@ -8,7 +8,6 @@
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
-#include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
@@ -70,7 +69,7 @@ protected:
     }
 
     Level Init() override {
-        before_ = DEC;
+        before_ = DEC;  // the line as the list read it
         return FormFrame::Init();
     }
 
@@ -85,32 +84,40 @@ protected:
 
     void Rules() override { DEC.BACKORDER = delivered_ ? 0 : 1; }
 
-    // The item's back-ordered amount follows the line's, in the same transaction.
+    // The line, its item's back-ordered figure and, unless back-ordered units are charged when
+    // recorded, the line's price and its invoice's totals move together in one posting, or none.
     Level TakeCompleted() override {
         if (Request != abc::Request::Change) return FormFrame::TakeCompleted();
+        accept_all_ = false;
         Update();
-        DEC.BACKORDER = delivered_ ? 0 : 1;
-        const DescriptionRecord line = DEC;
-        const double change = line.AMOUNTBACKORDERED - before_.AMOUNTBACKORDERED;
-        Level l = Level::Notify;
-        abc::Failure failure;
-        {
-            abc::Transaction tx(Errors, {&DESCRIPTION, &STOCK});
-            if (!tx) return Level::Notify;
-            failure = postings::sales::move_back_order(line.StockNo, change);
-            if (!failure) {
-                DEC = line;
-                l = FormFrame::TakeCompleted();
-                if (Response == abc::Response::Completed && !tx.commit()) {
-                    Response = 0;
-                    l = Level::Notify;
-                }
+        Rules();
+        const DescriptionRecord typed = DEC;
+        if (!delivered_) {
+            const std::string why = postings::sales::back_order_refusal(before_.QUANTITY, typed.AMOUNTBACKORDERED);
+            if (!why.empty()) {
+                Response = 0;
+                rt::MESSAGE(why, "Excuse me...", rt::Icon::Exclamation);
+                win().select(win().feq("?DEC:AMOUNTBACKORDERED"));
+                return Level::Notify;
             }
         }
-        DEC = line;
-        // Reported once the transaction has given the files back.
-        if (failure) failure->report();
-        return l;
+        const postings::Posted failure = postings::sales::change_back_order(
+            before_.RECORDNO, typed.AMOUNTBACKORDERED, delivered_ != 0, typed.DELIVERYDATE, &before_);
+        if (failure) {
+            // Not stored: the form keeps what was typed; the posting's transaction has ended.
+            Response = 0;
+            DEC = typed;
+            win().display();
+            failure->report();
+            if (FirstField) win().select(FirstField);
+            return Level::Notify;
+        }
+        // The list shows the line as stored.
+        DEC = DescriptionRecord{};
+        DEC.RECORDNO = before_.RECORDNO;
+        if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) DEC = typed;
+        Response = abc::Response::Completed;
+        return Level::Fatal;
     }
 
 private:
