@@ -114,6 +114,8 @@ struct Case {
     double owed, line_amount, total;  // the line's back order and amount, the invoice's total
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class ByCase : public BackOrderForm, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ByCase, TheSaveMovesTheLineItsPriceAndItsItemTogether) {
