@@ -1,6 +1,7 @@
 // The back-order run's posting: a customer's back-ordered lines that the stock now covers moved
 // onto one new invoice.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,15 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
 
     InvoiceRecord doc{};
     std::vector<DescriptionRecord> moved;
+    std::map<int32_t, InvoiceRecord> origins;  // the invoices whose lines gave units, as stored
     for (DescriptionRecord old : back_ordered(rt::CLIP(cus.CustomerNo))) {
+        // Only a posted invoice's line owes its units: a form still open may change it yet.
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = old.InvoiceNo;
+        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Date == 0 || INV.Quotes ||
+            INV.VoidInvoice)
+            continue;
+        const InvoiceRecord origin_doc = INV;
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(old.StockNo);
         if (STO.StockNo.empty() || ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
@@ -131,6 +140,11 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
         old.QUANTITY -= owed;
         old.BACKORDER = 0;
         old.AMOUNTBACKORDERED = 0;
+        // Charged on this line already, the units stay charged here; the new line names it.
+        if (setup.ADDBACKORDERPRICE) old.BACKORDERDELIVERED += owed;
+        // Its cost now is that of the units it holds; the units' charge stays as it was.
+        compute_line(old, line_rules(setup, origin_doc, cus));
+        origins.emplace(origin_doc.InvoiceNo, origin_doc);
         DEC = DescriptionRecord{};
         DEC.RECORDNO = old.RECORDNO;
         if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return abc::failure_of(ACCESS_DESCRIPTION);
@@ -143,24 +157,23 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
         copy.QUANTITY = owed;
         copy.AMOUNTBACKORDERED = 0;
         copy.BACKORDER = 0;
+        copy.BACKORDERDELIVERED = 0;
+        copy.BACKORDERLINE = setup.ADDBACKORDERPRICE ? old.RECORDNO : 0;
         data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
         copy.Date = today;
         copy.Month = rt::MONTH(today);
         copy.YEAR = rt::YEAR(today);
-        if (setup.ADDBACKORDERPRICE) {
-            // The first invoice charged the back-ordered units already.
-            copy.AMOUNT = copy.AMOUNTWITHTAX = copy.DISCOUNTAMOUNT = 0;
-            copy.TAX = copy.CITYTAX = copy.COUNTYTAX = copy.GST = copy.LABOR = 0;
-            copy.AMOUNTCOST = copy.QUANTITY * copy.COST;
-            copy.DELIVERYDATE = today;
-        } else {
-            compute_line(copy, line_rules(setup, doc, cus));
-        }
+        // A delivery of units the first invoice charged charges nothing.
+        compute_line(copy, line_rules(setup, doc, cus));
+        if (setup.ADDBACKORDERPRICE) copy.DELIVERYDATE = today;
         DEC = copy;
         if (auto f = abc::insert(ACCESS_DESCRIPTION)) return f;
         moved.push_back(DEC);
     }
     if (!made) return std::nullopt;
+    // The invoices the units came off total their lines again (their cost went with the units).
+    for (auto& [no, origin] : origins)
+        if (auto f = save_document(origin, true).failure) return f;
 
     if (setup.ADDBACKORDERPRICE) {
         LineSums s = sum_lines(moved);
