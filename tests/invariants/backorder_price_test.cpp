@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "postings/credits.h"
 #include "routines/exchange/closeout.h"
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
@@ -267,6 +268,35 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
     }
     ASSERT_FALSE(tables::sales::void_invoice(no, rt::TODAY(), "boss"));
     EXPECT_DOUBLE_EQ(balance("C1"), 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// The memo form's return of an invoice's lines: charged at once and delivered since, the first
+// invoice's line holds three units and the back-order invoice's two; each memo credits its own
+// units at their price (30.00 and 20.00), together the 50.00 charged.
+TEST_F(BackOrderPrice, AMemoOfEitherInvoiceCreditsWhatItsOwnUnitsWereCharged) {
+    charge_back_orders(true);
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    const int32_t made = fill_back_orders();
+    ASSERT_NE(made, 0);
+    for (auto [invoice, units] : {std::pair{no, 3.0}, std::pair{made, 2.0}}) {
+        SCOPED_TRACE(invoice);
+        const int32_t memo = test_posting::reserve_memo();
+        ASSERT_NE(memo, 0);
+        ASSERT_FALSE(postings::credits::return_invoice_lines(memo, invoice, rt::TODAY()));
+        CrscriptionRecord l{};
+        ACCESS_CRSCRIPTION->Open();
+        rt::file::SET(ACCESS_CRSCRIPTION->file());
+        while (ACCESS_CRSCRIPTION->TryNext() == abc::Level::Benign)
+            if (CRS.CreditMemoNo == memo) l = CRS;
+        ACCESS_CRSCRIPTION->Close();
+        EXPECT_DOUBLE_EQ(l.QUANTITY, units);
+        EXPECT_DOUBLE_EQ(l.AMOUNT, units * 10);
+        ASSERT_FALSE(postings::credits::delete_credit_memo(memo));
+    }
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
