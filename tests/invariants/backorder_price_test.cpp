@@ -91,6 +91,24 @@ protected:
         EXPECT_TRUE(tx.commit());
         return made;
     }
+    // With back-ordered units charged at once: five of B3 sold to C1 (two owed), dated `date`,
+    // then the two filled. The first invoice's number, its line's record number, the delivery's.
+    struct Delivered {
+        int32_t first = 0, first_line = 0, delivery = 0;
+    };
+    Delivered sold_and_delivered(int32_t date = 0) {
+        charge_back_orders(true);
+        InvoiceRecord d = invoice_of("C1");
+        d.Date = date;
+        std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
+        Delivered out;
+        out.first = test_posting::post_invoice(d, lines);
+        EXPECT_NE(out.first, 0);
+        out.first_line = lines.at(0).RECORDNO;
+        out.delivery = fill_back_orders();
+        EXPECT_NE(out.delivery, 0);
+        return out;
+    }
 };
 
 // Five sold of three on hand, then the two filled: off, 3 units now (30.00 + 1.50 tax) and 2 on
@@ -178,12 +196,10 @@ TEST_F(BackOrderPrice, ASaveThatMovesTheBackOrderPricesTheLineByIt) {
 // on it. While the delivery stands the first invoice and its line cannot go, and the delivery's
 // quantity cannot change: each refusal says why and writes nothing.
 TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFilled) {
-    charge_back_orders(true);
-    InvoiceRecord d = invoice_of("C1");
-    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
-    const int32_t no = test_posting::post_invoice(d, lines);
-    ASSERT_NE(no, 0);
-    const int32_t first_line = lines[0].RECORDNO;
+    const Delivered sale = sold_and_delivered();
+    const int32_t no = sale.first, first_line = sale.first_line;
+    int32_t made = sale.delivery;
+    ASSERT_NE(made, 0);
     auto first = [&] { return postings::sales::document_lines(no).at(0); };
     auto item = [] {
         ACCESS_STOCK->Open();
@@ -205,8 +221,6 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
         EXPECT_NE(f->text.find(says), std::string::npos) << f->text;
     };
 
-    int32_t made = fill_back_orders();
-    ASSERT_NE(made, 0);
     EXPECT_DOUBLE_EQ(first().QUANTITY, 3);
     EXPECT_DOUBLE_EQ(first().BACKORDERDELIVERED, 2);
     EXPECT_EQ(postings::sales::document_lines(made).at(0).BACKORDERLINE, first_line);
@@ -275,14 +289,9 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
 // invoice's line holds three units and the back-order invoice's two; each memo credits its own
 // units at their price (30.00 and 20.00), together the 50.00 charged.
 TEST_F(BackOrderPrice, AMemoOfEitherInvoiceCreditsWhatItsOwnUnitsWereCharged) {
-    charge_back_orders(true);
-    InvoiceRecord d = invoice_of("C1");
-    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
-    const int32_t no = test_posting::post_invoice(d, lines);
-    ASSERT_NE(no, 0);
-    const int32_t made = fill_back_orders();
-    ASSERT_NE(made, 0);
-    for (auto [invoice, units] : {std::pair{no, 3.0}, std::pair{made, 2.0}}) {
+    const Delivered sale = sold_and_delivered();
+    ASSERT_NE(sale.delivery, 0);
+    for (auto [invoice, units] : {std::pair{sale.first, 3.0}, std::pair{sale.delivery, 2.0}}) {
         SCOPED_TRACE(invoice);
         const int32_t memo = test_posting::reserve_memo();
         ASSERT_NE(memo, 0);
@@ -303,15 +312,10 @@ TEST_F(BackOrderPrice, AMemoOfEitherInvoiceCreditsWhatItsOwnUnitsWereCharged) {
 // A closeout takes a back-order delivery and the invoice that charged its units together or not
 // at all: the first invoice, dated before the cut-off, stays while its delivery (dated today) does.
 TEST_F(BackOrderPrice, TheCloseoutKeepsAnInvoiceWithItsDelivery) {
-    charge_back_orders(true);
-    InvoiceRecord d = invoice_of("C1");
-    d.Date = rt::TODAY() - 10;
-    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
-    const int32_t no = test_posting::post_invoice(d, lines);
-    ASSERT_NE(no, 0);
-    ASSERT_TRUE(test_posting::post_payment(no, "C1", 52.5));
-    const int32_t made = fill_back_orders();
+    const Delivered sale = sold_and_delivered(rt::TODAY() - 10);
+    const int32_t no = sale.first, made = sale.delivery;
     ASSERT_NE(made, 0);
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 52.5));
     exchange::closeout::Options o;
     o.end_date = rt::TODAY() - 1;
     std::string error;
