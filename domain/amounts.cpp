@@ -105,8 +105,13 @@ double compute_line(DescriptionRecord& line, const LineRules& r, double* labor_r
         return line.LABOR;
     }
 
-    // A back order left from before a change of quantity never charges below nothing.
-    const double charged = r.charge_backorders ? q : q - std::min(line.AMOUNTBACKORDERED, std::max(q, 0.0));
+    // A back order left from before a change of quantity never charges below nothing. Units the
+    // line charged that a back-order invoice delivered are still charged here; that invoice's
+    // line delivering them charges nothing.
+    const double charged =
+        line.BACKORDERLINE != 0
+            ? 0
+            : (r.charge_backorders ? q : q - std::min(line.AMOUNTBACKORDERED, std::max(q, 0.0))) + line.BACKORDERDELIVERED;
     ItemAmounts a = item_amounts(charged, p, percent, taxable, gst_taxable, rates);
     if (r.system == TaxSystem::UnitedStates && taxable && r.graduated && p > r.graduated_base) {
         // Each unit pays the base rate on the base price and the overage rate above it.

@@ -1,6 +1,7 @@
 // The back-order run's posting: a customer's back-ordered lines that the stock now covers moved
 // onto one new invoice; and the back-order form's change of one line.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,7 +105,15 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
 
     InvoiceRecord doc{};
     std::vector<DescriptionRecord> moved;
+    std::map<int32_t, InvoiceRecord> origins;  // the invoices whose lines gave units, as stored
     for (DescriptionRecord old : back_ordered(rt::CLIP(cus.CustomerNo))) {
+        // Only a posted invoice's line owes its units: a form still open may change it yet.
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = old.InvoiceNo;
+        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Date == 0 || INV.Quotes ||
+            INV.VoidInvoice)
+            continue;
+        const InvoiceRecord origin_doc = INV;
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(old.StockNo);
         if (STO.StockNo.empty() || ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
@@ -133,6 +142,11 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
         old.QUANTITY -= owed;
         old.BACKORDER = 0;
         old.AMOUNTBACKORDERED = 0;
+        // Charged on this line already, the units stay charged here; the new line names it.
+        if (setup.ADDBACKORDERPRICE) old.BACKORDERDELIVERED += owed;
+        // Its cost now is that of the units it holds; the units' charge stays as it was.
+        compute_line(old, line_rules(setup, origin_doc, cus));
+        origins.emplace(origin_doc.InvoiceNo, origin_doc);
         DEC = DescriptionRecord{};
         DEC.RECORDNO = old.RECORDNO;
         if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return abc::failure_of(ACCESS_DESCRIPTION);
@@ -145,24 +159,23 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
         copy.QUANTITY = owed;
         copy.AMOUNTBACKORDERED = 0;
         copy.BACKORDER = 0;
+        copy.BACKORDERDELIVERED = 0;
+        copy.BACKORDERLINE = setup.ADDBACKORDERPRICE ? old.RECORDNO : 0;
         data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
         copy.Date = today;
         copy.Month = rt::MONTH(today);
         copy.YEAR = rt::YEAR(today);
-        if (setup.ADDBACKORDERPRICE) {
-            // The first invoice charged the back-ordered units already.
-            copy.AMOUNT = copy.AMOUNTWITHTAX = copy.DISCOUNTAMOUNT = 0;
-            copy.TAX = copy.CITYTAX = copy.COUNTYTAX = copy.GST = copy.LABOR = 0;
-            copy.AMOUNTCOST = copy.QUANTITY * copy.COST;
-            copy.DELIVERYDATE = today;
-        } else {
-            compute_line(copy, line_rules(setup, doc, cus));
-        }
+        // A delivery of units the first invoice charged charges nothing.
+        compute_line(copy, line_rules(setup, doc, cus));
+        if (setup.ADDBACKORDERPRICE) copy.DELIVERYDATE = today;
         DEC = copy;
         if (auto f = abc::insert(ACCESS_DESCRIPTION)) return f;
         moved.push_back(DEC);
     }
     if (!made) return std::nullopt;
+    // The invoices the units came off total their lines again (their cost went with the units).
+    for (auto& [no, origin] : origins)
+        if (auto f = save_document(origin, true).failure) return f;
 
     if (setup.ADDBACKORDERPRICE) {
         LineSums s = sum_lines(moved);
@@ -179,11 +192,6 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
 
 namespace {
 
-// A change the back-order form may not store, said in the words the clerk reads.
-Posted refused(int code, const std::string& why) {
-    return abc::WriteFailure{ACCESS_DESCRIPTION, code, why, {}};
-}
-
 CustomerRecord customer_of(const InvoiceRecord& d) {
     CUS = CustomerRecord{};
     CUS.CustomerNo = rt::CLIP(d.CustomerNo);
@@ -195,14 +203,15 @@ std::string invoice_text(const InvoiceRecord& d) {
     return (d.Quotes ? "Quote " : "Invoice ") + std::to_string(d.InvoiceNo);
 }
 
-}  // namespace
-
-std::string back_order_refusal(double quantity, double amount_back_ordered) {
-    if (amount_back_ordered >= 0 && amount_back_ordered <= quantity) return {};
+// Why a line of `quantity` cannot owe `owed` (empty: it can): a line owes from 0 to its quantity.
+std::string owed_refusal(double quantity, double owed) {
+    if (owed >= 0 && owed <= quantity) return {};
     if (!(quantity > 0))
         return "This line's quantity is " + rt::number_text(quantity) + ": the Amount Back Ordered can only be 0.";
     return "The Amount Back Ordered must be from 0 to " + rt::number_text(quantity) + ", the quantity of this line.";
 }
+
+}  // namespace
 
 Posted change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
                          const DescriptionRecord* as_read) {
@@ -214,28 +223,25 @@ Posted change_back_order(int32_t record_no, double amount_back_ordered, bool del
         DEC = DescriptionRecord{};
         DEC.RECORDNO = record_no;
         if (record_no == 0 || ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign)
-            return refused(rt::err::RecordNotFound, "This line is no longer on file.");
+            return abc::refusal("This line is no longer on file.");
         DescriptionRecord line = DEC;
         if (read && !(line == *read))
-            return refused(rt::err::RecordChanged, "The line was changed by another station.");
+            return abc::WriteFailure{ACCESS_DESCRIPTION, rt::err::RecordChanged, "", {}};
         const double owed = delivered ? 0 : amount_back_ordered;
-        if (std::string why = back_order_refusal(line.QUANTITY, owed); !why.empty())
-            return refused(rt::err::NotSupported, why);
+        if (std::string why = owed_refusal(line.QUANTITY, owed); !why.empty()) return abc::refusal(why);
 
         INV = InvoiceRecord{};
         INV.InvoiceNo = line.InvoiceNo;
         if (line.InvoiceNo == 0 || ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign)
-            return refused(rt::err::RecordNotFound,
-                           "Invoice " + std::to_string(line.InvoiceNo) + " of this line is no longer on file.");
+            return abc::refusal("Invoice " + std::to_string(line.InvoiceNo) + " of this line is no longer on file.");
         const InvoiceRecord doc = INV;
         // Its form owns a document only reserved: that form stores its lines and totals them.
         if (doc.Date == 0)
-            return refused(rt::err::RecordHeld, invoice_text(doc) + " is still being entered: change the line there.");
+            return abc::refusal(invoice_text(doc) + " is still being entered: change the line there.");
         // Only an invoice's lines hold stock, and so back orders.
         const bool holds_stock = !doc.Quotes && !doc.VoidInvoice;
         if (!holds_stock && owed > 0)
-            return refused(rt::err::NotSupported, invoice_text(doc) + (doc.VoidInvoice ? " is void" : "") +
-                                                      ": its lines hold no back order.");
+            return abc::refusal(invoice_text(doc) + (doc.VoidInvoice ? " is void" : "") + ": its lines hold no back order.");
 
         const double was = line.AMOUNTBACKORDERED;
         line.AMOUNTBACKORDERED = owed;

@@ -512,7 +512,20 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
             return std::nullopt;
         const Sale sale(invoice_no, INV.Date);
         const double by_amount = domain::amount_discount(INV, data::tax_system(set.DISPLAYTAXTYPE));
-        const std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
+        const InvoiceRecord invoice = INV;
+        CUS = CustomerRecord{};
+        CUS.CustomerNo = rt::CLIP(invoice.CustomerNo);
+        const CustomerRecord customer =
+            access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) == Level::Benign ? CUS : CustomerRecord{};
+        std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
+        // A line whose charged units a back-order invoice delivered charged them too, and that
+        // delivery's line charged nothing: each comes back at what its own units were charged.
+        for (auto& d : lines) {
+            if (d.BACKORDERDELIVERED == 0 && d.BACKORDERLINE == 0) continue;
+            d.BACKORDERDELIVERED = 0;
+            d.BACKORDERLINE = 0;
+            domain::compute_line(d, domain::line_rules(set, invoice, customer));
+        }
         CreditRecord memo{};
         // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
         // it freed to that invoice again.

@@ -98,9 +98,13 @@ Posted remake_auction_item(const DescriptionRecord& l) {
     return insert(FileId::STOCK);
 }
 
+Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again);
+Posted refuse_delivered(const DescriptionRecord& l);
+
 // Takes the line's effect off the files (the line as stored on an invoice); the numbers in
 // `keep` stay as they are.
 Posted give_back(const DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}) {
+    if (l.BACKORDERLINE != 0) return return_delivery(l, set, true);
     if (!sells_stock(l, set)) return std::nullopt;
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
@@ -226,6 +230,7 @@ Posted restatus_lines(int32_t no, bool from_quote, bool to_quote, const SetUpRec
     for (auto l : document_lines(no)) {
         if (l.RECORDNO == except) continue;
         if (!from_quote) {
+            if (auto f = refuse_delivered(l)) return f;
             if (auto f = give_back(l, set)) return f;
             const double priced_with = l.AMOUNTBACKORDERED;
             l.BACKORDER = 0;
@@ -373,6 +378,80 @@ FinanceRecord credit_row(const InvoiceRecord& d, double amount) {
 bool posted(const InvoiceRecord& d) { return d.Date != 0; }
 bool posted_invoice(const InvoiceRecord& d) { return posted(d) && holds_stock(d); }
 
+// ---- back-order deliveries ----
+// A firm that charges back-ordered units on the invoice that records them has the back-order
+// run deliver them on a new invoice at no money: the new line names the line that charged them
+// (BACKORDERLINE; kChargedClosedOut once that line's invoice is closed out), and that line counts
+// them in BACKORDERDELIVERED and keeps charging them. Taking back the delivery puts its units back
+// on the line that charged them; that line cannot go while a delivery of its units stands.
+
+std::string stock_words(const DescriptionRecord& l) {
+    const std::string stock = rt::CLIP(l.StockNo);
+    return stock.empty() ? std::string() : " of Stock # " + stock;
+}
+
+// The back-order invoices' lines that delivered units `origin` charged (voided ones too).
+std::vector<DescriptionRecord> deliveries_of(const DescriptionRecord& origin) {
+    const std::string stock = rt::CLIP(origin.StockNo);
+    std::vector<DescriptionRecord> out;
+    for (const auto& l : rows_of(
+             FileId::DESCRIPTION, DEC, DEC_StockNoDate_Key, [&] { DEC.StockNo = stock; },
+             [&] { return rt::equal_nocase(rt::CLIP(DEC.StockNo), stock); }))
+        if (l.BACKORDERLINE == origin.RECORDNO && l.RECORDNO != origin.RECORDNO) out.push_back(l);
+    return out;
+}
+
+// Refuses to take away, or move to another item or document, a line whose charged units
+// back-order invoices delivered: they would be delivered and charged nowhere.
+Posted refuse_delivered(const DescriptionRecord& l) {
+    if (l.BACKORDERDELIVERED <= 0) return std::nullopt;
+    std::set<int32_t> docs;
+    for (const auto& d : deliveries_of(l))
+        if (d.InvoiceNo != l.InvoiceNo) docs.insert(d.InvoiceNo);
+    std::string names;
+    for (int32_t no : docs) names += (names.empty() ? "" : ", ") + std::to_string(no);
+    if (names.empty()) names = "a back-order invoice";
+    else names = (docs.size() > 1 ? "invoices " : "invoice ") + names;
+    return abc::refusal("Back-ordered units" + stock_words(l) + " charged on invoice " + std::to_string(l.InvoiceNo) +
+                        " were delivered since on " + names + ". Void or delete " + names + " first.");
+}
+
+// The units a back-order invoice's line delivered go back to the line that charged them: owed
+// again (on its back order and its item's) when the goods come back, else sold on it. Stock on
+// hand does not move: the units leave one line for the other. That line is priced again and its
+// invoice totals its lines, so that it charges by the firm's setting as it now stands.
+Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again) {
+    DescriptionRecord origin{};
+    InvoiceRecord doc{};
+    const bool found = l.BACKORDERLINE > 0 && stored_line(l.BACKORDERLINE, origin) &&
+                       rt::equal_nocase(rt::CLIP(origin.StockNo), rt::CLIP(l.StockNo)) &&
+                       rt::equal_nocase(rt::CLIP(origin.CustomerNo), rt::CLIP(l.CustomerNo)) &&
+                       origin.BACKORDERDELIVERED >= l.QUANTITY - 1e-9 && stored_document(origin.InvoiceNo, doc) &&
+                       posted_invoice(doc);
+    if (!found) {
+        if (!owed_again) return std::nullopt;  // the goods are gone, and so is the invoice that charged them
+        return abc::refusal("The back-ordered units" + stock_words(l) + " that invoice " + std::to_string(l.InvoiceNo) +
+                            " delivered were charged on an invoice no longer on file (closed out). They cannot "
+                            "come back to inventory: delete the invoice without returning its items.");
+    }
+    const double q = l.QUANTITY;
+    origin.QUANTITY += q;
+    origin.BACKORDERDELIVERED = origin.BACKORDERDELIVERED - q < 1e-9 ? 0 : origin.BACKORDERDELIVERED - q;
+    if (owed_again && sells_stock(origin, set)) {
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(origin.StockNo);
+        if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set)) {
+            origin.BACKORDER = 1;
+            origin.AMOUNTBACKORDERED += q;
+            STO.AmountBackOrdered += q;
+            if (auto f = update(FileId::STOCK)) return f;
+        }
+    }
+    domain::compute_line(origin, domain::line_rules(set, doc, customer_of(doc)));
+    if (auto f = write_line(origin)) return f;
+    return save_document(doc, true).failure;
+}
+
 // A posting of this folder: its files, the setup, one transaction.
 struct SalesPosting : Posting {
     SalesPosting() : Posting(written_files(), FileId::INVOICE) {}
@@ -445,9 +524,42 @@ Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRe
     return update(FileId::INVOICE);
 }
 
+// The links of a back-order delivery are the posting's: a stored line keeps its own, a new line
+// (a copy) has none and charges its own quantity. A delivery's units and item stay as delivered;
+// the line that charged them keeps its item and document while they stand.
+Posted keep_links(bool had, const DescriptionRecord& before, DescriptionRecord* after, Pricing* pricing) {
+    if (!had) {
+        if (!after || (after->BACKORDERLINE == 0 && after->BACKORDERDELIVERED == 0)) return std::nullopt;
+        after->BACKORDERLINE = 0;
+        after->BACKORDERDELIVERED = 0;
+        if (pricing && pricing->rules) {
+            domain::compute_line(*after, *pricing->rules);
+            ++pricing->repriced;
+        }
+        return std::nullopt;
+    }
+    if (!after) return refuse_delivered(before);
+    after->BACKORDERLINE = before.BACKORDERLINE;
+    after->BACKORDERDELIVERED = before.BACKORDERDELIVERED;
+    const bool same_item = rt::equal_nocase(rt::CLIP(before.StockNo), rt::CLIP(after->StockNo));
+    if (before.BACKORDERLINE != 0 && (!same_item || std::fabs(before.QUANTITY - after->QUANTITY) > 1e-9))
+        return abc::refusal("This line delivered back-ordered units" + stock_words(before) +
+                            " that another invoice charged: its item and quantity cannot change. Delete the line, "
+                            "or void the invoice, to put them back on back order.");
+    if (!same_item || before.InvoiceNo != after->InvoiceNo) return refuse_delivered(before);
+    return std::nullopt;
+}
+
 Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set, Pricing* pricing) {
     DescriptionRecord before{};
     bool had = stored_line(record_no, before);
+    if (auto f = keep_links(had, before, after, pricing)) return f;
+    if (had && after && before.BACKORDERLINE != 0) {
+        // A delivery changed in its words only: its units stay delivered, charged where they were.
+        after->BACKORDER = before.BACKORDER;
+        after->AMOUNTBACKORDERED = before.AMOUNTBACKORDERED;
+        return std::nullopt;
+    }
     int32_t doc = after ? after->InvoiceNo : before.InvoiceNo;
     // Whether the stored line holds its stock and numbers now (its document an invoice).
     InvoiceRecord was{};
@@ -740,8 +852,13 @@ Posted delete_document(int32_t invoice_no, bool return_stock, double* kept_as_cr
         InvoiceRecord stored{};
         if (!stored_document(invoice_no, stored)) return std::nullopt;
         for (const auto& l : document_lines(invoice_no)) {
+            if (holds_stock(stored))
+                if (auto f = refuse_delivered(l)) return f;
             if (holds_stock(stored) && return_stock)
                 if (auto f = give_back(l, set)) return f;
+            // The goods are gone: a delivery's units stay sold, on the line that charged them.
+            if (holds_stock(stored) && !return_stock && l.BACKORDERLINE != 0)
+                if (auto f = return_delivery(l, set, false)) return f;
             DescriptionRecord s;
             if (!stored_line(l.RECORDNO, s)) continue;
             if (auto f = remove_current(FileId::DESCRIPTION)) return f;

@@ -14,6 +14,15 @@
 //     Unless the company charges back-ordered units, its amount is for what stock served (its
 //     quantity less its back order); the back-ordered units are charged when the back-order run
 //     invoices them. A quote's line charges its whole quantity.
+//   - When the company charges back-ordered units, the back-order run's invoice delivers them at
+//     no money: its line names the line that charged them (DEC.BACKORDERLINE), which counts them
+//     in DEC.BACKORDERDELIVERED and charges them on top of its quantity (domain::compute_line).
+//     Voiding or deleting the delivery, or deleting its line, puts the units back on that line's
+//     back order (stock on hand does not move); a delivery deleted with its goods gone leaves them
+//     sold on that line. The delivery's line keeps its item and quantity, and the line that
+//     charged its units cannot be voided, deleted or moved to another item while a delivery of
+//     them stands: such a request is refused (abc::refusal), nothing written. A new line (a copy)
+//     holds no link and charges its own quantity.
 //   - A stored document whose date is 0 is a number reserved by an open form: apart from its
 //     lines it has posted nothing. Any other stored document is posted:
 //       an invoice has its charge row in the ledger (FINANCE, CheckInvoice 1: INVOICETOTAL and
@@ -43,6 +52,8 @@
 namespace postings::sales {
 
 inline constexpr const char* kSeeDescription = data::serials::kSeeDescription;
+// DEC.BACKORDERLINE of a delivery whose units were charged on an invoice since closed out.
+inline constexpr int32_t kChargedClosedOut = -1;
 inline constexpr const char* kSerialsHeading = data::serials::kHeading;
 
 using postings::Posted;
@@ -133,12 +144,8 @@ std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 // transaction over DESCRIPTION and STOCK; the thread's STOCK buffer is given back.
 Posted move_back_order(const std::string& stock_no, double change);
 
-// Why a line of `quantity` cannot owe `amount_back_ordered` (empty: it can): a line owes from 0
-// to its quantity.
-std::string back_order_refusal(double quantity, double amount_back_ordered);
-
-// The back-order form's save of line `record_no`: it now owes `amount_back_ordered` (refused, with
-// nothing written, outside what back_order_refusal allows), due on `delivery_date`; `delivered`:
+// The back-order form's save of line `record_no`: it now owes `amount_back_ordered` (from 0 to its
+// quantity, else refused with nothing written), due on `delivery_date`; `delivered`:
 // what it still owed came in, and it owes nothing. It is marked on back order exactly while it
 // owes something; its item's back-ordered figure follows by the change (never below 0); no stock
 // on hand moves. Unless the company charges back-ordered units, the line is priced again for what

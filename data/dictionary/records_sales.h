@@ -212,7 +212,9 @@ RT_RECORD(InvoiceRecord, INVOICE_FIELDS)
     F(LISTSPECIALITEM, Byte, 0) \
     F(AUCTIONITEM, Byte, 0) \
     F(COMMENTS, String, 250) \
-    F(SERIALNOS, String, 16000)
+    F(SERIALNOS, String, 16000) \
+    F(BACKORDERLINE, Long, 0) \
+    F(BACKORDERDELIVERED, Real, 0)
 RT_RECORD(DescriptionRecord, DESCRIPTION_FIELDS)
 
 #define CREDIT_FIELDS(F) \

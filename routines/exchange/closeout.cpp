@@ -21,6 +21,7 @@
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
 #include "postings/bookkeeping.h"
+#include "postings/sales.h"
 #include "postings/vendors.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/whole_folder.h"
@@ -224,14 +225,63 @@ bool forget_removed_invoices() {
     return true;
 }
 
+// The invoices of `removed` that stay for a back-order delivery: a live back-order invoice that
+// delivered units another invoice charged goes only with that invoice, and that invoice only
+// with it, so that what one charged stays delivered on file and what the other delivered stays
+// charged.
+std::set<int32_t> deliveries_kept(const std::vector<fs::Position>& removed) {
+    std::set<int32_t> gone;
+    for (fs::Position p : removed) {
+        fs::GET(INVOICE, p);
+        if (failed()) break;
+        if (num(INVOICE, "REBILL") == 0) gone.insert(INV.InvoiceNo);
+    }
+    rt::CLEARERROR();
+    // Each delivery's line by the line that charged its units, and where each such line is.
+    std::vector<std::pair<int32_t, int32_t>> links;  // delivery's invoice, charging line
+    std::map<int32_t, int32_t> charging;             // charging line, its invoice
+    fs::SET(DESCRIPTION);
+    while (fs::NEXT(DESCRIPTION), !failed()) {
+        if (DEC.BACKORDERLINE > 0) links.emplace_back(DEC.InvoiceNo, DEC.BACKORDERLINE);
+        if (DEC.BACKORDERDELIVERED > 0) charging[DEC.RECORDNO] = DEC.InvoiceNo;
+    }
+    rt::CLEARERROR();
+    std::vector<std::pair<int32_t, int32_t>> pairs;  // delivery, the invoice that charged it
+    for (const auto& [delivery, line] : links) {
+        auto it = charging.find(line);
+        if (it == charging.end()) continue;
+        INV = {};
+        INV.InvoiceNo = delivery;
+        fs::GET(INVOICE, INV_InvoiceNo_Key);
+        const bool live = !failed() && INV.Date != 0 && !INV.VoidInvoice && !INV.Quotes;
+        rt::CLEARERROR();
+        if (live) pairs.emplace_back(delivery, it->second);
+    }
+    std::set<int32_t> kept;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [delivery, charged] : pairs) {
+            const bool d = gone.count(delivery) > 0, c = gone.count(charged) > 0;
+            if (d == c) continue;
+            const int32_t stays = d ? delivery : charged;
+            gone.erase(stays);
+            kept.insert(stays);
+            changed = true;
+        }
+    }
+    return kept;
+}
+
 bool invoices(const Options& o) {
     if (!keep_numbers_given(INVOICE, "InvoiceNo", INV_InvoiceNo_Key)) return false;
-    for (fs::Position p : dated(INVOICE, "Date", 0, o.end_date)) {
+    const std::vector<fs::Position> removed = dated(INVOICE, "Date", 0, o.end_date);
+    const std::set<int32_t> delivering = deliveries_kept(removed);
+    for (fs::Position p : removed) {
         fs::GET(INVOICE, p);
         if (failed()) return false;
         const int rebill = int(num(INVOICE, "REBILL"));
         // A recurring invoice stays, flagged as kept by a closeout: still listed, still counted.
-        if (rebill == 2) continue;
+        if (rebill == 2 || delivering.count(INV.InvoiceNo)) continue;
         if (rebill == 1) {
             set(INVOICE, "REBILL", 2);
             fs::PUT(INVOICE);
@@ -245,7 +295,17 @@ bool invoices(const Options& o) {
     return forget_removed_invoices();
 }
 
-bool invoice_lines(const Options&) { return remove_orphan_lines(DESCRIPTION, "InvoiceNo", INVOICE, "InvoiceNo"); }
+// A back-order invoice's line whose units were charged on a line now gone (one an earlier
+// version closed out alone) names that line no longer: it delivered units charged on an invoice
+// gone from the folder.
+bool invoice_lines(const Options&) {
+    if (!remove_orphan_lines(DESCRIPTION, "InvoiceNo", INVOICE, "InvoiceNo")) return false;
+    const std::set<int32_t> lines = numbers(DESCRIPTION, "RECORDNO");
+    return rewrite(DESCRIPTION, "BACKORDERLINE", [&](int32_t v) -> std::optional<int32_t> {
+        if (v > 0 && !lines.count(v)) return postings::sales::kChargedClosedOut;
+        return std::nullopt;
+    });
+}
 
 // The rows of a ledger whose `field` holds `value`, by position.
 std::vector<fs::Position> ledger_rows(fs::File& f, const fs::Key& key, std::string_view name, const std::string& value) {

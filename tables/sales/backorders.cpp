@@ -92,15 +92,6 @@ protected:
         Update();
         Rules();
         const DescriptionRecord typed = DEC;
-        if (!delivered_) {
-            const std::string why = postings::sales::back_order_refusal(before_.QUANTITY, typed.AMOUNTBACKORDERED);
-            if (!why.empty()) {
-                Response = 0;
-                rt::MESSAGE(why, "Excuse me...", rt::Icon::Exclamation);
-                win().select(win().feq("?DEC:AMOUNTBACKORDERED"));
-                return Level::Notify;
-            }
-        }
         const postings::Posted failure = postings::sales::change_back_order(
             before_.RECORDNO, typed.AMOUNTBACKORDERED, delivered_ != 0, typed.DELIVERYDATE, &before_);
         if (failure) {

@@ -4,6 +4,11 @@
 // invoice carries no money. Every figure below is worked by hand (5 % tax, no discount).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "postings/credits.h"
+#include "routines/exchange/closeout.h"
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
@@ -86,6 +91,24 @@ protected:
         EXPECT_TRUE(tx.commit());
         return made;
     }
+    // With back-ordered units charged at once: five of B3 sold to C1 (two owed), dated `date`,
+    // then the two filled. The first invoice's number, its line's record number, the delivery's.
+    struct Delivered {
+        int32_t first = 0, first_line = 0, delivery = 0;
+    };
+    Delivered sold_and_delivered(int32_t date = 0) {
+        charge_back_orders(true);
+        InvoiceRecord d = invoice_of("C1");
+        d.Date = date;
+        std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
+        Delivered out;
+        out.first = test_posting::post_invoice(d, lines);
+        EXPECT_NE(out.first, 0);
+        out.first_line = lines.at(0).RECORDNO;
+        out.delivery = fill_back_orders();
+        EXPECT_NE(out.delivery, 0);
+        return out;
+    }
 };
 
 // Five sold of three on hand, then the two filled: off, 3 units now (30.00 + 1.50 tax) and 2 on
@@ -120,6 +143,8 @@ TEST_P(BySetting, TheInvoiceChargesBackOrderedUnitsOnce) {
     EXPECT_DOUBLE_EQ(charge_row(made).AmountDue, later);
     EXPECT_DOUBLE_EQ(stored(no).TOTALDUE, total);  // the first invoice is as it was
     EXPECT_DOUBLE_EQ(balance("C1"), 52.5);
+    // The five units cost 5.00 each, once, wherever they are now.
+    EXPECT_DOUBLE_EQ(stored(no).COST + stored(made).COST, 25);
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
@@ -162,6 +187,145 @@ TEST_F(BackOrderPrice, ASaveThatMovesTheBackOrderPricesTheLineByIt) {
     EXPECT_DOUBLE_EQ(postings::sales::document_lines(quote).at(0).AMOUNT, 30);
     EXPECT_DOUBLE_EQ(charge_row(quote).AmountDue, 31.5);
     EXPECT_DOUBLE_EQ(balance("C2"), 31.5);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// Charged at once, the two units the back-order invoice delivers at no money stay charged on
+// the first invoice's line. Taking the delivery back (void, delete, its line deleted) puts them
+// back on that line's back order, on hand as it was; the goods gone with a delete leave them sold
+// on it. While the delivery stands the first invoice and its line cannot go, and the delivery's
+// quantity cannot change: each refusal says why and writes nothing.
+TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFilled) {
+    const Delivered sale = sold_and_delivered();
+    const int32_t no = sale.first, first_line = sale.first_line;
+    int32_t made = sale.delivery;
+    ASSERT_NE(made, 0);
+    auto first = [&] { return postings::sales::document_lines(no).at(0); };
+    auto item = [] {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = "B3";
+        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        return STO;
+    };
+    auto sound = [&](double on_hand) {
+        EXPECT_DOUBLE_EQ(stored(no).TOTALDUE, 52.5);
+        EXPECT_DOUBLE_EQ(balance("C1"), 52.5);
+        EXPECT_DOUBLE_EQ(item().AmountInStock, on_hand);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    };
+    auto refused = [](const tables::sales::Posted& f, const std::string& says) {
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->file, nullptr);
+        EXPECT_NE(f->text.find(says), std::string::npos) << f->text;
+    };
+
+    EXPECT_DOUBLE_EQ(first().QUANTITY, 3);
+    EXPECT_DOUBLE_EQ(first().BACKORDERDELIVERED, 2);
+    EXPECT_EQ(postings::sales::document_lines(made).at(0).BACKORDERLINE, first_line);
+    sound(0);
+
+    const std::string delivered_on = "delivered since on invoice " + std::to_string(made);
+    refused(tables::sales::void_invoice(no, rt::TODAY(), "boss"), delivered_on);
+    refused(tables::sales::delete_invoice(no, false), delivered_on);
+    refused(postings::sales::delete_line(first_line, false), delivered_on);
+    DescriptionRecord moved = first();
+    moved.StockNo = "S1";
+    refused(postings::sales::store_line(moved, false), delivered_on);
+    DescriptionRecord more = postings::sales::document_lines(made).at(0);
+    more.QUANTITY = 3;
+    refused(postings::sales::store_line(more, false), "its item and quantity cannot change");
+    sound(0);
+    EXPECT_DOUBLE_EQ(first().BACKORDERDELIVERED, 2);
+
+    // A copy of the first line charges what it holds: three units, 30.00.
+    DescriptionRecord copy = first();
+    copy.RECORDNO = 0;
+    InvoiceRecord other = invoice_of("C1");
+    std::vector<DescriptionRecord> none;
+    const int32_t copied = test_posting::post_invoice(other, none);
+    copy.InvoiceNo = copied;
+    InvoiceRecord other_doc = stored(copied);
+    ASSERT_FALSE(postings::sales::store_line(copy, false, &other_doc));
+    EXPECT_DOUBLE_EQ(copy.BACKORDERDELIVERED, 0);
+    EXPECT_DOUBLE_EQ(copy.AMOUNT, 30);
+    ASSERT_FALSE(tables::sales::delete_invoice(copied, true));
+
+    // Each way of taking the delivery back, the run filling the back order again in between.
+    const struct {
+        const char* how;
+        std::function<tables::sales::Posted(int32_t)> take_back;
+        bool goods_back;
+    } ways[] = {
+        {"void", [](int32_t n) { return tables::sales::void_invoice(n, rt::TODAY(), "boss"); }, true},
+        {"delete, goods back", [](int32_t n) { return tables::sales::delete_invoice(n, true); }, true},
+        {"its line deleted",
+         [](int32_t n) { return postings::sales::delete_line(postings::sales::document_lines(n).at(0).RECORDNO, false); },
+         true},
+        {"delete, goods gone", [](int32_t n) { return tables::sales::delete_invoice(n, false); }, false},
+    };
+    double on_hand = 0;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        if (made == 0) made = fill_back_orders(), on_hand += 2;  // two more arrive and are delivered
+        ASSERT_NE(made, 0);
+        ASSERT_FALSE(w.take_back(made));
+        made = 0;
+        EXPECT_DOUBLE_EQ(first().BACKORDERDELIVERED, 0);
+        EXPECT_DOUBLE_EQ(first().QUANTITY, 5);
+        EXPECT_DOUBLE_EQ(first().AMOUNTBACKORDERED, w.goods_back ? 2 : 0);
+        EXPECT_EQ(first().BACKORDER, w.goods_back ? 1 : 0);
+        EXPECT_DOUBLE_EQ(item().AmountBackOrdered, w.goods_back ? 2 : 0);
+        // On hand does not move: the units only pass between the lines.
+        sound(on_hand);
+    }
+    ASSERT_FALSE(tables::sales::void_invoice(no, rt::TODAY(), "boss"));
+    EXPECT_DOUBLE_EQ(balance("C1"), 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// The memo form's return of an invoice's lines: charged at once and delivered since, the first
+// invoice's line holds three units and the back-order invoice's two; each memo credits its own
+// units at their price (30.00 and 20.00), together the 50.00 charged.
+TEST_F(BackOrderPrice, AMemoOfEitherInvoiceCreditsWhatItsOwnUnitsWereCharged) {
+    const Delivered sale = sold_and_delivered();
+    ASSERT_NE(sale.delivery, 0);
+    for (auto [invoice, units] : {std::pair{sale.first, 3.0}, std::pair{sale.delivery, 2.0}}) {
+        SCOPED_TRACE(invoice);
+        const int32_t memo = test_posting::reserve_memo();
+        ASSERT_NE(memo, 0);
+        ASSERT_FALSE(postings::credits::return_invoice_lines(memo, invoice, rt::TODAY()));
+        CrscriptionRecord l{};
+        ACCESS_CRSCRIPTION->Open();
+        rt::file::SET(ACCESS_CRSCRIPTION->file());
+        while (ACCESS_CRSCRIPTION->TryNext() == abc::Level::Benign)
+            if (CRS.CreditMemoNo == memo) l = CRS;
+        ACCESS_CRSCRIPTION->Close();
+        EXPECT_DOUBLE_EQ(l.QUANTITY, units);
+        EXPECT_DOUBLE_EQ(l.AMOUNT, units * 10);
+        ASSERT_FALSE(postings::credits::delete_credit_memo(memo));
+    }
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// A closeout takes a back-order delivery and the invoice that charged its units together or not
+// at all: the first invoice, dated before the cut-off, stays while its delivery (dated today) does.
+TEST_F(BackOrderPrice, TheCloseoutKeepsAnInvoiceWithItsDelivery) {
+    const Delivered sale = sold_and_delivered(rt::TODAY() - 10);
+    const int32_t no = sale.first, made = sale.delivery;
+    ASSERT_NE(made, 0);
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 52.5));
+    exchange::closeout::Options o;
+    o.end_date = rt::TODAY() - 1;
+    std::string error;
+    ASSERT_EQ(exchange::closeout::run(o, error), 0) << error;
+    std::filesystem::remove_all(data().parent_path() / "eoy");
+    EXPECT_EQ(stored(no).InvoiceNo, no);
+    EXPECT_DOUBLE_EQ(postings::sales::document_lines(no).at(0).BACKORDERDELIVERED, 2);
+    EXPECT_EQ(describe(check_folder(data())), "");
+    ASSERT_FALSE(tables::sales::void_invoice(made, rt::TODAY(), "boss"));
+    EXPECT_DOUBLE_EQ(postings::sales::document_lines(no).at(0).AMOUNTBACKORDERED, 2);
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 

@@ -106,6 +106,10 @@ struct Sold {
     std::vector<std::string> serials;
     int32_t record_no = 0;
     double price = 0;
+    // A firm that charges back-ordered units when it records them: the line whose charged units
+    // this line of a back-order invoice delivers, and the units of this line others delivered.
+    int32_t from = 0;
+    double delivered = 0;
 };
 struct Invoice {
     int32_t no = 0;
@@ -117,7 +121,6 @@ struct Invoice {
     std::vector<int32_t> memos;
     bool recurring = false;
     int32_t date = 0;  // 0: today
-    bool delivered = false;  // a back-order invoice delivering units charged already, at no money
 };
 struct Memo {
     int32_t no = 0, invoice = 0;
@@ -239,6 +242,13 @@ private:
         return inv.total - p - std::clamp<Cents>(memo_credit(inv), 0, std::max<Cents>(0, inv.total - p));
     }
     bool tracked(const std::string& stock) const { return stock != "NT"; }
+    // The line the walk made with that record number, on a live invoice.
+    Sold* line_of(int32_t record_no) {
+        for (Invoice* i : live())
+            for (Sold& l : i->lines)
+                if (l.record_no == record_no) return &l;
+        return nullptr;
+    }
     void sell(const Sold& l, double sign) {
         if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
         for (const auto& s : l.serials) model.serial_sold[{l.stock, s}] = sign > 0;
@@ -358,10 +368,8 @@ private:
     bool change_line(const Step& s) {
         auto docs = live();
         std::vector<Invoice*> plain;
-        // A line that delivers units charged already is not priced again.
         for (Invoice* i : docs)
-            if (i->memos.empty() && !i->lines.empty() && i->lines[0].serials.empty() && i->lines[0].stock != "SER" &&
-                !i->delivered)
+            if (i->memos.empty() && !i->lines.empty() && i->lines[0].serials.empty() && i->lines[0].stock != "SER")
                 plain.push_back(i);
         if (plain.empty()) return true;
         Invoice& inv = *plain[s.a % plain.size()];
@@ -374,8 +382,14 @@ private:
         for (auto& l : lines)
             if (l.RECORDNO == sold.record_no) l.QUANTITY = q;
         test_posting::make_invoice(doc, lines, setup_, test_posting::customer_on_file(inv.customer));
-        for (auto& l : lines)
-            if (l.RECORDNO == sold.record_no && postings::sales::store_line(l, false)) return fail("the line was not stored");
+        // A delivery of units charged elsewhere keeps its quantity: the change is refused.
+        const bool refused = sold.from != 0 && std::fabs(q - sold.quantity) > 1e-9;
+        for (auto& l : lines) {
+            if (l.RECORDNO != sold.record_no) continue;
+            const Posted f = postings::sales::store_line(l, false);
+            if (refused) return f && !f->file ? true : fail("a delivery's quantity was changed");
+            if (f) return fail("the line was not stored");
+        }
         // The form totals its lines as stored: the line may have been priced by its new back order.
         test_posting::total_stored(doc);
         if (postings::sales::save_document(doc).failure) return fail("the invoice was not saved");
@@ -450,21 +464,33 @@ private:
 
     // What the invoice posted comes back; its payments stay as the customer's credit, and the
     // credit memos raised against it go with everything they posted.
+    // An invoice whose charged units a back-order invoice delivered is refused until that
+    // delivery is taken back; a delivery taken back puts its units back on the back order of the
+    // line that charged them (on hand stays).
     bool void_or_delete(const Step& s, bool void_it) {
-        // A delivery of units charged already is not taken back: nothing would owe them again.
-        std::vector<Invoice*> docs;
-        for (Invoice* i : live())
-            if (!i->delivered) docs.push_back(i);
+        auto docs = live();
         if (docs.empty()) return true;
         Invoice& inv = *docs[s.a % docs.size()];
+        bool delivered = false;
+        for (const auto& l : inv.lines) delivered = delivered || l.delivered > 1e-9;
         const Posted f = void_it ? tables::sales::void_invoice(inv.no, rt::TODAY(), "boss")
                                  : tables::sales::delete_invoice(inv.no, true);
-        if (f) return fail(void_it ? "the invoice was not voided" : "the invoice was not deleted");
+        if (delivered) return f && !f->file ? true : fail("an invoice whose units another delivered was taken away");
+        if (f) return fail(std::string(void_it ? "the invoice was not voided: " : "the invoice was not deleted: ") + f->text);
         for (int32_t m : inv.memos)
             for (auto& memo : memos_)
                 if (memo.no == m && !memo.gone) take_back_memo(memo, inv);
         model.customer_balance[inv.customer] -= inv.total;
-        for (auto& l : inv.lines) sell(l, -1);
+        for (auto& l : inv.lines) {
+            if (l.from == 0) {
+                sell(l, -1);
+                continue;
+            }
+            Sold* origin = line_of(l.from);
+            if (!origin) return fail("a delivery's line names no line the walk made");
+            origin->quantity += l.quantity;
+            origin->delivered -= l.quantity;
+        }
         // Payments move onto the account: the balance keeps them, the ledger too.
         inv.payments.clear();
         inv.memos.clear();
@@ -840,13 +866,16 @@ private:
             fresh.no = d.InvoiceNo;
             fresh.customer = rt::CLIP(d.CustomerNo);
             fresh.total = cents(d.TOTALDUE);
-            fresh.delivered = setup_.ADDBACKORDERPRICE != 0;
             if (setup_.ADDBACKORDERPRICE && fresh.total != 0)
                 return fail("a back-order invoice of a firm that charged its units already charges them again");
             model.customer_balance[fresh.customer] += fresh.total;
             for (const auto& l : postings::sales::document_lines(d.InvoiceNo)) {
-                fresh.lines.push_back({rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE});
+                fresh.lines.push_back({rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE, l.BACKORDERLINE});
                 invoiced[{fresh.customer, rt::CLIP(l.StockNo)}] += l.QUANTITY;
+                if (l.BACKORDERLINE == 0) continue;
+                Sold* origin = line_of(l.BACKORDERLINE);
+                if (!origin) return fail("a delivery's line names no line the walk made");
+                origin->delivered += l.QUANTITY;
             }
             invoices_.push_back(fresh);
         }
@@ -877,6 +906,10 @@ private:
         if (code != 0) return fail("the closeout failed: " + error);
         for (auto& inv : invoices_) {
             if (inv.gone || inv.recurring || inv.date == 0 || inv.date > o.end_date) continue;
+            // An invoice whose charged units a back-order invoice (dated today) delivered stays with it.
+            bool delivered = false;
+            for (const auto& l : inv.lines) delivered = delivered || l.delivered > 1e-9;
+            if (delivered && !inv.voided) continue;
             model.received[inv.customer] -= paid(inv);
             inv.payments.clear();
             inv.gone = true;

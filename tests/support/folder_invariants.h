@@ -640,10 +640,10 @@ inline void check_totals(const Folder& f, std::vector<std::string>& out) {
 
 // What an invoice charges for its lines. A line's amount is its charged quantity at its price,
 // in whole cents: its quantity less what is on back order, unless the company charges
-// back-ordered units (a quote's lines hold no back order). With them charged, the back-order
-// run's invoice carries the units it delivers at no money, and the line they came off keeps the
-// amount it charged for them: that line's amount is for its quantity and those units (found on
-// the customer's back-order invoices, item and price alike, each unit counted once). A void
+// back-ordered units (a quote's lines hold no back order), and the units of it that back-order
+// invoices delivered since (it charged them). Such a delivery's line names the line that charged
+// its units and charges nothing; that line counts exactly the units its live deliveries hold,
+// and both are the same customer's and item's. Every line costs its quantity at its cost. A void
 // invoice keeps its lines as they were; under a tax system of the company's own no line amount
 // is computed. Every document totals its lines: its subtotal and labor are their sums, its
 // discount, taxes and total what the document rule makes of them.
@@ -652,17 +652,31 @@ inline void check_charges(const Folder& f, std::vector<std::string>& out) {
     const bool charged_now = f.setup.ADDBACKORDERPRICE != 0;
     std::map<std::string, const CustomerRecord*> customers;
     for (const auto& c : f.customers) customers[upper(clip(c.CustomerNo))] = &c;
+    std::map<int32_t, const InvoiceRecord*> docs;
+    for (const auto& d : f.invoices) docs[d.InvoiceNo] = &d;
     std::map<int32_t, std::vector<const DescriptionRecord*>> lines;
-    for (const auto& l : f.lines) lines[l.InvoiceNo].push_back(&l);
-    // Units delivered at no money by back-order invoices: by customer, item and price in cents.
-    using Delivered = std::tuple<std::string, std::string, domain::Cents>;
-    std::map<Delivered, double> delivered;
-    if (charged_now)
-        for (const auto& d : f.invoices)
-            if (d.BACKORDERINVOICE && posted_invoice(d))
-                for (const DescriptionRecord* l : lines[d.InvoiceNo])
-                    if (!l->LABORBUTTON && l->AMOUNT == 0 && l->PRICE != 0)
-                        delivered[{upper(clip(d.CustomerNo)), upper(clip(l->StockNo)), cents(l->PRICE)}] += l->QUANTITY;
+    std::map<int32_t, const DescriptionRecord*> by_record;
+    for (const auto& l : f.lines) {
+        lines[l.InvoiceNo].push_back(&l);
+        by_record[l.RECORDNO] = &l;
+    }
+    auto live = [&](int32_t invoice_no) {
+        auto it = docs.find(invoice_no);
+        return it != docs.end() && posted_invoice(*it->second);
+    };
+    // The units each line's live deliveries hold, and every delivery's line that charged them.
+    std::map<int32_t, double> delivered;
+    for (const auto& l : f.lines) {
+        if (l.BACKORDERLINE <= 0 || !live(l.InvoiceNo)) continue;
+        delivered[l.BACKORDERLINE] += l.QUANTITY;
+        auto o = by_record.find(l.BACKORDERLINE);
+        if (o == by_record.end() || !live(o->second->InvoiceNo) ||
+            upper(clip(o->second->StockNo)) != upper(clip(l.StockNo)) ||
+            upper(clip(o->second->CustomerNo)) != upper(clip(l.CustomerNo)))
+            out.push_back("invoice " + std::to_string(l.InvoiceNo) + " line " + std::to_string(l.RECORDNO) +
+                          ": delivers units charged on line " + std::to_string(l.BACKORDERLINE) +
+                          ", which is not a live invoice's line of its customer and item");
+    }
     for (const auto& d : f.invoices) {
         if (d.Date == 0) continue;
         const std::string doc = (d.Quotes ? "quote " : "invoice ") + std::to_string(d.InvoiceNo);
@@ -674,27 +688,24 @@ inline void check_charges(const Folder& f, std::vector<std::string>& out) {
             own.push_back(*l);
             retail += cents(l->AMOUNT);
             labor += cents(l->LABOR);
-            if (l->LABORBUTTON || d.VoidInvoice || system == domain::TaxSystem::Other) continue;
-            if (charged_now && d.BACKORDERINVOICE && l->AMOUNT == 0 && l->PRICE != 0) continue;  // delivered only
+            if (d.VoidInvoice) continue;
+            const std::string line = doc + " line " + std::to_string(l->RECORDNO) + " (" + clip(l->StockNo) + ")";
+            if (!same_units(l->BACKORDERDELIVERED, delivered[l->RECORDNO]))
+                out.push_back(line + ": counts " + units(l->BACKORDERDELIVERED) +
+                              " units delivered by back-order invoices, which hold " + units(delivered[l->RECORDNO]));
+            if (system == domain::TaxSystem::Other) continue;
+            if (cents(l->AMOUNTCOST) != cents(rt::round_cents(l->QUANTITY * l->COST)))
+                out.push_back(line + ": cost " + money(cents(l->AMOUNTCOST)) + " for " + units(l->QUANTITY) + " at " +
+                              units(l->COST));
+            if (l->LABORBUTTON) continue;
             const double back_ordered = d.Quotes ? 0 : l->AMOUNTBACKORDERED;
-            const double charged = charged_now ? l->QUANTITY : l->QUANTITY - back_ordered;
+            const double charged = l->BACKORDERLINE != 0 ? 0
+                                   : (charged_now ? l->QUANTITY : l->QUANTITY - back_ordered) + l->BACKORDERDELIVERED;
             if (d.Quotes && l->AMOUNTBACKORDERED != 0)
-                out.push_back(doc + " line " + std::to_string(l->RECORDNO) + ": " + units(l->AMOUNTBACKORDERED) +
-                              " on back order");
-            if (cents(l->AMOUNT) == cents(rt::round_cents(charged * l->PRICE))) continue;
-            // Units of the line a back-order invoice delivered, charged here.
-            if (charged_now && l->PRICE != 0 && !d.BACKORDERINVOICE) {
-                auto it = delivered.find({upper(clip(d.CustomerNo)), upper(clip(l->StockNo)), cents(l->PRICE)});
-                const double more = std::round((l->AMOUNT / l->PRICE - l->QUANTITY) * 1e6) / 1e6;
-                if (it != delivered.end() && more > 0 && more <= it->second + 1e-9 &&
-                    cents(l->AMOUNT) == cents(rt::round_cents((l->QUANTITY + more) * l->PRICE))) {
-                    it->second -= more;
-                    continue;
-                }
-            }
-            out.push_back(doc + " line " + std::to_string(l->RECORDNO) + " (" + clip(l->StockNo) + "): amount " +
-                          money(cents(l->AMOUNT)) + " for " + units(charged) + " charged of " + units(l->QUANTITY) +
-                          " at " + units(l->PRICE));
+                out.push_back(line + ": " + units(l->AMOUNTBACKORDERED) + " on back order");
+            if (cents(l->AMOUNT) != cents(rt::round_cents(charged * l->PRICE)))
+                out.push_back(line + ": amount " + money(cents(l->AMOUNT)) + " for " + units(charged) + " charged of " +
+                              units(l->QUANTITY) + " at " + units(l->PRICE));
         }
         if (cents(d.RETAIL) != retail)
             out.push_back(doc + ": subtotal " + money(cents(d.RETAIL)) + ", its lines " + money(retail));

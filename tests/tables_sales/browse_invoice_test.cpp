@@ -2,6 +2,7 @@
 // serial numbers, ledger rows, balances and running totals.
 #include "tests/tables_sales/invoice_fixture.h"
 #include "tests/support/posting.h"
+#include "tests/support/folder_invariants.h"
 
 #include <fstream>
 #include <sstream>
@@ -123,6 +124,52 @@ TEST_F(InvoiceBrowse, TaxSystemNamesColumnsAndTotals) {
         if (c.county) { EXPECT_EQ(w.text("?TOT:COUNTYTAX:PROMPT"), "GST"); }
         close(w);
     }
+}
+
+// Back-ordered units charged at once and delivered since on a back-order invoice: the clerk who
+// voids the first invoice is told to take the delivery back first, and nothing changes.
+TEST_F(InvoiceBrowse, VoidOfAnInvoiceWhoseUnitsAnotherDeliveredIsRefused) {
+    setup([] { SET.ADDBACKORDERPRICE = 1; });
+    auto sell = [](const std::string& customer, double q) {
+        InvoiceRecord d{};
+        d.CustomerNo = customer;
+        std::vector<DescriptionRecord> sold(1);
+        sold[0].StockNo = "S1";
+        sold[0].QUANTITY = q;
+        sold[0].PRICE = 10;
+        return test_posting::post_invoice(d, sold);
+    };
+    const int32_t other = sell("C2", 2);
+    const int32_t no = sell("C1", 5);  // 3 left on hand: 2 owed
+    ASSERT_NE(other, 0);
+    ASSERT_NE(no, 0);
+    const double owed = balance("C1");
+    ASSERT_FALSE(delete_invoice(other, true));  // its two come back and cover the back order
+    int32_t made = 0;
+    {
+        PostingFiles files;
+        abc::Transaction tx(nullptr, posting_files());
+        ASSERT_FALSE(invoice_back_orders(test_posting::customer_on_file("C1"), "boss", "Boss", rt::TODAY(), made));
+        ASSERT_TRUE(tx.commit());
+    }
+    ASSERT_NE(made, 0);
+
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ui->expect_message("Excuse me...", rt::Button::Yes);
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    const size_t before = ui->messages().size();
+    ASSERT_TRUE(w.press("?VOIDBUTTON"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() == before + 2; }));
+    EXPECT_EQ(ui->messages().back().request.text,
+              "Back-ordered units of Stock # S1 charged on invoice " + std::to_string(no) +
+                  " were delivered since on invoice " + std::to_string(made) + ". Void or delete invoice " +
+                  std::to_string(made) + " first.");
+    EXPECT_FALSE(w.disabled("?VOIDBUTTON"));
+    close(w);
+    EXPECT_DOUBLE_EQ(balance("C1"), owed);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {

@@ -307,6 +307,15 @@ protected:
         l.PRICE = 10;
         l.Date = rt::TODAY();
         EXPECT_FALSE(store_line(l, false));
+        // The form totals its lines as stored and saves the invoice.
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        InvoiceRecord doc = INV;
+        ACCESS_INVOICE->Close();
+        test_posting::total_stored(doc);
+        EXPECT_FALSE(save_document(doc).failure);
         return no;
     }
     void set_stock(const std::string& no, double on_hand) {

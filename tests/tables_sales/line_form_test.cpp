@@ -2,6 +2,9 @@
 // serial-number picker are stand-ins registered by the test), quantities checked against
 // stock, and the line written together with its stock.
 #include "tests/tables/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
+#include "platform/abc/data/transaction.h"
 
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
@@ -241,6 +244,56 @@ TEST_F(LineForm, DeleteGivesStockBackOnlyOnceConfirmed) {
         EXPECT_EQ(on_hand("S1"), answer == rt::Button::Yes ? 5 : 1);
         EXPECT_EQ(postings::sales::document_lines(no).size(), answer == rt::Button::Yes ? 0u : 1u);
     }
+}
+
+// A back-order invoice's line delivering units charged on the first invoice: the clerk who
+// changes its quantity is told why it stays, and the form stays open with nothing written.
+TEST_F(LineForm, ADeliveryOfUnitsChargedElsewhereKeepsItsQuantity) {
+    ACCESS_SETUP->Open();
+    SET.RECORDNO = 1;
+    ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+    SET.ADDBACKORDERPRICE = 1;
+    ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    auto sell = [](double q) {
+        InvoiceRecord d{};
+        d.CustomerNo = "C1";
+        std::vector<DescriptionRecord> sold(1);
+        sold[0].StockNo = "S1";
+        sold[0].QUANTITY = q;
+        sold[0].PRICE = 10;
+        return test_posting::post_invoice(d, sold);
+    };
+    const int32_t other = sell(2), first = sell(5);  // 3 left for the second: 2 owed
+    ASSERT_NE(first, 0);
+    ASSERT_FALSE(postings::sales::delete_document(other));  // its two cover the back order
+    int32_t made = 0;
+    {
+        postings::sales::PostingFiles files;
+        abc::Transaction tx(nullptr, postings::sales::posting_files());
+        ASSERT_FALSE(postings::sales::invoice_back_orders(test_posting::customer_on_file("C1"), "boss", "Boss",
+                                                          rt::TODAY(), made));
+        ASSERT_TRUE(tx.commit());
+    }
+    ASSERT_NE(made, 0);
+    const DescriptionRecord delivery = postings::sales::document_lines(made).at(0);
+
+    ui->expect_message("Excuse me...", rt::Button::Yes);  // more than on hand: go on
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    auto f = open_line(made, delivery.RECORDNO, 2);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() == 2; }));
+    EXPECT_NE(ui->messages().back().request.text.find("its item and quantity cannot change"), std::string::npos)
+        << ui->messages().back().request.text;
+    EXPECT_TRUE(f.is_open());
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(postings::sales::document_lines(made).at(0).QUANTITY, 2);
+    EXPECT_EQ(on_hand("S1"), 0);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {

@@ -1,12 +1,16 @@
 #include "platform/abc/data/write.h"
 
 #include "platform/rt/error.h"
+#include "platform/rt/ui/message.h"
 
 namespace abc {
 
 void WriteFailure::report() const {
     if (file) file->ReportWriteError(code, text, duplicate_key);
+    else if (!text.empty()) rt::MESSAGE(text, "Excuse me...", rt::Icon::Exclamation);
 }
+
+WriteFailure refusal(std::string why) { return WriteFailure{nullptr, 0, std::move(why), {}}; }
 
 WriteFailure failure_of(FileManager* file) {
     return WriteFailure{file, rt::ERRORCODE() ? rt::ERRORCODE() : rt::err::NoTransaction, rt::ERROR(),

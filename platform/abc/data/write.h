@@ -19,15 +19,19 @@
 
 namespace abc {
 
-// A write that failed, as the runtime reported it.
+// A write that failed, as the runtime reported it; or, with no file, a posting that refused
+// what it was asked (nothing written), `text` saying why.
 struct WriteFailure {
     FileManager* file = nullptr;
     int code = 0;
     std::string text, duplicate_key;
-    // The file manager's message for the failure.
+    // The file manager's message for the failure, or the refusal's own.
     void report() const;
 };
 using Failure = std::optional<WriteFailure>;  // nullopt: everything was written
+
+// A posting's refusal: what the clerk asked would lose or double a record.
+WriteFailure refusal(std::string why);
 
 // The failure the runtime holds now, on `file` (its duplicate key named); a failure the runtime
 // gave no code (a write refused outside a transaction) counts as "no transaction".
