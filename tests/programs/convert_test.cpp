@@ -1001,6 +1001,8 @@ struct BackOrderCase {
     bool charged_at_convert = true;  // the setting as convert finds it
 };
 
+void PrintTo(const BackOrderCase& c, std::ostream* os) { *os << c.name; }
+
 class ConvertBackOrderCases : public ConvertBackOrders, public ::testing::WithParamInterface<BackOrderCase> {};
 
 // Convert gives each delivery back the line the run named and that line the units it counted:
@@ -1012,6 +1014,7 @@ TEST_P(ConvertBackOrderCases, DeliveriesOfAnEarlierVersionNameTheLinesThatCharge
     Run r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("now name the invoice line"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("declarations disagree"), std::string::npos) << r.out;
     const auto made = lines();
     ASSERT_EQ(linked(made), c.deliveries);
     EXPECT_EQ(invariants::describe(violations()), "");
