@@ -511,7 +511,7 @@ bool LinkBackOrderDeliveries(Context&) {
             fs::GET(DESCRIPTION, DEC_RecordNo_Key);
             if (!rt::ERRORCODE()) {
                 if (it->second.first) DEC.BACKORDERLINE = it->second.first;
-                DEC.BACKORDERDELIVERED = to_millionths(DEC.BACKORDERDELIVERED + it->second.second);
+                DEC.BACKORDERDELIVERED += it->second.second;
                 fs::PUT(DESCRIPTION);
             }
             if (rt::ERRORCODE()) {
