@@ -1121,5 +1121,34 @@ TEST_F(ConvertBackOrders, ADeliveryNoLineChargesIsReportedAndLeft) {
     }
 }
 
+
+// A link that cannot be written stops the pass with nothing linked (the line counted before it is
+// taken back too), names the file, and the next convert links them.
+TEST_F(ConvertBackOrders, ALinkThatCannotBeWrittenLeavesEveryDeliveryAsItWas) {
+    arrive(3), sell("C1", 5), arrive(2), fill("C1");
+    ASSERT_EQ(run("convert", "--yes").code, 0);
+    const auto made = lines();
+    as_earlier_version();
+    const auto older = lines();
+    {
+        Db d(dir / "data/Descript.Tps");  // the disk refusing the delivery's record
+        d.exec("CREATE TRIGGER refuse BEFORE UPDATE ON DESCRIPTION WHEN NEW.BACKORDERLINE <> OLD.BACKORDERLINE "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    Run r = run("convert", "--yes");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("were left without the lines that charged their units"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("These Data Files could not be converted:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Descript.Tps"), std::string::npos) << r.out;
+    EXPECT_EQ(lines(), older);
+    {
+        Db d(dir / "data/Descript.Tps");
+        d.exec("DROP TRIGGER refuse");
+    }
+    r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(lines(), made);
+}
+
 }  // namespace
 }  // namespace programs_test
