@@ -381,7 +381,7 @@ bool posted_invoice(const InvoiceRecord& d) { return posted(d) && holds_stock(d)
 // ---- back-order deliveries ----
 // A firm that charges back-ordered units on the invoice that records them has the back-order
 // run deliver them on a new invoice at no money: the new line names the line that charged them
-// (BACKORDERLINE; kChargedClosedOut once that line's invoice is closed out), and that line counts
+// (BACKORDERLINE; kChargedClosedOut once that line is gone from the folder), and that line counts
 // them in BACKORDERDELIVERED and keeps charging them. Taking back the delivery puts its units back
 // on the line that charged them; that line cannot go while a delivery of its units stands.
 
@@ -406,8 +406,10 @@ std::vector<DescriptionRecord> deliveries_of(const DescriptionRecord& origin) {
 Posted refuse_delivered(const DescriptionRecord& l) {
     if (l.BACKORDERDELIVERED <= 0) return std::nullopt;
     std::set<int32_t> docs;
+    InvoiceRecord doc{};
     for (const auto& d : deliveries_of(l))
-        if (d.InvoiceNo != l.InvoiceNo) docs.insert(d.InvoiceNo);
+        if (d.InvoiceNo != l.InvoiceNo && stored_document(d.InvoiceNo, doc) && posted_invoice(doc))
+            docs.insert(d.InvoiceNo);
     std::string names;
     for (int32_t no : docs) names += (names.empty() ? "" : ", ") + std::to_string(no);
     if (names.empty()) names = "a back-order invoice";
@@ -431,8 +433,8 @@ Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool 
     if (!found) {
         if (!owed_again) return std::nullopt;  // the goods are gone, and so is the invoice that charged them
         return abc::refusal("The back-ordered units" + stock_words(l) + " that invoice " + std::to_string(l.InvoiceNo) +
-                            " delivered were charged on an invoice no longer on file (closed out). They cannot "
-                            "come back to inventory: delete the invoice without returning its items.");
+                            " delivered were charged on an invoice no longer on file. They cannot come back to "
+                            "inventory: delete the invoice without returning its items.");
     }
     const double q = l.QUANTITY;
     origin.QUANTITY += q;

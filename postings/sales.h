@@ -52,7 +52,7 @@
 namespace postings::sales {
 
 inline constexpr const char* kSeeDescription = data::serials::kSeeDescription;
-// DEC.BACKORDERLINE of a delivery whose units were charged on an invoice since closed out.
+// DEC.BACKORDERLINE of a delivery whose units were charged on a line no longer on file.
 inline constexpr int32_t kChargedClosedOut = -1;
 inline constexpr const char* kSerialsHeading = data::serials::kHeading;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ const std::vector<KitFile>& kit_files() {
         {&CREDIT_DECL, "Credit", "CRE", 82},
         {&CRSCRIPTION_DECL, "Crscription", "CRS", 59},
         {&CUSTOMER_DECL, "Customer", "CUS", 123, "CUS:ShippingMethod", "Cus:DisplayShipping"},
-        {&DESCRIPTION_DECL, "Description", "DEC", 101},
+        {&DESCRIPTION_DECL, "Description", "DEC", 102},
         {&FINANCE_DECL, "Finance", "FIN", 71},
         {&IMPEXP_DECL, "ImpExp", "IMP", 6},
         {&INVOICE_DECL, "Invoice", "INV", 152},
@@ -283,6 +284,7 @@ int Converter::run() {
     struct Pass {
         FileId file;
         bool (*run)(convert::Context&);
+        std::optional<FileId> reads = std::nullopt;  // a file it reads besides, converted before it
     };
     const Pass passes[] = {
         {FileId::ACCOUNT, convert::FixBusinessExpenses}, {FileId::CHCKBOOK, convert::FixCheckBook},
@@ -290,12 +292,13 @@ int Converter::run() {
         {FileId::DESCRIPTION, convert::FixDescription},  {FileId::STOCK, convert::FixInventory},
         {FileId::INVOICE, convert::FixInvoice},          {FileId::VENDOR, convert::FixVendor},
         {FileId::PURORDER, convert::FixPurchaseOrder},
+        {FileId::DESCRIPTION, convert::LinkBackOrderDeliveries, FileId::INVOICE},
     };
     // A pass that stopped part way counts as not converted: the totals its file feeds keep
     // what they held.
     bool all_passes = true;
     for (const auto& p : passes)
-        if (ok(p.file) && records(p.file) > 0 && !p.run(c)) {
+        if (ok(p.file) && (!p.reads || ok(*p.reads)) && records(p.file) > 0 && !p.run(c)) {
             all_passes = false;
             failed_.insert(p.file);
             failed_names_.push_back(programs::shown_name(data::access(p.file)->file()));

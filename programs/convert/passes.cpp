@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,8 +15,11 @@
 #include "data/managers/managers.h"
 #include "data/tax/tax_system.h"
 #include "domain/ledger.h"
+#include "domain/money.h"
 #include "programs/convert/tax_in_price.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "postings/inventory.h"
 #include "postings/bookkeeping.h"
 #include "postings/vendors.h"
@@ -193,6 +200,35 @@ void tell(const char* what, int64_t converted, int64_t left) {
 }
 
 bool prices_with_tax() { return data::tax_info(SET.DISPLAYTAXTYPE).tax_in_price; }
+
+// A line of a live invoice that charges back-ordered units delivered by a back-order invoice.
+struct Charging {
+    int32_t record = 0;
+    domain::Cents amount = 0;
+    double price = 0;
+    double held = 0;     // its quantity and the units it counts as delivered, and those linked here
+    double surplus = 0;  // units its amount charges beyond those
+};
+
+// Where a delivery and the lines that may have charged its units meet: customer, item, price.
+using Group = std::tuple<std::string, std::string, domain::Cents>;
+
+Group group_of(const DescriptionRecord& l) {
+    auto upper = [](std::string s) {
+        for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return s;
+    };
+    return {upper(clip(l.CustomerNo)), upper(clip(l.StockNo)), domain::to_cents(l.PRICE)};
+}
+
+double to_millionths(double units) { return std::round(units * 1e6) / 1e6; }
+
+// Whether the line's amount charges `q` more units than it holds: by the units its amount is for,
+// or, where the price has fractions of a cent, by the amount those units come to.
+bool covers(const Charging& c, double q, bool& exact) {
+    exact = domain::to_cents(rt::round_cents((c.held + q) * c.price)) == c.amount;
+    return exact || c.surplus >= to_millionths(q) - 1e-9;
+}
 
 }  // namespace
 
@@ -381,6 +417,140 @@ bool FixInvoice(Context& c) {
     }, [&] { return lines.write(); });
     tell("invoices and quotes", lines.converted, lines.left);
     return ok;
+}
+
+// An earlier version's back-order run, charging back-ordered units at once, left its deliveries
+// without the line that charged them: that line's amount charges units it no longer holds. Each
+// delivery is given the earliest such line of its customer, item and price whose surplus is its
+// quantity (else the earliest with enough surplus), once; no amount, stock or balance moves.
+bool LinkBackOrderDeliveries(Context&) {
+    if (!SET.ADDBACKORDERPRICE) return true;
+    programs::Progress progress("Linking Back-Order Deliveries", fs::RECORDS(INVOICE) + fs::RECORDS(DESCRIPTION));
+    auto read_failed = [&](abc::FileManager& m) {
+        m.Errors()->SetErrors();
+        m.Throw(abc::Msg::AbortReading);
+        progress.finish("stopped by a read error");
+        return false;
+    };
+    std::map<int32_t, bool> live;  // posted invoices by number: whether a back-order invoice
+    fs::SET(INVOICE);
+    for (;;) {
+        fs::NEXT(INVOICE);
+        if (rt::ERRORCODE() == rt::err::RecordNotAvailable) break;
+        if (rt::ERRORCODE()) return read_failed(*ACCESS_INVOICE);
+        if (INV.Date != 0 && !INV.VoidInvoice && !INV.Quotes) live[INV.InvoiceNo] = INV.BACKORDERINVOICE != 0;
+        progress.step();
+    }
+
+    struct Delivery {
+        int32_t record, invoice;
+        double quantity;
+        Group group;
+    };
+    std::vector<Delivery> deliveries;
+    std::map<Group, std::vector<Charging>> charging;  // each in record order
+    fs::SET(DESCRIPTION, DEC_RecordNo_Key);
+    for (;;) {
+        fs::NEXT(DESCRIPTION);
+        if (rt::ERRORCODE() == rt::err::RecordNotAvailable) break;
+        if (rt::ERRORCODE()) return read_failed(*ACCESS_DESCRIPTION);
+        progress.step();
+        const auto doc = live.find(DEC.InvoiceNo);
+        if (doc == live.end() || DEC.LABORBUTTON || DEC.BACKORDERLINE != 0 || domain::to_cents(DEC.PRICE) == 0) continue;
+        if (doc->second) {
+            if (domain::to_cents(DEC.AMOUNT) == 0 && DEC.QUANTITY > 0)
+                deliveries.push_back({DEC.RECORDNO, DEC.InvoiceNo, DEC.QUANTITY, group_of(DEC)});
+            continue;
+        }
+        Charging ch{DEC.RECORDNO, domain::to_cents(DEC.AMOUNT), DEC.PRICE, DEC.QUANTITY + DEC.BACKORDERDELIVERED};
+        ch.surplus = to_millionths(DEC.AMOUNT / DEC.PRICE - ch.held);
+        if (ch.surplus > 1e-6) charging[group_of(DEC)].push_back(ch);
+    }
+
+    // The changes by record number: the line a delivery names, the units a line counts more.
+    std::map<int32_t, std::pair<int32_t, double>> changes;
+    std::set<int32_t> unmatched_docs;
+    int64_t linked = 0, unmatched = 0;
+    for (const Delivery& d : deliveries) {
+        Charging* pick = nullptr;
+        auto it = charging.find(d.group);
+        if (it != charging.end()) {
+            Charging* first_enough = nullptr;
+            for (Charging& ch : it->second) {
+                if (ch.record >= d.record) break;
+                bool exact = false;
+                if (!covers(ch, d.quantity, exact)) continue;
+                if (exact) {
+                    pick = &ch;
+                    break;
+                }
+                if (!first_enough) first_enough = &ch;
+            }
+            if (!pick) pick = first_enough;
+        }
+        if (!pick) {
+            ++unmatched;
+            unmatched_docs.insert(d.invoice);
+            continue;
+        }
+        pick->held += d.quantity;
+        pick->surplus = to_millionths(pick->surplus - d.quantity);
+        changes[d.record].first = pick->record;
+        changes[pick->record].second += d.quantity;
+        ++linked;
+    }
+
+    // All the links or none: a delivery linked to a line that does not count it would be put back
+    // on a back order that never held its units.
+    if (!changes.empty()) {
+        abc::Transaction tx(ACCESS_DESCRIPTION->Errors(), {&DESCRIPTION}, 10);
+        bool ok = static_cast<bool>(tx);
+        for (auto it = changes.begin(); ok && it != changes.end(); ++it) {
+            DEC = {};
+            DEC.RECORDNO = it->first;
+            fs::GET(DESCRIPTION, DEC_RecordNo_Key);
+            if (!rt::ERRORCODE()) {
+                if (it->second.first) DEC.BACKORDERLINE = it->second.first;
+                DEC.BACKORDERDELIVERED += it->second.second;
+                fs::PUT(DESCRIPTION);
+            }
+            if (rt::ERRORCODE()) {
+                ACCESS_DESCRIPTION->Errors()->SetErrors();
+                ACCESS_DESCRIPTION->ThrowFile(abc::Msg::PutFailed, "Process:View");
+                ok = false;
+            }
+        }
+        if (ok) ok = tx.commit();
+        else if (tx) tx.rollback();
+        if (!ok) {
+            progress.finish("stopped: a record could not be written");
+            programs::warn("  The back-order deliveries of an earlier version were left without the lines that charged "
+                           "their units.");
+            return false;
+        }
+    }
+    progress.finish();
+    if (linked)
+        programs::say("  " + std::to_string(linked) +
+                      " back-order invoice line(s) made by an earlier version now name the invoice line that charged "
+                      "their units: voiding or deleting such an invoice puts them back on that line's back order");
+    if (unmatched) {
+        std::string names;
+        size_t n = 0;
+        for (int32_t no : unmatched_docs) {
+            if (n++ == 10) {
+                names += ", and " + std::to_string(unmatched_docs.size() - 10) + " more";
+                break;
+            }
+            names += (names.empty() ? "" : ", ") + std::to_string(no);
+        }
+        programs::warn("  " + std::to_string(unmatched) +
+                       " back-order invoice line(s) made by an earlier version deliver units at no money that no invoice "
+                       "line of their customer, item and price is found charging (invoice(s) " + names +
+                       "): voiding such an invoice returns its units to stock while the invoice that charged them "
+                       "keeps charging them; check those invoices by hand.");
+    }
+    return true;
 }
 
 bool FixVendor(Context& c) {

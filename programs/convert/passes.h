@@ -41,5 +41,8 @@ bool FixInventory(Context& c);
 bool FixInvoice(Context& c);
 bool FixVendor(Context& c);
 bool FixPurchaseOrder(Context& c);
+// After FixInvoice: links the back-order deliveries an earlier version made (DESCRIPTION, read
+// with INVOICE) to the lines that charged their units.
+bool LinkBackOrderDeliveries(Context& c);
 
 }  // namespace convert

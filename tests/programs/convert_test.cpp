@@ -1,5 +1,8 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "data/dictionary/serials.h"
 #include "data/routines/startup.h"
 #include "domain/fields.h"
@@ -7,6 +10,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "tests/programs/support.h"
+#include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
 namespace programs_test {
@@ -855,6 +859,295 @@ TEST_F(ConvertPricesWithTax, AnOlderDocumentReadsAsTodaysAndPrintsItsTaxOnce) {
     EXPECT_EQ(r.out.find("stored with the tax"), std::string::npos) << r.out;
     EXPECT_EQ(invoice_of(1), got);
     EXPECT_EQ(lines_of(1), got_lines);
+}
+
+
+// Back-order deliveries charged at once ("Add BackOrder Price to Total Price on Invoices."), made
+// through the postings a clerk's saves and the back-order run use. An earlier version stored the
+// same folder without the links between a delivery and the line that charged its units: each test
+// clears them, as that version's file holds them, and converts.
+class ConvertBackOrders : public Folder {
+protected:
+    void SetUp() override {
+        Folder::SetUp();
+        std::filesystem::create_directories("data");
+        ASSERT_EQ(run("open").code, 0);
+        static abc::INIClass ini;
+        ini.Init((dir / "settings.ini").string(), abc::INIClass::NVD_INI);
+        ROUTINES_INIT(nullptr, &ini);
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        for (const char* no : {"C1", "C2"}) {
+            CUS = {};
+            CUS.CustomerNo = no;
+            CUS.LName = std::string("Name ") + no;
+            CUS.Customer = CUS.LName;
+            ASSERT_EQ(ACCESS_CUSTOMER->Insert(), abc::Level::Benign);
+        }
+        ACCESS_CUSTOMER->Close();
+        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
+        STO = {};
+        STO.StockNo = "B3";
+        STO.Description = "Item B3";
+        STO.Cost = 4;
+        STO.Retail = 10;
+        STO.Taxable = 1;
+        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+        ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
+        VEN = {};
+        VEN.Vendor = "Acme Supply";
+        ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
+        ACCESS_VENDOR->Close();
+        charge_back_orders(true);
+    }
+    static void charge_back_orders(bool on) {
+        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
+        SET.ADDBACKORDERPRICE = on;
+        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
+        ACCESS_SETUP->Close();
+    }
+
+public:
+    struct Sale {
+        int32_t invoice = 0, line = 0;
+    };
+    // `q` of B3 sold to `customer` at `price` (what stock does not cover is back-ordered).
+    static Sale sell(const std::string& customer, double q, double price = 10) {
+        InvoiceRecord d{};
+        d.CustomerNo = customer;
+        d.LName = "Name " + customer;
+        d.SalesmanNo = "boss";
+        d.TAXRATE = 0.05;
+        DescriptionRecord l{};
+        l.StockNo = "B3";
+        l.DESCRIPTION = "Item B3";
+        l.QUANTITY = q;
+        l.PRICE = price;
+        l.COST = 4;
+        l.TAXABLE = 1;
+        std::vector<DescriptionRecord> lines{l};
+        Sale s;
+        s.invoice = test_posting::post_invoice(d, lines);
+        EXPECT_NE(s.invoice, 0);
+        s.line = lines.at(0).RECORDNO;
+        return s;
+    }
+    // `q` of B3 ordered and received.
+    static void arrive(double q) {
+        PurOrderRecord o{};
+        o.Vendor = "Acme Supply";
+        PurDescriptionRecord l{};
+        l.StockNo = "B3";
+        l.QUANTITY = q;
+        l.COST = 4;
+        std::vector<PurDescriptionRecord> lines{l};
+        const int32_t order = test_posting::post_order(o, lines);
+        ASSERT_NE(order, 0);
+        ASSERT_EQ(test_posting::receive(order, {{"B3", q}}), 1);
+    }
+    // The back-order run for the customer; the invoice it made (0: none).
+    static int32_t fill(const std::string& customer) {
+        int32_t made = 0;
+        const CustomerRecord cus = test_posting::customer_on_file(customer);
+        postings::sales::PostingFiles files;
+        EXPECT_TRUE(files.ok());
+        abc::Transaction tx(nullptr, postings::sales::posting_files());
+        EXPECT_TRUE(tx);
+        EXPECT_FALSE(postings::sales::invoice_back_orders(cus, "boss", "Boss", rt::TODAY(), made));
+        EXPECT_TRUE(tx.commit());
+        EXPECT_NE(made, 0);
+        return made;
+    }
+    // A line changed as the forms do it: the line form stores it, the invoice form totals and saves.
+    static void change_line(const Sale& s, double q, double price) {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.InvoiceNo = s.invoice;
+        ASSERT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        InvoiceRecord doc = INV;
+        ACCESS_INVOICE->Close();
+        for (auto l : postings::sales::document_lines(s.invoice)) {
+            if (l.RECORDNO != s.line) continue;
+            l.QUANTITY = q;
+            l.PRICE = price;
+            domain::compute_line(l, domain::line_rules(test_posting::setup_on_file(), doc,
+                                                      test_posting::customer_on_file(rt::CLIP(doc.CustomerNo))));
+            ASSERT_FALSE(postings::sales::store_line(l, false));
+        }
+        test_posting::total_stored(doc);
+        ASSERT_FALSE(postings::sales::save_document(doc).failure);
+    }
+
+protected:
+    // The folder as an earlier version stored it: no delivery names a line, no line counts one.
+    void as_earlier_version() {
+        Db d(dir / "data/Descript.Tps");
+        d.exec("UPDATE DESCRIPTION SET BACKORDERLINE = 0, BACKORDERDELIVERED = 0");
+    }
+    std::vector<DescriptionRecord> lines() { return read_all(DESCRIPTION, DEC); }
+    std::vector<std::string> violations() { return invariants::check_folder(dir / "data"); }
+    static size_t linked(const std::vector<DescriptionRecord>& ls) {
+        return std::count_if(ls.begin(), ls.end(), [](const auto& l) { return l.BACKORDERLINE != 0; });
+    }
+};
+
+struct BackOrderCase {
+    const char* name;
+    std::function<void()> sales;  // the clerk's sales and back-order runs
+    size_t deliveries;
+    bool charged_at_convert = true;  // the setting as convert finds it
+};
+
+void PrintTo(const BackOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertBackOrderCases : public ConvertBackOrders, public ::testing::WithParamInterface<BackOrderCase> {};
+
+// Convert gives each delivery back the line the run named and that line the units it counted:
+// the records come out as today's run stored them, the folder checker finds nothing, and a
+// second convert changes nothing. Deliveries of today's version are left as they are.
+TEST_P(ConvertBackOrderCases, DeliveriesOfAnEarlierVersionNameTheLinesThatChargedTheirUnits) {
+    const BackOrderCase& c = GetParam();
+    c.sales();
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("now name the invoice line"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("declarations disagree"), std::string::npos) << r.out;
+    const auto made = lines();
+    ASSERT_EQ(linked(made), c.deliveries);
+    EXPECT_EQ(invariants::describe(violations()), "");
+
+    as_earlier_version();
+    const auto older = lines();
+    ASSERT_EQ(linked(older), 0u);
+    EXPECT_FALSE(violations().empty());
+    if (!c.charged_at_convert) charge_back_orders(false);
+
+    r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("earlier version deliver units"), std::string::npos) << r.out;
+    if (c.charged_at_convert) {
+        EXPECT_NE(r.out.find("  " + std::to_string(c.deliveries) + " back-order invoice line(s) made by an earlier "
+                             "version now name the invoice line that charged their units"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(lines(), made);
+        EXPECT_EQ(invariants::describe(violations()), "");
+    } else {
+        EXPECT_EQ(r.out.find("now name the invoice line"), std::string::npos) << r.out;
+        EXPECT_EQ(lines(), older);
+    }
+    const auto converted = lines();
+    r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("now name the invoice line"), std::string::npos) << r.out;
+    EXPECT_EQ(lines(), converted);
+}
+
+using S = ConvertBackOrders;
+INSTANTIATE_TEST_SUITE_P(
+    Sales, ConvertBackOrderCases,
+    ::testing::Values(
+        // Five sold of three on hand, the two owed delivered.
+        BackOrderCase{"OneDelivery", [] { S::arrive(3), S::sell("C1", 5), S::arrive(2), S::fill("C1"); }, 1},
+        // The line raised again after its delivery, and the new back order delivered too.
+        BackOrderCase{"TwoDeliveriesOfOneLine",
+                      [] {
+                          S::arrive(3);
+                          const S::Sale s = S::sell("C1", 5);
+                          S::arrive(2), S::fill("C1");
+                          S::change_line(s, 5, 10);
+                          S::arrive(2), S::fill("C1");
+                      },
+                      2},
+        // C2's delivery comes first; C1's line, earlier, charges as many units at the same price.
+        BackOrderCase{"TwoCustomersWithTheSameItem",
+                      [] {
+                          S::sell("C1", 2), S::sell("C2", 2);
+                          S::arrive(2), S::fill("C2");
+                          S::arrive(2), S::fill("C1");
+                      },
+                      2},
+        // The later, smaller back order is filled first: the earlier line's surplus would take it.
+        BackOrderCase{"ASmallerBackOrderFilledFirst",
+                      [] {
+                          S::sell("C1", 5), S::sell("C1", 3);
+                          S::arrive(3), S::fill("C1");
+                          S::arrive(5), S::fill("C1");
+                      },
+                      2},
+        // Units no longer charged at once: nothing is linked.
+        BackOrderCase{"SettingOff", [] { S::arrive(3), S::sell("C1", 5), S::arrive(2), S::fill("C1"); }, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A delivery whose units no line of its customer, item and price charges (the first invoice's
+// price changed since) is named for the clerk and left; the other deliveries are linked.
+TEST_F(ConvertBackOrders, ADeliveryNoLineChargesIsReportedAndLeft) {
+    arrive(3);
+    const Sale first = sell("C1", 5);
+    arrive(2);
+    const int32_t lone = fill("C1");
+    change_line(first, 3, 12);
+    sell("C2", 2);
+    arrive(2);
+    fill("C2");
+    ASSERT_EQ(run("convert", "--yes").code, 0);  // the files of today's structure, as convert leaves them
+    const auto made = lines();
+    as_earlier_version();
+    const auto older = lines();
+
+    const std::string warned = "  1 back-order invoice line(s) made by an earlier version deliver units at no money "
+                               "that no invoice line of their customer, item and price is found charging (invoice(s) " +
+                               std::to_string(lone) + "): ";
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Run r = run("convert", "--yes");
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(warned), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("check those invoices by hand"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("now name the invoice line") == std::string::npos, pass == 2) << r.out;
+        const auto now = lines();
+        ASSERT_EQ(now.size(), older.size());
+        EXPECT_EQ(linked(now), 1u);
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_EQ(now[i], rt::CLIP(now[i].CustomerNo) == "C2" ? made[i] : older[i]) << now[i].RECORDNO;
+        // What the checker still finds is that pair's alone.
+        for (const auto& v : violations())
+            EXPECT_TRUE(v.find("invoice " + std::to_string(first.invoice) + " ") == 0 ||
+                        v.find("invoice " + std::to_string(lone) + " ") == 0)
+                << v;
+    }
+}
+
+
+// A link that cannot be written stops the pass with nothing linked (the line counted before it is
+// taken back too), names the file, and the next convert links them.
+TEST_F(ConvertBackOrders, ALinkThatCannotBeWrittenLeavesEveryDeliveryAsItWas) {
+    arrive(3), sell("C1", 5), arrive(2), fill("C1");
+    ASSERT_EQ(run("convert", "--yes").code, 0);
+    const auto made = lines();
+    as_earlier_version();
+    const auto older = lines();
+    {
+        Db d(dir / "data/Descript.Tps");  // the disk refusing the delivery's record
+        d.exec("CREATE TRIGGER refuse BEFORE UPDATE ON DESCRIPTION WHEN NEW.BACKORDERLINE <> OLD.BACKORDERLINE "
+               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+    Run r = run("convert", "--yes");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("were left without the lines that charged their units"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("These Data Files could not be converted:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Descript.Tps"), std::string::npos) << r.out;
+    EXPECT_EQ(lines(), older);
+    {
+        Db d(dir / "data/Descript.Tps");
+        d.exec("DROP TRIGGER refuse");
+    }
+    r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(lines(), made);
 }
 
 }  // namespace
