@@ -693,9 +693,23 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines) {
             out.TOTALITEMS = items;
         }
 
-        // Payments recorded against a stored document stay; an applied credit pays its part.
+        // Payments recorded against a stored document stay; an applied credit pays its part; the
+        // credit memos raised against it pay what it still owes, at most their credit, whatever
+        // its total has become.
         const double credit_now = posted_invoice(out) ? credit_used(out) : 0;
-        if (was_posted) {
+        if (was_posted && posted_invoice(out)) {
+            Money own, memos;
+            for (const auto& r : rows.rows) {
+                if (r.CreditMemoNo != 0) {
+                    if (rt::CLIP(r.DisplayPaymentTerms) != "Cash") memos += Money::of(r.AmountPaid);
+                } else if (!r.InitialBalance && &r != rows.credit()) {
+                    own += Money::of(r.AmountPaid);
+                }
+            }
+            const Money none, paid = own + Money::of(credit_now);
+            const Money open = std::max(none, domain::owed(out.TOTALDUE, paid));
+            domain::set_paid(out, paid + std::clamp(memos, none, open));
+        } else if (was_posted) {
             const FinanceRecord* c = rows.credit();
             const Money payments = Money::of(stored.AmountPaid) - Money::of(c ? c->AmountPaid : 0);
             domain::set_paid(out, payments + Money::of(credit_now));

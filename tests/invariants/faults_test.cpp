@@ -13,6 +13,14 @@ using invariants::describe;
 
 class Faults : public Shop {
 protected:
+    static InvoiceRecord stored_invoice(int32_t no) {
+        ACCESS_INVOICE->Open();
+        INV = {};
+        INV.InvoiceNo = no;
+        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        return INV;
+    }
     double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
     double on_hand(const std::string& no) {
         ACCESS_STOCK->Open();
@@ -95,6 +103,38 @@ TEST_F(Faults, APaymentChangedBesideACreditMemoKeepsTheInvoicePaidByItsRows) {
     EXPECT_EQ(describe(check_folder(data())), "");
     ASSERT_TRUE(test_posting::change_payment(row, -1));
     EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// An invoice of 105.00 paid 50.00 and credited 84.00 by a memo (which pays the 55.00 left): its
+// total changed afterwards, the memo pays what it now owes, at most its credit.
+TEST_F(Faults, AnInvoiceChangedAfterAMemoPaidItIsPaidByTheMemoAsItNowStands) {
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("S1", 1, 100)};
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 50));
+    CreditRecord m = memo_of("C1", no);
+    std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 80, true)};
+    ASSERT_NE(test_posting::post_memo(m, ml), 0);
+    // Quantity, then the invoice's total, amount paid and owed: 50.00 own, the memo up to 84.00.
+    const struct {
+        double q, total, paid;
+    } changes[] = {{2, 210, 134}, {1, 105, 105}, {3, 315, 134}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.q);
+        InvoiceRecord doc = stored_invoice(no);
+        std::vector<DescriptionRecord> now = postings::sales::document_lines(no);
+        now.at(0).QUANTITY = c.q;
+        test_posting::make_invoice(doc, now, test_posting::setup_on_file(), test_posting::customer_on_file("C1"));
+        ASSERT_FALSE(postings::sales::store_line(now.at(0), false));
+        test_posting::total_stored(doc);
+        ASSERT_FALSE(postings::sales::save_document(doc).failure);
+        const InvoiceRecord after = stored_invoice(no);
+        EXPECT_DOUBLE_EQ(after.TOTALDUE, c.total);
+        EXPECT_DOUBLE_EQ(after.AmountPaid, c.paid);
+        EXPECT_DOUBLE_EQ(after.AmountOwed, c.total - c.paid);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
 }
 
 // A received-stock row posted again without a new amount brings nothing in twice, and goods

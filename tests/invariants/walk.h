@@ -67,6 +67,7 @@ enum class Kind : uint8_t {
     Import,         // a comma file of stock items imported: new items, or descriptions of old ones
     BackOrders,     // the back-order run: lines the stock now covers onto a new invoice per customer
     Closeout,       // the year closed out some days back (the recurring invoices dated before it stay)
+    BackOrderForm,  // a back-ordered line's amount lowered or raised, or its units marked in stock
     Count
 };
 inline const char* name(Kind k) {
@@ -74,7 +75,7 @@ inline const char* name(Kind k) {
                                   "payment", "change payment", "delete payment", "void invoice", "delete invoice",
                                   "credit memo", "void memo", "purchase order", "receive", "re-post", "pay order",
                                   "recurring", "kit component", "finance charge", "import",
-                                  "back orders", "closeout"};
+                                  "back orders", "closeout", "back-order form"};
     return names[size_t(k)];
 }
 
@@ -92,7 +93,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     std::vector<Step> out;
-    static const int weights[] = {24, 12, 8, 8, 12, 8, 24, 8, 8, 8, 8, 12, 4, 12, 16, 4, 12, 8, 8, 8, 4, 1, 1};
+    static const int weights[] = {24, 12, 8, 8, 12, 8, 24, 8, 8, 8, 8, 12, 4, 12, 16, 4, 12, 8, 8, 8, 4, 1, 1, 6};
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     for (size_t i = 0; i < n; ++i)
         out.push_back({Kind(kind(rng)), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
@@ -206,6 +207,7 @@ public:
         case Kind::Import: return import(s);
         case Kind::BackOrders: return back_orders(s);
         case Kind::Closeout: return closeout(s);
+        case Kind::BackOrderForm: return back_order_form(s);
         case Kind::Count: break;
         }
         return true;
@@ -887,6 +889,32 @@ private:
             if (std::fabs(q - moved[key]) > 1e-9)
                 return fail("the back-order run invoiced " + std::to_string(q) + " of " + key.second + " to " +
                             key.first + " that no line owed");
+        return true;
+    }
+
+    // The back-order form's save: what a back-ordered line owes lowered or raised (up to its
+    // quantity), or its units marked in stock. No stock moves; a firm that charges back-ordered
+    // units when filled has the line priced by it and its invoice totalled again.
+    bool back_order_form(const Step& s) {
+        std::map<int32_t, Invoice*> docs;
+        for (Invoice* i : live()) docs[i->no] = i;
+        std::vector<DescriptionRecord> owing;
+        ACCESS_DESCRIPTION->Open();
+        rt::file::SET(DESCRIPTION);
+        while (ACCESS_DESCRIPTION->TryNext() == abc::Level::Benign)
+            if (DEC.BACKORDER == 1 && DEC.AMOUNTBACKORDERED > 0 && docs.count(DEC.InvoiceNo)) owing.push_back(DEC);
+        ACCESS_DESCRIPTION->Close();
+        if (owing.empty()) return true;
+        const DescriptionRecord& l = owing[s.a % owing.size()];
+        Invoice& inv = *docs[l.InvoiceNo];
+        const bool in_stock = s.b % 4 == 0;
+        const double owed = in_stock ? 0 : double(s.c % (uint32_t(std::max(0.0, l.QUANTITY)) + 1));
+        if (const Posted f = postings::sales::change_back_order(l.RECORDNO, owed, in_stock, rt::TODAY(), &l))
+            return fail("the back-order form's save failed: " + f->text);
+        InvoiceRecord doc{};
+        if (!fetch(inv.no, doc)) return fail("the invoice is gone");
+        model.customer_balance[inv.customer] += cents(doc.TOTALDUE) - inv.total;
+        inv.total = cents(doc.TOTALDUE);
         return true;
     }
 
