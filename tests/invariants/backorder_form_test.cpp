@@ -23,15 +23,7 @@ protected:
         Shop::SetUp();
         add_item("B3", 3, 4);
     }
-    static void charge_back_orders(bool on) {
-        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
-        SET.ADDBACKORDERPRICE = on;
-        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
-        ACCESS_SETUP->Close();
-    }
+    static void charge_back_orders(bool on) { ASSERT_TRUE(test_posting::charge_back_orders(on)); }
     // The invoice of the header, paid 10.00; `b3` gets its back-ordered line's record number.
     static int32_t sale(int32_t& b3) {
         InvoiceRecord d = invoice_of("C1");
@@ -42,30 +34,9 @@ protected:
         b3 = lines[0].RECORDNO;
         return no;
     }
-    static DescriptionRecord line_on_file(int32_t record_no) {
-        ACCESS_DESCRIPTION->Open();
-        DEC = {};
-        DEC.RECORDNO = record_no;
-        EXPECT_EQ(ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key), abc::Level::Benign);
-        ACCESS_DESCRIPTION->Close();
-        return DEC;
-    }
-    static InvoiceRecord invoice(int32_t no) {
-        ACCESS_INVOICE->Open();
-        INV = {};
-        INV.InvoiceNo = no;
-        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        ACCESS_INVOICE->Close();
-        return INV;
-    }
-    static StockRecord item(const std::string& no) {
-        ACCESS_STOCK->Open();
-        STO = {};
-        STO.StockNo = no;
-        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
-        ACCESS_STOCK->Close();
-        return STO;
-    }
+    static DescriptionRecord line_on_file(int32_t record_no) { return test_posting::line_on_file(record_no); }
+    static InvoiceRecord invoice(int32_t no) { return test_posting::invoice_on_file(no); }
+    static StockRecord item(const std::string& no) { return test_posting::stock_on_file(no); }
 
     // The list opened, its one line's form changed as typed, OK pressed; a refusal is answered
     // and the form cancelled. Returns the refusal's text.

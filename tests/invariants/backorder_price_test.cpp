@@ -32,23 +32,8 @@ protected:
         ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
     }
-    static void charge_back_orders(bool on) {
-        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
-        SET.ADDBACKORDERPRICE = on;
-        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
-        ACCESS_SETUP->Close();
-    }
-    static InvoiceRecord stored(int32_t no) {
-        ACCESS_INVOICE->Open();
-        INV = {};
-        INV.InvoiceNo = no;
-        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        ACCESS_INVOICE->Close();
-        return INV;
-    }
+    static void charge_back_orders(bool on) { ASSERT_TRUE(test_posting::charge_back_orders(on)); }
+    static InvoiceRecord stored(int32_t no) { return test_posting::invoice_on_file(no); }
     static FinanceRecord charge_row(int32_t no) {
         FinanceRecord out{};
         ACCESS_FINANCE->Open();
@@ -201,14 +186,7 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
     int32_t made = sale.delivery;
     ASSERT_NE(made, 0);
     auto first = [&] { return postings::sales::document_lines(no).at(0); };
-    auto item = [] {
-        ACCESS_STOCK->Open();
-        STO = {};
-        STO.StockNo = "B3";
-        EXPECT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
-        ACCESS_STOCK->Close();
-        return STO;
-    };
+    auto item = [] { return test_posting::stock_on_file("B3"); };
     auto sound = [&](double on_hand) {
         EXPECT_DOUBLE_EQ(stored(no).TOTALDUE, 52.5);
         EXPECT_DOUBLE_EQ(balance("C1"), 52.5);

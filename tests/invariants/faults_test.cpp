@@ -13,14 +13,6 @@ using invariants::describe;
 
 class Faults : public Shop {
 protected:
-    static InvoiceRecord stored_invoice(int32_t no) {
-        ACCESS_INVOICE->Open();
-        INV = {};
-        INV.InvoiceNo = no;
-        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        ACCESS_INVOICE->Close();
-        return INV;
-    }
     double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
     double on_hand(const std::string& no) {
         ACCESS_STOCK->Open();
@@ -122,14 +114,14 @@ TEST_F(Faults, AnInvoiceChangedAfterAMemoPaidItIsPaidByTheMemoAsItNowStands) {
     } changes[] = {{2, 210, 134}, {1, 105, 105}, {3, 315, 134}};
     for (const auto& c : changes) {
         SCOPED_TRACE(c.q);
-        InvoiceRecord doc = stored_invoice(no);
+        InvoiceRecord doc = test_posting::invoice_on_file(no);
         std::vector<DescriptionRecord> now = postings::sales::document_lines(no);
         now.at(0).QUANTITY = c.q;
         test_posting::make_invoice(doc, now, test_posting::setup_on_file(), test_posting::customer_on_file("C1"));
         ASSERT_FALSE(postings::sales::store_line(now.at(0), false));
         test_posting::total_stored(doc);
         ASSERT_FALSE(postings::sales::save_document(doc).failure);
-        const InvoiceRecord after = stored_invoice(no);
+        const InvoiceRecord after = test_posting::invoice_on_file(no);
         EXPECT_DOUBLE_EQ(after.TOTALDUE, c.total);
         EXPECT_DOUBLE_EQ(after.AmountPaid, c.paid);
         EXPECT_DOUBLE_EQ(after.AmountOwed, c.total - c.paid);

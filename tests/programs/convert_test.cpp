@@ -900,15 +900,7 @@ protected:
         ACCESS_VENDOR->Close();
         charge_back_orders(true);
     }
-    static void charge_back_orders(bool on) {
-        ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
-        SET.ADDBACKORDERPRICE = on;
-        ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
-        ACCESS_SETUP->Close();
-    }
+    static void charge_back_orders(bool on) { ASSERT_TRUE(test_posting::charge_back_orders(on)); }
 
 public:
     struct Sale {

@@ -81,6 +81,50 @@ inline CustomerRecord customer_on_file(const std::string& no) {
     return c;
 }
 
+// Records as stored (cleared when there is none).
+inline InvoiceRecord invoice_on_file(int32_t no) {
+    InvoiceRecord d{};
+    ACCESS_INVOICE->Open();
+    INV = {};
+    INV.InvoiceNo = no;
+    if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) == abc::Level::Benign) d = INV;
+    ACCESS_INVOICE->Close();
+    return d;
+}
+inline DescriptionRecord line_on_file(int32_t record_no) {
+    DescriptionRecord l{};
+    ACCESS_DESCRIPTION->Open();
+    DEC = {};
+    DEC.RECORDNO = record_no;
+    if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) == abc::Level::Benign) l = DEC;
+    ACCESS_DESCRIPTION->Close();
+    return l;
+}
+inline StockRecord stock_on_file(const std::string& no) {
+    StockRecord s{};
+    ACCESS_STOCK->Open();
+    STO = {};
+    STO.StockNo = no;
+    if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) == abc::Level::Benign) s = STO;
+    ACCESS_STOCK->Close();
+    return s;
+}
+
+// The company setup's "Add BackOrder Price to Total Price on Invoices." as its form saves it;
+// false when there is no setup to change.
+inline bool charge_back_orders(bool on) {
+    ACCESS_SETUP->Open();
+    SET = {};
+    SET.RECORDNO = 1;
+    bool ok = ACCESS_SETUP->TryFetch(SET_RecordNo_Key) == abc::Level::Benign;
+    if (ok) {
+        SET.ADDBACKORDERPRICE = on;
+        ok = ACCESS_SETUP->TryUpdate() == abc::Level::Benign;
+    }
+    ACCESS_SETUP->Close();
+    return ok;
+}
+
 // A document number reserved as an open form reserves it.
 inline int32_t reserve_invoice() {
     ACCESS_INVOICE->Open();

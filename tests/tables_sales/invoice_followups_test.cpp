@@ -308,12 +308,7 @@ protected:
         l.Date = rt::TODAY();
         EXPECT_FALSE(store_line(l, false));
         // The form totals its lines as stored and saves the invoice.
-        ACCESS_INVOICE->Open();
-        INV = {};
-        INV.InvoiceNo = no;
-        EXPECT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        InvoiceRecord doc = INV;
-        ACCESS_INVOICE->Close();
+        InvoiceRecord doc = test_posting::invoice_on_file(no);
         test_posting::total_stored(doc);
         EXPECT_FALSE(save_document(doc).failure);
         return no;
