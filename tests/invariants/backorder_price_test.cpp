@@ -48,16 +48,7 @@ protected:
     // A line's quantity changed as the forms do it: the line form stores the line (its stock and
     // back order moved), the invoice form totals its lines as stored and saves.
     static void change_quantity(int32_t no, int32_t record_no, double q) {
-        InvoiceRecord doc = stored(no);
-        for (auto l : postings::sales::document_lines(no)) {
-            if (l.RECORDNO != record_no) continue;
-            l.QUANTITY = q;
-            domain::compute_line(l, domain::line_rules(test_posting::setup_on_file(), doc,
-                                                      test_posting::customer_on_file(rt::CLIP(doc.CustomerNo))));
-            ASSERT_FALSE(postings::sales::store_line(l, false));
-        }
-        test_posting::total_stored(doc);
-        ASSERT_FALSE(postings::sales::save_document(doc).failure);
+        ASSERT_TRUE(test_posting::change_line(no, record_no, [q](DescriptionRecord& l) { l.QUANTITY = q; }));
     }
     // The two units arrive on an order, and the back-order run invoices what the stock covers.
     int32_t fill_back_orders() {
@@ -66,15 +57,7 @@ protected:
         const int32_t order = test_posting::post_order(o, ordered);
         EXPECT_NE(order, 0);
         EXPECT_EQ(test_posting::receive(order, {{"B3", 2}}), 1);
-        int32_t made = 0;
-        const CustomerRecord cus = test_posting::customer_on_file("C1");
-        postings::sales::PostingFiles files;
-        EXPECT_TRUE(files.ok());
-        abc::Transaction tx(nullptr, postings::sales::posting_files());
-        EXPECT_TRUE(tx);
-        EXPECT_FALSE(postings::sales::invoice_back_orders(cus, "boss", "Boss", rt::TODAY(), made));
-        EXPECT_TRUE(tx.commit());
-        return made;
+        return test_posting::run_back_orders("C1");
     }
     // With back-ordered units charged at once: five of B3 sold to C1 (two owed), dated `date`,
     // then the two filled. The first invoice's number, its line's record number, the delivery's.

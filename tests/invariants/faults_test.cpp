@@ -114,13 +114,7 @@ TEST_F(Faults, AnInvoiceChangedAfterAMemoPaidItIsPaidByTheMemoAsItNowStands) {
     } changes[] = {{2, 210, 134}, {1, 105, 105}, {3, 315, 134}};
     for (const auto& c : changes) {
         SCOPED_TRACE(c.q);
-        InvoiceRecord doc = test_posting::invoice_on_file(no);
-        std::vector<DescriptionRecord> now = postings::sales::document_lines(no);
-        now.at(0).QUANTITY = c.q;
-        test_posting::make_invoice(doc, now, test_posting::setup_on_file(), test_posting::customer_on_file("C1"));
-        ASSERT_FALSE(postings::sales::store_line(now.at(0), false));
-        test_posting::total_stored(doc);
-        ASSERT_FALSE(postings::sales::save_document(doc).failure);
+        ASSERT_TRUE(test_posting::change_line(no, lines.at(0).RECORDNO, [&](DescriptionRecord& l) { l.QUANTITY = c.q; }));
         const InvoiceRecord after = test_posting::invoice_on_file(no);
         EXPECT_DOUBLE_EQ(after.TOTALDUE, c.total);
         EXPECT_DOUBLE_EQ(after.AmountPaid, c.paid);

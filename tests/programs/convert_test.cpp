@@ -942,35 +942,16 @@ public:
     }
     // The back-order run for the customer; the invoice it made (0: none).
     static int32_t fill(const std::string& customer) {
-        int32_t made = 0;
-        const CustomerRecord cus = test_posting::customer_on_file(customer);
-        postings::sales::PostingFiles files;
-        EXPECT_TRUE(files.ok());
-        abc::Transaction tx(nullptr, postings::sales::posting_files());
-        EXPECT_TRUE(tx);
-        EXPECT_FALSE(postings::sales::invoice_back_orders(cus, "boss", "Boss", rt::TODAY(), made));
-        EXPECT_TRUE(tx.commit());
+        const int32_t made = test_posting::run_back_orders(customer);
         EXPECT_NE(made, 0);
         return made;
     }
     // A line changed as the forms do it: the line form stores it, the invoice form totals and saves.
     static void change_line(const Sale& s, double q, double price) {
-        ACCESS_INVOICE->Open();
-        INV = {};
-        INV.InvoiceNo = s.invoice;
-        ASSERT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        InvoiceRecord doc = INV;
-        ACCESS_INVOICE->Close();
-        for (auto l : postings::sales::document_lines(s.invoice)) {
-            if (l.RECORDNO != s.line) continue;
+        ASSERT_TRUE(test_posting::change_line(s.invoice, s.line, [&](DescriptionRecord& l) {
             l.QUANTITY = q;
             l.PRICE = price;
-            domain::compute_line(l, domain::line_rules(test_posting::setup_on_file(), doc,
-                                                      test_posting::customer_on_file(rt::CLIP(doc.CustomerNo))));
-            ASSERT_FALSE(postings::sales::store_line(l, false));
-        }
-        test_posting::total_stored(doc);
-        ASSERT_FALSE(postings::sales::save_document(doc).failure);
+        }));
     }
 
 protected:

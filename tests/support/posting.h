@@ -2,6 +2,7 @@
 // Test documents made as a clerk's save makes them: the lines' amounts and the document's totals
 // computed by the firm's rules (domain/) under the company's tax system, so no test data holds a
 // figure the system never writes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,33 @@ inline int32_t post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& 
     total_stored(doc);
     if (postings::sales::save_document(doc).failure) return 0;
     return doc.InvoiceNo;
+}
+
+// A stored line changed as the forms do it: the line form computes and stores it (its stock and
+// back order moved), the invoice form totals its lines as stored and saves. False when a posting
+// refused or failed.
+inline bool change_line(int32_t invoice_no, int32_t record_no, const std::function<void(DescriptionRecord&)>& edit) {
+    InvoiceRecord doc = invoice_on_file(invoice_no);
+    for (auto l : postings::sales::document_lines(invoice_no)) {
+        if (l.RECORDNO != record_no) continue;
+        edit(l);
+        domain::compute_line(l, domain::line_rules(setup_on_file(), doc, customer_on_file(rt::CLIP(doc.CustomerNo))));
+        if (postings::sales::store_line(l, false)) return false;
+    }
+    total_stored(doc);
+    return !postings::sales::save_document(doc).failure;
+}
+
+// The back-order run for one customer, as the back-order list's Print button runs it: the number
+// of the invoice it made (0: none, or the run failed).
+inline int32_t run_back_orders(const std::string& customer) {
+    int32_t made = 0;
+    const CustomerRecord cus = customer_on_file(customer);
+    postings::sales::PostingFiles files;
+    if (!files.ok()) return 0;
+    abc::Transaction tx(nullptr, postings::sales::posting_files());
+    if (!tx || postings::sales::invoice_back_orders(cus, "boss", "Boss", rt::TODAY(), made) || !tx.commit()) return 0;
+    return made;
 }
 
 // A payment of an invoice (or, with invoice 0, on the customer's account), as the payment form

@@ -145,13 +145,7 @@ TEST_F(InvoiceBrowse, VoidOfAnInvoiceWhoseUnitsAnotherDeliveredIsRefused) {
     ASSERT_NE(no, 0);
     const double owed = balance("C1");
     ASSERT_FALSE(delete_invoice(other, true));  // its two come back and cover the back order
-    int32_t made = 0;
-    {
-        PostingFiles files;
-        abc::Transaction tx(nullptr, posting_files());
-        ASSERT_FALSE(invoice_back_orders(test_posting::customer_on_file("C1"), "boss", "Boss", rt::TODAY(), made));
-        ASSERT_TRUE(tx.commit());
-    }
+    const int32_t made = test_posting::run_back_orders("C1");
     ASSERT_NE(made, 0);
 
     auto w = open_browse();

@@ -267,14 +267,7 @@ TEST_F(LineForm, ADeliveryOfUnitsChargedElsewhereKeepsItsQuantity) {
     const int32_t other = sell(2), first = sell(5);  // 3 left for the second: 2 owed
     ASSERT_NE(first, 0);
     ASSERT_FALSE(postings::sales::delete_document(other));  // its two cover the back order
-    int32_t made = 0;
-    {
-        postings::sales::PostingFiles files;
-        abc::Transaction tx(nullptr, postings::sales::posting_files());
-        ASSERT_FALSE(postings::sales::invoice_back_orders(test_posting::customer_on_file("C1"), "boss", "Boss",
-                                                          rt::TODAY(), made));
-        ASSERT_TRUE(tx.commit());
-    }
+    const int32_t made = test_posting::run_back_orders("C1");
     ASSERT_NE(made, 0);
     const DescriptionRecord delivery = postings::sales::document_lines(made).at(0);
 
