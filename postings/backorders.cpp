@@ -192,13 +192,6 @@ Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no,
 
 namespace {
 
-CustomerRecord customer_of(const InvoiceRecord& d) {
-    CUS = CustomerRecord{};
-    CUS.CustomerNo = rt::CLIP(d.CustomerNo);
-    if (CUS.CustomerNo.empty() || ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return CustomerRecord{};
-    return CUS;
-}
-
 std::string invoice_text(const InvoiceRecord& d) {
     return (d.Quotes ? "Quote " : "Invoice ") + std::to_string(d.InvoiceNo);
 }

@@ -513,10 +513,7 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
         const Sale sale(invoice_no, INV.Date);
         const double by_amount = domain::amount_discount(INV, data::tax_system(set.DISPLAYTAXTYPE));
         const InvoiceRecord invoice = INV;
-        CUS = CustomerRecord{};
-        CUS.CustomerNo = rt::CLIP(invoice.CustomerNo);
-        const CustomerRecord customer =
-            access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) == Level::Benign ? CUS : CustomerRecord{};
+        const CustomerRecord customer = sales::customer_of(invoice);
         std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
         // A line whose charged units a back-order invoice delivered charged them too, and that
         // delivery's line charged nothing: each comes back at what its own units were charged.

@@ -121,15 +121,6 @@ Posted give_back(const DescriptionRecord& l, const SetUpRecord& set, const Numbe
     return mark_serials(l, false, keep);
 }
 
-// The customer a document names, as on file (none: a blank record).
-CustomerRecord customer_of(const InvoiceRecord& d) {
-    CUS = CustomerRecord{};
-    CUS.CustomerNo = rt::CLIP(d.CustomerNo);
-    if (blank(CUS.CustomerNo) || access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign)
-        return CustomerRecord{};
-    return CUS;
-}
-
 // The terms a save prices its lines on (none: the lines keep their amounts), and how many lines
 // it priced again. Unless back-ordered units are charged, a line charges what the stock served,
 // so a line whose back order moved is priced again once the posting knows it.
@@ -460,6 +451,14 @@ struct SalesPosting : Posting {
 };
 
 }  // namespace
+
+CustomerRecord customer_of(const InvoiceRecord& d) {
+    CUS = CustomerRecord{};
+    CUS.CustomerNo = rt::CLIP(d.CustomerNo);
+    if (blank(CUS.CustomerNo) || access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign)
+        return CustomerRecord{};
+    return CUS;
+}
 
 PostingFiles::PostingFiles() {
     for (FileId id : kWritten) {

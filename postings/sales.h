@@ -76,6 +76,10 @@ private:
 const std::vector<data::FileId>& written_files();
 std::vector<rt::file::File*> posting_files();
 
+// The customer a document names, as on file (none: a blank record); read through the thread's
+// CUSTOMER buffer, in a posting's files.
+CustomerRecord customer_of(const InvoiceRecord& doc);
+
 // Whether sales of the item change its stock on hand under the company setup.
 bool tracked(const StockRecord& item, const SetUpRecord& setup);
 

@@ -20,6 +20,7 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/strings.h"
 #include "postings/inventory.h"
 #include "postings/bookkeeping.h"
 #include "postings/vendors.h"
@@ -214,11 +215,7 @@ struct Charging {
 using Group = std::tuple<std::string, std::string, domain::Cents>;
 
 Group group_of(const DescriptionRecord& l) {
-    auto upper = [](std::string s) {
-        for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return s;
-    };
-    return {upper(clip(l.CustomerNo)), upper(clip(l.StockNo)), domain::to_cents(l.PRICE)};
+    return {rt::UPPER(clip(l.CustomerNo)), rt::UPPER(clip(l.StockNo)), domain::to_cents(l.PRICE)};
 }
 
 double to_millionths(double units) { return std::round(units * 1e6) / 1e6; }
