@@ -60,8 +60,8 @@ DocumentFigures document_figures(const CreditRecord& memo, TaxSystem system);
 DocumentFigures document_figures(const PurOrderRecord& order, TaxSystem system);
 
 // Whether a line prints after its own discount: unless the document's percentage gives every line
-// its discount (the footer shows that one). Where prices include the tax a line always prints
-// after its discount, with its tax.
+// its discount (the footer shows that one). Where prices include the tax a line prints with its
+// tax, after its own discount, or whole when the footer takes the document's percentage off.
 bool line_prints_net(double line_percent, bool document_percent, double document_discount, TaxSystem system);
 // The line's amount as it prints, in the document's currency (rate 1 for the company's own):
 // `taxes` are the line's own, shown with it where prices include the tax.
