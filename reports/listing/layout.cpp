@@ -65,9 +65,20 @@ data::FieldRef must_find(const std::string& name) {
     return *f;
 }
 
+}  // namespace reports::listing::engine
+
+namespace reports::listing {
+std::string date_text(int32_t day) { return rt::trim(rt::FORMAT(double(day), engine::date_picture())); }
+}  // namespace reports::listing
+
+namespace reports::listing::engine {
+
 std::string resolve_picture(const std::string& p) {
     if (p == kMoney) return money_picture();
     if (p == kDate) return date_picture();
+    // A month/day form written into a declaration prints as the setup's dates do.
+    if (const rt::Picture d = rt::parse_picture(p); d.kind == rt::PictureKind::Date && (d.style == 1 || d.style == 2))
+        return date_picture();
     if (p == kMoney1 || p == kQuantity || p == kMoney4 || p == kMoney5) return numbered_picture(p);
     return p;
 }
@@ -187,9 +198,11 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         // A longer caption ("Starting Date:") moves its date to the right.
         const int wide = std::max(l_.range_start_caption.size(), l_.range_end_caption.size()) > 11 ? 200 : 0;
         h.add_string("?STARTDATE:LABEL", x, y, 900 + wide, kLine, l_.range_start_caption).font(kText);
-        h.add_string("?GLO:STARTDATE", x + 900 + wide, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
+        auto& start = h.add_string("?GLO:STARTDATE", x + 900 + wide, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).font(kText);
+        pictures_.push_back({&start, kDate});
         h.add_string("?ENDDATE:LABEL", x + 2300 + wide, y, 900 + wide, kLine, l_.range_end_caption).font(kText);
-        h.add_string("?GLO:ENDDATE", x + 3200 + 2 * wide, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
+        auto& end = h.add_string("?GLO:ENDDATE", x + 3200 + 2 * wide, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).font(kText);
+        pictures_.push_back({&end, kDate});
         x += 4700 + 2 * wide;
     }
     if (l_.run_date == RunDate::Last) run_date();

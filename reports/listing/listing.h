@@ -350,6 +350,9 @@ struct Period {
     int32_t start = 0, end = 0;
 };
 Period period();
+// A date as every report prints one: in the setup's picture (GLO:DATENAME), trimmed.
+std::string date_text(int32_t day);
+
 // Whether the run on this thread lists a browse's query in place of its own selection.
 bool query_given();
 

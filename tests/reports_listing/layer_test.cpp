@@ -229,6 +229,19 @@ TEST_F(LayerTest, TheDateLineKeepsItsOrderAndItsTextsApart) {
             }
 }
 
+// Every date a page prints, the range in its header and a column written with a month/day
+// picture alike, takes the setup's picture (here day/month/year).
+TEST_F(LayerTest, EveryDateFollowsTheSetupsPicture) {
+    GLO.DATENAME = "@d06b";  // the setup's "dd/mm/yyyy"
+    const ls::HandedPeriod handed({rt::DATE(1, 5, 2026), rt::DATE(2, 3, 2026)});
+    ls::Listing l = base();
+    l.range_in_header = true;
+    l.columns.push_back({.caption = "Added", .width = 1200, .cell = {.field = "CUS:Date", .picture = "@d2"}});
+    const std::string pages = run(l);
+    for (const char* shown : {"| 05/01/2026", "| 03/02/2026", "| 02/03/2026"}) EXPECT_TRUE(has(pages, shown)) << shown << "\n" << pages;
+    for (const char* month_first : {"| 1/05/2026", "| 2/03/2026", "| 3/02/2026"}) EXPECT_FALSE(has(pages, month_first)) << month_first;
+}
+
 TEST_F(LayerTest, AnOrQueryJoinedToTheClauseStaysInsideItsBrackets) {
     ls::Listing l = base();
     l.filter = ls::FilterKind::QueryAnd;
