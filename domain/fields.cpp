@@ -106,6 +106,11 @@ double printed_line(double amount, double own_discount, double taxes, bool net, 
     return (net ? amount - own_discount : amount) * rate;
 }
 
+double shown_line_total(double discounted, const Taxes& t, TaxSystem system) {
+    const Taxes shown{round_cents(t.tax), round_cents(t.gst), round_cents(t.county), round_cents(t.city)};
+    return round_cents(round_cents(discounted) + taxes_in_total(shown, system));
+}
+
 double printed_order_line(const PurDescriptionRecord& l) { return l.LINEITEMDISCOUNT != 0 ? l.AMOUNT : l.AMOUNTCOST; }
 
 PrintedFooter printed_footer(const DocumentFigures& doc, double lines, double rate) {

@@ -70,6 +70,11 @@ double printed_line(double amount, double own_discount, double taxes, bool net, 
 // else its whole cost (the footer takes the vendor's discount off).
 double printed_order_line(const PurDescriptionRecord& line);
 
+// The Total Price a line form shows beside the parts it shows: the line's amount after its
+// discount (`discounted`) and each of its taxes the system adds, each to the cent, so the figures
+// of the form add up (the line's stored total keeps its fractions).
+double shown_line_total(double discounted, const Taxes& taxes, TaxSystem system);
+
 // The footer of a document in its currency: each part converted and rounded to the cent, the
 // discount what takes the printed lines' subtotal to the subtotal after discount, and the total
 // the sum of the printed parts, so the footer adds up whatever the rate. Where prices include the
