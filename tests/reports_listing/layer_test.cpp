@@ -1,5 +1,6 @@
 // The listing layer's capabilities, each through a small declaration of its own over the
 // fixture customers (data/customers.txt).
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -203,9 +204,9 @@ TEST_F(LayerTest, CaptionsTitlesLegendsAndLetterheadAreComputedWhenTheLayoutOpen
     EXPECT_TRUE(has(pages, "400 Harbor Way, Portland, OR  97209"));
 }
 
-// The page header's date line in each of its orders, under either pair of range captions, keeps
-// its texts apart and on the page, portrait and landscape alike.
-TEST_F(LayerTest, TheDateLineKeepsItsOrderAndItsTextsApart) {
+// The page header's dates in each of their orders, under either pair of range captions: one
+// under the other at the left, on the page, portrait and landscape alike.
+TEST_F(LayerTest, TheHeaderDatesStandOneUnderTheOtherAtTheLeft) {
     const ls::HandedPeriod handed({rt::DATE(11, 27, 2025), rt::DATE(11, 30, 2025)});
     for (const ls::RunDate run_date : {ls::RunDate::First, ls::RunDate::Last, ls::RunDate::None})
         for (const bool longer : {false, true})
@@ -215,16 +216,25 @@ TEST_F(LayerTest, TheDateLineKeepsItsOrderAndItsTextsApart) {
                 l.range_in_header = true;
                 l.run_date = run_date;
                 if (longer) l.starting_ending_captions();
-                const std::string range = l.range_start_caption + " | 11/27/2025 | " + l.range_end_caption + " | 11/30/2025";
-                const std::string line = run_date == ls::RunDate::First  ? "Run Date: | TODAY | " + range
-                                         : run_date == ls::RunDate::Last ? range + " | Run Date: | TODAY"
-                                                                         : range;
-                SCOPED_TRACE(line + (landscape ? ", landscape" : ", portrait"));
+                std::vector<std::string> want = {l.range_start_caption + " | 11/27/2025", l.range_end_caption + " | 11/30/2025"};
+                if (run_date == ls::RunDate::First) want.insert(want.begin(), "Run Date: | TODAY");
+                if (run_date == ls::RunDate::Last) want.push_back("Run Date: | TODAY");
+                SCOPED_TRACE(want.front() + (landscape ? ", landscape" : ", portrait"));
                 Capture cap;
                 ls::run(l);
                 ASSERT_EQ(cap.out.printed.size(), 1u);
-                const std::string pages = golden::join_pages(dated(cap.out.printed[0].pages));
-                EXPECT_TRUE(has(pages, ": " + line + "\n")) << pages;
+                const std::string page = dated(cap.out.printed[0].pages)[0];
+                std::vector<std::string> lines;
+                std::istringstream text(page);
+                for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find(": ") + 2));
+                const auto first = std::find(lines.begin(), lines.end(), want.front());
+                ASSERT_NE(first, lines.end()) << page;
+                ASSERT_LE(size_t(lines.end() - first), lines.size());
+                EXPECT_EQ(std::vector<std::string>(first, first + std::min<long>(want.size(), lines.end() - first)), want) << page;
+                // Each at the left edge of the page's body.
+                for (const auto& op : cap.out.printed[0].drawn[0].ops)
+                    if (op.text == "Run Date:" || op.text == l.range_start_caption || op.text == l.range_end_caption)
+                        EXPECT_EQ(op.x, 500) << op.text;
                 for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(page_fit::crowded(page), std::vector<std::string>{});
             }
 }
