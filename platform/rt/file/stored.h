@@ -25,6 +25,14 @@ struct StoredShape {
     int version = 0;                   // the newest structure version this program knows
     std::vector<std::string> indexes;  // the indexes its declaration makes (its keys)
     std::vector<std::string> tables;   // further tables of its own (a store of several tables)
+    // The declared fields of its table with their types (none: its values are not held to any);
+    // a sealed field is stored as text whatever its type.
+    struct Field {
+        std::string name;
+        FieldType type;
+        bool sealed = false;
+    };
+    std::vector<Field> fields;
 };
 // The shape of a declared data file.
 StoredShape shape_of(const FileDecl& decl);
@@ -38,6 +46,11 @@ StoredShape shape_of(const FileDecl& decl);
 // others: what the engine's check finds, sooner on a large file) when the file's indexes are
 // written as this system writes its keys, else as the engine's own check.
 std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads = 1);
+// Holds every value of the file's declared fields (StoredShape::fields) to the type this program
+// writes there: a whole number within its field's range, a number, a text of UTF-8 without NUL
+// bytes (a sealed field a text). "" when every value is so, else the first that is not. Reads
+// every row: for a file taken from outside (a restore), not for a copy of the folder's own.
+std::string check_stored_values(const std::string& path, const StoredShape& shape);
 // Whether the full check of the file at `path` can run in parts (its indexes are written as
 // this system writes its keys).
 bool checks_in_parts(const std::string& path, const StoredShape& shape);
