@@ -214,7 +214,8 @@ bool delete_tag_files() {
     return true;
 }
 
-int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users) {
+int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users,
+                 bool every_file) {
     zipkit::Reader r;
     if (int code = r.open(archive, error)) return code;
     std::vector<std::string> names;
@@ -294,7 +295,7 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
         }
         if (std::find(names.begin(), names.end(), name) == names.end()) lacking += (lacking.empty() ? "" : ", ") + name;
     }
-    if (!lacking.empty()) {
+    if (!lacking.empty() && every_file) {
         error = "The archive does not hold every data file of the data folder: it lacks " + lacking +
                 ". A restore puts back all of them or none.|Nothing was restored.";
         return 35;
