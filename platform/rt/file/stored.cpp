@@ -519,7 +519,47 @@ sqlite3* open_source(const std::string& path, std::string& error) {
 
 bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() { sqlite3_close(db); }
+};
+
 }  // namespace
+
+std::string recover_stored(const std::string& path, int wait_seconds) {
+    detail::install_journal_vfs();
+    std::string error;
+    Db d{open_source(path, error)};
+    if (!d.db) return error;
+    sqlite3_busy_timeout(d.db, std::max(0, wait_seconds) * 1000);
+    // The first read takes the lock that finds a hot journal and rolls it back.
+    const int rc = sqlite3_exec(d.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? std::string() : path + ": " + sqlite3_errmsg(d.db);
+}
+
+std::optional<StoredCount> stored_count(const std::string& path, const std::string& table, const std::string& column,
+                                        int wait_seconds) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    detail::install_journal_vfs();
+    std::string error;
+    Db d{open_source(path, error)};
+    if (!d.db) return std::nullopt;
+    sqlite3_busy_timeout(d.db, std::max(0, wait_seconds) * 1000);
+    const std::string sql = "SELECT count(*)" + (column.empty() ? std::string() : ", max(\"" + column + "\")") +
+                            " FROM \"" + table + "\"";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    std::optional<StoredCount> out;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        out = StoredCount{sqlite3_column_int64(st, 0), column.empty() ? 0 : sqlite3_column_int64(st, 1)};
+    }
+    sqlite3_finalize(st);
+    return out;
+}
 
 std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds, const std::function<bool(double)>& waiting) {
     detail::install_journal_vfs();

@@ -6,6 +6,7 @@
 // triggers or views run).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,24 @@ struct Copy {
 };
 std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds,
                             const std::function<bool(double)>& waiting = {});
+
+// A live data file (one of the folder's, open or not): a save a killed station left half made
+// is rolled back now. The file is opened as the engine opens it (read-write where the folder
+// allows, through the VFS that finds its super-journal by whatever path the station reached the
+// folder) and its schema read, which takes the read lock that rolls a hot journal back; nothing
+// else is read or changed (no structure brought up to date). Waits up to `wait_seconds` for a
+// save running meanwhile. "" when done, else why not.
+std::string recover_stored(const std::string& path, int wait_seconds);
+
+// What the table `table` of the live data file at `path` holds: its rows, and the highest value
+// of the whole-number column `column` among them (0 when none or no column is asked). nullopt
+// when the file, the table or the column is not there. Table and column are this program's
+// names, never outside input.
+struct StoredCount {
+    int64_t rows = 0;
+    int64_t highest = 0;
+};
+std::optional<StoredCount> stored_count(const std::string& path, const std::string& table,
+                                        const std::string& column = {}, int wait_seconds = 10);
 
 }  // namespace rt::file
