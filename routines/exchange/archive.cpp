@@ -67,7 +67,9 @@ rt::file::StoredShape shape_named(const std::string& name) {
     if (const fs::FileDecl* d = decl_named(name)) return rt::file::shape_of(*d);
     // The users store of access control: its tables (the seal names the key that signs its rows)
     // and their own indexes.
-    rt::file::StoredShape users{"entries", {"number", "is_group", "login", "level", "hash"}, 0};
+    rt::file::StoredShape users;
+    users.table = "entries";
+    users.columns = {"number", "is_group", "login", "level", "hash"};
     users.tables = {"rights", "failures", "seal"};
     return users;
 }
