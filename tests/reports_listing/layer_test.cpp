@@ -229,12 +229,13 @@ TEST_F(LayerTest, TheHeaderDatesStandOneUnderTheOtherAtTheLeft) {
                 for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find(": ") + 2));
                 const auto first = std::find(lines.begin(), lines.end(), want.front());
                 ASSERT_NE(first, lines.end()) << page;
-                ASSERT_LE(size_t(lines.end() - first), lines.size());
                 EXPECT_EQ(std::vector<std::string>(first, first + std::min<long>(want.size(), lines.end() - first)), want) << page;
                 // Each at the left edge of the page's body.
-                for (const auto& op : cap.out.printed[0].drawn[0].ops)
-                    if (op.text == "Run Date:" || op.text == l.range_start_caption || op.text == l.range_end_caption)
+                for (const auto& op : cap.out.printed[0].drawn[0].ops) {
+                    if (op.text == "Run Date:" || op.text == l.range_start_caption || op.text == l.range_end_caption) {
                         EXPECT_EQ(op.x, 500) << op.text;
+                    }
+                }
                 for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(page_fit::crowded(page), std::vector<std::string>{});
             }
 }
