@@ -395,6 +395,10 @@ TEST_F(LineForm, AuctionItemSellsNoMoreThanOnHand) {
 // the cent, make the Total Price shown. 10.06 less 10 % is 9.054, its 5 % tax 0.4527: 9.05 and
 // 0.45 make 9.50, though the two unrounded make 9.5067.
 TEST_F(LineForm, TheTotalPriceShownIsThePartsShown) {
+    struct Picture {
+        std::string was = GLO.CURRENCYNAME.str();
+        ~Picture() { GLO.CURRENCYNAME = was; }  // the fixture leaves the globals to the next test
+    } kept;
     GLO.CURRENCYNAME = "@n-12.2";  // the company's money picture, as the program sets it
     int32_t no = 0;
     auto f = open(no);
