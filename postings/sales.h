@@ -117,8 +117,10 @@ struct SaveResult {
 // recorded against it (its amount paid) and owes its total less them. Lines that turn from quote
 // to invoice (or back) are priced by their back orders as store_line prices them, and the
 // document's totals then come from its lines as stored; with `total_lines` they always do (the
-// caller stored lines that were priced again). `doc` is left as stored.
-SaveResult save_document(InvoiceRecord& doc, bool total_lines = false);
+// caller stored lines that were priced again). Given `as_read`, the document as the caller's form
+// read it, a document changed or deleted by another station since is refused, nothing written
+// (postings::unchanged_since). `doc` is left as stored.
+SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const InvoiceRecord* as_read = nullptr);
 
 // Takes back everything the document posted and deletes it: its lines' stock and serial
 // numbers come back and the lines go, its own ledger rows go (rows of credit memos stay), the
