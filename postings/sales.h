@@ -2,6 +2,9 @@
 // Posting of sales documents (invoices and quotes): what a document and its lines do to the
 // other files, applied as the difference from what is stored, so that storing the same thing
 // twice posts nothing the second time, and in one transaction, so that a failure writes nothing.
+// Each operation computes the document's whole effects before and after (sales_effects.h), has
+// the folder judge the effects after (a refusal names the record, nothing written) and posts their
+// difference. A posted document's lines are its customer's.
 //
 // What a stored document has posted, by definition:
 //   - Each line of an invoice (not of a quote) that names a stock item, other than a labor line
