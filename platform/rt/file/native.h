@@ -197,6 +197,9 @@ private:
     Stmt& cached(uint64_t id, Make make);
     void finalize_all();
     int exec(const std::string& sql);
+    // Rolls back the connection's transaction when one is still open: SQLite ends it itself on
+    // some failures (a full disk), and a ROLLBACK then would replace the failure's message.
+    void rollback_open();
     int map_error(int rc) const;
     void fail_sql(int rc);
     bool fetch(Cursor& c, bool forward);
