@@ -260,9 +260,11 @@ void run() {
     GLOBALRESPONSE = uint8_t(response);
     // A run after days without one bills what those days missed: the clerk is told how much.
     if (late > 0)
-        rt::MESSAGE(std::to_string(made.size()) + (made.size() == 1 ? " recurring invoice was" : " recurring invoices were") +
-                        " made, " + std::to_string(late) + " of them for " + (late == 1 ? "a day" : "days") +
-                        " before today that passed without a run, each dated the day it fell due.",
+        rt::MESSAGE(made.size() == 1 ? std::string("1 recurring invoice was made, for a day before today that passed "
+                                                   "without a run; it is dated the day it fell due.")
+                                     : std::to_string(made.size()) + " recurring invoices were made, " + std::to_string(late) +
+                                           " of them for " + (late == 1 ? "a day" : "days") +
+                                           " before today that passed without a run, each dated the day it fell due.",
                     "Recurring Invoices", rt::Icon::Asterisk);
     // A cancelled run keeps what it made and starts neither printing nor e-mail.
     if (response != abc::Response::Completed) return;

@@ -861,6 +861,9 @@ TEST_F(Closeout, ASavedRecurringInvoiceRenewsAfterTheCloseout) {
             continue;
         }
         ASSERT_EQ(docs.size(), 3u);
+        EXPECT_EQ(ui->messages().back().request.text,
+                  "1 recurring invoice was made, for a day before today that passed without a run; it is dated the "
+                  "day it fell due.");
         EXPECT_EQ(docs[10].REBILL, 0);  // handed on
         const InvoiceRecord& made = docs.rbegin()->second;
         EXPECT_EQ(made.REBILL, 1);
