@@ -128,7 +128,8 @@ int lock_owner(const std::string& path, int flags) {
 
 // The staging folders beside the archive of backups no longer running: a full copy of every
 // data file each, left by a backup that was killed. One without its owner file is gone once it
-// is a minute old (a backup makes that file at once; an earlier version made none).
+// is an hour old (a backup makes that file at once; an earlier version, which made none, may
+// still be running a long backup at another station).
 void remove_left_staging(const stdfs::path& folder) {
     std::error_code ec;
     for (const auto& e : stdfs::directory_iterator(folder, ec)) {
@@ -139,7 +140,7 @@ void remove_left_staging(const stdfs::path& folder) {
         std::error_code st;
         if (stdfs::symlink_status(owner, st).type() == stdfs::file_type::not_found) {
             const auto age = stdfs::file_time_type::clock::now() - stdfs::last_write_time(e.path(), st);
-            if (!st && age > std::chrono::minutes(1)) stdfs::remove_all(e.path(), st);
+            if (!st && age > std::chrono::hours(1)) stdfs::remove_all(e.path(), st);
             continue;
         }
         const int fd = lock_owner(owner, 0);

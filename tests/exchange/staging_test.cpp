@@ -29,10 +29,13 @@ TEST_F(BackupStaging, AKilledBackupsCopiesGoAtTheNextBackupAndALiveOnesStay) {
     ASSERT_TRUE(whole_folder_kill::run_and_kill({.kind = Job::Kind::Backup, .archive = "out/first.zip", .stop_after = 0}, 0));
     const auto killed = staging();
     ASSERT_EQ(killed.size(), 1u);
-    // Copies an earlier version left, without an owner to ask: gone once a minute old.
-    stdfs::create_directories("out/.backup-a1b2c3");
-    write_file("out/.backup-a1b2c3/Customer.Tps", "left behind");
-    stdfs::last_write_time("out/.backup-a1b2c3", stdfs::file_time_type::clock::now() - std::chrono::minutes(5));
+    // Copies an earlier version left, without an owner to ask: gone once an hour old, not before.
+    for (const char* name : {"out/.backup-a1b2c3", "out/.backup-d4e5f6"}) {
+        stdfs::create_directories(name);
+        write_file(stdfs::path(name) / "Customer.Tps", "left behind");
+    }
+    stdfs::last_write_time("out/.backup-a1b2c3", stdfs::file_time_type::clock::now() - std::chrono::hours(2));
+    stdfs::last_write_time("out/.backup-d4e5f6", stdfs::file_time_type::clock::now() - std::chrono::minutes(10));
     // A backup stopped at the same point but alive while another one runs: its copies stay,
     // those of the dead ones go.
     std::set<std::string> live;
@@ -41,13 +44,16 @@ TEST_F(BackupStaging, AKilledBackupsCopiesGoAtTheNextBackupAndALiveOnesStay) {
             auto now = staging();
             for (const auto& n : killed) now.erase(n);
             now.erase(".backup-a1b2c3");
+            now.erase(".backup-d4e5f6");
             ASSERT_EQ(now.size(), 1u);
             live = now;
             std::string error;
             EXPECT_EQ(exchange::archive::write_data_archive("out/third.zip", error), 0) << error;
+            live.insert(".backup-d4e5f6");
             EXPECT_EQ(staging(), live);
         }));
     ASSERT_EQ(staging(), live);
+    stdfs::remove_all("out/.backup-d4e5f6");
     std::string error;
     ASSERT_EQ(exchange::archive::write_data_archive("out/fourth.zip", error), 0) << error;
     EXPECT_TRUE(staging().empty());
