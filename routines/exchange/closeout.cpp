@@ -701,7 +701,7 @@ int Run::start(std::string& error) {
     // The undo must be able to run before anything changes: the archive's files beside the live
     // ones, and the restore's spare, on the data folder's disk.
     archive::RestorePlan plan;
-    if (int code = archive::plan_restore(archive, plan, why)) {
+    if (int code = archive::plan_restore(archive, plan, why, false, false)) {
         std::error_code rm;
         stdfs::remove(archive, rm);
         archive_.clear();
@@ -826,7 +826,7 @@ int undo(const std::string& archive, std::string& error) {
         return 1;
     }
     archive::RestorePlan plan;
-    if (int code = archive::plan_restore(archive, plan, error)) return code;
+    if (int code = archive::plan_restore(archive, plan, error, false, false)) return code;
     return archive::restore(archive, plan, error);
 }
 
