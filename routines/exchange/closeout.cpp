@@ -688,6 +688,14 @@ int Run::start(std::string& error) {
         error = why;
         return 1;
     }
+    // Its files opened first: one the folder lacks is made (empty) now, so that the archive holds
+    // every file the closeout writes and a restore of it puts back the folder whole.
+    files_ = std::make_unique<Files>();
+    if (!files_->ok) {
+        error = "The data files cannot be opened: " + rt::CLIP(rt::ERROR()) + "|Nothing was closed out.";
+        files_.reset();
+        return 2;
+    }
     std::error_code ec;
     stdfs::create_directories("eoy", ec);
     // An archive of its own: an earlier closeout's of the same year stays as it is.
@@ -722,11 +730,6 @@ int Run::start(std::string& error) {
         return 2;
     }
     archive::delete_tag_files();
-    files_ = std::make_unique<Files>();
-    if (!files_->ok) {
-        failed_ = true;
-        error_ = "The data files cannot be opened: " + rt::CLIP(rt::ERROR());
-    }
     return 0;
 }
 
