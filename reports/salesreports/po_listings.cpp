@@ -197,7 +197,8 @@ Listing recurring() {
                                 "INV:Date_Key");
     l.totals = false;
     // A voided invoice or a quote is never renewed, so it has no status to show.
-    l.clause = "Inv:ReBill=1 and (Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and ~Inv:VoidInvoice and ~Inv:Quotes";
+    // A recurring invoice a closeout kept (2) renews as the others do.
+    l.clause = "(Inv:ReBill=1 or Inv:ReBill=2) and (Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and ~Inv:VoidInvoice and ~Inv:Quotes";
     l.uses = {"Date", "CustomerNo", "LName", "FName", "Company", "DISPLAYREBILLCYCLE", "TOTALDUE"};
     Column date = text("Date/", "INV:Date", 900, "@d2");
     date.caption2 = "Invoice #";
