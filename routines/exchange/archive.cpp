@@ -85,7 +85,7 @@ std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20
 // A large file's full check runs in parts on several connections at once (on one, it takes many
 // times the file's compression or extraction); a small file's is over before the parts would
 // have started.
-int check_threads() { return int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u)); }
+int check_threads() { return int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u)); }
 constexpr uintmax_t kLargeFile = 16u << 20;
 
 int check_parts(const std::string& path) {
