@@ -92,7 +92,7 @@ TEST(RunScript, AVirtualScreenIsNamedWithHowToSeeAndStop) {
         pclose(p);
         return out;
     };
-    const std::string note = "'" SOURCE_DIR "/scripts/display_note.sh'";
+    const std::string note = "'" + (test_support::source_tree() / "scripts/display_note.sh").string() + "'";
     EXPECT_EQ(run("env DISPLAY=:12345 " + note), "");  // no such virtual screen
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run here";
     const std::string out = run("xvfb-run -a " + note);
