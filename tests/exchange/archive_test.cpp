@@ -257,6 +257,11 @@ planted('index.zip', 'CREATE INDEX odd ON CUSTOMER(City)')
 # A key whose entries do not match its rows: a page check passes it, a full check does not.
 planted('keys.zip', "UPDATE sqlite_master SET sql = replace(sql, 'LName', 'City') "
         "WHERE name = 'CUS:CustomerName_Key'", True)
+# A data file named twice.
+z = zipfile.ZipFile('twice.zip', 'w')
+z.writestr('data/Customer.Tps', cus)
+z.writestr('data/Customer.Tps', cus)
+z.close()
 # A link in the place of a data file, beside a good one.
 z = zipfile.ZipFile('link.zip', 'w')
 others(z)
@@ -330,6 +335,14 @@ open('liar.zip', 'wb').write(bytes(liar))
         EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kIncoming));
         EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
     }
+    // An archive that names a file twice is not read at all, and says so in those words.
+    const auto twice = restore((dir_ / "twice.zip").string(), rt::Button::Yes);
+    ASSERT_FALSE(twice.empty());
+    EXPECT_NE(twice.back().find("twice.zip: the archive names a file twice, so it was not made by a backup"),
+              std::string::npos)
+        << twice.back();
+    EXPECT_EQ(twice.back().find("already exists"), std::string::npos) << twice.back();
+    EXPECT_EQ(whole_folder_kill::dump(), before);
     EXPECT_EQ(customer_numbers().size(), 42u);
 }
 
