@@ -14,6 +14,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/closeout.h"
+#include "routines/exchange/maintenance.h"
 #include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/windows.h"
@@ -101,7 +102,7 @@ void WIN_EOFY() {
                 // Said, so the clerk knows the long run is over and where the year went.
                 const std::string day = rt::trim(rt::FORMAT(double(o.end_date), picture.empty() ? "@d2" : picture));
                 rt::MESSAGE("The year ending " + day + " is closed out. Its data files are kept in the archive " +
-                                co::archive_name(o.end_date) + ".",
+                                co::archive_name(o.end_date) + "." + exchange::maintenance::checked_folder_words(),
                             "Excuse me...", rt::Icon::Asterisk);
                 GLOBALRESPONSE = abc::Response::Completed;
                 w.close();
