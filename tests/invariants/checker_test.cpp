@@ -271,6 +271,22 @@ TEST_F(Checker, WhatAClerkMayLeaveIsSound) {
     EXPECT_EQ(describe(checking::check_folder(data())), "");
 }
 
+// The debug build's check after a posting: a fault is said once, when it first shows.
+TEST_F(Checker, AfterAPostingEachNewFaultIsSaidOnce) {
+    testing::internal::CaptureStderr();
+    checking::after_posting(data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    damage<CustomerRecord>(copy, CUSTOMER_DECL, [](CustomerRecord& c) { c.Balance += 0.01; return c.CustomerNo == "C1"; });
+    testing::internal::CaptureStderr();
+    checking::after_posting(copy);
+    checking::after_posting(copy);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = ": customer C1: balance ";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    EXPECT_EQ(said.rfind("folder check: ", 0), 0u) << said;
+}
+
 // A folder that agrees with itself may still have lost what the clerk did.
 TEST_F(Checker, TheModelsFiguresHoldTheFolder) {
     invariants::Expected model;
