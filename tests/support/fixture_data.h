@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
@@ -255,7 +256,11 @@ inline void post_documents(const std::vector<Stated>& invoices, const std::vecto
             InvoiceRecord doc = INV;
             const auto stored = lines_of(DESCRIPTION, DEC, DEC_InvoiceNo_Key, s.no, &DescriptionRecord::InvoiceNo);
             std::vector<DescriptionRecord> made;
-            for (const auto& l : stored) made.push_back(l.first);
+            for (const auto& l : stored) {
+                made.push_back(l.first);
+                // The line form writes its invoice's customer on each line it makes.
+                if (rt::blank(made.back().CustomerNo)) made.back().CustomerNo = rt::CLIP(doc.CustomerNo);
+            }
             test_posting::make_invoice(doc, made, setup_of(s), fixture_customer(doc.CustomerNo));
             for (const char* f : kInvoiceFigures) expect_stated("Invoice", s.no, s, f, figure("INVOICE", &doc, f));
             for (const DescriptionRecord& l : made)
@@ -439,6 +444,14 @@ inline void load(const std::filesystem::path& path) {
     flush();
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
     post_entries(entries, expenses);
+    // The fixtures made whole through the postings pass the folder check before their tests
+    // begin; the others are still to be remade.
+    static const char* const sound[] = {"reports_checks/data/checkbook.txt", "reports_consolidations/data/expenses.txt",
+                                        "reports_labels/data/labels.txt", "reports_labels/data/wide.txt",
+                                        "reports_pricesheets/data/stock.txt"};
+    const std::string name = path.generic_string();
+    for (const char* s : sound)
+        if (name.ends_with(s)) ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << name;
 }
 
 }  // namespace reports_fixture
