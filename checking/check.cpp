@@ -91,7 +91,8 @@ void check_documents(const Folder& f, const Index& x, std::vector<std::string>& 
         const InvoiceRecord* d = x.invoice(l.InvoiceNo);
         const std::string line = "invoice line " + no(l.RECORDNO) + " (" + clip(l.StockNo) + ")";
         if (!d) out.push_back(line + ": invoice " + no(l.InvoiceNo) + " is not on file");
-        else if (key(l.CustomerNo) != key(d->CustomerNo))
+        // A reserved invoice (its form still open) is stored with its customer once saved.
+        else if (d->Date != 0 && key(l.CustomerNo) != key(d->CustomerNo))
             out.push_back(line + (rt::blank(l.CustomerNo) ? ": names no customer" : ": names customer " + clip(l.CustomerNo)) +
                           ", its " + doc_name(*d) + " customer " + clip(d->CustomerNo));
     }

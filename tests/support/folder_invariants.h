@@ -136,10 +136,12 @@ struct KnownFault {
     const char* says;  // a text every line of the fault holds
 };
 inline constexpr KnownFault kKnownFaults[] = {
-    {"a serial number added on its own leaves its item's on hand", ", its serial numbers in stock "},
-    {"a credit memo or a purchase order moves an item's back order, its lines' back orders not",
-     ", its invoices' lines "},
-    {"invoice lines stored by hand without their document's customer (fixtures of their own)", ": names no customer, its "},
+    // A number added on the serial-number form leaves its item's on hand as it was
+    // (Serials.TheListShowsTheCountsThePostingsKeep).
+    {"a serial item's on hand apart from its numbers in stock", ", its serial numbers in stock "},
+    // A credit memo's return and a purchase order move the item's back order, not the lines'
+    // (the clerks' walk, every seed).
+    {"an item's back order apart from its lines' back orders", ", its invoices' lines "},
 };
 
 inline std::vector<std::string> without_known_faults(std::vector<std::string> found) {
