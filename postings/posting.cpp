@@ -1,5 +1,8 @@
 #include "postings/posting.h"
 
+#include <filesystem>
+
+#include "checking/check.h"
 #include "data/managers/writes.h"
 #include "platform/rt/file/file.h"
 
@@ -49,6 +52,13 @@ Posting::Posting(const std::vector<FileId>& written, FileId primary, const std::
     if (!open_) return;
     setup_ = company_setup();
     tx_.emplace(nullptr, files_of(written));
+}
+
+void Posting::after_commit() const {
+#ifndef NDEBUG
+    if (rt::file::in_transaction()) return;
+    checking::after_posting(std::filesystem::path(data::access(primary_)->file().disk_path()).parent_path());
+#endif
 }
 
 Posting::~Posting() {

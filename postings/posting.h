@@ -94,6 +94,7 @@ public:
         if (!open_ || !tx_ || !*tx_) return data::failure_of(primary_);
         if (Posted f = body()) return f;
         if (!tx_->commit()) return data::failure_of(primary_);
+        after_commit();
         return std::nullopt;
     }
 
@@ -104,6 +105,7 @@ public:
     }
 
 private:
+    void after_commit() const;  // a debug build checks the folder once the outermost transaction ends
     std::vector<abc::FileManager*> opened_;
     bool open_ = true;
     data::FileId primary_;

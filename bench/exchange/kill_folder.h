@@ -72,6 +72,7 @@ inline bool make_year(int customers, int invoices) {
             const double total = 20 + (c * 7 + i * 13) % 200;
             DescriptionRecord line{};
             line.InvoiceNo = ++no;
+            line.CustomerNo = customer(c);  // as the line form writes its invoice's customer
             line.Date = date;
             line.DESCRIPTION = "Service";
             line.QUANTITY = 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/dictionary/credentials.h"
 #include "data/dictionary/serials.h"
 #include "data/managers/managers.h"
@@ -309,6 +310,12 @@ int Converter::run() {
     totals_[totals::StockCount].TOTALITEMS = static_cast<int32_t>(records(FileId::STOCK));
     const bool totals_written = write_totals();
     if (totals_written) programs::say("Running totals rebuilt.");
+
+    // The converted folder checked whole: what is still wrong in it is named, not mended.
+    const auto found = checking::check_folder(checking::data_folder());
+    for (const auto& v : found) programs::say("Folder check: " + v);
+    if (!found.empty())
+        programs::say("The data folder check found " + std::to_string(found.size()) + " faults, listed above.");
 
     if (failed_names_.empty() && totals_written && all_passes) {
         rt::MESSAGE("Your Data Files have been Converted.", "Have a great day!...", rt::Icon::Asterisk, rt::Button::Ok,

@@ -24,6 +24,7 @@
 #include "platform/rt/file/waits.h"
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
+#include "checking/check.h"
 #include "routines/exchange/whole_folder.h"
 
 namespace exchange::archive {
@@ -466,7 +467,7 @@ std::vector<std::string> files_in_use(const RestorePlan& plan) {
 }
 
 int restore(const std::string& archive, const RestorePlan& plan, std::string& error,
-            const std::function<void(const RestoreProgress&)>& progress) {
+            const std::function<void(const RestoreProgress&)>& progress, std::vector<std::string>* found) {
     namespace wf = whole_folder;
     wf::Marker marker;
     if (!marker.create(wf::kRestoreMarker, "stage\n", error)) return 20;
@@ -528,6 +529,11 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
         return give_up(25);
     }
     wf::sync_folder(wf::kIncoming);
+    if (found) {
+        checking::Options options;
+        options.beside = checking::data_folder();
+        *found = checking::check_folder(wf::kIncoming, options);
+    }
     const int code = wf::swap_in(marker, names, error, [&](size_t done, size_t total) {
         if (progress) progress({RestoreProgress::Replacing, done, total});
     });

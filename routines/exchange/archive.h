@@ -75,7 +75,9 @@ struct RestoreProgress {
 // refused), and only then swaps them in all together (whole_folder.h): a failure before the
 // swap replaces nothing; a crash inside it is finished at the next start. 0 or a code with
 // `error`.
+// `found`, when given, gets the folder check of the folder as it will be once swapped in (the
+// staged files, the live ones for the rest), made before the swap.
 int restore(const std::string& archive, const RestorePlan& plan, std::string& error,
-            const std::function<void(const RestoreProgress&)>& progress = {});
+            const std::function<void(const RestoreProgress&)>& progress = {}, std::vector<std::string>* found = nullptr);
 
 }  // namespace exchange::archive

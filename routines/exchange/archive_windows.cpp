@@ -18,6 +18,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/archive.h"
+#include "routines/exchange/maintenance.h"
 #include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/whole_folder.h"
@@ -262,11 +263,12 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     continue;
                 }
                 a.w.set_text(a.status, "Checking " + name);
+                std::vector<std::string> found;
                 code = archive::restore(name, plan, error, [&](const archive::RestoreProgress& p) {
                     const bool replacing = p.stage == archive::RestoreProgress::Replacing;
                     if (replacing) a.w.set_text(a.status, "Replacing the data files");
                     a.w.set_progress(replacing ? a.progress2 : a.progress1, int(p.done * 100 / std::max<size_t>(p.total, 1)));
-                });
+                }, &found);
                 a.w.set_text(a.status, "");
                 setup = open_setup();
                 if (code) {
@@ -278,7 +280,11 @@ void WIN_ARCHIVERESTOREDATAFILE() {
                     plan.users_kept ? "|The users and their passwords (data/Access.Tps) are kept as they were: only the "
                                       "supervisor restores them."
                                     : "";
-                rt::MESSAGE((year ? name + " Data Files are Restored!" : "Your Data Files are Restored!") + kept,
+                const std::string checked =
+                    found.empty() ? std::string()
+                                  : "|" + exchange::maintenance::folder_check_report(
+                                              found, exchange::maintenance::write_check_list(found, "FolderCheck.txt"));
+                rt::MESSAGE((year ? name + " Data Files are Restored!" : "Your Data Files are Restored!") + kept + checked,
                             "Excuse me...", rt::Icon::Asterisk);
                 a.w.close();
             } else {

@@ -15,6 +15,7 @@
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
 #include "routines/exchange/closeout.h"
+#include "routines/exchange/maintenance.h"
 #include "routines/exchange/guards.h"
 #include "routines/exchange/procedures.h"
 #include "routines/exchange/windows.h"
@@ -128,7 +129,7 @@ void WIN_EOFY() {
                     text += "; those of the earlier closeout" + std::string(earlier.size() > 1 ? "s" : "") + " of " +
                             std::to_string(rt::YEAR(o.end_date)) + " are in " + names;
                 }
-                rt::MESSAGE(text + ".", "Excuse me...", rt::Icon::Asterisk);
+                rt::MESSAGE(text + "." + exchange::maintenance::checked_folder_words(), "Excuse me...", rt::Icon::Asterisk);
                 GLOBALRESPONSE = abc::Response::Completed;
                 w.close();
             } else if (f == cancel) {

@@ -12,6 +12,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/message.h"
 #include "platform/rt/ui/window.h"
+#include "routines/exchange/maintenance.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
 #include "routines/exchange/guards.h"
@@ -166,12 +167,14 @@ void ImportWindow::run_import() {
         GLOBALRESPONSE = abc::Response::Cancelled;  // the lock or the emptying was refused, and said so
         return;
     }
+    // What the import stored is checked with the rest of the folder, and a fault named.
+    const std::string checked = r.inserted || r.updated ? exchange::maintenance::checked_folder_words() : std::string();
     if (!r.complete() || r.masked || !csv::blank_lines().empty()) {
-        rt::MESSAGE(run.summary(), r.cancelled ? "Import Cancelled" : "Import Not Complete",
+        rt::MESSAGE(run.summary() + checked, r.cancelled ? "Import Cancelled" : "Import Not Complete",
                     r.refused || r.failed ? rt::Icon::Exclamation : rt::Icon::Asterisk);
     } else {
         // As the export does: what was done, counted.
-        rt::MESSAGE(run.summary(), "Import Completed", rt::Icon::Asterisk);
+        rt::MESSAGE(run.summary() + checked, "Import Completed", rt::Icon::Asterisk);
     }
     GLOBALRESPONSE = r.complete() ? abc::Response::Completed : abc::Response::Cancelled;
 }

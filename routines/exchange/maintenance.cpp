@@ -2,7 +2,10 @@
 // the data files through the storage engine. Nothing here runs a command line.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include "checking/check.h"
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
@@ -148,6 +151,31 @@ Outcome act(const std::string& action, const std::string& name) {
     return out;
 }
 
+std::string folder_check_report(const std::vector<std::string>& violations, const std::string& list_file) {
+    if (violations.empty()) return "The data folder passed its check: every stored figure agrees with its documents.";
+    std::string text = "The data folder check found " + std::to_string(violations.size()) +
+                       (violations.size() == 1 ? " fault" : " faults") + ". Nothing was changed.";
+    const size_t shown = std::min<size_t>(violations.size(), 20);
+    for (size_t i = 0; i < shown; ++i) text += "|" + violations[i];
+    if (shown < violations.size()) text += "|... and " + std::to_string(violations.size() - shown) + " more";
+    if (!list_file.empty()) text += "|The whole list is in " + list_file + ", to print.";
+    return text;
+}
+
+std::string write_check_list(const std::vector<std::string>& violations, const std::string& path) {
+    std::ofstream out(path, std::ios::trunc);
+    out << "Data folder check: " << violations.size() << " faults\n\n";
+    for (const auto& v : violations) out << v << "\n";
+    out.close();
+    return out ? path : std::string();
+}
+
+std::string checked_folder_words(const checking::Options& options) {
+    const auto found = checking::check_folder(checking::data_folder(), options);
+    if (found.empty()) return {};
+    return "|" + folder_check_report(found, write_check_list(found, "FolderCheck.txt"));
+}
+
 }  // namespace exchange::maintenance
 
 void WIN_FILEMAINTENANCE() {
@@ -183,7 +211,8 @@ void WIN_FILEMAINTENANCE() {
                          {"?DONE", "&Close", "Close this window"},
                          {"?HELP", "&Help", "Displays the Help Window..."},
                          {"?PACK", "&Pack", "Pack the tagged data files"},
-                         {"?RELEASE", "&Release", "Release any held records in the tagged files"}};
+                         {"?RELEASE", "&Release", "Release any held records in the tagged files"},
+                         {"?CHECKFOLDER", "Chec&k Folder", "Check every stored figure against the documents"}};
     for (const auto& b : buttons) exchange::add_button(w, b.name, b.text, b.tip);
     w.set_vcr(list, SET.SETSCROLLBAR == 0);
     if (SET.COLOR) w.set_background(0, SET.COLOR);
@@ -209,6 +238,15 @@ void WIN_FILEMAINTENANCE() {
             w.close();
         } else if (f == w.feq("?HELP")) {
             help.ShowTopic("idh_filemaintenance.htm");
+        } else if (f == w.feq("?CHECKFOLDER")) {
+            // The whole folder, read-only: what it finds is listed, never mended here.
+            checking::Run run(checking::data_folder());
+            exchange::run_progress("Progress...", "Action : Check Folder", [&] { return run.next(); },
+                                   [&] { return run.percent(); });
+            const auto& found = run.violations();
+            const std::string list = found.empty() ? std::string() : mt::write_check_list(found, "FolderCheck.txt");
+            rt::MESSAGE(mt::folder_check_report(found, list), "Repair Data Files...",
+                        found.empty() ? rt::Icon::Asterisk : rt::Icon::Exclamation);
         } else {
             for (const auto& [control, action] : actions) {
                 if (f != w.feq(control)) continue;

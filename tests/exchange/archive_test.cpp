@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "checking/check.h"
 #include "data/globals/modes.h"
 #include "platform/rt/file/stations.h"
 #include "platform/rt/file/stored.h"
@@ -160,6 +161,27 @@ TEST_F(Archive, RestorePutsTheFilesBackAfterYesOnly) {
     EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kIncoming));
     EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kReplaced));
     EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
+}
+
+// The files a restore puts in are checked with the folder they will make, and a fault is named
+// (the restore still goes on: the archive is the firm's own).
+TEST_F(Archive, RestoreNamesTheFaultsOfTheFilesItPutsIn) {
+    add_customer("C1", "Kept", 12.5);  // a balance no ledger row makes
+    const std::string zip = (dir_ / "b.zip").string();
+    backup(zip);
+    ASSERT_EQ(ACCESS_CUSTOMER->Open(), Level::Benign);
+    CUS = {};
+    CUS.CustomerNo = "C1";
+    ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), Level::Benign);
+    CUS.Balance = 0;
+    ASSERT_EQ(ACCESS_CUSTOMER->Update(), Level::Benign);
+    ACCESS_CUSTOMER->Close();
+    ASSERT_TRUE(checking::check_folder("data").empty());
+    auto shown = restore(zip, rt::Button::Yes);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("Your Data Files are Restored!\nThe data folder check found 1 fault.", 0), 0u)
+        << shown.back();
+    EXPECT_NE(shown.back().find("customer C1: balance 12.50, its ledger 0.00"), std::string::npos) << shown.back();
 }
 
 TEST_F(Archive, HostileArchiveRestoresNothingOutsideTheDataFolder) {

@@ -59,6 +59,7 @@ inline void post_forever() {
         DescriptionRecord line{};
         line.InvoiceNo = doc.InvoiceNo;
         line.Date = rt::DATE(3, 1, 2003);
+        line.CustomerNo = "C1";  // as the line form writes its invoice's customer
         line.DESCRIPTION = "Service";
         line.QUANTITY = 1;
         line.PRICE = 10 + i % 7;

@@ -521,7 +521,7 @@ protected:
         STO = {};
         STO.StockNo = "W1";
         STO.Description = "Widget";
-        STO.AmountInStock = 10;
+        STO.AmountInStock = double(serials.size());  // on hand: its numbers
         STO.SerialNoHistory = 1;
         ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
         ACCESS_STOCK->Close();

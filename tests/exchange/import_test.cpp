@@ -99,7 +99,11 @@ TEST_F(Import, UpdateKeepsEveryColumnGivenAndWhatWasNotGiven) {
     EXPECT_EQ(customers(), (std::vector<Stored>{{"C1", "Newname", 5}, {"C9", "Fresh", 0}}));
     // The import says what it did, as the export does.
     ASSERT_FALSE(ui->messages().empty());
-    EXPECT_EQ(ui->messages().back().request.text, "1 record(s) added, 1 updated, 0 line(s) not imported.");
+    // The folder check after the import names the balance this folder was given with no ledger
+    // row behind it (it was there before the import, which kept it).
+    EXPECT_EQ(ui->messages().back().request.text,
+              "1 record(s) added, 1 updated, 0 line(s) not imported.\nThe data folder check found 1 fault. Nothing was "
+              "changed.\ncustomer C1: balance 5.00, its ledger 0.00\nThe whole list is in FolderCheck.txt, to print.");
 }
 
 TEST_F(Import, NewCustomerNumbersNeverRepeat) {

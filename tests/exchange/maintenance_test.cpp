@@ -1,4 +1,7 @@
 // The window "Repair Data Files...": what each action shows and what it refuses.
+#include <filesystem>
+#include <fstream>
+
 #include "routines/exchange/maintenance.h"
 #include "tests/exchange/fixture.h"
 
@@ -73,6 +76,36 @@ TEST_F(Maintenance, TaggedFilesAreBuiltCheckedAndPackedOnlyWhenNobodyHasThem) {
     ACCESS_CUSTOMER->Close();
     EXPECT_EQ(ui->messages().back().request.caption, "File Access Error");
     ASSERT_TRUE(w.press("?DONE"));
+    ASSERT_TRUE(finished());
+}
+
+// The folder check beside the file actions: a sound folder passes; a balance no ledger row
+// makes is named, and listed whole in a file to print, the folder left as it was.
+TEST_F(Maintenance, TheFolderCheckNamesWhatIsWrongAndChangesNothing) {
+    add_customer("C1", "One");
+    auto w = open();
+    ASSERT_TRUE(w);
+    ui->expect_message("Repair Data Files...", rt::Button::Ok);
+    ASSERT_TRUE(act(w, "?CHECKFOLDER"));
+    EXPECT_EQ(ui->messages().back().request.text,
+              "The data folder passed its check: every stored figure agrees with its documents.");
+    ASSERT_TRUE(w.press("?DONE"));
+    ASSERT_TRUE(finished());
+
+    add_customer("C2", "Two", 7.5);  // a balance with no ledger row behind it
+    const auto before = std::filesystem::file_size("data/Customer.Tps");
+    auto again = open();
+    ASSERT_TRUE(again);
+    ui->expect_message("Repair Data Files...", rt::Button::Ok);
+    ASSERT_TRUE(act(again, "?CHECKFOLDER"));
+    const std::string said = ui->messages().back().request.text;
+    EXPECT_NE(said.find("found 1 fault. Nothing was changed.\ncustomer C2: balance 7.50, its ledger 0.00"), std::string::npos)
+        << said;
+    std::ifstream list("FolderCheck.txt");
+    std::string all((std::istreambuf_iterator<char>(list)), {});
+    EXPECT_NE(all.find("customer C2: balance 7.50, its ledger 0.00"), std::string::npos) << all;
+    EXPECT_EQ(std::filesystem::file_size("data/Customer.Tps"), before);
+    ASSERT_TRUE(again.press("?DONE"));
     ASSERT_TRUE(finished());
 }
 

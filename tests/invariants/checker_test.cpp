@@ -4,7 +4,9 @@
 
 #include <fstream>
 
+#include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
+#include "postings/sales.h"
 
 #include "tests/invariants/shop.h"
 
@@ -31,7 +33,8 @@ protected:
         ASSERT_NE(test_posting::post_invoice(b, lb), 0);
         InvoiceRecord q = invoice_of("C2", true);
         std::vector<DescriptionRecord> lq{line("S2", 4, 7)};
-        ASSERT_NE(test_posting::post_invoice(q, lq), 0);
+        quote = test_posting::post_invoice(q, lq);
+        ASSERT_NE(quote, 0);
         CreditRecord m = memo_of("C1", invoice);
         std::vector<CrscriptionRecord> lm{memo_line("S1", 1, 10, true)};
         memo = test_posting::post_memo(m, lm);
@@ -46,15 +49,15 @@ protected:
         std::filesystem::copy(data(), copy, std::filesystem::copy_options::recursive);
     }
 
-    // The violations of the copy, which must name `what`.
+    // The violations the product's check finds in the copy, which must name `what`.
     void expect_found(const std::string& what) {
-        const auto found = check_folder(copy);
+        const auto found = checking::check_folder(copy);
         bool named = false;
         for (const auto& v : found) named = named || v.find(what) != std::string::npos;
         EXPECT_TRUE(named) << "looked for \"" << what << "\", found:\n" << describe(found);
     }
 
-    int32_t invoice = 0, memo = 0, order = 0;
+    int32_t invoice = 0, memo = 0, order = 0, quote = 0;
     std::filesystem::path copy;
 };
 
@@ -69,7 +72,8 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         std::function<void()> damage;
         std::string found;
     };
-    const int32_t inv = invoice, mem = memo, ord = order;
+    const int32_t inv = invoice, mem = memo, ord = order, quo = quote;
+    auto payment = [inv](const FinanceRecord& r) { return r.InvoiceNo == inv && !r.CheckInvoice && r.CreditMemoNo == 0; };
     const Case cases[] = {
         {"an invoice gone under its lines and rows",
          [&] { damage<InvoiceRecord>(copy, INVOICE_DECL, {}, [inv](const InvoiceRecord& d) { return d.InvoiceNo == inv; }); },
@@ -151,6 +155,85 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         {"an order's amount paid changed",
          [&] { damage<PurOrderRecord>(copy, PURORDER_DECL, [ord](PurOrderRecord& o) { o.AmountPaid = 0; return o.POrderNo == ord; }); },
          "purchase order " + std::to_string(ord) + ": amount paid"},
+        {"a line of another customer than its invoice's",
+         [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [inv](DescriptionRecord& l) { l.CustomerNo = "C2"; return l.InvoiceNo == inv && l.StockNo == "S1"; }); },
+         "(S1): names customer C2, its invoice " + std::to_string(inv) + " customer C1"},
+        {"a memo of another customer than its invoice's",
+         [&] { damage<CreditRecord>(copy, CREDIT_DECL, [mem](CreditRecord& m) { m.CustomerNo = "C2"; return m.CreditMemoNo == mem; }); },
+         "credit memo " + std::to_string(mem) + ": customer C2, its invoice " + std::to_string(inv) + " customer C1"},
+        {"a memo's ledger row on another customer",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [mem](FinanceRecord& r) { r.CustomerNo = "C2"; return r.CreditMemoNo == mem; }); },
+         "credit memo " + std::to_string(mem) + ": its ledger row"},
+        {"a memo's ledger row naming another invoice",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [mem](FinanceRecord& r) { r.InvoiceNo = 0; return r.CreditMemoNo == mem; }); },
+         " names invoice 0, the memo " + std::to_string(inv)},
+        {"a memo's ledger row crediting more than the memo",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [mem](FinanceRecord& r) { r.AmountPaid += 1; r.AmountDue -= 1; return r.CreditMemoNo == mem; }); },
+         "of a memo of 10.50 to the account"},
+        {"a payment stored with the wrong sign",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { r.AmountDue = -r.AmountDue; return payment(r); }); },
+         "a payment of 30.00 on invoice " + std::to_string(inv) + " leaves 30.00 due of 0.00"},
+        {"a payment on a quote",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { const bool hit = payment(r); r.InvoiceNo = quo; r.CustomerNo = "C2"; return hit; }); },
+         "quote " + std::to_string(quo) + ": a quote, yet 1 ledger rows name it"},
+        {"a payment row of another customer than its invoice's",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { r.CustomerNo = "C2"; return payment(r); }); },
+         ": names customer C2, its invoice " + std::to_string(inv) + " customer C1"},
+        {"a customer credit row the invoice never took",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { const bool hit = payment(r); r.CheckInvoice = 1; r.DisplayPaymentTerms = "CREDIT"; return hit; }); },
+         "its credit rows take 30.00 of the customer's credit, it took 0.00"},
+        {"a charge row moved to another customer with both balances",
+         [&] {
+             damage<FinanceRecord>(copy, FINANCE_DECL, [inv](FinanceRecord& r) { r.CustomerNo = "C2"; return r.InvoiceNo == inv && r.CheckInvoice; });
+             damage<FinanceRecord>(copy, FINANCE_DECL, [inv](FinanceRecord& r) { r.CustomerNo = "C2"; return r.InvoiceNo == inv && !r.CheckInvoice && r.CreditMemoNo == 0; });
+         },
+         "customer C1: its ledger"},
+        {"a vendor payment of another vendor than its order's",
+         [&] { damage<VenFinRecord>(copy, VENFIN_DECL, [](VenFinRecord& r) { r.Vendor = "Other Supply"; return !r.CheckPurchaseOrder; }); },
+         "names vendor Other Supply, its purchase order " + std::to_string(ord) + " vendor Acme Supply"},
+        {"a vendor payment stored with the wrong sign",
+         [&] { damage<VenFinRecord>(copy, VENFIN_DECL, [](VenFinRecord& r) { r.AmountDue = -r.AmountDue; return !r.CheckPurchaseOrder; }); },
+         ": 5.00 due of 0.00 with 5.00 paid"},
+        {"an order's own row lost with the vendor's balance",
+         [&] {
+             damage<VenFinRecord>(copy, VENFIN_DECL, {}, [](const VenFinRecord& r) { return r.CheckPurchaseOrder != 0; });
+             damage<VendorRecord>(copy, VENDOR_DECL, [](VendorRecord& v) { v.Balance -= 15; return true; });
+         },
+         "vendor Acme Supply: its ledger -5.00, what its orders owe and its other rows 10.00"},
+        {"an item's back order that no line holds",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.AmountBackOrdered = 2; return s.StockNo == "S1"; }); },
+         "stock S1: back ordered 2, its invoices' lines 0"},
+        {"a second receipt row for one order line",
+         [&] {
+             StstrendRecord r{};
+             r.PORDERNO = ord;
+             r.StockNo = "S2";
+             r.AMOUNTRECEIVED = 1;
+             plant(copy, STSTREND_DECL, r);
+         },
+         "purchase order " + std::to_string(ord) + " (S2): 2 received-stock rows for 1 order lines"},
+        {"a serial item's on hand off its numbers",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.AmountInStock += 1; return s.StockNo == "SER"; }); },
+         "stock SER: on hand 3, its serial numbers in stock 2"},
+        {"an auction lot on two live invoices",
+         [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [](DescriptionRecord& l) { l.AUCTIONITEM = 1; return l.StockNo == "S1"; }); },
+         "auction lot S1: held by 2 live invoices"},
+        {"a check-book balance no entry makes",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { t.TOTALCOST += 1; return t.RECORDNO == 18; }); },
+         "running total 18: TOTALCOST 1.00, its check-book entries 0.00"},
+        {"a check recorded as an expense that is not on file",
+         [&] {
+             ChckBookRecord e{};
+             e.CheckNo = 101;
+             e.Amount = 12;
+             e.AddToPO = 1;
+             e.Date = rt::TODAY();
+             plant(copy, CHCKBOOK_DECL, e);
+         },
+         "check 101: recorded as a business expense, which is not on file"},
+        {"business expenses counted once too often",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 17; }); },
+         "running total 17: counts"},
         {"a file overwritten in its middle",
          [&] {
              const auto file = copy / invariants::detail::file_name(STOCK_DECL);
@@ -170,6 +253,38 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         expect_found(c.found);
     }
     std::filesystem::remove_all(copy);
+}
+
+// What a clerk may leave is no violation: the stock form's receipt of goods no order named, and
+// a serial number left sold by a delete whose goods do not come back.
+TEST_F(Checker, WhatAClerkMayLeaveIsSound) {
+    InvoiceRecord d = invoice_of("C2");
+    std::vector<DescriptionRecord> lines{line("SER", 1, 100, "B2")};
+    const int32_t sold = test_posting::post_invoice(d, lines);
+    ASSERT_NE(sold, 0);
+    ASSERT_FALSE(postings::sales::delete_document(sold, false));
+    StstrendRecord r{};
+    r.StockNo = "S1";
+    r.AMOUNTRECEIVED = 2;
+    r.DATERECEIVED = rt::TODAY();
+    plant(data(), STSTREND_DECL, r);
+    EXPECT_EQ(describe(checking::check_folder(data())), "");
+}
+
+// The debug build's check after a posting: a fault is said once, when it first shows.
+TEST_F(Checker, AfterAPostingEachNewFaultIsSaidOnce) {
+    testing::internal::CaptureStderr();
+    checking::after_posting(data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    damage<CustomerRecord>(copy, CUSTOMER_DECL, [](CustomerRecord& c) { c.Balance += 0.01; return c.CustomerNo == "C1"; });
+    testing::internal::CaptureStderr();
+    checking::after_posting(copy);
+    checking::after_posting(copy);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = ": customer C1: balance ";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    EXPECT_EQ(said.rfind("folder check: ", 0), 0u) << said;
 }
 
 // A folder that agrees with itself may still have lost what the clerk did.

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         Shop::SetUp();
         if (HasFatalFailure()) return;
-        add_item("CAM", 70, 40, true);
+        add_item("CAM", 64, 40, true);  // on hand: its numbers
         for (int i = 0; i < 60; ++i) sixty.push_back("SN-" + std::to_string(1000 + i));
         numbers = sixty;
         for (const char* no : {"V1.0-A", "V1.0-B", "SN-1", "SN-10"}) numbers.push_back(no);

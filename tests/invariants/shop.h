@@ -162,4 +162,18 @@ void damage(const std::filesystem::path& folder, const rt::file::FileDecl& decl,
     t.join();
 }
 
+// Adds `record` to a copy's file, the way a faulty posting would leave one too many.
+template <class R>
+void plant(const std::filesystem::path& folder, const rt::file::FileDecl& decl, const R& planted) {
+    std::thread t([&] {
+        R record = planted;
+        rt::file::File f(decl, &record);
+        f.set_name((folder / invariants::detail::file_name(decl)).string());
+        rt::file::OPEN(f);
+        rt::file::ADD(f);
+        rt::file::CLOSE(f);
+    });
+    t.join();
+}
+
 }  // namespace invariants_test

@@ -23,10 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
+#include "platform/abc/data/transaction.h"
+#include "postings/bookkeeping.h"
 #include "tests/support/posting.h"
 
 namespace reports_fixture {
@@ -253,7 +256,11 @@ inline void post_documents(const std::vector<Stated>& invoices, const std::vecto
             InvoiceRecord doc = INV;
             const auto stored = lines_of(DESCRIPTION, DEC, DEC_InvoiceNo_Key, s.no, &DescriptionRecord::InvoiceNo);
             std::vector<DescriptionRecord> made;
-            for (const auto& l : stored) made.push_back(l.first);
+            for (const auto& l : stored) {
+                made.push_back(l.first);
+                // The line form writes its invoice's customer on each line it makes.
+                if (rt::blank(made.back().CustomerNo)) made.back().CustomerNo = rt::CLIP(doc.CustomerNo);
+            }
             test_posting::make_invoice(doc, made, setup_of(s), fixture_customer(doc.CustomerNo));
             for (const char* f : kInvoiceFigures) expect_stated("Invoice", s.no, s, f, figure("INVOICE", &doc, f));
             for (const DescriptionRecord& l : made)
@@ -377,6 +384,21 @@ inline void post_orders(const std::vector<int32_t>& numbers) {
     post_documents({}, {}, {}, list);
 }
 
+// The running totals of check-book entries and business expenses stored as the fixture gives
+// them, posted as their forms' saves post them.
+inline void post_entries(const std::vector<ChckBookRecord>& entries, const std::vector<AccountRecord>& expenses) {
+    if (entries.empty() && expenses.empty()) return;
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_CHCKBOOK}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+    {
+        abc::Transaction tx(nullptr, {&TOTALINV, &ACCOUNT, &CHCKBOOK});
+        ASSERT_TRUE(tx);
+        for (const auto& e : entries) ASSERT_FALSE(postings::bookkeeping::post_check_entry(nullptr, e));
+        for (const auto& a : expenses) ASSERT_FALSE(postings::bookkeeping::post_expense(nullptr, &a));
+        ASSERT_TRUE(tx.commit());
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_CHCKBOOK}) m->Close();
+}
+
 // Loads a fixture file into the data folder of the current directory.
 inline void load(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -384,6 +406,8 @@ inline void load(const std::filesystem::path& path) {
     std::string label;
     Fields fields;
     std::vector<Stated> invoices, invoice_lines, memos, orders, memo_lines, order_lines;
+    std::vector<ChckBookRecord> entries;
+    std::vector<AccountRecord> expenses;
     auto flush = [&] {
         std::string made_under;
         for (auto it = fields.begin(); it != fields.end();)
@@ -401,6 +425,8 @@ inline void load(const std::filesystem::path& path) {
         if (kind == "PURORDER") add(orders, "POrderNo");
         if (kind == "CRSCRIPTION") add(memo_lines, "CreditMemoNo");
         if (kind == "PURDESCRIPTION") add(order_lines, "PurOrderNo");
+        if (kind == "CHCKBOOK") entries.push_back(*static_cast<ChckBookRecord*>(data::find_file(label)->record()));
+        if (kind == "ACCOUNT") expenses.push_back(*static_cast<AccountRecord*>(data::find_file(label)->record()));
         fields.clear();
     };
     for (std::string line; std::getline(in, line);) {
@@ -417,6 +443,15 @@ inline void load(const std::filesystem::path& path) {
     }
     flush();
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
+    post_entries(entries, expenses);
+    // The fixtures made whole through the postings pass the folder check before their tests
+    // begin; the others are still to be remade.
+    static const char* const sound[] = {"reports_checks/data/checkbook.txt", "reports_consolidations/data/expenses.txt",
+                                        "reports_labels/data/labels.txt", "reports_labels/data/wide.txt",
+                                        "reports_pricesheets/data/stock.txt"};
+    const std::string name = path.generic_string();
+    for (const char* s : sound)
+        if (name.ends_with(s)) ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << name;
 }
 
 }  // namespace reports_fixture

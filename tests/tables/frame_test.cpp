@@ -168,14 +168,16 @@ TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
 }
 
 // The rules and the postings sit below the windows, the reports, the routines and the programs
-// that call them: the rules use the data layer and the platform only, the postings the rules too.
+// that call them: the rules use the data layer and the platform only, the postings the rules too;
+// the folder check the rules and nothing of the postings (a debug build's postings call it).
 TEST(Folders, TheRulesAndThePostingsUseOnlyTheLayersBelowThem) {
     namespace fs = std::filesystem;
     const fs::path root = test_support::source_tree();
     const std::regex include(R"re(#include\s+[<"]([^">]+)[">])re");
     const std::map<std::string, std::vector<std::string>> allowed = {
         {"domain", {"platform/", "data/", "domain/"}},
-        {"postings", {"platform/", "data/", "domain/", "postings/"}},
+        {"postings", {"platform/", "data/", "domain/", "postings/", "checking/check.h"}},
+        {"checking", {"platform/", "data/", "domain/", "checking/", "sys/", "fcntl.h", "unistd.h"}},
     };
     for (const auto& [top, prefixes] : allowed) {
         for (const auto& e : fs::recursive_directory_iterator(root / top)) {

@@ -105,6 +105,7 @@ protected:
         if (!lines && d.service) {
             DescriptionRecord l{};
             l.InvoiceNo = doc.InvoiceNo;
+            l.CustomerNo = d.customer;  // as the line form writes its invoice's customer
             l.DESCRIPTION = "Service";
             l.QUANTITY = 1;
             l.PRICE = d.total;
@@ -116,6 +117,7 @@ protected:
         if (lines) {
             DescriptionRecord l{};
             l.InvoiceNo = doc.InvoiceNo;
+            l.CustomerNo = d.customer;
             l.StockNo = "S1";
             l.QUANTITY = 2;
             l.PRICE = d.total / 2;
@@ -125,6 +127,7 @@ protected:
             EXPECT_FALSE(store_line(l, d.quote));
             l = {};
             l.InvoiceNo = doc.InvoiceNo;
+            l.CustomerNo = d.customer;
             l.StockNo = "SER";
             l.QUANTITY = 1;
             // A serial number is sold once: the first still in stock (A1 first), none once all are sold.
