@@ -205,8 +205,11 @@ std::optional<std::vector<IndexPlan>> index_plans(Reader& r, const std::string& 
             const auto own = std::find_if(shape.tables.begin(), shape.tables.end(),
                                           [&](const std::string& t) { return detail::iequals(t, tables[i]); });
             if (own == shape.tables.end()) return std::nullopt;
-            if (std::none_of(plans.begin(), plans.end(), [&](const IndexPlan& p) { return p.whole_table == *own; }))
-                plans.push_back({*own});
+            if (std::none_of(plans.begin(), plans.end(), [&](const IndexPlan& p) { return p.whole_table == *own; })) {
+                IndexPlan whole;
+                whole.whole_table = *own;
+                plans.push_back(std::move(whole));
+            }
             continue;
         }
         std::smatch m;
