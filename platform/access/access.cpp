@@ -1572,6 +1572,15 @@ bool change_password(std::string_view old_password, std::string_view new_passwor
     return st.bind(5, number).done() && sqlite3_changes(d) == 1 && sign_entry(d, sg, number) && tx.commit();
 }
 
+std::string own_password_refusal() {
+    std::lock_guard g(state().m);
+    sqlite3* d = state().op.number ? db() : nullptr;
+    auto r = d ? row_of(d, state().op.number) : std::nullopt;
+    if (!r || !r->ubox.empty() || !state().master_sk.empty()) return {};
+    return "Your entry came from an earlier version's users store and has no key of its own yet: the supervisor "
+           "sets your password once in Setup > Users..., and from then on you change it yourself.";
+}
+
 std::string password_problem(std::string_view password) {
     return valid_password(password) ? std::string()
                                     : "The password must have at least " + std::to_string(kMinPasswordLength) +

@@ -144,6 +144,10 @@ bool set_password(int32_t number, std::string_view password);
 bool set_level(int32_t number, int32_t level);
 // The operator changes their own password.
 bool change_password(std::string_view old_password, std::string_view new_password);
+// Why the operator cannot change their own password now, beyond a wrong present one ("" when
+// they can): an entry of an earlier version's store has no key of its own to bind it until the
+// supervisor sets the password once.
+std::string own_password_refusal();
 // Passwords shorter than this are refused.
 inline constexpr int kMinPasswordLength = 8;
 // Why a password is refused ("" when it is acceptable).

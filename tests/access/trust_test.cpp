@@ -332,14 +332,54 @@ TEST_F(Trust, AStoreOfAnEarlierVersionIsSignedOnlyKnowingly) {
     EXPECT_FALSE(sign_store("boss", kBossPassword));
     EXPECT_TRUE(login("clerk", kBossPassword));
     EXPECT_TRUE(allowed("Brw:Customer", 0));
+    // The clerk's entry has no key of its own to bind a new password until the supervisor sets one.
+    EXPECT_FALSE(change_password(kBossPassword, "clerk-own-password"));
+    EXPECT_NE(own_password_refusal().find("the supervisor sets your password once"), std::string::npos);
+    ASSERT_TRUE(login("boss", kBossPassword));
+    ASSERT_TRUE(set_password(clerk_number(), "clerk-set-password"));
+    ASSERT_TRUE(login("clerk", "clerk-set-password"));
+    EXPECT_EQ(own_password_refusal(), "");
+    ASSERT_TRUE(change_password("clerk-set-password", "clerk-own-password"));
+    ASSERT_TRUE(login("clerk", "clerk-own-password"));
+    EXPECT_EQ(ds_CurrentLevel(0), LevelUser);
     ASSERT_TRUE(login("boss", kBossPassword));
     // The supervisor signs changes of the adopted store, and another station trusts them.
     ASSERT_TRUE(ds_SetAccessEx(0, clerk_number(), 0b11, "Brw:Customer"));
     ds_Logout(0);
     ds_SetPath((home / "unused").string());
     ds_SetPath("data");
-    EXPECT_TRUE(login("clerk", kBossPassword));
+    EXPECT_TRUE(login("clerk", "clerk-own-password"));
     EXPECT_TRUE(allowed("Brw:Customer", 1));
+}
+
+// A store of the version before the supervisors' key (its rows coded with the stations' key file
+// alone) works as it did; the first supervisor's login makes the key and signs what it holds,
+// and a station that has seen it signed never takes the earlier form again.
+TEST_F(Trust, AStoreOfTheVersionBeforeTheSupervisorsKeyIsSignedAtTheSupervisorsLogin) {
+    ds_SetPath((home / "unused").string());
+    outside("UPDATE seal SET pk=NULL, manifest=NULL, sig=NULL; UPDATE entries SET upk=NULL, ubox=NULL, pw_sig=NULL, mbox=NULL");
+    stdfs::remove(dir / "keys" / "stations.key.seen");
+    const std::string earlier = read_store();
+    ds_SetPath("data");
+    ASSERT_TRUE(login("clerk", "clerk-password"));
+    EXPECT_TRUE(allowed("Brw:Customer", 1));
+    ASSERT_TRUE(login("boss", kBossPassword));
+    ASSERT_TRUE(ds_SetAccessEx(0, ann, 0b1, "Brw:Vendor"));  // signed with the key just made
+    ds_Logout(0);
+    ds_SetPath((home / "unused").string());
+    ds_SetPath("data");
+    ASSERT_TRUE(login("clerk", "clerk-password"));
+    EXPECT_TRUE(allowed("Brw:Customer", 1));
+    ASSERT_TRUE(login("ann", "ann-password"));
+    EXPECT_TRUE(allowed("Brw:Vendor", 0));
+    // The earlier form put back: refused by this station, which has seen the store signed.
+    ds_Logout(0);
+    ds_SetPath((home / "unused").string());
+    { std::ofstream("data/Access.Tps", std::ios::binary | std::ios::trunc) << earlier; }
+    ds_SetPath("data");
+    EXPECT_FALSE(login("clerk", "clerk-password"));
+    EXPECT_NE(login_refusal("clerk").find("not signed by the supervisors' key this station knows"), std::string::npos)
+        << login_refusal("clerk");
 }
 
 // A store of this version whose seal was taken away is never signed again, whatever else was

@@ -540,7 +540,9 @@ TEST_F(Archive, AStartPutsInTheUsersStoreOnlyFromTheSupervisorsRestore) {
             stdfs::copy_file(stdfs::path("older/data") / f, stdfs::path(wf::kIncoming) / f,
                              stdfs::copy_options::overwrite_existing);
         const std::string mark = c.marked ? wf::users_mark((stdfs::path(wf::kIncoming) / "Access.Tps").string()) : "";
-        if (c.marked) ASSERT_FALSE(mark.empty());
+        if (c.marked) {
+            ASSERT_FALSE(mark.empty());
+        }
         write_file(wf::kRestoreMarker, "swap\nCustomer.Tps\nAccess.Tps\nend\n" + (mark.empty() ? "" : "users " + mark + "\n"));
         const auto found = wf::finish_unfinished({}, false);
         EXPECT_TRUE(found.usable) << found.said;
