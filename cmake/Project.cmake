@@ -89,22 +89,24 @@ function(app_benchmark)
   endif()
 endfunction()
 
+# What every bench.* test runs in: a home, settings, temporary folder and empty working folder
+# of its own, as each test process gets (tests/scripts holds it to that).
+set(APP_BENCH_WRAPPER ${CMAKE_SOURCE_DIR}/scripts/own_home.sh)
+
 # app_bench_test(NAME name COMMAND program args...): a benchmark at a small size as the CTest
-# test bench.<name>, in a scratch folder of its own under the build tree.
+# test bench.<name>, run through APP_BENCH_WRAPPER.
 function(app_bench_test)
   cmake_parse_arguments(A "" "NAME" "COMMAND" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
-  set(work ${CMAKE_BINARY_DIR}/testwork/bench/${A_NAME})
-  file(MAKE_DIRECTORY ${work})
-  # The program's own temporary folder: a kill loop's killed children cannot clean up after them.
+  # Everything the program keeps lives in the wrapper's folders and goes with them: a kill
+  # loop's killed children cannot clean up after them, and no run finds what another left.
   list(POP_FRONT A_COMMAND program)
   if(TARGET ${program})
     set(program $<TARGET_FILE:${program}>)
   endif()
-  add_test(NAME bench.${A_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own_tmp.sh ${program} ${A_COMMAND}
-    WORKING_DIRECTORY ${work})
+  add_test(NAME bench.${A_NAME} COMMAND ${APP_BENCH_WRAPPER} ${program} ${A_COMMAND})
   set(bench_timeout 600)
   if(APP_SANITIZE)
     math(EXPR bench_timeout "${bench_timeout} * 4")
