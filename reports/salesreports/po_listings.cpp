@@ -92,6 +92,7 @@ Listing by_number(bool unpaid) {
     } else {
         l.clause = "Pur:Date>=Glo:StartDate and Pur:Date<=Glo:EndDate";
         l.legend = "\u00B9Void - Voids are not included in totals.";
+        l.legend_in_footer = true;
         l.sum_when = [] { return !PUR.VoidPurchaseOrder; };
         l.columns = {marked_number()};
     }
@@ -108,6 +109,7 @@ Listing by_job_order() {
                        "Printing Purchase Order Job # List", "PUR:JobOrderNo_Key");
     l.clause = "(Pur:Date>=glo:StartDate and Pur:Date<=glo:EndDate)";
     l.legend = "\u00B9Void - Voids are not included in totals.";
+    l.legend_in_footer = true;
     l.sum_when = [] { return !PUR.VoidPurchaseOrder; };
     l.columns = {marked_number(), text("Date", "PUR:Date", 1000, kDate), text("Vendor", "PUR:Vendor", 3500),
                  money("Total", "PUR:TOTALDUE", 2000)};
