@@ -24,15 +24,24 @@
 // neither a new login window, nor a restart, nor another station starts it afresh; a successful
 // login clears it. The wait is spent on the calling procedure thread, never the GUI thread.
 //
-// The files of the data folder are no boundary: whoever can write them could edit the store. So
-// every row of users and rights carries a keyed code under the stations' shared key file (the
-// one that seals the card numbers, outside the data folder), bound to the store's own id, and
-// the failure counts carry one code for the whole table. A row that does not verify counts as
-// absent (its login cannot log in, its rights grant nothing) and is named in the refusal; counts
-// that do not verify make every try wait the longest until a supervisor logs in. A store of an
-// earlier version (no codes) lets nobody in until it is signed knowingly (sign_store, which
-// convert offers). What cannot be told from inside the folder: a whole store put back from an
-// earlier copy of itself.
+// The files of the data folder are no boundary: whoever can write them could edit the store, and
+// every station's account reads the stations' shared key file. So what grants power is signed
+// with the supervisors' key: a manifest lists the digest of every entry and the mask of every
+// right, the next entry number (never given twice) and a count that grows with each signing;
+// its secret half is sealed to each supervisor's own key, which is sealed under their password,
+// so only a supervisor's login can sign. Each user's own key signs their password hash (their own
+// password change binds the new one without touching what the entry grants). Every row also
+// carries a keyed code under the stations' key file, bound to the store's own id, and the
+// failure counts one code for the whole table with a count of its writes. A station remembers,
+// beside its key file, each folder's supervisors' public key and the highest failure count it
+// saw. A row that does not verify counts as absent (its login cannot log in, its rights grant
+// nothing) and is named in the refusal; counts that do not verify, or are older than seen, make
+// every try wait the longest until a supervisor logs in. A store of an earlier version (no
+// codes) lets nobody in until a supervisor listed in it signs it (sign_store, which convert
+// offers); one of this version whose seal was removed is never signed again. A store of the
+// version before the supervisors' key keeps its codes until a supervisor's login makes that key.
+// What cannot be told from inside the folder: a whole store put back from an earlier copy of
+// itself, and a store seen for the first time by a station.
 //
 // The handle argument of the ds_ calls is the application's access handle; one operator is
 // logged in per process, whatever the handle.
@@ -135,6 +144,10 @@ bool set_password(int32_t number, std::string_view password);
 bool set_level(int32_t number, int32_t level);
 // The operator changes their own password.
 bool change_password(std::string_view old_password, std::string_view new_password);
+// Why the operator cannot change their own password now, beyond a wrong present one ("" when
+// they can): an entry of an earlier version's store has no key of its own to bind it until the
+// supervisor sets the password once.
+std::string own_password_refusal();
 // Passwords shorter than this are refused.
 inline constexpr int kMinPasswordLength = 8;
 // Why a password is refused ("" when it is acceptable).
@@ -163,13 +176,31 @@ std::string key_file();
 // key), or it was never signed. "" when nothing of that holds.
 std::string login_refusal(std::string_view login);
 
-// A store whose rows carry no codes (an earlier version's, or one whose seal was removed): the
+// A store of an earlier version (no seal, and nothing of this version's codes on it): the
 // entries it holds ("login (level n)"), for the person to see before sign_store; empty when the
-// store is signed or empty.
+// store is signed, empty, or carries codes.
 std::vector<std::string> unsigned_entries();
-// Signs every row of such a store under this station's key (making the key file when missing);
-// refused (false) once the store is signed. Whoever runs it vouches for the entries listed.
-bool sign_store();
+// Why a store without its seal is never signed again ("" when that is not the case): its rows
+// carry this version's codes or keys, the folder holds "Credentials.keyid", or this station has
+// seen the folder's store signed. Such a store was tampered with, not left by an earlier version.
+std::string signing_refusal();
+// Adopts an earlier version's store: `login` must be a supervisor listed in it and `password`
+// theirs. Every row is signed under this station's key (making the key file when missing) and
+// listed in the supervisors' manifest under a new supervisors' key, sealed to that supervisor.
+// Refused (false) for anything but an earlier version's store, or a wrong login or password.
+bool sign_store(std::string_view login, std::string_view password);
+
+// Marks the program leaves in the data folder for a later start to follow. station_code: a
+// keyed code of `data` under the stations' key file ("" when this station has no key file),
+// `context` eight characters naming the use. supervisor_signature: `text` signed with the
+// supervisors' key, which only a supervisor whose login opened it holds ("" for anyone else);
+// supervisor_signed checks one against the key of this folder's users store.
+std::string station_code(std::string_view context, std::string_view data);
+std::string supervisor_signature(std::string_view text);
+bool supervisor_signed(std::string_view text, std::string_view signature);
+// The supervisor's restore put a users store back: its count of wrong passwords (older than
+// this station has seen) is believed again, signed by the supervisor logged in.
+void users_store_restored();
 
 // Failed logins: the wait before the next try of `login` is checked (zero while fewer than
 // three tries in a row failed). The first wait is `base` (two seconds unless a test shortens

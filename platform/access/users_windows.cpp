@@ -234,8 +234,9 @@ void change_password_window() {
     const bool changed = run_password_dialog(
         w, message, password, again,
         [&] {
-            return change_password(old_password, password) ? std::string()
-                                                           : "The present password is not correct.";
+            if (change_password(old_password, password)) return std::string();
+            const std::string why = own_password_refusal();
+            return why.empty() ? std::string("The present password is not correct.") : why;
         },
         &old_password);
     if (changed) rt::MESSAGE("Your password is changed.", "Change Password", rt::Icon::Asterisk);

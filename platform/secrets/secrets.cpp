@@ -229,4 +229,153 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+std::string hex(std::string_view bytes) {
+    std::string out(2 * bytes.size() + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    out.resize(2 * bytes.size());
+    return out;
+}
+
+std::optional<std::string> unhex(std::string_view digits) {
+    if (digits.size() % 2) return std::nullopt;
+    std::string out(digits.size() / 2, '\0');
+    size_t len = 0;
+    const char* end = nullptr;
+    if (sodium_hex2bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), digits.data(), digits.size(), nullptr,
+                       &len, &end) != 0 ||
+        len != out.size() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return out;
+}
+
+SigningPair::~SigningPair() {
+    if (!secret_key.empty()) sodium_memzero(secret_key.data(), secret_key.size());
+}
+
+SigningPair signing_pair() {
+    ready();
+    SigningPair p;
+    p.public_key.assign(crypto_sign_PUBLICKEYBYTES, '\0');
+    p.secret_key.assign(crypto_sign_SECRETKEYBYTES, '\0');
+    crypto_sign_keypair(reinterpret_cast<unsigned char*>(p.public_key.data()),
+                        reinterpret_cast<unsigned char*>(p.secret_key.data()));
+    return p;
+}
+
+std::string sign(std::string_view secret_key, std::string_view message) {
+    if (!ready() || secret_key.size() != crypto_sign_SECRETKEYBYTES) return {};
+    std::string sig(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                         reinterpret_cast<const unsigned char*>(secret_key.data()));
+    return sig;
+}
+
+bool signature_valid(std::string_view public_key, std::string_view message, std::string_view signature) {
+    return ready() && public_key.size() == crypto_sign_PUBLICKEYBYTES && signature.size() == crypto_sign_BYTES &&
+           crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                       reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                                       reinterpret_cast<const unsigned char*>(public_key.data())) == 0;
+}
+
+std::string public_half(std::string_view secret_key) {
+    if (!ready() || secret_key.size() != crypto_sign_SECRETKEYBYTES) return {};
+    std::string pk(crypto_sign_PUBLICKEYBYTES, '\0');
+    crypto_sign_ed25519_sk_to_pk(reinterpret_cast<unsigned char*>(pk.data()),
+                                 reinterpret_cast<const unsigned char*>(secret_key.data()));
+    return pk;
+}
+
+namespace {
+
+// "pw1:<ops>:<mem>:" then the salt, the nonce and the sealed secret in hex.
+constexpr std::string_view kPasswordBox = "pw1:";
+
+bool password_key(std::string_view password, std::string_view salt, unsigned long long ops, size_t mem,
+                  unsigned char (&key)[crypto_secretbox_KEYBYTES]) {
+    return crypto_pwhash(key, sizeof key, password.data(), password.size(),
+                         reinterpret_cast<const unsigned char*>(salt.data()), ops, mem,
+                         crypto_pwhash_ALG_ARGON2ID13) == 0;
+}
+
+}  // namespace
+
+std::string seal_with_password(std::string_view password, std::string_view secret, unsigned long long ops,
+                               size_t mem) {
+    if (!ready()) return {};
+    std::string salt(crypto_pwhash_SALTBYTES, '\0'), nonce(crypto_secretbox_NONCEBYTES, '\0');
+    randombytes_buf(salt.data(), salt.size());
+    randombytes_buf(nonce.data(), nonce.size());
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!password_key(password, salt, ops, mem, key)) return {};
+    std::string boxed(secret.size() + crypto_secretbox_MACBYTES, '\0');
+    crypto_secretbox_easy(reinterpret_cast<unsigned char*>(boxed.data()),
+                          reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
+                          reinterpret_cast<const unsigned char*>(nonce.data()), key);
+    sodium_memzero(key, sizeof key);
+    return std::string(kPasswordBox) + std::to_string(ops) + ":" + std::to_string(mem) + ":" + hex(salt + nonce + boxed);
+}
+
+std::optional<std::string> open_with_password(std::string_view password, std::string_view box) {
+    if (!ready() || box.substr(0, kPasswordBox.size()) != kPasswordBox) return std::nullopt;
+    box.remove_prefix(kPasswordBox.size());
+    const size_t a = box.find(':'), b = a == std::string_view::npos ? a : box.find(':', a + 1);
+    if (b == std::string_view::npos) return std::nullopt;
+    unsigned long long ops = 0;
+    size_t mem = 0;
+    try {
+        ops = std::stoull(std::string(box.substr(0, a)));
+        mem = static_cast<size_t>(std::stoull(std::string(box.substr(a + 1, b - a - 1))));
+    } catch (...) {
+        return std::nullopt;
+    }
+    // A cost beyond the strongest kept would only make a forged box slow to refuse.
+    if (ops < crypto_pwhash_OPSLIMIT_MIN || ops > crypto_pwhash_OPSLIMIT_SENSITIVE || mem < crypto_pwhash_MEMLIMIT_MIN ||
+        mem > crypto_pwhash_MEMLIMIT_SENSITIVE)
+        return std::nullopt;
+    const auto raw = unhex(box.substr(b + 1));
+    constexpr size_t head = crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES;
+    if (!raw || raw->size() < head + crypto_secretbox_MACBYTES) return std::nullopt;
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!password_key(password, std::string_view(*raw).substr(0, crypto_pwhash_SALTBYTES), ops, mem, key))
+        return std::nullopt;
+    std::string out(raw->size() - head - crypto_secretbox_MACBYTES, '\0');
+    const bool ok = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()),
+                                               reinterpret_cast<const unsigned char*>(raw->data() + head),
+                                               raw->size() - head,
+                                               reinterpret_cast<const unsigned char*>(raw->data() + crypto_pwhash_SALTBYTES),
+                                               key) == 0;
+    sodium_memzero(key, sizeof key);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+std::string seal_to(std::string_view public_key, std::string_view secret) {
+    if (!ready() || public_key.size() != crypto_sign_PUBLICKEYBYTES) return {};
+    unsigned char xpk[crypto_box_PUBLICKEYBYTES];
+    if (crypto_sign_ed25519_pk_to_curve25519(xpk, reinterpret_cast<const unsigned char*>(public_key.data())) != 0)
+        return {};
+    std::string out(secret.size() + crypto_box_SEALBYTES, '\0');
+    crypto_box_seal(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(secret.data()),
+                    secret.size(), xpk);
+    return hex(out);
+}
+
+std::optional<std::string> open_sealed(std::string_view secret_key, std::string_view box) {
+    if (!ready() || secret_key.size() != crypto_sign_SECRETKEYBYTES) return std::nullopt;
+    const auto raw = unhex(box);
+    if (!raw || raw->size() < crypto_box_SEALBYTES) return std::nullopt;
+    unsigned char xpk[crypto_box_PUBLICKEYBYTES], xsk[crypto_box_SECRETKEYBYTES];
+    const std::string pk = public_half(secret_key);
+    if (crypto_sign_ed25519_pk_to_curve25519(xpk, reinterpret_cast<const unsigned char*>(pk.data())) != 0 ||
+        crypto_sign_ed25519_sk_to_curve25519(xsk, reinterpret_cast<const unsigned char*>(secret_key.data())) != 0)
+        return std::nullopt;
+    std::string out(raw->size() - crypto_box_SEALBYTES, '\0');
+    const bool ok = crypto_box_seal_open(reinterpret_cast<unsigned char*>(out.data()),
+                                         reinterpret_cast<const unsigned char*>(raw->data()), raw->size(), xpk, xsk) == 0;
+    sodium_memzero(xsk, sizeof xsk);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
 }  // namespace secrets

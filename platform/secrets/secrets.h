@@ -74,4 +74,32 @@ std::string random_hex(size_t n);
 // The standard base64 form (with padding, one line).
 std::string base64(std::string_view bytes);
 
+// Hex digits of bytes, and the bytes of hex digits (nullopt for anything else).
+std::string hex(std::string_view bytes);
+std::optional<std::string> unhex(std::string_view digits);
+
+// A signing pair (Ed25519), raw bytes: the public half checks what the secret half signed.
+// Whoever holds only the public half can verify but never sign.
+struct SigningPair {
+    std::string public_key, secret_key;
+    ~SigningPair();
+};
+SigningPair signing_pair();
+// The signature of message; "" when the secret key is not one.
+std::string sign(std::string_view secret_key, std::string_view message);
+bool signature_valid(std::string_view public_key, std::string_view message, std::string_view signature);
+// The public half of a secret signing key ("" when it is not one).
+std::string public_half(std::string_view secret_key);
+
+// A secret sealed under a password: the key is drawn from the password by the slow password
+// hash at the cost given (kept in the box, so a later cost still opens it). Text, one line.
+std::string seal_with_password(std::string_view password, std::string_view secret, unsigned long long ops,
+                               size_t mem);
+// nullopt on a wrong password or a box that was changed.
+std::optional<std::string> open_with_password(std::string_view password, std::string_view box);
+
+// A secret sealed to the holder of a signing pair: only that pair's secret half opens it.
+std::string seal_to(std::string_view public_key, std::string_view secret);
+std::optional<std::string> open_sealed(std::string_view secret_key, std::string_view box);
+
 }  // namespace secrets

@@ -1,9 +1,13 @@
 // Brings the data files of an older installation up to date: upgrades every file to its current
 // structure, completes the setup records, rebuilds the running totals and recomputes balances.
 // Run by hand with no other program using the data folder; every file is held exclusively.
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -370,6 +374,37 @@ std::vector<std::string> unsigned_users() {
     return {};
 }
 
+// Why a users store that lost its seal is left as it is ("" when there is none such).
+std::string store_refusal() {
+    namespace stdfs = std::filesystem;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator("data", ec))
+        if (rt::equal_nocase(e.path().filename().string(), "Access.Tps")) {
+            security::set_key_source([] { return data::credentials::key_file(); });
+            security::ds_SetPath("data");
+            return security::signing_refusal();
+        }
+    return {};
+}
+
+// One line typed at the terminal; a password is not shown as it is typed.
+std::string ask_line(const std::string& prompt, bool secret) {
+    std::cout << prompt << std::flush;
+    termios before{};
+    const bool hide = secret && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &before) == 0;
+    if (hide) {
+        termios quiet = before;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    if (!std::getline(std::cin, line)) line.clear();
+    if (hide) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    if (hide || line.empty()) std::cout << std::endl;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
 // Says what the run will change; true when the person (or --yes) agrees.
 bool agreed(bool yes, const std::vector<std::string>& users) {
     const std::vector<std::string> files = files_to_rewrite();
@@ -387,7 +422,7 @@ bool agreed(bool yes, const std::vector<std::string>& users) {
     if (!users.empty()) {
         programs::say("data/Access.Tps, the users store of an earlier version, carries no signatures: nobody can log "
                       "in until its entries are signed with the stations' key file " + security::key_file() +
-                      ". convert signs these entries, vouched for by whoever runs it:");
+                      ". convert signs these entries once a supervisor among them gives their login and password:");
         for (const auto& u : users) programs::say("  " + u);
     }
     if (yes) return true;
@@ -408,10 +443,27 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::vector<std::string> users = unsigned_users();
+    // A store of this version that lost its seal is not one to vouch for: it stays as it is.
+    if (const std::string why = users.empty() ? store_refusal() : std::string(); !why.empty()) {
+        std::string text = why;
+        for (char& c : text)
+            if (c == '|') c = ' ';
+        programs::warn(text + " convert leaves it as it is.");
+    }
     if (!agreed(!flags.empty(), users)) return 1;
     if (!users.empty()) {
-        if (security::sign_store()) programs::say("The users store is signed.");
-        else programs::warn("The users store could not be signed: " + security::key_file());
+        const std::string login = ask_line("Login of a supervisor listed above: ", false);
+        std::string password = ask_line("Password: ", true);
+        const bool ok = security::sign_store(login, password);
+        std::fill(password.begin(), password.end(), '\0');
+        if (!ok) {
+            // Nothing is converted either: the folder stays an earlier version's, to sign later.
+            programs::warn("The users store is not signed: " + login +
+                           " is not a supervisor listed in it, or the password is wrong (or the key file " +
+                           security::key_file() + " cannot be used). Nothing was changed; run convert again.");
+            return 1;
+        }
+        programs::say("The users store is signed.");
     }
     data::LayerOptions options;
     options.exclusive = true;

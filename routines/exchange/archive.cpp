@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "data/dictionary/dictionary.h"
+#include "platform/access/access.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/file/stations.h"
@@ -534,11 +535,16 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
         options.beside = checking::data_folder();
         *found = checking::check_folder(wf::kIncoming, options);
     }
-    const int code = wf::swap_in(marker, names, error, [&](size_t done, size_t total) {
-        if (progress) progress({RestoreProgress::Replacing, done, total});
-    });
+    const bool users = std::find(names.begin(), names.end(), kUsersStore) != names.end();
+    const std::string mark = users ? wf::users_mark((stdfs::path(wf::kIncoming) / kUsersStore).string()) : "";
+    const int code = wf::swap_in(
+        marker, names, error, [&](size_t done, size_t total) {
+            if (progress) progress({RestoreProgress::Replacing, done, total});
+        },
+        mark);
     if (code) return give_up(code);
     marker.remove();
+    if (users) security::users_store_restored();
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "domain/totals.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/access/access.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/numbers.h"
@@ -719,9 +720,10 @@ int Run::start(std::string& error) {
     }
     // The marker names the archive, its year and its checksum: the start undoes to this archive
     // and no other.
-    const std::string sum = zipkit::file_checksum(archive);
+    const std::string sum = marker_sum(archive, rt::YEAR(o_.end_date));
     if (sum.empty()) {
-        error = "The archive " + archive + " cannot be read back; nothing was closed out.";
+        error = "The archive " + archive + " cannot be read back, or this station has no key file (" +
+                security::key_file() + "); nothing was closed out.";
         return 2;
     }
     if (!marker_->create(whole_folder::kCloseoutMarker,
@@ -800,6 +802,12 @@ int run(const Options& o, std::string& error, const std::function<void(int)>& st
 
 bool pending() { return whole_folder::exists(whole_folder::kCloseoutMarker); }
 
+std::string marker_sum(const std::string& archive, int year) {
+    const std::string sum = zipkit::file_checksum(archive);
+    if (sum.empty()) return {};
+    return security::station_code("eoymark1", archive + "\n" + std::to_string(year) + "\n" + sum);
+}
+
 std::string marked_archive(const std::string& marker, std::string& archive) {
     std::vector<std::string> lines;
     for (size_t at = 0; at < marker.size();) {
@@ -819,7 +827,8 @@ std::string marked_archive(const std::string& marker, std::string& archive) {
     const auto folder = stdfs::symlink_status("eoy", ec), file = stdfs::symlink_status(archive, ec);
     if (folder.type() != stdfs::file_type::directory || file.type() != stdfs::file_type::regular)
         return archive + " is not a file in this folder's eoy";
-    if (zipkit::file_checksum(archive) != lines[2]) return archive + " is not the archive the closeout wrote (its checksum differs)";
+    if (const std::string sum = marker_sum(archive, year); sum.empty() || sum != lines[2])
+        return archive + " is not the archive the closeout wrote (its checksum differs)";
     return {};
 }
 

@@ -81,6 +81,10 @@ int run(const Options& o, std::string& error, const std::function<void(int)>& st
 
 // Whether a closeout is under way or was left unfinished (its marker is there).
 bool pending();
+// The checksum a closeout writes beside its archive's name and year: the archive's checksum
+// keyed with the stations' key file, so that no tool without that key makes one ("" when this
+// station has no key file).
+std::string marker_sum(const std::string& archive, int year);
 // Whether a closeout's marker names the archive that closeout wrote: this folder's
 // archive_name() of the year it names, a plain file there, with the checksum written beside
 // it. "" when it does (`archive` is then its name), else why not.

@@ -1,5 +1,8 @@
 #include "routines/exchange/csv.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <deque>
@@ -7,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "data/globals/fixed_text.h"
@@ -73,6 +77,9 @@ struct State {
     std::deque<RawLine> pending;  // lines read ahead for a quote that turned out not closed
     std::string problem;       // why the current record cannot be read as it stands
     std::string* exported = nullptr;  // G::ImportExport_Field of this thread, found once
+    // Writing: a file of our own beside the target, put in its place when closed.
+    int out = -1;
+    std::string out_temp, out_target;
 };
 
 State& st() {
@@ -105,21 +112,22 @@ void error_box(const std::string& caption_op) {
                 caption_op + rt::CLIP(st().path), rt::Icon::Hand);
 }
 
-// Whether a text would be taken for a formula by a spreadsheet ("=", "+", "-", "@" first), with
-// the apostrophes that may already stand in front of it.
+// Whether a text would be taken for a formula by a spreadsheet ("=", "+", "-", "@", a tab or a
+// carriage return first), with the apostrophes that may already stand in front of it.
 bool formula_like(std::string_view text) {
     const size_t at = text.find_first_not_of('\'');
-    return at != std::string_view::npos && std::string_view("=+-@").find(text[at]) != std::string_view::npos;
+    return at != std::string_view::npos && std::string_view("=+-@\t\r").find(text[at]) != std::string_view::npos;
 }
 
 // A text field quoted, in one pass and whole: quotes doubled, line feeds as "|", carriage
 // returns dropped, trailing blanks clipped. A text a spreadsheet would run as a formula gets an
-// apostrophe in front, which the spreadsheet shows as text and the import takes off again.
+// apostrophe in front, which the spreadsheet shows as text and the import takes off again. The
+// guard looks at what is written (a carriage return in front is dropped before it).
 void quote_into(std::string& line, std::string_view text, bool guard = true) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
     line += '"';
-    if (guard && formula_like(text.substr(0, end))) line += '\'';
+    const size_t body = line.size();
     for (size_t i = 0; i < end;) {
         const size_t special = std::min(text.find_first_of("\"\n\r", i), end);
         line.append(text.data() + i, special - i);
@@ -129,7 +137,8 @@ void quote_into(std::string& line, std::string_view text, bool guard = true) {
         else if (c == '\n') line += '|';
         i = special + 1;
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (line.size() > body && line.back() == ' ') line.pop_back();
+    if (guard && formula_like(std::string_view(line).substr(body))) line.insert(body, 1, '\'');
     line += '"';
 }
 
@@ -470,6 +479,56 @@ void append_text(std::string text, bool header) {
 
 }  // namespace
 
+namespace {
+
+// An export carries the company's records (card numbers among them when the supervisor chose
+// so): it is made new, its owner's alone from the first byte, and never through a link someone
+// put where it goes. Closing puts it in the target's place; whatever stood there is replaced,
+// not written through.
+int create_export(const std::string& target, std::string& temp) {
+    const std::filesystem::path t(target);
+    std::error_code ec;
+    if (t.has_parent_path()) std::filesystem::create_directories(t.parent_path(), ec);
+    std::random_device rd;
+    for (int tries = 0; tries < 16; ++tries) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(rd()));
+        temp = (t.parent_path() / ("." + t.filename().string() + suffix + ".part")).string();
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return -1;
+}
+
+void discard_export(State& x) {
+    if (x.out >= 0) ::close(x.out);
+    x.out = -1;
+    if (!x.out_temp.empty()) ::unlink(x.out_temp.c_str());
+    x.out_temp.clear();
+}
+
+// What was written leaves the text, so that a retry goes on where a failed write stopped.
+bool write_all(int fd, std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    data.erase(0, done);
+    return data.empty();
+}
+
+void set_system_error(const std::string& path) {
+    rt::SETERROR(errno == EACCES || errno == EPERM ? rt::err::AccessDenied : rt::err::FileSystemError, path,
+                 std::strerror(errno));
+}
+
+}  // namespace
+
 uint8_t EXPORTBASIC_OPENFILE(std::string name) {
     // A name the caller gives is its own choice; one the person picks is replaced only after a Yes.
     const bool picked = rt::CLIP(name).empty();
@@ -488,23 +547,16 @@ uint8_t EXPORTBASIC_OPENFILE(std::string name) {
         return 0;
     }
     if (x.file.is_open()) fs::CLOSE(x.file);
+    discard_export(x);
     x.file.set_name(x.path);
-    fs::CREATE(x.file);
-    if (rt::ERRORCODE()) {
+    x.out_target = x.file.disk_path();
+    x.out = create_export(x.out_target, x.out_temp);
+    if (x.out < 0) {
+        set_system_error(x.path);
         error_box("Cannot CREATE ");
         return 0;
     }
-    // An export carries the company's records (card numbers among them when the supervisor
-    // chose so): its owner's alone, before a line is in it.
-    rt::make_private(x.file.disk_path(), rt::Readers::Owner);
-    fs::OPEN(x.file, fs::mode::WriteOnly | fs::mode::DenyAll);
-    if (rt::ERRORCODE()) {
-        error_box("Cannot OPEN ");
-        std::error_code ec;
-        std::filesystem::remove(x.file.disk_path(), ec);
-        return 0;
-    }
-    fs::STREAM(x.file);
+    rt::CLEARERROR();
     return 1;
 }
 
@@ -542,10 +594,15 @@ void EXPORTBASIC_APPENDFIELD(double value, std::string_view picture, uint8_t hea
 
 uint8_t EXPORTBASIC_ADDRECORD() {
     auto& x = st();
-    x.rec.LINE.swap(x.line);  // the line goes out without a copy; CLEARRECORD starts the next
+    while (!x.line.empty() && x.line.back() == ' ') x.line.pop_back();
+    x.line += "\r\n";
     for (;;) {
-        fs::ADD(x.file);
-        if (!rt::ERRORCODE()) return 1;
+        if (x.out >= 0 && write_all(x.out, x.line)) {
+            rt::CLEARERROR();
+            return 1;
+        }
+        if (x.out < 0) rt::SETERROR(rt::err::FileNotOpen, x.path);
+        else set_system_error(x.path);
         int answer = rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
                                  "Cannot ADD to " + rt::CLIP(x.path), rt::Icon::Hand,
                                  rt::Button::Retry | rt::Button::Abort, rt::Button::Abort);
@@ -555,15 +612,19 @@ uint8_t EXPORTBASIC_ADDRECORD() {
 
 void EXPORTBASIC_CLOSEFILE() {
     auto& x = st();
-    if (!x.file.is_open()) return;
-    fs::FLUSH(x.file);
-    int code = rt::ERRORCODE();
-    std::string text = rt::ERROR();
-    fs::CLOSE(x.file);
-    if (code || rt::ERRORCODE()) {
-        if (code) rt::SETERROR(code, x.path, text);
-        error_box("Cannot CLOSE ");
+    if (x.out < 0) return;
+    bool ok = ::fsync(x.out) == 0;
+    if (!ok) set_system_error(x.path);
+    if (::close(x.out) != 0 && ok) ok = false, set_system_error(x.path);
+    x.out = -1;
+    if (ok && ::rename(x.out_temp.c_str(), x.out_target.c_str()) != 0) ok = false, set_system_error(x.path);
+    if (ok) {
+        x.out_temp.clear();
+        rt::CLEARERROR();
+        return;
     }
+    error_box("Cannot CLOSE ");
+    discard_export(x);
 }
 
 namespace {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/access/access.h"
 #include "platform/rt/strings.h"
+#include "platform/zip/zip.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/closeout.h"
 
@@ -69,16 +71,25 @@ std::string read_all(int fd) {
     return out;
 }
 
-// The names of a swap's marker, when its list is whole ("swap", the names, "end").
-bool swap_list(const std::string& content, std::vector<std::string>& names) {
+// The names of a swap's marker, when its list is whole ("swap", the names, "end"), and the mark
+// of a users store among them ("users" and the mark, after the list).
+bool swap_list(const std::string& content, std::vector<std::string>& names, std::string* users = nullptr) {
     std::istringstream in(content);
     std::string line;
     if (!std::getline(in, line) || line != "swap") return false;
     while (std::getline(in, line)) {
-        if (line == "end") return true;
+        if (line == "end") {
+            if (users && std::getline(in, line) && line.rfind("users ", 0) == 0) *users = line.substr(6);
+            return true;
+        }
         names.push_back(line);
     }
     return false;
+}
+
+std::string users_text(const std::string& staged) {
+    const std::string sum = zipkit::file_checksum(staged);
+    return sum.empty() ? std::string() : "restore-users\n" + sum;
 }
 
 // A free name in kReplaced for a file moved there.
@@ -241,11 +252,16 @@ std::string on_disk(const std::string& name) {
     return {};
 }
 
+std::string users_mark(const std::string& staged) {
+    const std::string text = users_text(staged);
+    return text.empty() ? std::string() : security::supervisor_signature(text);
+}
+
 int swap_in(Marker& marker, const std::vector<std::string>& names, std::string& error,
-            const std::function<void(size_t, size_t)>& moved) {
+            const std::function<void(size_t, size_t)>& moved, const std::string& users) {
     std::string list = "swap\n";
     for (const auto& n : names) list += n + "\n";
-    if (!marker.update(list + "end\n", error)) return 21;
+    if (!marker.update(list + "end\n" + (users.empty() ? "" : "users " + users + "\n"), error)) return 21;
     std::error_code ec;
     std::vector<Move> done;
     if (moved) moved(0, names.size());
@@ -282,7 +298,27 @@ Outcome finish_unfinished(const std::function<void(const std::string&)>& waiting
         Marker m;
         if (take(m, kRestoreMarker, "A restore of the data files is under way at another station.")) {
             std::vector<std::string> names;
-            if (swap_list(m.content(), names)) {
+            std::string users;
+            if (swap_list(m.content(), names, &users)) {
+                // The users store decides who logs in: put in only as the supervisor's restore
+                // staged it, never from a list and a file someone else left (nobody is logged
+                // in to ask).
+                std::string left_out;
+                for (auto it = names.begin(); it != names.end();) {
+                    const stdfs::path staged = stdfs::path(kIncoming) / *it;
+                    std::error_code ec;
+                    if (rt::equal_nocase(*it, "Access.Tps") && stdfs::exists(stdfs::symlink_status(staged, ec)) &&
+                        !security::supervisor_signed(users_text(staged.string()), users)) {
+                        left_out = *it;
+                        stdfs::remove(staged, ec);
+                        it = names.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                if (!left_out.empty())
+                    say("The users store staged for it (" + left_out + ") was left out: only the supervisor's restore "
+                        "puts the users back, and nothing shows this one was staged by it. The live users store is kept.");
                 // The files were checked and the list written: only finishing is left. What is
                 // still to go in is checked again: a marker and files put there by hand are
                 // not a restore this program checked.

@@ -71,8 +71,13 @@ std::string on_disk(const std::string& name);
 // finished (here, or at the next start if this process dies). The replaced files, and journals
 // left beside them, go to kReplaced. A swap that fails here is undone. 0 or a code with
 // `error`. `moved(done, total)` once the list is written and after each file.
+// `users` is the mark of a users store among them (users_mark), written after the list.
 int swap_in(Marker& marker, const std::vector<std::string>& names, std::string& error,
-            const std::function<void(size_t, size_t)>& moved = {});
+            const std::function<void(size_t, size_t)>& moved = {}, const std::string& users = {});
+
+// The supervisor's mark on a users store staged at `staged` (signed with the supervisors' key;
+// "" for anyone else): only with it does a start that finishes the swap put that store in.
+std::string users_mark(const std::string& staged);
 
 // What the start found, and what it did.
 struct Outcome {

@@ -590,7 +590,7 @@ TEST_F(Archive, AnOperationStillRunningElsewhereIsWaitedForNotUndone) {
     std::string error;
     ASSERT_EQ(exchange::archive::write_data_archive("eoy/EOY2003.zip", error), 0) << error;
     add_customer("C2", "Closed out");
-    const std::string marker = "eoy/EOY2003.zip\n2003\n" + zipkit::file_checksum("eoy/EOY2003.zip") + "\n";
+    const std::string marker = "eoy/EOY2003.zip\n2003\n" + exchange::closeout::marker_sum("eoy/EOY2003.zip", 2003) + "\n";
     const auto station = fresh_process::start_worker("ArchiveStation.Worker", {"ARCHIVE_MARKER=" + marker});
     ASSERT_GT(station.pid, 0);
     char c;
@@ -626,8 +626,10 @@ TEST_F(Archive, ForgedMarkersAreRefusedAndLeftForTheSupervisor) {
     stdfs::copy_file("b.zip", "eoy/EOY2003.zip");
     stdfs::create_directories("elsewhere");
     stdfs::create_directory_symlink(dir_ / "elsewhere", dir_ / "eoylink");
-    const std::string sum = zipkit::file_checksum("b.zip");
+    const std::string sum = exchange::closeout::marker_sum("eoy/EOY2003.zip", 2003);
     ASSERT_FALSE(sum.empty());
+    // What a tool outside the program writes: the zip's own checksum, with no key.
+    const std::string unkeyed = zipkit::file_checksum("eoy/EOY2003.zip");
     // A data file with a trigger of its own, staged as a restore stages its files.
     write_file("plant.py", "import sqlite3, shutil, sys\n"
                            "shutil.copy('data/Customer.Tps', 'planted.Tps')\n"
@@ -647,6 +649,7 @@ TEST_F(Archive, ForgedMarkersAreRefusedAndLeftForTheSupervisor) {
         {wf::kCloseoutMarker, "b.zip\n", "it names no archive and year of a closeout"},
         {wf::kCloseoutMarker, "b.zip\n2003\n" + sum + "\n", "it names b.zip, which is not the archive a closeout of 2003 writes"},
         {wf::kCloseoutMarker, "eoy/EOY2003.zip\n2003\n" + std::string(64, '0') + "\n", "its checksum differs"},
+        {wf::kCloseoutMarker, "eoy/EOY2003.zip\n2003\n" + unkeyed + "\n", "its checksum differs"},
         {wf::kCloseoutMarker, "/etc/passwd\n2003\n" + sum + "\n", "it names /etc/passwd"},
         {wf::kRestoreMarker, "swap\n../../run.sh\nend\n", "../../run.sh: not a data file of this system"},
         {wf::kRestoreMarker, "swap\nCustomer.Tps\nend\n", "it holds the trigger wipe", true},
@@ -676,6 +679,53 @@ TEST_F(Archive, ForgedMarkersAreRefusedAndLeftForTheSupervisor) {
     EXPECT_FALSE(found.usable);
     EXPECT_NE(found.said.find("is not a file in this folder's eoy"), std::string::npos) << found.said;
     EXPECT_EQ(whole_folder_kill::dump(), before);
+}
+
+// A swap left for the start that names the users store puts it in only when the supervisor's
+// restore staged it (its mark says so); one written with other tools, an older store staged
+// beside it, finishes without it and says so.
+TEST_F(Archive, AStartPutsInTheUsersStoreOnlyFromTheSupervisorsRestore) {
+    namespace wf = exchange::whole_folder;
+    add_customer("C1", "Kept");
+    std::string error;
+    ASSERT_EQ(exchange::archive::write_data_archive("older.zip", error), 0) << error;
+    stdfs::create_directories("older");
+    run("cd older && unzip -q ../older.zip");
+    ASSERT_TRUE(stdfs::exists("older/data/Access.Tps"));
+    ASSERT_GT(security::add_user("clerk", "Clerk", "One", "clerk-password", security::LevelUser), 0);
+    add_customer("C2", "Later");
+    auto logins = [] {
+        std::vector<std::string> out;
+        for (const auto& u : security::users()) out.push_back(u.login);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        bool marked;  // as the supervisor's restore marks what it staged
+        std::vector<std::string> logins_after;
+    };
+    for (const Case& c : {Case{"written with other tools", false, {"boss", "clerk"}},
+                          Case{"the supervisor's restore", true, {"boss"}}}) {
+        SCOPED_TRACE(c.what);
+        stdfs::create_directories(wf::kIncoming);
+        for (const char* f : {"Access.Tps", "Customer.Tps"})
+            stdfs::copy_file(stdfs::path("older/data") / f, stdfs::path(wf::kIncoming) / f,
+                             stdfs::copy_options::overwrite_existing);
+        const std::string mark = c.marked ? wf::users_mark((stdfs::path(wf::kIncoming) / "Access.Tps").string()) : "";
+        if (c.marked) {
+            ASSERT_FALSE(mark.empty());
+        }
+        write_file(wf::kRestoreMarker, "swap\nCustomer.Tps\nAccess.Tps\nend\n" + (mark.empty() ? "" : "users " + mark + "\n"));
+        const auto found = wf::finish_unfinished({}, false);
+        EXPECT_TRUE(found.usable) << found.said;
+        EXPECT_EQ(found.said.find("left out") != std::string::npos, !c.marked) << found.said;
+        EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
+        EXPECT_FALSE(wf::exists(wf::kRestoreMarker));
+        ASSERT_TRUE(security::login("boss", "boss-password"));
+        EXPECT_EQ(logins(), c.logins_after);
+        add_customer("C2", "Later");
+    }
 }
 
 // The users store decides who may log in: a restore by anyone but the supervisor keeps the live

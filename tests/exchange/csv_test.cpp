@@ -89,17 +89,25 @@ TEST_F(Csv, SpreadsheetFilesReadRight) {
 // Texts a spreadsheet would run as formulas are written behind an apostrophe (shown as text
 // there) and read back as they were typed; numbers and other texts are written as ever.
 TEST_F(Csv, FormulaLikeTextsAreWrittenAsTextAndReadBackAsTyped) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
-        {"+1 555 0100", "\"'+1 555 0100\""},
-        {"-2 left", "\"'-2 left\""},
-        {"@SUM(A1)", "\"'@SUM(A1)\""},
-        {"'=already", "\"''=already\""},
-        {"'quoted", "\"'quoted\""},
-        {"Smith = J", "\"Smith = J\""},
+    struct Case {
+        std::string text, written, read;  // read: as typed, less the carriage returns never written
+    };
+    const std::vector<Case> cases{
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", ""},
+        {"+1 555 0100", "\"'+1 555 0100\"", ""},
+        {"-2 left", "\"'-2 left\"", ""},
+        {"@SUM(A1)", "\"'@SUM(A1)\"", ""},
+        {"'=already", "\"''=already\"", ""},
+        {"'quoted", "\"'quoted\"", ""},
+        {"Smith = J", "\"Smith = J\"", ""},
+        // What the spreadsheet gets decides: a carriage return in front is dropped, a tab is kept.
+        {"\r=2+2", "\"'=2+2\"", "=2+2"},
+        {"\r\r@cmd", "\"'@cmd\"", "@cmd"},
+        {"'\r=1", "\"''=1\"", "'=1"},
+        {"\t=2+2", "\"'\t=2+2\"", ""},
     };
     ASSERT_EQ(EXPORTBASIC_OPENFILE("f.csv"), 1);
-    for (const auto& [text, written] : cases) {
+    for (const auto& [text, written, read] : cases) {
         EXPORTBASIC_CLEARRECORD();
         EXPORTBASIC_APPENDFIELD(text, "@s60");
         EXPORTBASIC_APPENDFIELD(-7.0, "@n-12.2");
@@ -107,13 +115,13 @@ TEST_F(Csv, FormulaLikeTextsAreWrittenAsTextAndReadBackAsTyped) {
     }
     EXPORTBASIC_CLOSEFILE();
     std::string expected;
-    for (const auto& c : cases) expected += c.second + ",-7\r\n";
+    for (const auto& c : cases) expected += c.written + ",-7\r\n";
     EXPECT_EQ(read_file("f.csv"), expected);
     ASSERT_GT(IMPORTBASIC_OPENFILE("f.csv"), 0);
     for (const auto& c : cases) {
         ASSERT_GT(IMPORTBASIC_NEXTRECORD(), 0);
         ASSERT_EQ(IMPORTBASIC_NEXTFIELD(), 1);
-        EXPECT_EQ(exchange::csv::field(), c.first);
+        EXPECT_EQ(exchange::csv::field(), c.read.empty() ? c.text : c.read);
         ASSERT_EQ(IMPORTBASIC_NEXTFIELD(), 2);
         EXPECT_EQ(rt::CLIP(std::string(G::ImportExport_Field)), "-7");
     }

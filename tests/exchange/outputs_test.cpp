@@ -144,4 +144,41 @@ TEST_F(Outputs, BackupsAndExportsAreNeverReadableByAll) {
     }
 }
 
+// A link someone put where the supervisor exports is replaced by the export, never written
+// through: the file it named keeps what it held, and the export is its owner's alone.
+TEST_F(Outputs, AnExportReplacesALinkInItsPlaceAndNeverWritesThroughIt) {
+    stdfs::create_directories(dir_ / "shared");
+    struct Planted {
+        const char* what;
+        bool target_exists;  // a file of theirs, or a name where the link would make one
+    };
+    for (const Planted& p : {Planted{"a link to a file of theirs", true}, Planted{"a link to no file yet", false}}) {
+        SCOPED_TRACE(p.what);
+        const stdfs::path theirs = dir_ / "shared" / (p.target_exists ? "theirs.txt" : "new.txt");
+        const stdfs::path target = dir_ / "exports" / "customers.csv";
+        stdfs::create_directories(target.parent_path());
+        stdfs::remove(target);
+        if (p.target_exists) {
+            write_file(theirs, "theirs");
+            stdfs::permissions(theirs, stdfs::perms::all);
+        }
+        stdfs::create_symlink(theirs, target);
+        const mode_t old = ::umask(0);
+        Driven w = open_export();
+        write(w, true, target.string(), {{"Export File", rt::Button::Yes}, {"Export Completed", rt::Button::Ok}});
+        ASSERT_TRUE(finished());
+        ::umask(old);
+        if (p.target_exists) EXPECT_EQ(read_file(theirs), "theirs");
+        else EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(theirs)));
+        ASSERT_FALSE(stdfs::is_symlink(target));
+        EXPECT_NE(read_file(target).find("Ann"), std::string::npos);
+        struct stat st;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        // Nothing of the export's own making is left beside it.
+        for (const auto& e : stdfs::directory_iterator(target.parent_path()))
+            EXPECT_EQ(e.path().filename(), "customers.csv");
+    }
+}
+
 }  // namespace

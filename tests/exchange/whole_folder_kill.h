@@ -33,6 +33,7 @@
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
 #include "platform/abc/ini/ini.h"
+#include "platform/access/access.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "routines/exchange/archive.h"
@@ -180,6 +181,7 @@ inline int worker_main() {
     const std::string settings_file = var("WHOLE_FOLDER_KILL_SETTINGS");
     if (!settings_file.empty()) settings.Init(settings_file, abc::INIClass::NVD_INI);
     ROUTINES_INIT(nullptr, settings_file.empty() ? nullptr : &settings);
+    if (const std::string key = var("WHOLE_FOLDER_KILL_KEY"); !key.empty()) security::set_key_file(key);
     auto stop_here = [&] {
         (void)!::write(fd, "r", 1);
         for (;;) ::pause();
@@ -222,6 +224,7 @@ inline bool run_and_kill(const Job& job, int wait_us, const std::function<void()
                                  "WHOLE_FOLDER_KILL_FOLDER=" + stdfs::current_path().string(),
                                  "WHOLE_FOLDER_KILL_ARCHIVE=" + job.archive};
     if (auto* s = routines::settings()) env.push_back("WHOLE_FOLDER_KILL_SETTINGS=" + s->FileName());
+    env.push_back("WHOLE_FOLDER_KILL_KEY=" + security::key_file());  // the station's key file, as its starter's
     const pid_t child = fresh_process::start_self(worker_args, env, ready[1]);
     ::close(ready[1]);
     if (child < 0) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 #include "tests/rt_file/fixture.h"
@@ -305,6 +306,60 @@ TEST(StorageSharing, AnOpenThatOnlyReadsRollsBackASaveLeftHalfMade) {
     ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
     EXPECT_EQ(RECORDS(t.file), 1);
     EXPECT_NE(::stat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0, true);
+}
+
+// A link someone put where a data file's journal belongs is named for what it is, whether it
+// leads to a file or to nothing; the data file and whatever the link names are left as they were.
+TEST(StorageSharing, AJournalLinkBesideADataFileIsNamedAndTouchesNothing) {
+    struct Planted {
+        const char* what;
+        bool target_exists;
+        int mode;
+    };
+    const Planted cases[] = {
+        {"a link to a file, read", true, mode::ReadOnly | mode::DenyNone},
+        {"a link to a file, written", true, mode::ReadWrite | mode::DenyNone},
+        {"a link to nothing, read", false, mode::ReadOnly | mode::DenyNone},
+        {"a link to nothing, written", false, mode::ReadWrite | mode::DenyNone},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = test_dir();
+        const std::string path = dir + "/Items.Tps", elsewhere = dir + "/elsewhere";
+        {
+            Items t{path};
+            OPEN(t.file);
+            t.add(1, "A", "kept");
+            CLOSE(t.file);
+        }
+        const std::string before = [&] {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }();
+        if (c.target_exists) std::ofstream(elsewhere) << "not a journal";
+        std::filesystem::create_symlink(std::filesystem::absolute(elsewhere), path + "-journal");
+        Items t{path};
+        OPEN(t.file, c.mode);
+        EXPECT_NE(ERRORCODE(), 0);
+        const std::string said = rt::ERROR();
+        EXPECT_NE(said.find("Items.Tps-journal"), std::string::npos) << said;
+        EXPECT_NE(said.find("link"), std::string::npos) << said;
+        EXPECT_NE(said.find("untouched"), std::string::npos) << said;
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+        if (c.target_exists) {
+            std::ifstream e(elsewhere);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(e), {}), "not a journal");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(elsewhere));
+        }
+        // Once the link is gone the file opens as ever.
+        std::filesystem::remove(path + "-journal");
+        OPEN(t.file, c.mode);
+        ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+        EXPECT_EQ(RECORDS(t.file), 1);
+        CLOSE(t.file);
+    }
 }
 
 TEST(StorageSharing, TransactionOverTwoFilesIsAllOrNothing) {

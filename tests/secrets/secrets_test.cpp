@@ -3,6 +3,7 @@
 #include "platform/secrets/secrets.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -246,6 +247,45 @@ TEST_F(Secrets, ArchivesAreNeverReadableByAll) {
     ASSERT_EQ(::stat((dir_ / "a.zip").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 007, 0u);
     ::umask(old);
+}
+
+// What the public half lets through: only what its own secret half signed, unchanged.
+TEST(Signing, OnlyTheSecretHalfMakesASignatureThePublicHalfAccepts) {
+    const secrets::SigningPair a = secrets::signing_pair(), b = secrets::signing_pair();
+    const std::string sig = secrets::sign(a.secret_key, "level 2");
+    EXPECT_EQ(secrets::public_half(a.secret_key), a.public_key);
+    EXPECT_TRUE(secrets::signature_valid(a.public_key, "level 2", sig));
+    const std::vector<std::pair<const char*, bool>> cases{
+        {"another message", secrets::signature_valid(a.public_key, "level 3", sig)},
+        {"another pair's signature", secrets::signature_valid(a.public_key, "level 2", secrets::sign(b.secret_key, "level 2"))},
+        {"another public half", secrets::signature_valid(b.public_key, "level 2", sig)},
+        {"a cut signature", secrets::signature_valid(a.public_key, "level 2", sig.substr(1))},
+        {"no secret key", !secrets::sign("", "level 2").empty()},
+    };
+    for (const auto& [what, passed] : cases) EXPECT_FALSE(passed) << what;
+}
+
+// A secret sealed under a password opens with that password alone; one sealed to a pair opens
+// with that pair's secret half alone; a box changed in any byte opens with neither.
+TEST(Signing, SealedSecretsOpenOnlyForTheirHolder) {
+    const unsigned long long ops = crypto_pwhash_OPSLIMIT_MIN;
+    const size_t mem = crypto_pwhash_MEMLIMIT_MIN;
+    const std::string box = secrets::seal_with_password("right password", "the secret", ops, mem);
+    EXPECT_EQ(secrets::open_with_password("right password", box), "the secret");
+    EXPECT_EQ(secrets::open_with_password("wrong password", box), std::nullopt);
+    std::string changed = box;
+    changed.back() = changed.back() == '0' ? '1' : '0';
+    EXPECT_EQ(secrets::open_with_password("right password", changed), std::nullopt);
+    // A cost beyond what is ever written is refused before any work.
+    EXPECT_EQ(secrets::open_with_password("right password", "pw1:99999999:1:" + box.substr(box.rfind(':') + 1)),
+              std::nullopt);
+    const secrets::SigningPair a = secrets::signing_pair(), b = secrets::signing_pair();
+    const std::string to_a = secrets::seal_to(a.public_key, "for a");
+    EXPECT_EQ(secrets::open_sealed(a.secret_key, to_a), "for a");
+    EXPECT_EQ(secrets::open_sealed(b.secret_key, to_a), std::nullopt);
+    std::string cut = to_a;
+    cut[10] = cut[10] == '0' ? '1' : '0';
+    EXPECT_EQ(secrets::open_sealed(a.secret_key, cut), std::nullopt);
 }
 
 }  // namespace

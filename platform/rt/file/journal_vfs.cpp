@@ -8,6 +8,7 @@
 // lists from the recorded folder to the one found, so the crashed save is rolled back whatever
 // the path. Super-journals no journal refers to any more are removed by
 // remove_stale_super_journals.
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -173,6 +174,11 @@ int vfs_open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
         if (std::string there = moved(name); !there.empty()) name = kept(std::move(there));
     }
     if (!(flags & SQLITE_OPEN_MAIN_JOURNAL)) return g_base->xOpen(g_base, name, file, flags, out_flags);
+    // A journal is never written or read through a link (one put there after the file opened).
+    if (struct stat st {}; name && ::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
     Journal* j = new (file) Journal;
     j->file.pMethods = nullptr;
     j->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kJournalHead);

@@ -62,6 +62,13 @@ void NativeFile::do_open(int m) {
     path_ = resolve_path(file.name());
     if (auto abs = std::filesystem::absolute(path_, ec); !ec) path_ = abs.lexically_normal().string();
     clean_folder_once(std::filesystem::path(path_).parent_path().string());
+    // SQLite would follow a link where the journal belongs (reading someone's file as the
+    // journal to roll back, or writing the journal wherever it leads): nothing is opened.
+    if (struct stat js {}; ::lstat((path_ + "-journal").c_str(), &js) == 0 && S_ISLNK(js.st_mode))
+        return fail(err::FileSystemError,
+                    path_ + "-journal is a link, found where the journal of " + path_ +
+                        " belongs (this system never makes one). The data file itself is untouched: remove the "
+                        "link, then open the file again.");
     const bool reads_only = (m & 0x0f) == 0;
     bool write = !reads_only, creating = false;
     if (!path_exists(path_)) {
