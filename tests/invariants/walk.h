@@ -988,8 +988,9 @@ inline Outcome run_here(const std::vector<Step>& steps, const std::filesystem::p
         if (!check) continue;
         // Every file's integrity check now and then and at the end; the records every time.
         const bool integrity = (i + 1) % 64 == 0 || i + 1 == steps.size();
-        auto found = made ? invariants::check_folder(data, w.model, {.integrity = integrity}, &cache)
-                          : std::vector<std::string>{w.failure};
+        checking::Options options;
+        options.integrity = integrity;
+        auto found = made ? invariants::check_folder(data, w.model, options, &cache) : std::vector<std::string>{w.failure};
         if (!found.empty()) {
             out.ok = false;
             out.failed_at = i;

@@ -451,7 +451,9 @@ inline void load(const std::filesystem::path& path) {
                                         "reports_pricesheets/data/stock.txt"};
     const std::string name = path.generic_string();
     for (const char* s : sound)
-        if (name.ends_with(s)) ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << name;
+        if (name.ends_with(s)) {
+            ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << name;
+        }
 }
 
 }  // namespace reports_fixture
