@@ -360,31 +360,30 @@ std::vector<std::string> files_to_rewrite() {
     return out;
 }
 
-// The entries of a users store that carries no codes yet (an earlier version's); none when
-// there is no store, or it is signed.
-std::vector<std::string> unsigned_users() {
+// Whether the folder holds a users store; if so, the access layer is pointed at it.
+bool users_store_opened() {
     namespace stdfs = std::filesystem;
     std::error_code ec;
     for (const auto& e : stdfs::directory_iterator("data", ec))
         if (rt::equal_nocase(e.path().filename().string(), "Access.Tps")) {
             security::set_key_source([] { return data::credentials::key_file(); });
             security::ds_SetPath("data");
-            return security::unsigned_entries();
+            return true;
         }
-    return {};
+    return false;
+}
+
+// The entries of a users store that carries no codes yet (an earlier version's); none when
+// there is no store, or it is signed.
+std::vector<std::string> unsigned_users() {
+    if (!users_store_opened()) return {};
+    return security::unsigned_entries();
 }
 
 // Why a users store that lost its seal is left as it is ("" when there is none such).
 std::string store_refusal() {
-    namespace stdfs = std::filesystem;
-    std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator("data", ec))
-        if (rt::equal_nocase(e.path().filename().string(), "Access.Tps")) {
-            security::set_key_source([] { return data::credentials::key_file(); });
-            security::ds_SetPath("data");
-            return security::signing_refusal();
-        }
-    return {};
+    if (!users_store_opened()) return {};
+    return security::signing_refusal();
 }
 
 // One line typed at the terminal; a password is not shown as it is typed.
