@@ -134,16 +134,21 @@ Posted apply_totals(const TotalsChange& change) {
     return std::nullopt;
 }
 
+// The vendors' balances become what their ledger rows add up to (vendors::store_vendor_balance),
+// the order's own row and its payments as they now stand: a void order's payments stay on the
+// ledger, and on the balance, until they are deleted. Called once the order's rows are written.
 Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
-    std::map<std::string, double> change;
-    if (posted(before)) change[rt::CLIP(before.Vendor)] -= before.AmountOwed;
-    if (posted(after)) change[rt::CLIP(after.Vendor)] += after.AmountOwed;
-    for (const auto& [vendor, delta] : change) {
+    std::set<std::string> vendors;
+    if (before.POrderNo != 0) vendors.insert(rt::CLIP(before.Vendor));
+    vendors.insert(rt::CLIP(after.Vendor));
+    for (const auto& vendor : vendors) {
         if (vendor.empty()) continue;
+        if (auto f = postings::vendors::store_vendor_balance(vendor)) return f;
         const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
-        if (auto f = postings::vendors::post_vendor(
-                vendor, {.balance = delta, .finance_present = present, .inventory_present = present}))
-            return f;
+        if (present)
+            if (auto f = postings::vendors::post_vendor(
+                    vendor, {.finance_present = true, .inventory_present = true}))
+                return f;
     }
     return std::nullopt;
 }
@@ -172,7 +177,16 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
     VEF.AmountDue = domain::owed(o.TOTALDUE, Money::of(VEF.AmountPaid)).amount();
     VEF.DISPLAYPAYMENTTERMS = rt::CLIP(o.PAYMENTTERMS);
     VEF.CheckPurchaseOrder = 1;
-    if (own) return update(FileId::VENFIN);
+    if (own) {
+        // The walk over the order's rows left the file on the row after it: read it again.
+        const VenFinRecord wanted = VEF;
+        VEF = VenFinRecord{};
+        VEF.RECORDNO = own->RECORDNO;
+        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
+        if (VEF == wanted) return std::nullopt;
+        VEF = wanted;
+        return update(FileId::VENFIN);
+    }
     VEF.RECORDNO = 0;
     return insert(FileId::VENFIN);
 }
@@ -187,8 +201,9 @@ Money paid_on(const std::vector<VenFinRecord>& rows) {
 Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
+        const auto was = vendors::expense_share(r);
         if (auto f = vendors::delete_expense(r)) return f;
-        if (auto f = bookkeeping::post_expense_share(vendors::expense_share(r), {})) return f;
+        if (auto f = bookkeeping::post_expense_share(was, {})) return f;
     }
     return std::nullopt;
 }
