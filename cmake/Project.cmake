@@ -32,6 +32,7 @@ function(app_library)
   endif()
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  set_property(GLOBAL APPEND PROPERTY APP_LAYER_TARGETS ${A_NAME})
 endfunction()
 
 # app_test(NAME name SOURCES ... LIBS ... [LABELS ...])
@@ -56,7 +57,8 @@ function(app_test)
   file(MAKE_DIRECTORY ${work})
   # One variable only: a list here would be split into separate properties. Tests find the
   # built programs beside their own executable.
-  set(props TIMEOUT ${A_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(props TIMEOUT ${A_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT_MODIFICATION "APP_SOURCE_TREE=set:${CMAKE_SOURCE_DIR}")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
@@ -70,7 +72,7 @@ function(app_test)
   file(MAKE_DIRECTORY ${whole})
   add_test(NAME ${A_NAME}.whole COMMAND ${A_NAME} WORKING_DIRECTORY ${whole})
   set_tests_properties(${A_NAME}.whole PROPERTIES TIMEOUT ${whole_timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    LABELS "whole;${A_LABELS}")
+    ENVIRONMENT_MODIFICATION "APP_SOURCE_TREE=set:${CMAKE_SOURCE_DIR}" LABELS "whole;${A_LABELS}")
 endfunction()
 
 # app_benchmark(NAME name SOURCES ... LIBS ... [SMALL args...]): built with everything, run by
@@ -87,22 +89,24 @@ function(app_benchmark)
   endif()
 endfunction()
 
+# What every bench.* test runs in: a home, settings, temporary folder and empty working folder
+# of its own, as each test process gets (tests/scripts holds it to that).
+set(APP_BENCH_WRAPPER ${CMAKE_SOURCE_DIR}/scripts/own_home.sh)
+
 # app_bench_test(NAME name COMMAND program args...): a benchmark at a small size as the CTest
-# test bench.<name>, in a scratch folder of its own under the build tree.
+# test bench.<name>, run through APP_BENCH_WRAPPER.
 function(app_bench_test)
   cmake_parse_arguments(A "" "NAME" "COMMAND" ${ARGN})
   if(NOT BUILD_TESTING)
     return()
   endif()
-  set(work ${CMAKE_BINARY_DIR}/testwork/bench/${A_NAME})
-  file(MAKE_DIRECTORY ${work})
-  # The program's own temporary folder: a kill loop's killed children cannot clean up after them.
+  # Everything the program keeps lives in the wrapper's folders and goes with them: a kill
+  # loop's killed children cannot clean up after them, and no run finds what another left.
   list(POP_FRONT A_COMMAND program)
   if(TARGET ${program})
     set(program $<TARGET_FILE:${program}>)
   endif()
-  add_test(NAME bench.${A_NAME} COMMAND ${CMAKE_SOURCE_DIR}/scripts/own_tmp.sh ${program} ${A_COMMAND}
-    WORKING_DIRECTORY ${work})
+  add_test(NAME bench.${A_NAME} COMMAND ${APP_BENCH_WRAPPER} ${program} ${A_COMMAND})
   set(bench_timeout 600)
   if(APP_SANITIZE)
     math(EXPR bench_timeout "${bench_timeout} * 4")
@@ -123,6 +127,7 @@ function(app_part)
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   target_link_libraries(${A_INTO} PUBLIC ${A_NAME})
+  set_property(GLOBAL APPEND PROPERTY APP_LAYER_TARGETS ${A_NAME} ${A_INTO})
 endfunction()
 
 # Adds every direct sub-folder of the current folder that has a CMakeLists.txt.
@@ -134,4 +139,51 @@ function(app_add_child_dirs)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# app_layer_check(): once every library is declared, writes what each one is (its folder, sources,
+# headers and the libraries it links) and makes the build refuse a quoted include of a library
+# that the including one does not link (scripts/check_layers.py).
+function(app_layer_check)
+  get_property(targets GLOBAL PROPERTY APP_LAYER_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  set(entries "")
+  set(depends "")
+  foreach(t IN LISTS targets)
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rdir ${CMAKE_SOURCE_DIR} ${dir})
+    get_target_property(srcs ${t} SOURCES)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(NOT links)
+      set(links "")
+    endif()
+    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+    set(rsrcs "")
+    foreach(s IN LISTS srcs headers)
+      if(NOT IS_ABSOLUTE ${s})
+        set(s ${dir}/${s})
+      endif()
+      list(APPEND depends ${s})
+      file(RELATIVE_PATH r ${CMAKE_SOURCE_DIR} ${s})
+      list(APPEND rsrcs "\"${r}\"")
+    endforeach()
+    set(rlinks "")
+    foreach(l IN LISTS links)
+      list(APPEND rlinks "\"${l}\"")
+    endforeach()
+    list(JOIN rsrcs "," jsrcs)
+    list(JOIN rlinks "," jlinks)
+    list(APPEND entries "\"${t}\": {\"dir\": \"${rdir}\", \"sources\": [${jsrcs}], \"links\": [${jlinks}]}")
+  endforeach()
+  list(JOIN entries ",\n  " body)
+  set(manifest ${CMAKE_BINARY_DIR}/layers.json)
+  file(WRITE ${manifest}.new "{\"root\": \"${CMAKE_SOURCE_DIR}\",\n \"targets\": {\n  ${body}}}\n")
+  file(COPY_FILE ${manifest}.new ${manifest} ONLY_IF_DIFFERENT)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/layers.stamp
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_layers.py ${manifest}
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/layers.stamp
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/check_layers.py ${manifest} ${depends}
+    COMMENT "Checking that every library links what it includes")
+  add_custom_target(layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.stamp)
 endfunction()

@@ -3,9 +3,9 @@
 // 1. an invoice of 200 lines, from the start of PRN:INVOICE until the previewer has its pages
 //    (median of ten; target under 200 ms);
 // 2. 1,000 tagged invoices of 5 lines printed to one PDF file, from start to end of the run
-//    (median of three; target under 10 s);
-// 3. a one-page invoice as the PDF an e-mail takes (target under 20 KB).
-// Each printed with the load average. Exits with 2 when a time is missed at 1,000 invoices or
+//    (median of three; target under 2 s);
+// 3. a one-page invoice as the PDF an e-mail takes (target under 12 KB; 20 KB or more is wrong).
+// Each printed with the load average. Exits with 2 when a target is missed at 1,000 invoices or
 // more, with 1 when the output is wrong (the one-page invoice at 20 KB or more among them).
 #include <sodium.h>
 
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         rt::print::PRINTER() = rt::print::PrinterSettings{};
         size = std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0;
     }
-    std::printf("%d tagged invoices to one PDF (%ju bytes): %s (target for 1,000: under 10,000 ms)\n", kTagged, size,
+    std::printf("%d tagged invoices to one PDF (%ju bytes): %s (target for 1,000: under 2,000 ms)\n", kTagged, size,
                 runs.summary().c_str());
 
     // 3. One invoice of five lines as the PDF an e-mail takes.
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     GLO.SENDEMAIL = 0;
     const std::filesystem::path one = std::filesystem::current_path() / "Pdf" / "IN00001001.pdf";
     const uintmax_t one_size = std::filesystem::exists(one) ? std::filesystem::file_size(one) : 0;
-    std::printf("one-page invoice as PDF: %ju bytes (target under 20 KB)\n", one_size);
+    std::printf("one-page invoice as PDF: %ju bytes (target under 12 KB)\n", one_size);
     std::fflush(stdout);
 
     rt::print::set_preview_handler({});
@@ -217,5 +217,6 @@ int main(int argc, char** argv) {
     // any size; the times only at the full one.
     const bool correct = pages > 0 && size > 0 && one_size > 0 && one_size < 20 * 1024;
     if (!correct) std::fprintf(stderr, "an output is missing or the one-page invoice is too large\n");
-    return bench::verdict(correct, kTagged >= 1000, previews.median() < 200 && runs.median() < 10000);
+    return bench::verdict(correct, kTagged >= 1000,
+                          previews.median() < 200 && runs.median() < 2000 && one_size < 12 * 1024);
 }

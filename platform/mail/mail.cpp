@@ -1,6 +1,7 @@
 #include "platform/mail/mail.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <type_traits>
 
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/compose.h"
@@ -256,10 +258,62 @@ Result write_outbox(const Prepared& m, const std::string& folder) {
     return fail(Code::Failure, "No free name was found in the outbox folder.");
 }
 
+// The mail library is loaded when a message is first sent, not when the program starts: its
+// libraries (TLS, name look-up, compression, ...) would otherwise be mapped and relocated at
+// every start for the few sessions that mail.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_perform) easy_perform;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+// The loaded library, or nullptr with `why` saying what failed (once; later calls see the same).
+const CurlApi* curl_api(std::string& why) {
+    static std::string failed;
+    static const CurlApi* api = []() -> const CurlApi* {
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = ::dlerror();
+            failed = "The mail library (libcurl.so.4) cannot be loaded: " + std::string(e ? e : "not found");
+            return nullptr;
+        }
+        static CurlApi a;
+        bool ok = true;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            if (!fn) ok = false;
+        };
+        bind(a.global_init, "curl_global_init");
+        bind(a.easy_init, "curl_easy_init");
+        bind(a.easy_setopt, "curl_easy_setopt");
+        bind(a.easy_perform, "curl_easy_perform");
+        bind(a.easy_getinfo, "curl_easy_getinfo");
+        bind(a.easy_cleanup, "curl_easy_cleanup");
+        bind(a.easy_strerror, "curl_easy_strerror");
+        bind(a.slist_append, "curl_slist_append");
+        bind(a.slist_free_all, "curl_slist_free_all");
+        if (!ok) {
+            failed = "The mail library (libcurl.so.4) lacks a function this program calls.";
+            return nullptr;
+        }
+        a.global_init(CURL_GLOBAL_DEFAULT);
+        return &a;
+    }();
+    if (!api) why = failed;
+    return api;
+}
+
 Result send_smtp(const Prepared& m, const Settings& s) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
+    std::string unloaded;
+    const CurlApi* api = curl_api(unloaded);
+    if (!api) return fail(Code::Failure, unloaded);
+    CURL* curl = api->easy_init();
     if (!curl) return fail(Code::NoMemory, "The mail connection cannot be prepared.");
 
     const std::string text = render(m, false);
@@ -268,36 +322,36 @@ Result send_smtp(const Prepared& m, const Settings& s) {
     std::string url = (s.security == "tls" ? "smtps://" : "smtp://") + host + ":" + std::to_string(s.port) + "/localhost";
     std::string mail_from = "<" + m.from.addr + ">";
     curl_slist* rcpt = nullptr;
-    for (const auto& r : m.envelope_recipients()) rcpt = curl_slist_append(rcpt, ("<" + r + ">").c_str());
+    for (const auto& r : m.envelope_recipients()) rcpt = api->slist_append(rcpt, ("<" + r + ">").c_str());
     char errbuf[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(std::min(s.timeout, 30)));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(s.timeout));
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, s.security == "none" ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
-    if (!s.ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, s.ca_file.c_str());
+    api->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(std::min(s.timeout, 30)));
+    api->easy_setopt(curl, CURLOPT_TIMEOUT, long(s.timeout));
+    api->easy_setopt(curl, CURLOPT_USE_SSL, s.security == "none" ? long(CURLUSESSL_NONE) : long(CURLUSESSL_ALL));
+    if (!s.ca_file.empty()) api->easy_setopt(curl, CURLOPT_CAINFO, s.ca_file.c_str());
     if (!s.user.empty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, s.user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, s.password.c_str());
+        api->easy_setopt(curl, CURLOPT_USERNAME, s.user.c_str());
+        api->easy_setopt(curl, CURLOPT_PASSWORD, s.password.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mail_from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &up);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(text.size()));
+    api->easy_setopt(curl, CURLOPT_MAIL_FROM, mail_from.c_str());
+    api->easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+    api->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    api->easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);
+    api->easy_setopt(curl, CURLOPT_READDATA, &up);
+    api->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(text.size()));
 
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = api->easy_perform(curl);
     long reply = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-    curl_slist_free_all(rcpt);
-    curl_easy_cleanup(curl);
+    api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    api->slist_free_all(rcpt);
+    api->easy_cleanup(curl);
     if (rc == CURLE_OK) return {};
 
-    std::string why = scrubbed(errbuf[0] ? errbuf : curl_easy_strerror(rc), s.password);
+    std::string why = scrubbed(errbuf[0] ? errbuf : api->easy_strerror(rc), s.password);
     std::string server = "The mail server " + s.server;
     switch (rc) {
     case CURLE_LOGIN_DENIED: return fail(Code::LogonFailure, server + " refused the login: " + why);

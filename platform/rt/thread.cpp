@@ -123,8 +123,8 @@ void run_end_hooks(ThreadState& ts) {
         if (it->on_end) it->on_end();
 }
 
-void unregister(ThreadState& ts) {
-    std::lock_guard lk(reg().m);
+// reg().m held.
+void unregister_locked(ThreadState& ts) {
     if (ts.queue) {
         std::lock_guard qk(ts.queue->m);
         ts.queue->running = false;
@@ -173,8 +173,10 @@ int START(std::function<void()> proc, int /*stack*/) {
         run_start_hooks(tstate);
         proc();
         run_end_hooks(tstate);
-        unregister(tstate);
+        // Its queue goes and it is filed as finished in one step: a waiter that sees the queue
+        // gone finds the thread to join.
         std::lock_guard lk(reg().m);
+        unregister_locked(tstate);
         --reg().started_running;
         reg().finished[number] = std::chrono::steady_clock::now();
         reg().ended.notify_all();
@@ -274,6 +276,8 @@ bool wait_thread(int thread, std::chrono::milliseconds timeout) {
         std::unique_lock lk(reg().m);
         if (!reg().ended.wait_for(lk, timeout, [&] { return reg().queues.count(thread) == 0; })) return false;
     }
+    // Gone from its queue means filed as finished (or joined already by another waiter, who
+    // holds the join until it is done).
     join_finished([thread](int n, auto) { return n == thread; });
     return true;
 }

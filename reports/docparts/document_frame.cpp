@@ -47,6 +47,8 @@ ReportSpec spec_of(const DocumentDecl& d, DocumentOptions o) {
     r.files = o.tagged ? d.run.tagged_files : d.run.files;
     r.documents = true;
     r.empty_page = !o.tagged || d.run.tagged_empty_page;
+    // A batch of many documents is not held to the timer's pace; the window still answers.
+    r.tick_budget_ms = 60;
     return r;
 }
 

@@ -67,7 +67,9 @@ rt::file::StoredShape shape_named(const std::string& name) {
     if (const fs::FileDecl* d = decl_named(name)) return rt::file::shape_of(*d);
     // The users store of access control: its tables (the seal names the key that signs its rows)
     // and their own indexes.
-    rt::file::StoredShape users{"entries", {"number", "is_group", "login", "level", "hash"}, 0};
+    rt::file::StoredShape users;
+    users.table = "entries";
+    users.columns = {"number", "is_group", "login", "level", "hash"};
     users.tables = {"rights", "failures", "seal"};
     return users;
 }
@@ -77,11 +79,24 @@ constexpr uint64_t kSpareBytes = 16u << 20;
 
 std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
+// The check of the folder a restore is about to swap in, all of it read through before
+// anything is replaced: each file an intact database of this system holding exactly its
+// declaration's table and keys, of a structure this program knows, every value of the type
+// its column declares. "" when it may go in, else why not.
+std::string staged_folder_problem(const std::string& folder, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        if (std::string bad = check_data_file((stdfs::path(folder) / name).string(), name); !bad.empty())
+            return std::string(kDataFolder) + "/" + name + ": " + bad + ".";
+    return {};
+}
+
 }  // namespace
 
 std::string check_data_file(const std::string& path, const std::string& name) {
     if (!is_data_file_name(name)) return "not a data file of this system";
-    return fs::check_stored_database(path, shape_named(name));
+    const rt::file::StoredShape shape = shape_named(name);
+    std::string bad = fs::check_stored_database(path, shape);
+    return bad.empty() ? fs::check_stored_values(path, shape) : bad;
 }
 
 bool is_data_file_name(const std::string& name) {
@@ -201,7 +216,8 @@ bool delete_tag_files() {
     return true;
 }
 
-int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users) {
+int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users,
+                 bool every_file) {
     zipkit::Reader r;
     if (int code = r.open(archive, error)) return code;
     std::vector<std::string> names;
@@ -226,8 +242,12 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
             why = "not a data file of this system";
         if (!why.empty()) {
             // An entry in the place of a data file that cannot be put back leaves the folder two
-            // folders mixed if the others go in: the whole archive is refused.
-            const std::string base = name.substr(name.find_last_of('/') + 1);
+            // folders mixed if the others go in: the whole archive is refused. A folder's entry
+            // ends in "/": its name is what comes before.
+            std::string bare = name;
+            while (bare.size() > 1 && bare.ends_with('/')) bare.pop_back();
+            const size_t last = bare.find_last_of('/');
+            const std::string base = bare.substr(last == std::string::npos ? 0 : last + 1);
             if (is_data_file_name(base) && slash != std::string::npos && rt::equal_nocase(name.substr(0, slash), kDataFolder)) {
                 error = e.name + ": " + why + ", not a data file.|Nothing was restored.";
                 return 34;
@@ -264,6 +284,23 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
         error = "The data files of the archive take " + megabytes(plan.bytes) + "; the disk of the data folder has " +
                 megabytes(space.available) + " free.|Nothing was restored.";
         return 33;
+    }
+    // A data file of the folder the archive does not hold would stay as it is beside the
+    // archive's: an invoice without its ledger rows, balances against other rows. Every one goes
+    // in, or none. The users store alone may stay (it is not the company's records).
+    std::string lacking;
+    for (const auto& live : data_files()) {
+        const std::string name = canonical(stdfs::path(live.path).filename().string());
+        if (rt::equal_nocase(name, kUsersStore)) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) plan.users_kept = true;
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), name) == names.end()) lacking += (lacking.empty() ? "" : ", ") + name;
+    }
+    if (!lacking.empty() && every_file) {
+        error = "The archive does not hold every data file of the data folder: it lacks " + lacking +
+                ". A restore puts back all of them or none.|Nothing was restored.";
+        return 35;
     }
     return 0;
 }
@@ -313,12 +350,6 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
             const std::string name = canonical(e.name.substr(e.name.find_last_of("/\\") + 1));
             const std::string staged = (stdfs::path(wf::kIncoming) / name).string();
             if (int code = r.extract(e, staged, error)) return give_up(code);
-            // Read through before anything is replaced: a file this program cannot open
-            // stops the restore here.
-            if (std::string bad = rt::file::check_stored_database(staged, shape_named(name)); !bad.empty()) {
-                error = e.name + ": " + bad + ".";
-                return give_up(25);
-            }
             if (!wf::sync_file(staged)) {
                 error = staged + ": cannot be written to the disk";
                 return give_up(26);
@@ -328,6 +359,10 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
         }
     }
     wf::sync_folder(wf::kIncoming);
+    if (std::string bad = staged_folder_problem(wf::kIncoming, names); !bad.empty()) {
+        error = bad;
+        return give_up(25);
+    }
     const int code = wf::swap_in(marker, names, error, [&](size_t done, size_t total) {
         if (progress) progress({RestoreProgress::Replacing, done, total});
     });

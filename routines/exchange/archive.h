@@ -45,8 +45,13 @@ struct RestorePlan {
 // be put back (a link, a folder, not the head of a whole database of this system), a name given
 // twice, or files that do not fit the free space of the data folder refuse the whole archive.
 // The users store ("Access.Tps") is put back only with `replace_users` (the supervisor's
-// restore); else it is left out and users_kept says so. 0 or a code with `error`.
-int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users = false);
+// restore); else it is left out and users_kept says so (as it is when the archive has none).
+// With `every_file`, an archive that lacks a data file the folder holds is refused whole (a
+// restore puts back all of them or none); without, such a file stays as it is (the undo of a
+// closeout, whose archive holds the folder as it was before the closeout made any file).
+// 0 or a code with `error`.
+int plan_restore(const std::string& archive, RestorePlan& plan, std::string& error, bool replace_users = false,
+                 bool every_file = true);
 
 // The data files among `plan.accepted` that some instance (a thread or station) holds open:
 // their names.

@@ -735,7 +735,7 @@ int undo(const std::string& archive, std::string& error) {
         return 1;
     }
     archive::RestorePlan plan;
-    if (int code = archive::plan_restore(archive, plan, error)) return code;
+    if (int code = archive::plan_restore(archive, plan, error, false, false)) return code;
     return archive::restore(archive, plan, error);
 }
 

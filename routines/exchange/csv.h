@@ -15,7 +15,8 @@
 // apostrophe, so a spreadsheet shows it as text, and a quoted field read back loses that one
 // apostrophe. Empty lines are passed over
 // and counted (blank_lines), never taken for the end of the file. Fields and texts are
-// written and read whole. A line that cannot be read as it stands (longer than 64,000
+// written and read whole, but a written text never spans lines: its line feeds are written as
+// "|" and its carriage returns dropped, and reading keeps "|" as it stands. A line that cannot be read as it stands (longer than 64,000
 // characters, a NUL, no UTF-8, a quote never closed, text after a closing quote) is still
 // read, and record_problem() says what is wrong with it: a caller refuses it whole.
 #include <cstdint>

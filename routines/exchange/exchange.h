@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "data/dictionary/dictionary.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/fields.h"
 
@@ -66,7 +68,7 @@ public:
     std::string summary(size_t max_lines = 20) const;
 
 private:
-    enum class Stored { Stored, Refused, Locked };
+    enum class Stored { Stored, Refused, Locked, Failed };
     struct BatchLine {
         std::string text;
         int64_t number = 0;
@@ -83,6 +85,11 @@ private:
     bool convert(size_t pairing, bool& converted, std::string& why, abc::FieldValue& into);
     void refuse(const std::string& why);
     void customer_number();
+    // The customer ledger: a row posts as the payment form's save posts it (its invoice's amount
+    // paid, its customer's balance); emptying takes back what every row posted.
+    bool empty_ledger();
+    abc::Failure post_ledger_row(const FinanceRecord* before);
+    void lose_batch(const std::string& why);
 
     const Member& m_;
     std::vector<Pairing> pairings_;
@@ -111,6 +118,8 @@ private:
     std::vector<bool> given_;
     const std::string* field_ = nullptr;  // the comma file's current field (csv::field)
     std::string cache_before_;  // the file's page cache before the run (restored after it)
+    bool ledger_ = false;        // the customer ledger, whose rows post
+    bool ledger_files_open_ = false;
 };
 
 // ---- Export --------------------------------------------------------------------------------

@@ -5,24 +5,33 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/ui/message.h"
 #include "routines/exchange/procedures.h"
+#include "routines/exchange/start_check.h"
 #include "routines/exchange/whole_folder.h"
 
 namespace exchange {
 namespace {
 
 // A closeout or restore that died half done is finished or undone before anything else runs;
-// one still running at another station is waited for.
+// one still running at another station is waited for. Then every data file is opened once (a
+// save a killed station left half made is rolled back before anything reads or copies it), and
+// a file of documents lost while the program was closed is told of and numbered past them.
 bool folder_check() {
     const auto found = whole_folder::finish_unfinished([](const std::string& what) {
         rt::MESSAGE(what + "|This station starts once it is done.", "Excuse me...", rt::Icon::Asterisk);
     });
-    if (found.said.empty()) return true;
-    if (found.usable) {
-        rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
-        return true;
+    if (!found.usable) {
+        rt::MESSAGE(found.said + "  Press OK to end this application", "Whoops...", rt::Icon::Hand);
+        return false;
     }
-    rt::MESSAGE(found.said + "  Press OK to end this application", "Whoops...", rt::Icon::Hand);
-    return false;
+    if (!found.said.empty()) rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
+    std::string said;
+    for (const auto& why : start_check::recover_files()) said += "|" + why;
+    if (!said.empty())
+        rt::MESSAGE("These data files could not be opened to finish what a stopped station left:" + said, "Excuse me...",
+                    rt::Icon::Exclamation);
+    if (std::string lost = start_check::told(start_check::lost_documents()); !lost.empty())
+        rt::MESSAGE(lost, "Excuse me...", rt::Icon::Exclamation);
+    return true;
 }
 
 const bool registered = [] {

@@ -7,7 +7,9 @@
 
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
+#include "data/managers/managers.h"
 #include "data/routines/new_records.h"
+#include "postings/customers.h"
 #include "platform/rt/date.h"
 #include "platform/abc/data/record.h"
 
@@ -166,6 +168,7 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
         }
     }
     if (auto k = data::find_key(m.match_key)) match_unique_ = !k->decl().dup;
+    ledger_ = m.file == data::FileId::FINANCE;
 }
 
 void ImportRun::refuse(const std::string& why) {
@@ -173,8 +176,57 @@ void ImportRun::refuse(const std::string& why) {
     result_.problems.push_back("line " + std::to_string(exchange::csv::record_line()) + ": " + why);
 }
 
+// Every row taken back as the payment form's delete takes it back, and removed, in one
+// transaction: the balances and amounts paid lose what the rows posted, or nothing changes.
+bool ImportRun::empty_ledger() {
+    std::vector<FinanceRecord> rows;
+    abc::Transaction tx(nullptr, {file_, &INVOICE, &CUSTOMER});
+    abc::Failure failure;
+    if (tx) {
+        fs::SET(*file_);
+        while (fs::NEXT(*file_), !rt::ERRORCODE()) rows.push_back(FIN);
+        rt::CLEARERROR();
+        for (const auto& row : rows) {
+            FIN = {};
+            FIN.RECORDNO = row.RECORDNO;
+            if (data::access(m_.file)->TryFetch(FIN_RecordNo_Key) != Level::Benign) {
+                failure = abc::failure_of(data::access(m_.file));
+                break;
+            }
+            if ((failure = abc::remove_current(data::access(m_.file))) || (failure = postings::customers::reverse_ledger_row(row)))
+                break;
+        }
+    }
+    if (tx && !failure && tx.commit()) return true;
+    const int code = failure ? failure->code : rt::ERRORCODE();
+    const std::string text = failure ? failure->text : rt::ERROR();
+    tx.rollback();
+    rt::MESSAGE("Error #" + std::to_string(code) + " - " + rt::CLIP(text), "Cannot EMPTY Target!", rt::Icon::Hand);
+    result_.failed = true;
+    return false;
+}
+
+// What the row in the buffer, just written, posts; `before` the row it replaced (nullptr: new).
+// A row's change is its old one taken back and the new one posted. The invoice's own row (its
+// charge, which its save writes) moves the balance alone, as its deletion does.
+abc::Failure ImportRun::post_ledger_row(const FinanceRecord* before) {
+    FinanceRecord row = FIN;
+    if (before)
+        if (auto f = postings::customers::reverse_ledger_row(*before)) return f;
+    if (row.CheckInvoice) row.InitialBalance = 1;  // no payment of its invoice: the balance only
+    auto f = postings::customers::apply_ledger_row(row, nullptr);
+    return f;
+}
+
 bool ImportRun::start() {
-    if (opt_.empty) {
+    if (ledger_ && !ledger_files_open_) {
+        ledger_files_open_ = true;
+        ACCESS_INVOICE->Open();
+        ACCESS_CUSTOMER->Open();
+    }
+    if (opt_.empty && ledger_) {
+        if (!empty_ledger()) return false;
+    } else if (opt_.empty) {
         fs::LOCK(*file_, 1);
         if (rt::ERRORCODE()) {
             rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
@@ -360,6 +412,8 @@ ImportRun::Stored ImportRun::store_line() {
         found = fm->TryFetch(key) == Level::Benign;
         if (!found && rt::ERRORCODE() == rt::err::FileLocked) return Stored::Locked;
     }
+    std::optional<FinanceRecord> replaced;
+    if (found && ledger_) replaced = FIN;
     if (!found) {
         // A new record starts with what its form would give it.
         blank_record(decl, buf);
@@ -398,11 +452,32 @@ ImportRun::Stored ImportRun::store_line() {
         refuse("not stored: " + rt::CLIP(rt::ERROR()));
         return Stored::Refused;
     }
+    if (ledger_)
+        if (auto f = post_ledger_row(replaced ? &*replaced : nullptr)) {
+            // Written but not posted: the batch cannot stand.
+            if (f->code == rt::err::FileLocked) return Stored::Locked;
+            lose_batch("line " + std::to_string(csv::record_line()) + ": not posted: " + rt::CLIP(f->text));
+            return Stored::Failed;
+        }
     return Stored::Stored;
 }
 
+// The open batch rolled back and the run stopped: its stored lines are listed as not stored.
+void ImportRun::lose_batch(const std::string& why) {
+    if (tx_) tx_->rollback();
+    tx_.reset();
+    result_.problems.push_back(why);
+    for (const auto& l : batch_lines_)
+        if (l.stored) result_.problems.push_back("line " + std::to_string(l.number) + ": not stored: its batch was taken back");
+    result_.refused += std::count_if(batch_lines_.begin(), batch_lines_.end(), [](auto& l) { return l.stored; }) + 1;
+    result_.inserted = batch_inserted_;
+    result_.updated = batch_updated_;
+    result_.failed = true;
+}
+
 bool ImportRun::begin_batch() {
-    tx_ = std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
+    tx_ = ledger_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
+                  : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
     if (!*tx_) {
         tx_.reset();
         if (rt::ERRORCODE() == rt::err::FileLocked) return false;  // the caller waits and tries again
@@ -514,6 +589,7 @@ bool ImportRun::step(int lines) {
     for (int i = 0; i < lines && have_line_; ++i) {
         if (!tx_ && !begin_batch()) return !result_.failed && wait_for_lock(false);
         const Stored s = store_line();
+        if (s == Stored::Failed) return false;
         batch_lines_.push_back({csv::record_text(), csv::record_line(), csv::record_problem(), s == Stored::Stored});
         if (s == Stored::Locked) return wait_for_lock(true);
         have_line_ = next_line();
@@ -532,6 +608,10 @@ bool ImportRun::step(int lines) {
 ImportRun::~ImportRun() {
     if (tx_ && !end_batch() && tx_) undo_batch(false);
     if (!cache_before_.empty() && file_->is_open()) fs::SEND(*file_, "CACHE=" + cache_before_);
+    if (ledger_files_open_) {
+        ACCESS_CUSTOMER->Close();
+        ACCESS_INVOICE->Close();
+    }
 }
 
 std::string ImportRun::summary(size_t max_lines) const {

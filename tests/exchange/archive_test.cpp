@@ -16,6 +16,7 @@
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/posting.h"
 
 using namespace exchange_test;
 
@@ -170,7 +171,7 @@ TEST_F(Archive, HostileArchiveRestoresNothingOutsideTheDataFolder) {
                "import zipfile,sys\n"
                "src=zipfile.ZipFile(sys.argv[1])\n"
                "z=zipfile.ZipFile(sys.argv[2],'w')\n"
-               "z.writestr('data/Customer.Tps', src.read('data/Customer.Tps'))\n"
+               "for n in src.namelist(): z.writestr(n, src.read(n))\n"
                "z.writestr('../evil.txt','x')\n"
                "z.writestr('data/../../evil2.txt','x')\n"
                "z.writestr(sys.argv[3],'x')\n"
@@ -224,9 +225,13 @@ TEST_F(Archive, HostileArchivesAreRefusedAndTheLiveFilesStay) {
     write_file("make.py", R"(import zipfile, sys, sqlite3, struct, zlib
 good = zipfile.ZipFile('good.zip')
 cus, ven = good.read('data/Customer.Tps'), good.read('data/Vendor.Tps')
+# Every file of the good archive, the customer file's entry last.
+def others(z):
+    for n in good.namelist():
+        if n != 'data/Customer.Tps': z.writestr(n, good.read(n))
 def one(name, data):
     z = zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED)
-    z.writestr('data/SetUp.Tps', good.read('data/SetUp.Tps'))
+    others(z)
     z.writestr('data/Customer.Tps', data)
     z.close()
 one('text.zip', b'CUS:CustomerNo,CUS:LName' + bytes([10]) + b'"C9","Text"' + bytes([10]))
@@ -254,7 +259,7 @@ planted('keys.zip', "UPDATE sqlite_master SET sql = replace(sql, 'LName', 'City'
         "WHERE name = 'CUS:CustomerName_Key'", True)
 # A link in the place of a data file, beside a good one.
 z = zipfile.ZipFile('link.zip', 'w')
-z.writestr('data/SetUp.Tps', good.read('data/SetUp.Tps'))
+others(z)
 i = zipfile.ZipInfo('data/Customer.Tps'); i.create_system = 3; i.external_attr = (0o120777 << 16)
 z.writestr(i, '/etc/passwd')
 z.close()
@@ -273,15 +278,24 @@ central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, 8, 0, 0x2
 end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
 open('bomb.zip', 'wb').write(local + data + central + end)
 # A bomb that lies the other way: its headers give the customer file's size and checksum, its
-# data runs 64 MB past them.
-co = zlib.compressobj(9, zlib.DEFLATED, -15)
-data = co.compress(cus) + co.compress(bytes(64 << 20)) + co.flush()
+# data runs 64 MB past them (beside every other file of the good archive).
+z = zipfile.ZipFile('liar.zip', 'w', zipfile.ZIP_DEFLATED)
+others(z)
+z.writestr('data/Customer.Tps', cus + bytes(64 << 20))
+offset = z.getinfo('data/Customer.Tps').header_offset
+z.close()
+liar = bytearray(open('liar.zip', 'rb').read())
 crc = zlib.crc32(cus)
-local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(data), len(cus), len(name), 0) + name
-central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 20, 0, 8, 0, 0x21, crc, len(data), len(cus),
-                      len(name), 0, 0, 0, 0, 0o100644 << 16, 0) + name
-end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + len(data), 0)
-open('liar.zip', 'wb').write(local + data + central + end)
+struct.pack_into('<I', liar, offset + 14, crc)
+struct.pack_into('<I', liar, offset + 22, len(cus))
+at = liar.find(struct.pack('<I', 0x02014b50) + b'', 0)
+while at >= 0:
+    n = struct.unpack_from('<H', liar, at + 28)[0]
+    if bytes(liar[at + 46:at + 46 + n]) == name:
+        struct.pack_into('<I', liar, at + 16, crc)
+        struct.pack_into('<I', liar, at + 24, len(cus))
+    at = liar.find(struct.pack('<I', 0x02014b50), at + 4)
+open('liar.zip', 'wb').write(bytes(liar))
 )");
     int status = 0;
     run("python3 make.py", &status);
@@ -317,6 +331,121 @@ open('liar.zip', 'wb').write(local + data + central + end)
         EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
     }
     EXPECT_EQ(customer_numbers().size(), 42u);
+}
+
+// An archive that lacks a data file the folder holds, or holds one in a shape that is not a
+// file (a folder's entry), is refused whole: the folder stays as it was, nothing is swapped in.
+TEST_F(Archive, AnArchiveThatLacksADataFileOrHoldsOneAsAFolderIsRefusedWhole) {
+    add_customer("C1", "Smith");
+    auto sale = [] {
+        InvoiceRecord doc{};
+        doc.CustomerNo = "C1";
+        std::vector<DescriptionRecord> lines(1);
+        lines[0].DESCRIPTION = "Service";
+        lines[0].QUANTITY = 1;
+        lines[0].PRICE = 25;
+        const int32_t no = test_posting::post_invoice(doc, lines);
+        ASSERT_NE(no, 0);
+        ASSERT_TRUE(test_posting::post_payment(no, "C1", 10));
+    };
+    sale();
+    backup((dir_ / "good.zip").string());
+    sale();
+    write_file("make.py", R"(import zipfile
+good = zipfile.ZipFile('good.zip')
+z = zipfile.ZipFile('some.zip', 'w')
+for n in ('data/Customer.Tps', 'data/Finance.Tps', 'data/SetUp.Tps'): z.writestr(n, good.read(n))
+z.close()
+z = zipfile.ZipFile('folder.zip', 'w')
+for n in good.namelist():
+    if n != 'data/Customer.Tps': z.writestr(n, good.read(n))
+i = zipfile.ZipInfo('data/Customer.Tps/'); i.create_system = 3; i.external_attr = (0o40755 << 16) | 0x10
+z.writestr(i, '')
+z.close()
+)");
+    int status = 0;
+    run("python3 make.py", &status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::string> lacking;
+    for (const auto& f : exchange::archive::data_files()) {
+        const std::string name = stdfs::path(f.path).filename().string();
+        if (name != "Customer.Tps" && name != "Finance.Tps" && name != "SetUp.Tps" && name != "Access.Tps")
+            lacking.push_back(name);
+    }
+    ASSERT_NE(std::find(lacking.begin(), lacking.end(), "Invoice.Tps"), lacking.end());
+    const std::string before = whole_folder_kill::dump();
+    const struct {
+        const char* archive;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"some.zip", lacking},
+        {"folder.zip", {"data/Customer.Tps/: a folder, not a data file."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const auto shown = restore((dir_ / c.archive).string(), rt::Button::Yes);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().rfind("Error: ", 0), 0u) << shown.back();
+        for (const auto& s : c.said) EXPECT_NE(shown.back().find(s), std::string::npos) << s << "\n" << shown.back();
+        EXPECT_NE(shown.back().find("Nothing was restored."), std::string::npos) << shown.back();
+        EXPECT_EQ(whole_folder_kill::dump(), before);
+        EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kIncoming));
+        EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
+    }
+}
+
+// Values the program never writes, planted in a customer file that is otherwise whole: each
+// archive is refused, naming the record and the field, and the live files stay.
+TEST_F(Archive, ValuesOfAnotherTypeThanTheirFieldsAreRefused) {
+    add_customer("C1", "Smith");
+    add_customer("C2", "Jones");
+    backup((dir_ / "good.zip").string());
+    write_file("make.py", R"(import zipfile, sqlite3, shutil, sys
+good = zipfile.ZipFile('good.zip')
+open('cus.Tps', 'wb').write(good.read('data/Customer.Tps'))
+def planted(name, sql):
+    shutil.copy('cus.Tps', 'planted.Tps')
+    c = sqlite3.connect('planted.Tps'); c.execute(sql); c.commit(); c.close()
+    z = zipfile.ZipFile(name, 'w')
+    for n in good.namelist():
+        if n != 'data/Customer.Tps': z.writestr(n, good.read(n))
+    z.writestr('data/Customer.Tps', open('planted.Tps', 'rb').read())
+    z.close()
+planted('money.zip', "UPDATE CUSTOMER SET Balance = 'a lot' WHERE CustomerNo = 'C2'")
+planted('name.zip', "UPDATE CUSTOMER SET LName = CAST(x'4100FF' AS TEXT) WHERE CustomerNo = 'C2'")
+planted('blob.zip', "UPDATE CUSTOMER SET City = x'41' WHERE CustomerNo = 'C2'")
+planted('byte.zip', "UPDATE CUSTOMER SET SameAddress = 300 WHERE CustomerNo = 'C2'")
+planted('fraction.zip', "UPDATE CUSTOMER SET Date = 1.5 WHERE CustomerNo = 'C2'")
+)");
+    int status = 0;
+    run("python3 make.py", &status);
+    ASSERT_EQ(status, 0);
+    add_customer("C3", "Later");
+    const std::string before = whole_folder_kill::dump();
+    const struct {
+        const char* archive;
+        const char* why;
+    } cases[] = {
+        {"money.zip", "a value that is not a number in its field Balance"},
+        {"name.zip", "a text that is not plain UTF-8 in its field LName"},
+        {"blob.zip", "a value that is not a text in its field City"},
+        {"byte.zip", "a number its field cannot hold (300) in its field SameAddress"},
+        {"fraction.zip", "a value that is not a whole number in its field Date"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const auto shown = restore((dir_ / c.archive).string(), rt::Button::Yes);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().rfind("Error: ", 0), 0u) << shown.back();
+        EXPECT_NE(shown.back().find("data/Customer.Tps: record "), std::string::npos) << shown.back();
+        EXPECT_NE(shown.back().find(c.why), std::string::npos) << shown.back();
+        EXPECT_EQ(whole_folder_kill::dump(), before);
+    }
+    // The good archive still goes in.
+    const auto shown = restore((dir_ / "good.zip").string(), rt::Button::Yes);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Your Data Files are Restored!");
+    EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1", "C2"}));
 }
 
 // The backup's full check of a copy, in parts on several connections, finds what the engine's

@@ -1,9 +1,12 @@
 // The import windows, driven as a person does: choose the file, pair columns, run.
 #include <set>
 
+#include "platform/rt/picture.h"
 #include "routines/exchange/csv.h"
 #include "routines/exchange/exchange.h"
 #include "tests/exchange/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 using namespace exchange_test;
 using rt::ui::headless::Driven;
@@ -153,6 +156,66 @@ TEST_F(Import, PairingsAreRememberedOnceAndComeBack) {
     ASSERT_EQ(ACCESS_IMPEXP->Open(), Level::Benign);
     EXPECT_EQ(rt::file::RECORDS(IMPEXP), 1);
     ACCESS_IMPEXP->Close();
+}
+
+// A ledger row imported posts as the payment form's save posts it: its invoice's amount paid
+// and its customer's balance move with it, so both agree with the ledger whatever the import
+// adds. Emptying the ledger first takes back what its rows posted, so a ledger exported and
+// imported again over the emptied file brings back the figures it had.
+TEST_F(Import, ALedgerImportPostsEachRowAsThePaymentFormSavesIt) {
+    add_customer("C1", "Smith");
+    InvoiceRecord doc{};
+    doc.CustomerNo = "C1";
+    std::vector<DescriptionRecord> lines(1);
+    lines[0].DESCRIPTION = "Service";
+    lines[0].QUANTITY = 1;
+    lines[0].PRICE = 48.35;
+    const int32_t no = test_posting::post_invoice(doc, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 5.01));
+    auto figures = [no] {
+        return std::pair{test_posting::customer_on_file("C1").Balance, test_posting::invoice_on_file(no).AmountPaid};
+    };
+    ASSERT_EQ(figures(), (std::pair{43.34, 5.01}));
+    // The ledger as its export writes it, read back below over what the first case adds.
+    {
+        ASSERT_EQ(ACCESS_FINANCE->Open(), Level::Benign);
+        ASSERT_EQ(EXPORTBASIC_OPENFILE("ledger.csv"), 1);
+        exchange::ExportRun out(FINANCE, &FIN_CustomerNo_Key, exchange::field_list(exchange::member('F')), true);
+        ASSERT_TRUE(out.start());
+        while (out.step(100)) {
+        }
+        EXPORTBASIC_CLOSEFILE();
+        ACCESS_FINANCE->Close();
+        ASSERT_EQ(out.written(), 2);
+    }
+    const std::string date = "\"" + rt::FORMAT(rt::TODAY(), "@d2") + "\"";
+    write_file("payments.csv", "FIN:CustomerNo,FIN:InvoiceNo,FIN:Date,FIN:DisplayPaymentTerms,FIN:AmountPaid,FIN:AmountDue\r\n"
+                               "\"C1\"," + std::to_string(no) + "," + date + ",\"Cash\",10,-10\r\n"
+                               "\"C1\",0," + date + ",\"Cash\",2.5,2.5\r\n");
+    const struct {
+        const char* file;
+        bool empty;
+        std::pair<double, double> after;  // balance, the invoice's amount paid
+    } cases[] = {
+        {"payments.csv", false, {30.84, 15.01}},
+        {"ledger.csv", true, {43.34, 5.01}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ui->clear_messages();
+        ui->expect_file((dir_ / c.file).string());
+        start(WIN_IMPORTCUSTOMERFINANCE);
+        auto w = ui->wait_window("Assign fields for Import...");
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?AUTOASSIGNBUTTON"));
+        ASSERT_TRUE(w.check("?EMPTYRECORDS", c.empty));
+        ui->expect_message("Import Completed", rt::Button::Ok);
+        ASSERT_TRUE(w.press("?OKBUTTON"));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(figures(), c.after);
+        EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+    }
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ TEST_F(CommandLine, HelpAndUnknownArgumentsTouchNothing) {
     // In an empty working folder, then in one with data files.
     for (bool with_data : {false, true}) {
         SCOPED_TRACE(with_data ? "a data folder" : "an empty folder");
-        if (with_data) ASSERT_EQ(run("open").code, 0);
+        if (with_data) {
+            ASSERT_EQ(run("open").code, 0);
+        }
         const auto before = snapshot(dir);
         struct Case {
             const char* program;

@@ -1,4 +1,5 @@
 // The menu program as a person starts it: from the command line, in a scratch folder.
+#include "tests/support/source_tree.h"
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -68,7 +69,7 @@ TEST(MenuProgram, MenusOfferALogInAndShowTheDemonstrationsOnlyWhenAsked) {
 }
 
 TEST(RunScript, WithoutADisplaySaysSoAndStops) {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" SOURCE_DIR "/run.sh' 2>&1";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + (test_support::source_tree() / "run.sh").string() + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -217,7 +217,9 @@ TEST(QtPresenter, ATallFormScrollsItsFieldsAndKeepsItsTabsAndButtonsInView) {
         QTest::keyClick(above, Qt::Key_Tab);
         EXPECT_TRUE(wait_for([&] { return wholly_in_view(last); }));
         for (const char* b : {"?OK", "?CANCEL"}) EXPECT_TRUE(wholly_in_view(v->widget(b))) << b;
-        if (tabs) EXPECT_TRUE(wholly_in_view(child<QTabWidget>(v, "?SHEET")->tabBar()));
+        if (tabs) {
+            EXPECT_TRUE(wholly_in_view(child<QTabWidget>(v, "?SHEET")->tabBar()));
+        }
         QTest::mouseClick(child<QPushButton>(v, "?OK"), Qt::LeftButton);
         EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
     }

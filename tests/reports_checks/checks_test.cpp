@@ -1,5 +1,6 @@
 // Company checks run headless against the fixture check book data/checkbook.txt; the text of
 // every page is compared with expected/<case>.txt.
+#include "tests/support/source_tree.h"
 #include "data/globals/modes.h"
 #include "data/routines/win_routine.h"
 #include "platform/rt/procedures.h"
@@ -11,7 +12,7 @@
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_checks";
+const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_checks";
 
 void expect_case(const std::string& name, const std::vector<std::string>& pages) {
     golden::expect_pages("tests/reports_checks/expected", name, pages);

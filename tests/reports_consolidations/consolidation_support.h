@@ -2,6 +2,7 @@
 // The consolidations' tests: a fixture data folder per family (data/<family>.txt), runs of a
 // member by name with its date prompt answered, its pages as text, and the figures a page
 // shows after a caption.
+#include "tests/support/source_tree.h"
 #include <thread>
 
 #include "platform/rt/date.h"
@@ -13,7 +14,7 @@
 
 namespace reports_test {
 
-inline const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_consolidations";
+inline const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_consolidations";
 
 // The text after `caption` on the last line that holds it, up to the next " | " ("" when none).
 inline std::string after_last(const std::string& pages, const std::string& caption) {

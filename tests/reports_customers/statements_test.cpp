@@ -1,6 +1,7 @@
 // The statements of the tagged customers and of one customer over data/statements.txt: their
 // pages, their balances against the ledger, the finance charges they book, their PDF files and
 // the batch that mails them through a mail server on the loopback address.
+#include "tests/support/source_tree.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -165,7 +166,7 @@ TEST_F(Statements, TheLetterheadFollowsTheTaxSystem) {
 }
 
 TEST_F(Statements, TheLogoShowsInTheSizesItsLayoutHasRoomFor) {
-    const std::string logo = (std::filesystem::path(SOURCE_TREE) / "tests/reports_listing/data/logo.png").string();
+    const std::string logo = (test_support::source_tree() / "tests/reports_listing/data/logo.png").string();
     const struct {
         const char* procedure;
         int size;

@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the balance and card listings: data/ledger.txt and invoices dated from the day
 // of the run (each printed as TODAY-n), and runs that answer the date prompt.
+#include "tests/support/source_tree.h"
 #include <cstdio>
 #include <map>
 
@@ -15,7 +16,7 @@
 
 namespace reports_test {
 
-inline const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_customers";
+inline const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_customers";
 
 inline std::string iso(int32_t day) {
     char b[16];

@@ -2,6 +2,7 @@
 // The stock listings' tests: the fixture data/stock.txt (items with serial numbers, a kit,
 // several vendors and categories, sales with a quote and a void invoice, purchases and
 // receipts) and runs of a member by name, its pages as text.
+#include "tests/support/source_tree.h"
 #include <thread>
 
 #include "platform/rt/date.h"
@@ -13,7 +14,7 @@
 
 namespace reports_test {
 
-inline const std::filesystem::path kStockHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_inventory";
+inline const std::filesystem::path kStockHere = test_support::source_tree() / "tests/reports_inventory";
 
 class StockFixture : public ReportFixture {
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 // The label tests' fixture: the report fixture with data/labels.txt, a run that answers the
 // start prompt (first position, copies) and the texts of a page with where they land.
+#include "tests/support/source_tree.h"
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace reports_test {
 
-inline const std::filesystem::path kLabelTests = std::filesystem::path(SOURCE_TREE) / "tests/reports_labels";
+inline const std::filesystem::path kLabelTests = test_support::source_tree() / "tests/reports_labels";
 
 struct Placed {
     std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 // The listing tests' fixture: the report fixture with the customers and vendors of
 // data/customers.txt, and the run date shown as TODAY in page text.
+#include "tests/support/source_tree.h"
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 namespace reports_test {
 
-inline const std::filesystem::path kListingTests = std::filesystem::path(SOURCE_TREE) / "tests/reports_listing";
+inline const std::filesystem::path kListingTests = test_support::source_tree() / "tests/reports_listing";
 
 class ListingFixture : public ReportFixture {
 protected:

@@ -1,5 +1,6 @@
 // Packing lists run headless against the fixture data folder data/invoices.txt; the text of
 // every page is compared with expected/<case>.txt.
+#include "tests/support/source_tree.h"
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -15,7 +16,7 @@
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_packing";
+const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_packing";
 
 void expect_case(const std::string& name, const std::vector<std::string>& pages) {
     golden::expect_pages("tests/reports_packing/expected", name, pages);

@@ -1,6 +1,7 @@
 // The price sheets over data/stock.txt: each member's pages against expected/<case>.txt, the
 // price rows by their own price and the setup, the tax-inclusive prices, and the catalog PDF
 // whose mail starts only after this run wrote it.
+#include "tests/support/source_tree.h"
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +21,7 @@
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_pricesheets";
+const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_pricesheets";
 
 class PriceSheets : public ReportFixture {
 protected:

@@ -4,6 +4,7 @@
 // referers of March 2026) and documents shipped relative to today, for the listings of the
 // last 30 days. A member runs by its declaration: the date prompt is answered with March
 // when the member asks for dates.
+#include "tests/support/source_tree.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 
 namespace reports_test {
 
-inline const std::filesystem::path kSalesTests = std::filesystem::path(SOURCE_TREE) / "tests/reports_sales";
+inline const std::filesystem::path kSalesTests = test_support::source_tree() / "tests/reports_sales";
 
 class SalesFixture : public ListingFixture {
 protected:

@@ -1,6 +1,7 @@
 // The purchase order, payment history, recurring and sales-representative listings, run headless
 // over the sales fixture with data/reps.txt added, under two tax systems; every page is compared
 // with expected/<case>.txt, the commission with a table worked by hand.
+#include "tests/support/source_tree.h"
 #include <functional>
 #include <optional>
 
@@ -21,7 +22,7 @@
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_salesreps";
+const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_salesreps";
 const char* const kExpected = "tests/reports_salesreps/expected";
 
 enum class Ask { None, Range, OneDate };

@@ -311,18 +311,21 @@ TEST(TaxFigures, LinesAreTaxableOnlyWithATaxAboveZero) {
 }
 
 TEST(TaxFigures, ADiscountByAmountComesOffTheTaxableSalesFirst) {
-    InvoiceFigures f{.non_taxable = M(20), .taxable = M(15)};
+    InvoiceFigures f{};
+    f.non_taxable = M(20), f.taxable = M(15);
     reports::tax::take_discount(f, M(25));
     EXPECT_EQ(f.taxable, M(0));
     EXPECT_EQ(f.non_taxable, M(10));
-    InvoiceFigures g{.non_taxable = M(20), .taxable = M(50)};
+    InvoiceFigures g{};
+    g.non_taxable = M(20), g.taxable = M(50);
     reports::tax::take_discount(g, M(25));
     EXPECT_EQ(g.taxable, M(25));
     EXPECT_EQ(g.non_taxable, M(20));
 }
 
 TEST(TaxFigures, AVoidCreditMemoLowersNothing) {
-    InvoiceFigures f{.tax = M(10), .county = M(1)};
+    InvoiceFigures f{};
+    f.tax = M(10), f.county = M(1);
     CreditRecord m{};
     m.TAX = 4, m.COUNTYTAX = 0.5, m.VoidCreditMemo = 1;
     reports::tax::add_credit(f, m);

@@ -4,6 +4,7 @@
 // them), with labour, shipping, percent and amount discounts, a void invoice, a quote, credit
 // memos (one of them void) and a year end inside the range. The sums the reports must print
 // are taken here from the stored invoices alone.
+#include "tests/support/source_tree.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ protected:
         GLO.QBEFILTER.clear();
         GLO.STARTDATE = kStart;
         GLO.ENDDATE = kEnd;
-        reports_fixture::load(std::filesystem::path(SOURCE_TREE) / "tests/reports_tax/data/fixture.txt");
+        reports_fixture::load(test_support::source_tree() / "tests/reports_tax/data/fixture.txt");
         store_invoices();
         company(TaxSystem::UnitedStates);
     }

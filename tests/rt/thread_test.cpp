@@ -78,6 +78,32 @@ TEST(Threads, AThreadHasEndedOnlyOnceItsThreadLocalStateIsGone) {
     }
 }
 
+// The wait returns once the thread is joined, not once it has let go of its queue: a waiter
+// that sees the thread leave its queue and waits at once finds its thread-local state gone.
+namespace {
+std::atomic<int> cleanups_done{0};
+struct CountedCleanup {
+    bool used = false;
+    ~CountedCleanup() {
+        if (used) ++cleanups_done;
+    }
+};
+thread_local CountedCleanup counted_cleanup;
+}  // namespace
+
+TEST(Threads, AWaitRightAfterTheThreadLeftItsQueueReturnsOnlyOnceJoined) {
+    int early = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int before = cleanups_done.load();
+        const int n = rt::START([] { counted_cleanup.used = true; });
+        while (rt::thread_running(n)) std::this_thread::yield();
+        ASSERT_TRUE(rt::wait_thread(n, 5s));
+        early += cleanups_done.load() != before + 1;
+    }
+    EXPECT_EQ(early, 0) << "rounds whose wait returned before the thread's clean-up ran";
+    EXPECT_EQ(rt::running_threads(), 0);
+}
+
 TEST(Errors, StateIsPerThread) {
     rt::SETERROR(rt::err::RecordNotFound, "Customer");
     int n = rt::START([] { rt::SETERROR(rt::err::DuplicateKey, "Invoice"); });

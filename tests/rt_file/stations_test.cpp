@@ -269,6 +269,37 @@ TEST(Stations, AnEntryOfThisMachinesEndedProcessIsClearedAtOnce) {
     EXPECT_EQ(entries, 1);  // its own
 }
 
+// A station killed and not yet reaped by its parent is a zombie: its process is there, its
+// lock is not, and it does nothing more. It is gone, not a station whose lock cannot be seen.
+TEST(Stations, AStationWhoseProcessIsAZombieIsGone) {
+    const std::string dir = test_dir();
+    std::string why;
+    pid_t pid = fresh_process::fork_alone(why);
+    ASSERT_GE(pid, 0) << why;
+    if (pid == 0) {
+        st::Register r(dir, quick());
+        _exit(r.join() == st::State::Joined ? 0 : 3);
+    }
+    // Not reaped until the end: the kernel keeps it as a zombie meanwhile.
+    auto state = [pid] {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string s;
+        std::getline(in, s);
+        const size_t paren = s.rfind(')');
+        return paren == std::string::npos || paren + 2 >= s.size() ? '?' : s[paren + 2];
+    };
+    ASSERT_TRUE(eventually([&] { return state() == 'Z'; })) << state();
+    {
+        st::Register r(dir, quick());
+        EXPECT_EQ(r.join(), st::State::Joined) << r.problem();
+        EXPECT_TRUE(r.others().empty());
+        EXPECT_TRUE(r.conflicting().empty());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A wait for another station's lock: heard of past the notice time, told over when it ends,
 // and given up when the person cancels.
 struct Heard {

@@ -520,7 +520,7 @@ TEST(PrintPages, OnlyItsOwnNameFindsAKeptPage) {
         ASSERT_FALSE(kept.empty());
         ASSERT_NE(kept_page_key(kept), 0);
         const std::string name = std::filesystem::path(kept).filename().string();
-        for (const std::string dir : {page_folder() + "-other", std::filesystem::absolute("lookalike").string()}) {
+        for (const std::string& dir : {page_folder() + "-other", std::filesystem::absolute("lookalike").string()}) {
             std::filesystem::create_directories(dir);
             const std::string theirs = dir + "/" + name;
             std::ofstream(theirs) << "theirs";

@@ -3,6 +3,7 @@
 // of an inch, then its texts from left to right) compared with the expected text of each case,
 // <folder>/<case>.txt under the source tree. REPORTS_UPDATE_EXPECTED=1 rewrites the files
 // (then read them before committing).
+#include "tests/support/source_tree.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ inline std::string join_pages(const std::vector<std::string>& pages) {
 
 // Compares the pages with <folder>/<name>.txt (folder relative to the source tree).
 inline void expect_pages(const std::string& folder, const std::string& name, const std::vector<std::string>& pages) {
-    const std::filesystem::path file = std::filesystem::path(SOURCE_TREE) / folder / (name + ".txt");
+    const std::filesystem::path file = test_support::source_tree() / folder / (name + ".txt");
     const std::string got = join_pages(pages);
     if (const char* u = std::getenv("REPORTS_UPDATE_EXPECTED"); u && *u == '1') {
         std::filesystem::create_directories(file.parent_path());

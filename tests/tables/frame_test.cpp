@@ -1,5 +1,6 @@
 // Frame slots that the customer windows do not use: the check book frame's pair rule and
 // hidden rights.
+#include "tests/support/source_tree.h"
 #include "tests/tables/fixture.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ TEST(ListFormat, ColumnsNumberTheirFieldsAsTheQueueHasThem) {
 // reaches it only by its exported names.
 TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
     namespace fs = std::filesystem;
-    const fs::path root = SOURCE_TREE;
+    const fs::path root = test_support::source_tree();
     std::map<std::string, std::set<std::string>> uses;
     const std::regex include(R"re(#include\s+"([^"]+)")re");
     for (const char* top : {"platform", "data", "domain", "postings", "routines", "tables", "reports", "programs"}) {
@@ -170,7 +171,7 @@ TEST(Folders, NoFolderIncludesOneThatIncludesItBack) {
 // that call them: the rules use the data layer and the platform only, the postings the rules too.
 TEST(Folders, TheRulesAndThePostingsUseOnlyTheLayersBelowThem) {
     namespace fs = std::filesystem;
-    const fs::path root = SOURCE_TREE;
+    const fs::path root = test_support::source_tree();
     const std::regex include(R"re(#include\s+[<"]([^">]+)[">])re");
     const std::map<std::string, std::vector<std::string>> allowed = {
         {"domain", {"platform/", "data/", "domain/"}},

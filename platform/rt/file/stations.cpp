@@ -61,6 +61,17 @@ std::string user_name() {
     return std::to_string(::getuid());
 }
 
+// Whether the process runs on: a zombie (ended, not yet reaped by its parent) or a dead one
+// holds no lock and does nothing more (field 3 of /proc/<pid>/stat). An unreadable state is
+// taken for running.
+bool process_ended(int pid) {
+    std::string s = first_line("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = s.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= s.size()) return false;
+    const char state = s[paren + 2];
+    return state == 'Z' || state == 'X' || state == 'x';
+}
+
 // The start of a process in clock ticks since boot (field 22 of /proc/<pid>/stat); 0 when gone.
 int64_t process_start(int pid) {
     std::string s = first_line("/proc/" + std::to_string(pid) + "/stat");
@@ -311,7 +322,7 @@ struct Register::Impl {
             if (same_machine(*s)) {
                 // Its process tells, as long as it is the same process (a pid is reused).
                 alive = s->pid > 0 && (::kill(s->pid, 0) == 0 || errno == EPERM) &&
-                        (s->pstart == 0 || process_start(s->pid) == s->pstart);
+                        (s->pstart == 0 || process_start(s->pid) == s->pstart) && !process_ended(s->pid);
                 gone = !alive;
             } else {
                 // Only its heartbeat tells: renewed while its lock looked free, it is alive;

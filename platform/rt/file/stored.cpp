@@ -95,6 +95,23 @@ public:
         not_a_database_ = (rc & 0xff) == SQLITE_NOTADB;
         return false;
     }
+    // Calls `row` with the statement on each row of `sql` until it returns false; false on an
+    // error, which error() then gives.
+    template <class Row>
+    bool each_row(const std::string& sql, Row&& row) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+                if (!row(s)) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+        sqlite3_finalize(s);
+        if (rc == SQLITE_DONE) return true;
+        error_ = sqlite3_errmsg(db_);
+        return false;
+    }
     // The last failure was that the file is no database at all (else it is damaged).
     bool not_a_database() const { return not_a_database_; }
     // The last statement of first_row could be prepared (a failure was the file's, not the
@@ -133,6 +150,11 @@ StoredShape shape_of(const FileDecl& decl) {
     s.version = decl.version;
     for (const auto& k : decl.keys) s.indexes.push_back(k.label);
     s.tables = {"rt_floor"};  // the floors of its numbered keys (numbers.h)
+    for (const auto& f : *decl.fields) {
+        const bool sealed = std::any_of(decl.protected_fields.begin(), decl.protected_fields.end(),
+                                        [&](const std::string& p) { return detail::iequals(p, f.name); });
+        s.fields.push_back({f.name, f.type, sealed});
+    }
     return s;
 }
 
@@ -205,8 +227,11 @@ std::optional<std::vector<IndexPlan>> index_plans(Reader& r, const std::string& 
             const auto own = std::find_if(shape.tables.begin(), shape.tables.end(),
                                           [&](const std::string& t) { return detail::iequals(t, tables[i]); });
             if (own == shape.tables.end()) return std::nullopt;
-            if (std::none_of(plans.begin(), plans.end(), [&](const IndexPlan& p) { return p.whole_table == *own; }))
-                plans.push_back({*own});
+            if (std::none_of(plans.begin(), plans.end(), [&](const IndexPlan& p) { return p.whole_table == *own; })) {
+                IndexPlan whole;
+                whole.whole_table = *own;
+                plans.push_back(std::move(whole));
+            }
             continue;
         }
         std::smatch m;
@@ -389,6 +414,84 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
     return {};
 }
 
+namespace {
+
+// Whether bytes are UTF-8 text without NUL: no overlong forms, surrogates or values past the
+// last code point.
+bool plain_utf8(const unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (len == 0 || c > 0xF4 || i + len > n) return false;
+        uint32_t cp = c & (0x3F >> (len - 1));
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// Why a stored value does not belong in a field of that type ("" when it does).
+std::string value_problem(sqlite3_stmt* s, int col, const StoredShape::Field& f) {
+    const int type = sqlite3_column_type(s, col);
+    const bool text = f.sealed || f.type == FieldType::String || f.type == FieldType::CString;
+    if (text) {
+        if (type != SQLITE_TEXT) return "a value that is not a text";
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, col));
+        if (!plain_utf8(p, size_t(sqlite3_column_bytes(s, col)))) return "a text that is not plain UTF-8";
+        return {};
+    }
+    if (f.type == FieldType::Real) return type == SQLITE_FLOAT || type == SQLITE_INTEGER ? "" : "a value that is not a number";
+    if (type != SQLITE_INTEGER) return "a value that is not a whole number";
+    const int64_t v = sqlite3_column_int64(s, col);
+    const auto [lo, hi] = f.type == FieldType::Byte    ? std::pair<int64_t, int64_t>{0, 255}
+                          : f.type == FieldType::Short ? std::pair<int64_t, int64_t>{-32768, 32767}
+                                                       : std::pair<int64_t, int64_t>{INT32_MIN, INT32_MAX};
+    return v < lo || v > hi ? "a number its field cannot hold (" + std::to_string(v) + ")" : "";
+}
+
+}  // namespace
+
+std::string check_stored_values(const std::string& path, const StoredShape& shape) {
+    if (shape.fields.empty()) return {};
+    Reader r(path);
+    if (!r.ok()) return "not a database of this system (" + r.error() + ")";
+    std::vector<std::string> present;
+    if (!r.rows("SELECT name FROM pragma_table_info(?)", present, &shape.table)) return "its structure cannot be read";
+    // The columns of an earlier structure are those it has; the program adds the others.
+    std::vector<const StoredShape::Field*> fields;
+    std::string sql = "SELECT rt_id";
+    for (const auto& f : shape.fields)
+        for (const auto& p : present)
+            if (detail::iequals(p, f.name)) {
+                fields.push_back(&f);
+                sql += ",\"" + std::string(f.name) + "\"";  // our name: nothing of the file's goes into SQL
+                break;
+            }
+    sql += " FROM \"" + shape.table + "\"";
+    std::string why;
+    const bool read = r.each_row(sql, [&](sqlite3_stmt* s) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (std::string bad = value_problem(s, int(i) + 1, *fields[i]); !bad.empty()) {
+                why = "record " + std::to_string(sqlite3_column_int64(s, 0)) + " holds " + bad + " in its field " +
+                      fields[i]->name;
+                return false;
+            }
+        return true;
+    });
+    if (!read) return "damaged (" + r.error() + ")";
+    return why;
+}
+
 bool checks_in_parts(const std::string& path, const StoredShape& shape) {
     Reader r(path);
     std::vector<std::string> out;
@@ -419,7 +522,47 @@ sqlite3* open_source(const std::string& path, std::string& error) {
 
 bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() { sqlite3_close(db); }
+};
+
 }  // namespace
+
+std::string recover_stored(const std::string& path, int wait_seconds) {
+    detail::install_journal_vfs();
+    std::string error;
+    Db d{open_source(path, error)};
+    if (!d.db) return error;
+    sqlite3_busy_timeout(d.db, std::max(0, wait_seconds) * 1000);
+    // The first read takes the lock that finds a hot journal and rolls it back.
+    const int rc = sqlite3_exec(d.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? std::string() : path + ": " + sqlite3_errmsg(d.db);
+}
+
+std::optional<StoredCount> stored_count(const std::string& path, const std::string& table, const std::string& column,
+                                        int wait_seconds) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    detail::install_journal_vfs();
+    std::string error;
+    Db d{open_source(path, error)};
+    if (!d.db) return std::nullopt;
+    sqlite3_busy_timeout(d.db, std::max(0, wait_seconds) * 1000);
+    const std::string sql = "SELECT count(*)" + (column.empty() ? std::string() : ", max(\"" + column + "\")") +
+                            " FROM \"" + table + "\"";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    std::optional<StoredCount> out;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        out = StoredCount{sqlite3_column_int64(st, 0), column.empty() ? 0 : sqlite3_column_int64(st, 1)};
+    }
+    sqlite3_finalize(st);
+    return out;
+}
 
 std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds, const std::function<bool(double)>& waiting) {
     detail::install_journal_vfs();

@@ -6,6 +6,7 @@
 // triggers or views run).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,14 @@ struct StoredShape {
     int version = 0;                   // the newest structure version this program knows
     std::vector<std::string> indexes;  // the indexes its declaration makes (its keys)
     std::vector<std::string> tables;   // further tables of its own (a store of several tables)
+    // The declared fields of its table with their types (none: its values are not held to any);
+    // a sealed field is stored as text whatever its type.
+    struct Field {
+        std::string name;
+        FieldType type;
+        bool sealed = false;
+    };
+    std::vector<Field> fields;
 };
 // The shape of a declared data file.
 StoredShape shape_of(const FileDecl& decl);
@@ -38,6 +47,11 @@ StoredShape shape_of(const FileDecl& decl);
 // others: what the engine's check finds, sooner on a large file) when the file's indexes are
 // written as this system writes its keys, else as the engine's own check.
 std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads = 1);
+// Holds every value of the file's declared fields (StoredShape::fields) to the type this program
+// writes there: a whole number within its field's range, a number, a text of UTF-8 without NUL
+// bytes (a sealed field a text). "" when every value is so, else the first that is not. Reads
+// every row: for a file taken from outside (a restore), not for a copy of the folder's own.
+std::string check_stored_values(const std::string& path, const StoredShape& shape);
 // Whether the full check of the file at `path` can run in parts (its indexes are written as
 // this system writes its keys).
 bool checks_in_parts(const std::string& path, const StoredShape& shape);
@@ -54,5 +68,24 @@ struct Copy {
 };
 std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds,
                             const std::function<bool(double)>& waiting = {});
+
+// A live data file (one of the folder's, open or not): a save a killed station left half made
+// is rolled back now. The file is opened as the engine opens it (read-write where the folder
+// allows, through the VFS that finds its super-journal by whatever path the station reached the
+// folder) and its schema read, which takes the read lock that rolls a hot journal back; nothing
+// else is read or changed (no structure brought up to date). Waits up to `wait_seconds` for a
+// save running meanwhile. "" when done, else why not.
+std::string recover_stored(const std::string& path, int wait_seconds);
+
+// What the table `table` of the live data file at `path` holds: its rows, and the highest value
+// of the whole-number column `column` among them (0 when none or no column is asked). nullopt
+// when the file, the table or the column is not there. Table and column are this program's
+// names, never outside input.
+struct StoredCount {
+    int64_t rows = 0;
+    int64_t highest = 0;
+};
+std::optional<StoredCount> stored_count(const std::string& path, const std::string& table,
+                                        const std::string& column = {}, int wait_seconds = 10);
 
 }  // namespace rt::file

@@ -1,5 +1,6 @@
 // Packing lists and checks written as PDF by the Qt writer and read back with pdftotext: the
 // page totals per invoice and the words line survive into the file.
+#include "tests/support/source_tree.h"
 #include <regex>
 
 #include "data/routines/win_routine.h"
@@ -15,7 +16,7 @@ namespace {
 
 using pdf_text::pdf_pages;
 
-const std::filesystem::path kTests = std::filesystem::path(SOURCE_TREE) / "tests";
+const std::filesystem::path kTests = test_support::source_tree() / "tests";
 
 
 bool has(const std::string& page, const std::string& pattern) { return std::regex_search(page, std::regex(pattern)); }

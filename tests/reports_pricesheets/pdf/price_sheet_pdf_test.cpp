@@ -1,6 +1,7 @@
 // Price sheets written as PDF by the Qt writer and read back with pdftotext: the letterhead over
 // the title and headings, each heading over the column of its values, the prices clear of the
 // picture.
+#include "tests/support/source_tree.h"
 #include <regex>
 
 #include "platform/printout/output.h"
@@ -12,7 +13,7 @@
 namespace reports_test {
 namespace {
 
-const std::filesystem::path kHere = std::filesystem::path(SOURCE_TREE) / "tests/reports_pricesheets";
+const std::filesystem::path kHere = test_support::source_tree() / "tests/reports_pricesheets";
 
 struct Word {
     std::string text;

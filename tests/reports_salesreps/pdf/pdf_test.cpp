@@ -1,5 +1,6 @@
 // Over the sales fixture with data/reps.txt added: a purchase order listing and the
 // representatives written as PDF by the Qt writer, read back with pdftotext: what a person gets.
+#include "tests/support/source_tree.h"
 #include <regex>
 
 #include "platform/printout/output.h"
@@ -16,7 +17,7 @@ class SalesRepsPdf : public SalesFixture {
 protected:
     void SetUp() override {
         SalesFixture::SetUp();
-        reports_fixture::load(std::filesystem::path(SOURCE_TREE) / "tests/reports_salesreps/data/reps.txt");
+        reports_fixture::load(test_support::source_tree() / "tests/reports_salesreps/data/reps.txt");
         GLO.CURRENCYNAME4 = "@n$-13.5";
         GLO.CURRENCYNAME6 = "@n6.2";
     }
