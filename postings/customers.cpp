@@ -163,6 +163,10 @@ Failure book_finance_charge(const std::string& customer_no, double amount, int32
     return change_customer(FIN.CustomerNo, domain::ledger_change(nullptr, &FIN), true);
 }
 
+Failure post_row_change(const FinanceRecord* before, const FinanceRecord* after) {
+    return post_difference(before, after);
+}
+
 Failure reverse_ledger_row(const FinanceRecord& row) {
     if (std::string why = owned_elsewhere(row); !why.empty()) return abc::refusal(why);
     return post_difference(&row, nullptr);

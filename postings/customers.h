@@ -36,6 +36,11 @@ void complete_row(FinanceRecord& row);
 // (nullptr for an insert). Nothing when every write succeeded, else the write that failed or the
 // refusal.
 abc::Failure apply_ledger_row(FinanceRecord& row, const FinanceRecord* before);
+// The difference the row's effects make, `before` (nullptr: none) becoming `after` (nullptr: gone),
+// each taken as it stands: nothing completed or refused (an import writes the rows as a ledger's
+// export holds them, and emptying the ledger takes every row back).
+abc::Failure post_row_change(const FinanceRecord* before, const FinanceRecord* after);
+
 // Reverses a row that was deleted.
 abc::Failure reverse_ledger_row(const FinanceRecord& row);
 
