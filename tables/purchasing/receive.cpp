@@ -65,6 +65,11 @@ protected:
     }
     void OnShow() override {
         auto& w = win();
+        // A row already posted is opened with nothing new received: only an amount typed arms
+        // it again, so noting the vendor's invoice number brings nothing in twice.
+        posted_ = Request == abc::Request::Change && !awaits_posting(STS);
+        last_amount_ = STS.AMOUNTRECEIVED;
+        if (posted_) STS.AMOUNTRECEIVED = 0;
         w.set_picture("?STS:DATERECEIVED", date_picture());
         w.set_picture("?STS:AMOUNTRECEIVED", money());
         w.set_picture("?STS:COST", money());
@@ -74,11 +79,16 @@ protected:
         }
         w.display();
     }
-    // The amount saved is the next one to post.
+    // The amount saved is the next one to post; a posted row saved with none keeps its last.
     Level TakeCompleted() override {
-        enter_receipt(STS);
+        if (posted_ && STS.AMOUNTRECEIVED == 0) STS.AMOUNTRECEIVED = last_amount_;
+        else enter_receipt(STS);
         return FormFrame::TakeCompleted();
     }
+
+private:
+    bool posted_ = false;
+    double last_amount_ = 0;
 };
 
 const bool form_registered =

@@ -207,5 +207,57 @@ TEST_F(Vendors, PaymentsMoveRecord17ByTheirBusinessExpenseRecords) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// The received-stock rows follow the order's lines once receiving has begun: a line raised is
+// received whole, a line added later can be received, a line deleted takes nothing of another
+// order's units off order.
+TEST_F(Vendors, ReceiptRowsFollowTheOrdersLines) {
+    auto stock = [](const char* no) { return test_posting::stock_on_file(no); };
+    auto line_of = [](int32_t order_no, const char* stock_no) {
+        for (const auto& l : postings::purchasing::order_lines(order_no))
+            if (rt::CLIP(l.StockNo) == stock_no) return l;
+        return PurDescriptionRecord{};
+    };
+    // A line raised from 5 to 8.
+    {
+        const int32_t no = order(5, 3);
+        ASSERT_GT(postings::purchasing::make_receipt_rows(no), 0);
+        PurDescriptionRecord l = line_of(no, "S1");
+        l.QUANTITY = 8;
+        ASSERT_FALSE(postings::purchasing::store_order_line(l, stored_order(no), false));
+        const double on_hand = stock("S1").AmountInStock, on_order = stock("S1").BackOrderAmount;
+        EXPECT_EQ(test_posting::receive(no, {{"S1", 8}}), 1);
+        EXPECT_DOUBLE_EQ(stock("S1").AmountInStock, on_hand + 8);
+        EXPECT_DOUBLE_EQ(stock("S1").BackOrderAmount, on_order - 8);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+    // A line added once the rows were made.
+    {
+        const int32_t no = order(1, 3);
+        ASSERT_GT(postings::purchasing::make_receipt_rows(no), 0);
+        PurDescriptionRecord l = order_line("S2", 3, 2);
+        l.PurOrderNo = no;
+        l.Vendor = "Acme Supply";
+        l.Date = rt::TODAY();
+        ASSERT_FALSE(postings::purchasing::store_order_line(l, stored_order(no), false));
+        const double on_hand = stock("S2").AmountInStock;
+        EXPECT_EQ(test_posting::receive(no, {{"S2", 3}}), 1);
+        EXPECT_DOUBLE_EQ(stock("S2").AmountInStock, on_hand + 3);
+        EXPECT_DOUBLE_EQ(stock("S2").BackOrderAmount, 0);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+    // A line deleted: its row goes, and another order's units stay on order.
+    {
+        const int32_t first = order(5, 3), other = order(4, 3);
+        ASSERT_GT(postings::purchasing::make_receipt_rows(first), 0);
+        const double on_order = stock("S1").BackOrderAmount;
+        ASSERT_FALSE(postings::purchasing::delete_order_line(line_of(first, "S1").RECORDNO, {}));
+        EXPECT_DOUBLE_EQ(stock("S1").BackOrderAmount, on_order - 5);
+        EXPECT_EQ(test_posting::receive(first, {{"S1", 5}}), 0);
+        EXPECT_DOUBLE_EQ(stock("S1").BackOrderAmount, on_order - 5);
+        EXPECT_EQ(describe(check_folder(data())), "");
+        (void)other;
+    }
+}
+
 }  // namespace
 }  // namespace invariants_test
