@@ -736,10 +736,39 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
     return f;
 }
 
+namespace {
+
+// Goods a memo returned from a live invoice that its delete would keep in stock: that invoice's
+// lines still hold them, and its void or delete would bring them back a second time.
+Posted refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
+    if (memo.VoidCreditMemo || memo.INVOICENO == 0 || invoice_going || set.DONOTTRACKSTOCK) return std::nullopt;
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = memo.INVOICENO;
+    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
+        return std::nullopt;
+    for (const auto& l : memo_lines(memo.CreditMemoNo)) {
+        if (!holds_goods(l, false)) continue;
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(l.STOCKNO);
+        if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign || STO.DoNotTrackStock) continue;
+        return abc::refusal("Credit memo " + std::to_string(memo.CreditMemoNo) + " returned Stock # " +
+                            rt::CLIP(l.STOCKNO) + " of invoice " + std::to_string(memo.INVOICENO) +
+                            ": kept in stock, it would come back again when that invoice is voided or deleted. "
+                            "Delete the credit memo with its goods taken back out of stock.");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Posted {
         CreditRecord stored{};
+        if (!stored_memo(memo_no, stored)) return std::nullopt;
+        if (!take_out_stock)
+            if (auto f = refuse_kept_goods(stored, set)) return f;
+        // Read again: the check above read other files, and the memo is deleted as the current record.
         if (!stored_memo(memo_no, stored)) return std::nullopt;
         const Sale sale(stored);
         // Each line is deleted as the walk reads it: the stock moves between read other files,

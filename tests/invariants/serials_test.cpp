@@ -304,7 +304,7 @@ TEST_F(Serials, AMemoGivesUpAReturnedNumberOnlyToTheInvoiceThatHoldsIt) {
         refused_naming(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"),
                        {"SN-1", "invoice " + std::to_string(b)});
         refused_naming(postings::credits::delete_credit_memo(memo, true), {"SN-1"});
-        refused_naming(postings::credits::delete_credit_memo(memo, false), {"SN-1"});
+        refused_naming(postings::credits::delete_credit_memo(memo, false), {"invoice " + std::to_string(a)});
         EXPECT_EQ(sold_to(), sold);
         EXPECT_DOUBLE_EQ(test_posting::stock_on_file("CAM").AmountInStock, on_hand);
         EXPECT_FALSE(stored_void(memo));
