@@ -38,7 +38,7 @@ struct Effects {
 };
 Effects effects_of(const FinanceRecord* r) {
     if (!r) return {};
-    return {who(r->CustomerNo), domain::ledger_cents(*r), r->InitialBalance ? 0 : r->InvoiceNo};
+    return {rt::CLIP(r->CustomerNo), domain::ledger_cents(*r), r->InitialBalance ? 0 : r->InvoiceNo};
 }
 
 bool fetch_invoice(int32_t no) {
@@ -122,11 +122,20 @@ Failure post_difference(const FinanceRecord* before, const FinanceRecord* after)
         const int32_t* date = after && invoice == is.invoice && payment(*after) ? &after->Date : nullptr;
         if (auto f = settle(invoice, record_no, invoice == is.invoice ? after : nullptr, date)) return f;
     }
-    std::map<std::string, domain::Cents> moves;
-    if (before) moves[was.customer] -= was.balance;
-    if (after) moves[is.customer] += is.balance;
-    for (const auto& [customer, change] : moves)
-        if (auto f = change_customer(customer, change, after && customer == is.customer)) return f;
+    // By customer, its number compared without regard to case: the number as the row spells it.
+    std::map<std::string, std::pair<std::string, domain::Cents>> moves;
+    if (before) {
+        auto& m = moves[who(was.customer)];
+        m.first = was.customer;
+        m.second -= was.balance;
+    }
+    if (after) {
+        auto& m = moves[who(is.customer)];
+        m.first = is.customer;
+        m.second += is.balance;
+    }
+    for (const auto& [key, move] : moves)
+        if (auto f = change_customer(move.first, move.second, after && key == who(is.customer))) return f;
     return std::nullopt;
 }
 
