@@ -90,13 +90,25 @@ DocumentFigures document_figures(const PurOrderRecord& o, TaxSystem system) {
 }
 
 bool line_prints_net(double line_percent, bool document_percent, double document_discount, TaxSystem system) {
-    if (data::tax_info(system).tax_in_price) return true;
-    return line_percent != 0 && !(document_discount != 0 && document_percent);
+    const bool footer_takes_it = document_discount != 0 && document_percent;
+    if (data::tax_info(system).tax_in_price) return !footer_takes_it;
+    return line_percent != 0 && !footer_takes_it;
 }
 
 double printed_line(double amount, double own_discount, double taxes, bool net, TaxSystem system, double rate) {
-    if (data::tax_info(system).tax_in_price) return (amount - own_discount + taxes) * rate;
+    if (data::tax_info(system).tax_in_price) {
+        if (net || own_discount == 0) return (amount - own_discount + taxes) * rate;
+        // Whole, with the tax the whole amount carries (the stored tax is on the amount after
+        // the discount), so the footer's discount shows what the percentage took, tax and all.
+        const double after = amount - own_discount;
+        return (amount + (after != 0 ? taxes * amount / after : 0)) * rate;
+    }
     return (net ? amount - own_discount : amount) * rate;
+}
+
+double shown_line_total(double discounted, const Taxes& t, TaxSystem system) {
+    const Taxes shown{round_cents(t.tax), round_cents(t.gst), round_cents(t.county), round_cents(t.city)};
+    return round_cents(round_cents(discounted) + taxes_in_total(shown, system));
 }
 
 double printed_order_line(const PurDescriptionRecord& l) { return l.LINEITEMDISCOUNT != 0 ? l.AMOUNT : l.AMOUNTCOST; }

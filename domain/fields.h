@@ -60,8 +60,8 @@ DocumentFigures document_figures(const CreditRecord& memo, TaxSystem system);
 DocumentFigures document_figures(const PurOrderRecord& order, TaxSystem system);
 
 // Whether a line prints after its own discount: unless the document's percentage gives every line
-// its discount (the footer shows that one). Where prices include the tax a line always prints
-// after its discount, with its tax.
+// its discount (the footer shows that one). Where prices include the tax a line prints with its
+// tax, after its own discount, or whole when the footer takes the document's percentage off.
 bool line_prints_net(double line_percent, bool document_percent, double document_discount, TaxSystem system);
 // The line's amount as it prints, in the document's currency (rate 1 for the company's own):
 // `taxes` are the line's own, shown with it where prices include the tax.
@@ -69,6 +69,11 @@ double printed_line(double amount, double own_discount, double taxes, bool net, 
 // A purchase order line as it prints, before conversion: after its own discount when it has one,
 // else its whole cost (the footer takes the vendor's discount off).
 double printed_order_line(const PurDescriptionRecord& line);
+
+// The Total Price a line form shows beside the parts it shows: the line's amount after its
+// discount (`discounted`) and each of its taxes the system adds, each to the cent, so the figures
+// of the form add up (the line's stored total keeps its fractions).
+double shown_line_total(double discounted, const Taxes& taxes, TaxSystem system);
 
 // The footer of a document in its currency: each part converted and rounded to the cent, the
 // discount what takes the printed lines' subtotal to the subtotal after discount, and the total

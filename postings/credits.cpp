@@ -724,13 +724,21 @@ Posted save_memo(CreditRecord& out, const std::string& operator_name, const SetU
 
 }  // namespace
 
-Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name) {
+Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name, const CreditRecord* as_read) {
     CreditRecord out = memo;
     out.TotalDue = rt::round_cents(out.TotalDue);
+    const std::optional<CreditRecord> read = as_read ? std::optional<CreditRecord>(*as_read) : std::nullopt;
     Posted f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) { return save_memo(out, operator_name, set); });
+        f = in_transaction([&](const SetUpRecord& set) -> Posted {
+            CreditRecord stored{};
+            const bool found = read && stored_memo(out.CreditMemoNo, stored);
+            if (auto f = unchanged_since(FileId::CREDIT, found ? &stored : nullptr, read ? &*read : nullptr,
+                                         "Credit Memo " + std::to_string(out.CreditMemoNo)))
+                return f;
+            return save_memo(out, operator_name, set);
+        });
     }
     if (!f) memo = out;
     return f;

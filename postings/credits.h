@@ -79,7 +79,9 @@ Posted copy_memo_lines(int32_t from, int32_t to, int32_t date);
 // Stores the memo (CRE.CreditMemoNo names it; one not stored yet is added) with everything it
 // posts, as the difference from the memo as stored. `operator_name` names the ledger row's
 // salesman when the row is new. `memo` is left as stored.
-Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name = {});
+// Given `as_read`, the memo as the caller's form read it, a memo changed or deleted at another
+// station since is refused, nothing written (postings::unchanged_since).
+Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name = {}, const CreditRecord* as_read = nullptr);
 
 // Takes back everything the memo posted and deletes it with its lines; without `take_out_stock`
 // the returned goods stay in stock.

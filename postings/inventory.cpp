@@ -249,6 +249,16 @@ Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after
     return std::nullopt;
 }
 
+Posted refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after) {
+    if (before.COUNTER != 0 || before.INVOICENO == 0) return std::nullopt;
+    if (after && clip(after->SERIALNO) == clip(before.SERIALNO) &&
+        rt::equal_nocase(clip(after->STOCKNO), clip(before.STOCKNO)))
+        return std::nullopt;
+    return abc::refusal("Serial # " + clip(before.SERIALNO) + " of Stock # " + clip(before.STOCKNO) +
+                        " is sold on invoice " + std::to_string(before.INVOICENO) +
+                        ": it cannot be renamed or deleted while that invoice holds it.");
+}
+
 Posted count_stock() {
     auto* totals = data::access(data::FileId::TOTALINV);
     int saved = totals->SaveBuffer();

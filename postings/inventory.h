@@ -86,6 +86,10 @@ std::optional<SerialCounts> serial_counts(const std::string& stock_no);
 // A serial number stored, changed or deleted on its form: `before` as stored until now (nullptr
 // for a new one), `after` from now on (nullptr for a deleted one). Its item's count follows.
 Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after);
+// A serial number sold keeps its number and item while a document holds it (the document's line
+// names it, and a void gives it back): renamed, moved or deleted on its form it is refused, naming
+// the invoice. `before` as stored until now, `after` nullptr for a delete.
+Posted refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
 
 // What a deleted stock item leaves behind: every SPECIAL row of the item gives its amount back to
 // its component (a component that no longer exists keeps its row) and every SERIALNO row of the

@@ -16,6 +16,7 @@
 #include "data/managers/writes.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
+#include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 
 namespace postings {
@@ -51,6 +52,25 @@ std::vector<R> read_rows_of(data::FileId id, R& buffer, const rt::file::Key& key
     if (opened) f->Close();
     buffer = keep;
     return out;
+}
+
+// A save judged against the record as its form read it (`as_read`; nullptr: the caller read none,
+// as for a new record or a run), inside the save's transaction: the record as stored now
+// (`stored`, nullptr when it is gone) changed since is refused as the file manager refuses a
+// record changed by another station ("Record Was Not Updated"), one gone since is refused naming
+// `what` ("Invoice 12"). The posting reads the record again before it writes, which would take
+// another station's change as its own; this is what keeps it from doing so.
+template <class R>
+Posted unchanged_since(abc::FileManager* file, const R* stored, const R* as_read, const std::string& what) {
+    if (!as_read) return std::nullopt;
+    if (!stored)
+        return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
+    if (*stored == *as_read) return std::nullopt;
+    return abc::WriteFailure{file, rt::err::RecordChanged, {}, {}};
+}
+template <class R>
+Posted unchanged_since(data::FileId id, const R* stored, const R* as_read, const std::string& what) {
+    return unchanged_since(data::access(id), stored, as_read, what);
 }
 
 // This thread's instances of the files, for a transaction over them.

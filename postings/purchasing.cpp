@@ -428,14 +428,18 @@ Posted copy_order_lines(int32_t from, const PurOrderRecord& order) {
     return std::nullopt;
 }
 
-Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice) {
+Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOrderRecord* as_read) {
     PurOrderRecord out = order;
+    const std::optional<PurOrderRecord> read = as_read ? std::optional<PurOrderRecord>(*as_read) : std::nullopt;
     Posted f;
     {
         auto keep = kept_buffers();
         f = in_transaction([&](const SetUpRecord&) -> Posted {
             PurOrderRecord stored{};
             const bool exists = fetch_order(out.POrderNo, stored);
+            if (auto f = unchanged_since(FileId::PURORDER, exists ? &stored : nullptr, read ? &*read : nullptr,
+                                         "Purchase Order " + std::to_string(out.POrderNo)))
+                return f;
             if (invoice && out.InvoiceNo == 0) {
                 // The customer's invoice, posted by the sales posting inside this transaction.
                 INV = InvoiceRecord{};

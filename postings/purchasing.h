@@ -83,7 +83,9 @@ struct InvoiceFromOrder {
 // row, its vendor's balance and the running totals, as the difference from what is stored;
 // with `invoice`, the customer invoice is made and posted in the same transaction and the order
 // carries its number. The payments recorded against the order stay. `order` is left as stored.
-Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice = nullptr);
+// Given `as_read`, the order as the caller's form read it, an order changed or deleted at another
+// station since is refused, nothing written (postings::unchanged_since).
+Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice = nullptr, const PurOrderRecord* as_read = nullptr);
 
 // Takes back everything the order posted and deletes it with its lines, received-stock rows
 // and ledger rows. `return_stock`: the lines' quantities come off order (a received or void

@@ -13,11 +13,13 @@
 #include "domain/totals.h"
 #include "data/managers/writes.h"
 #include "postings/inventory.h"
+#include "postings/sales_effects.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 
 namespace postings::sales {
@@ -35,91 +37,6 @@ const FileId kWritten[] = {FileId::INVOICE, FileId::DESCRIPTION, FileId::STOCK, 
 
 // The buffers a posting works in, given back to the caller as they were.
 auto kept_buffers() { return abc::KeptBuffers{INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
-
-// A line that sells stock when its document is an invoice.
-bool sells_stock(const DescriptionRecord& l, const SetUpRecord& set) {
-    return !l.LABORBUTTON && !blank(l.StockNo) && !rt::equal_nocase(rt::CLIP(l.StockNo), rt::CLIP(set.LABORCHARGESTRING));
-}
-
-using Numbers = std::set<std::string>;
-
-// The serial numbers of `l` not in `keep` are marked sold to its document, or come back.
-Posted mark_serials(const DescriptionRecord& l, bool sold, const Numbers& keep = {}) {
-    int32_t moved = 0;
-    for (const auto& no : data::serials::held(l)) {
-        if (keep.count(no)) continue;
-        SEN = SerialNoRecord{};
-        SEN.STOCKNO = rt::CLIP(l.StockNo);
-        SEN.SERIALNO = no;
-        if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
-        if (sold) {
-            SEN.COUNTER = 0;
-            SEN.DATESOLD = l.Date;
-            SEN.INVOICENO = l.InvoiceNo;
-        } else {
-            // Only what this document still holds comes back: a number a credit memo returned
-            // is free already, or sold on another document since, and stays so.
-            if (SEN.INVOICENO != l.InvoiceNo || SEN.COUNTER != 0) continue;
-            SEN.COUNTER = 1;
-            SEN.DATESOLD = 0;
-            SEN.INVOICENO = 0;
-        }
-        if (auto f = update(FileId::SERIALNO)) return f;
-        ++moved;
-    }
-    return inventory::move_serial_counts(l.StockNo, 0, sold ? -moved : moved);
-}
-
-// An auction item sold out and deleted, made again from what its line kept of it.
-Posted remake_auction_item(const DescriptionRecord& l) {
-    STO = StockRecord{};
-    STO.StockNo = rt::CLIP(l.StockNo);
-    STO.Vendor = l.Vendor;
-    STO.AccountNo = l.VENDORNO;
-    STO.Description = l.DESCRIPTION;
-    STO.Catagory = l.CATAGORY;
-    STO.DateAdded = l.Date;
-    STO.PackageSize = l.PACKAGESIZE;
-    STO.AmountInStock = l.QUANTITY;
-    STO.Location = l.LOCATION;
-    STO.Cost = l.COST;
-    STO.Retail = l.PRICE1;
-    STO.Retail2 = l.PRICE2;
-    STO.Retail3 = l.PRICE3;
-    STO.Retail4 = l.PRICE4;
-    STO.Retail5 = l.PRICE5;
-    STO.Retail6 = l.PRICE6;
-    STO.Taxable = l.TAXABLE;
-    STO.GST = l.GSTTAXABLE;
-    STO.Weight = l.WEIGHT;
-    STO.SPECIALITEM = l.SPECIALITEM;  // the item's own mark, which the line copied
-    STO.AuctionItem = l.AUCTIONITEM;
-    STO.Comments = rt::CLIP(l.COMMENTS);
-    return insert(FileId::STOCK);
-}
-
-Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again);
-Posted refuse_delivered(const DescriptionRecord& l);
-
-// Takes the line's effect off the files (the line as stored on an invoice); the numbers in
-// `keep` stay as they are.
-Posted give_back(const DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}) {
-    if (l.BACKORDERLINE != 0) return return_delivery(l, set, true);
-    if (!sells_stock(l, set)) return std::nullopt;
-    STO = StockRecord{};
-    STO.StockNo = rt::CLIP(l.StockNo);
-    if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
-        if (tracked(STO, set)) {
-            STO.AmountInStock += l.QUANTITY;
-            STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - l.AMOUNTBACKORDERED);
-            if (auto f = update(FileId::STOCK)) return f;
-        }
-    } else if (l.AUCTIONITEM && !set.DONOTTRACKSTOCK) {
-        // Its last unit took the item away; the unit coming back makes it again.
-        if (auto f = remake_auction_item(l)) return f;
-    }
-    return mark_serials(l, false, keep);
-}
 
 // The terms a save prices its lines on (none: the lines keep their amounts), and how many lines
 // it priced again. Unless back-ordered units are charged, a line charges what the stock served,
@@ -141,47 +58,6 @@ struct Pricing {
 };
 
 // Puts the line's effect on the files; the line gets its back-order fields. The numbers in
-// `keep` stay as they are.
-Posted take_stock(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep) {
-    l.BACKORDER = 0;
-    l.AMOUNTBACKORDERED = 0;
-    if (!sells_stock(l, set)) return std::nullopt;
-    STO = StockRecord{};
-    STO.StockNo = rt::CLIP(l.StockNo);
-    if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign) {
-        if (l.AUCTIONITEM && tracked(STO, set)) {
-            // A one-off lot: it has no back orders, and selling what is left takes the item away.
-            STO.AmountInStock -= l.QUANTITY;
-            if (std::abs(STO.AmountInStock) < 1e-9) {
-                if (auto f = remove_current(FileId::STOCK)) return f;
-            } else if (auto f = update(FileId::STOCK)) {
-                return f;
-            }
-            return mark_serials(l, true, keep);
-        }
-        if (tracked(STO, set)) {
-            const double before = STO.AmountInStock;
-            STO.AmountInStock -= l.QUANTITY;
-            double short_by = std::clamp(l.QUANTITY - std::max(before, 0.0), 0.0, std::max(l.QUANTITY, 0.0));
-            if (short_by > 0) {
-                l.BACKORDER = 1;
-                l.AMOUNTBACKORDERED = short_by;
-                STO.AmountBackOrdered += short_by;
-            }
-        }
-        STO.SoldCustomerHistory = 1;
-        if (auto f = update(FileId::STOCK)) return f;
-    }
-    return mark_serials(l, true, keep);
-}
-
-// The same, and the line priced by its new back order.
-Posted take(DescriptionRecord& l, const SetUpRecord& set, const Numbers& keep = {}, Pricing* pricing = nullptr) {
-    const double priced_with = l.AMOUNTBACKORDERED;
-    if (auto f = take_stock(l, set, keep)) return f;
-    if (pricing) pricing->follow(l, priced_with);
-    return std::nullopt;
-}
 
 // Reads the stored document; false when there is none.
 bool stored_document(int32_t no, InvoiceRecord& out) {
@@ -192,8 +68,6 @@ bool stored_document(int32_t no, InvoiceRecord& out) {
     return true;
 }
 
-// A document whose lines hold their stock: an invoice that is neither a quote nor void.
-bool holds_stock(const InvoiceRecord& d) { return !d.Quotes && !d.VoidInvoice; }
 
 bool stored_line(int32_t record_no, DescriptionRecord& out) {
     if (record_no == 0) return false;
@@ -213,161 +87,132 @@ Posted write_line(const DescriptionRecord& l) {
     return update(FileId::DESCRIPTION);
 }
 
-// The document's lines follow a change of its status between quote and invoice, priced by
-// their back orders (a void invoice keeps its lines' amounts: no pricing).
-Posted restatus_lines(int32_t no, bool from_quote, bool to_quote, const SetUpRecord& set, int32_t except = 0,
-                      Pricing* pricing = nullptr) {
-    if (from_quote == to_quote) return std::nullopt;
-    for (auto l : document_lines(no)) {
-        if (l.RECORDNO == except) continue;
-        if (!from_quote) {
-            if (auto f = refuse_delivered(l)) return f;
-            if (auto f = give_back(l, set)) return f;
-            const double priced_with = l.AMOUNTBACKORDERED;
-            l.BACKORDER = 0;
-            l.AMOUNTBACKORDERED = 0;
-            if (pricing) pricing->follow(l, priced_with);
-        } else if (auto f = take(l, set, {}, pricing)) {
-            return f;
+
+Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again);
+Posted refuse_delivered(const DescriptionRecord& l);
+
+
+using Numbers = std::set<std::string>;
+
+// A payment received on the invoice (not its charge, a credit it took, an initial balance or a
+// credit memo's row).
+bool payment_row(const FinanceRecord& r) {
+    return r.CreditMemoNo == 0 && !r.CheckInvoice && !r.InitialBalance && !domain::is_credit_row(r) &&
+           !domain::is_finance_charge(r);
+}
+
+// The document as stored with its lines; the lines of a number not on file hold stock as `quote`
+// says. Document 0 is no document: it has no lines of its own.
+DocumentState stored_state(int32_t no, bool quote) {
+    DocumentState s;
+    s.quote_if_none = quote;
+    if (no == 0) return s;
+    InvoiceRecord d{};
+    if (stored_document(no, d)) s.doc = d;
+    s.lines = document_lines(no);
+    return s;
+}
+
+std::string upper(const std::string& s) { return rt::UPPER(rt::CLIP(s)); }
+
+// The lines of `after` get their back-order fields: a line that holds no stock owes nothing; a
+// line that newly holds it (`fresh`, a new line, or one that held none before) owes what the stock
+// left for it does not cover, the stock left being what is on hand with the document's effects
+// before taken back, less what its other lines hold; the others keep theirs. A line whose back
+// order moved is priced again by `pricing`.
+void assign_back_orders(const DocumentState& before, DocumentState& after, int32_t fresh, const SetUpRecord& set,
+                        Pricing* pricing) {
+    std::set<int32_t> held_before;
+    if (holds(before))
+        for (const auto& l : before.lines) held_before.insert(l.RECORDNO);
+    auto is_fresh = [&](const DescriptionRecord& l) {
+        return l.RECORDNO == 0 || l.RECORDNO == fresh || !held_before.count(l.RECORDNO);
+    };
+    const bool now = holds(after);
+    const Effects taken = effects_of(before, set);
+    std::map<std::string, std::optional<double>> left;  // none: the item's stock is not counted
+    for (auto& l : after.lines) {
+        if (l.BACKORDERLINE != 0) continue;
+        if (now && !is_fresh(l)) continue;
+        const double priced_with = l.AMOUNTBACKORDERED;
+        l.BACKORDER = 0;
+        l.AMOUNTBACKORDERED = 0;
+        if (now && sells_stock(l, set)) {
+            const std::string key = upper(l.StockNo);
+            auto it = left.find(key);
+            if (it == left.end()) {
+                std::optional<double> units;
+                STO = StockRecord{};
+                STO.StockNo = rt::CLIP(l.StockNo);
+                if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set) &&
+                    !l.AUCTIONITEM) {
+                    auto t = taken.items.find(key);
+                    double v = STO.AmountInStock + (t == taken.items.end() ? 0 : t->second.sold);
+                    for (const auto& o : after.lines)
+                        if (o.BACKORDERLINE == 0 && sells_stock(o, set) && upper(o.StockNo) == key && !is_fresh(o))
+                            v -= o.QUANTITY;
+                    units = v;
+                }
+                it = left.emplace(key, units).first;
+            }
+            if (it->second) {
+                const double on_hand = *it->second;
+                *it->second -= l.QUANTITY;
+                const double short_by =
+                    std::clamp(l.QUANTITY - std::max(on_hand, 0.0), 0.0, std::max(l.QUANTITY, 0.0));
+                if (short_by > 0) {
+                    l.BACKORDER = 1;
+                    l.AMOUNTBACKORDERED = short_by;
+                }
+            }
         }
-        if (auto f = write_line(l)) return f;
+        if (pricing) pricing->follow(l, priced_with);
     }
+}
+
+// Posts the change from `before` (the document as stored) to `after` (as the operation leaves it):
+// a line that stops holding stock while a delivery of its charged units stands is refused, a
+// payment on what would become a quote is refused, the folder judges the effects after, and only
+// then are the deliveries no longer held handed back, the difference of the effects written and
+// the lines whose fields changed rewritten. With `goods_back` false the document's stock and serial
+// numbers stay as they are (the goods are gone). The line `caller_writes` is the caller's to write.
+Posted post_change(const DocumentState& before, const DocumentState& after, const SetUpRecord& set,
+                   bool goods_back = true, bool* over_limit = nullptr, int32_t caller_writes = 0) {
+    const int32_t no = before.doc ? before.doc->InvoiceNo : after.doc ? after.doc->InvoiceNo : 0;
+    std::set<int32_t> held_after;
+    if (holds(after))
+        for (const auto& l : after.lines) held_after.insert(l.RECORDNO);
+    if (holds(before))
+        for (const auto& l : before.lines)
+            if (!held_after.count(l.RECORDNO))
+                if (auto f = refuse_delivered(l)) return f;
+    if (no != 0 && after.doc && after.doc->Quotes && !(before.doc && before.doc->Quotes)) {
+        Money paid;
+        bool any = false;
+        for (const auto& r : ledger_rows(no).rows)
+            if (payment_row(r)) any = true, paid += Money::of(r.AmountPaid);
+        if (any)
+            return abc::refusal("Invoice " + std::to_string(no) + " has payments of " + rt::CLIP(rt::FORMAT(paid.amount(), "@n-15.2")) +
+                                " recorded against it, and a quote holds no payment: it cannot become a quote.");
+    }
+    const Effects was = effects_of(before, set);
+    Effects now = effects_of(after, set);
+    if (!goods_back) {
+        now.items = was.items;
+        now.serials = was.serials;
+    }
+    if (auto f = refuse_effects(was, now, after, set)) return f;
+    if (holds(before))
+        for (const auto& l : before.lines)
+            if (l.BACKORDERLINE != 0 && !held_after.count(l.RECORDNO))
+                if (auto f = return_delivery(l, set, goods_back)) return f;
+    const std::string customer = after.doc && posted_invoice(*after.doc) ? rt::CLIP(after.doc->CustomerNo) : "";
+    if (auto f = post_effects(no, was, now, set, customer, over_limit)) return f;
+    for (const auto& l : after.lines)
+        if (l.RECORDNO != 0 && l.RECORDNO != caller_writes)
+            if (auto f = write_line(l)) return f;
     return std::nullopt;
 }
-
-// Running totals: the change of each record.
-using TotalsChange = std::map<int, TotalInvRecord>;
-
-void add_share(TotalsChange& c, const InvoiceRecord& d, double sign) {
-    const TotalInvRecord amounts = domain::invoice_amounts(d);
-    for (const domain::Counted& n : domain::invoice_records(d)) {
-        TotalInvRecord& t = c[n.record];
-        t.TOTALITEMS += static_cast<int32_t>(sign);
-        if (n.priced) domain::add_amounts(t, amounts, sign);
-    }
-}
-
-Posted apply_totals(const TotalsChange& c) {
-    for (const auto& [n, d] : c) {
-        if (d == TotalInvRecord{}) continue;
-        TOT = TotalInvRecord{};
-        TOT.RECORDNO = static_cast<uint8_t>(n);
-        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        domain::add_amounts(TOT, d);
-        TOT.TOTALITEMS += d.TOTALITEMS;
-        if (auto f = update(FileId::TOTALINV)) return f;
-    }
-    return std::nullopt;
-}
-
-// Balance changes by customer number.
-using BalanceChange = std::map<std::string, double>;
-
-Posted apply_balances(const BalanceChange& c, const std::string& doc_customer, bool* over_limit) {
-    for (const auto& [no, change] : c) {
-        if (no.empty()) continue;
-        CUS = CustomerRecord{};
-        CUS.CustomerNo = no;
-        if (access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) continue;
-        const CustomerRecord before = CUS;
-        domain::move_balance(CUS, domain::to_cents(change));
-        if (no == doc_customer) {
-            CUS.FinancePresent = 1;
-            CUS.InventoryPresent = 1;
-        }
-        if (over_limit && no == doc_customer && CUS.CreditLimit > 0 && CUS.CreditLeft <= 0) *over_limit = true;
-        if (CUS == before) continue;
-        if (auto f = update(FileId::CUSTOMER)) return f;
-    }
-    return std::nullopt;
-}
-
-struct LedgerRows {
-    std::vector<FinanceRecord> rows;
-    const FinanceRecord* charge() const {
-        for (const auto& r : rows)
-            if (r.CheckInvoice && rt::CLIP(r.DisplayPaymentTerms) != "CREDIT" && r.CreditMemoNo == 0) return &r;
-        return nullptr;
-    }
-    const FinanceRecord* credit() const {
-        for (const auto& r : rows)
-            if (r.CheckInvoice && rt::CLIP(r.DisplayPaymentTerms) == "CREDIT") return &r;
-        return nullptr;
-    }
-};
-
-LedgerRows ledger_rows(int32_t no) {
-    LedgerRows out;
-    out.rows = rows_of(FileId::FINANCE, FIN, FIN_InvoiceNo_Key, [&] { FIN.InvoiceNo = no; },
-                       [&] { return FIN.InvoiceNo == no; });
-    return out;
-}
-
-bool fetch_row(int32_t record_no) {
-    FIN = FinanceRecord{};
-    FIN.RECORDNO = record_no;
-    return access(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
-}
-
-// Makes the row `wanted` stored: written over `current` (nullptr: added); with wanted nullptr,
-// `current` goes.
-Posted put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
-    if (current && !fetch_row(current->RECORDNO)) current = nullptr;
-    if (!wanted) return current ? remove_current(FileId::FINANCE) : std::nullopt;
-    if (current) {
-        FinanceRecord w = *wanted;
-        w.RECORDNO = current->RECORDNO;
-        if (w == *current) return std::nullopt;
-        FIN = w;
-        return update(FileId::FINANCE);
-    }
-    FIN = *wanted;
-    FIN.RECORDNO = 0;
-    return insert(FileId::FINANCE);
-}
-
-FinanceRecord charge_row(const InvoiceRecord& d) {
-    FinanceRecord r{};
-    r.InvoiceNo = d.InvoiceNo;
-    r.CustomerNo = rt::CLIP(d.CustomerNo);
-    r.Date = d.Date;
-    r.MONTH = rt::MONTH(d.Date);
-    r.Year = rt::YEAR(d.Date);
-    r.ThirtyDays = d.THIRTYDAYS;
-    r.SixtyDays = d.SIXTYDAYS;
-    r.NinetyDays = d.NINETYDAYS;
-    r.INVOICETOTAL = d.TOTALDUE;
-    r.AmountDue = d.TOTALDUE;
-    r.Tax = d.TAX;
-    r.GST = d.GST;
-    r.CountyTax = d.COUNTYTAX;
-    r.CityTax = d.CITYTAX;
-    r.Salesman = rt::CLIP(d.Salesman).substr(0, 15);
-    r.CheckInvoice = 1;
-    return r;
-}
-
-double credit_used(const InvoiceRecord& d) {
-    if (!d.USECUSTOMERCREDIT || d.AMOUNTCUSTOMERCREDIT <= 0) return 0;
-    return std::min(d.TOTALDUE, d.AMOUNTCUSTOMERCREDIT);
-}
-
-FinanceRecord credit_row(const InvoiceRecord& d, double amount) {
-    FinanceRecord r{};
-    r.InvoiceNo = d.InvoiceNo;
-    r.CustomerNo = rt::CLIP(d.CustomerNo);
-    r.Date = d.Date;
-    r.MONTH = rt::MONTH(d.Date);
-    r.Year = rt::YEAR(d.Date);
-    r.DisplayPaymentTerms = "CREDIT";
-    r.AmountDue = -amount;
-    r.AmountPaid = amount;
-    r.CheckInvoice = 1;
-    return r;
-}
-
-bool posted(const InvoiceRecord& d) { return d.Date != 0; }
-bool posted_invoice(const InvoiceRecord& d) { return posted(d) && holds_stock(d); }
 
 // ---- back-order deliveries ----
 // A firm that charges back-ordered units on the invoice that records them has the back-order
@@ -506,24 +351,8 @@ std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
         [&] { return DEC.InvoiceNo == invoice_no; });
 }
 
-namespace {
 
-// The status the document's lines follow (see move_line); a reserved document takes `quote`.
-Posted line_status(int32_t invoice_no, bool quote, int32_t except, const SetUpRecord& set, bool& out,
-                   Pricing* pricing) {
-    out = quote;
-    InvoiceRecord stored;
-    if (!stored_document(invoice_no, stored)) return std::nullopt;
-    if (posted(stored)) {
-        out = !holds_stock(stored);
-        return std::nullopt;
-    }
-    if ((stored.Quotes != 0) == quote) return std::nullopt;
-    if (auto f = restatus_lines(invoice_no, stored.Quotes != 0, quote, set, except, pricing)) return f;
-    if (!stored_document(invoice_no, stored)) return std::nullopt;
-    INV.Quotes = quote;
-    return update(FileId::INVOICE);
-}
+namespace {
 
 // The links of a back-order delivery are the posting's: a stored line keeps its own, a new line
 // (a copy) has none and charges its own quantity. A delivery's units and item stay as delivered;
@@ -551,6 +380,7 @@ Posted keep_links(bool had, const DescriptionRecord& before, DescriptionRecord* 
     return std::nullopt;
 }
 
+
 Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set, Pricing* pricing) {
     DescriptionRecord before{};
     bool had = stored_line(record_no, before);
@@ -561,33 +391,43 @@ Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUp
         after->AMOUNTBACKORDERED = before.AMOUNTBACKORDERED;
         return std::nullopt;
     }
-    int32_t doc = after ? after->InvoiceNo : before.InvoiceNo;
-    // Whether the stored line holds its stock and numbers now (its document an invoice).
-    InvoiceRecord was{};
-    const bool before_on = had && before.InvoiceNo != 0 && stored_document(before.InvoiceNo, was) && holds_stock(was);
-    bool doc_quote = quote;
-    if (auto f = line_status(doc, quote, record_no, set, doc_quote, pricing)) return f;
-    if (doc_quote) {
-        if (after) {
-            const double priced_with = after->AMOUNTBACKORDERED;
-            after->BACKORDER = 0, after->AMOUNTBACKORDERED = 0;
-            if (pricing) pricing->follow(*after, priced_with);
+    // The document the line leaves and the one it joins (mostly one), each posted as a whole.
+    std::vector<int32_t> docs;
+    if (had) docs.push_back(before.InvoiceNo);
+    if (after && (!had || after->InvoiceNo != before.InvoiceNo)) docs.push_back(after->InvoiceNo);
+    for (int32_t no : docs) {
+        DocumentState was = stored_state(no, quote);
+        if (no == 0 && had && before.InvoiceNo == 0) was.lines = {before};
+        DocumentState now = was;
+        // A number only reserved takes the status its form shows; a posted one keeps its own
+        // until it is saved again.
+        if (now.doc && !posted(*now.doc)) now.doc->Quotes = quote;
+        const bool here = after && after->InvoiceNo == no;
+        // A posted document's lines are its customer's.
+        if (here && now.doc && posted(*now.doc) && rt::CLIP(after->CustomerNo) != rt::CLIP(now.doc->CustomerNo))
+            after->CustomerNo = rt::CLIP(now.doc->CustomerNo);
+        // The line as stored (a new one's number may be reserved on file by its form already).
+        const int32_t key = had ? record_no : after ? after->RECORDNO : 0;
+        auto it = std::find_if(now.lines.begin(), now.lines.end(),
+                               [&](const DescriptionRecord& l) { return key != 0 && l.RECORDNO == key; });
+        size_t at = now.lines.size();
+        if (it != now.lines.end()) {
+            at = size_t(it - now.lines.begin());
+            if (here) *it = *after;
+            else now.lines.erase(it);
+        } else if (here) {
+            now.lines.push_back(*after);
         }
-        return std::nullopt;
+        assign_back_orders(was, now, key, set, here ? pricing : nullptr);
+        if (auto f = post_change(was, now, set, true, nullptr, key)) return f;
+        if (here) *after = now.lines.at(at);
+        if (was.doc && now.doc && (was.doc->Quotes != 0) != (now.doc->Quotes != 0)) {
+            InvoiceRecord stored{};
+            if (!stored_document(no, stored)) return failure_of(FileId::INVOICE);
+            INV.Quotes = now.doc->Quotes;
+            if (auto f = update(FileId::INVOICE)) return f;
+        }
     }
-    // A number the line holds before and after does not move: a credit memo may have returned
-    // it since, and another document sold it again.
-    Numbers kept;
-    if (before_on && after && before.InvoiceNo == after->InvoiceNo && sells_stock(before, set) && sells_stock(*after, set) &&
-        rt::equal_nocase(rt::CLIP(before.StockNo), rt::CLIP(after->StockNo))) {
-        const auto now = data::serials::held(*after);
-        for (const auto& no : data::serials::held(before))
-            if (std::find(now.begin(), now.end(), no) != now.end()) kept.insert(no);
-    }
-    if (had && before.InvoiceNo != 0)
-        if (auto f = give_back(before, set, kept)) return f;
-    if (after)
-        if (auto f = take(*after, set, kept, pricing)) return f;
     return std::nullopt;
 }
 
@@ -612,10 +452,14 @@ Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const 
         auto keep = kept_buffers();
         SalesPosting posting;
         const SetUpRecord set = posting.setup();
+        // The caller writes its line over the record it last read: that stays the one last read.
+        auto* lines = access(FileId::DESCRIPTION);
+        int last_read = lines->SaveFile();
         f = posting.run([&]() -> Posted {
             Pricing pricing = pricing_for(after ? line.InvoiceNo : 0, doc, set);
             return move(record_no, after ? &line : nullptr, quote, set, &pricing);
         });
+        lines->RestoreFile(last_read);
     }
     if (!f && after) *after = line;
     return f;
@@ -666,28 +510,37 @@ Posted delete_line(int32_t record_no, bool quote) {
     });
 }
 
-SaveResult save_document(InvoiceRecord& doc, bool total_lines) {
+
+SaveResult save_document(InvoiceRecord& doc, bool total_lines, const InvoiceRecord* as_read) {
     SaveResult result;
     InvoiceRecord out = doc;
+    const std::optional<InvoiceRecord> read = as_read ? std::optional<InvoiceRecord>(*as_read) : std::nullopt;
     {
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
     result.failure = posting.run([&]() -> Posted {
-        InvoiceRecord stored{};
-        const bool exists = stored_document(out.InvoiceNo, stored);
+        const DocumentState was = stored_state(out.InvoiceNo, out.Quotes != 0);
+        const bool exists = was.doc.has_value();
+        if (auto f = unchanged_since(FileId::INVOICE, exists ? &*was.doc : nullptr, read ? &*read : nullptr,
+                                     (out.Quotes ? "Quote " : "Invoice ") + std::to_string(out.InvoiceNo)))
+            return f;
+        const InvoiceRecord stored = exists ? *was.doc : InvoiceRecord{};
         const bool was_posted = exists && posted(stored);
         LedgerRows rows = ledger_rows(out.InvoiceNo);
 
-        // The lines follow the document from quote to invoice, priced by their back orders; then
-        // the document totals its lines as they now stand (the line count is the caller's).
+        // The document as it will stand: its lines are its customer's and hold stock as it now
+        // does, priced by their back orders; then it totals its lines (the line count is the
+        // caller's).
+        DocumentState now = was;
+        now.doc = out;
+        for (auto& l : now.lines)
+            if (rt::CLIP(l.CustomerNo) != rt::CLIP(out.CustomerNo)) l.CustomerNo = rt::CLIP(out.CustomerNo);
         Pricing pricing = out.VoidInvoice ? Pricing{} : Pricing::on(out, set);
-        if (exists)
-            if (auto f = restatus_lines(out.InvoiceNo, !holds_stock(stored), !holds_stock(out), set, 0, &pricing))
-                return f;
+        assign_back_orders(was, now, 0, set, &pricing);
         if (total_lines || pricing.repriced) {
             const int32_t items = out.TOTALITEMS;
-            domain::compute_totals(out, domain::sum_lines(document_lines(out.InvoiceNo)),
+            domain::compute_totals(out, domain::sum_lines(now.lines),
                                    domain::document_rules(set, customer_of(out), false));
             out.TOTALITEMS = items;
         }
@@ -712,28 +565,13 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines) {
         if (!out.Quotes && rt::CLIP(out.PRINTED) == "Q") out.PRINTED.clear();
         if (out.Quotes && posted(out)) out.PRINTED = "Q";
 
-        // Ledger rows.
-        FinanceRecord charge = charge_row(out), credit = credit_row(out, credit_now);
-        if (auto f = put_row(rows.charge(), posted_invoice(out) ? &charge : nullptr)) return f;
-        if (auto f = put_row(rows.credit(), credit_now > 0 ? &credit : nullptr)) return f;
-
-        // Balances: an invoice adds its total to its customer's.
-        BalanceChange balances;
-        if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
-        if (posted_invoice(out)) balances[rt::CLIP(out.CustomerNo)] += out.TOTALDUE;
-        if (auto f = apply_balances(balances, posted_invoice(out) ? rt::CLIP(out.CustomerNo) : std::string(),
-                                    &result.over_credit_limit))
-            return f;
-
-        // Running totals.
-        TotalsChange change;
-        if (was_posted) add_share(change, stored, -1);
-        if (posted(out)) add_share(change, out, +1);
-        if (auto f = apply_totals(change)) return f;
+        now.doc = out;
+        if (auto f = post_change(was, now, set, true, &result.over_credit_limit)) return f;
 
         // The document itself.
+        InvoiceRecord current{};
         if (exists) {
-            if (!stored_document(out.InvoiceNo, stored)) return failure_of(FileId::INVOICE);
+            if (!stored_document(out.InvoiceNo, current)) return failure_of(FileId::INVOICE);
             INV = out;
             return update(FileId::INVOICE);
         }
@@ -750,23 +588,17 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines) {
 
 namespace {
 
-// A payment received on the invoice (not its charge, a credit it took, an initial balance or a
-// credit memo's row).
-bool payment_row(const FinanceRecord& r) {
-    return r.CreditMemoNo == 0 && !r.CheckInvoice && !r.InitialBalance && !domain::is_credit_row(r) &&
-           !domain::is_finance_charge(r);
-}
-
-// The invoice's own ledger rows go and its total leaves the customer's balance (rows of credit
-// memos stay). A payment received stays on the books: its row moves off the invoice onto the
-// customer's account, where it is the customer's credit, adding to the balance what it added
-// before; the payment of a number only reserved (a new form given up) goes with it. `kept` gets
-// the payments so kept.
-Posted take_off_ledger(const InvoiceRecord& stored, double* kept, bool keep_payments = true) {
-    BalanceChange balances;
+// The invoice's ledger rows other than its own charge and credit (those follow its effects) go,
+// rows of credit memos staying. A payment received stays on the books: its row moves off the
+// invoice onto the customer's account, where it is the customer's credit, adding to the balance
+// what it added before; the payment of a number only reserved (a new form given up) goes with it.
+// `kept` gets the payments so kept.
+Posted take_payments_off(const InvoiceRecord& stored, double* kept, bool keep_payments = true) {
+    std::map<std::string, double> balances;
     domain::Cents kept_cents = 0;
-    for (const auto& r : ledger_rows(stored.InvoiceNo).rows) {
-        if (r.CreditMemoNo != 0) continue;
+    const LedgerRows rows = ledger_rows(stored.InvoiceNo);
+    for (const auto& r : rows.rows) {
+        if (r.CreditMemoNo != 0 || &r == rows.charge() || &r == rows.credit()) continue;
         // A new document given up in its form takes the payment made in that form back with it.
         const bool kept_row = keep_payments && posted(stored);
         if (payment_row(r) && !kept_row) balances[rt::CLIP(r.CustomerNo)] -= domain::from_cents(domain::ledger_cents(r));
@@ -782,7 +614,6 @@ Posted take_off_ledger(const InvoiceRecord& stored, double* kept, bool keep_paym
         }
         if (auto f = put_row(&r, nullptr)) return f;
     }
-    if (posted_invoice(stored)) balances[rt::CLIP(stored.CustomerNo)] -= stored.TOTALDUE;
     if (kept) *kept = domain::from_cents(kept_cents);
     return apply_balances(balances, {}, nullptr);
 }
@@ -802,29 +633,34 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind) {
     return std::nullopt;
 }
 
+
+
 Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
     return posting.run([&]() -> Posted {
-        InvoiceRecord stored{};
-        if (!stored_document(invoice_no, stored) || !posted_invoice(stored)) return std::nullopt;
+        const DocumentState was = stored_state(invoice_no, false);
+        if (!was.doc || !posted_invoice(*was.doc)) return std::nullopt;
+        const InvoiceRecord stored = *was.doc;
         InvoiceRecord voided = stored;
         voided.VoidInvoice = 1;
         voided.VOIDDATE = date;
         voided.VOIDSALESMAN = rt::CLIP(salesman);
-        if (auto f = restatus_lines(invoice_no, false, true, set)) return f;
+        DocumentState now = was;
+        now.doc = voided;
+        assign_back_orders(was, now, 0, set, nullptr);
         double kept = 0;
-        if (auto f = take_off_ledger(stored, &kept)) return f;
-        // What it still holds as paid is what credit memos paid of it; its payments went to the account.
-        voided.AmountPaid = (Money::of(stored.AmountPaid) - Money::of(kept) - Money::of(credit_used(stored))).amount();
+        if (auto f = take_payments_off(stored, &kept)) return f;
+        // What it still holds as paid is what credit memos paid of it; its payments went to the
+        // account. It owes by the one rule, its total less that.
+        domain::set_paid(voided, Money::of(stored.AmountPaid) - Money::of(kept) - Money::of(credit_used(stored)));
         if (kept_as_credit) *kept_as_credit = kept;
-        TotalsChange change;
-        add_share(change, stored, -1);
-        add_share(change, voided, +1);
-        if (auto f = apply_totals(change)) return f;
-        if (!stored_document(invoice_no, stored)) return failure_of(FileId::INVOICE);
+        now.doc = voided;
+        if (auto f = post_change(was, now, set)) return f;
+        InvoiceRecord current{};
+        if (!stored_document(invoice_no, current)) return failure_of(FileId::INVOICE);
         INV = voided;
         return update(FileId::INVOICE);
     });
@@ -852,31 +688,26 @@ Posted take_back_memos(int32_t invoice_no, bool goods_back) {
     return std::nullopt;
 }
 
+
 Posted delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
     return posting.run([&]() -> Posted {
-        InvoiceRecord stored{};
-        if (!stored_document(invoice_no, stored)) return std::nullopt;
-        for (const auto& l : document_lines(invoice_no)) {
-            if (holds_stock(stored))
-                if (auto f = refuse_delivered(l)) return f;
-            if (holds_stock(stored) && return_stock)
-                if (auto f = give_back(l, set)) return f;
-            // The goods are gone: a delivery's units stay sold, on the line that charged them.
-            if (holds_stock(stored) && !return_stock && l.BACKORDERLINE != 0)
-                if (auto f = return_delivery(l, set, false)) return f;
+        const DocumentState was = stored_state(invoice_no, false);
+        if (!was.doc) return std::nullopt;
+        DocumentState gone;
+        gone.quote_if_none = true;  // nothing left to hold stock
+        if (auto f = post_change(was, gone, set, return_stock)) return f;
+        for (const auto& l : was.lines) {
             DescriptionRecord s;
             if (!stored_line(l.RECORDNO, s)) continue;
             if (auto f = remove_current(FileId::DESCRIPTION)) return f;
         }
-        if (auto f = take_off_ledger(stored, kept_as_credit, keep_payments)) return f;
-        TotalsChange change;
-        if (posted(stored)) add_share(change, stored, -1);
-        if (auto f = apply_totals(change)) return f;
-        if (!stored_document(invoice_no, stored)) return std::nullopt;
+        if (auto f = take_payments_off(*was.doc, kept_as_credit, keep_payments)) return f;
+        InvoiceRecord current{};
+        if (!stored_document(invoice_no, current)) return std::nullopt;
         return remove_current(FileId::INVOICE);
     });
 }

@@ -2,6 +2,9 @@
 // Posting of sales documents (invoices and quotes): what a document and its lines do to the
 // other files, applied as the difference from what is stored, so that storing the same thing
 // twice posts nothing the second time, and in one transaction, so that a failure writes nothing.
+// Each operation computes the document's whole effects before and after (sales_effects.h), has
+// the folder judge the effects after (a refusal names the record, nothing written) and posts their
+// difference. A posted document's lines are its customer's.
 //
 // What a stored document has posted, by definition:
 //   - Each line of an invoice (not of a quote) that names a stock item, other than a labor line
@@ -117,8 +120,10 @@ struct SaveResult {
 // recorded against it (its amount paid) and owes its total less them. Lines that turn from quote
 // to invoice (or back) are priced by their back orders as store_line prices them, and the
 // document's totals then come from its lines as stored; with `total_lines` they always do (the
-// caller stored lines that were priced again). `doc` is left as stored.
-SaveResult save_document(InvoiceRecord& doc, bool total_lines = false);
+// caller stored lines that were priced again). Given `as_read`, the document as the caller's form
+// read it, a document changed or deleted by another station since is refused, nothing written
+// (postings::unchanged_since). `doc` is left as stored.
+SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const InvoiceRecord* as_read = nullptr);
 
 // Takes back everything the document posted and deletes it: its lines' stock and serial
 // numbers come back and the lines go, its own ledger rows go (rows of credit memos stay), the

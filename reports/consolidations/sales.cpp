@@ -240,12 +240,13 @@ void ledger_row(Member m) {
     }
 }
 
-// Each row's figure to the cent, so the grid's sums are sums in cents.
+// Each row's figure as stored: the grid adds exactly and only the printed sum is rounded (costs
+// imported or carried over hold more decimals than a cent).
 Compute figure(double RowFigures::*f) {
-    return [f] { return Value(domain::Money::of(row.*f).amount()); };
+    return [f] { return Value(row.*f); };
 }
 Compute kind(Kind k) {
-    return [k] { return Value(domain::Money::of(row.kinds[size_t(k)]).amount()); };
+    return [k] { return Value(row.kinds[size_t(k)]); };
 }
 
 SumGrid figures(Member m) {
@@ -355,13 +356,9 @@ Listing sales(Member m) {
         l.range_in_header = true;
         l.rows_of = [] { return std::make_unique<LedgerDays>(); };
         l.groups = {{.key = [] { return Value(int64_t(FIN.Date)); },
-                     .footer_label = [] { return Value("Date:  " + rt::trim(rt::FORMAT(double(FIN.Date), "@d2"))); }}};
+                     .footer_label = [] { return Value("Date:  " + date_text(FIN.Date)); }}};
         l.totals = true;
-        l.totals_label_of = [] {
-            const std::string pic = rt::CLIP(GLO.DATENAME.str()).empty() ? "@d2" : rt::CLIP(GLO.DATENAME.str());
-            return rt::trim(rt::FORMAT(double(period().start), pic)) + " Thru " + rt::trim(rt::FORMAT(double(period().end), pic)) +
-                   " - Daily Totals";
-        };
+        l.totals_label_of = [] { return date_text(period().start) + " Thru " + date_text(period().end) + " - Daily Totals"; };
         break;
     case Member::Monthly:
         l.title = "Sales Consolidation Report";

@@ -126,7 +126,7 @@ protected:
         const double taxes = domain::taxes_in_total({CRS.TAX, CRS.GST, CRS.COUNTYTAX, CRS.CITYTAX}, sys);
         const double printed = domain::printed_line(CRS.AMOUNT, CRS.DISCOUNTAMOUNT, taxes, net, sys, 1);
         amount("amount") = (printed - restock) * rate;
-        printed_lines += domain::Money::of(printed);
+        printed_lines += printed;
         totals(sys, rate);
         std::string& description = text("description");
         description = CLIP(CRS.DESCRIPTION);

@@ -398,7 +398,7 @@ Listing make(const Member& m) {
     };
     if (billing) {
         std::vector<Cell> cycle = {text([] {
-            return rt::trim(rt::FORMAT(double(GLO.STARTDATE), "@d2")) + " - " + rt::trim(rt::FORMAT(double(GLO.ENDDATE), "@d2"));
+            return date_text(period().start) + " - " + date_text(period().end);
         }, "?BILLINGCYCLE", "Billing Cycle:")};
         cycle.insert(cycle.end(), info.begin(), info.end());
         for (int i = 0; i < 9; ++i) {

@@ -418,7 +418,8 @@ Facts DocumentFrame::current() const {
 void DocumentFrame::begin_document(const Facts& f) {
     current_no_ = f.number;
     started_ = true;
-    printed_lines = labor_tax = {};
+    printed_lines = 0;
+    labor_tax = {};
     doc_alt_ = f.alternate;
     if (has(decl_.policy, Policy::CaptionsPerDocument)) {
         captions(doc_alt_);
@@ -435,7 +436,8 @@ void DocumentFrame::finish_document() {
     report().PRINT("totals");
     end_document();
     printed_.insert(current_no_);
-    printed_lines = labor_tax = {};
+    printed_lines = 0;
+    labor_tax = {};
 }
 
 void DocumentFrame::AfterWalk() { finish_document(); }
@@ -507,7 +509,7 @@ void DocumentFrame::tax_numbers(Tax sys) {
 void DocumentFrame::totals(Tax sys, double rate) {
     domain::DocumentFigures doc = decl_.figures(sys);
     doc.labor_tax = labor_tax.amount();
-    domain::PrintedFooter f = domain::printed_footer(doc, printed_lines.amount(), rate);
+    domain::PrintedFooter f = domain::printed_footer(doc, printed_lines, rate);
     adjust(f);
     const Facts& d = facts_;
     const bool a = doc_alt_;

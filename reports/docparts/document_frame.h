@@ -82,9 +82,10 @@ protected:
     const std::string& date_picture() const { return date_picture_; }
     const uint8_t startup;
 
-    // Added in cents, as a reader adds the printed lines.
-    domain::Money printed_lines;  // the lines as they print, before conversion (domain::printed_line)
-    domain::Money labor_tax;      // the tax of labor lines, shown with the labor
+    // The lines as they print, before conversion (domain::printed_line), added as they are: the
+    // footer rounds their sum once, so its parts add up to its total.
+    double printed_lines = 0;
+    domain::Money labor_tax;  // the tax of labor lines, shown with the labor
 
 private:
     void Layout(pr::Report& r) override;

@@ -4,6 +4,7 @@
 #include "data/globals/globals.h"
 #include "data/globals/handover.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/strings.h"
 
 namespace reports::docparts {
 namespace {
@@ -43,7 +44,13 @@ protected:
         h.add_string("?ADDRESSLINE", 198, 115, 2510, 208).center().font(base);
         h.add_string("?RECEIPTSTRING", 198, 229, 469, 167, "Receipt #:").font(base);
         h.add_string(decl_.number.name, 667, 240, 667, 167).use(decl_.number.source).picture("@n08").right().font(base);
-        h.add_string(decl_.date.name, 2073, 250, 667, 135).use(decl_.date.source).picture(decl_.date_picture).right().font(base);
+        // The date as every report prints one: in the setup's picture (the layout's without one).
+        const std::string setup_date = rt::CLIP(GLO.DATENAME.str());
+        h.add_string(decl_.date.name, 2073, 250, 667, 135)
+            .use(decl_.date.source)
+            .picture(setup_date.empty() ? decl_.date_picture : setup_date)
+            .right()
+            .font(base);
         h.add_string("?SALESIDSTRING", 198, 354, 354, 167, "Sales ID:").font(base);
         h.add_string(decl_.salesman.name, 552, 354, 667, 167).use(decl_.salesman.source).picture("@s10").right().font(base);
 

@@ -256,7 +256,7 @@ protected:
         const bool net = domain::line_prints_net(DEC.LINEITEMDISCOUNT, INV.USEPERCENTDISCOUNT != 0, INV.CUSTOMERDISCOUNT, sys);
         const double printed = domain::printed_line(stored, own_discount, line_taxes, net, sys, 1);
         amount("amount") = printed * rate;
-        printed_lines += domain::Money::of(printed);
+        printed_lines += printed;
         totals(sys, rate);
         if (GLO.PRINTCHOICE == 0 && !memo_mode()) title(INV.Quotes != 0, a);
         else if (!memo_mode()) text("?INVOICENOSTRING") = CLIP(SER.INVOICESTRING) + ":";

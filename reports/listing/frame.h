@@ -192,6 +192,7 @@ private:
     bool blanks_done_ = false;
     std::string pdf_;  // this run's PDF, when it makes one
     int64_t rows_seen_ = 0;
+    int64_t rows_listed_ = 0;  // rows that printed or fed the sums
     fs::File* quick_scan_ = nullptr;
     bool tags_held_ = false;  // the tag file stays open for the walk: a test per row opens nothing
     Compute document_key_;    // the key whose runs are documents of their own

@@ -65,9 +65,20 @@ data::FieldRef must_find(const std::string& name) {
     return *f;
 }
 
+}  // namespace reports::listing::engine
+
+namespace reports::listing {
+std::string date_text(int32_t day) { return rt::trim(rt::FORMAT(double(day), engine::date_picture())); }
+}  // namespace reports::listing
+
+namespace reports::listing::engine {
+
 std::string resolve_picture(const std::string& p) {
     if (p == kMoney) return money_picture();
     if (p == kDate) return date_picture();
+    // A month/day form written into a declaration prints as the setup's dates do.
+    if (const rt::Picture d = rt::parse_picture(p); d.kind == rt::PictureKind::Date && (d.style == 1 || d.style == 2))
+        return date_picture();
     if (p == kMoney1 || p == kQuantity || p == kMoney4 || p == kMoney5) return numbered_picture(p);
     return p;
 }
@@ -143,7 +154,7 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         h.add_string("?TITLE", 0, y, w, 300, l_.title).font(kTitle).center();
         y += 350;
     }
-    if ((!l_.legend.empty() || l_.legend_of) && !l_.legend_in_footer) {
+    if ((!l_.legend.empty() || l_.legend_of) && !l_.legend_in_footer && !l_.legend_in_totals) {
         h.add_string("?LEGEND", 0, y, w, kLine, l_.legend).font(kText).center();
         y += kLine + 50;
     }
@@ -174,26 +185,24 @@ void ListingFrame::header_band(pr::Report& r, int w) {
         y += 3 * kLine + 50;
     }
     if (logo_room) y = std::max(y, logo_h + 50);  // under the logo
-    // The date line, left to right: the run date and the range, or the range and the run date.
-    int x = 0;
-    auto run_date = [&] {
-        h.add_string("?RUNDATE:LABEL", x, y, 800, kLine, "Run Date:").font(kText);
-        auto& date = h.add_string("?REPORTRUNDATE", x + 800, y, 1400, kLine).use([] { return Value(int64_t(rt::TODAY())); }).font(kText);
+    // The dates at the left, one under the other: the run date and the range, or the range and
+    // the run date; the run date alone is one line.
+    const int wide = std::max(l_.range_start_caption.size(), l_.range_end_caption.size()) > 11 ? 200 : 0;
+    auto date_line = [&](const std::string& name, const std::string& caption, Compute value) {
+        h.add_string(name + ":LABEL", 0, y, 900 + wide, kLine, caption).font(kText);
+        auto& date = h.add_string(name, 900 + wide, y, 1400, kLine).use(std::move(value)).font(kText);
         pictures_.push_back({&date, kDate});
-        x += 2500;
+        y += kLine;
     };
+    auto run_date = [&] { date_line("?REPORTRUNDATE", "Run Date:", [] { return Value(int64_t(rt::TODAY())); }); };
     if (l_.run_date == RunDate::First) run_date();
     if (l_.range_in_header) {
-        // A longer caption ("Starting Date:") moves its date to the right.
-        const int wide = std::max(l_.range_start_caption.size(), l_.range_end_caption.size()) > 11 ? 200 : 0;
-        h.add_string("?STARTDATE:LABEL", x, y, 900 + wide, kLine, l_.range_start_caption).font(kText);
-        h.add_string("?GLO:STARTDATE", x + 900 + wide, y, 1200, kLine).use([] { return Value(int64_t(period().start)); }).picture("@d2").font(kText);
-        h.add_string("?ENDDATE:LABEL", x + 2300 + wide, y, 900 + wide, kLine, l_.range_end_caption).font(kText);
-        h.add_string("?GLO:ENDDATE", x + 3200 + 2 * wide, y, 1200, kLine).use([] { return Value(int64_t(period().end)); }).picture("@d2").font(kText);
-        x += 4700 + 2 * wide;
+        auto shown = [this] { return l_.range_shown ? l_.range_shown() : std::pair{period().start, period().end}; };
+        date_line("?GLO:STARTDATE", l_.range_start_caption, [shown] { return Value(int64_t(shown().first)); });
+        date_line("?GLO:ENDDATE", l_.range_end_caption, [shown] { return Value(int64_t(shown().second)); });
     }
     if (l_.run_date == RunDate::Last) run_date();
-    if (l_.run_date != RunDate::None || l_.range_in_header) y += kLine + 100;
+    if (l_.run_date != RunDate::None || l_.range_in_header) y += 100;
     if (l_.title_under_head) {
         h.add_string("?TITLE", 0, y, 2000, kLine + 20, l_.title).font(pr::Font{"Arial", 10, pr::FONT::bold, pr::COLOR_BLACK});
         if (!l_.captions_in_header || l_.columns.empty()) y += kLine + 20;
@@ -487,7 +496,11 @@ void ListingFrame::Layout(pr::Report& r) {
     if (l_.totals) {
         auto& t = r.detail("TOTALS", 0);
         const int sums_h = sums_band(t, l_.totals_label, &Column::in_totals, {}, w);
-        const int th = l_.sum_grid ? kLine + sum_grid_band(t, {}, 80 + kLine) : sums_h;
+        int th = l_.sum_grid ? kLine + sum_grid_band(t, {}, 80 + kLine) : sums_h;
+        if ((!l_.legend.empty() || l_.legend_of) && l_.legend_in_totals) {
+            t.add_string("?LEGEND", 0, 80 + th + 30, w, kLine, l_.legend).font(kText);
+            th += kLine + 30;
+        }
         t.add_string("TOTALS:END", 0, 80 + th + 60, 0, 0);
     }
 }

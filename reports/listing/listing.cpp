@@ -146,15 +146,26 @@ void ListingFrame::Row() {
         const int copies = l_.labels && l_.labels->copies ? std::max(0, l_.labels->copies()) : 1;
         for (int i = 0; i < copies; ++i) print(detail_, "DETAIL");
         print_children();
+        ++rows_listed_;
     } else if (l_.sum_when && l_.sum_when()) {
         print(feed_, "FEED");
+        ++rows_listed_;
     }
     for (size_t i = 0; i < l_.bands.size(); ++i)
         if (!l_.bands[i].before && (!l_.bands[i].when || l_.bands[i].when())) print(extra_[i], l_.bands[i].name);
 }
 
 void ListingFrame::AfterWalk() {
-    // A run without rows prints the empty page alone, without the closing band.
+    // A run without rows prints the empty page alone, without the closing band; so does one
+    // whose rows its tests all left out, where the family says so.
+    if (l_.totals_need_listed_rows && rows_listed_ == 0 && rows_seen_ > 0) {
+        if (l_.empty_page && outcome().completed && report().pages_done() == 0) {
+            pr::Band& blank = report().detail("listing.empty", 10);
+            blank.add_string("listing.empty.x", 0, 0, 0, 0, "X").font("Arial", 0);
+            report().PRINT(blank);
+        }
+        return;
+    }
     if (!l_.totals || rows_seen_ == 0) return;
     if (!outcome().completed && !l_.totals_after_cancel) return;
     report().close_groups();

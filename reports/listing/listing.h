@@ -225,6 +225,7 @@ struct Listing {
     std::string legend{};          // a line under the title
     std::function<std::string()> legend_of{};
     bool legend_in_footer = false; // the legend at the left of the page footer
+    bool legend_in_totals = false; // the legend on a line of its own under the closing totals
     std::string progress{};        // "Printing Customers by Name"
     std::string file_word{};       // "Customer" in the read-error warning
     std::vector<std::string> files{};  // opened (SETREP and SETUP always)
@@ -284,6 +285,9 @@ struct Listing {
     RunDate run_date = RunDate::First;
     bool range_in_header = false;      // "Start Date:" and "End Date:" in the page header
     std::string range_start_caption = "Start Date:", range_end_caption = "End Date:";  // their captions
+    // The first and last day the header shows when the run counts others than the dates asked
+    // (whole months); unset: the period's.
+    std::function<std::pair<int32_t, int32_t>()> range_shown{};
     // The longer pair most range listings print.
     void starting_ending_captions() {
         range_start_caption = "Starting Date:";
@@ -336,6 +340,7 @@ struct Listing {
     bool cancel_prints_made = true;  // a cancelled print run prints the pages made so far
     bool empty_page = true;          // a run without rows prints one empty page
     bool totals_after_cancel = true; // the closing band prints after a cancel or read error
+    bool totals_need_listed_rows = false;  // no closing band when no row printed or counted
     int tick_budget_ms = 60;         // time a timer event walks (0: 25 rows an event)
 };
 
@@ -350,6 +355,9 @@ struct Period {
     int32_t start = 0, end = 0;
 };
 Period period();
+// A date as every report prints one: in the setup's picture (GLO:DATENAME), trimmed.
+std::string date_text(int32_t day);
+
 // Whether the run on this thread lists a browse's query in place of its own selection.
 bool query_given();
 

@@ -401,10 +401,18 @@ void ListingFrame::read_lookups() {
                 const abc::FieldValue v = abc::get_field(*fd, u.file->record());
                 text += v.str + "\x1f" + std::to_string(v.number) + "\x1e";
             }
+        // A key not on file leaves the buffer blank for each row that names it, not only the first:
+        // the priming wrote the key into it again.
+        const std::string missed = text + "\x1d";
         if (text == lookup_keys_[i]) continue;
+        if (missed == lookup_keys_[i]) {
+            if (u.file->decl->clear_record) u.file->decl->clear_record(u.file->record());
+            continue;
+        }
         fs::GET(u.file->file(), *u.key);
-        if (rt::ERRORCODE() && u.file->decl->clear_record) u.file->decl->clear_record(u.file->record());
-        lookup_keys_[i] = std::move(text);
+        const bool miss = rt::ERRORCODE() != 0;
+        if (miss && u.file->decl->clear_record) u.file->decl->clear_record(u.file->record());
+        lookup_keys_[i] = miss ? missed : std::move(text);
     }
 }
 

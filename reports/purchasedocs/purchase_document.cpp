@@ -121,7 +121,7 @@ protected:
         amount("price") = (d != 0 ? c - d / 100 * c : c) * rate;
         const double printed = domain::printed_order_line(PUD);
         amount("amount") = printed * rate;
-        printed_lines += domain::Money::of(printed);
+        printed_lines += printed;
         text("description") = CLIP(PUD.DESCRIPTION) + (d != 0 ? "   " + rt::number_text(d) + "% Discount" : std::string());
         totals(sys, rate);
         const bool job = !CLIP(PUR.JobOrderNo).empty();

@@ -45,6 +45,7 @@ Listing payment_type() {
     l.groups = {{.field = "INV:PAYMENTTERMS", .header = "Payment Terms:", .label_picture = "@s8",
                  .footer = "Payment Term Totals:"}};
     l.legend = "\u00B9Quote";
+    l.legend_in_totals = true;
     l.row = county_into_gst;
     return l;
 }
@@ -68,6 +69,7 @@ Listing quotes(bool shortened) {
         l.columns.insert(l.columns.begin() + 2, name);
     }
     l.legend = "\u00B9Void";
+    l.legend_in_totals = true;
     l.row = county_into_gst;
     return l;
 }
@@ -104,6 +106,7 @@ Listing voided_invoices() {
                  text("Date", "INV:Date", 850, kDate), text("Date Voided", "INV:VOIDDATE", 1000, kDate), representative(),
                  money("Total", "INV:TOTALDUE", 1100, kMoney)};
     l.legend = "\u00B9Quote";
+    l.legend_in_footer = true;
     return l;
 }
 
@@ -157,8 +160,11 @@ Listing referer_sales() {
     Column number = invoice_number("Invoice #", [] { return Value(quote_void_marked()); });
     l.columns = invoice_columns(number, true);
     l.legend = "\u00B9Quote  \u00B2Void - Quotes and voids are not included in totals.";
+    l.legend_in_totals = true;
     l.row = zero_voided_invoice;
-    // A document whose referer is not on file is neither listed nor counted.
+    // A document whose referer is not on file is neither listed nor counted; a run that lists
+    // none is an empty report, without totals.
+    l.totals_need_listed_rows = true;
     l.print_when = [] { return !rt::CLIP(REF.SHORTNAME).empty(); };
     l.sum_when = [] { return !rt::CLIP(REF.SHORTNAME).empty() && !INV.VoidInvoice && !INV.Quotes; };
     return l;

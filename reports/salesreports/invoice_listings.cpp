@@ -47,12 +47,20 @@ Listing by_date(bool with_tax) {
                      money("Shipping", "INV:SHIPPING", 700), shipping_tax(true)};
         for (Column& c : tax_columns("INV", true)) l.columns.push_back(c);
         l.columns.push_back(money("Total", "INV:TOTALDUE", 850));
-        // An invoice's taxes are whole cents: shown to the cent they leave their columns room for
-        // large invoices; the sums of a year keep to their columns on the one totals line in a
-        // smaller face.
-        for (Column& c : l.columns)
-            if (c.cell.picture == kMoney4) c.cell.picture = kMoney;
-        l.sums_font = rt::print::Font{"Arial", 7, rt::print::FONT::bold, rt::print::COLOR_BLACK};
+        // The taxes in the tax picture (five decimals), the city tax of each invoice in money's;
+        // at five decimals they keep to their columns in a smaller face, as the sums of a year do
+        // on the one totals line.
+        const rt::print::Font small{"Arial", 7, rt::print::FONT::bold, rt::print::COLOR_BLACK};
+        for (Column& c : l.columns) {
+            if (c.cell.picture == kMoney4) c.cell.font = small;
+            // The state tax of a year of large invoices reaches millions: room for it.
+            if (c.cell.field == "INV:TAX") c.width = 950;
+            if (c.cell.field == "INV:CITYTAX") {
+                c.cell.picture = kMoney;
+                c.in_groups.picture = c.in_totals.picture = kMoney4;
+            }
+        }
+        l.sums_font = small;
         l.row = county_into_gst;
         l.uses.push_back("COUNTYTAX");
     } else {
@@ -78,12 +86,14 @@ Listing by_number(bool unpaid) {
     if (unpaid) {
         number.cell.value = [] { return Value(quote_marked()); };
         l.legend = "\u00B9Quote";
+        l.legend_in_totals = true;
         // A query may bring invoices with nothing owed: they are neither printed nor counted.
         l.print_when = [] { return INV.AmountOwed > 0; };
         l.row = county_into_gst;
     } else {
         number.cell.value = [] { return Value(quote_void_marked()); };
         l.legend = "\u00B9Quote  \u00B2Void - Voids are not included in totals.";
+        l.legend_in_totals = true;
         l.row = zero_voided_invoice;
         l.sum_when = [] { return !INV.VoidInvoice; };
     }

@@ -92,6 +92,7 @@ Listing by_number(bool unpaid) {
     } else {
         l.clause = "Pur:Date>=Glo:StartDate and Pur:Date<=Glo:EndDate";
         l.legend = "\u00B9Void - Voids are not included in totals.";
+        l.legend_in_footer = true;
         l.sum_when = [] { return !PUR.VoidPurchaseOrder; };
         l.columns = {marked_number()};
     }
@@ -108,6 +109,7 @@ Listing by_job_order() {
                        "Printing Purchase Order Job # List", "PUR:JobOrderNo_Key");
     l.clause = "(Pur:Date>=glo:StartDate and Pur:Date<=glo:EndDate)";
     l.legend = "\u00B9Void - Voids are not included in totals.";
+    l.legend_in_footer = true;
     l.sum_when = [] { return !PUR.VoidPurchaseOrder; };
     l.columns = {marked_number(), text("Date", "PUR:Date", 1000, kDate), text("Vendor", "PUR:Vendor", 3500),
                  money("Total", "PUR:TOTALDUE", 2000)};
@@ -195,7 +197,8 @@ Listing recurring() {
                                 "INV:Date_Key");
     l.totals = false;
     // A voided invoice or a quote is never renewed, so it has no status to show.
-    l.clause = "Inv:ReBill=1 and (Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and ~Inv:VoidInvoice and ~Inv:Quotes";
+    // A recurring invoice a closeout kept (2) renews as the others do.
+    l.clause = "(Inv:ReBill=1 or Inv:ReBill=2) and (Inv:Date>=Glo:StartDate and Inv:Date<=Glo:EndDate) and ~Inv:VoidInvoice and ~Inv:Quotes";
     l.uses = {"Date", "CustomerNo", "LName", "FName", "Company", "DISPLAYREBILLCYCLE", "TOTALDUE"};
     Column date = text("Date/", "INV:Date", 900, "@d2");
     date.caption2 = "Invoice #";

@@ -222,6 +222,7 @@ Listing period(Period p) {
                                       "Printing Sales Rep Monthly Total Sales");
     l.landscape = true;
     l.legend = "\u00B9After Discount if Applicable.";
+    l.legend_in_footer = true;
     l.row = period_row;
     l.columns = amount_columns(p == Period::Annual ? "Month" : p == Period::DailyWeekly ? "Invoice #" : "Date",
                                p == Period::Annual);
@@ -235,6 +236,7 @@ Listing period(Period p) {
         // Whole months from the first date's month through the last date's, across a year end too.
         l.on_start = take_period(Span::WholeMonths);
         l.range_in_header = true;
+        l.range_shown = [] { return std::pair{period_first, period_last}; };
         l.detail_printed = false;
         l.groups = {rep, {.key = [] { return Value(int64_t(rt::YEAR(INV.Date) * 100 + rt::MONTH(INV.Date))); },
                           .label = [] { return Value(month_and_year(INV.Date)); }}};
@@ -281,6 +283,7 @@ Listing invoice_totals(bool paid_only) {
         // Paid in full: the mark and the invoice's total, whatever the basis and whether the
         // representative earns commission.
         l.legend = "\u00B9Invoice is Paid In Full.";
+        l.legend_in_footer = true;
         l.columns = {{.width = 150, .cell = {.value = [] { return Value(std::string(row_commission.paid_in_full ? kMark : "")); },
                                              .name = "?XYZ"}},
                      {.caption = "Invoice #", .width = 850, .cell = {.field = "INV:InvoiceNo", .picture = "@n08"}}};

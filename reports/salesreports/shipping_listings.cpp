@@ -118,6 +118,7 @@ Listing purchase_orders(bool by_vendor) {
                  {.caption = "Cost", .width = 750, .cell = {.field = "PUR:SHIPPING", .picture = kMoney}, .right = true},
                  text("PO #", "PUR:POrderNo", 700, "@n08"), document_date("PUR:Date", 700)};
     l.legend = by_vendor ? "* Shipping Date" : "\u00B9Shipping Date";
+    l.legend_in_footer = true;
     return l;
 }
 

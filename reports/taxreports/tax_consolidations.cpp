@@ -144,11 +144,6 @@ std::string first_tax_caption() {
     }
 }
 
-std::string date_text(int32_t d) {
-    std::string p = rt::CLIP(GLO.DATENAME.str());
-    return rt::trim(rt::FORMAT(double(d), p.empty() ? "@d2" : p));
-}
-
 std::string title(const Member& m) {
     const Run& r = *t_run;
     const std::string by = m.grouping == Grouping::None ? "(Total Sales)" : std::string("(By ") + group_word(m.grouping) + ")";

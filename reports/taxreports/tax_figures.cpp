@@ -34,7 +34,15 @@ void add_invoice(InvoiceFigures& f, const InvoiceRecord& inv, const SetUpRecord&
     f.city += Money::of(inv.CITYTAX);
 }
 
-void take_discount(InvoiceFigures& f, Money by_amount) {
+void take_discount(InvoiceFigures& f, Money by_amount, bool tax_in_price) {
+    // Where prices include the tax, the discount comes off the taxable part alone and the
+    // non-taxable sales are the untaxed lines, shipping and labour. A subtotal above what its
+    // lines charged (a rounding cent, a line stored net of its discount) is no discount either:
+    // it stays with the taxable sales wherever there are any.
+    if (tax_in_price || (by_amount.cents() < 0 && !f.taxable.zero())) {
+        f.taxable -= by_amount;
+        return;
+    }
     const domain::DiscountSplit split = domain::split_discount(by_amount.amount(), f.taxable.amount());
     f.taxable -= Money::of(split.taxable);
     f.non_taxable -= Money::of(split.other);
@@ -304,7 +312,8 @@ bool Collector::step() {
                     r.f.non_taxable += r.lines.other;
                     // What the invoice took off its lines' nets to reach its subtotal after every
                     // discount, whatever tax system it was written under.
-                    take_discount(r.f, r.lines.taxable + r.lines.other - r.after_discount);
+                    take_discount(r.f, r.lines.taxable + r.lines.other - r.after_discount,
+                                  data::tax_info(w.system).tax_in_price);
                 }
                 // Customer by customer in the order of the grouping's key, each one's invoices by
                 // number; the total-sale rows stay in date order.

@@ -35,7 +35,9 @@ void add_invoice(InvoiceFigures& f, const InvoiceRecord& invoice, const SetUpRec
 // An invoice's discount by amount comes off its taxable sales first, the rest off the others,
 // as the invoice took it off (the lines carry a percentage themselves). The discount is what the
 // invoice's lines lose to its stored subtotal after discount: the sales are what it charged.
-void take_discount(InvoiceFigures& f, domain::Money by_amount);
+// Where prices include the tax (`tax_in_price`) all of it comes off the taxable sales; a
+// subtotal above its lines stays with the taxable sales where there are any.
+void take_discount(InvoiceFigures& f, domain::Money by_amount, bool tax_in_price = false);
 // A credit memo lowers the taxes of its invoice; a voided one lowers nothing.
 void add_credit(InvoiceFigures& f, const CreditRecord& memo);
 

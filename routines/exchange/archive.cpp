@@ -1,8 +1,11 @@
 #include "routines/exchange/archive.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -74,10 +77,7 @@ rt::file::StoredShape shape_named(const std::string& name) {
     return users;
 }
 
-// Room kept free beyond the files themselves (their journals, the folder's own writes).
-constexpr uint64_t kSpareBytes = 16u << 20;
-
-std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+constexpr uint64_t kSpareBytes = kRestoreSpareBytes;
 
 // The check of the folder a restore is about to swap in, all of it read through before
 // anything is replaced: each file an intact database of this system holding exactly its
@@ -91,6 +91,8 @@ std::string staged_folder_problem(const std::string& folder, const std::vector<s
 }
 
 }  // namespace
+
+std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
 
 std::string check_data_file(const std::string& path, const std::string& name) {
     if (!is_data_file_name(name)) return "not a data file of this system";
@@ -119,26 +121,81 @@ std::vector<DataFile> data_files() {
     return out;
 }
 
-int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress) {
+namespace {
+
+// A backup's staging folder holds its owner file, locked (an open-file-description lock) for as
+// long as the backup runs: a backup killed, or its machine gone, leaves the lock free.
+const char* const kStagingPrefix = ".backup-";
+const char* const kStagingOwner = "owner";
+
+int lock_owner(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    struct flock l{};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The staging folders beside the archive of backups no longer running: a full copy of every
+// data file each, left by a backup that was killed. One without its owner file is gone once it
+// is an hour old (a backup makes that file at once; an earlier version, which made none, may
+// still be running a long backup at another station).
+void remove_left_staging(const stdfs::path& folder) {
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(kStagingPrefix) || name.size() != std::strlen(kStagingPrefix) + 6) continue;
+        if (e.symlink_status(ec).type() != stdfs::file_type::directory) continue;
+        const std::string owner = (e.path() / kStagingOwner).string();
+        std::error_code st;
+        if (stdfs::symlink_status(owner, st).type() == stdfs::file_type::not_found) {
+            const auto age = stdfs::file_time_type::clock::now() - stdfs::last_write_time(e.path(), st);
+            if (!st && age > std::chrono::hours(1)) stdfs::remove_all(e.path(), st);
+            continue;
+        }
+        const int fd = lock_owner(owner, 0);
+        if (fd < 0) continue;  // its backup still runs (or the lock cannot be asked): left alone
+        stdfs::remove_all(e.path(), st);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress,
+                       bool replace) {
     const auto files = data_files();
     std::error_code ec;
     const stdfs::path target(archive);
     const stdfs::path folder = target.has_parent_path() ? target.parent_path() : stdfs::path(".");
     stdfs::create_directories(folder, ec);
+    remove_left_staging(folder);
     // The copies of one moment go beside the archive (its disk has room for it), readable by
     // this account only: they hold what the archive holds.
-    std::string staging = (folder / ".backup-XXXXXX").string();
+    std::string staging = (folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(staging.data())) {
         error = folder.string() + ": " + std::strerror(errno);
         return 9;
     }
     struct Gone {
         std::string path;
+        int owner = -1;
         ~Gone() {
             std::error_code e;
             stdfs::remove_all(path, e);
+            if (owner >= 0) ::close(owner);
         }
     } gone{staging};
+    gone.owner = lock_owner((stdfs::path(staging) / kStagingOwner).string(), O_CREAT | O_EXCL);
+    if (gone.owner < 0) {
+        error = staging + ": " + std::strerror(errno);
+        return 9;
+    }
     std::vector<fs::Copy> copies;
     for (const auto& f : files) copies.push_back({f.path, (stdfs::path(staging) / stdfs::path(f.path).filename()).string()});
     if (progress) progress(0);
@@ -181,6 +238,16 @@ int write_data_archive(const std::string& archive, std::string& error, const std
     // Read back before anything relies on it.
     if (!code) code = zipkit::verify_archive(written, error);
     if (code) return code;
+    if (!replace) {
+        // Linked in under its name only when no file has it, then the staging name goes.
+        if (::link(written.c_str(), target.c_str()) != 0) {
+            error = archive + ": " + (errno == EEXIST ? std::string("an archive of that name is already there") : std::strerror(errno));
+            return 12;
+        }
+        whole_folder::sync_folder(folder.string());
+        if (progress) progress(100);
+        return 0;
+    }
     stdfs::rename(written, target, ec);
     if (ec) {
         error = archive + ": " + ec.message();
@@ -281,8 +348,9 @@ int plan_restore(const std::string& archive, RestorePlan& plan, std::string& err
     std::error_code ec;
     const auto space = stdfs::space(kDataFolder, ec);
     if (!ec && plan.bytes + kSpareBytes > space.available) {
-        error = "The data files of the archive take " + megabytes(plan.bytes) + "; the disk of the data folder has " +
-                megabytes(space.available) + " free.|Nothing was restored.";
+        error = "The data files of the archive take " + megabytes(plan.bytes) + " and the restore keeps " +
+                megabytes(kSpareBytes) + " spare: it needs " + megabytes(plan.bytes + kSpareBytes) +
+                " free; the disk of the data folder has " + megabytes(space.available) + " free.|Nothing was restored.";
         return 33;
     }
     // A data file of the folder the archive does not hold would stay as it is beside the

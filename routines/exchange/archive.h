@@ -26,13 +26,20 @@ std::string check_data_file(const std::string& path, const std::string& name);
 // through the storage engine under one read transaction over every file (saves at other
 // stations wait meanwhile), each copy checked whole (integrity and schema), then every entry
 // read back; 0 when the archive is complete and sound, else a code with `error` saying why.
-// `progress`: 0..100.
-int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress = {});
+// `progress`: 0..100. Without `replace`, an archive already of that name is never replaced
+// (the write fails instead).
+int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress = {},
+                       bool replace = true);
 
 // Deletes the tag files and saved tag sets, none of which an archive holds, unless another
 // station is in the folder or another window or process has one of them open: then all stay
 // (they are that station's lists). True when they went (or there were none).
 bool delete_tag_files();
+
+// Room a restore keeps free on the data folder's disk beyond the files it puts in (their
+// journals, the folder's own writes); megabytes as the messages give them.
+inline constexpr uint64_t kRestoreSpareBytes = 16u << 20;
+std::string megabytes(uint64_t bytes);
 
 struct RestorePlan {
     std::vector<std::string> accepted;  // entry names of data files

@@ -225,16 +225,20 @@ bool forget_removed_invoices() {
     return true;
 }
 
+// Whether the closeout keeps the invoice as a recurring one: only when the clerk asked to save
+// the recurring invoices.
+bool kept_recurring(const Options& o, double rebill) { return o.save_recurring && rebill != 0; }
+
 // The invoices of `removed` that stay for a back-order delivery: a live back-order invoice that
 // delivered units another invoice charged goes only with that invoice, and that invoice only
 // with it, so that what one charged stays delivered on file and what the other delivered stays
 // charged.
-std::set<int32_t> deliveries_kept(const std::vector<fs::Position>& removed) {
+std::set<int32_t> deliveries_kept(const Options& o, const std::vector<fs::Position>& removed) {
     std::set<int32_t> gone;
     for (fs::Position p : removed) {
         fs::GET(INVOICE, p);
         if (failed()) break;
-        if (num(INVOICE, "REBILL") == 0) gone.insert(INV.InvoiceNo);
+        if (!kept_recurring(o, num(INVOICE, "REBILL"))) gone.insert(INV.InvoiceNo);
     }
     rt::CLEARERROR();
     // Each delivery's line by the line that charged its units, and where each such line is.
@@ -275,14 +279,15 @@ std::set<int32_t> deliveries_kept(const std::vector<fs::Position>& removed) {
 bool invoices(const Options& o) {
     if (!keep_numbers_given(INVOICE, "InvoiceNo", INV_InvoiceNo_Key)) return false;
     const std::vector<fs::Position> removed = dated(INVOICE, "Date", 0, o.end_date);
-    const std::set<int32_t> delivering = deliveries_kept(removed);
+    const std::set<int32_t> delivering = deliveries_kept(o, removed);
     for (fs::Position p : removed) {
         fs::GET(INVOICE, p);
         if (failed()) return false;
         const int rebill = int(num(INVOICE, "REBILL"));
-        // A recurring invoice stays, flagged as kept by a closeout: still listed, still counted.
-        if (rebill == 2 || delivering.count(INV.InvoiceNo)) continue;
-        if (rebill == 1) {
+        // A recurring invoice the clerk saves stays, flagged as kept by a closeout: still listed,
+        // still counted, still renewed. One not saved goes with its year (the archive keeps it).
+        if ((kept_recurring(o, rebill) && rebill == 2) || delivering.count(INV.InvoiceNo)) continue;
+        if (kept_recurring(o, rebill)) {
             set(INVOICE, "REBILL", 2);
             fs::PUT(INVOICE);
             if (failed()) return false;
@@ -453,10 +458,12 @@ std::vector<std::pair<int32_t, int32_t>> new_numbers(const Options& o, std::set<
     int32_t next = o.first_number;
     while (fs::NEXT(INVOICE), !failed()) {
         const int32_t no = INV.InvoiceNo;
-        if (num(INVOICE, "REBILL") == 0) {
-            if (!ahead || INV.Date > o.end_date || INV.Date < 0) out.emplace_back(no, next++);
+        const double rebill = num(INVOICE, "REBILL");
+        const bool closing = ahead && INV.Date <= o.end_date && INV.Date >= 0;
+        if (rebill == 0) {
+            if (!closing) out.emplace_back(no, next++);
         }
-        else if (kept) kept->insert(no);
+        else if (kept && (!closing || kept_recurring(o, rebill))) kept->insert(no);
     }
     rt::CLEARERROR();
     // Invoices with blank sort fields the OPT key leaves out: only a number of 0 and no rebill
@@ -470,7 +477,13 @@ bool renumber(const Options& o) {
     if (!forget_removed_invoices()) return false;
     fs::set_number_floor(INVOICE, INV_InvoiceNo_Key, 0);
     if (failed()) return false;
-    const auto moves = new_numbers(o, nullptr);
+    std::set<int32_t> kept;
+    const auto moves = new_numbers(o, &kept);
+    // The next invoice follows the new numbers, passing over those the kept invoices hold,
+    // rather than following the highest of them.
+    const int32_t last = moves.empty() ? o.first_number - 1 : moves.back().second;
+    fs::set_number_resume(INVOICE, INV_InvoiceNo_Key, !kept.empty() && *kept.rbegin() > last ? last : 0);
+    if (failed()) return false;
     std::map<int32_t, int32_t> to;
     for (const auto& [from, n] : moves) to[from] = n;
     // First out of the way (negative numbers no invoice has), then to the new numbers: an
@@ -568,10 +581,50 @@ struct OpenFiles {
 
 }  // namespace
 
-std::string archive_name(int32_t end_date) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "eoy/EOY%04d.zip", rt::YEAR(end_date));
+std::string archive_name(int32_t end_date, int n) {
+    char buf[48];
+    if (n <= 1) std::snprintf(buf, sizeof buf, "eoy/EOY%04d.zip", rt::YEAR(end_date));
+    else std::snprintf(buf, sizeof buf, "eoy/EOY%04d-%d.zip", rt::YEAR(end_date), n);
     return buf;
+}
+
+namespace {
+
+// Which of the year's closeout archives `path` is (1, 2 ...), as archive_name writes them; 0 when
+// none.
+int archive_number(const std::string& path, int year) {
+    const std::string first = archive_name(rt::DATE(12, 31, year)), stem = first.substr(0, first.size() - 4) + "-";
+    if (path == first) return 1;
+    if (!path.starts_with(stem) || !path.ends_with(".zip")) return 0;
+    const std::string n = path.substr(stem.size(), path.size() - stem.size() - 4);
+    if (n.empty() || n.size() > 5 || n[0] == '0' || n.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int k = std::stoi(n);
+    return k >= 2 ? k : 0;
+}
+
+// The year's archives on disk by their numbers (whatever lies under their names).
+std::map<int, std::string> year_archives(int32_t end_date) {
+    std::map<int, std::string> out;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator("eoy", ec)) {
+        const std::string path = "eoy/" + e.path().filename().string();
+        if (const int n = archive_number(path, rt::YEAR(end_date))) out[n] = path;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string next_archive_name(int32_t end_date) {
+    // After the last of them: a name freed since is not given again, so the numbers keep their order.
+    const auto on_disk = year_archives(end_date);
+    return archive_name(end_date, on_disk.empty() ? 1 : on_disk.rbegin()->first + 1);
+}
+
+std::vector<std::string> archives_of_year(int32_t end_date) {
+    std::vector<std::string> out;
+    for (const auto& [n, path] : year_archives(end_date)) out.push_back(path);
+    return out;
 }
 
 const std::vector<std::string>& step_texts() {
@@ -607,6 +660,18 @@ std::string check(const Options& o) {
     return {};
 }
 
+int recurring_in_year(const Options& o) {
+    OpenFiles files;
+    if (!files.ok) return 0;
+    int n = 0;
+    for (fs::Position p : dated(INVOICE, "Date", 0, o.end_date)) {
+        fs::GET(INVOICE, p);
+        if (!failed() && num(INVOICE, "REBILL") != 0) ++n;
+    }
+    rt::CLEARERROR();
+    return n;
+}
+
 struct Run::Files : OpenFiles {};
 
 Run::Run(const Options& o) : o_(o), marker_(std::make_unique<whole_folder::Marker>()) {}
@@ -623,14 +688,35 @@ int Run::start(std::string& error) {
         error = why;
         return 1;
     }
+    // Its files opened first: one the folder lacks is made (empty) now, so that the archive holds
+    // every file the closeout writes and a restore of it puts back the folder whole.
+    files_ = std::make_unique<Files>();
+    if (!files_->ok) {
+        error = "The data files cannot be opened: " + rt::CLIP(rt::ERROR()) + "|Nothing was closed out.";
+        files_.reset();
+        return 2;
+    }
     std::error_code ec;
     stdfs::create_directories("eoy", ec);
-    const std::string archive = archive_name(o_.end_date);
-    if (int code = archive::write_data_archive(archive, error)) {
+    // An archive of its own: an earlier closeout's of the same year stays as it is.
+    archive_ = next_archive_name(o_.end_date);
+    const std::string& archive = archive_;
+    if (int code = archive::write_data_archive(archive, error, {}, false)) {
         error = "The archive " + archive + " could not be written; nothing was closed out.|" + error;
         return code;
     }
     std::string why;
+    // The undo must be able to run before anything changes: the archive's files beside the live
+    // ones, and the restore's spare, on the data folder's disk.
+    archive::RestorePlan plan;
+    if (int code = archive::plan_restore(archive, plan, why, false, false)) {
+        std::error_code rm;
+        stdfs::remove(archive, rm);
+        archive_.clear();
+        if (why.ends_with("|Nothing was restored.")) why.resize(why.size() - std::string("|Nothing was restored.").size());
+        error = "The closeout could not put the year back should it fail: " + why + "|Nothing was closed out.";
+        return code;
+    }
     // The marker names the archive, its year and its checksum: the start undoes to this archive
     // and no other.
     const std::string sum = zipkit::file_checksum(archive);
@@ -644,11 +730,6 @@ int Run::start(std::string& error) {
         return 2;
     }
     archive::delete_tag_files();
-    files_ = std::make_unique<Files>();
-    if (!files_->ok) {
-        failed_ = true;
-        error_ = "The data files cannot be opened: " + rt::CLIP(rt::ERROR());
-    }
     return 0;
 }
 
@@ -666,6 +747,7 @@ bool Run::next() {
             failed_ = true;
             return false;
         }
+        ++committed_;
     }
     ++next_;
     return next_ < steps().size();
@@ -680,11 +762,23 @@ int Run::finish(std::string& error) {
     // Failed or stopped before the end: the year goes back to where it was.
     error = failed_ ? error_ : "The closeout was cancelled.";
     if (!marker_->held()) return 3;
+    std::error_code ec;
+    if (committed_ == 0) {
+        // No step changed a file (the one that failed was rolled back whole): nothing to put back,
+        // and its archive holds just what the folder holds.
+        marker_->remove();
+        stdfs::remove(archive_, ec);
+        error += "|Nothing was changed: the data files are as they were before the closeout.";
+        return 3;
+    }
     std::string back;
-    if (undo(marker_->content().substr(0, marker_->content().find('\n')), back)) {
-        error += "|The archive could not be put back: " + back;
+    if (undo(archive_, back)) {
+        if (back.ends_with("|Nothing was restored.")) back.resize(back.size() - std::string("|Nothing was restored.").size());
+        error += "|The archive " + archive_ + " could not be put back: " + back +
+                 "|The data folder stays closed; the next start of the program puts the archive back.";
     } else {
         marker_->remove();
+        stdfs::remove(archive_, ec);
         error += "|The data files are as they were before the closeout.";
     }
     return 3;
@@ -718,7 +812,7 @@ std::string marked_archive(const std::string& marker, std::string& archive) {
     if (lines.size() < 3 || lines[1].size() != 4 || lines[1].find_first_not_of("0123456789") != std::string::npos)
         return "it names no archive and year of a closeout";
     const int year = std::stoi(lines[1]);
-    if (archive != archive_name(rt::DATE(12, 31, year)))
+    if (!archive_number(archive, year))
         return "it names " + archive + ", which is not the archive a closeout of " + lines[1] + " writes";
     // The archive itself, in this folder's own eoy: no link leads elsewhere.
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include "data/routines/stations.h"
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
+#include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
@@ -77,6 +78,20 @@ void WIN_EOFY() {
                     w.select(why.find("date") != std::string::npos ? date : number);
                     continue;
                 }
+                // Recurring invoices not saved end with their year: asked, as nothing brings them back
+                // but the archive.
+                if (!save_recurring) {
+                    if (const int n = co::recurring_in_year(o); n > 0) {
+                        const std::string what = n == 1 ? "1 recurring invoice is" : std::to_string(n) + " recurring invoices are";
+                        if (rt::MESSAGE(what + " dated on or before the cut-off date. Without \"Save Recurring Invoice "
+                                               "Information?\" " + (n == 1 ? "it is" : "they are") +
+                                            " closed out with the year and " + std::string(n == 1 ? "renews" : "renew") + " no more. Close " + (n == 1 ? "it" : "them") + " out?",
+                                        "End of Year File Closeout...", rt::Icon::Question, "&Yes|&No", 2) != 1) {
+                            w.select(save_box);
+                            continue;
+                        }
+                    }
+                }
                 // Every file changes: no other station may have the folder open meanwhile.
                 auto alone = routines::stations::take_folder("year-end closeout", "Excuse me...");
                 if (!alone) continue;
@@ -100,9 +115,20 @@ void WIN_EOFY() {
                 }
                 // Said, so the clerk knows the long run is over and where the year went.
                 const std::string day = rt::trim(rt::FORMAT(double(o.end_date), picture.empty() ? "@d2" : picture));
-                rt::MESSAGE("The year ending " + day + " is closed out. Its data files are kept in the archive " +
-                                co::archive_name(o.end_date) + ".",
-                            "Excuse me...", rt::Icon::Asterisk);
+                // Every archive of the year stays: the clerk is told which one holds this closeout's.
+                std::vector<std::string> earlier;
+                for (const auto& a : co::archives_of_year(o.end_date))
+                    if (a != run.archive()) earlier.push_back(a);
+                std::string text = "The year ending " + day + " is closed out. Its data files are kept in the archive " +
+                                   run.archive();
+                if (!earlier.empty()) {
+                    std::string names;
+                    for (size_t i = 0; i < earlier.size(); ++i)
+                        names += (i == 0 ? "" : i + 1 == earlier.size() ? " and " : ", ") + earlier[i];
+                    text += "; those of the earlier closeout" + std::string(earlier.size() > 1 ? "s" : "") + " of " +
+                            std::to_string(rt::YEAR(o.end_date)) + " are in " + names;
+                }
+                rt::MESSAGE(text + ".", "Excuse me...", rt::Icon::Asterisk);
                 GLOBALRESPONSE = abc::Response::Completed;
                 w.close();
             } else if (f == cancel) {

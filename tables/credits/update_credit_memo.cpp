@@ -3,6 +3,8 @@
 // lines added, changed, deleted and ordered through the line form, the totals kept current after
 // every event, and the save posted as the difference from what is stored. Abandoning a new memo
 // takes back everything its lines did, in one transaction.
+#include <optional>
+
 #include "data/dictionary/dictionary.h"
 #include "data/globals/globals.h"
 #include "data/tax/tax_system.h"
@@ -162,6 +164,7 @@ protected:
 
     void ShowDocument() override {
         auto& w = win();
+        if (Request == abc::Request::Change) as_read_ = CRE;  // what a save is judged against
         const std::string money = domain::amount_picture(glo_picture(GLO.CURRENCYNAME.str(), "@n-15.2"));
         w.set_picture("?CRE:DATE", date_picture());
         // Taxes are whole cents, read as money.
@@ -331,7 +334,7 @@ protected:
                 "Whoops...");
             return Level::Notify;
         }
-        if (auto f = save_credit_memo(CRE, operator_name())) {
+        if (auto f = save_credit_memo(CRE, operator_name(), as_read_ ? &*as_read_ : nullptr)) {
             f->report();
             return Level::Notify;
         }
@@ -491,6 +494,7 @@ private:
     LineSums sums_;
     double shown_discount_ = 0, amount_due_ = 0;
     int32_t copy_from_ = 0;
+    std::optional<CreditRecord> as_read_;  // the stored memo as this form read it (none: new)
     bool customer_found_ = false, posted_ = false, copied_ = false, invoice_owed_ = false;
     std::string preset_customer_;
 };

@@ -11,6 +11,7 @@
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
 #include "platform/rt/error.h"
+#include "postings/posting.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/form_frame.h"
 
@@ -136,7 +137,10 @@ protected:
         {
             abc::Transaction tx(Errors, PostedFiles());
             if (tx) {
-                failure = Post(row, Request == abc::Request::Change ? &before_ : nullptr);
+                // A change is judged against the row as the form read it: changed or deleted at
+                // another station since (its invoice voided or deleted moves it), it is refused.
+                if (Request == abc::Request::Change) failure = unchanged_row();
+                if (!failure) failure = Post(row, Request == abc::Request::Change ? &before_ : nullptr);
                 row_ = row;
                 if (!failure) {
                     l = FormFrame::TakeCompleted();
@@ -192,6 +196,18 @@ protected:
         }
         if (failure) failure->report();
         return abc::Level::Notify;
+    }
+
+    // The row as stored now against the row as the form read it (postings::unchanged_since); the
+    // form's buffer is given back as it was.
+    abc::Failure unchanged_row() {
+        const Record edited = row_;
+        row_ = Record{};
+        row_.RECORDNO = before_.RECORDNO;
+        const bool found = Primary->Me->TryFetch(by_record_no_) == abc::Level::Benign;
+        const Record stored = row_;
+        row_ = edited;
+        return postings::unchanged_since(Primary->Me, found ? &stored : nullptr, &before_, "This ledger row");
     }
 
     void OnClosing() override { GLO.THREADNO = 0; }

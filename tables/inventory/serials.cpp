@@ -284,6 +284,12 @@ protected:
         };
     }
 
+    // The number as stored when the form opened: a change is judged against it.
+    void OnShow() override {
+        opened_ = SEN;
+        FormFrame::OnShow();
+    }
+
     void PrimeFields() override {
         SEN.COUNTER = 1;
         SEN.STOCKNO = list_item ? *list_item : rt::CLIP(STO.StockNo);
@@ -316,7 +322,7 @@ protected:
         if (missing_serial()) return Level::Notify;
         return SavePosted(SEN, {&SERIALNO, &STOCK}, [this](const SerialNoRecord& stored) {
             return Request == abc::Request::Insert ? postings::inventory::move_serial_row(nullptr, &stored)
-                                                   : abc::Failure{};
+                                                   : postings::inventory::refuse_sold_serial_change(opened_, &stored);
         });
     }
 
@@ -324,8 +330,10 @@ protected:
     Level PrimeUpdate() override {
         if (Request != abc::Request::Delete || DeleteAction == abc::DeleteAction::None)
             return FormFrame::PrimeUpdate();
-        return DeletePosted(SERIALNO, SEN, {&SERIALNO, &STOCK},
-                            [](const auto& row) { return postings::inventory::move_serial_row(&row, nullptr); });
+        return DeletePosted(SERIALNO, SEN, {&SERIALNO, &STOCK}, [](const auto& row) -> abc::Failure {
+            if (auto f = postings::inventory::refuse_sold_serial_change(row, nullptr)) return f;
+            return postings::inventory::move_serial_row(&row, nullptr);
+        });
     }
 
     void AfterAccepted(int f) override {
@@ -342,6 +350,7 @@ private:
     }
 
     bool warned_ = false;
+    SerialNoRecord opened_{};
 };
 
 const bool registered =

@@ -3,6 +3,7 @@
 // ordered through the line form, the totals kept current after every event, and the save
 // posted through the purchasing postings as the difference from what is stored. Cancelling a
 // new order takes back everything its lines and payments did, in one transaction.
+#include <optional>
 #include <set>
 
 #include "data/dictionary/dictionary.h"
@@ -194,6 +195,7 @@ protected:
         tax_controls();
         customer_group_ = SER.PRINTCUSTOMERSHIPPINGADDRESS != 0;
         if (!customer_group_) w.hide("?CUSTOMERGROUP");
+        if (Request == abc::Request::Change) as_read_ = PUR;  // what a save is judged against
         if (Request == abc::Request::Change || Request == abc::Request::View) {
             if (PUR.AmountPaid > 0) GLO.TESTDATA = 1;
             fetch_vendor_by_name();
@@ -361,7 +363,7 @@ protected:
                     invoice.reset();
             }
         }
-        if (auto f = save_order(PUR, invoice ? &*invoice : nullptr)) {
+        if (auto f = save_order(PUR, invoice ? &*invoice : nullptr, as_read_ ? &*as_read_ : nullptr)) {
             f->report();
             return Level::Notify;
         }
@@ -519,7 +521,7 @@ private:
         Update();
         if (!dated()) return;
         auto post = [this] {
-            if (auto f = save_order(PUR)) {
+            if (auto f = save_order(PUR, nullptr, as_read_ ? &*as_read_ : nullptr)) {
                 f->report();
                 return false;
             }
@@ -527,13 +529,18 @@ private:
             fetch_vendor_by_name();
             return true;
         };
-        DocumentForm::payments("BRW:PURCHASEORDERFINANCEHISTORY", post, [this] { fetch_vendor_by_name(); });
+        DocumentForm::payments("BRW:PURCHASEORDERFINANCEHISTORY", post, [this] {
+            // The order as read again after its payments is what a later save is judged against.
+            if (PUR.Date != 0) as_read_ = PUR;
+            fetch_vendor_by_name();
+        });
     }
 
     domain::LineSums sums_;
     PurOrderRecord copied_{};
     std::string vendor_name_, customer_name_, preset_vendor_, preset_customer_;
     int32_t copy_from_ = 0;
+    std::optional<PurOrderRecord> as_read_;  // the stored order as this form last read it (none: new)
     bool vendor_known_ = false, customer_known_ = false, customer_group_ = false;
     bool invoice_made_ = false;
 };

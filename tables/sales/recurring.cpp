@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -164,10 +165,13 @@ public:
 
     Level TakeRecord() override {
         if (!scanned_) {
-            if (INV.REBILL == 1 && !INV.VoidInvoice && routines::recurrence_due(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact)) {
-                due_.push_back(INV.InvoiceNo);
-                // Its day passed without a run: renewed now, once.
-                if (routines::first_due(INV.DISPLAYREBILLCYCLE, INV.Date, exact) < today) late_.insert(INV.InvoiceNo);
+            // A recurring invoice a closeout kept (2) renews as it did before the closeout.
+            if ((INV.REBILL == 1 || INV.REBILL == 2) && !INV.VoidInvoice) {
+                auto dates = routines::renewal_dates(INV.DISPLAYREBILLCYCLE, INV.Date, today, exact);
+                if (!dates.empty()) {
+                    due_.push_back(INV.InvoiceNo);
+                    dates_[INV.InvoiceNo] = std::move(dates);
+                }
             }
             return Level::Benign;
         }
@@ -176,23 +180,33 @@ public:
             return Level::Benign;
         }
         tick_.push_back(current_);
-        int32_t created = 0;
-        if (renew_invoice(current_, today, created)) failed_ = true;
-        else if (created) tick_made_.push_back(created), tick_late_ += int(late_.count(current_));
+        if (renew_all(current_, tick_made_, tick_late_)) failed_ = true;
         return Level::Benign;
     }
 
     std::vector<int32_t> made;
-    int late = 0;  // of them, renewals whose day had passed
+    int late = 0;  // of them, renewals of days before today
 
 private:
+    // Every cycle due of the invoice, one renewal each, each handed on from the one before: the
+    // renewals made and, of them, those of days before today. Stops at the first that fails.
+    Posted renew_all(int32_t no, std::vector<int32_t>& made_now, int& late_now) {
+        int32_t from = no;
+        for (int32_t day : dates_[no]) {
+            int32_t created = 0;
+            if (auto f = renew_invoice(from, day, created)) return f;
+            if (!created) break;
+            made_now.push_back(created);
+            late_now += int(day < today);
+            from = created;
+        }
+        return std::nullopt;
+    }
     void renew(int32_t no) {
-        int32_t created = 0;
-        if (auto f = renew_invoice(no, today, created)) f->report();
-        else if (created) made.push_back(created), late += int(late_.count(no));
+        if (auto f = renew_all(no, made, late)) f->report();
     }
 
-    std::set<int32_t> late_;
+    std::map<int32_t, std::vector<int32_t>> dates_;  // the days each due invoice renews on
     int tick_late_ = 0;
     std::vector<int32_t> tick_, tick_made_;
     bool batch_ = false, failed_ = false;
@@ -244,9 +258,13 @@ void run() {
     rep->Close();
     inv->Close();
     GLOBALRESPONSE = uint8_t(response);
+    // A run after days without one bills what those days missed: the clerk is told how much.
     if (late > 0)
-        rt::MESSAGE(std::to_string(late) + (late == 1 ? " recurring invoice was" : " recurring invoices were") +
-                        " due before today and renewed today, once each.",
+        rt::MESSAGE(made.size() == 1 ? std::string("1 recurring invoice was made, for a day before today that passed "
+                                                   "without a run; it is dated the day it fell due.")
+                                     : std::to_string(made.size()) + " recurring invoices were made, " + std::to_string(late) +
+                                           " of them for " + (late == 1 ? "a day" : "days") +
+                                           " before today that passed without a run, each dated the day it fell due.",
                     "Recurring Invoices", rt::Icon::Asterisk);
     // A cancelled run keeps what it made and starts neither printing nor e-mail.
     if (response != abc::Response::Completed) return;

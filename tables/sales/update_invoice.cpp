@@ -215,6 +215,7 @@ protected:
             w.set_picture(c, pictures_.tax);
         w.set_picture("?INV:CURRENCYRATE", pictures_.rate);
         if (Request == abc::Request::Change) {
+            as_read_ = INV;
             CUS = CustomerRecord{};
             CUS.CustomerNo = rt::CLIP(INV.CustomerNo);
             ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key);
@@ -298,6 +299,9 @@ protected:
             enable({"?INSERT", "?CHANGE", "?DELETE"}, INV.AmountOwed != 0);
             enable(discount_group, false);
         }
+        // A quote holds no payment: once one is recorded the document stays an invoice.
+        const double credit = INV.USECUSTOMERCREDIT ? INV.AMOUNTCUSTOMERCREDIT : 0;
+        if (INV.AmountPaid - credit > 0.004 && !INV.Quotes) w.disable("?INV:QUOTES");
         enable({"?MOVEUP", "?MOVETOP", "?MOVEDOWN", "?MOVEBOTTOM"}, has_lines());
         if (!has_lines()) enable({"?CHANGE", "?DELETE"}, false);
     }
@@ -395,7 +399,7 @@ protected:
         Update();
         if (!dated()) return Level::Notify;
         recount();
-        SaveResult r = save_document(INV);
+        SaveResult r = save_document(INV, false, as_read_ ? &*as_read_ : nullptr);
         if (r.failure) {
             r.failure->report();
             return Level::Notify;
@@ -447,7 +451,7 @@ protected:
 private:
     void payments() {
         auto post = [this] {
-            SaveResult r = save_document(INV);
+            SaveResult r = save_document(INV, false, as_read_ ? &*as_read_ : nullptr);
             if (r.failure) {
                 r.failure->report();
                 return false;
@@ -457,7 +461,11 @@ private:
                 Request == abc::Request::Insert ? PaymentSource::NewInvoice : PaymentSource::ChangedInvoice;
             return true;
         };
-        DocumentForm::payments("BRW:INVOICEFINANCEHISTORY", post, [] { payment_source = PaymentSource::Other; });
+        DocumentForm::payments("BRW:INVOICEFINANCEHISTORY", post, [this] {
+            payment_source = PaymentSource::Other;
+            // The document as read again after its payments is what a later save is judged against.
+            if (INV.Date != 0) as_read_ = INV;
+        });
     }
 
     void pick_customer() {
@@ -604,6 +612,7 @@ private:
 
     LineSums sums_;
     double shown_discount_ = 0;
+    std::optional<InvoiceRecord> as_read_;  // the stored document as this form last read it (none: new, unposted)
     std::optional<std::array<double, 6>> priced_terms_;  // discount and rates the lines were last priced at
     int32_t copy_from_ = 0;
     std::string preset_customer_;

@@ -5,6 +5,7 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "domain/amounts.h"
+#include "domain/fields.h"
 #include "domain/pictures.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
@@ -95,7 +96,7 @@ protected:
                           .taxable_text = "Taxable"}),
             std::vector<Item>{Display{"Labor:", "?DEC:LABOR", DEC.LABOR, "@n-15.2"},
                               Field{"Delivery Date:", "?DEC:DELIVERYDATE", DEC.DELIVERYDATE, "@d02b"},
-                              Display{"Total Price:", "?DEC:AMOUNTWITHTAX", DEC.AMOUNTWITHTAX, "@n-15.2"},
+                              Display{"Total Price:", "?DEC:AMOUNTWITHTAX", total_shown_, "@n-15.2"},
                               Field{"Comments:", "?DEC:COMMENTS", DEC.COMMENTS, "@s250"}});
     }
 
@@ -180,6 +181,9 @@ protected:
         DEC.WEIGHT = STO.Weight * DEC.QUANTITY;
         double labor_rate = INV.LABORRATE;
         discounted_ = compute_line(DEC, line_rules(SET, INV, CUS), &labor_rate);
+        const TaxSystem sys = tax_system(SET.DISPLAYTAXTYPE);
+        total_shown_ = sys == TaxSystem::Other ? double(DEC.AMOUNTWITHTAX)
+                                               : domain::shown_line_total(discounted_, {DEC.TAX, DEC.GST, DEC.COUNTYTAX, DEC.CITYTAX}, sys);
         if (labor && tax_system(SET.DISPLAYTAXTYPE) == TaxSystem::CanadianGstPst) INV.LABORRATE = labor_rate;
     }
 
@@ -516,6 +520,7 @@ private:
     }
 
     std::string opening_stock_;
+    double total_shown_ = 0;  // the Total Price shown: the parts shown, added (domain::shown_line_total)
     bool add_item_ = false;
     bool item_button_used_ = false, stock_copied_ = false, quantity_checked_ = false, labor_mode_ = false;
     std::string price_level_;

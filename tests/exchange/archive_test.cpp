@@ -316,7 +316,7 @@ open('liar.zip', 'wb').write(bytes(liar))
         {"index.zip", "data/Customer.Tps: not this file of this system (it holds the index odd, which is none of its keys)"},
         {"keys.zip", "data/Customer.Tps: damaged ("},
         {"link.zip", "data/Customer.Tps: a link, not a data file."},
-        {"bomb.zip", "The data files of the archive take 16777216 MB; the disk of the data folder has"},
+        {"bomb.zip", "The data files of the archive take 16777216 MB and the restore keeps 16 MB spare: it needs 16777232 MB free; the disk of the data folder has"},
         {"liar.zip", "data/Customer.Tps: holds more than the archive says"},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 // The year-end closeout: what it takes out, what it carries forward, what it refuses, and a
 // closeout killed at any moment.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -20,6 +22,7 @@
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 #include "tables/sales/invoice_commands.h"
+#include "tables/sales/recurring.h"
 #include "tests/exchange/fixture.h"
 #include "tests/exchange/whole_folder_kill.h"
 
@@ -38,13 +41,14 @@ protected:
     }
     // An invoice of one untaxed line of `due`, saved as the invoice form saves it under the number
     // given: its ledger row, its customer's balance and the running totals by the posting.
-    void add_invoice(int32_t no, const std::string& customer, int32_t date, double due, uint8_t rebill = 0) {
+    void add_invoice(int32_t no, const std::string& customer, int32_t date, double due, uint8_t rebill = 0,
+                     const std::string& cycle = "Monthly") {
         InvoiceRecord doc{};
         doc.InvoiceNo = no;
         doc.CustomerNo = customer;
         doc.Date = date;
         doc.REBILL = rebill;
-        doc.DISPLAYREBILLCYCLE = rebill ? "Monthly" : "None";
+        doc.DISPLAYREBILLCYCLE = rebill ? cycle : "None";
         DescriptionRecord line{};
         line.QUANTITY = 1;
         line.PRICE = due;
@@ -109,7 +113,7 @@ protected:
 
 TEST_F(Closeout, ClosesTheYearCarriesBalancesAndRenumbers) {
     year();
-    co::Options o{.end_date = kCutOff, .renumber = true, .first_number = 1};
+    co::Options o{.end_date = kCutOff, .renumber = true, .first_number = 1, .save_recurring = true};
     std::string error;
     ASSERT_EQ(co::run(o, error), 0) << error;
     EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
@@ -294,7 +298,7 @@ TEST_F(Closeout, RefusalsChangeNothing) {
     EXPECT_EQ(co::run({.end_date = 0}, error), 1);
     EXPECT_NE(error.find("ending date"), std::string::npos);
     // New numbers from 100 would give 102 (kept by the recurring invoice) to another invoice.
-    EXPECT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 102}, error), 1);
+    EXPECT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 102, .save_recurring = true}, error), 1);
     EXPECT_NE(error.find("Invoice 102 keeps its number"), std::string::npos) << error;
     EXPECT_FALSE(stdfs::exists("eoy/EOY2003.zip"));
     EXPECT_EQ(dump(), before);
@@ -322,6 +326,15 @@ TEST_F(Closeout, WindowRequiresTheDateAndClosesTheYear) {
     EXPECT_TRUE(w.is_open());
     EXPECT_EQ(invoice_numbers().size(), 4u);
     ASSERT_TRUE(w.type("?GLO:ENDDATE", "12/31/2003"));
+    // The recurring invoice 102 of the year would end with it: asked first, and "No" closes nothing.
+    ui->expect_message("End of Year File Closeout...", rt::Button::No);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    EXPECT_EQ(ui->messages().back().request.text,
+              "1 recurring invoice is dated on or before the cut-off date. Without \"Save Recurring Invoice "
+              "Information?\" it is closed out with the year and renews no more. Close it out?");
+    EXPECT_TRUE(w.is_open());
+    EXPECT_EQ(invoice_numbers().size(), 4u);
+    ASSERT_TRUE(w.check("?SAVEREINVOICING", true));
     ui->expect_message("Excuse me...", rt::Button::Ok);
     ASSERT_TRUE(w.press("?OKBUTTON"));
     ASSERT_TRUE(finished());
@@ -366,7 +379,7 @@ TEST_F(Closeout, KilledAnywhereIsUndoneAtTheNextStartFromAnyPath) {
     const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
     const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
     const int steps = int(co::step_texts().size());
-    const auto t = whole_folder_kill::closeout_loop({.end_date = kCutOff, .renumber = true, .first_number = 1}, seed,
+    const auto t = whole_folder_kill::closeout_loop({.end_date = kCutOff, .renumber = true, .first_number = 1, .save_recurring = true}, seed,
                                                     moved, steps + 15, 150000, 7, true);
     stdfs::remove_all(seed);
     EXPECT_EQ(whole_folder_kill::verdict(t, steps + 15), "");
@@ -752,6 +765,231 @@ TEST_F(CloseoutDocuments, NumbersGoOnAfterTheHighestEverGiven) {
     EXPECT_EQ(invoice("C1", rt::DATE(7, 5, 2004), {{rt::DATE(7, 5, 2004), 10}}), 2);
     EXPECT_EQ(broken(), std::vector<std::string>{});
     EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
+}
+
+// ---- Closeouts one after another, recurring invoices, numbering, a full disk ---------------
+
+// Closeouts of the same calendar year one after another: no archive is written over, so every
+// invoice ever saved is still in the folder or in an archive, each archive restores into a sound
+// folder, and the window names its closeout's archive and those of the earlier ones of the year.
+TEST_F(Closeout, EveryCloseoutOfAYearKeepsAnArchiveOfItsOwn) {
+    using rt::DATE;
+    add_customer("C1", "Smith");
+    const struct {
+        int32_t cut_off;
+        std::vector<std::pair<int32_t, int32_t>> invoices;  // number, date
+        const char* archive;
+    } rounds[] = {
+        {kCutOff, {{100, DATE(3, 1, 2003)}}, "eoy/EOY2003.zip"},
+        {kCutOff, {{101, DATE(11, 1, 2003)}}, "eoy/EOY2003-2.zip"},  // a late entry, closed again
+        {DATE(6, 30, 2004), {{102, DATE(2, 1, 2004)}, {103, DATE(5, 1, 2004)}}, "eoy/EOY2004.zip"},
+        {DATE(12, 31, 2004), {{104, DATE(8, 1, 2004)}, {105, DATE(10, 1, 2004)}}, "eoy/EOY2004-2.zip"},
+    };
+    std::set<int32_t> saved;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.archive);
+        for (const auto& [no, date] : r.invoices) {
+            add_invoice(no, "C1", date, 10 + no % 10);
+            saved.insert(no);
+        }
+        if (&r != &rounds[3]) {
+            std::string error;
+            ASSERT_EQ(co::run({.end_date = r.cut_off}, error), 0) << error;
+        } else {
+            ui->expect_message("Excuse me...", rt::Button::Ok);
+            start(WIN_EOFY);
+            auto w = ui->wait_window("End of Year File Closeout...");
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w.type("?GLO:ENDDATE", "12/31/2004"));
+            ui->expect_message("Excuse me...", rt::Button::Ok);
+            ASSERT_TRUE(w.press("?OKBUTTON"));
+            ASSERT_TRUE(finished());
+            EXPECT_EQ(ui->messages().back().request.text,
+                      "The year ending 12/31/2004 is closed out. Its data files are kept in the archive "
+                      "eoy/EOY2004-2.zip; those of the earlier closeout of 2004 are in eoy/EOY2004.zip.");
+        }
+        EXPECT_TRUE(stdfs::is_regular_file(r.archive));
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    }
+    EXPECT_EQ(folder_names("eoy"), (std::vector<std::string>{"EOY2003-2.zip", "EOY2003.zip", "EOY2004-2.zip", "EOY2004.zip"}));
+    // Every invoice saved is somewhere: each archive put back in turn holds its own.
+    std::set<int32_t> found;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.archive);
+        std::string error;
+        exchange::archive::RestorePlan plan;
+        ASSERT_EQ(exchange::archive::plan_restore(r.archive, plan, error), 0) << error;
+        ASSERT_EQ(exchange::archive::restore(r.archive, plan, error), 0) << error;
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        for (int32_t no : invoice_numbers()) found.insert(no);
+    }
+    EXPECT_EQ(found, saved);
+}
+
+// A recurring invoice of the closed year the clerk saves is kept and renews after the closeout
+// as before it; one not saved goes with its year (its archive keeps it) and renews no more.
+TEST_F(Closeout, ASavedRecurringInvoiceRenewsAfterTheCloseout) {
+    const int32_t today = rt::TODAY();
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saved" : "not saved");
+        stdfs::remove_all("data");
+        stdfs::remove_all("eoy");
+        stdfs::create_directories("data");
+        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
+        ACCESS_SETUP->Close();
+        ASSERT_TRUE(totals::ensure_records());
+        add_customer("C1", "Smith");
+        add_invoice(10, "C1", today - 10, 25, 1, "Weekly");  // due three days ago
+        add_invoice(11, "C1", today - 1, 5);
+        std::string error;
+        ASSERT_EQ(co::run({.end_date = today - 5, .save_recurring = save}, error), 0) << error;
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        ASSERT_EQ(invoice_numbers(), save ? (std::vector<int32_t>{10, 11}) : (std::vector<int32_t>{11}));
+        if (save) ui->expect_message("Recurring Invoices", rt::Button::Ok);
+        const size_t told = ui->messages().size();
+        start(WIN_RECURRINGINVOICE);
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        std::map<int32_t, InvoiceRecord> docs;
+        for (const auto& i : rows(data::FileId::INVOICE, INV)) docs[i.InvoiceNo] = i;
+        if (!save) {
+            EXPECT_EQ(docs.size(), 1u);
+            EXPECT_EQ(ui->messages().size(), told);
+            continue;
+        }
+        ASSERT_EQ(docs.size(), 3u);
+        EXPECT_EQ(ui->messages().back().request.text,
+                  "1 recurring invoice was made, for a day before today that passed without a run; it is dated the "
+                  "day it fell due.");
+        EXPECT_EQ(docs[10].REBILL, 0);  // handed on
+        const InvoiceRecord& made = docs.rbegin()->second;
+        EXPECT_EQ(made.REBILL, 1);
+        EXPECT_EQ(rt::CLIP(made.DISPLAYREBILLCYCLE), "Weekly");
+        EXPECT_EQ(made.Date, today - 3);
+        EXPECT_DOUBLE_EQ(made.TOTALDUE, 25);
+    }
+}
+
+// New numbers from 1 with recurring invoices kept under numbers above them: the next invoice
+// follows the new numbers, and the numbering passes over the kept invoices' numbers.
+TEST_F(Closeout, NumberingAfterNewNumbersFollowsThemAndMeetsNoKeptOne) {
+    using rt::DATE;
+    add_customer("C1", "Smith");
+    add_invoice(5, "C1", DATE(7, 1, 2003), 20, 1);
+    add_invoice(102, "C1", DATE(8, 1, 2003), 20, 1);
+    add_invoice(100, "C1", DATE(3, 1, 2003), 50);
+    for (int32_t no : {103, 104, 105}) add_invoice(no, "C1", DATE(2, 1, 2004), 30);
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff, .renumber = true, .first_number = 1, .save_recurring = true}, error), 0) << error;
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1, 2, 3, 5, 102}));
+    std::vector<int32_t> next;
+    for (int i = 0; i < 3; ++i) next.push_back(test_posting::reserve_invoice());
+    EXPECT_EQ(next, (std::vector<int32_t>{4, 6, 7}));
+}
+
+// A disk that fills while the closeout runs. Filled before its first change: its marker goes and
+// the clerk is told nothing changed. Filled after: the undo names the room it needs, the folder
+// stays shut until there is room, and the start then puts the year back. Too full to undo from
+// the beginning: refused before anything changes.
+TEST_F(Closeout, ADiskThatFillsLosesNothingAndNamesTheRoomTheUndoNeeds) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a small file system of its own for the data folder (mount)";
+    year();
+    const std::string before = dump();
+    whole_folder_kill::copy_data(dir_, dir_ / "seed");
+    struct Mount {
+        std::string at;
+        ~Mount() {
+            if (!at.empty()) run("umount -l " + at + " 2>&1");
+        }
+    } small;
+    const struct {
+        const char* name;
+        int fill_after;  // steps run before the disk fills; -1: filled to 8 MB free before the closeout
+        int code;
+        const char* said;
+    } cases[] = {
+        {"before the first change", 0, 3, "|Nothing was changed: the data files are as they were before the closeout."},
+        {"after the invoices went", 4, 3, " and the restore keeps 16 MB spare: it needs "},
+        {"too full to undo", -1, 33, "The closeout could not put the year back should it fail: The data files of the archive take "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!small.at.empty()) run("umount -l " + small.at + " 2>&1");
+        small.at.clear();
+        stdfs::remove_all("data");
+        stdfs::remove_all("eoy");
+        stdfs::create_directories("data");
+        int status = 0;
+        run("mount -t tmpfs -o size=40m tmpfs " + (dir_ / "data").string() + " 2>&1", &status);
+        if (status != 0) GTEST_SKIP() << "no tmpfs mount here";
+        small.at = (dir_ / "data").string();
+        for (const auto& e : stdfs::directory_iterator(dir_ / "seed" / "data"))
+            stdfs::copy(e.path(), dir_ / "data" / e.path().filename(), stdfs::copy_options::recursive);
+        ASSERT_EQ(dump(), before);
+        // Ballast that leaves `room` bytes free on the data folder's disk.
+        auto fill = [](uintmax_t room) {
+            std::ofstream out("data/ballast", std::ios::binary | std::ios::app);
+            const std::string chunk(1 << 16, 'x');
+            for (uintmax_t free = stdfs::space("data").available; free > room; free = stdfs::space("data").available)
+                if (!out.write(chunk.data(), std::streamsize(std::min<uintmax_t>(chunk.size(), free - room))).flush()) break;
+        };
+        std::string error;
+        int code = 0;
+        {
+            co::Run r({.end_date = kCutOff, .renumber = true, .first_number = 1, .save_recurring = true});
+            if (c.fill_after < 0) fill(8u << 20);
+            code = r.start(error);
+            if (code == 0) {
+                for (int i = 0; i < c.fill_after; ++i) ASSERT_TRUE(r.next()) << i;
+                fill(0);
+                while (r.next()) {
+                }
+                code = r.finish(error);
+            }
+        }
+        EXPECT_EQ(code, c.code) << error;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(error.find("cannot rollback"), std::string::npos) << error;
+        const bool shut = c.fill_after > 0;
+        EXPECT_EQ(co::pending(), shut);
+        if (c.fill_after == 0) {
+            // A data file the folder lacks, made on the full disk (as the closeout's opening makes
+            // those of a folder that never had them): the disk's word, not the rollback's.
+            bool made = false;
+            for (const auto& e : data::all_files()) {
+                const auto& d = *e.decl;
+                if (d.driver != rt::file::Driver::Native || d.label.starts_with("TAG")) continue;
+                auto rec = std::unique_ptr<void, void (*)(void*)>(d.new_record(), d.delete_record);
+                rt::file::File f(d, rec.get());
+                if (rt::file::EXISTS(f)) continue;
+                rt::file::OPEN(f);
+                EXPECT_NE(rt::ERRORCODE(), 0) << d.label;
+                EXPECT_NE(rt::ERROR().find("full"), std::string::npos) << d.label << ": " << rt::ERROR();
+                rt::CLEARERROR();
+                made = true;
+                break;
+            }
+            EXPECT_TRUE(made);
+        }
+        stdfs::remove("data/ballast");
+        if (shut) {
+            ui->expect_message("Excuse me...", rt::Button::Ok);
+            bool usable = false;
+            rt::START([&] { usable = routines::run_folder_check(); });
+            ASSERT_TRUE(finished());
+            EXPECT_TRUE(usable);
+            EXPECT_FALSE(co::pending());
+        } else {
+            // Nothing to put back, and no archive of a closeout that never was.
+            EXPECT_TRUE(!stdfs::exists("eoy") || stdfs::is_empty("eoy"));
+        }
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    }
 }
 
 }  // namespace

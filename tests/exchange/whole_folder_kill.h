@@ -138,11 +138,11 @@ inline void copy_data(const stdfs::path& from, const stdfs::path& to) {
 // What a worker process runs before it is killed: the closeout or the restore, in the folder
 // and with the settings of the process that starts it.
 struct Job {
-    enum class Kind { Closeout, Restore } kind = Kind::Closeout;
+    enum class Kind { Closeout, Restore, Backup } kind = Kind::Closeout;
     exchange::closeout::Options closeout{};
-    std::string archive = {};  // the restore's
-    // The closeout's step after which it stops, or the restore's count of files swapped in; -1:
-    // no stop, the kill comes at a moment.
+    std::string archive = {};  // the restore's, or the one the backup writes
+    // The closeout's step after which it stops, or the restore's count of files swapped in, or
+    // (0) the backup's stop once its copies are made; -1: no stop, the kill comes at a moment.
     int stop_after = -1;
 };
 
@@ -171,7 +171,7 @@ inline int worker_main() {
         job >> o.end_date >> renumber >> o.first_number >> save_recurring;
         o.renumber = renumber != 0;
         o.save_recurring = save_recurring != 0;
-    } else if (kind != "restore") {
+    } else if (kind != "restore" && kind != "backup") {
         return 3;
     }
     if (!job || fd < 0) return 3;
@@ -190,6 +190,10 @@ inline int worker_main() {
         exchange::closeout::run(o, e, [&](int n) {
             if (n == stop_after) stop_here();
         });
+    } else if (kind == "backup") {
+        exchange::archive::write_data_archive(var("WHOLE_FOLDER_KILL_ARCHIVE"), e, [&](int p) {
+            if (p == 10 && stop_after == 0) stop_here();
+        });
     } else {
         namespace ar = exchange::archive;
         const std::string archive = var("WHOLE_FOLDER_KILL_ARCHIVE");
@@ -204,12 +208,12 @@ inline int worker_main() {
 
 // Runs `job` in a fresh process of this program (worker_main) and kills it: at the job's stop
 // when it has one, else `wait_us` after it begins. Returns false when the worker ended by
-// itself first.
-inline bool run_and_kill(const Job& job, int wait_us) {
+// itself first. `while_stopped` runs at the stop, before the kill, the worker still alive.
+inline bool run_and_kill(const Job& job, int wait_us, const std::function<void()>& while_stopped = {}) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return false;
     const exchange::closeout::Options& o = job.closeout;
-    std::string what = job.kind == Job::Kind::Closeout ? "closeout" : "restore";
+    std::string what = job.kind == Job::Kind::Closeout ? "closeout" : job.kind == Job::Kind::Restore ? "restore" : "backup";
     what += " " + std::to_string(ready[1]) + " " + std::to_string(job.stop_after);
     if (job.kind == Job::Kind::Closeout)
         what += " " + std::to_string(o.end_date) + " " + std::to_string(int(o.renumber)) + " " +
@@ -229,6 +233,7 @@ inline bool run_and_kill(const Job& job, int wait_us) {
     bool stopped = ::read(ready[0], &c, 1) == 1 && c == 's';
     if (stopped && job.stop_after >= 0) stopped = ::read(ready[0], &c, 1) == 1 && c == 'r';
     else if (stopped) ::usleep(useconds_t(wait_us));
+    if (stopped && while_stopped) while_stopped();
     ::close(ready[0]);
     ::kill(child, SIGKILL);
     int status = 0;

@@ -337,5 +337,59 @@ TEST_F(Serials, AMemoGivesUpAReturnedNumberOnlyToTheInvoiceThatHoldsIt) {
     }
 }
 
+// A serial number sold keeps its number while its invoice holds it: renamed or deleted on its form
+// it is refused naming the invoice, so the invoice never holds a number not on file and its void
+// gives the unit back to a number that counts it.
+TEST_F(Serials, ASoldNumberCannotBeRenamedOrDeletedOnItsForm) {
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("CAM", 1, 90, "SN-1")};
+    const int32_t sold = test_posting::post_invoice(d, lines);
+    ASSERT_NE(sold, 0);
+    rt::START([] {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = "CAM";
+        ACCESS_STOCK->Fetch(STO_StockNo_Key);
+        BRW_INVENTORYSERIALNO();
+        ACCESS_STOCK->Close();
+    });
+    auto w = ui->wait_window("Browse Stock #: CAM Serial #s...");
+    ASSERT_TRUE(w);
+    auto select_sold = [&] {
+        const auto serials = w.column("?LIST", 1);
+        const auto at = std::find(serials.begin(), serials.end(), "SN-1");
+        ASSERT_NE(at, serials.end());
+        ASSERT_TRUE(w.select_row("?LIST", int(at - serials.begin()) + 1));
+    };
+    const std::string refused = "Serial # SN-1 of Stock # CAM is sold on invoice " + std::to_string(sold) +
+                                ": it cannot be renamed or deleted while that invoice holds it.";
+    select_sold();
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().back().request.text == refused; }));
+
+    select_sold();
+    ASSERT_TRUE(w.press("?CHANGE"));
+    auto f = ui->wait_window("Change Serial Number Information...");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?SEN:SERIALNO", "SN-9X"));
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().back().request.text == refused; }));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+
+    EXPECT_EQ(sold_to().at("SN-1"), sold);
+    EXPECT_EQ(sold_to().count("SN-9X"), 0u);
+    EXPECT_EQ(describe(check_folder(data())), "");
+    ASSERT_FALSE(postings::sales::void_document(sold, rt::TODAY(), "boss"));
+    EXPECT_EQ(sold_to().at("SN-1"), 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 }  // namespace
 }  // namespace invariants_test

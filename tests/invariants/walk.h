@@ -919,21 +919,23 @@ private:
     }
 
     // The closeout, cut off some days back. The walk's documents are dated today but for the
-    // recurring invoices dated back: those that still recur stay, those renewed go with their
-    // lines and ledger rows (their payments leave the books); the ledger rows dated before the
-    // cut-off that belong to no document go into each customer's opening balance. Balances,
-    // stock and orders stay as they were.
+    // recurring invoices dated back: those that still recur stay when the clerk saves them (most
+    // closeouts), those renewed, and those not saved, go with their lines and ledger rows (their
+    // payments leave the books); the ledger rows dated before the cut-off that belong to no
+    // document go into each customer's opening balance. Balances, stock and orders stay as they
+    // were.
     bool closeout(const Step& s) {
         if (before_whole_folder) before_whole_folder();
         exchange::closeout::Options o;
         o.end_date = rt::TODAY() - 1 - int32_t(s.a % 30);
+        o.save_recurring = s.b % 4 != 3;
         std::string error;
         const int code = exchange::closeout::run(o, error);
         std::error_code ec;
         std::filesystem::remove_all(data_.parent_path() / "eoy", ec);  // the archive, made and read back
         if (code != 0) return fail("the closeout failed: " + error);
         for (auto& inv : invoices_) {
-            if (inv.gone || inv.recurring || inv.date == 0 || inv.date > o.end_date) continue;
+            if (inv.gone || (inv.recurring && o.save_recurring) || inv.date == 0 || inv.date > o.end_date) continue;
             // An invoice whose charged units a back-order invoice (dated today) delivered stays with it.
             bool delivered = false;
             for (const auto& l : inv.lines) delivered = delivered || l.delivered > 1e-9;

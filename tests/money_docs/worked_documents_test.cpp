@@ -319,7 +319,8 @@ const std::vector<Case>& cases() {
         // A 10.00 less 10 % = 9.00 + 0.90 prints 9.90; N 20.00 less 10 % = 18.00. 27.00 stored, 27.90
         // with the tax. Credit of A alone: 9.90.
         {"Australia percent discount before the lines, partial credit", "Australia (GST)", false, {"10", true, false},
-         {{"A", "1"}, {"N", "1", "", false}}, {}, {0.90, 0, 0, 0, 27.00, 27.90}, {"9.90", "18.00", "27.90"}, 2, 9.90},
+         // The lines print whole with their tax (11.00, 20.00) and the footer takes the 10 % off: 31.00 - 3.10.
+         {{"A", "1"}, {"N", "1", "", false}}, {}, {0.90, 0, 0, 0, 27.00, 27.90}, {"11.00", "20.00", "31.00", "3.10", "27.90"}, 2, 9.90},
     };
     return list;
 }

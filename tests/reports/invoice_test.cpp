@@ -1,6 +1,9 @@
 #include <atomic>
 #include <filesystem>
+#include <sstream>
+#include <algorithm>
 
+#include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
 #include "reports/invoicedocs/invoice_document.h"
@@ -386,6 +389,85 @@ TEST_F(InvoiceTest, ASpecialItemListsOnlyItsOwnContentsAndAForeignInvoiceItsOwnC
 // A customer billed in another currency: a line with a discount of its own prints converted
 // after its discount (2 x 15.00 less 10 % at 1.35: 36.45, not 40.50 less an unconverted 3.00),
 // and the footer's parts add up to its total.
+// The footer's figures by caption: the last value of each line after its caption ("SubTotal:",
+// "State Tax: 6.25%", "Disc: 5.00%").
+std::vector<std::pair<std::string, double>> footer_figures(const std::string& page) {
+    std::vector<std::pair<std::string, double>> out;
+    std::istringstream text(page);
+    for (std::string line; std::getline(text, line);) {
+        std::vector<std::string> parts;
+        for (size_t at = line.find(": ") + 2, next; at != std::string::npos; at = next == std::string::npos ? next : next + 3) {
+            next = line.find(" | ", at);
+            parts.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        }
+        if (parts.size() < 2) continue;
+        std::string v = parts.back();
+        v.erase(std::remove_if(v.begin(), v.end(), [](char c) { return c == '$' || c == ','; }), v.end());
+        char* end = nullptr;
+        const double number = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end) continue;
+        out.push_back({parts[parts.size() - 2], number});
+    }
+    return out;
+}
+
+// Whatever lines, discount and tax system an invoice has, its footer adds up: the subtotal less
+// the discount is the subtotal after it, and that with the charges (and the taxes, where prices
+// leave them out) is the total, which is the total stored; a percentage shows what it took.
+TEST_F(InvoiceTest, TheFootersPrintedPartsAddUpToThePrintedTotal) {
+    const struct {
+        const char* system;
+        std::vector<Line> lines;
+        double percent;
+    } cases[] = {
+        // 15.165 twice: the lines print 15.17 each, the subtotal is what they come to, 30.33.
+        {"United States (TAX)", {{"BITS", 1, 16.85, "Bit set", {}, 10}, {"BITS", 1, 16.85, "Bit set", {}, 10}}, 0},
+        {"European (VAT)", {{"GEAR", 3, 7.77, "Gear", {}, 15}, {"NUTS", 1, 0.99, "Nuts"}}, 0},
+        // 5 % off two lines of 19.99 with 10 % in the prices: 2.20 off 43.98.
+        {"Australia (GST)", {{"HAT", 2, 19.99, "Hat"}}, 5},
+        {"European (VAT)", {{"HAT", 2, 19.99, "Hat"}, {"GEAR", 1, 16.85, "Gear", {}, 10}}, 5},
+    };
+    int32_t no = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        set_company([&](SetUpRecord& s) { s.DISPLAYTAXTYPE = c.system; });
+        ++no;
+        add_invoices({{no, "C1", c.lines}}, 0.0625, [&](InvoiceRecord& i) {
+            i.SHIPPING = 9.95;
+            i.CUSTOMERDISCOUNT = c.percent;
+            i.USEPERCENTDISCOUNT = c.percent != 0;
+            if (std::string(c.system) == "Australia (GST)") i.TAXRATE = 0.1;
+        });
+        Capture cap;
+        GLO.INVOICENO = no;
+        PRN_INVOICE();
+        ASSERT_EQ(cap.out.printed.size(), 1u);
+        const std::string& page = cap.out.printed[0].pages[0];
+        const bool tax_in_price = std::string(c.system) == "Australia (GST)";
+        double subtotal = 0, discount = 0, after = -1, charges = 0, taxes = 0, total = 0;
+        for (const auto& [caption, v] : footer_figures(page)) {
+            if (caption == "SubTotal:") subtotal = v;
+            else if (caption.rfind("Disc:", 0) == 0) discount = v;
+            else if (caption == "Disc Total:") after = v;
+            else if (caption == "Shipping:" || caption == "Labor:" || caption == "COD:") charges += v;
+            else if (caption.find("Tax") != std::string::npos || caption.rfind("GST", 0) == 0 || caption.rfind("VAT", 0) == 0) taxes += v;
+            else if (caption == "Total:") total = v;
+        }
+        if (after < 0) after = subtotal;
+        INV.InvoiceNo = no;
+        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        EXPECT_DOUBLE_EQ(total, rt::round_cents(INV.TOTALDUE)) << page;
+        EXPECT_NEAR(subtotal - discount, after, 0.001) << page;
+        EXPECT_NEAR(after + charges + (tax_in_price ? 0 : taxes), total, 0.001) << page;
+        if (c.percent) {
+            EXPECT_TRUE(page.find("Disc: 5.00%") != std::string::npos) << page;
+            EXPECT_NEAR(discount, subtotal * c.percent / 100, 0.0051) << page;
+        }
+    }
+}
+
 TEST_F(InvoiceTest, AForeignInvoicePrintsItsDiscountedLineConvertedAndItsFooterAddsUp) {
     add_invoices({{78, "C1", {{"GEAR", 2, 15, "Gear", {}, 10}}}}, 0.05, [](InvoiceRecord& i) {
         i.CURRENCYRATE = 1.35;

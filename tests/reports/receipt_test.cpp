@@ -1,3 +1,5 @@
+#include "platform/rt/picture.h"
+#include "platform/rt/strings.h"
 #include "tests/reports/support.h"
 
 void PRN_INVOICERECEIPT();
@@ -29,6 +31,25 @@ TEST_F(ReceiptTest, PrintsAtOnceOnTheReceiptPrinterWhateverThePreviewAndCopies) 
     // No window showed meanwhile, and the run leaves the printer's copies at 1.
     EXPECT_TRUE(ui->windows().empty());
     EXPECT_EQ(rt::print::PRINTER().copies, 1);
+}
+
+// The receipt's date follows the setup's picture, as every report's does.
+TEST_F(ReceiptTest, TheDateFollowsTheSetupsPicture) {
+    add_customers({{"C1", "Smith", "Ann"}});
+    add_invoices({{12, "C1", {{"BOLT", 3, 1.5, "Bolt"}}}});
+    struct Picture {
+        std::string was = GLO.DATENAME.str();
+        ~Picture() { GLO.DATENAME = was; }  // the fixture leaves the globals to the next test
+    } kept;
+    GLO.DATENAME = "@d06b";  // the setup's "dd/mm/yyyy"
+    Capture cap;
+    GLO.INVOICENO = 12;
+    PRN_INVOICERECEIPT();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string& page = cap.out.printed[0].pages[0];
+    const std::string day_first = rt::trim(rt::FORMAT(80000, "@d06b"));
+    EXPECT_NE(page.find(day_first), std::string::npos) << day_first << "\n" << page;
+    EXPECT_EQ(page.find(rt::trim(rt::FORMAT(80000, "@d2"))), std::string::npos) << page;
 }
 
 TEST_F(ReceiptTest, NegativeBalanceKeepsItsSignAndAMissingInvoicePrintsNothing) {

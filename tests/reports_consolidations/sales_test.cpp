@@ -166,6 +166,42 @@ TEST_F(SalesTest, EachDaysBlockShowsThatDaysExpensesAndRefundsLowerWhatCameIn) {
     EXPECT_EQ(after_last(daily, "Visa:"), "$25.00");  // 30 in, 5 back out
 }
 
+// Costs imported or carried over from an earlier version hold more decimals than a cent: the
+// figures add as stored and round once, where they print, in every member.
+TEST_F(SalesTest, FiguresAddAsStoredAndRoundOnceWherePrinted) {
+    for (int n = 0; n < 3; ++n) {
+        const std::string no = std::to_string(2001 + n);
+        reports_fixture::store("INVOICE", {{"InvoiceNo", no}, {"CustomerNo", "C1"}, {"Date", "@2026-05-04"},
+                                           {"COST", "10.0045"}, {"RETAIL", "20"}, {"TOTALDISCOUNT", "20"}, {"TOTALDUE", "20"}});
+        reports_fixture::store("FINANCE", {{"CustomerNo", "C1"}, {"Date", "@2026-05-04"}, {"Year", "2026"}, {"MONTH", "5"},
+                                           {"InvoiceNo", no}, {"CheckInvoice", "1"}, {"DisplayPaymentTerms", "On Account"},
+                                           {"AmountDue", "20"}});
+    }
+    const struct {
+        const char* member;
+        const char* start;
+        const char* end;
+    } cases[] = {{"PRN:CONSOLIDATIONDAILYSALE", "05/04/2026", "05/04/2026"},
+                 {"PRN:CONSOLIDATIONMONTHLYSALE", "05/04/2026", ""},
+                 {"PRN:CONSOLIDATIONANNUALSALE", "05/01/2026", "05/31/2026"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string pages = dated_text(c.member, c.start, c.end);
+        EXPECT_EQ(after_last(pages, "Cost:"), money(3 * 10.0045)) << pages;      // 30.0135
+        EXPECT_EQ(after_last(pages, "Profit:"), money(60 - 3 * 10.0045)) << pages;  // 29.9865
+    }
+}
+
+// The day of each block, the range in the header and the closing caption in the setup's picture.
+TEST_F(SalesTest, EveryDateFollowsTheSetupsPicture) {
+    GLO.DATENAME = "@d06b";  // the setup's "dd/mm/yyyy"
+    const std::string daily = dated_text("PRN:CONSOLIDATIONDAILYSALE", "20/03/2026", "22/03/2026");
+    for (const char* shown : {"Date:  20/03/2026", "Starting Date: | 20/03/2026", "Ending Date: | 22/03/2026",
+                              "20/03/2026 Thru 22/03/2026 - Daily Totals"})
+        EXPECT_TRUE(has(daily, shown)) << shown << "\n" << daily;
+    EXPECT_FALSE(has(daily, "3/20/2026")) << daily;
+}
+
 TEST_F(SalesTest, ThePeriodIsTheOneAskedWhateverAnotherPromptStoresMeanwhile) {
     const std::string asked = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/20/2026", "04/10/2026");
     // The same run, while another report's prompt stores other dates after its first row.

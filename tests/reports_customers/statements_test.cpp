@@ -70,6 +70,12 @@ TEST_F(Statements, EachLayoutPrintsItsExpectedPages) {
     golden::expect_pages("tests/reports_customers/expected", "billing_statements_reverse", run_dated("PRN:CUSTOMERBILLINGREVERSE"));
 }
 
+TEST_F(Statements, TheBillingCycleFollowsTheSetupsDatePicture) {
+    GLO.DATENAME = "@d06b";  // the setup's "dd/mm/yyyy"
+    const std::string pages = golden::join_pages(run_dated("PRN:CUSTOMERBILLING", "05/03/2026", "03/04/2026"));
+    EXPECT_TRUE(has(pages, "Billing Cycle: | 05/03/2026 - 03/04/2026")) << pages;
+}
+
 TEST_F(Statements, TheBalanceDueIsTheLedgerAndARerunChargesNothingMore) {
     const std::map<std::string, double> rate = {{"S1", 1}, {"S2", 1}, {"S3", 1.25}, {"S4", 1}};
     for (int run = 0; run < 2; ++run) {

@@ -127,6 +127,23 @@ TEST_F(CreditTest, EveryTaxInTheTotalGetsItsLineWithItsRate) {
     EXPECT_FALSE(has(p, "State Tax:")) << p;
 }
 
+// The footer adds the lines as they are and rounds once: two lines of 15.165 print 15.17 each,
+// the subtotal is the 30.33 they come to, and 30.33 with its 5 % tax of 1.52 makes the 31.85 the
+// memo credits.
+TEST_F(CreditTest, TheFootersPrintedPartsAddUpToThePrintedTotal) {
+    add_memos({{9, "C1", {{"GEAR", 1, 16.85, "Gear", 10}, {"GEAR", 1, 16.85, "Gear", 10}}}});
+    Capture cap;
+    GLO.CREDITMEMONO = 9;
+    PRN_CREDITMEMO();
+    ASSERT_EQ(cap.out.printed.size(), 1u);
+    const std::string& p = cap.out.printed[0].pages[0];
+    EXPECT_TRUE(has(p, "| 15.17\n")) << p;
+    EXPECT_TRUE(has(p, "| 30.33\n")) << p;
+    EXPECT_FALSE(has(p, "30.34")) << p;
+    EXPECT_TRUE(has(p, "| 1.52\n")) << p;
+    EXPECT_TRUE(has(p, "31.85")) << p;
+}
+
 TEST_F(CreditTest, TheReverseLayoutPutsTheLetterheadRightAndTheTitleLeft) {
     Capture cap;
     GLO.CREDITMEMONO = 7;

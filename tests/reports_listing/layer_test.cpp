@@ -1,5 +1,6 @@
 // The listing layer's capabilities, each through a small declaration of its own over the
 // fixture customers (data/customers.txt).
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -203,9 +204,9 @@ TEST_F(LayerTest, CaptionsTitlesLegendsAndLetterheadAreComputedWhenTheLayoutOpen
     EXPECT_TRUE(has(pages, "400 Harbor Way, Portland, OR  97209"));
 }
 
-// The page header's date line in each of its orders, under either pair of range captions, keeps
-// its texts apart and on the page, portrait and landscape alike.
-TEST_F(LayerTest, TheDateLineKeepsItsOrderAndItsTextsApart) {
+// The page header's dates in each of their orders, under either pair of range captions: one
+// under the other at the left, on the page, portrait and landscape alike.
+TEST_F(LayerTest, TheHeaderDatesStandOneUnderTheOtherAtTheLeft) {
     const ls::HandedPeriod handed({rt::DATE(11, 27, 2025), rt::DATE(11, 30, 2025)});
     for (const ls::RunDate run_date : {ls::RunDate::First, ls::RunDate::Last, ls::RunDate::None})
         for (const bool longer : {false, true})
@@ -215,18 +216,41 @@ TEST_F(LayerTest, TheDateLineKeepsItsOrderAndItsTextsApart) {
                 l.range_in_header = true;
                 l.run_date = run_date;
                 if (longer) l.starting_ending_captions();
-                const std::string range = l.range_start_caption + " | 11/27/2025 | " + l.range_end_caption + " | 11/30/2025";
-                const std::string line = run_date == ls::RunDate::First  ? "Run Date: | TODAY | " + range
-                                         : run_date == ls::RunDate::Last ? range + " | Run Date: | TODAY"
-                                                                         : range;
-                SCOPED_TRACE(line + (landscape ? ", landscape" : ", portrait"));
+                std::vector<std::string> want = {l.range_start_caption + " | 11/27/2025", l.range_end_caption + " | 11/30/2025"};
+                if (run_date == ls::RunDate::First) want.insert(want.begin(), "Run Date: | TODAY");
+                if (run_date == ls::RunDate::Last) want.push_back("Run Date: | TODAY");
+                SCOPED_TRACE(want.front() + (landscape ? ", landscape" : ", portrait"));
                 Capture cap;
                 ls::run(l);
                 ASSERT_EQ(cap.out.printed.size(), 1u);
-                const std::string pages = golden::join_pages(dated(cap.out.printed[0].pages));
-                EXPECT_TRUE(has(pages, ": " + line + "\n")) << pages;
+                const std::string page = dated(cap.out.printed[0].pages)[0];
+                std::vector<std::string> lines;
+                std::istringstream text(page);
+                for (std::string line; std::getline(text, line);) lines.push_back(line.substr(line.find(": ") + 2));
+                const auto first = std::find(lines.begin(), lines.end(), want.front());
+                ASSERT_NE(first, lines.end()) << page;
+                EXPECT_EQ(std::vector<std::string>(first, first + std::min<long>(want.size(), lines.end() - first)), want) << page;
+                // Each at the left edge of the page's body.
+                for (const auto& op : cap.out.printed[0].drawn[0].ops) {
+                    if (op.text == "Run Date:" || op.text == l.range_start_caption || op.text == l.range_end_caption) {
+                        EXPECT_EQ(op.x, 500) << op.text;
+                    }
+                }
                 for (const auto& page : cap.out.printed[0].drawn) EXPECT_EQ(page_fit::crowded(page), std::vector<std::string>{});
             }
+}
+
+// Every date a page prints, the range in its header and a column written with a month/day
+// picture alike, takes the setup's picture (here day/month/year).
+TEST_F(LayerTest, EveryDateFollowsTheSetupsPicture) {
+    GLO.DATENAME = "@d06b";  // the setup's "dd/mm/yyyy"
+    const ls::HandedPeriod handed({rt::DATE(1, 5, 2026), rt::DATE(2, 3, 2026)});
+    ls::Listing l = base();
+    l.range_in_header = true;
+    l.columns.push_back({.caption = "Added", .width = 1200, .cell = {.field = "CUS:Date", .picture = "@d2"}});
+    const std::string pages = run(l);
+    for (const char* shown : {"| 05/01/2026", "| 03/02/2026", "| 02/03/2026"}) EXPECT_TRUE(has(pages, shown)) << shown << "\n" << pages;
+    for (const char* month_first : {"| 1/05/2026", "| 2/03/2026", "| 3/02/2026"}) EXPECT_FALSE(has(pages, month_first)) << month_first;
 }
 
 TEST_F(LayerTest, AnOrQueryJoinedToTheClauseStaysInsideItsBrackets) {

@@ -104,7 +104,8 @@ TEST_F(MembersTest, TheDateListingAsksForTheRangeAndACancelPrintsNothing) {
     EXPECT_NE(pages.find("Abbott Farms"), std::string::npos);
     EXPECT_NE(pages.find("Baker & Sons"), std::string::npos);
     EXPECT_EQ(pages.find("Cobalt Ltd"), std::string::npos);  // 5 March lies outside
-    EXPECT_NE(pages.find("Start Date: | 3/01/2026 | End Date: | 3/03/2026"), std::string::npos);
+    EXPECT_NE(pages.find("Start Date: | 3/01/2026\n"), std::string::npos);
+    EXPECT_NE(pages.find("End Date: | 3/03/2026\n"), std::string::npos);
 
     t = rt::START([&] {
         rt::call_procedure("PRN:CUSTOMERDATELISTING");

@@ -118,8 +118,8 @@ TEST_F(RunPeriod, ARunKeepsThePeriodItStartedWithWhenTheGlobalsChangeUnderWay) {
             GLO.ENDDATE = rt::DATE(4, 30, 2026);
         };
         const std::string pages = golden::join_pages(run(l, true));
-        EXPECT_NE(pages.find(l.range_start_caption + " | 3/01/2026 | " + l.range_end_caption + " | 3/31/2026"), std::string::npos)
-            << pages;
+        EXPECT_NE(pages.find(l.range_start_caption + " | 3/01/2026\n"), std::string::npos) << pages;
+        EXPECT_NE(pages.find(l.range_end_caption + " | 3/31/2026\n"), std::string::npos) << pages;
         for (const char* march : {"00000201", "00000202", "00000206", "00000209", "00000211"})
             EXPECT_NE(pages.find(march), std::string::npos) << march;
         EXPECT_EQ(pages.find("00000208"), std::string::npos);  // April's

@@ -1,6 +1,9 @@
 // The sales listings run headless over the one sales fixture under two tax systems: every page
 // is compared with expected/<case>.txt, and the report totals with sums the test takes from the
 // stored documents.
+#include <cctype>
+#include <sstream>
+
 #include "platform/rt/print/fonts.h"
 #include "reports/salesreports/invoice_listings.h"
 #include "reports/salesreports/sales_listings.h"
@@ -256,6 +259,75 @@ TEST_F(SalesListingsTest, TaxColumnsFollowTheTaxSystem) {
         tax_system(c.tax_system, c.graduated);
         EXPECT_NE(pages(c.procedure).find(c.captions), std::string::npos);
     }
+}
+
+// A legend says what a mark means where its listing's layout puts it: on a line of its own under
+// the report totals, or at the left of every page footer; never at the top of the pages.
+TEST_F(SalesListingsTest, EachLegendStandsUnderTheTotalsOrInThePageFooter) {
+    enum class At { Totals, Footer };
+    const struct {
+        const char* procedure;
+        const char* legend;
+        At at;
+    } cases[] = {
+        {"PRN:INVOICELISTINGINVOICENO", "\u00B9Quote  \u00B2Void - Voids are not included in totals.", At::Totals},
+        {"PRN:INVOICELISTINGUNPAIDINVOICENO", "\u00B9Quote", At::Totals},
+        {"PRN:INVOICELISTINGPAYMENTTYPE", "\u00B9Quote", At::Totals},
+        {"PRN:INVOICEQUOTELISTINGINVOICENO", "\u00B9Void", At::Totals},
+        {"PRN:REFERLISTINGTOTALSALE", "\u00B9Quote  \u00B2Void - Quotes and voids are not included in totals.", At::Totals},
+        {"PRN:INVOICEVOIDLISTING", "\u00B9Quote", At::Footer},
+        {"PRN:PURORDERSHIPPINGTRACKINGNO", "\u00B9Shipping Date", At::Footer},
+    };
+    tax_system("United States (TAX)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        const std::vector<std::string> got = run(c.procedure);
+        ASSERT_FALSE(got.empty());
+        for (const std::string& page : got) {
+            std::vector<std::string> lines;
+            std::istringstream text(page);
+            for (std::string line; std::getline(text, line);) lines.push_back(line);
+            std::vector<size_t> legend_at;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].find(c.legend) != std::string::npos) legend_at.push_back(i);
+            if (c.at == At::Footer) {
+                ASSERT_EQ(legend_at.size(), 1u) << page;
+                EXPECT_NE(lines[legend_at[0]].find("Page |"), std::string::npos) << page;
+            } else if (&page == &got.back()) {
+                ASSERT_EQ(legend_at.size(), 1u) << page;
+                ASSERT_GT(legend_at[0], 0u);
+                EXPECT_NE(lines[legend_at[0] - 1].find("Report Totals:"), std::string::npos) << page;
+            } else {
+                EXPECT_TRUE(legend_at.empty()) << page;
+            }
+        }
+    }
+}
+
+// The listing with taxes shows its taxes to five decimals, each invoice's and the sums alike
+// (the city tax of an invoice to the cent).
+TEST_F(SalesListingsTest, TheListingWithTaxesShowsItsTaxesToFiveDecimals) {
+    tax_system("United States (TAX)");
+    const std::string p = pages("PRN:INVOICELISTINGWITHTAX");
+    const std::string totals = p.substr(p.rfind("Report Totals:"));
+    const std::string line = totals.substr(0, totals.find('\n'));
+    int five = 0;
+    for (size_t at = line.find('.'); at != std::string::npos; at = line.find('.', at + 1))
+        if (line.size() >= at + 6 && std::isdigit(static_cast<unsigned char>(line[at + 5]))) ++five;
+    EXPECT_EQ(five, 4) << line;  // shipping tax, state, county and city
+}
+
+// Documents whose referer is not on file are neither listed nor counted (two of a referer alike):
+// a run that lists none prints no line of zero totals.
+TEST_F(SalesListingsTest, ARefererRunThatListsNothingPrintsNoTotals) {
+    tax_system("United States (TAX)");
+    rt::file::OPEN(REFERER);
+    rt::file::SET(REFERER);
+    for (rt::file::NEXT(REFERER); !rt::ERRORCODE(); rt::file::NEXT(REFERER)) rt::file::DELETE(REFERER);
+    rt::file::CLOSE(REFERER);
+    const std::string p = pages("PRN:REFERLISTINGTOTALSALE");
+    EXPECT_NE(p.find("Referer Listing - Total Sales"), std::string::npos) << p;
+    EXPECT_EQ(p.find("Report Totals:"), std::string::npos) << p;
 }
 
 TEST_F(SalesListingsTest, AFilterThatMatchesNothingPrintsOnePageWithoutTotals) {

@@ -282,6 +282,18 @@ TEST_F(SalesRepsTest, RepresentativeTotalsCountSalesOnlyAndPutBackWhatTheyChange
     EXPECT_TRUE(GETTAGPOS_(tags::TagPosSalesReps, "C0003"));
 }
 
+// The annual report counts whole months: its header shows the months it counted, not the days
+// typed, and the legend of its marked columns stands in the page footer.
+TEST_F(SalesRepsTest, TheAnnualHeaderShowsTheMonthsCountedAndTheLegendIsInTheFooter) {
+    company("United States (TAX)");
+    tag_reps();
+    GLO.STARTUP = 22;
+    const std::string pages = text("PRN:SALESPERSONTOTALANNUAL", Ask::Range, "12/20/2025", "02/10/2026");
+    EXPECT_TRUE(has(pages, "Start Date: | 12/01/2025")) << pages;
+    EXPECT_TRUE(has(pages, "End Date: | 2/28/2026")) << pages;
+    EXPECT_TRUE(has(pages, "\u00B9After Discount if Applicable. | Page |")) << pages;
+}
+
 TEST_F(SalesRepsTest, PersonalIdNumberIsMaskedWithoutTheRight) {
     EXPECT_EQ(reports::shown_personal_id("123-45-6789", false), "***-**-6789");
     EXPECT_EQ(reports::shown_personal_id("123-45-6789", true), "123-45-6789");

@@ -264,6 +264,52 @@ TEST_F(TaxConsolidations, TotalsAreTheSumsOfThePrintedLines) {
     EXPECT_EQ(got[1], money(stored_sums([] { return INV.InvoiceNo > 2000; }).sales));
 }
 
+// Under "Australia (GST)" the non-taxable sales are the untaxed lines (and untaxed shipping and
+// labour) alone: what the invoice's subtotal differs from its lines by, a discount by amount, a
+// cent above them or a line stored net of its discount, stays with the taxable sales.
+TEST_F(TaxConsolidations, UnderAustralianGstTheNonTaxableSalesAreTheUntaxedLinesAlone) {
+    fs::OPEN(INVOICE);
+    fs::OPEN(DESCRIPTION);
+    store_invoice({3001, "AU1", TaxSystem::Australia, day(2026, 3, 10), {{"HAT", 2, 33, true, 10}, {"MAP", 1, 20, false}}, 11, false});
+    store_invoice({3002, "AU1", TaxSystem::Australia, day(2026, 3, 11), {{"HAT", 1, 33}, {"MAP", 1, 20, false}}});
+    store_invoice({3003, "AU1", TaxSystem::Australia, day(2026, 3, 12), {{"HAT", 1, 33, true, 10}, {"MAP", 1, 20, false}}});
+    // 3002's subtotal a rounding cent above its lines.
+    INV.InvoiceNo = 3002;
+    fs::GET(INVOICE, INV_InvoiceNo_Key);
+    ASSERT_EQ(rt::ERRORCODE(), 0);
+    INV.TOTALDISCOUNT += 0.01;
+    fs::PUT(INVOICE);
+    // 3003's taxed line as an older installation stored it: its amount already net of its discount.
+    DEC.InvoiceNo = 3003;
+    fs::SET(DEC_Invoice_Key, DEC_Invoice_Key);
+    for (fs::NEXT(DESCRIPTION); !rt::ERRORCODE() && DEC.InvoiceNo == 3003; fs::NEXT(DESCRIPTION))
+        if (DEC.DISCOUNTAMOUNT != 0) {
+            DEC.AMOUNT -= DEC.DISCOUNTAMOUNT;
+            fs::PUT(DESCRIPTION);
+            break;
+        }
+    fs::CLOSE(DESCRIPTION);
+    fs::CLOSE(INVOICE);
+    company(TaxSystem::Australia);
+    const struct {
+        const char* member;
+        int32_t start, end;
+        std::function<bool()> counted;
+    } cases[] = {
+        {"PRN:TAXDAILYTOTALSALE", day(2026, 3, 10), day(2026, 3, 12), [] { return INV.InvoiceNo > 3000; }},
+        {"PRN:TAXMONTHLYSTATE", day(2026, 3, 10), day(2026, 3, 10), [] { return INV.Date >= day(2026, 3, 1) && INV.Date <= day(2026, 3, 31); }},
+        {"PRN:TAXANNUALCOUNTRY", day(2026, 3, 10), day(2026, 3, 12), [] { return INV.Date >= day(2026, 3, 1) && INV.Date <= day(2026, 3, 31); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const auto got = totals(run(c.member, c.start, c.end));
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[0], "60.00");  // the three untaxed maps
+        EXPECT_EQ(domain::to_cents(number(got[0])) + domain::to_cents(number(got[1])),
+                  domain::to_cents(stored_sums(c.counted).sales));
+    }
+}
+
 TEST_F(TaxConsolidations, APeriodWithoutInvoicesPrintsItsHeadingsAndZeroTotals) {
     const auto pages = run("PRN:TAXDAILYCOUNTRY", day(2030, 1, 1), day(2030, 1, 31));
     ASSERT_EQ(pages.size(), 1u);

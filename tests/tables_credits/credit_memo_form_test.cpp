@@ -5,6 +5,7 @@
 
 #include "data/globals/globals.h"
 #include "platform/rt/numbers.h"
+#include "postings/credits.h"
 #include "platform/rt/thread.h"
 #include "tables/credits/credit_windows.h"
 
@@ -102,6 +103,38 @@ TEST_F(CreditMemoForm, FilledFromAnInvoiceSavedChangedAndSavedAgain) {
     ASSERT_TRUE(w);
     close(w, "?OK");
     EXPECT_EQ(state(), s);
+}
+
+// A memo open here while another station voids or deletes it: this station's save is refused with
+// a word and writes nothing (the void stands, no memo is made again with its credit).
+TEST_F(CreditMemoForm, ASaveOverAnotherStationsVoidOrDeleteIsRefused) {
+    for (bool voided : {true, false}) {
+        SCOPED_TRACE(voided ? "voided" : "deleted");
+        const int32_t inv = invoice("C1", {{"S1", 2}});
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));
+        ui->expect_message("Pardon me...", rt::Button::Yes);
+        ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+        close(w, "?OK");
+        w = open_change(no);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        EXPECT_FALSE(voided ? postings::credits::void_credit_memo(no, rt::TODAY(), "boss")
+                                                            : postings::credits::delete_credit_memo(no));
+                                    }),
+                                    std::chrono::seconds(10)));
+        const State s = state();
+        ASSERT_TRUE(w.type("?CRE:SHIPPING", "5"));
+        const char* word = voided ? "Record Was Not Updated" : "Excuse me...";
+        const size_t shown = ui->messages().size();
+        ui->expect_message(word, rt::Button::Ok);
+        ASSERT_TRUE(w.press("?OK"));
+        ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }));
+        EXPECT_EQ(ui->messages().back().request.caption, word);
+        close(w, "?CANCEL");
+        EXPECT_EQ(state(), s);
+    }
 }
 
 // An invoice of 50.00 and 10.00 with 10.00 off by amount: the 10.00 line credited alone takes its

@@ -2,6 +2,7 @@
 // order; the files are read back after each step.
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
 #include "tests/tables_purchasing/purchasing_fixture.h"
 
@@ -103,6 +104,46 @@ TEST_F(OrderForm, NewOrderWithLinesSavedPostsOnceAndAChangePostsTheDifference) {
     EXPECT_DOUBLE_EQ(total(2).TOTALDUE, 10);
     EXPECT_EQ(ledger(no).size(), 1u);
     EXPECT_DOUBLE_EQ(ledger(no)[0].AmountDue, 10);
+}
+
+// An order open here while another station voids or deletes it: this station's save is refused
+// with a word and writes nothing (the void stands, no order is made again on the vendor's ledger).
+TEST_F(OrderForm, ASaveOverAnotherStationsVoidOrDeleteIsRefused) {
+    for (bool voided : {true, false}) {
+        SCOPED_TRACE(voided ? "voided" : "deleted");
+        auto f = open_new();
+        ASSERT_TRUE(f);
+        add_lines(f, {{"BOLT", "3"}});
+        const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        f = open_change(no);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        EXPECT_FALSE(voided ? postings::purchasing::void_order(no, rt::TODAY(), "boss", {})
+                                                            : postings::purchasing::delete_order(no, true, {}, true));
+                                    }),
+                                    std::chrono::seconds(10)));
+        const double balance = vendor_balance(), on_order = item("BOLT").BackOrderAmount;
+        const size_t rows = ledger(no).size();
+        PurOrderRecord theirs{};
+        const bool kept = find_order(no, theirs);
+        const char* word = voided ? "Record Was Not Updated" : "Excuse me...";
+        const size_t shown = ui->messages().size();
+        ui->expect_message(word, rt::Button::Ok);
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }));
+        EXPECT_EQ(ui->messages().back().request.caption, word);
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_DOUBLE_EQ(vendor_balance(), balance);
+        EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, on_order);
+        EXPECT_EQ(ledger(no).size(), rows);
+        PurOrderRecord now{};
+        EXPECT_EQ(find_order(no, now), kept);
+        EXPECT_TRUE(now == theirs);
+    }
 }
 
 // Escape on a new order holding a saved line asks first, as on an invoice: No gives it up

@@ -214,7 +214,9 @@ TEST_F(InvoiceBrowse, VoidTakesBackEverythingOnceAndDeleteLater) {
     EXPECT_EQ(INV.VoidInvoice, 1);
     EXPECT_EQ(INV.VOIDDATE, rt::TODAY());
     EXPECT_EQ(rt::CLIP(INV.VOIDSALESMAN), "boss");
-    EXPECT_NEAR(INV.AmountOwed, 75, 1e-9);
+    // Its payment went to the account: it holds nothing as paid and owes its total by the one rule.
+    EXPECT_NEAR(INV.AmountPaid, 0, 1e-9);
+    EXPECT_NEAR(INV.AmountOwed, 105, 1e-9);
 
     // Deleting the void invoice asks nothing about stock and returns nothing a second time.
     w = open_browse();

@@ -69,7 +69,8 @@ protected:
         std::string memo = {};
         bool service = false;  // without goods: one service line carries the total
     };
-    // A document saved through the posting, with a line of S1 (2 units) and one of SER (A1).
+    // A document saved through the posting, with a line of S1 (2 units) and one of SER (the first
+    // serial number in stock).
     int32_t invoice(const Doc& d, bool lines = true) {
         InvoiceRecord doc{};
         doc.CustomerNo = d.customer;
@@ -126,7 +127,12 @@ protected:
             l.InvoiceNo = doc.InvoiceNo;
             l.StockNo = "SER";
             l.QUANTITY = 1;
-            l.SERIALNO = "A1";
+            // A serial number is sold once: the first still in stock (A1 first), none once all are sold.
+            for (const char* n : {"A1", "B2"})
+                if (serial_available(n)) {
+                    l.SERIALNO = n;
+                    break;
+                }
             l.Date = rt::TODAY();
             EXPECT_FALSE(store_line(l, d.quote));
         }

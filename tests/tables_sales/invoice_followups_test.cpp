@@ -205,8 +205,44 @@ TEST(RecurringDue, EachCycleFromItsFirstDayOn) {
         EXPECT_EQ(routines::recurrence_due(c.cycle, c.date, c.today, c.exact), c.due) << c.cycle << " " << c.date << " " << c.today;
 }
 
+// A late run bills every cycle that fell due since the document's date, once each, on the day
+// it fell due, and the schedule goes on from the document's own day.
+TEST(RecurringDue, ALateRunBillsEachMissedCycleOnItsDay) {
+    using rt::DATE;
+    using V = std::vector<int32_t>;
+    const struct {
+        const char* cycle;
+        int32_t date, today;
+        bool exact;
+        V dates;
+    } cases[] = {
+        {"Weekly", DATE(3, 19, 2024), DATE(3, 26, 2024), false, {DATE(3, 26, 2024)}},  // on time
+        {"Weekly", DATE(3, 19, 2024), DATE(3, 28, 2024), false, {DATE(3, 26, 2024)}},  // two days late
+        {"Weekly", DATE(3, 19, 2024), DATE(4, 10, 2024), false, {DATE(3, 26, 2024), DATE(4, 2, 2024), DATE(4, 9, 2024)}},
+        {"2 Weeks", DATE(3, 1, 2024), DATE(4, 2, 2024), false, {DATE(3, 15, 2024), DATE(3, 29, 2024)}},
+        {"Daily", DATE(3, 1, 2024), DATE(3, 4, 2024), false, {DATE(3, 2, 2024), DATE(3, 3, 2024), DATE(3, 4, 2024)}},
+        {"Weekly", DATE(3, 19, 2024), DATE(3, 25, 2024), false, {}},
+        // A month too short for the day bills its last day; the next month its own day again.
+        {"Monthly", DATE(1, 31, 2024), DATE(4, 2, 2024), true, {DATE(2, 29, 2024), DATE(3, 31, 2024)}},
+        // Without the exact day: due from the month's first day, billed on the cycle's day, or
+        // today while that day is still to come.
+        {"Monthly", DATE(11, 15, 2023), DATE(1, 20, 2024), false, {DATE(12, 15, 2023), DATE(1, 15, 2024)}},
+        {"Monthly", DATE(11, 15, 2023), DATE(1, 3, 2024), false, {DATE(12, 15, 2023), DATE(1, 3, 2024)}},
+        {"Quarterly", DATE(3, 10, 2023), DATE(12, 1, 2023), true, {DATE(6, 10, 2023), DATE(9, 10, 2023)}},
+        {"Annual", DATE(5, 5, 2020), DATE(5, 20, 2022), false, {DATE(5, 5, 2021), DATE(5, 5, 2022)}},
+        {"None", DATE(5, 5, 2020), DATE(6, 5, 2022), false, {}},
+        {"Daily", 0, DATE(6, 5, 2020), false, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(routines::renewal_dates(c.cycle, c.date, c.today, c.exact), c.dates) << c.cycle << " " << c.date << " " << c.today;
+        // Due exactly when something is billed.
+        EXPECT_EQ(routines::recurrence_due(c.cycle, c.date, c.today, c.exact), !c.dates.empty()) << c.cycle;
+    }
+}
+
 // The run copies what is due (quotes too), hands the recurrence on and posts the copy; a week
-// whose day passed without a run is renewed late, once, and the run says so.
+// whose day passed without a run is billed on that day, and the run says so; weeks missed are
+// each billed once, on their own days, the recurrence handed on from one to the next.
 TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     const int32_t today = rt::TODAY();
     auto dated = [&](int32_t no, int32_t date) {
@@ -225,6 +261,8 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     int32_t daily = invoice({.customer = "C2", .total = 10, .cycle = "Daily", .service = true}, false);  // dated today: not yet
     int32_t quote = invoice({.customer = "C2", .total = 20, .quote = true, .cycle = "Daily", .service = true}, false);
     dated(quote, today - 1);
+    int32_t weeks = invoice({.customer = "C2", .total = 10, .cycle = "Weekly", .service = true}, false);
+    dated(weeks, today - 22);  // three weeks missed
     const double stock_before = on_hand("S1"), balance_before = balance("C1");
     const TotalInvRecord before = totals(totals::Invoices);
     const TotalInvRecord quotes_before = totals(totals::Quotes);
@@ -234,22 +272,31 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
     bool told = false;
     for (const auto& m : ui->messages())
-        told = told || m.request.text == "1 recurring invoice was due before today and renewed today, once each.";
+        told = told || m.request.text == "6 recurring invoices were made, 4 of them for days before today that passed "
+                                         "without a run, each dated the day it fell due.";
     EXPECT_TRUE(told);
 
     std::vector<InvoiceRecord> docs;
     count(FileId::INVOICE, [&] { docs.push_back(INV); return true; });
-    ASSERT_EQ(docs.size(), 7u);
+    ASSERT_EQ(docs.size(), 11u);
     const InvoiceRecord& old = docs[0];
-    const InvoiceRecord& fresh = docs[4];
+    const InvoiceRecord& fresh = docs[5];
     EXPECT_EQ(docs[1].InvoiceNo, missed);
     EXPECT_EQ(docs[1].REBILL, 0);  // the missed week handed on, late
     EXPECT_EQ(docs[3].REBILL, 0);  // the quote handed on
-    EXPECT_EQ(docs[5].CustomerNo, "C2");
-    EXPECT_EQ(docs[5].REBILL, 1);
-    EXPECT_EQ(docs[5].Date, today);
-    EXPECT_EQ(docs[6].Quotes, 1);
-    EXPECT_EQ(docs[6].Date, today);
+    EXPECT_EQ(docs[6].CustomerNo, "C2");
+    EXPECT_EQ(docs[6].REBILL, 1);
+    EXPECT_EQ(docs[6].Date, today - 2);  // billed the day it fell due
+    // The three missed weeks: each on its day, the last one carrying the recurrence on.
+    EXPECT_EQ(docs[4].InvoiceNo, weeks);
+    EXPECT_EQ(docs[4].REBILL, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(docs[size_t(8 + i)].Date, today - 15 + 7 * i);
+        EXPECT_EQ(docs[size_t(8 + i)].REBILL, i == 2 ? 1 : 0);
+        EXPECT_EQ(rt::CLIP(docs[size_t(8 + i)].DISPLAYREBILLCYCLE), i == 2 ? "Weekly" : "None");
+    }
+    EXPECT_EQ(docs[7].Quotes, 1);
+    EXPECT_EQ(docs[7].Date, today);
     EXPECT_EQ(totals(totals::Quotes).TOTALITEMS, quotes_before.TOTALITEMS + 1);
     EXPECT_EQ(old.InvoiceNo, weekly);
     EXPECT_EQ(old.REBILL, 0);
@@ -265,8 +312,8 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     EXPECT_EQ(ledger_rows(fresh.InvoiceNo), 1);
     EXPECT_DOUBLE_EQ(on_hand("S1"), stock_before - 2);
     EXPECT_NEAR(balance("C1"), balance_before + 105, 1e-9);
-    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105 + 10.5, 1e-9);
-    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 2);
+    EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105 + 4 * 10.5, 1e-9);
+    EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 5);
     // The serial number stays sold on the old invoice only.
     EXPECT_FALSE(serial_available("A1"));
 
@@ -274,7 +321,7 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     ui->clear_messages();
     rt::START(WIN_RECURRINGINVOICE);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
-    EXPECT_EQ(count(FileId::INVOICE), 7);
+    EXPECT_EQ(count(FileId::INVOICE), 11);
     EXPECT_TRUE(ui->messages().empty());
     EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }

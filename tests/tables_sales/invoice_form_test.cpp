@@ -2,6 +2,7 @@
 // and deleted through the line form, saved, saved again; and a new invoice given up. After each
 // step the stock, the lines, the ledger and the customer's balance are read back from the files.
 #include "tests/tables/fixture.h"
+#include "tests/support/posting.h"
 
 #include <atomic>
 #include <functional>
@@ -584,6 +585,74 @@ TEST_F(InvoiceForm, ShippingAddressCurrencyRateAndCreditRules) {
     close(w, "?CANCEL");
 }
 
+// A document open here while another station voids, deletes or changes it: this station's save
+// is judged against the record as the form read it, refused with a word, and writes nothing (no
+// void undone, no document made again, no quote made of an invoice that took a payment).
+TEST_F(InvoiceForm, ASaveOverAnotherStationsChangeIsRefused) {
+    enum class Other { Voided, Deleted, MadeInvoiceAndPaid, Changed };
+    const struct {
+        Other what;
+        bool quote;
+        const char* word;  // the message's caption
+    } cases[] = {{Other::Voided, false, "Record Was Not Updated"},
+                 {Other::Deleted, false, "Excuse me..."},
+                 {Other::MadeInvoiceAndPaid, true, "Record Was Not Updated"},
+                 {Other::Changed, false, "Record Was Not Updated"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.what));
+        int32_t no = 0;
+        read([&] {
+            InvoiceRecord d{};
+            d.CustomerNo = "C1";
+            d.LName = d.Customer = "Carter";
+            d.SalesmanNo = "boss";
+            d.Quotes = c.quote;
+            d.TAXRATE = 0.05;
+            std::vector<DescriptionRecord> lines(1);
+            lines[0].StockNo = "S1";
+            lines[0].QUANTITY = 2;
+            lines[0].PRICE = 10;
+            lines[0].TAXABLE = 1;
+            no = test_posting::post_invoice(d, lines);
+        });
+        ASSERT_NE(no, 0);
+        auto w = open_change(no);
+        ASSERT_TRUE(w);
+        InvoiceRecord theirs{};
+        read([&] {
+            InvoiceRecord d = test_posting::invoice_on_file(no);
+            switch (c.what) {
+            case Other::Voided: EXPECT_FALSE(postings::sales::void_document(no, rt::TODAY(), "boss")); break;
+            case Other::Deleted: EXPECT_FALSE(postings::sales::delete_document(no)); break;
+            case Other::MadeInvoiceAndPaid:
+                d.Quotes = 0;
+                EXPECT_FALSE(postings::sales::save_document(d).failure);
+                EXPECT_TRUE(test_posting::post_payment(no, "C1", 5));
+                break;
+            case Other::Changed:
+                d.POnumber = "PO-B";
+                EXPECT_FALSE(postings::sales::save_document(d).failure);
+                break;
+            }
+            theirs = test_posting::invoice_on_file(no);
+        });
+        const double stock = on_hand("S1"), owed = balance();
+        const auto rows = ledger(no);
+        const size_t shown = ui->messages().size();
+        ui->expect_message(c.word, rt::Button::Ok);
+        ASSERT_TRUE(w.press("?OK"));
+        ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }));
+        EXPECT_EQ(ui->messages().back().request.caption, c.word);
+        close(w, "?CANCEL");
+        EXPECT_EQ(on_hand("S1"), stock);
+        EXPECT_EQ(balance(), owed);
+        EXPECT_EQ(ledger(no), rows);
+        InvoiceRecord now{};
+        read([&] { now = test_posting::invoice_on_file(no); });
+        EXPECT_TRUE(now == theirs);
+    }
+}
+
 TEST_F(InvoiceForm, VoidInvoiceOnlyCancels) {
     int32_t no = 0;
     read([&] {
@@ -776,6 +845,58 @@ TEST_F(InvoiceForm, NewInvoicePaymentThroughThePaymentWindows) {
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(ledger(no).first, 0);
     EXPECT_EQ(invoices(), 0);
+}
+
+// A payment row open here while another station changes it: this station's save is judged
+// against the row as its form read it and refused, so the invoice stays paid by its rows.
+TEST_F(InvoiceForm, APaymentRowChangedAtAnotherStationIsNotSavedOver) {
+    rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", BRW_INVOICEFINANCEHISTORY});
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+    ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+    add_lines(w, {{"S1", "2"}});
+    ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+    auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list.press("?CHANGE"));
+    auto add = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(add.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(add));
+
+    ASSERT_TRUE(list.press("?CHANGE"));
+    auto f = ui->wait_window("Change Finance Information...");
+    ASSERT_TRUE(f);
+    // The other station takes the payment down to 5.00.
+    auto payment = [&] {
+        FinanceRecord out{};
+        read([&] {
+            ACCESS_FINANCE->Open();
+            rt::file::SET(FINANCE);
+            while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+                if (FIN.InvoiceNo == no && !FIN.CheckInvoice) out = FIN;
+            ACCESS_FINANCE->Close();
+        });
+        return out;
+    };
+    read([&] { EXPECT_TRUE(test_posting::change_payment(payment().RECORDNO, 5)); });
+    ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "15"));
+    const size_t shown = ui->messages().size();
+    ui->expect_message("Record Was Not Updated", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }));
+    EXPECT_EQ(ui->messages().back().request.caption, "Record Was Not Updated");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_DOUBLE_EQ(payment().AmountPaid, 5);
+    InvoiceRecord stored{};
+    read([&] { stored = test_posting::invoice_on_file(no); });
+    EXPECT_DOUBLE_EQ(stored.AmountPaid, 5);
+    EXPECT_EQ(balance(), stored.TOTALDUE - 5);
+    ASSERT_TRUE(list.close());
+    ASSERT_TRUE(ui->wait_closed(list));
+    close(w, "?CANCEL");
 }
 
 }  // namespace

@@ -390,3 +390,27 @@ TEST_F(LineForm, AuctionItemSellsNoMoreThanOnHand) {
 }
 
 }  // namespace
+
+// The figures the form shows add up: the amount after the discount and the taxes, each shown to
+// the cent, make the Total Price shown. 10.06 less 10 % is 9.054, its 5 % tax 0.4527: 9.05 and
+// 0.45 make 9.50, though the two unrounded make 9.5067.
+TEST_F(LineForm, TheTotalPriceShownIsThePartsShown) {
+    struct Picture {
+        std::string was = GLO.CURRENCYNAME.str();
+        ~Picture() { GLO.CURRENCYNAME = was; }  // the fixture leaves the globals to the next test
+    } kept;
+    GLO.CURRENCYNAME = "@n-12.2";  // the company's money picture, as the program sets it
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "1"));
+    ASSERT_TRUE(f.type("?DEC:PRICE:2", "10.06"));
+    ASSERT_TRUE(f.type("?DEC:LINEITEMDISCOUNT", "10"));
+    EXPECT_EQ(rt::trim(f.text("?TAXDISCOUNTED")), "9.05");
+    EXPECT_EQ(rt::trim(f.text("?DEC:TAX")), "0.45");
+    EXPECT_EQ(rt::trim(f.text("?DEC:AMOUNTWITHTAX")), "9.50");
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+}

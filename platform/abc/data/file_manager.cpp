@@ -242,6 +242,7 @@ bool FileManager::number_once(std::string& failed_key, int& code) {
     // The record as it is, kept only when a key must be walked to find its highest number (the
     // walk reads records into the buffer).
     std::optional<RecordCopy> record;
+    std::vector<std::pair<const fs::Key*, int64_t>> resumed;
     for (const auto& k : keys_) {
         if (k.auto_component <= 0) continue;
         const auto& kd = k.key.decl();
@@ -283,7 +284,21 @@ bool FileManager::number_once(std::string& failed_key, int& code) {
             }
         }
         // Numbers given before stay given: the file's floor for a key numbered from the top.
-        if (n == 1) next = std::max(next, double(fs::number_floor(*file_, k.key)) + 1);
+        if (n == 1) {
+            const int64_t floor = fs::number_floor(*file_, k.key);
+            next = std::max(next, double(floor) + 1);
+            // Numbered on from a point below the highest number held: the first free number
+            // after it, until the numbering has passed every number held.
+            if (const int64_t resume = fs::number_resume(*file_, k.key); resume > 0) {
+                int64_t free = 0;
+                if (fs::first_free_number(*file_, k.key, std::max(resume, floor), free) == 0 && double(free) < next) {
+                    next = double(free);
+                    resumed.emplace_back(&k.key, free);
+                } else {
+                    resumed.emplace_back(&k.key, 0);
+                }
+            }
+        }
         FieldValue v;
         v.number = next;
         set_field(*target, record ? record->get() : buf, v);
@@ -291,7 +306,12 @@ bool FileManager::number_once(std::string& failed_key, int& code) {
     if (record) record->restore(buf);
     fs::ADD(*file_);
     code = ERRORCODE();
-    if (code == err::NoError) return true;
+    if (code == err::NoError) {
+        // The point moves on with the number given (or goes, the numbering past every number held).
+        for (const auto& [key, at] : resumed) fs::set_number_resume(*file_, *key, at);
+        rt::CLEARERROR();
+        return true;
+    }
     failed_key = code == err::DuplicateKey ? file_->duplicate_key_label() : std::string{};
     return false;
 }

@@ -127,6 +127,10 @@ int NativeFile::exec(const std::string& sql) {
     return sqlite3_exec(conn(), sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+void NativeFile::rollback_open() {
+    if (conn() && !sqlite3_get_autocommit(conn())) exec("ROLLBACK");
+}
+
 sqlite3_stmt* NativeFile::prepare(const std::string& sql) {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v3(conn(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);

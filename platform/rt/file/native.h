@@ -105,6 +105,7 @@ public:
     // record continues from. 0 with `found` false when there is none; -1 when the key cannot be
     // asked this way (a sealed component), an error code on failure.
     int highest_number(int k, size_t n, double& value, bool& found);
+    int first_free_number(int k, int64_t after, int64_t& value);
 
     // This file's part in a transaction over several files (MultiTx).
     const std::string& disk() const { return path_; }
@@ -196,6 +197,9 @@ private:
     Stmt& cached(uint64_t id, Make make);
     void finalize_all();
     int exec(const std::string& sql);
+    // Rolls back the connection's transaction when one is still open: SQLite ends it itself on
+    // some failures (a full disk), and a ROLLBACK then would replace the failure's message.
+    void rollback_open();
     int map_error(int rc) const;
     void fail_sql(int rc);
     bool fetch(Cursor& c, bool forward);
@@ -374,6 +378,7 @@ enum : uint64_t {
     kInsert = 1, kUpdate, kDelete, kById, kExists, kCount, kSchemaVersion, kFloorExists, kFloor,
     kGetKey = 0x100, kDup = 0x200, kCountKey = 0x300,
     kHighest = 1ull << 33,  // | key << 8 | component (never with kPage's bit)
+    kFirstFree = 1ull << 34,  // | key << 8
     kPage = 1ull << 32,
 };
 

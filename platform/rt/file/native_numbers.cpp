@@ -84,6 +84,29 @@ int NativeFile::highest_number(int k, size_t n, double& value, bool& found) {
     return 0;
 }
 
+int NativeFile::first_free_number(int k, int64_t after, int64_t& value) {
+    value = after + 1;
+    if (!open() || !conn() || k < 0 || size_t(k) >= keys_.size()) return err::FileNotOpen;
+    const auto& ki = keys_[size_t(k)];
+    if (ki.terms.empty() || ki.terms[0].field < 0 || protected_[size_t(ki.terms[0].field)]) return -1;
+    // The first value at or above `after` whose successor no record holds: one walk of the
+    // key's index from `after` on, stopping at the first gap.
+    Stmt& st = cached(kFirstFree | (uint64_t(k) << 8), [&](std::vector<int>&) {
+        const std::string& c = ki.terms[0].expr;
+        const std::string w = ki.opt.empty() ? "1" : ki.opt;
+        return "SELECT x.v + 1 FROM (SELECT ?1 AS v UNION ALL SELECT " + c + " FROM " + table() + " WHERE " + c +
+               " > ?1 AND " + w + ") x WHERE NOT EXISTS (SELECT 1 FROM " + table() + " WHERE " + c + " = x.v + 1 AND " +
+               w + ") ORDER BY x.v LIMIT 1";
+    });
+    if (!st.s) return fail_sql(sqlite3_errcode(conn())), ERRORCODE();
+    sqlite3_bind_int64(st.s, 1, after);
+    const int rc = sqlite3_step(st.s);
+    if (rc == SQLITE_ROW) value = sqlite3_column_int64(st.s, 0);
+    sqlite3_reset(st.s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail_sql(rc), ERRORCODE();
+    return 0;
+}
+
 }  // namespace rt::file::detail
 
 namespace rt::file {
@@ -99,6 +122,29 @@ int highest_number(File& f, const Key& k, size_t component, double& value, bool&
     if (!n || k.file != &f.decl()) return -1;
     CLEARERROR();
     return n->highest_number(k.index, component, value, found);
+}
+
+namespace {
+std::string resume_entry(const Key& k) { return k.label() + "#resume"; }
+}  // namespace
+
+int64_t number_resume(File& f, const Key& k) {
+    auto* n = f.is_open() ? dynamic_cast<detail::NativeFile*>(&f.impl()) : nullptr;
+    return n ? n->number_floor(resume_entry(k)) : 0;
+}
+
+void set_number_resume(File& f, const Key& k, int64_t after) {
+    CLEARERROR();
+    if (!f.is_open()) return SETERROR(err::FileNotOpen, f.name());
+    if (auto* n = dynamic_cast<detail::NativeFile*>(&f.impl())) n->set_number_floor(resume_entry(k), after);
+}
+
+int first_free_number(File& f, const Key& k, int64_t after, int64_t& value) {
+    value = after + 1;
+    auto* n = f.is_open() ? dynamic_cast<detail::NativeFile*>(&f.impl()) : nullptr;
+    if (!n || k.file != &f.decl()) return -1;
+    CLEARERROR();
+    return n->first_free_number(k.index, after, value);
 }
 
 void set_number_floor(File& f, const Key& k, int64_t value) {

@@ -152,7 +152,7 @@ int NativeFile::ensure_schema(bool write, bool locked) {
         if (rc == SQLITE_OK) rc = exec("COMMIT");
         if (rc != SQLITE_OK) {
             int code = map_error(rc);
-            exec("ROLLBACK");
+            rollback_open();
             return code;
         }
         return 0;
@@ -344,7 +344,7 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
         bool ok = decl().upgrade(file, stored_version);
         finalize_all();
         if (!ok) {
-            exec("ROLLBACK");
+            rollback_open();
             return err::InvalidRecordDecl;
         }
     }
@@ -352,7 +352,7 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
         bool ok = upgrade_hook()(file, stored_version);
         finalize_all();
         if (!ok) {
-            exec("ROLLBACK");
+            rollback_open();
             return err::InvalidRecordDecl;
         }
     }
@@ -362,7 +362,7 @@ int NativeFile::upgrade(int stored_version, const std::vector<int>& missing, boo
     if (rc == SQLITE_OK) rc = exec("COMMIT");
     if (rc != SQLITE_OK) {
         int code = map_error(rc);
-        exec("ROLLBACK");
+        rollback_open();
         return code;
     }
     return keys_ok_ ? 0 : err::InvalidKeyFile;
@@ -515,7 +515,7 @@ void NativeFile::build(int key) {
     }
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db_);
-        if (own) exec("ROLLBACK");
+        if (own) rollback_open();
         return fail(map_error(rc), msg);
     }
     if (own && (rc = exec("COMMIT")) != SQLITE_OK) return fail_sql(rc);

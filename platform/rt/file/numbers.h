@@ -19,4 +19,15 @@ int highest_number(File& f, const Key& k, size_t component, double& value, bool&
 // Sets it (in the caller's transaction when the file is enrolled); the outcome in ERRORCODE().
 void set_number_floor(File& f, const Key& k, int64_t value);
 
+// A key numbered on from a point rather than from its highest number (a renumbering from 1 that
+// leaves some records their higher numbers): the next number follows `after`, passing over the
+// numbers records hold. The numbering keeps the point as it gives numbers and drops it once it
+// has passed every number held (number_resume then answers 0). Set in the caller's transaction
+// when the file is enrolled; 0 clears it.
+int64_t number_resume(File& f, const Key& k);
+void set_number_resume(File& f, const Key& k, int64_t after);
+// The smallest number above `after` that no record holds as component 1 of key `k`: 0, or -1
+// when the file or key cannot be asked this way, or an error code.
+int first_free_number(File& f, const Key& k, int64_t after, int64_t& value);
+
 }  // namespace rt::file

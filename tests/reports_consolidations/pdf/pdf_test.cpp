@@ -31,8 +31,9 @@ TEST_F(ConsolidationPdf, DailySalesReadAsBlocksOfFiguresAndTheirTotals) {
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_TRUE(matches(pages[0], "Daily Sales Consolidation Report"));
     EXPECT_TRUE(matches(pages[0], "Date: +3/20/2026"));
-    // The range under its own captions; the legend at the foot of the page, beside its number.
-    EXPECT_TRUE(matches(pages[0], "Starting Date: +3/20/2026 +Ending Date: +4/10/2026")) << pages[0];
+    // The dates one under the other under their own captions; the legend at the foot of the
+    // page, beside its number.
+    EXPECT_TRUE(matches(pages[0], "Run Date: +[0-9/]+\\s+Starting Date: +3/20/2026\\s+Ending Date: +4/10/2026")) << pages[0];
     EXPECT_TRUE(matches(pages[0], "discount applied \\(if any\\)\\. +Page +1 +of +4")) << pages[0];
     EXPECT_TRUE(matches(pages[0], "Cost: +\\$40.00 +State Tax: +\\$5.40 +Labor: +\\$10.00 +AMEX: +\\$0.00 +OnAccount: +\\$0.00"));
     EXPECT_TRUE(matches(pages[3], "3/20/2026 Thru 4/10/2026 - Daily Totals"));

@@ -51,10 +51,10 @@ TEST_F(ListingPdf, TheInvoiceListingWithTaxReadsAsItsColumnsAndTotals) {
     EXPECT_TRUE(has(pages[0], "Invoice Listing with Taxes"));
     EXPECT_TRUE(has(pages[0], "Shipping Tax +State Tax +County +City Tax +Total"));
     EXPECT_TRUE(has(pages[0], "00000101 +C1 +5.00 +\\$40.00 +\\$100.00"));
-    // Each line of sums on one line, every sum under its column; taxes to the cent.
-    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$70.50 +\\$164.99 +\\$159.99 +\\$22.50 +\\$13.00 +\\$0.72 +\\$10.85 +\\$208.86"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$70.50 +\\$164.99 +\\$159.99 +\\$22.50 +\\$13.00 +\\$0.72 +\\$10.85 +\\$1.68 +"
-                              "\\$0.84 +\\$208.86"));
+    // Each line of sums on one line, every sum under its column; taxes to five decimals.
+    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$70.50 +\\$164.99 +\\$159.99 +\\$22.50 +\\$13.00 +\\$0.72000 +\\$10.85000 +\\$208.86"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$70.50 +\\$164.99 +\\$159.99 +\\$22.50 +\\$13.00 +\\$0.72000 +\\$10.85000 +\\$1.68000 +"
+                              "\\$0.84000 +\\$208.86"));
 }
 
 }  // namespace

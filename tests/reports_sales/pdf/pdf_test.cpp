@@ -46,10 +46,12 @@ TEST_F(SalesPdf, TheInvoiceListingWithTaxesReadsAcrossOneLandscapePage) {
     const auto pages = to_pdf("PRN:INVOICELISTINGWITHTAX");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(has(pages[0], "Cust # +Disc +Cost +Price +Tot Disc +Labor +Shipping +Shipping Tax +State Tax +County +City Tax +Total"));
-    EXPECT_TRUE(has(pages[0], "00000201 +C1 +5\\.00 +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 .* \\$1\\.03 +\\$0\\.52 +\\$122\\.28"));
+    // The taxes to five decimals, an invoice's city tax to the cent.
+    EXPECT_TRUE(has(pages[0], "00000201 +C1 +5\\.00 +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 .* \\$1\\.03000 +\\$0\\.52 +\\$122\\.28"));
     // The day's and the report's sums each on one line, every sum under its column.
-    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 +\\$10\\.00 +\\$8\\.00 +\\$0\\.72 +\\$7\\.73 +\\$122\\.28"));
-    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 +\\$346\\.99 +\\$341\\.99 +\\$22\\.50 +\\$25\\.50 +\\$2\\.22 +\\$24\\.47 +\\$1\\.03 +\\$0\\.52 +\\$428\\.89"));
+    EXPECT_TRUE(has(pages[0], "Daily Totals: +\\$40\\.00 +\\$100\\.00 +\\$95\\.00 +\\$10\\.00 +\\$8\\.00 +\\$0\\.72000 +\\$7\\.73000 +\\$122\\.28"));
+    EXPECT_TRUE(has(pages[0], "Report Totals: +\\$171\\.50 +\\$346\\.99 +\\$341\\.99 +\\$22\\.50 +\\$25\\.50 +\\$2\\.22000 +\\$24\\.47000 +\\$1\\.03000 +"
+                              "\\$0\\.52000 +\\$428\\.89"));
     EXPECT_TRUE(has(pages[0], "Page +1 +of +1"));
 }
 
@@ -73,7 +75,7 @@ TEST_F(SalesPdf, TotalsOfMillionsReadOnOneLine) {
     const std::string& last = pages.back();
     // Every sum apart from the next, the line read as one.
     EXPECT_TRUE(has(last, "Report Totals: +\\$9,000,171\\.50 +\\$16,200,346\\.81 +\\$16,200,341\\.81 +\\$22\\.50 +\\$180,025\\.32 +"
-                          "\\$13,952\\.22 +\\$1,023,774\\.47 +\\$163,801\\.03 +\\$81,900\\.52 +\\$17,649,878\\.53"))
+                          "\\$13,952\\.22000 +\\$1,023,774\\.47000 +\\$163,801\\.03000 +\\$81,900\\.52000 +\\$17,649,878\\.53"))
         << last;
 }
 
