@@ -11,6 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "QT_QPA_PLATFORM=offscreen ./run.sh starts it without showing anything." >&2
   exit 1
 fi
+"$root/scripts/display_note.sh"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 work=${APP_WORKDIR:-$root/workdir}

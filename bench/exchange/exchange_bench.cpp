@@ -4,7 +4,7 @@
 //
 //   exchange_bench [import|export|backup|all] [folder [divisor]]   (default: all in ./bench_exchange)
 // A divisor makes every size that many times smaller (the CTest run). Exits with 1 when an import,
-// export or restore does not hold every row.
+// export or restore does not hold every row, and, without a divisor, with 2 when a goal is missed.
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -34,6 +34,13 @@ namespace {
 namespace stdfs = std::filesystem;
 namespace fs = rt::file;
 using Clock = std::chrono::steady_clock;
+
+// The goals this run missed (each part adds its own): a run at full size exits 2 when any is.
+std::vector<std::string> missed;
+
+void goal(bool met, const std::string& what) {
+    if (!met) missed.push_back(what);
+}
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -190,6 +197,7 @@ bool bench_import(const std::string& folder, int n) {
                 n, exchange::field_list(exchange::member('C')).size(), rounds, load_before, bench::load_average(), median(ours),
                 median(ours_cpu), static_cast<long long>(stored), median(theirs), median(theirs_cpu), ratio,
                 median(ours_cpu) / median(theirs_cpu));
+    goal(ratio <= 1.25, "import: ratio at most 1.25");
     return correct;
 }
 
@@ -247,6 +255,7 @@ bool bench_export(const std::string& folder, int n) {
     std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.2f s CPU, %.0f MB written (goal: under 5 s)\n",
                 static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s, used,
                 double(stdfs::file_size(folder + "/lines.csv")) / 1e6);
+    goal(s < 5, "export: under 5 s");
     return run.written() == n;
 }
 
@@ -271,11 +280,12 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // The backup beside `zip -5` on the same files in interleaved pairs (BACKUP_ROUNDS, 5 by
 // default; the first of the two alternates), medians of each side and of the pairs' ratios; then
-// the last archive restored into a folder of its own and compared with the files backed up.
+// the last archive restored into a folder of its own beside `unzip` of it, in pairs the same way,
+// and the files of the last restore compared with the files backed up.
 bool bench_backup(const std::string& folder, int lines) {
     make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
     const std::string home = stdfs::current_path().string();
-    const std::string dir = stdfs::absolute(folder + "/backup").string();
+    const std::string top = stdfs::absolute(folder).string(), dir = top + "/backup";
     stdfs::current_path(dir);
     uint64_t bytes = 0;
     for (const auto& f : exchange::archive::data_files()) bytes += stdfs::file_size(f.path);
@@ -301,26 +311,54 @@ bool bench_backup(const std::string& folder, int lines) {
         std::printf("  round %d: backup %.2f s (%.2f s CPU), zip -5 %.2f s, ratio %.2f\n", r + 1, ours, ours_cpu.back(),
                     theirs, ours / theirs);
     }
-    // The restore into a folder of its own, compared byte for byte with the files backed up.
-    stdfs::remove_all("../restored");
-    stdfs::create_directories("../restored/data");
-    stdfs::current_path("../restored");
-    const auto r = Clock::now();
+    std::printf("backup of %.0f MB (written and read back), medians of %zu interleaved pairs, %s: %.2f s (%.2f s CPU), "
+                "%.0f MB archive; zip -5: %.2f s, %.0f MB; ratio %.2f (%.2f - %.2f) (goal: at most 1.2)\n",
+                double(bytes) / 1e6, pairs.count(), pairs.ratios().load().c_str(), pairs.subject().median() / 1000,
+                median(ours_cpu), code ? 0.0 : double(stdfs::file_size(top + "/ours.zip")) / 1e6,
+                pairs.base().median() / 1000, double(stdfs::file_size(top + "/theirs.zip")) / 1e6, pairs.ratio(),
+                pairs.ratios().fastest(), pairs.ratios().slowest());
+    goal(pairs.ratio() <= 1.2, "backup: at most 1.2 times zip -5");
+    // The restore, each round into a folder of its own, beside unzip of the same archive.
+    const std::string archive = top + "/ours.zip";
+    bench::Pairs restores;
+    std::vector<double> restore_cpu;
     exchange::archive::RestorePlan plan;
-    int rc = code ? code : exchange::archive::plan_restore("../ours.zip", plan, error);
-    if (!rc) rc = exchange::archive::restore("../ours.zip", plan, error);
-    const double restore = seconds_since(r);
+    int rc = code;
+    for (int r = 0; r < rounds && !rc; ++r) {
+        stdfs::current_path(dir);
+        stdfs::remove_all("../restored");
+        stdfs::remove_all("../unzipped");
+        stdfs::create_directories("../restored/data");
+        double theirs = 0;
+        auto unzip = [&] { theirs = timed("unzip -q -o " + archive + " -d ../unzipped"); };
+        if (r % 2) unzip();
+        stdfs::current_path("../restored");
+        const double cpu = cpu_seconds(RUSAGE_SELF);
+        const auto t = Clock::now();
+        plan = {};
+        rc = exchange::archive::plan_restore(archive, plan, error);
+        if (!rc) rc = exchange::archive::restore(archive, plan, error);
+        const double ours = seconds_since(t);
+        restore_cpu.push_back(cpu_seconds(RUSAGE_SELF) - cpu);
+        if (rc) std::fprintf(stderr, "restore failed: %s\n", error.c_str());
+        stdfs::current_path(dir);
+        if (r % 2 == 0) unzip();
+        restores.add(theirs * 1000, ours * 1000);
+        std::printf("  round %d: restore %.2f s (%.2f s CPU), unzip %.2f s, ratio %.2f\n", r + 1, ours, restore_cpu.back(),
+                    theirs, ours / theirs);
+    }
+    // The last restore compared byte for byte with the files backed up.
+    stdfs::current_path(dir + "/../restored");
     bool same = !rc;
     for (const auto& f : plan.accepted) same = same && same_file(f, dir + "/" + f);
     stdfs::current_path(home);
-    std::printf("backup of %.0f MB (written and read back), medians of %zu interleaved pairs, %s: %.2f s (%.2f s CPU), "
-                "%.0f MB archive; zip -5: %.2f s, %.0f MB; ratio %.2f (%.2f - %.2f) (goal: at most 2)\n",
-                double(bytes) / 1e6, pairs.count(), pairs.ratios().load().c_str(), pairs.subject().median() / 1000,
-                median(ours_cpu), same ? double(stdfs::file_size(folder + "/ours.zip")) / 1e6 : 0.0,
-                pairs.base().median() / 1000, double(stdfs::file_size(folder + "/theirs.zip")) / 1e6, pairs.ratio(),
-                pairs.ratios().fastest(), pairs.ratios().slowest());
-    std::printf("restore (read, checked, extracted, swapped in): %.2f s; files identical (but for the head's counters): %s\n", restore,
+    std::printf("restore (read, every file checked whole, extracted, swapped in), medians of %zu interleaved pairs, %s: "
+                "%.2f s (%.2f s CPU); unzip: %.2f s; ratio %.2f (%.2f - %.2f) (goal: at most 1.5); files identical "
+                "(but for the head's counters): %s\n",
+                restores.count(), restores.ratios().load().c_str(), restores.subject().median() / 1000, median(restore_cpu),
+                restores.base().median() / 1000, restores.ratio(), restores.ratios().fastest(), restores.ratios().slowest(),
                 same ? "yes" : "NO");
+    goal(restores.ratio() <= 1.5, "restore: at most 1.5 times unzip");
     return same;
 }
 
@@ -340,5 +378,6 @@ int main(int argc, char** argv) {
     if (what == "backup" || what == "all") correct = bench_backup(folder, backup_lines / divisor) && correct;
     data::DataLayerKill();
     std::printf("load average %.1f\n", bench::load_average());
-    return correct ? 0 : 1;
+    for (const auto& m : missed) std::printf("goal not met: %s\n", m.c_str());
+    return bench::verdict(correct, divisor == 1, missed.empty());
 }

@@ -633,6 +633,8 @@ int bench_recurring(long n, const std::filesystem::path& folder) {
     bench::Runs runs;
     for (int round = 0; round < 3; ++round) {
         write_invoices();
+        // The invoices fell due on a day before today: the run says how many it billed late.
+        ui->expect_message("Recurring Invoices", rt::Button::Ok);
         auto t = Clock::now();
         rt::START(WIN_RECURRINGINVOICE);
         if (!rt::wait_all_threads(std::chrono::minutes(5))) return 1;

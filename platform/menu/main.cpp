@@ -91,7 +91,18 @@ void show_operator(qtui::MainFrame* frame) {
     std::string login = security::ds_CurrentLogin(0);
     QString text = login.empty() ? QObject::tr("Nobody is logged in: choose File > Log In... to log in.")
                                  : QObject::tr("Logged in as %1").arg(QString::fromStdString(login));
-    qtui::post_to_gui([frame, text] { frame->show_status(text); });
+    // Someone logged in meets an empty window: a few lines say where a new firm begins.
+    QString hint = login.empty() ? QString()
+                                 : QObject::tr("Where to begin:\n"
+                                               "Setup > Company Setup... for the firm's name, address and taxes;\n"
+                                               "Customers > Customers... and Inventory > Inventory... (Add) for a "
+                                               "customer and a stock item;\n"
+                                               "Invoices > Invoices... (Add) for an invoice, then Print;\n"
+                                               "Utilities > Backup Data Files... for a copy of everything.");
+    qtui::post_to_gui([frame, text, hint] {
+        frame->show_status(text);
+        frame->set_start_hint(hint);
+    });
 }
 
 // Thread 1: initialises the libraries, then opens what it is asked to until told to quit. The

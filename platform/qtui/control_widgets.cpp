@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +172,25 @@ QWidget* WindowView::make_entry(const Control& c) {
 QWidget* WindowView::make_text() {
     auto* t = new QPlainTextEdit;
     t->setTabChangesFocus(true);
+    // Typing (or pasting) stops at the field's width: what goes past it is taken back at once.
+    connect(t, &QPlainTextEdit::textChanged, t, [t] {
+        const int most = t->property("max_length").toInt();
+        if (most <= 0) return;
+        const QString text = t->toPlainText();
+        if (text.toUcs4().size() <= most) return;
+        QTextCursor cursor = t->textCursor();
+        const int at = cursor.position();
+        QString kept;
+        int n = 0;
+        for (char32_t ch : text.toUcs4()) {
+            if (n++ == most) break;
+            kept += QString::fromUcs4(&ch, 1);
+        }
+        t->setPlainText(kept);
+        cursor = t->textCursor();
+        cursor.setPosition(std::min(at, int(kept.size())));
+        t->setTextCursor(cursor);
+    });
     t->setMinimumHeight(t->fontMetrics().height() * 4 + 10);
     return t;
 }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
@@ -125,6 +128,37 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::show_status(const QString& text) { statusBar()->showMessage(text); }
+
+void MainFrame::set_start_hint(const QString& text) {
+    if (!start_hint_) {
+        start_hint_ = new QLabel(area_->viewport());
+        start_hint_->setObjectName("StartHint");
+        start_hint_->setWordWrap(true);
+        start_hint_->setAlignment(Qt::AlignCenter);
+        start_hint_->setTextFormat(Qt::PlainText);
+        start_hint_->setAutoFillBackground(true);
+        start_hint_->setMargin(16);
+        start_hint_->setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QVBoxLayout(area_->viewport());
+        layout->addWidget(start_hint_, 0, Qt::AlignCenter);
+        start_hint_->setMaximumWidth(560);
+        // Shown again when the last window in the area closes.
+        connect(area_, &QMdiArea::subWindowActivated, this, [this] { show_start_hint(); });
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { show_start_hint(); });
+        timer->start(500);
+    }
+    start_hint_->setText(text);
+    show_start_hint();
+}
+
+void MainFrame::show_start_hint() {
+    if (!start_hint_) return;
+    const bool shown = !start_hint_->text().isEmpty() && area_->subWindowList().isEmpty();
+    if (start_hint_->isVisible() != shown) start_hint_->setVisible(shown);
+}
+
+bool MainFrame::start_hint_shown() const { return start_hint_ && !start_hint_->isHidden(); }
 
 std::string MainFrame::geometry_text() const {
     const QRect g = isMaximized() ? normalGeometry() : geometry();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 
 namespace qtui {
@@ -34,6 +35,10 @@ public:
     // Without one, the window closes.
     void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
     void show_status(const QString& text);
+    // A few lines on where to begin, shown in the middle of the empty window area while no
+    // window is open in it ("" shows none).
+    void set_start_hint(const QString& text);
+    bool start_hint_shown() const;
     // Where the window stands and its size ("x,y,width,height,maximized"), to be kept between
     // starts; restore_geometry takes such a text back, inside the screen as it is now (a text
     // that cannot be read leaves the window as it is).
@@ -51,7 +56,10 @@ private:
     void refresh_window_menu();
     QWidget* window_mnemonic(int key) const;
 
+    void show_start_hint();
+
     QMdiArea* area_;
+    QLabel* start_hint_ = nullptr;
     QMenu* file_menu_;
     QAction* exit_action_;
     QMenu* window_menu_;

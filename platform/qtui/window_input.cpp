@@ -5,6 +5,7 @@
 
 #include "platform/rt/ui/events.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -170,6 +171,11 @@ bool WindowView::control_event(QObject* watched, int feq, QEvent* event) {
                 applied_focus_ = feq;
                 rt::ui::post_input(id(), In(Kind::Focus, feq));
             }
+            // A suggested value is replaced by what is typed, however the field was entered: after
+            // the click that placed the cursor.
+            if (c && c->kind == ControlKind::Entry && c->select_on_entry && watched == items_[feq].widget)
+                if (auto* e = qobject_cast<QLineEdit*>(items_[feq].widget))
+                    QTimer::singleShot(0, e, [e] { e->selectAll(); });
             return false;
         case QEvent::FocusOut:
             if (c && c->kind == ControlKind::Text) commit_edit(feq);
@@ -201,6 +207,19 @@ bool WindowView::control_event(QObject* watched, int feq, QEvent* event) {
             auto* ke = static_cast<QKeyEvent*>(event);
             if (watched == content_ && function_key(ke)) return true;
             if (c && c->kind == ControlKind::List && watched == items_[feq].table) return list_key(feq, ke);
+            // Enter on a closed drop list, a check box or a radio presses the default button, as
+            // it does in an entry: a choice made, the person confirms the form.
+            if (c && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier &&
+                watched == items_[feq].widget &&
+                (c->kind == ControlKind::DropList || c->kind == ControlKind::Check || c->kind == ControlKind::Radio)) {
+                if (auto* combo = qobject_cast<QComboBox*>(items_[feq].widget); combo && combo->view()->isVisible())
+                    return false;
+                for (auto& k : snap_->controls)
+                    if (k.kind == ControlKind::Button && k.is_default && snap_->enabled(k.feq) && snap_->shown(k.feq)) {
+                        post(In(Kind::Press, k.feq));
+                        return true;
+                    }
+            }
             return false;
         }
         case QEvent::Resize:

@@ -195,6 +195,9 @@ void WindowView::apply_value(const Control& c, Item& it, QWidget* w) {
         case ControlKind::Entry: {
             auto* e = static_cast<QLineEdit*>(w);
             e->setReadOnly(c.readonly);
+            // Typing stops at the field's width rather than being cut when stored.
+            const int most = rt::ui::text_limit(c);
+            if (e->maxLength() != (most > 0 ? most : 32767)) e->setMaxLength(most > 0 ? most : 32767);
             bool number = c.picture.size() > 1 && (c.picture[1] == 'n' || c.picture[1] == 'N');
             e->setAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             // Leave the person's typing alone until it is handed over.
@@ -211,6 +214,7 @@ void WindowView::apply_value(const Control& c, Item& it, QWidget* w) {
         case ControlKind::Text: {
             auto* t = static_cast<QPlainTextEdit*>(w);
             t->setReadOnly(c.readonly);
+            t->setProperty("max_length", rt::ui::text_limit(c));
             bool typing = t->hasFocus() && t->document()->isModified();
             if (!typing && t->toPlainText() != qs(shown)) t->setPlainText(qs(shown));
             if (!typing) t->document()->setModified(false);

@@ -436,49 +436,90 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// A typed number reads as one number or not at all: one sign (a leading or trailing minus,
+// a leading plus, or brackets round it), the currency and fill asterisks at either end, digits
+// grouped in threes after the first group, and one decimal separator. "5-5", "1+1", "1,2,3" or
+// "1.234,56" in a period-decimal entry are refused rather than read as some other number.
 std::optional<double> read_number(std::string_view text, const Picture& p) {
-    std::string t(trimmed(text));
+    std::string_view t = trimmed(text);
     if (p.decimal != ',' && NUMERIC(t)) return to_number(t);  // plain "-12.5", "1e5"
-    if (!p.currency.empty()) {
-        for (size_t at; (at = t.find(p.currency)) != std::string::npos;) t.erase(at, p.currency.size());
-    }
     const char dec = p.decimal ? p.decimal : '.';
     char group = p.grouping ? p.grouping : (dec == ',' ? '.' : ',');
     if (group == dec) group = 0;
-    // A lone grouping character not followed by three digits was meant as the decimal point
-    // ("12.5" typed into a comma-decimal entry).
-    size_t group_count = 0, last_group = 0;
-    for (size_t k = 0; k < t.size(); ++k)
-        if (t[k] == group) ++group_count, last_group = k;
+    bool minus = false, plus = false, open = false, close = false, currency = false;
+    auto take_end = [&](bool front) {
+        for (;;) {
+            std::string_view& s = t;
+            if (s.empty()) return;
+            if (!p.currency.empty() && !currency &&
+                (front ? s.substr(0, p.currency.size()) == p.currency
+                       : s.size() >= p.currency.size() && s.substr(s.size() - p.currency.size()) == p.currency)) {
+                currency = true;
+                front ? s.remove_prefix(p.currency.size()) : s.remove_suffix(p.currency.size());
+                continue;
+            }
+            const char c = front ? s.front() : s.back();
+            bool taken = true;
+            if (c == ' ' || c == '*') {
+            } else if (c == '$' && !currency) {
+                currency = true;
+            } else if (c == '-' && !minus && !plus && !open) {
+                minus = true;
+            } else if (front && c == '+' && !minus && !plus && !open) {
+                plus = true;
+            } else if (front && c == '(' && !open && !minus && !plus) {
+                open = true;
+            } else if (!front && c == ')' && !close) {
+                close = true;
+            } else {
+                taken = false;
+            }
+            if (!taken) return;
+            front ? s.remove_prefix(1) : s.remove_suffix(1);
+        }
+    };
+    take_end(true);
+    take_end(false);
+    if (open != close) return std::nullopt;
+    if (t.empty()) return 0.0;  // signs or the currency alone, as a blank amount shows
+    // A lone period not followed by three digits in a comma-decimal entry was meant as the
+    // decimal point ("12.5" from a keypad).
     char use_dec = dec;
-    if (group && t.find(dec) == std::string::npos && group_count == 1) {
+    if (dec == ',' && group == '.' && t.find(',') == std::string_view::npos &&
+        std::count(t.begin(), t.end(), '.') == 1) {
+        const size_t at = t.find('.');
         size_t n = 0;
-        for (size_t k = last_group + 1; k < t.size() && is_digit(t[k]); ++k) ++n;
-        if (n != 3) use_dec = group;
+        for (size_t k = at + 1; k < t.size() && is_digit(t[k]); ++k) ++n;
+        if (n != 3 || at + 1 + n != t.size()) use_dec = '.';
     }
-    bool neg = false, point = false, any = false, bad = false;
+    const size_t point = t.find(use_dec);
+    const std::string_view whole = t.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
     std::string clean;
-    for (char c : t) {
+    size_t run = 0, groups = 0;
+    for (char c : whole) {
         if (is_digit(c)) {
             clean += c;
-            any = true;
-        } else if (c == use_dec && !point) {
-            clean += '.';
-            point = true;
-        } else if (c == '-' || c == '(' || c == ')') {
-            neg = neg || c != ')';
-        } else if (c == group || c == ' ' || c == '$' || c == '+' || c == '*') {
+            ++run;
+        } else if (group && c == group && use_dec != group) {
+            if (groups == 0 ? (run == 0 || run > 3) : run != 3) return std::nullopt;
+            ++groups;
+            run = 0;
         } else {
-            bad = true;
+            return std::nullopt;
         }
     }
-    if (!any) {
-        if (bad || t.find_first_not_of("-()$*+ ") != std::string::npos) return std::nullopt;
-        return 0.0;
+    if (groups > 0 && run != 3) return std::nullopt;
+    if (point != std::string_view::npos) {
+        clean += '.';
+        for (char c : fraction) {
+            if (!is_digit(c)) return std::nullopt;
+            clean += c;
+        }
     }
+    if (clean.find_first_of("0123456789") == std::string::npos) return std::nullopt;
     const double v = to_number(clean);
-    if (bad) return std::nullopt;
-    return neg ? -v : v;
+    return minus || open ? -v : v;
 }
 
 int month_from_word(std::string_view w) {

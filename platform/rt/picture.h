@@ -71,7 +71,10 @@ std::string DEFORMAT(std::string_view text, std::string_view picture);
 // The same as a number (for @s: to_number of the text).
 double deformat_value(std::string_view text, std::string_view picture);
 // For entries: the value when the text is valid for the picture (empty text is valid and 0),
-// nullopt for a date or time that does not exist or a number that cannot be read.
+// nullopt for a date or time that does not exist or a text that is not one number (one sign
+// at an end or brackets round it, the currency and "*" fill at the ends, digits grouped in
+// threes, one decimal separator: "5-5", "1,2,3" or "1.234,56" in a period-decimal picture are
+// refused).
 std::optional<double> try_deformat(std::string_view text, std::string_view picture);
 
 }  // namespace rt

@@ -21,6 +21,8 @@ zip_t* Z(void* p) { return static_cast<zip_t*>(p); }
 
 // The text of an error code from zip_open.
 std::string open_error(const std::string& archive, int code) {
+    // libzip's own text ("File already exists") reads as if something on disk were in the way.
+    if (code == ZIP_ER_EXISTS) return archive + ": the archive names a file twice, so it was not made by a backup";
     zip_error_t ze;
     zip_error_init_with_code(&ze, code);
     std::string text = archive + ": " + zip_error_strerror(&ze);

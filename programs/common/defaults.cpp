@@ -150,9 +150,10 @@ void complete_setup(SetUpRecord& r) {
     fill(r.DISPLAYCURRENCYSYMBOLOTHER, "$ - Dollar");
     fill(r.DISPLAYTAXTYPE, "United States (TAX)");
     fill(r.DISPLAYDATENAME, "mm/dd/yyyy");
-    // Filled when blank only: a user's own labour texts survive a conversion.
-    fill(r.LABORCHARGESTRING, kLaborCharge);
-    fill(r.LABORGLOBALTEXT, kLaborText);
+    // The labour texts are set back to the system's own whatever they held (unlike the fields
+    // above, which are only filled when blank).
+    r.LABORCHARGESTRING = kLaborCharge;
+    r.LABORGLOBALTEXT = kLaborText;
 }
 
 SetRepRecord new_setrep() {

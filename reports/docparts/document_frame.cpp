@@ -288,7 +288,12 @@ int DocumentFrame::Copies() {
     return copies > 0 ? int(copies) : 1;
 }
 
-bool DocumentFrame::EmailRun() { return !opt_.tagged && (GLO.SENDEMAIL != 0 || SER.PRINTONLYPDF); }
+// "Print all Invoices, CMs, POs as PDF's" makes a plain Print a PDF run too; only a run asked
+// for as a mail (GLO:SENDEMAIL) is mailed and marked as e-mailed.
+bool DocumentFrame::EmailRun() {
+    pdf_only_ = !opt_.tagged && GLO.SENDEMAIL == 0 && SER.PRINTONLYPDF;
+    return !opt_.tagged && (GLO.SENDEMAIL != 0 || SER.PRINTONLYPDF);
+}
 
 std::string DocumentFrame::PdfPath() { return pdf_path(decl_.kind, number_); }
 
@@ -645,7 +650,8 @@ void DocumentFrame::Complete(const Outcome& o) {
     }
     // A PDF that a mail carries (this document's, or the tagged mail after a batch) is marked "E"
     // by the mail once it is sent: a refused or cancelled mail leaves the document as it was.
-    if (o.pdf_written && !o.printed && email_run() && !memo_mode_ && (batch_ || SET.MAKEPDF)) return;
+    if (o.pdf_written && !o.printed && email_run() && !memo_mode_ && (batch_ || SET.MAKEPDF) && !pdf_only_) return;
+    if (pdf_only_ && o.pdf_written && !o.printed) return;  // a PDF only: neither mailed nor printed
     if (o.printed || o.pdf_written) mark_document(marked(), number_, o.pdf_written ? "E" : "P");
 }
 
@@ -656,7 +662,7 @@ void DocumentFrame::AfterClose(const Outcome& o) {
         return;
     }
     // The mail attaches the file of this number: only a PDF this run wrote is mailed.
-    if (email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF) {
+    if (email_run() && !batch_ && !memo_mode_ && o.pdf_written && SET.MAKEPDF && !pdf_only_) {
         GLO.*decl_.kind.handed = number_;
         start_by_name(decl_.kind.procedures.email, data::document_arguments(number_));
     } else if (email_run() && !batch_ && o.pdf_written) {

@@ -92,6 +92,7 @@ private:
     std::unique_ptr<RowSource> Rows() override;
     int Copies() override;
     bool EmailRun() override;
+    bool pdf_only_ = false;  // a plain Print under "Print all ... as PDF's": no mail, no mark
     std::string PdfPath() override;
     void BeforeWindow() override;
     void OpenReport() override;

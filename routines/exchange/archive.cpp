@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -79,15 +82,83 @@ rt::file::StoredShape shape_named(const std::string& name) {
 
 constexpr uint64_t kSpareBytes = kRestoreSpareBytes;
 
+// A large file's full check runs in parts on several connections at once (on one, it takes many
+// times the file's compression or extraction); a small file's is over before the parts would
+// have started.
+int check_threads() { return int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u)); }
+constexpr uintmax_t kLargeFile = 16u << 20;
+
+int check_parts(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = stdfs::file_size(path, ec);
+    return !ec && size >= kLargeFile ? check_threads() : 1;
+}
+
+// The files a restore has taken out so far, handed from the extraction to the check as each
+// one is on the disk: the check of one file runs while the next is extracted.
+class StagedFiles {
+public:
+    void add(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.push_back(name);
+        ready_.notify_one();
+    }
+    // No file comes any more.
+    void close() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ready_.notify_all();
+    }
+    // The next file to check and its place among those staged; nullopt when every file is
+    // handed out and no more come, or one was refused (the rest need not be read).
+    std::optional<std::pair<size_t, std::string>> next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return refused_ || closed_ || handed_ < names_.size(); });
+        if (refused_ || handed_ == names_.size()) return std::nullopt;
+        const size_t at = handed_++;
+        return std::pair{at, names_[at]};
+    }
+    void refuse() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refused_ = true;
+        ready_.notify_all();
+    }
+    bool refused() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return refused_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::string> names_;
+    size_t handed_ = 0;
+    bool closed_ = false, refused_ = false;
+};
+
 // The check of the folder a restore is about to swap in, all of it read through before
 // anything is replaced: each file an intact database of this system holding exactly its
 // declaration's table and keys, of a structure this program knows, every value of the type
-// its column declares. "" when it may go in, else why not.
-std::string staged_folder_problem(const std::string& folder, const std::vector<std::string>& names) {
-    for (const auto& name : names)
-        if (std::string bad = check_data_file((stdfs::path(folder) / name).string(), name); !bad.empty())
-            return std::string(kDataFolder) + "/" + name + ": " + bad + ".";
-    return {};
+// its column declares. Takes the files as the extraction stages them, several at once. "" when
+// it may go in, else why not (of the files found wanting, the first staged).
+std::string staged_folder_problem(const std::string& folder, StagedFiles& staged) {
+    std::mutex mutex;
+    std::vector<std::pair<size_t, std::string>> refused;
+    auto work = [&] {
+        while (const auto file = staged.next()) {
+            const std::string& name = file->second;
+            if (std::string bad = check_data_file((stdfs::path(folder) / name).string(), name); !bad.empty()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                refused.emplace_back(file->first, std::string(kDataFolder) + "/" + name + ": " + bad + ".");
+                staged.refuse();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 0; i < 3; ++i) pool.emplace_back(work);
+    for (auto& t : pool) t.join();
+    if (refused.empty()) return {};
+    return std::min_element(refused.begin(), refused.end())->second;
 }
 
 }  // namespace
@@ -97,8 +168,18 @@ std::string megabytes(uint64_t bytes) { return std::to_string((bytes + (1u << 20
 std::string check_data_file(const std::string& path, const std::string& name) {
     if (!is_data_file_name(name)) return "not a data file of this system";
     const rt::file::StoredShape shape = shape_named(name);
-    std::string bad = fs::check_stored_database(path, shape);
-    return bad.empty() ? fs::check_stored_values(path, shape) : bad;
+    const int parts = check_parts(path);
+    if (parts == 1) {
+        std::string bad = fs::check_stored_database(path, shape);
+        return bad.empty() ? fs::check_stored_values(path, shape) : bad;
+    }
+    // A large file's values are read on a connection of their own while its full check runs;
+    // what the full check finds is told first, as when the two run one after the other.
+    std::string values;
+    std::thread reader([&] { values = fs::check_stored_values(path, shape); });
+    std::string bad = fs::check_stored_database(path, shape, parts);
+    reader.join();
+    return bad.empty() ? values : bad;
 }
 
 bool is_data_file_name(const std::string& name) {
@@ -206,19 +287,13 @@ int write_data_archive(const std::string& archive, std::string& error, const std
     }
     if (progress) progress(10);
     // Each copy read through whole before the archive is called done; the check runs beside the
-    // compression, which reads the same copies, a large file's check in parts on several
-    // connections (on one, it takes longer than the file's compression; a small file's is over
-    // before the parts would have started).
+    // compression, which reads the same copies.
     std::string bad;
-    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u));
-    constexpr uintmax_t kLarge = 16u << 20;
     std::thread checker([&] {
         for (size_t i = 0; i < files.size() && bad.empty(); ++i) {
             const std::string name = stdfs::path(files[i].path).filename().string();
-            std::error_code size_ec;
-            const uintmax_t size = stdfs::file_size(copies[i].to, size_ec);
-            const int parts = !size_ec && size >= kLarge ? threads : 1;
-            if (std::string why = fs::check_stored_database(copies[i].to, shape_named(name), parts); !why.empty())
+            if (std::string why = fs::check_stored_database(copies[i].to, shape_named(name), check_parts(copies[i].to));
+                !why.empty())
                 bad = files[i].entry + ": " + why + ". Nothing was backed up.";
         }
     });
@@ -399,7 +474,21 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
     // Left by a restore that died before its swap, or after it: nobody's any more.
     stdfs::remove_all(wf::kIncoming, ec);
     stdfs::remove_all(wf::kReplaced, ec);
+    // Each file checked as soon as it is on the disk, while the next ones are taken out.
+    StagedFiles staged;
+    std::string bad;
+    std::thread checker;
+    auto checked = [&] {
+        staged.close();
+        if (checker.joinable()) checker.join();
+    };
+    struct Joined {
+        std::function<void()> join;
+        ~Joined() { join(); }
+    } joined{checked};
     auto give_up = [&](int code) {
+        staged.refuse();
+        checked();
         stdfs::remove_all(wf::kIncoming, ec);
         marker.remove();
         if (!error.ends_with("Nothing was restored.")) error += "|Nothing was restored.";
@@ -410,27 +499,35 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
         return give_up(24);
     }
     std::vector<std::string> names;
+    checker = std::thread([&] { bad = staged_folder_problem(wf::kIncoming, staged); });
     {
         zipkit::Reader r;
         if (int code = r.open(archive, error)) return give_up(code);
-        for (const auto& e : r.entries()) {
-            if (std::find(plan.accepted.begin(), plan.accepted.end(), e.name) == plan.accepted.end()) continue;
-            const std::string name = canonical(e.name.substr(e.name.find_last_of("/\\") + 1));
-            const std::string staged = (stdfs::path(wf::kIncoming) / name).string();
-            if (int code = r.extract(e, staged, error)) return give_up(code);
-            if (!wf::sync_file(staged)) {
-                error = staged + ": cannot be written to the disk";
+        // The largest first: its check, the longest, runs while the others are taken out.
+        std::vector<const zipkit::Entry*> entries;
+        for (const auto& e : r.entries())
+            if (std::find(plan.accepted.begin(), plan.accepted.end(), e.name) != plan.accepted.end()) entries.push_back(&e);
+        std::stable_sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->size > b->size; });
+        for (const zipkit::Entry* e : entries) {
+            if (staged.refused()) break;
+            const std::string name = canonical(e->name.substr(e->name.find_last_of("/\\") + 1));
+            const std::string path = (stdfs::path(wf::kIncoming) / name).string();
+            if (int code = r.extract(*e, path, error)) return give_up(code);
+            if (!wf::sync_file(path)) {
+                error = path + ": cannot be written to the disk";
                 return give_up(26);
             }
             names.push_back(name);
+            staged.add(name);
             if (progress) progress({RestoreProgress::Checking, names.size(), plan.accepted.size()});
         }
     }
-    wf::sync_folder(wf::kIncoming);
-    if (std::string bad = staged_folder_problem(wf::kIncoming, names); !bad.empty()) {
+    checked();
+    if (!bad.empty()) {
         error = bad;
         return give_up(25);
     }
+    wf::sync_folder(wf::kIncoming);
     const int code = wf::swap_in(marker, names, error, [&](size_t done, size_t total) {
         if (progress) progress({RestoreProgress::Replacing, done, total});
     });

@@ -84,7 +84,7 @@ protected:
             .update = add_subcategory,
             .filter = [] { return rt::UPPER(rt::CLIP(SCA.CATEGORY)) == rt::UPPER(rt::CLIP(CHE.Category)); }};
         return {
-            Field{"Date:", "?CHE:DATE", CHE.Date, "@d02"},
+            Field{"Date:", "?CHE:DATE", CHE.Date, "@d02"}.needed(),
             Drop{"Select Type of Entry:", "?CHE:DISPLAYITEM:2", CHE.DisplayItem, kKinds},
             Field{"Check #:", "?CHE:CHECKNO", CHE.CheckNo, "@n010b"},
             Field{"Amount:", "?CHE:AMOUNT", CHE.Amount, "@n-15.2"},
@@ -228,6 +228,15 @@ protected:
         }
         if (CHE.Amount == 0) {
             if (!asked) rt::MESSAGE("Please enter an Amount.", "Excuse me...", rt::Icon::Asterisk);
+            w.select(w.feq("?CHE:AMOUNT"));
+            return false;
+        }
+        // The kind carries the direction (a deposit adds, the others take away): a minus would
+        // turn a check into money coming in. Only an opening balance may be overdrawn.
+        if (CHE.Amount < 0 && !CHE.InitialBalance) {
+            rt::MESSAGE("The Amount of a " + rt::CLIP(CHE.DisplayItem) +
+                            " cannot be negative: choose the Type of Entry that moves the money the other way.",
+                        "Excuse me...", rt::Icon::Asterisk);
             w.select(w.feq("?CHE:AMOUNT"));
             return false;
         }

@@ -237,7 +237,7 @@ protected:
                 }},
                 Group{"?TAXGROUP", "Tax/Terms", {
                     Field{"Tax  #:", "?CUS:TAXNUMBER", CUS.TaxNumber, "@s20"},
-                    Field{"Discount:", "?CUS:CUSTOMERDISCOUNT", CUS.CustomerDiscount, "@n7.2"},
+                    Field{"Discount:", "?CUS:CUSTOMERDISCOUNT", CUS.CustomerDiscount, "@n7.2"}.within(0, 100),
                     Label{"?DISCOUNTPERCENT", "%"},
                     Rate{"State Tax Rate:", "?CUS:TAXAMOUNT", CUS.TaxAmount, "@n7.3"},
                     Check{"?CUS:LONGDISTANCE", " Figure PST on GST.", CUS.LongDistance},
@@ -342,8 +342,15 @@ protected:
         bool foreign = clip(CUS.CurrencySymbol) != clip(SET.CURRENCYSYMBOL);
         show_row("?CUS:CURRENCYRATE", foreign);
         if (!foreign) CUS.CurrencyRate = 1.0;
-        if (clip(CUS.CustomerNo).empty())
+        // The number is suggested from the name until the clerk types one: entering the field
+        // selects a suggestion, so that a typed number replaces it rather than mixing with it.
+        if (clip(CUS.CustomerNo).empty()) {
             CUS.CustomerNo = derived_customer_no(CUS.LName, CUS.Company, CUS.RECORDNO);
+            suggested_no_ = clip(CUS.CustomerNo);
+        }
+        const bool suggested = !suggested_no_.empty() && clip(CUS.CustomerNo) == suggested_no_;
+        if (w.control(w.feq("?CUS:CUSTOMERNO"))->select_on_entry != suggested)
+            w.edit(w.feq("?CUS:CUSTOMERNO"))->select_on_entry = suggested;
         if (std::string name = printed_name(CUS.LName, CUS.FName); !name.empty()) CUS.Customer = name;
         payment_rules("");
         payment_rules("1");
@@ -494,6 +501,7 @@ private:
 
     bool other_symbol_ = false;
     bool pst_marked_ = false;
+    std::string suggested_no_;  // the number derived from the name, until the clerk types another
 };
 
 const bool registered = rt::register_procedure({"UPD:CUSTOMER", "", "", UPD_CUSTOMER});

@@ -45,7 +45,7 @@ protected:
         std::vector<Item> items{
             Field{"Customer #:", "?FIN:CUSTOMERNO", FIN.CustomerNo, "@s10"},
             Field{"Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b"},
-            Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"},
+            Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"}.needed(),
             Check{"?FIN:INITIALBALANCE", " Check here if this is an Initial Customer Balance.", FIN.InitialBalance},
         };
         for (auto& i : payment_method_items(true)) items.push_back(std::move(i));

@@ -22,6 +22,8 @@
 #include "data/globals/globals.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "tables/frame/calls.h"
@@ -93,7 +95,7 @@ protected:
     abc::Level TakeCompleted() override {
         if (Request != abc::Request::Insert && Request != abc::Request::Change) return FormFrame::TakeCompleted();
         Update();
-        if (stock_missing() || !PrepareSave()) return abc::Level::Notify;
+        if (amount_too_wide() || stock_missing() || !PrepareSave()) return abc::Level::Notify;
         const Line typed = line_;
         const rt::file::Position stored_before = last_stored_;
         abc::Failure failure;
@@ -175,7 +177,7 @@ protected:
         };
         std::vector<Item> items{Field{"Quantity:", control("QUANTITY"), line_.QUANTITY, "@n-15.2"},
                                 Display{"SubTotal:", control("AMOUNT"), line_.AMOUNT, "@n-15.2"},
-                                Field{"Item Discount:", control("LINEITEMDISCOUNT"), line_.LINEITEMDISCOUNT, "@n6.2"}};
+                                Field{"Item Discount:", control("LINEITEMDISCOUNT"), line_.LINEITEMDISCOUNT, "@n6.2"}.within(0, 100)};
         if (a.percent) items.push_back(Label{a.percent, "%"});
         return joined(
             std::move(items),
@@ -204,6 +206,21 @@ protected:
     double discounted_ = 0;  // the line's amount after its discount
 
 private:
+    // A line amount its column cannot show would be stored and then show only as "#####" on the
+    // form, the lists and the printed document: refused, with the quantity to mend.
+    bool amount_too_wide() {
+        auto& w = win();
+        const int f = w.optional_feq(control("AMOUNT"));
+        const rt::ui::Control* c = f ? w.control(f) : nullptr;
+        const std::string shown = rt::trim(rt::FORMAT(line_.AMOUNT, c && !c->picture.empty() ? c->picture : "@n-15.2"));
+        if (shown.empty() || shown.find_first_not_of('#') != std::string::npos) return false;
+        rt::MESSAGE("SubTotal: the line's amount (" + rt::number_text(line_.AMOUNT) +
+                        ") is too large for this field. Lower the quantity or the price.",
+                    "Invalid Entry", rt::Icon::Exclamation);
+        if (const int q = w.optional_feq(control("QUANTITY"))) w.select(q);
+        return true;
+    }
+
     // Says so and puts the focus on the stock number when the line needs one and has none.
     bool stock_missing() {
         const std::string message = NoStockMessage();

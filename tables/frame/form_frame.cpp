@@ -106,6 +106,7 @@ void FormFrame::Ask() {
     else if (!decl_.tab_topics.empty()) Help.SetTopic(decl_.tab_topics.front());
     OnShow();
     Rules();
+    show_rate_hints();
     win_.display();
     WindowManager::Ask();
 }
@@ -137,9 +138,20 @@ Level FormFrame::TakeEvent() {
     Level l = WindowManager::TakeEvent();
     if (w.is_open()) {
         Rules();
+        show_rate_hints();
         w.display();
     }
     return l;
+}
+
+// Beside each rate, what it is as a percent of the amount, as it stands now.
+void FormFrame::show_rate_hints() {
+    for (auto& r : rates_) {
+        const int hint = win_.optional_feq(win_.control(r.feq)->name + ":UNIT");
+        if (!hint) continue;
+        const std::string text = form::rate_hint(std::strtod(r.use.get().c_str(), nullptr));
+        if (win_.control(hint)->text != text) win_.set_text(hint, text);
+    }
 }
 
 Level FormFrame::TakeAccepted() {
@@ -167,7 +179,7 @@ void FormFrame::question_rate(form::RateControl& r) {
     const std::string typed = r.use.get();
     const double rate = std::strtod(typed.c_str(), nullptr);
     std::string& kept = kept_rates_[r.feq];
-    if (rate <= 1 || typed == kept) {
+    if (rate <= form::kRateQuestionedAbove || typed == kept) {
         kept = typed;
         return;
     }
@@ -180,7 +192,7 @@ void FormFrame::question_rate(form::RateControl& r) {
     const std::string text = "A rate of " + shown(rate) + " is " + as_percent + " % of the amount.|" +
                              "Rates are fractions of the amount: " + shown(rate) + " % is " + as_fraction + ".||Keep " +
                              shown(rate) + " (" + as_percent + " %)?";
-    if (rt::MESSAGE(text, "Rate Above 100 %", rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::No) ==
+    if (rt::MESSAGE(text, "Rate Above 25 %", rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::No) ==
         rt::Button::Yes) {
         kept = typed;
         return;

@@ -92,6 +92,7 @@ private:
     void take_lookup(form::LookupControl& l);
     // A rate above 1 just typed: kept only when the person says so, else the value before it.
     void question_rate(form::RateControl& r);
+    void show_rate_hints();
 
     const FormSpec& decl_;
     rt::ui::Window win_;

@@ -1,5 +1,10 @@
 #include "tables/frame/form_layout.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "data/dictionary/dictionary.h"
+
 namespace tables::form {
 
 using rt::ui::ControlKind;
@@ -96,6 +101,24 @@ Button::Button(std::string name, std::string text, std::string tip_text)
     tip = std::move(tip_text);
 }
 
+// The width of the record field a control is named after ("?CUS:COMMENTLIST"), 0 when it
+// names none: typing past it would be cut without a word when the record is stored.
+static int stored_width(std::string_view name) {
+    if (!name.empty() && name.front() == '?') name.remove_prefix(1);
+    if (name.find(':') == std::string_view::npos) return 0;
+    if (const size_t last = name.rfind(':'); name.find(':') != last) name = name.substr(0, last);  // "?X:F:2"
+    const auto ref = data::find_field(name);
+    if (!ref || !ref->field) return 0;
+    const auto type = ref->field->type;
+    return type == rt::file::FieldType::String || type == rt::file::FieldType::CString ? ref->field->width : 0;
+}
+
+std::string rate_hint(double rate) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "= %.6g %% of the amount", rate * 100);
+    return buf;
+}
+
 void build(rt::ui::Window& w, const std::vector<Item>& items, std::vector<LookupControl>& lookups, int parent) {
     for (const Item& i : items) {
         if (!i.prompt.empty()) {
@@ -117,10 +140,16 @@ void build(rt::ui::Window& w, const std::vector<Item>& items, std::vector<Lookup
             lookups.push_back(std::move(l));
         }
         if (i.use.get) w.use(f, i.use);
+        if (i.use.get && !i.use.numeric &&
+            (i.kind == ControlKind::Entry || i.kind == ControlKind::Text || i.kind == ControlKind::DropCombo))
+            w.edit(f)->max_length = stored_width(i.name);
+        if (i.range_low != 0 || i.range_high != 0) w.set_range(f, i.range_low, i.range_high);
+        if (i.required) w.edit(f)->required = true;
+        if (i.is_rate) w.edit(f)->keeps_decimals = true;
         if (i.is_hidden) w.hide(f);
         build(w, i.children, lookups, f);
         if (i.is_rate) {
-            int hint = w.add(ControlKind::String, i.name + ":UNIT", kRateHint, parent);
+            int hint = w.add(ControlKind::String, i.name + ":UNIT", rate_hint(0), parent);
             if (i.is_hidden) w.hide(hint);
         }
     }

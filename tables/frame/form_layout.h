@@ -22,6 +22,7 @@
 // bound by reference and must outlive the window (record buffers and members of the form).
 // The OK / Cancel / Help bar is not declared here: the frame adds it (FormSpec::buttons).
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,9 @@ struct LookupList {
 };
 
 // One control of the declaration (with its prompt and children).
+// No upper bound for within().
+inline constexpr double kNoLimit = std::numeric_limits<double>::max();
+
 struct Item {
     rt::ui::ControlKind kind = rt::ui::ControlKind::String;
     std::string name, text, tip, picture;
@@ -69,6 +73,19 @@ struct Item {
         tip = std::move(t);
         return std::move(*this);
     }
+    // A number entry that refuses what is outside low..high (a percent off: 0 to 100).
+    Item within(double low, double high) && {
+        range_low = low;
+        range_high = high;
+        return std::move(*this);
+    }
+    double range_low = 0, range_high = 0;  // both 0: any number
+    // An entry that cannot be left blank (a payment's date).
+    Item needed() && {
+        required = true;
+        return std::move(*this);
+    }
+    bool required = false;
 };
 
 // A tab strip; its items are Tabs.
@@ -89,13 +106,16 @@ struct Field : Item {
         : Field(std::move(prompt), std::move(name), rt::ui::bind(var), std::move(picture)) {}
     Field(std::string prompt, std::string name, rt::ui::Binding use, std::string picture);
 };
-// A tax rate, kept as a fraction of the amount (0.0625 for 6.25 %): the entry says so beside it,
-// and the form questions a rate above 1 (100 %) before it keeps it.
+// A tax rate, kept as a fraction of the amount (0.0625 for 6.25 %): beside the entry stands what
+// the rate typed is as a percent, and the form questions a rate few firms mean (above 25 %, as
+// "1" or "6.25" typed for a percent) before it keeps it.
 struct Rate : Item {
     Rate(std::string prompt, std::string name, double& var, std::string picture);
 };
-// What a rate's entry says beside it.
-inline constexpr const char* kRateHint = "as a fraction: 0.0625 = 6.25 %";
+// Above this a rate is questioned.
+inline constexpr double kRateQuestionedAbove = 0.25;
+// What a rate's entry says beside it: "= 6.25 % of the amount" for 0.0625.
+std::string rate_hint(double rate);
 
 // A prompt and a value shown but not typed.
 struct Display : Item {

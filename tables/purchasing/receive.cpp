@@ -1,5 +1,6 @@
 // Receiving an order's stock: the received-stock rows of one order, tagged and posted into stock
 // together, and the form that enters what arrived on one row.
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "data/globals/globals.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
+#include "platform/rt/ui/message.h"
 #include "platform/rt/strings.h"
 #include "tables/frame/form_frame.h"
 #include "tables/frame/selection_frame.h"
@@ -79,11 +82,33 @@ protected:
         }
         w.display();
     }
-    // The amount saved is the next one to post; a posted row saved with none keeps its last.
+    // The amount saved is the next one to post; a posted row saved with none keeps its last and
+    // stays posted. More than the line still expects is asked about first: a typing slip would
+    // put stock on hand that never came.
     Level TakeCompleted() override {
-        if (posted_ && STS.AMOUNTRECEIVED == 0) STS.AMOUNTRECEIVED = last_amount_;
-        else enter_receipt(STS);
+        Update();
+        if (posted_ && STS.AMOUNTRECEIVED == 0) {
+            STS.AMOUNTRECEIVED = last_amount_;
+            return FormFrame::TakeCompleted();
+        }
+        if (STS.AMOUNTRECEIVED > STS.AMOUNTDUE && !over_receipt_confirmed()) {
+            Response = 0;
+            win().select(win().feq("?STS:AMOUNTRECEIVED"));
+            return Level::Notify;
+        }
+        enter_receipt(STS);
         return FormFrame::TakeCompleted();
+    }
+
+    bool over_receipt_confirmed() {
+        std::string line = "Stock # " + rt::CLIP(STS.StockNo);
+        if (!rt::CLIP(STS.PARTNO).empty()) line += " (Part # " + rt::CLIP(STS.PARTNO) + ")";
+        const std::string received = rt::number_text(STS.AMOUNTRECEIVED);
+        return rt::MESSAGE(line + ": the order still expects " + rt::number_text(std::max(STS.AMOUNTDUE, 0.0)) +
+                               ", and " + received + " are entered as received.|Receive " + received +
+                               " all the same?",
+                           "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                           rt::Button::No) == rt::Button::Yes;
     }
 
 private:

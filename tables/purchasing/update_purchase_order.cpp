@@ -113,7 +113,7 @@ protected:
                 Field{"Acct #:", "?PUR:ACCOUNTNO", PUR.AccountNo, "@s20"},
                 Field{"Vendor:", "?PUR:VENDOR", PUR.Vendor, "@s40"},
                 Display{"Vendor POC:", "?VENDORFULLNAME", vendor_name_, "@s40"},
-                Field{"Discount:", "?PUR:VENDORDISCOUNT", PUR.VENDORDISCOUNT, "@n6.2"}, Label{"?PERCENTSIGN", "%"},
+                Field{"Discount:", "?PUR:VENDORDISCOUNT", PUR.VENDORDISCOUNT, "@n6.2"}.within(0, 100), Label{"?PERCENTSIGN", "%"},
                 Field{"Currency Rate:", "?PUR:CURRENCYRATE", PUR.CURRENCYRATE, "@n12.6"},
                 Label{"?PURCHASEORDERMEMOSTRING", "MEMO"},
                 Group{"?CUSTOMERGROUP",

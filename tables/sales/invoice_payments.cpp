@@ -44,10 +44,10 @@ protected:
         using namespace form;
         std::vector<Item> items{
             Field{"Invoice #:", "?FIN:INVOICENO", FIN.InvoiceNo, "@n08b"},
-            Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"},
+            Field{"Date:", "?FIN:DATE", FIN.Date, "@d02"}.needed(),
         };
         for (auto& i : customers::payment_method_items(false)) items.push_back(std::move(i));
-        items.push_back(Field{"Amount Paid:", "?FIN:AMOUNTPAID", FIN.AmountPaid, "@n-12.2"});
+        items.push_back(Field{"Amount Paid:", "?FIN:AMOUNTPAID", FIN.AmountPaid, "@n-12.2"}.within(0, kNoLimit));
         return items;
     }
 

@@ -110,7 +110,7 @@ protected:
             std::vector<Item>{Field{"Currency Rate:", "?INV:CURRENCYRATE", INV.CURRENCYRATE, "@n12.6"}.hidden(),
                               Drop{"Recurring:", "?INV:DISPLAYREBILLCYCLE", INV.DISPLAYREBILLCYCLE, kCycles},
                               Check{"?INV:USEPERCENTDISCOUNT", "  Use PerCent for Discount.", INV.USEPERCENTDISCOUNT},
-                              Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"},
+                              Field{"Invoice Discount:", "?INV:CUSTOMERDISCOUNT", INV.CUSTOMERDISCOUNT, "@n-10.2"}.within(0, 100),
                               Label{"?PERCENTSIGN", "%"},
                               Label{"?LINEDISCOUNTNOTE", "A line has its own discount: the invoice takes no discount of its own."}
                                   .hidden(),

@@ -46,6 +46,20 @@ std::vector<std::string> split_rights(const std::string& rights) {
 
 int32_t app_handle() { return AppNumQueue.empty() ? 0 : AppNumQueue.back().APPNUM; }
 
+// A list that holds all its rows moves its own highlight on Home, End and the page keys (a
+// paged list leaves them to its browse). The row to highlight, 0 for another event.
+int moved_row(const rt::ui::Window& w, int list, int rows) {
+    const int row = w.selected(list), page = std::max(1, w.items(list));
+    if (rows <= 0 || w.field() != list) return 0;
+    switch (w.event()) {
+    case Event::ScrollTop: return 1;
+    case Event::ScrollBottom: return rows;
+    case Event::PageUp: return std::max(1, row - page);
+    case Event::PageDown: return std::min(rows, row + page);
+    default: return 0;
+    }
+}
+
 class RightsEditor : public abc::WindowManager {
 public:
     RightsEditor(int32_t handle, const std::string& key, const std::string& rights)
@@ -63,6 +77,7 @@ public:
             return Level::Fatal;
         }
         build();
+        w_.set_caption(editor_caption(key_));
         SetWindow(w_);
         FirstField = list_;
         AddItem(w_.feq("?CANCEL"), abc::Response::Cancelled);
@@ -114,6 +129,11 @@ public:
     }
 
     Level TakeFieldEvent() override {
+        if (int to = moved_row(w_, list_, int(rows_.size()))) {
+            w_.set_selected(list_, to);
+            show_row();
+            return Level::Notify;
+        }
         // A double click on a right's cell switches it; on the name it does nothing.
         if (w_.event() == Event::AlertKey && w_.field() == list_ && w_.keycode() == rt::Key::MouseLeft2) {
             int row = w_.mouse_row() > 0 ? w_.mouse_row() : w_.selected(list_);
@@ -201,6 +221,16 @@ private:
             w_.set_disabled(checks_[size_t(bit)], !any);
         }
         w_.display();
+    }
+
+    // The editor says whose rights it sets: the window the key guards.
+    static std::string editor_caption(const std::string& key) {
+        for (const auto& w : rights_catalog())
+            if (rt::UPPER(w.key) == rt::UPPER(key)) {
+                const size_t at = w.title.rfind(" > ");
+                return "Set Access Rights for " + (at == std::string::npos ? w.title : w.title.substr(at + 3));
+            }
+        return "Set Access Rights...";
     }
 
     static std::string display_name(const std::string& name) {
@@ -347,6 +377,7 @@ void choose_guarded_window(int32_t handle) {
         const bool chosen = (w.event() == Event::Accepted && w.field() == rights) ||
                             (w.event() == Event::AlertKey && w.field() == list && w.keycode() == rt::Key::MouseLeft2);
         if (w.event() == Event::Accepted && w.field() == close) break;
+        if (int to = moved_row(w, list, int(windows.size()))) w.set_selected(list, to);
         int row = w.selected(list);
         if (!chosen || row < 1 || row > int(windows.size())) continue;
         WIN_MYSETACCESS1(handle, windows[size_t(row - 1)].key, windows[size_t(row - 1)].rights);

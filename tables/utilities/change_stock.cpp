@@ -14,6 +14,7 @@
 #include "platform/abc/window/window_manager.h"
 #include "platform/help/help.h"
 #include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
@@ -213,13 +214,54 @@ private:
         w.set_disabled(w.feq("?OK"), !any);
     }
 
+    // A percent of a price is rounded to the cent: a price is charged as it shows.
     double changed(double old, double v) const {
-        if (change_type_ == kUpPercent) return old + old * v / 100;
+        if (change_type_ == kUpPercent) return rt::round_cents(old + old * v / 100);
         if (change_type_ == kUpAmount) return old + v;
-        if (change_type_ == kDownPercent) return old - old * v / 100;
+        if (change_type_ == kDownPercent) return rt::round_cents(old - old * v / 100);
         if (change_type_ == kDownAmount) return old - v;
-        if (change_type_ == kSetAll) return v;
+        if (change_type_ == kSetAll) return v == 0 && !set_zero_ ? old : v;
         return old;
+    }
+
+    // A column is one a person can type into: the cost, and the prices the setup names.
+    bool shown_column(size_t i) const { return i == 0 || named_price_[i - 1]; }
+    std::string column_name(size_t i) {
+        std::string t = win_.control(i == 0 ? "?COST:PROMPT" : price_control(int(i) - 1) + ":PROMPT")->text;
+        while (!t.empty() && (t.back() == ':' || t.back() == ' ')) t.pop_back();
+        return t;
+    }
+
+    // What a person cannot mean is asked or refused before any item changes: a decrease of more
+    // than 100 % (negative prices), and columns left empty under "Set All Items to Cost/Price"
+    // (a whole file's costs set to 0 in one press).
+    bool confirmed() {
+        set_zero_ = false;
+        if (change_type_ == kDownPercent) {
+            for (size_t i = 0; i < values_.size(); ++i)
+                if (values_[i] > 100) {
+                    rt::MESSAGE(column_name(i) + ": a decrease of more than 100 % would make the prices negative.",
+                                "Change Inventory Items...", rt::Icon::Exclamation);
+                    win_.select(win_.feq(i == 0 ? "?COST" : price_control(int(i) - 1)));
+                    return false;
+                }
+        }
+        if (change_type_ != kSetAll) return true;
+        std::vector<std::string> empty;
+        for (size_t i = 0; i < values_.size(); ++i)
+            if (values_[i] == 0 && shown_column(i)) empty.push_back(column_name(i));
+        if (empty.empty()) return true;
+        std::string names;
+        for (size_t i = 0; i < empty.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == empty.size() ? " and " : ", ") + empty[i];
+        const int a = rt::MESSAGE(names + (empty.size() == 1 ? " is" : " are") +
+                                      " left at 0.|Set " + (empty.size() == 1 ? "it" : "them") +
+                                      " to 0 on every item changed? (No keeps each item's own.)",
+                                  "Change Inventory Items...", rt::Icon::Question,
+                                  rt::Button::Yes | rt::Button::No | rt::Button::Cancel, rt::Button::No);
+        if (a == rt::Button::Cancel) return false;
+        set_zero_ = a == rt::Button::Yes;
+        return true;
     }
 
     void apply() {
@@ -292,6 +334,7 @@ private:
             rt::MESSAGE("Please select a filter and a change first.", "Change Inventory Items...", rt::Icon::Exclamation);
             return false;
         }
+        if (!confirmed()) return false;
         std::vector<fs::Position> items;
         if (!chosen_items(items)) return false;
         if (items.empty()) {
@@ -337,6 +380,7 @@ private:
     double on_hand_ = 0, min_amount_ = 0, max_amount_ = 0;
     uint8_t markup_ = 0, tax_ = 0;
     std::array<double, 7> values_{};  // cost, price 1 to 6
+    bool set_zero_ = false;           // "Set All Items": columns left at 0 set to 0 too (asked)
 };
 
 const bool registered = rt::register_procedure(

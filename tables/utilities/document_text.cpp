@@ -102,6 +102,13 @@ bool fetch(R& buffer, int32_t R::*number, int32_t no, FileId file, const rt::fil
 
 // ---- the kinds' own title lines ----
 
+// A caption followed by its mark (":" or " #:"): a caption that ends in a colon already (the
+// default "Date:", "Cust #:") is not given a second.
+std::string marked(const std::string& caption, const char* mark) {
+    const std::string c = CLIP(caption);
+    return !c.empty() && c.back() == ':' ? c : c + mark;
+}
+
 void invoice_title(MailText& t, const DocumentData& doc, const SetRepRecord& ser, bool, const std::string& date) {
     t.line(CLIP(doc.quote ? ser.QUOTESTRING : ser.INVOICESTRING) + " #: " + eight_digits(doc.number));
     t.line(CLIP(ser.DATESTRING) + " " + date);
@@ -121,7 +128,7 @@ void credit_memo_title(MailText& t, const DocumentData& doc, const SetRepRecord&
 void purchase_order_title(MailText& t, const DocumentData& doc, const SetRepRecord& ser, bool, const std::string& date) {
     t.line("");
     t.line(CLIP(ser.PURCHASEORDERSTRING) + " #: " + eight_digits(doc.number));
-    t.line(CLIP(ser.DATESTRING) + ":" + std::string(5, ' ') + date);
+    t.line(marked(ser.DATESTRING, ":") + std::string(5, ' ') + date);
     t.line("Vendor:");
     t.line(doc.vendor_line);
 }
@@ -260,7 +267,9 @@ void customer_lines(MailText& t, const MailKind& k, const DocumentData& doc, con
     if (customer) {
         routines::AddressBlock c = routines::customer_block(*customer, set, ser);
         if (!blank(c.company))
-            t.line(c.company + "  " + CLIP(ser.CUSTOMERNOSTRING) + k.customer_no_separator + doc.customer_no);
+            t.line(c.company + "  " +
+                   (*k.customer_no_separator ? marked(ser.CUSTOMERNOSTRING, " #:") + " " : CLIP(ser.CUSTOMERNOSTRING)) +
+                   doc.customer_no);
         for (const std::string* s : {&c.address, &c.address2, &c.address3, &c.city, &c.name})
             if (!blank(*s)) t.line(*s);
     }

@@ -105,7 +105,7 @@ protected:
                     Rate{"State Tax Rate:", "?VEN:TAXAMOUNT", VEN.TaxAmount, "@n6.5"},
                     Rate{"County Tax Rate:", "?VEN:COUNTYTAX", VEN.CountyTax, "@n6.5"},
                     Rate{"City Tax Rate:", "?VEN:CITYTAX", VEN.CityTax, "@n6.5"},
-                    Field{"Discount:", "?VEN:VENDORDISCOUNT", VEN.VendorDiscount, "@n6.2"},
+                    Field{"Discount:", "?VEN:VENDORDISCOUNT", VEN.VendorDiscount, "@n6.2"}.within(0, 100),
                     Label{"?DISCOUNTPERCENT", "%"},
                     Check{"?VEN:LONGDISTANCE", " Figure PST on GST.", VEN.LongDistance},
                     Check{"?VEN:NOPSTTAX", " Do not charge PST.", VEN.NoPSTTax},

@@ -249,6 +249,11 @@ TEST(FileManager, AutoIncrementFailureAsksAndRetries) {
     EXPECT_EQ(fs::RECORDS(f.parent), 1);
     EXPECT_EQ(f.fparent.TryPrimeRecord(true), Level::Notify);  // quiet form
     EXPECT_EQ(box.shown.size(), 2u);
+    // Nobody answers (a station without a display, a box left to its default): the question
+    // is asked once and the numbering gives up, rather than asking without end.
+    EXPECT_EQ(f.fparent.PrimeRecord(true), Level::Cancel);
+    EXPECT_EQ(box.shown.size(), 3u);
+    EXPECT_EQ(box.shown.back().default_button, rt::Button::No);
 }
 
 TEST(FileManager, LeavesAFileOpenedByOthersOnTheThreadOpen) {

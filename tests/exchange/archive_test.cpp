@@ -257,6 +257,11 @@ planted('index.zip', 'CREATE INDEX odd ON CUSTOMER(City)')
 # A key whose entries do not match its rows: a page check passes it, a full check does not.
 planted('keys.zip', "UPDATE sqlite_master SET sql = replace(sql, 'LName', 'City') "
         "WHERE name = 'CUS:CustomerName_Key'", True)
+# A data file named twice.
+z = zipfile.ZipFile('twice.zip', 'w')
+z.writestr('data/Customer.Tps', cus)
+z.writestr('data/Customer.Tps', cus)
+z.close()
 # A link in the place of a data file, beside a good one.
 z = zipfile.ZipFile('link.zip', 'w')
 others(z)
@@ -330,6 +335,14 @@ open('liar.zip', 'wb').write(bytes(liar))
         EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kIncoming));
         EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
     }
+    // An archive that names a file twice is not read at all, and says so in those words.
+    const auto twice = restore((dir_ / "twice.zip").string(), rt::Button::Yes);
+    ASSERT_FALSE(twice.empty());
+    EXPECT_NE(twice.back().find("twice.zip: the archive names a file twice, so it was not made by a backup"),
+              std::string::npos)
+        << twice.back();
+    EXPECT_EQ(twice.back().find("already exists"), std::string::npos) << twice.back();
+    EXPECT_EQ(whole_folder_kill::dump(), before);
     EXPECT_EQ(customer_numbers().size(), 42u);
 }
 
@@ -450,7 +463,8 @@ planted('fraction.zip', "UPDATE CUSTOMER SET Date = 1.5 WHERE CustomerNo = 'C2'"
 
 // The backup's full check of a copy, in parts on several connections, finds what the engine's
 // own check finds: keys whose entries do not match their rows, an entry too many, a unique key
-// held twice; a key the parts cannot read is left to the engine's check.
+// held twice, also when the walk of the rows is cut into ranges; a key the parts cannot read is
+// left to the engine's check.
 TEST_F(Archive, TheCheckInPartsFindsWhatTheEnginesCheckFinds) {
     for (int i = 0; i < 40; ++i) add_customer("K" + std::to_string(i), "Filler");
     write_file("make.py", R"py(import sqlite3, shutil
@@ -469,6 +483,11 @@ made('keys.Tps', key('CUS:CustomerName_Key', 'LName', 'City'))
 made('more.Tps', key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo"=' + "'')", 'WHERE NOT ("FName"=' + "'')"))
 made('twice.Tps', key('CUS:CustomerNameR_Key', 'CREATE INDEX', 'CREATE UNIQUE INDEX'))
 made('odd.Tps', key('CUS:CustomerName_Key', '"LName"', 'lower("City")'))
+# Row ids far apart: the walks of the rows are cut into several ranges.
+spread = ('UPDATE "CUSTOMER" SET rowid = rowid + 60000 WHERE rowid % 2 = 1',)
+made('spread.Tps', spread)
+made('spreadkeys.Tps', spread, key('CUS:CustomerName_Key', 'LName', 'City'))
+made('spreadmore.Tps', spread, key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo"=' + "'')", 'WHERE NOT ("FName"=' + "'')"))
 )py");
     int status = 0;
     run("python3 make.py", &status);
@@ -485,6 +504,9 @@ made('odd.Tps', key('CUS:CustomerName_Key', '"LName"', 'lower("City")'))
         {"more.Tps", true, "damaged (wrong # of entries in index CUS:CustomerNo_Key)"},
         {"twice.Tps", true, "damaged (non-unique entry in index CUS:CustomerNameR_Key)"},
         {"odd.Tps", false, "damaged ("},
+        {"spread.Tps", true, ""},
+        {"spreadkeys.Tps", true, "damaged (row 2 missing from index CUS:CustomerName_Key)"},
+        {"spreadmore.Tps", true, "damaged (wrong # of entries in index CUS:CustomerNo_Key)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

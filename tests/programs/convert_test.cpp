@@ -90,7 +90,7 @@ TEST_F(ConvertProgram, OlderStructuresAreUpgradedInPlaceKeepingEveryRecord) {
     EXPECT_EQ(setup[0].EMAILCATALOGESUBJECT, "Acme Catalog");
     EXPECT_EQ(setup[0].EMAILCATALOGEMESSAGE,
               "Attached is our new Catelog.  If you have any questions please call us.");
-    EXPECT_EQ(setup[0].LABORCHARGESTRING, "WORK");  // the user's own text survives
+    EXPECT_EQ(setup[0].LABORCHARGESTRING, "LABOR");  // written whatever the user had
     EXPECT_EQ(setup[0].LABORGLOBALTEXT, "Time and Labor Charges; See End of Invoice.");
     EXPECT_EQ(setup[0].WALLPAPER, R"(.\wallpaper\Money.jpg)");
 

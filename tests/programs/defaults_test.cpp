@@ -4,19 +4,20 @@
 
 namespace {
 
-TEST(Defaults, ConvertFillsOnlyWhatIsBlankAndKeepsTheUsersTexts) {
+TEST(Defaults, ConvertFillsWhatIsBlankAndAlwaysWritesTheLabourTexts) {
     SetUpRecord s{};
     s.RECORDNO = 1;
     s.COMPANYNAME = "Acme";
     s.PRICE2 = "Dealer";
     s.WALLPAPER = "   ";  // only blanks counts as blank
     s.LABORCHARGESTRING = "WORK";
+    s.LABORGLOBALTEXT = "Workshop hours";
     defaults::complete_setup(s);
     EXPECT_EQ(s.PRICE1, "Price 1");
     EXPECT_EQ(s.PRICE2, "Dealer");
     EXPECT_EQ(s.WALLPAPER, R"(.\wallpaper\Money.jpg)");
     EXPECT_EQ(s.EMAILCATALOGESUBJECT, "Acme Catalog");
-    EXPECT_EQ(s.LABORCHARGESTRING, "WORK");
+    EXPECT_EQ(s.LABORCHARGESTRING, "LABOR");  // even where the user changed them
     EXPECT_EQ(s.LABORGLOBALTEXT, "Time and Labor Charges; See End of Invoice.");
     // Flags are the first run's business only.
     EXPECT_EQ(s.TOOLTIPOFF, 0);

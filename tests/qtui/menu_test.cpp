@@ -80,6 +80,28 @@ TEST(RunScript, WithoutADisplaySaysSoAndStops) {
     EXPECT_NE(out.find("no display is available"), std::string::npos) << out;
 }
 
+// Under xvfb-run the windows go to a screen nobody sees: run.sh says so before it starts, with
+// how to see them and how to stop; on any other display it says nothing.
+TEST(RunScript, AVirtualScreenIsNamedWithHowToSeeAndStop) {
+    auto run = [](const std::string& cmd) {
+        std::string out;
+        FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+        if (!p) return out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+        return out;
+    };
+    const std::string note = "'" + (test_support::source_tree() / "scripts/display_note.sh").string() + "'";
+    EXPECT_EQ(run("env DISPLAY=:12345 " + note), "");  // no such virtual screen
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run here";
+    const std::string out = run("xvfb-run -a " + note);
+    EXPECT_NE(out.find("is a virtual screen (Xvfb)"), std::string::npos) << out;
+    EXPECT_NE(out.find("none of its\nwindows can be seen"), std::string::npos) << out;
+    EXPECT_NE(out.find("ssh -X"), std::string::npos) << out;
+    EXPECT_NE(out.find("press Ctrl+C"), std::string::npos) << out;
+}
+
 TEST(MenuProgram, RefusesAnUnknownProcedure) {
     MenuRun r = run_menu("--open NO:SUCHTHING --quit-after 100");
     EXPECT_EQ(r.status, 2);

@@ -296,6 +296,46 @@ TEST(QtPresenter, AFillingPictureFollowsTheWindowAndTheGripKeepsToItsCorner) {
     finish(v, "?CLOSE", t);
 }
 
+// Enter after a choice in a drop list presses the default button, as it does in an entry; with
+// the list dropped down it only takes the choice.
+TEST(QtPresenter, EnterOnADropListPressesTheDefaultButton) {
+    Log log;
+    int t = rt::START([&] {
+        std::string level = "User";
+        Window w("Pick a Level");
+        w.add(ControlKind::Prompt, "?LEVEL:PROMPT", "Le&vel:");
+        int lv = w.add(ControlKind::DropList, "?LEVEL");
+        w.from(lv, "User|Supervisor");
+        w.use(lv, level);
+        int ok = w.add(ControlKind::Button, "?OK", "&OK");
+        w.set_default(ok);
+        int cancel = w.add(ControlKind::Button, "?CANCEL", "Cancel");
+        w.open();
+        while (w.accept()) {
+            if (w.event() != rt::Event::Accepted) continue;
+            if (w.field() == ok) {
+                w.update();
+                log.add("ok " + level);
+                break;
+            }
+            if (w.field() == cancel) break;
+        }
+        w.close();
+    });
+    qtui::WindowView* v = wait_view("Pick a Level");
+    ASSERT_NE(v, nullptr);
+    auto* combo = child<QComboBox>(v, "?LEVEL");
+    ASSERT_NE(combo, nullptr);
+    v->frame()->activateWindow();
+    combo->setFocus();
+    ASSERT_TRUE(wait_for([&] { return combo->hasFocus(); }));
+    QTest::keyClick(combo, Qt::Key_Down);  // the person picks "Supervisor"
+    ASSERT_TRUE(wait_for([&] { return combo->currentText() == "Supervisor"; }));
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_TRUE(log.wait("ok Supervisor"));
+    EXPECT_TRUE(wait_for([&] { return !rt::thread_running(t); }));
+}
+
 TEST(QtPresenter, ButtonsTabsAndModelChangesTravelBothWays) {
     Log log;
     int t = rt::START([&] { demo_window(log, "Demo Tabs"); });

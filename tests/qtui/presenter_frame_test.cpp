@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,28 @@
 using namespace qtui_test;
 using rt::ui::ControlKind;
 using rt::ui::Window;
+
+// The empty main window says where to begin; the hint gives way to the first window in the
+// area and comes back when the last one closes.
+TEST(QtPresenter, TheEmptyMainWindowShowsWhereToBegin) {
+    Log log;
+    auto frame = std::make_unique<qtui::MainFrame>("Host");
+    frame->show();
+    EXPECT_FALSE(frame->start_hint_shown());
+    frame->set_start_hint("Where to begin: Setup > Company Setup...");
+    EXPECT_TRUE(frame->start_hint_shown());
+    auto* label = frame->mdi_area()->viewport()->findChild<QLabel*>("StartHint");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Where to begin: Setup > Company Setup...");
+    int t = rt::START([&] { demo_window(log, "Mdi Hint"); });
+    qtui::WindowView* v = wait_view("Mdi Hint");
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(wait_for([&] { return !frame->start_hint_shown(); }));
+    finish(v, "?CANCEL", t);
+    EXPECT_TRUE(wait_for([&] { return frame->start_hint_shown(); }));
+    frame->set_start_hint("");
+    EXPECT_FALSE(frame->start_hint_shown());
+}
 
 TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     Log a_log, b_log;

@@ -239,26 +239,37 @@ TEST_F(InvoiceTest, AnEmailRunWritesThePdfAndMailsItLeavingTheMarkToTheMail) {
     EXPECT_EQ(started().calls[0], std::make_pair(std::string("WIN:EMAILINVOICE"), int32_t(1234)));
 }
 
-TEST_F(InvoiceTest, PdfOnlySetupMailsNothingWithoutAttachmentsAndNeverLeavesTheScratchName) {
+// "Print all Invoices, CMs, POs as PDF's": a plain Print writes the PDF and says where it is; it
+// mails nothing (not even with PDF attachments on) and marks nothing, as no mail was sent.
+TEST_F(InvoiceTest, PdfOnlySetupPrintsToPdfAndNeitherMailsNorMarks) {
     typical_invoice();
     set_report_setup([](SetRepRecord& s) { s.PRINTONLYPDF = 1; s.PICKLIST = 1; });
     // A data file of that name in the working folder is not ours to remove.
     std::ofstream("TempFile.tps") << "scratch";
-    Capture cap;
-    GLO.INVOICENO = 1234;
-    ui->expect_message("Report Printed", rt::Button::Ok);
-    PRN_INVOICE();
-    EXPECT_EQ(cap.out.pdfs.size(), 1u);
-    // No mail carries the file: the run says where it is.
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_EQ(ui->messages()[0].request.text,
-              "The report was written to the file " + (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string() +
-                  ".");
-    EXPECT_TRUE(cap.out.printed.empty());
-    EXPECT_EQ(printed_mark(1234), "E");
-    EXPECT_TRUE(std::filesystem::exists("TempFile.tps"));
-    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
-    EXPECT_TRUE(started().names().empty());  // no mail, and no pick list in an e-mail run
+    for (uint8_t attach : {0, 1}) {
+        SCOPED_TRACE(int(attach));
+        set_company([attach](SetUpRecord& s) { s.MAKEPDF = attach; });
+        ui->clear_messages();
+        {
+            std::lock_guard lock(started().m);
+            started().calls.clear();
+        }
+        Capture cap;
+        GLO.INVOICENO = 1234;
+        GLO.SENDEMAIL = 0;
+        ui->expect_message("Report Printed", rt::Button::Ok);
+        PRN_INVOICE();
+        EXPECT_EQ(cap.out.pdfs.size(), 1u);
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(ui->messages()[0].request.text,
+                  "The report was written to the file " +
+                      (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string() + ".");
+        EXPECT_TRUE(cap.out.printed.empty());
+        EXPECT_EQ(printed_mark(1234), "");
+        EXPECT_TRUE(std::filesystem::exists("TempFile.tps"));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+        EXPECT_TRUE(started().names().empty());  // no mail, and no pick list in a PDF run
+    }
 }
 
 TEST_F(InvoiceTest, AFailedPdfIsNeitherMarkedNorMailed) {

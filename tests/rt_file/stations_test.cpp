@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -280,7 +281,9 @@ TEST(Stations, AStationWhoseProcessIsAZombieIsGone) {
         st::Register r(dir, quick());
         _exit(r.join() == st::State::Joined ? 0 : 3);
     }
-    // Not reaped until the end: the kernel keeps it as a zombie meanwhile.
+    // Not reaped until the end: the kernel keeps it as a zombie meanwhile. Its first thread is
+    // a zombie before its other threads (the register's heartbeat) have ended and let go of its
+    // files: the process is a zombie once it has no other thread.
     auto state = [pid] {
         std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
         std::string s;
@@ -288,7 +291,15 @@ TEST(Stations, AStationWhoseProcessIsAZombieIsGone) {
         const size_t paren = s.rfind(')');
         return paren == std::string::npos || paren + 2 >= s.size() ? '?' : s[paren + 2];
     };
-    ASSERT_TRUE(eventually([&] { return state() == 'Z'; })) << state();
+    auto threads = [pid] {
+        std::error_code ec;
+        size_t n = 0;
+        for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/task", ec), end; !ec && it != end;
+             it.increment(ec))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(eventually([&] { return state() == 'Z' && threads() == 1; })) << state() << " " << threads();
     {
         st::Register r(dir, quick());
         EXPECT_EQ(r.join(), st::State::Joined) << r.problem();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <filesystem>
 
+#include "platform/rt/date.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/dialogs.h"
 #include "platform/rt/ui/headless/headless.h"
@@ -399,6 +401,104 @@ TEST(WindowModel, RefusedTextStaysUntilMendedAndIsNeverAccepted) {
     EXPECT_EQ(amount, 8);
     w.post(Event::Accepted, e);
     EXPECT_EQ(next(), std::to_string(Event::Accepted) + ":" + std::to_string(e));
+    w.close();
+    set_message_handler(nullptr);
+}
+
+// What each kind of entry takes, and what it tells the person, naming the field, when it refuses.
+TEST(WindowModel, EntriesKeepOnlyWhatTheyShowAndNameTheFieldWhenRefusing) {
+    set_presenter(nullptr);
+    std::vector<std::string> told;
+    set_message_handler([&](const MessageRequest& r) {
+        told.push_back(r.text);
+        return Button::Ok;
+    });
+    double amount = 1, discount = 0, payment = 0;
+    int32_t number = 7, date = 0, open_date = 0, paid_date = 0;
+    std::string name, memo;
+    Window w("Entries");
+    auto entry = [&](const char* prompt, const char* equate, auto& var, const char* picture,
+                     ControlKind kind = ControlKind::Entry) {
+        w.add(ControlKind::Prompt, std::string(equate) + ":PROMPT", prompt);
+        int f = w.add(kind, equate);
+        if (*picture) w.set_picture(f, picture);
+        w.use(f, var);
+        return f;
+    };
+    const int e_amount = entry("&Amount:", "?AMOUNT", amount, "@n-15.2");
+    const int e_number = entry("Check #:", "?NUMBER", number, "@n010b");
+    const int e_date = entry("Date:", "?DATE", date, "@d02");
+    const int e_open = entry("Due:", "?DUE", open_date, "@d02b");
+    const int e_paid = entry("Paid on:", "?PAID", paid_date, "@d02b");
+    w.edit(e_paid)->required = true;
+    const int e_name = entry("Name:", "?NAME", name, "@s5");
+    const int e_memo = entry("Memo:", "?MEMO", memo, "", ControlKind::Text);
+    w.edit(e_memo)->max_length = 10;
+    const int e_disc = entry("Discount:", "?DISC", discount, "@n6.2");
+    w.set_range(e_disc, 0, 100);
+    const int e_pay = entry("Payment:", "?PAY", payment, "@n-12.2");
+    w.set_range(e_pay, 0, std::numeric_limits<double>::max());
+    w.open();
+    ASSERT_TRUE(w.accept());
+    ASSERT_EQ(w.event(), Event::OpenWindow);
+    struct {
+        int field;
+        std::string typed;
+        std::string told;  // "" taken
+    } cases[] = {
+        {e_amount, "10.005", "Amount: Only 2 decimals can be entered here"},
+        {e_amount, "99.995", "Amount: Only 2 decimals can be entered here"},
+        {e_amount, "5-5", "Amount: Invalid number"},
+        {e_amount, "1.234,56", "Amount: Invalid number"},
+        {e_amount, "10.50", ""},
+        {e_amount, "1,234.5", ""},
+        {e_number, "1.5", "Check #: Only whole numbers can be entered here"},
+        {e_number, "12", ""},
+        {e_date, "", "Date: A date is needed here"},
+        {e_date, "1/5/2024", ""},
+        {e_open, "", ""},
+        {e_paid, "", "Paid on: A date is needed here"},
+        {e_paid, "1/5/2024", ""},
+        {e_name, "abcdef", "Name: At most 5 characters can be entered here"},
+        {e_name, "a\tb", "Name: Tabs and line breaks cannot be entered in this field"},
+        {e_name, "a\nb", "Name: Tabs and line breaks cannot be entered in this field"},
+        {e_name, std::string("a\0b", 3), "Name: Tabs and line breaks cannot be entered in this field"},
+        {e_name, "abcde", ""},
+        {e_memo, "12345678901", "Memo: At most 10 characters can be entered here"},
+        {e_memo, "one\ntwo", ""},
+        {e_disc, "150", "Discount: The number must be from 0 to 100"},
+        {e_disc, "-1", "Discount: The number must be from 0 to 100"},
+        {e_disc, "12.5", ""},
+        {e_pay, "-5", "Payment: The number cannot be below 0"},
+        {e_pay, "5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(w.control(c.field)->name + " '" + c.typed + "'");
+        told.clear();
+        Input in;
+        in.kind = Input::Kind::SetValue;
+        in.control = c.field;
+        in.text = c.typed;
+        post_input(w.id(), in);
+        ASSERT_TRUE(w.accept());
+        EXPECT_EQ(w.event(), c.told.empty() ? Event::Accepted : Event::Rejected);
+        EXPECT_EQ(told, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+        if (!c.told.empty()) {
+            // Told once; an accept-all pass on OK tells it again, still naming the field.
+            told.clear();
+            w.post(Event::Accepted, c.field);
+            ASSERT_TRUE(w.accept());
+            EXPECT_EQ(w.event(), Event::Rejected);
+            EXPECT_EQ(told, std::vector<std::string>{c.told});
+        }
+    }
+    EXPECT_DOUBLE_EQ(amount, 1234.5);
+    EXPECT_EQ(number, 12);
+    EXPECT_EQ(date, rt::DATE(1, 5, 2024));
+    EXPECT_EQ(name, "abcde");
+    EXPECT_EQ(memo, "one\ntwo");
+    EXPECT_DOUBLE_EQ(discount, 12.5);
+    EXPECT_DOUBLE_EQ(payment, 5);
     w.close();
     set_message_handler(nullptr);
 }

@@ -126,7 +126,7 @@ inline const std::vector<Row>& rows() {
             in_window(P::Button, "BRW:VENDOR", "Vendors...", "?INSERT", "Add New Vendor...", "?CANCEL", {U, U, D, O}),
             in_window(P::Button, "BRW:VENDOR", "Vendors...", "?FINANCEBUTTON", "Browsing Finance History of Volt",
                       "?CLOSE", {U, U, D, O}),
-            in_window(P::Button, "BRW:VENDOR", "Vendors...", "Ctrl+F8", "Set Access Rights...", "?CANCEL",
+            in_window(P::Button, "BRW:VENDOR", "Vendors...", "Ctrl+F8", "Set Access Rights for Vendors...", "?CANCEL",
                       {U, U, R, O}),
             // The clerk may tag customers for labels, but not print them: the labels show the customers.
             print_labels,

@@ -162,36 +162,52 @@ TEST_F(CustomerForm, CancelBeforeAnySaveLeavesNothingAndABlankNumberIsRefused) {
     EXPECT_EQ(customer_count_total(), 0);
 }
 
-// The rate entry says it holds a fraction; "6.25" typed for 6.25 % is questioned: No puts the
-// former rate back, Yes keeps it; a fraction passes without a word. The customer keeps what the
-// clerk settled on.
-TEST_F(CustomerForm, ATaxRateAboveOneIsQuestionedBeforeItIsKept) {
+// Beside the rate stands what it is as a percent of the amount; a rate few firms mean ("1" or
+// "0.5" typed for 1 % or 0.5 %, "6.25" for 6.25 %) is questioned: No puts the former rate back,
+// Yes keeps it; a likely rate passes without a word. The customer keeps what the clerk settled on.
+TEST_F(CustomerForm, ATaxRateAFirmIsUnlikelyToMeanIsQuestionedBeforeItIsKept) {
     add_customers({{"C1", "Carter"}});
     int response = 0;
     run_form("C1", abc::Request::Change, &response);
     auto f = ui->wait_window("Change Customers Information...");
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.choose_tab("?TAB2"));
-    EXPECT_EQ(f.text("?CUS:TAXAMOUNT:UNIT"), "as a fraction: 0.0625 = 6.25 %");
+    EXPECT_EQ(f.text("?CUS:TAXAMOUNT:UNIT"), "= 0 % of the amount");
     EXPECT_FALSE(f.hidden("?CUS:TAXAMOUNT:UNIT"));
-    ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", "0.07"));
-    EXPECT_TRUE(ui->messages().empty());
-    ui->expect_message("Rate Above 100 %", rt::Button::No);
-    ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", "6.25"));
-    ASSERT_EQ(ui->messages().size(), 1u);
-    EXPECT_NE(ui->messages()[0].request.text.find("625 %"), std::string::npos) << ui->messages()[0].request.text;
-    EXPECT_EQ(rt::CLIP(rt::LEFT(f.text("?CUS:TAXAMOUNT"))), "0.070");
-    EXPECT_EQ(f.snapshot()->focus, f.find("?CUS:TAXAMOUNT")->feq);
-    ui->expect_message("Rate Above 100 %", rt::Button::Yes);
-    ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", "1.5"));
-    EXPECT_EQ(ui->messages().size(), 2u);
-    EXPECT_EQ(rt::CLIP(rt::LEFT(f.text("?CUS:TAXAMOUNT"))), "1.500");
+    struct {
+        const char* typed;
+        int answer;  // 0: not asked
+        const char* shown;
+        const char* hint;
+    } cases[] = {
+        {"0.07", 0, "0.070", "= 7 % of the amount"},
+        {"0.0625", 0, "0.063", "= 6.25 % of the amount"},  // a rate keeps its decimals
+        {"6.25", rt::Button::No, "0.063", "= 6.25 % of the amount"},
+        {"1", rt::Button::No, "0.063", "= 6.25 % of the amount"},
+        {"0.5", rt::Button::No, "0.063", "= 6.25 % of the amount"},
+        {"0.25", 0, "0.250", "= 25 % of the amount"},
+        {"0.3", rt::Button::Yes, "0.300", "= 30 % of the amount"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui->clear_messages();
+        if (c.answer) ui->expect_message("Rate Above 25 %", c.answer);
+        ASSERT_TRUE(f.type("?CUS:TAXAMOUNT", c.typed));
+        ASSERT_EQ(ui->messages().size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            const std::string asked = ui->messages()[0].request.text;
+            EXPECT_NE(asked.find(std::string("A rate of ") + c.typed + " is "), std::string::npos) << asked;
+            EXPECT_EQ(f.snapshot()->focus, f.find("?CUS:TAXAMOUNT")->feq);
+        }
+        EXPECT_EQ(rt::trim(f.text("?CUS:TAXAMOUNT")), c.shown);
+        EXPECT_EQ(f.text("?CUS:TAXAMOUNT:UNIT"), c.hint);
+    }
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
     ACCESS_CUSTOMER->Open();
     CUS.CustomerNo = "C1";
     ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
-    EXPECT_DOUBLE_EQ(CUS.TaxAmount, 1.5);
+    EXPECT_DOUBLE_EQ(CUS.TaxAmount, 0.3);
     ACCESS_CUSTOMER->Close();
 }
 

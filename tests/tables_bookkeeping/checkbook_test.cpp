@@ -160,6 +160,70 @@ TEST_F(CheckRegister, ARefusedEntryPostsNothing) {
     EXPECT_EQ(t.GST, 1);
 }
 
+// What a clerk cannot mean is refused with one message naming the field, and stores nothing: a
+// text that is not one number, more decimals than the register shows, a fractional check
+// number, a minus on an entry whose kind carries the direction. An opening balance may be
+// overdrawn.
+TEST_F(CheckRegister, EntriesThatCannotBeMeantAreRefused) {
+    auto w = open_register();
+    ASSERT_TRUE(w);
+    struct {
+        const char* kind;
+        const char* field;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {"Check", "?CHE:AMOUNT", "5-5", "Amount: Invalid number"},
+        {"Check", "?CHE:AMOUNT", "10.005", "Amount: Only 2 decimals can be entered here"},
+        {"Check", "?CHE:AMOUNT", "1,2,3", "Amount: Invalid number"},
+        {"Check", "?CHE:CHECKNO", "1.5", "Check #: Only whole numbers can be entered here"},
+        {"Check", "?CHE:DATE", "", "Date: A date is needed here"},
+    };
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Check...");
+    ASSERT_TRUE(f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        ui->clear_messages();
+        ASSERT_TRUE(f.choose("?CHE:DISPLAYITEM:2", c.kind));
+        ui->expect_message("Invalid Entry", rt::Button::Ok);
+        ASSERT_TRUE(f.type(c.field, c.typed));
+        ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(ui->messages()[0].request.text, c.told);
+        EXPECT_EQ(f.snapshot()->focus, f.find(c.field)->feq);
+    }
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_EQ(w.rows("?LIST").size(), 0u);
+
+    // A minus is refused for every kind but the opening balance.
+    for (const char* kind : {"Check", "Deposit", "Credit Card", "Service Charge"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(w.press("?INSERT"));
+        f = ui->wait_window("Add Check...");
+        ASSERT_TRUE(f);
+        ui->clear_messages();
+        ASSERT_TRUE(f.choose("?CHE:DISPLAYITEM:2", kind));
+        if (std::string(kind) == "Check") { ASSERT_TRUE(f.type("?CHE:CHECKNO", "1001")); }
+        ASSERT_TRUE(f.type("?CHE:AMOUNT", "-5.00"));
+        ASSERT_TRUE(f.type("?CHE:PAIDTO", "Minus"));
+        ui->expect_message("Excuse me...", rt::Button::Ok);
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(ui->messages()[0].request.text, std::string("The Amount of a ") + kind +
+                                                      " cannot be negative: choose the Type of Entry that "
+                                                      "moves the money the other way.");
+        EXPECT_EQ(f.text("?CANCEL"), "Cancel");
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+    }
+    EXPECT_EQ(w.rows("?LIST").size(), 0u);
+    expect_totals_match("refused entries");
+    add(w, {{"Initial Balance", 0, "-250.00", ""}});
+    EXPECT_NEAR(totals_record(totals::CheckBook).TOTALCOST, -250, 0.001);
+}
+
 // An added initial balance is the balance from then on; an empty form, or one without an
 // amount, stores nothing and says what is missing.
 TEST_F(CheckRegister, InitialBalanceSetsTheBalanceAndAnEmptyEntryIsRefused) {

@@ -256,6 +256,18 @@ TEST_F(ReceiveWindows, UntaggedUpdateUnknownStockNumberAndOverReceipt) {
     f = ui->wait_window("Update Receive Amounts...");
     ASSERT_TRUE(f);
     ASSERT_TRUE(f.type("?STS:AMOUNTRECEIVED", "3"));  // 2 were due
+    // More than the line expects is asked about, naming the line and both amounts; No keeps
+    // the form open on the amount.
+    ui->clear_messages();
+    ui->expect_message("Excuse me...", rt::Button::No);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text,
+              "Stock # NUT (Part # P-NUT): the order still expects 2, and 3 are entered as received.\n"
+              "Receive 3 all the same?");
+    EXPECT_TRUE(f.is_open());
+    EXPECT_EQ(f.snapshot()->focus, f.find("?STS:AMOUNTRECEIVED")->feq);
+    ui->expect_message("Excuse me...", rt::Button::Yes);
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(w.press("?TAGALL"));

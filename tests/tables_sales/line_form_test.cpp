@@ -326,6 +326,54 @@ TEST_F(LineForm, QuoteAndLaborLinesMoveNoStock) {
     EXPECT_TRUE(ui->messages().empty());
 }
 
+// A line keeps only what it shows: a quantity with more decimals than shown, a discount past
+// 100 % and an amount too wide for its column are refused with one message naming the field, and
+// nothing is stored until they are mended.
+TEST_F(LineForm, EntriesALineCannotMeanAreRefused) {
+    int32_t no = 0;
+    auto f = open(no, true);  // a quote: no stock question in the way
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "S1"));
+    struct {
+        const char* field;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {"?DEC:QUANTITY", "0.333", "Quantity: Only 2 decimals can be entered here"},
+        {"?DEC:QUANTITY", "1,5", "Quantity: Invalid number"},
+        {"?DEC:LINEITEMDISCOUNT", "150", "Item Discount: The number must be from 0 to 100"},
+        {"?DEC:LINEITEMDISCOUNT", "-10", "Item Discount: The number must be from 0 to 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        ui->clear_messages();
+        ui->expect_message("Invalid Entry", rt::Button::Ok);
+        ASSERT_TRUE(f.type(c.field, c.typed));
+        ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
+        ASSERT_EQ(ui->messages().size(), 1u);
+        EXPECT_EQ(ui->messages()[0].request.text, c.told);
+    }
+    ASSERT_TRUE(f.type("?DEC:LINEITEMDISCOUNT", "0"));
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "99999999"));
+    ASSERT_TRUE(f.type("?DEC:PRICE:2", "9999999.99"));
+    ui->clear_messages();
+    ui->expect_message("Invalid Entry", rt::Button::Ok);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text.rfind("SubTotal: the line's amount", 0), 0u) << ui->messages()[0].request.text;
+    EXPECT_EQ(f.snapshot()->focus, f.find("?DEC:QUANTITY")->feq);
+    EXPECT_TRUE(postings::sales::document_lines(no).empty());
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "2"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    auto lines = postings::sales::document_lines(no);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].QUANTITY, 2);
+    EXPECT_NEAR(lines[0].AMOUNT, 19999999.98, 0.001);
+}
+
 TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
     ACCESS_SETUP->Open();
     SET.RECORDNO = 1;

@@ -25,7 +25,7 @@ class RightsEditor : public TablesFixture {
 protected:
     Driven open_editor(const std::string& key = kKey, const std::string& rights = kRights) {
         rt::START([key, rights] { WIN_MYSETACCESS1(key, rights); });
-        return ui->wait_window("Set Access Rights...");
+        return ui->wait_window("Set Access Rights*");
     }
     // A double click on a cell of the grid (row and column 1-based, as the person sees them).
     bool double_click(Driven& w, int row, int column) {
@@ -123,6 +123,36 @@ TEST_F(RightsEditor, CancelStoresNothingAndAnEmptyGridCannotBeSaved) {
     ASSERT_TRUE(ui->wait_closed(w));
 }
 
+// Both lists hold all their rows: Home and End (and the page keys) move the highlight, and the
+// editor's check boxes follow it.
+TEST_F(RightsEditor, HomeAndEndMoveTheHighlightInBothLists) {
+    for (const char* name : {"ann", "bob", "cal", "dee"})
+        ASSERT_NE(security::add_user(name, name, "Clerk", std::string(name) + "-password", security::LevelUser), 0);
+    auto w = open_editor();
+    ASSERT_TRUE(w);
+    const int rows = int(w.rows("?LIST").size());
+    ASSERT_GE(rows, 4);
+    ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollBottom));
+    EXPECT_EQ(w.selected("?LIST"), rows);
+    EXPECT_EQ(w.text("?RIGHTS"), "Rights of " + rt::trim(w.column("?LIST", 1).back()));
+    ASSERT_TRUE(w.scroll("?LIST", rt::Event::ScrollTop));
+    EXPECT_EQ(w.selected("?LIST"), 1);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+
+    rt::START([] { tables::call_by_name("WIN:MYSETACCESS1"); });
+    auto chooser = ui->wait_window("Access Rights...");
+    ASSERT_TRUE(chooser);
+    const int windows = int(chooser.rows("?LIST").size());
+    ASSERT_GT(windows, 10);
+    ASSERT_TRUE(chooser.scroll("?LIST", rt::Event::ScrollBottom));
+    EXPECT_EQ(chooser.selected("?LIST"), windows);
+    ASSERT_TRUE(chooser.scroll("?LIST", rt::Event::ScrollTop));
+    EXPECT_EQ(chooser.selected("?LIST"), 1);
+    ASSERT_TRUE(chooser.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(chooser));
+}
+
 TEST_F(RightsEditor, ANonSupervisorIsRefusedAndChangesNothing) {
     log_in_user(kKey, 1u);
     rt::START([] { WIN_MYSETACCESS1(kKey, kRights); });
@@ -130,7 +160,7 @@ TEST_F(RightsEditor, ANonSupervisorIsRefusedAndChangesNothing) {
     ASSERT_TRUE(box);
     ASSERT_TRUE(ui->answer("Access Restricted", rt::Button::Ok));
     EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
-    EXPECT_FALSE(ui->window("Set Access Rights..."));
+    EXPECT_FALSE(ui->window("Set Access Rights*"));
     // The library refuses a store from anyone but a supervisor as well.
     EXPECT_FALSE(security::ds_SetAccessEx(0, security::ds_CurrentOperatorNumber(0), 0xFFu, kKey));
     EXPECT_EQ(security::ds_Allowed(0, kKey), 1u);
@@ -159,7 +189,7 @@ TEST_F(RightsEditor, CtrlF8InTheCustomerBrowseOpensTheEditorForItsRights) {
     auto b = ui->wait_window("Customers...");
     ASSERT_TRUE(b);
     ASSERT_TRUE(b.key(rt::Key::CtrlF8));
-    auto w = ui->wait_window("Set Access Rights...");
+    auto w = ui->wait_window("Set Access Rights for Customers...");  // says whose rights it sets
     ASSERT_TRUE(w);
     EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"Name", "Access", "Add", "Change", "Delete", "Finance",
                                                             "WebSite", "MailMerge", "Query", "Inventory", "Email"}));
@@ -195,7 +225,7 @@ TEST_F(RightsEditor, FromTheMenuItOffersTheGuardedWindows) {
     ASSERT_NE(at, listed.end());
     ASSERT_TRUE(chooser.select_row("?LIST", int(at - listed.begin()) + 1));
     ASSERT_TRUE(chooser.press("?RIGHTS"));
-    auto w = ui->wait_window("Set Access Rights...");
+    auto w = ui->wait_window("Set Access Rights for Restore Data Files...");
     ASSERT_TRUE(w);
     EXPECT_EQ(w.headers("?LIST"), (std::vector<std::string>{"Name", "Access"}));
     ASSERT_TRUE(w.check("?RIGHT1", true));
@@ -258,7 +288,7 @@ TEST_F(RightsEditor, FromTheMenuItOffersThePickersAndWindowsReachedFromAForm) {
         ASSERT_NE(at, listed.end());
         ASSERT_TRUE(chooser.select_row("?LIST", int(at - listed.begin()) + 1));
         ASSERT_TRUE(chooser.press("?RIGHTS"));
-        auto w = ui->wait_window("Set Access Rights...");
+        auto w = ui->wait_window("Set Access Rights*");
         ASSERT_TRUE(w);
         EXPECT_EQ(w.headers("?LIST"), e.headers);
         ASSERT_TRUE(w.check("?RIGHT1", true));

@@ -93,7 +93,7 @@ TEST_F(CompanySetup, TaxSystemsRewordTheTaxTab) {
     EXPECT_EQ(f.text("?SET:TAXSHIPPING"), "0");
     // United States with graduated tax: base and overage in place of county and city rates.
     ASSERT_TRUE(f.choose("?SET:DISPLAYTAXTYPE", "United States (TAX)"));
-    ui->expect_message("Rate Above 100 %", rt::Button::Yes);  // a rate of 150 % is kept only when asked for
+    ui->expect_message("Rate Above 25 %", rt::Button::Yes);  // a rate of 150 % is kept only when asked for
     ASSERT_TRUE(f.type("?SET:CUSTOMERCOUNTYTAXRATE", "1.5"));
     ASSERT_TRUE(f.check("?SET:GRADUATEDTAX", true));
     EXPECT_FALSE(f.hidden("?SET:GRADUATEDTAXBASE"));

@@ -68,14 +68,47 @@ TEST_F(ChangeStock, PercentAndAmountChangesTouchOnlyTheColumnsGiven) {
     // Amounts entered replace the stored ones; 0 leaves them.
     EXPECT_DOUBLE_EQ(item("A1")->AmountInStock, 5);
 
-    // Set all: every column takes its value, zeros included.
+    // Set all: the columns given take their values; those left at 0 are asked about, and kept
+    // unless the person says to set them to 0 as well.
+    ui->expect_message("Change Inventory Items...", rt::Button::No);
     ASSERT_TRUE(run("All Inventory Items", "Set All Items to Cost/Price", {{"?PRICE1", "12"}, {"?MAXAMOUNT", "50"}}));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text,
+              "Cost and Dealer are left at 0.\nSet them to 0 on every item changed? (No keeps each item's own.)");
     auto a1 = item("A1").value();
     EXPECT_DOUBLE_EQ(a1.Retail, 12);
-    EXPECT_DOUBLE_EQ(a1.Cost, 0);
-    EXPECT_DOUBLE_EQ(a1.Retail2, 0);
+    EXPECT_DOUBLE_EQ(a1.Cost, 9);
+    EXPECT_DOUBLE_EQ(a1.Retail2, 30);
     EXPECT_DOUBLE_EQ(a1.MaxAmount, 50);
     EXPECT_DOUBLE_EQ(a1.AmountInStock, 5);
+    ui->expect_message("Change Inventory Items...", rt::Button::Cancel);
+    EXPECT_FALSE(run("All Inventory Items", "Set All Items to Cost/Price", {{"?PRICE1", "13"}}));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail), 12);
+    ui->expect_message("Change Inventory Items...", rt::Button::Yes);
+    ASSERT_TRUE(run("All Inventory Items", "Set All Items to Cost/Price", {{"?PRICE1", "12"}}));
+    a1 = item("A1").value();
+    EXPECT_DOUBLE_EQ(a1.Cost, 0);
+    EXPECT_DOUBLE_EQ(a1.Retail2, 0);
+}
+
+// A percent of a price is kept to the cent, and a decrease past 100 % is refused.
+TEST_F(ChangeStock, PercentChangesKeepToTheCentAndCannotGoBelowZero) {
+    update_item("A1", [] { STO.Retail = 4.35; STO.Cost = 1.99; });
+    ASSERT_TRUE(run("All Inventory Items", "Increase Cost/Price by a PerCent", {{"?PRICE1", "10"}, {"?COST", "12.5"}}));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail), 4.79);  // 4.785
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Cost), 2.24);    // 2.23875
+    ASSERT_TRUE(run("All Inventory Items", "Decrease Cost/Price by a PerCent", {{"?PRICE1", "33.33"}}));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail), 3.19);  // 3.193493
+    EXPECT_DOUBLE_EQ(price("B1", &StockRecord::Retail), 3.67);  // 5.5 - 1.83315
+
+    ui->clear_messages();
+    ui->expect_message("Change Inventory Items...", rt::Button::Ok);
+    EXPECT_FALSE(run("All Inventory Items", "Decrease Cost/Price by a PerCent", {{"?PRICE2", "150"}}));
+    ASSERT_EQ(ui->messages().size(), 1u);
+    EXPECT_EQ(ui->messages()[0].request.text, "Dealer: a decrease of more than 100 % would make the prices negative.");
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail2), 30);
+    ASSERT_TRUE(run("All Inventory Items", "Decrease Cost/Price by a PerCent", {{"?PRICE2", "100"}}));
+    EXPECT_DOUBLE_EQ(price("A1", &StockRecord::Retail2), 0);
 }
 
 TEST_F(ChangeStock, OkWaitsForAValueAndPriceColumnsFollowTheSetup) {

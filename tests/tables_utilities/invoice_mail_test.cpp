@@ -257,6 +257,57 @@ TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
     ACCESS_CREDIT->Close();
 }
 
+// A caption that carries its own colon (the defaults "Date:" and "Cust #:") is not given a second
+// one in the text e-mails; a caption without one gets it.
+TEST_F(InvoiceMail, CaptionsAreMarkedOnce) {
+    CreditRecord cre{};
+    cre.CreditMemoNo = 8;
+    cre.CustomerNo = "C2";
+    cre.CURRENCYRATE = 1;
+    PurOrderRecord pur{};
+    pur.POrderNo = 9;
+    pur.CURRENCYRATE = 1;
+    CustomerRecord customer{};
+    customer.CustomerNo = "C2";
+    customer.Company = "Baker & Sons";
+    struct {
+        const char* date;
+        const char* customer_no;
+        const char* credit_line;
+        const char* order_date;
+    } cases[] = {
+        {"Date:", "Cust #:", "Baker & Sons  Cust #: C2", "Date:     "},
+        {"Date", "Customer", "Baker & Sons  Customer #: C2", "Date:     "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.customer_no);
+        ACCESS_SETUP->Open();
+        ACCESS_SETREP->Open();
+        ACCESS_CRSCRIPTION->Open();
+        ACCESS_PURDESCRIPTION->Open();
+        SET.RECORDNO = 1;
+        ACCESS_SETUP->TryFetch(SET_RecordNo_Key);
+        SER.RECORDNO = 1;
+        ACCESS_SETREP->TryFetch(SER_RecordNo_Key);
+        SER.DATESTRING = c.date;
+        SER.CUSTOMERNOSTRING = c.customer_no;
+        const std::string credit =
+            tables::utilities::document_text(tables::utilities::credit_memo_data(cre), &customer, SET, SER, false);
+        const std::string order =
+            tables::utilities::document_text(tables::utilities::purchase_order_data(pur), nullptr, SET, SER, false);
+        ACCESS_PURDESCRIPTION->Close();
+        ACCESS_CRSCRIPTION->Close();
+        ACCESS_SETREP->Close();
+        ACCESS_SETUP->Close();
+        EXPECT_NE(credit.find(std::string(c.credit_line) + "\r\n"), std::string::npos) << credit;
+        EXPECT_NE(order.find(std::string("\r\n") + c.order_date), std::string::npos) << order;
+        for (const std::string& text : {credit, order}) {
+            EXPECT_EQ(text.find("::"), std::string::npos) << text;
+            EXPECT_EQ(text.find("#: #:"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
     update_setup([] { SET.EMAILPOSUBJECT = "Order"; });
     update_setrep([] {

@@ -204,7 +204,11 @@ Level ErrorClass::Throw(int id) {
     case Level::Cancel:
         return level;
     case Level::User: {
-        int b = Show(text, caption, rt::Icon::Question, rt::Button::Yes | rt::Button::No, rt::Button::Yes);
+        // A question to try again defaults to No: unanswered (no display, a box left to its
+        // default) it gives up rather than asking without end.
+        const bool retry = id == Msg::RetryAutoInc || id == Msg::RetryDelete;
+        int b = Show(text, caption, rt::Icon::Question, rt::Button::Yes | rt::Button::No,
+                     retry ? rt::Button::No : rt::Button::Yes);
         return b == rt::Button::Yes ? Level::Benign : Level::Cancel;
     }
     case Level::Fatal: {

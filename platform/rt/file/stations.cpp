@@ -61,15 +61,32 @@ std::string user_name() {
     return std::to_string(::getuid());
 }
 
-// Whether the process runs on: a zombie (ended, not yet reaped by its parent) or a dead one
-// holds no lock and does nothing more (field 3 of /proc/<pid>/stat). An unreadable state is
-// taken for running.
-bool process_ended(int pid) {
-    std::string s = first_line("/proc/" + std::to_string(pid) + "/stat");
+// A task's state (field 3 of its stat file); '?' when unreadable.
+char task_state(const std::string& stat_file) {
+    std::string s = first_line(stat_file);
     size_t paren = s.rfind(')');
-    if (paren == std::string::npos || paren + 2 >= s.size()) return false;
-    const char state = s[paren + 2];
-    return state == 'Z' || state == 'X' || state == 'x';
+    if (paren == std::string::npos || paren + 2 >= s.size()) return '?';
+    return s[paren + 2];
+}
+
+// Whether the process runs on: a zombie (ended, not yet reaped by its parent) or a dead one
+// holds no lock and does nothing more. Its first thread turns zombie while the others may
+// still be ending (and holding its files), so every thread of it must have ended. An
+// unreadable state is taken for running.
+bool process_ended(int pid) {
+    const auto ended = [](char state) { return state == 'Z' || state == 'X' || state == 'x'; };
+    const std::string proc = "/proc/" + std::to_string(pid);
+    if (!ended(task_state(proc + "/stat"))) return false;
+    DIR* tasks = ::opendir((proc + "/task").c_str());
+    if (!tasks) return true;  // gone meanwhile
+    bool all = true;
+    while (dirent* e = ::readdir(tasks)) {
+        if (e->d_name[0] == '.') continue;
+        const char state = task_state(proc + "/task/" + e->d_name + "/stat");
+        if (state != '?' && !ended(state)) all = false;
+    }
+    ::closedir(tasks);
+    return all;
 }
 
 // The start of a process in clock ticks since boot (field 22 of /proc/<pid>/stat); 0 when gone.

@@ -259,29 +259,32 @@ std::optional<std::vector<IndexPlan>> index_plans(Reader& r, const std::string& 
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// One part of the full check on its own connection: the pages and records (no `indexes`), a
-// further table whole, or a group of the table's indexes held against its rows in one walk of
-// it. "" when it holds, else what was found; `unusable` is set when a statement of the part
-// cannot be run on this file at all.
-std::string check_part(Reader& r, const std::string& table, const std::vector<const IndexPlan*>& indexes,
-                       bool& unusable) {
+// A failed statement of a part: what the file is, and `unusable` set when the statement could
+// not be prepared on this file at all (the caller then runs the engine's own check).
+std::string part_failed(Reader& r, bool& unusable) {
+    if (!r.prepared()) unusable = true;
+    return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
+}
+
+// The engine's own check, or quick_check, of the whole file or one further table.
+std::string whole_check(Reader& r, const std::string& sql, bool& unusable) {
     std::vector<std::string> out;
-    auto failed = [&] {
-        if (!r.prepared()) unusable = true;
-        return (r.not_a_database() ? "not a database of this system (" : "damaged (") + r.error() + ")";
-    };
-    auto whole = [&](const std::string& sql) -> std::string {
-        if (!r.rows(sql, out)) return failed();
-        if (out.empty() || out.front() != "ok") return "damaged (" + (out.empty() ? r.error() : out.front()) + ")";
-        return {};
-    };
-    // The pages, the records and their columns (quick_check): all of the check but what the
-    // other parts hold the indexes to.
-    if (indexes.empty()) return whole("PRAGMA quick_check");
-    if (!indexes.front()->whole_table.empty()) return whole("PRAGMA integrity_check(" + quoted(indexes.front()->whole_table) + ")");
+    if (!r.rows(sql, out)) return part_failed(r, unusable);
+    if (out.empty() || out.front() != "ok") return "damaged (" + (out.empty() ? r.error() : out.front()) + ")";
+    return {};
+}
+
+// What one walk of a range of rows (`range`: "" or its WHERE by row id) finds for a group of indexes: for each, the
+// rows it holds and the lowest of them it has no entry for (0: none).
+struct Held {
+    std::vector<int64_t> rows, missing;
+};
+
+// Each row of the range an index holds has its entry, with its exact values (a key over text
+// without regard to case finds an entry of other letters, which does not count).
+std::string walk_rows(Reader& r, const std::string& table, const std::vector<const IndexPlan*>& indexes,
+                      const std::string& range, Held& held, bool& unusable) {
     const std::string t = quoted(table);
-    // Each row an index holds has its entry, with its exact values (a key over text without
-    // regard to case finds an entry of other letters, which does not count)...
     std::string walk;
     for (const IndexPlan* index : indexes) {
         const std::string where = index->where.empty() ? "1" : index->where;
@@ -294,79 +297,152 @@ std::string check_part(Reader& r, const std::string& table, const std::vector<co
                 " AND NOT EXISTS (SELECT 1 FROM " + t + " AS x INDEXED BY " + quoted(index->name) + " WHERE " + where +
                 lookup + ") THEN t.rowid END)";
     }
-    if (!r.first_row("SELECT " + walk + " FROM " + t + " AS t NOT INDEXED", out) || out.size() != 2 * indexes.size())
-        return failed();
-    const std::vector<std::string> held = out;
+    std::vector<std::string> out;
+    if (!r.first_row("SELECT " + walk + " FROM " + t + " AS t NOT INDEXED" + range, out) || out.size() != 2 * indexes.size())
+        return part_failed(r, unusable);
+    held.rows.resize(indexes.size());
+    held.missing.resize(indexes.size());
     for (size_t i = 0; i < indexes.size(); ++i) {
-        const IndexPlan& index = *indexes[i];
-        const std::string in = " INDEXED BY " + quoted(index.name);
-        if (!held[2 * i + 1].empty()) return "damaged (row " + held[2 * i + 1] + " missing from index " + index.name + ")";
-        // ...and holds no entry more: the walk of the whole index counts every entry.
-        out.clear();
-        if (!r.first_row("SELECT count(*) FROM " + t + in + (index.where.empty() ? "" : " WHERE " + index.where), out) ||
-            out.empty())
-            return failed();
-        if (out[0] != held[2 * i]) return "damaged (wrong # of entries in index " + index.name + ")";
-        if (!index.unique) continue;
-        std::string columns, present;
-        for (const auto& [c, binary] : index.columns) {
-            columns += (columns.empty() ? "" : ",") + quoted(c) + (binary ? " COLLATE BINARY" : "");
-            present += " AND " + quoted(c) + " IS NOT NULL";
-        }
-        out.clear();
-        if (!r.rows("SELECT 1 FROM " + t + in + " WHERE " + (index.where.empty() ? "1" : index.where) + present +
-                        " GROUP BY " + columns + " HAVING count(*) > 1 LIMIT 1",
-                    out))
-            return failed();
-        if (!out.empty()) return "damaged (non-unique entry in index " + index.name + ")";
+        held.rows[i] = std::stoll(out[2 * i]);
+        held.missing[i] = out[2 * i + 1].empty() ? 0 : std::stoll(out[2 * i + 1]);
     }
     return {};
 }
 
+// The walk of one whole index: its entries (`entries`), and whether a unique one holds a value
+// twice ("non-unique entry").
+std::string walk_index(Reader& r, const std::string& table, const IndexPlan& index, int64_t& entries, bool& unusable) {
+    const std::string t = quoted(table), in = " INDEXED BY " + quoted(index.name);
+    std::vector<std::string> out;
+    if (!r.first_row("SELECT count(*) FROM " + t + in + (index.where.empty() ? "" : " WHERE " + index.where), out) ||
+        out.empty())
+        return part_failed(r, unusable);
+    entries = std::stoll(out[0]);
+    if (!index.unique) return {};
+    std::string columns, present;
+    for (const auto& [c, binary] : index.columns) {
+        columns += (columns.empty() ? "" : ",") + quoted(c) + (binary ? " COLLATE BINARY" : "");
+        present += " AND " + quoted(c) + " IS NOT NULL";
+    }
+    out.clear();
+    if (!r.rows("SELECT 1 FROM " + t + in + " WHERE " + (index.where.empty() ? "1" : index.where) + present + " GROUP BY " +
+                    columns + " HAVING count(*) > 1 LIMIT 1",
+                out))
+        return part_failed(r, unusable);
+    if (!out.empty()) return "damaged (non-unique entry in index " + index.name + ")";
+    return {};
+}
+
 // What PRAGMA integrity_check finds, in parts on `threads` connections at once: the pages and
-// records on one, the indexes against the rows in groups on the others (a group's indexes in
-// one walk of the table). nullopt when the file's indexes are not as this system writes them, or
-// a part cannot be run on it: the caller then runs the engine's own check.
+// records (quick_check) on one; each further table whole; the indexes against the rows, in
+// groups (a group's indexes in one walk of the rows), each group's walk cut into ranges of row
+// ids that the connections share out (a connection keeps to its own group while it has ranges
+// left: its page cache holds that group's indexes); and each index walked whole, its entries
+// counted against the rows that hold it. nullopt when the file's indexes are not as this system
+// writes them, or a part cannot be run on it: the caller then runs the engine's own check.
 std::optional<std::string> check_in_parts(Reader& r, const std::string& path, const std::string& table,
                                           const StoredShape& shape, int threads) {
     const auto plans = index_plans(r, table, shape);
     if (!plans) return std::nullopt;
-    std::vector<const IndexPlan*> own;
-    std::vector<std::vector<const IndexPlan*>> parts{{}};
-    for (const IndexPlan& p : *plans) {
-        if (p.whole_table.empty()) own.push_back(&p);
-        else parts.push_back({&p});
-    }
+    threads = std::max(1, threads);
+    std::vector<const IndexPlan*> own, whole_tables;
+    for (const IndexPlan& p : *plans) (p.whole_table.empty() ? own : whole_tables).push_back(&p);
     // The widest keys cost most: dealt out first, round the groups.
     std::stable_sort(own.begin(), own.end(), [](auto* a, auto* b) { return a->columns.size() > b->columns.size(); });
-    const size_t groups = std::min(own.size(), size_t(std::max(1, threads)));
-    for (size_t g = 0; g < groups; ++g) {
-        parts.emplace_back();
-        for (size_t i = g; i < own.size(); i += groups) parts.back().push_back(own[i]);
+    const size_t group_count = std::min(own.size(), size_t(threads));
+    std::vector<std::vector<const IndexPlan*>> groups(group_count);
+    for (size_t i = 0; i < own.size(); ++i) groups[i % group_count].push_back(own[i]);
+    // The row ids the walks share out (a file whose bounds cannot be read is walked as one range;
+    // its damage is what the other parts find).
+    int64_t low = 0, high = 0;
+    {
+        std::vector<std::string> out;
+        if (r.first_row("SELECT min(rowid), max(rowid) FROM " + quoted(table), out) && out.size() == 2 && !out[0].empty()) {
+            low = std::stoll(out[0]);
+            high = std::stoll(out[1]);
+        }
     }
-    std::vector<std::string> found(parts.size());
-    std::atomic<size_t> next{0};
+    const int64_t ranges = group_count ? std::clamp<int64_t>((high - low) / 4096 + 1, 1, threads) : 0;
+    const int64_t span = ranges ? (high - low) / ranges + 1 : 0;
+    auto range = [&](int64_t k) {
+        if (ranges == 1) return std::string();
+        return " WHERE t.rowid BETWEEN " + std::to_string(low + k * span) + " AND " +
+               std::to_string(k == ranges - 1 ? high : low + (k + 1) * span - 1);
+    };
+
+    // The parts: the pages and records, the further tables, then each group's ranges, then each
+    // index walked whole. What they find is told in that order.
+    std::string pages;
+    std::vector<std::string> tables_found(whole_tables.size()), index_found(own.size());
+    std::vector<std::vector<std::string>> walk_found(group_count, std::vector<std::string>(size_t(ranges)));
+    std::vector<std::vector<Held>> held(group_count, std::vector<Held>(size_t(ranges)));
+    std::vector<int64_t> entries(own.size(), -1);  // -1: not walked (another part found something first)
+    std::atomic<size_t> next_single{0}, next_index{0};
+    std::vector<std::atomic<int64_t>> next_range(group_count);
+    for (auto& n : next_range) n = 0;
     std::atomic<bool> stop{false}, unusable{false};
-    auto work = [&] {
-        Reader mine(path, 32768);  // the table is walked once a part; the cache holds its indexes
+    const size_t singles = 1 + whole_tables.size();
+    auto run = [&](std::string& found, auto&& part) {
+        bool cannot = false;
+        found = part(cannot);
+        if (cannot) unusable = true;
+        if (cannot || !found.empty()) stop = true;
+    };
+    auto work = [&](size_t me) {
+        Reader mine(path, 32768);  // the cache holds the indexes of its group
         if (!mine.ok()) {
             unusable = true;
             return;
         }
-        for (size_t i; !stop && (i = next++) < parts.size();) {
-            bool cannot = false;
-            found[i] = check_part(mine, table, parts[i], cannot);
-            if (cannot) unusable = true;
-            if (cannot || !found[i].empty()) stop = true;
+        for (size_t i; !stop && (i = next_single++) < singles;) {
+            if (i == 0) run(pages, [&](bool& c) { return whole_check(mine, "PRAGMA quick_check", c); });
+            else {
+                const std::string sql = "PRAGMA integrity_check(" + quoted(whole_tables[i - 1]->whole_table) + ")";
+                run(tables_found[i - 1], [&](bool& c) { return whole_check(mine, sql, c); });
+            }
         }
+        // Its own group's ranges first, then whatever is left of the others'.
+        for (size_t turn = 0; turn < group_count && !stop; ++turn) {
+            const size_t g = (me + turn) % group_count;
+            for (int64_t k; !stop && (k = next_range[g]++) < ranges;)
+                run(walk_found[g][size_t(k)], [&](bool& c) {
+                    return walk_rows(mine, table, groups[g], range(k), held[g][size_t(k)], c);
+                });
+        }
+        for (size_t i; !stop && (i = next_index++) < own.size();)
+            run(index_found[i], [&](bool& c) { return walk_index(mine, table, *own[i], entries[i], c); });
     };
     std::vector<std::thread> pool;
-    for (size_t i = 0; i < std::min(parts.size(), size_t(std::max(1, threads))); ++i) pool.emplace_back(work);
+    for (size_t i = 0; i < size_t(threads); ++i) pool.emplace_back(work, i);
     for (auto& t : pool) t.join();
     if (unusable) return std::nullopt;
-    for (const auto& f : found)
+    if (!pages.empty()) return pages;
+    for (const auto& f : tables_found)
         if (!f.empty()) return f;
-    return std::string();
+    for (size_t g = 0; g < group_count; ++g)
+        for (const auto& f : walk_found[g])
+            if (!f.empty()) return f;
+    for (size_t g = 0; g < group_count; ++g)
+        for (size_t j = 0; j < groups[g].size(); ++j) {
+            const IndexPlan& index = *groups[g][j];
+            const size_t at = size_t(std::find(own.begin(), own.end(), &index) - own.begin());
+            int64_t rows = 0, missing = 0;
+            bool counted = entries[at] >= 0;
+            for (const Held& h : held[g]) {
+                if (j >= h.rows.size()) {  // a range not walked
+                    counted = false;
+                    continue;
+                }
+                rows += h.rows[j];
+                if (h.missing[j] && (!missing || h.missing[j] < missing)) missing = h.missing[j];
+            }
+            if (missing) return "damaged (row " + std::to_string(missing) + " missing from index " + index.name + ")";
+            if (!index_found[at].empty()) return index_found[at];
+            // Counted in part only when another part found something and the rest stopped.
+            if (counted && entries[at] != rows) return "damaged (wrong # of entries in index " + index.name + ")";
+        }
+    // Every part ran to its end unless one found something (told above).
+    return stop ? std::nullopt : std::optional<std::string>(std::string());
 }
 
 }  // namespace

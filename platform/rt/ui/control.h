@@ -56,7 +56,10 @@ struct Control {
     bool hidden = false;
     bool disabled = false;
     bool readonly = false;
-    bool required = false;
+    bool required = false;         // an entry that refuses to be left blank
+    bool keeps_decimals = false;   // a rate: keeps more decimals than its picture shows
+    bool select_on_entry = false;  // its whole text is selected when it takes the focus, so that
+                                   // typing replaces a suggested value
     bool upper = false;            // typed text turns to upper case
     bool password = false;
     bool is_default = false;       // the button Enter presses
@@ -70,6 +73,8 @@ struct Control {
                                    // (1-based, 0 none); option: chosen radio (1-based)
     double range_low = 0, range_high = 0, step = 1;  // spin and progress
     int max_chars = 0;             // entry width in characters (0 = from the picture)
+    int max_length = 0;            // most characters typed text may have (0: an "@s" picture's
+                                   // width, else any)
     // Lists (List, DropList, DropCombo).
     std::string format;            // the list format string as set
     ListFormat columns;            // parsed format
@@ -97,6 +102,9 @@ struct Control {
     // and column; row 0: not shown).
     int cell_row = 0, cell_column = 0;
 };
+
+// The most characters a person may type into it (0: any).
+int text_limit(const Control& c);
 
 struct WindowSnapshot {
     int id = 0;                    // unique for the process's lifetime

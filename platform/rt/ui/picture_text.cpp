@@ -1,5 +1,7 @@
 #include "platform/rt/ui/picture_text.h"
 
+#include <cmath>
+
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
@@ -31,11 +33,13 @@ namespace {
 const char* const kInvalidNumber = "Invalid number";
 const char* const kTooLarge = "The number is too large for this field";
 const char* const kTooSmall = "The number is too small for this field";
+const char* const kWholeNumbers = "Only whole numbers can be entered here";
 
 bool all_hashes(const std::string& s) { return !s.empty() && s.find_first_not_of('#') == std::string::npos; }
 }  // namespace
 
-std::string read_typed(const std::string& shown, const std::string& picture, bool numeric, std::string& value) {
+std::string read_typed(const std::string& shown, const std::string& picture, bool numeric, std::string& value,
+                       bool keep_decimals) {
     const rt::Picture p = rt::parse_picture(picture);
     switch (p.kind) {
     case rt::PictureKind::Number: case rt::PictureKind::Scientific: case rt::PictureKind::Date:
@@ -56,6 +60,20 @@ std::string read_typed(const std::string& shown, const std::string& picture, boo
                 return "The number must be a fraction below 1 (a rate of 6.25% is entered as 0.0625)";
             return *d < 0 ? kTooSmall : kTooLarge;
         }
+        // A number is kept as it shows: decimals the picture does not show would be stored
+        // while everything that prints or posts takes the rounded figure.
+        if (p.kind == rt::PictureKind::Number && p.decimal && !keep_decimals) {
+            const double step = std::pow(10.0, -p.places);
+            const double shown_value = rt::ROUND(*d, step);
+            if (std::fabs(shown_value - *d) > step * 1e-6 + std::fabs(*d) * 1e-15) {
+                if (p.places == 0) return kWholeNumbers;
+                return "Only " + std::to_string(p.places) + (p.places == 1 ? " decimal" : " decimals") +
+                       " can be entered here";
+            }
+            *d = shown_value;
+        }
+        // A blank date where the picture shows no blank (no "b") is no date at all.
+        if (p.kind == rt::PictureKind::Date && !p.blank_zero && *d == 0) return "A date is needed here";
         value = rt::number_text(*d);
         return {};
     }
@@ -78,7 +96,21 @@ std::string read_typed(const std::string& shown, const std::string& picture, boo
 
 std::string out_of_range(const std::string& value) {
     double d = 0;
-    return parse_number_text(value, d) && d < 0 ? kTooSmall : kTooLarge;
+    if (!parse_number_text(value, d)) return kTooLarge;
+    if (d != std::trunc(d) && std::fabs(d) < 1e15) return kWholeNumbers;  // an integer variable
+    return d < 0 ? kTooSmall : kTooLarge;
+}
+
+std::string one_line_problem(const std::string& text, int max_length) {
+    if (text.find_first_of(std::string("\n\r\t\0", 4)) != std::string::npos)
+        return "Tabs and line breaks cannot be entered in this field";
+    return text_length_problem(text, max_length);
+}
+
+std::string text_length_problem(const std::string& text, int max_length) {
+    if (max_length > 0 && rt::LEN(text) > max_length)
+        return "At most " + std::to_string(max_length) + " characters can be entered here";
+    return {};
 }
 
 }  // namespace rt::ui

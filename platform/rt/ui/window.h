@@ -113,6 +113,8 @@ public:
     void set_font_color(int feq, int32_t color);
     void set_background(int feq, int32_t color);  // feq 0: the window
     void set_picture(int feq, const std::string& picture);  // redisplays the control
+    // A spin's or progress bar's range; an entry refuses typed numbers outside it (a high of
+    // std::numeric_limits<double>::max(): no upper bound).
     void set_range(int feq, double low, double high);
     void set_icon(int feq, const std::string& icon);
     void set_default(int feq);                    // the button Enter presses (one per window)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/internal.h"
 #include "platform/rt/ui/picture_text.h"
@@ -23,7 +24,7 @@ Binding bind_integer(T& v) {
         double d = 0;
         // A number the variable cannot hold is refused, not wrapped round.
         if (!parse_number_text(s, d) || d < double(std::numeric_limits<T>::min()) ||
-            d > double(std::numeric_limits<T>::max()))
+            d > double(std::numeric_limits<T>::max()) || d != std::trunc(d))
             return false;
         v = T(std::llround(d));
         return true;
@@ -32,6 +33,13 @@ Binding bind_integer(T& v) {
 }
 
 }  // namespace
+
+int text_limit(const Control& c) {
+    const rt::Picture p = rt::parse_picture(c.picture);
+    const int shown = p.kind == rt::PictureKind::String ? p.width : 0;
+    if (c.max_length > 0 && shown > 0) return std::min(c.max_length, shown);
+    return c.max_length > 0 ? c.max_length : shown;
+}
 
 Binding bind(std::string& v) {
     Binding b;
@@ -145,8 +153,25 @@ std::string Window::update_one(int f) {
             double d;
             if (!parse_number_text(v, d)) v = std::to_string(c.selected);
         }
-    } else if (std::string problem = read_typed(c.value, c.picture, b.numeric, v); !problem.empty()) {
+    } else if (c.required && c.kind == ControlKind::Entry && rt::trim(c.value).empty()) {
+        return rt::parse_picture(c.picture).kind == rt::PictureKind::Date ? "A date is needed here"
+                                                                           : "This field cannot be left blank";
+    } else if (std::string problem = read_typed(c.value, c.picture, b.numeric, v, c.keeps_decimals); !problem.empty()) {
         return problem;
+    } else if (c.kind == ControlKind::Entry && b.numeric && (c.range_low != 0 || c.range_high != 0)) {
+        // An entry given a range takes only the numbers a person can mean there.
+        double d = 0;
+        if (parse_number_text(v, d) && (d < c.range_low || d > c.range_high)) {
+            const double most = std::numeric_limits<double>::max();
+            if (c.range_high >= most) return "The number cannot be below " + rt::number_text(c.range_low);
+            if (c.range_low <= -most) return "The number cannot be above " + rt::number_text(c.range_high);
+            return "The number must be from " + rt::number_text(c.range_low) + " to " + rt::number_text(c.range_high);
+        }
+    } else if (!b.numeric && (c.kind == ControlKind::Entry || c.kind == ControlKind::DropCombo ||
+                               c.kind == ControlKind::Text)) {
+        const int most = text_limit(c);
+        problem = c.kind == ControlKind::Text ? text_length_problem(v, most) : one_line_problem(v, most);
+        if (!problem.empty()) return problem;
     }
     return b.set(v) ? std::string() : out_of_range(v);
 }
@@ -173,11 +198,8 @@ void Window::take_typed(int f) {
 
 void Window::refuse(int f, const std::string& problem) {
     const Binding& b = bindings_[size_t(f)];
-    refusals_[size_t(f)] = {problem, b.get ? b.get() : std::string()};
-    focus_ = f;
-    touch();
-    queue(Event::Rejected, f);
-    // The message names the field it is about, by the prompt the person sees beside it.
+    // The message names the field it is about, by the prompt the person sees beside it, each
+    // time it is told.
     std::string label;
     if (int p = optional_feq(controls_[size_t(f - 1)].name + ":PROMPT")) {
         for (char ch : controls_[size_t(p - 1)].text)
@@ -185,7 +207,12 @@ void Window::refuse(int f, const std::string& problem) {
         label = rt::trim(label);
         while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
     }
-    tell(label.empty() ? problem : label + ": " + problem);
+    const std::string told = label.empty() ? problem : label + ": " + problem;
+    refusals_[size_t(f)] = {told, b.get ? b.get() : std::string()};
+    focus_ = f;
+    touch();
+    queue(Event::Rejected, f);
+    tell(told);
 }
 
 // Only what a person typed since the last display goes back: re-reading a shown value through

@@ -81,4 +81,45 @@ TEST_F(CustomerQt, BrowseAndFormShowTheCustomers) {
     EXPECT_TRUE(wait_for([&] { return list->isEnabled(); }));
 }
 
+// The number suggested from the name is replaced by what the clerk types after clicking into
+// it (not mixed with it), and typing stops at the field's ten characters.
+TEST_F(CustomerQt, ATypedNumberReplacesTheSuggestedOne) {
+    rt::START([] {
+        ACCESS_CUSTOMER->Open();
+        GLOBALREQUEST = abc::Request::Insert;
+        UPD_CUSTOMER();
+        ACCESS_CUSTOMER->Close();
+    });
+    qtui::WindowView* f = wait_view("Add a New Customer...");
+    ASSERT_NE(f, nullptr);
+    auto* last = child<QLineEdit>(f, "?CUS:LNAME");
+    auto* no = child<QLineEdit>(f, "?CUS:CUSTOMERNO");
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(no, nullptr);
+    f->frame()->activateWindow();
+    last->setFocus();
+    QTest::keyClicks(last, "Baker");
+    QTest::keyClick(last, Qt::Key_Tab);
+    ASSERT_TRUE(wait_for([&] { return no->text().startsWith("B0"); })) << no->text().toStdString();
+    QTest::mouseClick(no, Qt::LeftButton, {}, QPoint(no->width() / 2, no->height() / 2));
+    ASSERT_TRUE(wait_for([&] { return no->hasSelectedText(); }));
+    QTest::keyClicks(no, "C001");
+    EXPECT_EQ(no->text().toStdString(), "C001");
+    QTest::keyClicks(no, "234567890");
+    EXPECT_EQ(no->text().toStdString(), "C001234567");
+    QTest::keyClick(no, Qt::Key_Tab);
+    QTest::mouseClick(no, Qt::LeftButton);
+    ASSERT_TRUE(wait_for([&] { return no->hasFocus(); }));
+    EXPECT_FALSE(no->hasSelectedText());  // the clerk's own number is edited in place
+    QTest::mouseClick(child<QPushButton>(f, "?OK"), Qt::LeftButton);
+    ASSERT_TRUE(wait_for([] {
+        ACCESS_CUSTOMER->Open();
+        CUS.CustomerNo = "C001234567";
+        const bool found = ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) == abc::Level::Benign;
+        ACCESS_CUSTOMER->Close();
+        return found;
+    }));
+    QTest::mouseClick(child<QPushButton>(f, "?CANCEL"), Qt::LeftButton);
+}
+
 }  // namespace
