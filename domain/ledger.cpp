@@ -1,5 +1,7 @@
 #include "domain/ledger.h"
 
+#include <algorithm>
+
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
@@ -15,6 +17,24 @@ bool kind_is(const FinanceRecord& row, const char* marker) {
 bool is_credit_row(const FinanceRecord& row) { return kind_is(row, kCreditRow); }
 bool is_finance_charge(const FinanceRecord& row) { return kind_is(row, kFinanceChargeRow); }
 bool is_initial_balance(const FinanceRecord& row) { return kind_is(row, kInitialBalanceRow); }
+bool is_initial_balance_kind(const std::string& kind) { return rt::equal_nocase(rt::CLIP(kind), kInitialBalanceRow); }
+
+bool is_cash(const std::string& kind) { return rt::equal_nocase(rt::CLIP(kind), kCash); }
+
+bool is_refund(const FinanceRecord& row) { return row.CreditMemoNo != 0 && is_cash(row.DisplayPaymentTerms); }
+
+void InvoicePaid::add(const FinanceRecord& row) {
+    if (row.CreditMemoNo != 0) {
+        if (!is_refund(row)) memos_ += Money::of(row.AmountPaid);
+    } else if (!row.InitialBalance) {
+        payments_ += Money::of(row.AmountPaid);
+    }
+}
+
+Money InvoicePaid::memos_pay(double total) const {
+    const Money none;
+    return std::clamp(memos_, none, std::max(none, owed(total, payments_)));
+}
 
 Cents ledger_cents(const FinanceRecord& row) {
     if (is_credit_row(row)) return 0;

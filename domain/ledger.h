@@ -17,6 +17,33 @@ inline constexpr const char* kInitialBalanceRow = "INIBAL";  // an initial (or c
 bool is_credit_row(const FinanceRecord& row);
 bool is_finance_charge(const FinanceRecord& row);
 bool is_initial_balance(const FinanceRecord& row);
+bool is_initial_balance_kind(const std::string& kind);  // the same marker in any ledger's kind field
+
+// The payment kind that means cash ("Cash", compared without regard to letter case): a credit memo
+// of that kind refunds its amount in cash rather than crediting the account.
+inline constexpr const char* kCash = "Cash";
+bool is_cash(const std::string& kind);
+// A credit memo's row that refunds in cash: it pays nothing of its invoice.
+bool is_refund(const FinanceRecord& row);
+
+// What the rows of an invoice pay of it: its payments (every row that is neither a credit memo's
+// nor an initial balance; a customer credit applied counts as one) and the credit of the credit
+// memos raised against it that are not refunds, which pay at most what the payments leave owing.
+// Every posting that writes an invoice's amount paid adds its rows here.
+class InvoicePaid {
+public:
+    void add(const FinanceRecord& row);
+    void add_payment(Money m) { payments_ += m; }
+    void add_memo_credit(Money m) { memos_ += m; }
+    Money payments() const { return payments_; }
+    Money memo_credit() const { return memos_; }
+    // What the memos pay of an invoice of `total`, and what all the rows pay of it.
+    Money memos_pay(double total) const;
+    Money paid(double total) const { return payments_ + memos_pay(total); }
+
+private:
+    Money payments_, memos_;
+};
 
 // What a row adds to its customer's balance, in cents: the rows of an invoice, of a credit memo,
 // a finance charge and an initial balance add their FIN:AmountDue; a payment takes its

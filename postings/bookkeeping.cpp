@@ -6,6 +6,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 
@@ -101,12 +102,44 @@ Failure write_totals() { return abc::update(data::access(data::FileId::TOTALINV)
 
 }  // namespace
 
+namespace {
+
+// The book's balance as its entries give it, in the order they were stored, the entry `record_no`
+// read as `replaced_by` (nullptr: gone): each initial balance starts the balance again, every other
+// entry moves it by its share. The caller's buffer and position in CHCKBOOK are left as they were.
+Money book_balance(int32_t record_no, const ChckBookRecord* replaced_by) {
+    const ChckBookRecord keep = CHE;
+    Money balance;
+    {
+        rt::file::View v(CHCKBOOK);
+        v.order(CHE_RecordNo_Key);
+        CHE = ChckBookRecord{};
+        rt::file::SET(v);
+        for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) {
+            const ChckBookRecord e = CHE.RECORDNO == record_no && replaced_by ? *replaced_by : CHE;
+            if (CHE.RECORDNO == record_no && !replaced_by) continue;
+            const CheckBookTotals s = share_of(e);
+            balance = posting_of(e) == Posting::InitialBalance ? s.balance : balance + s.balance;
+        }
+    }
+    CHE = keep;
+    return balance;
+}
+
+}  // namespace
+
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     CheckBookTotals out = before ? share_of(*before) : CheckBookTotals{};
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
+    // An initial balance voided or deleted: the balance is what the entries left give, from the
+    // initial balance before it (none: from nothing), not what it started.
+    const bool opening_goes = before && posting_of(*before) == Posting::InitialBalance &&
+                              !(after && posting_of(*after) == Posting::InitialBalance);
+    const Money balance = opening_goes ? book_balance(before->RECORDNO, after) : Money{};
     if (!fetch_totals(totals::CheckBook)) return std::nullopt;
     move_entry_totals(TOT, before, after);
+    if (opening_goes) TOT.TOTALCOST = balance.amount();
     return write_totals();
 }
 
@@ -131,24 +164,44 @@ Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& aft
     return f;
 }
 
+bool records_expense(const ChckBookRecord& e) { return e.AddToPO && posting_of(e) == Posting::Numbered; }
+
+namespace {
+
+// The business expense the entry recorded: the check of its number, paid by check, of its
+// amount. Another expense that names the same number (typed by hand) is not it. Left in ACC.
+bool find_recorded_expense(const ChckBookRecord& e) {
+    auto* acc = data::access(data::FileId::ACCOUNT);
+    ACC = AccountRecord{};
+    ACC.CheckNo = e.CheckNo;
+    rt::file::SET(ACC_CheckNo_Key, ACC_CheckNo_Key);
+    while (acc->TryNext() == Level::Benign && ACC.CheckNo == e.CheckNo)
+        if (rt::equal_nocase(rt::CLIP(ACC.DisplayPaymentTerms), "Check") && Money::of(ACC.AmountPaid) == Money::of(e.Amount))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& entry) {
     if (auto f = post_entry(before, &entry)) return f;
-    if (entry.CheckNo == 0 || !entry.AddToPO || entry.VoidCheck) return std::nullopt;
+    // The entry records one business expense while it is a numbered check marked so: the one it
+    // recorded before follows it (or goes), a new one is added only when it recorded none.
+    const bool had = before && records_expense(*before), has = records_expense(entry);
+    if (!had && !has) return std::nullopt;
     auto* acc = data::access(data::FileId::ACCOUNT);
-    bool found = false;
-    if (before) {
-        for (int32_t no : {before->AddToPO ? before->CheckNo : 0, entry.CheckNo}) {
-            if (no == 0 || found) continue;
-            ACC.CheckNo = no;
-            found = acc->TryFetch(ACC_CheckNo_Key) == Level::Benign;
-        }
-    }
+    const bool found = had && find_recorded_expense(*before);
     if (found) {
         const AccountRecord old = ACC;
+        if (!has) {
+            if (auto f = abc::remove_current(acc)) return f;
+            return post_expense(&old, nullptr);
+        }
         fill_expense_from_check(ACC, entry);
         if (acc->TryUpdate() != Level::Benign) return abc::failure_of(acc);
         return post_expense(&old, &ACC);
     }
+    if (!has) return std::nullopt;
     ACC = {};
     fill_expense_from_check(ACC, entry);
     if (acc->TryInsert() != Level::Benign) return abc::failure_of(acc);

@@ -55,12 +55,17 @@ using abc::Failure;
 using abc::failure_of;
 
 // Moves record 18 from `before`'s share to `after`'s (nullptr: none); a new initial balance sets
-// the balance to its amount. A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
+// the balance to its amount, and one voided or deleted leaves the balance the remaining entries
+// give (CHCKBOOK open: they are read in the order stored). A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
-// A check-book entry stored new (`before` nullptr) or changed: record 18 moved, and a numbered
-// check to be recorded as a business expense (`CHE:AddToPO`) also stored as one: the expense it
-// was recorded as before (found by its old number) brought up to date, or a new one added, with
-// record 17. CHCKBOOK's own write is the caller's; ACCOUNT must be in its transaction too.
+// Whether the entry records a business expense: a numbered check (not void, not a deposit or an
+// initial balance) marked to be recorded as one (`CHE:AddToPO`).
+bool records_expense(const ChckBookRecord& entry);
+// A check-book entry stored new (`before` nullptr) or changed: record 18 moved, and the business
+// expense it records moved with it: the expense it recorded before (the check of its old number
+// and amount, paid by check) brought up to date, or deleted once it records none; a new one
+// added only when it recorded none before; record 17 with them. CHCKBOOK's own write is the
+// caller's; ACCOUNT must be in its transaction too.
 Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& after);
 // The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
 // `uncounted` (a record a form holds numbered for its next entry).

@@ -71,8 +71,15 @@ std::vector<std::string> line_serials(const CrscriptionRecord& l) { return data:
 // invoice is read only when a number is sold again, and then once per posting.
 class Sale {
 public:
-    explicit Sale(const CreditRecord& memo) : invoice(memo.INVOICENO), date_(memo.Date), known_(memo.INVOICENO == 0) {}
+    explicit Sale(const CreditRecord& memo)
+        : invoice(memo.INVOICENO), memo(memo.CreditMemoNo), date_(memo.Date), known_(memo.INVOICENO == 0) {}
     Sale(int32_t invoice_no, int32_t invoice_date) : invoice(invoice_no), date_(invoice_date), known_(true) {}
+    // The invoice's date read when it is wanted.
+    static Sale of_invoice(int32_t invoice_no) {
+        Sale s(invoice_no, 0);
+        s.known_ = false;
+        return s;
+    }
     int32_t date() const {
         if (!known_) {
             known_ = true;
@@ -83,13 +90,49 @@ public:
         return date_;
     }
     const int32_t invoice;
+    int32_t memo = 0;
 
 private:
     mutable int32_t date_;
     mutable bool known_;
 };
 
-// The serial numbers of `l` not in `keep` become available (free) or sold again to `sale`.
+// A memo's posting taken back because its invoice is voided or deleted: a number it returned
+// and another invoice sold since stays there, as its invoice no longer holds it either.
+thread_local bool invoice_going = false;
+
+// The live invoices (neither a quote nor void) whose lines hold the serial number.
+std::vector<int32_t> live_holders(const std::string& stock, const std::string& serial) {
+    std::set<int32_t> invoices;
+    const DescriptionRecord kept_line = DEC;
+    for (const auto& l : rows_of(
+             FileId::DESCRIPTION, DEC, DEC_StockNoDate_Key, [&] { DEC.StockNo = stock; },
+             [&] { return rt::equal_nocase(rt::CLIP(DEC.StockNo), stock); })) {
+        const auto held = data::serials::held(l);
+        if (std::any_of(held.begin(), held.end(), [&](const std::string& n) { return rt::equal_nocase(n, serial); }))
+            invoices.insert(l.InvoiceNo);
+    }
+    DEC = kept_line;
+    std::vector<int32_t> out;
+    const InvoiceRecord kept = INV;
+    for (int32_t no : invoices) {
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = no;
+        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign && !INV.Quotes && !INV.VoidInvoice)
+            out.push_back(no);
+    }
+    INV = kept;
+    return out;
+}
+
+std::string serial_words(const std::string& stock, const std::string& serial) {
+    return "Serial number " + serial + " of Stock # " + rt::CLIP(stock);
+}
+
+// The serial numbers of `l` not in `keep` become available (free), or are given back to the
+// invoice whose line holds them: the memo's invoice, or for a memo of no invoice the live invoice
+// that holds the number. A number sold again since to another invoice cannot be given back (it
+// would be sold twice): the memo's posting is refused.
 Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
     int32_t moved = 0;
     for (const auto& no : line_serials(l)) {
@@ -106,11 +149,28 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
             SEN.DATESOLD = 0;
             SEN.INVOICENO = 0;
         } else {
-            // A number sold again since (on another document) stays as it is.
-            if (SEN.COUNTER != 1) continue;
+            const SerialNoRecord number = SEN;
+            const std::vector<int32_t> holders = live_holders(rt::CLIP(l.STOCKNO), no);
+            int32_t holder = 0;
+            if (sale.invoice != 0) {
+                if (std::find(holders.begin(), holders.end(), sale.invoice) != holders.end()) holder = sale.invoice;
+            } else if (!holders.empty()) {
+                holder = holders.front();
+            }
+            SEN = number;
+            if (holder == 0) continue;  // no invoice holds it: it stays as it is
+            if (SEN.COUNTER != 1) {
+                if (SEN.INVOICENO == holder || invoice_going) continue;
+                return abc::refusal(serial_words(l.STOCKNO, no) + " was sold again on invoice " +
+                                    std::to_string(SEN.INVOICENO) + " since credit memo " + std::to_string(sale.memo) +
+                                    " returned it from invoice " + std::to_string(holder) +
+                                    ": its return cannot be taken back.");
+            }
+            const int32_t date = holder == sale.invoice ? sale.date() : Sale::of_invoice(holder).date();
+            SEN = number;
             SEN.COUNTER = 0;
-            SEN.DATESOLD = sale.date();
-            SEN.INVOICENO = sale.invoice;
+            SEN.DATESOLD = date;
+            SEN.INVOICENO = holder;
         }
         if (auto f = update(FileId::SERIALNO)) return f;
         ++moved;
@@ -256,7 +316,7 @@ Posted move(const CrscriptionRecord* before, CrscriptionRecord* after, const Set
 // ---- the memo ----
 
 bool posted(const CreditRecord& m) { return m.Date != 0 && !m.VoidCreditMemo; }
-bool to_account(const CreditRecord& m) { return rt::CLIP(m.DISPLAYPAYMENTTERMS) != kCash; }
+bool to_account(const CreditRecord& m) { return !domain::is_cash(m.DISPLAYPAYMENTTERMS); }
 
 FinanceRecord ledger_row(const CreditRecord& m, const std::string& salesman) {
     FinanceRecord r{};
@@ -323,18 +383,13 @@ double invoice_credit(const CreditRecord& m, int32_t invoice_no) {
 // sum: the memo's share changes from `before` to `after`.
 Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
     if (invoice_no == 0 || before == after) return std::nullopt;
-    Money others, paid;
+    domain::InvoicePaid rows;
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
     fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no) {
-        if (FIN.CreditMemoNo == memo_no && memo_no != 0) continue;
-        if (FIN.CreditMemoNo != 0) {
-            if (rt::CLIP(FIN.DisplayPaymentTerms) != kCash) others += Money::of(FIN.AmountPaid);
-        } else if (!FIN.InitialBalance) {
-            paid += Money::of(FIN.AmountPaid);
-        }
-    }
+    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no)
+        if (FIN.CreditMemoNo != memo_no || memo_no == 0) rows.add(FIN);
+    const Money others = rows.memo_credit(), paid = rows.payments();
     INV = InvoiceRecord{};
     INV.InvoiceNo = invoice_no;
     if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
@@ -604,10 +659,39 @@ Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
 
 namespace {
 
+// A memo turned to another invoice returns the goods of its lines from that one: a serial number
+// it brought back that the new invoice does not hold (another invoice sold it) is refused, as the
+// new invoice would be credited for it and the one that sold it would hold it again.
+Posted refuse_moved_serials(const CreditRecord& stored, const CreditRecord& out) {
+    if (stored.INVOICENO == out.INVOICENO || out.INVOICENO == 0 || stored.VoidCreditMemo || out.VoidCreditMemo)
+        return std::nullopt;
+    for (const auto& l : memo_lines(out.CreditMemoNo)) {
+        if (!holds_goods(l, false)) continue;
+        for (const auto& no : line_serials(l)) {
+            const auto holders = live_holders(rt::CLIP(l.STOCKNO), no);
+            if (std::find(holders.begin(), holders.end(), out.INVOICENO) != holders.end()) continue;
+            SEN = SerialNoRecord{};
+            SEN.STOCKNO = rt::CLIP(l.STOCKNO);
+            SEN.SERIALNO = no;
+            if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign || SEN.COUNTER != 1) continue;
+            std::string from;
+            if (!holders.empty()) from = " from invoice " + std::to_string(holders.front());
+            return abc::refusal("Credit memo " + std::to_string(out.CreditMemoNo) + " returned " +
+                                serial_words(l.STOCKNO, no) + from + ", which invoice " +
+                                std::to_string(out.INVOICENO) +
+                                " did not sell: delete that line before crediting invoice " +
+                                std::to_string(out.INVOICENO) + ".");
+        }
+    }
+    return std::nullopt;
+}
+
 // The body of a save, inside its transaction: `out` becomes the stored memo.
 Posted save_memo(CreditRecord& out, const std::string& operator_name, const SetUpRecord& set) {
     CreditRecord stored{};
     const bool exists = stored_memo(out.CreditMemoNo, stored);
+    if (exists)
+        if (auto f = refuse_moved_serials(stored, out)) return f;
     if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
         // Voiding (or its undoing) moves the lines' stock too.
         const Sale sale(out);
@@ -660,10 +744,39 @@ Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name, co
     return f;
 }
 
+namespace {
+
+// Goods a memo returned from a live invoice that its delete would keep in stock: that invoice's
+// lines still hold them, and its void or delete would bring them back a second time.
+Posted refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
+    if (memo.VoidCreditMemo || memo.INVOICENO == 0 || invoice_going || set.DONOTTRACKSTOCK) return std::nullopt;
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = memo.INVOICENO;
+    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
+        return std::nullopt;
+    for (const auto& l : memo_lines(memo.CreditMemoNo)) {
+        if (!holds_goods(l, false)) continue;
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(l.STOCKNO);
+        if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign || STO.DoNotTrackStock) continue;
+        return abc::refusal("Credit memo " + std::to_string(memo.CreditMemoNo) + " returned Stock # " +
+                            rt::CLIP(l.STOCKNO) + " of invoice " + std::to_string(memo.INVOICENO) +
+                            ": kept in stock, it would come back again when that invoice is voided or deleted. "
+                            "Delete the credit memo with its goods taken back out of stock.");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Posted {
         CreditRecord stored{};
+        if (!stored_memo(memo_no, stored)) return std::nullopt;
+        if (!take_out_stock)
+            if (auto f = refuse_kept_goods(stored, set)) return f;
+        // Read again: the check above read other files, and the memo is deleted as the current record.
         if (!stored_memo(memo_no, stored)) return std::nullopt;
         const Sale sale(stored);
         // Each line is deleted as the walk reads it: the stock moves between read other files,
@@ -674,8 +787,15 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
         fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
         while (lines->TryNext() == Level::Benign && CRS.CreditMemoNo == memo_no) {
             const CrscriptionRecord l = CRS;
-            if (take_out_stock && holds_goods(l, stored.VoidCreditMemo))
-                if (auto f = restock(&l, true, nullptr, false, false, set, sale)) return f;
+            // Goods kept in stock stay there, but the serial numbers the memo brought back go
+            // back to the invoice whose line holds them, as nothing returns them any more.
+            if (holds_goods(l, stored.VoidCreditMemo)) {
+                if (take_out_stock) {
+                    if (auto f = restock(&l, true, nullptr, false, false, set, sale)) return f;
+                } else if (auto f = mark_serials(l, false, sale)) {
+                    return f;
+                }
+            }
             if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
         }
         if (auto f = repost(stored, CreditRecord{}, {})) return f;
@@ -701,7 +821,14 @@ Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesm
 
 namespace {
 // The invoice commands take a voided or deleted invoice's memos back through this posting.
-const bool take_back_registered = (sales::set_memo_take_back(&delete_credit_memo), true);
+Posted take_back(int32_t memo_no, bool take_out_stock) {
+    const bool was = invoice_going;
+    invoice_going = true;
+    Posted f = delete_credit_memo(memo_no, take_out_stock);
+    invoice_going = was;
+    return f;
+}
+const bool take_back_registered = (sales::set_memo_take_back(&take_back), true);
 }  // namespace
 
 }  // namespace postings::credits

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/ledger.h"
 #include "postings/sales.h"
 
 namespace postings::credits {
@@ -30,7 +31,7 @@ namespace postings::credits {
 using sales::Posted;
 
 inline constexpr const char* kCreditToAccount = "Credit to Account";
-inline constexpr const char* kCash = "Cash";
+inline constexpr const char* kCash = domain::kCash;  // a refund in cash (domain::is_cash)
 
 // Opens, on this thread and for the object's life, the files a credit memo posting writes.
 class CreditFiles {

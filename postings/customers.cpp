@@ -1,6 +1,8 @@
 #include "postings/customers.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "domain/fields.h"
 #include "domain/ledger.h"
@@ -17,51 +19,91 @@ namespace {
 
 using abc::Failure;
 
-// The invoice's amount paid moved by what `row` (nullptr: none) pays in place of the stored row
-// `record_no` (`paid_before` its payment). When credit memos credit the invoice, what they pay is
-// settled again with the payments, as the memo posting settles it: up to what the payments leave
-// owing, so a payment raised or taken back changes the memos' share too. With a date, the
-// invoice's date paid follows it. A missing invoice is left alone. The ledger file is left on
-// the record it was on, with its buffer, for the caller that writes the row next.
-Failure settle(int32_t invoice, int32_t record_no, const FinanceRecord* row, double paid_before, const int32_t* date_paid) {
+std::string who(const std::string& no) { return rt::UPPER(rt::CLIP(no)); }
+
+// A row that pays: a payment, or the invoice's own row holding what was paid at the counter (as
+// earlier versions stored it); not a memo's row, the credit an invoice applies, a finance charge
+// or an initial balance.
+bool payment(const FinanceRecord& r) {
+    return !r.InitialBalance && r.CreditMemoNo == 0 && !domain::is_credit_row(r) && !domain::is_finance_charge(r) &&
+           !domain::is_initial_balance(r);
+}
+
+// What a ledger row, as stored, does: what it adds to its customer's balance, and the invoice
+// whose amount paid it counts in (0: none).
+struct Effects {
+    std::string customer;
+    domain::Cents balance = 0;
+    int32_t invoice = 0;
+};
+Effects effects_of(const FinanceRecord* r) {
+    if (!r) return {};
+    return {rt::CLIP(r->CustomerNo), domain::ledger_cents(*r), r->InitialBalance ? 0 : r->InvoiceNo};
+}
+
+bool fetch_invoice(int32_t no) {
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = no;
+    return data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
+}
+
+// What the folder must allow of a payment row as it would be stored: its invoice on file, posted
+// and its customer's.
+std::string refused(const FinanceRecord& r) {
+    if (!payment(r) || r.InvoiceNo == 0) return {};
+    const std::string inv = "Invoice " + std::to_string(r.InvoiceNo);
+    if (!fetch_invoice(r.InvoiceNo)) return inv + " is not on file: the payment cannot be stored against it.";
+    if (INV.VoidInvoice) return inv + " is void: it takes no payment.";
+    if (INV.Quotes) return inv + " is a quote: it takes no payment.";
+    if (INV.Date == 0) return inv + " is still being entered: it takes no payment yet.";
+    if (who(INV.CustomerNo) != who(r.CustomerNo))
+        return inv + " is customer " + rt::CLIP(INV.CustomerNo) + "'s: customer " + rt::CLIP(r.CustomerNo) +
+               " cannot pay it.";
+    return {};
+}
+
+// The credit an invoice applies and a credit memo's row are written by the invoice's and the
+// memo's postings alone.
+std::string owned_elsewhere(const FinanceRecord& r) {
+    if (r.CreditMemoNo != 0)
+        return "This row is credit memo " + std::to_string(r.CreditMemoNo) + "'s: change the credit memo instead.";
+    if (domain::is_credit_row(r))
+        return "This row is the customer credit invoice " + std::to_string(r.InvoiceNo) +
+               " applies: change it on the invoice.";
+    return {};
+}
+
+// The invoice's amount paid becomes what its rows pay of it (domain::InvoicePaid), the stored row
+// `record_no` read as `row` (nullptr: gone). With a date, the invoice's date paid follows it. A
+// missing invoice, or one that is not posted, is left alone. The ledger file is left on the record
+// it was on, with its buffer, for the caller that writes the row next.
+Failure settle(int32_t invoice, int32_t record_no, const FinanceRecord* row, const int32_t* date_paid) {
     if (invoice == 0) return std::nullopt;
     auto* fin = data::access(data::FileId::FINANCE);
     const FinanceRecord kept = FIN;
     const rt::file::Position at = rt::file::POSITION(fin->file());
-    domain::Cents payments = 0, memos = 0;
+    domain::InvoicePaid rows;
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice;
     rt::file::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-    while (fin->TryNext() == Level::Benign && FIN.InvoiceNo == invoice) {
-        if (FIN.CreditMemoNo != 0) {
-            if (!rt::equal_nocase(rt::CLIP(FIN.DisplayPaymentTerms), "Cash")) memos += domain::to_cents(FIN.AmountPaid);
-        } else if (!FIN.InitialBalance && (record_no == 0 || FIN.RECORDNO != record_no)) {
-            payments += domain::to_cents(FIN.AmountPaid);
-        }
-    }
+    while (fin->TryNext() == Level::Benign && FIN.InvoiceNo == invoice)
+        if (record_no == 0 || FIN.RECORDNO != record_no) rows.add(FIN);
     if (at) rt::file::GET(fin->file(), at);
     FIN = kept;
-    const double paid_now = row && !row->InitialBalance && row->CreditMemoNo == 0 ? row->AmountPaid : 0;
-    payments += domain::to_cents(paid_now);
+    if (row && row->InvoiceNo == invoice) rows.add(*row);
 
-    auto* inv = data::access(data::FileId::INVOICE);
-    INV.InvoiceNo = invoice;
-    if (inv->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+    if (!fetch_invoice(invoice)) return std::nullopt;
+    if (INV.Quotes || INV.VoidInvoice || INV.Date == 0) return std::nullopt;
     const InvoiceRecord before = INV;
-    if (memos > 0) {
-        const domain::Cents total = domain::to_cents(INV.TOTALDUE);
-        const domain::Cents paid = payments + std::clamp<domain::Cents>(memos, 0, std::max<domain::Cents>(0, total - payments));
-        domain::set_paid(INV, Money::in_cents(paid));
-    } else {
-        domain::set_paid(INV, Money::of(INV.AmountPaid) + Money::of(paid_now) - Money::of(paid_before));
-    }
+    domain::set_paid(INV, rows.paid(INV.TOTALDUE));
     if (date_paid) INV.DATEPAID = *date_paid;
     if (INV == before) return std::nullopt;
-    return abc::update(inv);
+    return abc::update(data::access(data::FileId::INVOICE));
 }
 
-// The customer's balance moves by what the row's change moves the ledger (domain::ledger_change).
+// The customer's balance moves by `change` (domain::move_balance).
 Failure change_customer(const std::string& no, domain::Cents change, bool has_rows) {
+    if (no.empty()) return std::nullopt;
     auto* cus = data::access(data::FileId::CUSTOMER);
     CUS.CustomerNo = rt::CLIP(no);
     if (cus->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
@@ -72,23 +114,51 @@ Failure change_customer(const std::string& no, domain::Cents change, bool has_ro
     return abc::update(cus);
 }
 
+// Posts the difference between what `before` (nullptr: none) and `after` (nullptr: gone) do.
+Failure post_difference(const FinanceRecord* before, const FinanceRecord* after) {
+    const Effects was = effects_of(before), is = effects_of(after);
+    const int32_t record_no = before ? before->RECORDNO : after ? after->RECORDNO : 0;
+    for (int32_t invoice : std::set<int32_t>{was.invoice, is.invoice}) {
+        const int32_t* date = after && invoice == is.invoice && payment(*after) ? &after->Date : nullptr;
+        if (auto f = settle(invoice, record_no, invoice == is.invoice ? after : nullptr, date)) return f;
+    }
+    // By customer, its number compared without regard to case: the number as the row spells it.
+    std::map<std::string, std::pair<std::string, domain::Cents>> moves;
+    if (before) {
+        auto& m = moves[who(was.customer)];
+        m.first = was.customer;
+        m.second -= was.balance;
+    }
+    if (after) {
+        auto& m = moves[who(is.customer)];
+        m.first = is.customer;
+        m.second += is.balance;
+    }
+    for (const auto& [key, move] : moves)
+        if (auto f = change_customer(move.first, move.second, after && key == who(is.customer))) return f;
+    return std::nullopt;
+}
+
 }  // namespace
 
 double left_of_invoice(const FinanceRecord& row) {
     return domain::owed(row.INVOICETOTAL, Money::of(row.AmountPaid)).amount();
 }
 
-Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before) {
-    // A row moved from one invoice to another leaves the first one's amount paid too.
-    const double paid_before = before && !before->InitialBalance ? before->AmountPaid : 0;
-    const bool moved = before && before->InvoiceNo != row.InvoiceNo;
-    if (moved)
-        if (auto f = settle(before->InvoiceNo, before->RECORDNO, nullptr, paid_before, nullptr)) return f;
-    if (!row.InitialBalance)
-        if (auto f = settle(row.InvoiceNo, before ? before->RECORDNO : row.RECORDNO, &row, moved ? 0 : paid_before,
-                            &row.Date))
-            return f;
-    return change_customer(row.CustomerNo, domain::ledger_change(before, &row), true);
+void complete_row(FinanceRecord& row) {
+    if (!payment(row)) return;
+    row.AmountDue = row.InvoiceNo == 0 ? row.AmountPaid : left_of_invoice(row);
+}
+
+Failure apply_ledger_row(FinanceRecord& row, const FinanceRecord* before) {
+    if (before) {
+        if (std::string why = owned_elsewhere(*before); !why.empty()) return abc::refusal(why);
+    } else if (row.CreditMemoNo != 0) {
+        return abc::refusal(owned_elsewhere(row));
+    }
+    complete_row(row);
+    if (std::string why = refused(row); !why.empty()) return abc::refusal(why);
+    return post_difference(before, &row);
 }
 
 Failure book_finance_charge(const std::string& customer_no, double amount, int32_t date) {
@@ -102,10 +172,13 @@ Failure book_finance_charge(const std::string& customer_no, double amount, int32
     return change_customer(FIN.CustomerNo, domain::ledger_change(nullptr, &FIN), true);
 }
 
+Failure post_row_change(const FinanceRecord* before, const FinanceRecord* after) {
+    return post_difference(before, after);
+}
+
 Failure reverse_ledger_row(const FinanceRecord& row) {
-    if (!row.InitialBalance && !row.CheckInvoice)
-        if (auto f = settle(row.InvoiceNo, row.RECORDNO, nullptr, row.AmountPaid, nullptr)) return f;
-    return change_customer(row.CustomerNo, domain::ledger_change(&row, nullptr), false);
+    if (std::string why = owned_elsewhere(row); !why.empty()) return abc::refusal(why);
+    return post_difference(&row, nullptr);
 }
 
 }  // namespace postings::customers

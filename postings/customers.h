@@ -1,10 +1,16 @@
 #pragma once
-// What a ledger row does to its invoice and its customer. A payment lowers the customer's
-// balance (and raises the available credit when a limit is set) and counts as paid on its
-// invoice, whose date paid becomes the row's date; an initial balance adds its amount to the
-// balance. Storing, changing and deleting a row apply or reverse the difference, in the same
-// transaction as the row: the caller frames one. A stored row marks its customer as having
-// ledger rows.
+// What a customer ledger row does to its invoice and its customer. One function of the row as
+// stored gives its effects: what it adds to its customer's balance (domain::ledger_cents) and the
+// invoice whose amount paid it counts in (what an invoice's rows pay of it is
+// domain::InvoicePaid). Storing, changing and deleting a row post the difference between its
+// effects before and after, in the same transaction as the row: the caller frames one. The
+// invoice's amount paid is what its rows then pay, and its date paid the payment's date. A
+// stored row marks its customer as having ledger rows.
+//
+// What the folder cannot allow is refused before anything is written, with a message naming the
+// record (abc::refusal): a payment against an invoice not on file, void, a quote, still being
+// entered or another customer's; a change or delete of a row another posting owns (the customer
+// credit an invoice applies, a credit memo's row).
 //
 // The writes fail without a message: the caller rolls its transaction back first and then
 // reports the failure, so no file stays held while the message waits for its answer.
@@ -21,10 +27,21 @@ namespace postings::customers {
 // domain::owed in whole cents, so 71.68 paid on 71.72 leaves 0.04 and no binary remainder.
 double left_of_invoice(const FinanceRecord& row);
 
-// Applies a row being stored. `before` is the row as it was when a change began (nullptr for an
-// insert). Nothing when every write succeeded, else the write that failed.
-abc::Failure apply_ledger_row(const FinanceRecord& row, const FinanceRecord* before);
-// Reverses a row that was deleted (the invoice's own posting row changes only the balance).
+// A paying row's FIN:AmountDue by its own fields, whatever order a form filled them in: against
+// an invoice what it leaves of FIN:INVOICETOTAL (left_of_invoice; a payment row holds none, the
+// invoice's own row its total), on account its amount paid.
+void complete_row(FinanceRecord& row);
+
+// Applies a row being stored (completed first by complete_row). `before` is the row as stored
+// (nullptr for an insert). Nothing when every write succeeded, else the write that failed or the
+// refusal.
+abc::Failure apply_ledger_row(FinanceRecord& row, const FinanceRecord* before);
+// The difference the row's effects make, `before` (nullptr: none) becoming `after` (nullptr: gone),
+// each taken as it stands: nothing completed or refused (an import writes the rows as a ledger's
+// export holds them, and emptying the ledger takes every row back).
+abc::Failure post_row_change(const FinanceRecord* before, const FinanceRecord* after);
+
+// Reverses a row that was deleted.
 abc::Failure reverse_ledger_row(const FinanceRecord& row);
 
 // Books a finance charge of `amount` for the customer on `date`: its "FC" row

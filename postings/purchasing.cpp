@@ -134,16 +134,21 @@ Posted apply_totals(const TotalsChange& change) {
     return std::nullopt;
 }
 
+// The vendors' balances become what their ledger rows add up to (vendors::store_vendor_balance),
+// the order's own row and its payments as they now stand: a void order's payments stay on the
+// ledger, and on the balance, until they are deleted. Called once the order's rows are written.
 Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
-    std::map<std::string, double> change;
-    if (posted(before)) change[rt::CLIP(before.Vendor)] -= before.AmountOwed;
-    if (posted(after)) change[rt::CLIP(after.Vendor)] += after.AmountOwed;
-    for (const auto& [vendor, delta] : change) {
+    std::set<std::string> vendors;
+    if (before.POrderNo != 0) vendors.insert(rt::CLIP(before.Vendor));
+    vendors.insert(rt::CLIP(after.Vendor));
+    for (const auto& vendor : vendors) {
         if (vendor.empty()) continue;
+        if (auto f = postings::vendors::store_vendor_balance(vendor)) return f;
         const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
-        if (auto f = postings::vendors::post_vendor(
-                vendor, {.balance = delta, .finance_present = present, .inventory_present = present}))
-            return f;
+        if (present)
+            if (auto f = postings::vendors::post_vendor(
+                    vendor, {.finance_present = true, .inventory_present = true}))
+                return f;
     }
     return std::nullopt;
 }
@@ -172,7 +177,16 @@ Posted put_own_row(const PurOrderRecord& o, bool keep) {
     VEF.AmountDue = domain::owed(o.TOTALDUE, Money::of(VEF.AmountPaid)).amount();
     VEF.DISPLAYPAYMENTTERMS = rt::CLIP(o.PAYMENTTERMS);
     VEF.CheckPurchaseOrder = 1;
-    if (own) return update(FileId::VENFIN);
+    if (own) {
+        // The walk over the order's rows left the file on the row after it: read it again.
+        const VenFinRecord wanted = VEF;
+        VEF = VenFinRecord{};
+        VEF.RECORDNO = own->RECORDNO;
+        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
+        if (VEF == wanted) return std::nullopt;
+        VEF = wanted;
+        return update(FileId::VENFIN);
+    }
     VEF.RECORDNO = 0;
     return insert(FileId::VENFIN);
 }
@@ -187,8 +201,9 @@ Money paid_on(const std::vector<VenFinRecord>& rows) {
 Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
+        const auto was = vendors::expense_share(r);
         if (auto f = vendors::delete_expense(r)) return f;
-        if (auto f = bookkeeping::post_expense_share(vendors::expense_share(r), {})) return f;
+        if (auto f = bookkeeping::post_expense_share(was, {})) return f;
     }
     return std::nullopt;
 }
@@ -257,6 +272,56 @@ Posted line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& resu
     return std::nullopt;
 }
 
+// The order's received-stock rows follow its lines once receiving has made them: a line's change
+// of quantity moves what is due on its item's row (a row is added for an item the order had none
+// of), a line gone takes its quantity off, and a row not received yet that is then due nothing
+// goes. A row not received yet still offers what is due as its amount.
+Posted follow_receipts(int32_t order_no, const PurDescriptionRecord* before, const PurDescriptionRecord* after) {
+    const std::vector<StstrendRecord> rows = receipt_rows(order_no);
+    if (rows.empty()) return std::nullopt;
+    auto move = [&](const PurDescriptionRecord& l, double delta) -> Posted {
+        if (delta == 0) return std::nullopt;
+        const StstrendRecord* row = nullptr;
+        for (const auto& r : rows)
+            if (rt::equal_nocase(rt::CLIP(r.StockNo), rt::CLIP(l.StockNo)) &&
+                (!blank(l.StockNo) || rt::equal_nocase(rt::CLIP(r.PARTNO), rt::CLIP(l.PARTNO)))) {
+                row = &r;
+                break;
+            }
+        if (!row) {
+            if (delta < 0) return std::nullopt;
+            STS = StstrendRecord{};
+            STS.PORDERNO = order_no;
+            STS.PODATE = l.Date;
+            STS.Vendor = rt::CLIP(l.Vendor);
+            STS.ACCOUNTNO = rt::CLIP(l.ACCOUNTNO);
+            STS.StockNo = rt::CLIP(l.StockNo);
+            STS.PARTNO = rt::CLIP(l.PARTNO);
+            STS.COST = l.COST;
+            STS.AMOUNTRECEIVED = delta;
+            STS.AMOUNTDUE = delta;
+            STS.DESCRIPTION = rt::CLIP(l.DESCRIPTION).substr(0, 250);
+            return insert(FileId::STSTREND);
+        }
+        STS = StstrendRecord{};
+        STS.RECORDNO = row->RECORDNO;
+        if (access(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign) return failure_of(FileId::STSTREND);
+        const bool untouched = awaits_posting(STS) && STS.DATERECEIVED == 0;
+        const bool offered = STS.AMOUNTRECEIVED == STS.AMOUNTDUE;
+        STS.AMOUNTDUE += delta;
+        if (untouched && STS.AMOUNTDUE <= 0) return remove_current(FileId::STSTREND);
+        if (untouched && offered) STS.AMOUNTRECEIVED = STS.AMOUNTDUE;
+        return update(FileId::STSTREND);
+    };
+    const bool same = before && after && rt::equal_nocase(rt::CLIP(before->StockNo), rt::CLIP(after->StockNo)) &&
+                      rt::equal_nocase(rt::CLIP(before->PARTNO), rt::CLIP(after->PARTNO));
+    if (same) return move(*after, after->QUANTITY - before->QUANTITY);
+    if (before)
+        if (auto f = move(*before, -before->QUANTITY)) return f;
+    if (after) return move(*after, after->QUANTITY);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<rt::file::File*> order_files() { return files_of(kOrder); }
@@ -270,7 +335,8 @@ Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, con
         f = in_transaction([&](const SetUpRecord& set) -> Posted {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(stored_record_no, stored);
-            return line_stock(exists ? &stored : nullptr, result, order, create_item, set);
+            if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
+            return follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result);
         });
     }
     if (!f) line = result;
@@ -287,6 +353,7 @@ Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order,
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
             if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
+            if (auto f = follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result)) return f;
             auto* pud = access(FileId::PURDESCRIPTION);
             if (exists) {
                 if (!stored_line(result.RECORDNO, stored)) return failure_of(pud);
@@ -340,8 +407,10 @@ Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_it
         if (!stored_line(record_no, stored)) return std::nullopt;
         PurOrderRecord order;
         const bool void_order = fetch_order(stored.PurOrderNo, order) && order.VoidPurchaseOrder;
-        if (!void_order)
+        if (!void_order) {
             if (auto f = off_order(stored, drop_items, set)) return f;
+            if (auto f = follow_receipts(stored.PurOrderNo, &stored, nullptr)) return f;
+        }
         if (!stored_line(record_no, stored)) return failure_of(FileId::PURDESCRIPTION);
         return remove_current(FileId::PURDESCRIPTION);
     });

@@ -550,17 +550,11 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines, const InvoiceReco
         // its total has become.
         const double credit_now = posted_invoice(out) ? credit_used(out) : 0;
         if (was_posted && posted_invoice(out)) {
-            Money own, memos;
-            for (const auto& r : rows.rows) {
-                if (r.CreditMemoNo != 0) {
-                    if (rt::CLIP(r.DisplayPaymentTerms) != "Cash") memos += Money::of(r.AmountPaid);
-                } else if (!r.InitialBalance && &r != rows.credit()) {
-                    own += Money::of(r.AmountPaid);
-                }
-            }
-            const Money none, paid = own + Money::of(credit_now);
-            const Money open = std::max(none, domain::owed(out.TOTALDUE, paid));
-            domain::set_paid(out, paid + std::clamp(memos, none, open));
+            domain::InvoicePaid paid;
+            for (const auto& r : rows.rows)
+                if (&r != rows.credit()) paid.add(r);
+            paid.add_payment(Money::of(credit_now));
+            domain::set_paid(out, paid.paid(out.TOTALDUE));
         } else if (was_posted) {
             const FinanceRecord* c = rows.credit();
             const Money payments = Money::of(stored.AmountPaid) - Money::of(c ? c->AmountPaid : 0);

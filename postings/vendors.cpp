@@ -38,8 +38,10 @@ bool fetch(FileId id, Record& buffer, const rt::file::Key& key, Set set) {
 std::vector<rt::file::File*> posting_files() { return {&VENFIN, &VENDOR, &PURORDER, &ACCOUNT, &TOTALINV}; }
 
 
+bool is_opening_row(const VenFinRecord& row) { return domain::is_initial_balance_kind(row.DISPLAYPAYMENTTERMS); }
+
 void settle_payment(VenFinRecord& row) {
-    if (row.CheckPurchaseOrder) return;
+    if (row.CheckPurchaseOrder || is_opening_row(row)) return;
     row.AmountDue = domain::owed(row.AMOUNTTOTAL, Money::of(row.AmountPaid)).amount();
 }
 
@@ -62,8 +64,13 @@ Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* fou
 }
 
 bookkeeping::ExpenseTotals expense_share(const VenFinRecord& row) {
-    if (row.CheckPurchaseOrder) return {};
-    return {.paid = Money::of(row.AmountPaid)};
+    if (row.CheckPurchaseOrder || row.AccRecordNo == 0) return {};
+    const AccountRecord keep = ACC;
+    bookkeeping::ExpenseTotals share;
+    if (fetch(FileId::ACCOUNT, ACC, ACC_RecordNo_Key, [&] { ACC.RECORDNO = row.AccRecordNo; }))
+        share = bookkeeping::share_of(ACC);
+    ACC = keep;
+    return share;
 }
 
 Failure post_order_payment(int32_t order_no, double difference, const int32_t* date_paid) {
@@ -145,7 +152,31 @@ Failure delete_expense(const VenFinRecord& row) {
     return f;
 }
 
+namespace {
+
+std::string who(const std::string& vendor) { return rt::UPPER(rt::CLIP(vendor)); }
+
+// What the folder must allow of a payment row as it would be stored: the order it pays, when on
+// file, not void and the row's vendor's.
+std::string refused(const VenFinRecord& row) {
+    if (row.CheckPurchaseOrder || row.POrderNo == 0) return {};
+    const PurOrderRecord keep = PUR;
+    const bool found = fetch(FileId::PURORDER, PUR, PUR_POrderNo_Key, [&] { PUR.POrderNo = row.POrderNo; });
+    const PurOrderRecord order = PUR;
+    PUR = keep;
+    const std::string name = "Purchase order " + std::to_string(row.POrderNo);
+    if (!found) return {};  // a payment of an order gone since is the vendor's all the same
+    if (order.VoidPurchaseOrder) return name + " is void: it takes no payment.";
+    if (who(order.Vendor) != who(row.Vendor))
+        return name + " is " + rt::CLIP(order.Vendor) + "'s: a payment to " + rt::CLIP(row.Vendor) +
+               " cannot pay it.";
+    return {};
+}
+
+}  // namespace
+
 Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const PaymentOptions& o) {
+    if (std::string why = refused(row); !why.empty()) return abc::refusal(why);
     settle_payment(row);
     row.Month = rt::MONTH(row.Date);
     row.Year = rt::YEAR(row.Date);
@@ -165,9 +196,10 @@ Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const Payme
         double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
         if (auto f = post_vendor(row.Vendor, {.balance = change, .finance_present = true})) return f;
     }
-    if (!row.CheckPurchaseOrder) {
-        if (auto f = write_expense(row, before ? o.expense_on_change : ExpenseWrite::Insert)) return f;
+    if (!row.CheckPurchaseOrder && !is_opening_row(row)) {
+        // Record 17 moves by what the payment's business-expense record holds, before and after.
         const auto was = before ? expense_share(*before) : bookkeeping::ExpenseTotals{};
+        if (auto f = write_expense(row, before ? o.expense_on_change : ExpenseWrite::Insert)) return f;
         if (auto f = bookkeeping::post_expense_share(was, expense_share(row))) return f;
     }
     return std::nullopt;
@@ -177,8 +209,9 @@ Failure reverse_payment(const VenFinRecord& row) {
     if (row.CheckPurchaseOrder) return post_vendor_balance(row.Vendor, -balance_effect(row));
     if (auto f = post_order_payment(row.POrderNo, -row.AmountPaid, nullptr)) return f;
     if (auto f = post_vendor_balance(row.Vendor, -balance_effect(row))) return f;
+    const auto was = expense_share(row);
     if (auto f = delete_expense(row)) return f;
-    return bookkeeping::post_expense_share(expense_share(row), {});
+    return bookkeeping::post_expense_share(was, {});
 }
 
 domain::Money vendor_balance(const std::string& vendor) {

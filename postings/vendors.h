@@ -39,7 +39,10 @@ using abc::Failure;  // a write that failed, as the runtime reported it
 std::vector<rt::file::File*> posting_files();
 
 // ---- The sign rule --------------------------------------------------------------------------
-// Sets the amount due of a payment row from its amount paid (the order's own row is left alone).
+// An opening-balance row ("INIBAL", as the closeout writes one): its amount due is the balance.
+bool is_opening_row(const VenFinRecord& row);
+// Sets the amount due of a payment row from its amount paid (the order's own row and an
+// opening-balance row are left alone).
 void settle_payment(VenFinRecord& row);
 // What the row adds to the vendor's balance: its amount due as stored (for a settled payment row,
 // minus the amount paid). A row stored before the rule held (a payment without an order kept
@@ -63,9 +66,9 @@ inline Failure post_vendor_balance(const std::string& vendor, double difference)
     return post_vendor(vendor, VendorPosting{.balance = difference});
 }
 
-// What a payment row adds to record 17 (TotBusinessExpenses): its amount paid, whether or not
-// it has its business-expense record, which counts alike (postings/bookkeeping.h). The order's
-// own row adds nothing.
+// What a payment row adds to record 17 (TotBusinessExpenses): the share of its business-expense
+// record as stored (bookkeeping::share_of), none without one (declined, or deleted since), so
+// record 17 counts the business expenses on file. The order's own row adds nothing.
 bookkeeping::ExpenseTotals expense_share(const VenFinRecord& row);
 
 // Adds `difference` to the order's amount paid; its amount owed follows (total due less paid).
@@ -88,7 +91,8 @@ Failure write_expense(VenFinRecord& row, ExpenseWrite how);
 Failure delete_expense(const VenFinRecord& row);
 
 // ---- A payment row as a whole ---------------------------------------------------------------
-// Posts a payment row being stored: the change of its amount to its order (from `before`'s
+// Posts a payment row being stored, refused (abc::refusal, nothing written) when it names an
+// order that is void or another vendor's: the change of its amount to its order (from `before`'s
 // order when the order number changed), to the vendor's balance and to record 17, and its
 // business-expense record. `before` is the row as stored when a change began (nullptr for an
 // insert). `row` gets its amount due (sign rule), month, year and business-expense record number.

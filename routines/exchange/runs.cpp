@@ -193,7 +193,7 @@ bool ImportRun::empty_ledger() {
                 failure = abc::failure_of(data::access(m_.file));
                 break;
             }
-            if ((failure = abc::remove_current(data::access(m_.file))) || (failure = postings::customers::reverse_ledger_row(row)))
+            if ((failure = abc::remove_current(data::access(m_.file))) || (failure = postings::customers::post_row_change(&row, nullptr)))
                 break;
         }
     }
@@ -212,10 +212,9 @@ bool ImportRun::empty_ledger() {
 abc::Failure ImportRun::post_ledger_row(const FinanceRecord* before) {
     FinanceRecord row = FIN;
     if (before)
-        if (auto f = postings::customers::reverse_ledger_row(*before)) return f;
+        if (auto f = postings::customers::post_row_change(before, nullptr)) return f;
     if (row.CheckInvoice) row.InitialBalance = 1;  // no payment of its invoice: the balance only
-    auto f = postings::customers::apply_ledger_row(row, nullptr);
-    return f;
+    return postings::customers::post_row_change(nullptr, &row);
 }
 
 bool ImportRun::start() {

@@ -95,10 +95,9 @@ protected:
                 amount_ = INV.AmountOwed;
         }
         if (!FIN.InitialBalance) {
-            if (FIN.AmountPaid != amount_) {
-                FIN.AmountPaid = amount_;
-                FIN.AmountDue = FIN.InvoiceNo == 0 ? amount_ : left_of_invoice(FIN);
-            }
+            // What the row leaves due follows every field, whichever was typed last.
+            FIN.AmountPaid = amount_;
+            complete_row(FIN);
         } else {
             FIN.AmountDue = amount_;
             FIN.DisplayPaymentTerms = "INIBAL";

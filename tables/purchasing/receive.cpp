@@ -68,6 +68,11 @@ protected:
     }
     void OnShow() override {
         auto& w = win();
+        // A row already posted is opened with nothing new received: only an amount typed arms
+        // it again, so noting the vendor's invoice number brings nothing in twice.
+        posted_ = Request == abc::Request::Change && !awaits_posting(STS);
+        last_amount_ = STS.AMOUNTRECEIVED;
+        if (posted_) STS.AMOUNTRECEIVED = 0;
         w.set_picture("?STS:DATERECEIVED", date_picture());
         w.set_picture("?STS:AMOUNTRECEIVED", money());
         w.set_picture("?STS:COST", money());
@@ -77,10 +82,15 @@ protected:
         }
         w.display();
     }
-    // The amount saved is the next one to post. More than the line still expects is asked
-    // about first: a typing slip would put stock on hand that never came.
+    // The amount saved is the next one to post; a posted row saved with none keeps its last and
+    // stays posted. More than the line still expects is asked about first: a typing slip would
+    // put stock on hand that never came.
     Level TakeCompleted() override {
         Update();
+        if (posted_ && STS.AMOUNTRECEIVED == 0) {
+            STS.AMOUNTRECEIVED = last_amount_;
+            return FormFrame::TakeCompleted();
+        }
         if (STS.AMOUNTRECEIVED > STS.AMOUNTDUE && !over_receipt_confirmed()) {
             Response = 0;
             win().select(win().feq("?STS:AMOUNTRECEIVED"));
@@ -100,6 +110,10 @@ protected:
                            "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
                            rt::Button::No) == rt::Button::Yes;
     }
+
+private:
+    bool posted_ = false;
+    double last_amount_ = 0;
 };
 
 const bool form_registered =

@@ -57,6 +57,7 @@ protected:
         FIN.InvoiceNo = INV.InvoiceNo;
         FIN.CustomerNo = INV.CustomerNo;
         FIN.AmountPaid = INV.AmountOwed;
+        invoice_ = INV.InvoiceNo;
     }
 
     void OnShow() override {
@@ -88,8 +89,17 @@ protected:
         customers::payment_method_fields(win(), [this](const char* c, bool on) { show_row(c, on); }, "COD");
     }
 
-    // A paid-up invoice takes no further payment: nothing is written.
+    // A paid-up invoice takes no further payment, and the window pays its own invoice only:
+    // nothing is written.
     bool Admit() override {
+        const int32_t own = Request == abc::Request::Insert ? invoice_ : before_.InvoiceNo;
+        if (FIN.InvoiceNo != own) {
+            rt::MESSAGE("These are the payments of Invoice " + std::to_string(own) +
+                            ": a payment here pays that invoice only.",
+                        "Whoops!...");
+            FIN.InvoiceNo = own;
+            return false;
+        }
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
         FIN.AmountDue = left_of_invoice(FIN);
@@ -108,6 +118,9 @@ protected:
         return postings::customers::apply_ledger_row(row, before);
     }
     abc::Failure TakeBack(const FinanceRecord& row) override { return postings::customers::reverse_ledger_row(row); }
+
+private:
+    int32_t invoice_ = 0;  // the invoice a new payment pays
 };
 
 // ---- the list ----

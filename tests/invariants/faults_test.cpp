@@ -152,5 +152,42 @@ TEST_F(Faults, ReceivingPostsEachAmountOnceAndOnOrderStaysAtOrAboveZero) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// A credit memo of a live invoice deleted keeping its goods in stock is refused: the invoice's
+// lines still hold those goods, and its void or delete would bring them back a second time. Taken
+// out with the memo, or a memo of no invoice keeping them, the goods come back once.
+TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnAgain) {
+    for (bool void_it : {true, false}) {
+        SCOPED_TRACE(void_it ? "void" : "delete");
+        const double stock = on_hand("S1");
+        InvoiceRecord d = invoice_of("C1");
+        std::vector<DescriptionRecord> lines{line("S1", 2, 50)};
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        CreditRecord m = memo_of("C1", no);
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 50, true)};
+        const int32_t memo = test_posting::post_memo(m, ml);
+        ASSERT_NE(memo, 0);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
+        const auto refused = postings::credits::delete_credit_memo(memo, false);
+        ASSERT_TRUE(refused);
+        EXPECT_NE(refused->text.find("invoice " + std::to_string(no)), std::string::npos) << refused->text;
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
+        EXPECT_EQ(describe(check_folder(data())), "");
+        const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", nullptr)
+                               : tables::sales::delete_invoice(no, true, nullptr);
+        ASSERT_FALSE(f);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+    const double stock = on_hand("S1");
+    CreditRecord m = memo_of("C1", 0);
+    std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 50, true)};
+    const int32_t memo = test_posting::post_memo(m, ml);
+    ASSERT_NE(memo, 0);
+    ASSERT_FALSE(postings::credits::delete_credit_memo(memo, false));
+    EXPECT_DOUBLE_EQ(on_hand("S1"), stock + 1);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 }  // namespace
 }  // namespace invariants_test

@@ -73,6 +73,15 @@ protected:
         return test_posting::post_invoice(d, lines);
     }
 
+    static bool stored_void(int32_t memo) {
+        ACCESS_CREDIT->Open();
+        CRE = {};
+        CRE.CreditMemoNo = memo;
+        ACCESS_CREDIT->TryFetch(CRE_CreditMemoNo_Key);
+        ACCESS_CREDIT->Close();
+        return CRE.VoidCreditMemo != 0;
+    }
+
     std::vector<std::string> sixty, numbers;
 };
 
@@ -256,6 +265,76 @@ TEST_F(Serials, TheListShowsTheCountsThePostingsKeep) {
     ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
     ACCESS_STOCK->Close();
     EXPECT_EQ(STO.AmountInStock, 1);  // the close brings on hand into line
+}
+
+// A number a credit memo brought back goes, when the memo gives it up, to the invoice whose line
+// holds it, and only there: a memo of no invoice finds that invoice; a memo whose number was sold
+// again since cannot give it up; a memo filled from one invoice cannot be turned to another
+// while it holds that invoice's numbers.
+TEST_F(Serials, AMemoGivesUpAReturnedNumberOnlyToTheInvoiceThatHoldsIt) {
+    auto refused_naming = [](const postings::Posted& f, const std::vector<std::string>& words) {
+        ASSERT_TRUE(f);
+        for (const auto& w : words) EXPECT_NE(f->text.find(w), std::string::npos) << f->text;
+    };
+    // A memo of no invoice, voided.
+    {
+        const int32_t a = sell({"SN-1"});
+        CreditRecord m = memo_of("C1", 0);
+        std::vector<CrscriptionRecord> ml{memo_line("CAM", 1, 90, true, "SN-1")};
+        const int32_t memo = test_posting::post_memo(m, ml);
+        ASSERT_NE(memo, 0);
+        EXPECT_EQ(sold_to(), expected({}));
+        ASSERT_FALSE(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"));
+        EXPECT_EQ(sold_to(), expected({{a, {"SN-1"}}}));
+        EXPECT_EQ(describe(check_folder(data())), "");
+        ASSERT_FALSE(tables::sales::delete_invoice(a, true, nullptr));
+    }
+    // A memo whose number was sold again since: voided or deleted, with its goods or without, it
+    // would be sold twice; once the second sale is gone it may be voided.
+    {
+        const int32_t a = sell({"SN-1"});
+        CreditRecord m = memo_of("C1", a);
+        std::vector<CrscriptionRecord> ml{memo_line("CAM", 1, 90, true, "SN-1")};
+        const int32_t memo = test_posting::post_memo(m, ml);
+        ASSERT_NE(memo, 0);
+        const int32_t b = sell({"SN-1"}, "C2");
+        ASSERT_NE(b, 0);
+        const auto sold = sold_to();
+        const double on_hand = test_posting::stock_on_file("CAM").AmountInStock;
+        refused_naming(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"),
+                       {"SN-1", "invoice " + std::to_string(b)});
+        refused_naming(postings::credits::delete_credit_memo(memo, true), {"SN-1"});
+        refused_naming(postings::credits::delete_credit_memo(memo, false), {"invoice " + std::to_string(a)});
+        EXPECT_EQ(sold_to(), sold);
+        EXPECT_DOUBLE_EQ(test_posting::stock_on_file("CAM").AmountInStock, on_hand);
+        EXPECT_FALSE(stored_void(memo));
+        EXPECT_EQ(describe(check_folder(data())), "");
+        ASSERT_FALSE(tables::sales::delete_invoice(b, true, nullptr));
+        ASSERT_FALSE(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"));
+        EXPECT_EQ(sold_to(), expected({{a, {"SN-1"}}}));
+        EXPECT_EQ(describe(check_folder(data())), "");
+        ASSERT_FALSE(tables::sales::delete_invoice(a, true, nullptr));
+    }
+    // A memo filled from one invoice, its invoice number corrected to another, then voided.
+    {
+        const int32_t a = sell({"SN-1"});
+        const int32_t b = sell({"SN-10"});
+        const int32_t memo = test_posting::reserve_memo();
+        ASSERT_FALSE(postings::credits::return_invoice_lines(memo, a, rt::TODAY()));
+        EXPECT_EQ(sold_to(), expected({{b, {"SN-10"}}}));
+        CreditRecord m = memo_of("C1", b);
+        m.CreditMemoNo = memo;
+        m.Date = rt::TODAY();
+        m.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
+        refused_naming(postings::credits::save_credit_memo(m, "boss"), {"SN-1", "invoice " + std::to_string(a)});
+        EXPECT_EQ(sold_to(), expected({{b, {"SN-10"}}}));
+        EXPECT_EQ(describe(check_folder(data())), "");
+        m.INVOICENO = a;
+        ASSERT_FALSE(postings::credits::save_credit_memo(m, "boss"));
+        ASSERT_FALSE(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"));
+        EXPECT_EQ(sold_to(), expected({{a, {"SN-1"}}, {b, {"SN-10"}}}));
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
 }
 
 // A serial number sold keeps its number while its invoice holds it: renamed or deleted on its form

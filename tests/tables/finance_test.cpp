@@ -11,7 +11,10 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/picture.h"
 #include "platform/rt/strings.h"
+#include "postings/customers.h"
 #include "tables/customers/customers.h"
+#include "tables/sales/invoice_commands.h"
+#include "tables/sales/invoice_payments.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -67,6 +70,52 @@ protected:
             if (FIN.CheckInvoice) out = FIN.RECORDNO;
         ACCESS_FINANCE->Close();
         return out;
+    }
+    // Another invoice, of `customer`, of one untaxed line of `total` (a quote with `quote`).
+    static int32_t other_invoice(const std::string& customer, double total, bool quote = false) {
+        InvoiceRecord d{};
+        d.CustomerNo = customer;
+        d.LName = customer == "A100" ? "Adams" : "Brown";
+        d.Quotes = quote;
+        DescriptionRecord l{};
+        l.StockNo = "SVC";
+        l.QUANTITY = 1;
+        l.PRICE = total;
+        l.DESCRIPTION = "Service";
+        std::vector<DescriptionRecord> lines{l};
+        return test_posting::post_invoice(d, lines);
+    }
+    static double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
+    static long ledger_rows() {
+        ACCESS_FINANCE->Open();
+        const long n = long(rt::file::RECORDS(FINANCE));
+        ACCESS_FINANCE->Close();
+        return n;
+    }
+    void folder_sound() { EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), ""); }
+    // The stored row `record_no` changed by `edit` as the ledger's form stores it; the posting's
+    // refusal (or failure) text, "" when stored.
+    static std::string change_row(int32_t record_no, const std::function<void(FinanceRecord&)>& edit) {
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) EXPECT_EQ(m->Open(), abc::Level::Benign);
+        std::string why = "not stored";
+        {
+            abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+            FIN = {};
+            FIN.RECORDNO = record_no;
+            if (tx && ACCESS_FINANCE->TryFetch(FIN_RecordNo_Key) == abc::Level::Benign) {
+                const FinanceRecord before = FIN;
+                FinanceRecord after = before;
+                edit(after);
+                if (auto f = postings::customers::apply_ledger_row(after, &before)) {
+                    why = f->text;
+                } else {
+                    FIN = after;
+                    if (!abc::update(ACCESS_FINANCE) && tx.commit()) why.clear();
+                }
+            }
+        }
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Close();
+        return why;
     }
     std::map<int32_t, InvoiceRecord> invoices_;
     std::map<int32_t, std::vector<DescriptionRecord>> lines_;
@@ -450,6 +499,167 @@ TEST_F(Ledger, ANewPaymentOffersTheCustomersStoredCards) {
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
     EXPECT_EQ(w.rows("?LIST").size(), 1u);  // nothing stored
+}
+
+// The payment form posts the row as its fields stand when it is saved, whatever order they were
+// typed in: an amount typed before the invoice number pays the invoice, and an invoice number
+// typed and cleared again leaves a payment on account.
+TEST_F(Ledger, ThePaymentFormPostsTheRowAsItsFieldsStandWhateverOrderTheyWereTypedIn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> typed;  // in this order
+        double invoice_paid, balance_moved;
+    };
+    const int32_t inv = other_invoice("A100", 90);
+    const std::vector<Case> cases{
+        {"amount, then invoice", {{"?FINANCEAMOUNTPAID", "30"}, {"?FIN:INVOICENO", std::to_string(inv)}}, 30, -30},
+        {"invoice typed and cleared", {{"?FIN:INVOICENO", std::to_string(inv)}, {"?FIN:INVOICENO", "0"}}, 30, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = balance("A100");
+        auto w = open_ledger();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        for (const auto& [control, text] : c.typed) ASSERT_TRUE(f.type(control, text));
+        ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", "Check"));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+        EXPECT_DOUBLE_EQ(test_posting::invoice_on_file(inv).AmountPaid, c.invoice_paid);
+        EXPECT_NEAR(balance("A100") - before, c.balance_moved, 1e-9);
+        folder_sound();
+    }
+}
+
+// A payment against an invoice that cannot take it is refused with a word naming the invoice,
+// and nothing is written: another customer's, a void one, a quote, one not on file.
+TEST_F(Ledger, APaymentAgainstAnInvoiceThatCannotTakeItIsRefused) {
+    const int32_t others = other_invoice("B200", 40);
+    const int32_t quote = other_invoice("A100", 40, true);
+    const int32_t voided = other_invoice("A100", 40);
+    ASSERT_FALSE(tables::sales::void_invoice(voided, rt::TODAY(), "boss"));
+    folder_sound();
+    const struct {
+        int32_t invoice;
+        const char* says;
+    } cases[] = {{others, "customer B200's"}, {voided, "void"}, {quote, "a quote"}, {9999, "not on file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.invoice);
+        const long rows = ledger_rows();
+        const double a = balance("A100"), b = balance("B200");
+        auto w = open_ledger();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?FIN:INVOICENO", std::to_string(c.invoice)));
+        ASSERT_TRUE(f.type("?FINANCEAMOUNTPAID", "25"));
+        ASSERT_TRUE(f.choose("?FIN:DISPLAYPAYMENTTERMS", "Check"));
+        ui->clear_messages();
+        ASSERT_TRUE(f.press("?OK"));
+        auto box = ui->wait_message("", std::chrono::seconds(5));
+        ASSERT_TRUE(box);
+        EXPECT_NE(box->text.find("Invoice " + std::to_string(c.invoice)), std::string::npos) << box->text;
+        EXPECT_NE(box->text.find(c.says), std::string::npos) << box->text;
+        ASSERT_TRUE(ui->answer("", rt::Button::Ok));
+        EXPECT_TRUE(f.is_open());
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(w.close());
+        ASSERT_TRUE(ui->wait_closed(w));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+        EXPECT_EQ(ledger_rows(), rows);
+        EXPECT_DOUBLE_EQ(balance("A100"), a);
+        EXPECT_DOUBLE_EQ(balance("B200"), b);
+        folder_sound();
+    }
+}
+
+// A row changed on the ledger moves what it did before to what it does now: a payment on
+// account moved to another customer moves both balances; the customer credit an invoice applies
+// is the invoice's to change, so the ledger refuses it.
+TEST_F(Ledger, AChangedRowMovesBothCustomersAndTheInvoicesCreditRowIsRefused) {
+    int32_t on_account = 0;
+    ASSERT_TRUE(test_posting::post_payment(0, "A100", 25, 0, &on_account));
+    const double a = balance("A100"), b = balance("B200");
+    EXPECT_EQ(change_row(on_account, [](FinanceRecord& r) { r.CustomerNo = "B200"; }), "");
+    EXPECT_NEAR(balance("A100"), a + 25, 1e-9);
+    EXPECT_NEAR(balance("B200"), b - 25, 1e-9);
+    folder_sound();
+
+    // B200 now holds 25 of credit: an invoice of 60 applies 20 of it.
+    InvoiceRecord d{};
+    d.CustomerNo = "B200";
+    d.LName = "Brown";
+    d.USECUSTOMERCREDIT = 1;
+    d.AMOUNTCUSTOMERCREDIT = 20;
+    DescriptionRecord l{};
+    l.StockNo = "SVC";
+    l.QUANTITY = 1;
+    l.PRICE = 60;
+    std::vector<DescriptionRecord> lines{l};
+    const int32_t inv = test_posting::post_invoice(d, lines);
+    ASSERT_NE(inv, 0);
+    ASSERT_DOUBLE_EQ(test_posting::invoice_on_file(inv).AmountPaid, 20);
+    int32_t credit_row = 0;
+    ACCESS_FINANCE->Open();
+    rt::file::SET(FINANCE);
+    while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+        if (FIN.InvoiceNo == inv && domain::is_credit_row(FIN)) credit_row = FIN.RECORDNO;
+    ACCESS_FINANCE->Close();
+    ASSERT_NE(credit_row, 0);
+    const double owes = balance("B200");
+    const std::string why = change_row(credit_row, [](FinanceRecord& r) { r.AmountPaid = 50; });
+    EXPECT_NE(why.find("invoice " + std::to_string(inv)), std::string::npos) << why;
+    EXPECT_DOUBLE_EQ(test_posting::invoice_on_file(inv).AmountPaid, 20);
+    EXPECT_DOUBLE_EQ(balance("B200"), owes);
+    folder_sound();
+}
+
+// The payment window of one invoice pays that invoice only: another invoice's number (here
+// another customer's), or none, is refused with a word and nothing is written.
+TEST_F(Ledger, AnInvoicesPaymentWindowPaysThatInvoiceOnly) {
+    const int32_t others = other_invoice("B200", 40);
+    for (const std::string typed : {std::to_string(others), std::string("0")}) {
+        SCOPED_TRACE(typed);
+        const long rows = ledger_rows();
+        const auto before = amounts();
+        const double b = balance("B200");
+        rt::START([] {
+            ACCESS_INVOICE->Open();
+            INV = {};
+            INV.InvoiceNo = 120;
+            ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key);
+            BRW_INVOICEFINANCEHISTORY();
+            ACCESS_INVOICE->Close();
+        });
+        auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?FIN:INVOICENO", typed));
+        ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "25"));
+        ASSERT_TRUE(f.press("?OK"));
+        auto box = ui->wait_message("", std::chrono::seconds(5));
+        ASSERT_TRUE(box);
+        EXPECT_NE(box->text.find("Invoice 120"), std::string::npos) << box->text;
+        ASSERT_TRUE(ui->answer("", rt::Button::Ok));
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(list.close());
+        ASSERT_TRUE(ui->wait_closed(list));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+        EXPECT_EQ(ledger_rows(), rows);
+        EXPECT_EQ(amounts(), before);
+        EXPECT_DOUBLE_EQ(balance("B200"), b);
+        folder_sound();
+    }
 }
 
 }  // namespace

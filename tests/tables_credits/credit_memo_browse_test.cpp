@@ -79,17 +79,30 @@ TEST_F(CreditBrowse, VoidAndDeleteTakeBackWhatTheMemoPosted) {
     EXPECT_TRUE(w.disabled("?COPYBUTTON"));
     EXPECT_EQ(w.rows("?LIST")[size_t(row_of(w, b) - 1)][1].fg, rt::Color::Blue);
 
-    // Delete a, keeping its goods in stock.
+    // Delete a: keeping its goods in stock is refused while its invoice's line holds them (that
+    // invoice's void would bring them back again); taken back out, it goes.
     ASSERT_TRUE(w.select_row("?LIST", row_of(w, a)));
     EXPECT_FALSE(w.disabled("?VOIDBUTTON"));
+    ui->clear_messages();
     ui->expect_message("Confirm Delete", rt::Button::Yes);
     ui->expect_message("Excuse me...", rt::Button::No);
+    ui->expect_message("*", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() >= 3; }));
+    EXPECT_NE(ui->messages()[2].request.text.find("Delete the credit memo with its goods taken back out of stock"),
+              std::string::npos)
+        << ui->messages()[2].request.text;
+    EXPECT_EQ(state(), (State(s)));
+    EXPECT_EQ(w.rows("?LIST").size(), 2u);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, a)));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ui->expect_message("Excuse me...", rt::Button::Yes);
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(w.rows("?LIST").size(), 1u);
     s = state();
     EXPECT_EQ(s.memos, 1);
     EXPECT_EQ(s.customers.at("C1").first, 10.5);
-    EXPECT_EQ(s.on_hand.at("S1"), start.on_hand.at("S1") - 1);  // a's goods stayed, b's went with its void
+    EXPECT_EQ(s.on_hand.at("S1"), start.on_hand.at("S1") - 2);  // a's goods left with it, b's with its void
     EXPECT_TRUE(s.memo_rows.empty());
     EXPECT_NEAR(s.totals.at(3).TOTALDUE, 0, 1e-9);
     EXPECT_EQ(s.totals.at(3).TOTALITEMS, 1);

@@ -226,14 +226,15 @@ TEST_F(PurchasingPosting, PaymentsMoveOrderVendorExpenseAndTotalOneRefusedWhenPa
     EXPECT_EQ(pur::store_payment(more, 0).result, pur::PaymentResult::PaidOff);
     EXPECT_EQ(ledger(o.POrderNo).size(), rows);
     EXPECT_DOUBLE_EQ(vendor_balance(), 0);
-    EXPECT_DOUBLE_EQ(total(totals::BusinessExpenses).TOTALCOST, expenses + 100);
+    // Record 17 counts the business expenses: the payment that declined one adds nothing.
+    EXPECT_DOUBLE_EQ(total(totals::BusinessExpenses).TOTALCOST, expenses + 40);
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountPaid, 100);
 
     // Deleting the first payment takes back all it did; the ledger's due still sums to the owed.
     ASSERT_FALSE(pur::delete_payment(p.RECORDNO));
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 40);
     EXPECT_DOUBLE_EQ(vendor_balance(), 40);
-    EXPECT_DOUBLE_EQ(total(totals::BusinessExpenses).TOTALCOST, expenses + 60);
+    EXPECT_DOUBLE_EQ(total(totals::BusinessExpenses).TOTALCOST, expenses);
     EXPECT_TRUE(all(data::FileId::ACCOUNT, ACC).empty());
     double due = 0;
     for (const auto& r : ledger(o.POrderNo)) due += r.CheckPurchaseOrder ? r.AmountDue : -r.AmountPaid;
@@ -325,7 +326,7 @@ TEST_F(PurchasingPosting, VoidLeavesBalanceAndTotalsKeepsPaymentsAndRefusesARece
     EXPECT_EQ(v.VoidPurchaseOrder, 1);
     EXPECT_EQ(v.VOIDSALESMAN, "boss");
     EXPECT_DOUBLE_EQ(v.TOTALDUE, 100);
-    EXPECT_DOUBLE_EQ(vendor_balance(), 0);
+    EXPECT_DOUBLE_EQ(vendor_balance(), -40);  // the payment made stays on the ledger and the balance
     EXPECT_DOUBLE_EQ(total(2).TOTALDUE, 0);
     EXPECT_DOUBLE_EQ(total(16).TOTALDUE, 0);
     EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 0);

@@ -96,6 +96,48 @@ TEST_F(ReceiveWindows, PartialThenFullReceiptReachStockAndTagAllPassesOverWhatIs
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 15);
 }
 
+// A posted row opened again to note the vendor's invoice number shows nothing new received and
+// stays posted: tagged and updated, it brings nothing in twice; an amount typed then arms it.
+TEST_F(ReceiveWindows, APostedRowReopenedForItsInvoiceNumberIsNotReceivedTwice) {
+    auto w = open_receiving();
+    ASSERT_TRUE(w);
+    const int bolt = w.column("?LIST", 4)[0] == "BOLT" ? 1 : 2;
+    auto receive = [&](const char* amount, const char* invoice_no, double on_hand) {
+        ASSERT_TRUE(w.select_row("?LIST", bolt));
+        ASSERT_TRUE(w.press("?CHANGE"));
+        auto f = ui->wait_window("Update Receive Amounts...");
+        ASSERT_TRUE(f);
+        if (amount) {
+            ASSERT_TRUE(f.type("?STS:AMOUNTRECEIVED", amount));
+        } else {
+            EXPECT_EQ(rt::trim(f.text("?STS:AMOUNTRECEIVED")), "0.00");
+        }
+        if (invoice_no) {
+            ASSERT_TRUE(f.type("?STS:VENDORINVOICENO", invoice_no));
+        }
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(w.select_row("?LIST", bolt));
+        ASSERT_TRUE(w.press("?TAGONE"));
+        ASSERT_TRUE(w.press("?PRINTBUTTON"));
+        ASSERT_TRUE(ui->wait_for([&] { return w.text("?CANCEL") == "Close"; }));
+        EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, on_hand);
+    };
+    receive("3", nullptr, 13);
+    receive(nullptr, "V-9", 13);
+    for (const auto& r : receipts(order_.POrderNo)) {
+        if (rt::CLIP(r.StockNo) != "BOLT") continue;
+        EXPECT_EQ(rt::CLIP(r.VENDORINVOICENO), "V-9");
+        EXPECT_DOUBLE_EQ(r.AMOUNTRECEIVED, 3);
+        EXPECT_DOUBLE_EQ(r.AMOUNTDUE, 2);
+    }
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 2);
+    receive("2", nullptr, 15);
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 0);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(w));
+}
+
 // Three of five received; the list reopened, the row tagged again and Update pressed without a
 // new amount: the three are not brought in twice and on order stays at the two still due.
 TEST_F(ReceiveWindows, ARowPostedAgainWithoutANewAmountBringsNothingIn) {

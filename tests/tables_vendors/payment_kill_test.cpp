@@ -84,17 +84,17 @@ protected:
         }
         for (auto* fm : managers()) fm->Close();
         if (!problem.empty()) return problem;
-        double paid = 0, on_order = 0;
+        double paid = 0, on_order = 0, recorded = 0;
         size_t with_expense = 0;
         for (const auto& r : rows()) {
             paid += r.AmountPaid;
             if (r.POrderNo == 7) on_order += r.AmountPaid;
-            if (r.AccRecordNo) ++with_expense;
+            if (r.AccRecordNo) ++with_expense, recorded += r.AmountPaid;
             if (r.AmountDue != -r.AmountPaid) return "a row without its amount due";
         }
         rows_ += rows().size();
         if (balance("Acme Supply") != kOpening - paid || order(7).AmountPaid != on_order ||
-            expense_total() != expenses_before_ + paid || expenses().size() != with_expense)
+            expense_total() != expenses_before_ + recorded || expenses().size() != with_expense)
             return "half-posted: rows paid " + std::to_string(paid) + ", balance " +
                    std::to_string(balance("Acme Supply")) + ", order paid " + std::to_string(order(7).AmountPaid) +
                    ", record 17 " + std::to_string(expense_total() - expenses_before_) + ", expenses " +

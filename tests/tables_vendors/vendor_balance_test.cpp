@@ -138,7 +138,7 @@ TEST_F(Posting, PaymentWithoutAnOrderLowersTheBalanceLikeAnyOther) {
     EXPECT_EQ(row.AccRecordNo, 0);
     EXPECT_TRUE(expenses().empty());
     EXPECT_EQ(balance("Acme Supply"), 425);
-    EXPECT_EQ(expense_total(), expenses_before + 75);  // the tick box leaves the total alone
+    EXPECT_EQ(expense_total(), expenses_before);  // no business-expense record, nothing in record 17
     EXPECT_EQ(order(7).AmountPaid, 0);
     EXPECT_EQ(rows_balance("acme supply"), -75);  // the rows and the postings agree
 }

@@ -133,7 +133,7 @@ TEST_F(VendorLedger, PaymentOnAnOrderAndTheOrdersButtons) {
     EXPECT_EQ(o.AmountOwed, 0);
     EXPECT_EQ(o.CREDITCHECK, 1);
     EXPECT_EQ(balance("Acme Supply"), 0);
-    EXPECT_EQ(expense_total(), expenses_before_ + 60);
+    EXPECT_EQ(expense_total(), expenses_before_);  // it declined its business-expense record
     EXPECT_TRUE(expenses().empty());
 
     // Paid off: its payments can only be looked at.
@@ -160,7 +160,7 @@ TEST_F(VendorLedger, PaymentOnAnOrderAndTheOrdersButtons) {
     ASSERT_TRUE(ui->wait_closed(f));
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_EQ(balance("Acme Supply"), 0);
-    EXPECT_EQ(expense_total(), expenses_before_ + 60);
+    EXPECT_EQ(expense_total(), expenses_before_);
     EXPECT_EQ(order(7).AmountPaid, 100);
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
