@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/dictionary/totals.h"
+#include "platform/rt/numbers.h"
 #include "postings/purchasing.h"
 #include "postings/vendors.h"
 #include "tests/invariants/shop.h"

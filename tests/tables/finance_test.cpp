@@ -625,7 +625,7 @@ TEST_F(Ledger, AChangedRowMovesBothCustomersAndTheInvoicesCreditRowIsRefused) {
 // another customer's), or none, is refused with a word and nothing is written.
 TEST_F(Ledger, AnInvoicesPaymentWindowPaysThatInvoiceOnly) {
     const int32_t others = other_invoice("B200", 40);
-    for (const std::string typed : {std::to_string(others), std::string("0")}) {
+    for (const std::string& typed : {std::to_string(others), std::string("0")}) {
         SCOPED_TRACE(typed);
         const long rows = ledger_rows();
         const auto before = amounts();
