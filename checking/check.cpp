@@ -100,7 +100,8 @@ void check_documents(const Folder& f, const Index& x, std::vector<std::string>& 
         if (m.INVOICENO == 0) continue;
         const InvoiceRecord* d = x.invoice(m.INVOICENO);
         if (!d) out.push_back("credit memo " + no(m.CreditMemoNo) + ": its invoice " + no(m.INVOICENO) + " is not on file");
-        else if (key(d->CustomerNo) != key(m.CustomerNo))
+        // A reserved memo (its form still open, filled from its invoice) takes its customer when saved.
+        else if (m.Date != 0 && key(d->CustomerNo) != key(m.CustomerNo))
             out.push_back("credit memo " + no(m.CreditMemoNo) + ": customer " + clip(m.CustomerNo) + ", its invoice " +
                           no(m.INVOICENO) + " customer " + clip(d->CustomerNo));
     }
@@ -108,7 +109,7 @@ void check_documents(const Folder& f, const Index& x, std::vector<std::string>& 
         auto it = x.memos.find(l.CreditMemoNo);
         const std::string line = "credit memo line " + no(l.RECORDNO);
         if (it == x.memos.end()) out.push_back(line + ": credit memo " + no(l.CreditMemoNo) + " is not on file");
-        else if (!rt::blank(l.CUSTOMERNO) && key(l.CUSTOMERNO) != key(it->second->CustomerNo))
+        else if (it->second->Date != 0 && !rt::blank(l.CUSTOMERNO) && key(l.CUSTOMERNO) != key(it->second->CustomerNo))
             out.push_back(line + ": names customer " + clip(l.CUSTOMERNO) + ", its credit memo customer " +
                           clip(it->second->CustomerNo));
     }
@@ -444,16 +445,17 @@ void compare_total(const TotalInvRecord& t, const TotalInvRecord& w, const std::
             out.push_back(name + ": " + field + " " + money(cents(stored)) + ", " + whose + " " + money(cents(wanted)));
 }
 
-// The check book's share of running total 18 by an entry's kind: the balance moves by the amount
-// (in for an initial balance or a deposit, out for the rest), deposits, checks and service
-// charges have columns of their own, numbered checks are counted; a void entry moves nothing.
+// The check book's share of running total 18 by an entry's kind, the entries taken in the order
+// they were entered: an initial balance starts the balance again from its amount, a deposit moves
+// it in and the rest out; deposits, checks and service charges have columns of their own,
+// numbered checks are counted; a void entry moves nothing.
 void add_entry(TotalInvRecord& t, const ChckBookRecord& e) {
     if (e.VoidCheck) return;
     const Cents amount = cents(e.Amount);
     auto add = [](double& column, Cents c) { column = domain::from_cents(cents(column) + c); };
     const std::string item = clip(e.DisplayItem);
     if (e.InitialBalance) {
-        add(t.TOTALCOST, amount);
+        t.TOTALCOST = domain::from_cents(amount);
     } else if (e.Deposit) {
         add(t.TOTALCOST, amount);
         add(t.LABOR, amount);
