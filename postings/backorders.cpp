@@ -98,7 +98,7 @@ InvoiceRecord new_invoice(const CustomerRecord& cus, const SetUpRecord& setup, i
 
 }  // namespace
 
-Posted invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no, const std::string& rep_name,
+Failure invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no, const std::string& rep_name,
                            int32_t today, int32_t& made) {
     made = 0;
     const SetUpRecord setup = company_setup();
@@ -206,13 +206,13 @@ std::string owed_refusal(double quantity, double owed) {
 
 }  // namespace
 
-Posted change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
+Failure change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
                          const DescriptionRecord* as_read) {
     // The caller's line may be this thread's buffer, which the posting works in.
     const std::optional<DescriptionRecord> read = as_read ? std::optional<DescriptionRecord>(*as_read) : std::nullopt;
     auto keep = abc::KeptBuffers{INV, DEC, STO, SEN, FIN, CUS, TOT, SET};
     Posting posting(written_files(), data::FileId::INVOICE);
-    return posting.run_with_setup([&](const SetUpRecord& setup) -> Posted {
+    return posting.run_with_setup([&](const SetUpRecord& setup) -> Failure {
         DEC = DescriptionRecord{};
         DEC.RECORDNO = record_no;
         if (record_no == 0 || ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign)

@@ -42,7 +42,7 @@ std::vector<FileId> written() {
 
 // One memo posting: its files open, the setup read once, `body(setup)` in one transaction.
 template <class F>
-Posted in_transaction(F body) {
+Failure in_transaction(F body) {
     Posting posting(written(), FileId::CREDIT);
     return posting.run_with_setup(body);
 }
@@ -133,7 +133,7 @@ std::string serial_words(const std::string& stock, const std::string& serial) {
 // invoice whose line holds them: the memo's invoice, or for a memo of no invoice the live invoice
 // that holds the number. A number sold again since to another invoice cannot be given back (it
 // would be sold twice): the memo's posting is refused.
-Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
+Failure mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
     int32_t moved = 0;
     for (const auto& no : line_serials(l)) {
         if (keep.count(no)) continue;
@@ -182,7 +182,7 @@ Posted mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, con
 // that has left stock makes it again; an auction item with nothing left on hand goes.
 // `lower_backorder`: a return also lowers the back-ordered amount (floored at 0), by `*lowered`.
 // `raise`: what a taking back owes again of what an earlier return lowered.
-Posted move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder, const SetUpRecord& set,
+Failure move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder, const SetUpRecord& set,
                   double raise = 0, double* lowered = nullptr) {
     if ((delta == 0 && raise == 0) || blank(l.STOCKNO) || set.DONOTTRACKSTOCK) return std::nullopt;
     STO = StockRecord{};
@@ -230,7 +230,7 @@ std::set<std::string> serial_set(const CrscriptionRecord& l) {
 
 // The stock of line `before` (held or not) becomes that of `after` (nullptr: none), which
 // notes what its return took off the back-ordered amount (`before` may be `after`).
-Posted restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRecord* after, bool after_holds,
+Failure restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRecord* after, bool after_holds,
                bool lower_backorder, const SetUpRecord& set, const Sale& sale) {
     const double settled = before_holds ? before->BACKORDERLOWERED : 0;
     if (before_holds && after_holds && same_item(*before, *after)) {
@@ -259,7 +259,7 @@ Posted restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRe
     return std::nullopt;
 }
 
-Posted insert_line(CrscriptionRecord& l) {
+Failure insert_line(CrscriptionRecord& l) {
     CRS = l;
     CRS.RECORDNO = 0;
     CRS.ItemNo = 0;
@@ -273,7 +273,7 @@ Posted insert_line(CrscriptionRecord& l) {
 // every other writer out. A clash all the same falls back to the file's numbering.
 class LineAdder {
 public:
-    Posted add(CrscriptionRecord& l) {
+    Failure add(CrscriptionRecord& l) {
         if (next_record_ != 0) {
             CRS = l;
             CRS.RECORDNO = next_record_;
@@ -298,7 +298,7 @@ private:
 };
 
 // The stock of the stored line `before` (nullptr: a new line) becomes that of `after`.
-Posted move(const CrscriptionRecord* before, CrscriptionRecord* after, const SetUpRecord& set) {
+Failure move(const CrscriptionRecord* before, CrscriptionRecord* after, const SetUpRecord& set) {
     const int32_t memo_no = after ? after->CreditMemoNo : before ? before->CreditMemoNo : 0;
     CreditRecord memo{};
     stored_memo(memo_no, memo);
@@ -349,7 +349,7 @@ bool fetch_row(int32_t record_no) {
 }
 
 // The memo's ledger rows become `wanted` (nullptr: none).
-Posted put_ledger(int32_t memo_no, const FinanceRecord* wanted) {
+Failure put_ledger(int32_t memo_no, const FinanceRecord* wanted) {
     auto rows = memo_rows(memo_no);
     size_t keep = 0;
     if (wanted && !rows.empty()) {
@@ -381,7 +381,7 @@ double invoice_credit(const CreditRecord& m, int32_t invoice_no) {
 
 // The credit memos of the invoice pay what it owes besides its own payments, at most their
 // sum: the memo's share changes from `before` to `after`.
-Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
+Failure settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
     if (invoice_no == 0 || before == after) return std::nullopt;
     domain::InvoicePaid rows;
     FIN = FinanceRecord{};
@@ -407,7 +407,7 @@ Posted settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double
     return update(FileId::INVOICE);
 }
 
-Posted customer_balance(const std::string& no, double change) {
+Failure customer_balance(const std::string& no, double change) {
     if (no.empty() || change == 0) return std::nullopt;
     CUS = CustomerRecord{};
     CUS.CustomerNo = no;
@@ -429,7 +429,7 @@ void add_share(TotalsChange& c, const CreditRecord& m, double sign) {
 }
 
 // `counted` is the change in the number of memos saved (a reserved number is not one yet).
-Posted apply_totals(const TotalsChange& c, int32_t counted) {
+Failure apply_totals(const TotalsChange& c, int32_t counted) {
     for (int n : {totals::CreditMemos, totals::CreditMemosWithCustomerNo, totals::CreditMemosWithLastName,
                   totals::CreditMemosWithCompany, totals::CreditMemosWithSalesman}) {
         if (counted == 0 && !c.count(n)) continue;
@@ -446,7 +446,7 @@ Posted apply_totals(const TotalsChange& c, int32_t counted) {
 }
 
 // Everything but stock and lines moves from what `stored` posted to what `wanted` posts.
-Posted repost(const CreditRecord& stored, const CreditRecord& wanted, const std::string& operator_name) {
+Failure repost(const CreditRecord& stored, const CreditRecord& wanted, const std::string& operator_name) {
     const int32_t no = wanted.CreditMemoNo ? wanted.CreditMemoNo : stored.CreditMemoNo;
     FinanceRecord row = ledger_row(wanted, operator_name);
     if (auto f = put_ledger(no, posted(wanted) ? &row : nullptr)) return f;
@@ -465,7 +465,7 @@ Posted repost(const CreditRecord& stored, const CreditRecord& wanted, const std:
 
 bool saved(const CreditRecord* m) { return m && m->Date != 0; }
 
-Posted totals_of(const CreditRecord* stored, const CreditRecord* wanted) {
+Failure totals_of(const CreditRecord* stored, const CreditRecord* wanted) {
     TotalsChange change;
     if (stored) add_share(change, *stored, -1);
     if (wanted) add_share(change, *wanted, +1);
@@ -496,9 +496,9 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
         [&] { return CRS.CreditMemoNo == memo_no; });
 }
 
-Posted move_credit_line(int32_t record_no, CrscriptionRecord* after) {
+Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
     CrscriptionRecord line = after ? *after : CrscriptionRecord{};
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
         f = in_transaction([&](const SetUpRecord& set) {
@@ -511,12 +511,12 @@ Posted move_credit_line(int32_t record_no, CrscriptionRecord* after) {
     return f;
 }
 
-Posted store_credit_line(CrscriptionRecord& line) {
+Failure store_credit_line(CrscriptionRecord& line) {
     CrscriptionRecord result = line;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) -> Posted {
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
             CrscriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             if (auto f = move(exists ? &stored : nullptr, &result, set)) return f;
@@ -530,9 +530,9 @@ Posted store_credit_line(CrscriptionRecord& line) {
     return f;
 }
 
-Posted delete_credit_line(int32_t record_no, bool take_out) {
+Failure delete_credit_line(int32_t record_no, bool take_out) {
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
         CrscriptionRecord stored{};
         if (!stored_line(record_no, stored)) return std::nullopt;
         if (take_out)
@@ -553,12 +553,12 @@ bool creditable_invoice(int32_t invoice_no) {
     return ok;
 }
 
-Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
+Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
     if (added) *added = 0;
     if (invoice_no == 0) return std::nullopt;
     auto keep = kept_buffers();
     int count = 0;
-    Posted f = in_transaction([&](const SetUpRecord& set) -> Posted {
+    Failure f = in_transaction([&](const SetUpRecord& set) -> Failure {
         // The invoice is read once, for whether it can be credited and for its date.
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
@@ -641,10 +641,10 @@ Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, i
     return f;
 }
 
-Posted copy_memo_lines(int32_t from, int32_t to, int32_t date) {
+Failure copy_memo_lines(int32_t from, int32_t to, int32_t date) {
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord&) -> Posted {
+    return in_transaction([&](const SetUpRecord&) -> Failure {
         LineAdder adder;
         for (auto l : lines) {
             l.CreditMemoNo = to;
@@ -662,7 +662,7 @@ namespace {
 // A memo turned to another invoice returns the goods of its lines from that one: a serial number
 // it brought back that the new invoice does not hold (another invoice sold it) is refused, as the
 // new invoice would be credited for it and the one that sold it would hold it again.
-Posted refuse_moved_serials(const CreditRecord& stored, const CreditRecord& out) {
+Failure refuse_moved_serials(const CreditRecord& stored, const CreditRecord& out) {
     if (stored.INVOICENO == out.INVOICENO || out.INVOICENO == 0 || stored.VoidCreditMemo || out.VoidCreditMemo)
         return std::nullopt;
     for (const auto& l : memo_lines(out.CreditMemoNo)) {
@@ -687,7 +687,7 @@ Posted refuse_moved_serials(const CreditRecord& stored, const CreditRecord& out)
 }
 
 // The body of a save, inside its transaction: `out` becomes the stored memo.
-Posted save_memo(CreditRecord& out, const std::string& operator_name, const SetUpRecord& set) {
+Failure save_memo(CreditRecord& out, const std::string& operator_name, const SetUpRecord& set) {
     CreditRecord stored{};
     const bool exists = stored_memo(out.CreditMemoNo, stored);
     if (exists)
@@ -724,14 +724,14 @@ Posted save_memo(CreditRecord& out, const std::string& operator_name, const SetU
 
 }  // namespace
 
-Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name, const CreditRecord* as_read) {
+Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, const CreditRecord* as_read) {
     CreditRecord out = memo;
     out.TotalDue = rt::round_cents(out.TotalDue);
     const std::optional<CreditRecord> read = as_read ? std::optional<CreditRecord>(*as_read) : std::nullopt;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) -> Posted {
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
             CreditRecord stored{};
             const bool found = read && stored_memo(out.CreditMemoNo, stored);
             if (auto f = unchanged_since(FileId::CREDIT, found ? &stored : nullptr, read ? &*read : nullptr,
@@ -748,7 +748,7 @@ namespace {
 
 // Goods a memo returned from a live invoice that its delete would keep in stock: that invoice's
 // lines still hold them, and its void or delete would bring them back a second time.
-Posted refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
+Failure refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
     if (memo.VoidCreditMemo || memo.INVOICENO == 0 || invoice_going || set.DONOTTRACKSTOCK) return std::nullopt;
     INV = InvoiceRecord{};
     INV.InvoiceNo = memo.INVOICENO;
@@ -769,9 +769,9 @@ Posted refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
 
 }  // namespace
 
-Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
+Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
         CreditRecord stored{};
         if (!stored_memo(memo_no, stored)) return std::nullopt;
         if (!take_out_stock)
@@ -805,10 +805,10 @@ Posted delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     });
 }
 
-Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
+Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
     auto keep = kept_buffers();
     // Read and saved in the one transaction, the files opened once.
-    return in_transaction([&](const SetUpRecord& set) -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
         CreditRecord memo{};
         if (!stored_memo(memo_no, memo) || memo.VoidCreditMemo) return std::nullopt;
         memo.TotalDue = rt::round_cents(memo.TotalDue);
@@ -821,10 +821,10 @@ Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesm
 
 namespace {
 // The invoice commands take a voided or deleted invoice's memos back through this posting.
-Posted take_back(int32_t memo_no, bool take_out_stock) {
+Failure take_back(int32_t memo_no, bool take_out_stock) {
     const bool was = invoice_going;
     invoice_going = true;
-    Posted f = delete_credit_memo(memo_no, take_out_stock);
+    Failure f = delete_credit_memo(memo_no, take_out_stock);
     invoice_going = was;
     return f;
 }

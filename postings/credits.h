@@ -28,7 +28,7 @@
 
 namespace postings::credits {
 
-using sales::Posted;
+using sales::Failure;
 
 inline constexpr const char* kCreditToAccount = "Credit to Account";
 inline constexpr const char* kCash = domain::kCash;  // a refund in cash (domain::is_cash)
@@ -57,11 +57,11 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no);
 // The stock of a line as stored (`record_no`, 0 for a new one) becomes that of `after`
 // (nullptr: the line goes), which is left noting what its return took off the back-ordered
 // amount; the caller writes the line in the same transaction.
-Posted move_credit_line(int32_t record_no, CrscriptionRecord* after);
+Failure move_credit_line(int32_t record_no, CrscriptionRecord* after);
 // The same, writing the line too (a new one numbered within its memo).
-Posted store_credit_line(CrscriptionRecord& line);
+Failure store_credit_line(CrscriptionRecord& line);
 // Deletes the line; with `take_out` its returned goods leave stock again, without they stay.
-Posted delete_credit_line(int32_t record_no, bool take_out);
+Failure delete_credit_line(int32_t record_no, bool take_out);
 
 // Whether the invoice can be credited with its lines: a stored invoice, not a quote, not void.
 bool creditable_invoice(int32_t invoice_no);
@@ -70,25 +70,25 @@ bool creditable_invoice(int32_t invoice_no);
 // their stock and serial numbers coming back, the restocking fee as the company setup always
 // charges it. Returns the number of lines added in `added`. Nothing is added for an invoice that
 // is not creditable.
-Posted return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added = nullptr);
+Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added = nullptr);
 
 // Adds the lines of memo `from` to memo `to`, dated `date`; the copies are not marked returned
 // to stock, as no goods moved for them.
-Posted copy_memo_lines(int32_t from, int32_t to, int32_t date);
+Failure copy_memo_lines(int32_t from, int32_t to, int32_t date);
 
 // Stores the memo (CRE.CreditMemoNo names it; one not stored yet is added) with everything it
 // posts, as the difference from the memo as stored. `operator_name` names the ledger row's
 // salesman when the row is new. `memo` is left as stored.
 // Given `as_read`, the memo as the caller's form read it, a memo changed or deleted at another
 // station since is refused, nothing written (postings::unchanged_since).
-Posted save_credit_memo(CreditRecord& memo, const std::string& operator_name = {}, const CreditRecord* as_read = nullptr);
+Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name = {}, const CreditRecord* as_read = nullptr);
 
 // Takes back everything the memo posted and deletes it with its lines; without `take_out_stock`
 // the returned goods stay in stock.
-Posted delete_credit_memo(int32_t memo_no, bool take_out_stock = true);
+Failure delete_credit_memo(int32_t memo_no, bool take_out_stock = true);
 
 // Voids the memo: it stays with its lines, marked void on `date` by `salesman`, and takes back
 // its stock and everything else it posted.
-Posted void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman);
+Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman);
 
 }  // namespace postings::credits

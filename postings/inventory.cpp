@@ -67,8 +67,8 @@ double stored_on_hand(const std::string& stock_no) {
     return with_stored_item(stock_no, [](bool found) { return found ? STO.AmountInStock : 0.0; });
 }
 
-Posted change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change) {
-    return with_stored_item(stock_no, [&](bool found) -> Posted {
+Failure change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change) {
+    return with_stored_item(stock_no, [&](bool found) -> Failure {
         if (!found || !change(STO)) return std::nullopt;
         return abc::update(data::access(data::FileId::STOCK));
     });
@@ -76,7 +76,7 @@ Posted change_stored_item(const std::string& stock_no, const std::function<bool(
 
 namespace {
 
-Posted move(const std::string& component, double used) {
+Failure move(const std::string& component, double used) {
     if (used == 0 || rt::CLIP(component).empty()) return std::nullopt;
     return change_stored_item(component, [used](StockRecord& s) {
         ComponentStock c{s.AmountInStock, s.AmountBackOrdered};
@@ -89,7 +89,7 @@ Posted move(const std::string& component, double used) {
 
 }  // namespace
 
-Posted move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
+Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
     const SpecialRecord* any = after ? after : before;
     if (!any) return std::nullopt;
     double kits = stored_on_hand(any->STOCKNO);
@@ -102,7 +102,7 @@ Posted move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
     return std::nullopt;
 }
 
-Posted take_components(const StockRecord& item, double kits) {
+Failure take_components(const StockRecord& item, double kits) {
     struct Part {
         std::string stock_no;
         double per_kit;
@@ -115,7 +115,7 @@ Posted take_components(const StockRecord& item, double kits) {
     while (special->TryNext() == Level::Benign && rt::equal_nocase(clip(SPE.STOCKNO), clip(item.StockNo)))
         parts.push_back({clip(SPE.STOCKNO1), SPE.AMOUNT});
     auto* stock = data::access(data::FileId::STOCK);
-    Posted failure;
+    Failure failure;
     int saved = stock->SaveFile();
     for (const auto& p : parts) {
         // A component that is gone, or the kit itself, is skipped.
@@ -135,7 +135,7 @@ Posted take_components(const StockRecord& item, double kits) {
     return failure;
 }
 
-Posted store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts) {
+Failure store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts) {
     auto* fm = data::access(data::FileId::STSTREND);
     for (const auto& r : receipts) {
         fm->decl().clear_record(fm->Buffer());
@@ -189,9 +189,9 @@ bool keep_counted(StockRecord& s) {
 
 }  // namespace
 
-Posted move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock) {
+Failure move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock) {
     if (all == 0 && in_stock == 0) return std::nullopt;
-    return with_stored_item(stock_no, [&](bool found) -> Posted {
+    return with_stored_item(stock_no, [&](bool found) -> Failure {
         if (!found) return std::nullopt;
         if (STO.SerialNoCounted == 1) {
             STO.SerialNoCount += all;
@@ -219,8 +219,8 @@ std::optional<SerialCounts> serial_counts(const std::string& stock_no) {
         // Counted and kept under the write lock: no posting comes between the count and its keeping.
         Posting p({data::FileId::STOCK, data::FileId::SERIALNO}, data::FileId::STOCK);
         SerialCounts c;
-        Posted failure = p.run([&]() -> Posted {
-            return with_stored_item(stock_no, [&](bool found) -> Posted {
+        Failure failure = p.run([&]() -> Failure {
+            return with_stored_item(stock_no, [&](bool found) -> Failure {
                 if (!found || STO.SerialNoCounted == 1) {
                     auto counted = found ? std::optional<SerialCounts>({STO.SerialNoCount, STO.SerialNoInStock})
                                          : count_serials(stock_no);
@@ -239,7 +239,7 @@ std::optional<SerialCounts> serial_counts(const std::string& stock_no) {
     return out;
 }
 
-Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after) {
+Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after) {
     auto in_stock = [](const SerialNoRecord* r) { return r && r->COUNTER == 1 ? 1 : 0; };
     if (before && after && rt::equal_nocase(clip(before->STOCKNO), clip(after->STOCKNO)))
         return move_serial_counts(after->STOCKNO, 0, in_stock(after) - in_stock(before));
@@ -249,7 +249,7 @@ Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after
     return std::nullopt;
 }
 
-Posted refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after) {
+Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after) {
     if (before.COUNTER != 0 || before.INVOICENO == 0) return std::nullopt;
     if (after && clip(after->SERIALNO) == clip(before.SERIALNO) &&
         rt::equal_nocase(clip(after->STOCKNO), clip(before.STOCKNO)))
@@ -259,10 +259,10 @@ Posted refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRec
                         ": it cannot be renamed or deleted while that invoice holds it.");
 }
 
-Posted count_stock() {
+Failure count_stock() {
     auto* totals = data::access(data::FileId::TOTALINV);
     int saved = totals->SaveBuffer();
-    Posted failure;
+    Failure failure;
     TOT.RECORDNO = totals::StockCount;
     if (totals->TryFetch(TOT_RecordNo_Key) == Level::Benign) {
         TOT.TOTALITEMS = int32_t(rt::file::RECORDS(STO_StockNo_Key));

@@ -35,27 +35,27 @@ void move_component(ComponentStock& c, double used);
 double stored_on_hand(const std::string& stock_no);
 // Changes the stored item and writes it when `change` says it changed something; the thread's
 // STOCK buffer keeps what it held. An item not on file is left alone.
-Posted change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change);
+Failure change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change);
 
 // A component row stored, changed or deleted: `before` is the row as stored until now (nullptr
 // for a new row), `after` the row from now on (nullptr for a deleted one). The kits on hand (the
 // special item's stored amount) contain their components: a stored row takes kits x its amount
 // from its component, a deleted row gives that back, a changed one moves the difference.
-Posted move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
+Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
 // A kit's on-hand amount changed on the stock form by `kits`: each component gives kits times
 // its quantity per kit (take_component); a component that is gone, or the kit itself, is skipped.
-Posted take_components(const StockRecord& kit, double kits);
+Failure take_components(const StockRecord& kit, double kits);
 
 // Stock received on the stock form: one received-stock row per quantity, on its day.
 struct Receipt {
     double quantity = 0;
     int32_t date = 0;
 };
-Posted store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts);
+Failure store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts);
 
 // Record 21 set to the number of stock items: those with a stock number (a reserved new record
 // has none). A missing record is left alone.
-Posted count_stock();
+Failure count_stock();
 // Record 21 one item fewer, never below 0 (for runs over many items, counted again at the end).
 // False with the error set when the write failed.
 bool count_removed_stock();
@@ -78,18 +78,18 @@ std::optional<SerialCounts> count_serials(const std::string& stock_no);
 // stock (negative: taken away): a count kept moves by them; one not kept is counted now (the
 // writes included) and kept from then on. An item not on file keeps nothing. STOCK and
 // SERIALNO in the caller's transaction; the STOCK buffer keeps what it held.
-Posted move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock);
+Failure move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock);
 // What the item's serial numbers count, for its list: the count kept, or, when there is none
 // yet, counted and kept in a posting of its own; an item not on file is counted. nullopt with
 // the error set when a read or the write failed.
 std::optional<SerialCounts> serial_counts(const std::string& stock_no);
 // A serial number stored, changed or deleted on its form: `before` as stored until now (nullptr
 // for a new one), `after` from now on (nullptr for a deleted one). Its item's count follows.
-Posted move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after);
+Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after);
 // A serial number sold keeps its number and item while a document holds it (the document's line
 // names it, and a void gives it back): renamed, moved or deleted on its form it is refused, naming
 // the invoice. `before` as stored until now, `after` nullptr for a delete.
-Posted refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
+Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
 
 // What a deleted stock item leaves behind: every SPECIAL row of the item gives its amount back to
 // its component (a component that no longer exists keeps its row) and every SERIALNO row of the

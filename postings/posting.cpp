@@ -24,7 +24,7 @@ SetUpRecord company_setup() {
     return SET;
 }
 
-Posted store_count(int totals_record, FileId counted) {
+Failure store_count(int totals_record, FileId counted) {
     auto* totals = data::access(FileId::TOTALINV);
     TOT = TotalInvRecord{};
     TOT.RECORDNO = uint8_t(totals_record);

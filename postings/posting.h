@@ -4,7 +4,7 @@
 // document and its payment in one transaction writes both or neither).
 //
 //   Posting p(kWritten, FileId::INVOICE);
-//   return p.run([&]() -> Posted { ...writes, the first failure returned... });
+//   return p.run([&]() -> Failure { ...writes, the first failure returned... });
 //
 // A posting reports nothing: a failure comes back as an abc::WriteFailure, for the caller to
 // report once the transaction has ended (no file stays held while a message waits).
@@ -21,7 +21,7 @@
 
 namespace postings {
 
-using Posted = abc::Failure;  // nullopt: everything was written
+using Failure = abc::Failure;  // nullopt: everything was written
 
 // The company setup (record 1, cleared when there is none), left in SET too. Inside one
 // transaction it is read once: a document's lines saved one by one do not read it again each.
@@ -29,7 +29,7 @@ SetUpRecord company_setup();
 
 // A running total that counts a file's records (customers, vendors, a list's documents): its
 // TOT:TOTALITEMS becomes the number of records in `counted`. A missing totals record is skipped.
-Posted store_count(int totals_record, data::FileId counted);
+Failure store_count(int totals_record, data::FileId counted);
 
 // The rows of `id` read through `key` from where `prime` sets the cleared buffer, while `match`
 // holds (the rows whose key's first component equals a value). The file must be open.
@@ -61,7 +61,7 @@ std::vector<R> read_rows_of(data::FileId id, R& buffer, const rt::file::Key& key
 // `what` ("Invoice 12"). The posting reads the record again before it writes, which would take
 // another station's change as its own; this is what keeps it from doing so.
 template <class R>
-Posted unchanged_since(abc::FileManager* file, const R* stored, const R* as_read, const std::string& what) {
+Failure unchanged_since(abc::FileManager* file, const R* stored, const R* as_read, const std::string& what) {
     if (!as_read) return std::nullopt;
     if (!stored)
         return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
@@ -69,7 +69,7 @@ Posted unchanged_since(abc::FileManager* file, const R* stored, const R* as_read
     return abc::WriteFailure{file, rt::err::RecordChanged, {}, {}};
 }
 template <class R>
-Posted unchanged_since(data::FileId id, const R* stored, const R* as_read, const std::string& what) {
+Failure unchanged_since(data::FileId id, const R* stored, const R* as_read, const std::string& what) {
     return unchanged_since(data::access(id), stored, as_read, what);
 }
 
@@ -87,12 +87,12 @@ public:
 
     const SetUpRecord& setup() const { return setup_; }
 
-    // Runs `body` (returning Posted) in the transaction and commits what it wrote; the first
+    // Runs `body` (returning Failure) in the transaction and commits what it wrote; the first
     // failure rolls everything back and comes back as it is.
     template <class F>
-    Posted run(F&& body) {
+    Failure run(F&& body) {
         if (!open_ || !tx_ || !*tx_) return data::failure_of(primary_);
-        if (Posted f = body()) return f;
+        if (Failure f = body()) return f;
         if (!tx_->commit()) return data::failure_of(primary_);
         after_commit();
         return std::nullopt;
@@ -100,8 +100,8 @@ public:
 
     // `body(setup)`, as run() runs a body.
     template <class F>
-    Posted run_with_setup(F&& body) {
-        return run([&]() -> Posted { return body(setup_); });
+    Failure run_with_setup(F&& body) {
+        return run([&]() -> Failure { return body(setup_); });
     }
 
 private:

@@ -50,7 +50,7 @@ auto kept_buffers() { return abc::KeptBuffers{PUR, PUD, STS, VEF, VEN, ACC, STO,
 // One order posting: every file the postings use open (`ids` enrolled in the transaction), the
 // setup read once, `body(setup)` in one transaction.
 template <class F>
-Posted in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
+Failure in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
     Posting posting(ids, FileId::PURORDER, {std::begin(kWritten), std::end(kWritten)});
     return posting.run_with_setup(body);
 }
@@ -78,7 +78,7 @@ void on_order(const PurDescriptionRecord& line, double quantity) {
 }
 
 // Takes the line's quantity off order (the line as stored); an item in `drop_items` goes.
-Posted off_order(const PurDescriptionRecord& line, const std::set<std::string>& drop_items, const SetUpRecord& set) {
+Failure off_order(const PurDescriptionRecord& line, const std::set<std::string>& drop_items, const SetUpRecord& set) {
     if (!fetch_item(line.StockNo)) return std::nullopt;
     if (line.NEWITEM && drop_items.count(rt::CLIP(line.StockNo))) return remove_current(FileId::STOCK);
     if (!tracked(STO, set)) return std::nullopt;
@@ -121,7 +121,7 @@ void add_share(TotalsChange& change, const PurOrderRecord& o, int sign) {
 
 // Applies the change to the purchase order records and refreshes their counts; a missing
 // record is passed over.
-Posted apply_totals(const TotalsChange& change) {
+Failure apply_totals(const TotalsChange& change) {
     const int64_t count = fs::RECORDS(access(FileId::PURORDER)->file());
     for (const domain::Counted& n : domain::order_records(PurOrderRecord{})) {
         TOT = TotalInvRecord{};
@@ -137,7 +137,7 @@ Posted apply_totals(const TotalsChange& change) {
 // The vendors' balances become what their ledger rows add up to (vendors::store_vendor_balance),
 // the order's own row and its payments as they now stand: a void order's payments stay on the
 // ledger, and on the balance, until they are deleted. Called once the order's rows are written.
-Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
+Failure move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
     std::set<std::string> vendors;
     if (before.POrderNo != 0) vendors.insert(rt::CLIP(before.Vendor));
     vendors.insert(rt::CLIP(after.Vendor));
@@ -154,7 +154,7 @@ Posted move_balances(const PurOrderRecord& before, const PurOrderRecord& after) 
 }
 
 // The order's own ledger row written (or removed) to match the order.
-Posted put_own_row(const PurOrderRecord& o, bool keep) {
+Failure put_own_row(const PurOrderRecord& o, bool keep) {
     std::vector<VenFinRecord> rows = ledger_rows(o.POrderNo);
     const VenFinRecord* own = nullptr;
     for (const auto& r : rows)
@@ -198,7 +198,7 @@ Money paid_on(const std::vector<VenFinRecord>& rows) {
 }
 
 // Payment rows' side effects taken back: their business-expense records and total 17.
-Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
+Failure undo_expenses(const std::vector<VenFinRecord>& rows) {
     for (const auto& r : rows) {
         if (r.CheckPurchaseOrder) continue;
         const auto was = vendors::expense_share(r);
@@ -208,7 +208,7 @@ Posted undo_expenses(const std::vector<VenFinRecord>& rows) {
     return std::nullopt;
 }
 
-Posted delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
+Failure delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const fs::Key& key,
                       const std::function<void(int32_t)>& prime) {
     for (int32_t no : record_nos) {
         prime(no);
@@ -239,7 +239,7 @@ std::vector<PurDescriptionRecord> order_lines(int32_t order_no) {
 namespace {
 
 // The stock side of storing a line: `stored` the line as stored (nullptr for a new one).
-Posted line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& result, const PurOrderRecord& order,
+Failure line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& result, const PurOrderRecord& order,
                   bool create_item, const SetUpRecord& set) {
     if (!stored && create_item && !fetch_item(result.StockNo) && !blank(result.StockNo)) {
         STO = StockRecord{};
@@ -276,10 +276,10 @@ Posted line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& resu
 // of quantity moves what is due on its item's row (a row is added for an item the order had none
 // of), a line gone takes its quantity off, and a row not received yet that is then due nothing
 // goes. A row not received yet still offers what is due as its amount.
-Posted follow_receipts(int32_t order_no, const PurDescriptionRecord* before, const PurDescriptionRecord* after) {
+Failure follow_receipts(int32_t order_no, const PurDescriptionRecord* before, const PurDescriptionRecord* after) {
     const std::vector<StstrendRecord> rows = receipt_rows(order_no);
     if (rows.empty()) return std::nullopt;
-    auto move = [&](const PurDescriptionRecord& l, double delta) -> Posted {
+    auto move = [&](const PurDescriptionRecord& l, double delta) -> Failure {
         if (delta == 0) return std::nullopt;
         const StstrendRecord* row = nullptr;
         for (const auto& r : rows)
@@ -326,13 +326,13 @@ Posted follow_receipts(int32_t order_no, const PurDescriptionRecord* before, con
 
 std::vector<rt::file::File*> order_files() { return files_of(kOrder); }
 
-Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
+Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
                        bool create_item) {
     PurDescriptionRecord result = line;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) -> Posted {
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(stored_record_no, stored);
             if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
@@ -343,12 +343,12 @@ Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, con
     return f;
 }
 
-Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item) {
+Failure store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item) {
     PurDescriptionRecord result = line;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) -> Posted {
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
@@ -400,9 +400,9 @@ bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
     return true;
 }
 
-Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
+Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurDescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
         PurOrderRecord order;
@@ -416,7 +416,7 @@ Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_it
     });
 }
 
-Posted copy_order_lines(int32_t from, const PurOrderRecord& order) {
+Failure copy_order_lines(int32_t from, const PurOrderRecord& order) {
     for (auto l : order_lines(from)) {
         l.RECORDNO = 0;
         l.PurOrderNo = order.POrderNo;
@@ -428,13 +428,13 @@ Posted copy_order_lines(int32_t from, const PurOrderRecord& order) {
     return std::nullopt;
 }
 
-Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOrderRecord* as_read) {
+Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOrderRecord* as_read) {
     PurOrderRecord out = order;
     const std::optional<PurOrderRecord> read = as_read ? std::optional<PurOrderRecord>(*as_read) : std::nullopt;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord&) -> Posted {
+        f = in_transaction([&](const SetUpRecord&) -> Failure {
             PurOrderRecord stored{};
             const bool exists = fetch_order(out.POrderNo, stored);
             if (auto f = unchanged_since(FileId::PURORDER, exists ? &stored : nullptr, read ? &*read : nullptr,
@@ -492,10 +492,10 @@ Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOrd
     return f;
 }
 
-Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
+Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
                     bool undo_payments) {
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurOrderRecord stored;
         if (!fetch_order(order_no, stored)) return std::nullopt;
         const bool keep_stock = stored.VoidPurchaseOrder || stored.DateRecveived != 0 || !return_stock;
@@ -536,10 +536,10 @@ bool can_void(const PurOrderRecord& o) {
     return !o.VoidPurchaseOrder && !(o.DateRecveived != 0 && o.AmountOwed > 0);
 }
 
-Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
+Failure void_order(int32_t order_no, int32_t date, const std::string& salesman,
                   const std::set<std::string>& drop_items) {
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Posted {
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurOrderRecord stored;
         if (!fetch_order(order_no, stored) || !can_void(stored)) return std::nullopt;
         for (const auto& l : order_lines(order_no))
@@ -572,7 +572,7 @@ Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
 int make_receipt_rows(int32_t order_no) {
     auto keep = kept_buffers();
     int made = 0;
-    Posted f = in_transaction([&](const SetUpRecord&) -> Posted {
+    Failure f = in_transaction([&](const SetUpRecord&) -> Failure {
         if (!receipt_rows(order_no).empty()) return std::nullopt;
         for (const auto& l : order_lines(order_no)) {
             STS = StstrendRecord{};
@@ -607,7 +607,7 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
     ReceiptResult result;
     auto keep = kept_buffers();
     int posted_rows = 0;
-    result.failure = in_transaction([&](const SetUpRecord& set) -> Posted {
+    result.failure = in_transaction([&](const SetUpRecord& set) -> Failure {
         for (int32_t no : record_nos) {
             STS = StstrendRecord{};
             STS.RECORDNO = no;
@@ -677,7 +677,7 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
         out.result = PaymentResult::PaidOff;
         return out;
     }
-    out.failure = in_transaction([&](const SetUpRecord&) -> Posted {
+    out.failure = in_transaction([&](const SetUpRecord&) -> Failure {
         VenFinRecord before{};
         bool had = false;
         if (result.RECORDNO != 0) {
@@ -714,9 +714,9 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
     return out;
 }
 
-Posted delete_payment(int32_t record_no) {
+Failure delete_payment(int32_t record_no) {
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord&) -> Posted {
+    return in_transaction([&](const SetUpRecord&) -> Failure {
         VEF = VenFinRecord{};
         VEF.RECORDNO = record_no;
         if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;

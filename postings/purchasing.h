@@ -29,7 +29,7 @@
 
 namespace postings::purchasing {
 
-using sales::Posted;
+using sales::Failure;
 
 // Opens, on this thread and for the object's life, every file the postings read and write.
 class OrderFiles {
@@ -50,11 +50,11 @@ std::vector<PurDescriptionRecord> order_lines(int32_t order_no);
 // `create_item`: the line's stock number names no item and a new item is made for it (with
 // nothing on hand until it is received; the line is marked as a new item). The stock item's
 // on-order figures move by the difference. `line` is left as stored.
-Posted store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item);
+Failure store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item);
 
 // The stock side alone, for a form that writes the line itself in the caller's transaction
 // (enrol order_files()): `stored_record_no` names the line as stored (0 for a new one).
-Posted post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
+Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
                        bool create_item);
 // This thread's instances of the files an order posting writes (for a caller's transaction).
 std::vector<rt::file::File*> order_files();
@@ -64,10 +64,10 @@ std::vector<rt::file::File*> order_files();
 bool new_item_unused(const std::string& stock_no, int32_t line_record_no);
 
 // Deletes a line and takes its quantity off order; the items in `drop_items` are deleted.
-Posted delete_order_line(int32_t record_no, const std::set<std::string>& drop_items);
+Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items);
 
 // Copies the lines of order `from` to `order` (each a new line, its stock put on order).
-Posted copy_order_lines(int32_t from, const PurOrderRecord& order);
+Failure copy_order_lines(int32_t from, const PurOrderRecord& order);
 
 // The customer invoice made from an order: the header and the lines whose stock items exist,
 // with their prices, amounts and taxes; nothing is stored until the order is saved with it.
@@ -85,14 +85,14 @@ struct InvoiceFromOrder {
 // carries its number. The payments recorded against the order stay. `order` is left as stored.
 // Given `as_read`, the order as the caller's form read it, an order changed or deleted at another
 // station since is refused, nothing written (postings::unchanged_since).
-Posted save_order(PurOrderRecord& order, InvoiceFromOrder* invoice = nullptr, const PurOrderRecord* as_read = nullptr);
+Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice = nullptr, const PurOrderRecord* as_read = nullptr);
 
 // Takes back everything the order posted and deletes it with its lines, received-stock rows
 // and ledger rows. `return_stock`: the lines' quantities come off order (a received or void
 // order leaves the stock alone whatever is asked); `drop_items`: new items deleted with them;
 // `undo_payments`: the payments' business-expense records and running total 17 are taken back
 // too (an order given up before it was ever saved).
-Posted delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
+Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
                     bool undo_payments);
 
 // Whether an order may be voided: not void already, and not received while still owed.
@@ -101,7 +101,7 @@ bool can_void(const PurOrderRecord& order);
 // lines come off order (new items in `drop_items` deleted), its unposted received-stock rows
 // and its own ledger row go, and it leaves its vendor's balance and the running totals' amounts.
 // The payments made stay on record.
-Posted void_order(int32_t order_no, int32_t date, const std::string& salesman,
+Failure void_order(int32_t order_no, int32_t date, const std::string& salesman,
                   const std::set<std::string>& drop_items);
 
 // Makes the received-stock rows of an order from its lines when it has none yet; returns the
@@ -121,7 +121,7 @@ void enter_receipt(StstrendRecord& row);
 // `untagged_date` instead (the date of the row the list shows; 0 leaves the order as it is).
 // Returns how many rows were posted.
 struct ReceiptResult {
-    Posted failure;
+    Failure failure;
     int posted = 0;
 };
 ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
@@ -134,10 +134,10 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
 enum class PaymentResult { Stored, PaidOff, NoOrder, Failed };
 struct PaymentOutcome {
     PaymentResult result = PaymentResult::Failed;
-    Posted failure;
+    Failure failure;
 };
 PaymentOutcome store_payment(VenFinRecord& row, double stored_amount);
 // Deletes a payment row and takes back what it did.
-Posted delete_payment(int32_t record_no);
+Failure delete_payment(int32_t record_no);
 
 }  // namespace postings::purchasing

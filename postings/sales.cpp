@@ -79,7 +79,7 @@ bool stored_line(int32_t record_no, DescriptionRecord& out) {
 }
 
 // Rewrites a line's back-order fields as stored.
-Posted write_line(const DescriptionRecord& l) {
+Failure write_line(const DescriptionRecord& l) {
     DescriptionRecord stored;
     if (!stored_line(l.RECORDNO, stored)) return std::nullopt;
     if (stored == l) return std::nullopt;
@@ -88,8 +88,8 @@ Posted write_line(const DescriptionRecord& l) {
 }
 
 
-Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again);
-Posted refuse_delivered(const DescriptionRecord& l);
+Failure return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again);
+Failure refuse_delivered(const DescriptionRecord& l);
 
 
 using Numbers = std::set<std::string>;
@@ -176,7 +176,7 @@ void assign_back_orders(const DocumentState& before, DocumentState& after, int32
 // then are the deliveries no longer held handed back, the difference of the effects written and
 // the lines whose fields changed rewritten. With `goods_back` false the document's stock and serial
 // numbers stay as they are (the goods are gone). The line `caller_writes` is the caller's to write.
-Posted post_change(const DocumentState& before, const DocumentState& after, const SetUpRecord& set,
+Failure post_change(const DocumentState& before, const DocumentState& after, const SetUpRecord& set,
                    bool goods_back = true, bool* over_limit = nullptr, int32_t caller_writes = 0) {
     const int32_t no = before.doc ? before.doc->InvoiceNo : after.doc ? after.doc->InvoiceNo : 0;
     std::set<int32_t> held_after;
@@ -239,7 +239,7 @@ std::vector<DescriptionRecord> deliveries_of(const DescriptionRecord& origin) {
 
 // Refuses to take away, or move to another item or document, a line whose charged units
 // back-order invoices delivered: they would be delivered and charged nowhere.
-Posted refuse_delivered(const DescriptionRecord& l) {
+Failure refuse_delivered(const DescriptionRecord& l) {
     if (l.BACKORDERDELIVERED <= 0) return std::nullopt;
     std::set<int32_t> docs;
     InvoiceRecord doc{};
@@ -258,7 +258,7 @@ Posted refuse_delivered(const DescriptionRecord& l) {
 // again (on its back order and its item's) when the goods come back, else sold on it. Stock on
 // hand does not move: the units leave one line for the other. That line is priced again and its
 // invoice totals its lines, so that it charges by the firm's setting as it now stands.
-Posted return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again) {
+Failure return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again) {
     DescriptionRecord origin{};
     InvoiceRecord doc{};
     const bool found = l.BACKORDERLINE > 0 && stored_line(l.BACKORDERLINE, origin) &&
@@ -334,7 +334,7 @@ std::vector<std::string> listed_serials(const std::string& description) {
     return data::serials::listed_in_description(description);
 }
 
-Posted move_back_order(const std::string& stock_no, double change) {
+Failure move_back_order(const std::string& stock_no, double change) {
     if (change == 0 || blank(stock_no)) return std::nullopt;
     auto keep = abc::KeptBuffers{STO};
     auto* sto = access(FileId::STOCK);
@@ -357,7 +357,7 @@ namespace {
 // The links of a back-order delivery are the posting's: a stored line keeps its own, a new line
 // (a copy) has none and charges its own quantity. A delivery's units and item stay as delivered;
 // the line that charged them keeps its item and document while they stand.
-Posted keep_links(bool had, const DescriptionRecord& before, DescriptionRecord* after, Pricing* pricing) {
+Failure keep_links(bool had, const DescriptionRecord& before, DescriptionRecord* after, Pricing* pricing) {
     if (!had) {
         if (!after || (after->BACKORDERLINE == 0 && after->BACKORDERDELIVERED == 0)) return std::nullopt;
         after->BACKORDERLINE = 0;
@@ -381,7 +381,7 @@ Posted keep_links(bool had, const DescriptionRecord& before, DescriptionRecord* 
 }
 
 
-Posted move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set, Pricing* pricing) {
+Failure move(int32_t record_no, DescriptionRecord* after, bool quote, const SetUpRecord& set, Pricing* pricing) {
     DescriptionRecord before{};
     bool had = stored_line(record_no, before);
     if (auto f = keep_links(had, before, after, pricing)) return f;
@@ -442,12 +442,12 @@ Pricing pricing_for(int32_t no, const std::optional<InvoiceRecord>& priced_on, c
 
 }  // namespace
 
-Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on) {
+Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on) {
     // The caller's line and document may be this thread's buffers: the line is given back after
     // the buffers are.
     DescriptionRecord line = after ? *after : DescriptionRecord{};
     const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
         SalesPosting posting;
@@ -455,7 +455,7 @@ Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const 
         // The caller writes its line over the record it last read: that stays the one last read.
         auto* lines = access(FileId::DESCRIPTION);
         int last_read = lines->SaveFile();
-        f = posting.run([&]() -> Posted {
+        f = posting.run([&]() -> Failure {
             Pricing pricing = pricing_for(after ? line.InvoiceNo : 0, doc, set);
             return move(record_no, after ? &line : nullptr, quote, set, &pricing);
         });
@@ -465,18 +465,18 @@ Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const 
     return f;
 }
 
-Posted store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced) {
+Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced) {
     DescriptionRecord result = line;
     const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
     Pricing pricing;
-    Posted f;
+    Failure f;
     {
         auto keep = kept_buffers();
         SalesPosting posting;
         const SetUpRecord set = posting.setup();
         DescriptionRecord stored{};
         const bool exists = stored_line(line.RECORDNO, stored);
-        f = posting.run([&]() -> Posted {
+        f = posting.run([&]() -> Failure {
             pricing = pricing_for(result.InvoiceNo, doc, set);
             if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set, &pricing)) return f;
             auto* dec = access(FileId::DESCRIPTION);
@@ -498,11 +498,11 @@ Posted store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* pric
     return f;
 }
 
-Posted delete_line(int32_t record_no, bool quote) {
+Failure delete_line(int32_t record_no, bool quote) {
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
-    return posting.run([&]() -> Posted {
+    return posting.run([&]() -> Failure {
         if (auto f = move(record_no, nullptr, quote, set, nullptr)) return f;
         DescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
@@ -519,7 +519,7 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines, const InvoiceReco
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
-    result.failure = posting.run([&]() -> Posted {
+    result.failure = posting.run([&]() -> Failure {
         const DocumentState was = stored_state(out.InvoiceNo, out.Quotes != 0);
         const bool exists = was.doc.has_value();
         if (auto f = unchanged_since(FileId::INVOICE, exists ? &*was.doc : nullptr, read ? &*read : nullptr,
@@ -593,7 +593,7 @@ namespace {
 // invoice onto the customer's account, where it is the customer's credit, adding to the balance
 // what it added before; the payment of a number only reserved (a new form given up) goes with it.
 // `kept` gets the payments so kept.
-Posted take_payments_off(const InvoiceRecord& stored, double* kept, bool keep_payments = true) {
+Failure take_payments_off(const InvoiceRecord& stored, double* kept, bool keep_payments = true) {
     std::map<std::string, double> balances;
     domain::Cents kept_cents = 0;
     const LedgerRows rows = ledger_rows(stored.InvoiceNo);
@@ -620,7 +620,7 @@ Posted take_payments_off(const InvoiceRecord& stored, double* kept, bool keep_pa
 
 }  // namespace
 
-Posted mark_charge_row(int32_t invoice_no, const std::string& kind) {
+Failure mark_charge_row(int32_t invoice_no, const std::string& kind) {
     auto* fin = access(FileId::FINANCE);
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
@@ -635,12 +635,12 @@ Posted mark_charge_row(int32_t invoice_no, const std::string& kind) {
 
 
 
-Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
+Failure void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
-    return posting.run([&]() -> Posted {
+    return posting.run([&]() -> Failure {
         const DocumentState was = stored_state(invoice_no, false);
         if (!was.doc || !posted_invoice(*was.doc)) return std::nullopt;
         const InvoiceRecord stored = *was.doc;
@@ -672,7 +672,7 @@ MemoTakeBack memo_take_back = nullptr;
 
 void set_memo_take_back(MemoTakeBack take_back) { memo_take_back = take_back; }
 
-Posted take_back_memos(int32_t invoice_no, bool goods_back) {
+Failure take_back_memos(int32_t invoice_no, bool goods_back) {
     if (!memo_take_back) return std::nullopt;
     std::vector<int32_t> memos;
     auto keep = abc::KeptBuffers{CRE};
@@ -689,12 +689,12 @@ Posted take_back_memos(int32_t invoice_no, bool goods_back) {
 }
 
 
-Posted delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
+Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
-    return posting.run([&]() -> Posted {
+    return posting.run([&]() -> Failure {
         const DocumentState was = stored_state(invoice_no, false);
         if (!was.doc) return std::nullopt;
         DocumentState gone;

@@ -59,7 +59,7 @@ inline constexpr const char* kSeeDescription = data::serials::kSeeDescription;
 inline constexpr int32_t kChargedClosedOut = -1;
 inline constexpr const char* kSerialsHeading = data::serials::kHeading;
 
-using postings::Posted;
+using postings::Failure;
 
 // Opens, on this thread and for the object's life, the files a posting reads and writes.
 class PostingFiles {
@@ -104,13 +104,13 @@ std::vector<std::string> listed_serials(const std::string& description);
 // document as the caller shows it, or, when not given, the document as stored once it is posted
 // (a number only reserved gives no terms: the line keeps its amounts). `repriced` tells whether
 // it was, so that the caller totals the document's lines again before it saves the document.
-Posted move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on = nullptr);
-Posted store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on = nullptr,
+Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on = nullptr);
+Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on = nullptr,
                   bool* repriced = nullptr);
-Posted delete_line(int32_t record_no, bool quote);
+Failure delete_line(int32_t record_no, bool quote);
 
 struct SaveResult {
-    Posted failure;
+    Failure failure;
     bool over_credit_limit = false;  // the customer's credit left is now 0 or less
 };
 // Stores the document (INV.InvoiceNo names it; a document not stored yet is added) with
@@ -132,18 +132,18 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const Inv
 // `kept_as_credit` gets the sum so kept; a new document given up in its form (`keep_payments`
 // false) takes the payments made in that form back instead. Without `return_stock` the lines go
 // with their stock and serial numbers left sold (the goods are gone).
-Posted delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
+Failure delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
                        bool keep_payments = true);
 
 // Voids an invoice (not a quote, not void already): it stays with its lines and amounts, marked
 // void on `date` by `salesman`, and takes back everything else it posted, as a delete does; its
 // payments stay as the customer's credit, and its amount paid keeps only what credit memos paid.
-Posted void_document(int32_t invoice_no, int32_t date, const std::string& salesman,
+Failure void_document(int32_t invoice_no, int32_t date, const std::string& salesman,
                      double* kept_as_credit = nullptr);
 
 // Marks the invoice's own ledger row (its charge) with `kind` in FIN:DisplayPaymentTerms, unless
 // it carries one already: where the invoice came from ("BACKORDER"). In the caller's transaction.
-Posted mark_charge_row(int32_t invoice_no, const std::string& kind);
+Failure mark_charge_row(int32_t invoice_no, const std::string& kind);
 
 // The lines of a document in line order.
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
@@ -151,7 +151,7 @@ std::vector<DescriptionRecord> document_lines(int32_t invoice_no);
 // A back-ordered line's amount changed by `change` on the back-order form: its item's amount
 // back-ordered follows, never below 0 (an item not on file is left alone). In the caller's
 // transaction over DESCRIPTION and STOCK; the thread's STOCK buffer is given back.
-Posted move_back_order(const std::string& stock_no, double change);
+Failure move_back_order(const std::string& stock_no, double change);
 
 // The back-order form's save of line `record_no`: it now owes `amount_back_ordered` (from 0 to its
 // quantity, else refused with nothing written), due on `delivery_date`; `delivered`:
@@ -164,22 +164,22 @@ Posted move_back_order(const std::string& stock_no, double change);
 // cleared, nothing moves and its amounts stay. Refused: a line or document no longer on file, a
 // document still being entered (only reserved), and, given `as_read` (the line as the caller read
 // it), a line changed since by another station. In one transaction over posting_files().
-Posted change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
+Failure change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
                          const DescriptionRecord* as_read = nullptr);
 
 // The back-order run for one customer: every back-ordered line the stock now covers moves onto a
 // new invoice (its item owes the line nothing; the old line keeps what was delivered), the
 // invoice is saved and its charge row marked "BACKORDER". `made` gets its number (0: nothing was
 // covered and no invoice was made). In the caller's transaction over posting_files().
-Posted invoice_back_orders(const CustomerRecord& customer, const std::string& rep_no, const std::string& rep_name,
+Failure invoice_back_orders(const CustomerRecord& customer, const std::string& rep_no, const std::string& rep_name,
                            int32_t today, int32_t& made);
 
 // Takes back everything the credit memos raised against the invoice posted and deletes them; with
 // `goods_back` false their returned goods stay in stock. The memo posting registers how one memo
 // is taken back (it builds on this posting, not this one on it); the caller's transaction
 // enrols the memo files.
-using MemoTakeBack = Posted (*)(int32_t memo_no, bool take_out_stock);
+using MemoTakeBack = Failure (*)(int32_t memo_no, bool take_out_stock);
 void set_memo_take_back(MemoTakeBack take_back);
-Posted take_back_memos(int32_t invoice_no, bool goods_back);
+Failure take_back_memos(int32_t invoice_no, bool goods_back);
 
 }  // namespace postings::sales

@@ -74,7 +74,7 @@ void add_share(std::map<int, TotalInvRecord>& c, const InvoiceRecord& d, double 
     }
 }
 
-Posted apply_totals(const std::map<int, TotalInvRecord>& c) {
+Failure apply_totals(const std::map<int, TotalInvRecord>& c) {
     for (const auto& [n, d] : c) {
         if (d == TotalInvRecord{}) continue;
         TOT = TotalInvRecord{};
@@ -107,7 +107,7 @@ bool fetch_serial(const Effects::Held& h) {
 }
 
 // An auction item sold out and deleted, made again from what its line kept of it.
-Posted remake_auction_item(const DescriptionRecord& l, double units) {
+Failure remake_auction_item(const DescriptionRecord& l, double units) {
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(l.StockNo);
     STO.Vendor = l.Vendor;
@@ -197,7 +197,7 @@ Effects effects_of(const DocumentState& s, const SetUpRecord& set) {
     return e;
 }
 
-Posted refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,
+Failure refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,
                       const SetUpRecord& set) {
     const std::string doc = document_words(doc_after);
     for (const auto& [key, h] : after.serials) {
@@ -233,7 +233,7 @@ Posted refuse_effects(const Effects& before, const Effects& after, const Documen
     return std::nullopt;
 }
 
-Posted post_effects(int32_t invoice_no, const Effects& before, const Effects& after, const SetUpRecord& set,
+Failure post_effects(int32_t invoice_no, const Effects& before, const Effects& after, const SetUpRecord& set,
                     const std::string& doc_customer, bool* over_limit) {
     // Stock: each item by the change of what the document takes of it.
     std::set<std::string> keys;
@@ -332,7 +332,7 @@ LedgerRows ledger_rows(int32_t no) {
     return out;
 }
 
-Posted put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
+Failure put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
     if (current && !fetch_row(current->RECORDNO)) current = nullptr;
     if (!wanted) return current ? remove_current(FileId::FINANCE) : std::nullopt;
     if (current) {
@@ -347,7 +347,7 @@ Posted put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
     return insert(FileId::FINANCE);
 }
 
-Posted apply_balances(const std::map<std::string, double>& c, const std::string& doc_customer, bool* over_limit) {
+Failure apply_balances(const std::map<std::string, double>& c, const std::string& doc_customer, bool* over_limit) {
     for (const auto& [no, change] : c) {
         if (no.empty()) continue;
         CUS = CustomerRecord{};

@@ -72,23 +72,23 @@ struct LedgerRows {
 LedgerRows ledger_rows(int32_t invoice_no);
 // Makes the row `wanted` stored: written over `current` (nullptr: added); with wanted nullptr,
 // `current` goes.
-Posted put_row(const FinanceRecord* current, const FinanceRecord* wanted);
+Failure put_row(const FinanceRecord* current, const FinanceRecord* wanted);
 // Balance changes by customer number, applied (credit left following); `doc_customer` is marked as
 // having ledger rows and documents, and `over_limit` tells whether it reached its credit limit.
-Posted apply_balances(const std::map<std::string, double>& change, const std::string& doc_customer, bool* over_limit);
+Failure apply_balances(const std::map<std::string, double>& change, const std::string& doc_customer, bool* over_limit);
 
 // What the folder must allow for the effects after, judged against it before anything is
 // written: each serial number the document newly holds in stock, each auction lot it newly takes
 // still on file with the units, the customer credit it newly spends still the customer's. A
 // refusal names the record. Reads through the posting's open files.
-Posted refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,
+Failure refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,
                       const SetUpRecord& set);
 
 // Writes the difference of the effects: stock on hand and back orders, serial numbers and their
 // counts, an auction item taken away or made again, the document's own ledger rows, balances and
 // credit left, running totals. `over_limit` (when given) tells whether the document's customer has
 // reached its credit limit. In the caller's transaction, the posting's files open.
-Posted post_effects(int32_t invoice_no, const Effects& before, const Effects& after, const SetUpRecord& set,
+Failure post_effects(int32_t invoice_no, const Effects& before, const Effects& after, const SetUpRecord& set,
                     const std::string& doc_customer = {}, bool* over_limit = nullptr);
 
 }  // namespace postings::sales

@@ -149,7 +149,7 @@ protected:
     }
 
     // A new item this line added to stock may go with it.
-    Posted DeleteLine() override {
+    Failure DeleteLine() override {
         std::set<std::string> drop;
         if (PUD.NEWITEM && new_item_unused(PUD.StockNo, PUD.RECORDNO) &&
             rt::MESSAGE("The stock item " + rt::CLIP(PUD.StockNo) +
@@ -190,7 +190,7 @@ protected:
     }
 
     // The stock's on-order figures (and a new item) move with the line.
-    Posted PostLine(int32_t stored) override { return post_line_stock(stored, PUD, PUR, create_); }
+    Failure PostLine(int32_t stored) override { return post_line_stock(stored, PUD, PUR, create_); }
 
 private:
     int32_t next_item_no() {

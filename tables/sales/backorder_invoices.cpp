@@ -73,7 +73,7 @@ public:
         if (customer.empty() || ACCESS_CUSTOMER->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return Level::Benign;
         const CustomerRecord cus = CUS;
         int32_t made = 0;
-        Posted failure;
+        Failure failure;
         {
             abc::Transaction tx(nullptr, posting_files());
             if (!tx) {

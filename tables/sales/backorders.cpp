@@ -92,7 +92,7 @@ protected:
         Update();
         Rules();
         const DescriptionRecord typed = DEC;
-        const postings::Posted failure = postings::sales::change_back_order(
+        const postings::Failure failure = postings::sales::change_back_order(
             before_.RECORDNO, typed.AMOUNTBACKORDERED, delivered_ != 0, typed.DELIVERYDATE, &before_);
         if (failure) {
             // Not stored: the form keeps what was typed; the posting's transaction has ended.

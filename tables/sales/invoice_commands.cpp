@@ -36,13 +36,13 @@ struct CreditFiles {
 };
 
 template <class F>
-Posted with_credit_memo(F posting) {
+Failure with_credit_memo(F posting) {
     PostingFiles files;
     CreditFiles credit;
     std::vector<rt::file::File*> all = posting_files();
     all.push_back(&access(FileId::CREDIT)->file());
     all.push_back(&access(FileId::CRSCRIPTION)->file());
-    Posted failure;
+    Failure failure;
     {
         abc::Transaction tx(nullptr, all);
         if (!tx) return failure_of(FileId::INVOICE);
@@ -55,9 +55,9 @@ Posted with_credit_memo(F posting) {
 
 }  // namespace
 
-Posted delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit) {
+Failure delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit) {
     InvoiceRecord keep = INV;
-    Posted f = with_credit_memo([&]() -> Posted {
+    Failure f = with_credit_memo([&]() -> Failure {
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
         bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
@@ -70,9 +70,9 @@ Posted delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_cre
     return f;
 }
 
-Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
+Failure void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
     InvoiceRecord keep = INV;
-    Posted f = with_credit_memo([&]() -> Posted {
+    Failure f = with_credit_memo([&]() -> Failure {
         INV = InvoiceRecord{};
         INV.InvoiceNo = invoice_no;
         if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)

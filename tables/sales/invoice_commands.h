@@ -8,17 +8,17 @@
 
 namespace tables::sales {
 
-using postings::sales::Posted;
+using postings::sales::Failure;
 
 // Deletes the document with its lines, ledger rows, balance and running totals; an ordinary
 // invoice also loses the credit memos raised against it, with everything they posted (see
 // delete_credit_memo). `return_stock` false leaves the lines' stock and serial numbers sold, and
 // the memos' returned goods in stock. Payments received stay as the customer's credit (see
 // delete_document), their sum in `kept_as_credit`.
-Posted delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit = nullptr);
+Failure delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit = nullptr);
 
 // Voids the invoice (see void_document) after taking back the credit memos raised against it.
-Posted void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit = nullptr);
+Failure void_invoice(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit = nullptr);
 
 // What the clerk is told when payments of a voided or deleted invoice stay as the customer's
 // credit ("" when there were none).

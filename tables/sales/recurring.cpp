@@ -31,16 +31,16 @@ using namespace postings::sales;
 using abc::Level;
 using data::FileId;
 
-Posted renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
+Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
     created = 0;
     InvoiceRecord keep = INV;
     DescriptionRecord keep_dec = DEC;
     PostingFiles files;
-    Posted failure;
+    Failure failure;
     {
         abc::Transaction tx(nullptr, posting_files());
         if (!tx) return abc::failure_of(data::access(FileId::INVOICE));
-        failure = [&]() -> Posted {
+        failure = [&]() -> Failure {
             auto* inv = data::access(FileId::INVOICE);
             INV = InvoiceRecord{};
             INV.InvoiceNo = invoice_no;
@@ -190,7 +190,7 @@ public:
 private:
     // Every cycle due of the invoice, one renewal each, each handed on from the one before: the
     // renewals made and, of them, those of days before today. Stops at the first that fails.
-    Posted renew_all(int32_t no, std::vector<int32_t>& made_now, int& late_now) {
+    Failure renew_all(int32_t no, std::vector<int32_t>& made_now, int& late_now) {
         int32_t from = no;
         for (int32_t day : dates_[no]) {
             int32_t created = 0;

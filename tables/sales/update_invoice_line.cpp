@@ -117,7 +117,7 @@ protected:
     }
 
     // Deleting a line gives its stock back only once the person has confirmed.
-    Posted DeleteLine() override { return delete_line(DEC.RECORDNO, INV.Quotes != 0); }
+    Failure DeleteLine() override { return delete_line(DEC.RECORDNO, INV.Quotes != 0); }
 
     void OnShow() override {
         auto& w = win();
@@ -244,9 +244,9 @@ protected:
         return true;
     }
 
-    Posted PostLine(int32_t stored) override {
+    Failure PostLine(int32_t stored) override {
         if (add_item_)
-            if (Posted f = add_to_stock()) return f;
+            if (Failure f = add_to_stock()) return f;
         return move_line(stored, &DEC, INV.Quotes != 0, &INV);
     }
 
@@ -260,7 +260,7 @@ private:
     bool item_tracked() const { return tracked(STO, SET); }
 
     // The new item starts with nothing on hand: the sale then puts its quantity on back order.
-    Posted add_to_stock() {
+    Failure add_to_stock() {
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(DEC.StockNo);
         STO.Catagory = DEC.CATAGORY;

@@ -176,7 +176,7 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
         EXPECT_DOUBLE_EQ(item().AmountInStock, on_hand);
         EXPECT_EQ(describe(check_folder(data())), "");
     };
-    auto refused = [](const tables::sales::Posted& f, const std::string& says) {
+    auto refused = [](const tables::sales::Failure& f, const std::string& says) {
         ASSERT_TRUE(f);
         EXPECT_EQ(f->file, nullptr);
         EXPECT_NE(f->text.find(says), std::string::npos) << f->text;
@@ -216,7 +216,7 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
     // Each way of taking the delivery back, the run filling the back order again in between.
     const struct {
         const char* how;
-        std::function<tables::sales::Posted(int32_t)> take_back;
+        std::function<tables::sales::Failure(int32_t)> take_back;
         bool goods_back;
     } ways[] = {
         {"void", [](int32_t n) { return tables::sales::void_invoice(n, rt::TODAY(), "boss"); }, true},

@@ -272,7 +272,7 @@ TEST_F(Serials, TheListShowsTheCountsThePostingsKeep) {
 // again since cannot give it up; a memo filled from one invoice cannot be turned to another
 // while it holds that invoice's numbers.
 TEST_F(Serials, AMemoGivesUpAReturnedNumberOnlyToTheInvoiceThatHoldsIt) {
-    auto refused_naming = [](const postings::Posted& f, const std::vector<std::string>& words) {
+    auto refused_naming = [](const postings::Failure& f, const std::vector<std::string>& words) {
         ASSERT_TRUE(f);
         for (const auto& w : words) EXPECT_NE(f->text.find(w), std::string::npos) << f->text;
     };

@@ -74,9 +74,9 @@ protected:
         return row;
     }
     // A row of the vendor's ledger form: stored new, or changed from `before`, with its posting.
-    static postings::Posted store_row(VenFinRecord& row, const VenFinRecord* before = nullptr) {
+    static postings::Failure store_row(VenFinRecord& row, const VenFinRecord* before = nullptr) {
         for (auto* m : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Open();
-        postings::Posted out;
+        postings::Failure out;
         {
             abc::Transaction tx(nullptr, postings::vendors::posting_files());
             out = postings::vendors::apply_payment(row, before);

@@ -388,7 +388,7 @@ private:
         const bool refused = sold.from != 0 && std::fabs(q - sold.quantity) > 1e-9;
         for (auto& l : lines) {
             if (l.RECORDNO != sold.record_no) continue;
-            const Posted f = postings::sales::store_line(l, false);
+            const Failure f = postings::sales::store_line(l, false);
             if (refused) return f && !f->file ? true : fail("a delivery's quantity was changed");
             if (f) return fail("the line was not stored");
         }
@@ -475,7 +475,7 @@ private:
         Invoice& inv = *docs[s.a % docs.size()];
         bool delivered = false;
         for (const auto& l : inv.lines) delivered = delivered || l.delivered > 1e-9;
-        const Posted f = void_it ? tables::sales::void_invoice(inv.no, rt::TODAY(), "boss")
+        const Failure f = void_it ? tables::sales::void_invoice(inv.no, rt::TODAY(), "boss")
                                  : tables::sales::delete_invoice(inv.no, true);
         if (delivered) return f && !f->file ? true : fail("an invoice whose units another delivered was taken away");
         if (f) return fail(std::string(void_it ? "the invoice was not voided: " : "the invoice was not deleted: ") + f->text);
@@ -499,7 +499,7 @@ private:
         (void_it ? inv.voided : inv.gone) = true;
         return true;
     }
-    using Posted = tables::sales::Posted;
+    using Failure = tables::sales::Failure;
 
     void take_back_memo(Memo& memo, Invoice& inv) {
         if (!memo.voided) {
@@ -909,7 +909,7 @@ private:
         Invoice& inv = *docs[l.InvoiceNo];
         const bool in_stock = s.b % 4 == 0;
         const double owed = in_stock ? 0 : double(s.c % (uint32_t(std::max(0.0, l.QUANTITY)) + 1));
-        if (const Posted f = postings::sales::change_back_order(l.RECORDNO, owed, in_stock, rt::TODAY(), &l))
+        if (const Failure f = postings::sales::change_back_order(l.RECORDNO, owed, in_stock, rt::TODAY(), &l))
             return fail("the back-order form's save failed: " + f->text);
         InvoiceRecord doc{};
         if (!fetch(inv.no, doc)) return fail("the invoice is gone");
