@@ -132,7 +132,7 @@ void add_stock(int n, double on_hand, int serials_each) {
 
 // An invoice as the form stores it: number reserved, lines, then the document; `serial` > 0
 // sells that serial number on every line. With one_transaction, all of it commits at once.
-Posted enter_invoice(const std::string& customer, int lines, int serial, bool one_transaction, int32_t* number) {
+Failure enter_invoice(const std::string& customer, int lines, int serial, bool one_transaction, int32_t* number) {
     PostingFiles files;
     std::optional<abc::Transaction> tx;
     if (one_transaction) tx.emplace(nullptr, posting_files());
