@@ -178,7 +178,7 @@ std::string check_data_file(const std::string& path, const std::string& name) {
     // A large file's values are read on a connection of their own while its full check runs;
     // what the full check finds is told first, as when the two run one after the other.
     std::string values;
-    std::thread reader([&] { values = fs::check_stored_values(path, shape); });
+    std::thread reader([&] { values = fs::check_stored_values(path, shape, parts); });
     std::string bad = fs::check_stored_database(path, shape, parts);
     reader.join();
     return bad.empty() ? values : bad;
@@ -515,12 +515,13 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
             const std::string name = canonical(e->name.substr(e->name.find_last_of("/\\") + 1));
             const std::string path = (stdfs::path(wf::kIncoming) / name).string();
             if (int code = r.extract(*e, path, error)) return give_up(code);
+            // Checked while it goes to the disk: the check reads what the sync writes.
+            names.push_back(name);
+            staged.add(name);
             if (!wf::sync_file(path)) {
                 error = path + ": cannot be written to the disk";
                 return give_up(26);
             }
-            names.push_back(name);
-            staged.add(name);
             if (progress) progress({RestoreProgress::Checking, names.size(), plan.accepted.size()});
         }
     }

@@ -50,8 +50,9 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
 // Holds every value of the file's declared fields (StoredShape::fields) to the type this program
 // writes there: a whole number within its field's range, a number, a text of UTF-8 without NUL
 // bytes (a sealed field a text). "" when every value is so, else the first that is not. Reads
-// every row: for a file taken from outside (a restore), not for a copy of the folder's own.
-std::string check_stored_values(const std::string& path, const StoredShape& shape);
+// every row: for a file taken from outside (a restore), not for a copy of the folder's own. With
+// `threads` above 1, in ranges of rows on that many connections at once.
+std::string check_stored_values(const std::string& path, const StoredShape& shape, int threads = 1);
 // Whether the full check of the file at `path` can run in parts (its indexes are written as
 // this system writes its keys).
 bool checks_in_parts(const std::string& path, const StoredShape& shape);
