@@ -175,13 +175,9 @@ std::string check_data_file(const std::string& path, const std::string& name) {
         std::string bad = fs::check_stored_database(path, shape);
         return bad.empty() ? fs::check_stored_values(path, shape) : bad;
     }
-    // A large file's values are read on a connection of their own while its full check runs;
+    // A large file's values are held to their types on the full check's own walk of its rows;
     // what the full check finds is told first, as when the two run one after the other.
-    std::string values;
-    std::thread reader([&] { values = fs::check_stored_values(path, shape, parts); });
-    std::string bad = fs::check_stored_database(path, shape, parts);
-    reader.join();
-    return bad.empty() ? values : bad;
+    return fs::check_stored_database(path, shape, parts, true);
 }
 
 bool is_data_file_name(const std::string& name) {

@@ -561,9 +561,10 @@ stale('spreadcase.Tps', 'spread.Tps', 'CUS:CustomerName_Key', 'UPDATE "CUSTOMER"
     }
 }
 
-// The values' check on several connections, each a range of rows, tells what one walk in order
-// tells: the lowest record found wanting, also when a later range finds its own first; and a
-// NUL or a byte of no UTF-8 text past the first eight plain characters is found.
+// The values' check on several connections, each a range of rows, and on the full check's walk
+// of the rows, tells what one walk in order tells: the lowest record found wanting, also when a
+// later range finds its own first; and a NUL or a byte of no UTF-8 text past the first eight
+// plain characters is found.
 TEST_F(Archive, TheValuesCheckInRangesTellsTheLowestRecord) {
     for (int i = 0; i < 40; ++i) add_customer("K" + std::to_string(i), "Filler");
     write_file("make.py", R"py(import sqlite3, shutil
@@ -597,6 +598,8 @@ made('high.Tps', spread, 'UPDATE "CUSTOMER" SET "LName" = CAST(x\'41424344454647
         const std::string path = (dir_ / c.file).string();
         EXPECT_EQ(rt::file::check_stored_values(path, shape), c.found);
         EXPECT_EQ(rt::file::check_stored_values(path, shape, 4), c.found);
+        // Held on the full check's own walk of the rows, as a large file's restore checks them.
+        EXPECT_EQ(rt::file::check_stored_database(path, shape, 4, true), c.found);
     }
 }
 

@@ -543,10 +543,16 @@ struct Keys {
     SipKey value, entry;
 };
 
+std::string value_problem(sqlite3_stmt* s, int col, const StoredShape::Field& f);
+
 // The rows of a range (`range`: "" or its WHERE by row id) as entries of every index: the
-// digest each index should have, from the rows' own values.
+// digest each index should have, from the rows' own values. With `fields`, each row's values of
+// those fields are held to their types on the same walk: the first found wanting goes to
+// `value_found` (as check_stored_values words it).
 std::string digest_rows(Reader& r, const std::string& table, const std::vector<const IndexPlan*>& indexes,
-                        const std::string& range, const Keys& keys, std::vector<Digest>& out, bool& unusable) {
+                        const std::string& range, const Keys& keys, std::vector<Digest>& out,
+                        const std::vector<const StoredShape::Field*>& fields, std::string& value_found,
+                        bool& unusable) {
     // Each column read and hashed once a row, whatever number of keys it is in.
     std::vector<std::string> columns;
     std::vector<std::vector<size_t>> at(indexes.size());
@@ -562,8 +568,18 @@ std::string digest_rows(Reader& r, const std::string& table, const std::vector<c
             at[i].push_back(size_t(found - columns.begin()));
         }
     // Then each OPT key's test of the row, in order.
+    int tests = 0;
     for (size_t i = 0; i < indexes.size(); ++i)
-        if (!indexes[i]->where.empty()) sql += ", CASE WHEN " + indexes[i]->where + " THEN 1 ELSE 0 END";
+        if (!indexes[i]->where.empty()) {
+            sql += ", CASE WHEN " + indexes[i]->where + " THEN 1 ELSE 0 END";
+            ++tests;
+        }
+    // Then the record's number and the fields whose values are held to their types (our names).
+    const int values_at = int(columns.size()) + 1 + tests;
+    if (!fields.empty()) {
+        sql += ", t.rt_id";
+        for (const auto* f : fields) sql += ", t." + quoted(f->name);
+    }
     sql += " FROM " + quoted(table) + " AS t NOT INDEXED" + range;
     out.assign(indexes.size(), Digest{});
     std::vector<uint64_t> hashes(columns.size()), entry;
@@ -577,6 +593,13 @@ std::string digest_rows(Reader& r, const std::string& table, const std::vector<c
             for (size_t c : at[i]) entry.push_back(hashes[c]);
             out[i].add(entry_hash(keys.entry, i, entry.data(), entry.size(), rowid));
         }
+        if (value_found.empty())
+            for (size_t v = 0; v < fields.size(); ++v)
+                if (std::string bad = value_problem(s, values_at + 1 + int(v), *fields[v]); !bad.empty()) {
+                    value_found = "record " + std::to_string(sqlite3_column_int64(s, values_at)) + " holds " + bad +
+                                  " in its field " + fields[v]->name;
+                    break;
+                }
         return true;
     });
     if (!read) return part_failed(r, unusable);
@@ -623,9 +646,18 @@ std::string digest_index(Reader& r, const std::string& table, const IndexPlan& i
 // finding of the pages' check when it has one; nullopt when an index's digest differs from its
 // rows' (the check by lookups then names the fault) or a part cannot run on this file.
 std::optional<std::string> check_by_digests(Reader& r, const std::string& path, const std::string& table,
-                                            const StoredShape& shape, int threads) {
+                                            const StoredShape& shape, int threads, std::string* value_found) {
     const auto plans = index_plans(r, table, shape);
     if (!plans) return std::nullopt;
+    // The declared fields the file has (an earlier structure has fewer; the program adds them).
+    std::vector<const StoredShape::Field*> fields;
+    if (value_found) {
+        std::vector<std::string> present;
+        if (!r.rows("SELECT name FROM pragma_table_info(?)", present, &shape.table)) return std::nullopt;
+        for (const auto& f : shape.fields)
+            if (std::any_of(present.begin(), present.end(), [&](const std::string& p) { return detail::iequals(p, f.name); }))
+                fields.push_back(&f);
+    }
     threads = std::max(1, threads);
     std::vector<const IndexPlan*> own, whole_tables;
     for (const IndexPlan& p : *plans) (p.whole_table.empty() ? own : whole_tables).push_back(&p);
@@ -656,6 +688,7 @@ std::optional<std::string> check_by_digests(Reader& r, const std::string& path, 
     std::vector<std::string> found(parts);
     std::vector<Digest> of_index(own.size());
     std::vector<std::vector<Digest>> of_rows(static_cast<size_t>(ranges));
+    std::vector<std::string> values_of(static_cast<size_t>(ranges));
     std::vector<int64_t> entries(unique.size());
     std::atomic<size_t> next{0};
     std::atomic<bool> stop{false}, unusable{false};
@@ -675,7 +708,8 @@ std::optional<std::string> check_by_digests(Reader& r, const std::string& path, 
                 found[i] = digest_index(mine, table, *own[x], x, keys, of_index[x], cannot);
             } else if (i < singles + own.size() + size_t(ranges)) {
                 const int64_t k = int64_t(i - singles - own.size());
-                found[i] = digest_rows(mine, table, own, range(k), keys, of_rows[size_t(k)], cannot);
+                found[i] = digest_rows(mine, table, own, range(k), keys, of_rows[size_t(k)], fields, values_of[size_t(k)],
+                                       cannot);
             } else {
                 const size_t u = i - singles - own.size() - size_t(ranges);
                 found[i] = walk_index(mine, table, *unique[u], entries[u], cannot);
@@ -697,12 +731,19 @@ std::optional<std::string> check_by_digests(Reader& r, const std::string& path, 
         for (const auto& d : of_rows) rows.add(d[x]);
         if (!(rows == of_index[x])) return std::nullopt;
     }
+    // Of the values found wanting, the lowest range's (its rows come first in order).
+    if (value_found)
+        for (const auto& v : values_of)
+            if (!v.empty()) {
+                *value_found = v;
+                break;
+            }
     return std::string();
 }
 
 }  // namespace
 
-std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads) {
+std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads, bool values) {
     Reader r(path);
     if (!r.ok()) return "not a database of this system (" + r.error() + ")";
     std::vector<std::string> out;
@@ -715,7 +756,12 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
     // Every page, record and index entry read through and held against its row: an index that
     // disagrees with its rows makes a walk by key miss records.
     std::optional<std::string> parts;
-    if (threads > 1) parts = check_by_digests(r, path, out.front(), shape, threads);
+    std::string value_found;
+    bool values_read = false;  // the walk of the rows held the values too
+    if (threads > 1) {
+        parts = check_by_digests(r, path, out.front(), shape, threads, values ? &value_found : nullptr);
+        values_read = values && parts.has_value();
+    }
     if (threads > 1 && !parts) parts = check_in_parts(r, path, out.front(), shape, threads);
     if (parts) {
         if (!parts->empty()) return *parts;
@@ -743,6 +789,7 @@ std::string check_stored_database(const std::string& path, const StoredShape& sh
         if (!has && (version == shape.version || c == "rt_id" || c == "rt_ver"))
             return "not this file of this system (it has no column " + c + ")";
     }
+    if (values) return values_read ? value_found : check_stored_values(path, shape, threads);
     return {};
 }
 
