@@ -579,6 +579,12 @@ made('two.Tps', spread, 'UPDATE "CUSTOMER" SET "Balance" = \'a lot\' WHERE rowid
      'UPDATE "CUSTOMER" SET "City" = x\'41\' WHERE rowid = 60001')
 made('nul.Tps', spread, 'UPDATE "CUSTOMER" SET "LName" = CAST(x\'41424344454647484900\' AS TEXT) WHERE rowid = 60007')
 made('high.Tps', spread, 'UPDATE "CUSTOMER" SET "LName" = CAST(x\'4142434445464748FF\' AS TEXT) WHERE rowid = 60009')
+# Its keys gone: nothing to walk the rows for but the values.
+made('nokeys.Tps', spread, 'UPDATE "CUSTOMER" SET "Balance" = \'a lot\' WHERE rowid = 60031')
+c = sqlite3.connect('nokeys.Tps')
+for (n,) in c.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL").fetchall():
+    c.execute('DROP INDEX "' + n + '"')
+c.commit(); c.close()
 )py");
     int status = 0;
     run("python3 make.py", &status);
@@ -592,6 +598,7 @@ made('high.Tps', spread, 'UPDATE "CUSTOMER" SET "LName" = CAST(x\'41424344454647
         {"two.Tps", "record 4 holds a value that is not a number in its field Balance"},
         {"nul.Tps", "record 60007 holds a text that is not plain UTF-8 in its field LName"},
         {"high.Tps", "record 60009 holds a text that is not plain UTF-8 in its field LName"},
+        {"nokeys.Tps", "record 60031 holds a value that is not a number in its field Balance"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

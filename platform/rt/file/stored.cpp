@@ -672,7 +672,9 @@ std::optional<std::string> check_by_digests(Reader& r, const std::string& path, 
             high = std::stoll(out[1]);
         }
     }
-    const int64_t ranges = own.empty() ? 0 : std::clamp<int64_t>((high - low) / 4096 + 1, 1, 2 * threads);
+    // A file without keys is still walked for its values when they are asked for.
+    const int64_t ranges =
+        own.empty() && !value_found ? 0 : std::clamp<int64_t>((high - low) / 4096 + 1, 1, 2 * threads);
     const int64_t span = ranges ? (high - low) / ranges + 1 : 0;
     auto range = [&](int64_t k) {
         if (ranges == 1) return std::string();
