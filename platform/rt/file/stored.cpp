@@ -730,7 +730,10 @@ std::optional<std::string> check_by_digests(Reader& r, const std::string& path, 
     if (unusable || stop) return std::nullopt;
     for (size_t x = 0; x < own.size(); ++x) {
         Digest rows;
-        for (const auto& d : of_rows) rows.add(d[x]);
+        for (const auto& d : of_rows) {
+            if (d.size() != own.size()) return std::nullopt;  // a range not walked
+            rows.add(d[x]);
+        }
         if (!(rows == of_index[x])) return std::nullopt;
     }
     // Of the values found wanting, the lowest range's (its rows come first in order).
