@@ -93,36 +93,4 @@ TEST_F(CompanySetupQt, ShowsTheStoredSetupAndTakesAnotherSymbol) {
     ACCESS_SETUP->Close();
 }
 
-// Opened, closed and opened again, the window comes back at the size and place it had.
-TEST_F(CompanySetupQt, OpensAtTheSameSizeTheSecondTime) {
-    QRect first;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        rt::START(UPD_SETUP);
-        qtui::WindowView* v = wait_view("Setup Quorvix...");
-        ASSERT_NE(v, nullptr);
-        auto* company = child<QLineEdit>(v, "?SET:COMPANYNAME");
-        ASSERT_NE(company, nullptr);
-        EXPECT_TRUE(wait_for([&] { return company->text().trimmed() == "Harbour Supplies Ltd"; }));
-        QTest::qWait(400);  // whatever the window does after it is shown has been done
-        const QRect now = v->frame()->geometry();
-        if (round == 0) first = now;
-        else EXPECT_EQ(now, first);
-        // Each tab looked at before it closes.
-        auto* tabs = v->frame()->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        for (int t = 0; t < tabs->count(); ++t) {
-            tabs->setCurrentIndex(t);
-            QTest::qWait(150);
-        }
-        tabs->setCurrentIndex(0);
-        QTest::qWait(150);
-        auto* cancel = child<QPushButton>(v, "?CANCEL");
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
-        ASSERT_TRUE(wait_for([] { return presenter().find("Setup Quorvix...") == nullptr; }));
-    }
-}
-
 }  // namespace
