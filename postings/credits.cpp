@@ -11,6 +11,7 @@
 #include "domain/ledger.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
+#include "postings/customers.h"
 #include "postings/inventory.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
@@ -769,7 +770,31 @@ Failure refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
 
 }  // namespace
 
-Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
+namespace {
+
+// Cash a memo refunded has left the till: when the memo goes with its invoice, the refund stays on
+// the customer's account as money paid out (a payment on account of minus the refund), so the
+// payments the invoice leaves as credit are lowered by it.
+Failure keep_refund(const CreditRecord& memo, const std::string& salesman, double* refunded) {
+    if (!posted(memo) || to_account(memo) || rt::round_cents(memo.TotalDue) == 0) return std::nullopt;
+    FinanceRecord r{};
+    r.CustomerNo = rt::CLIP(memo.CustomerNo);
+    r.Date = memo.Date;
+    r.MONTH = rt::MONTH(memo.Date);
+    r.Year = rt::YEAR(memo.Date);
+    r.Salesman = salesman;
+    r.DisplayPaymentTerms = kCash;
+    r.AmountPaid = -rt::round_cents(memo.TotalDue);
+    customers::complete_row(r);
+    FIN = r;
+    if (auto f = insert(FileId::FINANCE)) return f;
+    r = FIN;
+    if (auto f = customers::post_row_change(nullptr, &r)) return f;
+    if (refunded) *refunded = rt::round_cents(*refunded + memo.TotalDue);
+    return std::nullopt;
+}
+
+Failure delete_memo(int32_t memo_no, bool take_out_stock, double* refunded) {
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         CreditRecord stored{};
@@ -798,12 +823,20 @@ Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
             }
             if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
         }
+        const auto rows = memo_rows(memo_no);
+        const std::string salesman = rows.empty() ? std::string() : rt::CLIP(rows.front().Salesman);
         if (auto f = repost(stored, CreditRecord{}, {})) return f;
-        // Still the memo file's current record: nothing since has read that file.
+        if (!stored_memo(memo_no, stored)) return failure_of(FileId::CREDIT);
         if (auto f = remove_current(FileId::CREDIT)) return f;
+        if (invoice_going)
+            if (auto f = keep_refund(stored, salesman, refunded)) return f;
         return totals_of(&stored, nullptr);
     });
 }
+
+}  // namespace
+
+Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) { return delete_memo(memo_no, take_out_stock, nullptr); }
 
 Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
     auto keep = kept_buffers();
@@ -821,10 +854,10 @@ Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& sales
 
 namespace {
 // The invoice commands take a voided or deleted invoice's memos back through this posting.
-Failure take_back(int32_t memo_no, bool take_out_stock) {
+Failure take_back(int32_t memo_no, bool take_out_stock, double* refunded) {
     const bool was = invoice_going;
     invoice_going = true;
-    Failure f = delete_credit_memo(memo_no, take_out_stock);
+    Failure f = delete_memo(memo_no, take_out_stock, refunded);
     invoice_going = was;
     return f;
 }

@@ -41,6 +41,38 @@ protected:
     }
 };
 
+// Cash refunded by a memo has left the till: when the memo's invoice is voided or deleted, the
+// customer's credit is what was paid less what was refunded (42.00 paid, 10.50 refunded: 31.50),
+// and the goods come back once.
+TEST_F(Faults, ACashRefundStaysOnTheBooksWhenItsInvoiceGoes) {
+    for (bool void_it : {true, false}) {
+        SCOPED_TRACE(void_it ? "void" : "delete");
+        const double before = balance("C1"), stock = on_hand("S1");
+        InvoiceRecord d = invoice_of("C1");
+        std::vector<DescriptionRecord> lines{line("S1", 2, 20)};
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        ASSERT_DOUBLE_EQ(test_posting::invoice_on_file(no).TOTALDUE, 42);
+        ASSERT_TRUE(test_posting::post_payment(no, "C1", 42));
+        CreditRecord m = memo_of("C1", no);
+        m.DISPLAYPAYMENTTERMS = postings::credits::kCash;
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 10, true)};
+        ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        ASSERT_DOUBLE_EQ(m.TotalDue, 10.5);
+        EXPECT_NEAR(balance("C1"), before, 1e-9);
+        EXPECT_EQ(describe(check_folder(data())), "");
+
+        double kept = 0;
+        const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", &kept)
+                               : tables::sales::delete_invoice(no, true, &kept);
+        ASSERT_FALSE(f);
+        EXPECT_NEAR(balance("C1"), before - 31.5, 1e-9);
+        EXPECT_NEAR(kept, 31.5, 1e-9);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
 // A payment received stays on the books when its invoice is voided or deleted: the customer
 // keeps it as a credit, on the account, and the clerk is told how much; a credit memo raised
 // against the invoice goes with everything it posted, so neither its credit nor its goods count
