@@ -184,7 +184,7 @@ TEST_F(Faults, ReceivingPostsEachAmountOnceAndOnOrderStaysAtOrAboveZero) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
-// A credit memo of a live invoice deleted keeping its goods in stock is refused: the invoice's
+// A credit memo of a live invoice, or a line of it, deleted keeping its goods in stock is refused: the invoice's
 // lines still hold those goods, and its void or delete would bring them back a second time. Taken
 // out with the memo, or a memo of no invoice keeping them, the goods come back once.
 TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnAgain) {
@@ -200,9 +200,11 @@ TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnA
         const int32_t memo = test_posting::post_memo(m, ml);
         ASSERT_NE(memo, 0);
         EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
-        const auto refused = postings::credits::delete_credit_memo(memo, false);
-        ASSERT_TRUE(refused);
-        EXPECT_NE(refused->text.find("invoice " + std::to_string(no)), std::string::npos) << refused->text;
+        for (const auto& refused : {postings::credits::delete_credit_memo(memo, false),
+                                    postings::credits::delete_credit_line(ml.at(0).RECORDNO, false)}) {
+            ASSERT_TRUE(refused);
+            EXPECT_NE(refused->text.find("invoice " + std::to_string(no)), std::string::npos) << refused->text;
+        }
         EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
         EXPECT_EQ(describe(check_folder(data())), "");
         const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", nullptr)
@@ -219,6 +221,42 @@ TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnA
     ASSERT_FALSE(postings::credits::delete_credit_memo(memo, false));
     EXPECT_DOUBLE_EQ(on_hand("S1"), stock + 1);
     EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// A return puts goods on hand; it delivers no back-ordered line, so the item's back order stays
+// what its invoice lines owe, for a line typed on the memo and for a fill from the invoice.
+TEST_F(Faults, AMemosReturnLeavesTheItemsBackOrderItsLinesBackOrders) {
+    auto back_order_faults = [&] {
+        std::vector<std::string> out;
+        for (const auto& v : checking::check_folder(data()))
+            if (v.find("back ordered") != std::string::npos) out.push_back(v);
+        return describe(out);
+    };
+    for (bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "filled from the invoice" : "typed");
+        InvoiceRecord d = invoice_of("C1");
+        std::vector<DescriptionRecord> lines{line("S2", 2, 10)};  // none on hand: both back-ordered
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        ASSERT_EQ(back_order_faults(), "");
+        const double owed = test_posting::stock_on_file("S2").AmountBackOrdered;
+        CreditRecord m = memo_of("C1", no);
+        if (fill) {
+            m.CreditMemoNo = test_posting::reserve_memo();
+            ASSERT_FALSE(postings::credits::return_invoice_lines(m.CreditMemoNo, no, rt::TODAY()));
+            m.Date = rt::TODAY();
+            m.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
+            ASSERT_FALSE(postings::credits::save_credit_memo(m, "boss"));
+        } else {
+            std::vector<CrscriptionRecord> ml{memo_line("S2", 2, 10, true)};
+            ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        }
+        EXPECT_DOUBLE_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, owed);
+        EXPECT_EQ(back_order_faults(), "");
+        ASSERT_FALSE(postings::credits::void_credit_memo(m.CreditMemoNo, rt::TODAY(), "boss"));
+        EXPECT_DOUBLE_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, owed);
+        EXPECT_EQ(back_order_faults(), "");
+    }
 }
 
 }  // namespace
