@@ -741,6 +741,10 @@ Failure save_memo(CreditRecord& out, const std::string& operator_name, const Set
         now.memo = out;
         for (auto& l : now.lines) l.CreditMemoNo = out.CreditMemoNo;
     }
+    // The lines follow the memo's customer.
+    if (saved(out))
+        for (auto& l : now.lines)
+            if (!rt::equal_nocase(rt::CLIP(l.CUSTOMERNO), rt::CLIP(out.CustomerNo))) l.CUSTOMERNO = rt::CLIP(out.CustomerNo);
     if (auto f = post_change(was, now, set, operator_name)) return f;
     if (auto f = write_changed_lines(was, now)) return f;
     if (exists && !(out == *was.memo)) {

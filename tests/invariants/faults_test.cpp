@@ -2,6 +2,8 @@
 // folder checked whole afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
@@ -221,6 +223,45 @@ TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnA
     ASSERT_FALSE(postings::credits::delete_credit_memo(memo, false));
     EXPECT_DOUBLE_EQ(on_hand("S1"), stock + 1);
     EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// A saved memo changed on any field moves its credit with it: to another customer, to another
+// invoice, to a cash refund; the balances and amounts paid follow, and the folder stays sound.
+TEST_F(Faults, AMemoChangedOnAnyFieldMovesItsCreditWithIt) {
+    struct Case {
+        const char* name;
+        std::function<void(CreditRecord&, int32_t other_invoice)> change;
+        double c1_moved, c2_moved, first_paid, other_paid;  // after the change, from before the memo
+    };
+    const Case cases[] = {
+        {"customer", [](CreditRecord& m, int32_t) {
+             m.INVOICENO = 0;
+             m.CustomerNo = "C2";
+             m.LName = "Dale";
+         }, 0, -10.5, 0, 0},
+        {"invoice", [](CreditRecord& m, int32_t other) { m.INVOICENO = other; }, -10.5, 0, 0, 10.5},
+        {"cash refund", [](CreditRecord& m, int32_t) { m.DISPLAYPAYMENTTERMS = postings::credits::kCash; }, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceRecord a = invoice_of("C1"), b = invoice_of("C1");
+        std::vector<DescriptionRecord> la{line("S1", 1, 20)}, lb{line("S1", 1, 30)};
+        const int32_t first = test_posting::post_invoice(a, la), other = test_posting::post_invoice(b, lb);
+        ASSERT_NE(first, 0);
+        ASSERT_NE(other, 0);
+        const double c1 = balance("C1"), c2 = balance("C2");
+        CreditRecord m = memo_of("C1", first);
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 10, false)};
+        ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        ASSERT_DOUBLE_EQ(test_posting::invoice_on_file(first).AmountPaid, 10.5);
+        c.change(m, other);
+        ASSERT_FALSE(postings::credits::save_credit_memo(m, "boss"));
+        EXPECT_NEAR(balance("C1") - c1, c.c1_moved, 1e-9);
+        EXPECT_NEAR(balance("C2") - c2, c.c2_moved, 1e-9);
+        EXPECT_DOUBLE_EQ(test_posting::invoice_on_file(first).AmountPaid, c.first_paid);
+        EXPECT_DOUBLE_EQ(test_posting::invoice_on_file(other).AmountPaid, c.other_paid);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
 }
 
 // A return puts goods on hand; it delivers no back-ordered line, so the item's back order stays
