@@ -348,37 +348,18 @@ std::vector<FinanceRecord> memo_rows(int32_t memo_no) {
                    [&] { return FIN.CreditMemoNo == memo_no; });
 }
 
-bool fetch_row(int32_t record_no) {
-    FIN = FinanceRecord{};
-    FIN.RECORDNO = record_no;
-    return access(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
-}
-
 // The memo's ledger rows become `wanted` (nullptr: none); a row kept keeps its salesman, a new
 // one names `operator_name`.
 Failure put_ledger(int32_t memo_no, const FinanceRecord* wanted, const std::string& operator_name) {
-    auto rows = memo_rows(memo_no);
-    size_t keep = 0;
-    if (wanted && !rows.empty()) {
-        FinanceRecord w = *wanted;
-        w.RECORDNO = rows[0].RECORDNO;
-        w.Salesman = rows[0].Salesman;
-        keep = 1;
-        if (!(w == rows[0])) {
-            if (!fetch_row(w.RECORDNO)) return failure_of(FileId::FINANCE);
-            FIN = w;
-            if (auto f = update(FileId::FINANCE)) return f;
-        }
-    } else if (wanted) {
-        FIN = *wanted;
-        FIN.RECORDNO = 0;
-        FIN.Salesman = rt::CLIP(operator_name).substr(0, 15);
-        if (auto f = insert(FileId::FINANCE)) return f;
+    const std::vector<FinanceRecord> rows = memo_rows(memo_no);
+    std::optional<FinanceRecord> row;
+    if (wanted) {
+        row = *wanted;
+        row->Salesman = rows.empty() ? rt::CLIP(operator_name).substr(0, 15) : rows.front().Salesman;
     }
-    for (size_t i = keep; i < rows.size(); ++i) {
-        if (!fetch_row(rows[i].RECORDNO)) continue;
-        if (auto f = remove_current(FileId::FINANCE)) return f;
-    }
+    if (auto f = sales::put_row(rows.empty() ? nullptr : &rows.front(), row ? &*row : nullptr)) return f;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (auto f = sales::put_row(&rows[i], nullptr)) return f;
     return std::nullopt;
 }
 
