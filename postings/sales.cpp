@@ -185,6 +185,40 @@ Failure take_payments_off(const InvoiceRecord& stored, double* kept, bool keep_p
 
 }  // namespace
 
+InvoiceRecord copied_document(const InvoiceRecord& source, const InvoiceRecord& fresh) {
+    InvoiceRecord copy = source;
+    copy.RECORDNO = fresh.RECORDNO;
+    copy.InvoiceNo = fresh.InvoiceNo;
+    copy.Date = fresh.Date;
+    copy.Month = fresh.Month;
+    copy.Year = fresh.Year;
+    copy.ShippingDate = fresh.Date;
+    copy.DATEPAID = 0;
+    copy.USECUSTOMERCREDIT = 0;
+    copy.AMOUNTCUSTOMERCREDIT = 0;
+    copy.SHIPPINGTRACKINGNO.clear();
+    copy.PRINTED.clear();
+    copy.VoidInvoice = 0;
+    copy.VOIDDATE = 0;
+    copy.VOIDSALESMAN.clear();
+    domain::set_paid(copy, Money{});
+    return copy;
+}
+
+void apply_customer_credit(InvoiceRecord& doc, double credit) {
+    doc.AMOUNTCUSTOMERCREDIT = credit;
+    doc.USECUSTOMERCREDIT = 1;
+    doc.AmountPaid = credit;
+}
+
+void offer_payment(FinanceRecord& r, const InvoiceRecord& doc, const std::string& salesman, int32_t today) {
+    r.Salesman = salesman.substr(0, 15);
+    r.Date = today;
+    r.InvoiceNo = doc.InvoiceNo;
+    r.CustomerNo = doc.CustomerNo;
+    r.AmountPaid = doc.AmountOwed;
+}
+
 Failure mark_charge_row(int32_t invoice_no, const std::string& kind) {
     auto* fin = access(FileId::FINANCE);
     FIN = FinanceRecord{};

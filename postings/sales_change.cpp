@@ -105,16 +105,17 @@ void assign_back_orders(const DocumentState& before, DocumentState& after, int32
                     double v = STO.AmountInStock + (t == taken.items.end() ? 0 : t->second.sold);
                     for (const auto& o : after.lines)
                         if (o.BACKORDERLINE == 0 && sells_stock(o, set) && upper(o.StockNo) == key && !is_fresh(o))
-                            v -= o.QUANTITY;
+                            v -= o.QUANTITY + o.BACKORDERDELIVERED;
                     units = v;
                 }
                 it = left.emplace(key, units).first;
             }
             if (it->second) {
-                const double on_hand = *it->second;
-                *it->second -= l.QUANTITY;
+                // It takes its quantity and the units deliveries took on its account.
+                const double on_hand = *it->second, takes = l.QUANTITY + l.BACKORDERDELIVERED;
+                *it->second -= takes;
                 const double short_by =
-                    std::clamp(l.QUANTITY - std::max(on_hand, 0.0), 0.0, std::max(l.QUANTITY, 0.0));
+                    std::clamp(takes - std::max(on_hand, 0.0), 0.0, std::max(l.QUANTITY, 0.0));
                 if (short_by > 0) {
                     l.BACKORDER = 1;
                     l.AMOUNTBACKORDERED = short_by;
@@ -153,7 +154,7 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
     if (auto f = refuse_effects(was, now, after, set)) return f;
     if (holds(before))
         for (const auto& l : before.lines)
-            if (l.BACKORDERLINE != 0 && !held_after.count(l.RECORDNO))
+            if ((l.BACKORDERLINE != 0 || l.BACKORDERFROM != 0) && !held_after.count(l.RECORDNO))
                 if (auto f = return_delivery(l, set, goods_back)) return f;
     const std::string customer = after.doc && posted_invoice(*after.doc) ? rt::CLIP(after.doc->CustomerNo) : "";
     if (auto f = post_effects(no, was, now, set, customer, over_limit)) return f;

@@ -72,39 +72,51 @@ Failure refuse_delivered(const DescriptionRecord& l) {
                         " were delivered since on " + names + ". Void or delete " + names + " first.");
 }
 
-// The units a back-order invoice's line delivered go back to the line that charged them: owed
-// again (on its back order and its item's) when the goods come back, else sold on it. Stock on
-// hand does not move: the units leave one line for the other. That line is priced again and its
-// invoice totals its lines, so that it charges by the firm's setting as it now stands.
+// The units a back-order invoice's line delivered go back to the line whose back order they
+// filled, as a change of that line's document posted through its effects. Charged there already
+// (DEC.BACKORDERLINE), they are that line's again: owed again (on its back order and its item's)
+// when the goods come back, else sold on it; on hand does not move. Charged on the delivery
+// (DEC.BACKORDERFROM), they are owed again on that line when the goods come back (on hand as
+// before the delivery, its charge as it was); gone with the goods, that line stays as it is. That
+// line is priced again and its invoice totals its lines.
 Failure return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again) {
+    const bool charged = l.BACKORDERLINE != 0;
+    const int32_t from = charged ? l.BACKORDERLINE : l.BACKORDERFROM;
+    const double q = l.QUANTITY;
     DescriptionRecord origin{};
     InvoiceRecord doc{};
-    const bool found = l.BACKORDERLINE > 0 && stored_line(l.BACKORDERLINE, origin) &&
+    const bool found = from > 0 && stored_line(from, origin) &&
                        rt::equal_nocase(rt::CLIP(origin.StockNo), rt::CLIP(l.StockNo)) &&
                        rt::equal_nocase(rt::CLIP(origin.CustomerNo), rt::CLIP(l.CustomerNo)) &&
-                       origin.BACKORDERDELIVERED >= l.QUANTITY - 1e-9 && stored_document(origin.InvoiceNo, doc) &&
+                       (!charged || origin.BACKORDERDELIVERED >= q - 1e-9) && stored_document(origin.InvoiceNo, doc) &&
                        posted_invoice(doc);
     if (!found) {
-        if (!owed_again) return std::nullopt;  // the goods are gone, and so is the invoice that charged them
+        // A delivery charged on its own invoice was a sale of its own: its goods simply come back.
+        if (!charged || !owed_again) return std::nullopt;
         return abc::refusal("The back-ordered units" + stock_words(l) + " that invoice " + std::to_string(l.InvoiceNo) +
                             " delivered were charged on an invoice no longer on file. They cannot come back to "
                             "inventory: delete the invoice without returning its items.");
     }
-    const double q = l.QUANTITY;
-    origin.QUANTITY += q;
-    origin.BACKORDERDELIVERED = origin.BACKORDERDELIVERED - q < 1e-9 ? 0 : origin.BACKORDERDELIVERED - q;
-    if (owed_again && sells_stock(origin, set)) {
+    const bool owes = owed_again && sells_stock(origin, set) && [&] {
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(origin.StockNo);
-        if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set)) {
-            origin.BACKORDER = 1;
-            origin.AMOUNTBACKORDERED += q;
-            STO.AmountBackOrdered += q;
-            if (auto f = update(FileId::STOCK)) return f;
+        return access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set);
+    }();
+    if (!charged && !owes) return std::nullopt;
+
+    const DocumentState before = stored_state(doc.InvoiceNo, false);
+    DocumentState after = before;
+    for (auto& o : after.lines) {
+        if (o.RECORDNO != origin.RECORDNO) continue;
+        o.QUANTITY += q;
+        if (charged) o.BACKORDERDELIVERED = o.BACKORDERDELIVERED - q < 1e-9 ? 0 : o.BACKORDERDELIVERED - q;
+        if (owes) {
+            o.BACKORDER = 1;
+            o.AMOUNTBACKORDERED += q;
         }
+        domain::compute_line(o, domain::line_rules(set, doc, customer_of(doc)));
     }
-    domain::compute_line(origin, domain::line_rules(set, doc, customer_of(doc)));
-    if (auto f = write_line(origin)) return f;
+    if (auto f = post_change(before, after, set)) return f;
     return save_document(doc, true).failure;
 }
 

@@ -42,6 +42,17 @@ Failure move_back_order(const std::string& stock_no, double change) {
     return abc::update(sto);
 }
 
+Failure add_item_of_line(const DescriptionRecord& line) {
+    STO = StockRecord{};
+    STO.StockNo = rt::CLIP(line.StockNo);
+    STO.Catagory = line.CATAGORY;
+    STO.PackageSize = line.PACKAGESIZE;
+    STO.Cost = line.COST;
+    STO.Description = line.DESCRIPTION;
+    STO.SoldCustomerHistory = 1;
+    return insert(FileId::STOCK);
+}
+
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {
     return read_rows_of(
         FileId::DESCRIPTION, DEC, DEC_InvoiceNo_Key, [&] { DEC.InvoiceNo = invoice_no; },
@@ -55,6 +66,7 @@ namespace {
 // the line that charged them keeps its item and document while they stand.
 Failure keep_links(bool had, const DescriptionRecord& before, DescriptionRecord* after, Pricing* pricing) {
     if (!had) {
+        if (after) after->BACKORDERFROM = 0;
         if (!after || (after->BACKORDERLINE == 0 && after->BACKORDERDELIVERED == 0)) return std::nullopt;
         after->BACKORDERLINE = 0;
         after->BACKORDERDELIVERED = 0;
@@ -68,6 +80,9 @@ Failure keep_links(bool had, const DescriptionRecord& before, DescriptionRecord*
     after->BACKORDERLINE = before.BACKORDERLINE;
     after->BACKORDERDELIVERED = before.BACKORDERDELIVERED;
     const bool same_item = rt::equal_nocase(rt::CLIP(before.StockNo), rt::CLIP(after->StockNo));
+    // A delivery charged on its own invoice, once its item or quantity changes, is a sale of its own.
+    const bool same_units = same_item && std::fabs(before.QUANTITY - after->QUANTITY) <= 1e-9;
+    after->BACKORDERFROM = same_units && before.InvoiceNo == after->InvoiceNo ? before.BACKORDERFROM : 0;
     if (before.BACKORDERLINE != 0 && (!same_item || std::fabs(before.QUANTITY - after->QUANTITY) > 1e-9))
         return abc::refusal("This line delivered back-ordered units" + stock_words(before) +
                             " that another invoice charged: its item and quantity cannot change. Delete the line, "

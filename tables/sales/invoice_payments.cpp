@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "postings/customers.h"
+#include "postings/sales.h"
 #include "tables/customers/payment_form.h"
 #include "tables/frame/payment_windows.h"
 #include "tables/frame/sales_rep.h"
@@ -52,11 +53,7 @@ protected:
     }
 
     void PrimeFields() override {
-        FIN.Salesman = login_sales_rep().name.substr(0, 15);
-        FIN.Date = rt::TODAY();
-        FIN.InvoiceNo = INV.InvoiceNo;
-        FIN.CustomerNo = INV.CustomerNo;
-        FIN.AmountPaid = INV.AmountOwed;
+        postings::sales::offer_payment(FIN, INV, login_sales_rep().name, rt::TODAY());
         invoice_ = INV.InvoiceNo;
     }
 

@@ -150,6 +150,18 @@ TEST_F(SalesEffects, TheCustomerOfASavedInvoiceChangedTakesItsLinesAndItsCredit)
     EXPECT_NEAR(balance("C2"), c2, 1e-9);
     EXPECT_EQ(rt::CLIP(test_posting::invoice_on_file(e.InvoiceNo).CustomerNo), "C1");
     EXPECT_EQ(describe(check_folder(data())), "");
+
+    // Made recurring, the run's renewal is C2's, its lines too.
+    InvoiceRecord recurring = test_posting::invoice_on_file(no);
+    recurring.REBILL = 1;
+    recurring.DISPLAYREBILLCYCLE = "Weekly";
+    save(recurring);
+    int32_t renewed = 0;
+    ASSERT_FALSE(postings::sales::renew_invoice(no, rt::TODAY(), renewed));
+    ASSERT_NE(renewed, 0);
+    EXPECT_EQ(rt::CLIP(test_posting::invoice_on_file(renewed).CustomerNo), "C2");
+    for (const auto& l : postings::sales::document_lines(renewed)) EXPECT_EQ(rt::CLIP(l.CustomerNo), "C2");
+    EXPECT_EQ(describe(check_folder(data())), "");
 }
 
 // A document with a payment recorded against it cannot become a quote: a quote holds no payment.
