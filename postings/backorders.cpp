@@ -120,7 +120,7 @@ Failure invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no
         // the on-hand amount plus what the lines still owe, less what this run covered. The
         // item's own back-ordered figure cannot say it, as putting the item on order lowers it.
         const double shelf =
-            tracked(STO, setup) ? STO.AmountInStock + owed_by_lines(STO.StockNo) - taken[key] : STO.AmountInStock - taken[key];
+            tracked(STO, setup) ? STO.AmountInStock + owed_by_lines(STO.StockNo) - taken[key] : STO.AmountInStock;
         if (owed > shelf) continue;
         taken[key] += owed;
         covered[old.InvoiceNo][old.RECORDNO] = owed;

@@ -296,6 +296,19 @@ Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_c
         DocumentState gone;
         gone.quote_if_none = true;  // nothing left to hold stock
         if (auto f = post_change(was, gone, set, return_stock)) return f;
+        // With the goods gone its serial numbers stay sold, to no invoice: the number it leaves may
+        // be given to the next new invoice, which holds none of them.
+        if (!return_stock)
+            for (const auto& [key, h] : effects_of(was, set).serials) {
+                SEN = SerialNoRecord{};
+                SEN.STOCKNO = h.stock_no;
+                SEN.SERIALNO = h.serial;
+                if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign || SEN.COUNTER != 0 ||
+                    SEN.INVOICENO != invoice_no)
+                    continue;
+                SEN.INVOICENO = 0;
+                if (auto f = update(FileId::SERIALNO)) return f;
+            }
         for (const auto& l : was.lines) {
             DescriptionRecord s;
             if (!stored_line(l.RECORDNO, s)) continue;

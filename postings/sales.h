@@ -141,7 +141,7 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const Inv
 // books: its row moves onto the customer's account as the customer's credit, and
 // `kept_as_credit` gets the sum so kept; a new document given up in its form (`keep_payments`
 // false) takes the payments made in that form back instead. Without `return_stock` the lines go
-// with their stock and serial numbers left sold (the goods are gone).
+// with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice.
 Failure delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
                        bool keep_payments = true);
 

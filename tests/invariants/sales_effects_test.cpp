@@ -215,6 +215,24 @@ TEST_F(SalesEffects, ASerialNumberSoldIsNotSoldAgain) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// An invoice deleted without its goods back leaves its serial numbers sold, to no invoice: the
+// next new invoice, which takes the deleted number again, holds none of them.
+TEST_F(SalesEffects, ASerialNumberOfAnInvoiceDeletedWithItsGoodsGoneIsHeldByNoLaterInvoice) {
+    std::vector<DescriptionRecord> lines{serial_line("B2")};
+    InvoiceRecord d = invoice_of("C1");
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_FALSE(tables::sales::delete_invoice(no, false));
+    EXPECT_EQ(holder("B2"), 0);
+    std::vector<DescriptionRecord> other{line("S1", 1, 10)};
+    InvoiceRecord next = invoice_of("C2");
+    const int32_t again = test_posting::post_invoice(next, other);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+    EXPECT_FALSE(postings::sales::void_document(again, rt::TODAY(), "boss"));
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 // A void keeps what a part-paid invoice owes by the one rule: its total less what it holds as paid.
 TEST_F(SalesEffects, AVoidedPartPaidInvoiceOwesItsTotalLessWhatItHoldsPaid) {
     std::vector<DescriptionRecord> lines{line("S1", 1, 100)};
