@@ -30,9 +30,6 @@ STILL_TO_MOVE = {
     "tables/inventory/update_stock.cpp",
     # the mass stock change's on hand
     "tables/utilities/change_stock.cpp",
-    # the customer form's balance and the ledger's payment form
-    "tables/customers/update_customer.cpp",
-    "tables/customers/update_finance.cpp",
     # the order form's receipts and payments
     "tables/purchasing/payments.cpp",
     "tables/purchasing/update_purchase_order.cpp",
