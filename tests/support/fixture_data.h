@@ -496,6 +496,29 @@ inline void reserve(const char* label, const char* number_field, int32_t no) {
     store(label, {{number_field, std::to_string(no)}});
 }
 
+// An invoice (or quote) with its lines as the invoice form saves it (test_posting::post_invoice,
+// each refusal named).
+inline void post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& lines) {
+    reserve("INVOICE", "InvoiceNo", doc.InvoiceNo);
+    if (doc.Date == 0) doc.Date = rt::TODAY();
+    doc.Month = rt::MONTH(doc.Date);
+    doc.Year = rt::YEAR(doc.Date);
+    if (doc.DISPLAYREBILLCYCLE.empty()) doc.DISPLAYREBILLCYCLE = "None";
+    for (auto& l : lines) {
+        l.InvoiceNo = doc.InvoiceNo;
+        if (l.Date == 0) l.Date = doc.Date;
+        l.CustomerNo = doc.CustomerNo;
+    }
+    test_posting::make_invoice(doc, lines, test_posting::setup_on_file(), test_posting::customer_on_file(doc.CustomerNo));
+    for (auto& l : lines) {
+        const abc::Failure f = postings::sales::store_line(l, doc.Quotes != 0, &doc);
+        ASSERT_FALSE(f) << "invoice " << doc.InvoiceNo << " line " << l.ItemNo << " (" << l.StockNo << "): " << f->text;
+    }
+    test_posting::total_stored(doc);
+    const abc::Failure f = postings::sales::save_document(doc).failure;
+    ASSERT_FALSE(f) << "invoice " << doc.InvoiceNo << ": " << f->text;
+}
+
 // A block of the fixture file.
 struct Block {
     std::string label;  // in upper case
@@ -562,7 +585,7 @@ inline void load(const std::filesystem::path& path) {
         "reports_consolidations/data/sales.txt", "reports_consolidations/data/stock.txt",
         "reports_customers/data/ledger.txt", "reports_customers/data/lines.txt",
         "reports_customers/data/statements.txt", "reports_customers/data/vendors.txt",
-        "reports_inventory/data/stock.txt", "reports_listing/data/invoices.txt", "reports_packing/data/invoices.txt",
+        "reports_inventory/data/stock.txt", "reports_listing/data/invoices.txt",
         "reports_sales/data/sales.txt", "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
     for (const char* s : stated)
         if (path.generic_string().ends_with(s)) return load_as_stated(path);
@@ -645,9 +668,7 @@ inline void load(const std::filesystem::path& path) {
         std::vector<DescriptionRecord> lines;
         for (const Block& l : lines_for("DESCRIPTION", "InvoiceNo", doc.InvoiceNo))
             lines.push_back(record_of<DescriptionRecord>("DESCRIPTION", l.fields));
-        under_tax_system(b->made_under, [&] {
-            ASSERT_EQ(test_posting::post_invoice(doc, lines), doc.InvoiceNo) << "invoice " << doc.InvoiceNo;
-        });
+        under_tax_system(b->made_under, [&] { post_invoice(doc, lines); });
     }
     for (const Block* b : of_kind("CREDIT")) {
         CreditRecord memo = record_of<CreditRecord>("CREDIT", without(b->fields, kPaid));
