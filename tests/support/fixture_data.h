@@ -581,7 +581,7 @@ void expect_document(const char* document, const Block& head, const char* number
 // refused: no clerk's save makes one.
 inline void load(const std::filesystem::path& path) {
     static const char* const stated[] = {
-        "reports_consolidations/data/checks.txt", "reports_consolidations/data/purchases.txt",
+        
         "reports_consolidations/data/sales.txt", "reports_consolidations/data/stock.txt",
         "reports_customers/data/ledger.txt", "reports_customers/data/lines.txt",
         "reports_customers/data/statements.txt", "reports_customers/data/vendors.txt",
