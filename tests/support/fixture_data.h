@@ -582,7 +582,7 @@ void expect_document(const char* document, const Block& head, const char* number
 inline void load(const std::filesystem::path& path) {
     static const char* const stated[] = {
         
-        "reports_consolidations/data/sales.txt", "reports_consolidations/data/stock.txt",
+        "reports_consolidations/data/sales.txt",
         "reports_customers/data/ledger.txt", "reports_customers/data/lines.txt",
         "reports_customers/data/statements.txt", "reports_customers/data/vendors.txt",
         "reports_inventory/data/stock.txt", "reports_listing/data/invoices.txt",
