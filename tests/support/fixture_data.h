@@ -584,7 +584,7 @@ inline void load(const std::filesystem::path& path) {
         
         "reports_consolidations/data/sales.txt",
         "reports_customers/data/lines.txt",
-        "reports_customers/data/vendors.txt",
+        
         "reports_inventory/data/stock.txt", "reports_listing/data/invoices.txt",
         "reports_sales/data/sales.txt", "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
     for (const char* s : stated)
