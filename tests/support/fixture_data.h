@@ -585,7 +585,7 @@ inline void load(const std::filesystem::path& path) {
         "reports_consolidations/data/sales.txt",
         "reports_customers/data/lines.txt",
         
-        "reports_inventory/data/stock.txt", "reports_listing/data/invoices.txt",
+        "reports_inventory/data/stock.txt",
         "reports_sales/data/sales.txt", "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
     for (const char* s : stated)
         if (path.generic_string().ends_with(s)) return load_as_stated(path);
