@@ -580,13 +580,10 @@ void expect_document(const char* document, const Block& head, const char* number
 // like every other figure the postings write. A line of a document the fixture does not hold is
 // refused: no clerk's save makes one.
 inline void load(const std::filesystem::path& path) {
-    static const char* const stated[] = {
-        
-        "reports_consolidations/data/sales.txt",
-        "reports_customers/data/lines.txt",
-        
-        "reports_inventory/data/stock.txt",
-        "reports_sales/data/sales.txt", "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
+    // The fixtures still to be remade: loaded as they state their records, not checked.
+    static const char* const stated[] = {"reports_consolidations/data/sales.txt", "reports_customers/data/lines.txt",
+                                         "reports_inventory/data/stock.txt", "reports_sales/data/sales.txt",
+                                         "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
     for (const char* s : stated)
         if (path.generic_string().ends_with(s)) return load_as_stated(path);
     std::ifstream in(path);
