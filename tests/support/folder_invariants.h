@@ -136,9 +136,6 @@ struct KnownFault {
     const char* says;  // a text every line of the fault holds
 };
 inline constexpr KnownFault kKnownFaults[] = {
-    // A number added on the serial-number form leaves its item's on hand as it was
-    // (Serials.TheListShowsTheCountsThePostingsKeep).
-    {"a serial item's on hand apart from its numbers in stock", ", its serial numbers in stock "},
     // A credit memo's return and a purchase order move the item's back order, not the lines'
     // (the clerks' walk, every seed).
     {"an item's back order apart from its lines' back orders", ", its invoices' lines "},
