@@ -444,6 +444,15 @@ inline void load(const std::filesystem::path& path) {
     flush();
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
     post_entries(entries, expenses);
+    // Record 21 counts the stock items, as their saves on the stock form leave it.
+    for (auto* m : {ACCESS_STOCK, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+    {
+        abc::Transaction tx(nullptr, {&TOTALINV});
+        ASSERT_TRUE(tx);
+        ASSERT_FALSE(postings::inventory::count_stock());
+        ASSERT_TRUE(tx.commit());
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_STOCK}) m->Close();
     // The fixtures made whole through the postings pass the folder check before their tests
     // begin; the others are still to be remade.
     static const char* const sound[] = {"reports_checks/data/checkbook.txt", "reports_consolidations/data/expenses.txt",
