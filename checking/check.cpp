@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "checking/check.h"
+#include "checking/stock.h"
 #include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
 #include "data/routines/recurrence.h"
@@ -647,6 +648,7 @@ void check_records(const Folder& f, std::vector<std::string>& out) {
     check_vendor_ledger(f, x, out);
     check_stock(f, x, out);
     check_serials(f, x, out);
+    check_stock_items(f, out);
     check_totals(f, out);
     check_charges(f, x, out);
     check_recurring(f, out);

@@ -135,6 +135,168 @@ Failure take_components(const StockRecord& item, double kits) {
     return failure;
 }
 
+bool counted_by_serials(const StockRecord& s) { return s.SerialNoHistory == 1 && !s.DoNotTrackStock; }
+
+ItemEffects effects_of(const StockRecord& item, const std::vector<SpecialRecord>& rows) {
+    ItemEffects e;
+    e.on_hand = item.AmountInStock;
+    e.counted = clip(item.StockNo).empty() ? 0 : 1;
+    if (clip(item.SPECIALITEM).empty() || item.AmountInStock == 0) return e;
+    for (const auto& r : rows) {
+        // A row of no component, or of the kit itself, holds nothing.
+        if (clip(r.STOCKNO1).empty() || rt::equal_nocase(clip(r.STOCKNO1), clip(item.StockNo))) continue;
+        e.components[clip(r.STOCKNO1)] += item.AmountInStock * r.AMOUNT;
+    }
+    return e;
+}
+
+std::vector<SpecialRecord> kit_rows(const std::string& stock_no) {
+    std::vector<SpecialRecord> rows;
+    const std::string no = clip(stock_no);
+    if (no.empty()) return rows;
+    auto* special = data::access(data::FileId::SPECIAL);
+    int saved = special->SaveFile();
+    SPE = {};
+    SPE.STOCKNO = no;
+    rt::file::SET(SPE_StockNo_Key, SPE_StockNo_Key);
+    while (special->TryNext() == Level::Benign && rt::equal_nocase(clip(SPE.STOCKNO), no)) rows.push_back(SPE);
+    special->RestoreFile(saved);
+    rt::CLEARERROR();
+    return rows;
+}
+
+void keep_figures(StockRecord& typed, const StockRecord& stored) {
+    typed.AmountInStock = stored.AmountInStock;
+    typed.AmountBackOrdered = stored.AmountBackOrdered;
+    typed.BackOrderAmount = stored.BackOrderAmount;
+    typed.SerialNoCounted = stored.SerialNoCounted;
+    typed.SerialNoCount = stored.SerialNoCount;
+    typed.SerialNoInStock = stored.SerialNoInStock;
+}
+
+void start_copy(StockRecord& copy) {
+    copy.AmountInStock = 0;
+    copy.BackOrdered = 0;
+    copy.AmountBackOrdered = 0;
+    copy.BackOrderAmount = 0;
+    copy.BackOrderDate = 0;
+    copy.POrderNo = 0;
+    copy.SoldCustomerHistory = 0;
+    copy.SoldVendorHistory = 0;
+    copy.SerialNoHistory = 0;
+    // Counted when it first needs them.
+    copy.SerialNoCounted = 0;
+    copy.SerialNoCount = 0;
+    copy.SerialNoInStock = 0;
+}
+
+void new_serial_number(SerialNoRecord& number, const std::string& stock_no) {
+    number.COUNTER = 1;
+    number.STOCKNO = stock_no;
+    number.DATESOLD = 0;
+    number.INVOICENO = 0;
+}
+
+namespace {
+
+// The difference of an item's effects posted: its own on hand (the item fetched again and
+// written), each component by what the kits hold more or less (take_component), record 21.
+Failure post_item(const std::string& stock_no, const ItemEffects& before, const ItemEffects& after) {
+    if (after.on_hand != before.on_hand)
+        if (auto f = change_stored_item(stock_no, [d = after.on_hand - before.on_hand](StockRecord& s) {
+                s.AmountInStock += d;
+                return true;
+            }))
+            return f;
+    std::map<std::string, std::pair<std::string, double>> moved;  // by upper stock number
+    for (const auto& [no, units] : after.components) {
+        auto& m = moved[rt::UPPER(no)];
+        m.first = no;
+        m.second += units;
+    }
+    for (const auto& [no, units] : before.components) {
+        auto& m = moved[rt::UPPER(no)];
+        if (m.first.empty()) m.first = no;
+        m.second -= units;
+    }
+    for (const auto& [key, m] : moved) {
+        if (m.second == 0) continue;
+        if (auto f = change_stored_item(m.first, [used = m.second](StockRecord& s) {
+                auto c = take_component({s.AmountInStock, s.AmountBackOrdered}, used);
+                s.AmountInStock = c.on_hand;
+                s.AmountBackOrdered = c.back_ordered;
+                return true;
+            }))
+            return f;
+    }
+    if (after.counted != before.counted) return count_stock();
+    return std::nullopt;
+}
+
+// The item as stored, nullopt when it is not on file.
+std::optional<StockRecord> stored_item(const std::string& stock_no) {
+    return with_stored_item(stock_no, [](bool found) { return found ? std::optional<StockRecord>(STO) : std::nullopt; });
+}
+
+}  // namespace
+
+Failure save_item(const std::optional<StockRecord>& stored, const std::string& stock_no, double added,
+                  const std::vector<Receipt>& receipts) {
+    auto now = stored_item(stock_no);
+    if (!now) return std::nullopt;
+    const std::vector<SpecialRecord> rows = kit_rows(stock_no);
+    const ItemEffects before = stored ? effects_of(*stored, rows) : ItemEffects{};
+    StockRecord after_item = *now;
+    after_item.AmountInStock = (stored ? stored->AmountInStock : 0) + added;
+    if (auto f = store_receipts(*now, receipts)) return f;
+    return post_item(stock_no, before, effects_of(after_item, rows));
+}
+
+Failure count_item(const std::string& stock_no, double on_hand) {
+    auto now = stored_item(stock_no);
+    if (!now || counted_by_serials(*now)) return std::nullopt;
+    const std::vector<SpecialRecord> rows = kit_rows(stock_no);
+    StockRecord after = *now;
+    after.AmountInStock = on_hand;
+    return post_item(stock_no, effects_of(*now, rows), effects_of(after, rows));
+}
+
+namespace {
+
+// The serial mark and on hand the list's close gives an item whose numbers count `c`; false when
+// nothing changes.
+bool settled(StockRecord& s, const SerialCounts& c) {
+    if (c.in_stock > 0) {
+        // Once tracked, its numbers' own postings keep its on hand.
+        if (s.SerialNoHistory == 1) return false;
+        s.SerialNoHistory = 1;
+        s.AmountInStock = c.in_stock;
+        return true;
+    }
+    if (c.all > 0 || s.SerialNoHistory == 0) return false;  // every number sold: it keeps what it has
+    s.SerialNoHistory = 0;
+    return true;
+}
+
+}  // namespace
+
+Failure settle_serial_item(const std::string& stock_no, StockRecord* shown) {
+    SerialCounts counted;
+    Failure f;
+    {
+        // The posting gives the thread's buffers back as it ends: the shown item follows after.
+        Posting p({data::FileId::STOCK}, data::FileId::STOCK, {data::FileId::SERIALNO});
+        f = p.run([&]() -> Failure {
+            auto c = count_serials(stock_no);
+            if (!c) return failure_of(data::FileId::SERIALNO);
+            counted = *c;
+            return change_stored_item(stock_no, [&](StockRecord& s) { return settled(s, counted); });
+        });
+    }
+    if (!f && shown && rt::equal_nocase(clip(shown->StockNo), clip(stock_no))) settled(*shown, counted);
+    return f;
+}
+
 Failure store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts) {
     auto* fm = data::access(data::FileId::STSTREND);
     for (const auto& r : receipts) {
@@ -239,13 +401,29 @@ std::optional<SerialCounts> serial_counts(const std::string& stock_no) {
     return out;
 }
 
+namespace {
+
+// A serial number added to or taken from a tracked item on its form: its on hand is its numbers
+// in stock, so it moves with them (a sale's and a return's numbers move with their lines' units).
+Failure move_serial_stock(const std::string& stock_no, int32_t all, int32_t in_stock) {
+    if (auto f = move_serial_counts(stock_no, all, in_stock)) return f;
+    if (in_stock == 0) return std::nullopt;
+    return change_stored_item(stock_no, [in_stock](StockRecord& s) {
+        if (!counted_by_serials(s)) return false;
+        s.AmountInStock += in_stock;
+        return true;
+    });
+}
+
+}  // namespace
+
 Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after) {
     auto in_stock = [](const SerialNoRecord* r) { return r && r->COUNTER == 1 ? 1 : 0; };
     if (before && after && rt::equal_nocase(clip(before->STOCKNO), clip(after->STOCKNO)))
-        return move_serial_counts(after->STOCKNO, 0, in_stock(after) - in_stock(before));
+        return move_serial_stock(after->STOCKNO, 0, in_stock(after) - in_stock(before));
     if (before)
-        if (auto f = move_serial_counts(before->STOCKNO, -1, -in_stock(before))) return f;
-    if (after) return move_serial_counts(after->STOCKNO, 1, in_stock(after));
+        if (auto f = move_serial_stock(before->STOCKNO, -1, -in_stock(before))) return f;
+    if (after) return move_serial_stock(after->STOCKNO, 1, in_stock(after));
     return std::nullopt;
 }
 
@@ -305,9 +483,11 @@ bool delete_at(fs::File& file, fs::Position pos) {
 
 }  // namespace
 
-bool remove_stock_dependants(const std::string& stock_no) {
-    const std::string no = rt::CLIP(stock_no);
+bool remove_stock_dependants(const StockRecord& item) {
+    const std::string no = rt::CLIP(item.StockNo);
     if (no.empty()) return true;
+    // What the kits on hand held of each component comes back with them (effects_of).
+    const double kits = clip(item.SPECIALITEM).empty() ? 0 : item.AmountInStock;
 
     // The item's component rows.
     std::vector<fs::Position> rows;
@@ -316,7 +496,7 @@ bool remove_stock_dependants(const std::string& stock_no) {
     for (fs::Position pos : rows) {
         fs::GET(SPECIAL, pos);
         if (rt::ERRORCODE()) return false;
-        const double amount = SPE.AMOUNT;
+        const double amount = kits * SPE.AMOUNT;
         STO = {};
         STO.StockNo = SPE.STOCKNO1;
         if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;  // no component: the row stays

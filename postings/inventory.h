@@ -6,6 +6,7 @@
 // open); the caller reports a failure once the transaction has ended.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,9 +92,53 @@ Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* afte
 // the invoice. `before` as stored until now, `after` nullptr for a delete.
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
 
-// What a deleted stock item leaves behind: every SPECIAL row of the item gives its amount back to
-// its component (a component that no longer exists keeps its row) and every SERIALNO row of the
-// item is deleted. False with the error set when a write failed.
-bool remove_stock_dependants(const std::string& stock_no);
+// ---- A stock item's whole effects ----
+// What an item as stored accounts for: its own units on hand (a serial-tracked item's are its
+// numbers in stock, which their own postings move), the units of each component its kits on hand
+// hold (kits x the row's amount) and its place in record 21. Every operation on the item reads
+// them before and after and posts their difference; nothing else writes its stock figures.
+struct ItemEffects {
+    double on_hand = 0;
+    std::map<std::string, double> components;  // by the component's stock number as its row spells it
+    int32_t counted = 0;                        // 1: it has a stock number
+};
+// `rows` are the item's kit rows (SPECIAL); only a special item's count.
+ItemEffects effects_of(const StockRecord& item, const std::vector<SpecialRecord>& rows);
+// Whether the item's on hand is its serial numbers in stock (tracked by serial number and stock).
+bool counted_by_serials(const StockRecord& item);
+// The item's kit rows as stored (SPECIAL open; its buffer kept).
+std::vector<SpecialRecord> kit_rows(const std::string& stock_no);
+
+// The figures postings own: on hand, back-ordered, on order and the serial numbers' counts. A
+// form writes an item with them as stored (`keep_figures` copies them from `stored` into `typed`)
+// and leaves their moves to the postings.
+void keep_figures(StockRecord& typed, const StockRecord& stored);
+// A copy of an item as a new one: the figures and flags of what the original received, sold and
+// holds cleared (it has received nothing and holds no serial numbers of its own).
+void start_copy(StockRecord& copy);
+// A serial number as its form starts a new one: of the item `stock_no`, in stock, sold to none.
+void new_serial_number(SerialNoRecord& number, const std::string& stock_no);
+
+// The stock form's save, after the form wrote the item with its figures as stored (`stored`:
+// nullopt for a new item): `added` units go on hand (received, typed or, for a kit, built;
+// negative: counted down or taken apart), a kit's components give what the added kits hold, the
+// received rows are written and a new item counted in record 21. STOCK, SPECIAL, STSTREND and
+// TOTALINV in the caller's transaction.
+Failure save_item(const std::optional<StockRecord>& stored, const std::string& stock_no, double added,
+                  const std::vector<Receipt>& receipts);
+// The mass change's count of an item: its on hand set to `on_hand`, a kit's components moving by
+// the kits it adds or takes away. A serial-tracked item keeps the on hand its numbers give.
+// STOCK and SPECIAL in the caller's transaction.
+Failure count_item(const std::string& stock_no, double on_hand);
+// The serial-number list's close: an item with numbers in stock becomes tracked by them (its on
+// hand their count from then on, which their postings keep); one with none left stops being
+// tracked. The item's buffer `shown` (a form's unsaved item) follows when it is that item.
+Failure settle_serial_item(const std::string& stock_no, StockRecord* shown);
+
+// What a deleted stock item (`item`, as stored before the delete) leaves behind: every SPECIAL
+// row of the item goes, giving its component what the kits on hand held of it (kits x the row's
+// amount; a component that no longer exists keeps its row), and every SERIALNO row of the item is
+// deleted. False with the error set when a write failed.
+bool remove_stock_dependants(const StockRecord& item);
 
 }  // namespace postings::inventory

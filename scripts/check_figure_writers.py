@@ -24,12 +24,6 @@ FOLDERS = ("tables", "reports", "routines", "programs")
 # Writers still to move into postings/: each is being moved by its own branch, and the entry goes
 # once it has landed. Nothing may be added here: a new writer belongs in postings/.
 STILL_TO_MOVE = {
-    # the stock form's received quantities, the stock list's and the serial list's counts
-    "tables/inventory/browse_inventory.cpp",
-    "tables/inventory/serials.cpp",
-    "tables/inventory/update_stock.cpp",
-    # the mass stock change's on hand
-    "tables/utilities/change_stock.cpp",
     # the order form's receipts and payments
     "tables/purchasing/payments.cpp",
     "tables/purchasing/update_purchase_order.cpp",

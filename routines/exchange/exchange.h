@@ -107,6 +107,7 @@ private:
     const rt::file::FieldDecl* record_no_ = nullptr;  // numbered here when not null
     int64_t next_no_ = 1;
     std::unique_ptr<abc::Transaction> tx_;
+    bool stock_counted_ = false;  // a stock import: record 21 counted with each batch
     std::vector<BatchLine> batch_lines_;  // the lines read in the open transaction
     int64_t batch_inserted_ = 0, batch_updated_ = 0, batch_refused_ = 0, batch_masked_ = 0;
     size_t batch_problems_ = 0;

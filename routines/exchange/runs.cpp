@@ -10,6 +10,7 @@
 #include "data/managers/managers.h"
 #include "data/routines/new_records.h"
 #include "postings/customers.h"
+#include "postings/inventory.h"
 #include "platform/rt/date.h"
 #include "platform/abc/data/record.h"
 
@@ -169,6 +170,8 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
     }
     if (auto k = data::find_key(m.match_key)) match_unique_ = !k->decl().dup;
     ledger_ = m.file == data::FileId::FINANCE;
+    // Stock items added keep record 21 counting them, batch by batch.
+    if (m.file == data::FileId::STOCK) stock_counted_ = ACCESS_TOTALINV->Open() == Level::Benign;
 }
 
 void ImportRun::refuse(const std::string& why) {
@@ -475,8 +478,9 @@ void ImportRun::lose_batch(const std::string& why) {
 }
 
 bool ImportRun::begin_batch() {
-    tx_ = ledger_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
-                  : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
+    tx_ = ledger_          ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
+          : stock_counted_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &TOTALINV})
+                           : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
     if (!*tx_) {
         tx_.reset();
         if (rt::ERRORCODE() == rt::err::FileLocked) return false;  // the caller waits and tries again
@@ -525,7 +529,7 @@ void ImportRun::undo_batch(bool current_in_batch) {
 
 bool ImportRun::end_batch() {
     if (!tx_) return true;
-    const bool ok = tx_->commit();
+    const bool ok = (!stock_counted_ || !postings::inventory::count_stock()) && tx_->commit();
     if (ok) {
         tx_.reset();
         batch_lines_.clear();
@@ -611,6 +615,7 @@ ImportRun::~ImportRun() {
         ACCESS_CUSTOMER->Close();
         ACCESS_INVOICE->Close();
     }
+    if (stock_counted_) ACCESS_TOTALINV->Close();
 }
 
 std::string ImportRun::summary(size_t max_lines) const {

@@ -12,6 +12,7 @@
 #include "platform/rt/ui/message.h"
 #include "tables/frame/browse_frame.h"
 #include "tables/frame/calls.h"
+#include "postings/inventory.h"
 #include "tables/inventory/inventory.h"
 #include "tables/inventory/stock_lists.h"
 
@@ -381,19 +382,7 @@ private:
         }
         STO = original;
         STO.StockNo = no;
-        STO.AmountInStock = 0;
-        STO.BackOrdered = 0;
-        STO.AmountBackOrdered = 0;
-        STO.BackOrderAmount = 0;
-        STO.BackOrderDate = 0;
-        STO.POrderNo = 0;
-        STO.SoldCustomerHistory = 0;
-        STO.SoldVendorHistory = 0;
-        STO.SerialNoHistory = 0;
-        // The copy's serial numbers are counted when it first needs them.
-        STO.SerialNoCounted = 0;
-        STO.SerialNoCount = 0;
-        STO.SerialNoInStock = 0;
+        postings::inventory::start_copy(STO);
         return ACCESS_STOCK->PrimeRecord(true) == Level::Benign;
     }
 

@@ -220,29 +220,12 @@ private:
         return true;
     }
 
-    // The item's quantity on hand and tracking flag follow its serial numbers. Only these two
-    // fields are written: a caller's unsaved changes to the item stay the caller's.
+    // The item's tracking flag follows its serial numbers, through their posting (a caller's
+    // unsaved item, this thread's buffer, follows too).
     void write_back() {
         count();
-        std::function<bool(StockRecord&)> change;
-        if (available_ > 0) {
-            change = [n = available_](StockRecord& s) {
-                if (s.AmountInStock == n && s.SerialNoHistory == 1) return false;
-                s.AmountInStock = n;
-                s.SerialNoHistory = 1;
-                return true;
-            };
-        } else if (on_hand_ == 0) {
-            change = [](StockRecord& s) {
-                if (s.SerialNoHistory == 0) return false;
-                s.SerialNoHistory = 0;
-                return true;
-            };
-        } else {
-            return;  // every serial number sold: the item keeps what it has
-        }
-        if (same_item(STO.StockNo, item_)) change(STO);
-        if (auto failure = postings::inventory::change_stored_item(item_, change)) failure->report();
+        StockRecord* shown = same_item(STO.StockNo, item_) ? &STO : nullptr;
+        if (auto failure = postings::inventory::settle_serial_item(item_, shown)) failure->report();
     }
 
     int32_t available_ = 0, on_hand_ = 0;
@@ -291,10 +274,7 @@ protected:
     }
 
     void PrimeFields() override {
-        SEN.COUNTER = 1;
-        SEN.STOCKNO = list_item ? *list_item : rt::CLIP(STO.StockNo);
-        SEN.DATESOLD = 0;
-        SEN.INVOICENO = 0;
+        postings::inventory::new_serial_number(SEN, list_item ? *list_item : rt::CLIP(STO.StockNo));
     }
 
     Level TakeSelected() override {

@@ -38,7 +38,8 @@ DeleteResult delete_stock_item(abc::ErrorClass* errors, const std::string& stock
         STO = {};
         STO.StockNo = no;
         if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) return DeleteResult::Gone;
-        if (RELATE_STOCK->Delete(false) == Level::Benign && postings::inventory::remove_stock_dependants(no) &&
+        const StockRecord stored = STO;
+        if (RELATE_STOCK->Delete(false) == Level::Benign && postings::inventory::remove_stock_dependants(stored) &&
             (recount ? !postings::inventory::count_stock() : postings::inventory::count_removed_stock()))
             return tx.commit() ? DeleteResult::Deleted : DeleteResult::Failed;  // a failed commit reports itself
         code = rt::ERRORCODE();

@@ -261,6 +261,9 @@ protected:
         rebuild_label_prices(-1);
         tax_wording();
         if (Request == abc::Request::Insert) w.disable("?STO:DISCONTINUEITEM");
+        // Back ordered and on order are what the invoices' lines and the open orders leave: shown,
+        // moved by their postings.
+        for (const char* c : {"?STO:AMOUNTBACKORDERED", "?STO:BACKORDERAMOUNT"}) w.set_readonly(w.feq(c), true);
         fill_lookups();
     }
 
@@ -291,7 +294,7 @@ protected:
             // Without average cost a received quantity goes on hand at once; with it, it waits
             // for its cost.
             if (!SET.USEAVERAGECOST && add_items_ != 0) {
-                STO.AmountInStock += add_items_;
+                STO.AmountInStock += add_items_;  // shown, never stored
                 if (add_items_ > 0) receipts_.push_back({add_items_, rt::TODAY()});
                 add_items_ = 0;
             }
@@ -355,10 +358,15 @@ protected:
         STO.Picture = clip(STO.ItemPicture).empty() ? "" : "I";
         const StockRecord item = STO;
         const std::vector<Receipt> receipts = receipts_;
-        const double kit_change = STO.AmountInStock - (Request == abc::Request::Insert ? 0 : opening_on_hand_);
+        // The form writes the item with its stock figures as stored; what was received, typed or
+        // built on it is posted as the units it adds.
+        const bool inserting = Request == abc::Request::Insert;
+        StockRecord figures = opened_;
+        figures.AmountInStock = inserting ? 0 : opening_on_hand_;  // shown, never stored
+        if (inserting) postings::inventory::start_copy(figures);
+        const double added = STO.AmountInStock - figures.AmountInStock;
         const rt::file::Position stored_before = last_stored_;
         const bool batch_before = batch_stored_;
-        const bool inserting = Request == abc::Request::Insert;
         std::optional<WriteFailure> failure;
         Level l = Level::Notify;
         bool stored = false, committed = false;
@@ -366,17 +374,17 @@ protected:
             abc::Transaction tx(Errors, {&STOCK, &STSTREND, &SPECIAL, &TOTALINV});
             if (!tx) return Level::Notify;
             if (Request == abc::Request::Change && !take_listed_cost()) return Level::Notify;
+            postings::inventory::keep_figures(STO, figures);
             // Serial numbers left under a new stock number join the item's: counted again when first needed.
             if (Request == abc::Request::Change && !rt::equal_nocase(clip(STO.StockNo), clip(opened_.StockNo)))
                 STO.SerialNoCounted = 0;
             l = FormFrame::TakeCompleted();
             stored = inserting ? last_stored_ != 0 && last_stored_ != stored_before
                                : Response == abc::Response::Completed;
+            if (!stored) postings::inventory::keep_figures(STO, item);  // the form shows what it showed
             if (stored) {
-                failure = postings::inventory::store_receipts(item, receipts);
-                if (!failure && !clip(item.SPECIALITEM).empty() && kit_change != 0)
-                    failure = postings::inventory::take_components(item, kit_change);
-                if (!failure && inserting) failure = postings::inventory::count_stock();
+                failure = postings::inventory::save_item(inserting ? std::nullopt : std::optional<StockRecord>(figures),
+                                                         item.StockNo, added, receipts);
                 committed = !failure && tx.commit();
             }
         }
@@ -548,8 +556,7 @@ private:
             STO.POrderNo = 0;
             STO.MinAmount = 0;
             STO.MaxAmount = 0;
-            STO.AmountBackOrdered = 0;
-            STO.BackOrderAmount = 0;
+            // Back ordered and on order stay what the postings leave: a kit sold short owes its units.
             for (const char* c : kNotForKits) set_disabled_row(c, true);
         } else {
             w.disable("?SPECIALITEMSLISTBUTTON");
@@ -568,7 +575,7 @@ private:
                 for (const char* c : {"?STO:MINAMOUNT", "?STO:MAXAMOUNT", "?ADDITEMS", "?STO:AMOUNTINSTOCK"})
                     set_disabled_row(c, true);
                 STO.MinAmount = 0;
-                STO.AmountInStock = 0;
+                STO.AmountInStock = 0;  // shown, never stored
                 STO.MaxAmount = 0;
             }
         }
@@ -583,7 +590,7 @@ private:
         if (discontinued() || new_cost_ == old_cost_ || new_cost_ == 0) return;
         STO.Cost = average_cost(STO.AmountInStock, old_cost_, add_items_, new_cost_);
         old_cost_ = STO.Cost;
-        STO.AmountInStock += add_items_;
+        STO.AmountInStock += add_items_;  // shown, never stored
         if (add_items_ > 0) receipts_.push_back({add_items_, rt::TODAY()});
         new_cost_ = 0;
         add_items_ = 0;
@@ -602,34 +609,28 @@ private:
         win().display();
     }
 
-    // The serial-number list may store the item's on-hand amount and serial mark; the form keeps
-    // what else was typed and saves over the record as the list left it.
+    // The serial-number list's close settles the item's on hand and serial mark (on this form's
+    // buffer too while the item is not on file yet); the form keeps what else was typed and takes
+    // the stored figures as the ones its save starts from.
     void serial_numbers() {
         const StockRecord typed = STO;
         const rt::file::Position pos = rt::file::POSITION(STOCK);
         const bool exists = rt::find_procedure("BRW:INVENTORYSERIALNO") != nullptr;
         call_by_name("BRW:INVENTORYSERIALNO");
         StockRecord now = typed;
-        if (exists && (STO.AmountInStock != typed.AmountInStock || STO.SerialNoHistory != typed.SerialNoHistory)) {
-            // The list set them on this item's buffer: a new item, not on file yet, keeps them too.
-            now.AmountInStock = STO.AmountInStock;
-            now.SerialNoHistory = STO.SerialNoHistory;
-        } else if (pos && exists) {
-            rt::file::GET(STOCK, pos);
-            if (!rt::ERRORCODE() &&
-                (STO.AmountInStock != opening_on_hand_ || STO.SerialNoHistory != opening_serials_)) {
-                now.AmountInStock = STO.AmountInStock;
-                now.SerialNoHistory = STO.SerialNoHistory;
-            }
-            rt::CLEARERROR();
-        }
-        // The count of its serial numbers is the one stored: the list's postings keep it.
-        if (pos && exists) {
+        now.AmountInStock = STO.AmountInStock;  // shown, never stored
+        now.SerialNoHistory = STO.SerialNoHistory;
+        if (Request != abc::Request::Insert && pos && exists) {
             rt::file::GET(STOCK, pos);
             if (!rt::ERRORCODE()) {
-                now.SerialNoCounted = STO.SerialNoCounted;
-                now.SerialNoCount = STO.SerialNoCount;
-                now.SerialNoInStock = STO.SerialNoInStock;
+                // What the clerk added on this form stays added to what is stored now.
+                const double typed_added = typed.AmountInStock - opening_on_hand_;
+                postings::inventory::keep_figures(opened_, STO);
+                opening_on_hand_ = STO.AmountInStock;
+                opening_serials_ = STO.SerialNoHistory;
+                postings::inventory::keep_figures(now, STO);
+                now.SerialNoHistory = STO.SerialNoHistory;
+                now.AmountInStock = STO.AmountInStock + typed_added;  // shown, never stored
             }
             rt::CLEARERROR();
         }

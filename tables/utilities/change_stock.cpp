@@ -1,5 +1,6 @@
 // The mass change of stock records.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
+#include "postings/inventory.h"
 #include "tables/frame/startup.h"
 #include "tables/utilities/utilities.h"
 
@@ -72,6 +74,9 @@ protected:
         setup_open_ = true;
         if (RELATE_STOCK->Open() != Level::Benign) return Level::Notify;
         stock_open_ = true;
+        // A kit's components move with its count.
+        if (ACCESS_SPECIAL->Open() != Level::Benign) return Level::Notify;
+        special_open_ = true;
         FirstField = win_.feq("?FILTERCHOICE");
         AddItem(win_.feq("?CANCEL"), abc::Response::Cancelled);
 
@@ -103,6 +108,8 @@ protected:
     Level Kill() override {
         Level l = WindowManager::Kill();
         if (stock_open_) RELATE_STOCK->Close();
+        if (special_open_) ACCESS_SPECIAL->Close();
+        special_open_ = false;
         if (setup_open_) RELATE_SETUP->Close();
         stock_open_ = setup_open_ = false;
         help_.Kill();
@@ -268,14 +275,20 @@ private:
         std::array<double*, 7> columns = {&STO.Cost, &STO.Retail, &STO.Retail2, &STO.Retail3, &STO.Retail4, &STO.Retail5, &STO.Retail6};
         for (size_t i = 0; i < columns.size(); ++i) *columns[i] = changed(*columns[i], values_[i]);
         if (zero_change() && whole_stock()) {
-            STO.AmountInStock = STO.MinAmount = STO.MaxAmount = 0;
+            STO.MinAmount = STO.MaxAmount = 0;
         } else {
-            if (on_hand_ != 0) STO.AmountInStock = on_hand_;
             if (min_amount_ != 0) STO.MinAmount = min_amount_;
             if (max_amount_ != 0) STO.MaxAmount = max_amount_;
         }
         if (markup_) STO.INVENTORYMARKUP = 1;
         if (tax_) STO.Taxable = 1;
+    }
+
+    // The on hand the change counts, when it counts one.
+    std::optional<double> counted_on_hand() const {
+        if (zero_change() && whole_stock()) return 0.0;
+        if (on_hand_ != 0) return on_hand_;
+        return std::nullopt;
     }
 
     // The positions of the items the filter choice takes; false when the query cannot be used.
@@ -344,10 +357,12 @@ private:
         }
         int code = 0;
         std::string text, file;
+        abc::Failure failed;
         {
-            abc::Transaction tx(ACCESS_STOCK->Errors(), {&STOCK});
+            abc::Transaction tx(ACCESS_STOCK->Errors(), {&STOCK, &SPECIAL});
             if (!tx) return false;
             bool ok = true;
+            const auto on_hand = counted_on_hand();
             for (fs::Position pos : items) {
                 fs::GET(STOCK, pos);
                 if (rt::ERRORCODE()) {
@@ -355,9 +370,18 @@ private:
                     break;
                 }
                 apply();
+                const std::string no = rt::CLIP(STO.StockNo);
                 if (ACCESS_STOCK->TryUpdate() != Level::Benign) {
                     ok = false;
                     break;
+                }
+                // The count is the item's posting: a kit's components follow its kits.
+                if (on_hand) {
+                    if (auto f = postings::inventory::count_item(no, *on_hand)) {
+                        failed = *f;
+                        ok = false;
+                        break;
+                    }
                 }
             }
             if (ok) return tx.commit();
@@ -366,6 +390,10 @@ private:
             file = rt::ERRORFILE();
         }
         // Reported once the transaction has given the file back; nothing was changed.
+        if (failed) {
+            failed->report();
+            return false;
+        }
         rt::SETERROR(code ? code : 33, file, text);
         ACCESS_STOCK->Errors()->SetErrors();
         ACCESS_STOCK->ThrowFile(abc::Msg::PutFailed, file.empty() ? STOCK.name() : file);
@@ -374,7 +402,7 @@ private:
 
     rt::ui::Window win_;
     help::tagHTMLHelp help_;
-    bool named_ = false, setup_open_ = false, stock_open_ = false;
+    bool named_ = false, setup_open_ = false, stock_open_ = false, special_open_ = false;
     std::array<bool, 6> named_price_{};
     std::string filter_choice_, filter_name_, change_type_;
     double on_hand_ = 0, min_amount_ = 0, max_amount_ = 0;

@@ -517,14 +517,12 @@ protected:
 
     // Item W1 with serial numbers, each on file unsold.
     void add_serial_item(const std::vector<std::string>& serials) {
-        ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
         STO = {};
         STO.StockNo = "W1";
         STO.Description = "Widget";
         STO.AmountInStock = double(serials.size());  // on hand: its numbers
         STO.SerialNoHistory = 1;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
         ASSERT_EQ(ACCESS_SERIALNO->Open(), Level::Benign);
         for (const auto& no : serials) {
             SEN = {};

@@ -225,6 +225,8 @@ TEST_F(Serials, TheListShowsTheCountsThePostingsKeep) {
         ASSERT_TRUE(w.activate_window());  // come back to: another station may have posted
         EXPECT_EQ(rt::CLIP(w.text("?TOTALAVAILABLE")), available);
         EXPECT_EQ(rt::CLIP(w.text("?TOTALONHAND")), all);
+        // On hand is its numbers in stock at every step, not only once the list has closed.
+        EXPECT_EQ(test_posting::stock_on_file("SER").AmountInStock, std::stod(available));
         EXPECT_EQ(describe(check_folder(data())), "");
     };
     shows("3", "3");
@@ -264,7 +266,7 @@ TEST_F(Serials, TheListShowsTheCountsThePostingsKeep) {
     STO.StockNo = "SER";
     ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
     ACCESS_STOCK->Close();
-    EXPECT_EQ(STO.AmountInStock, 1);  // the close brings on hand into line
+    EXPECT_EQ(STO.AmountInStock, 1);  // its number in stock, as every posting left it
 }
 
 // A number a credit memo brought back goes, when the memo gives it up, to the invoice whose line

@@ -44,18 +44,17 @@ protected:
         ACCESS_CUSTOMER->Close();
     }
     static void add_item(const std::string& no, double on_hand, double cost, bool serials = false) {
-        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
         STO = {};
         STO.StockNo = no;
         STO.PartNo = "P-" + no;
         STO.Description = "Item " + no;
-        STO.AmountInStock = on_hand;
+        // A serial item's on hand comes from its numbers as they are added.
+        STO.AmountInStock = serials ? 0 : on_hand;
         STO.Cost = cost;
         STO.Retail = cost * 2.5;
         STO.Taxable = 1;
         STO.SerialNoHistory = serials;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO)) << rt::ERROR();
     }
     static void add_serial(const std::string& stock, const std::string& no) {
         ASSERT_TRUE(test_posting::add_serial(stock, no)) << rt::ERROR();

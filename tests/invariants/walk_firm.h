@@ -35,7 +35,6 @@ protected:
         SET.ADDBACKORDERPRICE = 1;
         ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
         ACCESS_SETUP->Close();
-        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
         auto item = [](const std::string& no, double on_hand, bool serials, bool untracked) {
             STO = {};
             STO.StockNo = no;
@@ -48,11 +47,10 @@ protected:
             STO.SerialNoHistory = serials;
             STO.DoNotTrackStock = untracked;
             if (no == walk::Firm::kKit) STO.SPECIALITEM = "S";
-            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+            ASSERT_TRUE(test_posting::add_stock_item(STO)) << rt::ERROR();
         };
         for (const auto& [no, on_hand] : walk::Firm::items()) item(no, on_hand, false, no == "NT");
-        item("SER", double(walk::Firm::serials().size()), true, false);
-        ACCESS_STOCK->Close();
+        item("SER", 0, true, false);  // its numbers, added next, give its on hand
         for (const auto& s : walk::Firm::serials()) ASSERT_TRUE(test_posting::add_serial("SER", s)) << rt::ERROR();
         ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
         VEN = {};

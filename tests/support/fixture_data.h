@@ -404,6 +404,18 @@ inline void post_entries(const std::vector<ChckBookRecord>& entries, const std::
     for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_CHCKBOOK}) m->Close();
 }
 
+// Record 21 counts the stock items, as their saves on the stock form leave it.
+inline void count_stock_items() {
+    for (auto* m : {ACCESS_STOCK, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+    {
+        abc::Transaction tx(nullptr, {&TOTALINV});
+        ASSERT_TRUE(tx);
+        ASSERT_FALSE(postings::inventory::count_stock());
+        ASSERT_TRUE(tx.commit());
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_STOCK}) m->Close();
+}
+
 // A fixture not yet remade through the postings: its records stored as it states them, its
 // documents' amounts computed from their lines. Each such file is still to be made as the
 // others are; its folder does not pass the check.
@@ -451,6 +463,7 @@ inline void load_as_stated(const std::filesystem::path& path) {
     flush();
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
     post_entries(entries, expenses);
+    count_stock_items();
 }
 
 // A record of the fixture as the data file's buffer holds it once the fields are set on a cleared
@@ -775,6 +788,7 @@ inline void load(const std::filesystem::path& path) {
                         kOrderLineFigures);
     }
     post_entries(entries, expenses);
+    count_stock_items();
     ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << path;
 }
 

@@ -136,8 +136,8 @@ struct KnownFault {
     const char* says;  // a text every line of the fault holds
 };
 inline constexpr KnownFault kKnownFaults[] = {
-    // A number added on the serial-number form leaves its item's on hand as it was
-    // (Serials.TheListShowsTheCountsThePostingsKeep).
+    // The recurring run's renewal of a line that sold a serial number sells a unit of the item
+    // with no number (InvoiceBrowse.RecurringRunCopiesWhatIsDue).
     {"a serial item's on hand apart from its numbers in stock", ", its serial numbers in stock "},
     // A purchase order moves the item's back order, not the lines' (the clerks' walk, every seed;
     // a credit memo's return no longer does: Faults.AMemosReturnLeavesTheItemsBackOrderItsLinesBackOrders).

@@ -414,6 +414,24 @@ inline bool post_expense(AccountRecord& expense) {
     return ok;
 }
 
+// A stock item added as the stock form stores a new one: the item with no figures of its own,
+// then its on hand (`item.AmountInStock`) posted as the units it adds, and record 21.
+inline bool add_stock_item(const StockRecord item) {
+    for (auto* m : {ACCESS_STOCK, ACCESS_SPECIAL, ACCESS_STSTREND, ACCESS_TOTALINV}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&STOCK, &SPECIAL, &STSTREND, &TOTALINV});
+        if (tx) {
+            STO = item;
+            postings::inventory::keep_figures(STO, StockRecord{});
+            ok = ACCESS_STOCK->TryInsert() == abc::Level::Benign &&
+                 !postings::inventory::save_item(std::nullopt, item.StockNo, item.AmountInStock, {}) && tx.commit();
+        }
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_STSTREND, ACCESS_SPECIAL, ACCESS_STOCK}) m->Close();
+    return ok;
+}
+
 // A serial number added (in stock) as its form stores it: the record and its item's count together.
 inline bool add_serial(const std::string& stock_no, const std::string& serial, const std::string& comments = {}) {
     for (auto* m : {ACCESS_SERIALNO, ACCESS_STOCK}) m->Open();

@@ -112,7 +112,7 @@ TEST_F(StockPicker, AnInvoiceCannotTakeAnItemOutOfStock) {
     EXPECT_EQ(chosen.StockNo, "B2");
 
     // An item deleted here takes its dependants along, as from the stock list.
-    add_items({{.no = "KIT", .special = "S"}});
+    add_items({{.no = "KIT", .on_hand = 1, .special = "S"}});  // one kit on hand holds 3 of B2
     add_special_rows({{"KIT", "B2", 3}});
     add_serials("KIT", {"SN1"});
     auto d = open("PurchaseOrder");

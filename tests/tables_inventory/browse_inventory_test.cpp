@@ -235,7 +235,8 @@ void data_file_sql(const std::string& file, const std::string& sql) {
 }
 
 TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
-    add_items({{.no = "KIT", .special = "S"}, {.no = "KIT2", .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "C2", .on_hand = 0}});
+    // One KIT on hand holds 3 of C1 and 2 of C2; no KIT2 is on hand.
+    add_items({{.no = "KIT", .on_hand = 1, .special = "S"}, {.no = "KIT2", .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "C2", .on_hand = 0}});
     update_item("C2", [] {
         STO.BackOrdered = 1;
         STO.AmountBackOrdered = 2;
@@ -280,6 +281,14 @@ TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
     EXPECT_EQ(serial_count(), 1);
     EXPECT_EQ(stock_count(), 3);
     EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "3");
+
+    // A kit of which none is on hand holds nothing: its rows go, no component gains stock.
+    ASSERT_TRUE(w.select_row("?LIST", 3));  // KIT2
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(w.press("?DELETE"));
+    ASSERT_TRUE(ui->wait_for([&] { return w.column("?LIST", 4).size() == 2; }));
+    EXPECT_EQ(item("C1")->AmountInStock, 4);
+    EXPECT_EQ(special_rows(), (std::vector<std::pair<std::string, std::string>>{{"KIT", "GONE"}}));
 }
 
 TEST_F(StockBrowse, ItemWindowsKeepToTheItemTheyWereOpenedFor) {

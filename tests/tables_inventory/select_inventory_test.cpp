@@ -126,7 +126,7 @@ class StockRemoval : public StockSelection {
 protected:
     void SetUp() override {
         StockSelection::SetUp();
-        add_items({{.no = "KIT", .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "P2"}, {.no = "P3"}});
+        add_items({{.no = "KIT", .on_hand = 1, .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "P2"}, {.no = "P3"}});
         ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
         SPE = {};
         ASSERT_EQ(ACCESS_SPECIAL->PrimeRecord(), abc::Level::Benign);

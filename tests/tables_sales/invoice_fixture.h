@@ -42,13 +42,11 @@ protected:
         ACCESS_SETUP->Close();
     }
     void stock(const std::string& no, double on_hand, bool serials = false) {
-        ACCESS_STOCK->Open();
         STO = {};
         STO.StockNo = no;
         STO.AmountInStock = on_hand;
         STO.SerialNoHistory = serials;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
     }
     void serial(const std::string& stock_no, const std::string& no) {
         ACCESS_SERIALNO->Open();

@@ -30,16 +30,14 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         add_customers({{"C1", "Carter", "Cy"}});
-        ACCESS_STOCK->Open();
         for (const char* no : {"S1", "S2"}) {
             STO = {};
             STO.StockNo = no;
             STO.AmountInStock = 5;
             STO.Retail = 10;
             STO.Description = std::string("Item ") + no;
-            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+            ASSERT_TRUE(test_posting::add_stock_item(STO));
         }
-        ACCESS_STOCK->Close();
     }
     // Reads on a thread of its own, as another station would.
     void read(const std::function<void()>& work) {

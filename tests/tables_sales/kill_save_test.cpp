@@ -153,14 +153,12 @@ protected:
 
 TEST_F(KillSave, NoHalfPostedInvoice) {
     add_customers({{"C1", "Carter", "Cy"}});
-    ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
     for (const char* no : {"SER", "S1", "S2", "S3"}) {
         STO = {};
         STO.StockNo = no;
         STO.AmountInStock = kOnHand;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
     }
-    ACCESS_STOCK->Close();
     ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
     ASSERT_EQ(ACCESS_SERIALNO->UseFile(), abc::Level::Benign);
     rt::file::STREAM(SERIALNO);  // written at once

@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         add_customers({{"C1", "Carter", "Cy"}});
-        ACCESS_STOCK->Open();
         for (auto [no, on_hand, serials] : {std::tuple{"S1", 5.0, 0}, std::tuple{"SER", 2.0, 1}}) {
             STO = {};
             STO.StockNo = no;
@@ -33,9 +32,8 @@ protected:
             STO.Taxable = 1;
             STO.SerialNoHistory = serials;
             STO.Description = std::string("Item ") + no;
-            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+            ASSERT_TRUE(test_posting::add_stock_item(STO));
         }
-        ACCESS_STOCK->Close();
         ACCESS_SERIALNO->Open();
         for (const char* n : {"A1", "B2"}) {
             SEN = {};
@@ -408,14 +406,12 @@ namespace {
 
 // An auction item sells what is on hand: a larger quantity is cut to it, with a word why.
 TEST_F(LineForm, AuctionItemSellsNoMoreThanOnHand) {
-    ACCESS_STOCK->Open();
     STO = {};
     STO.StockNo = "AUC";
     STO.AmountInStock = 2;
     STO.Retail = 10;
     STO.AuctionItem = 1;
-    ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-    ACCESS_STOCK->Close();
+    ASSERT_TRUE(test_posting::add_stock_item(STO));
     int32_t no = 0;
     auto f = open(no);
     ASSERT_TRUE(f);

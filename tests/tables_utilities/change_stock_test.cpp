@@ -213,3 +213,39 @@ TEST_F(ChangeStock, FlagsAreSwitchedOnForTheChosenItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count of on hand is the item's posting: a kit's components follow the kits it adds or
+// takes away, and a serial-tracked item keeps the on hand its numbers in stock give.
+class ChangeStockCount : public ChangeStock {
+protected:
+    void SetUp() override {
+        ChangeStock::SetUp();
+        add_items({{.no = "K", .category = "KITS", .on_hand = 2, .special = "S"},
+                   {.no = "P", .category = "PARTS", .on_hand = 20},
+                   {.no = "SR", .category = "KITS", .on_hand = 2}});
+        add_special_rows({{"K", "P", 3}});
+        add_serials("SR", {"R-1", "R-2"});
+        update_item("SR", [] { STO.SerialNoHistory = 1; });
+    }
+};
+
+TEST_F(ChangeStockCount, AKitsComponentsFollowItsCountAndSerialItemsKeepTheirNumbers) {
+    struct Case {
+        const char* change;
+        std::vector<std::pair<std::string, std::string>> typed;
+        double kits, part, serial_item;
+    } cases[] = {
+        {"Increase Cost/Price by a PerCent", {{"?AMOUNTONHAND", "5"}}, 5, 11, 2},  // 3 kits more: 9 parts
+        {"Increase Cost/Price by a PerCent", {{"?AMOUNTONHAND", "1"}}, 1, 23, 2},  // 4 fewer: 12 back
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(run("Category Type", c.change, c.typed, "KITS"));
+        EXPECT_DOUBLE_EQ(item("K")->AmountInStock, c.kits) << c.typed[0].second;
+        EXPECT_DOUBLE_EQ(item("P")->AmountInStock, c.part) << c.typed[0].second;
+        EXPECT_DOUBLE_EQ(item("SR")->AmountInStock, c.serial_item) << c.typed[0].second;
+    }
+}
+
+}  // namespace
