@@ -1,4 +1,5 @@
 #include "postings/credits.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <map>
@@ -497,6 +498,7 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
 }
 
 Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
+    POSTING_REACHED();
     CrscriptionRecord line = after ? *after : CrscriptionRecord{};
     Failure f;
     {
@@ -512,6 +514,7 @@ Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
 }
 
 Failure store_credit_line(CrscriptionRecord& line) {
+    POSTING_REACHED();
     CrscriptionRecord result = line;
     Failure f;
     {
@@ -531,6 +534,7 @@ Failure store_credit_line(CrscriptionRecord& line) {
 }
 
 Failure delete_credit_line(int32_t record_no, bool take_out) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         CrscriptionRecord stored{};
@@ -554,6 +558,7 @@ bool creditable_invoice(int32_t invoice_no) {
 }
 
 Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
+    POSTING_REACHED();
     if (added) *added = 0;
     if (invoice_no == 0) return std::nullopt;
     auto keep = kept_buffers();
@@ -642,6 +647,7 @@ Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, 
 }
 
 Failure copy_memo_lines(int32_t from, int32_t to, int32_t date) {
+    POSTING_REACHED();
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord&) -> Failure {
@@ -725,6 +731,7 @@ Failure save_memo(CreditRecord& out, const std::string& operator_name, const Set
 }  // namespace
 
 Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, const CreditRecord* as_read) {
+    POSTING_REACHED();
     CreditRecord out = memo;
     out.TotalDue = rt::round_cents(out.TotalDue);
     const std::optional<CreditRecord> read = as_read ? std::optional<CreditRecord>(*as_read) : std::nullopt;
@@ -770,6 +777,7 @@ Failure refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
 }  // namespace
 
 Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         CreditRecord stored{};
@@ -806,6 +814,7 @@ Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
 }
 
 Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     // Read and saved in the one transaction, the files opened once.
     return in_transaction([&](const SetUpRecord& set) -> Failure {

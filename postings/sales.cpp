@@ -1,4 +1,5 @@
 #include "postings/sales.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,6 +336,7 @@ std::vector<std::string> listed_serials(const std::string& description) {
 }
 
 Failure move_back_order(const std::string& stock_no, double change) {
+    POSTING_REACHED();
     if (change == 0 || blank(stock_no)) return std::nullopt;
     auto keep = abc::KeptBuffers{STO};
     auto* sto = access(FileId::STOCK);
@@ -443,6 +445,7 @@ Pricing pricing_for(int32_t no, const std::optional<InvoiceRecord>& priced_on, c
 }  // namespace
 
 Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on) {
+    POSTING_REACHED();
     // The caller's line and document may be this thread's buffers: the line is given back after
     // the buffers are.
     DescriptionRecord line = after ? *after : DescriptionRecord{};
@@ -466,6 +469,7 @@ Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const
 }
 
 Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced) {
+    POSTING_REACHED();
     DescriptionRecord result = line;
     const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
     Pricing pricing;
@@ -499,6 +503,7 @@ Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* pri
 }
 
 Failure delete_line(int32_t record_no, bool quote) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
@@ -512,6 +517,7 @@ Failure delete_line(int32_t record_no, bool quote) {
 
 
 SaveResult save_document(InvoiceRecord& doc, bool total_lines, const InvoiceRecord* as_read) {
+    POSTING_REACHED();
     SaveResult result;
     InvoiceRecord out = doc;
     const std::optional<InvoiceRecord> read = as_read ? std::optional<InvoiceRecord>(*as_read) : std::nullopt;
@@ -621,6 +627,7 @@ Failure take_payments_off(const InvoiceRecord& stored, double* kept, bool keep_p
 }  // namespace
 
 Failure mark_charge_row(int32_t invoice_no, const std::string& kind) {
+    POSTING_REACHED();
     auto* fin = access(FileId::FINANCE);
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
@@ -636,6 +643,7 @@ Failure mark_charge_row(int32_t invoice_no, const std::string& kind) {
 
 
 Failure void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
+    POSTING_REACHED();
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
@@ -673,6 +681,7 @@ MemoTakeBack memo_take_back = nullptr;
 void set_memo_take_back(MemoTakeBack take_back) { memo_take_back = take_back; }
 
 Failure take_back_memos(int32_t invoice_no, bool goods_back) {
+    POSTING_REACHED();
     if (!memo_take_back) return std::nullopt;
     std::vector<int32_t> memos;
     auto keep = abc::KeptBuffers{CRE};
@@ -690,6 +699,7 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back) {
 
 
 Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
+    POSTING_REACHED();
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;

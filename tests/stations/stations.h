@@ -1,0 +1,407 @@
+#pragma once
+// Two stations walking one data folder at once: two processes (forked from the test's), each a
+// clerk of its own with its own model, stepping through the same folder. Every `quiet_every`
+// steps both stop at a barrier (a pipe each way to the coordinator): while both wait, the
+// coordinator checks the whole folder against itself and against the model joined from what
+// both clerks did, then lets them go on.
+//
+// A save refused because the other station changed or took the record since is a legal outcome:
+// the step is counted as refused and the clerk's model stays as it was, which the next check
+// holds the folder to. A violation, or a station that ends without its report, prints both
+// stations' steps interleaved by the time each was made.
+//
+// The steps are the postings' walk (tests/invariants/walk.h) without the operations that want
+// the folder to themselves (the closeout, the back-order run over every customer) or that move a
+// figure of the other clerk's own records behind it (the kit's component rows, which move the
+// components of every kit on hand).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "postings/coverage.h"
+#include "tests/invariants/walk.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting_coverage.h"
+
+namespace stations {
+
+// Whether a kind of step may run at a station beside another.
+inline bool shared_kind(walk::Kind k) {
+    return k != walk::Kind::Closeout && k != walk::Kind::BackOrders && k != walk::Kind::KitComponent;
+}
+
+// The steps of one station: the walk's steps of its own seed, the kinds a station may not make
+// beside another left out.
+inline std::vector<walk::Step> steps(uint64_t seed, size_t n) {
+    std::vector<walk::Step> out;
+    for (size_t drawn = n + n / 4 + 16; out.size() < n; drawn *= 2) {
+        out.clear();
+        for (const walk::Step& s : walk::steps(seed, drawn))
+            if (shared_kind(s.kind) && out.size() < n) out.push_back(s);
+    }
+    return out;
+}
+
+// --- the model over a pipe -------------------------------------------------------------------
+
+inline std::string serialize(const invariants::Expected& m) {
+    std::ostringstream s;
+    s.precision(17);
+    for (const auto& [k, v] : m.customer_balance) s << "cb\t" << k << '\t' << v << '\n';
+    for (const auto& [k, v] : m.vendor_balance) s << "vb\t" << k << '\t' << v << '\n';
+    for (const auto& [k, v] : m.on_hand) s << "oh\t" << k << '\t' << v << '\n';
+    for (const auto& [k, v] : m.on_order) s << "oo\t" << k << '\t' << v << '\n';
+    for (const auto& [k, v] : m.serial_sold) s << "ss\t" << k.first << '\t' << k.second << '\t' << int(v) << '\n';
+    for (const auto& [k, v] : m.received) s << "rc\t" << k << '\t' << v << '\n';
+    for (const auto& [k, v] : m.paid_out) s << "po\t" << k << '\t' << v << '\n';
+    return s.str();
+}
+inline invariants::Expected deserialize(const std::string& text) {
+    invariants::Expected m;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream l(line);
+        for (std::string x; std::getline(l, x, '\t');) f.push_back(x);
+        if (f.size() < 3) continue;
+        const std::string& what = f[0];
+        if (what == "ss" && f.size() == 4) m.serial_sold[{f[1], f[2]}] = f[3] == "1";
+        else if (what == "cb") m.customer_balance[f[1]] = std::stoll(f[2]);
+        else if (what == "vb") m.vendor_balance[f[1]] = std::stoll(f[2]);
+        else if (what == "oh") m.on_hand[f[1]] = std::stod(f[2]);
+        else if (what == "oo") m.on_order[f[1]] = std::stod(f[2]);
+        else if (what == "rc") m.received[f[1]] = std::stoll(f[2]);
+        else if (what == "po") m.paid_out[f[1]] = std::stoll(f[2]);
+    }
+    return m;
+}
+
+// What both clerks did, from where both began: each figure the start's plus each clerk's change
+// of it (a figure one clerk made up, as an item it imported, is that clerk's); a serial number
+// is sold when either clerk moved it from where it began.
+inline invariants::Expected join(const invariants::Expected& start, const std::vector<invariants::Expected>& clerks) {
+    invariants::Expected out = start;
+    auto sum = [](auto& to, const auto& from, const auto& base) {
+        for (const auto& [k, v] : from) {
+            const auto b = base.find(k);
+            to[k] += v - (b == base.end() ? decltype(v)(0) : b->second);
+        }
+    };
+    for (const auto& c : clerks) {
+        sum(out.customer_balance, c.customer_balance, start.customer_balance);
+        sum(out.vendor_balance, c.vendor_balance, start.vendor_balance);
+        sum(out.on_hand, c.on_hand, start.on_hand);
+        sum(out.on_order, c.on_order, start.on_order);
+        sum(out.received, c.received, start.received);
+        sum(out.paid_out, c.paid_out, start.paid_out);
+        for (const auto& [k, v] : c.serial_sold) {
+            const auto b = start.serial_sold.find(k);
+            if (b == start.serial_sold.end() || b->second != v) out.serial_sold[k] = v;
+        }
+    }
+    return out;
+}
+
+// --- the stations' logs ----------------------------------------------------------------------
+
+inline double now_seconds() {  // one clock for both processes
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Logged {
+    double at = 0;
+    int station = 0;
+    size_t index = 0;
+    std::string step, outcome;
+};
+inline std::vector<Logged> read_log(const std::filesystem::path& file, int station) {
+    std::vector<Logged> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream l(line);
+        Logged e;
+        e.station = station;
+        std::string at, index;
+        if (!std::getline(l, at, '\t') || !std::getline(l, index, '\t') || !std::getline(l, e.step, '\t')) continue;
+        std::getline(l, e.outcome);
+        e.at = std::stod(at);
+        e.index = std::stoul(index);
+        out.push_back(e);
+    }
+    return out;
+}
+// Both stations' steps as they were made, the last `last` of them.
+inline std::string interleaved(const std::vector<std::filesystem::path>& logs, double began, size_t last = 400) {
+    std::vector<Logged> all;
+    for (size_t k = 0; k < logs.size(); ++k) {
+        auto part = read_log(logs[k], int(k) + 1);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Logged& a, const Logged& b) { return a.at < b.at; });
+    std::ostringstream s;
+    const size_t from = all.size() > last ? all.size() - last : 0;
+    if (from) s << "  (" << from << " earlier steps left out)\n";
+    char at[32];
+    for (size_t i = from; i < all.size(); ++i) {
+        std::snprintf(at, sizeof at, "%9.3f", all[i].at - began);
+        s << "  " << at << " s  station " << all[i].station << "  " << (all[i].index + 1) << ". " << all[i].step
+          << (all[i].outcome.empty() ? "" : "  -- " + all[i].outcome) << "\n";
+    }
+    return s.str();
+}
+
+// --- the pipes -------------------------------------------------------------------------------
+
+inline bool write_all(int fd, const std::string& s) {
+    for (size_t done = 0; done < s.size();) {
+        const ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+inline bool read_exactly(int fd, std::string& out, size_t n) {
+    out.resize(n);
+    for (size_t done = 0; done < n;) {
+        const ssize_t got = ::read(fd, out.data() + done, n - done);
+        if (got <= 0) return false;
+        done += size_t(got);
+    }
+    return true;
+}
+// A report: its length on a line of its own, then the text.
+inline bool send(int fd, const std::string& text) { return write_all(fd, std::to_string(text.size()) + "\n" + text); }
+inline bool receive(int fd, std::string& text) {
+    std::string len;
+    for (char c = 0; c != '\n';) {
+        if (::read(fd, &c, 1) != 1) return false;
+        if (c != '\n') len += c;
+    }
+    return read_exactly(fd, text, std::stoul(len));
+}
+
+// --- the run ---------------------------------------------------------------------------------
+
+struct Options {
+    size_t quiet_every = 25;   // steps between the checks at the barrier
+    size_t integrity_every = 8;  // checks between integrity checks of every file (and the last)
+    // Runs at a station after each step it made (a test's stand-in for a faulty posting).
+    walk::After after;
+};
+
+struct Outcome {
+    bool ok = true;
+    size_t made[2] = {0, 0}, refused[2] = {0, 0};
+    size_t checks = 0;
+    std::vector<std::string> violations;
+    std::string steps;  // both stations' steps interleaved, when not ok
+    // What the postings counted in both stations.
+    posting_coverage::Table coverage;
+    std::map<std::string, size_t> refusals;  // by the clerk's reason, over both stations
+};
+
+namespace detail {
+
+// A station's life in its own process: steps, a log line each, the model and the refusals over
+// the pipe at every quiet point, then the coverage at the end.
+inline int station(const std::filesystem::path& data, const std::vector<walk::Step>& steps, size_t quiet_every,
+                   const walk::After& after, const std::filesystem::path& log, int to_coordinator,
+                   int from_coordinator) {
+    int rc = 0;
+    std::thread t([&] {
+        walk::Walk w(data);
+        std::ofstream out(log, std::ios::trunc);
+        std::map<std::string, size_t> refused;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const double at = now_seconds();
+            const bool made = w.apply(steps[i]);
+            if (!made) ++refused[w.failure];
+            if (made && after) after(steps[i]);
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%.6f", at);
+            out << stamp << '\t' << i << '\t' << walk::describe(steps[i]) << '\t'
+                << (made ? "" : "refused: " + w.failure) << '\n';
+            out.flush();
+            if ((i + 1) % quiet_every != 0 && i + 1 != steps.size()) continue;
+            std::ostringstream report;
+            report << (i + 1) << '\n';
+            for (const auto& [why, n] : refused) report << n << '\t' << why << '\n';
+            report << "--\n" << serialize(w.model);
+            if (!send(to_coordinator, report.str())) { rc = 2; return; }
+            char go = 0;
+            if (::read(from_coordinator, &go, 1) != 1 || go != 'g') { rc = 3; return; }
+        }
+        posting_coverage::Table reached;
+        posting_coverage::add(reached, postings::coverage::counts());
+        std::ostringstream table;
+        for (const auto& [name, c] : reached)
+            table << name << '\t' << c.calls << '\t' << c.written << '\t' << c.not_written << '\n';
+        if (!send(to_coordinator, table.str())) rc = 4;
+    });
+    t.join();
+    return rc;
+}
+
+struct Report {
+    size_t made = 0;
+    std::map<std::string, size_t> refused;
+    invariants::Expected model;
+};
+inline Report parse_report(const std::string& text) {
+    Report r;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    r.made = std::stoul(line);
+    while (std::getline(in, line) && line != "--") {
+        const auto tab = line.find('\t');
+        r.refused[line.substr(tab + 1)] = std::stoul(line.substr(0, tab));
+    }
+    std::stringstream rest;
+    rest << in.rdbuf();
+    r.model = deserialize(rest.str());
+    return r;
+}
+
+}  // namespace detail
+
+// Walks `steps[0]` and `steps[1]` at two stations over `data` (the firm's fresh folder, no file
+// of it open in this process). `logs` is where each station writes its steps.
+inline Outcome run(const std::filesystem::path& data, const std::vector<walk::Step> (&steps)[2],
+                   const std::filesystem::path& logs, const Options& options = {}) {
+    Outcome out;
+    std::filesystem::create_directories(logs);
+    const std::vector<std::filesystem::path> log = {logs / "station1.log", logs / "station2.log"};
+    const double began = now_seconds();
+    int up[2][2], down[2][2];
+    pid_t pid[2] = {-1, -1};
+    std::fflush(nullptr);  // nothing buffered is written twice
+    // A station that ended closes its pipe: writing to it is an error here, not the end of us.
+    struct sigaction ignore{}, kept{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &kept);
+    for (int k = 0; k < 2; ++k) {
+        if (::pipe(up[k]) != 0 || ::pipe(down[k]) != 0) {
+            out.ok = false;
+            out.violations.push_back(std::string("no pipe for a station: ") + std::strerror(errno));
+            ::sigaction(SIGPIPE, &kept, nullptr);
+            return out;
+        }
+        pid[k] = ::fork();
+        if (pid[k] == 0) {
+            ::close(up[k][0]);
+            ::close(down[k][1]);
+            if (k == 1) ::close(up[0][0]), ::close(down[0][1]);
+            postings::coverage::reset();
+            const int rc = detail::station(data, steps[k], options.quiet_every, options.after, log[size_t(k)], up[k][1],
+                                            down[k][0]);
+            ::_exit(rc);
+        }
+        ::close(up[k][1]);
+        ::close(down[k][0]);
+    }
+    auto stop = [&](char why) {
+        for (int k = 0; k < 2; ++k) {
+            (void)::write(down[k][1], &why, 1);
+            ::close(down[k][1]);
+            down[k][1] = -1;
+        }
+    };
+    std::thread coordinator([&] {
+        const invariants::Expected start = walk::Walk(data).model;
+        invariants::Cache cache;
+        const size_t rounds = 1 + (std::max(steps[0].size(), steps[1].size()) - 1) / options.quiet_every;
+        for (size_t round = 0; round < rounds && out.ok; ++round) {
+            std::vector<invariants::Expected> models;
+            for (int k = 0; k < 2; ++k) {
+                std::string text;
+                if (!receive(up[k][0], text)) {
+                    out.ok = false;
+                    out.violations.push_back("station " + std::to_string(k + 1) + " ended without its report");
+                    break;
+                }
+                detail::Report r = detail::parse_report(text);
+                out.made[k] = r.made;
+                size_t refused = 0;
+                for (const auto& [why, n] : r.refused) refused += n;
+                out.refused[k] = refused;
+                if (round + 1 == rounds)
+                    for (const auto& [why, n] : r.refused) out.refusals[why] += n;
+                models.push_back(std::move(r.model));
+            }
+            if (!out.ok) break;
+            checking::Options check;
+            check.integrity = (round + 1) % options.integrity_every == 0 || round + 1 == rounds;
+            auto found = invariants::check_folder(data, join(start, models), check, &cache);
+            ++out.checks;
+            if (!found.empty()) {
+                out.ok = false;
+                out.violations = std::move(found);
+                break;
+            }
+            for (int k = 0; k < 2; ++k) (void)::write(down[k][1], "g", 1);
+        }
+        cache.close();
+    });
+    coordinator.join();
+    if (!out.ok) {
+        stop('q');
+    } else {
+        for (int k = 0; k < 2; ++k) {
+            std::string table;
+            if (receive(up[k][0], table)) {
+                std::istringstream in(table);
+                std::vector<postings::coverage::Count> counts;
+                for (std::string line; std::getline(in, line);) {
+                    std::istringstream l(line);
+                    postings::coverage::Count c;
+                    if (std::getline(l, c.function, '\t') && l >> c.calls >> c.written >> c.not_written)
+                        counts.push_back(c);
+                }
+                posting_coverage::add(out.coverage, counts);
+            }
+        }
+        stop('q');
+    }
+    for (int k = 0; k < 2; ++k) {
+        int status = 0;
+        ::waitpid(pid[k], &status, 0);
+        ::close(up[k][0]);
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!clean && out.ok) {
+            out.ok = false;
+            out.violations.push_back("station " + std::to_string(k + 1) + " ended with " +
+                                     (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                          : "code " + std::to_string(WEXITSTATUS(status))));
+        }
+    }
+    ::sigaction(SIGPIPE, &kept, nullptr);
+    if (!out.ok) out.steps = interleaved(log, began);
+    return out;
+}
+
+inline std::string report(const Outcome& o) {
+    std::ostringstream s;
+    s << "station 1: " << o.made[0] << " steps (" << o.refused[0] << " refused), station 2: " << o.made[1] << " steps ("
+      << o.refused[1] << " refused), " << o.checks << " checks\n";
+    if (!o.ok) s << invariants::describe(o.violations) << "both stations' steps, as they were made:\n" << o.steps;
+    return s.str();
+}
+
+}  // namespace stations
