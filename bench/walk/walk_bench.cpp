@@ -12,7 +12,7 @@
 // station its own draw, the folder checked at a quiet point every `quiet` steps.
 //
 //   build/bin/walk_bench [steps per walk] [walks] [first seed]
-//   build/bin/walk_bench stations [steps a station] [pairs] [first seed] [quiet]
+//   build/bin/walk_bench stations [steps a station] [pairs] [first seed] [quiet] [pause, microseconds]
 //   build/bin/walk_bench table soak/p*/coverage.tsv
 #include <gtest/gtest.h>
 
@@ -34,6 +34,8 @@ namespace {
 size_t g_steps = 10000, g_walks = 100, g_quiet = 25;
 uint64_t g_first = 1;
 bool g_stations = false;
+long g_pause_us = 2000;
+std::filesystem::path g_coverage;  // coverage.tsv in the folder the program started in
 
 class WalkSoak : public invariants_test::WalkFirm {};
 
@@ -56,7 +58,7 @@ TEST_F(WalkSoak, Walks) {
         }
         posting_coverage::Table reached;
         posting_coverage::add(reached, postings::coverage::counts());
-        posting_coverage::save(reached, "coverage.tsv");
+        posting_coverage::save(reached, g_coverage);
         std::printf("walk %zu (seed %llu): %s, %zu steps made so far\n", w + 1, (unsigned long long)seed,
                     o.ok ? "0 violations" : "VIOLATIONS", made);
         std::fflush(stdout);
@@ -72,11 +74,12 @@ TEST_F(WalkSoak, Walks) {
 TEST_F(WalkSoak, TwoStations) {
     if (!g_stations) GTEST_SKIP();
     const auto began = std::chrono::steady_clock::now();
-    size_t made = 0, refused = 0, checks = 0, failed = 0;
+    size_t made = 0, refused = 0, checks = 0, turns = 0, failed = 0;
     posting_coverage::Table reached;
     std::map<std::string, size_t> reasons;
     stations::Options options;
     options.quiet_every = g_quiet;
+    options.pause = std::chrono::microseconds(g_pause_us);
     for (size_t w = 0; w < g_walks; ++w) {
         const uint64_t seed = g_first + w;
         reset(seed);
@@ -88,22 +91,23 @@ TEST_F(WalkSoak, TwoStations) {
         made += o.made[0] + o.made[1];
         refused += o.refused[0] + o.refused[1];
         checks += o.checks;
+        turns += o.turns;
         for (const auto& [f, c] : o.coverage) posting_coverage::add(reached, {c});
         for (const auto& [why, n] : o.refusals) reasons[why] += n;
-        posting_coverage::save(reached, "coverage.tsv");
+        posting_coverage::save(reached, g_coverage);
         if (!o.ok) {
             ++failed;
             std::printf("pair %zu (seed %llu) failed:\n%s", w + 1, (unsigned long long)seed, stations::report(o).c_str());
         }
-        std::printf("pair %zu (seed %llu): %s, %zu steps made so far (%zu refused), %zu checks\n", w + 1,
-                    (unsigned long long)seed, o.ok ? "0 violations" : "VIOLATIONS", made, refused, checks);
+        std::printf("pair %zu (seed %llu): %s, %zu steps made so far (%zu refused), %zu checks, %zu turns\n", w + 1,
+                    (unsigned long long)seed, o.ok ? "0 violations" : "VIOLATIONS", made, refused, checks, turns);
         std::fflush(stdout);
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("walk_bench stations: %zu pairs of %zu steps a station (seeds %llu to %llu): %zu steps made (%zu "
-                "refused), %zu checks, %zu pairs with violations, %.0f s, %.0f steps/s\n",
+                "refused), %zu checks, %zu turns between the stations, %zu pairs with violations, %.0f s, %.0f steps/s\n",
                 g_walks, g_steps, (unsigned long long)g_first, (unsigned long long)(g_first + g_walks - 1), made,
-                refused, checks, failed, s, double(made) / s);
+                refused, checks, turns, failed, s, double(made) / s);
     for (const auto& [why, n] : reasons) std::printf("  refused %zu times: %s\n", n, why.c_str());
     EXPECT_EQ(failed, 0u);
 }
@@ -124,12 +128,14 @@ int main(int argc, char** argv) {
         return zero.empty() ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);
+    g_coverage = std::filesystem::absolute("coverage.tsv");  // the fixture works in a folder of its own
     if (argc > 1 && std::string(argv[1]) == "stations") {
         g_stations = true;
         g_steps = 1000;
         g_walks = 10;
         --argc, ++argv;
         if (argc > 4) g_quiet = std::strtoull(argv[4], nullptr, 10);
+        if (argc > 5) g_pause_us = std::strtol(argv[5], nullptr, 10);
     }
     if (argc > 1) g_steps = std::strtoull(argv[1], nullptr, 10);
     if (argc > 2) g_walks = std::strtoull(argv[2], nullptr, 10);

@@ -146,14 +146,18 @@ inline std::vector<Logged> read_log(const std::filesystem::path& file, int stati
     }
     return out;
 }
-// Both stations' steps as they were made, the last `last` of them.
-inline std::string interleaved(const std::vector<std::filesystem::path>& logs, double began, size_t last = 400) {
+inline std::vector<Logged> in_time_order(const std::vector<std::filesystem::path>& logs) {
     std::vector<Logged> all;
     for (size_t k = 0; k < logs.size(); ++k) {
         auto part = read_log(logs[k], int(k) + 1);
         all.insert(all.end(), part.begin(), part.end());
     }
     std::stable_sort(all.begin(), all.end(), [](const Logged& a, const Logged& b) { return a.at < b.at; });
+    return all;
+}
+// Both stations' steps as they were made, the last `last` of them.
+inline std::string interleaved(const std::vector<std::filesystem::path>& logs, double began, size_t last = 400) {
+    const std::vector<Logged> all = in_time_order(logs);
     std::ostringstream s;
     const size_t from = all.size() > last ? all.size() - last : 0;
     if (from) s << "  (" << from << " earlier steps left out)\n";
@@ -201,6 +205,10 @@ inline bool receive(int fd, std::string& text) {
 struct Options {
     size_t quiet_every = 25;   // steps between the checks at the barrier
     size_t integrity_every = 8;  // checks between integrity checks of every file (and the last)
+    // A clerk's pause after each step. Without it a station waiting on the other's transaction
+    // (SQLite's busy wait, which sleeps longer on every retry) mostly waits until the other
+    // station reaches the barrier, and the stations' transactions seldom take turns.
+    std::chrono::microseconds pause{2000};
     // Runs at a station after each step it made (a test's stand-in for a faulty posting).
     walk::After after;
 };
@@ -209,6 +217,7 @@ struct Outcome {
     bool ok = true;
     size_t made[2] = {0, 0}, refused[2] = {0, 0};
     size_t checks = 0;
+    size_t turns = 0;  // steps, in the order made, that followed a step of the other station
     std::vector<std::string> violations;
     std::string steps;  // both stations' steps interleaved, when not ok
     // What the postings counted in both stations.
@@ -221,8 +230,8 @@ namespace detail {
 // A station's life in its own process: steps, a log line each, the model and the refusals over
 // the pipe at every quiet point, then the coverage at the end.
 inline int station(const std::filesystem::path& data, const std::vector<walk::Step>& steps, size_t quiet_every,
-                   const walk::After& after, const std::filesystem::path& log, int to_coordinator,
-                   int from_coordinator) {
+                   std::chrono::microseconds pause, const walk::After& after, const std::filesystem::path& log,
+                   int to_coordinator, int from_coordinator) {
     int rc = 0;
     std::thread t([&] {
         walk::Walk w(data);
@@ -238,6 +247,7 @@ inline int station(const std::filesystem::path& data, const std::vector<walk::St
             out << stamp << '\t' << i << '\t' << walk::describe(steps[i]) << '\t'
                 << (made ? "" : "refused: " + w.failure) << '\n';
             out.flush();
+            if (pause.count() > 0) std::this_thread::sleep_for(pause);
             if ((i + 1) % quiet_every != 0 && i + 1 != steps.size()) continue;
             std::ostringstream report;
             report << (i + 1) << '\n';
@@ -309,8 +319,8 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
             ::close(down[k][1]);
             if (k == 1) ::close(up[0][0]), ::close(down[0][1]);
             postings::coverage::reset();
-            const int rc = detail::station(data, steps[k], options.quiet_every, options.after, log[size_t(k)], up[k][1],
-                                            down[k][0]);
+            const int rc = detail::station(data, steps[k], options.quiet_every, options.pause, options.after,
+                                           log[size_t(k)], up[k][1], down[k][0]);
             ::_exit(rc);
         }
         ::close(up[k][1]);
@@ -392,6 +402,8 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
         }
     }
     ::sigaction(SIGPIPE, &kept, nullptr);
+    const std::vector<Logged> made = in_time_order(log);
+    for (size_t i = 1; i < made.size(); ++i) out.turns += made[i].station != made[i - 1].station;
     if (!out.ok) out.steps = interleaved(log, began);
     return out;
 }
@@ -399,7 +411,7 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
 inline std::string report(const Outcome& o) {
     std::ostringstream s;
     s << "station 1: " << o.made[0] << " steps (" << o.refused[0] << " refused), station 2: " << o.made[1] << " steps ("
-      << o.refused[1] << " refused), " << o.checks << " checks\n";
+      << o.refused[1] << " refused), " << o.checks << " checks, " << o.turns << " turns between the stations\n";
     if (!o.ok) s << invariants::describe(o.violations) << "both stations' steps, as they were made:\n" << o.steps;
     return s.str();
 }

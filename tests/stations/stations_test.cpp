@@ -18,22 +18,25 @@ protected:
     }
 };
 
-// Odd seeds charge back-ordered units at once, even ones when filled.
+// 10,000 steps in all: four seeds of 1,250 steps a station. Odd seeds charge back-ordered units
+// at once, even ones when filled.
 TEST_P(TwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
     const uint64_t seed = GetParam();
     reset(seed);
     std::vector<walk::Step> steps[2];
-    draw(seed, 500, steps);
+    draw(seed, 1250, steps);
     const stations::Outcome o = stations::run(data(), steps, work_ / "logs");
     EXPECT_TRUE(o.ok) << "seed " << seed << ": " << stations::report(o);
-    EXPECT_EQ(o.made[0], 500u);
-    EXPECT_EQ(o.made[1], 500u);
-    EXPECT_EQ(o.checks, 20u);
+    EXPECT_EQ(o.made[0], 1250u);
+    EXPECT_EQ(o.made[1], 1250u);
+    EXPECT_EQ(o.checks, 50u);
+    // The stations took turns between the barriers, not one whole stretch each.
+    EXPECT_GT(o.turns, 2 * o.checks);
     // Both stations posted: their coverage comes back to the coordinator.
     EXPECT_GT(o.coverage.at("postings::sales::save_document").written, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoStations, ::testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoStations, ::testing::Values(1u, 2u, 3u, 4u));
 
 // A payment lost behind one clerk's back at the first station: the joined model catches it at
 // the next quiet point, and the report holds both stations' steps in the order they were made.
