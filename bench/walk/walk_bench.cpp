@@ -77,7 +77,7 @@ TEST_F(WalkSoak, TwoStations) {
     size_t made = 0, refused = 0, checks = 0, turns = 0, failed = 0;
     posting_coverage::Table reached;
     std::map<std::string, size_t> reasons;
-    stations::Options options;
+    stations::Options<> options;
     options.quiet_every = g_quiet;
     options.pause = std::chrono::microseconds(g_pause_us);
     for (size_t w = 0; w < g_walks; ++w) {

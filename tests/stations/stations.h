@@ -10,7 +10,8 @@
 // holds the folder to. A violation, or a station that ends without its report, prints both
 // stations' steps interleaved by the time each was made.
 //
-// The steps are the postings' walk (tests/invariants/walk.h) without the operations that want
+// The clerk at each station is any walk's engine (see station()); run() without one walks the
+// postings' walk (tests/invariants/walk.h), its steps (steps()) without the operations that want
 // the folder to themselves (the closeout, the back-order run over every customer) or that move a
 // figure of the other clerk's own records behind it (the kit's component rows, which move the
 // components of every kit on hand).
@@ -26,7 +27,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -202,6 +205,7 @@ inline bool receive(int fd, std::string& text) {
 
 // --- the run ---------------------------------------------------------------------------------
 
+template <class Step = walk::Step>
 struct Options {
     size_t quiet_every = 25;   // steps between the checks at the barrier
     size_t integrity_every = 8;  // checks between integrity checks of every file (and the last)
@@ -209,8 +213,11 @@ struct Options {
     // (SQLite's busy wait, which sleeps longer on every retry) mostly waits until the other
     // station reaches the barrier, and the stations' transactions seldom take turns.
     std::chrono::microseconds pause{2000};
+    // Whether the other station's work may make the step refused (empty: any step may be). A
+    // refused step it does not allow is a violation.
+    std::function<bool(const Step&)> may_refuse;
     // Runs at a station after each step it made (a test's stand-in for a faulty posting).
-    walk::After after;
+    std::function<void(const Step&)> after;
 };
 
 struct Outcome {
@@ -229,29 +236,40 @@ namespace detail {
 
 // A station's life in its own process: steps, a log line each, the model and the refusals over
 // the pipe at every quiet point, then the coverage at the end.
-inline int station(const std::filesystem::path& data, const std::vector<walk::Step>& steps, size_t quiet_every,
-                   std::chrono::microseconds pause, const walk::After& after, const std::filesystem::path& log,
-                   int to_coordinator, int from_coordinator) {
+// A clerk is made by `make` in the station's process, on the thread that walks: it has `apply(step)`
+// (false when the step could not be made: `failure` says why) and `model`; the steps' kinds are
+// named by `name(kind)` and the steps by `describe(step)` of their namespace.
+template <class Clerk, class Step>
+int station(const std::function<std::unique_ptr<Clerk>()>& make, const std::vector<Step>& steps,
+            const Options<Step>& options, const std::filesystem::path& log, int to_coordinator, int from_coordinator) {
+    const size_t quiet_every = options.quiet_every;
     int rc = 0;
     std::thread t([&] {
-        walk::Walk w(data);
+        const std::unique_ptr<Clerk> clerk = make();
+        Clerk& w = *clerk;
         std::ofstream out(log, std::ios::trunc);
         std::map<std::string, size_t> refused;
+        std::vector<std::string> wrong;
         for (size_t i = 0; i < steps.size(); ++i) {
             const double at = now_seconds();
             const bool made = w.apply(steps[i]);
-            if (!made) ++refused[w.failure];
-            if (made && after) after(steps[i]);
+            if (!made) ++refused[std::string(name(steps[i].kind)) + ": " + w.failure];
+            if (!made && options.may_refuse && !options.may_refuse(steps[i]))
+                wrong.push_back("step " + std::to_string(i + 1) + " (" + describe(steps[i]) +
+                                ") was refused, which nothing the other station does explains: " + w.failure);
+            if (made && options.after) options.after(steps[i]);
             char stamp[32];
             std::snprintf(stamp, sizeof stamp, "%.6f", at);
-            out << stamp << '\t' << i << '\t' << walk::describe(steps[i]) << '\t'
+            out << stamp << '\t' << i << '\t' << describe(steps[i]) << '\t'
                 << (made ? "" : "refused: " + w.failure) << '\n';
             out.flush();
-            if (pause.count() > 0) std::this_thread::sleep_for(pause);
+            if (options.pause.count() > 0) std::this_thread::sleep_for(options.pause);
             if ((i + 1) % quiet_every != 0 && i + 1 != steps.size()) continue;
             std::ostringstream report;
             report << (i + 1) << '\n';
             for (const auto& [why, n] : refused) report << n << '\t' << why << '\n';
+            for (const auto& v : wrong) report << "!\t" << v << '\n';
+            wrong.clear();
             report << "--\n" << serialize(w.model);
             if (!send(to_coordinator, report.str())) { rc = 2; return; }
             char go = 0;
@@ -270,6 +288,7 @@ inline int station(const std::filesystem::path& data, const std::vector<walk::St
 
 struct Report {
     size_t made = 0;
+    std::vector<std::string> wrong;  // steps refused that should not have been
     std::map<std::string, size_t> refused;
     invariants::Expected model;
 };
@@ -281,6 +300,10 @@ inline Report parse_report(const std::string& text) {
     r.made = std::stoul(line);
     while (std::getline(in, line) && line != "--") {
         const auto tab = line.find('\t');
+        if (line.substr(0, tab) == "!") {
+            r.wrong.push_back(line.substr(tab + 1));
+            continue;
+        }
         r.refused[line.substr(tab + 1)] = std::stoul(line.substr(0, tab));
     }
     std::stringstream rest;
@@ -292,9 +315,12 @@ inline Report parse_report(const std::string& text) {
 }  // namespace detail
 
 // Walks `steps[0]` and `steps[1]` at two stations over `data` (the firm's fresh folder, no file
-// of it open in this process). `logs` is where each station writes its steps.
-inline Outcome run(const std::filesystem::path& data, const std::vector<walk::Step> (&steps)[2],
-                   const std::filesystem::path& logs, const Options& options = {}) {
+// of it open in this process), each station's clerk made by `make` (see station()). `logs` is
+// where each station writes its steps.
+template <class Clerk, class Step>
+Outcome run(const std::filesystem::path& data, const std::vector<Step> (&steps)[2],
+            const std::function<std::unique_ptr<Clerk>()>& make, const std::filesystem::path& logs,
+            const Options<Step>& options) {
     Outcome out;
     std::filesystem::create_directories(logs);
     const std::vector<std::filesystem::path> log = {logs / "station1.log", logs / "station2.log"};
@@ -319,8 +345,7 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
             ::close(down[k][1]);
             if (k == 1) ::close(up[0][0]), ::close(down[0][1]);
             postings::coverage::reset();
-            const int rc = detail::station(data, steps[k], options.quiet_every, options.pause, options.after,
-                                           log[size_t(k)], up[k][1], down[k][0]);
+            const int rc = detail::station(make, steps[k], options, log[size_t(k)], up[k][1], down[k][0]);
             ::_exit(rc);
         }
         ::close(up[k][1]);
@@ -334,7 +359,7 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
         }
     };
     std::thread coordinator([&] {
-        const invariants::Expected start = walk::Walk(data).model;
+        const invariants::Expected start = make()->model;
         invariants::Cache cache;
         const size_t rounds = 1 + (std::max(steps[0].size(), steps[1].size()) - 1) / options.quiet_every;
         for (size_t round = 0; round < rounds && out.ok; ++round) {
@@ -353,9 +378,14 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
                 out.refused[k] = refused;
                 if (round + 1 == rounds)
                     for (const auto& [why, n] : r.refused) out.refusals[why] += n;
+                for (const auto& v : r.wrong) out.violations.push_back("station " + std::to_string(k + 1) + ": " + v);
                 models.push_back(std::move(r.model));
             }
             if (!out.ok) break;
+            if (!out.violations.empty()) {
+                out.ok = false;
+                break;
+            }
             checking::Options check;
             check.integrity = (round + 1) % options.integrity_every == 0 || round + 1 == rounds;
             auto found = invariants::check_folder(data, join(start, models), check, &cache);
@@ -406,6 +436,20 @@ inline Outcome run(const std::filesystem::path& data, const std::vector<walk::St
     for (size_t i = 1; i < made.size(); ++i) out.turns += made[i].station != made[i - 1].station;
     if (!out.ok) out.steps = interleaved(log, began);
     return out;
+}
+
+// The steps of the postings' walk the other station can make refused: a serial number it sold
+// since, an imported stock number it took first, a memo's number it sold again.
+inline bool may_refuse(const walk::Step& s) {
+    return s.kind == walk::Kind::SerialInvoice || s.kind == walk::Kind::Import || s.kind == walk::Kind::VoidMemo;
+}
+
+// The postings' walk at both stations (refusals held to may_refuse unless the options say).
+inline Outcome run(const std::filesystem::path& data, const std::vector<walk::Step> (&steps)[2],
+                   const std::filesystem::path& logs, Options<walk::Step> options = {}) {
+    if (!options.may_refuse) options.may_refuse = may_refuse;
+    const std::function<std::unique_ptr<walk::Walk>()> make = [data] { return std::make_unique<walk::Walk>(data); };
+    return run(data, steps, make, logs, options);
 }
 
 inline std::string report(const Outcome& o) {

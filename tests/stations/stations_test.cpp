@@ -45,7 +45,7 @@ TEST_F(TwoStations, ALostPaymentAtOneStationIsCaughtWithBothStationsSteps) {
     std::vector<walk::Step> steps[2];
     steps[0] = {{Kind::Invoice, 0, 5, 1}, {Kind::Payment, 0, 0, 0}, {Kind::Order, 1, 2, 3}};
     steps[1] = {{Kind::Invoice, 1, 9, 2}, {Kind::Quote, 2, 1, 1}, {Kind::Receive, 0, 0, 1}};
-    stations::Options options;
+    stations::Options<> options;
     options.quiet_every = 3;
     ASSERT_TRUE(stations::run(data(), steps, work_ / "clean", options).ok);
     reset(2);
@@ -69,6 +69,26 @@ TEST_F(TwoStations, ALostPaymentAtOneStationIsCaughtWithBothStationsSteps) {
     const size_t payment = r.find("station 1  2. payment"), quote = r.find("station 2  2. quote");
     EXPECT_NE(payment, std::string::npos) << r;
     EXPECT_NE(quote, std::string::npos) << r;
+}
+
+// Both stations sell the same serial numbers at once: the second save is refused, a legal
+// outcome the folder check holds to nothing written; held to a rule that allows no refusal, the
+// same walk reports the refused step as a violation.
+TEST_F(TwoStations, ASerialNumberSoldAtBothStationsIsRefusedAtOne) {
+    std::vector<walk::Step> steps[2];
+    for (auto& s : steps) s = {{Kind::SerialInvoice, 0, 7, 4}, {Kind::SerialInvoice, 1, 7, 4}};
+    stations::Options<> options;
+    options.quiet_every = 2;
+    reset(1);
+    const stations::Outcome legal = stations::run(data(), steps, work_ / "legal", options);
+    EXPECT_TRUE(legal.ok) << stations::report(legal);
+    EXPECT_GT(legal.refused[0] + legal.refused[1], 0u) << stations::report(legal);
+    reset(1);
+    options.may_refuse = [](const walk::Step&) { return false; };
+    const stations::Outcome strict = stations::run(data(), steps, work_ / "strict", options);
+    ASSERT_FALSE(strict.ok);
+    EXPECT_NE(invariants::describe(strict.violations).find("serial invoice (0, 7, 4)) was refused"), std::string::npos)
+        << stations::report(strict);
 }
 
 // The joined model is where both began plus what each clerk changed: the start counted once, a
