@@ -128,11 +128,13 @@ inline double now_seconds() {  // one clock for both processes
 }
 
 struct Logged {
-    double at = 0;
+    double at = 0, end = 0;
     int station = 0;
     size_t index = 0;
     std::string step, outcome;
+    std::vector<std::string> actions;  // what the clerk did in the step, where its engine says
 };
+inline constexpr char kActionSeparator = '\x1f';
 inline std::vector<Logged> read_log(const std::filesystem::path& file, int station) {
     std::vector<Logged> out;
     std::ifstream in(file);
@@ -142,9 +144,16 @@ inline std::vector<Logged> read_log(const std::filesystem::path& file, int stati
         e.station = station;
         std::string at, index;
         if (!std::getline(l, at, '\t') || !std::getline(l, index, '\t') || !std::getline(l, e.step, '\t')) continue;
-        std::getline(l, e.outcome);
+        std::string end, actions;
+        std::getline(l, e.outcome, '\t');
+        std::getline(l, end, '\t');
+        std::getline(l, actions);
         e.at = std::stod(at);
+        e.end = end.empty() ? e.at : std::stod(end);
         e.index = std::stoul(index);
+        std::istringstream a(actions);
+        for (std::string x; std::getline(a, x, kActionSeparator);)
+            if (!x.empty()) e.actions.push_back(x);
         out.push_back(e);
     }
     return out;
@@ -158,6 +167,19 @@ inline std::vector<Logged> in_time_order(const std::vector<std::filesystem::path
     std::stable_sort(all.begin(), all.end(), [](const Logged& a, const Logged& b) { return a.at < b.at; });
     return all;
 }
+// The refused steps no step of the other station overlapped in time.
+inline std::vector<std::string> unexplained_refusals(const std::vector<Logged>& made) {
+    std::vector<std::string> out;
+    for (const Logged& e : made) {
+        if (e.outcome.empty()) continue;
+        bool other = false;
+        for (const Logged& o : made) other = other || (o.station != e.station && o.at < e.end && o.end > e.at);
+        if (!other)
+            out.push_back("station " + std::to_string(e.station) + ": step " + std::to_string(e.index + 1) + " (" +
+                          e.step + ") was " + e.outcome + ", while the other station made no step");
+    }
+    return out;
+}
 // Both stations' steps as they were made, the last `last` of them.
 inline std::string interleaved(const std::vector<std::filesystem::path>& logs, double began, size_t last = 400) {
     const std::vector<Logged> all = in_time_order(logs);
@@ -169,6 +191,7 @@ inline std::string interleaved(const std::vector<std::filesystem::path>& logs, d
         std::snprintf(at, sizeof at, "%9.3f", all[i].at - began);
         s << "  " << at << " s  station " << all[i].station << "  " << (all[i].index + 1) << ". " << all[i].step
           << (all[i].outcome.empty() ? "" : "  -- " + all[i].outcome) << "\n";
+        for (const auto& a : all[i].actions) s << "                 " << (all[i].station == 1 ? "" : "    ") << a << "\n";
     }
     return s.str();
 }
@@ -216,6 +239,9 @@ struct Options {
     // Whether the other station's work may make the step refused (empty: any step may be). A
     // refused step it does not allow is a violation.
     std::function<bool(const Step&)> may_refuse;
+    // A refused step is legal only while the other station was making a step of its own (a
+    // clerk who works from what the windows show now, and knows nothing stale).
+    bool refusal_needs_other = false;
     // Runs at a station after each step it made (a test's stand-in for a faulty posting).
     std::function<void(const Step&)> after;
 };
@@ -252,16 +278,28 @@ int station(const std::function<std::unique_ptr<Clerk>()>& make, const std::vect
         std::vector<std::string> wrong;
         for (size_t i = 0; i < steps.size(); ++i) {
             const double at = now_seconds();
+            size_t acted = 0;
+            if constexpr (requires { w.lines.size(); }) acted = w.lines.size();
             const bool made = w.apply(steps[i]);
+            const double end = now_seconds();
             if (!made) ++refused[std::string(name(steps[i].kind)) + ": " + w.failure];
             if (!made && options.may_refuse && !options.may_refuse(steps[i]))
                 wrong.push_back("step " + std::to_string(i + 1) + " (" + describe(steps[i]) +
                                 ") was refused, which nothing the other station does explains: " + w.failure);
             if (made && options.after) options.after(steps[i]);
-            char stamp[32];
+            char stamp[32], ended[32];
             std::snprintf(stamp, sizeof stamp, "%.6f", at);
-            out << stamp << '\t' << i << '\t' << describe(steps[i]) << '\t'
-                << (made ? "" : "refused: " + w.failure) << '\n';
+            std::snprintf(ended, sizeof ended, "%.6f", end);
+            std::string actions;
+            if constexpr (requires { w.lines.size(); })
+                for (size_t a = acted; a < w.lines.size(); ++a) actions += w.lines[a] + kActionSeparator;
+            for (char& c : actions)
+                if (c == '\t' || c == '\n') c = ' ';
+            std::string failure = w.failure;
+            for (char& c : failure)
+                if (c == '\t' || c == '\n') c = ' ';
+            out << stamp << '\t' << i << '\t' << describe(steps[i]) << '\t' << (made ? "" : "refused: " + failure)
+                << '\t' << ended << '\t' << actions << '\n';
             out.flush();
             if (options.pause.count() > 0) std::this_thread::sleep_for(options.pause);
             if ((i + 1) % quiet_every != 0 && i + 1 != steps.size()) continue;
@@ -382,6 +420,8 @@ Outcome run(const std::filesystem::path& data, const std::vector<Step> (&steps)[
                 models.push_back(std::move(r.model));
             }
             if (!out.ok) break;
+            if (options.refusal_needs_other)
+                for (auto& v : unexplained_refusals(in_time_order(log))) out.violations.push_back(std::move(v));
             if (!out.violations.empty()) {
                 out.ok = false;
                 break;

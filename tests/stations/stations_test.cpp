@@ -91,6 +91,28 @@ TEST_F(TwoStations, ASerialNumberSoldAtBothStationsIsRefusedAtOne) {
         << stations::report(strict);
 }
 
+// A refusal is explained only by a step of the other station made at the same time.
+TEST(StationsRefusals, ARefusalNeedsAStepOfTheOtherStationAtTheSameTime) {
+    auto step = [](int station, double at, double end, bool refused) {
+        stations::Logged e;
+        e.station = station, e.at = at, e.end = end, e.step = "new invoice";
+        if (refused) e.outcome = "refused: the line form did not close on OK";
+        return e;
+    };
+    const struct {
+        const char* what;
+        std::vector<stations::Logged> made;
+        size_t unexplained;
+    } cases[] = {
+        {"the other station's step overlaps", {step(1, 0.0, 2.0, false), step(2, 1.0, 3.0, true)}, 0},
+        {"the other station's step contains it", {step(1, 0.0, 5.0, false), step(2, 1.0, 2.0, true)}, 0},
+        {"the other station's step ended before", {step(1, 0.0, 1.0, false), step(2, 1.5, 3.0, true)}, 1},
+        {"only its own station's steps around it", {step(2, 0.0, 1.0, false), step(2, 1.0, 3.0, true)}, 1},
+        {"nothing refused", {step(1, 0.0, 1.0, false), step(2, 2.0, 3.0, false)}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stations::unexplained_refusals(c.made).size(), c.unexplained) << c.what;
+}
+
 // The joined model is where both began plus what each clerk changed: the start counted once, a
 // figure only one clerk knows (an item it imported) kept, a serial number sold by either sold.
 TEST(StationsJoin, EachClerksChangeIsAddedToWhereBothBegan) {
