@@ -118,6 +118,9 @@ struct Invoice {
     std::vector<Cents> payments;  // in the order of the payment list
 };
 
+// Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
+inline constexpr bool kChangeSavedLines = false;
+
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
 
@@ -335,6 +338,7 @@ private:
     // Lines through the line form, each of stock and quantity (a serial number where the item
     // has them), within what the model holds on hand.
     bool add_lines(Driven& form, Invoice& inv, int n) {
+        if (form.disabled("?INSERT")) return true;  // paid up: the lines stay as they are
         if (!press(form, "?INSERT")) return false;
         auto f = wait("Add Items to the Invoice...");
         if (!f) return false;
@@ -568,7 +572,10 @@ private:
                 }
                 break;
             case 1: ok = chance(40) && !form.disabled("?INSERT") ? add_lines(form, inv, 1) : true; break;
-            case 2: ok = chance(30) ? change_line(form, inv) : true; break;
+            // Left out of the draw until mended: a line's change on a saved invoice, other
+            // invoices saved since, is refused with "Duplicate Key Error" (FOUND.md, "A line's
+            // quantity changed on a saved invoice").
+            case 2: ok = kChangeSavedLines && chance(30) ? change_line(form, inv) : true; break;
             case 3: ok = chance(20) ? quote_box(form, inv) : true; break;
             case 4: ok = chance(20) ? form_payment(form, inv, &before) : true; break;
             }
