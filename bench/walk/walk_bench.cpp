@@ -9,10 +9,13 @@
 //
 // `walk_bench stations` walks two stations at once over one folder (tests/stations/stations.h):
 // `pairs` runs of `steps` steps a station, the pair's seed choosing the firm's setting, each
-// station its own draw, the folder checked at a quiet point every `quiet` steps.
+// station its own draw, the folder checked at a quiet point every `quiet` steps;
+// `walk_bench forms-stations` the same with each station a clerk at its own windows
+// (tests/walk/clerk.h).
 //
 //   build/bin/walk_bench [steps per walk] [walks] [first seed]
 //   build/bin/walk_bench stations [steps a station] [pairs] [first seed] [quiet] [pause, microseconds]
+//   build/bin/walk_bench forms-stations [steps a station] [pairs] [first seed] [quiet]
 //   build/bin/walk_bench table soak/p*/coverage.tsv
 #include <gtest/gtest.h>
 
@@ -28,12 +31,13 @@
 #include "tests/invariants/walk.h"
 #include "tests/invariants/walk_firm.h"
 #include "tests/stations/stations.h"
+#include "tests/walk/clerk.h"
 
 namespace {
 
 size_t g_steps = 10000, g_walks = 100, g_quiet = 25;
 uint64_t g_first = 1;
-bool g_stations = false;
+bool g_stations = false, g_forms = false;
 long g_pause_us = 2000;
 std::filesystem::path g_coverage;  // coverage.tsv in the folder the program started in
 
@@ -72,7 +76,7 @@ TEST_F(WalkSoak, Walks) {
 }
 
 TEST_F(WalkSoak, TwoStations) {
-    if (!g_stations) GTEST_SKIP();
+    if (!g_stations || g_forms) GTEST_SKIP();
     const auto began = std::chrono::steady_clock::now();
     size_t made = 0, refused = 0, checks = 0, turns = 0, failed = 0;
     posting_coverage::Table reached;
@@ -112,6 +116,50 @@ TEST_F(WalkSoak, TwoStations) {
     EXPECT_EQ(failed, 0u);
 }
 
+// Each station a clerk at its own windows (tests/walk/clerk.h). The clerk gives up a save the
+// windows refuse; a step the windows would not take as the clerk expects is legal only while
+// the other station was making a step of its own.
+TEST_F(WalkSoak, FormsAtTwoStations) {
+    if (!g_forms) GTEST_SKIP();
+    const auto began = std::chrono::steady_clock::now();
+    size_t made = 0, refused = 0, checks = 0, failed = 0;
+    posting_coverage::Table reached;
+    stations::Options<clerk::Step> options;
+    options.quiet_every = g_quiet;
+    options.pause = std::chrono::microseconds(0);  // the windows' own waits let the other station in
+    options.refusal_needs_other = true;
+    const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
+        ui->clear_messages();
+        ui->timeout = clerk::kWait;
+        return std::make_unique<clerk::Clerk>(ui, data());
+    };
+    for (size_t w = 0; w < g_walks; ++w) {
+        const uint64_t seed = g_first + w;
+        reset(seed);
+        std::vector<clerk::Step> steps[2] = {clerk::steps(seed * 1000 + 1, g_steps), clerk::steps(seed * 1000 + 2, g_steps)};
+        std::error_code ec;
+        std::filesystem::remove_all(work_ / "logs", ec);
+        const stations::Outcome o = stations::run(data(), steps, make, work_ / "logs", options);
+        made += o.made[0] + o.made[1];
+        refused += o.refused[0] + o.refused[1];
+        checks += o.checks;
+        for (const auto& [f, c] : o.coverage) posting_coverage::add(reached, {c});
+        posting_coverage::save(reached, g_coverage);
+        if (!o.ok) {
+            ++failed;
+            std::printf("pair %zu (seed %llu) failed:\n%s", w + 1, (unsigned long long)seed, stations::report(o).c_str());
+        }
+        std::printf("pair %zu (seed %llu): %s, %zu steps made so far (%zu refused), %zu checks\n", w + 1,
+                    (unsigned long long)seed, o.ok ? "0 violations" : "VIOLATIONS", made, refused, checks);
+        std::fflush(stdout);
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("walk_bench forms-stations: %zu pairs of %zu steps a station: %zu steps made (%zu refused), %zu checks, "
+                "%zu pairs with violations, %.0f s, %.1f steps/s\n",
+                g_walks, g_steps, made, refused, checks, failed, s, double(made) / s);
+    EXPECT_EQ(failed, 0u);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,8 +177,9 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     g_coverage = std::filesystem::absolute("coverage.tsv");  // the fixture works in a folder of its own
-    if (argc > 1 && std::string(argv[1]) == "stations") {
+    if (argc > 1 && (std::string(argv[1]) == "stations" || std::string(argv[1]) == "forms-stations")) {
         g_stations = true;
+        g_forms = std::string(argv[1]) == "forms-stations";
         g_steps = 1000;
         g_walks = 10;
         --argc, ++argv;
