@@ -282,10 +282,13 @@ int station(const std::function<std::unique_ptr<Clerk>()>& make, const std::vect
             if constexpr (requires { w.lines.size(); }) acted = w.lines.size();
             const bool made = w.apply(steps[i]);
             const double end = now_seconds();
-            if (!made) ++refused[std::string(name(steps[i].kind)) + ": " + w.failure];
+            std::string failure = w.failure;  // one line of the log and of the report
+            for (char& c : failure)
+                if (c == '\t' || c == '\n') c = ' ';
+            if (!made) ++refused[std::string(name(steps[i].kind)) + ": " + failure];
             if (!made && options.may_refuse && !options.may_refuse(steps[i]))
                 wrong.push_back("step " + std::to_string(i + 1) + " (" + describe(steps[i]) +
-                                ") was refused, which nothing the other station does explains: " + w.failure);
+                                ") was refused, which nothing the other station does explains: " + failure);
             if (made && options.after) options.after(steps[i]);
             char stamp[32], ended[32];
             std::snprintf(stamp, sizeof stamp, "%.6f", at);
@@ -294,9 +297,6 @@ int station(const std::function<std::unique_ptr<Clerk>()>& make, const std::vect
             if constexpr (requires { w.lines.size(); })
                 for (size_t a = acted; a < w.lines.size(); ++a) actions += w.lines[a] + kActionSeparator;
             for (char& c : actions)
-                if (c == '\t' || c == '\n') c = ' ';
-            std::string failure = w.failure;
-            for (char& c : failure)
                 if (c == '\t' || c == '\n') c = ' ';
             out << stamp << '\t' << i << '\t' << describe(steps[i]) << '\t' << (made ? "" : "refused: " + failure)
                 << '\t' << ended << '\t' << actions << '\n';
@@ -399,7 +399,8 @@ Outcome run(const std::filesystem::path& data, const std::vector<Step> (&steps)[
     std::thread coordinator([&] {
         const invariants::Expected start = make()->model;
         invariants::Cache cache;
-        const size_t rounds = 1 + (std::max(steps[0].size(), steps[1].size()) - 1) / options.quiet_every;
+        const size_t longest = std::max<size_t>(1, std::max(steps[0].size(), steps[1].size()));
+        const size_t rounds = 1 + (longest - 1) / options.quiet_every;
         for (size_t round = 0; round < rounds && out.ok; ++round) {
             std::vector<invariants::Expected> models;
             for (int k = 0; k < 2; ++k) {
