@@ -30,8 +30,9 @@ TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
     const auto start = std::chrono::steady_clock::now();
     const clerk::Outcome o = run(steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("seed %llu: %zu steps in %.1f s (%.0f steps/s)\n", (unsigned long long)GetParam(), steps.size(),
-                seconds, double(steps.size()) / seconds);
+    std::printf("seed %llu: %zu steps in %.1f s (%.0f steps/s; the windows %.1f s, the checks %.1f s)\n",
+                (unsigned long long)GetParam(), steps.size(), seconds, double(steps.size()) / seconds, o.step_seconds,
+                o.check_seconds);
     if (o.ok) return;
     const auto shortest = shrink(steps);
     ADD_FAILURE() << "seed " << GetParam() << " failed at step " << (o.failed_at + 1) << " ("
