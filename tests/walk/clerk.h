@@ -168,12 +168,18 @@ private:
         if (!value.empty()) l += " | " + value;
         said(std::move(l));
     }
-    // CLERK_TRACE in the environment prints every line as the clerk acts.
+    // CLERK_TRACE in the environment prints every line as the clerk acts, with the time since
+    // the line before.
     void said(std::string l) {
         static const bool trace = std::getenv("CLERK_TRACE") != nullptr;
-        if (trace) std::fprintf(stderr, "  %s\n", l.c_str());
+        if (trace) {
+            const auto now = std::chrono::steady_clock::now();
+            std::fprintf(stderr, "  %6.1f ms | %s\n", std::chrono::duration<double, std::milli>(now - last_said_).count(), l.c_str());
+            last_said_ = now;
+        }
         lines.push_back(std::move(l));
     }
+    std::chrono::steady_clock::time_point last_said_ = std::chrono::steady_clock::now();
     bool fail(const std::string& why) {
         if (failure.empty()) failure = why;
         return false;
@@ -440,7 +446,7 @@ private:
         if (chance(50) && offered > 100) amount = Cents(100 + rng_() % uint64_t(offered - 99));
         if (amount != offered && !type(f, "?FIN:AMOUNTPAID", amount_text(amount))) return false;
         if (!press(f, "?OK")) return false;
-        if (!ui_->wait_closed(f, std::chrono::milliseconds(500))) return give_up_form(f);  // refused: nothing paid
+        if (f.is_open()) return give_up_form(f);  // refused: nothing paid
         if (replaces) inv.payments.pop_back();
         inv.payments.push_back(amount);
         return true;
@@ -509,7 +515,7 @@ private:
         inv.total = money(form.text("?INV:TOTALDUE"));
         if (end < 7) {
             if (!press(form, "?OK", {{"*", rt::Button::No}})) return false;
-            if (!ui_->wait_closed(form, std::chrono::milliseconds(500))) {
+            if (form.is_open()) {
                 // Refused: the clerk gives it up.
                 said("(the save was refused)");
                 return give_up(form, inv, before);
@@ -525,7 +531,7 @@ private:
             note(form, "", "close");
             if (!form.close()) return fail("the form did not take its close box");
             if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
-            if (ui_->wait_closed(form, std::chrono::milliseconds(500))) {
+            if (!form.is_open()) {
                 if (answer != rt::Button::Yes) return true;
                 if (before) book(*before, -1);
                 book(inv, +1);
@@ -681,7 +687,7 @@ private:
                 const Cents amount = Cents(100 + rng_() % 20000);
                 if (!type(f, "?FIN:AMOUNTPAID", amount_text(amount))) return false;
                 if (!press(f, "?OK")) return false;
-                if (!ui_->wait_closed(f, std::chrono::milliseconds(500))) return give_up_form(f);  // refused
+                if (f.is_open()) return give_up_form(f);  // refused
                 after.payments[at - 1] = amount;
             } else {
                 if (list.disabled("?DELETE")) return true;
@@ -714,6 +720,7 @@ struct Outcome {
     std::vector<std::string> violations;
     std::vector<std::string> lines;  // what the clerk did, to the failing step
     std::vector<size_t> step_ends;   // lines[step_ends[i-1] .. step_ends[i]) are step i's
+    double step_seconds = 0, check_seconds = 0;  // the clerk's time and the checks'
 };
 // Runs after each step made, before the check (a test's stand-in for a faulty posting).
 using After = std::function<void(const Step&)>;
@@ -725,6 +732,7 @@ inline Outcome run(const std::vector<Step>& steps, const std::shared_ptr<Headles
     reset();
     ui->clear_messages();
     ui->timeout = kWait;
+    ui->timers_wait = false;  // progress windows at the pace of their work
     Outcome out;
     // The checks on a thread of their own: the files they keep open close with it before the
     // next reset replaces them.
@@ -732,14 +740,18 @@ inline Outcome run(const std::vector<Step>& steps, const std::shared_ptr<Headles
         Clerk clerk(ui, data);
         invariants::Cache cache;
         for (size_t i = 0; i < steps.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
             const bool made = clerk.apply(steps[i]);
             if (made && after) after(steps[i]);
+            const auto t1 = std::chrono::steady_clock::now();
             out.step_ends.push_back(clerk.lines.size());
 
             checking::Options options;
             options.integrity = (i + 1) % 64 == 0 || i + 1 == steps.size();
             auto found = made ? invariants::check_folder(data, clerk.model, options, &cache)
                               : std::vector<std::string>{clerk.failure};
+            out.step_seconds += std::chrono::duration<double>(t1 - t0).count();
+            out.check_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
             if (!found.empty()) {
                 out.ok = false;
                 out.failed_at = i;

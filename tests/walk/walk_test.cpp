@@ -26,12 +26,13 @@ class FormsWalkSeeds : public FormsWalk, public ::testing::WithParamInterface<ui
 TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
     // CLERK_STEPS sets another length (a soak, or a short run while mending).
     const char* n = std::getenv("CLERK_STEPS");
-    const auto steps = clerk::steps(GetParam(), n ? size_t(std::atol(n)) : 400);
+    const auto steps = clerk::steps(GetParam(), n ? size_t(std::atol(n)) : 800);
     const auto start = std::chrono::steady_clock::now();
     const clerk::Outcome o = run(steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("seed %llu: %zu steps in %.1f s (%.0f steps/s)\n", (unsigned long long)GetParam(), steps.size(),
-                seconds, double(steps.size()) / seconds);
+    std::printf("seed %llu: %zu steps in %.1f s (%.0f steps/s; the windows %.1f s, the checks %.1f s)\n",
+                (unsigned long long)GetParam(), steps.size(), seconds, double(steps.size()) / seconds, o.step_seconds,
+                o.check_seconds);
     if (o.ok) return;
     const auto shortest = shrink(steps);
     ADD_FAILURE() << "seed " << GetParam() << " failed at step " << (o.failed_at + 1) << " ("
@@ -39,6 +40,6 @@ TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
                   << invariants::describe(o.violations) << clerk::report(shortest, run(shortest));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::Values(1u, 2u, 3u, 4u));
 
 }  // namespace
