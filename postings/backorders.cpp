@@ -1,6 +1,7 @@
 // The back-order run's posting: a customer's back-ordered lines that the stock now covers moved
 // onto one new invoice; and the back-order form's change of one line.
 #include <algorithm>
+#include "postings/coverage.h"
 #include <map>
 #include <optional>
 #include <string>
@@ -101,6 +102,7 @@ InvoiceRecord new_invoice(const CustomerRecord& cus, const SetUpRecord& setup, i
 
 Failure invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no, const std::string& rep_name,
                            int32_t today, int32_t& made) {
+    POSTING_REACHED();
     made = 0;
     const SetUpRecord setup = company_setup();
 
@@ -220,6 +222,7 @@ std::string owed_refusal(double quantity, double owed) {
 
 Failure change_back_order(int32_t record_no, double amount_back_ordered, bool delivered, int32_t delivery_date,
                          const DescriptionRecord* as_read) {
+    POSTING_REACHED();
     // The caller's line may be this thread's buffer, which the posting works in.
     const std::optional<DescriptionRecord> read = as_read ? std::optional<DescriptionRecord>(*as_read) : std::nullopt;
     auto keep = abc::KeptBuffers{INV, DEC, STO, SEN, FIN, CUS, TOT, SET};

@@ -1,4 +1,5 @@
 #include "postings/bookkeeping.h"
+#include "postings/coverage.h"
 
 #include <cmath>
 
@@ -129,6 +130,7 @@ Money book_balance(int32_t record_no, const ChckBookRecord* replaced_by) {
 }  // namespace
 
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
+    POSTING_REACHED();
     CheckBookTotals out = before ? share_of(*before) : CheckBookTotals{};
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
@@ -144,6 +146,7 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
 }
 
 Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted) {
+    POSTING_REACHED();
     ExpenseTotals out = before ? share_of(*before) : ExpenseTotals{};
     ExpenseTotals in = after ? share_of(*after) : ExpenseTotals{};
     if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
@@ -153,6 +156,7 @@ Failure post_expense(const AccountRecord* before, const AccountRecord* after, in
 }
 
 Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& after) {
+    POSTING_REACHED();
     if (before == after) return std::nullopt;
     auto* tot = data::access(data::FileId::TOTALINV);
     const TotalInvRecord keep = TOT;
@@ -184,6 +188,7 @@ bool find_recorded_expense(const ChckBookRecord& e) {
 }  // namespace
 
 Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& entry) {
+    POSTING_REACHED();
     if (auto f = post_entry(before, &entry)) return f;
     // The entry records one business expense while it is a numbered check marked so: the one it
     // recorded before follows it (or goes), a new one is added only when it recorded none.

@@ -1,4 +1,5 @@
 #include "postings/credits.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <map>
@@ -533,6 +534,7 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
 }
 
 Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
+    POSTING_REACHED();
     CrscriptionRecord line = after ? *after : CrscriptionRecord{};
     Failure f;
     {
@@ -544,6 +546,7 @@ Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
 }
 
 Failure store_credit_line(CrscriptionRecord& line) {
+    POSTING_REACHED();
     CrscriptionRecord result = line;
     Failure f;
     {
@@ -564,6 +567,7 @@ Failure store_credit_line(CrscriptionRecord& line) {
 }
 
 Failure delete_credit_line(int32_t record_no, bool take_out) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         CrscriptionRecord stored{};
@@ -589,6 +593,7 @@ bool creditable_invoice(int32_t invoice_no) {
 }
 
 Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
+    POSTING_REACHED();
     if (added) *added = 0;
     if (invoice_no == 0) return std::nullopt;
     auto keep = kept_buffers();
@@ -683,6 +688,7 @@ Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, 
 }
 
 Failure copy_memo_lines(int32_t from, int32_t to, int32_t date) {
+    POSTING_REACHED();
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
@@ -788,6 +794,7 @@ Failure delete_memo(int32_t memo_no, bool take_out_stock, double* refunded) {
 }  // namespace
 
 Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, const CreditRecord* as_read) {
+    POSTING_REACHED();
     CreditRecord out = memo;
     out.TotalDue = rt::round_cents(out.TotalDue);
     const std::optional<CreditRecord> read = as_read ? std::optional<CreditRecord>(*as_read) : std::nullopt;
@@ -807,9 +814,13 @@ Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, c
     return f;
 }
 
-Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) { return delete_memo(memo_no, take_out_stock, nullptr); }
+Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
+    POSTING_REACHED();
+    return delete_memo(memo_no, take_out_stock, nullptr);
+}
 
 Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     // Read and saved in the one transaction, the files opened once.
     return in_transaction([&](const SetUpRecord& set) -> Failure {

@@ -1,4 +1,5 @@
 #include "postings/customers.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <map>
@@ -174,6 +175,7 @@ void follow_credit_limit(CustomerRecord& customer) {
 }
 
 Failure apply_ledger_row(FinanceRecord& row, const FinanceRecord* before) {
+    POSTING_REACHED();
     if (before) {
         if (std::string why = owned_elsewhere(*before); !why.empty()) return abc::refusal(why);
     } else if (row.CreditMemoNo != 0) {
@@ -185,6 +187,7 @@ Failure apply_ledger_row(FinanceRecord& row, const FinanceRecord* before) {
 }
 
 Failure book_finance_charge(const std::string& customer_no, double amount, int32_t date) {
+    POSTING_REACHED();
     auto* fin = data::access(data::FileId::FINANCE);
     FIN = {};
     if (fin->TryPrimeRecord() != Level::Benign) return abc::failure_of(fin);
@@ -196,10 +199,12 @@ Failure book_finance_charge(const std::string& customer_no, double amount, int32
 }
 
 Failure post_row_change(const FinanceRecord* before, const FinanceRecord* after) {
+    POSTING_REACHED();
     return post_difference(before, after);
 }
 
 Failure reverse_ledger_row(const FinanceRecord& row) {
+    POSTING_REACHED();
     if (std::string why = owned_elsewhere(row); !why.empty()) return abc::refusal(why);
     return post_difference(&row, nullptr);
 }

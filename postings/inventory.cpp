@@ -1,4 +1,5 @@
 #include "postings/inventory.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 
@@ -68,6 +69,7 @@ double stored_on_hand(const std::string& stock_no) {
 }
 
 Failure change_stored_item(const std::string& stock_no, const std::function<bool(StockRecord&)>& change) {
+    POSTING_REACHED();
     return with_stored_item(stock_no, [&](bool found) -> Failure {
         if (!found || !change(STO)) return std::nullopt;
         return abc::update(data::access(data::FileId::STOCK));
@@ -90,6 +92,7 @@ Failure move(const std::string& component, double used) {
 }  // namespace
 
 Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after) {
+    POSTING_REACHED();
     const SpecialRecord* any = after ? after : before;
     if (!any) return std::nullopt;
     double kits = stored_on_hand(any->STOCKNO);
@@ -103,6 +106,7 @@ Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after) 
 }
 
 Failure take_components(const StockRecord& item, double kits) {
+    POSTING_REACHED();
     struct Part {
         std::string stock_no;
         double per_kit;
@@ -242,6 +246,7 @@ std::optional<StockRecord> stored_item(const std::string& stock_no) {
 
 Failure save_item(const std::optional<StockRecord>& stored, const std::string& stock_no, double added,
                   const std::vector<Receipt>& receipts) {
+    POSTING_REACHED();
     auto now = stored_item(stock_no);
     if (!now) return std::nullopt;
     const std::vector<SpecialRecord> rows = kit_rows(stock_no);
@@ -253,6 +258,7 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
 }
 
 Failure count_item(const std::string& stock_no, double on_hand) {
+    POSTING_REACHED();
     auto now = stored_item(stock_no);
     if (!now || counted_by_serials(*now)) return std::nullopt;
     const std::vector<SpecialRecord> rows = kit_rows(stock_no);
@@ -281,6 +287,7 @@ bool settled(StockRecord& s, const SerialCounts& c) {
 }  // namespace
 
 Failure settle_serial_item(const std::string& stock_no, StockRecord* shown) {
+    POSTING_REACHED();
     SerialCounts counted;
     Failure f;
     {
@@ -298,6 +305,7 @@ Failure settle_serial_item(const std::string& stock_no, StockRecord* shown) {
 }
 
 Failure store_receipts(const StockRecord& item, const std::vector<Receipt>& receipts) {
+    POSTING_REACHED();
     auto* fm = data::access(data::FileId::STSTREND);
     for (const auto& r : receipts) {
         fm->decl().clear_record(fm->Buffer());
@@ -352,6 +360,7 @@ bool keep_counted(StockRecord& s) {
 }  // namespace
 
 Failure move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_stock) {
+    POSTING_REACHED();
     if (all == 0 && in_stock == 0) return std::nullopt;
     return with_stored_item(stock_no, [&](bool found) -> Failure {
         if (!found) return std::nullopt;
@@ -418,6 +427,7 @@ Failure move_serial_stock(const std::string& stock_no, int32_t all, int32_t in_s
 }  // namespace
 
 Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after) {
+    POSTING_REACHED();
     auto in_stock = [](const SerialNoRecord* r) { return r && r->COUNTER == 1 ? 1 : 0; };
     if (before && after && rt::equal_nocase(clip(before->STOCKNO), clip(after->STOCKNO)))
         return move_serial_stock(after->STOCKNO, 0, in_stock(after) - in_stock(before));
@@ -428,6 +438,7 @@ Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* afte
 }
 
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after) {
+    POSTING_REACHED();
     if (before.COUNTER != 0 || before.INVOICENO == 0) return std::nullopt;
     if (after && clip(after->SERIALNO) == clip(before.SERIALNO) &&
         rt::equal_nocase(clip(after->STOCKNO), clip(before.STOCKNO)))
@@ -438,6 +449,7 @@ Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRe
 }
 
 Failure count_stock() {
+    POSTING_REACHED();
     auto* totals = data::access(data::FileId::TOTALINV);
     int saved = totals->SaveBuffer();
     Failure failure;

@@ -18,6 +18,7 @@
 #include "platform/abc/data/write.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "postings/coverage.h"
 
 namespace postings {
 
@@ -91,11 +92,11 @@ public:
     // failure rolls everything back and comes back as it is.
     template <class F>
     Failure run(F&& body) {
-        if (!open_ || !tx_ || !*tx_) return data::failure_of(primary_);
-        if (Failure f = body()) return f;
-        if (!tx_->commit()) return data::failure_of(primary_);
+        if (!open_ || !tx_ || !*tx_) return ended(data::failure_of(primary_));
+        if (Failure f = body()) return ended(std::move(f));
+        if (!tx_->commit()) return ended(data::failure_of(primary_));
         after_commit();
-        return std::nullopt;
+        return ended(std::nullopt);
     }
 
     // `body(setup)`, as run() runs a body.
@@ -105,6 +106,11 @@ public:
     }
 
 private:
+    // Counts the frame's end for the posting running it (postings/coverage.h).
+    static Failure ended(Failure f) {
+        coverage::frame_ended(!f);
+        return f;
+    }
     void after_commit() const;  // a debug build checks the folder once the outermost transaction ends
     std::vector<abc::FileManager*> opened_;
     bool open_ = true;

@@ -1,4 +1,5 @@
 #include "postings/purchasing.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,6 +329,7 @@ std::vector<rt::file::File*> order_files() { return files_of(kOrder); }
 
 Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
                        bool create_item) {
+    POSTING_REACHED();
     PurDescriptionRecord result = line;
     Failure f;
     {
@@ -344,6 +346,7 @@ Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, co
 }
 
 Failure store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order, bool create_item) {
+    POSTING_REACHED();
     PurDescriptionRecord result = line;
     Failure f;
     {
@@ -401,6 +404,7 @@ bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
 }
 
 Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurDescriptionRecord stored;
@@ -417,6 +421,7 @@ Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_i
 }
 
 Failure copy_order_lines(int32_t from, const PurOrderRecord& order) {
+    POSTING_REACHED();
     for (auto l : order_lines(from)) {
         l.RECORDNO = 0;
         l.PurOrderNo = order.POrderNo;
@@ -429,6 +434,7 @@ Failure copy_order_lines(int32_t from, const PurOrderRecord& order) {
 }
 
 Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOrderRecord* as_read) {
+    POSTING_REACHED();
     PurOrderRecord out = order;
     const std::optional<PurOrderRecord> read = as_read ? std::optional<PurOrderRecord>(*as_read) : std::nullopt;
     Failure f;
@@ -494,6 +500,7 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
 
 Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
                     bool undo_payments) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurOrderRecord stored;
@@ -538,6 +545,7 @@ bool can_void(const PurOrderRecord& o) {
 
 Failure void_order(int32_t order_no, int32_t date, const std::string& salesman,
                   const std::set<std::string>& drop_items) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurOrderRecord stored;
@@ -604,6 +612,7 @@ void enter_receipt(StstrendRecord& row) { row.UPDATED.clear(); }
 
 ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
                            int32_t untagged_date) {
+    POSTING_REACHED();
     ReceiptResult result;
     auto keep = kept_buffers();
     int posted_rows = 0;
@@ -663,6 +672,7 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
 }
 
 PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
+    POSTING_REACHED();
     PaymentOutcome out;
     VenFinRecord result = row;
     auto keep = kept_buffers();
@@ -715,6 +725,7 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
 }
 
 Failure delete_payment(int32_t record_no) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord&) -> Failure {
         VEF = VenFinRecord{};

@@ -1,6 +1,7 @@
 // The recurring run's posting: a recurring invoice handed on to a new one, the new invoice with its
 // lines posted as one change through its effects.
 #include <string>
+#include "postings/coverage.h"
 #include <vector>
 
 #include "data/dictionary/serials.h"
@@ -22,6 +23,7 @@ using abc::Level;
 using data::FileId;
 
 Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
+    POSTING_REACHED();
     created = 0;
     int32_t made = 0;
     Failure f;

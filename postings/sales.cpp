@@ -1,4 +1,5 @@
 #include "postings/sales.h"
+#include "postings/coverage.h"
 
 #include "postings/sales_change.h"
 
@@ -77,6 +78,7 @@ std::vector<std::string> listed_serials(const std::string& description) {
 }
 
 SaveResult save_document(InvoiceRecord& doc, bool total_lines, const InvoiceRecord* as_read) {
+    POSTING_REACHED();
     SaveResult result;
     InvoiceRecord out = doc;
     const std::optional<InvoiceRecord> read = as_read ? std::optional<InvoiceRecord>(*as_read) : std::nullopt;
@@ -212,6 +214,7 @@ void apply_customer_credit(InvoiceRecord& doc, double credit) {
 }
 
 Failure mark_charge_row(int32_t invoice_no, const std::string& kind) {
+    POSTING_REACHED();
     auto* fin = access(FileId::FINANCE);
     FIN = FinanceRecord{};
     FIN.InvoiceNo = invoice_no;
@@ -225,6 +228,7 @@ Failure mark_charge_row(int32_t invoice_no, const std::string& kind) {
 }
 
 Failure void_document(int32_t invoice_no, int32_t date, const std::string& salesman, double* kept_as_credit) {
+    POSTING_REACHED();
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;
@@ -262,6 +266,7 @@ MemoTakeBack memo_take_back = nullptr;
 void set_memo_take_back(MemoTakeBack take_back) { memo_take_back = take_back; }
 
 Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded) {
+    POSTING_REACHED();
     if (refunded) *refunded = 0;
     if (!memo_take_back) return std::nullopt;
     std::vector<int32_t> memos;
@@ -279,6 +284,7 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded) {
 }
 
 Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
+    POSTING_REACHED();
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
     SalesPosting posting;

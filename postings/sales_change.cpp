@@ -1,5 +1,6 @@
 // A document's change from one state to another, posted as the difference of its effects.
 #include "postings/sales_change.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,7 @@ bool stored_line(int32_t record_no, DescriptionRecord& out) {
 }
 
 Failure write_line(const DescriptionRecord& l) {
+    POSTING_REACHED();
     DescriptionRecord stored;
     if (!stored_line(l.RECORDNO, stored)) return std::nullopt;
     if (stored == l) return std::nullopt;
@@ -128,6 +130,7 @@ void assign_back_orders(const DocumentState& before, DocumentState& after, int32
 
 Failure post_change(const DocumentState& before, const DocumentState& after, const SetUpRecord& set,
                    bool goods_back, bool* over_limit, int32_t caller_writes) {
+    POSTING_REACHED();
     const int32_t no = before.doc ? before.doc->InvoiceNo : after.doc ? after.doc->InvoiceNo : 0;
     std::set<int32_t> held_after;
     if (holds(after))

@@ -1,5 +1,6 @@
 // Back-order deliveries: the units a back-order invoice delivered, and the line they came from.
 #include "postings/sales_change.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,7 @@ std::vector<DescriptionRecord> deliveries_of(const DescriptionRecord& origin) {
 }  // namespace
 
 Failure refuse_delivered(const DescriptionRecord& l) {
+    POSTING_REACHED();
     if (l.BACKORDERDELIVERED <= 0) return std::nullopt;
     std::set<int32_t> docs;
     InvoiceRecord doc{};
@@ -80,6 +82,7 @@ Failure refuse_delivered(const DescriptionRecord& l) {
 // before the delivery, its charge as it was); gone with the goods, that line stays as it is. That
 // line is priced again and its invoice totals its lines.
 Failure return_delivery(const DescriptionRecord& l, const SetUpRecord& set, bool owed_again) {
+    POSTING_REACHED();
     const bool charged = l.BACKORDERLINE != 0;
     const int32_t from = charged ? l.BACKORDERLINE : l.BACKORDERFROM;
     const double q = l.QUANTITY;

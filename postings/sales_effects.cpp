@@ -1,4 +1,5 @@
 #include "postings/sales_effects.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,7 @@ Effects effects_of(const DocumentState& s, const SetUpRecord& set) {
 
 Failure refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,
                       const SetUpRecord& set) {
+    POSTING_REACHED();
     const std::string doc = document_words(doc_after);
     for (const auto& [key, h] : after.serials) {
         if (before.serials.count(key)) continue;
@@ -236,6 +238,7 @@ Failure refuse_effects(const Effects& before, const Effects& after, const Docume
 
 Failure post_effects(int32_t invoice_no, const Effects& before, const Effects& after, const SetUpRecord& set,
                     const std::string& doc_customer, bool* over_limit) {
+    POSTING_REACHED();
     // Stock: each item by the change of what the document takes of it.
     std::set<std::string> keys;
     for (const auto& [k, _] : before.items) keys.insert(k);
@@ -336,6 +339,7 @@ LedgerRows ledger_rows(int32_t no) {
 }
 
 Failure put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
+    POSTING_REACHED();
     if (current && !fetch_row(current->RECORDNO)) current = nullptr;
     if (!wanted) return current ? remove_current(FileId::FINANCE) : std::nullopt;
     if (current) {
@@ -351,6 +355,7 @@ Failure put_row(const FinanceRecord* current, const FinanceRecord* wanted) {
 }
 
 Failure apply_balances(const std::map<std::string, double>& c, const std::string& doc_customer, bool* over_limit) {
+    POSTING_REACHED();
     for (const auto& [no, change] : c) {
         if (no.empty()) continue;
         CUS = CustomerRecord{};

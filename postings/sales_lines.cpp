@@ -1,5 +1,6 @@
 // The postings of an invoice's lines: a line stored, moved or deleted, and a back order's change.
 #include "postings/sales_change.h"
+#include "postings/coverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,7 @@ using rt::blank;
 namespace fs = rt::file;
 
 Failure move_back_order(const std::string& stock_no, double change) {
+    POSTING_REACHED();
     if (change == 0 || blank(stock_no)) return std::nullopt;
     auto keep = abc::KeptBuffers{STO};
     auto* sto = access(FileId::STOCK);
@@ -43,6 +45,7 @@ Failure move_back_order(const std::string& stock_no, double change) {
 }
 
 Failure add_item_of_line(const DescriptionRecord& line) {
+    POSTING_REACHED();
     STO = StockRecord{};
     STO.StockNo = rt::CLIP(line.StockNo);
     STO.Catagory = line.CATAGORY;
@@ -153,6 +156,7 @@ Pricing pricing_for(int32_t no, const std::optional<InvoiceRecord>& priced_on, c
 }  // namespace
 
 Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on) {
+    POSTING_REACHED();
     // The caller's line and document may be this thread's buffers: the line is given back after
     // the buffers are.
     DescriptionRecord line = after ? *after : DescriptionRecord{};
@@ -176,6 +180,7 @@ Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const
 }
 
 Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced) {
+    POSTING_REACHED();
     DescriptionRecord result = line;
     const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
     Pricing pricing;
@@ -209,6 +214,7 @@ Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* pri
 }
 
 Failure delete_line(int32_t record_no, bool quote) {
+    POSTING_REACHED();
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();

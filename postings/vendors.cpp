@@ -1,4 +1,5 @@
 #include "postings/vendors.h"
+#include "postings/coverage.h"
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ void settle_payment(VenFinRecord& row) {
 double balance_effect(const VenFinRecord& row) { return row.AmountDue; }
 
 Failure post_vendor(const std::string& vendor, const VendorPosting& p, bool* found) {
+    POSTING_REACHED();
     if (found) *found = false;
     std::string name = rt::CLIP(vendor);
     if (name.empty()) return std::nullopt;
@@ -74,6 +76,7 @@ bookkeeping::ExpenseTotals expense_share(const VenFinRecord& row) {
 }
 
 Failure post_order_payment(int32_t order_no, double difference, const int32_t* date_paid) {
+    POSTING_REACHED();
     if (order_no == 0) return std::nullopt;
     if (!fetch(FileId::PURORDER, PUR, PUR_POrderNo_Key, [&] { PUR.POrderNo = order_no; })) return std::nullopt;
     if (difference == 0 && (!date_paid || PUR.DATEPAID == *date_paid)) return std::nullopt;
@@ -127,6 +130,7 @@ Failure insert_expense(VenFinRecord& row) {
 }  // namespace
 
 Failure write_expense(VenFinRecord& row, ExpenseWrite how) {
+    POSTING_REACHED();
     if (how == ExpenseWrite::Insert) {
         if (row.DoNotPostBusinessExpense) return std::nullopt;
         return insert_expense(row);
@@ -143,6 +147,7 @@ Failure write_expense(VenFinRecord& row, ExpenseWrite how) {
 }
 
 Failure delete_expense(const VenFinRecord& row) {
+    POSTING_REACHED();
     if (row.AccRecordNo == 0) return std::nullopt;
     auto* acc = data::access(FileId::ACCOUNT);
     const AccountRecord keep = ACC;
@@ -176,6 +181,7 @@ std::string refused(const VenFinRecord& row) {
 }  // namespace
 
 Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const PaymentOptions& o) {
+    POSTING_REACHED();
     if (std::string why = refused(row); !why.empty()) return abc::refusal(why);
     settle_payment(row);
     row.Month = rt::MONTH(row.Date);
@@ -206,6 +212,7 @@ Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const Payme
 }
 
 Failure reverse_payment(const VenFinRecord& row) {
+    POSTING_REACHED();
     if (row.CheckPurchaseOrder) return post_vendor_balance(row.Vendor, -balance_effect(row));
     if (auto f = post_order_payment(row.POrderNo, -row.AmountPaid, nullptr)) return f;
     if (auto f = post_vendor_balance(row.Vendor, -balance_effect(row))) return f;
@@ -234,6 +241,7 @@ domain::Money vendor_balance(const std::string& vendor) {
 double rows_balance(const std::string& vendor) { return vendor_balance(vendor).amount(); }
 
 Failure store_vendor_balance(const std::string& vendor) {
+    POSTING_REACHED();
     const VendorRecord keep = VEN;
     Failure f;
     if (fetch(FileId::VENDOR, VEN, VEN_Vendor_Key, [&] { VEN.Vendor = rt::CLIP(vendor); })) {

@@ -29,6 +29,7 @@
 #include "domain/money.h"
 #include "platform/abc/data/write.h"
 #include "postings/bookkeeping.h"
+#include "postings/coverage.h"
 
 namespace postings::vendors {
 
@@ -63,6 +64,7 @@ struct VendorPosting {
 // false.
 Failure post_vendor(const std::string& vendor, const VendorPosting& posting, bool* found = nullptr);
 inline Failure post_vendor_balance(const std::string& vendor, double difference) {
+    POSTING_REACHED();
     return post_vendor(vendor, VendorPosting{.balance = difference});
 }
 

@@ -517,3 +517,35 @@ TEST(WindowDeathTest, AMistypedNameInAProcedureStopsTheTestProgramWithTheName) {
         },
         "window \"Typo\" has no control named \"[?]OKK\"");
 }
+
+// Unpaced, a window's ticks come as soon as it waits (a second's worth of half-second ticks in
+// far less), and input a person gives between them is still taken in its turn: the window sees
+// the press before the ticks that follow it, and the press stops them.
+TEST_F(WindowTest, UnpacedTimersTickAtOnceAndInputStillComesBetween) {
+    ui->timers_wait = false;
+    std::atomic<int> ticks{0}, ticks_at_press{-1};
+    const auto start = std::chrono::steady_clock::now();
+    rt::START([&] {
+        Window w("Progress");
+        int stop = w.add(ControlKind::Button, "?STOP", "Stop");
+        w.set_timer(50);  // half a second a tick, paced
+        w.open();
+        while (w.accept()) {
+            if (w.event() == Event::Timer && ++ticks == 1000) w.post(Event::CloseWindow);
+            if (w.event() == Event::Accepted && w.field() == stop) {
+                ticks_at_press = ticks.load();
+                w.post(Event::CloseWindow);
+            }
+        }
+    });
+    auto w = ui->wait_window("Progress");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(ui->wait_for([&] { return ticks >= 20; }, std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_TRUE(w.press("?STOP"));
+    ASSERT_TRUE(ui->wait_closed(w, std::chrono::seconds(5)));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));
+    // Either stopped by the press or ended at its last tick; pressed, no tick came after it.
+    if (ticks_at_press >= 0) EXPECT_EQ(ticks_at_press.load(), ticks.load());
+    else EXPECT_EQ(ticks.load(), 1000);
+}

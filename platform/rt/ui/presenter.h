@@ -121,6 +121,10 @@ public:
     // The thread is about to wait for input: its windows' last snapshots are current and
     // every input up to input_seq has been taken.
     virtual void thread_waiting(int /*thread*/, uint64_t /*input_seq*/) {}
+    // Whether a window's timer waits its interval between ticks. A presenter nobody watches
+    // (a batch or a test driving windows) may have the ticks come at once: a progress window
+    // then runs at the pace of its work, with the same events in the same order.
+    virtual bool paces_timers() const { return true; }
     // The thread ended (its windows are closed).
     virtual void thread_ended(int /*thread*/) {}
     // Message box; blocks; returns the button pressed: a Button:: value, or the 1-based index

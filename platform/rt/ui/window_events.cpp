@@ -221,12 +221,15 @@ bool Window::accept() {
         if (take_inbox()) continue;
         flush();
         auto timeout = std::chrono::milliseconds(-1);
+        auto p = presenter();
         if (timer_ > 0) {
             auto now = std::chrono::steady_clock::now();
+            // Unpaced, the tick is due at once; input already waiting still comes first.
+            if (p && !p->paces_timers()) next_tick_ = now;
             timeout = std::max(std::chrono::milliseconds(0),
                                std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - now));
         }
-        if (auto p = presenter()) p->thread_waiting(thread_, t_windows.taken);
+        if (p) p->thread_waiting(thread_, t_windows.taken);
         auto e = rt::take_event(timeout);
         if (!e) {
             if (timer_ > 0) {

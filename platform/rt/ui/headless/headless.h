@@ -21,6 +21,7 @@
 // a state to test for: a driving or reading call with such a name throws UnknownControl (a test
 // fails with the name), and so does a window's own code naming a control it lacks (on a
 // procedure thread that stops the test program with the name). has() asks on purpose.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -117,6 +118,9 @@ class Headless : public Presenter {
 public:
     std::chrono::milliseconds timeout{120s};           // default for waits (a loaded machine is slow)
     std::chrono::milliseconds message_timeout{30s};    // unanswered boxes then take their default
+    // Whether windows' timers wait their interval (a progress window's pace). Off, each tick
+    // comes as soon as the window waits: a walk or a batch runs at the pace of the work.
+    std::atomic<bool> timers_wait{true};
 
     // ---- windows ----
     // The newest open window whose caption matches (exactly, or as a prefix with '*' at the end).
@@ -184,6 +188,7 @@ public:
     void window_changed(SnapshotPtr s) override;
     void window_closed(int id, int thread) override;
     void thread_waiting(int thread, uint64_t seq) override;
+    bool paces_timers() const override { return timers_wait; }
     void thread_ended(int thread) override;
     int message(const MessageRequest& r) override;
     std::optional<std::string> file_dialog(const FileDialogRequest& r) override;

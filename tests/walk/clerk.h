@@ -1,0 +1,814 @@
+#pragma once
+// The clerk's walk through the windows: seeded steps of what a person does at the screen, each
+// driven headless through the windows' own handlers (a browse opened from its menu command,
+// buttons pressed, fields typed, questions answered, forms saved, given up or closed). After
+// every step the folder is checked by the product's check and held to the walk's model of what
+// the clerk did: what each customer owes and paid, units sold and returned, serial numbers sold.
+//
+//   auto steps = clerk::steps(seed, 500);
+//   clerk::Outcome o = clerk::run(steps, ui, data, reset);      // ui: the headless presenter
+//   if (!o.ok) {
+//       auto shortest = clerk::shrink(steps, ui, data, reset);   // the shortest still failing
+//       std::cout << clerk::report(shortest, clerk::run(shortest, ui, data, reset));
+//   }
+//
+// A step is a kind and three numbers drawn from the seed; what they choose (which invoice of the
+// list, which customer, which field first, which answer) is read against the windows and the
+// model when the step runs, so any subsequence of a walk replays. Each step writes what the
+// clerk did as readable lines ("Add an Invoice... | ?INV:CUSTOMERNO | type | C2"); the report
+// prints them beside the steps as C++ ready to paste into a test.
+//
+// A save the windows refuse (a message, the form left open) is a legal outcome: the clerk gives
+// the form up and the model expects nothing written by it.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/globals/globals.h"
+#include "domain/money.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
+#include "platform/rt/ui/headless/headless.h"
+#include "platform/rt/ui/message.h"
+#include "tests/support/folder_invariants.h"
+
+namespace clerk {
+
+using domain::Cents;
+using rt::ui::headless::Driven;
+using rt::ui::headless::Headless;
+
+enum class Kind : uint8_t {
+    NewInvoice,     // Invoices: Add; customer, lines, the quote box and Payment in any order; OK, Cancel or close
+    ChangeInvoice,  // Invoices: Change; its customer, a line added, changed or deleted, the quote box; OK or Cancel
+    CopyInvoice,    // Invoices: Copy; saved or given up
+    VoidInvoice,    // Invoices: Void, answered either way
+    DeleteInvoice,  // Invoices: Delete, the stock brought back or not
+    Payment,        // Invoices: Payment; a payment added, changed or deleted
+    Count
+};
+inline const char* name(Kind k) {
+    static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
+                                  "payment"};
+    return names[size_t(k)];
+}
+inline const char* enumerator(Kind k) {
+    static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
+                                  "Payment"};
+    return names[size_t(k)];
+}
+
+struct Step {
+    Kind kind;
+    uint32_t a, b, c;
+};
+inline std::string describe(const Step& s) {
+    return std::string(name(s.kind)) + " (" + std::to_string(s.a) + ", " + std::to_string(s.b) + ", " +
+           std::to_string(s.c) + ")";
+}
+
+inline std::vector<Step> steps(uint64_t seed, size_t n) {
+    std::mt19937_64 rng(seed);
+    static const int weights[] = {30, 14, 6, 6, 6, 18};
+    static_assert(std::size(weights) == size_t(Kind::Count));
+    std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
+    std::vector<Step> out;
+    for (size_t i = 0; i < n; ++i)
+        out.push_back({Kind(kind(rng)), uint32_t(rng()), uint32_t(rng()), uint32_t(rng())});
+    return out;
+}
+
+// The firm the walk expects (tests/walk/firm.h makes it): customers, items with their units on
+// hand (NT untracked), a serial-numbered item SER with its numbers.
+struct Firm {
+    static std::vector<std::string> customers() { return {"C1", "C2", "C3"}; }
+    static std::vector<std::pair<std::string, double>> items() { return {{"S1", 40}, {"S3", 15}, {"NT", 5}}; }
+    static constexpr const char* kSerialItem = "SER";
+    static std::vector<std::string> serials() {
+        std::vector<std::string> out;
+        for (int i = 1; i <= 40; ++i) out.push_back("SN-" + std::to_string(i));
+        return out;
+    }
+};
+
+// What the clerk knows of one document.
+struct Line {
+    std::string stock, serial;
+    double quantity = 0;
+};
+struct Invoice {
+    int32_t no = 0;
+    std::string customer;
+    Cents total = 0;
+    bool quote = false, voided = false;
+    std::vector<Line> lines;
+    std::vector<Cents> payments;  // in the order of the payment list
+};
+
+// Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
+inline constexpr bool kChangeSavedLines = false;
+
+// How long a window may take to open or close on a loaded machine.
+inline constexpr std::chrono::seconds kWait{5};
+
+class Clerk {
+public:
+    Clerk(std::shared_ptr<Headless> ui, std::filesystem::path data) : ui_(std::move(ui)), data_(std::move(data)) {
+        for (const auto& c : Firm::customers()) model.customer_balance[c] = 0, model.received[c] = 0;
+        for (const auto& [no, on_hand] : Firm::items()) model.on_hand[no] = on_hand;
+        model.on_hand[Firm::kSerialItem] = double(Firm::serials().size());
+        for (const auto& s : Firm::serials()) model.serial_sold[{Firm::kSerialItem, s}] = false;
+    }
+
+    invariants::Expected model;
+    std::string failure;             // why the last step could not be made as a person makes it
+    std::vector<std::string> lines;  // what the clerk did, one line an action, every step so far
+
+    // Makes the step; false when the windows did not behave as a person may expect (a window
+    // that did not open or settle, a box left unanswered): `failure` says which.
+    bool apply(const Step& s) {
+        failure.clear();
+        rng_.seed(s.a ^ (uint64_t(s.b) << 32) ^ s.c);
+        bool ok = false;
+        try {
+            switch (s.kind) {
+            case Kind::NewInvoice: ok = new_invoice(false); break;
+            case Kind::ChangeInvoice: ok = change_invoice(); break;
+            case Kind::CopyInvoice: ok = new_invoice(true); break;
+            case Kind::VoidInvoice: ok = void_invoice(); break;
+            case Kind::DeleteInvoice: ok = delete_invoice(); break;
+            case Kind::Payment: ok = payment(); break;
+            case Kind::Count: ok = true; break;
+            }
+        } catch (const std::exception& e) {
+            ok = fail(std::string("the windows threw: ") + e.what());
+        }
+        // Whatever the step left open is closed, so the folder is checked at a quiet point.
+        if (!close_everything() && ok) ok = fail("a window did not close");
+        return ok;
+    }
+
+private:
+    // ---- the clerk's hands: each action recorded as a line ----
+    void note(const Driven& w, const std::string& control, const std::string& action, const std::string& value = {}) {
+        std::string l = (w ? w.caption() : std::string("?")) + " | " + control + " | " + action;
+        if (!value.empty()) l += " | " + value;
+        said(std::move(l));
+    }
+    // CLERK_TRACE in the environment prints every line as the clerk acts, with the time since
+    // the line before.
+    void said(std::string l) {
+        static const bool trace = std::getenv("CLERK_TRACE") != nullptr;
+        if (trace) {
+            const auto now = std::chrono::steady_clock::now();
+            std::fprintf(stderr, "  %6.1f ms | %s\n", std::chrono::duration<double, std::milli>(now - last_said_).count(), l.c_str());
+            last_said_ = now;
+        }
+        lines.push_back(std::move(l));
+    }
+    std::chrono::steady_clock::time_point last_said_ = std::chrono::steady_clock::now();
+    bool fail(const std::string& why) {
+        if (failure.empty()) failure = why;
+        return false;
+    }
+    // Answers every box the windows show now: a question by the step's draw among the answers
+    // `prefer` names for its caption (else its first button), a notice by its only button.
+    bool answer_boxes(const std::map<std::string, int>& prefer = {}) {
+        for (int guard = 0; guard < 20; ++guard) {
+            auto box = ui_->wait_message("", std::chrono::milliseconds(0));
+            if (!box) return true;
+            int answer = 0;
+            for (const auto& [caption, a] : prefer)
+                if (rt::ui::headless::caption_matches(box->caption, caption)) answer = a;
+            // An answer the box does not offer (a notice under a question's caption) is its first button.
+            if (answer && box->button_texts.empty() && !(box->buttons & answer)) answer = 0;
+            if (!answer) answer = box->button_texts.empty() ? first_button(box->buttons) : 1;
+            said("message \"" + box->caption + "\": " + box->text + " | answer | " + button_name(*box, answer));
+            last_messages_.push_back(box->caption + ": " + box->text);
+            if (!ui_->answer(box->caption, answer)) return fail("the box \"" + box->caption + "\" did not take its answer");
+        }
+        return fail("the windows asked more than twenty questions in a row");
+    }
+    static int first_button(int buttons) {
+        for (int b : {rt::Button::Yes, rt::Button::Ok, rt::Button::Retry, rt::Button::Ignore, rt::Button::No,
+                      rt::Button::Cancel, rt::Button::Abort})
+            if (buttons & b) return b;
+        return rt::Button::Ok;
+    }
+    static std::string button_name(const rt::MessageRequest& r, int b) {
+        if (!r.button_texts.empty()) return b >= 1 && size_t(b) <= r.button_texts.size() ? r.button_texts[size_t(b - 1)] : "?";
+        switch (b) {
+        case rt::Button::Ok: return "Ok";
+        case rt::Button::Yes: return "Yes";
+        case rt::Button::No: return "No";
+        case rt::Button::Cancel: return "Cancel";
+        case rt::Button::Abort: return "Abort";
+        case rt::Button::Retry: return "Retry";
+        case rt::Button::Ignore: return "Ignore";
+        }
+        return std::to_string(b);
+    }
+    bool type(Driven& w, const std::string& control, const std::string& text, const std::map<std::string, int>& prefer = {}) {
+        note(w, control, "type", text);
+        if (!w.type(control, text)) return fail("could not type into " + control + " of " + w.caption());
+        return answer_boxes(prefer);
+    }
+    bool check(Driven& w, const std::string& control, bool on) {
+        note(w, control, on ? "check" : "uncheck");
+        if (!w.check(control, on)) return fail("could not check " + control + " of " + w.caption());
+        return answer_boxes();
+    }
+    bool press(Driven& w, const std::string& control, const std::map<std::string, int>& prefer = {}) {
+        note(w, control, "press");
+        if (!w.press(control)) return fail("could not press " + control + " of " + w.caption());
+        return answer_boxes(prefer);
+    }
+    bool select(Driven& w, const std::string& list, int row) {
+        note(w, list, "select row", std::to_string(row));
+        if (!w.select_row(list, row)) return fail("could not select row " + std::to_string(row) + " of " + list);
+        return answer_boxes();
+    }
+    Driven wait(const std::string& caption) {
+        auto w = ui_->wait_window(caption, kWait);
+        if (!w) fail("the window \"" + caption + "\" did not open");
+        return w;
+    }
+    Driven wait_any(const std::vector<std::string>& captions) {
+        Driven found;
+        ui_->wait_for(
+            [&] {
+                for (const auto& c : captions)
+                    if (auto w = ui_->window(c)) return (found = ui_->wait_window(c, kWait)), true;
+                return false;
+            },
+            kWait);
+        if (!found) fail("none of the windows \"" + captions.front() + "\"... opened");
+        return found;
+    }
+    // Every window closed as a person would (Cancel where there is one, else the close box),
+    // its questions answered with No: nothing more is saved by leaving.
+    bool close_everything() {
+        for (int guard = 0; guard < 20; ++guard) {
+            answer_boxes({{"*", rt::Button::No}});
+            auto open = ui_->windows();
+            if (open.empty()) return rt::wait_all_threads(kWait);
+            Driven w(ui_.get(), open.back()->id);
+            note(w, "", "close");
+            w.close();
+            ui_->wait_closed(w, std::chrono::milliseconds(200));
+        }
+        return ui_->windows().empty();
+    }
+    Driven open_menu(const std::string& procedure, const std::string& caption) {
+        const rt::ProcedureInfo* p = rt::find_procedure(procedure);
+        if (!p) {
+            fail("no procedure " + procedure);
+            return {};
+        }
+        said("menu | " + (p->caption.empty() ? procedure : p->caption));
+        rt::START(p->run);
+        return wait(caption);
+    }
+    template <class T>
+    T pick(const std::vector<T>& v) { return v[rng_() % v.size()]; }
+    bool chance(int percent) { return int(rng_() % 100) < percent; }
+
+    static Cents money(const std::string& shown) { return domain::to_cents(rt::to_number(rt::trim(shown))); }
+    static std::string amount_text(Cents c) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%lld.%02lld", (long long)(c / 100), (long long)(c % 100));
+        return b;
+    }
+
+    // ---- the model ----
+    bool tracked(const std::string& stock) const { return stock != "NT"; }
+    void sell(const Invoice& inv, double sign) {
+        for (const auto& l : inv.lines) {
+            if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
+            if (!l.serial.empty()) model.serial_sold[{l.stock, l.serial}] = sign > 0;
+        }
+    }
+    Cents paid(const Invoice& inv) const {
+        Cents p = 0;
+        for (Cents c : inv.payments) p += c;
+        return p;
+    }
+    // What a saved invoice adds to the books: its charge, its goods out, its payments.
+    void book(const Invoice& inv, double sign) {
+        if (inv.quote || inv.voided) return;
+        model.customer_balance[inv.customer] += Cents(sign) * (inv.total - paid(inv));
+        model.received[inv.customer] += Cents(sign) * paid(inv);
+        sell(inv, sign);
+    }
+    Invoice* find(int32_t no) {
+        auto it = invoices_.find(no);
+        return it == invoices_.end() ? nullptr : &it->second;
+    }
+    std::vector<std::string> free_serials() const {
+        std::vector<std::string> out;
+        for (const auto& [key, sold] : model.serial_sold)
+            if (!sold && !pending_serials_.count(key.second)) out.push_back(key.second);
+        return out;
+    }
+
+    // ---- the invoice browse ----
+    Driven open_invoices() { return open_menu("BRW:INVOICE", "Invoices..."); }
+    // A row of the list chosen by the draw, and the invoice number it shows (0 when empty).
+    int32_t choose_invoice(Driven& browse, const std::function<bool(const Invoice&)>& want = {}) {
+        auto col = browse.column("?LIST", 3);
+        std::vector<int> rows;
+        for (size_t i = 0; i < col.size(); ++i) {
+            const Invoice* inv = find(int32_t(rt::to_number(col[i])));
+            if (inv && (!want || want(*inv))) rows.push_back(int(i) + 1);
+        }
+        if (rows.empty()) return 0;
+        const int row = pick(rows);
+        if (!select(browse, "?LIST", row)) return 0;
+        return int32_t(rt::to_number(col[size_t(row - 1)]));
+    }
+
+    // ---- the invoice form ----
+    // Lines through the line form, each of stock and quantity (a serial number where the item
+    // has them), within what the model holds on hand.
+    bool add_lines(Driven& form, Invoice& inv, int n) {
+        if (form.disabled("?INSERT")) return true;  // paid up: the lines stay as they are
+        if (!press(form, "?INSERT")) return false;
+        auto f = wait("Add Items to the Invoice...");
+        if (!f) return false;
+        for (int i = 0; i < n; ++i) {
+            Line l;
+            const bool serial = chance(20) && !free_serials().empty();
+            if (serial) {
+                l.stock = Firm::kSerialItem;
+                l.serial = pick(free_serials());
+                l.quantity = 1;
+            } else {
+                const auto items = Firm::items();
+                l.stock = items[rng_() % items.size()].first;
+                const double left = model.on_hand[l.stock] - pending_[l.stock];
+                l.quantity = double(1 + rng_() % 4);
+                if (tracked(l.stock) && left < l.quantity) continue;  // the clerk sells what is there
+            }
+            if (!type(f, "?DEC:STOCKNO", l.stock)) return false;
+            if (serial && !pick_serial(f, l)) return false;
+            if (serial && l.serial.empty()) {
+                if (!press(f, "?CANCEL", {{"*", rt::Button::Yes}})) return false;
+                return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+            }
+            if (!serial && !type(f, "?DEC:QUANTITY", rt::trim(std::to_string(int(l.quantity))))) return false;
+            if (!press(f, "?OK")) return false;
+            if (tracked(l.stock)) pending_[l.stock] += l.quantity;
+            if (!l.serial.empty()) pending_serials_.insert(l.serial);
+            inv.lines.push_back(l);
+        }
+        if (!press(f, "?CANCEL")) return false;
+        return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+    }
+    // The serial-number picker the stock number opened: one number the model holds in stock
+    // tagged, the picker closed (l.serial empty when it offered none the clerk may sell).
+    bool pick_serial(Driven& line_form, Line& l) {
+        l.serial.clear();
+        auto picker = wait("Select Serial #'(s)...");
+        if (!picker) return false;
+        const auto offered = picker.column("?LIST", 2);
+        std::vector<int> rows;
+        for (size_t i = 0; i < offered.size(); ++i) {
+            const std::string no = rt::CLIP(offered[i]);
+            auto it = model.serial_sold.find({Firm::kSerialItem, no});
+            if (it != model.serial_sold.end() && !it->second && !pending_serials_.count(no)) rows.push_back(int(i) + 1);
+        }
+        if (!rows.empty()) {
+            const int row = pick(rows);
+            if (!select(picker, "?LIST", row) || !press(picker, "?TAGONE")) return false;
+            l.serial = rt::CLIP(offered[size_t(row - 1)]);
+        }
+        if (!press(picker, "?CLOSE")) return false;
+        if (!ui_->wait_closed(picker, kWait)) return fail("the serial-number picker did not close");
+        if (!l.serial.empty() && rt::CLIP(line_form.text("?DEC:SERIALNO")) != l.serial)
+            return fail("the line form shows serial number " + line_form.text("?DEC:SERIALNO") + ", not the one tagged, " + l.serial);
+        return true;
+    }
+    bool quote_box(Driven& form, Invoice& inv) {
+        if (form.disabled("?INV:QUOTES") || form.hidden("?INV:QUOTES")) return true;
+        const bool on = !inv.quote;
+        if (!check(form, "?INV:QUOTES", on)) return false;
+        inv.quote = form.value("?INV:QUOTES") == "1";
+        return true;
+    }
+    // Payment from the form: the payment list opens, a payment is added, the list closed.
+    // A saved invoice's payment is written at once, whatever becomes of the form: `saved` (the
+    // invoice as saved) takes it, and the model books it then.
+    bool form_payment(Driven& form, Invoice& inv, Invoice* saved = nullptr) {
+        if (form.disabled("?PAYMENTBUTTON") || form.hidden("?PAYMENTBUTTON")) return true;
+        if (!press(form, "?PAYMENTBUTTON")) return false;
+        auto list = wait("Browse Invoice Payment History of Invoice #: *");
+        if (!list) return false;
+        const size_t had = inv.payments.size();
+        if (!add_payment(list, inv)) return false;
+        if (saved && inv.payments.size() > had) {
+            const Cents amount = inv.payments.back();
+            saved->payments.push_back(amount);
+            if (!saved->quote) {
+                model.customer_balance[saved->customer] -= amount;
+                model.received[saved->customer] += amount;
+            }
+            invoices_[saved->no] = *saved;
+        }
+        note(list, "", "close");
+        list.close();
+        return ui_->wait_closed(list, kWait) || fail("the payment list did not close");
+    }
+    // A payment added; on a new invoice's list the one button (Change, captioned Add) adds its
+    // payment, then changes it.
+    bool add_payment(Driven& list, Invoice& inv) {
+        const bool one_button = list.hidden("?INSERT");
+        const std::string button = one_button ? "?CHANGE" : "?INSERT";
+        if (list.disabled(button)) return true;
+        if (!press(list, button)) return false;
+        auto f = wait_any({"Add Finance Information...", "Change Finance Information..."});
+        if (!f) return false;
+        const bool replaces = one_button && !inv.payments.empty();  // the form changes that payment
+        const Cents offered = money(f.text("?FIN:AMOUNTPAID"));
+        Cents amount = offered;
+        if (chance(50) && offered > 100) amount = Cents(100 + rng_() % uint64_t(offered - 99));
+        if (amount != offered && !type(f, "?FIN:AMOUNTPAID", amount_text(amount))) return false;
+        if (!press(f, "?OK")) return false;
+        if (f.is_open()) return give_up_form(f);  // refused: nothing paid
+        if (replaces) inv.payments.pop_back();
+        inv.payments.push_back(amount);
+        return true;
+    }
+
+    // Add (or Copy): every field in the draw's order, then OK, Cancel or the close box.
+    bool new_invoice(bool copy) {
+        auto browse = open_invoices();
+        if (!browse) return false;
+        int32_t from = 0;
+        Invoice inv;
+        if (copy) {
+            from = choose_invoice(browse, [](const Invoice& i) { return !i.voided; });
+            if (!from) return true;
+            const Invoice& src = *find(from);
+            bool serials = false;
+            for (const auto& l : src.lines) serials = serials || !l.serial.empty();
+            // A copy sells the same goods again: only what the stock still serves.
+            std::map<std::string, double> need;
+            for (const auto& l : src.lines) need[l.stock] += l.quantity;
+            for (const auto& [stock, q] : need)
+                if (tracked(stock) && model.on_hand[stock] < q) return true;
+            if (serials) return true;  // a serial number is sold once
+            if (!press(browse, "?COPYBUTTON")) return false;
+            inv.customer = src.customer;
+            inv.lines = src.lines;
+            inv.quote = src.quote;
+        } else if (!press(browse, "?INSERT")) {
+            return false;
+        }
+        auto form = wait("Add an Invoice...");
+        if (!form) return false;
+        inv.no = int32_t(rt::to_number(form.text("?INV:INVOICENO")));
+        if (copy) inv.customer = rt::CLIP(form.text("?INV:CUSTOMERNO"));
+        pending_.clear();
+        pending_serials_.clear();
+        if (!copy) {
+            inv.customer = pick(Firm::customers());
+            if (!type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}})) return false;
+        }
+        // The other fields in the draw's order: lines, the quote box, a payment, the customer again.
+        std::vector<int> order = {0, 1, 2, 3};
+        std::shuffle(order.begin(), order.end(), rng_);
+        for (int what : order) {
+            bool ok = true;
+            switch (what) {
+            case 0: ok = add_lines(form, inv, 1 + int(rng_() % 3)); break;
+            case 1: ok = chance(25) ? quote_box(form, inv) : true; break;
+            case 2: ok = chance(25) ? form_payment(form, inv) : true; break;
+            case 3:
+                if (chance(20) && !form.disabled("?INV:CUSTOMERNO")) {
+                    inv.customer = pick(Firm::customers());
+                    ok = type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}});
+                }
+                break;
+            }
+            if (!ok) return false;
+        }
+        return finish(form, inv, nullptr);
+    }
+
+    // The form's ending in the draw: OK (the save, which the windows may refuse), Cancel or the
+    // close box. The model books what a save writes, and nothing else.
+    bool finish(Driven& form, Invoice& inv, const Invoice* before, bool must_save = false) {
+        const int end = must_save ? 0 : int(rng_() % 10);
+        inv.total = money(form.text("?INV:TOTALDUE"));
+        if (end < 7) {
+            if (!press(form, "?OK", {{"*", rt::Button::No}})) return false;
+            if (form.is_open()) {
+                // Refused: the clerk gives it up.
+                said("(the save was refused)");
+                return give_up(form, inv, before);
+            }
+            if (before) book(*before, -1);
+            book(inv, +1);
+            invoices_[inv.no] = inv;
+            return true;
+        }
+        if (end == 9) {
+            // The close box asks: Yes saves, No gives the form up, Cancel keeps it open.
+            const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
+            note(form, "", "close");
+            if (!form.close()) return fail("the form did not take its close box");
+            if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
+            if (!form.is_open()) {
+                if (answer != rt::Button::Yes) return true;
+                if (before) book(*before, -1);
+                book(inv, +1);
+                invoices_[inv.no] = inv;
+                return true;
+            }
+        }
+        return give_up(form, inv, before);
+    }
+    // Cancel: a changed invoice stays as it was saved, a new one leaves nothing.
+    bool give_up(Driven& form, Invoice&, const Invoice*) {
+        if (!press(form, "?CANCEL", {{"*", rt::Button::Yes}})) return false;
+        return ui_->wait_closed(form, kWait) || fail("the given-up form did not close");
+    }
+
+    // A form whose save was refused, given up with Cancel.
+    bool give_up_form(Driven& f, const char* why = "the save was refused") {
+        said(std::string("(") + why + ")");
+        if (!press(f, "?CANCEL", {{"*", rt::Button::Yes}})) return false;
+        return ui_->wait_closed(f, std::chrono::seconds(5)) || fail("the form " + f.caption() + " did not close on Cancel");
+    }
+
+    bool change_invoice() {
+        auto browse = open_invoices();
+        if (!browse) return false;
+        const int32_t no = choose_invoice(browse, [](const Invoice& i) { return !i.voided; });
+        if (!no) return true;
+        Invoice before = *find(no);
+        if (!press(browse, "?CHANGE")) return false;
+        auto form = wait("Change the Invoice...");
+        if (!form) return false;
+        Invoice inv = before;
+        pending_.clear();
+        pending_serials_.clear();
+        std::vector<int> order = {0, 1, 2, 3, 4};
+        std::shuffle(order.begin(), order.end(), rng_);
+        for (int what : order) {
+            bool ok = true;
+            switch (what) {
+            case 0:
+                if (chance(40) && !form.disabled("?INV:CUSTOMERNO")) {
+                    inv.customer = pick(Firm::customers());
+                    ok = type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}});
+                }
+                break;
+            case 1: ok = chance(40) && !form.disabled("?INSERT") ? add_lines(form, inv, 1) : true; break;
+            // Left out of the draw until mended: a line's change on a saved invoice, other
+            // invoices saved since, is refused with "Duplicate Key Error" (FOUND.md, "A line's
+            // quantity changed on a saved invoice").
+            case 2: ok = kChangeSavedLines && chance(30) ? change_line(form, inv) : true; break;
+            case 3: ok = chance(20) ? quote_box(form, inv) : true; break;
+            case 4: ok = chance(20) ? form_payment(form, inv, &before) : true; break;
+            }
+            if (!ok) return false;
+        }
+        // Left out of the draw until mended: a saved invoice whose lines changed and that is
+        // then given up keeps the changed lines under its old totals (FOUND.md, "lines of a
+        // changed invoice given up").
+        bool lines_changed = inv.lines.size() != before.lines.size();
+        for (size_t i = 0; !lines_changed && i < inv.lines.size(); ++i)
+            lines_changed = inv.lines[i].quantity != before.lines[i].quantity;
+        return finish(form, inv, &before, lines_changed);
+    }
+    // A line's quantity changed through the line form (a serial line stays as it is).
+    bool change_line(Driven& form, Invoice& inv) {
+        const auto rows = form.rows("?LIST");
+        if (rows.empty() || rows.size() != inv.lines.size() || form.disabled("?CHANGE")) return true;
+        const size_t at = rng_() % rows.size();
+        Line& l = inv.lines[at];
+        if (!l.serial.empty()) return true;
+        const double q = double(1 + rng_() % 4);
+        if (tracked(l.stock) && model.on_hand[l.stock] - pending_[l.stock] + l.quantity < q) return true;
+        if (!select(form, "?LIST", int(at) + 1)) return false;
+        if (!press(form, "?CHANGE")) return false;
+        auto f = wait("Change Items on the Invoice...");
+        if (!f) return false;
+        if (!type(f, "?DEC:QUANTITY", std::to_string(int(q)))) return false;
+        if (!press(f, "?OK")) return false;
+        if (!ui_->wait_closed(f, kWait)) return fail("the line form did not close on OK");
+        if (tracked(l.stock)) pending_[l.stock] += q - l.quantity;
+        l.quantity = q;
+        return true;
+    }
+
+    bool void_invoice() {
+        auto browse = open_invoices();
+        if (!browse) return false;
+        const int32_t no = choose_invoice(browse, [](const Invoice& i) { return !i.voided && !i.quote; });
+        if (!no || browse.disabled("?VOIDBUTTON")) return true;
+        const bool yes = chance(80);
+        if (!press(browse, "?VOIDBUTTON", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+        if (!yes) return true;
+        // The payments stay on the account as the customer's credit.
+        Invoice& inv = *find(no);
+        model.customer_balance[inv.customer] -= inv.total;
+        sell(inv, -1);
+        inv.voided = true;
+        return true;
+    }
+
+    bool delete_invoice() {
+        auto browse = open_invoices();
+        if (!browse) return false;
+        const int32_t no = choose_invoice(browse);
+        if (!no || browse.disabled("?DELETE")) return true;
+        Invoice inv = *find(no);
+        bool serials = false;
+        for (const auto& l : inv.lines) serials = serials || !l.serial.empty();
+        // Left out of the draw until mended: deleting an invoice of serial numbers without
+        // bringing its goods back leaves the numbers sold to its number, which the next new
+        // invoice takes again (FOUND.md, "serial numbers of a deleted invoice").
+        const bool yes = chance(80), back = serials || chance(70);
+        if (!press(browse, "?DELETE",
+                   {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
+                    {"Excuse me...", back ? rt::Button::Yes : rt::Button::No}}))
+            return false;
+        if (!yes) return true;
+        bool asked = false;
+        for (const auto& m : last_messages_) asked = asked || m.rfind("Excuse me...", 0) == 0;
+        last_messages_.clear();
+        // As at a void, its payments stay on the books as the customer's credit.
+        if (!inv.voided && !inv.quote) {
+            model.customer_balance[inv.customer] -= inv.total;
+            if (back || !asked) sell(inv, -1);
+        }
+        invoices_.erase(no);
+        return true;
+    }
+
+    bool payment() {
+        auto browse = open_invoices();
+        if (!browse) return false;
+        const int32_t no = choose_invoice(browse, [](const Invoice& i) { return !i.voided && !i.quote; });
+        if (!no || browse.disabled("?PAYMENTBUTTON")) return true;
+        Invoice& inv = *find(no);
+        if (!press(browse, "?PAYMENTBUTTON")) return false;
+        auto list = wait("Browse Invoice Payment History of Invoice #: *");
+        if (!list) return false;
+        const int what = int(rng_() % 3);
+        const size_t rows = list.rows("?LIST").size();
+        Invoice after = inv;
+        if (what == 0 || rows < 2 || inv.payments.size() + 1 != rows) {
+            if (!add_payment(list, after)) return false;
+        } else {
+            const size_t at = 1 + rng_() % (rows - 1);  // row 1 is the invoice's own
+            if (!select(list, "?LIST", int(at) + 1)) return false;
+            if (what == 1) {
+                if (list.disabled("?CHANGE")) return true;
+                if (!press(list, "?CHANGE")) return false;
+                auto f = wait("Change Finance Information...");
+                if (!f) return false;
+                if (f.disabled("?FIN:AMOUNTPAID")) return give_up_form(f, "the amount cannot change");
+                const Cents amount = Cents(100 + rng_() % 20000);
+                if (!type(f, "?FIN:AMOUNTPAID", amount_text(amount))) return false;
+                if (!press(f, "?OK")) return false;
+                if (f.is_open()) return give_up_form(f);  // refused
+                after.payments[at - 1] = amount;
+            } else {
+                if (list.disabled("?DELETE")) return true;
+                const bool yes = chance(85);
+                if (!press(list, "?DELETE", {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+                if (yes) after.payments.erase(after.payments.begin() + long(at - 1));
+            }
+        }
+        const Cents change = paid(after) - paid(inv);
+        model.customer_balance[inv.customer] -= change;
+        model.received[inv.customer] += change;
+        inv = after;
+        return true;
+    }
+
+    std::shared_ptr<Headless> ui_;
+    std::filesystem::path data_;
+    std::mt19937_64 rng_;
+    std::map<int32_t, Invoice> invoices_;
+    std::map<std::string, double> pending_;       // units the open form's lines hold
+    std::set<std::string> pending_serials_;       // serial numbers the open form's lines hold
+    std::vector<std::string> last_messages_;
+};
+
+// ---- running and cutting down ----
+
+struct Outcome {
+    bool ok = true;
+    size_t failed_at = 0;
+    std::vector<std::string> violations;
+    std::vector<std::string> lines;  // what the clerk did, to the failing step
+    std::vector<size_t> step_ends;   // lines[step_ends[i-1] .. step_ends[i]) are step i's
+    double step_seconds = 0, check_seconds = 0;  // the clerk's time and the checks'
+};
+// Runs after each step made, before the check (a test's stand-in for a faulty posting).
+using After = std::function<void(const Step&)>;
+
+// Runs the steps on a folder made anew by `reset`; the first violation (or a step the windows
+// would not take) ends the run.
+inline Outcome run(const std::vector<Step>& steps, const std::shared_ptr<Headless>& ui,
+                   const std::filesystem::path& data, const std::function<void()>& reset, const After& after = {}) {
+    reset();
+    ui->clear_messages();
+    ui->timeout = kWait;
+    ui->timers_wait = false;  // progress windows at the pace of their work
+    Outcome out;
+    // The checks on a thread of their own: the files they keep open close with it before the
+    // next reset replaces them.
+    std::thread t([&] {
+        Clerk clerk(ui, data);
+        invariants::Cache cache;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool made = clerk.apply(steps[i]);
+            if (made && after) after(steps[i]);
+            const auto t1 = std::chrono::steady_clock::now();
+            out.step_ends.push_back(clerk.lines.size());
+
+            checking::Options options;
+            options.integrity = (i + 1) % 64 == 0 || i + 1 == steps.size();
+            auto found = made ? invariants::check_folder(data, clerk.model, options, &cache)
+                              : std::vector<std::string>{clerk.failure};
+            out.step_seconds += std::chrono::duration<double>(t1 - t0).count();
+            out.check_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+            if (!found.empty()) {
+                out.ok = false;
+                out.failed_at = i;
+                out.violations = std::move(found);
+                break;
+            }
+        }
+        out.lines = clerk.lines;
+    });
+    t.join();
+    return out;
+}
+
+// The shortest sequence (as far as removing runs of steps, then single steps, finds) that still
+// fails, from a failing one.
+inline std::vector<Step> shrink(std::vector<Step> failing, const std::shared_ptr<Headless>& ui,
+                                const std::filesystem::path& data, const std::function<void()>& reset,
+                                const After& after = {}, std::chrono::seconds budget = std::chrono::seconds(120)) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    Outcome first = run(failing, ui, data, reset, after);
+    if (first.ok) return failing;
+    failing.resize(first.failed_at + 1);
+    for (size_t chunk = std::max<size_t>(1, failing.size() / 2);; chunk = std::max<size_t>(1, chunk / 2)) {
+        bool removed = false;
+        for (size_t at = 0; at + 1 < failing.size() && std::chrono::steady_clock::now() < until;) {
+            std::vector<Step> without(failing.begin(), failing.begin() + long(at));
+            const size_t end = std::min(failing.size() - 1, at + chunk);  // the failing step stays
+            without.insert(without.end(), failing.begin() + long(end), failing.end());
+            const Outcome o = end > at ? run(without, ui, data, reset, after) : Outcome{};
+            if (!o.ok) {
+                without.resize(o.failed_at + 1);
+                failing = std::move(without);
+                removed = true;
+            } else {
+                at += chunk;
+            }
+        }
+        if ((chunk == 1 && !removed) || std::chrono::steady_clock::now() >= until) break;
+    }
+    return failing;
+}
+
+// The sequence as C++ to paste into a test, each step with the clerk's lines it made as comments,
+// and what was wrong after the last.
+inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
+    std::ostringstream s;
+    s << "the shortest failing sequence found, " << steps.size() << " steps:\n"
+      << "const std::vector<clerk::Step> steps = {\n";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const size_t from = i == 0 ? 0 : (i - 1 < o.step_ends.size() ? o.step_ends[i - 1] : o.lines.size());
+        const size_t to = i < o.step_ends.size() ? o.step_ends[i] : o.lines.size();
+        for (size_t l = from; l < to && l < o.lines.size(); ++l) s << "    // " << o.lines[l] << "\n";
+        s << "    {clerk::Kind::" << enumerator(steps[i].kind) << ", " << steps[i].a << "u, " << steps[i].b << "u, "
+          << steps[i].c << "u},\n";
+    }
+    s << "};\nafter which:\n" << invariants::describe(o.violations);
+    return s.str();
+}
+
+}  // namespace clerk
