@@ -49,10 +49,10 @@ struct ZipApi {
 const ZipApi* loaded_api(std::string& why) {
     static std::string failed;
     static const ZipApi* api = []() -> const ZipApi* {
-        void* lib = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        void* lib = ::dlopen(APP_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!lib) {
             const char* e = ::dlerror();
-            failed = "The archive library (libzip.so.4) cannot be loaded: " + std::string(e ? e : "not found");
+            failed = std::string("The archive library (") + APP_LIBZIP_SONAME + ") cannot be loaded: " + (e ? e : "not found");
             return nullptr;
         }
         rt::crypto_loaded();
@@ -84,7 +84,7 @@ const ZipApi* loaded_api(std::string& why) {
         bind(a.stat_init, "zip_stat_init");
         bind(a.strerror, "zip_strerror");
         if (!ok) {
-            failed = "The archive library (libzip.so.4) lacks a function this program calls.";
+            failed = std::string("The archive library (") + APP_LIBZIP_SONAME + ") lacks a function this program calls.";
             return nullptr;
         }
         return &a;
