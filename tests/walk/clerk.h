@@ -657,12 +657,7 @@ private:
         const int32_t no = choose_invoice(browse);
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
-        bool serials = false;
-        for (const auto& l : inv.lines) serials = serials || !l.serial.empty();
-        // Left out of the draw until mended: deleting an invoice of serial numbers without
-        // bringing its goods back leaves the numbers sold to its number, which the next new
-        // invoice takes again (FOUND.md, "serial numbers of a deleted invoice").
-        const bool yes = chance(80), back = serials || chance(70);
+        const bool yes = chance(80), back = chance(70);
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
                     {"Excuse me...", back ? rt::Button::Yes : rt::Button::No}}))
