@@ -505,20 +505,20 @@ private:
             }
             if (!ok) return false;
         }
-        return finish(form, inv, nullptr);
+        return finish(form, inv, nullptr, browse);
     }
 
     // The form's ending in the draw: OK (the save, which the windows may refuse), Cancel or the
     // close box. The model books what a save writes, and nothing else.
-    bool finish(Driven& form, Invoice& inv, const Invoice* before, bool must_save = false) {
-        const int end = must_save ? 0 : int(rng_() % 10);
+    bool finish(Driven& form, Invoice& inv, const Invoice* before, Driven& browse) {
+        const int end = int(rng_() % 10);
         inv.total = money(form.text("?INV:TOTALDUE"));
         if (end < 7) {
             if (!press(form, "?OK", {{"*", rt::Button::No}})) return false;
             if (form.is_open()) {
                 // Refused: the clerk gives it up.
                 said("(the save was refused)");
-                return give_up(form, inv, before);
+                return give_up(form, inv, before, browse);
             }
             if (before) book(*before, -1);
             book(inv, +1);
@@ -532,19 +532,44 @@ private:
             if (!form.close()) return fail("the form did not take its close box");
             if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
             if (!form.is_open()) {
-                if (answer != rt::Button::Yes) return true;
+                if (answer != rt::Button::Yes) return given_up(browse, inv, before);
                 if (before) book(*before, -1);
                 book(inv, +1);
                 invoices_[inv.no] = inv;
                 return true;
             }
         }
-        return give_up(form, inv, before);
+        return give_up(form, inv, before, browse);
     }
-    // Cancel: a changed invoice stays as it was saved, a new one leaves nothing.
-    bool give_up(Driven& form, Invoice&, const Invoice*) {
+    // Cancel: a new invoice leaves nothing; a changed one keeps what its line forms stored.
+    bool give_up(Driven& form, Invoice& inv, const Invoice* before, Driven& browse) {
         if (!press(form, "?CANCEL", {{"*", rt::Button::Yes}})) return false;
-        return ui_->wait_closed(form, kWait) || fail("the given-up form did not close");
+        if (!ui_->wait_closed(form, kWait)) return fail("the given-up form did not close");
+        return given_up(browse, inv, before);
+    }
+    // A changed invoice given up keeps the lines its line forms stored, its totals following
+    // them, as the browse shows; what was typed in its header is dropped.
+    bool given_up(Driven& browse, const Invoice& inv, const Invoice* before) {
+        if (!before) return true;
+        bool changed = inv.lines.size() != before->lines.size();
+        for (size_t i = 0; !changed && i < inv.lines.size(); ++i) changed = inv.lines[i].quantity != before->lines[i].quantity;
+        if (!changed) return true;
+        Invoice kept = *before;
+        kept.lines = inv.lines;
+        const auto headers = browse.headers("?LIST");
+        const auto at = std::find(headers.begin(), headers.end(), "Total");
+        if (at == headers.end()) return fail("the invoice list shows no Total");
+        const auto numbers = browse.column("?LIST", 3);
+        const auto totals = browse.column("?LIST", int(at - headers.begin()) + 1);
+        bool found = false;
+        for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r)
+            if (int32_t(rt::to_number(numbers[r])) == kept.no) kept.total = money(totals[r]), found = true;
+        if (!found) return fail("the given-up invoice " + std::to_string(kept.no) + " is not listed");
+        said("(invoice " + std::to_string(kept.no) + " listed at " + amount_text(kept.total) + ")");
+        book(*before, -1);
+        book(kept, +1);
+        invoices_[kept.no] = kept;
+        return true;
     }
 
     // A form whose save was refused, given up with Cancel.
@@ -587,13 +612,7 @@ private:
             }
             if (!ok) return false;
         }
-        // Left out of the draw until mended: a saved invoice whose lines changed and that is
-        // then given up keeps the changed lines under its old totals (FOUND.md, "lines of a
-        // changed invoice given up").
-        bool lines_changed = inv.lines.size() != before.lines.size();
-        for (size_t i = 0; !lines_changed && i < inv.lines.size(); ++i)
-            lines_changed = inv.lines[i].quantity != before.lines[i].quantity;
-        return finish(form, inv, &before, lines_changed);
+        return finish(form, inv, &before, browse);
     }
     // A line's quantity changed through the line form (a serial line stays as it is).
     bool change_line(Driven& form, Invoice& inv) {
@@ -638,12 +657,7 @@ private:
         const int32_t no = choose_invoice(browse);
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
-        bool serials = false;
-        for (const auto& l : inv.lines) serials = serials || !l.serial.empty();
-        // Left out of the draw until mended: deleting an invoice of serial numbers without
-        // bringing its goods back leaves the numbers sold to its number, which the next new
-        // invoice takes again (FOUND.md, "serial numbers of a deleted invoice").
-        const bool yes = chance(80), back = serials || chance(70);
+        const bool yes = chance(80), back = chance(70);
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
                     {"Excuse me...", back ? rt::Button::Yes : rt::Button::No}}))

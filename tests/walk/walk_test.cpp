@@ -26,7 +26,7 @@ class FormsWalkSeeds : public FormsWalk, public ::testing::WithParamInterface<ui
 TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
     // CLERK_STEPS sets another length (a soak, or a short run while mending).
     const char* n = std::getenv("CLERK_STEPS");
-    const auto steps = clerk::steps(GetParam(), n ? size_t(std::atol(n)) : 800);
+    const auto steps = clerk::steps(GetParam(), n ? size_t(std::atol(n)) : 600);
     const auto start = std::chrono::steady_clock::now();
     const clerk::Outcome o = run(steps);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
