@@ -26,6 +26,7 @@ protected:
         VEN.AccountNo = "BP-1";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
         ACCESS_VENDOR->Close();
+        store_count(totals::VendorCount, data::FileId::VENDOR);
     }
     int32_t order(double quantity, double cost) {
         PurOrderRecord o = order_of();
