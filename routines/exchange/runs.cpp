@@ -10,6 +10,8 @@
 #include "data/managers/managers.h"
 #include "data/routines/new_records.h"
 #include "postings/customers.h"
+#include "postings/posting.h"
+#include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
 #include "platform/abc/data/record.h"
 
@@ -169,6 +171,9 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
     }
     if (auto k = data::find_key(m.match_key)) match_unique_ = !k->decl().dup;
     ledger_ = m.file == data::FileId::FINANCE;
+    counted_ = m.file == data::FileId::CUSTOMER ? totals::CustomerCount
+               : m.file == data::FileId::VENDOR ? totals::VendorCount
+                                                : 0;
 }
 
 void ImportRun::refuse(const std::string& why) {
@@ -223,6 +228,7 @@ bool ImportRun::start() {
         ACCESS_INVOICE->Open();
         ACCESS_CUSTOMER->Open();
     }
+    if (counted_ && !totals_open_) totals_open_ = ACCESS_TOTALINV->Open() == abc::Level::Benign;
     if (opt_.empty && ledger_) {
         if (!empty_ledger()) return false;
     } else if (opt_.empty) {
@@ -475,8 +481,9 @@ void ImportRun::lose_batch(const std::string& why) {
 }
 
 bool ImportRun::begin_batch() {
-    tx_ = ledger_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
-                  : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
+    tx_ = ledger_    ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
+          : counted_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &TOTALINV})
+                     : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
     if (!*tx_) {
         tx_.reset();
         if (rt::ERRORCODE() == rt::err::FileLocked) return false;  // the caller waits and tries again
@@ -525,7 +532,9 @@ void ImportRun::undo_batch(bool current_in_batch) {
 
 bool ImportRun::end_batch() {
     if (!tx_) return true;
-    const bool ok = tx_->commit();
+    // The running total that counts the file's records counts what the batch added.
+    const bool counted = !counted_ || !postings::store_count(counted_, m_.file);
+    const bool ok = counted && tx_->commit();
     if (ok) {
         tx_.reset();
         batch_lines_.clear();
@@ -611,6 +620,7 @@ ImportRun::~ImportRun() {
         ACCESS_CUSTOMER->Close();
         ACCESS_INVOICE->Close();
     }
+    if (totals_open_) ACCESS_TOTALINV->Close();
 }
 
 std::string ImportRun::summary(size_t max_lines) const {

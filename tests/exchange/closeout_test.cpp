@@ -229,6 +229,7 @@ TEST_F(Closeout, ExpenseTotalsLoseTheClosedExpensesByTheFormsRule) {
     VEN.Vendor = "Acme Supply";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     auto expense = [](int32_t date, double due, double paid) {
         for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), Level::Benign);
         abc::Transaction tx(nullptr, {&ACCOUNT, &TOTALINV});
@@ -640,6 +641,7 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
         VEN.Vendor = "Acme";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
         ACCESS_VENDOR->Close();
+        count_records(totals::VendorCount, data::FileId::VENDOR);
         add_serial_item({"S-K"});
         const int32_t y2003 = rt::DATE(1, 1, 2003), y2004 = rt::DATE(1, 1, 2004);
         // Closed: with a line never dated and one saved after the cut-off, and paid after it.
@@ -723,6 +725,7 @@ TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
     VEN.Vendor = "Acme";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     order_with_invoice("C1", rt::DATE(2, 1, 2004));
     ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
     ASSERT_FALSE(tables::sales::delete_invoice(1, true));
@@ -744,6 +747,7 @@ TEST_F(CloseoutDocuments, NumbersGoOnAfterTheHighestEverGiven) {
     VEN.Vendor = "Acme";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     for (int i = 0; i < 3; ++i) invoice("C1", rt::DATE(3 + i, 1, 2003), {{rt::DATE(3 + i, 1, 2003), 10}});
     memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 2}});
     order(rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 5}});

@@ -25,11 +25,13 @@
 
 #include "checking/check.h"
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/abc/data/transaction.h"
 #include "postings/bookkeeping.h"
+#include "postings/posting.h"
 #include "tests/support/posting.h"
 
 namespace reports_fixture {
@@ -399,6 +401,17 @@ inline void post_entries(const std::vector<ChckBookRecord>& entries, const std::
     for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_CHCKBOOK}) m->Close();
 }
 
+// The running totals that count the customers and the vendors, as their forms keep them.
+inline void count_parties() {
+    for (auto [record, file] : {std::pair{totals::CustomerCount, data::FileId::CUSTOMER},
+                                std::pair{totals::VendorCount, data::FileId::VENDOR}}) {
+        for (auto* m : {data::access(file), ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+        const auto f = postings::store_count(record, file);
+        EXPECT_FALSE(f) << f->text;
+        for (auto* m : {ACCESS_TOTALINV, data::access(file)}) m->Close();
+    }
+}
+
 // Loads a fixture file into the data folder of the current directory.
 inline void load(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -444,6 +457,7 @@ inline void load(const std::filesystem::path& path) {
     flush();
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
     post_entries(entries, expenses);
+    count_parties();
     // The fixtures made whole through the postings pass the folder check before their tests
     // begin; the others are still to be remade.
     static const char* const sound[] = {"reports_checks/data/checkbook.txt", "reports_consolidations/data/expenses.txt",
