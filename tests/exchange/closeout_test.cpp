@@ -737,6 +737,44 @@ TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
     EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
 }
 
+// An order closed out takes the units it still had on order with it; a kept order keeps its own.
+TEST_F(CloseoutDocuments, AClosedOrderTakesItsUnitsOffOrder) {
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
+    ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
+    STO = {};
+    STO.StockNo = "BOLT";
+    ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
+    ACCESS_STOCK->Close();
+    auto bolts = [](int32_t date, double quantity) {
+        PurOrderRecord o{};
+        o.Vendor = "Acme";
+        o.Date = date;
+        PurDescriptionRecord l{};
+        l.StockNo = "BOLT";
+        l.QUANTITY = quantity;
+        l.COST = 2;
+        l.Date = date;
+        std::vector<PurDescriptionRecord> lines{l};
+        return test_posting::post_order(o, lines);
+    };
+    ASSERT_NE(bolts(rt::DATE(4, 1, 2003), 5), 0);
+    const int32_t part = bolts(rt::DATE(5, 1, 2003), 2);
+    ASSERT_NE(part, 0);
+    ASSERT_EQ(test_posting::receive(part, {{"BOLT", 1}}, rt::DATE(6, 1, 2003)), 1);
+    ASSERT_NE(bolts(rt::DATE(2, 1, 2004), 3), 0);
+    ASSERT_DOUBLE_EQ(test_posting::stock_on_file("BOLT").BackOrderAmount, 5 + 1 + 3);
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("BOLT").BackOrderAmount, 3);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+}
+
 // Document numbers are never given twice: after a closeout that removed every document, the
 // next invoice, memo and order are numbered after the highest ever given; a clerk who asks for
 // new invoice numbers gets them from the number asked.
