@@ -600,12 +600,31 @@ void check_charges(const Folder& f, const Index& x, std::vector<std::string>& ou
         }
         if (cents(d.RETAIL) != retail) out.push_back(doc + ": subtotal " + money(cents(d.RETAIL)) + ", its lines " + money(retail));
         if (cents(d.LABOR) != labor) out.push_back(doc + ": labor " + money(cents(d.LABOR)) + ", its lines " + money(labor));
-        InvoiceRecord want = d;
-        domain::compute_totals(want, domain::sum_lines(own), domain::document_rules(f.setup, customer, false));
-        const std::tuple<const char*, double, double> totals[] = {
-            {"discounted subtotal", d.TOTALDISCOUNT, want.TOTALDISCOUNT}, {"tax", d.TAX, want.TAX},
-            {"GST", d.GST, want.GST}, {"county tax", d.COUNTYTAX, want.COUNTYTAX}, {"city tax", d.CITYTAX, want.CITYTAX},
-            {"total", d.TOTALDUE, want.TOTALDUE}};
+        // The totals under the company's tax system; a document saved before the company changed
+        // its system keeps what that one made of its lines, and no record says which it was, so
+        // any one of the systems that makes exactly the stored totals explains them.
+        const domain::DocumentRules rules = domain::document_rules(f.setup, customer, false);
+        const domain::LineSums sums = domain::sum_lines(own);
+        auto totals_under = [&](domain::TaxSystem under) {
+            InvoiceRecord want = d;
+            domain::DocumentRules r = rules;
+            r.system = under;
+            domain::compute_totals(want, sums, r);
+            return std::vector<std::tuple<const char*, double, double>>{
+                {"discounted subtotal", d.TOTALDISCOUNT, want.TOTALDISCOUNT}, {"tax", d.TAX, want.TAX},
+                {"GST", d.GST, want.GST}, {"county tax", d.COUNTYTAX, want.COUNTYTAX}, {"city tax", d.CITYTAX, want.CITYTAX},
+                {"total", d.TOTALDUE, want.TOTALDUE}};
+        };
+        auto agree = [](const auto& totals) {
+            return std::ranges::all_of(totals, [](const auto& t) { return cents(std::get<1>(t)) == cents(std::get<2>(t)); });
+        };
+        const auto totals = totals_under(rules.system);
+        if (agree(totals)) continue;
+        constexpr domain::TaxSystem systems[] = {domain::TaxSystem::CanadianGstPst, domain::TaxSystem::CanadianHst,
+                                                 domain::TaxSystem::UnitedStates,   domain::TaxSystem::European,
+                                                 domain::TaxSystem::International,  domain::TaxSystem::Australia};
+        if (std::ranges::any_of(systems, [&](domain::TaxSystem s) { return s != rules.system && agree(totals_under(s)); }))
+            continue;
         for (const auto& [field, stored, wanted] : totals)
             if (cents(stored) != cents(wanted))
                 out.push_back(doc + ": " + field + " " + money(cents(stored)) + ", its lines make " + money(cents(wanted)));

@@ -355,6 +355,16 @@ protected:
         if (auto f = delete_credit_memo(no, true)) f->report();
     }
 
+    // A saved document given up after its lines changed: its header as read when the form opened,
+    // totalled from the lines as they now stand, posted again (refused as a save is when another
+    // station changed it since).
+    void KeepLines() override {
+        if (!as_read_) return;
+        CRE = *as_read_;
+        recount();
+        if (auto f = save_credit_memo(CRE, operator_name(), &*as_read_)) f->report();
+    }
+
     void HandBack() override {
         GLO.NEWCREDITMEMO = 0;
         GLO.CUSTOMERNO = std::string{};

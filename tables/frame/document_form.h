@@ -126,6 +126,7 @@ protected:
     virtual void KindAccepted(int /*control*/) {}
     virtual void AfterSave() {}                 // a saved document's printout, mail, tags
     virtual void GiveUp(int32_t /*number*/) {}  // a new document given up: what it posted taken back
+    virtual void KeepLines() {}                 // a saved document given up after its lines changed
     virtual void HandBack() {}                  // the exchange variables as the form closes
 
     abc::Level Init() override {
@@ -221,6 +222,9 @@ protected:
         if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_ &&
             number() == reserved_)
             GiveUp(reserved_);
+        // Each line form stored its line at once; what was typed in the header is given up, but the
+        // document's totals, ledger row and balance must still follow the lines it now has.
+        if (Request == abc::Request::Change && Response != abc::Response::Completed && lines_changed_) KeepLines();
         abc::Level l = FormFrame::Kill();
         if (!holds_instance_) return l;  // refused: the open form's hand-off values stay
         open_on().store(0);
@@ -449,6 +453,7 @@ private:
                 ~Hook() { t_line_stored = std::move(before); }
             } hook;
             t_line_stored = [this](int32_t pending) {
+                lines_changed_ = true;
                 reload(pending);
                 Rules();
                 win().display();
@@ -456,6 +461,7 @@ private:
             };
             call_by_name(decl_.kind.procedures.line_form);
         }
+        if (GLOBALRESPONSE == abc::Response::Completed) lines_changed_ = true;
         if (request == abc::Request::Delete && GLOBALRESPONSE == abc::Response::Completed) {
             LineDeleted();
             decl_.close_gap(number(), item);
@@ -475,6 +481,7 @@ private:
         const int32_t item = l->ItemNo;
         Update();
         const int32_t to = decl_.move_line(number(), item, m);
+        if (to) lines_changed_ = true;
         reload();
         if (to)
             for (size_t i = 0; i < lines_.size(); ++i)
@@ -514,6 +521,7 @@ private:
     int32_t reserved_ = 0;
     int save_mode_ = 0;
     bool holds_instance_ = false;
+    bool lines_changed_ = false;  // a line stored, deleted or moved since the form opened
 };
 
 }  // namespace tables

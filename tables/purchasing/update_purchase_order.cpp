@@ -397,6 +397,16 @@ protected:
         if (auto f = delete_order(no, true, new_items_to_drop(no), true)) f->report();
     }
 
+    // A saved document given up after its lines changed: its header as read when the form opened,
+    // totalled from the lines as they now stand, posted again (refused as a save is when another
+    // station changed it since).
+    void KeepLines() override {
+        if (!as_read_) return;
+        PUR = *as_read_;
+        recount();
+        if (auto f = save_order(PUR, nullptr, &*as_read_)) f->report();
+    }
+
     void HandBack() override {
         GLO.NEWPURCHASEORDER = 0;
         GLO.VENDORACCOUNTNO = std::string{};

@@ -416,6 +416,17 @@ protected:
         if (auto f = delete_document(no, true, nullptr, false)) f->report();
     }
 
+    // A saved document given up after its lines changed: its header as read when the form opened,
+    // totalled from the lines as they now stand, posted again (refused as a save is when another
+    // station changed it since).
+    void KeepLines() override {
+        if (!as_read_) return;
+        INV = *as_read_;
+        recount();
+        SaveResult r = save_document(INV, false, &*as_read_);
+        if (r.failure) r.failure->report();
+    }
+
     void HandBack() override {
         GLO.NEWINVOICE = 0;
         GLO.TESTDATA = 0;

@@ -288,6 +288,30 @@ TEST_F(Checker, WhatAClerkMayLeaveIsSound) {
     EXPECT_EQ(describe(checking::check_folder(data())), "");
 }
 
+// A company that changes its tax system keeps the totals its documents were saved with; no record
+// says which system that was, so totals one of the systems makes of the lines are sound, and a
+// total none of them makes is still found.
+TEST_F(Checker, ADocumentKeepsTheTotalsOfTheTaxSystemItWasSavedUnder) {
+    auto company_system = [&](domain::TaxSystem system) {
+        const std::string name(data::tax_system_name(system));
+        damage<SetUpRecord>(data(), SETUP_DECL, [&](SetUpRecord& s) { s.DISPLAYTAXTYPE = name; return true; });
+    };
+    company_system(domain::TaxSystem::CanadianGstPst);
+    InvoiceRecord d = invoice_of("C2");
+    d.GSTTAXRATE = 0.07;
+    std::vector<DescriptionRecord> lines{line("S1", 1, 10)};
+    lines[0].GSTTAXABLE = 1;
+    const int32_t saved = test_posting::post_invoice(d, lines);
+    ASSERT_NE(saved, 0);
+    for (domain::TaxSystem later : {domain::TaxSystem::UnitedStates, domain::TaxSystem::European, domain::TaxSystem::Australia}) {
+        company_system(later);
+        EXPECT_EQ(describe(checking::check_folder(data())), "") << data::tax_system_name(later);
+    }
+    damage<InvoiceRecord>(data(), INVOICE_DECL, [saved](InvoiceRecord& r) { r.TOTALDUE += 0.01; return r.InvoiceNo == saved; });
+    const auto found = checking::check_folder(data());
+    EXPECT_NE(describe(found).find("invoice " + std::to_string(saved) + ": total "), std::string::npos) << describe(found);
+}
+
 // The debug build's check after a posting: a fault is said once, when it first shows.
 TEST_F(Checker, AfterAPostingEachNewFaultIsSaidOnce) {
     testing::internal::CaptureStderr();

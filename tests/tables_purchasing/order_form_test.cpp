@@ -106,6 +106,37 @@ TEST_F(OrderForm, NewOrderWithLinesSavedPostsOnceAndAChangePostsTheDifference) {
     EXPECT_DOUBLE_EQ(ledger(no)[0].AmountDue, 10);
 }
 
+// A saved order given up after a line changed: the line form stored the line at once, so the
+// order's totals, its ledger row, the vendor's balance and the running total follow it.
+TEST_F(OrderForm, ASavedOrderGivenUpAfterALineChangedIsTotalledByItsLines) {
+    auto f = open_new();
+    ASSERT_TRUE(f);
+    add_lines(f, {{"BOLT", "3"}});
+    const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_DOUBLE_EQ(order(no).TOTALDUE, 6);
+
+    f = open_change(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.select_row("?LIST", 1));
+    ASSERT_TRUE(f.press("?CHANGE"));
+    auto l = ui->wait_window("Change Items on Purchase Order...");
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(l.type("?PUD:QUANTITY", "5"));
+    ASSERT_TRUE(l.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(l));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 5);
+    EXPECT_DOUBLE_EQ(order(no).TOTALDUE, 10);
+    EXPECT_DOUBLE_EQ(vendor_balance(), 10);
+    EXPECT_DOUBLE_EQ(total(2).TOTALDUE, 10);
+    ASSERT_EQ(ledger(no).size(), 1u);
+    EXPECT_DOUBLE_EQ(ledger(no)[0].AmountDue, 10);
+}
+
 // An order open here while another station voids or deletes it: this station's save is refused
 // with a word and writes nothing (the void stands, no order is made again on the vendor's ledger).
 TEST_F(OrderForm, ASaveOverAnotherStationsVoidOrDeleteIsRefused) {

@@ -3,6 +3,7 @@
 // step the stock, the lines, the ledger and the customer's balance are read back from the files.
 #include "tests/tables/fixture.h"
 #include "tests/support/posting.h"
+#include "tests/support/folder_invariants.h"
 
 #include <atomic>
 #include <functional>
@@ -201,6 +202,72 @@ TEST_F(InvoiceForm, CancelledNewInvoiceGivesEverythingBack) {
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(ledger(no).first, 0);
+}
+
+// A saved invoice given up after a line was added, changed or deleted: each line form stored its
+// line at once and it stays, while the header typed since is dropped; the totals, the ledger row
+// and the balance follow the lines the invoice now has.
+TEST_F(InvoiceForm, ASavedInvoiceGivenUpAfterItsLinesChangedIsTotalledByThem) {
+    struct Case {
+        const char* name;
+        std::function<void(Driven&)> change;
+        double total;
+        double s1;  // on hand afterwards
+    };
+    const Case cases[] = {
+        {"a line added", [&](Driven& w) { add_lines(w, {{"S1", "1"}}); }, 30, 2},
+        {"a line changed",
+         [&](Driven& w) {
+             ASSERT_TRUE(w.select_row("?LIST", 1));
+             ASSERT_TRUE(w.press("?CHANGE"));
+             auto f = ui->wait_window("Change Items on the Invoice...");
+             ASSERT_TRUE(f);
+             ASSERT_TRUE(f.type("?DEC:QUANTITY", "4"));
+             ASSERT_TRUE(f.press("?OK"));
+             ASSERT_TRUE(ui->wait_closed(f));
+         },
+         40, 1},
+        {"a line deleted",
+         [&](Driven& w) {
+             ASSERT_TRUE(w.select_row("?LIST", 1));
+             ui->expect_message("Confirm Delete", rt::Button::Yes);
+             ASSERT_TRUE(w.press("?DELETE"));
+         },
+         0, 5},
+    };
+    for (const Case& c : cases)
+        for (bool escape : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape answered No" : ", Cancel"));
+            auto w = open_new();
+            ASSERT_TRUE(w);
+            const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+            ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+            add_lines(w, {{"S1", "2"}});
+            close(w, "?OK");
+            const double before = balance();
+
+            w = open_change(no);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w.type("?INV:PONUMBER", "given up"));
+            c.change(w);
+            if (HasFatalFailure()) return;
+            if (escape) {
+                ui->expect_message("Update Cancelled", rt::Button::No);
+                ASSERT_TRUE(w.key(rt::Key::Esc));
+                ASSERT_TRUE(ui->wait_closed(w));
+                ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+            } else {
+                close(w, "?CANCEL");
+            }
+            EXPECT_EQ(response_, 2);
+            EXPECT_EQ(on_hand("S1"), c.s1);
+            EXPECT_EQ(ledger(no), std::make_pair(1, c.total));
+            EXPECT_DOUBLE_EQ(balance(), before - 20 + c.total);
+            EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+            // Put back for the next case: the invoice deleted with its goods.
+            ASSERT_FALSE(postings::sales::delete_document(no, true));
+            ASSERT_EQ(on_hand("S1"), 5);
+        }
 }
 
 // Escape (or the close box) on an invoice holding a saved line asks first: Cancel keeps the
