@@ -2,22 +2,25 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
+#include "data/managers/writes.h"
 #include "domain/amounts.h"
 #include "domain/fields.h"
 #include "domain/ledger.h"
 #include "domain/totals.h"
-#include "data/managers/writes.h"
-#include "postings/inventory.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/abc/data/write.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "postings/customers.h"
+#include "postings/inventory.h"
+#include "postings/sales_effects.h"
 
 namespace postings::credits {
 
@@ -65,41 +68,151 @@ bool stored_line(int32_t record_no, CrscriptionRecord& out) {
     return true;
 }
 
-std::vector<std::string> line_serials(const CrscriptionRecord& l) { return data::serials::held(l); }
+std::string upper(const std::string& s) { return rt::UPPER(rt::CLIP(s)); }
 
-// Where a serial number freed by a memo was sold: its invoice, on the invoice's date. The
-// invoice is read only when a number is sold again, and then once per posting.
-class Sale {
-public:
-    explicit Sale(const CreditRecord& memo)
-        : invoice(memo.INVOICENO), memo(memo.CreditMemoNo), date_(memo.Date), known_(memo.INVOICENO == 0) {}
-    Sale(int32_t invoice_no, int32_t invoice_date) : invoice(invoice_no), date_(invoice_date), known_(true) {}
-    // The invoice's date read when it is wanted.
-    static Sale of_invoice(int32_t invoice_no) {
-        Sale s(invoice_no, 0);
-        s.known_ = false;
-        return s;
-    }
-    int32_t date() const {
-        if (!known_) {
-            known_ = true;
-            INV = InvoiceRecord{};
-            INV.InvoiceNo = invoice;
-            if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign) date_ = INV.Date;
-        }
-        return date_;
-    }
-    const int32_t invoice;
-    int32_t memo = 0;
-
-private:
-    mutable int32_t date_;
-    mutable bool known_;
-};
-
-// A memo's posting taken back because its invoice is voided or deleted: a number it returned
+// A memo's invoice is voided or deleted and takes the memo with it: a number the memo returned
 // and another invoice sold since stays there, as its invoice no longer holds it either.
 thread_local bool invoice_going = false;
+
+// ---- the memo as stored, and its effects ----
+
+bool saved(const CreditRecord& m) { return m.Date != 0; }
+bool posted(const CreditRecord& m) { return saved(m) && !m.VoidCreditMemo; }
+bool to_account(const CreditRecord& m) { return !domain::is_cash(m.DISPLAYPAYMENTTERMS); }
+
+// Whether a stored line's goods are back in stock (its memo not void).
+bool holds_goods(const CrscriptionRecord& l, bool memo_void) { return l.ADDITEMTOSTOCK && !memo_void && !blank(l.STOCKNO); }
+
+bool same_item(const CrscriptionRecord& a, const CrscriptionRecord& b) { return upper(a.STOCKNO) == upper(b.STOCKNO); }
+
+// A memo and its lines in line order. `kept_goods` are lines gone whose returned goods stay in
+// stock (a delete that keeps them): they count for the goods alone, their serial numbers going
+// back to the invoice that holds them. With no memo on file the lines return from
+// `invoice_if_none`.
+struct MemoState {
+    std::optional<CreditRecord> memo;
+    std::vector<CrscriptionRecord> lines;
+    std::vector<CrscriptionRecord> kept_goods;
+    int32_t invoice_if_none = 0;
+
+    int32_t memo_no() const { return memo ? memo->CreditMemoNo : lines.empty() ? 0 : lines.front().CreditMemoNo; }
+    int32_t invoice() const { return memo ? memo->INVOICENO : invoice_if_none; }
+    bool is_void() const { return memo && memo->VoidCreditMemo; }
+};
+
+// What a memo accounts for. The shape it shares with invoices (`sales::Effects`): per stock item
+// the units back in stock (as negative units sold; an auction lot's line makes its item again)
+// and what a return of an earlier version took off its back order (as negative units back
+// ordered, owed again when the goods leave stock); what it takes off its customer's balance; its
+// share of the running totals. Its own: the serial numbers back in stock and the invoice they
+// came from, its ledger row, and the credit it puts on its invoice.
+struct MemoEffects {
+    struct Returned {
+        std::string stock_no, serial;
+        int32_t invoice = 0;
+    };
+    sales::Effects common;
+    std::map<std::pair<std::string, std::string>, Returned> serials;  // by stock number (upper case), number
+    std::optional<FinanceRecord> row;
+    std::map<int32_t, double> invoice_credit;
+};
+
+// An auction lot's memo line as the invoice line that makes its item again.
+DescriptionRecord as_sale_line(const CrscriptionRecord& l) {
+    DescriptionRecord d{};
+    d.StockNo = rt::CLIP(l.STOCKNO);
+    d.DESCRIPTION = l.DESCRIPTION;
+    d.CATAGORY = l.CATAGORY;
+    d.Date = l.DATE;
+    d.PACKAGESIZE = l.PACKAGESIZE;
+    d.COST = l.COST;
+    d.PRICE1 = l.PRICE;
+    d.TAXABLE = l.TAXABLE;
+    d.GSTTAXABLE = l.GSTTAXABLE;
+    d.AUCTIONITEM = l.AUCTIONITEM;
+    d.COMMENTS = l.COMMENTS;
+    return d;
+}
+
+FinanceRecord ledger_row(const CreditRecord& m) {
+    FinanceRecord r{};
+    r.Date = m.Date;
+    r.MONTH = rt::MONTH(m.Date);
+    r.Year = rt::YEAR(m.Date);
+    r.CreditMemoNo = m.CreditMemoNo;
+    r.InvoiceNo = m.INVOICENO;
+    r.CustomerNo = rt::CLIP(m.CustomerNo);
+    r.DisplayPaymentTerms = to_account(m) ? "" : kCash;
+    r.AmountPaid = m.TotalDue;
+    r.AmountDue = to_account(m) ? -m.TotalDue : 0;
+    return r;
+}
+
+constexpr int kMemoTotals[] = {totals::CreditMemos, totals::CreditMemosWithCustomerNo, totals::CreditMemosWithLastName,
+                               totals::CreditMemosWithCompany, totals::CreditMemosWithSalesman};
+
+MemoEffects effects_of(const MemoState& s) {
+    MemoEffects e;
+    const bool is_void = s.is_void();
+    auto goods = [&](const CrscriptionRecord& l, bool serials) {
+        if (!holds_goods(l, is_void)) return;
+        const std::string key = upper(l.STOCKNO);
+        sales::Effects::Item& item = e.common.items[key];
+        if (item.stock_no.empty()) item.stock_no = rt::CLIP(l.STOCKNO);
+        item.sold -= l.QUANTITY;
+        item.back_ordered -= l.BACKORDERLOWERED;
+        if (l.AUCTIONITEM) item.auction = as_sale_line(l);
+        if (!serials) return;
+        for (const auto& no : data::serials::held(l))
+            e.serials[{key, no}] = MemoEffects::Returned{rt::CLIP(l.STOCKNO), no, s.invoice()};
+    };
+    for (const auto& l : s.lines) goods(l, true);
+    for (const auto& l : s.kept_goods) goods(l, false);
+    if (!s.memo || !saved(*s.memo)) return e;
+    const CreditRecord& m = *s.memo;
+    // Every memo saved counts, a void one too; a posted one adds its amounts where it is priced.
+    for (int n : kMemoTotals) e.common.totals[n].TOTALITEMS += 1;
+    if (!posted(m)) return e;
+    const TotalInvRecord amounts = domain::memo_amounts(m);
+    for (const domain::Counted& n : domain::memo_records(m))
+        if (n.priced) domain::add_amounts(e.common.totals[n.record], amounts, +1);
+    e.row = ledger_row(m);
+    if (to_account(m)) {
+        e.common.balance[rt::CLIP(m.CustomerNo)] -= domain::to_cents(m.TotalDue);
+        if (m.INVOICENO != 0) e.invoice_credit[m.INVOICENO] += m.TotalDue;
+    }
+    return e;
+}
+
+// The lines of a memo as the posting reads them (its files open).
+std::vector<CrscriptionRecord> lines_of(int32_t memo_no) {
+    if (memo_no == 0) return {};
+    return rows_of(FileId::CRSCRIPTION, CRS, CRS_CreditMemoNo_Key, [&] { CRS.CreditMemoNo = memo_no; },
+                   [&] { return CRS.CreditMemoNo == memo_no; });
+}
+
+MemoState stored_state(int32_t memo_no) {
+    MemoState s;
+    CreditRecord m{};
+    if (stored_memo(memo_no, m)) s.memo = m;
+    s.lines = lines_of(memo_no);
+    return s;
+}
+
+// What an earlier version's return took off a back order is owed again by what the line no
+// longer returns; a return made now takes nothing off (the back order stays what the invoice
+// lines owe).
+void carry_back_orders(const MemoState& was, MemoState& now) {
+    std::map<int32_t, const CrscriptionRecord*> before;
+    for (const auto& l : was.lines)
+        if (l.RECORDNO != 0) before[l.RECORDNO] = &l;
+    for (auto& l : now.lines) {
+        auto it = l.RECORDNO ? before.find(l.RECORDNO) : before.end();
+        const CrscriptionRecord* b = it == before.end() ? nullptr : it->second;
+        const bool kept = b && holds_goods(*b, was.is_void()) && holds_goods(l, now.is_void()) && same_item(*b, l);
+        l.BACKORDERLOWERED = kept ? std::min<double>(b->BACKORDERLOWERED, std::max(0.0, double(l.QUANTITY))) : 0;
+    }
+}
 
 // The live invoices (neither a quote nor void) whose lines hold the serial number.
 std::vector<int32_t> live_holders(const std::string& stock, const std::string& serial) {
@@ -125,136 +238,197 @@ std::vector<int32_t> live_holders(const std::string& stock, const std::string& s
     return out;
 }
 
+// The invoice a number the memo no longer returns goes back to: the one it came from while that
+// invoice's lines hold it, or for a memo of no invoice the live invoice that holds it (0: none).
+int32_t holder_of(const MemoEffects::Returned& r) {
+    const std::vector<int32_t> holders = live_holders(r.stock_no, r.serial);
+    if (r.invoice != 0) return std::find(holders.begin(), holders.end(), r.invoice) != holders.end() ? r.invoice : 0;
+    return holders.empty() ? 0 : holders.front();
+}
+
+bool fetch_serial(const std::string& stock_no, const std::string& serial) {
+    SEN = SerialNoRecord{};
+    SEN.STOCKNO = stock_no;
+    SEN.SERIALNO = serial;
+    return access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) == Level::Benign;
+}
+
 std::string serial_words(const std::string& stock, const std::string& serial) {
     return "Serial number " + serial + " of Stock # " + rt::CLIP(stock);
 }
 
-// The serial numbers of `l` not in `keep` become available (free), or are given back to the
-// invoice whose line holds them: the memo's invoice, or for a memo of no invoice the live invoice
-// that holds the number. A number sold again since to another invoice cannot be given back (it
-// would be sold twice): the memo's posting is refused.
-Failure mark_serials(const CrscriptionRecord& l, bool free, const Sale& sale, const std::set<std::string>& keep = {}) {
-    int32_t moved = 0;
-    for (const auto& no : line_serials(l)) {
-        if (keep.count(no)) continue;
-        SEN = SerialNoRecord{};
-        SEN.STOCKNO = rt::CLIP(l.STOCKNO);
-        SEN.SERIALNO = no;
-        if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
-        if (free) {
-            if (SEN.COUNTER == 1 && SEN.DATESOLD == 0 && SEN.INVOICENO == 0) continue;
-            // A memo of an invoice brings back only what that invoice sold.
-            if (sale.invoice != 0 && SEN.INVOICENO != sale.invoice) continue;
-            SEN.COUNTER = 1;
-            SEN.DATESOLD = 0;
-            SEN.INVOICENO = 0;
-        } else {
-            const SerialNoRecord number = SEN;
-            const std::vector<int32_t> holders = live_holders(rt::CLIP(l.STOCKNO), no);
-            int32_t holder = 0;
-            if (sale.invoice != 0) {
-                if (std::find(holders.begin(), holders.end(), sale.invoice) != holders.end()) holder = sale.invoice;
-            } else if (!holders.empty()) {
-                holder = holders.front();
-            }
-            SEN = number;
-            if (holder == 0) continue;  // no invoice holds it: it stays as it is
-            if (SEN.COUNTER != 1) {
-                if (SEN.INVOICENO == holder || invoice_going) continue;
-                return abc::refusal(serial_words(l.STOCKNO, no) + " was sold again on invoice " +
-                                    std::to_string(SEN.INVOICENO) + " since credit memo " + std::to_string(sale.memo) +
-                                    " returned it from invoice " + std::to_string(holder) +
-                                    ": its return cannot be taken back.");
-            }
-            const int32_t date = holder == sale.invoice ? sale.date() : Sale::of_invoice(holder).date();
-            SEN = number;
-            SEN.COUNTER = 0;
-            SEN.DATESOLD = date;
-            SEN.INVOICENO = holder;
+// What the folder must allow of the effects after, judged before anything is written.
+Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEffects& before, const MemoEffects& after,
+                       const SetUpRecord& set) {
+    const std::string memo = "Credit memo " + std::to_string(now.memo_no() ? now.memo_no() : was.memo_no());
+    // A number it returned from one invoice, the memo turned to another that did not sell it:
+    // that invoice would be credited for it, and the one that sold it would hold it again.
+    for (const auto& [key, r] : after.serials) {
+        auto b = before.serials.find(key);
+        if (b == before.serials.end() || b->second.invoice == r.invoice || r.invoice == 0) continue;
+        const auto holders = live_holders(r.stock_no, r.serial);
+        if (std::find(holders.begin(), holders.end(), r.invoice) != holders.end()) continue;
+        if (!fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
+        const std::string from = holders.empty() ? "" : " from invoice " + std::to_string(holders.front());
+        return abc::refusal(memo + " returned " + serial_words(r.stock_no, r.serial) + from + ", which invoice " +
+                            std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
+                            std::to_string(r.invoice) + ".");
+    }
+    // A number it no longer returns goes back to the invoice that holds it: sold again since to
+    // another, it would be sold twice.
+    for (const auto& [key, r] : before.serials) {
+        if (after.serials.count(key)) continue;
+        const int32_t holder = holder_of(r);
+        if (holder == 0 || !fetch_serial(r.stock_no, r.serial) || SEN.COUNTER == 1) continue;
+        if (SEN.INVOICENO == holder || invoice_going) continue;
+        return abc::refusal(serial_words(r.stock_no, r.serial) + " was sold again on invoice " +
+                            std::to_string(SEN.INVOICENO) + " since c" + memo.substr(1) + " returned it from invoice " +
+                            std::to_string(holder) + ": its return cannot be taken back.");
+    }
+    // Goods kept in stock of a live invoice: its lines still hold them, and its void or delete
+    // would bring them back a second time.
+    if (!now.kept_goods.empty() && was.invoice() != 0 && !was.is_void() && !invoice_going && !set.DONOTTRACKSTOCK) {
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = was.invoice();
+        const bool live = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign && !INV.Quotes &&
+                          !INV.VoidInvoice;
+        for (const auto& l : now.kept_goods) {
+            if (!live || !holds_goods(l, false)) continue;
+            STO = StockRecord{};
+            STO.StockNo = rt::CLIP(l.STOCKNO);
+            if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign || STO.DoNotTrackStock) continue;
+            return abc::refusal(memo + " returned Stock # " + rt::CLIP(l.STOCKNO) + " of invoice " +
+                                std::to_string(was.invoice()) +
+                                ": kept in stock, it would come back again when that invoice is voided or deleted. " +
+                                (now.memo ? "Delete the line with its goods taken back out of stock."
+                                          : "Delete the credit memo with its goods taken back out of stock."));
         }
+    }
+    return std::nullopt;
+}
+
+// The serial numbers the memo newly returns become available (one its invoice sold: a memo of an
+// invoice brings back only what that invoice sold); those it no longer returns are sold again
+// to the invoice that holds them, on that invoice's date.
+Failure post_serials(const MemoEffects& before, const MemoEffects& after) {
+    std::map<std::string, int32_t> in_stock;  // change of each item's count in stock
+    for (const auto& [key, r] : after.serials) {
+        if (before.serials.count(key)) continue;
+        if (!fetch_serial(r.stock_no, r.serial)) continue;
+        if (SEN.COUNTER == 1 && SEN.DATESOLD == 0 && SEN.INVOICENO == 0) continue;
+        if (r.invoice != 0 && SEN.INVOICENO != r.invoice) continue;
+        SEN.COUNTER = 1;
+        SEN.DATESOLD = 0;
+        SEN.INVOICENO = 0;
         if (auto f = update(FileId::SERIALNO)) return f;
-        ++moved;
+        ++in_stock[r.stock_no];
     }
-    return inventory::move_serial_counts(l.STOCKNO, 0, free ? moved : -moved);
-}
-
-// The line's goods change stock by `delta` (positive: returned). A return of an auction item
-// that has left stock makes it again; an auction item with nothing left on hand goes.
-// `lower_backorder`: a return also lowers the back-ordered amount (floored at 0), by `*lowered`.
-// `raise`: what a taking back owes again of what an earlier return lowered.
-Failure move_stock(const CrscriptionRecord& l, double delta, bool lower_backorder, const SetUpRecord& set,
-                  double raise = 0, double* lowered = nullptr) {
-    if ((delta == 0 && raise == 0) || blank(l.STOCKNO) || set.DONOTTRACKSTOCK) return std::nullopt;
-    STO = StockRecord{};
-    STO.StockNo = rt::CLIP(l.STOCKNO);
-    if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign) {
-        if (!(l.AUCTIONITEM && delta > 0)) return std::nullopt;
-        STO = StockRecord{};
-        STO.StockNo = rt::CLIP(l.STOCKNO);
-        STO.Description = l.DESCRIPTION;
-        STO.Catagory = l.CATAGORY;
-        STO.DateAdded = l.DATE;
-        STO.PackageSize = l.PACKAGESIZE;
-        STO.AmountInStock = delta;
-        STO.Cost = l.COST;
-        STO.Retail = l.PRICE;
-        STO.Taxable = l.TAXABLE;
-        STO.GST = l.GSTTAXABLE;
-        STO.AuctionItem = l.AUCTIONITEM;
-        STO.Comments = l.COMMENTS;
-        return insert(FileId::STOCK);
+    for (const auto& [key, r] : before.serials) {
+        if (after.serials.count(key)) continue;
+        const int32_t holder = holder_of(r);
+        if (holder == 0) continue;  // no invoice holds it: it stays as it is
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = holder;
+        const int32_t date = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign ? INV.Date : 0;
+        if (!fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
+        SEN.COUNTER = 0;
+        SEN.DATESOLD = date;
+        SEN.INVOICENO = holder;
+        if (auto f = update(FileId::SERIALNO)) return f;
+        --in_stock[r.stock_no];
     }
-    if (STO.DoNotTrackStock) return std::nullopt;
-    STO.AmountInStock += delta;
-    if (delta > 0 && lower_backorder && STO.AmountBackOrdered != 0) {
-        const double was = STO.AmountBackOrdered;
-        STO.AmountBackOrdered = std::max(0.0, was - delta);
-        if (lowered) *lowered = was - STO.AmountBackOrdered;
+    for (const auto& [stock_no, change] : in_stock)
+        if (change != 0)
+            if (auto f = inventory::move_serial_counts(stock_no, 0, change)) return f;
+    return std::nullopt;
+}
+
+std::vector<FinanceRecord> memo_rows(int32_t memo_no) {
+    return rows_of(FileId::FINANCE, FIN, FIN_CreditMemoNo_Key, [&] { FIN.CreditMemoNo = memo_no; },
+                   [&] { return FIN.CreditMemoNo == memo_no; });
+}
+
+// The memo's ledger rows become `wanted` (nullptr: none); a row kept keeps its salesman, a new
+// one names `operator_name`.
+Failure put_ledger(int32_t memo_no, const FinanceRecord* wanted, const std::string& operator_name) {
+    const std::vector<FinanceRecord> rows = memo_rows(memo_no);
+    std::optional<FinanceRecord> row;
+    if (wanted) {
+        row = *wanted;
+        row->Salesman = rows.empty() ? rt::CLIP(operator_name).substr(0, 15) : rows.front().Salesman;
     }
-    STO.AmountBackOrdered += raise;
-    if (delta < 0 && l.AUCTIONITEM && STO.AmountInStock <= 0) return remove_current(FileId::STOCK);
-    return update(FileId::STOCK);
+    if (auto f = sales::put_row(rows.empty() ? nullptr : &rows.front(), row ? &*row : nullptr)) return f;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (auto f = sales::put_row(&rows[i], nullptr)) return f;
+    return std::nullopt;
 }
 
-// Whether a stored line's goods are back in stock (its memo not void).
-bool holds_goods(const CrscriptionRecord& l, bool memo_void) { return l.ADDITEMTOSTOCK && !memo_void && !blank(l.STOCKNO); }
-
-bool same_item(const CrscriptionRecord& a, const CrscriptionRecord& b) {
-    return rt::equal_nocase(rt::CLIP(a.STOCKNO), rt::CLIP(b.STOCKNO));
+// The credit memos of the invoice pay what it owes besides its own payments, at most their
+// sum: the memo's share changes from `before` to `after`.
+Failure settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
+    if (invoice_no == 0 || before == after) return std::nullopt;
+    domain::InvoicePaid rows;
+    FIN = FinanceRecord{};
+    FIN.InvoiceNo = invoice_no;
+    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
+    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no)
+        if (FIN.CreditMemoNo != memo_no || memo_no == 0) rows.add(FIN);
+    const Money others = rows.memo_credit(), paid = rows.payments();
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = invoice_no;
+    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+    // A quote or a void invoice owes nothing to pay.
+    if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
+    const Money none, stored_paid = Money::of(INV.AmountPaid);
+    const Money open = std::max(none, domain::owed(INV.TOTALDUE, paid));
+    const Money applied = std::clamp(stored_paid - paid, none, std::max(none, others + Money::of(before)));
+    const Money target = std::clamp(others + Money::of(after), none, open);
+    Money change = target - applied;
+    // Never beyond what the invoice owes, whatever its amounts say.
+    if (change > none) change = std::min(change, std::max(none, Money::of(INV.AmountOwed)));
+    if (change.zero()) return std::nullopt;
+    domain::set_paid(INV, stored_paid + change);
+    return update(FileId::INVOICE);
 }
 
-std::set<std::string> serial_set(const CrscriptionRecord& l) {
-    auto v = line_serials(l);
-    return {v.begin(), v.end()};
+double credit_of(const std::map<int32_t, double>& m, int32_t invoice) {
+    auto it = m.find(invoice);
+    return it == m.end() ? 0 : it->second;
 }
 
-// The stock of line `before` (held or not) becomes that of `after` (nullptr: none), which
-// notes what its return took off the back-ordered amount (`before` may be `after`).
-Failure restock(const CrscriptionRecord* before, bool before_holds, CrscriptionRecord* after, bool after_holds,
-               bool lower_backorder, const SetUpRecord& set, const Sale& sale) {
-    const double settled = before_holds ? before->BACKORDERLOWERED : 0;
-    if (before_holds && after_holds && same_item(*before, *after)) {
-        // A smaller return owes again what it no longer covers.
-        const double kept = settled > after->QUANTITY ? std::max(0.0, double(after->QUANTITY)) : settled;
-        double lowered = 0;
-        if (auto f = move_stock(*after, after->QUANTITY - before->QUANTITY, lower_backorder, set, settled - kept,
-                                &lowered))
+// The one way a memo posts: the effects of the memo as stored (`was`) and as the operation leaves
+// it (`now`, its lines noting what earlier returns still settle), the folder's refusal judged on
+// the effects after, then their difference written. The caller writes the memo and its lines.
+Failure post_change(const MemoState& was, MemoState& now, const SetUpRecord& set, const std::string& operator_name = {}) {
+    carry_back_orders(was, now);
+    const MemoEffects before = effects_of(was), after = effects_of(now);
+    if (auto f = refuse_effects(was, now, before, after, set)) return f;
+    const std::string customer = now.memo ? rt::CLIP(now.memo->CustomerNo) : std::string();
+    if (auto f = sales::post_effects(0, before.common, after.common, set, customer)) return f;
+    if (auto f = post_serials(before, after)) return f;
+    const int32_t no = now.memo_no() ? now.memo_no() : was.memo_no();
+    if (before.row || after.row)
+        if (auto f = put_ledger(no, after.row ? &*after.row : nullptr, operator_name)) return f;
+    std::set<int32_t> invoices;
+    for (const auto& [inv, _] : before.invoice_credit) invoices.insert(inv);
+    for (const auto& [inv, _] : after.invoice_credit) invoices.insert(inv);
+    for (int32_t inv : invoices)
+        if (auto f = settle_invoice(inv, no, credit_of(before.invoice_credit, inv), credit_of(after.invoice_credit, inv)))
             return f;
-        // Only the numbers that changed move: one the line returned before may be sold since.
-        if (auto f = mark_serials(*before, false, sale, serial_set(*after))) return f;
-        after->BACKORDERLOWERED = kept + lowered;
-        return mark_serials(*after, true, sale, serial_set(*before));
-    }
-    if (before_holds) {
-        if (auto f = move_stock(*before, -before->QUANTITY, false, set, settled)) return f;
-        if (auto f = mark_serials(*before, false, sale)) return f;
-    }
-    if (after) after->BACKORDERLOWERED = 0;
-    if (after_holds) {
-        double lowered = 0;
-        if (auto f = move_stock(*after, after->QUANTITY, lower_backorder, set, 0, &lowered)) return f;
-        after->BACKORDERLOWERED = lowered;
-        if (auto f = mark_serials(*after, true, sale)) return f;
+    return std::nullopt;
+}
+
+// The lines of `now` whose stored record differs (what an earlier return settles) written again.
+Failure write_changed_lines(const MemoState& was, const MemoState& now) {
+    std::map<int32_t, const CrscriptionRecord*> before;
+    for (const auto& l : was.lines) before[l.RECORDNO] = &l;
+    for (const auto& l : now.lines) {
+        auto it = before.find(l.RECORDNO);
+        if (it == before.end() || *it->second == l) continue;
+        CrscriptionRecord stored{};
+        if (!stored_line(l.RECORDNO, stored)) return failure_of(FileId::CRSCRIPTION);
+        CRS = l;
+        if (auto f = update(FileId::CRSCRIPTION)) return f;
     }
     return std::nullopt;
 }
@@ -297,179 +471,41 @@ private:
     int32_t next_record_ = 0, next_item_ = 0;
 };
 
-// The stock of the stored line `before` (nullptr: a new line) becomes that of `after`.
-Failure move(const CrscriptionRecord* before, CrscriptionRecord* after, const SetUpRecord& set) {
-    const int32_t memo_no = after ? after->CreditMemoNo : before ? before->CreditMemoNo : 0;
-    CreditRecord memo{};
-    stored_memo(memo_no, memo);
-    const bool is_void = memo.VoidCreditMemo != 0;
-    const bool before_holds = before && holds_goods(*before, is_void);
-    const bool after_holds = after && holds_goods(*after, is_void);
-    if (!before_holds && !after_holds) {
-        if (after) after->BACKORDERLOWERED = 0;
-        return std::nullopt;
+// The memo's state with the stored line `record_no` (0 or gone: none) become `after` (nullptr:
+// the line goes; with `keep_goods` its returned goods stay in stock).
+MemoState with_line(const MemoState& was, int32_t record_no, const CrscriptionRecord* after, bool keep_goods = false) {
+    MemoState now = was;
+    auto it = std::find_if(now.lines.begin(), now.lines.end(),
+                           [&](const CrscriptionRecord& l) { return record_no != 0 && l.RECORDNO == record_no; });
+    if (it != now.lines.end()) {
+        if (!after && keep_goods) now.kept_goods.push_back(*it);
+        if (after) *it = *after;
+        else now.lines.erase(it);
+    } else if (after) {
+        now.lines.push_back(*after);
     }
-    // Goods go back to stock once: a line already returned moves only by its difference.
-    return restock(before, before_holds, after, after_holds, !before_holds, set, Sale(memo));
+    return now;
 }
 
-// ---- the memo ----
-
-bool posted(const CreditRecord& m) { return m.Date != 0 && !m.VoidCreditMemo; }
-bool to_account(const CreditRecord& m) { return !domain::is_cash(m.DISPLAYPAYMENTTERMS); }
-
-FinanceRecord ledger_row(const CreditRecord& m, const std::string& salesman) {
-    FinanceRecord r{};
-    r.Date = m.Date;
-    r.MONTH = rt::MONTH(m.Date);
-    r.Year = rt::YEAR(m.Date);
-    r.CreditMemoNo = m.CreditMemoNo;
-    r.InvoiceNo = m.INVOICENO;
-    r.CustomerNo = rt::CLIP(m.CustomerNo);
-    r.Salesman = rt::CLIP(salesman).substr(0, 15);
-    r.DisplayPaymentTerms = to_account(m) ? "" : kCash;
-    r.AmountPaid = m.TotalDue;
-    r.AmountDue = to_account(m) ? -m.TotalDue : 0;
-    return r;
+const CrscriptionRecord* line_in(const MemoState& s, int32_t record_no) {
+    for (const auto& l : s.lines)
+        if (record_no != 0 && l.RECORDNO == record_no) return &l;
+    return nullptr;
 }
 
-std::vector<FinanceRecord> memo_rows(int32_t memo_no) {
-    std::vector<FinanceRecord> out;
-    FIN = FinanceRecord{};
-    FIN.CreditMemoNo = memo_no;
-    fs::SET(FIN_CreditMemoNo_Key, FIN_CreditMemoNo_Key);
-    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.CreditMemoNo == memo_no) out.push_back(FIN);
-    return out;
-}
-
-bool fetch_row(int32_t record_no) {
-    FIN = FinanceRecord{};
-    FIN.RECORDNO = record_no;
-    return access(FileId::FINANCE)->TryFetch(FIN_RecordNo_Key) == Level::Benign;
-}
-
-// The memo's ledger rows become `wanted` (nullptr: none).
-Failure put_ledger(int32_t memo_no, const FinanceRecord* wanted) {
-    auto rows = memo_rows(memo_no);
-    size_t keep = 0;
-    if (wanted && !rows.empty()) {
-        FinanceRecord w = *wanted;
-        w.RECORDNO = rows[0].RECORDNO;
-        if (blank(w.Salesman)) w.Salesman = rows[0].Salesman;
-        keep = 1;
-        if (!(w == rows[0])) {
-            if (!fetch_row(w.RECORDNO)) return failure_of(FileId::FINANCE);
-            FIN = w;
-            if (auto f = update(FileId::FINANCE)) return f;
-        }
-    } else if (wanted) {
-        FIN = *wanted;
-        FIN.RECORDNO = 0;
-        if (auto f = insert(FileId::FINANCE)) return f;
-    }
-    for (size_t i = keep; i < rows.size(); ++i) {
-        if (!fetch_row(rows[i].RECORDNO)) continue;
-        if (auto f = remove_current(FileId::FINANCE)) return f;
-    }
+// The stock the line `record_no` (0: new) posts becomes that of `after` (nullptr: none), which is
+// left as it is to be stored.
+Failure move(int32_t record_no, CrscriptionRecord* after, const SetUpRecord& set) {
+    CrscriptionRecord stored{};
+    const bool had = stored_line(record_no, stored);
+    const int32_t memo_no = after ? after->CreditMemoNo : had ? stored.CreditMemoNo : 0;
+    const MemoState was = stored_state(memo_no);
+    MemoState now = with_line(was, had ? record_no : 0, after);
+    if (auto f = post_change(was, now, set)) return f;
+    if (after)
+        if (const CrscriptionRecord* l = line_in(now, record_no); l && had) *after = *l;
+    if (after && !had) *after = now.lines.back();
     return std::nullopt;
-}
-
-// The credit to account the memo puts on its invoice (before any cap).
-double invoice_credit(const CreditRecord& m, int32_t invoice_no) {
-    return posted(m) && to_account(m) && m.INVOICENO == invoice_no && invoice_no != 0 ? m.TotalDue : 0;
-}
-
-// The credit memos of the invoice pay what it owes besides its own payments, at most their
-// sum: the memo's share changes from `before` to `after`.
-Failure settle_invoice(int32_t invoice_no, int32_t memo_no, double before, double after) {
-    if (invoice_no == 0 || before == after) return std::nullopt;
-    domain::InvoicePaid rows;
-    FIN = FinanceRecord{};
-    FIN.InvoiceNo = invoice_no;
-    fs::SET(FIN_InvoiceNo_Key, FIN_InvoiceNo_Key);
-    while (access(FileId::FINANCE)->TryNext() == Level::Benign && FIN.InvoiceNo == invoice_no)
-        if (FIN.CreditMemoNo != memo_no || memo_no == 0) rows.add(FIN);
-    const Money others = rows.memo_credit(), paid = rows.payments();
-    INV = InvoiceRecord{};
-    INV.InvoiceNo = invoice_no;
-    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return std::nullopt;
-    // A quote or a void invoice owes nothing to pay.
-    if (INV.Quotes || INV.VoidInvoice) return std::nullopt;
-    const Money none, stored_paid = Money::of(INV.AmountPaid);
-    const Money open = std::max(none, domain::owed(INV.TOTALDUE, paid));
-    const Money applied = std::clamp(stored_paid - paid, none, std::max(none, others + Money::of(before)));
-    const Money target = std::clamp(others + Money::of(after), none, open);
-    Money change = target - applied;
-    // Never beyond what the invoice owes, whatever its amounts say.
-    if (change > none) change = std::min(change, std::max(none, Money::of(INV.AmountOwed)));
-    if (change.zero()) return std::nullopt;
-    domain::set_paid(INV, stored_paid + change);
-    return update(FileId::INVOICE);
-}
-
-Failure customer_balance(const std::string& no, double change) {
-    if (no.empty() || change == 0) return std::nullopt;
-    CUS = CustomerRecord{};
-    CUS.CustomerNo = no;
-    if (access(FileId::CUSTOMER)->TryFetch(CUS_CustomerNo_Key) != Level::Benign) return std::nullopt;
-    domain::move_balance(CUS, domain::to_cents(change));
-    CUS.FinancePresent = 1;
-    return update(FileId::CUSTOMER);
-}
-
-double account_credit(const CreditRecord& m) { return posted(m) && to_account(m) ? m.TotalDue : 0; }
-
-using TotalsChange = std::map<int, TotalInvRecord>;
-
-void add_share(TotalsChange& c, const CreditRecord& m, double sign) {
-    if (!posted(m)) return;
-    const TotalInvRecord amounts = domain::memo_amounts(m);
-    for (const domain::Counted& n : domain::memo_records(m))
-        if (n.priced) domain::add_amounts(c[n.record], amounts, sign);
-}
-
-// `counted` is the change in the number of memos saved (a reserved number is not one yet).
-Failure apply_totals(const TotalsChange& c, int32_t counted) {
-    for (int n : {totals::CreditMemos, totals::CreditMemosWithCustomerNo, totals::CreditMemosWithLastName,
-                  totals::CreditMemosWithCompany, totals::CreditMemosWithSalesman}) {
-        if (counted == 0 && !c.count(n)) continue;
-        TOT = TotalInvRecord{};
-        TOT.RECORDNO = uint8_t(n);
-        if (access(FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key) != Level::Benign) continue;
-        const TotalInvRecord before = TOT;
-        if (auto it = c.find(n); it != c.end()) domain::add_amounts(TOT, it->second);
-        TOT.TOTALITEMS += counted;
-        if (TOT == before) continue;
-        if (auto f = update(FileId::TOTALINV)) return f;
-    }
-    return std::nullopt;
-}
-
-// Everything but stock and lines moves from what `stored` posted to what `wanted` posts.
-Failure repost(const CreditRecord& stored, const CreditRecord& wanted, const std::string& operator_name) {
-    const int32_t no = wanted.CreditMemoNo ? wanted.CreditMemoNo : stored.CreditMemoNo;
-    FinanceRecord row = ledger_row(wanted, operator_name);
-    if (auto f = put_ledger(no, posted(wanted) ? &row : nullptr)) return f;
-    std::set<int32_t> invoices{stored.INVOICENO, wanted.INVOICENO};
-    for (int32_t inv : invoices)
-        if (auto f = settle_invoice(inv, no, invoice_credit(stored, inv), invoice_credit(wanted, inv))) return f;
-    const std::string was = rt::CLIP(stored.CustomerNo), now = rt::CLIP(wanted.CustomerNo);
-    if (was == now) {
-        if (auto f = customer_balance(now, account_credit(stored) - account_credit(wanted))) return f;
-    } else {
-        if (auto f = customer_balance(was, account_credit(stored))) return f;
-        if (auto f = customer_balance(now, -account_credit(wanted))) return f;
-    }
-    return std::nullopt;
-}
-
-bool saved(const CreditRecord* m) { return m && m->Date != 0; }
-
-Failure totals_of(const CreditRecord* stored, const CreditRecord* wanted) {
-    TotalsChange change;
-    if (stored) add_share(change, *stored, -1);
-    if (wanted) add_share(change, *wanted, +1);
-    return apply_totals(change, int32_t(saved(wanted)) - int32_t(saved(stored)));
 }
 
 }  // namespace
@@ -501,11 +537,7 @@ Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
     Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) {
-            CrscriptionRecord before{};
-            const bool had = stored_line(record_no, before);
-            return move(had ? &before : nullptr, after ? &line : nullptr, set);
-        });
+        f = in_transaction([&](const SetUpRecord& set) { return move(record_no, after ? &line : nullptr, set); });
     }
     if (!f && after) *after = line;
     return f;
@@ -519,9 +551,10 @@ Failure store_credit_line(CrscriptionRecord& line) {
         f = in_transaction([&](const SetUpRecord& set) -> Failure {
             CrscriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
-            if (auto f = move(exists ? &stored : nullptr, &result, set)) return f;
+            if (auto f = move(exists ? result.RECORDNO : 0, &result, set)) return f;
             if (!exists) return insert_line(result);
-            // The line is still the file's current record: the stock moves read other files.
+            // Read again: the posting read other records of the file.
+            if (!stored_line(result.RECORDNO, stored)) return failure_of(FileId::CRSCRIPTION);
             CRS = result;
             return update(FileId::CRSCRIPTION);
         });
@@ -535,8 +568,10 @@ Failure delete_credit_line(int32_t record_no, bool take_out) {
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         CrscriptionRecord stored{};
         if (!stored_line(record_no, stored)) return std::nullopt;
-        if (take_out)
-            if (auto f = move(&stored, nullptr, set)) return f;
+        const MemoState was = stored_state(stored.CreditMemoNo);
+        MemoState now = with_line(was, record_no, nullptr, !take_out);
+        if (auto f = post_change(was, now, set)) return f;
+        if (!stored_line(record_no, stored)) return failure_of(FileId::CRSCRIPTION);
         return remove_current(FileId::CRSCRIPTION);
     });
 }
@@ -565,7 +600,6 @@ Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, 
         if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice ||
             INV.Date == 0)
             return std::nullopt;
-        const Sale sale(invoice_no, INV.Date);
         const double by_amount = domain::amount_discount(INV, data::tax_system(set.DISPLAYTAXTYPE));
         const InvoiceRecord invoice = INV;
         const CustomerRecord customer = sales::customer_of(invoice);
@@ -578,18 +612,18 @@ Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, 
             d.BACKORDERLINE = 0;
             domain::compute_line(d, domain::line_rules(set, invoice, customer));
         }
-        CreditRecord memo{};
+        const MemoState was = stored_state(memo_no);
+        MemoState now = was;
+        now.invoice_if_none = invoice_no;
         // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
         // it freed to that invoice again.
-        if (stored_memo(memo_no, memo) && memo.Date == 0 && memo.INVOICENO != invoice_no) {
-            CRE.INVOICENO = invoice_no;
-            if (auto f = update(FileId::CREDIT)) return f;
-        }
+        const bool note_invoice = now.memo && !saved(*now.memo) && now.memo->INVOICENO != invoice_no;
+        if (note_invoice) now.memo->INVOICENO = invoice_no;
         const std::string labor = rt::CLIP(set.LABORCHARGESTRING);
         // The invoice's discount by amount comes back with the lines it was taken from, each
         // with its share, so a memo of some of them credits only theirs.
         const domain::LineSums taken_from = domain::sum_lines(lines);
-        LineAdder adder;
+        const size_t first_new = now.lines.size();
         for (const auto& d : lines) {
             CrscriptionRecord l{};
             l.CreditMemoNo = memo_no;
@@ -620,19 +654,26 @@ Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, 
             l.DATE = date;
             if (!d.LABORBUTTON)
                 l.SHAREDDISCOUNT = domain::line_share(by_amount, taken_from, domain::line_net(d), d.TAXABLE == 1);
-            // Only goods the invoice sold come back: a labor line returns nothing.
-            const bool goods =
-                !d.LABORBUTTON && !blank(d.StockNo) && !rt::equal_nocase(rt::CLIP(d.StockNo), labor);
-            l.ADDITEMTOSTOCK = goods;
+            // Only goods the invoice sold come back (to a void memo, once it is no longer
+            // void): a labor line returns nothing.
+            l.ADDITEMTOSTOCK = !d.LABORBUTTON && !blank(d.StockNo) && !rt::equal_nocase(rt::CLIP(d.StockNo), labor);
             if (set.ALWAYSRESTOCKFEE) {
                 l.RESTOCKINGCHECK = 1;
                 l.RESTOCKINGFEE = set.RESTOCKINGFEE;
                 l.RESTOCKINGAMOUNT = set.USERESTOCKINGPERCENT ? l.AMOUNT * set.RESTOCKINGFEE / 100 : set.RESTOCKINGFEE;
             }
-            // Restocked first, so that the line is written with what its return settled.
-            if (goods && !memo.VoidCreditMemo)
-                if (auto f = restock(nullptr, false, &l, true, d.BACKORDER != 0, set, sale)) return f;
-            if (auto f = adder.add(l)) return f;
+            now.lines.push_back(l);
+        }
+        if (auto f = post_change(was, now, set)) return f;
+        if (note_invoice) {
+            CreditRecord stored{};
+            if (!stored_memo(memo_no, stored)) return failure_of(FileId::CREDIT);
+            CRE.INVOICENO = invoice_no;
+            if (auto f = update(FileId::CREDIT)) return f;
+        }
+        LineAdder adder;
+        for (size_t i = first_new; i < now.lines.size(); ++i) {
+            if (auto f = adder.add(now.lines[i])) return f;
             ++count;
         }
         return std::nullopt;
@@ -644,82 +685,104 @@ Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, 
 Failure copy_memo_lines(int32_t from, int32_t to, int32_t date) {
     const std::vector<CrscriptionRecord> lines = memo_lines(from);
     auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord&) -> Failure {
-        LineAdder adder;
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
+        const MemoState was = stored_state(to);
+        MemoState now = was;
+        const size_t first_new = now.lines.size();
         for (auto l : lines) {
+            l.RECORDNO = 0;
             l.CreditMemoNo = to;
             l.DATE = date;
+            // No goods moved for a copy.
             l.ADDITEMTOSTOCK = 0;
             l.BACKORDERLOWERED = 0;
-            if (auto f = adder.add(l)) return f;
+            now.lines.push_back(l);
         }
+        if (auto f = post_change(was, now, set)) return f;
+        LineAdder adder;
+        for (size_t i = first_new; i < now.lines.size(); ++i)
+            if (auto f = adder.add(now.lines[i])) return f;
         return std::nullopt;
     });
 }
 
 namespace {
 
-// A memo turned to another invoice returns the goods of its lines from that one: a serial number
-// it brought back that the new invoice does not hold (another invoice sold it) is refused, as the
-// new invoice would be credited for it and the one that sold it would hold it again.
-Failure refuse_moved_serials(const CreditRecord& stored, const CreditRecord& out) {
-    if (stored.INVOICENO == out.INVOICENO || out.INVOICENO == 0 || stored.VoidCreditMemo || out.VoidCreditMemo)
-        return std::nullopt;
-    for (const auto& l : memo_lines(out.CreditMemoNo)) {
-        if (!holds_goods(l, false)) continue;
-        for (const auto& no : line_serials(l)) {
-            const auto holders = live_holders(rt::CLIP(l.STOCKNO), no);
-            if (std::find(holders.begin(), holders.end(), out.INVOICENO) != holders.end()) continue;
-            SEN = SerialNoRecord{};
-            SEN.STOCKNO = rt::CLIP(l.STOCKNO);
-            SEN.SERIALNO = no;
-            if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign || SEN.COUNTER != 1) continue;
-            std::string from;
-            if (!holders.empty()) from = " from invoice " + std::to_string(holders.front());
-            return abc::refusal("Credit memo " + std::to_string(out.CreditMemoNo) + " returned " +
-                                serial_words(l.STOCKNO, no) + from + ", which invoice " +
-                                std::to_string(out.INVOICENO) +
-                                " did not sell: delete that line before crediting invoice " +
-                                std::to_string(out.INVOICENO) + ".");
-        }
+// The body of a save, inside its transaction: `out` becomes the stored memo.
+Failure save_memo(CreditRecord& out, const std::string& operator_name, const SetUpRecord& set) {
+    const MemoState was = stored_state(out.CreditMemoNo);
+    MemoState now = was;
+    now.memo = out;
+    const bool exists = was.memo.has_value();
+    if (!exists) {
+        // Numbered first, so that its ledger row names it.
+        CRE = out;
+        if (auto f = insert(FileId::CREDIT)) return f;
+        out = CRE;
+        now.memo = out;
+        for (auto& l : now.lines) l.CreditMemoNo = out.CreditMemoNo;
+    }
+    // The lines follow the memo's customer.
+    if (saved(out))
+        for (auto& l : now.lines)
+            if (!rt::equal_nocase(rt::CLIP(l.CUSTOMERNO), rt::CLIP(out.CustomerNo))) l.CUSTOMERNO = rt::CLIP(out.CustomerNo);
+    if (auto f = post_change(was, now, set, operator_name)) return f;
+    if (auto f = write_changed_lines(was, now)) return f;
+    if (exists && !(out == *was.memo)) {
+        CreditRecord stored{};
+        if (!stored_memo(out.CreditMemoNo, stored)) return failure_of(FileId::CREDIT);
+        CRE = out;
+        if (auto f = update(FileId::CREDIT)) return f;
     }
     return std::nullopt;
 }
 
-// The body of a save, inside its transaction: `out` becomes the stored memo.
-Failure save_memo(CreditRecord& out, const std::string& operator_name, const SetUpRecord& set) {
-    CreditRecord stored{};
-    const bool exists = stored_memo(out.CreditMemoNo, stored);
-    if (exists)
-        if (auto f = refuse_moved_serials(stored, out)) return f;
-    if (exists && stored.VoidCreditMemo != out.VoidCreditMemo) {
-        // Voiding (or its undoing) moves the lines' stock too.
-        const Sale sale(out);
-        for (auto l : memo_lines(out.CreditMemoNo)) {
-            const bool was = holds_goods(l, stored.VoidCreditMemo), is = holds_goods(l, out.VoidCreditMemo);
-            if (was == is) continue;
-            const double settled = l.BACKORDERLOWERED;
-            if (auto f = restock(&l, was, &l, is, false, set, sale)) return f;
-            if (l.BACKORDERLOWERED == settled) continue;
-            CrscriptionRecord stored_l{};
-            if (!stored_line(l.RECORDNO, stored_l)) return failure_of(FileId::CRSCRIPTION);
-            CRS = l;
-            if (auto f = update(FileId::CRSCRIPTION)) return f;
+// Cash a memo refunded has left the till: when the memo goes with its invoice, the refund stays on
+// the customer's account as money paid out (a payment on account of minus the refund), so the
+// payments the invoice leaves as credit are lowered by it.
+Failure keep_refund(const CreditRecord& memo, const std::string& salesman, double* refunded) {
+    if (!posted(memo) || to_account(memo) || rt::round_cents(memo.TotalDue) == 0) return std::nullopt;
+    FinanceRecord r{};
+    r.CustomerNo = rt::CLIP(memo.CustomerNo);
+    r.Date = memo.Date;
+    r.MONTH = rt::MONTH(memo.Date);
+    r.Year = rt::YEAR(memo.Date);
+    r.Salesman = salesman;
+    r.DisplayPaymentTerms = kCash;
+    r.AmountPaid = -rt::round_cents(memo.TotalDue);
+    customers::complete_row(r);
+    FIN = r;
+    if (auto f = insert(FileId::FINANCE)) return f;
+    r = FIN;
+    if (auto f = customers::post_row_change(nullptr, &r)) return f;
+    if (refunded) *refunded = rt::round_cents(*refunded + memo.TotalDue);
+    return std::nullopt;
+}
+
+Failure delete_memo(int32_t memo_no, bool take_out_stock, double* refunded) {
+    auto keep = kept_buffers();
+    return in_transaction([&](const SetUpRecord& set) -> Failure {
+        const MemoState was = stored_state(memo_no);
+        if (!was.memo) return std::nullopt;
+        MemoState now;
+        if (!take_out_stock)
+            for (const auto& l : was.lines)
+                if (holds_goods(l, was.is_void())) now.kept_goods.push_back(l);
+        const auto rows = memo_rows(memo_no);
+        const std::string salesman = rows.empty() ? std::string() : rt::CLIP(rows.front().Salesman);
+        if (auto f = post_change(was, now, set)) return f;
+        for (const auto& l : was.lines) {
+            CrscriptionRecord stored{};
+            if (!stored_line(l.RECORDNO, stored)) continue;
+            if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
         }
-    }
-    if (auto f = repost(exists ? stored : CreditRecord{}, out, operator_name)) return f;
-    if (exists) {
-        // Still the file's current record: nothing since has read the memo file.
-        if (!(out == stored)) {
-            CRE = out;
-            if (auto f = update(FileId::CREDIT)) return f;
-        }
-    } else {
-        CRE = out;
-        if (auto f = insert(FileId::CREDIT)) return f;
-        out = CRE;
-    }
-    return totals_of(exists ? &stored : nullptr, &out);
+        CreditRecord stored{};
+        if (!stored_memo(memo_no, stored)) return failure_of(FileId::CREDIT);
+        if (auto f = remove_current(FileId::CREDIT)) return f;
+        if (invoice_going)
+            if (auto f = keep_refund(stored, salesman, refunded)) return f;
+        return std::nullopt;
+    });
 }
 
 }  // namespace
@@ -744,66 +807,7 @@ Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, c
     return f;
 }
 
-namespace {
-
-// Goods a memo returned from a live invoice that its delete would keep in stock: that invoice's
-// lines still hold them, and its void or delete would bring them back a second time.
-Failure refuse_kept_goods(const CreditRecord& memo, const SetUpRecord& set) {
-    if (memo.VoidCreditMemo || memo.INVOICENO == 0 || invoice_going || set.DONOTTRACKSTOCK) return std::nullopt;
-    INV = InvoiceRecord{};
-    INV.InvoiceNo = memo.INVOICENO;
-    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
-        return std::nullopt;
-    for (const auto& l : memo_lines(memo.CreditMemoNo)) {
-        if (!holds_goods(l, false)) continue;
-        STO = StockRecord{};
-        STO.StockNo = rt::CLIP(l.STOCKNO);
-        if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) != Level::Benign || STO.DoNotTrackStock) continue;
-        return abc::refusal("Credit memo " + std::to_string(memo.CreditMemoNo) + " returned Stock # " +
-                            rt::CLIP(l.STOCKNO) + " of invoice " + std::to_string(memo.INVOICENO) +
-                            ": kept in stock, it would come back again when that invoice is voided or deleted. "
-                            "Delete the credit memo with its goods taken back out of stock.");
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
-    auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Failure {
-        CreditRecord stored{};
-        if (!stored_memo(memo_no, stored)) return std::nullopt;
-        if (!take_out_stock)
-            if (auto f = refuse_kept_goods(stored, set)) return f;
-        // Read again: the check above read other files, and the memo is deleted as the current record.
-        if (!stored_memo(memo_no, stored)) return std::nullopt;
-        const Sale sale(stored);
-        // Each line is deleted as the walk reads it: the stock moves between read other files,
-        // so the line stays the file's current record.
-        auto* lines = access(FileId::CRSCRIPTION);
-        CRS = CrscriptionRecord{};
-        CRS.CreditMemoNo = memo_no;
-        fs::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
-        while (lines->TryNext() == Level::Benign && CRS.CreditMemoNo == memo_no) {
-            const CrscriptionRecord l = CRS;
-            // Goods kept in stock stay there, but the serial numbers the memo brought back go
-            // back to the invoice whose line holds them, as nothing returns them any more.
-            if (holds_goods(l, stored.VoidCreditMemo)) {
-                if (take_out_stock) {
-                    if (auto f = restock(&l, true, nullptr, false, false, set, sale)) return f;
-                } else if (auto f = mark_serials(l, false, sale)) {
-                    return f;
-                }
-            }
-            if (auto f = remove_current(FileId::CRSCRIPTION)) return f;
-        }
-        if (auto f = repost(stored, CreditRecord{}, {})) return f;
-        // Still the memo file's current record: nothing since has read that file.
-        if (auto f = remove_current(FileId::CREDIT)) return f;
-        return totals_of(&stored, nullptr);
-    });
-}
+Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) { return delete_memo(memo_no, take_out_stock, nullptr); }
 
 Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& salesman) {
     auto keep = kept_buffers();
@@ -821,10 +825,10 @@ Failure void_credit_memo(int32_t memo_no, int32_t date, const std::string& sales
 
 namespace {
 // The invoice commands take a voided or deleted invoice's memos back through this posting.
-Failure take_back(int32_t memo_no, bool take_out_stock) {
+Failure take_back(int32_t memo_no, bool take_out_stock, double* refunded) {
     const bool was = invoice_going;
     invoice_going = true;
-    Failure f = delete_credit_memo(memo_no, take_out_stock);
+    Failure f = delete_memo(memo_no, take_out_stock, refunded);
     invoice_going = was;
     return f;
 }

@@ -1,24 +1,34 @@
 #pragma once
-// Posting of credit memos: what a memo and its lines do to stock, serial numbers, the ledger,
-// the credited invoice, the customer and the running totals, applied as the difference from
-// what is stored (storing the same thing twice posts nothing the second time) and each call in
-// one transaction (a failure writes nothing; a caller's transaction is joined).
+// Posting of credit memos. One function of a memo as stored (with its lines) gives its whole
+// effects, in the shape invoices share (postings/sales_effects.h): per stock item the units back
+// in stock; the serial numbers back in stock and the invoice each came from; its ledger row
+// (FIN.CreditMemoNo); the credit it puts on its invoice and takes off its customer's balance; its
+// share of the running totals 3 and 11 to 14. Every operation (a save with any field changed, a
+// line stored or deleted, the void, a delete with or without the goods, the fill from an invoice,
+// a copy) reads the effects before, works out those after, has the folder judge the effects after
+// and only then posts their difference, in one transaction (a caller's transaction is joined).
 //
-// What a stored memo has posted, by definition:
+// What a stored memo accounts for:
 //   - A line marked returned to stock (CRS.ADDITEMTOSTOCK) of a memo that is not void has its
 //     goods back: a tracked item holds its quantity on hand (an auction item that had left stock
-//     is made again from the line), and its serial number is available. What its return took off
-//     the item's back-ordered amount is kept on the line (CRS.BACKORDERLOWERED) and owed again
-//     when the goods leave stock.
+//     is made again from the line), and its serial numbers are available. A return leaves the
+//     item's back order alone (what the invoice lines still owe); a return an earlier version
+//     made took some off and noted it on the line (CRS.BACKORDERLOWERED), owed again when the
+//     goods leave stock.
 //   - A memo whose date is 0 is a number reserved by an open form and posts nothing but its
-//     lines. Any other memo that is not void has its ledger row (FIN.CreditMemoNo), and its
-//     amounts in the running totals 3 and, by what it holds, 11 to 14. A credit to account
-//     also lowers its customer's balance by its total and pays its invoice: the credit memos of
-//     an invoice together pay what the invoice owes besides its own payments, at most their sum.
+//     lines. Any other memo that is not void has its ledger row, and its amounts in the running
+//     totals 3 and, by what it holds, 11 to 14. A credit to account also lowers its customer's
+//     balance by its total and pays its invoice: the credit memos of an invoice together pay what
+//     the invoice owes besides its own payments, at most their sum.
 //   - A void memo keeps its lines and marks but holds no stock and posts nothing else.
 //   - The count of every credit memo running total is the number of memos saved (void ones
-//     included, reserved numbers not), kept by difference rather than by counting the file.
-// Taking goods back out makes a serial number freed by the memo sold again to the memo's invoice.
+//     included, reserved numbers not).
+// A serial number the memo no longer returns goes back to the live invoice whose line holds it:
+// the memo's invoice, or for a memo of no invoice the one that does. Refused (abc::refusal, the
+// record named, nothing written): giving one back that another invoice sold since; turning the
+// memo to an invoice that did not sell a number it returned; keeping in stock goods of a live
+// invoice when the memo or its line is deleted (that invoice's void or delete would bring them
+// back again). A memo taken away with its invoice keeps a cash refund on the customer's account.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -150,6 +150,29 @@ void complete_row(FinanceRecord& row) {
     row.AmountDue = row.InvoiceNo == 0 ? row.AmountPaid : left_of_invoice(row);
 }
 
+void set_row_amount(FinanceRecord& row, double amount) {
+    if (row.InitialBalance) {
+        row.AmountDue = amount;
+        row.DisplayPaymentTerms = domain::kInitialBalanceRow;
+        return;
+    }
+    row.AmountPaid = amount;
+    complete_row(row);
+}
+
+double row_amount(const FinanceRecord& row) { return row.InitialBalance ? row.AmountDue : row.AmountPaid; }
+
+void offer_payment(FinanceRecord& row, const InvoiceRecord& invoice) {
+    row.InvoiceNo = invoice.InvoiceNo;
+    row.CustomerNo = invoice.CustomerNo;
+    row.AmountPaid = invoice.AmountOwed;
+    complete_row(row);
+}
+
+void follow_credit_limit(CustomerRecord& customer) {
+    customer.CreditLeft = customer.CreditLimit != 0 ? domain::credit_left(customer) : 0;
+}
+
 Failure apply_ledger_row(FinanceRecord& row, const FinanceRecord* before) {
     if (before) {
         if (std::string why = owned_elsewhere(*before); !why.empty()) return abc::refusal(why);

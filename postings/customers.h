@@ -32,6 +32,20 @@ double left_of_invoice(const FinanceRecord& row);
 // invoice's own row its total), on account its amount paid.
 void complete_row(FinanceRecord& row);
 
+// A ledger form's amount typed into the row: an initial balance's new balance (its amount due,
+// marked "INIBAL"), else the amount paid, the row completed (complete_row). `row_amount` reads it
+// back.
+void set_row_amount(FinanceRecord& row, double amount);
+double row_amount(const FinanceRecord& row);
+
+// A new payment of the invoice, as its payment window offers it: of its customer, paying what the
+// invoice still owes.
+void offer_payment(FinanceRecord& row, const InvoiceRecord& invoice);
+
+// The customer's credit left as the customer form shows it while the limit is typed: what the limit
+// leaves of the balance (domain::credit_left), none without a limit.
+void follow_credit_limit(CustomerRecord& customer);
+
 // Applies a row being stored (completed first by complete_row). `before` is the row as stored
 // (nullptr for an insert). Nothing when every write succeeded, else the write that failed or the
 // refusal.

@@ -672,7 +672,8 @@ MemoTakeBack memo_take_back = nullptr;
 
 void set_memo_take_back(MemoTakeBack take_back) { memo_take_back = take_back; }
 
-Failure take_back_memos(int32_t invoice_no, bool goods_back) {
+Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded) {
+    if (refunded) *refunded = 0;
     if (!memo_take_back) return std::nullopt;
     std::vector<int32_t> memos;
     auto keep = abc::KeptBuffers{CRE};
@@ -684,7 +685,7 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back) {
     while (credit->TryNext() == Level::Benign && CRE.INVOICENO == invoice_no) memos.push_back(CRE.CreditMemoNo);
     if (opened) credit->Close();
     for (int32_t no : memos)
-        if (auto f = memo_take_back(no, goods_back)) return f;
+        if (auto f = memo_take_back(no, goods_back, refunded)) return f;
     return std::nullopt;
 }
 

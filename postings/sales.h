@@ -177,9 +177,10 @@ Failure invoice_back_orders(const CustomerRecord& customer, const std::string& r
 // Takes back everything the credit memos raised against the invoice posted and deletes them; with
 // `goods_back` false their returned goods stay in stock. The memo posting registers how one memo
 // is taken back (it builds on this posting, not this one on it); the caller's transaction
-// enrols the memo files.
-using MemoTakeBack = Failure (*)(int32_t memo_no, bool take_out_stock);
+// enrols the memo files. Cash a memo refunded stays on the customer's account, the sum in
+// `refunded`.
+using MemoTakeBack = Failure (*)(int32_t memo_no, bool take_out_stock, double* refunded);
 void set_memo_take_back(MemoTakeBack take_back);
-Failure take_back_memos(int32_t invoice_no, bool goods_back);
+Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded = nullptr);
 
 }  // namespace postings::sales

@@ -244,10 +244,12 @@ Failure post_effects(int32_t invoice_no, const Effects& before, const Effects& a
         const Effects::Item& a = item_of(after, key);
         const double sold = a.sold - b.sold, back_ordered = a.back_ordered - b.back_ordered;
         const std::string& stock_no = a.stock_no.empty() ? b.stock_no : a.stock_no;
+        // The line of an auction lot: a sale's that held it, or a return's that brings it back.
+        const std::optional<DescriptionRecord>& lot = b.auction ? b.auction : a.auction;
         if (!fetch_item(stock_no)) {
             // Its last unit took an auction lot away; units coming back make it again.
-            if (sold < -1e-9 && b.auction && !set.DONOTTRACKSTOCK)
-                if (auto f = remake_auction_item(*b.auction, -sold)) return f;
+            if (sold < -1e-9 && lot && !set.DONOTTRACKSTOCK)
+                if (auto f = remake_auction_item(*lot, -sold)) return f;
             continue;
         }
         const StockRecord was = STO;
@@ -256,7 +258,7 @@ Failure post_effects(int32_t invoice_no, const Effects& before, const Effects& a
             STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered + back_ordered);
         }
         if (a.sold > 0 && !a.auction) STO.SoldCustomerHistory = 1;
-        if (a.auction && tracked(STO, set) && sold > 1e-9 && std::abs(STO.AmountInStock) < 1e-9) {
+        if (lot && tracked(STO, set) && sold > 1e-9 && STO.AmountInStock < 1e-9) {
             if (auto f = remove_current(FileId::STOCK)) return f;
             continue;
         }

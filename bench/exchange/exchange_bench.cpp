@@ -282,7 +282,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // default; the first of the two alternates), medians of each side and of the pairs' ratios; then
 // the last archive restored into a folder of its own beside `unzip` of it, in pairs the same way,
 // and the files of the last restore compared with the files backed up.
-bool bench_backup(const std::string& folder, int lines) {
+bool bench_backup(const std::string& folder, int lines, bool backups) {
     make_lines(folder + "/backup", lines);  // a folder of its own: the export's stays at its size
     const std::string home = stdfs::current_path().string();
     const std::string top = stdfs::absolute(folder).string(), dir = top + "/backup";
@@ -294,7 +294,9 @@ bool bench_backup(const std::string& folder, int lines) {
     std::vector<double> ours_cpu;
     std::string error;
     int code = 0;
-    for (int r = 0; r < rounds && !code; ++r) {
+    // "restore" alone takes the archive of an earlier run when there is one.
+    if (!backups && !stdfs::exists("../ours.zip")) backups = true;
+    for (int r = 0; r < rounds && !code && backups; ++r) {
         stdfs::remove("../ours.zip");
         stdfs::remove("../theirs.zip");
         double theirs = 0;
@@ -311,13 +313,15 @@ bool bench_backup(const std::string& folder, int lines) {
         std::printf("  round %d: backup %.2f s (%.2f s CPU), zip -5 %.2f s, ratio %.2f\n", r + 1, ours, ours_cpu.back(),
                     theirs, ours / theirs);
     }
-    std::printf("backup of %.0f MB (written and read back), medians of %zu interleaved pairs, %s: %.2f s (%.2f s CPU), "
-                "%.0f MB archive; zip -5: %.2f s, %.0f MB; ratio %.2f (%.2f - %.2f) (goal: at most 1.2)\n",
-                double(bytes) / 1e6, pairs.count(), pairs.ratios().load().c_str(), pairs.subject().median() / 1000,
-                median(ours_cpu), code ? 0.0 : double(stdfs::file_size(top + "/ours.zip")) / 1e6,
-                pairs.base().median() / 1000, double(stdfs::file_size(top + "/theirs.zip")) / 1e6, pairs.ratio(),
-                pairs.ratios().fastest(), pairs.ratios().slowest());
-    goal(pairs.ratio() <= 1.2, "backup: at most 1.2 times zip -5");
+    if (backups) {
+        std::printf("backup of %.0f MB (written and read back), medians of %zu interleaved pairs, %s: %.2f s (%.2f s CPU), "
+                    "%.0f MB archive; zip -5: %.2f s, %.0f MB; ratio %.2f (%.2f - %.2f) (goal: at most 1.2)\n",
+                    double(bytes) / 1e6, pairs.count(), pairs.ratios().load().c_str(), pairs.subject().median() / 1000,
+                    median(ours_cpu), code ? 0.0 : double(stdfs::file_size(top + "/ours.zip")) / 1e6,
+                    pairs.base().median() / 1000, double(stdfs::file_size(top + "/theirs.zip")) / 1e6, pairs.ratio(),
+                    pairs.ratios().fastest(), pairs.ratios().slowest());
+        goal(pairs.ratio() <= 1.2, "backup: at most 1.2 times zip -5");
+    }
     // The restore, each round into a folder of its own, beside unzip of the same archive.
     const std::string archive = top + "/ours.zip";
     bench::Pairs restores;
@@ -375,7 +379,8 @@ int main(int argc, char** argv) {
     bool correct = true;
     if (what == "import" || what == "all") correct = bench_import(folder, 100000 / divisor) && correct;
     if (what == "export" || what == "all") correct = bench_export(folder, 1000000 / divisor) && correct;
-    if (what == "backup" || what == "all") correct = bench_backup(folder, backup_lines / divisor) && correct;
+    if (what == "backup" || what == "restore" || what == "all")
+        correct = bench_backup(folder, backup_lines / divisor, what != "restore") && correct;
     data::DataLayerKill();
     std::printf("load average %.1f\n", bench::load_average());
     for (const auto& m : missed) std::printf("goal not met: %s\n", m.c_str());

@@ -19,6 +19,7 @@
 
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/compose.h"
+#include "platform/rt/loading.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/presenter.h"
 #include "platform/secrets/secrets.h"
@@ -283,6 +284,7 @@ const CurlApi* curl_api(std::string& why) {
             failed = "The mail library (libcurl.so.4) cannot be loaded: " + std::string(e ? e : "not found");
             return nullptr;
         }
+        rt::crypto_loaded();
         static CurlApi a;
         bool ok = true;
         auto bind = [&](auto& fn, const char* name) {

@@ -20,12 +20,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -154,6 +157,26 @@ void print_menu(const QList<QAction*>& actions, int depth) {
     }
 }
 
+// Ends the process once the first window in the main window (the log-in) has been drawn: what
+// the start-up benchmark times. Nothing is saved or closed (nothing was changed).
+class QuitWhenDrawn : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // The whole window is drawn in the same pass as its frame; the process ends after it.
+        if (e->type() == QEvent::Paint && qobject_cast<QMdiSubWindow*>(o) && !armed_) {
+            armed_ = true;
+            QTimer::singleShot(0, [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool armed_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +201,11 @@ int main(int argc, char** argv) {
     QCommandLineOption demo_menu_opt("demo", "Shows the menus of the demonstration windows and report, which open without "
                                              "a log-in; everything else waits for one.");
     QCommandLineOption menus_opt("menus", "Prints the main window's menus and ends.");
-    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt, no_init_opt, demo_menu_opt, menus_opt});
+    // For the start-up benchmark: the process ends as soon as the first window in the main
+    // window (the log-in) has been drawn.
+    QCommandLineOption drawn_opt("quit-when-drawn", "Ends as soon as the first window in the main window is drawn.");
+    drawn_opt.setFlags(QCommandLineOption::HiddenFromHelp);
+    cli.addOptions({open_opt, shot_opt, quit_opt, list_opt, demo_opt, no_init_opt, demo_menu_opt, menus_opt, drawn_opt});
     cli.process(app);
 
     if (cli.isSet(list_opt)) {
@@ -208,6 +235,8 @@ int main(int argc, char** argv) {
 
     qtui::GuiDispatcher dispatcher;
     qtui::MainFrame frame("Quorvix Business Manager");
+    QuitWhenDrawn drawn;
+    if (cli.isSet(drawn_opt)) app.installEventFilter(&drawn);
     auto presenter = qtui::QtPresenter::install();
     std::vector<rt::ProcedureInfo> shown;
     // Without the libraries nobody logs in: only the demonstrations are offered.

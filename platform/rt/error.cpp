@@ -1,4 +1,5 @@
 #include "platform/rt/error.h"
+#include "platform/rt/error_saying.h"
 
 namespace rt {
 namespace {
@@ -6,6 +7,7 @@ struct ErrorState {
     int code = 0;
     std::string file;
     std::string detail;
+    bool saying = false;  // ERROR() gives the detail
 };
 thread_local ErrorState state;
 }  // namespace
@@ -41,7 +43,7 @@ std::string error_text(int code) {
 
 int ERRORCODE() { return state.code; }
 std::string ERROR() {
-    if (state.code == err::FileSystemError && !state.detail.empty()) return state.detail;
+    if ((state.code == err::FileSystemError || state.saying) && !state.detail.empty()) return state.detail;
     return error_text(state.code);
 }
 std::string ERRORFILE() { return state.file; }
@@ -52,6 +54,12 @@ void SETERROR(int code, std::string file, std::string detail) {
     state.code = code;
     state.file = std::move(file);
     state.detail = std::move(detail);
+    state.saying = false;
+}
+
+void SETERROR_SAYING(int code, std::string file, std::string text) {
+    SETERROR(code, std::move(file), std::move(text));
+    state.saying = true;
 }
 
 void CLEARERROR() { state = ErrorState{}; }

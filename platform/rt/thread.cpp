@@ -1,7 +1,6 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/thread_origin.h"
 
-#include <openssl/crypto.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -79,14 +78,6 @@ void join_finished(Pick pick) {
         if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
         else if (t.joinable()) t.detach();
 }
-
-// libcrypto (reached through libzip's temporary names and libcurl) would otherwise register its
-// clean-up with atexit the first time any thread uses it, and free at exit what a thread still
-// ending frees too. Set up once here, on the main thread as the program loads, without it.
-const bool crypto_ready = [] {
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-    return true;
-}();
 
 struct ThreadState {
     int number = 0;

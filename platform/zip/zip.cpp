@@ -1,5 +1,6 @@
 #include "platform/zip/zip.h"
 
+#include <dlfcn.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
+#include "platform/rt/loading.h"
 #include "platform/rt/private_file.h"
 
 namespace zipkit {
@@ -17,6 +20,85 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
+// libzip (and with it the cryptography library it links) is loaded when an archive is first
+// made or read, not at every start: most sessions make none.
+struct ZipApi {
+    decltype(&::zip_close) close;
+    decltype(&::zip_discard) discard;
+    decltype(&::zip_error_fini) error_fini;
+    decltype(&::zip_error_init_with_code) error_init_with_code;
+    decltype(&::zip_error_strerror) error_strerror;
+    decltype(&::zip_fclose) fclose;
+    decltype(&::zip_file_add) file_add;
+    decltype(&::zip_file_get_external_attributes) file_get_external_attributes;
+    decltype(&::zip_file_set_external_attributes) file_set_external_attributes;
+    decltype(&::zip_file_strerror) file_strerror;
+    decltype(&::zip_fopen_index) fopen_index;
+    decltype(&::zip_fread) fread;
+    decltype(&::zip_get_num_entries) get_num_entries;
+    decltype(&::zip_open) open;
+    decltype(&::zip_register_progress_callback_with_state) register_progress_callback_with_state;
+    decltype(&::zip_set_file_compression) set_file_compression;
+    decltype(&::zip_source_file) source_file;
+    decltype(&::zip_source_free) source_free;
+    decltype(&::zip_stat_index) stat_index;
+    decltype(&::zip_stat_init) stat_init;
+    decltype(&::zip_strerror) strerror;
+};
+
+const ZipApi* loaded_api(std::string& why) {
+    static std::string failed;
+    static const ZipApi* api = []() -> const ZipApi* {
+        void* lib = ::dlopen(APP_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = ::dlerror();
+            failed = std::string("The archive library (") + APP_LIBZIP_SONAME + ") cannot be loaded: " + (e ? e : "not found");
+            return nullptr;
+        }
+        rt::crypto_loaded();
+        static ZipApi a;
+        bool ok = true;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            if (!fn) ok = false;
+        };
+        bind(a.close, "zip_close");
+        bind(a.discard, "zip_discard");
+        bind(a.error_fini, "zip_error_fini");
+        bind(a.error_init_with_code, "zip_error_init_with_code");
+        bind(a.error_strerror, "zip_error_strerror");
+        bind(a.fclose, "zip_fclose");
+        bind(a.file_add, "zip_file_add");
+        bind(a.file_get_external_attributes, "zip_file_get_external_attributes");
+        bind(a.file_set_external_attributes, "zip_file_set_external_attributes");
+        bind(a.file_strerror, "zip_file_strerror");
+        bind(a.fopen_index, "zip_fopen_index");
+        bind(a.fread, "zip_fread");
+        bind(a.get_num_entries, "zip_get_num_entries");
+        bind(a.open, "zip_open");
+        bind(a.register_progress_callback_with_state, "zip_register_progress_callback_with_state");
+        bind(a.set_file_compression, "zip_set_file_compression");
+        bind(a.source_file, "zip_source_file");
+        bind(a.source_free, "zip_source_free");
+        bind(a.stat_index, "zip_stat_index");
+        bind(a.stat_init, "zip_stat_init");
+        bind(a.strerror, "zip_strerror");
+        if (!ok) {
+            failed = std::string("The archive library (") + APP_LIBZIP_SONAME + ") lacks a function this program calls.";
+            return nullptr;
+        }
+        return &a;
+    }();
+    if (!api) why = failed;
+    return api;
+}
+
+// The loaded library: only called once write_archive or Reader::open has loaded it.
+const ZipApi& lz() {
+    std::string unused;
+    return *loaded_api(unused);
+}
+
 zip_t* Z(void* p) { return static_cast<zip_t*>(p); }
 
 // The text of an error code from zip_open.
@@ -24,13 +106,13 @@ std::string open_error(const std::string& archive, int code) {
     // libzip's own text ("File already exists") reads as if something on disk were in the way.
     if (code == ZIP_ER_EXISTS) return archive + ": the archive names a file twice, so it was not made by a backup";
     zip_error_t ze;
-    zip_error_init_with_code(&ze, code);
-    std::string text = archive + ": " + zip_error_strerror(&ze);
-    zip_error_fini(&ze);
+    lz().error_init_with_code(&ze, code);
+    std::string text = archive + ": " + lz().error_strerror(&ze);
+    lz().error_fini(&ze);
     return text;
 }
 
-std::string zip_text(zip_t* za) { return za ? zip_strerror(za) : "cannot open the archive"; }
+std::string zip_text(zip_t* za) { return za ? lz().strerror(za) : "cannot open the archive"; }
 
 void progress_thunk(zip_t*, double done, void* state) {
     auto* fn = static_cast<const std::function<void(int)>*>(state);
@@ -41,6 +123,7 @@ void progress_thunk(zip_t*, double done, void* state) {
 
 int write_archive(const std::string& archive, const std::vector<Source>& files, int level, std::string& error,
                   const std::function<void(int)>& progress) {
+    if (!loaded_api(error)) return 6;
     std::error_code ec;
     stdfs::path target(archive);
     if (target.has_parent_path()) stdfs::create_directories(target.parent_path(), ec);
@@ -50,29 +133,29 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
     // accounts alone before a byte is in it (libzip keeps the mode of the file it replaces).
     if (int fd = rt::create_private_file(tmp, rt::Readers::OwnerAndGroup); fd >= 0) ::close(fd);
     int code = 0;
-    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* za = lz().open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za) {
         error = open_error(archive, code);
         return code ? code : 1;
     }
     for (const auto& f : files) {
-        zip_source_t* src = zip_source_file(za, f.path.c_str(), 0, -1);
-        zip_int64_t idx = src ? zip_file_add(za, f.entry.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        zip_source_t* src = lz().source_file(za, f.path.c_str(), 0, -1);
+        zip_int64_t idx = src ? lz().file_add(za, f.entry.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (idx < 0) {
-            if (src) zip_source_free(src);
+            if (src) lz().source_free(src);
             error = f.path + ": " + zip_text(za);
-            zip_discard(za);
+            lz().discard(za);
             stdfs::remove(tmp, ec);
             return 2;
         }
-        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(level));
-        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
+        lz().set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(level));
+        lz().file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644u) << 16);
     }
-    if (progress) zip_register_progress_callback_with_state(za, 0.01, progress_thunk, nullptr,
+    if (progress) lz().register_progress_callback_with_state(za, 0.01, progress_thunk, nullptr,
                                                             const_cast<std::function<void(int)>*>(&progress));
-    if (zip_close(za) != 0) {
+    if (lz().close(za) != 0) {
         error = archive + ": " + zip_text(za);
-        zip_discard(za);
+        lz().discard(za);
         stdfs::remove(tmp, ec);
         return 3;
     }
@@ -98,25 +181,26 @@ int write_archive(const std::string& archive, const std::vector<Source>& files, 
 Reader::~Reader() { close(); }
 
 void Reader::close() {
-    if (za_) zip_discard(Z(za_));
+    if (za_) lz().discard(Z(za_));
     za_ = nullptr;
     entries_.clear();
 }
 
 int Reader::open(const std::string& archive, std::string& error) {
     close();
+    if (!loaded_api(error)) return 6;
     int code = 0;
-    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* za = lz().open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) {
         error = open_error(archive, code);
         return code ? code : 1;
     }
     za_ = za;
-    zip_int64_t n = zip_get_num_entries(za, 0);
+    zip_int64_t n = lz().get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0) continue;
+        lz().stat_init(&st);
+        if (lz().stat_index(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0) continue;
         Entry e;
         e.index = zip_uint64_t(i);
         e.name = st.name ? st.name : "";
@@ -124,7 +208,7 @@ int Reader::open(const std::string& archive, std::string& error) {
         e.directory = !e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\');
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
-        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX) {
+        if (lz().file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attr) == 0 && opsys == ZIP_OPSYS_UNIX) {
             const unsigned mode = attr >> 16;
             // Permission bits alone (no file type) are what many writers give a plain file.
             if (mode & S_IFMT) {
@@ -139,14 +223,14 @@ int Reader::open(const std::string& archive, std::string& error) {
 }
 
 int Reader::extract(const Entry& e, const std::string& path, std::string& error) {
-    zip_file_t* zf = zip_fopen_index(Z(za_), e.index, 0);
+    zip_file_t* zf = lz().fopen_index(Z(za_), e.index, 0);
     if (!zf) {
         error = e.name + ": " + zip_text(Z(za_));
         return 6;
     }
     std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
     if (!path.empty() && !out) {
-        zip_fclose(zf);
+        lz().fclose(zf);
         error = path + ": cannot write";
         return 7;
     }
@@ -154,7 +238,7 @@ int Reader::extract(const Entry& e, const std::string& path, std::string& error)
     zip_int64_t n;
     bool ok = true;
     uint64_t total = 0;
-    while (ok && (n = zip_fread(zf, buf, sizeof buf)) > 0) {
+    while (ok && (n = lz().fread(zf, buf, sizeof buf)) > 0) {
         total += uint64_t(n);
         if (total > e.size) {
             error = e.name + ": holds more than the archive says";
@@ -165,11 +249,11 @@ int Reader::extract(const Entry& e, const std::string& path, std::string& error)
         }
     }
     if (ok && n < 0) {
-        error = e.name + ": " + zip_file_strerror(zf);
+        error = e.name + ": " + lz().file_strerror(zf);
         ok = false;
     }
     // Closing checks the checksum of what was read.
-    if (zip_fclose(zf) != 0 && ok) {
+    if (lz().fclose(zf) != 0 && ok) {
         error = e.name + ": the checksum does not match";
         ok = false;
     }
@@ -182,7 +266,7 @@ int Reader::extract(const Entry& e, const std::string& path, std::string& error)
 
 int Reader::read_head(const Entry& e, size_t n, std::string& out, std::string& error) {
     out.clear();
-    zip_file_t* zf = zip_fopen_index(Z(za_), e.index, 0);
+    zip_file_t* zf = lz().fopen_index(Z(za_), e.index, 0);
     if (!zf) {
         error = e.name + ": " + zip_text(Z(za_));
         return 6;
@@ -190,9 +274,9 @@ int Reader::read_head(const Entry& e, size_t n, std::string& out, std::string& e
     out.resize(n);
     size_t got = 0;
     zip_int64_t r = 0;
-    while (got < n && (r = zip_fread(zf, out.data() + got, n - got)) > 0) got += size_t(r);
+    while (got < n && (r = lz().fread(zf, out.data() + got, n - got)) > 0) got += size_t(r);
     out.resize(got);
-    zip_fclose(zf);  // its checksum is not known before the end
+    lz().fclose(zf);  // its checksum is not known before the end
     if (r < 0) {
         error = e.name + ": cannot be read";
         return 8;

@@ -175,13 +175,9 @@ std::string check_data_file(const std::string& path, const std::string& name) {
         std::string bad = fs::check_stored_database(path, shape);
         return bad.empty() ? fs::check_stored_values(path, shape) : bad;
     }
-    // A large file's values are read on a connection of their own while its full check runs;
+    // A large file's values are held to their types on the full check's own walk of its rows;
     // what the full check finds is told first, as when the two run one after the other.
-    std::string values;
-    std::thread reader([&] { values = fs::check_stored_values(path, shape); });
-    std::string bad = fs::check_stored_database(path, shape, parts);
-    reader.join();
-    return bad.empty() ? values : bad;
+    return fs::check_stored_database(path, shape, parts, true);
 }
 
 bool is_data_file_name(const std::string& name) {
@@ -515,12 +511,13 @@ int restore(const std::string& archive, const RestorePlan& plan, std::string& er
             const std::string name = canonical(e->name.substr(e->name.find_last_of("/\\") + 1));
             const std::string path = (stdfs::path(wf::kIncoming) / name).string();
             if (int code = r.extract(*e, path, error)) return give_up(code);
+            // Checked while it goes to the disk: the check reads what the sync writes.
+            names.push_back(name);
+            staged.add(name);
             if (!wf::sync_file(path)) {
                 error = path + ": cannot be written to the disk";
                 return give_up(26);
             }
-            names.push_back(name);
-            staged.add(name);
             if (progress) progress({RestoreProgress::Checking, names.size(), plan.accepted.size()});
         }
     }

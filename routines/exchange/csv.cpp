@@ -1,42 +1,26 @@
 #include "routines/exchange/csv.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
 #include "data/globals/fixed_text.h"
 #include "data/globals/globals.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/picture.h"
-#include "platform/rt/private_file.h"
 #include "platform/rt/strings.h"
-#include "platform/rt/ui/dialogs.h"
 #include "platform/rt/ui/message.h"
-#include "platform/rt/ui/window.h"
-#include "routines/exchange/guards.h"
+#include "routines/exchange/csv_internal.h"
 
 namespace exchange::csv {
-namespace {
 
 namespace fs = rt::file;
+using namespace detail;
 
-constexpr size_t kLineWidth = 64000;
-constexpr size_t kFieldWidth = 4000;
-
-// One character wider than a line may be, so that a longer line is seen and refused rather
-// than read cut short.
-#define CSVLINE_FIELDS(F) F(LINE, String, 64001)
-RT_RECORD(LineRecord, CSVLINE_FIELDS)
+namespace detail {
 
 const fs::FileDecl& line_decl() {
     static const fs::FileDecl d = [] {
@@ -52,35 +36,6 @@ const fs::FileDecl& line_decl() {
     }();
     return d;
 }
-
-struct RawLine {
-    std::string text;
-    int64_t number = 0;  // in the file, from 1
-    int64_t at = 0;      // its byte offset in the file + 1
-    size_t bytes = 0;    // its bytes in the file, without the line's end
-};
-
-struct State {
-    LineRecord rec;
-    fs::File file{line_decl(), &rec};
-    std::string path;          // the whole path (G::ImportExport_Filename holds 80 characters)
-    std::string line;          // writing: the line built; reading: the record read
-    long pos = -1;             // reading: 0-based start of the next field, -1 none
-    bool first_field = true;
-    bool converted = false;
-    std::string field;         // the current field, whole
-    int column = 0;
-    int64_t physical = 0;      // lines read from the file so far
-    int64_t record_line = 0;
-    int64_t bytes = 0;
-    std::vector<int64_t> blanks;
-    std::deque<RawLine> pending;  // lines read ahead for a quote that turned out not closed
-    std::string problem;       // why the current record cannot be read as it stands
-    std::string* exported = nullptr;  // G::ImportExport_Field of this thread, found once
-    // Writing: a file of our own beside the target, put in its place when closed.
-    int out = -1;
-    std::string out_temp, out_target;
-};
 
 State& st() {
     thread_local State s;
@@ -123,7 +78,7 @@ bool formula_like(std::string_view text) {
 // returns dropped, trailing blanks clipped. A text a spreadsheet would run as a formula gets an
 // apostrophe in front, which the spreadsheet shows as text and the import takes off again. The
 // guard looks at what is written (a carriage return in front is dropped before it).
-void quote_into(std::string& line, std::string_view text, bool guard = true) {
+void quote_into(std::string& line, std::string_view text, bool guard) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r')) --end;
     line += '"';
@@ -141,10 +96,6 @@ void quote_into(std::string& line, std::string_view text, bool guard = true) {
     if (guard && formula_like(std::string_view(line).substr(body))) line.insert(body, 1, '\'');
     line += '"';
 }
-
-// How a line splits the way NEXTFIELD splits it: cleanly, with a quote still open at its end, or
-// with text after a closing quote (which NEXTFIELD passes over unread).
-enum class Shape { Clean, QuoteOpen, TextAfterQuote };
 
 Shape shape_of(std::string_view line) {
     size_t p = 0;
@@ -212,9 +163,26 @@ int64_t utf8_chars(std::string_view s) {
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.2e18; }
 
-}  // namespace
+std::string clip_picture(std::string_view picture) {
+    std::string p = rt::CLIP(picture);
+    if (p.size() > 30) p.resize(30);
+    return p;
+}
 
-namespace {
+char picture_kind(const std::string& p) {
+    if (p.size() < 2 || p[0] != '@') return 0;
+    char k = char(std::toupper(static_cast<unsigned char>(p[1])));
+    return k == 'S' || k == 'N' ? k : 0;
+}
+
+void take_name(const std::string& name) {
+    st().path = rt::CLIP(name);
+    G::ImportExport_Filename = st().path;
+}
+
+}  // namespace detail
+
+namespace detail {
 // The shortest text that reads back to the same value, appended.
 void number_into(std::string& out, double value) {
     char buf[64];
@@ -289,7 +257,7 @@ void replay_record(std::string text, int64_t line, std::string problem) {
     x.column = 0;
 }
 
-namespace {
+namespace detail {
 // A number text of number_text as a double, whatever the process locale (a GUI program takes
 // the person's, where strtod stops at the point); nullopt when it is out of a double's range.
 std::optional<double> parse_number(std::string_view number) {
@@ -433,453 +401,3 @@ void append_prepared(const std::vector<Prepared>& fields, const void* record) {
 
 }  // namespace exchange::csv
 
-using namespace exchange::csv;
-
-namespace {
-
-std::string clip_picture(std::string_view picture) {
-    std::string p = rt::CLIP(picture);
-    if (p.size() > 30) p.resize(30);
-    return p;
-}
-
-char picture_kind(const std::string& p) {
-    if (p.size() < 2 || p[0] != '@') return 0;
-    char k = char(std::toupper(static_cast<unsigned char>(p[1])));
-    return k == 'S' || k == 'N' ? k : 0;
-}
-
-void take_name(const std::string& name) {
-    st().path = rt::CLIP(name);
-    G::ImportExport_Filename = st().path;
-}
-
-void append_raw(std::string_view s) {
-    auto& x = st();
-    if (!x.first_field) x.line += ',';
-    x.line += s;
-    x.first_field = false;
-}
-
-void append_text(std::string text, bool header) {
-    if (!header) {
-        auto& x = st();
-        if (!x.first_field) x.line += ',';
-        x.first_field = false;
-        return quote_into(x.line, text);
-    }
-    if (text.find('[') != std::string::npos) {
-        for (char& c : text) {
-            if (c == ',' || c == '[') c = '_';
-            else if (c == ']') c = ' ';
-        }
-    }
-    append_raw("\"" + rt::CLIP(text) + "\"");
-}
-
-}  // namespace
-
-namespace {
-
-// An export carries the company's records (card numbers among them when the supervisor chose
-// so): it is made new, its owner's alone from the first byte, and never through a link someone
-// put where it goes. Closing puts it in the target's place; whatever stood there is replaced,
-// not written through.
-int create_export(const std::string& target, std::string& temp) {
-    const std::filesystem::path t(target);
-    std::error_code ec;
-    if (t.has_parent_path()) std::filesystem::create_directories(t.parent_path(), ec);
-    std::random_device rd;
-    for (int tries = 0; tries < 16; ++tries) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(rd()));
-        temp = (t.parent_path() / ("." + t.filename().string() + suffix + ".part")).string();
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    temp.clear();
-    return -1;
-}
-
-void discard_export(State& x) {
-    if (x.out >= 0) ::close(x.out);
-    x.out = -1;
-    if (!x.out_temp.empty()) ::unlink(x.out_temp.c_str());
-    x.out_temp.clear();
-}
-
-// What was written leaves the text, so that a retry goes on where a failed write stopped.
-bool write_all(int fd, std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    data.erase(0, done);
-    return data.empty();
-}
-
-void set_system_error(const std::string& path) {
-    rt::SETERROR(errno == EACCES || errno == EPERM ? rt::err::AccessDenied : rt::err::FileSystemError, path,
-                 std::strerror(errno));
-}
-
-}  // namespace
-
-uint8_t EXPORTBASIC_OPENFILE(std::string name) {
-    // A name the caller gives is its own choice; one the person picks is replaced only after a Yes.
-    const bool picked = rt::CLIP(name).empty();
-    if (!picked) {
-        take_name(name);
-    } else {
-        std::string chosen = st().path;
-        if (!rt::FILEDIALOG("Export File", chosen, "Export Files|*.CSV|All Files|*.*",
-                            rt::FileFlag::Save | rt::FileFlag::KeepDir))
-            return 0;
-        take_name(chosen);
-    }
-    auto& x = st();
-    if (picked ? !exchange::may_write_output(x.path, "Export File") : !exchange::output_target_problem(x.path).empty()) {
-        if (!picked) rt::MESSAGE(exchange::output_target_problem(x.path), "Export File", rt::Icon::Exclamation);
-        return 0;
-    }
-    if (x.file.is_open()) fs::CLOSE(x.file);
-    discard_export(x);
-    x.file.set_name(x.path);
-    x.out_target = x.file.disk_path();
-    x.out = create_export(x.out_target, x.out_temp);
-    if (x.out < 0) {
-        set_system_error(x.path);
-        error_box("Cannot CREATE ");
-        return 0;
-    }
-    rt::CLEARERROR();
-    return 1;
-}
-
-void EXPORTBASIC_CLEARRECORD() {
-    st().line.clear();
-    st().first_field = true;
-}
-
-void EXPORTBASIC_APPENDFIELD(std::string_view value, std::string_view picture, uint8_t header) {
-    const std::string p = clip_picture(picture);
-    switch (picture_kind(p)) {
-    case 'S': return append_text(std::string(value), header != 0);
-    case 'N': {
-        // A text that is no number is written as 0; one past a double's range as it stands.
-        auto n = number_text(value);
-        if (!n || n->empty()) return append_raw("0");
-        const auto v = parse_number(*n);
-        return append_raw(v ? plain_number(*v) : *n);
-    }
-    default: {
-        std::string shown = p.empty() ? std::string() : rt::FORMAT(value, p);
-        return append_raw("\"" + shown + "\"");
-    }
-    }
-}
-
-void EXPORTBASIC_APPENDFIELD(double value, std::string_view picture, uint8_t header) {
-    const std::string p = clip_picture(picture);
-    switch (picture_kind(p)) {
-    case 'S': return append_text(plain_number(value), header != 0);
-    case 'N': return append_raw(plain_number(value));
-    default: return append_raw("\"" + (p.empty() ? std::string() : rt::FORMAT(value, p)) + "\"");
-    }
-}
-
-uint8_t EXPORTBASIC_ADDRECORD() {
-    auto& x = st();
-    while (!x.line.empty() && x.line.back() == ' ') x.line.pop_back();
-    x.line += "\r\n";
-    for (;;) {
-        if (x.out >= 0 && write_all(x.out, x.line)) {
-            rt::CLEARERROR();
-            return 1;
-        }
-        if (x.out < 0) rt::SETERROR(rt::err::FileNotOpen, x.path);
-        else set_system_error(x.path);
-        int answer = rt::MESSAGE("Error #" + std::to_string(rt::ERRORCODE()) + " - " + rt::CLIP(rt::ERROR()),
-                                 "Cannot ADD to " + rt::CLIP(x.path), rt::Icon::Hand,
-                                 rt::Button::Retry | rt::Button::Abort, rt::Button::Abort);
-        if (answer != rt::Button::Retry) return 0;
-    }
-}
-
-void EXPORTBASIC_CLOSEFILE() {
-    auto& x = st();
-    if (x.out < 0) return;
-    bool ok = ::fsync(x.out) == 0;
-    if (!ok) set_system_error(x.path);
-    if (::close(x.out) != 0 && ok) ok = false, set_system_error(x.path);
-    x.out = -1;
-    if (ok && ::rename(x.out_temp.c_str(), x.out_target.c_str()) != 0) ok = false, set_system_error(x.path);
-    if (ok) {
-        x.out_temp.clear();
-        rt::CLEARERROR();
-        return;
-    }
-    error_box("Cannot CLOSE ");
-    discard_export(x);
-}
-
-namespace {
-
-// Opens the chosen file for reading: its size, 0 when empty; -1 when it could not be opened.
-int64_t open_for_reading() {
-    auto& x = st();
-    if (x.file.is_open()) fs::CLOSE(x.file);
-    x.file.set_name(x.path);
-    fs::OPEN(x.file, fs::mode::ReadOnly | fs::mode::DenyWrite);
-    if (rt::ERRORCODE()) {
-        error_box("Cannot OPEN ");
-        return -1;
-    }
-    std::error_code ec;
-    auto size = std::filesystem::file_size(x.file.disk_path(), ec);
-    if (ec) return 0;
-    IMPORTBASIC_RESETFILE(0);
-    return int64_t(size);
-}
-
-}  // namespace
-
-int64_t IMPORTBASIC_OPENFILE(std::string name) {
-    if (!rt::CLIP(name).empty()) {
-        take_name(name);
-        return std::max<int64_t>(open_for_reading(), 0);
-    }
-    for (;;) {
-        std::string chosen = st().path;
-        if (!rt::FILEDIALOG("Import File", chosen, "Import Files|*.CSV|All Files|*.*", rt::FileFlag::KeepDir))
-            return 0;
-        take_name(chosen);
-        int64_t size = open_for_reading();
-        if (size < 0) return 0;
-        if (size > 0) return size;
-        rt::MESSAGE("That file is empty!  Please pick another file.", "Attention!", rt::Icon::Asterisk);
-    }
-}
-
-void IMPORTBASIC_RESETFILE(uint8_t hint) {
-    (void)hint;  // the driver reads ahead in any case
-    auto& x = st();
-    if (x.file.is_open()) fs::SET(x.file);
-    x.pos = -1;
-    x.physical = 0;
-    x.record_line = 0;
-    x.bytes = 0;
-    x.blanks.clear();
-    x.pending.clear();
-    x.problem.clear();
-}
-
-namespace {
-
-// The next line of the file, a line read ahead first; false at the end of the file.
-bool raw_line(RawLine& out) {
-    auto& x = st();
-    if (!x.pending.empty()) {
-        out = std::move(x.pending.front());
-        x.pending.pop_front();
-        return true;
-    }
-    fs::NEXT(x.file);
-    if (rt::ERRORCODE()) return false;
-    ++x.physical;
-    out.text.swap(x.rec.LINE);
-    out.number = x.physical;
-    out.at = int64_t(fs::POSITION(x.file));
-    out.bytes = out.text.size();
-    x.bytes += int64_t(out.text.size()) + 2;
-    if (x.physical == 1 && out.text.starts_with("\xEF\xBB\xBF")) out.text.erase(0, 3);
-    return true;
-}
-
-const char* line_problem(std::string_view line) {
-    if (line.find('\0') != std::string_view::npos) return "the line holds a NUL character";
-    const int64_t chars = utf8_chars(line);
-    if (chars < 0) return "the line is not UTF-8 text";
-    if (chars > int64_t(kLineWidth)) return "the line is longer than 64,000 characters";
-    return nullptr;
-}
-
-}  // namespace
-
-int32_t IMPORTBASIC_NEXTRECORD() {
-    auto& x = st();
-    x.pos = 0;
-    x.column = 0;
-    x.problem.clear();
-    if (!x.file.is_open()) return x.pos = -1, 0;
-    RawLine first;
-    for (;;) {
-        if (!raw_line(first)) {
-            x.line.clear();
-            x.pos = -1;
-            return 0;
-        }
-        if (first.text.find_first_not_of(' ') == std::string::npos) {
-            x.blanks.push_back(first.number);
-            continue;
-        }
-        break;
-    }
-    x.record_line = first.number;
-    RawLine last{{}, first.number, first.at, first.bytes};
-    x.line.swap(first.text);
-    const size_t first_length = x.line.size();
-    if (const char* why = line_problem(x.line)) {
-        x.problem = why;
-        return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
-    }
-    // A quote still open at the end of the line goes on on the next lines (a spreadsheet's line
-    // break inside a field). When the joined record does not come out well-formed, the quote
-    // was simply never closed: this line alone is refused and the lines after it are read anew.
-    std::vector<RawLine> joined;
-    bool unclosed = false;
-    Shape shape;
-    while ((shape = shape_of(x.line)) == Shape::QuoteOpen) {
-        RawLine more;
-        if (!raw_line(more)) {
-            unclosed = true;
-            break;
-        }
-        // The line break as the file has it: a CR LF inside a quoted field is kept as CR LF.
-        x.line += more.at - last.at - int64_t(last.bytes) == 2 ? "\r\n" : "\n";
-        last = RawLine{{}, more.number, more.at, more.bytes};
-        x.line += more.text;
-        joined.push_back(std::move(more));
-        if (line_problem(joined.back().text) || utf8_chars(x.line) > int64_t(kLineWidth)) {
-            unclosed = true;
-            break;
-        }
-    }
-    if (!unclosed && shape == Shape::TextAfterQuote) {
-        if (joined.empty()) x.problem = "text follows a closing quote";
-        else unclosed = true;
-    }
-    if (unclosed) {
-        for (auto it = joined.rbegin(); it != joined.rend(); ++it) x.pending.push_front(std::move(*it));
-        x.line.resize(first_length);  // the first line alone
-        x.problem = "a quote is not closed";
-    }
-    return int32_t(std::min(x.line.size(), size_t(INT32_MAX)));
-}
-
-uint8_t IMPORTBASIC_NEXTFIELD() {
-    auto& x = st();
-    x.converted = false;
-    const std::string& l = x.line;
-    if (x.pos < 0 || size_t(x.pos) >= l.size() ||
-        l.find_first_not_of(' ', size_t(x.pos)) == std::string::npos) {
-        set_field(x, "");
-        x.pos = -1;
-        return 0;
-    }
-    ++x.column;
-    const size_t p = size_t(x.pos);
-    if (l[p] == '"') {
-        size_t q = p + 1;
-        for (;;) {
-            q = l.find('"', q);
-            if (q == std::string::npos) break;
-            if (q + 1 < l.size() && l[q + 1] == '"') {
-                q += 2;
-                continue;
-            }
-            break;
-        }
-        std::string& f = x.field;
-        if (q == std::string::npos) {
-            f.assign(l, p + 1);
-            x.pos = -1;
-        } else {
-            f.assign(l, p + 1, q - p - 1);
-            x.pos = long(q + 2);
-        }
-        // Doubled quotes made single in place.
-        if (size_t at = f.find('"'); at != std::string::npos) {
-            size_t out = at;
-            for (size_t in = at; in < f.size(); ++in) {
-                f[out++] = f[in];
-                if (f[in] == '"' && in + 1 < f.size() && f[in + 1] == '"') ++in;
-            }
-            f.resize(out);
-        }
-        // The apostrophe an export put in front of a formula-like text.
-        if (f.size() > 1 && f[0] == '\'' && formula_like(std::string_view(f).substr(1))) f.erase(0, 1);
-        publish_field(x, f);
-        return 1;
-    }
-    size_t c = l.find(',', p);
-    if (c == std::string::npos) {
-        set_field(x, std::string_view(l).substr(p));
-        x.pos = -1;
-    } else {
-        set_field(x, std::string_view(l).substr(p, c - p));
-        x.pos = long(c + 1);
-    }
-    return 2;
-}
-
-void IMPORTBASIC_RESETRECORD() {
-    st().pos = 0;
-    st().column = 0;
-}
-
-void IMPORTBASIC_DEFORMATFIELD(std::string_view picture) {
-    auto& x = st();
-    if (x.converted) return;
-    x.converted = true;
-    const std::string p = clip_picture(picture);
-    if (p.size() >= 2 && std::string_view("SsNn").find(p[1]) != std::string_view::npos) return;
-    if (p.empty()) return;
-    set_field(rt::DEFORMAT(x.field, p));
-}
-
-std::optional<std::string> IMPORTBASIC_DEFORMATCOMMA() { return number_text(st().field); }
-
-void IMPORTBASIC_CLOSEFILE() {
-    auto& x = st();
-    if (x.file.is_open()) fs::CLOSE(x.file);
-    x.pos = -1;
-}
-
-std::string IMPORTEXPORT_ASKPICTURE(std::string current) {
-    using rt::ui::ControlKind;
-    rt::ui::Window w("Enter Picture...");
-    w.add(ControlKind::Prompt, "?L_PICTURE:PROMPT", "Picture:");
-    std::string picture = rt::CLIP(current);
-    int entry = w.add(ControlKind::Entry, "?L_PICTURE");
-    w.set_picture(entry, "@s30");
-    w.use(entry, picture);
-    int ok = w.add(ControlKind::Button, "?OK", "&OK");
-    int cancel = w.add(ControlKind::Button, "?CANCEL", "&Cancel");
-    w.set_default(ok);
-    w.set_role(cancel, rt::ui::ButtonRole::Cancel);
-    w.open();
-    std::string result;
-    while (w.accept()) {
-        if (w.event() != rt::Event::Accepted) continue;
-        if (w.field() == entry || w.field() == ok) {
-            w.update();
-            if (!rt::CLIP(picture).empty() && picture[0] != '@') {
-                rt::MESSAGE("Pictures must begin with \"@\"", "Invalid Picture!", rt::Icon::Asterisk);
-                w.select(entry);
-                continue;
-            }
-            if (w.field() == ok) {
-                result = rt::CLIP(picture);
-                w.close();
-            }
-        } else if (w.field() == cancel) {
-            w.close();
-        }
-    }
-    return result.size() > 30 ? result.substr(0, 30) : result;
-}

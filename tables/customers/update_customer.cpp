@@ -9,6 +9,7 @@
 #include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
 #include "domain/ledger.h"
+#include "postings/customers.h"
 #include "postings/posting.h"
 #include "platform/access/access.h"
 #include "platform/rt/date.h"
@@ -356,7 +357,7 @@ protected:
         payment_rules("1");
         // Available credit: what the limit leaves after the balance; without a limit there is none
         // to show (the postings keep it only while a limit is set).
-        CUS.CreditLeft = CUS.CreditLimit != 0 ? domain::credit_left(CUS) : 0;
+        postings::customers::follow_credit_limit(CUS);
         if (OriginalRequest == abc::Request::Insert && !pst_marked_ && !clip(CUS.TaxNumber).empty()) {
             pst_marked_ = true;
             CUS.NoPSTTax = 1;

@@ -74,10 +74,8 @@ protected:
                     w.disable("?FIN:INVOICENO");
                 }
                 w.disable("?FIN:INITIALBALANCE");
-                amount_ = FIN.AmountPaid;
-            } else {
-                amount_ = FIN.AmountDue;
             }
+            amount_ = row_amount(FIN);
         } else if (Request == abc::Request::Insert) {
             // A new payment offers the customer's stored payment methods.
             offer_stored_methods({"Please select a Credit Card to use.", 1});
@@ -94,14 +92,8 @@ protected:
             if (data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign)
                 amount_ = INV.AmountOwed;
         }
-        if (!FIN.InitialBalance) {
-            // What the row leaves due follows every field, whichever was typed last.
-            FIN.AmountPaid = amount_;
-            complete_row(FIN);
-        } else {
-            FIN.AmountDue = amount_;
-            FIN.DisplayPaymentTerms = "INIBAL";
-        }
+        // What the row leaves due follows every field, whichever was typed last.
+        set_row_amount(FIN, amount_);
         w.set_hidden(w.feq("?FIN:INITIALBALANCE"), FIN.InvoiceNo != 0);
         if (rt::CLIP(FIN.DisplayPaymentTerms) == "On Account" && FIN.InvoiceNo != 0) {
             rt::MESSAGE("Sorry, you cannot use On Account as a payment against an Invoice!", "Excuse me...",

@@ -62,9 +62,12 @@ Failure delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_cr
         INV.InvoiceNo = invoice_no;
         bool exists = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
         const bool ordinary = exists && !INV.Quotes && !INV.VoidInvoice;
+        double refunded = 0;
         if (ordinary)
-            if (auto f = take_back_memos(invoice_no, return_stock)) return f;
-        return delete_document(invoice_no, return_stock, kept_as_credit);
+            if (auto f = take_back_memos(invoice_no, return_stock, &refunded)) return f;
+        if (auto f = delete_document(invoice_no, return_stock, kept_as_credit)) return f;
+        if (kept_as_credit) *kept_as_credit = rt::round_cents(*kept_as_credit - refunded);
+        return std::nullopt;
     });
     INV = keep;
     return f;
@@ -78,8 +81,11 @@ Failure void_invoice(int32_t invoice_no, int32_t date, const std::string& salesm
         if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice)
             return std::nullopt;
         // The memos first, while the invoice they paid is still posted.
-        if (auto f = take_back_memos(invoice_no, true)) return f;
-        return void_document(invoice_no, date, salesman, kept_as_credit);
+        double refunded = 0;
+        if (auto f = take_back_memos(invoice_no, true, &refunded)) return f;
+        if (auto f = void_document(invoice_no, date, salesman, kept_as_credit)) return f;
+        if (kept_as_credit) *kept_as_credit = rt::round_cents(*kept_as_credit - refunded);
+        return std::nullopt;
     });
     INV = keep;
     return f;

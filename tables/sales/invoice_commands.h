@@ -14,7 +14,7 @@ using postings::sales::Failure;
 // invoice also loses the credit memos raised against it, with everything they posted (see
 // delete_credit_memo). `return_stock` false leaves the lines' stock and serial numbers sold, and
 // the memos' returned goods in stock. Payments received stay as the customer's credit (see
-// delete_document), their sum in `kept_as_credit`.
+// delete_document), their sum less the cash the memos refunded in `kept_as_credit`.
 Failure delete_invoice(int32_t invoice_no, bool return_stock, double* kept_as_credit = nullptr);
 
 // Voids the invoice (see void_document) after taking back the credit memos raised against it.

@@ -54,9 +54,7 @@ protected:
     void PrimeFields() override {
         FIN.Salesman = login_sales_rep().name.substr(0, 15);
         FIN.Date = rt::TODAY();
-        FIN.InvoiceNo = INV.InvoiceNo;
-        FIN.CustomerNo = INV.CustomerNo;
-        FIN.AmountPaid = INV.AmountOwed;
+        postings::customers::offer_payment(FIN, INV);
         invoice_ = INV.InvoiceNo;
     }
 
@@ -79,7 +77,7 @@ protected:
 
     void Rules() override {
         if (view_only_) return;
-        FIN.AmountDue = left_of_invoice(FIN);
+        postings::customers::complete_row(FIN);
         if (rt::CLIP(FIN.DisplayPaymentTerms) == "On Account" && FIN.InvoiceNo != 0) {
             rt::MESSAGE("Sorry, you cannot use On Account as a payment against an Invoice!", "Excuse me...",
                         rt::Icon::Exclamation);
@@ -102,7 +100,7 @@ protected:
         }
         FIN.MONTH = rt::MONTH(FIN.Date);
         FIN.Year = rt::YEAR(FIN.Date);
-        FIN.AmountDue = left_of_invoice(FIN);
+        postings::customers::complete_row(FIN);
         INV.InvoiceNo = FIN.InvoiceNo;
         if (data::access(data::FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign &&
             Request == abc::Request::Insert && INV.AmountOwed <= 0) {

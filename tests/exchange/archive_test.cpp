@@ -511,6 +511,22 @@ spread = ('UPDATE "CUSTOMER" SET rowid = rowid + 60000 WHERE rowid % 2 = 1',)
 made('spread.Tps', spread)
 made('spreadkeys.Tps', spread, key('CUS:CustomerName_Key', 'LName', 'City'))
 made('spreadmore.Tps', spread, key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo"=' + "'')", 'WHERE NOT ("FName"=' + "'')"))
+# A row changed behind its key's back: the entry keeps the old letters, which the key's own
+# order does not tell from the new.
+def stale(name, source, index, change):
+    shutil.copy(source, name)
+    c = sqlite3.connect(name)
+    entry = c.execute('SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE name = ?', (index,)).fetchone()
+    c.execute('PRAGMA writable_schema=ON')
+    c.execute('DELETE FROM sqlite_master WHERE name = ?', (index,))
+    c.commit(); c.close()
+    c = sqlite3.connect(name)
+    c.execute(change)
+    c.execute('PRAGMA writable_schema=ON')
+    c.execute('INSERT INTO sqlite_master VALUES (?, ?, ?, ?, ?)', entry)
+    c.commit(); c.close()
+stale('case.Tps', 'sound.Tps', 'CUS:CustomerName_Key', 'UPDATE "CUSTOMER" SET "LName" = upper("LName") WHERE rowid = 3')
+stale('spreadcase.Tps', 'spread.Tps', 'CUS:CustomerName_Key', 'UPDATE "CUSTOMER" SET "LName" = upper("LName") WHERE rowid = 60005')
 )py");
     int status = 0;
     run("python3 make.py", &status);
@@ -520,6 +536,7 @@ made('spreadmore.Tps', spread, key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo
         const char* file;
         bool in_parts;
         const char* found;  // what the check in parts says ("" when sound)
+        bool engine = true;  // the engine's check finds it too (it finds no entry of other letters)
     } cases[] = {
         {"sound.Tps", true, ""},
         {"floor.Tps", true, ""},
@@ -530,6 +547,8 @@ made('spreadmore.Tps', spread, key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo
         {"spread.Tps", true, ""},
         {"spreadkeys.Tps", true, "damaged (row 2 missing from index CUS:CustomerName_Key)"},
         {"spreadmore.Tps", true, "damaged (wrong # of entries in index CUS:CustomerNo_Key)"},
+        {"case.Tps", true, "damaged (row 3 missing from index CUS:CustomerName_Key)", false},
+        {"spreadcase.Tps", true, "damaged (row 60005 missing from index CUS:CustomerName_Key)", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -537,8 +556,58 @@ made('spreadmore.Tps', spread, key('CUS:CustomerNo_Key', 'WHERE NOT ("CustomerNo
         EXPECT_EQ(rt::file::checks_in_parts(path, shape), c.in_parts);
         const std::string engine = rt::file::check_stored_database(path, shape), parts = rt::file::check_stored_database(path, shape, 4);
         EXPECT_EQ(parts.rfind(c.found, 0), 0u) << parts;
+        if (!c.engine) continue;
         EXPECT_EQ(engine.empty(), parts.empty()) << engine;
         EXPECT_EQ(engine.rfind("damaged (", 0), *c.found ? 0u : std::string::npos) << engine;
+    }
+}
+
+// The values' check on several connections, each a range of rows, and on the full check's walk
+// of the rows, tells what one walk in order tells: the lowest record found wanting, also when a
+// later range finds its own first; and a NUL or a byte of no UTF-8 text past the first eight
+// plain characters is found.
+TEST_F(Archive, TheValuesCheckInRangesTellsTheLowestRecord) {
+    for (int i = 0; i < 40; ++i) add_customer("K" + std::to_string(i), "Filler");
+    write_file("make.py", R"py(import sqlite3, shutil
+def made(name, *sql):
+    shutil.copy('data/Customer.Tps', name)
+    c = sqlite3.connect(name)
+    for s in sql: c.execute(s)
+    c.commit(); c.close()
+spread = 'UPDATE "CUSTOMER" SET rowid = rowid + 60000 WHERE rowid % 2 = 1'
+made('sound.Tps', spread)
+made('two.Tps', spread, 'UPDATE "CUSTOMER" SET "Balance" = \'a lot\' WHERE rowid IN (4, 60031)',
+     'UPDATE "CUSTOMER" SET "City" = x\'41\' WHERE rowid = 60001')
+made('nul.Tps', spread, 'UPDATE "CUSTOMER" SET "LName" = CAST(x\'41424344454647484900\' AS TEXT) WHERE rowid = 60007')
+made('high.Tps', spread, 'UPDATE "CUSTOMER" SET "LName" = CAST(x\'4142434445464748FF\' AS TEXT) WHERE rowid = 60009')
+# Its keys gone: nothing to walk the rows for but the values.
+made('nokeys.Tps', spread, 'UPDATE "CUSTOMER" SET "Balance" = \'a lot\' WHERE rowid = 60031')
+c = sqlite3.connect('nokeys.Tps')
+for (n,) in c.execute("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL").fetchall():
+    c.execute('DROP INDEX "' + n + '"')
+c.commit(); c.close()
+)py");
+    int status = 0;
+    run("python3 make.py", &status);
+    ASSERT_EQ(status, 0);
+    const auto shape = rt::file::shape_of(CUSTOMER_DECL);
+    const struct {
+        const char* file;
+        const char* found;
+    } cases[] = {
+        {"sound.Tps", ""},
+        {"two.Tps", "record 4 holds a value that is not a number in its field Balance"},
+        {"nul.Tps", "record 60007 holds a text that is not plain UTF-8 in its field LName"},
+        {"high.Tps", "record 60009 holds a text that is not plain UTF-8 in its field LName"},
+        {"nokeys.Tps", "record 60031 holds a value that is not a number in its field Balance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (dir_ / c.file).string();
+        EXPECT_EQ(rt::file::check_stored_values(path, shape), c.found);
+        EXPECT_EQ(rt::file::check_stored_values(path, shape, 4), c.found);
+        // Held on the full check's own walk of the rows, as a large file's restore checks them.
+        EXPECT_EQ(rt::file::check_stored_database(path, shape, 4, true), c.found);
     }
 }
 

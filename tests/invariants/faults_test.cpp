@@ -2,6 +2,8 @@
 // folder checked whole afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
@@ -40,6 +42,38 @@ protected:
         return out;
     }
 };
+
+// Cash refunded by a memo has left the till: when the memo's invoice is voided or deleted, the
+// customer's credit is what was paid less what was refunded (42.00 paid, 10.50 refunded: 31.50),
+// and the goods come back once.
+TEST_F(Faults, ACashRefundStaysOnTheBooksWhenItsInvoiceGoes) {
+    for (bool void_it : {true, false}) {
+        SCOPED_TRACE(void_it ? "void" : "delete");
+        const double before = balance("C1"), stock = on_hand("S1");
+        InvoiceRecord d = invoice_of("C1");
+        std::vector<DescriptionRecord> lines{line("S1", 2, 20)};
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        ASSERT_DOUBLE_EQ(test_posting::invoice_on_file(no).TOTALDUE, 42);
+        ASSERT_TRUE(test_posting::post_payment(no, "C1", 42));
+        CreditRecord m = memo_of("C1", no);
+        m.DISPLAYPAYMENTTERMS = postings::credits::kCash;
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 10, true)};
+        ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        ASSERT_DOUBLE_EQ(m.TotalDue, 10.5);
+        EXPECT_NEAR(balance("C1"), before, 1e-9);
+        EXPECT_EQ(describe(check_folder(data())), "");
+
+        double kept = 0;
+        const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", &kept)
+                               : tables::sales::delete_invoice(no, true, &kept);
+        ASSERT_FALSE(f);
+        EXPECT_NEAR(balance("C1"), before - 31.5, 1e-9);
+        EXPECT_NEAR(kept, 31.5, 1e-9);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), stock);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
 
 // A payment received stays on the books when its invoice is voided or deleted: the customer
 // keeps it as a credit, on the account, and the clerk is told how much; a credit memo raised
@@ -152,7 +186,7 @@ TEST_F(Faults, ReceivingPostsEachAmountOnceAndOnOrderStaysAtOrAboveZero) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
-// A credit memo of a live invoice deleted keeping its goods in stock is refused: the invoice's
+// A credit memo of a live invoice, or a line of it, deleted keeping its goods in stock is refused: the invoice's
 // lines still hold those goods, and its void or delete would bring them back a second time. Taken
 // out with the memo, or a memo of no invoice keeping them, the goods come back once.
 TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnAgain) {
@@ -168,9 +202,11 @@ TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnA
         const int32_t memo = test_posting::post_memo(m, ml);
         ASSERT_NE(memo, 0);
         EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
-        const auto refused = postings::credits::delete_credit_memo(memo, false);
-        ASSERT_TRUE(refused);
-        EXPECT_NE(refused->text.find("invoice " + std::to_string(no)), std::string::npos) << refused->text;
+        for (const auto& refused : {postings::credits::delete_credit_memo(memo, false),
+                                    postings::credits::delete_credit_line(ml.at(0).RECORDNO, false)}) {
+            ASSERT_TRUE(refused);
+            EXPECT_NE(refused->text.find("invoice " + std::to_string(no)), std::string::npos) << refused->text;
+        }
         EXPECT_DOUBLE_EQ(on_hand("S1"), stock - 1);
         EXPECT_EQ(describe(check_folder(data())), "");
         const auto f = void_it ? tables::sales::void_invoice(no, rt::TODAY(), "boss", nullptr)
@@ -187,6 +223,81 @@ TEST_F(Faults, AMemoOfALiveInvoiceIsNotDeletedKeepingGoodsItsInvoiceWouldReturnA
     ASSERT_FALSE(postings::credits::delete_credit_memo(memo, false));
     EXPECT_DOUBLE_EQ(on_hand("S1"), stock + 1);
     EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// A saved memo changed on any field moves its credit with it: to another customer, to another
+// invoice, to a cash refund; the balances and amounts paid follow, and the folder stays sound.
+TEST_F(Faults, AMemoChangedOnAnyFieldMovesItsCreditWithIt) {
+    struct Case {
+        const char* name;
+        std::function<void(CreditRecord&, int32_t other_invoice)> change;
+        double c1_moved, c2_moved, first_paid, other_paid;  // after the change, from before the memo
+    };
+    const Case cases[] = {
+        {"customer", [](CreditRecord& m, int32_t) {
+             m.INVOICENO = 0;
+             m.CustomerNo = "C2";
+             m.LName = "Dale";
+         }, 0, -10.5, 0, 0},
+        {"invoice", [](CreditRecord& m, int32_t other) { m.INVOICENO = other; }, -10.5, 0, 0, 10.5},
+        {"cash refund", [](CreditRecord& m, int32_t) { m.DISPLAYPAYMENTTERMS = postings::credits::kCash; }, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceRecord a = invoice_of("C1"), b = invoice_of("C1");
+        std::vector<DescriptionRecord> la{line("S1", 1, 20)}, lb{line("S1", 1, 30)};
+        const int32_t first = test_posting::post_invoice(a, la), other = test_posting::post_invoice(b, lb);
+        ASSERT_NE(first, 0);
+        ASSERT_NE(other, 0);
+        const double c1 = balance("C1"), c2 = balance("C2");
+        CreditRecord m = memo_of("C1", first);
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 10, false)};
+        ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        ASSERT_DOUBLE_EQ(test_posting::invoice_on_file(first).AmountPaid, 10.5);
+        c.change(m, other);
+        ASSERT_FALSE(postings::credits::save_credit_memo(m, "boss"));
+        EXPECT_NEAR(balance("C1") - c1, c.c1_moved, 1e-9);
+        EXPECT_NEAR(balance("C2") - c2, c.c2_moved, 1e-9);
+        EXPECT_DOUBLE_EQ(test_posting::invoice_on_file(first).AmountPaid, c.first_paid);
+        EXPECT_DOUBLE_EQ(test_posting::invoice_on_file(other).AmountPaid, c.other_paid);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
+// A return puts goods on hand; it delivers no back-ordered line, so the item's back order stays
+// what its invoice lines owe, for a line typed on the memo and for a fill from the invoice.
+TEST_F(Faults, AMemosReturnLeavesTheItemsBackOrderItsLinesBackOrders) {
+    auto back_order_faults = [&] {
+        std::vector<std::string> out;
+        for (const auto& v : checking::check_folder(data()))
+            if (v.find("back ordered") != std::string::npos) out.push_back(v);
+        return describe(out);
+    };
+    for (bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "filled from the invoice" : "typed");
+        InvoiceRecord d = invoice_of("C1");
+        std::vector<DescriptionRecord> lines{line("S2", 2, 10)};  // none on hand: both back-ordered
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        ASSERT_EQ(back_order_faults(), "");
+        const double owed = test_posting::stock_on_file("S2").AmountBackOrdered;
+        CreditRecord m = memo_of("C1", no);
+        if (fill) {
+            m.CreditMemoNo = test_posting::reserve_memo();
+            ASSERT_FALSE(postings::credits::return_invoice_lines(m.CreditMemoNo, no, rt::TODAY()));
+            m.Date = rt::TODAY();
+            m.DISPLAYPAYMENTTERMS = postings::credits::kCreditToAccount;
+            ASSERT_FALSE(postings::credits::save_credit_memo(m, "boss"));
+        } else {
+            std::vector<CrscriptionRecord> ml{memo_line("S2", 2, 10, true)};
+            ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        }
+        EXPECT_DOUBLE_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, owed);
+        EXPECT_EQ(back_order_faults(), "");
+        ASSERT_FALSE(postings::credits::void_credit_memo(m.CreditMemoNo, rt::TODAY(), "boss"));
+        EXPECT_DOUBLE_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, owed);
+        EXPECT_EQ(back_order_faults(), "");
+    }
 }
 
 }  // namespace

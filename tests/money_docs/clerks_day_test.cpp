@@ -124,7 +124,7 @@ TEST_F(ClerksDay, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     EXPECT_EQ(serials("CAM9"), (Serials{{"S-1", 1}, {"S-2", 1}}));
     EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, 0);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);  // the invoice's line still owes them
     const auto stock_numbers = memo.column("?LIST", 3);
     const auto bolts = std::find_if(stock_numbers.begin(), stock_numbers.end(),
                                     [](const std::string& t) { return rt::CLIP(t) == "BOLT"; });

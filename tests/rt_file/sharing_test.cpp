@@ -233,6 +233,77 @@ TEST(StorageSharing, AFileThatMayNotBeWrittenRefusesAWriteOpen) {
     chmod(path.c_str(), 0644);
 }
 
+// A folder this account may not write (its files may be written, the journal beside them may
+// not be made): a save, a new file and a file of its own that may not be written each say the
+// folder is not writable, never that a file is not found, and the file keeps what it held.
+// Run by an account without the rights (root may write anything: the child becomes nobody).
+TEST(StorageSharing, AFolderThatMayNotBeWrittenSaysSo) {
+    char made[] = "/tmp/readonly-folder-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(made));
+    const std::string dir = made;
+    {
+        Items t{dir + "/Items.Tps"};
+        OPEN(t.file);
+        t.add(1, "A", "kept", 0, 0, "T1");
+        CLOSE(t.file);
+        Items locked{dir + "/Locked.Tps"};
+        OPEN(locked.file);
+        CLOSE(locked.file);
+        Items bare{dir + "/Bare.Tps"};
+        OPEN(bare.file);
+        CLOSE(bare.file);
+    }
+    // Copied from elsewhere: no lock file beside it.
+    std::filesystem::remove(dir + "/.Bare.Tps.lck");
+    ::chmod((dir + "/Bare.Tps").c_str(), 0666);
+    for (const char* f : {"/Items.Tps", "/.Items.Tps.lck", "/.Locked.Tps.lck"}) ::chmod((dir + f).c_str(), 0666);
+    ::chmod((dir + "/Locked.Tps").c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+    const int status = in_child([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 90;
+        int wrong = 0;
+        auto says_not_writable = [&](int bit) {
+            const std::string text = rt::ERROR();
+            if (ERRORCODE() != rt::err::AccessDenied || text.find("not writable") == std::string::npos ||
+                text.find(dir) == std::string::npos) {
+                std::fprintf(stderr, "case %d: %d %s\n", bit, ERRORCODE(), text.c_str());
+                wrong |= bit;
+            }
+        };
+        Items t{dir + "/Items.Tps"};
+        OPEN(t.file);
+        if (ERRORCODE()) return 91;
+        t.rec = ItemRecord{};
+        t.rec.RecordNo = 2;
+        t.rec.Code = "B";
+        t.rec.Tag = "T2";
+        ADD(t.file);
+        says_not_writable(1);
+        Items fresh{dir + "/New.Tps"};
+        CREATE(fresh.file);
+        says_not_writable(2);
+        fresh.decl.create = true;
+        OPEN(fresh.file);
+        says_not_writable(32);
+        Items locked{dir + "/Locked.Tps"};
+        OPEN(locked.file);
+        says_not_writable(4);
+        Items bare{dir + "/Bare.Tps"};
+        OPEN(bare.file);
+        says_not_writable(8);
+        OPEN(bare.file, mode::ReadOnly | mode::DenyNone);
+        if (ERRORCODE()) wrong |= 16;
+        return wrong;
+    });
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    Items t{dir + "/Items.Tps"};
+    OPEN(t.file, mode::ReadOnly | mode::DenyNone);
+    EXPECT_EQ(RECORDS(t.file), 1);
+    CLOSE(t.file);
+    std::filesystem::remove_all(dir);
+}
+
 // A process killed while it made a file leaves one without its table: the next open, even one
 // that only reads (a report's), makes the table and reads on. A file that holds another
 // file's table is not taken for one.
@@ -329,7 +400,7 @@ TEST(StorageSharing, AJournalLinkBesideADataFileIsNamedAndTouchesNothing) {
         {
             Items t{path};
             OPEN(t.file);
-            t.add(1, "A", "kept");
+            t.add(1, "A", "kept", 0, 0, "T1");
             CLOSE(t.file);
         }
         const std::string before = [&] {

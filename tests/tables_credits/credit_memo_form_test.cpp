@@ -275,13 +275,14 @@ TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {
     EXPECT_EQ(w.selected("?LIST"), 1);
     EXPECT_EQ(w.column("?LIST", 3)[0], "FREE");
     ASSERT_TRUE(w.select_row("?LIST", 2));
-    ui->expect_message("Excuse Me...", rt::Button::No);  // S1's goods stay in stock
+    // S1's goods leave stock with the line (kept, the invoice's void would bring them back again).
+    ui->expect_message("Excuse Me...", rt::Button::Yes);
     ui->expect_message("Confirm Delete", rt::Button::Yes);
     ASSERT_TRUE(w.press("?DELETE"));
     EXPECT_EQ(order(), "1FREE 2SER ");
-    EXPECT_EQ(state().on_hand.at("S1"), 5);
+    EXPECT_EQ(state().on_hand.at("S1"), 4);
     close(w, "?CANCEL");
-    EXPECT_EQ(state().on_hand.at("S1"), 5);  // a deleted line's goods are not taken out twice
+    EXPECT_EQ(state().on_hand.at("S1"), 4);  // a deleted line's goods are not taken out twice
     EXPECT_EQ(state().on_hand.at("SER"), 1);
 }
 

@@ -14,6 +14,26 @@ namespace {
 
 class CreditPosting : public CreditFixture {
 protected:
+    // The line and its item as an earlier version left a return that took `lowered` off the
+    // item's back order.
+    static void settled_as_before(CrscriptionRecord& l, double lowered) {
+        ACCESS_CRSCRIPTION->Open();
+        CRS = {};
+        CRS.RECORDNO = l.RECORDNO;
+        ASSERT_EQ(ACCESS_CRSCRIPTION->Fetch(CRS_RecordNo_Key), abc::Level::Benign);
+        CRS.BACKORDERLOWERED = lowered;
+        ASSERT_EQ(ACCESS_CRSCRIPTION->Update(), abc::Level::Benign);
+        l = CRS;
+        ACCESS_CRSCRIPTION->Close();
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = l.STOCKNO;
+        ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+        STO.AmountBackOrdered -= lowered;
+        ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+
     int32_t filled(int32_t invoice_no, int* added = nullptr) {
         int32_t no = reserve_memo();
         EXPECT_FALSE(return_invoice_lines(no, invoice_no, rt::TODAY(), added));
@@ -174,13 +194,15 @@ TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     EXPECT_EQ(state().lines, 0);
 }
 
-TEST_F(CreditPosting, AReturnLowersBackOrdersOnceAndAnAuctionItemComesAndGoesWithItsGoods) {
+// A return puts the goods on hand and leaves the back order what the invoice lines still owe:
+// the line of 7 (2 of them back-ordered) still waits for its 2.
+TEST_F(CreditPosting, AReturnLeavesTheBackOrderToItsLinesAndAnAuctionItemComesAndGoesWithItsGoods) {
     const int32_t inv = invoice("C1", {{"S1", 7}});  // 2 on back order
     ASSERT_EQ(state().back_ordered.at("S1"), 2);
     const int32_t no = filled(inv);
     State s = state();
     EXPECT_EQ(s.on_hand.at("S1"), 5);
-    EXPECT_EQ(s.back_ordered.at("S1"), 0);  // floored at 0
+    EXPECT_EQ(s.back_ordered.at("S1"), 2);
 
     // An auction item sold out of stock (its record gone) is made again by the return.
     CrscriptionRecord a{};
@@ -208,14 +230,15 @@ TEST_F(CreditPosting, AReturnLowersBackOrdersOnceAndAnAuctionItemComesAndGoesWit
     EXPECT_FALSE(s.on_hand.count("AUC"));
     EXPECT_EQ(s.on_hand.at("AUC2"), 3);
     EXPECT_EQ(s.on_hand.at("S1"), -2);
-    EXPECT_EQ(s.back_ordered.at("S1"), 2);  // owed again, as before the return
+    EXPECT_EQ(s.back_ordered.at("S1"), 2);
     EXPECT_EQ(s.memos, 0);
     EXPECT_EQ(s.lines, 0);
 }
 
-// Whatever takes a line's goods back out raises the back-ordered amount by what its return
-// lowered, no more: 2 of the 3 returned were owed.
-TEST_F(CreditPosting, TakingAReturnBackOutOwesAgainExactlyWhatItsReturnSettled) {
+// An earlier version's return lowered the item's back order and noted it on the line: whatever
+// takes that line's goods back out raises the back-ordered amount by what its return lowered, no
+// more (2 of the 3 returned were owed).
+TEST_F(CreditPosting, TakingAnEarlierReturnBackOutOwesAgainExactlyWhatItSettled) {
     struct Case {
         const char* name;
         std::function<void(CrscriptionRecord&)> take_out;
@@ -253,6 +276,8 @@ TEST_F(CreditPosting, TakingAReturnBackOutOwesAgainExactlyWhatItsReturnSettled) 
         l.ADDITEMTOSTOCK = 1;
         ASSERT_FALSE(store_credit_line(l));
         ASSERT_EQ(state().on_hand.at(bo), 1);
+        ASSERT_EQ(state().back_ordered.at(bo), 2);  // a return made now lowers nothing
+        settled_as_before(l, 2);
         ASSERT_EQ(state().back_ordered.at(bo), 0);
         if (std::string(c.name) == "memo voided") {
             CreditRecord m{};

@@ -1,10 +1,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/rt/error.h"
+#include "platform/rt/error_saying.h"
 #include "platform/rt/file/native.h"
 #include "platform/rt/file/text.h"
 
@@ -79,7 +81,20 @@ bool has_codec() { return g_has_codec; }
 const UpgradeHook& upgrade_hook() { return g_upgrade; }
 }  // namespace detail
 
-void File::Impl::fail(int code, std::string detail) const { SETERROR(code, file.name(), std::move(detail)); }
+void File::Impl::fail(int code, std::string detail) const {
+    // Refused because its folder may not be written (a journal, a lock file or the file itself
+    // is made there): said so, rather than the bare "Access Denied".
+    if (code == err::AccessDenied) {
+        const std::filesystem::path path = std::filesystem::absolute(detail::resolve_path(file.name())).lexically_normal();
+        const std::string folder = path.parent_path().string();
+        if (!folder.empty() && ::access(folder.c_str(), F_OK) == 0 && ::access(folder.c_str(), W_OK) != 0)
+            return SETERROR_SAYING(code, file.name(),
+                                   "The data folder " + folder + " is not writable by this account, so " +
+                                       path.filename().string() +
+                                       " cannot be written there (ask for write access to the folder)");
+    }
+    SETERROR(code, file.name(), std::move(detail));
+}
 
 File::File(const FileDecl& decl, void* record) : decl_(&decl), record_(record), name_(decl.path) {
     if (decl.driver == Driver::Native) impl_ = std::make_unique<detail::NativeFile>(*this);

@@ -46,12 +46,16 @@ StoredShape shape_of(const FileDecl& decl);
 // connections at once (the pages and records on one, each index held against the rows on the
 // others: what the engine's check finds, sooner on a large file) when the file's indexes are
 // written as this system writes its keys, else as the engine's own check.
-std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads = 1);
+// With `values`, once all that holds, every value is held to its field's type as
+// check_stored_values does (on the same walk of the rows when the check runs in parts).
+std::string check_stored_database(const std::string& path, const StoredShape& shape, int threads = 1,
+                                  bool values = false);
 // Holds every value of the file's declared fields (StoredShape::fields) to the type this program
 // writes there: a whole number within its field's range, a number, a text of UTF-8 without NUL
 // bytes (a sealed field a text). "" when every value is so, else the first that is not. Reads
-// every row: for a file taken from outside (a restore), not for a copy of the folder's own.
-std::string check_stored_values(const std::string& path, const StoredShape& shape);
+// every row: for a file taken from outside (a restore), not for a copy of the folder's own. With
+// `threads` above 1, in ranges of rows on that many connections at once.
+std::string check_stored_values(const std::string& path, const StoredShape& shape, int threads = 1);
 // Whether the full check of the file at `path` can run in parts (its indexes are written as
 // this system writes its keys).
 bool checks_in_parts(const std::string& path, const StoredShape& shape);

@@ -138,7 +138,7 @@ TEST_F(ClerksDayQt, SerialItemsInvoicePrintCreditOrderReceiveAndBackOrders) {
     EXPECT_TRUE(wait_for([&] { return rt::CLIP(shown(memo, "?CRE:CUSTOMERNO")) == "C1"; })) << shown(memo, "?CRE:CUSTOMERNO");
     EXPECT_EQ(serials("CAM9"), (Serials{{"S-1", 1}, {"S-2", 1}}));
     EXPECT_DOUBLE_EQ(item("CAM9").AmountInStock, 2);
-    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 0);
+    EXPECT_DOUBLE_EQ(item("BOLT").AmountBackOrdered, 4);  // the invoice's line still owes them
     ASSERT_TRUE(choose_row(memo, row_with(memo, "BOLT")));
     const size_t out_of_stock = expect_box("Excuse Me...", "Yes");
     const size_t sure = expect_box("Confirm Delete", "Yes");
