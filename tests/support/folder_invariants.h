@@ -139,6 +139,9 @@ inline constexpr KnownFault kKnownFaults[] = {
     // A number added on the serial-number form leaves its item's on hand as it was
     // (Serials.TheListShowsTheCountsThePostingsKeep).
     {"a serial item's on hand apart from its numbers in stock", ", its serial numbers in stock "},
+    // A kit's component row moves the component's back order, not its lines' (the clerks' walk,
+    // every seed; an order or a memo's return no longer does).
+    {"an item's back order apart from its lines' back orders", ", its invoices' lines "},
 };
 
 inline std::vector<std::string> without_known_faults(std::vector<std::string> found) {
