@@ -187,3 +187,21 @@ function(app_layer_check)
     COMMENT "Checking that every library links what it includes")
   add_custom_target(layers ALL DEPENDS ${CMAKE_BINARY_DIR}/layers.stamp)
 endfunction()
+
+# app_figure_writers_check(): makes the build refuse a stored figure (stock, serial numbers,
+# balances, amounts paid and owed, running totals, ledger rows) written outside postings/
+# (scripts/check_figure_writers.py).
+function(app_figure_writers_check)
+  set(depends "")
+  foreach(folder tables reports routines programs)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    list(APPEND depends ${srcs})
+  endforeach()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/figure_writers.stamp
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_figure_writers.py ${CMAKE_SOURCE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/figure_writers.stamp
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/check_figure_writers.py ${depends}
+    COMMENT "Checking that only postings/ writes the stored figures")
+  add_custom_target(figure_writers ALL DEPENDS ${CMAKE_BINARY_DIR}/figure_writers.stamp)
+endfunction()

@@ -16,6 +16,7 @@
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
 #include "postings/sales.h"
+#include "postings/sales_change.h"
 
 namespace postings::sales {
 
@@ -103,87 +104,98 @@ Failure invoice_back_orders(const CustomerRecord& cus, const std::string& rep_no
     made = 0;
     const SetUpRecord setup = company_setup();
 
-    InvoiceRecord doc{};
-    std::vector<DescriptionRecord> moved;
-    std::map<int32_t, InvoiceRecord> origins;  // the invoices whose lines gave units, as stored
-    for (DescriptionRecord old : back_ordered(rt::CLIP(cus.CustomerNo))) {
+    // The lines the stock now covers, by the invoice they come from, and their units.
+    std::map<int32_t, std::map<int32_t, double>> covered;
+    std::map<std::string, double> taken;  // per item, the units this run covered already
+    for (const DescriptionRecord& old : back_ordered(rt::CLIP(cus.CustomerNo))) {
         // Only a posted invoice's line owes its units: a form still open may change it yet.
-        INV = InvoiceRecord{};
-        INV.InvoiceNo = old.InvoiceNo;
-        if (ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Date == 0 || INV.Quotes ||
-            INV.VoidInvoice)
-            continue;
-        const InvoiceRecord origin_doc = INV;
+        InvoiceRecord origin{};
+        if (!stored_document(old.InvoiceNo, origin) || !posted_invoice(origin)) continue;
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(old.StockNo);
         if (STO.StockNo.empty() || ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
+        const std::string key = rt::UPPER(STO.StockNo);
         const double owed = old.AMOUNTBACKORDERED;
         // The back-ordered units are already off the stock on hand: what is on the shelf is
-        // the on-hand amount plus what the lines still owe. The item's own back-ordered
-        // figure cannot say it, as putting the item on order lowers that figure.
-        const double shelf = tracked(STO, setup) ? STO.AmountInStock + owed_by_lines(STO.StockNo) : STO.AmountInStock;
+        // the on-hand amount plus what the lines still owe, less what this run covered. The
+        // item's own back-ordered figure cannot say it, as putting the item on order lowers it.
+        const double shelf =
+            tracked(STO, setup) ? STO.AmountInStock + owed_by_lines(STO.StockNo) - taken[key] : STO.AmountInStock;
         if (owed > shelf) continue;
-
-        if (!made) {
-            INV = InvoiceRecord{};
-            if (ACCESS_INVOICE->TryPrimeAutoInc() != Level::Benign)
-                return abc::failure_of(ACCESS_INVOICE);
-            made = INV.InvoiceNo;
-            doc = new_invoice(cus, setup, INV.InvoiceNo, INV.RECORDNO, today, rep_no, rep_name);
-        }
-
-        // The item now owes the line nothing; the units pass from the old line to the new one
-        // (they stay off the stock on hand, sold once).
-        if (tracked(STO, setup)) STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - owed);
-        STO.SoldCustomerHistory = 1;
-        if (auto f = abc::update(ACCESS_STOCK)) return f;
-
-        DescriptionRecord copy = old;
-        old.QUANTITY -= owed;
-        old.BACKORDER = 0;
-        old.AMOUNTBACKORDERED = 0;
-        // Charged on this line already, the units stay charged here; the new line names it.
-        if (setup.ADDBACKORDERPRICE) old.BACKORDERDELIVERED += owed;
-        // Its cost now is that of the units it holds; the units' charge stays as it was.
-        compute_line(old, line_rules(setup, origin_doc, cus));
-        origins.emplace(origin_doc.InvoiceNo, origin_doc);
-        DEC = DescriptionRecord{};
-        DEC.RECORDNO = old.RECORDNO;
-        if (ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign) return abc::failure_of(ACCESS_DESCRIPTION);
-        DEC = old;
-        if (auto f = abc::update(ACCESS_DESCRIPTION)) return f;
-
-        copy.RECORDNO = 0;
-        copy.ItemNo = 0;
-        copy.InvoiceNo = made;
-        copy.QUANTITY = owed;
-        copy.AMOUNTBACKORDERED = 0;
-        copy.BACKORDER = 0;
-        copy.BACKORDERDELIVERED = 0;
-        copy.BACKORDERLINE = setup.ADDBACKORDERPRICE ? old.RECORDNO : 0;
-        data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
-        copy.Date = today;
-        copy.Month = rt::MONTH(today);
-        copy.YEAR = rt::YEAR(today);
-        // A delivery of units the first invoice charged charges nothing.
-        compute_line(copy, line_rules(setup, doc, cus));
-        if (setup.ADDBACKORDERPRICE) copy.DELIVERYDATE = today;
-        DEC = copy;
-        if (auto f = abc::insert(ACCESS_DESCRIPTION)) return f;
-        moved.push_back(DEC);
+        taken[key] += owed;
+        covered[old.InvoiceNo][old.RECORDNO] = owed;
     }
-    if (!made) return std::nullopt;
-    // The invoices the units came off total their lines again (their cost went with the units).
-    for (auto& [no, origin] : origins)
-        if (auto f = save_document(origin, true).failure) return f;
+    if (covered.empty()) return std::nullopt;
 
+    INV = InvoiceRecord{};
+    if (ACCESS_INVOICE->TryPrimeAutoInc() != Level::Benign) return abc::failure_of(ACCESS_INVOICE);
+    made = INV.InvoiceNo;
+    InvoiceRecord doc = new_invoice(cus, setup, INV.InvoiceNo, INV.RECORDNO, today, rep_no, rep_name);
+
+    // Each invoice the units come from, as a change of its lines posted through its effects: the
+    // covered lines keep what was delivered and its cost, and owe nothing (the item neither);
+    // charged there already, they count the units delivered and keep charging them. The
+    // deliveries, one line each, for the new invoice.
+    std::vector<DescriptionRecord> deliveries;
+    for (const auto& [no, lines] : covered) {
+        const DocumentState before = stored_state(no, false);
+        if (!before.doc) continue;
+        DocumentState after = before;
+        const CustomerRecord origin_customer = customer_of(*before.doc);
+        for (auto& l : after.lines) {
+            auto it = lines.find(l.RECORDNO);
+            if (it == lines.end()) continue;
+            const double owed = it->second;
+            DescriptionRecord copy = l;
+            l.QUANTITY -= owed;
+            l.BACKORDER = 0;
+            l.AMOUNTBACKORDERED = 0;
+            if (setup.ADDBACKORDERPRICE) l.BACKORDERDELIVERED += owed;
+            compute_line(l, line_rules(setup, *before.doc, origin_customer));
+
+            copy.RECORDNO = 0;
+            copy.ItemNo = 0;
+            copy.InvoiceNo = made;
+            copy.QUANTITY = owed;
+            copy.AMOUNTBACKORDERED = 0;
+            copy.BACKORDER = 0;
+            copy.BACKORDERDELIVERED = 0;
+            // The line whose back order it fills: charged there already, or here.
+            copy.BACKORDERLINE = setup.ADDBACKORDERPRICE ? l.RECORDNO : 0;
+            copy.BACKORDERFROM = setup.ADDBACKORDERPRICE ? 0 : l.RECORDNO;
+            data::serials::hold(copy, {});  // a serial number was sold once, on the first invoice
+            copy.Date = today;
+            copy.Month = rt::MONTH(today);
+            copy.YEAR = rt::YEAR(today);
+            // A delivery of units the first invoice charged charges nothing.
+            compute_line(copy, line_rules(setup, doc, cus));
+            if (setup.ADDBACKORDERPRICE) copy.DELIVERYDATE = today;
+            deliveries.push_back(copy);
+        }
+        if (auto f = post_change(before, after, setup)) return f;
+        // It totals its lines again (their cost went with the units).
+        InvoiceRecord totalled = *before.doc;
+        if (auto f = save_document(totalled, true).failure) return f;
+    }
+
+    // The deliveries join the new invoice through its effects (their stock taken), then the
+    // invoice is saved with them.
+    DocumentState none;
+    DocumentState joined;
+    joined.lines = deliveries;
+    if (auto f = post_change(none, joined, setup)) return f;
+    for (auto& l : deliveries) {
+        DEC = l;
+        if (auto f = abc::insert(ACCESS_DESCRIPTION)) return f;
+        l = DEC;
+    }
     if (setup.ADDBACKORDERPRICE) {
-        LineSums s = sum_lines(moved);
+        LineSums s = sum_lines(deliveries);
         doc.COST = s.cost;
         doc.WEIGHT = s.weight;
         doc.TOTALITEMS = s.items;
     } else {
-        compute_totals(doc, sum_lines(moved), document_rules(setup, cus, true));
+        compute_totals(doc, sum_lines(deliveries), document_rules(setup, cus, true));
     }
     if (auto f = save_document(doc).failure) return f;
     // The account row says where the invoice came from.

@@ -26,6 +26,11 @@
 //     charged its units cannot be voided, deleted or moved to another item while a delivery of
 //     them stands: such a request is refused (abc::refusal), nothing written. A new line (a copy)
 //     holds no link and charges its own quantity.
+//   - Otherwise the back-order run's invoice charges the units it delivers, and its line names the
+//     line whose back order it filled (DEC.BACKORDERFROM): voiding or deleting the delivery with
+//     its goods, or deleting its line, puts them back on that line's back order (its quantity
+//     and back order, its item's back order; what it charges stays). The link goes once the
+//     delivery's item or quantity changes.
 //   - A stored document whose date is 0 is a number reserved by an open form: apart from its
 //     lines it has posted nothing. Any other stored document is posted:
 //       an invoice has its charge row in the ledger (FINANCE, CheckInvoice 1: INVOICETOTAL and
@@ -109,6 +114,11 @@ Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* pri
                   bool* repriced = nullptr);
 Failure delete_line(int32_t record_no, bool quote);
 
+// The item a new line names, not on file, added to stock for it (the company setup adds new items)
+// with nothing on hand: the line's sale then puts its quantity on back order. Left in STO. In the
+// caller's transaction, the posting's files open.
+Failure add_item_of_line(const DescriptionRecord& line);
+
 struct SaveResult {
     Failure failure;
     bool over_credit_limit = false;  // the customer's credit left is now 0 or less
@@ -131,7 +141,7 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const Inv
 // books: its row moves onto the customer's account as the customer's credit, and
 // `kept_as_credit` gets the sum so kept; a new document given up in its form (`keep_payments`
 // false) takes the payments made in that form back instead. Without `return_stock` the lines go
-// with their stock and serial numbers left sold (the goods are gone).
+// with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice.
 Failure delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
                        bool keep_payments = true);
 
@@ -140,6 +150,13 @@ Failure delete_document(int32_t invoice_no, bool return_stock = true, double* ke
 // payments stay as the customer's credit, and its amount paid keeps only what credit memos paid.
 Failure void_document(int32_t invoice_no, int32_t date, const std::string& salesman,
                      double* kept_as_credit = nullptr);
+
+// The working copies the invoice forms show before anything is stored; their save posts them.
+// A copy of `source` under the new document `fresh` (its number, record and date): nothing paid,
+// not shipped, not printed, not void, no customer credit taken.
+InvoiceRecord copied_document(const InvoiceRecord& source, const InvoiceRecord& fresh);
+// The customer's credit applied to a new document: `credit` spent on it, and held as paid.
+void apply_customer_credit(InvoiceRecord& doc, double credit);
 
 // Marks the invoice's own ledger row (its charge) with `kind` in FIN:DisplayPaymentTerms, unless
 // it carries one already: where the invoice came from ("BACKORDER"). In the caller's transaction.
@@ -173,6 +190,13 @@ Failure change_back_order(int32_t record_no, double amount_back_ordered, bool de
 // covered and no invoice was made). In the caller's transaction over posting_files().
 Failure invoice_back_orders(const CustomerRecord& customer, const std::string& rep_no, const std::string& rep_name,
                            int32_t today, int32_t& made);
+
+// Hands the recurrence of the invoice on to a new one dated `today`: a copy with its lines (new
+// line numbers, its customer's, no serial numbers, no back-order links), unprinted and unpaid,
+// posted as one change from nothing through its effects (stock as tracked, back orders by the
+// stock now, ledger row, balance, running totals); the old invoice keeps "None". All in one
+// transaction (the caller's joined). `created` gets the new number (0: none on file).
+Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created);
 
 // Takes back everything the credit memos raised against the invoice posted and deletes them; with
 // `goods_back` false their returned goods stay in stock. The memo posting registers how one memo

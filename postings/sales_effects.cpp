@@ -176,7 +176,8 @@ Effects effects_of(const DocumentState& s, const SetUpRecord& set) {
             const std::string key = upper(l.StockNo);
             Effects::Item& item = e.items[key];
             if (item.stock_no.empty()) item.stock_no = rt::CLIP(l.StockNo);
-            item.sold += l.QUANTITY;
+            // Units of this line that back-order invoices delivered at no money stay its own.
+            item.sold += l.QUANTITY + l.BACKORDERDELIVERED;
             item.back_ordered += l.AMOUNTBACKORDERED;
             if (l.AUCTIONITEM) item.auction = l;
             for (const auto& no : data::serials::held(l))

@@ -8,8 +8,8 @@
 //   - per stock item, the units its lines take off the stock on hand and those they leave on back
 //     order: the lines that sell stock while the document holds stock (an invoice, neither quote
 //     nor void; a number only reserved follows its stored status). A back-order delivery's line
-//     (DEC.BACKORDERLINE) holds none of its own: its units are the line's that charged them, and
-//     taking it back hands them to that line (sales.cpp);
+//     (DEC.BACKORDERLINE) holds none of its own: its units are the line's that charged them, which
+//     counts them in DEC.BACKORDERDELIVERED, and taking it back hands them to that line;
 //   - per serial number, the document that holds it: the numbers its stock-selling lines hold;
 //   - an auction lot's line, which makes its item again when the lot comes back;
 //   - a posted invoice's charge row and "CREDIT" row, what it adds to its customer's balance and

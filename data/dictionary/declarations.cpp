@@ -374,7 +374,7 @@ const rt::file::FileDecl DESCRIPTION_DECL = [] {
     d.prefix = "DEC";
     d.path = R"(.\data\Descript.Tps)";
     d.kit_name = "Description";
-    d.version = 102;
+    d.version = 103;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<DescriptionRecord>(d);
     d.keys = {DESCRIPTION_KEYS(APP_KEY_DECL, d)};

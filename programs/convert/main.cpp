@@ -54,7 +54,7 @@ const std::vector<KitFile>& kit_files() {
         {&CREDIT_DECL, "Credit", "CRE", 82},
         {&CRSCRIPTION_DECL, "Crscription", "CRS", 59},
         {&CUSTOMER_DECL, "Customer", "CUS", 123, "CUS:ShippingMethod", "Cus:DisplayShipping"},
-        {&DESCRIPTION_DECL, "Description", "DEC", 102},
+        {&DESCRIPTION_DECL, "Description", "DEC", 103},
         {&FINANCE_DECL, "Finance", "FIN", 71},
         {&IMPEXP_DECL, "ImpExp", "IMP", 6},
         {&INVOICE_DECL, "Invoice", "INV", 152},

@@ -264,7 +264,7 @@ void DocumentBrowse::boxes() {
     TOT.RECORDNO = uint8_t((tab >= 1 && size_t(tab) <= tabs.size() ? tabs[size_t(tab - 1)] : tabs.front()).totals_record);
     data::access(data::FileId::TOTALINV)->TryFetch(TOT_RecordNo_Key);
     // The second tax slot shows the GST.
-    if (tax_system() == data::TaxSystem::CanadianGstPst) TOT.COUNTYTAX = TOT.GST;
+    if (tax_system() == data::TaxSystem::CanadianGstPst) TOT.COUNTYTAX = TOT.GST;  // shown, never stored
     box_name_ = box_name_of_.of(tab);
     for (const auto& i : list().info) {
         if (i.shows != InfoItem::Shows::Balance) continue;

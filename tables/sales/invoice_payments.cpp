@@ -11,6 +11,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "postings/customers.h"
+#include "postings/sales.h"
 #include "tables/customers/payment_form.h"
 #include "tables/frame/payment_windows.h"
 #include "tables/frame/sales_rep.h"

@@ -175,22 +175,7 @@ protected:
             INV = fresh;
             return;
         }
-        InvoiceRecord copy = INV;
-        copy.RECORDNO = fresh.RECORDNO;
-        copy.InvoiceNo = fresh.InvoiceNo;
-        copy.Date = fresh.Date;
-        copy.Month = fresh.Month;
-        copy.Year = fresh.Year;
-        copy.ShippingDate = fresh.Date;
-        copy.AmountPaid = 0;
-        copy.DATEPAID = 0;
-        copy.USECUSTOMERCREDIT = 0;
-        copy.AMOUNTCUSTOMERCREDIT = 0;
-        copy.SHIPPINGTRACKINGNO.clear();
-        copy.PRINTED.clear();
-        copy.VoidInvoice = 0;
-        copy.VOIDDATE = 0;
-        copy.VOIDSALESMAN.clear();
+        InvoiceRecord copy = copied_document(INV, fresh);
         for (auto l : document_lines(copy_from_)) {
             l.InvoiceNo = copy.InvoiceNo;
             l.RECORDNO = 0;
@@ -519,9 +504,7 @@ private:
                             "Invoice.  Do you wish to do so?",
                             "Excuse me!...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
                             rt::Button::No) == rt::Button::Yes) {
-                INV.AMOUNTCUSTOMERCREDIT = -CUS.Balance;
-                INV.USECUSTOMERCREDIT = 1;
-                INV.AmountPaid = -CUS.Balance;
+                apply_customer_credit(INV, -CUS.Balance);
             }
         }
         rates_from_customer(INV, CUS, SET);

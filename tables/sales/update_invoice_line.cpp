@@ -112,7 +112,7 @@ protected:
         DEC.QUANTITY = SET.QUANTITY;
         DEC.PONUMBER = INV.POnumber;
         item_button_used_ = stock_copied_ = quantity_checked_ = labor_mode_ = false;
-        STO.AmountInStock = 0;
+        STO = StockRecord{};  // no item chosen yet: nothing in stock shows
         win().enable("?DEC:LABORBUTTON");
     }
 
@@ -246,7 +246,7 @@ protected:
 
     Failure PostLine(int32_t stored) override {
         if (add_item_)
-            if (Failure f = add_to_stock()) return f;
+            if (Failure f = add_item_of_line(DEC)) return f;
         return move_line(stored, &DEC, INV.Quotes != 0, &INV);
     }
 
@@ -258,18 +258,6 @@ private:
     }
 
     bool item_tracked() const { return tracked(STO, SET); }
-
-    // The new item starts with nothing on hand: the sale then puts its quantity on back order.
-    Failure add_to_stock() {
-        STO = StockRecord{};
-        STO.StockNo = rt::CLIP(DEC.StockNo);
-        STO.Catagory = DEC.CATAGORY;
-        STO.PackageSize = DEC.PACKAGESIZE;
-        STO.Cost = DEC.COST;
-        STO.Description = DEC.DESCRIPTION;
-        STO.SoldCustomerHistory = 1;
-        return abc::insert(data::access(data::FileId::STOCK));
-    }
 
     void copy_stock() {
         if (stock_copied_) return;

@@ -48,7 +48,7 @@ const CatalogueRow kCatalogue[] = {
     {"INVOICE", "INV", R"(.\data\Invoice.Tps)", "Invoice", 152, 2083, 86, 20, "INV:InvoiceNo_Key", "INV:RecordNo_Key (1), INV:InvoiceNo_Key (1)"},
     {"SPECIAL", "SPE", R"(.\data\Special.Tps)", "Special", 19, 614, 10, 2, "", "SPE:RecordNo_Key (1)"},
     {"STSTREND", "STS", R"(.\data\Ststrend.Tps)", "Ststrend", 24, 415, 15, 6, "STS:RecordNo_Key", "STS:RecordNo_Key (1)"},
-    {"DESCRIPTION", "DEC", R"(.\data\Descript.Tps)", "Description", 102, 17235, 57, 19, "DEC:RecordNo_Key", "DEC:RecordNo_Key (1), DEC:InvoiceNo_Key (2)"},
+    {"DESCRIPTION", "DEC", R"(.\data\Descript.Tps)", "Description", 103, 17239, 58, 19, "DEC:RecordNo_Key", "DEC:RecordNo_Key (1), DEC:InvoiceNo_Key (2)"},
     {"CATEGORY", "CAT", R"(.\data\Category.Tps)", "Category", 7, 44, 3, 3, "CAT:RecordNo_Key", "CAT:RecordNo_Key (1)"},
     {"CREDIT", "CRE", R"(.\data\Credit.Tps)", "Credit", 82, 1957, 60, 14, "CRE:CreditMemoNo_Key", "CRE:RecordNo_Key (1), CRE:CreditMemoNo_Key (1)"},
     {"TAGSET_", "TS_", R"(.\data\Tagset_.Tps)", "TagSet_", 3, 314, 6, 3, "TS_:TblKey", ""},

@@ -246,6 +246,57 @@ TEST_F(BackOrderPrice, ADeliveryOfUnitsChargedAlreadyGoesBackOnTheBackOrderItFil
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// Charged when filled, the back-order invoice charges the two units it delivers; taking it back
+// (void, delete with the goods, its line deleted) puts them back on the first line's back order,
+// owed again and charged on neither invoice, on hand as before the delivery. Deleted with the
+// goods gone, the delivery leaves the first line as it is.
+TEST_F(BackOrderPrice, ADeliveryChargedWhenFilledGoesBackOnTheBackOrderItFilled) {
+    charge_back_orders(false);
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    auto first = [&] { return postings::sales::document_lines(no).at(0); };
+    auto item = [] { return test_posting::stock_on_file("B3"); };
+    const struct {
+        const char* how;
+        std::function<tables::sales::Failure(int32_t)> take_back;
+        bool goods_back;
+    } ways[] = {
+        {"void", [](int32_t n) { return tables::sales::void_invoice(n, rt::TODAY(), "boss"); }, true},
+        {"delete, goods back", [](int32_t n) { return tables::sales::delete_invoice(n, true); }, true},
+        {"its line deleted, the invoice saved",
+         [](int32_t n) {
+             if (auto f = postings::sales::delete_line(postings::sales::document_lines(n).at(0).RECORDNO, false)) return f;
+             InvoiceRecord d = test_posting::invoice_on_file(n);
+             return postings::sales::save_document(d, true).failure;
+         },
+         true},
+        {"delete, goods gone", [](int32_t n) { return tables::sales::delete_invoice(n, false); }, false},
+    };
+    double on_hand = -2;  // three on hand, five sold; two received for each delivery
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        const int32_t made = fill_back_orders();
+        on_hand += 2;
+        ASSERT_NE(made, 0);
+        EXPECT_DOUBLE_EQ(stored(made).TOTALDUE, 21);
+        EXPECT_DOUBLE_EQ(first().QUANTITY, 3);
+        EXPECT_DOUBLE_EQ(item().AmountBackOrdered, 0);
+        EXPECT_DOUBLE_EQ(item().AmountInStock, on_hand);
+        ASSERT_FALSE(w.take_back(made));
+        EXPECT_DOUBLE_EQ(first().QUANTITY, w.goods_back ? 5 : 3);
+        EXPECT_DOUBLE_EQ(first().AMOUNTBACKORDERED, w.goods_back ? 2 : 0);
+        EXPECT_EQ(first().BACKORDER, w.goods_back ? 1 : 0);
+        EXPECT_DOUBLE_EQ(first().AMOUNT, 30);
+        EXPECT_DOUBLE_EQ(item().AmountBackOrdered, w.goods_back ? 2 : 0);
+        EXPECT_DOUBLE_EQ(item().AmountInStock, on_hand);
+        EXPECT_DOUBLE_EQ(stored(no).TOTALDUE, 31.5);
+        EXPECT_DOUBLE_EQ(balance("C1"), 31.5);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
 // The memo form's return of an invoice's lines: charged at once and delivered since, the first
 // invoice's line holds three units and the back-order invoice's two; each memo credits its own
 // units at their price (30.00 and 20.00), together the 50.00 charged.

@@ -150,6 +150,18 @@ TEST_F(SalesEffects, TheCustomerOfASavedInvoiceChangedTakesItsLinesAndItsCredit)
     EXPECT_NEAR(balance("C2"), c2, 1e-9);
     EXPECT_EQ(rt::CLIP(test_posting::invoice_on_file(e.InvoiceNo).CustomerNo), "C1");
     EXPECT_EQ(describe(check_folder(data())), "");
+
+    // Made recurring, the run's renewal is C2's, its lines too.
+    InvoiceRecord recurring = test_posting::invoice_on_file(no);
+    recurring.REBILL = 1;
+    recurring.DISPLAYREBILLCYCLE = "Weekly";
+    save(recurring);
+    int32_t renewed = 0;
+    ASSERT_FALSE(postings::sales::renew_invoice(no, rt::TODAY(), renewed));
+    ASSERT_NE(renewed, 0);
+    EXPECT_EQ(rt::CLIP(test_posting::invoice_on_file(renewed).CustomerNo), "C2");
+    for (const auto& l : postings::sales::document_lines(renewed)) EXPECT_EQ(rt::CLIP(l.CustomerNo), "C2");
+    EXPECT_EQ(describe(check_folder(data())), "");
 }
 
 // A document with a payment recorded against it cannot become a quote: a quote holds no payment.
@@ -200,6 +212,24 @@ TEST_F(SalesEffects, ASerialNumberSoldIsNotSoldAgain) {
     EXPECT_EQ(holder("A1"), sold.InvoiceNo);
     EXPECT_DOUBLE_EQ(on_hand("SER"), ser);
     EXPECT_EQ(test_posting::stock_on_file("SER").SerialNoInStock, in_stock);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// An invoice deleted without its goods back leaves its serial numbers sold, to no invoice: the
+// next new invoice, which takes the deleted number again, holds none of them.
+TEST_F(SalesEffects, ASerialNumberOfAnInvoiceDeletedWithItsGoodsGoneIsHeldByNoLaterInvoice) {
+    std::vector<DescriptionRecord> lines{serial_line("B2")};
+    InvoiceRecord d = invoice_of("C1");
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_FALSE(tables::sales::delete_invoice(no, false));
+    EXPECT_EQ(holder("B2"), 0);
+    std::vector<DescriptionRecord> other{line("S1", 1, 10)};
+    InvoiceRecord next = invoice_of("C2");
+    const int32_t again = test_posting::post_invoice(next, other);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+    EXPECT_FALSE(postings::sales::void_document(again, rt::TODAY(), "boss"));
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 

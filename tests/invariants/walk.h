@@ -111,6 +111,8 @@ struct Sold {
     // this line of a back-order invoice delivers, and the units of this line others delivered.
     int32_t from = 0;
     double delivered = 0;
+    // Otherwise the line whose back order this line of a back-order invoice filled (and charges).
+    int32_t filled = 0;
 };
 struct Invoice {
     int32_t no = 0;
@@ -396,6 +398,7 @@ private:
         test_posting::total_stored(doc);
         if (postings::sales::save_document(doc).failure) return fail("the invoice was not saved");
         if (tracked(sold.stock)) model.on_hand[sold.stock] -= q - sold.quantity;
+        if (std::fabs(q - sold.quantity) > 1e-9) sold.filled = 0;  // a sale of its own now
         sold.quantity = q;
         model.customer_balance[inv.customer] += cents(doc.TOTALDUE) - inv.total;
         inv.total = cents(doc.TOTALDUE);
@@ -485,6 +488,16 @@ private:
         model.customer_balance[inv.customer] -= inv.total;
         for (auto& l : inv.lines) {
             if (l.from == 0) {
+                // A delivery charged here: its units owed again on the line it filled, on hand as it is.
+                Invoice* of = nullptr;
+                Sold* filled = nullptr;
+                for (Invoice* i : live())
+                    for (Sold& o : i->lines)
+                        if (l.filled != 0 && o.record_no == l.filled && i != &inv) of = i, filled = &o;
+                if (filled && of->customer == inv.customer && filled->stock == l.stock && tracked(l.stock)) {
+                    filled->quantity += l.quantity;
+                    continue;
+                }
                 sell(l, -1);
                 continue;
             }
@@ -872,7 +885,8 @@ private:
                 return fail("a back-order invoice of a firm that charged its units already charges them again");
             model.customer_balance[fresh.customer] += fresh.total;
             for (const auto& l : postings::sales::document_lines(d.InvoiceNo)) {
-                fresh.lines.push_back({rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE, l.BACKORDERLINE});
+                fresh.lines.push_back(
+                    {rt::CLIP(l.StockNo), l.QUANTITY, 0, {}, l.RECORDNO, l.PRICE, l.BACKORDERLINE, 0, l.BACKORDERFROM});
                 invoiced[{fresh.customer, rt::CLIP(l.StockNo)}] += l.QUANTITY;
                 if (l.BACKORDERLINE == 0) continue;
                 Sold* origin = line_of(l.BACKORDERLINE);

@@ -50,8 +50,9 @@ TEST_F(Histories, TheVendorHistoryListsOnlyTheDaysItsHeaderNames) {
     const auto pages = golden::join_pages(run_dated("PRN:VENDORFINANCEHISTORY", "03/01/2026", "03/31/2026"));
     EXPECT_EQ(pages.find("5/02/2019"), std::string::npos) << pages;  // years before the start
     EXPECT_EQ(pages.find("4/01/2026"), std::string::npos) << pages;  // the day after the end
-    // The payment on the last day, without a purchase order: its number reads 0.
-    EXPECT_NE(pages.find("3/31/2026 | 0 | Check | $50.00"), std::string::npos) << pages;
+    // The payment on the last day, without a purchase order: its number reads 0 (a payment row
+    // holds no total, and is due minus what it paid).
+    EXPECT_NE(pages.find("3/31/2026 | 0 | Check | $0.00 | $50.00 | $-50.00"), std::string::npos) << pages;
     EXPECT_EQ(pages.find("00000000"), std::string::npos) << pages;
 }
 

@@ -86,11 +86,13 @@ TEST_F(LayerTest, TheJobIsTitledWithWordsAClerkReads) {
 }
 
 TEST_F(LayerTest, MoneyTotalsAreTheSumOfThePrintedAmountsOrOfTheStoredOnes) {
-    // C1 and C2 both hold 10.825: each prints 10.83, so their sum prints 21.66.
+    // C1 and C2 (the limits of 1,000 and more) shown with 10.825 each, as a row edit leaves a
+    // figure the postings never store: each prints 10.83, so their sum prints 21.66.
     ls::Listing l = base();
     l.totals = true;
     l.filter = ls::FilterKind::Fixed;
-    l.clause = "Cus:CreditLeft = 10.825";
+    l.clause = "Cus:CreditLimit >= 1000";
+    l.row = [] { CUS.CreditLeft = 10.825; };
     EXPECT_TRUE(has(run(l), "Report Totals: | 21.66"));
     l.columns[3].sum = ls::Sum::Stored;  // summed as stored, only the picture rounds
     EXPECT_TRUE(has(run(l), "Report Totals: | 21.65"));
@@ -162,7 +164,7 @@ TEST_F(LayerTest, RowEditsComeBeforeSumsAndBands) {
     ls::Listing l = base();
     l.totals = true;
     l.row = [] { CUS.CreditLeft = -CUS.CreditLeft; };  // deposits negated
-    EXPECT_TRUE(has(run(l), "Report Totals: | -271.79"));
+    EXPECT_TRUE(has(run(l), "Report Totals: | -4,594.25"));  // 879.50 + 2,540.00 + 424.75 + 750.00
 }
 
 TEST_F(LayerTest, ColumnsShowByTaxSystemBySettingAndPerBand) {
@@ -179,8 +181,8 @@ TEST_F(LayerTest, ColumnsShowByTaxSystemBySettingAndPerBand) {
     std::string pages = run(l);
     EXPECT_FALSE(has(pages, "GST"));
     EXPECT_FALSE(has(pages, "Limit"));
-    EXPECT_TRUE(has(pages, "Report Totals: | 271.79"));
-    EXPECT_FALSE(has(pages, "Country: | 261.66"));
+    EXPECT_TRUE(has(pages, "Report Totals: | 4,594.25"));
+    EXPECT_FALSE(has(pages, "Country: | 1,304.25"));  // the USA's credit left, kept out of the groups
     set_company([](SetUpRecord& s) { s.DISPLAYTAXTYPE = "Canadian (GST/PST)"; });
     hide_cost = false;
     pages = run(l);
@@ -333,11 +335,11 @@ TEST_F(LayerTest, HiddenValuesKeepTheirCaptionChildRowsTheirTestAndARuleAloneClo
     // Hidden: the caption stays; no amount prints in the rows, the footers or the totals.
     std::string pages = run(l);
     EXPECT_TRUE(has(pages, "Available")) << pages;
-    EXPECT_FALSE(has(pages, "10.83")) << pages;
-    EXPECT_FALSE(has(pages, "271.79")) << pages;
+    EXPECT_FALSE(has(pages, "879.50")) << pages;
+    EXPECT_FALSE(has(pages, "4,594.25")) << pages;
     EXPECT_TRUE(has(pages, "Country Total:")) << pages;
     hide = false;
-    EXPECT_TRUE(has(run(l), "Report Totals: | 271.79"));
+    EXPECT_TRUE(has(run(l), "Report Totals: | 4,594.25"));
 
     // The rule-only group draws a line after each customer and prints no text of its own.
     Capture cap;
@@ -373,8 +375,8 @@ TEST_F(LayerTest, GridLabelsAcrossAndAnImagePerRow) {
     grid.filter = ls::FilterKind::Fixed;
     grid.clause = "Cus:CustomerNo = 'C2'";
     const std::string g = run(grid);
-    EXPECT_TRUE(has(g, "Amount | 2,500.00 | 10.83")) << g;
-    EXPECT_TRUE(has(g, "Half | 1,250.00 | 5.41"));
+    EXPECT_TRUE(has(g, "Amount | 2,500.00 | 2,540.00")) << g;  // its opening credit of 40.00 on top
+    EXPECT_TRUE(has(g, "Half | 1,250.00 | 1,270.00"));
 
     ls::Listing labels = base();
     labels.captions_in_header = false;

@@ -4,19 +4,23 @@
 // primary key is on file already is changed (the setup records); the others are added.
 // Blank lines and lines starting with "#" are skipped.
 //
-// Invoices (and quotes), credit memos and purchase orders are then made as a clerk's save makes
-// them: the fixture gives their terms (discount, rates, shipping, COD, payment) and their lines'
-// quantities, prices, costs and flags; the posting functions compute every line's amounts (a
-// line's whose document the fixture does not hold too) and the document's totals under the
-// company's tax system on file. A figure the fixture states for
-// one of those amounts must be the one the posting stores: a fixture cannot hold a figure the
-// system never writes. A document saved while the company had another tax system names it in a
-// line "MadeUnder = <tax system>" (not a field of the record).
+// Documents and ledger rows are then made as a clerk's saves make them, through the postings the
+// forms call (`load`): the fixture gives the documents' terms (discount, rates, shipping, COD)
+// and their lines' quantities, prices, costs and flags, and the payments as ledger rows; the
+// postings write every amount, balance, ledger row and running total. A figure the fixture states
+// for one of those must be the one the postings store: a fixture cannot hold a figure the system
+// never writes, and a remade fixture passes the folder check before its test begins. A document
+// saved while the company had another tax system names it in a line "MadeUnder = <tax system>"
+// (not a field of the record): it is saved with the company's setup under that system.
+// A stock item's amount in stock is what it held before the fixture's documents moved it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <tuple>
 #include <map>
 #include <fstream>
 #include <string>
@@ -32,6 +36,7 @@
 #include "platform/abc/data/transaction.h"
 #include "postings/bookkeeping.h"
 #include "postings/posting.h"
+#include "postings/vendors.h"
 #include "tests/support/posting.h"
 
 namespace reports_fixture {
@@ -401,19 +406,10 @@ inline void post_entries(const std::vector<ChckBookRecord>& entries, const std::
     for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_CHCKBOOK}) m->Close();
 }
 
-// The running totals that count the customers and the vendors, as their forms keep them.
-inline void count_parties() {
-    for (auto [record, file] : {std::pair{totals::CustomerCount, data::FileId::CUSTOMER},
-                                std::pair{totals::VendorCount, data::FileId::VENDOR}}) {
-        for (auto* m : {data::access(file), ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
-        const auto f = postings::store_count(record, file);
-        EXPECT_FALSE(f) << f->text;
-        for (auto* m : {ACCESS_TOTALINV, data::access(file)}) m->Close();
-    }
-}
-
-// Loads a fixture file into the data folder of the current directory.
-inline void load(const std::filesystem::path& path) {
+// A fixture not yet remade through the postings: its records stored as it states them, its
+// documents' amounts computed from their lines. Each such file is still to be made as the
+// others are; its folder does not pass the check.
+inline void load_as_stated(const std::filesystem::path& path) {
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << "no fixture " << path;
     std::string label;
@@ -457,17 +453,343 @@ inline void load(const std::filesystem::path& path) {
     flush();
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
     post_entries(entries, expenses);
-    count_parties();
-    // The fixtures made whole through the postings pass the folder check before their tests
-    // begin; the others are still to be remade.
-    static const char* const sound[] = {"reports_checks/data/checkbook.txt", "reports_consolidations/data/expenses.txt",
-                                        "reports_labels/data/labels.txt", "reports_labels/data/wide.txt",
-                                        "reports_pricesheets/data/stock.txt"};
-    const std::string name = path.generic_string();
-    for (const char* s : sound)
-        if (name.ends_with(s)) {
-            ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << name;
+}
+
+// A record of the fixture as the data file's buffer holds it once the fields are set on a cleared
+// record (nothing stored).
+template <class Record>
+Record record_of(const std::string& label, const Fields& fields) {
+    const data::FileEntry* e = data::find_file(label);
+    void* rec = e->record();
+    e->decl->clear_record(rec);
+    for (const auto& [name, value] : fields) {
+        const rt::file::FieldDecl* f = data::find_field(*e->decl, name);
+        EXPECT_NE(f, nullptr) << label << " has no field " << name;
+        if (f) set_field(*f, rec, value);
+    }
+    Record out = *static_cast<Record*>(rec);
+    e->decl->clear_record(rec);
+    return out;
+}
+
+// Runs `post` while the company's tax system is `system` ("": as it is), as a document saved
+// under another system was.
+inline void under_tax_system(const std::string& system, const std::function<void()>& post) {
+    if (system.empty()) return post();
+    const SetUpRecord company = fixture_setup();
+    auto set_system = [](const std::string& name) {
+        Opened setup(SETUP);
+        SET = {};
+        SET.RECORDNO = 1;
+        rt::file::GET(SETUP, SET_RecordNo_Key);
+        ASSERT_EQ(rt::ERRORCODE(), 0) << "no company setup to save a document under " << name;
+        SET.DISPLAYTAXTYPE = name;
+        rt::file::PUT(SETUP);
+        ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+    };
+    set_system(system);
+    post();
+    set_system(company.DISPLAYTAXTYPE);
+}
+
+// The document's number reserved as its open form reserves it (a record of no date), so that the
+// save keeps the fixture's number.
+inline void reserve(const char* label, const char* number_field, int32_t no) {
+    store(label, {{number_field, std::to_string(no)}});
+}
+
+// An invoice (or quote) with its lines as the invoice form saves it (test_posting::post_invoice,
+// each refusal named).
+inline void post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& lines) {
+    reserve("INVOICE", "InvoiceNo", doc.InvoiceNo);
+    if (doc.Date == 0) doc.Date = rt::TODAY();
+    doc.Month = rt::MONTH(doc.Date);
+    doc.Year = rt::YEAR(doc.Date);
+    if (doc.DISPLAYREBILLCYCLE.empty()) doc.DISPLAYREBILLCYCLE = "None";
+    for (auto& l : lines) {
+        l.InvoiceNo = doc.InvoiceNo;
+        if (l.Date == 0) l.Date = doc.Date;
+        l.CustomerNo = doc.CustomerNo;
+    }
+    test_posting::make_invoice(doc, lines, test_posting::setup_on_file(), test_posting::customer_on_file(doc.CustomerNo));
+    for (auto& l : lines) {
+        const abc::Failure f = postings::sales::store_line(l, doc.Quotes != 0, &doc);
+        ASSERT_FALSE(f) << "invoice " << doc.InvoiceNo << " line " << l.ItemNo << " (" << l.StockNo << "): " << f->text;
+    }
+    test_posting::total_stored(doc);
+    const abc::Failure f = postings::sales::save_document(doc).failure;
+    ASSERT_FALSE(f) << "invoice " << doc.InvoiceNo << ": " << f->text;
+}
+
+// A block of the fixture file.
+struct Block {
+    std::string label;  // in upper case
+    Fields fields;
+    std::string made_under;
+};
+inline std::string field_of(const Block& b, const std::string& name) {
+    for (const auto& [n, v] : b.fields)
+        if (rt::UPPER(n) == rt::UPPER(name)) return v;
+    return {};
+}
+// The fields less those named (upper case): figures a posting writes, given to the posting
+// through its own records instead.
+inline Fields without(const Fields& fields, std::initializer_list<const char*> names) {
+    Fields out;
+    for (const auto& f : fields)
+        if (std::none_of(names.begin(), names.end(), [&](const char* n) { return rt::UPPER(f.first) == n; }))
+            out.push_back(f);
+    return out;
+}
+
+template <class Record>
+Record on_file(rt::file::File& file, Record& buffer, const rt::file::Key& key, int32_t Record::*number, int32_t no) {
+    Opened opened(file);
+    buffer = Record{};
+    buffer.*number = no;
+    rt::file::GET(file, key);
+    const Record out = rt::ERRORCODE() ? Record{} : buffer;
+    rt::CLEARERROR();
+    return out;
+}
+
+// The figures a fixture states for a document and its lines, against what its postings stored.
+template <class Line>
+void expect_document(const char* document, const Block& head, const char* number_field, const char* label,
+                     const void* stored, const std::vector<const char*>& figures, const std::vector<Block>& lines,
+                     const char* line_number_field, const char* line_label, const std::vector<Line>& stored_lines,
+                     const std::vector<const char*>& line_figures) {
+    const Stated s = stated(head.fields, number_field);
+    for (const char* f : figures) expect_stated(document, s.no, s, f, figure(label, stored, f));
+    std::vector<Stated> mine;
+    for (const Block& l : lines) mine.push_back(stated(l.fields, line_number_field));
+    expect_lines_in_order((std::string("Line of ") + document).c_str(), mine, s.no, line_label, stored_lines,
+                          line_figures);
+}
+
+// Loads a fixture file into the data folder of the current directory: the records that set the
+// firm up (company, customers, vendors, stock, serial numbers...) stored as stated, then the
+// documents and ledger rows made as a clerk's saves make them, each through its form's posting:
+//   - purchase orders ([PURORDER] with its [PURDESCRIPTION] lines), then invoices and quotes
+//     ([INVOICE], [DESCRIPTION]), then credit memos ([CREDIT], [CRSCRIPTION]), in the file's order;
+//   - customer ledger rows ([FINANCE]: a payment of an invoice or on account, an opening balance,
+//     a finance charge) as the payment form posts them, then vendor ledger rows ([VENFIN]) as the
+//     vendor payment form posts them;
+//   - then the documents stated void are voided, as their lists void them (a void quote is saved
+//     void);
+//   - then check-book entries and business expenses posted as their forms post them.
+// A document's amount paid, owed and date paid come from its payments: stated, they are checked
+// like every other figure the postings write. A line of a document the fixture does not hold is
+// refused: no clerk's save makes one.
+// The running totals that count the customers and the vendors, as their forms keep them.
+inline void count_parties() {
+    for (auto [record, file] : {std::pair{totals::CustomerCount, data::FileId::CUSTOMER},
+                                std::pair{totals::VendorCount, data::FileId::VENDOR}}) {
+        for (auto* m : {data::access(file), ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+        const auto f = postings::store_count(record, file);
+        EXPECT_FALSE(f) << f->text;
+        for (auto* m : {ACCESS_TOTALINV, data::access(file)}) m->Close();
+    }
+}
+
+inline void load(const std::filesystem::path& path) {
+    // The fixtures still to be remade: loaded as they state their records, not checked.
+    static const char* const stated[] = {"reports_consolidations/data/sales.txt", "reports_customers/data/lines.txt",
+                                         "reports_inventory/data/stock.txt", "reports_sales/data/sales.txt",
+                                         "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
+    for (const char* s : stated)
+        if (path.generic_string().ends_with(s)) return load_as_stated(path);
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << "no fixture " << path;
+    std::vector<Block> blocks;
+    for (std::string line; std::getline(in, line);) {
+        const std::string t = rt::trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        if (t.front() == '[' && t.back() == ']') {
+            blocks.push_back(Block{.label = rt::UPPER(t.substr(1, t.size() - 2)), .fields = {}, .made_under = {}});
+            continue;
         }
+        const auto eq = t.find('=');
+        ASSERT_NE(eq, std::string::npos) << "not a field: " << t;
+        ASSERT_FALSE(blocks.empty()) << "a field before any record: " << t;
+        const std::string name = rt::trim(t.substr(0, eq)), value = rt::trim(t.substr(eq + 1));
+        if (rt::UPPER(name) == "MADEUNDER") blocks.back().made_under = value;
+        else blocks.back().fields.emplace_back(name, value);
+    }
+    static const std::vector<std::string> posted = {"INVOICE", "DESCRIPTION", "CREDIT", "CRSCRIPTION",
+                                                    "PURORDER", "PURDESCRIPTION", "FINANCE", "VENFIN"};
+    std::vector<ChckBookRecord> entries;
+    std::vector<AccountRecord> expenses;
+    for (const Block& b : blocks) {
+        if (std::find(posted.begin(), posted.end(), b.label) != posted.end()) continue;
+        store(b.label, b.fields);
+        if (b.label == "CHCKBOOK") entries.push_back(*static_cast<ChckBookRecord*>(data::find_file(b.label)->record()));
+        if (b.label == "ACCOUNT") expenses.push_back(*static_cast<AccountRecord*>(data::find_file(b.label)->record()));
+    }
+    auto of_kind = [&](const char* label) {
+        std::vector<const Block*> out;
+        for (const Block& b : blocks)
+            if (b.label == label) out.push_back(&b);
+        return out;
+    };
+    // A document's lines in line order, as its form enters them.
+    auto lines_for = [&](const char* label, const char* number_field, int32_t no) {
+        std::vector<Block> out;
+        for (const Block* b : of_kind(label))
+            if (std::atoi(field_of(*b, number_field).c_str()) == no) out.push_back(*b);
+        std::stable_sort(out.begin(), out.end(), [](const Block& a, const Block& b) {
+            return std::atoi(field_of(a, "ItemNo").c_str()) < std::atoi(field_of(b, "ItemNo").c_str());
+        });
+        return out;
+    };
+    auto holds = [&](const char* label, const char* number_field, const std::string& no) {
+        for (const Block* b : of_kind(label))
+            if (std::atoi(field_of(*b, number_field).c_str()) == std::atoi(no.c_str())) return true;
+        return false;
+    };
+    for (const auto& [line, head, field] : {std::tuple{"DESCRIPTION", "INVOICE", "InvoiceNo"},
+                                            std::tuple{"CRSCRIPTION", "CREDIT", "CreditMemoNo"},
+                                            std::tuple{"PURDESCRIPTION", "PURORDER", "PurOrderNo"}})
+        for (const Block* b : of_kind(line)) {
+            const std::string no = field_of(*b, field);
+            ASSERT_TRUE(holds(head, rt::UPPER(head) == "PURORDER" ? "POrderNo" : field, no))
+                << "fixture " << path << ": a " << line << " line of " << head << " " << no << ", which it does not hold";
+        }
+    // What the payments, the memos and the voids write: never given to the first save.
+    static const auto kPaid = {"AMOUNTPAID", "AMOUNTOWED", "DATEPAID", "VOIDINVOICE", "VOIDCREDITMEMO",
+                               "VOIDPURCHASEORDER", "VOIDDATE", "VOIDSALESMAN", "CREDITCHECK"};
+    for (const Block* b : of_kind("PURORDER")) {
+        PurOrderRecord order = record_of<PurOrderRecord>("PURORDER", without(b->fields, kPaid));
+        reserve("PURORDER", "POrderNo", order.POrderNo);
+        std::vector<PurDescriptionRecord> lines;
+        for (const Block& l : lines_for("PURDESCRIPTION", "PurOrderNo", order.POrderNo))
+            lines.push_back(record_of<PurDescriptionRecord>("PURDESCRIPTION", l.fields));
+        under_tax_system(b->made_under, [&] {
+            ASSERT_EQ(test_posting::post_order(order, lines), order.POrderNo) << "purchase order " << order.POrderNo;
+        });
+    }
+    for (const Block* b : of_kind("INVOICE")) {
+        const bool void_quote = field_of(*b, "Quotes") == "1" && field_of(*b, "VoidInvoice") == "1";
+        InvoiceRecord doc = record_of<InvoiceRecord>("INVOICE", without(b->fields, kPaid));
+        if (void_quote) {
+            doc.VoidInvoice = 1;
+            doc.VOIDDATE = record_of<InvoiceRecord>("INVOICE", b->fields).VOIDDATE;
+        }
+        std::vector<DescriptionRecord> lines;
+        for (const Block& l : lines_for("DESCRIPTION", "InvoiceNo", doc.InvoiceNo))
+            lines.push_back(record_of<DescriptionRecord>("DESCRIPTION", l.fields));
+        under_tax_system(b->made_under, [&] { post_invoice(doc, lines); });
+    }
+    for (const Block* b : of_kind("CREDIT")) {
+        CreditRecord memo = record_of<CreditRecord>("CREDIT", without(b->fields, kPaid));
+        reserve("CREDIT", "CreditMemoNo", memo.CreditMemoNo);
+        std::vector<CrscriptionRecord> lines;
+        for (const Block& l : lines_for("CRSCRIPTION", "CreditMemoNo", memo.CreditMemoNo))
+            lines.push_back(record_of<CrscriptionRecord>("CRSCRIPTION", l.fields));
+        under_tax_system(b->made_under, [&] {
+            ASSERT_EQ(test_posting::post_memo(memo, lines), memo.CreditMemoNo) << "credit memo " << memo.CreditMemoNo;
+        });
+    }
+    if (!of_kind("FINANCE").empty()) {
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) m->Open();
+        for (const Block* b : of_kind("FINANCE")) {
+            FinanceRecord row = record_of<FinanceRecord>("FINANCE", b->fields);
+            if (row.Date) {
+                row.MONTH = rt::MONTH(row.Date);
+                row.Year = rt::YEAR(row.Date);
+            }
+            postings::customers::complete_row(row);
+            abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+            ASSERT_TRUE(tx);
+            FIN = row;
+            ASSERT_FALSE(abc::insert(ACCESS_FINANCE)) << "ledger row of " << row.CustomerNo;
+            row = FIN;
+            const abc::Failure failure = postings::customers::apply_ledger_row(row, nullptr);
+            ASSERT_FALSE(failure) << "ledger row of " << row.CustomerNo << " on invoice " << row.InvoiceNo << ": "
+                                  << (failure ? failure->text : std::string());
+            FIN = row;
+            ASSERT_FALSE(abc::update(ACCESS_FINANCE));
+            ASSERT_TRUE(tx.commit());
+        }
+        for (auto* m : {ACCESS_CUSTOMER, ACCESS_INVOICE, ACCESS_FINANCE}) m->Close();
+    }
+    if (!of_kind("VENFIN").empty()) {
+        for (auto* m : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV}) m->Open();
+        for (const Block* b : of_kind("VENFIN")) {
+            VenFinRecord row = record_of<VenFinRecord>("VENFIN", b->fields);
+            postings::vendors::settle_payment(row);
+            abc::Transaction tx(nullptr, postings::vendors::posting_files());
+            ASSERT_TRUE(tx);
+            VEF = row;
+            ASSERT_FALSE(abc::insert(ACCESS_VENFIN)) << "vendor ledger row of " << row.Vendor;
+            row = VEF;
+            const abc::Failure failure = postings::vendors::apply_payment(row, nullptr);
+            ASSERT_FALSE(failure) << "vendor ledger row of " << row.Vendor << " on order " << row.POrderNo << ": "
+                                  << (failure ? failure->text : std::string());
+            VEF = row;
+            ASSERT_FALSE(abc::update(ACCESS_VENFIN));
+            ASSERT_TRUE(tx.commit());
+        }
+        for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_PURORDER, ACCESS_VENDOR, ACCESS_VENFIN}) m->Close();
+    }
+    for (const Block* b : of_kind("INVOICE")) {
+        const InvoiceRecord stated_doc = record_of<InvoiceRecord>("INVOICE", b->fields);
+        if (!stated_doc.VoidInvoice || stated_doc.Quotes) continue;
+        ASSERT_FALSE(postings::sales::void_document(stated_doc.InvoiceNo, stated_doc.VOIDDATE, stated_doc.VOIDSALESMAN))
+            << "invoice " << stated_doc.InvoiceNo << " voided";
+    }
+    for (const Block* b : of_kind("CREDIT")) {
+        const CreditRecord stated_memo = record_of<CreditRecord>("CREDIT", b->fields);
+        if (!stated_memo.VoidCreditMemo) continue;
+        ASSERT_FALSE(postings::credits::void_credit_memo(stated_memo.CreditMemoNo, stated_memo.VOIDDATE,
+                                                         stated_memo.VOIDSALESMAN))
+            << "credit memo " << stated_memo.CreditMemoNo << " voided";
+    }
+    for (const Block* b : of_kind("PURORDER")) {
+        const PurOrderRecord stated_order = record_of<PurOrderRecord>("PURORDER", b->fields);
+        if (!stated_order.VoidPurchaseOrder) continue;
+        ASSERT_FALSE(postings::purchasing::void_order(stated_order.POrderNo, stated_order.VOIDDATE,
+                                                      stated_order.VOIDSALESMAN, {}))
+            << "purchase order " << stated_order.POrderNo << " voided";
+    }
+    // The figures the fixture states, against what the postings stored.
+    static const auto with_paid = [](std::vector<const char*> figures) {
+        figures.push_back("AMOUNTPAID");
+        figures.push_back("AMOUNTOWED");
+        return figures;
+    };
+    for (const Block* b : of_kind("INVOICE")) {
+        const int32_t no = std::atoi(field_of(*b, "InvoiceNo").c_str());
+        const InvoiceRecord doc = on_file(INVOICE, INV, INV_InvoiceNo_Key, &InvoiceRecord::InvoiceNo, no);
+        expect_document("invoice", *b, "InvoiceNo", "INVOICE", &doc, with_paid(kInvoiceFigures),
+                        lines_for("DESCRIPTION", "InvoiceNo", no), "InvoiceNo", "DESCRIPTION",
+                        postings::sales::document_lines(no), kLineFigures);
+    }
+    for (const Block* b : of_kind("CREDIT")) {
+        const int32_t no = std::atoi(field_of(*b, "CreditMemoNo").c_str());
+        const CreditRecord memo = on_file(CREDIT, CRE, CRE_CreditMemoNo_Key, &CreditRecord::CreditMemoNo, no);
+        Opened lines(CRSCRIPTION);
+        std::vector<CrscriptionRecord> stored;
+        for (const auto& l : lines_of(CRSCRIPTION, CRS, CRS_CreditMemoNo_Key, no, &CrscriptionRecord::CreditMemoNo))
+            stored.push_back(l.first);
+        expect_document("credit memo", *b, "CreditMemoNo", "CREDIT", &memo, kMemoFigures,
+                        lines_for("CRSCRIPTION", "CreditMemoNo", no), "CreditMemoNo", "CRSCRIPTION", stored,
+                        kMemoLineFigures);
+    }
+    for (const Block* b : of_kind("PURORDER")) {
+        const int32_t no = std::atoi(field_of(*b, "POrderNo").c_str());
+        const PurOrderRecord order = on_file(PURORDER, PUR, PUR_POrderNo_Key, &PurOrderRecord::POrderNo, no);
+        Opened lines(PURDESCRIPTION);
+        std::vector<PurDescriptionRecord> stored;
+        for (const auto& l : lines_of(PURDESCRIPTION, PUD, PUD_PurOrderItem_Key, no, &PurDescriptionRecord::PurOrderNo))
+            stored.push_back(l.first);
+        expect_document("purchase order", *b, "POrderNo", "PURORDER", &order, with_paid(kOrderFigures),
+                        lines_for("PURDESCRIPTION", "PurOrderNo", no), "PurOrderNo", "PURDESCRIPTION", stored,
+                        kOrderLineFigures);
+    }
+    post_entries(entries, expenses);
+    count_parties();
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << path;
 }
 
 }  // namespace reports_fixture

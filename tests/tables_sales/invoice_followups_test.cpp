@@ -508,19 +508,25 @@ TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
     EXPECT_DOUBLE_EQ(item("S2").AmountBackOrdered, 1);
     EXPECT_EQ(tagged(), std::make_pair(1, 1));  // the invoice and its customer, C1
 
-    // Deleting the new invoice gives its units back once.
+    // Deleting the new invoice gives its units back once, and the first customer is owed them
+    // again on the line they came from (on hand as before the run).
     ASSERT_FALSE(delete_document(d.InvoiceNo));
-    EXPECT_DOUBLE_EQ(item("S1").AmountInStock, 2);
+    EXPECT_DOUBLE_EQ(item("S1").AmountInStock, -1);
+    EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 4);
+    for (const auto& l : all_lines())
+        if (l.InvoiceNo == first && rt::CLIP(l.StockNo) == "S1") {
+            EXPECT_DOUBLE_EQ(l.QUANTITY, 8);
+            EXPECT_DOUBLE_EQ(l.AMOUNTBACKORDERED, 3);
+        }
 
-    // Run again: the first customer stays collected but has nothing covered (no empty invoice);
-    // the units given back now cover the second customer's line.
+    // Run again: the units cover the first customer's line again, not then the second's.
     print(w);
     ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() >= 2; }, std::chrono::seconds(20)));
     docs = made();
     ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(rt::CLIP(docs[0].CustomerNo), "C2");
+    EXPECT_EQ(rt::CLIP(docs[0].CustomerNo), "C1");
     expect_whole(docs[0]);
-    EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 0);
+    EXPECT_DOUBLE_EQ(item("S1").AmountBackOrdered, 1);
     EXPECT_EQ(scratch_files().size(), 1u);
     close(w);
     EXPECT_TRUE(scratch_files().empty());

@@ -1,0 +1,115 @@
+// The recurring run's posting: a recurring invoice handed on to a new one, the new invoice with its
+// lines posted as one change through its effects.
+#include <string>
+#include <vector>
+
+#include "data/dictionary/serials.h"
+#include "data/managers/writes.h"
+#include "domain/amounts.h"
+#include "domain/fields.h"
+#include "domain/money.h"
+#include "platform/abc/data/write.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/file/file.h"
+#include "platform/rt/strings.h"
+#include "postings/sales.h"
+#include "postings/sales_change.h"
+
+namespace postings::sales {
+
+using abc::Level;
+using data::FileId;
+
+Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
+    created = 0;
+    int32_t made = 0;
+    Failure f;
+    {
+        auto keep = kept_buffers();
+        SalesPosting posting;
+        f = posting.run_with_setup([&](const SetUpRecord& set) -> Failure {
+            InvoiceRecord old{};
+            if (!stored_document(invoice_no, old)) return std::nullopt;
+            const std::vector<DescriptionRecord> lines = document_lines(invoice_no);
+
+            // The old invoice hands the recurrence on.
+            InvoiceRecord handed = old;
+            handed.REBILL = 0;
+            handed.DISPLAYREBILLCYCLE = "None";
+            if (auto f = save_document(handed).failure) return f;
+
+            // The new one: a number of its own, a copy unprinted and unpaid, its lines its
+            // customer's, new line numbers and no serial numbers (they were sold once, on the old one).
+            auto* inv = access(FileId::INVOICE);
+            INV = InvoiceRecord{};
+            if (inv->TryPrimeAutoInc() != Level::Benign) return abc::failure_of(inv);
+            InvoiceRecord fresh = old;
+            fresh.InvoiceNo = INV.InvoiceNo;
+            fresh.RECORDNO = INV.RECORDNO;
+            fresh.Date = today;
+            fresh.Month = rt::MONTH(today);
+            fresh.Year = rt::YEAR(today);
+            fresh.REBILL = 1;
+            fresh.DISPLAYREBILLCYCLE = old.DISPLAYREBILLCYCLE;
+            fresh.DATEPAID = 0;
+            fresh.USECUSTOMERCREDIT = 0;
+            fresh.AMOUNTCUSTOMERCREDIT = 0;
+            fresh.PRINTED.clear();
+            fresh.ShippingDate = 0;
+            fresh.SHIPPINGTRACKINGNO.clear();
+            fresh.Memos = rt::CLIP(old.Memos).substr(0, 255);
+            DocumentState now;
+            for (auto l : lines) {
+                l.RECORDNO = 0;
+                l.ItemNo = 0;
+                l.InvoiceNo = fresh.InvoiceNo;
+                l.CustomerNo = rt::CLIP(fresh.CustomerNo);
+                l.Date = today;
+                l.Month = rt::MONTH(today);
+                l.YEAR = rt::YEAR(today);
+                l.BACKORDERLINE = 0;
+                l.BACKORDERDELIVERED = 0;
+                l.BACKORDERFROM = 0;
+                data::serials::hold(l, {});
+                now.lines.push_back(l);
+            }
+            // Its lines owe what the stock does not cover now, priced by it; the invoice then
+            // totals its lines (its line count as the old one's).
+            const DocumentState none;
+            now.doc = fresh;
+            Pricing pricing = Pricing::on(fresh, set);
+            assign_back_orders(none, now, 0, set, &pricing);
+            const int32_t items = fresh.TOTALITEMS;
+            domain::compute_totals(fresh, domain::sum_lines(now.lines),
+                                   domain::document_rules(set, customer_of(fresh), false));
+            fresh.TOTALITEMS = items;
+            domain::set_paid(fresh, domain::Money{});
+            now.doc = fresh;
+
+            // One change from nothing to the whole invoice: the folder judges it, then its
+            // difference is posted and the lines and the invoice written.
+            if (auto f = post_change(none, now, set)) return f;
+            for (const auto& l : now.lines) {
+                DEC = l;
+                if (auto f = insert(FileId::DESCRIPTION)) return f;
+            }
+            // The number may be held on file already (primed as reserved): written over, else added.
+            InvoiceRecord held{};
+            if (stored_document(fresh.InvoiceNo, held)) {
+                INV = fresh;
+                if (auto f = update(FileId::INVOICE)) return f;
+            } else {
+                INV = fresh;
+                rt::file::ADD(inv->file());
+                if (rt::ERRORCODE()) return abc::failure_of(inv);
+            }
+            made = fresh.InvoiceNo;
+            return std::nullopt;
+        });
+    }
+    if (!f) created = made;
+    return f;
+}
+
+}  // namespace postings::sales

@@ -1,0 +1,167 @@
+// A document's change from one state to another, posted as the difference of its effects.
+#include "postings/sales_change.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "data/dictionary/totals.h"
+#include "domain/amounts.h"
+#include "domain/fields.h"
+#include "domain/ledger.h"
+#include "domain/money.h"
+#include "domain/totals.h"
+#include "data/managers/writes.h"
+#include "postings/inventory.h"
+#include "postings/sales_effects.h"
+#include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
+#include "platform/rt/date.h"
+#include "platform/rt/error.h"
+#include "platform/rt/numbers.h"
+#include "platform/rt/picture.h"
+#include "platform/rt/strings.h"
+
+namespace postings::sales {
+
+using abc::Level;
+using domain::Money;
+using data::FileId;
+using rt::blank;
+namespace fs = rt::file;
+
+namespace {
+std::string upper(const std::string& s) { return rt::UPPER(rt::CLIP(s)); }
+}  // namespace
+
+bool stored_document(int32_t no, InvoiceRecord& out) {
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = no;
+    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return false;
+    out = INV;
+    return true;
+}
+
+bool stored_line(int32_t record_no, DescriptionRecord& out) {
+    if (record_no == 0) return false;
+    DEC = DescriptionRecord{};
+    DEC.RECORDNO = record_no;
+    if (access(FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) != Level::Benign) return false;
+    out = DEC;
+    return true;
+}
+
+Failure write_line(const DescriptionRecord& l) {
+    DescriptionRecord stored;
+    if (!stored_line(l.RECORDNO, stored)) return std::nullopt;
+    if (stored == l) return std::nullopt;
+    DEC = l;
+    return update(FileId::DESCRIPTION);
+}
+
+bool payment_row(const FinanceRecord& r) {
+    return r.CreditMemoNo == 0 && !r.CheckInvoice && !r.InitialBalance && !domain::is_credit_row(r) &&
+           !domain::is_finance_charge(r);
+}
+
+DocumentState stored_state(int32_t no, bool quote) {
+    DocumentState s;
+    s.quote_if_none = quote;
+    if (no == 0) return s;
+    InvoiceRecord d{};
+    if (stored_document(no, d)) s.doc = d;
+    s.lines = document_lines(no);
+    return s;
+}
+
+void assign_back_orders(const DocumentState& before, DocumentState& after, int32_t fresh, const SetUpRecord& set,
+                        Pricing* pricing) {
+    std::set<int32_t> held_before;
+    if (holds(before))
+        for (const auto& l : before.lines) held_before.insert(l.RECORDNO);
+    auto is_fresh = [&](const DescriptionRecord& l) {
+        return l.RECORDNO == 0 || l.RECORDNO == fresh || !held_before.count(l.RECORDNO);
+    };
+    const bool now = holds(after);
+    const Effects taken = effects_of(before, set);
+    std::map<std::string, std::optional<double>> left;  // none: the item's stock is not counted
+    for (auto& l : after.lines) {
+        if (l.BACKORDERLINE != 0) continue;
+        if (now && !is_fresh(l)) continue;
+        const double priced_with = l.AMOUNTBACKORDERED;
+        l.BACKORDER = 0;
+        l.AMOUNTBACKORDERED = 0;
+        if (now && sells_stock(l, set)) {
+            const std::string key = upper(l.StockNo);
+            auto it = left.find(key);
+            if (it == left.end()) {
+                std::optional<double> units;
+                STO = StockRecord{};
+                STO.StockNo = rt::CLIP(l.StockNo);
+                if (access(FileId::STOCK)->TryFetch(STO_StockNo_Key) == Level::Benign && tracked(STO, set) &&
+                    !l.AUCTIONITEM) {
+                    auto t = taken.items.find(key);
+                    double v = STO.AmountInStock + (t == taken.items.end() ? 0 : t->second.sold);
+                    for (const auto& o : after.lines)
+                        if (o.BACKORDERLINE == 0 && sells_stock(o, set) && upper(o.StockNo) == key && !is_fresh(o))
+                            v -= o.QUANTITY + o.BACKORDERDELIVERED;
+                    units = v;
+                }
+                it = left.emplace(key, units).first;
+            }
+            if (it->second) {
+                // It takes its quantity and the units deliveries took on its account.
+                const double on_hand = *it->second, takes = l.QUANTITY + l.BACKORDERDELIVERED;
+                *it->second -= takes;
+                const double short_by =
+                    std::clamp(takes - std::max(on_hand, 0.0), 0.0, std::max(l.QUANTITY, 0.0));
+                if (short_by > 0) {
+                    l.BACKORDER = 1;
+                    l.AMOUNTBACKORDERED = short_by;
+                }
+            }
+        }
+        if (pricing) pricing->follow(l, priced_with);
+    }
+}
+
+Failure post_change(const DocumentState& before, const DocumentState& after, const SetUpRecord& set,
+                   bool goods_back, bool* over_limit, int32_t caller_writes) {
+    const int32_t no = before.doc ? before.doc->InvoiceNo : after.doc ? after.doc->InvoiceNo : 0;
+    std::set<int32_t> held_after;
+    if (holds(after))
+        for (const auto& l : after.lines) held_after.insert(l.RECORDNO);
+    if (holds(before))
+        for (const auto& l : before.lines)
+            if (!held_after.count(l.RECORDNO))
+                if (auto f = refuse_delivered(l)) return f;
+    if (no != 0 && after.doc && after.doc->Quotes && !(before.doc && before.doc->Quotes)) {
+        Money paid;
+        bool any = false;
+        for (const auto& r : ledger_rows(no).rows)
+            if (payment_row(r)) any = true, paid += Money::of(r.AmountPaid);
+        if (any)
+            return abc::refusal("Invoice " + std::to_string(no) + " has payments of " + rt::CLIP(rt::FORMAT(paid.amount(), "@n-15.2")) +
+                                " recorded against it, and a quote holds no payment: it cannot become a quote.");
+    }
+    const Effects was = effects_of(before, set);
+    Effects now = effects_of(after, set);
+    if (!goods_back) {
+        now.items = was.items;
+        now.serials = was.serials;
+    }
+    if (auto f = refuse_effects(was, now, after, set)) return f;
+    if (holds(before))
+        for (const auto& l : before.lines)
+            if ((l.BACKORDERLINE != 0 || l.BACKORDERFROM != 0) && !held_after.count(l.RECORDNO))
+                if (auto f = return_delivery(l, set, goods_back)) return f;
+    const std::string customer = after.doc && posted_invoice(*after.doc) ? rt::CLIP(after.doc->CustomerNo) : "";
+    if (auto f = post_effects(no, was, now, set, customer, over_limit)) return f;
+    for (const auto& l : after.lines)
+        if (l.RECORDNO != 0 && l.RECORDNO != caller_writes)
+            if (auto f = write_line(l)) return f;
+    return std::nullopt;
+}
+
+}  // namespace postings::sales
