@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "checking/check.h"
+#include "checking/receipts_and_counts.h"
 #include "checking/stock.h"
 #include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
@@ -652,6 +653,8 @@ void check_records(const Folder& f, std::vector<std::string>& out) {
     check_totals(f, out);
     check_charges(f, x, out);
     check_recurring(f, out);
+    check_receipts(f, out);
+    check_counts(f, out);
 }
 
 }  // namespace checking

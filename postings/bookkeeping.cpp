@@ -187,28 +187,39 @@ bool find_recorded_expense(const ChckBookRecord& e) {
 
 }  // namespace
 
+EntryEffects effects_of(const ChckBookRecord* e) {
+    EntryEffects out;
+    if (!e) return out;
+    out.totals = share_of(*e);
+    if (records_expense(*e)) {
+        AccountRecord a{};
+        fill_expense_from_check(a, *e);
+        out.expense = a;
+    }
+    return out;
+}
+
 Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& entry) {
     POSTING_REACHED();
     if (auto f = post_entry(before, &entry)) return f;
-    // The entry records one business expense while it is a numbered check marked so: the one it
-    // recorded before follows it (or goes), a new one is added only when it recorded none.
-    const bool had = before && records_expense(*before), has = records_expense(entry);
-    if (!had && !has) return std::nullopt;
+    // The expense it recorded before follows it (or goes); a new one is added only when it
+    // recorded none.
+    const EntryEffects was = effects_of(before), is = effects_of(&entry);
+    if (!was.expense && !is.expense) return std::nullopt;
     auto* acc = data::access(data::FileId::ACCOUNT);
-    const bool found = had && find_recorded_expense(*before);
-    if (found) {
+    if (was.expense && find_recorded_expense(*before)) {
         const AccountRecord old = ACC;
-        if (!has) {
+        if (!is.expense) {
             if (auto f = abc::remove_current(acc)) return f;
             return post_expense(&old, nullptr);
         }
         fill_expense_from_check(ACC, entry);
+        if (ACC == old) return std::nullopt;
         if (acc->TryUpdate() != Level::Benign) return abc::failure_of(acc);
         return post_expense(&old, &ACC);
     }
-    if (!has) return std::nullopt;
-    ACC = {};
-    fill_expense_from_check(ACC, entry);
+    if (!is.expense) return std::nullopt;
+    ACC = *is.expense;
     if (acc->TryInsert() != Level::Benign) return abc::failure_of(acc);
     return post_expense(nullptr, &ACC);
 }

@@ -61,6 +61,13 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
 // Whether the entry records a business expense: a numbered check (not void, not a deposit or an
 // initial balance) marked to be recorded as one (`CHE:AddToPO`).
 bool records_expense(const ChckBookRecord& entry);
+// What a check-book entry as stored accounts for: its share of record 18, and the business
+// expense it records while it is a numbered check marked to be recorded as one.
+struct EntryEffects {
+    CheckBookTotals totals;
+    std::optional<AccountRecord> expense;
+};
+EntryEffects effects_of(const ChckBookRecord* entry);  // nullptr: none
 // A check-book entry stored new (`before` nullptr) or changed: record 18 moved, and the business
 // expense it records moved with it: the expense it recorded before (the check of its old number
 // and amount, paid by check) brought up to date, or deleted once it records none; a new one

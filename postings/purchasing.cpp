@@ -66,31 +66,38 @@ bool fetch_order(int32_t order_no, PurOrderRecord& out) {
     return true;
 }
 
-// Puts `quantity` more of the item in STO on order for `line` (a negative quantity takes it off).
-void on_order(const PurDescriptionRecord& line, double quantity) {
-    STO.BackOrderAmount += quantity;
-    if (STO.AmountBackOrdered > 0) STO.AmountBackOrdered = std::max(0.0, STO.AmountBackOrdered - quantity);
-    if (quantity > 0 || STO.BackOrderAmount > 0) {
+// The item's units on order moved by `change`; a receipt clears the order's mark on it, units
+// put on order set it. An item not tracked keeps none.
+Failure move_on_order(const std::string& stock_no, double change, int32_t order_no, const PostOptions& o,
+                     const SetUpRecord& set) {
+    if (!fetch_item(stock_no) || !tracked(STO, set)) return std::nullopt;
+    const StockRecord was = STO;
+    STO.BackOrderAmount = std::max(0.0, STO.BackOrderAmount + change);
+    if (change > 0) {
         STO.BackOrdered = 1;
-        STO.BackOrderDate = line.Date;
-        STO.POrderNo = line.PurOrderNo;
+        STO.BackOrderDate = o.date;
+        STO.POrderNo = order_no;
+        STO.SoldVendorHistory = 1;
     }
-    STO.SoldVendorHistory = 1;
-}
-
-// Takes the line's quantity off order (the line as stored); an item in `drop_items` goes.
-Failure off_order(const PurDescriptionRecord& line, const std::set<std::string>& drop_items, const SetUpRecord& set) {
-    if (!fetch_item(line.StockNo)) return std::nullopt;
-    if (line.NEWITEM && drop_items.count(rt::CLIP(line.StockNo))) return remove_current(FileId::STOCK);
-    if (!tracked(STO, set)) return std::nullopt;
-    if (STO.AmountBackOrdered > 0) STO.AmountBackOrdered += line.QUANTITY;
-    STO.BackOrderAmount = std::max(0.0, STO.BackOrderAmount - line.QUANTITY);
-    if (STO.BackOrderAmount == 0) {
+    if (o.received) {
+        STO.BackOrderDate = 0;
+        STO.POrderNo = 0;
+    }
+    if (STO.BackOrderAmount <= 0) {
         STO.BackOrdered = 0;
         STO.BackOrderDate = 0;
         STO.POrderNo = 0;
     }
+    if (STO == was) return std::nullopt;
     return update(FileId::STOCK);
+}
+
+// The items the lines made for the order ("new item") and named in `drop_items` go with them.
+Failure drop_new_items(const std::vector<PurDescriptionRecord>& lines, const std::set<std::string>& drop_items) {
+    for (const auto& l : lines)
+        if (l.NEWITEM && drop_items.count(rt::CLIP(l.StockNo)) && fetch_item(l.StockNo))
+            if (auto f = remove_current(FileId::STOCK)) return f;
+    return std::nullopt;
 }
 
 bool stored_line(int32_t record_no, PurDescriptionRecord& out) {
@@ -135,59 +142,47 @@ Failure apply_totals(const TotalsChange& change) {
     return std::nullopt;
 }
 
-// The vendors' balances become what their ledger rows add up to (vendors::store_vendor_balance),
-// the order's own row and its payments as they now stand: a void order's payments stay on the
-// ledger, and on the balance, until they are deleted. Called once the order's rows are written.
-Failure move_balances(const PurOrderRecord& before, const PurOrderRecord& after) {
-    std::set<std::string> vendors;
-    if (before.POrderNo != 0) vendors.insert(rt::CLIP(before.Vendor));
-    vendors.insert(rt::CLIP(after.Vendor));
-    for (const auto& vendor : vendors) {
-        if (vendor.empty()) continue;
-        if (auto f = postings::vendors::store_vendor_balance(vendor)) return f;
-        const bool present = posted(after) && vendor == rt::CLIP(after.Vendor);
-        if (present)
-            if (auto f = postings::vendors::post_vendor(
-                    vendor, {.finance_present = true, .inventory_present = true}))
-                return f;
-    }
-    return std::nullopt;
-}
-
-// The order's own ledger row written (or removed) to match the order.
-Failure put_own_row(const PurOrderRecord& o, bool keep) {
-    std::vector<VenFinRecord> rows = ledger_rows(o.POrderNo);
+// The order's own ledger row made what `wanted` says (nullptr: none), what it owes its total less
+// what the row was paid.
+Failure put_own_row(int32_t order_no, const VenFinRecord* wanted) {
+    std::vector<VenFinRecord> rows = ledger_rows(order_no);
     const VenFinRecord* own = nullptr;
     for (const auto& r : rows)
         if (r.CheckPurchaseOrder) own = &r;
-    if (!keep) {
+    if (!wanted) {
         if (!own) return std::nullopt;
         VEF = VenFinRecord{};
         VEF.RECORDNO = own->RECORDNO;
         if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
         return remove_current(FileId::VENFIN);
     }
-    VEF = own ? *own : VenFinRecord{};
-    VEF.POrderNo = o.POrderNo;
-    VEF.Vendor = rt::CLIP(o.Vendor);
-    VEF.AccountNo = rt::CLIP(o.AccountNo);
-    VEF.Date = o.Date;
-    VEF.Month = rt::MONTH(o.Date);
-    VEF.Year = rt::YEAR(o.Date);
-    VEF.AMOUNTTOTAL = o.TOTALDUE;
-    VEF.AmountDue = domain::owed(o.TOTALDUE, Money::of(VEF.AmountPaid)).amount();
-    VEF.DISPLAYPAYMENTTERMS = rt::CLIP(o.PAYMENTTERMS);
-    VEF.CheckPurchaseOrder = 1;
+    VenFinRecord w = *wanted;
+    if (own) {
+        w.RECORDNO = own->RECORDNO;
+        w.AmountPaid = own->AmountPaid;
+    }
+    w.AmountDue = domain::owed(w.AMOUNTTOTAL, Money::of(w.AmountPaid)).amount();
     if (own) {
         // The walk over the order's rows left the file on the row after it: read it again.
-        const VenFinRecord wanted = VEF;
         VEF = VenFinRecord{};
         VEF.RECORDNO = own->RECORDNO;
         if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
-        if (VEF == wanted) return std::nullopt;
-        VEF = wanted;
+        VenFinRecord merged = VEF;
+        merged.POrderNo = w.POrderNo;
+        merged.Vendor = w.Vendor;
+        merged.AccountNo = w.AccountNo;
+        merged.Date = w.Date;
+        merged.Month = w.Month;
+        merged.Year = w.Year;
+        merged.AMOUNTTOTAL = w.AMOUNTTOTAL;
+        merged.AmountDue = w.AmountDue;
+        merged.DISPLAYPAYMENTTERMS = w.DISPLAYPAYMENTTERMS;
+        merged.CheckPurchaseOrder = 1;
+        if (VEF == merged) return std::nullopt;
+        VEF = merged;
         return update(FileId::VENFIN);
     }
+    VEF = w;
     VEF.RECORDNO = 0;
     return insert(FileId::VENFIN);
 }
@@ -237,11 +232,97 @@ std::vector<PurDescriptionRecord> order_lines(int32_t order_no) {
         [&] { return PUD.PurOrderNo == order_no; });
 }
 
+OrderEffects effects_of(const OrderState& s) {
+    OrderEffects e;
+    const PurOrderRecord* o = s.order ? &*s.order : nullptr;
+    if (!o || !o->VoidPurchaseOrder) {
+        std::map<std::string, double> due;
+        std::set<std::string> with_rows;
+        for (const auto& r : s.receipts) {
+            const std::string key = rt::UPPER(rt::CLIP(r.StockNo));
+            due[key] += std::max(0.0, r.AMOUNTDUE);
+            with_rows.insert(key);
+        }
+        for (const auto& l : s.lines) {
+            if (blank(l.StockNo)) continue;
+            const std::string key = rt::UPPER(rt::CLIP(l.StockNo));
+            OrderEffects::Item& item = e.items[key];
+            if (item.stock_no.empty()) item.stock_no = rt::CLIP(l.StockNo);
+            if (!with_rows.count(key)) item.on_order += l.QUANTITY;
+        }
+        for (auto& [key, item] : e.items)
+            if (with_rows.count(key)) item.on_order = due[key];
+    }
+    if (!o) return e;
+    if (!blank(o->Vendor)) e.vendors.insert(rt::CLIP(o->Vendor));
+    if (!posted(*o)) return e;
+    VenFinRecord r{};
+    r.POrderNo = o->POrderNo;
+    r.Vendor = rt::CLIP(o->Vendor);
+    r.AccountNo = rt::CLIP(o->AccountNo);
+    r.Date = o->Date;
+    r.Month = rt::MONTH(o->Date);
+    r.Year = rt::YEAR(o->Date);
+    r.AMOUNTTOTAL = o->TOTALDUE;
+    r.AmountDue = o->TOTALDUE;
+    r.DISPLAYPAYMENTTERMS = rt::CLIP(o->PAYMENTTERMS);
+    r.CheckPurchaseOrder = 1;
+    e.own_row = r;
+    add_share(e.totals, *o, +1);
+    return e;
+}
+
+OrderState order_state(int32_t order_no, const PurOrderRecord* order) {
+    OrderState s;
+    PurOrderRecord stored;
+    if (order) s.order = *order;
+    else if (fetch_order(order_no, stored)) s.order = stored;
+    if (order_no == 0) return s;
+    s.lines = rows_of(FileId::PURDESCRIPTION, PUD, PUD_PurOrderItem_Key, [&] { PUD.PurOrderNo = order_no; },
+                      [&] { return PUD.PurOrderNo == order_no; });
+    s.receipts = receipt_rows(order_no);
+    return s;
+}
+
+Failure post_effects(int32_t order_no, const OrderEffects& before, const OrderEffects& after, const SetUpRecord& set,
+                    const PostOptions& o) {
+    POSTING_REACHED();
+    std::set<std::string> keys;
+    for (const auto& [k, _] : before.items) keys.insert(k);
+    for (const auto& [k, _] : after.items) keys.insert(k);
+    for (const auto& key : keys) {
+        auto b = before.items.find(key), a = after.items.find(key);
+        const double change = (a == after.items.end() ? 0 : a->second.on_order) -
+                              (b == before.items.end() ? 0 : b->second.on_order);
+        if (std::abs(change) < 1e-9) continue;
+        const std::string& stock_no = a != after.items.end() ? a->second.stock_no : b->second.stock_no;
+        if (auto f = move_on_order(stock_no, change, order_no, o, set)) return f;
+    }
+    if (before.own_row || after.own_row)
+        if (auto f = put_own_row(order_no, after.own_row ? &*after.own_row : nullptr)) return f;
+    // Each vendor's balance is what its rows now add up to: a void order's payments stay on the
+    // ledger, and on the balance, until they are deleted.
+    std::set<std::string> vendors = before.vendors;
+    vendors.insert(after.vendors.begin(), after.vendors.end());
+    for (const auto& vendor : vendors) {
+        if (auto f = vendors::store_vendor_balance(vendor)) return f;
+        if (after.own_row && vendor == rt::CLIP(after.own_row->Vendor))
+            if (auto f = vendors::post_vendor(vendor, {.finance_present = true, .inventory_present = true})) return f;
+    }
+    TotalsChange change;
+    for (const auto& [n, t] : before.totals) domain::add_amounts(change[n], t, -1);
+    for (const auto& [n, t] : after.totals) domain::add_amounts(change[n], t, +1);
+    if (!o.recount && before.totals == after.totals) return std::nullopt;
+    return apply_totals(change);
+}
+
 namespace {
 
-// The stock side of storing a line: `stored` the line as stored (nullptr for a new one).
-Failure line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& result, const PurOrderRecord& order,
-                  bool create_item, const SetUpRecord& set) {
+// The item side of storing a line beside its units on order (the effects'): an item the line
+// makes for the order, with nothing on hand or on order yet, and the line's part number on its
+// item.
+Failure line_item(const PurDescriptionRecord* stored, PurDescriptionRecord& result, const PurOrderRecord& order,
+                 bool create_item, const SetUpRecord& set) {
     if (!stored && create_item && !fetch_item(result.StockNo) && !blank(result.StockNo)) {
         STO = StockRecord{};
         STO.StockNo = rt::CLIP(result.StockNo);
@@ -256,21 +337,28 @@ Failure line_stock(const PurDescriptionRecord* stored, PurDescriptionRecord& res
         // Nothing is on hand until the order is received.
         STO.AmountInStock = 0;
         STO.SoldVendorHistory = 1;
-        if (!set.DONOTTRACKSTOCK) on_order(result, result.QUANTITY);
         if (auto f = insert(FileId::STOCK)) return f;
         result.NEWITEM = 1;
         return std::nullopt;
     }
-    // The stored line's quantity comes off its item, the new one goes on.
-    const bool same_item = stored && rt::equal_nocase(rt::CLIP(stored->StockNo), rt::CLIP(result.StockNo));
-    if (stored && !same_item)
-        if (auto f = off_order(*stored, {}, set)) return f;
-    if (fetch_item(result.StockNo) && tracked(STO, set)) {
-        on_order(result, result.QUANTITY - (same_item ? stored->QUANTITY : 0));
+    if (fetch_item(result.StockNo) && tracked(STO, set) && rt::CLIP(STO.PartNo) != rt::CLIP(result.PARTNO)) {
         STO.PartNo = rt::CLIP(result.PARTNO);
         if (auto f = update(FileId::STOCK)) return f;
     }
     return std::nullopt;
+}
+
+// The state with the line `record_no` (0: none) as `line` leaves it (nullptr: gone); the rows
+// read again.
+OrderState with_line(OrderState s, int32_t record_no, const PurDescriptionRecord* line) {
+    std::vector<PurDescriptionRecord> lines;
+    for (const auto& l : s.lines)
+        if (record_no == 0 || l.RECORDNO != record_no) lines.push_back(l);
+    if (line) lines.push_back(*line);
+    s.lines = std::move(lines);
+    const int32_t no = s.order ? s.order->POrderNo : line ? line->PurOrderNo : 0;
+    s.receipts = receipt_rows(no);
+    return s;
 }
 
 // The order's received-stock rows follow its lines once receiving has made them: a line's change
@@ -337,8 +425,15 @@ Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, co
         f = in_transaction([&](const SetUpRecord& set) -> Failure {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(stored_record_no, stored);
-            if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
-            return follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result);
+            const OrderState before = order_state(order.POrderNo, &order);
+            if (auto f = line_item(exists ? &stored : nullptr, result, order, create_item, set)) return f;
+            if (auto f = follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result)) return f;
+            const OrderState after = with_line(before, exists ? stored_record_no : 0, &result);
+            if (auto f = post_effects(order.POrderNo, effects_of(before), effects_of(after), set, {.date = result.Date}))
+                return f;
+            // The caller writes the line over the record where the file stands: back on it.
+            if (exists && !stored_line(stored_record_no, stored)) return failure_of(FileId::PURDESCRIPTION);
+            return std::nullopt;
         });
     }
     if (!f) line = result;
@@ -355,8 +450,12 @@ Failure store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order
             PurDescriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
-            if (auto f = line_stock(exists ? &stored : nullptr, result, order, create_item, set)) return f;
+            const OrderState before = order_state(order.POrderNo, &order);
+            if (auto f = line_item(exists ? &stored : nullptr, result, order, create_item, set)) return f;
             if (auto f = follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result)) return f;
+            const OrderState after = with_line(before, exists ? result.RECORDNO : 0, &result);
+            if (auto f = post_effects(order.POrderNo, effects_of(before), effects_of(after), set, {.date = result.Date}))
+                return f;
             auto* pud = access(FileId::PURDESCRIPTION);
             if (exists) {
                 if (!stored_line(result.RECORDNO, stored)) return failure_of(pud);
@@ -409,11 +508,14 @@ Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_i
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurDescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
-        PurOrderRecord order;
-        const bool void_order = fetch_order(stored.PurOrderNo, order) && order.VoidPurchaseOrder;
+        const OrderState before = order_state(stored.PurOrderNo);
+        const bool void_order = before.order && before.order->VoidPurchaseOrder;
         if (!void_order) {
-            if (auto f = off_order(stored, drop_items, set)) return f;
             if (auto f = follow_receipts(stored.PurOrderNo, &stored, nullptr)) return f;
+            const OrderState after = with_line(before, record_no, nullptr);
+            if (auto f = post_effects(stored.PurOrderNo, effects_of(before), effects_of(after), set, {.date = stored.Date}))
+                return f;
+            if (auto f = drop_new_items({stored}, drop_items)) return f;
         }
         if (!stored_line(record_no, stored)) return failure_of(FileId::PURDESCRIPTION);
         return remove_current(FileId::PURDESCRIPTION);
@@ -440,7 +542,7 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
     Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord&) -> Failure {
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
             PurOrderRecord stored{};
             const bool exists = fetch_order(out.POrderNo, stored);
             if (auto f = unchanged_since(FileId::PURORDER, exists ? &stored : nullptr, read ? &*read : nullptr,
@@ -473,9 +575,12 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
             const std::vector<VenFinRecord> rows = ledger_rows(out.POrderNo);
             domain::set_paid(out, paid_on(rows));
             if (out.DATEPAID == 0 && out.AmountPaid > 0) out.DATEPAID = rt::TODAY();
-            if (auto f = put_own_row(out, posted(out))) return f;
-            if (auto f = move_balances(exists ? stored : PurOrderRecord{}, out)) return f;
-            // The order itself, then the totals that count it.
+            // The effects before and after, the order's lines and rows as they stand.
+            OrderState before = order_state(out.POrderNo);
+            if (!exists) before.order.reset();
+            OrderState after = before;
+            after.order = out;
+            // The order itself, then what its effects moved, the totals counting it.
             auto* pur = access(FileId::PURORDER);
             if (exists) {
                 if (!fetch_order(out.POrderNo, stored)) return failure_of(pur);
@@ -488,10 +593,9 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
                 if (auto f = insert(pur)) return f;
             }
             out = PUR;
-            TotalsChange change;
-            if (exists && posted(stored)) add_share(change, stored, -1);
-            if (posted(out)) add_share(change, out, +1);
-            return apply_totals(change);
+            after.order = out;
+            return post_effects(out.POrderNo, effects_of(before), effects_of(after), set,
+                                {.date = out.Date, .recount = true});
         }, invoice ? kWithInvoice : kOrder);
     }
     if (!f) order = out;
@@ -505,11 +609,11 @@ Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::st
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurOrderRecord stored;
         if (!fetch_order(order_no, stored)) return std::nullopt;
+        const OrderState before = order_state(order_no);
+        // A received order, or one whose clerk keeps its units on order, leaves the stock alone.
         const bool keep_stock = stored.VoidPurchaseOrder || stored.DateRecveived != 0 || !return_stock;
-        for (const auto& l : order_lines(order_no)) {
+        for (const auto& l : before.lines) {
             PurDescriptionRecord line;
-            if (!keep_stock)
-                if (auto f = off_order(l, drop_items, set)) return f;
             if (!stored_line(l.RECORDNO, line)) continue;
             if (auto f = remove_current(FileId::PURDESCRIPTION)) return f;
         }
@@ -530,12 +634,14 @@ Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::st
                 VEF.RECORDNO = n;
             }))
             return f;
-        if (auto f = move_balances(stored, PurOrderRecord{})) return f;
         if (!fetch_order(order_no, stored)) return failure_of(FileId::PURORDER);
         if (auto f = remove_current(FileId::PURORDER)) return f;
-        TotalsChange change;
-        if (posted(stored)) add_share(change, stored, -1);
-        return apply_totals(change);
+        const OrderEffects was = effects_of(before);
+        OrderEffects none;
+        none.vendors = was.vendors;  // their balances follow the rows left
+        if (keep_stock) none.items = was.items;
+        if (auto f = post_effects(order_no, was, none, set, {.recount = true})) return f;
+        return keep_stock ? std::nullopt : drop_new_items(before.lines, drop_items);
     });
 }
 
@@ -550,8 +656,7 @@ Failure void_order(int32_t order_no, int32_t date, const std::string& salesman,
     return in_transaction([&](const SetUpRecord& set) -> Failure {
         PurOrderRecord stored;
         if (!fetch_order(order_no, stored) || !can_void(stored)) return std::nullopt;
-        for (const auto& l : order_lines(order_no))
-            if (auto f = off_order(l, drop_items, set)) return f;
+        const OrderState before = order_state(order_no);
         std::vector<int32_t> nos;
         for (const auto& r : receipt_rows(order_no))
             if (rt::CLIP(r.UPDATED) != "U") nos.push_back(r.RECORDNO);
@@ -560,20 +665,18 @@ Failure void_order(int32_t order_no, int32_t date, const std::string& salesman,
                 STS.RECORDNO = n;
             }))
             return f;
-        PurOrderRecord after = stored;
-        after.VoidPurchaseOrder = 1;
-        after.VOIDDATE = date;
-        after.VOIDSALESMAN = salesman;
-        if (auto f = put_own_row(after, false)) return f;
-        if (auto f = move_balances(stored, after)) return f;
+        OrderState after = before;
+        after.order->VoidPurchaseOrder = 1;
+        after.order->VOIDDATE = date;
+        after.order->VOIDSALESMAN = salesman;
+        after.receipts = receipt_rows(order_no);
         if (!fetch_order(order_no, stored)) return failure_of(FileId::PURORDER);
         const int32_t rec = PUR.RECORDNO;
-        PUR = after;
+        PUR = *after.order;
         PUR.RECORDNO = rec;
         if (auto f = update(FileId::PURORDER)) return f;
-        TotalsChange change;
-        if (posted(stored)) add_share(change, stored, -1);
-        return apply_totals(change);
+        if (auto f = post_effects(order_no, effects_of(before), effects_of(after), set, {.recount = true})) return f;
+        return drop_new_items(before.lines, drop_items);
     });
 }
 
@@ -617,6 +720,16 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
     auto keep = kept_buffers();
     int posted_rows = 0;
     result.failure = in_transaction([&](const SetUpRecord& set) -> Failure {
+        // The orders whose rows are received, as they stand: their units come off order by the
+        // difference of their effects.
+        std::map<int32_t, OrderState> before;
+        for (int32_t no : record_nos) {
+            STS = StstrendRecord{};
+            STS.RECORDNO = no;
+            if (access(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign || STS.PORDERNO == 0) continue;
+            const int32_t order = STS.PORDERNO;
+            if (!before.count(order)) before.emplace(order, order_state(order));
+        }
         for (int32_t no : record_nos) {
             STS = StstrendRecord{};
             STS.RECORDNO = no;
@@ -644,12 +757,6 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
                     STO.Cost = n;
                 }
                 STO.AmountInStock = h + r;
-                // What came beyond the row's amount due was never on order.
-                const double off = r > 0 ? std::min(r, std::max(0.0, row.AMOUNTDUE)) : r;
-                STO.BackOrderAmount = std::max(0.0, STO.BackOrderAmount - off);
-                STO.BackOrderDate = 0;
-                STO.POrderNo = 0;
-                if (STO.BackOrderAmount <= 0) STO.BackOrdered = 0;
                 if (auto f = update(FileId::STOCK)) return f;
             }
             STS = row;
@@ -659,6 +766,13 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
             STS.AMOUNTDUE = row.AMOUNTDUE - r;
             if (auto f = update(FileId::STSTREND)) return f;
             ++posted_rows;
+        }
+        // What came beyond a row's amount due was never on order: its rows' due stops at 0.
+        for (const auto& [order, was] : before) {
+            OrderState now = was;
+            now.receipts = receipt_rows(order);
+            if (auto f = post_effects(order, effects_of(was), effects_of(now), set, {.date = today, .received = true}))
+                return f;
         }
         const int32_t date = posted_rows ? today : untagged_date;
         if (date == 0) return std::nullopt;

@@ -19,6 +19,7 @@
 //   - A received-stock row marked "U" has put its last amount received into stock (and off order,
 //     never more than was due on it); it is posted again only once a new amount is entered.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,6 +46,48 @@ private:
 
 // The lines of an order in line order.
 std::vector<PurDescriptionRecord> order_lines(int32_t order_no);
+
+// ---- The whole effects of an order ---------------------------------------------------------
+// An order with its lines and received-stock rows, as stored or as an operation leaves it. With
+// no order the lines hold their stock as a live order's would (a line stored before its order).
+struct OrderState {
+    std::optional<PurOrderRecord> order;
+    std::vector<PurDescriptionRecord> lines;
+    std::vector<StstrendRecord> receipts;
+};
+// What the order accounts for:
+//   - per stock item (by stock number, upper case) the units its lines keep on order while the
+//     order is not void: a line's quantity, or once receiving has made its item's rows, what they
+//     still have due (never below 0);
+//   - a posted order's own VENFIN row (CheckPurchaseOrder 1, its total; what it still owes is its
+//     total less what that row was paid, read when it is written);
+//   - the vendor whose balance its rows make up (the balance is what the vendor's rows add to);
+//   - its share of running totals 2, 15, 16 and 22 when posted.
+struct OrderEffects {
+    struct Item {
+        std::string stock_no;  // as its lines spell it
+        double on_order = 0;
+    };
+    std::map<std::string, Item> items;
+    std::optional<VenFinRecord> own_row;
+    std::set<std::string> vendors;
+    std::map<int, TotalInvRecord> totals;
+};
+OrderEffects effects_of(const OrderState& s);
+// The order, its lines and its rows as stored (the posting's files open); `order` given: that
+// record in place of the stored one (a form's, not saved yet).
+OrderState order_state(int32_t order_no, const PurOrderRecord* order = nullptr);
+// Writes the difference of the effects, in the caller's transaction: each item's units on order
+// (a receipt, `received`, clears the item's order mark; units put on order mark it with `date`
+// and the order), the order's own row, its vendors' balances as their rows now give them, and the
+// running totals with the count of orders when `recount`.
+struct PostOptions {
+    int32_t date = 0;
+    bool received = false;
+    bool recount = false;
+};
+Failure post_effects(int32_t order_no, const OrderEffects& before, const OrderEffects& after, const SetUpRecord& set,
+                    const PostOptions& options = {});
 
 // Stores a line: `stored_quantity` is the quantity the stored line holds (0 for a new one);
 // `create_item`: the line's stock number names no item and a new item is made for it (with

@@ -180,45 +180,63 @@ std::string refused(const VenFinRecord& row) {
 
 }  // namespace
 
+RowEffects effects_of(const VenFinRecord* row) {
+    RowEffects e;
+    if (!row) return e;
+    if (!row->CheckPurchaseOrder && row->POrderNo != 0) e.paid[row->POrderNo] = Money::of(row->AmountPaid);
+    if (!rt::CLIP(row->Vendor).empty())
+        e.balance[who(row->Vendor)] = {rt::CLIP(row->Vendor), balance_effect(*row)};
+    e.expense = expense_share(*row);
+    return e;
+}
+
+namespace {
+
+// The difference of a row's effects: its orders' amounts paid (`date_paid`, when given, dates the
+// payment of `dated_order`), its vendors' balances (`present` marked as having ledger rows) and
+// record 17.
+Failure post_effects(const RowEffects& before, const RowEffects& after, int32_t dated_order, const int32_t* date_paid,
+                    const std::string& present) {
+    std::map<int32_t, Money> paid;
+    for (const auto& [no, m] : before.paid) paid[no] -= m;
+    for (const auto& [no, m] : after.paid) paid[no] += m;
+    if (date_paid && dated_order != 0) paid.try_emplace(dated_order);
+    for (const auto& [no, change] : paid)
+        if (auto f = post_order_payment(no, change.amount(), no == dated_order ? date_paid : nullptr)) return f;
+    std::map<std::string, std::pair<std::string, double>> balance;
+    for (const auto& [k, v] : before.balance) balance[k] = {v.first, -v.second};
+    for (const auto& [k, v] : after.balance) {
+        auto& b = balance[k];
+        b.first = v.first;
+        b.second += v.second;
+    }
+    for (const auto& [k, v] : balance)
+        if (auto f = post_vendor(v.first, {.balance = v.second, .finance_present = k == who(present)})) return f;
+    return bookkeeping::post_expense_share(before.expense, after.expense);
+}
+
+}  // namespace
+
 Failure apply_payment(VenFinRecord& row, const VenFinRecord* before, const PaymentOptions& o) {
     POSTING_REACHED();
     if (std::string why = refused(row); !why.empty()) return abc::refusal(why);
     settle_payment(row);
     row.Month = rt::MONTH(row.Date);
     row.Year = rt::YEAR(row.Date);
-    double paid_before = before && !before->CheckPurchaseOrder ? before->AmountPaid : 0;
-    if (o.post_order && !row.CheckPurchaseOrder) {
-        if (before && before->POrderNo != row.POrderNo) {
-            if (auto f = post_order_payment(before->POrderNo, -paid_before, nullptr)) return f;
-            paid_before = 0;
-        }
-        if (auto f = post_order_payment(row.POrderNo, row.AmountPaid - paid_before, &row.Date)) return f;
-    }
-    // A payment moved to another vendor leaves the first one's balance as if it had never been.
-    if (before && rt::UPPER(rt::CLIP(before->Vendor)) != rt::UPPER(rt::CLIP(row.Vendor))) {
-        if (auto f = post_vendor_balance(before->Vendor, -balance_effect(*before))) return f;
-        if (auto f = post_vendor(row.Vendor, {.balance = balance_effect(row), .finance_present = true})) return f;
-    } else {
-        double change = balance_effect(row) - (before ? balance_effect(*before) : 0);
-        if (auto f = post_vendor(row.Vendor, {.balance = change, .finance_present = true})) return f;
-    }
-    if (!row.CheckPurchaseOrder && !is_opening_row(row)) {
-        // Record 17 moves by what the payment's business-expense record holds, before and after.
-        const auto was = before ? expense_share(*before) : bookkeeping::ExpenseTotals{};
+    RowEffects was = effects_of(before);
+    if (!row.CheckPurchaseOrder && !is_opening_row(row))
         if (auto f = write_expense(row, before ? o.expense_on_change : ExpenseWrite::Insert)) return f;
-        if (auto f = bookkeeping::post_expense_share(was, expense_share(row))) return f;
-    }
-    return std::nullopt;
+    RowEffects is = effects_of(&row);
+    if (!o.post_order) was.paid.clear(), is.paid.clear();
+    const bool dated = o.post_order && !row.CheckPurchaseOrder;
+    return post_effects(was, is, dated ? row.POrderNo : 0, dated ? &row.Date : nullptr, row.Vendor);
 }
 
 Failure reverse_payment(const VenFinRecord& row) {
     POSTING_REACHED();
-    if (row.CheckPurchaseOrder) return post_vendor_balance(row.Vendor, -balance_effect(row));
-    if (auto f = post_order_payment(row.POrderNo, -row.AmountPaid, nullptr)) return f;
-    if (auto f = post_vendor_balance(row.Vendor, -balance_effect(row))) return f;
-    const auto was = expense_share(row);
+    const RowEffects was = effects_of(&row);
     if (auto f = delete_expense(row)) return f;
-    return bookkeeping::post_expense_share(was, {});
+    return post_effects(was, {}, 0, nullptr, {});
 }
 
 domain::Money vendor_balance(const std::string& vendor) {

@@ -20,6 +20,8 @@
 // and then reports the failure, so no file stays held while a message waits. A vendor, order,
 // business-expense record or record 17 that does not exist is skipped without a message.
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +95,17 @@ Failure write_expense(VenFinRecord& row, ExpenseWrite how);
 Failure delete_expense(const VenFinRecord& row);
 
 // ---- A payment row as a whole ---------------------------------------------------------------
+// What a vendor ledger row as stored accounts for: per order the amount it pays of it (a payment
+// row's; the order's own row pays nothing), per vendor (by name, upper case) what it adds to the
+// balance, and the share of record 17 its business-expense record holds (none without one).
+struct RowEffects {
+    std::map<int32_t, domain::Money> paid;
+    std::map<std::string, std::pair<std::string, double>> balance;  // name as spelled, amount
+    bookkeeping::ExpenseTotals expense;
+};
+RowEffects effects_of(const VenFinRecord* row);  // nullptr: none
+
+
 // Posts a payment row being stored, refused (abc::refusal, nothing written) when it names an
 // order that is void or another vendor's: the change of its amount to its order (from `before`'s
 // order when the order number changed), to the vendor's balance and to record 17, and its

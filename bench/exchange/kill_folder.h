@@ -17,6 +17,7 @@
 #include "platform/abc/ini/ini.h"
 #include "platform/rt/date.h"
 #include "postings/customers.h"
+#include "postings/posting.h"
 #include "postings/sales.h"
 #include "tests/exchange/whole_folder_kill.h"
 
@@ -110,7 +111,20 @@ inline bool make_year(int customers, int invoices) {
 
 // The seed made once: the year, then `after` (what happens to the folder beyond the year). A
 // seed made by an earlier make_year (without this mark) is made again.
-inline constexpr const char* kSeedMark = "made-by-year-2";
+inline constexpr const char* kSeedMark = "made-by-year-3";
+
+// Running total 19 counts the customers on file, as the customer form keeps it.
+inline bool count_customers() {
+    for (auto* m : {ACCESS_CUSTOMER, ACCESS_TOTALINV})
+        if (m->Open() != abc::Level::Benign) return false;
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&TOTALINV});
+        ok = tx && !postings::store_count(totals::CustomerCount, data::FileId::CUSTOMER) && tx.commit();
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_CUSTOMER}) m->Close();
+    return ok;
+}
 template <class After>
 bool seed_once(const Folders& f, int customers, int invoices, After after) {
     if (stdfs::exists(f.seed / "data" / "Invoice.Tps") && stdfs::exists(f.seed / kSeedMark)) {
@@ -119,7 +133,7 @@ bool seed_once(const Folders& f, int customers, int invoices, After after) {
     }
     std::printf("Making a year of %d customers with %d invoices each (once)...\n", customers, invoices + 1);
     std::fflush(stdout);
-    if (!make_year(customers, invoices) || !after()) return false;
+    if (!make_year(customers, invoices) || !count_customers() || !after() || !count_customers()) return false;
     whole_folder_kill::copy_data(f.work, f.seed);
     std::FILE* mark = std::fopen((f.seed / kSeedMark).c_str(), "w");
     if (!mark) return false;

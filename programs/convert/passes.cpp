@@ -23,6 +23,7 @@
 #include "platform/rt/strings.h"
 #include "postings/inventory.h"
 #include "postings/bookkeeping.h"
+#include "postings/purchasing.h"
 #include "postings/vendors.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
@@ -576,7 +577,13 @@ bool FixVendor(Context& c) {
 
 bool FixPurchaseOrder(Context& c) {
     return walk("Converting Purchase Order Records", PURORDER, *ACCESS_PURORDER, nullptr, c, [&] {
-        c.totals.add(domain::order_records(PUR), domain::order_amounts(PUR));
+        // Its share as the order postings keep it (a void or only reserved order adds no
+        // amounts); every order is counted.
+        postings::purchasing::OrderState order;
+        order.order = PUR;
+        for (const auto& [n, share] : postings::purchasing::effects_of(order).totals)
+            domain::add_amounts(c.totals[n], share);
+        for (const domain::Counted& n : domain::order_records(PUR)) ++c.totals[n.record].TOTALITEMS;
         return false;
     });
 }

@@ -22,6 +22,7 @@
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
 #include "postings/bookkeeping.h"
+#include "postings/purchasing.h"
 #include "postings/sales.h"
 #include "postings/vendors.h"
 #include "routines/exchange/archive.h"
@@ -378,14 +379,25 @@ bool customer_ledger(const Options& o) {
     return true;
 }
 
+// A removed order posts the difference of its effects as the order postings do: the units its
+// lines keep on order come off, and it leaves the running totals. Its ledger rows are the vendor
+// ledger step's, which carries them into the opening balance.
 bool purchase_orders(const Options& o) {
     if (!keep_numbers_given(PURORDER, "POrderNo", PUR_POrderNo_Key)) return false;
+    const SetUpRecord set = postings::company_setup();
     for (fs::Position p : dated(PURORDER, "Date", 0, o.end_date)) {
         fs::GET(PURORDER, p);
         if (failed()) return false;
         const PurOrderRecord order = PUR;
+        postings::purchasing::OrderEffects before =
+            postings::purchasing::effects_of(postings::purchasing::order_state(order.POrderNo, &order));
+        before.own_row.reset();
+        before.vendors.clear();
+        fs::GET(PURORDER, p);
+        if (failed()) return false;
         fs::DELETE(PURORDER);
-        if (failed() || !take_out(domain::order_records(order), domain::order_amounts(order))) return false;
+        if (failed()) return false;
+        if (postings::purchasing::post_effects(order.POrderNo, before, {}, set, {.recount = true})) return false;
     }
     return true;
 }
@@ -543,7 +555,7 @@ const std::vector<Step>& steps() {
         {"Closing Out Customer Finance Records", FileId::INVOICE, customer_ledger,
          [] { return std::vector<fs::File*>{&CUSTOMER, &FINANCE, &INVOICE, &CREDIT}; }},
         {"Closing Out Purchase Order Records", FileId::PURORDER, purchase_orders,
-         [] { return std::vector<fs::File*>{&PURORDER, &TOTALINV}; }, true},
+         [] { return std::vector<fs::File*>{&PURORDER, &TOTALINV, &STOCK}; }, true},
         {"Closing Out Purscription Records", FileId::PURORDER,
          [](const Options&) { return remove_orphan_lines(PURDESCRIPTION, "PurOrderNo", PURORDER, "POrderNo"); },
          [] { return std::vector<fs::File*>{&PURDESCRIPTION, &PURORDER}; }},
@@ -561,7 +573,7 @@ const std::vector<Step>& steps() {
 const std::vector<FileId> kFiles{FileId::ACCOUNT,  FileId::TOTALINV,       FileId::CREDIT,   FileId::CRSCRIPTION,
                                  FileId::INVOICE,  FileId::DESCRIPTION,    FileId::CUSTOMER, FileId::FINANCE,
                                  FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENDOR,
-                                 FileId::VENFIN,   FileId::SERIALNO};
+                                 FileId::VENFIN,   FileId::SERIALNO,       FileId::STOCK,    FileId::SETUP};
 
 struct OpenFiles {
     bool ok = true;

@@ -121,6 +121,8 @@ private:
     std::string cache_before_;  // the file's page cache before the run (restored after it)
     bool ledger_ = false;        // the customer ledger, whose rows post
     bool ledger_files_open_ = false;
+    int counted_ = 0;            // the running total counting the file's records (customers, vendors)
+    bool totals_open_ = false;
 };
 
 // ---- Export --------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "data/routines/new_records.h"
 #include "postings/customers.h"
 #include "postings/inventory.h"
+#include "postings/posting.h"
+#include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
 #include "platform/abc/data/record.h"
 
@@ -172,6 +174,9 @@ ImportRun::ImportRun(const Member& m, std::vector<Pairing> pairings, ImportOptio
     ledger_ = m.file == data::FileId::FINANCE;
     // Stock items added keep record 21 counting them, batch by batch.
     if (m.file == data::FileId::STOCK) stock_counted_ = ACCESS_TOTALINV->Open() == Level::Benign;
+    counted_ = m.file == data::FileId::CUSTOMER ? totals::CustomerCount
+               : m.file == data::FileId::VENDOR ? totals::VendorCount
+                                                : 0;
 }
 
 void ImportRun::refuse(const std::string& why) {
@@ -226,6 +231,7 @@ bool ImportRun::start() {
         ACCESS_INVOICE->Open();
         ACCESS_CUSTOMER->Open();
     }
+    if (counted_ && !totals_open_) totals_open_ = ACCESS_TOTALINV->Open() == abc::Level::Benign;
     if (opt_.empty && ledger_) {
         if (!empty_ledger()) return false;
     } else if (opt_.empty) {
@@ -478,9 +484,10 @@ void ImportRun::lose_batch(const std::string& why) {
 }
 
 bool ImportRun::begin_batch() {
-    tx_ = ledger_          ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
-          : stock_counted_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &TOTALINV})
-                           : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
+    tx_ = ledger_ ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &INVOICE, &CUSTOMER})
+          : stock_counted_ || counted_
+              ? std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_, &TOTALINV})
+              : std::make_unique<abc::Transaction>(nullptr, std::initializer_list<fs::File*>{file_});
     if (!*tx_) {
         tx_.reset();
         if (rt::ERRORCODE() == rt::err::FileLocked) return false;  // the caller waits and tries again
@@ -529,7 +536,10 @@ void ImportRun::undo_batch(bool current_in_batch) {
 
 bool ImportRun::end_batch() {
     if (!tx_) return true;
-    const bool ok = (!stock_counted_ || !postings::inventory::count_stock()) && tx_->commit();
+    // The running total that counts the file's records counts what the batch added.
+    const bool counted = (!counted_ || !postings::store_count(counted_, m_.file)) &&
+                         (!stock_counted_ || !postings::inventory::count_stock());
+    const bool ok = counted && tx_->commit();
     if (ok) {
         tx_.reset();
         batch_lines_.clear();
@@ -616,6 +626,7 @@ ImportRun::~ImportRun() {
         ACCESS_INVOICE->Close();
     }
     if (stock_counted_) ACCESS_TOTALINV->Close();
+    if (totals_open_) ACCESS_TOTALINV->Close();
 }
 
 std::string ImportRun::summary(size_t max_lines) const {

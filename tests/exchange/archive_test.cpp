@@ -241,6 +241,7 @@ TEST_F(Archive, HostileArchivesAreRefusedAndTheLiveFilesStay) {
     VEN.Vendor = "Acme";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     for (int i = 0; i < 40; ++i) add_customer("K" + std::to_string(i), "Filler");
     backup((dir_ / "good.zip").string());
     add_customer("C2", "Later");
@@ -625,6 +626,7 @@ TEST_F(Archive, ASwapKilledAnywhereIsFinishedAtTheNextStartFromAnyPath) {
     VEN.Vendor = "Acme";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     const auto seed = dir_.parent_path() / (dir_.filename().string() + ".seed");
     const auto moved = dir_.parent_path() / (dir_.filename().string() + ".moved");
     whole_folder_kill::copy_data(dir_, seed);

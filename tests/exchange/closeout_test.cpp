@@ -229,6 +229,7 @@ TEST_F(Closeout, ExpenseTotalsLoseTheClosedExpensesByTheFormsRule) {
     VEN.Vendor = "Acme Supply";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     auto expense = [](int32_t date, double due, double paid) {
         for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), Level::Benign);
         abc::Transaction tx(nullptr, {&ACCOUNT, &TOTALINV});
@@ -638,6 +639,7 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
         VEN.Vendor = "Acme";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
         ACCESS_VENDOR->Close();
+        count_records(totals::VendorCount, data::FileId::VENDOR);
         add_serial_item({"S-K"});
         const int32_t y2003 = rt::DATE(1, 1, 2003), y2004 = rt::DATE(1, 1, 2004);
         // Closed: with a line never dated and one saved after the cut-off, and paid after it.
@@ -721,6 +723,7 @@ TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
     VEN.Vendor = "Acme";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     order_with_invoice("C1", rt::DATE(2, 1, 2004));
     ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
     ASSERT_FALSE(tables::sales::delete_invoice(1, true));
@@ -730,6 +733,44 @@ TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
     EXPECT_EQ(invoice("C1", rt::DATE(3, 1, 2004), {{rt::DATE(3, 1, 2004), 10}}), 1);
     EXPECT_EQ(broken(), std::vector<std::string>{});
     EXPECT_EQ(invariants::check_folder("data"), std::vector<std::string>{});
+}
+
+// An order closed out takes the units it still had on order with it; a kept order keeps its own.
+TEST_F(CloseoutDocuments, AClosedOrderTakesItsUnitsOffOrder) {
+    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+    VEN = {};
+    VEN.Vendor = "Acme";
+    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+    ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
+    ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
+    STO = {};
+    STO.StockNo = "BOLT";
+    ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
+    ACCESS_STOCK->Close();
+    auto bolts = [](int32_t date, double quantity) {
+        PurOrderRecord o{};
+        o.Vendor = "Acme";
+        o.Date = date;
+        PurDescriptionRecord l{};
+        l.StockNo = "BOLT";
+        l.QUANTITY = quantity;
+        l.COST = 2;
+        l.Date = date;
+        std::vector<PurDescriptionRecord> lines{l};
+        return test_posting::post_order(o, lines);
+    };
+    ASSERT_NE(bolts(rt::DATE(4, 1, 2003), 5), 0);
+    const int32_t part = bolts(rt::DATE(5, 1, 2003), 2);
+    ASSERT_NE(part, 0);
+    ASSERT_EQ(test_posting::receive(part, {{"BOLT", 1}}, rt::DATE(6, 1, 2003)), 1);
+    ASSERT_NE(bolts(rt::DATE(2, 1, 2004), 3), 0);
+    ASSERT_DOUBLE_EQ(test_posting::stock_on_file("BOLT").BackOrderAmount, 5 + 1 + 3);
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("BOLT").BackOrderAmount, 3);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 // Document numbers are never given twice: after a closeout that removed every document, the
@@ -742,6 +783,7 @@ TEST_F(CloseoutDocuments, NumbersGoOnAfterTheHighestEverGiven) {
     VEN.Vendor = "Acme";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
+    count_records(totals::VendorCount, data::FileId::VENDOR);
     for (int i = 0; i < 3; ++i) invoice("C1", rt::DATE(3 + i, 1, 2003), {{rt::DATE(3 + i, 1, 2003), 10}});
     memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 2}});
     order(rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 5}});

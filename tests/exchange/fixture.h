@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
 #include "data/managers/managers.h"
 #include "data/routines/startup.h"
@@ -23,6 +24,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "postings/posting.h"
 #include "routines/exchange/procedures.h"
 
 namespace exchange_test {
@@ -147,6 +149,18 @@ protected:
         CUS.Balance = balance;
         ASSERT_EQ(ACCESS_CUSTOMER->Insert(), Level::Benign);
         ACCESS_CUSTOMER->Close();
+        count_records(totals::CustomerCount, data::FileId::CUSTOMER);
+    }
+
+    // The running total that counts the file's records, as the file's form keeps it.
+    static void count_records(int totals_record, data::FileId counted) {
+        auto* file = data::access(counted);
+        ASSERT_EQ(file->Open(), Level::Benign);
+        ASSERT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
+        const auto f = postings::store_count(totals_record, counted);
+        EXPECT_FALSE(f) << f->text;
+        ACCESS_TOTALINV->Close();
+        file->Close();
     }
 
     std::shared_ptr<rt::ui::headless::Headless> ui;

@@ -108,6 +108,11 @@ TEST_F(Import, UpdateKeepsEveryColumnGivenAndWhatWasNotGiven) {
 
 TEST_F(Import, NewCustomerNumbersNeverRepeat) {
     write_file("n.csv", "\"Smith\",\"\"\r\n\"\",\"acme\"\r\n");
+    ASSERT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
+    TOT = {};
+    TOT.RECORDNO = uint8_t(totals::CustomerCount);
+    ASSERT_EQ(ACCESS_TOTALINV->Insert(), Level::Benign);
+    ACCESS_TOTALINV->Close();
     for (int run = 0; run < 2; ++run) {
         auto w = open_customer_import("n.csv");
         ASSERT_TRUE(w);
@@ -125,6 +130,14 @@ TEST_F(Import, NewCustomerNumbersNeverRepeat) {
     EXPECT_EQ(numbers.size(), 4u);
     EXPECT_EQ(all[0].no, "S0001");
     EXPECT_EQ(all[1].no, "AC002");
+    // The customers imported are counted as the customer form counts those it adds.
+    ASSERT_EQ(ACCESS_TOTALINV->Open(), Level::Benign);
+    TOT = {};
+    TOT.RECORDNO = uint8_t(totals::CustomerCount);
+    ASSERT_EQ(ACCESS_TOTALINV->TryFetch(TOT_RecordNo_Key), Level::Benign);
+    ACCESS_TOTALINV->Close();
+    EXPECT_EQ(TOT.TOTALITEMS, 4);
+    EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
 }
 
 TEST_F(Import, RefusedLockOrNoPairingChangesNothing) {

@@ -237,6 +237,23 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         {"business expenses counted once too often",
          [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 17; }); },
          "running total 17: counts"},
+        {"receipt rows owing more than the order's line",
+         [&] { damage<StstrendRecord>(copy, STSTREND_DECL, [](StstrendRecord& r) { r.AMOUNTDUE = 7; return true; }); },
+         "purchase order " + std::to_string(ord) + " (S2): its received-stock rows owe 7, its lines order 5"},
+        {"receipt rows that never received owing less than the line",
+         [&] {
+             damage<StstrendRecord>(copy, STSTREND_DECL, [](StstrendRecord& r) { r.UPDATED.clear(); r.DATERECEIVED = 0; return true; });
+         },
+         "purchase order " + std::to_string(ord) + " (S2): nothing received, its received-stock rows owe 2, its lines order 5"},
+        {"a posted receipt of an order with no received date",
+         [&] { damage<PurOrderRecord>(copy, PURORDER_DECL, [ord](PurOrderRecord& o) { o.DateRecveived = 0; return o.POrderNo == ord; }); },
+         "purchase order " + std::to_string(ord) + ": received-stock row "},
+        {"customers counted once too often",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 19; }); },
+         "running total 19: counts 3, its customers 2"},
+        {"a vendor left uncounted",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { --t.TOTALITEMS; return t.RECORDNO == 20; }); },
+         "running total 20: counts 0, its vendors 1"},
         {"a file overwritten in its middle",
          [&] {
              const auto file = copy / invariants::detail::file_name(STOCK_DECL);

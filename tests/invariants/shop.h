@@ -31,6 +31,7 @@ protected:
         VEN.AccountNo = "AC-1";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
         ACCESS_VENDOR->Close();
+        store_count(totals::VendorCount, data::FileId::VENDOR);
     }
 
     static void set_credit_limit(const std::string& no, double limit) {

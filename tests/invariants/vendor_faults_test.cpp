@@ -26,6 +26,7 @@ protected:
         VEN.AccountNo = "BP-1";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
         ACCESS_VENDOR->Close();
+        store_count(totals::VendorCount, data::FileId::VENDOR);
     }
     int32_t order(double quantity, double cost) {
         PurOrderRecord o = order_of();
@@ -258,6 +259,32 @@ TEST_F(Vendors, ReceiptRowsFollowTheOrdersLines) {
         EXPECT_EQ(describe(check_folder(data())), "");
         (void)other;
     }
+}
+
+// What the customers' lines owe of an item is theirs alone: ordering the item, receiving it,
+// voiding or deleting the order leaves its back order the sum of its lines' back orders.
+TEST_F(Vendors, AnOrderLeavesTheCustomersBackOrderToTheirLines) {
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("S2", 3, 7)};
+    ASSERT_NE(test_posting::post_invoice(d, lines), 0);
+    ASSERT_DOUBLE_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, 3);
+    auto order_of_s2 = [&](double quantity) {
+        PurOrderRecord o = order_of();
+        std::vector<PurDescriptionRecord> l{order_line("S2", quantity, 3)};
+        return test_posting::post_order(o, l);
+    };
+    const int32_t received = order_of_s2(5), voided = order_of_s2(2), deleted = order_of_s2(1);
+    ASSERT_TRUE(received && voided && deleted);
+    ASSERT_GT(postings::purchasing::make_receipt_rows(received), 0);
+    EXPECT_EQ(test_posting::receive(received, {{"S2", 5}}), 1);
+    ASSERT_FALSE(postings::purchasing::void_order(voided, rt::TODAY(), "boss", {}));
+    ASSERT_FALSE(postings::purchasing::delete_order(deleted, true, {}, false));
+    const StockRecord s = test_posting::stock_on_file("S2");
+    EXPECT_DOUBLE_EQ(s.AmountBackOrdered, 3);
+    EXPECT_DOUBLE_EQ(s.AmountInStock, -3 + 5);
+    EXPECT_DOUBLE_EQ(s.BackOrderAmount, 0);
+    // The whole check, the fault the walk still meets on the memos' side included.
+    EXPECT_EQ(describe(checking::check_folder(data())), "");
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ protected:
         VEN.AccountNo = "AC-1";
         ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
         ACCESS_VENDOR->Close();
+        store_count(totals::VendorCount, data::FileId::VENDOR);
         // The walk writes thousands of transactions: in memory where the machine has it (each
         // commit's syncs cost nothing there), else beside the test's own folder.
         work_ = dir_;

@@ -308,6 +308,7 @@ protected:
         PurOrderRecord p1{};
         p1.RECORDNO = 1;
         p1.POrderNo = 1;
+        p1.Date = rt::DATE(3, 2, 2001);
         p1.CustomerLName = "Jones";
         p1.InvoiceNo = 1;
         p1.COST = 70;
@@ -317,6 +318,7 @@ protected:
         PurOrderRecord p2{};
         p2.RECORDNO = 2;
         p2.POrderNo = 2;
+        p2.Date = rt::DATE(3, 2, 2001);
         p2.COST = 10;
         p2.TOTALDUE = 11;
         add_all(PURORDER, PUR, {p1, p2});
@@ -608,6 +610,47 @@ TEST_F(ConvertProgram, RunningTotalsAreThoseTheFormsPosted) {
         const TotalInvRecord &a = posted[no], &b = converted[no];
         for (auto column : {&TotalInvRecord::TOTALCOST, &TotalInvRecord::TOTALDUE, &TotalInvRecord::RETAIL,
                             &TotalInvRecord::LABOR, &TotalInvRecord::TAX, &TotalInvRecord::GST})
+            EXPECT_EQ(a.*column, b.*column);
+        EXPECT_EQ(a.TOTALITEMS, b.TOTALITEMS);
+    }
+}
+
+// The purchase orders' running totals rebuilt are the postings': a void order counts but adds
+// no amounts, and every order counts in each order total.
+TEST_F(ConvertProgram, OrderTotalsAreThoseTheOrderPostingsKeep) {
+    std::filesystem::create_directories("data");
+    ASSERT_EQ(run("open").code, 0);
+    static abc::INIClass ini;
+    ini.Init((dir / "settings.ini").string(), abc::INIClass::NVD_INI);
+    ROUTINES_INIT(nullptr, &ini);
+    auto order = [](const char* customer, const char* rep, double quantity) {
+        PurOrderRecord o{};
+        o.Vendor = "Acme Supply";
+        o.CustomerLName = customer;
+        o.SalesmanNo = rep;
+        PurDescriptionRecord l{};
+        l.StockNo = "B3";
+        l.QUANTITY = quantity;
+        l.COST = 4;
+        std::vector<PurDescriptionRecord> lines{l};
+        return test_posting::post_order(o, lines);
+    };
+    const int32_t voided = order("Jones", "boss", 2);
+    ASSERT_NE(voided, 0);
+    ASSERT_NE(order("", "", 3), 0);
+    ASSERT_NE(order("Smith", "", 1), 0);
+    ASSERT_FALSE(postings::purchasing::void_order(voided, rt::TODAY(), "boss", {}));
+    auto posted = totals_by_number();
+    ASSERT_DOUBLE_EQ(posted[2].COST, 16);
+
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto converted = totals_by_number();
+    for (int no : {2, 15, 16, 22}) {
+        SCOPED_TRACE("total " + std::to_string(no));
+        const TotalInvRecord &a = posted[no], &b = converted[no];
+        for (auto column : {&TotalInvRecord::COST, &TotalInvRecord::TOTALDUE, &TotalInvRecord::SHIPPING,
+                            &TotalInvRecord::TAX, &TotalInvRecord::DISCOUNT})
             EXPECT_EQ(a.*column, b.*column);
         EXPECT_EQ(a.TOTALITEMS, b.TOTALITEMS);
     }

@@ -29,11 +29,13 @@
 
 #include "checking/check.h"
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
 #include "platform/abc/data/transaction.h"
 #include "postings/bookkeeping.h"
+#include "postings/posting.h"
 #include "postings/vendors.h"
 #include "tests/support/posting.h"
 
@@ -404,6 +406,17 @@ inline void post_entries(const std::vector<ChckBookRecord>& entries, const std::
     for (auto* m : {ACCESS_TOTALINV, ACCESS_ACCOUNT, ACCESS_CHCKBOOK}) m->Close();
 }
 
+// The running totals that count the customers and the vendors, as their forms keep them.
+inline void count_parties() {
+    for (auto [record, file] : {std::pair{totals::CustomerCount, data::FileId::CUSTOMER},
+                                std::pair{totals::VendorCount, data::FileId::VENDOR}}) {
+        for (auto* m : {data::access(file), ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+        const auto f = postings::store_count(record, file);
+        EXPECT_FALSE(f) << f->text;
+        for (auto* m : {ACCESS_TOTALINV, data::access(file)}) m->Close();
+    }
+}
+
 // Record 21 counts the stock items, as their saves on the stock form leave it.
 inline void count_stock_items() {
     for (auto* m : {ACCESS_STOCK, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), abc::Level::Benign);
@@ -464,6 +477,7 @@ inline void load_as_stated(const std::filesystem::path& path) {
     post_documents(invoices, invoice_lines, memos, orders, memo_lines, order_lines);
     post_entries(entries, expenses);
     count_stock_items();
+    count_parties();
 }
 
 // A record of the fixture as the data file's buffer holds it once the fields are set on a cleared
@@ -592,6 +606,7 @@ void expect_document(const char* document, const Block& head, const char* number
 // A document's amount paid, owed and date paid come from its payments: stated, they are checked
 // like every other figure the postings write. A line of a document the fixture does not hold is
 // refused: no clerk's save makes one.
+
 inline void load(const std::filesystem::path& path) {
     // The fixtures still to be remade: loaded as they state their records, not checked.
     static const char* const stated[] = {"reports_consolidations/data/sales.txt", "reports_customers/data/lines.txt",
@@ -789,6 +804,7 @@ inline void load(const std::filesystem::path& path) {
     }
     post_entries(entries, expenses);
     count_stock_items();
+    count_parties();
     ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "fixture " << path;
 }
 

@@ -110,7 +110,7 @@ TEST_F(CustomerBrowse, RowColoursAndTheBalanceFollowTheCustomer) {
     EXPECT_TRUE(w.disabled("?WEBSITEBUTTON"));
     EXPECT_EQ(rt::CLIP(GLO.CUSTOMERWEBSITEADDRESS), "");
     EXPECT_TRUE(w.disabled("?MAILMERGEBUTTON"));  // no mail-merge program in the report setup
-    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "0");
+    EXPECT_EQ(w.text("?TOT:TOTALITEMS"), "5");  // the customers on file
 }
 
 TEST_F(CustomerBrowse, WebSiteOpensOnlyWebAddresses) {

@@ -22,6 +22,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/events.h"
 #include "platform/rt/ui/headless/headless.h"
+#include "postings/posting.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
 
@@ -175,6 +176,18 @@ protected:
         }
         rt::file::FLUSH(ACCESS_CUSTOMER->file());
         ACCESS_CUSTOMER->Close();
+        store_count(totals::CustomerCount, data::FileId::CUSTOMER);
+    }
+
+    // The running total that counts the file's records, as the file's form keeps it.
+    static void store_count(int totals_record, data::FileId counted) {
+        auto* file = data::access(counted);
+        ASSERT_EQ(file->Open(), abc::Level::Benign);
+        ASSERT_EQ(ACCESS_TOTALINV->Open(), abc::Level::Benign);
+        const auto f = postings::store_count(totals_record, counted);
+        EXPECT_FALSE(f) << f->text;
+        ACCESS_TOTALINV->Close();
+        file->Close();
     }
 
     // A user of the level "user" holding `mask` for `key`, logged in instead of the supervisor.

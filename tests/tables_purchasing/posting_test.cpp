@@ -48,7 +48,7 @@ TEST_F(PurchasingPosting, LinesPutTheirQuantityOnOrderByTheDifference) {
     EXPECT_EQ(l.ItemNo, 1);
     StockRecord s = item("BOLT");
     EXPECT_DOUBLE_EQ(s.BackOrderAmount, 3);
-    EXPECT_DOUBLE_EQ(s.AmountBackOrdered, 1);  // 4 customers waited, 3 now ordered
+    EXPECT_DOUBLE_EQ(s.AmountBackOrdered, 4);  // the customers' lines still owe 4: ordered is not delivered
     EXPECT_EQ(s.BackOrdered, 1);
     EXPECT_EQ(s.POrderNo, o.POrderNo);
     EXPECT_DOUBLE_EQ(s.AmountInStock, 10);
@@ -57,7 +57,7 @@ TEST_F(PurchasingPosting, LinesPutTheirQuantityOnOrderByTheDifference) {
     ASSERT_FALSE(pur::store_order_line(l, o, false));
     s = item("BOLT");
     EXPECT_DOUBLE_EQ(s.BackOrderAmount, 5);
-    EXPECT_DOUBLE_EQ(s.AmountBackOrdered, 0);
+    EXPECT_DOUBLE_EQ(s.AmountBackOrdered, 4);
 
     // A second line is numbered after the first; deleting the first takes its quantity off order
     // from its own stock item, found by its stock number (not by a part number another item has).

@@ -533,7 +533,7 @@ TEST_F(BackOrderInvoices, LinesTheStockNowCoversMoveToANewInvoice) {
 }
 
 // Sold with none on hand, then ordered and received through the purchasing postings: the
-// back-ordered line is filled although ordering lowered the item's back-ordered figure.
+// back-ordered line is filled, the item's back order its line's until then.
 TEST_F(BackOrderInvoices, StockReceivedOnAnOrderFillsTheBackOrder) {
     sold("C1", "S2", 4);
     ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 4);
@@ -562,7 +562,7 @@ TEST_F(BackOrderInvoices, StockReceivedOnAnOrderFillsTheBackOrder) {
                                     EXPECT_EQ(pur::receive_rows({STS.RECORDNO}, o.POrderNo, rt::TODAY()).posted, 1);
                                 }),
                                 std::chrono::seconds(20)));
-    ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 0);
+    ASSERT_DOUBLE_EQ(item("S2").AmountBackOrdered, 4);
     ASSERT_DOUBLE_EQ(item("S2").AmountInStock, 0);
 
     rt::START(BRW_CUSTOMERITEMONBACKORDER);
@@ -575,6 +575,7 @@ TEST_F(BackOrderInvoices, StockReceivedOnAnOrderFillsTheBackOrder) {
     expect_whole(docs[0]);
     EXPECT_NEAR(docs[0].TOTALDUE, 40, 1e-9);
     EXPECT_DOUBLE_EQ(item("S2").AmountInStock, 0);
+    EXPECT_DOUBLE_EQ(item("S2").AmountBackOrdered, 0);
     close(w);
 }
 
