@@ -743,11 +743,9 @@ TEST_F(CloseoutDocuments, AClosedOrderTakesItsUnitsOffOrder) {
     ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
     ACCESS_VENDOR->Close();
     count_records(totals::VendorCount, data::FileId::VENDOR);
-    ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
-    STO = {};
-    STO.StockNo = "BOLT";
-    ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
-    ACCESS_STOCK->Close();
+    StockRecord bolt{};
+    bolt.StockNo = "BOLT";
+    ASSERT_TRUE(test_posting::add_stock_item(bolt));
     auto bolts = [](int32_t date, double quantity) {
         PurOrderRecord o{};
         o.Vendor = "Acme";
