@@ -52,21 +52,12 @@ Failure in_transaction(F body) {
 }
 
 bool stored_memo(int32_t no, CreditRecord& out) {
-    if (no == 0) return false;
-    CRE = CreditRecord{};
-    CRE.CreditMemoNo = no;
-    if (access(FileId::CREDIT)->TryFetch(CRE_CreditMemoNo_Key) != Level::Benign) return false;
-    out = CRE;
-    return true;
+    return no != 0 && stored_by_key(FileId::CREDIT, CRE, CRE_CreditMemoNo_Key, [&] { CRE.CreditMemoNo = no; }, out);
 }
 
 bool stored_line(int32_t record_no, CrscriptionRecord& out) {
-    if (record_no == 0) return false;
-    CRS = CrscriptionRecord{};
-    CRS.RECORDNO = record_no;
-    if (access(FileId::CRSCRIPTION)->TryFetch(CRS_RecordNo_Key) != Level::Benign) return false;
-    out = CRS;
-    return true;
+    return record_no != 0 &&
+           stored_by_key(FileId::CRSCRIPTION, CRS, CRS_RecordNo_Key, [&] { CRS.RECORDNO = record_no; }, out);
 }
 
 std::string upper(const std::string& s) { return rt::UPPER(rt::CLIP(s)); }

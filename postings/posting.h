@@ -43,6 +43,16 @@ std::vector<R> rows_of(data::FileId id, R& buffer, const rt::file::Key& key, Pri
     while (data::access(id)->TryNext() == abc::Level::Benign && match()) out.push_back(buffer);
     return out;
 }
+// The record of `id` that `key` finds where `prime` sets the cleared buffer, into `out`; false when
+// none is on file. The file must be open.
+template <class R, class Prime>
+bool stored_by_key(data::FileId id, R& buffer, const rt::file::Key& key, Prime prime, R& out) {
+    buffer = R{};
+    prime();
+    if (data::access(id)->TryFetch(key) != abc::Level::Benign) return false;
+    out = buffer;
+    return true;
+}
 // The same for a caller outside a posting: the file opened for the read, the buffer given back.
 template <class R, class Prime, class Match>
 std::vector<R> read_rows_of(data::FileId id, R& buffer, const rt::file::Key& key, Prime prime, Match match) {

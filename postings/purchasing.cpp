@@ -101,11 +101,11 @@ Failure drop_new_items(const std::vector<PurDescriptionRecord>& lines, const std
 }
 
 bool stored_line(int32_t record_no, PurDescriptionRecord& out) {
-    PUD = PurDescriptionRecord{};
-    PUD.RECORDNO = record_no;
-    if (record_no == 0 || access(FileId::PURDESCRIPTION)->TryFetch(PUD_RecordNo_Key) != Level::Benign) return false;
-    out = PUD;
-    return true;
+    if (record_no == 0) {
+        PUD = PurDescriptionRecord{};
+        return false;
+    }
+    return stored_by_key(FileId::PURDESCRIPTION, PUD, PUD_RecordNo_Key, [&] { PUD.RECORDNO = record_no; }, out);
 }
 
 std::vector<VenFinRecord> ledger_rows(int32_t order_no) {

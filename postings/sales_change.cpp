@@ -37,20 +37,12 @@ std::string upper(const std::string& s) { return rt::UPPER(rt::CLIP(s)); }
 }  // namespace
 
 bool stored_document(int32_t no, InvoiceRecord& out) {
-    INV = InvoiceRecord{};
-    INV.InvoiceNo = no;
-    if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign) return false;
-    out = INV;
-    return true;
+    return stored_by_key(FileId::INVOICE, INV, INV_InvoiceNo_Key, [&] { INV.InvoiceNo = no; }, out);
 }
 
 bool stored_line(int32_t record_no, DescriptionRecord& out) {
-    if (record_no == 0) return false;
-    DEC = DescriptionRecord{};
-    DEC.RECORDNO = record_no;
-    if (access(FileId::DESCRIPTION)->TryFetch(DEC_RecordNo_Key) != Level::Benign) return false;
-    out = DEC;
-    return true;
+    return record_no != 0 &&
+           stored_by_key(FileId::DESCRIPTION, DEC, DEC_RecordNo_Key, [&] { DEC.RECORDNO = record_no; }, out);
 }
 
 Failure write_line(const DescriptionRecord& l) {

@@ -36,6 +36,7 @@
 #include "routines/exchange/exchange.h"
 #include "routines/exchange/closeout.h"
 #include "postings/customers.h"
+#include "tests/support/cut_down.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -1031,28 +1032,8 @@ inline Outcome run(const std::vector<Step>& steps, const std::filesystem::path& 
 inline std::vector<Step> shrink(std::vector<Step> failing, const std::filesystem::path& data,
                                 const std::function<void()>& reset, const After& after = {},
                                 std::chrono::seconds budget = std::chrono::seconds(60)) {
-    const auto until = std::chrono::steady_clock::now() + budget;
-    Outcome first = run(failing, data, reset, after);
-    if (first.ok) return failing;
-    failing.resize(first.failed_at + 1);
-    for (size_t chunk = std::max<size_t>(1, failing.size() / 2);; chunk = std::max<size_t>(1, chunk / 2)) {
-        bool removed = false;
-        for (size_t at = 0; at + 1 < failing.size() && std::chrono::steady_clock::now() < until;) {
-            std::vector<Step> without(failing.begin(), failing.begin() + long(at));
-            const size_t end = std::min(failing.size() - 1, at + chunk);  // the failing step stays
-            without.insert(without.end(), failing.begin() + long(end), failing.end());
-            const Outcome o = end > at ? run(without, data, reset, after) : Outcome{};
-            if (!o.ok) {
-                without.resize(o.failed_at + 1);
-                failing = std::move(without);
-                removed = true;
-            } else {
-                at += chunk;
-            }
-        }
-        if ((chunk == 1 && !removed) || std::chrono::steady_clock::now() >= until) break;
-    }
-    return failing;
+    return walk_support::cut_down(
+        std::move(failing), [&](const std::vector<Step>& steps) { return run(steps, data, reset, after); }, budget);
 }
 
 inline std::string report(const std::vector<Step>& steps, const Outcome& o) {

@@ -43,6 +43,7 @@
 #include "platform/rt/thread.h"
 #include "platform/rt/ui/headless/headless.h"
 #include "platform/rt/ui/message.h"
+#include "tests/support/cut_down.h"
 #include "tests/support/folder_invariants.h"
 
 namespace clerk {
@@ -784,28 +785,8 @@ inline Outcome run(const std::vector<Step>& steps, const std::shared_ptr<Headles
 inline std::vector<Step> shrink(std::vector<Step> failing, const std::shared_ptr<Headless>& ui,
                                 const std::filesystem::path& data, const std::function<void()>& reset,
                                 const After& after = {}, std::chrono::seconds budget = std::chrono::seconds(120)) {
-    const auto until = std::chrono::steady_clock::now() + budget;
-    Outcome first = run(failing, ui, data, reset, after);
-    if (first.ok) return failing;
-    failing.resize(first.failed_at + 1);
-    for (size_t chunk = std::max<size_t>(1, failing.size() / 2);; chunk = std::max<size_t>(1, chunk / 2)) {
-        bool removed = false;
-        for (size_t at = 0; at + 1 < failing.size() && std::chrono::steady_clock::now() < until;) {
-            std::vector<Step> without(failing.begin(), failing.begin() + long(at));
-            const size_t end = std::min(failing.size() - 1, at + chunk);  // the failing step stays
-            without.insert(without.end(), failing.begin() + long(end), failing.end());
-            const Outcome o = end > at ? run(without, ui, data, reset, after) : Outcome{};
-            if (!o.ok) {
-                without.resize(o.failed_at + 1);
-                failing = std::move(without);
-                removed = true;
-            } else {
-                at += chunk;
-            }
-        }
-        if ((chunk == 1 && !removed) || std::chrono::steady_clock::now() >= until) break;
-    }
-    return failing;
+    return walk_support::cut_down(
+        std::move(failing), [&](const std::vector<Step>& steps) { return run(steps, ui, data, reset, after); }, budget);
 }
 
 // The sequence as C++ to paste into a test, each step with the clerk's lines it made as comments,
