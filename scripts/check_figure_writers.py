@@ -21,8 +21,8 @@ import sys
 
 FOLDERS = ("tables", "reports", "routines", "programs")
 
-# Writers still to move into postings/: each is being moved by its own branch, and the entry goes
-# once it has landed. Nothing may be added here: a new writer belongs in postings/.
+# Writers still to move into postings/: an entry goes once its file writes no figure (the check
+# then says so). Nothing may be added here: a new writer belongs in postings/.
 STILL_TO_MOVE = {
     # the order form's receipts and payments
     "tables/purchasing/payments.cpp",
