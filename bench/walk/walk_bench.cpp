@@ -135,7 +135,9 @@ TEST_F(WalkSoak, FormsAtTwoStations) {
     const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
         ui->clear_messages();
         ui->timeout = clerk::kWait;
-        return std::make_unique<clerk::Clerk>(ui, data());
+        auto c = std::make_unique<clerk::Clerk>(ui, data());
+        c->two_stations = true;
+        return c;
     };
     for (size_t w = 0; w < g_walks; ++w) {
         const uint64_t seed = g_first + w;

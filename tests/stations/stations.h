@@ -99,6 +99,11 @@ inline invariants::Expected deserialize(const std::string& text) {
 // is sold when either clerk moved it from where it began.
 inline invariants::Expected join(const invariants::Expected& start, const std::vector<invariants::Expected>& clerks) {
     invariants::Expected out = start;
+    // The check book's balance starts again at every initial balance, whichever station entered
+    // it: no sum of the clerks' changes. At two stations the folder's own check holds the
+    // balance and the expenses to the entries.
+    out.check_book_balance.reset();
+    out.expenses_paid.reset();
     auto sum = [](auto& to, const auto& from, const auto& base) {
         for (const auto& [k, v] : from) {
             const auto b = base.find(k);

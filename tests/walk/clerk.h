@@ -68,18 +68,19 @@ enum class Kind : uint8_t {
     Reconcile,      // Check Book: Reconcile, the selection closed again
     SetupBox,       // Company Setup: a box that changes what a posting does flipped; OK or Cancel
     StockOnHand,    // Inventory: Change; units received (their cost where the average is kept) or the on hand typed; OK or Cancel
+    LedgerPayment,  // Customers: Finance, Add; a payment against an invoice or on account, its fields in the draw's order
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
-                                  "setup box", "stock on hand"};
+                                  "setup box", "stock on hand", "ledger payment"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
     static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
-                                  "SetupBox", "StockOnHand"};
+                                  "SetupBox", "StockOnHand", "LedgerPayment"};
     return names[size_t(k)];
 }
 
@@ -94,7 +95,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -132,6 +133,11 @@ struct Invoice {
 
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
 inline constexpr bool kChangeSavedLines = false;
+// Left out until mended: the back-order charge flipped after an invoice saved back-ordered units
+// (a line the clerk lets go beyond what is on hand, or one whose stock the other station sold)
+// makes the folder check price those lines under the new setting (FOUND.md, "The folder check
+// prices a saved invoice's back-ordered units under the company's present setting").
+inline constexpr bool kFlipBackOrderCharge = false;
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -147,6 +153,8 @@ public:
     }
 
     invariants::Expected model;
+    // At one of two stations: what the clerk's model holds is its own work, not the folder's.
+    bool two_stations = false;
     std::string failure;             // why the last step could not be made as a person makes it
     std::vector<std::string> lines;  // what the clerk did, one line an action, every step so far
 
@@ -171,6 +179,7 @@ public:
             case Kind::Reconcile: ok = reconcile(); break;
             case Kind::SetupBox: ok = setup_box(); break;
             case Kind::StockOnHand: ok = stock_on_hand(); break;
+            case Kind::LedgerPayment: ok = ledger_payment(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -767,6 +776,7 @@ private:
     bool reconcile();
     bool setup_box();
     bool stock_on_hand();
+    bool ledger_payment();
     std::vector<BookEntry> book_;       // in the order entered
     std::map<int, Cents> expenses_;     // by entry: the business expense a check recorded
     int next_entry_ = 1;

@@ -209,7 +209,8 @@ inline bool Clerk::reconcile() {
 // a figure the model holds while the clerk sells only what is on hand: back-ordered units are
 // charged on the invoice or when filled; the stock's cost follows the average or the last.
 inline bool Clerk::setup_box() {
-    static const std::vector<std::string> boxes = {"?SET:ADDBACKORDERPRICE", "?SET:USEAVERAGECOST"};
+    std::vector<std::string> boxes = {"?SET:USEAVERAGECOST"};
+    if (kFlipBackOrderCharge) boxes.push_back("?SET:ADDBACKORDERPRICE");
     auto f = open_menu("UPD:SETUP", "Setup Quorvix...");
     if (!f) return false;
     const std::string box = pick(boxes);
@@ -225,7 +226,9 @@ inline bool Clerk::setup_box() {
 }
 
 // The stock item form's on hand: units received through Add Items (where the company keeps the
-// average cost they wait for their cost, typed on the cost tab) or the on hand typed over.
+// average cost they wait for their cost, typed on the cost tab) or the on hand typed over. At two
+// stations the clerk's model holds only its own movements: it receives units, and neither reads
+// the on hand shown against its own nor types it over.
 inline bool Clerk::stock_on_hand() {
     auto browse = open_menu("BRW:INVENTORY", "Inventory...");
     if (!browse) return false;
@@ -246,10 +249,10 @@ inline bool Clerk::stock_on_hand() {
     auto f = wait("Change an Inventory Item...");
     if (!f) return false;
     double after = model.on_hand[stock];
-    if (rt::to_number(f.text("?STO:AMOUNTINSTOCK")) != after)
+    if (!two_stations && rt::to_number(f.text("?STO:AMOUNTINSTOCK")) != after)
         return fail("the form shows " + f.text("?STO:AMOUNTINSTOCK") + " on hand of " + stock + ", the clerk holds " +
                     std::to_string(after));
-    const bool typed_over = chance(30) && !f.disabled("?STO:AMOUNTINSTOCK") && !f.find("?STO:AMOUNTINSTOCK")->readonly;
+    const bool typed_over = !two_stations && chance(30) && !f.disabled("?STO:AMOUNTINSTOCK") && !f.find("?STO:AMOUNTINSTOCK")->readonly;
     if (typed_over) {
         after = double(rng_() % 60);
         if (!type(f, "?STO:AMOUNTINSTOCK", std::to_string(int(after)))) return false;
@@ -268,6 +271,71 @@ inline bool Clerk::stock_on_hand() {
     if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
     if (f.is_open()) return give_up_form(f);
     model.on_hand[stock] = after;
+    return true;
+}
+
+// A payment added on the customer's ledger: against one of the customer's invoices (its number
+// typed before the amount, which the form then fills with what is owed, or after it), or on
+// account (an invoice number typed and cleared again, the row's customer retyped). The model
+// books what the row shows when it is saved: its customer, invoice and amount.
+inline bool Clerk::ledger_payment() {
+    auto browse = open_menu("BRW:CUSTOMER", "Customer*");
+    if (!browse) return false;
+    const auto headers = browse.headers("?LIST");
+    int col = 0;
+    for (size_t i = 0; i < headers.size() && !col; ++i)
+        if (headers[i] == "Cust #" || headers[i] == "Customer #") col = int(i) + 1;
+    if (!col) {
+        std::string shown;
+        for (const auto& h : headers) shown += " \"" + h + "\"";
+        return fail("the customer list shows no Customer #, its columns:" + shown);
+    }
+    const auto numbers = browse.column("?LIST", col);
+    std::vector<int> rows;
+    for (size_t r = 0; r < numbers.size(); ++r)
+        if (model.customer_balance.count(rt::CLIP(numbers[r]))) rows.push_back(int(r) + 1);
+    if (rows.empty()) return true;
+    const int row = pick(rows);
+    const std::string customer = rt::CLIP(numbers[size_t(row - 1)]);
+    if (!select(browse, "?LIST", row)) return false;
+    if (browse.disabled("?FINANCEBUTTON")) return true;
+    if (!press(browse, "?FINANCEBUTTON")) return false;
+    auto list = wait("Browse Finance History of *");
+    if (!list) return false;
+    if (list.disabled("?INSERT")) return true;
+    if (!press(list, "?INSERT", {{"*", rt::Button::No}})) return false;
+    auto f = wait("Add Finance Information...");
+    if (!f) return false;
+    std::vector<int32_t> open;
+    for (const auto& [no, inv] : invoices_)
+        if (inv.customer == customer && !inv.quote && !inv.voided) open.push_back(no);
+    const int what = open.empty() ? 2 + int(rng_() % 2) : int(rng_() % 4);
+    const Cents amount = Cents(100 + rng_() % 20000);
+    const std::map<std::string, int> no = {{"*", rt::Button::No}};
+    if (what == 0) {  // the amount, then the invoice number
+        if (!type(f, "?FINANCEAMOUNTPAID", amount_text(amount), no)) return false;
+        if (!type(f, "?FIN:INVOICENO", std::to_string(pick(open)), no)) return false;
+    } else if (what == 1) {  // the invoice number, then (or not) the amount over what it offers
+        if (!type(f, "?FIN:INVOICENO", std::to_string(pick(open)), no)) return false;
+        if (chance(50) && !type(f, "?FINANCEAMOUNTPAID", amount_text(amount), no)) return false;
+    } else if (what == 2) {  // an invoice number typed, then cleared: on account
+        if (!open.empty() && !type(f, "?FIN:INVOICENO", std::to_string(pick(open)), no)) return false;
+        if (!type(f, "?FIN:INVOICENO", "0", no)) return false;
+        if (!type(f, "?FINANCEAMOUNTPAID", amount_text(amount), no)) return false;
+    } else {  // on account, the row's customer retyped
+        if (!type(f, "?FINANCEAMOUNTPAID", amount_text(amount), no)) return false;
+        if (!f.disabled("?FIN:CUSTOMERNO") && !type(f, "?FIN:CUSTOMERNO", pick(Firm::customers()), no)) return false;
+    }
+    const std::string who = rt::CLIP(f.text("?FIN:CUSTOMERNO"));
+    const int32_t invoice = int32_t(rt::to_number(f.text("?FIN:INVOICENO")));
+    const Cents paid = money(f.text("?FINANCEAMOUNTPAID"));
+    if (chance(10)) return give_up_form(f, "the clerk gives the payment up");
+    if (!press(f, "?OK", no)) return false;
+    if (f.is_open()) return give_up_form(f);
+    if (!model.customer_balance.count(who)) return fail("a payment saved for " + who + ", not a customer of the firm");
+    model.customer_balance[who] -= paid;
+    model.received[who] += paid;
+    if (Invoice* inv = invoice ? find(invoice) : nullptr) inv->payments.push_back(paid);
     return true;
 }
 

@@ -49,6 +49,11 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Check Book...", "?RECONCILEBUTTON"},
         {"Add Check...", "?OK"},
         {"Change Check...", "?OK"},
+        // the customers' ledger
+        {"Customer*", "?FINANCEBUTTON"},
+        {"Browse Finance History of *", "?INSERT"},
+        {"Browse Finance History of *", "?CHANGE"},
+        {"Browse Finance History of *", "?DELETE"},
         // stock
         {"Inventory...", "?INSERT"},
         {"Inventory...", "?CHANGE"},
