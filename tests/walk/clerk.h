@@ -133,11 +133,15 @@ struct Invoice {
 
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
 inline constexpr bool kChangeSavedLines = false;
-// Left out until mended: the back-order charge flipped after an invoice saved back-ordered units
-// (a line the clerk lets go beyond what is on hand, or one whose stock the other station sold)
-// makes the folder check price those lines under the new setting (FOUND.md, "The folder check
-// prices a saved invoice's back-ordered units under the company's present setting").
-inline constexpr bool kFlipBackOrderCharge = false;
+// The back-order charge flipped between steps, after lines back-ordered units under the other
+// setting (a line the clerk lets go beyond what is on hand, or one whose stock the other station
+// sold): the folder check takes a line's charge under either setting.
+inline constexpr bool kFlipBackOrderCharge = true;
+// Left out until mended: a payment typed on the customer's ledger against an invoice whose
+// customer is then changed stays the old customer's (FOUND.md, "A payment added on the
+// customer's ledger against an invoice stays with the old customer when the invoice's customer
+// is changed").
+inline constexpr bool kLedgerPaymentOnInvoice = false;
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};

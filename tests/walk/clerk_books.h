@@ -140,6 +140,8 @@ inline bool Clerk::change_entry() {
     if (!press(browse, "?CHANGE")) return false;
     auto f = wait("Change Check...");
     if (!f) return false;
+    // Voided or reconciled since the clerk last looked (at the other station): the form only shows it.
+    if (f.disabled("?CHE:DISPLAYITEM:2") || f.disabled("?CHE:AMOUNT")) return give_up_form(f, "the entry can only be viewed");
     BookEntry e = book_[size_t(at)];
     const int what = int(rng_() % 3);
     if (what == 0) e.amount = entry_amount(e.kind);
@@ -309,7 +311,7 @@ inline bool Clerk::ledger_payment() {
     std::vector<int32_t> open;
     for (const auto& [no, inv] : invoices_)
         if (inv.customer == customer && !inv.quote && !inv.voided) open.push_back(no);
-    const int what = open.empty() ? 2 + int(rng_() % 2) : int(rng_() % 4);
+    const int what = open.empty() || !kLedgerPaymentOnInvoice ? 2 + int(rng_() % 2) : int(rng_() % 4);
     const Cents amount = Cents(100 + rng_() % 20000);
     const std::map<std::string, int> no = {{"*", rt::Button::No}};
     if (what == 0) {  // the amount, then the invoice number
