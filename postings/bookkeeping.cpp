@@ -110,6 +110,12 @@ namespace {
 // entry moves it by its share. The caller's buffer and position in CHCKBOOK are left as they were.
 Money book_balance(int32_t record_no, const ChckBookRecord* replaced_by) {
     const ChckBookRecord keep = CHE;
+    // A copy: the entry may be the buffer itself (the register's Void), which the view reads into.
+    const std::optional<ChckBookRecord> replacement =
+        replaced_by ? std::optional<ChckBookRecord>(*replaced_by) : std::nullopt;
+    // The view's reads move the file's current record: the caller's update or delete that
+    // follows must find its own again.
+    const rt::file::Position held = rt::file::POSITION(CHCKBOOK);
     Money balance;
     {
         rt::file::View v(CHCKBOOK);
@@ -117,12 +123,13 @@ Money book_balance(int32_t record_no, const ChckBookRecord* replaced_by) {
         CHE = ChckBookRecord{};
         rt::file::SET(v);
         for (rt::file::NEXT(v); rt::ERRORCODE() == 0; rt::file::NEXT(v)) {
-            const ChckBookRecord e = CHE.RECORDNO == record_no && replaced_by ? *replaced_by : CHE;
-            if (CHE.RECORDNO == record_no && !replaced_by) continue;
+            const ChckBookRecord e = CHE.RECORDNO == record_no && replacement ? *replacement : CHE;
+            if (CHE.RECORDNO == record_no && !replacement) continue;
             const CheckBookTotals s = share_of(e);
             balance = posting_of(e) == Posting::InitialBalance ? s.balance : balance + s.balance;
         }
     }
+    if (held) rt::file::GET(CHCKBOOK, held);
     CHE = keep;
     return balance;
 }
@@ -134,14 +141,14 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     CheckBookTotals out = before ? share_of(*before) : CheckBookTotals{};
     CheckBookTotals in = after ? share_of(*after) : CheckBookTotals{};
     if (in == out) return std::nullopt;
-    // An initial balance voided or deleted: the balance is what the entries left give, from the
-    // initial balance before it (none: from nothing), not what it started.
-    const bool opening_goes = before && posting_of(*before) == Posting::InitialBalance &&
-                              !(after && posting_of(*after) == Posting::InitialBalance);
-    const Money balance = opening_goes ? book_balance(before->RECORDNO, after) : Money{};
+    // A stored entry changed, voided or deleted: the balance is what the entries give in the
+    // order stored, each initial balance starting it again. Moving it by the entry's share alone
+    // would count an entry older than the newest initial balance, and an initial balance taken
+    // back would leave its amount.
+    const Money balance = before ? book_balance(before->RECORDNO, after) : Money{};
     if (!fetch_totals(totals::CheckBook)) return std::nullopt;
     move_entry_totals(TOT, before, after);
-    if (opening_goes) TOT.TOTALCOST = balance.amount();
+    if (before) TOT.TOTALCOST = balance.amount();
     return write_totals();
 }
 

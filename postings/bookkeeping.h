@@ -55,8 +55,9 @@ using abc::Failure;
 using abc::failure_of;
 
 // Moves record 18 from `before`'s share to `after`'s (nullptr: none); a new initial balance sets
-// the balance to its amount, and one voided or deleted leaves the balance the remaining entries
-// give (CHCKBOOK open: they are read in the order stored). A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
+// the balance to its amount, and a stored entry changed, voided or deleted leaves the balance the
+// entries give as they will stand, each initial balance starting it again (CHCKBOOK open: they
+// are read in the order stored). A missing record 18 is skipped. TOTALINV must be in the caller's transaction.
 Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after);
 // Whether the entry records a business expense: a numbered check (not void, not a deposit or an
 // initial balance) marked to be recorded as one (`CHE:AddToPO`).

@@ -5,7 +5,8 @@
 //
 // The counts of postings/coverage.h go to coverage.tsv in the working folder after every walk;
 // `walk_bench table FILE...` sums such files into the README's table (every posting function the
-// headers of postings/ declare, those at 0 named after it).
+// headers of postings/ declare, those at 0 named after it), then every posting button of the
+// walk's table (tests/walk/posting_buttons.h) with its presses, those never pressed named.
 //
 // `walk_bench stations` walks two stations at once over one folder (tests/stations/stations.h):
 // `pairs` runs of `steps` steps a station, the pair's seed choosing the firm's setting, each
@@ -22,10 +23,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/rt/memory.h"
 #include "postings/coverage.h"
+#include "tests/support/button_coverage.h"
 #include "tests/support/posting_coverage.h"
 #include "tests/support/source_tree.h"
 #include "tests/invariants/walk.h"
@@ -131,7 +135,9 @@ TEST_F(WalkSoak, FormsAtTwoStations) {
     const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
         ui->clear_messages();
         ui->timeout = clerk::kWait;
-        return std::make_unique<clerk::Clerk>(ui, data());
+        auto c = std::make_unique<clerk::Clerk>(ui, data());
+        c->two_stations = true;
+        return c;
     };
     for (size_t w = 0; w < g_walks; ++w) {
         const uint64_t seed = g_first + w;
@@ -169,11 +175,29 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i)
             if (!posting_coverage::load(t, argv[i])) std::fprintf(stderr, "walk_bench: cannot read %s\n", argv[i]);
         const auto functions = posting_coverage::posting_functions(test_support::source_tree() / "postings");
-        std::printf("%s", posting_coverage::markdown(t, functions).c_str());
-        const auto zero = posting_coverage::unreached(t, functions);
+        posting_coverage::Table postings, buttons;
+        for (const auto& [name, c] : t) (button_coverage::is_button(name) ? buttons : postings)[name] = c;
+        std::printf("%s", posting_coverage::markdown(postings, functions).c_str());
+        const auto zero = posting_coverage::unreached(postings, functions);
         std::printf("\n%zu posting functions, %zu never reached\n", functions.size(), zero.size());
         for (const auto& f : zero) std::printf("  %s\n", f.c_str());
-        return zero.empty() ? 0 : 1;
+        // Every posting button of the walk's table, with its presses; a press counted under a
+        // button the table does not name shows after them.
+        std::printf("\n| Window | Button | Presses |\n|---|---|---|\n");
+        std::vector<std::string> unpressed;
+        std::set<std::string> listed;
+        for (const auto& b : clerk::posting_buttons()) {
+            const button_coverage::Key k{b.window, b.control};
+            listed.insert(button_coverage::row_name(k));
+            const uint64_t n = button_coverage::presses(buttons, k);
+            std::printf("| %s | `%s` | %llu |\n", b.window, b.control, (unsigned long long)n);
+            if (!n) unpressed.push_back(std::string(b.window) + " " + b.control);
+        }
+        for (const auto& [name, c] : buttons)
+            if (!listed.count(name)) std::printf("| %s (not in the table) | | %llu |\n", name.c_str() + std::strlen(button_coverage::kPrefix), (unsigned long long)c.calls);
+        std::printf("\n%zu posting buttons, %zu never pressed\n", clerk::posting_buttons().size(), unpressed.size());
+        for (const auto& b : unpressed) std::printf("  %s\n", b.c_str());
+        return zero.empty() && unpressed.empty() ? 0 : 1;
     }
     ::testing::InitGoogleTest(&argc, argv);
     g_coverage = std::filesystem::absolute("coverage.tsv");  // the fixture works in a folder of its own

@@ -145,5 +145,33 @@ TEST_F(CheckBook, ASecondInitialBalanceTakenBackLeavesTheBalanceOfTheEntries) {
     }
 }
 
+// An entry older than the newest initial balance moves nothing when it is changed, voided or
+// deleted: the balance starts again from that initial balance.
+TEST_F(CheckBook, AnEntryBeforeTheNewestInitialBalanceLeavesTheBalance) {
+    for (int how : {0, 1, 2}) {
+        SCOPED_TRACE(how == 0 ? "changed to a deposit" : how == 1 ? "voided" : "deleted");
+        ChckBookRecord paid = check(1001 + how, 19.03, false), balance = opening(354.43), later = check(0, 4, false);
+        paid.DisplayItem = "Check";
+        later.DisplayItem = "Service Charge";
+        ASSERT_TRUE(test_posting::post_check_entry(paid));
+        ASSERT_TRUE(test_posting::post_check_entry(balance));
+        ASSERT_TRUE(test_posting::post_check_entry(later));
+        EXPECT_NEAR(totals_record(totals::CheckBook).TOTALCOST, 350.43, 1e-9);
+        if (how == 0) {
+            change(paid.RECORDNO, [](ChckBookRecord& e) {
+                e.DisplayItem = "Deposit";
+                e.Deposit = 1;
+                e.CheckNo = 0;
+            });
+        } else if (how == 1) {
+            ASSERT_TRUE(test_posting::void_check_entry(paid.RECORDNO));
+        } else {
+            remove(paid.RECORDNO);
+        }
+        EXPECT_NEAR(totals_record(totals::CheckBook).TOTALCOST, 350.43, 1e-9);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
 }  // namespace
 }  // namespace invariants_test

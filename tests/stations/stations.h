@@ -38,6 +38,7 @@
 #include "postings/coverage.h"
 #include "tests/invariants/walk.h"
 #include "tests/support/folder_invariants.h"
+#include "tests/support/button_coverage.h"
 #include "tests/support/posting_coverage.h"
 
 namespace stations {
@@ -98,6 +99,11 @@ inline invariants::Expected deserialize(const std::string& text) {
 // is sold when either clerk moved it from where it began.
 inline invariants::Expected join(const invariants::Expected& start, const std::vector<invariants::Expected>& clerks) {
     invariants::Expected out = start;
+    // The check book's balance starts again at every initial balance, whichever station entered
+    // it: no sum of the clerks' changes. At two stations the folder's own check holds the
+    // balance and the expenses to the entries.
+    out.check_book_balance.reset();
+    out.expenses_paid.reset();
     auto sum = [](auto& to, const auto& from, const auto& base) {
         for (const auto& [k, v] : from) {
             const auto b = base.find(k);
@@ -315,6 +321,7 @@ int station(const std::function<std::unique_ptr<Clerk>()>& make, const std::vect
         }
         posting_coverage::Table reached;
         posting_coverage::add(reached, postings::coverage::counts());
+        button_coverage::add(reached, button_coverage::counts());
         std::ostringstream table;
         for (const auto& [name, c] : reached)
             table << name << '\t' << c.calls << '\t' << c.written << '\t' << c.not_written << '\n';
@@ -383,6 +390,7 @@ Outcome run(const std::filesystem::path& data, const std::vector<Step> (&steps)[
             ::close(down[k][1]);
             if (k == 1) ::close(up[0][0]), ::close(down[0][1]);
             postings::coverage::reset();
+            button_coverage::reset();
             const int rc = detail::station(make, steps[k], options, log[size_t(k)], up[k][1], down[k][0]);
             ::_exit(rc);
         }

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "checking/check.h"
+#include "data/dictionary/totals.h"
 #include "domain/ledger.h"
 #include "domain/money.h"
 #include "platform/rt/error.h"
@@ -33,6 +35,9 @@ struct Expected {
     // Names are compared without regard to case.
     std::map<std::string, domain::Cents> received;
     std::map<std::string, domain::Cents> paid_out;
+    // The check book's balance (running total 18) and what the business expenses paid, when the
+    // model follows them.
+    std::optional<domain::Cents> check_book_balance, expenses_paid;
 };
 
 using Options = checking::Options;
@@ -103,6 +108,24 @@ inline void hold_to_model(const checking::Folder& f, const Expected& given, std:
         if (auto it = m.paid_out.find(who); it != m.paid_out.end() && it->second != paid_out[who])
             out.push_back("vendor " + rt::CLIP(v.Vendor) + ": payments on file " + money(paid_out[who]) +
                           ", the clerk paid out " + money(it->second));
+    }
+    if (given.check_book_balance) {
+        bool found = false;
+        for (const auto& t : f.totals)
+            if (t.RECORDNO == totals::CheckBook) {
+                found = true;
+                if (domain::to_cents(t.TOTALCOST) != *given.check_book_balance)
+                    out.push_back("the check book: balance " + money(domain::to_cents(t.TOTALCOST)) +
+                                  ", the clerk's entries make it " + money(*given.check_book_balance));
+            }
+        if (!found) out.push_back("the check book: its running total is not on file");
+    }
+    if (given.expenses_paid) {
+        domain::Cents paid = 0;
+        for (const auto& a : f.expenses) paid += domain::to_cents(a.AmountPaid);
+        if (paid != *given.expenses_paid)
+            out.push_back("the business expenses: paid " + money(paid) + ", the clerk's checks make it " +
+                          money(*given.expenses_paid));
     }
     std::set<std::string> items;
     for (const auto& s : f.stock) {

@@ -44,7 +44,9 @@
 #include "platform/rt/ui/headless/headless.h"
 #include "platform/rt/ui/message.h"
 #include "tests/support/cut_down.h"
+#include "tests/support/button_coverage.h"
 #include "tests/support/folder_invariants.h"
+#include "tests/walk/posting_buttons.h"
 
 namespace clerk {
 
@@ -59,16 +61,26 @@ enum class Kind : uint8_t {
     VoidInvoice,    // Invoices: Void, answered either way
     DeleteInvoice,  // Invoices: Delete, the stock brought back or not
     Payment,        // Invoices: Payment; a payment added, changed or deleted
+    NewEntry,       // Check Book: Add; a check (a business expense or not), deposit, service charge, initial balance
+    ChangeEntry,    // Check Book: Change; its amount, its number lost and another typed, turned deposit and back
+    VoidEntry,      // Check Book: Void, answered either way
+    DeleteEntry,    // Check Book: Delete, confirmed or not
+    Reconcile,      // Check Book: Reconcile, the selection closed again
+    SetupBox,       // Company Setup: a box that changes what a posting does flipped; OK or Cancel
+    StockOnHand,    // Inventory: Change; units received (their cost where the average is kept) or the on hand typed; OK or Cancel
+    LedgerPayment,  // Customers: Finance, Add; a payment against an invoice or on account, its fields in the draw's order
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
-                                  "payment"};
+                                  "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
+                                  "setup box", "stock on hand", "ledger payment"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
     static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
-                                  "Payment"};
+                                  "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
+                                  "SetupBox", "StockOnHand", "LedgerPayment"};
     return names[size_t(k)];
 }
 
@@ -83,7 +95,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -121,6 +133,15 @@ struct Invoice {
 
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
 inline constexpr bool kChangeSavedLines = false;
+// The back-order charge flipped between steps, after lines back-ordered units under the other
+// setting (a line the clerk lets go beyond what is on hand, or one whose stock the other station
+// sold): the folder check takes a line's charge under either setting.
+inline constexpr bool kFlipBackOrderCharge = true;
+// Left out until mended: a payment typed on the customer's ledger against an invoice whose
+// customer is then changed stays the old customer's (FOUND.md, "A payment added on the
+// customer's ledger against an invoice stays with the old customer when the invoice's customer
+// is changed").
+inline constexpr bool kLedgerPaymentOnInvoice = false;
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -132,9 +153,12 @@ public:
         for (const auto& [no, on_hand] : Firm::items()) model.on_hand[no] = on_hand;
         model.on_hand[Firm::kSerialItem] = double(Firm::serials().size());
         for (const auto& s : Firm::serials()) model.serial_sold[{Firm::kSerialItem, s}] = false;
+        book_figures();
     }
 
     invariants::Expected model;
+    // At one of two stations: what the clerk's model holds is its own work, not the folder's.
+    bool two_stations = false;
     std::string failure;             // why the last step could not be made as a person makes it
     std::vector<std::string> lines;  // what the clerk did, one line an action, every step so far
 
@@ -152,6 +176,14 @@ public:
             case Kind::VoidInvoice: ok = void_invoice(); break;
             case Kind::DeleteInvoice: ok = delete_invoice(); break;
             case Kind::Payment: ok = payment(); break;
+            case Kind::NewEntry: ok = new_entry(); break;
+            case Kind::ChangeEntry: ok = change_entry(); break;
+            case Kind::VoidEntry: ok = void_entry(); break;
+            case Kind::DeleteEntry: ok = delete_entry(); break;
+            case Kind::Reconcile: ok = reconcile(); break;
+            case Kind::SetupBox: ok = setup_box(); break;
+            case Kind::StockOnHand: ok = stock_on_hand(); break;
+            case Kind::LedgerPayment: ok = ledger_payment(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -234,8 +266,15 @@ private:
     }
     bool press(Driven& w, const std::string& control, const std::map<std::string, int>& prefer = {}) {
         note(w, control, "press");
-        if (!w.press(control)) return fail("could not press " + control + " of " + w.caption());
+        const std::string caption = w.caption();
+        if (!w.press(control)) return fail("could not press " + control + " of " + caption);
+        if (const PostingButton* b = posting_button(caption, control)) button_coverage::pressed(b->window, b->control);
         return answer_boxes(prefer);
+    }
+    bool choose(Driven& w, const std::string& control, const std::string& text) {
+        note(w, control, "choose", text);
+        if (!w.choose(control, text)) return fail("could not choose " + text + " in " + control + " of " + w.caption());
+        return answer_boxes();
     }
     bool select(Driven& w, const std::string& list, int row) {
         note(w, list, "select row", std::to_string(row));
@@ -718,6 +757,35 @@ private:
         return true;
     }
 
+    // ---- the check book (clerk_books.h) ----
+    struct BookEntry {
+        int id = 0;
+        std::string kind;  // as the form's drop list names it
+        Cents amount = 0;
+        int32_t check_no = 0;
+        bool voided = false, reconciled = false, expense = false;
+    };
+    static std::string entry_tag(const BookEntry& e);
+    static bool records_expense(const BookEntry& e);
+    void book_figures();
+    Driven open_check_book();
+    int choose_entry(Driven& browse, const std::function<bool(const BookEntry&)>& want);
+    bool fill_entry(Driven& f, BookEntry& e, bool change);
+    bool save_entry(Driven& f, bool& saved);
+    Cents entry_amount(const std::string& kind);
+    bool new_entry();
+    bool change_entry();
+    bool void_entry();
+    bool delete_entry();
+    bool reconcile();
+    bool setup_box();
+    bool stock_on_hand();
+    bool ledger_payment();
+    std::vector<BookEntry> book_;       // in the order entered
+    std::map<int, Cents> expenses_;     // by entry: the business expense a check recorded
+    int next_entry_ = 1;
+    int32_t next_check_ = 1001;
+
     std::shared_ptr<Headless> ui_;
     std::filesystem::path data_;
     std::mt19937_64 rng_;
@@ -807,3 +875,5 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 }
 
 }  // namespace clerk
+
+#include "tests/walk/clerk_books.h"

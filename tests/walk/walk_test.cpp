@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
+#include <thread>
 
+#include "postings/coverage.h"
 #include "tests/invariants/walk_firm.h"
+#include "tests/support/button_coverage.h"
+#include "tests/support/posting_coverage.h"
 #include "tests/walk/clerk.h"
 
 namespace {
@@ -21,6 +26,17 @@ protected:
     }
 };
 
+// CLERK_COVERAGE=FILE writes the postings' and the posting buttons' counts so far to FILE (the
+// coverage.tsv `walk_bench table` sums), after every seed.
+inline void save_coverage() {
+    const char* file = std::getenv("CLERK_COVERAGE");
+    if (!file) return;
+    posting_coverage::Table t;
+    posting_coverage::add(t, postings::coverage::counts());
+    button_coverage::add(t, button_coverage::counts());
+    posting_coverage::save(t, file);
+}
+
 class FormsWalkSeeds : public FormsWalk, public ::testing::WithParamInterface<uint64_t> {};
 
 TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
@@ -33,6 +49,7 @@ TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
     std::printf("seed %llu: %zu steps in %.1f s (%.0f steps/s; the windows %.1f s, the checks %.1f s)\n",
                 (unsigned long long)GetParam(), steps.size(), seconds, double(steps.size()) / seconds, o.step_seconds,
                 o.check_seconds);
+    save_coverage();
     if (o.ok) return;
     const auto shortest = shrink(steps);
     ADD_FAILURE() << "seed " << GetParam() << " failed at step " << (o.failed_at + 1) << " ("
@@ -41,5 +58,52 @@ TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::Values(1u, 2u, 3u, 4u));
+
+// The check book's steps alone, many more of them than the mixed walk draws: entries of every
+// kind entered, changed, voided and deleted, the register's balance and the business expenses
+// held to the clerk's entries.
+TEST_F(FormsWalk, TheCheckBookKeepsItsBalanceAndExpenses) {
+    const char* n = std::getenv("CLERK_STEPS");
+    std::vector<clerk::Step> steps;
+    for (const auto& s : clerk::steps(11, 40 * (n ? size_t(std::atol(n)) : 600)))
+        if (s.kind >= clerk::Kind::NewEntry && s.kind <= clerk::Kind::Reconcile) steps.push_back(s);
+    steps.resize(std::min<size_t>(steps.size(), n ? size_t(std::atol(n)) : 300));
+    const clerk::Outcome o = run(steps);
+    if (o.ok) return;
+    const auto shortest = shrink(steps);
+    ADD_FAILURE() << "failed at step " << (o.failed_at + 1) << " (" << clerk::describe(steps[o.failed_at]) << "):\n"
+                  << invariants::describe(o.violations) << clerk::report(shortest, run(shortest));
+}
+
+// The table of posting buttons against the windows: every browse it checks shows each button the
+// table names for it, and no button the table neither names nor knows to post nothing (a button
+// added to a browse fails here until the table has it).
+TEST_F(FormsWalk, EveryButtonOfTheCheckedBrowsesIsInTheTable) {
+    std::thread([&] {
+        for (const auto& b : clerk::checked_browses()) {
+            SCOPED_TRACE(b.caption);
+            const rt::ProcedureInfo* p = rt::find_procedure(b.procedure);
+            ASSERT_TRUE(p);
+            rt::START(p->run);
+            auto w = ui->wait_window(b.caption, clerk::kWait);
+            ASSERT_TRUE(w);
+            std::set<std::string> shown;
+            for (const auto& c : w.snapshot()->controls)
+                if (c.kind == rt::ui::ControlKind::Button) shown.insert(c.name);
+            for (const auto& t : clerk::posting_buttons())
+                if (std::string(t.window) == b.caption) {
+                    EXPECT_TRUE(shown.count(t.control)) << t.control << " is in the table, not in the window";
+                }
+            for (const auto& name : shown) {
+                const bool known = clerk::posting_button(b.caption, name) ||
+                                   std::find(b.shows_only.begin(), b.shows_only.end(), name) != b.shows_only.end();
+                EXPECT_TRUE(known) << name << " is in the window, not in the table of posting buttons";
+            }
+            w.close();
+            ASSERT_TRUE(ui->wait_closed(w, clerk::kWait));
+            rt::wait_all_threads(clerk::kWait);
+        }
+    }).join();
+}
 
 }  // namespace
