@@ -59,6 +59,24 @@ bool payment_row(const FinanceRecord& r) {
            !domain::is_finance_charge(r);
 }
 
+namespace {
+// The payments recorded against an invoice are its customer's, whichever form wrote them (its own
+// payment list or the customer's ledger): they follow it to another customer, balances with them.
+Failure move_payments(int32_t invoice_no, const std::string& to) {
+    std::map<std::string, double> balances;
+    for (const auto& r : ledger_rows(invoice_no).rows) {
+        if (!payment_row(r) || upper(r.CustomerNo) == upper(to)) continue;
+        FinanceRecord moved = r;
+        moved.CustomerNo = to;
+        const double share = domain::from_cents(domain::ledger_cents(r));
+        balances[rt::CLIP(r.CustomerNo)] -= share;
+        balances[to] += share;
+        if (auto f = put_row(&r, &moved)) return f;
+    }
+    return apply_balances(balances, {}, nullptr);
+}
+}  // namespace
+
 DocumentState stored_state(int32_t no, bool quote) {
     DocumentState s;
     s.quote_if_none = quote;
@@ -160,6 +178,8 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
                 if (auto f = return_delivery(l, set, goods_back)) return f;
     const std::string customer = after.doc && posted_invoice(*after.doc) ? rt::CLIP(after.doc->CustomerNo) : "";
     if (auto f = post_effects(no, was, now, set, customer, over_limit)) return f;
+    if (no != 0 && before.doc && after.doc && upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))
+        if (auto f = move_payments(no, rt::CLIP(after.doc->CustomerNo))) return f;
     for (const auto& l : after.lines)
         if (l.RECORDNO != 0 && l.RECORDNO != caller_writes)
             if (auto f = write_line(l)) return f;

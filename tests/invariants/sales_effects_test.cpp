@@ -10,6 +10,7 @@
 #include "data/dictionary/serials.h"
 #include "platform/rt/date.h"
 #include "platform/rt/strings.h"
+#include "postings/sales_effects.h"
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
@@ -161,6 +162,31 @@ TEST_F(SalesEffects, TheCustomerOfASavedInvoiceChangedTakesItsLinesAndItsCredit)
     ASSERT_NE(renewed, 0);
     EXPECT_EQ(rt::CLIP(test_posting::invoice_on_file(renewed).CustomerNo), "C2");
     for (const auto& l : postings::sales::document_lines(renewed)) EXPECT_EQ(rt::CLIP(l.CustomerNo), "C2");
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// The payments recorded against a saved invoice follow it to its new customer: both balances
+// as if the invoice and its payments had been the new customer's from the start.
+TEST_F(SalesEffects, ThePaymentsOfAnInvoiceFollowItToItsNewCustomer) {
+    const double c1 = balance("C1"), c2 = balance("C2");
+    std::vector<DescriptionRecord> lines{line("S1", 2, 10)};
+    InvoiceRecord d = invoice_of("C1");
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 15));
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 2.5));
+    InvoiceRecord moved = test_posting::invoice_on_file(no);
+    const double owed = moved.TOTALDUE - 17.5;
+    moved.CustomerNo = "C2";
+    save(moved);
+    ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
+    const auto rows = postings::sales::ledger_rows(no).rows;
+    ACCESS_FINANCE->Close();
+    EXPECT_EQ(rows.size(), 3u);
+    for (const auto& r : rows) EXPECT_EQ(rt::CLIP(r.CustomerNo), "C2") << r.RECORDNO;
+    EXPECT_NEAR(balance("C1"), c1, 1e-9);
+    EXPECT_NEAR(balance("C2"), c2 + owed, 1e-9);
+    EXPECT_NEAR(test_posting::invoice_on_file(no).AmountPaid, 17.5, 1e-9);
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
