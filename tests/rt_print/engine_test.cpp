@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
@@ -630,6 +631,46 @@ TEST(PrintTotals, ResetPerPageAndAverageMinMax) {
     EXPECT_EQ(at(p[1], 1500), "4.0");
     EXPECT_EQ(at(p[1], 2500), "1");
     EXPECT_EQ(at(p[1], 3500), "7");
+}
+
+// Each amount is tallied in millionths, rounded half away from zero: amounts exactly at a half,
+// negative ones, sums of inexact decimals, and amounts too large for the quick rounding.
+TEST(PrintTotals, AmountsAreTalliedInMillionthsRoundedHalfAwayFromZero) {
+    struct Case {
+        std::vector<double> rows;
+        const char* shown;
+    } cases[] = {
+        {{1.5e-06}, "0.000002"},
+        {{-1.5e-06}, "-0.000002"},
+        {{2.5e-06, 2.5e-06}, "0.000006"},
+        {{1234567.8912345}, "1,234,567.891235"},
+        {{-1234567.8912345}, "-1,234,567.891235"},
+        {std::vector<double>(10, 0.1), "1.000000"},
+        {{-2.675, 0.005}, "-2.670000"},
+        {{9.1e12}, "9,100,000,000,000.000000"},
+        {{0.0}, "0.000000"},
+    };
+    for (const auto& c : cases) {
+        Report r;
+        PageList pages;
+        r.set_body(500, 500, 7500, 9000);
+        double v = 0;
+        r.detail("D", 200).add_string("?V", 0, 0, 500, 200).bind(&v);
+        r.footer(500, 1600, 7500, 300).add_string("?SUM", 0, 0, 4000, 200).bind(&v).total(Total::Sum).picture("@n-26.6");
+        r.set_preview(&pages);
+        for (double row : c.rows) {
+            v = row;
+            r.PRINT("D");
+        }
+        r.ENDPAGE();
+        auto p = load_pages(pages);
+        remove_page_files(pages);
+        ASSERT_EQ(p.size(), 1u);
+        std::string shown = "?";
+        for (auto& o : p[0].ops)
+            if (o.type == PageOp::Text && o.y == 1600) shown = print_test::trim(o.text);
+        EXPECT_EQ(shown, c.shown) << c.rows.front();
+    }
 }
 
 TEST(PrintKit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
