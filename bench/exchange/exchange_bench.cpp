@@ -193,11 +193,11 @@ bool bench_import(const std::string& folder, int n) {
     }
     const double ratio = median(ratios);  // of the pairs: one loaded round does not decide it
     std::printf("import %d customers (%zu columns), medians of %d interleaved pairs, load average %.1f to %.1f: %.2f s, %.2f s "
-                "CPU (%lld stored); sqlite3 .import: %.2f s, %.2f s CPU; ratio %.2f, CPU %.2f (goal: at most 1.25)\n",
+                "CPU (%lld stored); sqlite3 .import: %.2f s, %.2f s CPU; ratio %.2f, CPU %.2f (goal: at most 1.2)\n",
                 n, exchange::field_list(exchange::member('C')).size(), rounds, load_before, bench::load_average(), median(ours),
                 median(ours_cpu), static_cast<long long>(stored), median(theirs), median(theirs_cpu), ratio,
                 median(ours_cpu) / median(theirs_cpu));
-    goal(ratio <= 1.25, "import: ratio at most 1.25");
+    goal(ratio <= 1.2, "import: ratio at most 1.2");
     return correct;
 }
 
@@ -235,28 +235,72 @@ void make_lines(const std::string& folder, int n) {
     stdfs::current_path(home);
 }
 
-bool bench_export(const std::string& folder, int n) {
-    make_lines(folder + "/lines", n);
-    const std::string home = stdfs::current_path().string();
-    stdfs::current_path(folder + "/lines");
+// Our export of every invoice line, every field with a picture by its type, in the order of the
+// record-number key: wall and processor seconds, the lines written.
+std::pair<double, double> our_export(const std::string& out, int64_t* written) {
     fs::OPEN(DESCRIPTION, fs::mode::ReadOnly | fs::mode::DenyNone);
     const double cpu = cpu_seconds(RUSAGE_SELF);
     const auto t = Clock::now();
-    EXPORTBASIC_OPENFILE(stdfs::absolute("../lines.csv").string());
+    EXPORTBASIC_OPENFILE(out);
     exchange::ExportRun run(DESCRIPTION, &DEC_RecordNo_Key, exchange::all_fields(DESCRIPTION_DECL), true);
     if (run.start())
         while (run.step(1000)) {
         }
     EXPORTBASIC_CLOSEFILE();
-    const double s = seconds_since(t);
+    const double wall = seconds_since(t);
     const double used = cpu_seconds(RUSAGE_SELF) - cpu;
     fs::CLOSE(DESCRIPTION);
+    *written = run.written();
+    return {wall, used};
+}
+
+// The sqlite3 tool's side: the same fields of the same file in the same order, `sqlite3 -csv`.
+double sqlite_export(const std::string& out, double* cpu_used) {
+    std::string columns;
+    for (const auto& f : exchange::all_fields(DESCRIPTION_DECL)) {
+        const fs::FieldDecl* d = exchange::record_field(DESCRIPTION_DECL, f.name);
+        if (!d) continue;
+        columns += std::string(columns.empty() ? "" : ",") + "\\\"" + d->name + "\\\"";
+    }
+    const double cpu = cpu_seconds(RUSAGE_CHILDREN);
+    const double wall = timed("sqlite3 -csv data/Descript.Tps \"SELECT " + columns +
+                              " FROM DESCRIPTION WHERE NOT (RECORDNO=0) ORDER BY RECORDNO\" > " + out);
+    *cpu_used = cpu_seconds(RUSAGE_CHILDREN) - cpu;
+    return wall;
+}
+
+// Both exports in interleaved pairs (EXPORT_ROUNDS, 3 by default; the first of the two
+// alternating): the medians and the median of the pairs' ratios.
+bool bench_export(const std::string& folder, int n) {
+    make_lines(folder + "/lines", n);
+    const std::string home = stdfs::current_path().string();
+    stdfs::current_path(folder + "/lines");
+    const int rounds = std::max(1, std::atoi(std::getenv("EXPORT_ROUNDS") ? std::getenv("EXPORT_ROUNDS") : "3"));
+    const std::string ours_file = stdfs::absolute("../lines.csv").string(), theirs_file = stdfs::absolute("../lines_sqlite.csv").string();
+    std::vector<double> ours, ours_cpu, theirs, theirs_cpu, ratios;
+    int64_t written = 0;
+    bool correct = true;
+    const double load_before = bench::load_average();
+    for (int r = 0; r < rounds; ++r) {
+        double their_cpu = 0, their_wall = 0;
+        if (r % 2) their_wall = sqlite_export(theirs_file, &their_cpu);
+        const auto [wall, cpu] = our_export(ours_file, &written);
+        correct = correct && written == n;
+        if (r % 2 == 0) their_wall = sqlite_export(theirs_file, &their_cpu);
+        ours.push_back(wall), ours_cpu.push_back(cpu), theirs.push_back(their_wall), theirs_cpu.push_back(their_cpu);
+        ratios.push_back(wall / their_wall);
+        std::printf("  round %d: ours %.2f s (%.2f s CPU), sqlite3 -csv %.2f s (%.2f s CPU), ratio %.3f\n", r + 1, wall, cpu,
+                    their_wall, their_cpu, wall / their_wall);
+    }
     stdfs::current_path(home);
-    std::printf("export %lld invoice lines (%zu fields each): %.2f s, %.2f s CPU, %.0f MB written (goal: under 5 s)\n",
-                static_cast<long long>(run.written()), exchange::all_fields(DESCRIPTION_DECL).size(), s, used,
-                double(stdfs::file_size(folder + "/lines.csv")) / 1e6);
-    goal(s < 5, "export: under 5 s");
-    return run.written() == n;
+    const double ratio = median(ratios);
+    std::printf("export %lld invoice lines (%zu fields each), medians of %d interleaved pairs, load average %.1f to %.1f: "
+                "%.2f s, %.2f s CPU, %.0f MB written; sqlite3 -csv: %.2f s, %.2f s CPU; ratio %.3f (goal: at most 0.5)\n",
+                static_cast<long long>(written), exchange::all_fields(DESCRIPTION_DECL).size(), rounds, load_before,
+                bench::load_average(), median(ours), median(ours_cpu), double(stdfs::file_size(ours_file)) / 1e6,
+                median(theirs), median(theirs_cpu), ratio);
+    goal(ratio <= 0.5, "export: at most 0.5 times sqlite3 -csv");
+    return correct;
 }
 
 // ---- Backup -----------------------------------------------------------------------------------

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/rt/print/fonts.h"
 #include "platform/rt/print/page.h"
@@ -629,6 +633,46 @@ TEST(PrintTotals, ResetPerPageAndAverageMinMax) {
     EXPECT_EQ(at(p[1], 3500), "7");
 }
 
+// Each amount is tallied in millionths, rounded half away from zero: amounts exactly at a half,
+// negative ones, sums of inexact decimals, and amounts too large for the quick rounding.
+TEST(PrintTotals, AmountsAreTalliedInMillionthsRoundedHalfAwayFromZero) {
+    struct Case {
+        std::vector<double> rows;
+        const char* shown;
+    } cases[] = {
+        {{1.5e-06}, "0.000002"},
+        {{-1.5e-06}, "-0.000002"},
+        {{2.5e-06, 2.5e-06}, "0.000006"},
+        {{1234567.8912345}, "1,234,567.891235"},
+        {{-1234567.8912345}, "-1,234,567.891235"},
+        {std::vector<double>(10, 0.1), "1.000000"},
+        {{-2.675, 0.005}, "-2.670000"},
+        {{9.1e12}, "9,100,000,000,000.000000"},
+        {{0.0}, "0.000000"},
+    };
+    for (const auto& c : cases) {
+        Report r;
+        PageList pages;
+        r.set_body(500, 500, 7500, 9000);
+        double v = 0;
+        r.detail("D", 200).add_string("?V", 0, 0, 500, 200).bind(&v);
+        r.footer(500, 1600, 7500, 300).add_string("?SUM", 0, 0, 4000, 200).bind(&v).total(Total::Sum).picture("@n-26.6");
+        r.set_preview(&pages);
+        for (double row : c.rows) {
+            v = row;
+            r.PRINT("D");
+        }
+        r.ENDPAGE();
+        auto p = load_pages(pages);
+        remove_page_files(pages);
+        ASSERT_EQ(p.size(), 1u);
+        std::string shown = "?";
+        for (auto& o : p[0].ops)
+            if (o.type == PageOp::Text && o.y == 1600) shown = print_test::trim(o.text);
+        EXPECT_EQ(shown, c.shown) << c.rows.front();
+    }
+}
+
 TEST(PrintKit, HandleCopiesRepeatsTheListOnlyWhenThePrinterCannot) {
     struct Case {
         int copies;
@@ -747,8 +791,46 @@ TEST(PrintPdf, TextStaysTextInItsPlaceAndMissingImagesAreLeftOut) {
     EXPECT_FALSE(write_pdf_file({}, "pdf/empty.pdf", nullptr).ok);
 }
 
-// A long job's cross-reference table and list of pages (written in pieces) point at every
-// object and every page of the file.
+namespace {
+
+// The data of the stream object that starts at `at` (its /Length, inflated when deflated).
+std::string stream_at(const std::string& pdf, size_t at) {
+    const size_t dict_end = pdf.find(">>\nstream\n", at);
+    if (dict_end == std::string::npos) return {};
+    const std::string dict = pdf.substr(at, dict_end - at);
+    const size_t len_at = dict.find("/Length ");
+    if (len_at == std::string::npos) return {};
+    const size_t length = std::stoul(dict.substr(len_at + 8));
+    const std::string raw = pdf.substr(dict_end + 10, length);
+    if (dict.find("/FlateDecode") == std::string::npos) return raw;
+    std::string out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    char buf[65536];
+    int rc;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+unsigned long big_endian(const std::string& s, size_t at, int bytes) {
+    unsigned long v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + size_t(i)]);
+    return v;
+}
+
+}  // namespace
+
+// A long job's cross-reference stream and list of pages (written in pieces) point at every
+// object and every page of the file: each object in the file where its entry says, each one
+// in an object stream at the place its entry gives.
 TEST(PrintPdf, EveryObjectOfALongJobIsWhereTheTableSays) {
     std::filesystem::remove_all("pdf_long");
     Report r;
@@ -770,21 +852,53 @@ TEST(PrintPdf, EveryObjectOfALongJobIsWhereTheTableSays) {
     const size_t start = pdf.rfind("startxref\n");
     ASSERT_NE(start, std::string::npos);
     const size_t xref = std::stoul(pdf.substr(start + 10));
-    ASSERT_EQ(pdf.compare(xref, 7, "xref\n0 "), 0);
-    const size_t count = std::stoul(pdf.substr(xref + 7));
-    EXPECT_GT(count, 5000u);  // two objects a page: the table is well past one piece
-    size_t at = pdf.find('\n', xref + 7) + 1 + 20;  // past object 0's entry
-    for (size_t id = 1; id < count; ++id, at += 20) {
-        ASSERT_EQ(pdf.compare(at + 10, 10, " 00000 n \n"), 0) << "entry " << id;
-        const size_t offset = std::stoul(pdf.substr(at, 10));
-        const std::string head = std::to_string(id) + " 0 obj\n";
-        ASSERT_EQ(pdf.compare(offset, head.size(), head), 0) << "object " << id;
+    const std::string head = pdf.substr(xref, pdf.find(">>", xref) - xref);
+    ASSERT_NE(head.find("/Type /XRef"), std::string::npos) << head;
+    const size_t count = std::stoul(head.substr(head.find("/Size ") + 6));
+    const int width = std::stoi(head.substr(head.find("/W [1 ") + 6));
+    EXPECT_GT(count, 10000u);  // a page and its content each
+    const std::string table = stream_at(pdf, xref);
+    const size_t entry = size_t(width) + 3;
+    ASSERT_EQ(table.size(), count * entry);
+    std::map<unsigned long, std::vector<unsigned long>> packed;  // object stream -> its objects
+    size_t in_file = 0, in_streams = 0;
+    for (size_t id = 1; id < count; ++id) {
+        const size_t at = id * entry;
+        const int kind = static_cast<unsigned char>(table[at]);
+        const unsigned long where = big_endian(table, at + 1, width);
+        const unsigned long second = big_endian(table, at + 1 + size_t(width), 2);
+        if (kind == 0) continue;  // reserved and not needed (a font's map it did without)
+        if (kind == 1) {
+            const std::string obj = std::to_string(id) + " 0 obj\n";
+            ASSERT_EQ(pdf.compare(where, obj.size(), obj), 0) << "object " << id;
+            ++in_file;
+        } else {
+            ASSERT_EQ(kind, 2) << "object " << id;
+            auto& list = packed[where];
+            if (list.size() <= second) list.resize(second + 1);
+            list[second] = id;
+            ++in_streams;
+        }
     }
-    EXPECT_EQ(pdf.compare(at, 7, "trailer"), 0);
+    EXPECT_GT(in_streams, 10000u / 2);  // every page's dictionary
+    for (const auto& [stream, ids] : packed) {
+        const size_t at = big_endian(table, stream * entry + 1, width);
+        const std::string dict = pdf.substr(at, pdf.find(">>", at) - at);
+        ASSERT_NE(dict.find("/Type /ObjStm"), std::string::npos) << "object stream " << stream;
+        EXPECT_EQ(std::stoul(dict.substr(dict.find("/N ") + 3)), ids.size());
+        std::istringstream numbers(stream_at(pdf, at));
+        for (unsigned long id : ids) {
+            unsigned long listed = 0, offset = 0;
+            numbers >> listed >> offset;
+            ASSERT_EQ(listed, id) << "object stream " << stream;
+        }
+    }
+    EXPECT_GT(in_file, 10000u / 2);  // every page's content
     const std::string info = command_output("pdfinfo pdf_long/out.pdf");
     const size_t pages_at = info.find("Pages:");
     ASSERT_NE(pages_at, std::string::npos) << info;
     EXPECT_EQ(std::stoi(info.substr(pages_at + 6)), n) << info;
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
     for (int page : {1, 7000, n}) {
         const std::string p = std::to_string(page);
         EXPECT_EQ(command_output("pdftotext -f " + p + " -l " + p + " pdf_long/out.pdf - | tr -d '\\n\\f '"), p);

@@ -165,9 +165,17 @@ __int128 round_fixed(__int128 v, int places) {
     return n * q;
 }
 
+// Every control of every row is tallied: rounded here, half away from zero as llround does,
+// without its call. Below 2^53 the fraction s - trunc(s) is exact; above, s is whole.
 __int128 to_fixed(double v) {
     if (!std::isfinite(v)) return 0;
-    return static_cast<__int128>(std::llround(v * double(kPow10[kSumPlaces])));
+    const double s = v * double(kPow10[kSumPlaces]);
+    if (!(std::fabs(s) < 9.0e18)) return static_cast<__int128>(std::llround(s));
+    int64_t i = static_cast<int64_t>(s);
+    const double f = s - static_cast<double>(i);
+    if (f >= 0.5) ++i;
+    else if (f <= -0.5) --i;
+    return i;
 }
 
 double from_fixed(__int128 v) {

@@ -19,6 +19,8 @@ using Plan = std::unique_ptr<hb_subset_plan_t, Deleter<hb_subset_plan_t, hb_subs
 
 FontSubset whole(const std::string& font) { return {font, {}, false}; }
 
+constexpr uint16_t kRetainedGlyphIds = 1024;
+
 }  // namespace
 
 FontSubset subset_font(const std::string& font, const std::map<uint16_t, uint32_t>& glyphs) {
@@ -34,12 +36,19 @@ FontSubset subset_font(const std::string& font, const std::map<uint16_t, uint32_
         hb_set_add(gids, g);
         if (cp) hb_set_add(unicodes, cp);
     }
-    // A PDF viewer draws glyphs by id and reads text through the ToUnicode map: hinting and
-    // the layout tables (shaping is done before the PDF) only make the file larger.
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
+    // A PDF viewer draws glyphs by id (through the CIDToGIDMap, not the font's own character
+    // map) and reads text through the ToUnicode map: hinting, the layout tables (shaping is done
+    // before the PDF), the character map, the glyph names and the OS/2 metrics (the descriptor
+    // carries what the PDF needs) only make the file larger.
+    // Glyphs keep their ids where the highest is low (a Latin text): the file then needs no map
+    // from the page's ids to the subset's, and the empty slots cost a few bytes once deflated.
+    const bool retain = !glyphs.empty() && glyphs.rbegin()->first < kRetainedGlyphIds;
+    unsigned flags = HB_SUBSET_FLAGS_NO_HINTING;
+    if (retain) flags |= HB_SUBSET_FLAGS_RETAIN_GIDS;
+    hb_subset_input_set_flags(input.get(), flags);
     hb_set_t* drop = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char* tag : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "MATH", "kern", "DSIG", "hdmx", "VDMX", "LTSH",
-                            "gasp", "PCLT", "meta", "FFTM", "EBDT", "EBLC", "EBSC", "name"})
+                            "gasp", "PCLT", "meta", "FFTM", "EBDT", "EBLC", "EBSC", "name", "cmap", "post", "OS/2"})
         hb_set_add(drop, hb_tag_from_string(tag, 4));
     Plan plan(hb_subset_plan_create_or_fail(face.get(), input.get()));
     if (!plan) return whole(font);

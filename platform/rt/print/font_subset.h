@@ -11,11 +11,13 @@ namespace rt::print {
 
 struct FontSubset {
     std::string data;                 // the font program to embed
-    std::map<uint16_t, uint16_t> gid;  // glyph id in the full font -> glyph id in `data`
+    std::map<uint16_t, uint16_t> gid;  // glyph id in the full font -> glyph id in `data` (the same
+                                       // where the ids are low: they are kept)
     bool subset = false;              // false: `data` is the whole font, ids unchanged
 };
 
-// `glyphs`: glyph id -> the character it shows (kept in the subset's own cmap).
+// `glyphs`: glyph id -> the character it shows (the subset holds the glyphs only: the PDF's
+// ToUnicode map says what they show).
 FontSubset subset_font(const std::string& font, const std::map<uint16_t, uint32_t>& glyphs);
 
 }  // namespace rt::print

@@ -117,6 +117,9 @@ struct ReadyPage {
 
 class PageMaker {
 public:
+    // A short job (a document to mail) is packed as small as deflate makes it; a long one quickly.
+    explicit PageMaker(int level = kContentLevel)
+        : deflate_(level, level == kContentLevel ? 14 : 15, level == kContentLevel ? 7 : 8) {}
     ReadyPage make(const std::string& name) {
         ReadyPage r;
         auto pg = Page::load(name, &r.error);
@@ -286,44 +289,50 @@ private:
 
     std::vector<std::vector<bool>> seen_;  // by font slot of the page under way: glyphs listed
     std::vector<Measured> measured_;       // by font of the page under way
-    // A page's content is a few kilobytes: a smaller window and hash than the defaults serve as
+    // A long job's page is a few kilobytes: a smaller window and hash than the defaults serve as
     // well and cost less to clear for each page.
-    Deflater deflate_{kContentLevel, 14, 7};
+    Deflater deflate_;
 };
 
 // ---- The file ----
 
+// The objects that are not streams (pages, fonts' dictionaries, the catalog) go into object
+// streams, deflated a few hundred at a time, and the table of where every object is into a
+// cross-reference stream: for a one-page document that is a quarter of the file.
 class PdfWriter {
 public:
     explicit PdfWriter(std::FILE* f) : f_(f) {}
 
     int reserve() {
-        offsets_.push_back(0);
-        return int(offsets_.size()) - 1;
+        entries_.push_back({});
+        return int(entries_.size()) - 1;
     }
+    // An object that is not a stream: kept for the next object stream.
     void object(int id, const std::string& body) {
-        begin(id);
-        out(body);
-        end();
+        packed_ids_.push_back(id);
+        packed_at_.push_back(packed_.size());
+        packed_ += body;
+        packed_ += '\n';
+        if (packed_ids_.size() >= kPerObjectStream) flush_objects();
     }
-    // An object written in pieces with out() between the two.
+    // An object written in pieces with out() between the two (straight into the file).
     void begin(int id) {
-        offsets_[size_t(id)] = pos_;
+        entries_[size_t(id)] = {pos_, 0};
         out(std::to_string(id) + " 0 obj\n");
     }
     void end() { out("\nendobj\n"); }
     // Room for the objects to come, so a long job's table does not grow by doubling.
-    void expect(size_t objects) { offsets_.reserve(offsets_.size() + objects); }
+    void expect(size_t objects) { entries_.reserve(entries_.size() + objects); }
     // A stream whose data is deflated already (flate) or goes in as it is.
     void packed_stream(int id, const std::string& dict, const std::string& body, bool flate) {
-        offsets_[size_t(id)] = pos_;
+        entries_[size_t(id)] = {pos_, 0};
         out(std::to_string(id) + " 0 obj\n<< " + dict + (flate ? " /Filter /FlateDecode" : "") + " /Length " +
             std::to_string(body.size()) + " >>\nstream\n");
         out(body);
         out("\nendstream\nendobj\n");
     }
     void stream(int id, const std::string& dict, const std::string& data, int level = Z_DEFAULT_COMPRESSION) {
-        std::string packed = deflate(data, level);
+        std::string packed = level == Z_DEFAULT_COMPRESSION ? deflate_(data) : deflate(data, level);
         const bool flate = !packed.empty();
         packed_stream(id, dict, flate ? packed : data, flate);
     }
@@ -332,26 +341,73 @@ public:
         pos_ += long(s.size());
     }
     void finish(int root) {
-        long xref = pos_;
-        std::string x = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
-        char line[32];
-        // Out in pieces: a long job's table is megabytes, on top of everything else at its end.
-        for (size_t i = 1; i < offsets_.size(); ++i) {
-            std::snprintf(line, sizeof line, "%010ld 00000 n \n", offsets_[i]);
-            x += line;
-            if (x.size() >= 64 * 1024) out(x), x.clear();
+        flush_objects();
+        const int self = reserve();
+        const long xref = pos_;
+        entries_[size_t(self)] = {xref, 0};
+        // Each entry: its kind (1 in the file, 2 in an object stream), the offset or the object
+        // stream's number, then the place in that stream, big-endian in as few bytes as hold them.
+        long largest = xref;
+        for (const Entry& e : entries_) largest = std::max(largest, e.stream ? long(e.stream) : e.offset);
+        int width = 1;
+        while (width < 8 && (largest >> (8 * width)) != 0) ++width;
+        std::string table;
+        table.reserve(entries_.size() * size_t(width + 3));
+        auto put = [&](unsigned long v, int bytes) {
+            for (int i = bytes - 1; i >= 0; --i) table += char((v >> (8 * i)) & 0xff);
+        };
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (i == 0) put(0, 1), put(0, width), put(0xffff, 2);
+            else if (e.offset < 0) put(0, 1), put(0, width), put(0, 2);
+            else if (e.stream) put(2, 1), put((unsigned long)e.stream, width), put(e.offset, 2);
+            else put(1, 1), put((unsigned long)e.offset, width), put(0, 2);
         }
-        x += "trailer\n<< /Size " + std::to_string(offsets_.size()) + " /Root " + std::to_string(root) +
-             " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        out(x);
+        const std::string packed = deflate_(table);
+        const bool flate = !packed.empty();
+        out(std::to_string(self) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(entries_.size()) + " /W [1 " +
+            std::to_string(width) + " 2] /Root " + std::to_string(root) + " 0 R" + (flate ? " /Filter /FlateDecode" : "") +
+            " /Length " + std::to_string(flate ? packed.size() : table.size()) + " >>\nstream\n");
+        out(flate ? packed : table);
+        out("\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
     }
     bool failed() const { return failed_; }
 
 private:
+    static constexpr size_t kPerObjectStream = 200;
+
+    // Where an object is: at an offset of the file (stream 0), or the offset-th object of the
+    // object stream numbered `stream`; an offset of -1: never written (a free entry).
+    struct Entry {
+        long offset = -1;
+        int stream = 0;
+    };
+
+    void flush_objects() {
+        if (packed_ids_.empty()) return;
+        const int id = reserve();
+        std::string head;
+        for (size_t i = 0; i < packed_ids_.size(); ++i) {
+            entries_[size_t(packed_ids_[i])] = {long(i), id};
+            head += std::to_string(packed_ids_[i]) + ' ' + std::to_string(packed_at_[i]) + ' ';
+        }
+        head.back() = '\n';
+        const std::string dict = "/Type /ObjStm /N " + std::to_string(packed_ids_.size()) + " /First " + std::to_string(head.size());
+        head += packed_;
+        stream(id, dict, head);
+        packed_ids_.clear();
+        packed_at_.clear();
+        packed_.clear();
+    }
+
     std::FILE* f_;
     long pos_ = 0;
     bool failed_ = false;
-    std::vector<long> offsets_{0};
+    std::vector<Entry> entries_{Entry{}};
+    std::vector<int> packed_ids_;
+    std::vector<size_t> packed_at_;
+    std::string packed_;
+    Deflater deflate_{Z_BEST_COMPRESSION};
 };
 
 std::string base_font_name(const FontProgram& p) {
@@ -360,6 +416,62 @@ std::string base_font_name(const FontProgram& p) {
     for (char c : stem)
         if (c > ' ' && c < 127 && !std::strchr("()<>[]{}/%#", c)) name += c;
     return name.empty() ? "Font" : name;
+}
+
+// The ToUnicode map of the glyphs shown: glyph id -> character.
+std::string to_unicode_cmap(const std::map<uint16_t, uint32_t>& glyphs) {
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    // Glyphs that follow one another showing characters that do too (a to z, 0 to 9) are one
+    // range; the rest one by one. At most 100 entries a block.
+    std::vector<std::pair<uint16_t, uint32_t>> all(glyphs.begin(), glyphs.end());
+    std::string ranges, chars;
+    int in_ranges = 0, in_chars = 0;
+    auto block = [&](std::string& out, std::string& body, int& n, const char* what) {
+        out += std::to_string(n) + " begin" + what + "\n" + body + "end" + what + "\n";
+        body.clear();
+        n = 0;
+    };
+    std::string blocks;
+    for (size_t i = 0; i < all.size();) {
+        size_t j = i + 1;
+        // A range's first and last code differ only in the last byte, and so do its first and
+        // last characters (all in the basic plane).
+        while (j < all.size() && all[j].first == all[j - 1].first + 1 && all[j].second == all[j - 1].second + 1 &&
+               (all[j].first >> 8) == (all[i].first >> 8) && (all[j].second >> 8) == (all[i].second >> 8))
+            ++j;
+        if (j - i >= 2 && all[i].second <= 0xffff) {
+            ranges += '<';
+            hex4(ranges, all[i].first);
+            ranges += "> <";
+            hex4(ranges, all[j - 1].first);
+            ranges += "> <";
+            hex4(ranges, all[i].second);
+            ranges += ">\n";
+            if (++in_ranges == 100) block(blocks, ranges, in_ranges, "bfrange");
+            i = j;
+            continue;
+        }
+        chars += '<';
+        hex4(chars, all[i].first);
+        chars += "> <";
+        uint32_t cp = all[i].second;
+        if (cp > 0xffff) {
+            cp -= 0x10000;
+            hex4(chars, 0xd800 + (cp >> 10));
+            hex4(chars, 0xdc00 + (cp & 0x3ff));
+        } else hex4(chars, cp);
+        chars += ">\n";
+        if (++in_chars == 100) block(blocks, chars, in_chars, "bfchar");
+        ++i;
+    }
+    if (in_ranges) block(blocks, ranges, in_ranges, "bfrange");
+    if (in_chars) block(blocks, chars, in_chars, "bfchar");
+    cmap += blocks;
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return cmap;
 }
 
 struct FontUse {
@@ -406,16 +518,42 @@ public:
     }
 
     void finish() {
-        for (auto& fu : fonts_) write_font(*fu);
-        // Out in pieces, as the cross-reference table: a long job's list of pages is megabytes.
-        w_.begin(pages_);
-        std::string kids = "<< /Type /Pages /Kids [";
-        for (int k : kids_) {
-            kids += std::to_string(k) + " 0 R ";
-            if (kids.size() >= 64 * 1024) w_.out(kids), kids.clear();
+        // Faces of one family number their glyphs alike: where no glyph id shows one character in
+        // one font and another in the next, the fonts share one ToUnicode map (its header and its
+        // ranges once).
+        std::vector<std::pair<std::map<uint16_t, uint32_t>, int>> maps;  // the union, its object
+        std::vector<int> to_unicode(fonts_.size(), 0);
+        for (size_t i = 0; i < fonts_.size(); ++i) {
+            const FontUse& fu = *fonts_[i];
+            if (!fu.prog) continue;
+            auto agrees = [&](const std::map<uint16_t, uint32_t>& m) {
+                for (const auto& [g, cp] : fu.glyphs)
+                    if (auto it = m.find(g); it != m.end() && it->second != cp) return false;
+                return true;
+            };
+            auto it = std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return agrees(m.first); });
+            if (it == maps.end()) it = maps.insert(maps.end(), {{}, fu.to_unicode});
+            it->first.insert(fu.glyphs.begin(), fu.glyphs.end());
+            to_unicode[i] = it->second;
         }
-        w_.out(kids + "] /Count " + std::to_string(kids_.size()) + " >>");
-        w_.end();
+        for (const auto& [m, id] : maps) w_.stream(id, "", to_unicode_cmap(m));
+        for (size_t i = 0; i < fonts_.size(); ++i) write_font(*fonts_[i], to_unicode[i]);
+        // A short list of pages goes with the other objects; a long job's (megabytes) straight
+        // into the file in pieces.
+        if (kids_.size() <= 1000) {
+            std::string kids = "<< /Type /Pages /Kids [";
+            for (int k : kids_) kids += std::to_string(k) + " 0 R ";
+            w_.object(pages_, kids + "] /Count " + std::to_string(kids_.size()) + " >>");
+        } else {
+            w_.begin(pages_);
+            std::string kids = "<< /Type /Pages /Kids [";
+            for (int k : kids_) {
+                kids += std::to_string(k) + " 0 R ";
+                if (kids.size() >= 64 * 1024) w_.out(kids), kids.clear();
+            }
+            w_.out(kids + "] /Count " + std::to_string(kids_.size()) + " >>");
+            w_.end();
+        }
         w_.object(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
         w_.finish(catalog_);
     }
@@ -465,7 +603,7 @@ private:
         return id;
     }
 
-    void write_font(const FontUse& fu) {
+    void write_font(const FontUse& fu, int to_unicode) {
         if (!fu.prog) {
             w_.object(fu.type0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
             return;
@@ -484,7 +622,8 @@ private:
         if (sub.subset) name = tag + "+" + name;
         w_.stream(fu.file, "/Length1 " + std::to_string(sub.data.size()), sub.data);
         std::string cid_to_gid = "/Identity";
-        if (sub.subset) {
+        const bool same_ids = std::all_of(sub.gid.begin(), sub.gid.end(), [](const auto& m) { return m.first == m.second; });
+        if (sub.subset && !same_ids) {
             std::string map(sub.gid.empty() ? 2 : (size_t(sub.gid.rbegin()->first) + 1) * 2, '\0');
             for (auto& [from, to] : sub.gid) map[size_t(from) * 2] = char(to >> 8), map[size_t(from) * 2 + 1] = char(to & 0xff);
             w_.stream(fu.cid_to_gid, "", map);
@@ -497,37 +636,21 @@ private:
                                      std::to_string(int(p.ascent * 1000)) + " /Descent -" + std::to_string(int(p.descent * 1000)) +
                                      " /CapHeight " + std::to_string(int(p.ascent * 1000)) + " /StemV 80 /FontFile2 " +
                                      std::to_string(fu.file) + " 0 R >>");
+        // Runs of glyph ids that follow one another share one entry: "first [w w w]".
         std::string widths;
-        for (auto& [g, cp] : fu.glyphs) widths += std::to_string(g) + " [" + scaled(p.glyph_advance(g)) + "] ";
+        int next = -2;
+        for (auto& [g, cp] : fu.glyphs) {
+            if (int(g) != next) widths += (next < 0 ? "" : "] ") + std::to_string(g) + " [";
+            else widths += ' ';
+            widths += scaled(p.glyph_advance(g));
+            next = int(g) + 1;
+        }
+        if (next >= 0) widths += ']';
         w_.object(fu.cid, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
                               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                               std::to_string(fu.descriptor) + " 0 R /CIDToGIDMap " + cid_to_gid + " /DW 0 /W [" + widths + "] >>");
-        std::string cmap =
-            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-        std::vector<std::pair<uint16_t, uint32_t>> all(fu.glyphs.begin(), fu.glyphs.end());
-        for (size_t i = 0; i < all.size(); i += 100) {
-            size_t n = std::min<size_t>(100, all.size() - i);
-            cmap += std::to_string(n) + " beginbfchar\n";
-            for (size_t k = i; k < i + n; ++k) {
-                cmap += '<';
-                hex4(cmap, all[k].first);
-                cmap += "> <";
-                uint32_t cp = all[k].second;
-                if (cp > 0xffff) {
-                    cp -= 0x10000;
-                    hex4(cmap, 0xd800 + (cp >> 10));
-                    hex4(cmap, 0xdc00 + (cp & 0x3ff));
-                } else hex4(cmap, cp);
-                cmap += ">\n";
-            }
-            cmap += "endbfchar\n";
-        }
-        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-        w_.stream(fu.to_unicode, "", cmap);
         w_.object(fu.type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
-                                std::to_string(fu.cid) + " 0 R] /ToUnicode " + std::to_string(fu.to_unicode) + " 0 R >>");
+                                std::to_string(fu.cid) + " 0 R] /ToUnicode " + std::to_string(to_unicode) + " 0 R >>");
     }
 
     PdfWriter& w_;
@@ -646,12 +769,12 @@ PrintResult write_pdf_file(const PageList& pages, const std::string& path, const
     // pages, the run's own state): given back before the writer's threads take their share.
     rt::release_free_memory();
     PdfWriter w(f);
-    w.out("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    w.out("%PDF-1.5\n%\xe2\xe3\xcf\xd3\n");
     Document doc(w, decode, pages.size());
     const unsigned threads = pipeline_threads(pages.size());
     std::optional<PagePipeline> pipeline;
     if (threads) pipeline.emplace(pages, threads);
-    PageMaker maker;
+    PageMaker maker(threads ? kContentLevel : Z_BEST_COMPRESSION);
     for (size_t i = 0; i < pages.size() && !w.failed(); ++i) {
         ReadyPage pg = pipeline ? pipeline->next() : maker.make(pages[i]);
         if (!pg.error.empty()) {

@@ -54,9 +54,10 @@ TEST_F(QtOutputTest, TheEmailRunWritesASmallSearchablePdf) {
     PRN_INVOICE();
     const std::string pdf = (std::filesystem::current_path() / "Pdf" / "IN00001234.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    // Fonts go in as subsets (only the glyphs shown, no hinting): a one-page invoice without a
-    // logo stays small, and its fonts are reported embedded and subset.
-    EXPECT_LT(std::filesystem::file_size(pdf), 20u * 1024);
+    // Fonts go in as subsets (only the glyphs shown, no hinting), the other objects packed: a
+    // one-page invoice without a logo stays small to mail, and its fonts are reported embedded
+    // and subset.
+    EXPECT_LT(std::filesystem::file_size(pdf), 12u * 1024);
     const std::string fonts = command_output("pdffonts '" + pdf + "'");
     EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+LiberationSans-\w+\s+CID TrueType\s+Identity-H\s+yes\s+yes)"))) << fonts;
     EXPECT_EQ(fonts.find(" no "), std::string::npos) << fonts;
