@@ -136,9 +136,6 @@ struct KnownFault {
     const char* says;  // a text every line of the fault holds
 };
 inline constexpr KnownFault kKnownFaults[] = {
-    // The recurring run's renewal of a line that sold a serial number sells a unit of the item
-    // with no number (InvoiceBrowse.RecurringRunCopiesWhatIsDue).
-    {"a serial item's on hand apart from its numbers in stock", ", its serial numbers in stock "},
     // A kit's component row moves the component's back order, not its lines' (the clerks' walk,
     // every seed; an order or a memo's return no longer does).
     {"an item's back order apart from its lines' back orders", ", its invoices' lines "},
