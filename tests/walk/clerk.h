@@ -120,7 +120,8 @@ struct Invoice {
 };
 
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
-inline constexpr bool kChangeSavedLines = false;
+// A line's change on a saved invoice (mended: on in the draw).
+inline constexpr bool kChangeSavedLines = true;
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -604,9 +605,6 @@ private:
                 }
                 break;
             case 1: ok = chance(40) && !form.disabled("?INSERT") ? add_lines(form, inv, 1) : true; break;
-            // Left out of the draw until mended: a line's change on a saved invoice, other
-            // invoices saved since, is refused with "Duplicate Key Error" (FOUND.md, "A line's
-            // quantity changed on a saved invoice").
             case 2: ok = kChangeSavedLines && chance(30) ? change_line(form, inv) : true; break;
             case 3: ok = chance(20) ? quote_box(form, inv) : true; break;
             case 4: ok = chance(20) ? form_payment(form, inv, &before) : true; break;
