@@ -24,29 +24,6 @@ namespace {
 std::string clip(const std::string& s) { return CLIP(s); }
 }  // namespace
 
-ComponentStock take_component(ComponentStock c, double used) {
-    c.on_hand -= used;
-    if (used > 0) {
-        if (c.back_ordered != 0) c.back_ordered += used;
-        else if (c.on_hand < 0) c.back_ordered = -c.on_hand;
-    } else if (used < 0 && c.back_ordered != 0) {
-        c.back_ordered = std::max(0.0, c.back_ordered + used);
-    }
-    return c;
-}
-
-void move_component(ComponentStock& c, double used) {
-    if (used == 0) return;
-    c.on_hand -= used;
-    if (used > 0) {
-        if (c.back_ordered != 0) c.back_ordered += used;
-        else if (c.on_hand < 0) c.back_ordered = used;
-    } else if (c.back_ordered != 0) {
-        c.back_ordered += used;
-        if (c.back_ordered <= 0) c.back_ordered = 0;
-    }
-}
-
 namespace {
 
 // Runs `fn` with the item fetched into the buffer; the buffer is put back afterwards.
@@ -81,10 +58,7 @@ namespace {
 Failure move(const std::string& component, double used) {
     if (used == 0 || rt::CLIP(component).empty()) return std::nullopt;
     return change_stored_item(component, [used](StockRecord& s) {
-        ComponentStock c{s.AmountInStock, s.AmountBackOrdered};
-        move_component(c, used);
-        s.AmountInStock = c.on_hand;
-        s.AmountBackOrdered = c.back_ordered;
+        s.AmountInStock -= used;
         return true;
     });
 }
@@ -126,9 +100,7 @@ Failure take_components(const StockRecord& item, double kits) {
         if (p.stock_no.empty() || rt::equal_nocase(p.stock_no, clip(item.StockNo))) continue;
         STO.StockNo = p.stock_no;
         if (stock->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
-        auto after = take_component({STO.AmountInStock, STO.AmountBackOrdered}, kits * p.per_kit);
-        STO.AmountInStock = after.on_hand;
-        STO.AmountBackOrdered = after.back_ordered;
+        STO.AmountInStock -= kits * p.per_kit;
         if (stock->TryUpdate() != Level::Benign) {
             failure = failure_of(stock);
             break;
@@ -204,7 +176,8 @@ void new_serial_number(SerialNoRecord& number, const std::string& stock_no) {
 namespace {
 
 // The difference of an item's effects posted: its own on hand (the item fetched again and
-// written), each component by what the kits hold more or less (take_component), record 21.
+// written), each component's on hand by what the kits hold more or less (its back order is its
+// lines'), record 21.
 Failure post_item(const std::string& stock_no, const ItemEffects& before, const ItemEffects& after) {
     if (after.on_hand != before.on_hand)
         if (auto f = change_stored_item(stock_no, [d = after.on_hand - before.on_hand](StockRecord& s) {
@@ -226,9 +199,7 @@ Failure post_item(const std::string& stock_no, const ItemEffects& before, const 
     for (const auto& [key, m] : moved) {
         if (m.second == 0) continue;
         if (auto f = change_stored_item(m.first, [used = m.second](StockRecord& s) {
-                auto c = take_component({s.AmountInStock, s.AmountBackOrdered}, used);
-                s.AmountInStock = c.on_hand;
-                s.AmountBackOrdered = c.back_ordered;
+                s.AmountInStock -= used;
                 return true;
             }))
             return f;

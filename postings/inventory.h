@@ -16,21 +16,6 @@
 
 namespace postings::inventory {
 
-// A component's stock: on hand and back-ordered.
-struct ComponentStock {
-    double on_hand = 0;
-    double back_ordered = 0;
-    bool operator==(const ComponentStock&) const = default;
-};
-// A component after `used` of it went into kits built on the stock form (negative: kits taken
-// apart, the stock comes back): a back order that exists grows, else one starts at what on hand
-// fell below 0.
-ComponentStock take_component(ComponentStock before, double used);
-// A component after a component row moved `used` of it (negative: it comes back): a back order
-// that exists grows, or one starts at `used` when on hand falls below 0; giving back lowers an
-// existing back order, never below 0.
-void move_component(ComponentStock& c, double used);
-
 // The stored on-hand amount of an item, 0 when it is not on file. The thread's STOCK buffer
 // keeps what it held.
 double stored_on_hand(const std::string& stock_no);
@@ -41,10 +26,12 @@ Failure change_stored_item(const std::string& stock_no, const std::function<bool
 // A component row stored, changed or deleted: `before` is the row as stored until now (nullptr
 // for a new row), `after` the row from now on (nullptr for a deleted one). The kits on hand (the
 // special item's stored amount) contain their components: a stored row takes kits x its amount
-// from its component, a deleted row gives that back, a changed one moves the difference.
+// from its component's on hand, a deleted row gives that back, a changed one moves the
+// difference. A component's back order is what its invoices' lines owe: no row moves it.
 Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
 // A kit's on-hand amount changed on the stock form by `kits`: each component gives kits times
-// its quantity per kit (take_component); a component that is gone, or the kit itself, is skipped.
+// its quantity per kit from its on hand (its back order is its lines'); a component that is gone,
+// or the kit itself, is skipped.
 Failure take_components(const StockRecord& kit, double kits);
 
 // Stock received on the stock form: one received-stock row per quantity, on its day.

@@ -1,8 +1,10 @@
 // The recurring run's posting: a recurring invoice handed on to a new one, the new invoice with its
 // lines posted as one change through its effects.
+#include <set>
 #include <string>
-#include "postings/coverage.h"
 #include <vector>
+
+#include "postings/coverage.h"
 
 #include "data/dictionary/serials.h"
 #include "data/managers/writes.h"
@@ -13,6 +15,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/file/file.h"
+#include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 #include "postings/sales.h"
 #include "postings/sales_change.h"
@@ -21,6 +24,52 @@ namespace postings::sales {
 
 using abc::Level;
 using data::FileId;
+
+namespace {
+
+// The serial numbers of the item in stock now, in their order on file, but those in `taken`.
+std::vector<std::string> numbers_in_stock(const std::string& stock_no, const std::set<std::string>& taken) {
+    std::vector<std::string> out;
+    rt::file::View v(access(FileId::SERIALNO)->file());
+    v.order(SEN_StockNo_Key).range(1);
+    SEN = SerialNoRecord{};
+    SEN.STOCKNO = rt::CLIP(stock_no);
+    rt::file::SET(v);
+    for (rt::file::NEXT(v); !rt::ERRORCODE(); rt::file::NEXT(v))
+        if (SEN.COUNTER == 1 && !taken.count(rt::UPPER(rt::CLIP(SEN.SERIALNO)))) out.push_back(rt::CLIP(SEN.SERIALNO));
+    rt::CLEARERROR();
+    return out;
+}
+
+// A renewed line of a serial-numbered item sells units of its own: it takes as many numbers
+// as the old line held, the first in stock, and its description lists them in place of the old
+// ones. Refused when the stock has too few.
+Failure renew_numbers(DescriptionRecord& l, size_t needed, int32_t invoice_no, std::set<std::string>& taken) {
+    std::vector<std::string> numbers = numbers_in_stock(l.StockNo, taken);
+    if (numbers.size() < needed) {
+        const auto count = [](size_t n) { return std::to_string(n) + (n == 1 ? " serial number" : " serial numbers"); };
+        return abc::refusal("Recurring invoice " + std::to_string(invoice_no) + " was not renewed: its line of Stock # " +
+                            rt::CLIP(l.StockNo) + " sells " + count(needed) + " and " + count(numbers.size()) +
+                            (numbers.size() == 1 ? " is" : " are") +
+                            " in stock. Add its numbers to stock, then run the recurring invoices again.");
+    }
+    numbers.resize(needed);
+    for (const auto& n : numbers) taken.insert(rt::UPPER(n));
+    if (!data::serials::hold(l, numbers)) return abc::refusal("Recurring invoice " + std::to_string(invoice_no) +
+                                                            " was not renewed: the serial numbers of its line of Stock # " +
+                                                            rt::CLIP(l.StockNo) + " do not fit one line.");
+    if (numbers.size() > 1) {
+        std::string text = rt::CLIP(l.DESCRIPTION);
+        if (const size_t at = text.find(kSerialsHeading); at != std::string::npos) text = rt::CLIP(text.substr(0, at));
+        text += std::string(" ") + kSerialsHeading;
+        for (const auto& n : numbers) text += " " + n + ",";
+        text.back() = '.';
+        l.DESCRIPTION = text.substr(0, 500);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
     POSTING_REACHED();
@@ -42,7 +91,8 @@ Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
             if (auto f = save_document(handed).failure) return f;
 
             // The new one: a number of its own, a copy unprinted and unpaid, its lines its
-            // customer's, new line numbers and no serial numbers (they were sold once, on the old one).
+            // customer's, new line numbers, serial numbers of their own (the old ones were sold
+            // once, on the old invoice).
             auto* inv = access(FileId::INVOICE);
             INV = InvoiceRecord{};
             if (inv->TryPrimeAutoInc() != Level::Benign) return abc::failure_of(inv);
@@ -62,7 +112,9 @@ Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
             fresh.SHIPPINGTRACKINGNO.clear();
             fresh.Memos = rt::CLIP(old.Memos).substr(0, 255);
             DocumentState now;
+            std::set<std::string> taken;
             for (auto l : lines) {
+                const size_t numbered = data::serials::held(l).size();
                 l.RECORDNO = 0;
                 l.ItemNo = 0;
                 l.InvoiceNo = fresh.InvoiceNo;
@@ -74,6 +126,8 @@ Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
                 l.BACKORDERDELIVERED = 0;
                 l.BACKORDERFROM = 0;
                 data::serials::hold(l, {});
+                if (numbered && !fresh.Quotes)
+                    if (auto f = renew_numbers(l, numbered, invoice_no, taken)) return f;
                 now.lines.push_back(l);
             }
             // Its lines owe what the stock does not cover now, priced by it; the invoice then

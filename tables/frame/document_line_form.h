@@ -37,6 +37,7 @@ template <class Line>
 struct LineFormDecl {
     FormSpec spec;
     std::string Line::*stock_no;        // the line's stock number
+    rt::file::Key record_key;           // the line file's key by record number
     const char* select_as;              // GLO.SELECTSTRING of the item picker ("Invoice")
     const char* close_text = "&Close";  // Cancel's text once a line is stored
     const char* message_icon = "";      // the icon of the form's own messages
@@ -73,6 +74,13 @@ protected:
     }
 
     abc::Level PrimeUpdate() override {
+        if (Request == abc::Request::Change) {
+            if (!read_stored_line()) {
+                Response = abc::Response::Cancelled;
+                return abc::Level::Notify;
+            }
+            return FormFrame::PrimeUpdate();
+        }
         if (Request != abc::Request::Delete) return FormFrame::PrimeUpdate();
         Response = abc::Response::Cancelled;
         if (Primary->Me->Throw(abc::Msg::ConfirmDelete) != abc::Level::Benign) return abc::Level::Notify;
@@ -104,8 +112,16 @@ protected:
         const bool opened = WithPostedFiles([&](const std::vector<rt::file::File*>& files) {
             abc::Transaction tx(Errors, files);
             if (!tx) return;
-            failure = PostLine(Request == abc::Request::Change ? opening_record_ : 0);
+            const bool change = Request == abc::Request::Change;
+            if (change && (failure = stored_as_opened())) return;
+            failure = PostLine(change ? opening_record_ : 0);
             if (failure) return;
+            // The posting reads other records of the line's file: the frame's save writes over
+            // the record read last, so that is the line again.
+            if (change && !read_line_again()) {
+                failure = abc::failure_of(Primary->Me);
+                return;
+            }
             l = FormFrame::TakeCompleted();
             stored = Response == abc::Response::Completed || last_stored_ != stored_before;
             if (stored && !tx.commit()) stored = false;
@@ -206,6 +222,40 @@ protected:
     double discounted_ = 0;  // the line's amount after its discount
 
 private:
+    // The document form hands the line as its list shows it, the file read last wherever that
+    // list's reading stopped (the next line, or another document's). The save writes over the
+    // record read last: the line is read again here, as stored now, so the save writes over it
+    // and another station's change since is caught. A line gone since is said so.
+    bool read_stored_line() {
+        if (stored_line(opened_)) {
+            line_ = opened_;
+            return true;
+        }
+        rt::MESSAGE("This line is no longer on file: another station deleted it.", "Excuse me...", rt::Icon::Exclamation);
+        return false;
+    }
+    // The line as stored now into `out`, the file read last at it; the buffer stays as it was.
+    bool stored_line(Line& out) {
+        const Line kept = line_;
+        line_.RECORDNO = opening_record_;
+        const bool found = opening_record_ != 0 && Primary->Me->TryFetch(decl_.record_key) == abc::Level::Benign;
+        if (found) out = line_;
+        line_ = kept;
+        return found;
+    }
+    // Before the save posts anything: the line is still as this form read it.
+    abc::Failure stored_as_opened() {
+        Line now{};
+        if (!stored_line(now)) return abc::refusal(kGone);
+        if (!(now == opened_)) return abc::WriteFailure{Primary->Me, rt::err::RecordChanged, {}, {}};
+        return std::nullopt;
+    }
+    bool read_line_again() {
+        Line now{};
+        return stored_line(now);
+    }
+    static constexpr const char* kGone = "This line was deleted at another station since it was opened here: nothing was saved.";
+
     // A line amount its column cannot show would be stored and then show only as "#####" on the
     // form, the lists and the printed document: refused, with the quantity to mend.
     bool amount_too_wide() {
@@ -234,6 +284,7 @@ private:
     Line& line_;
     Document& doc_;
     int32_t opening_record_ = 0;
+    Line opened_{};  // a changed line as this form read it
 };
 
 }  // namespace tables

@@ -49,6 +49,7 @@ const LineFormDecl<DescriptionRecord>& line_decl() {
         f.buttons.ok_tip = "Save Invoice Item Information and Return...";
         return LineFormDecl<DescriptionRecord>{.spec = f,
                                                .stock_no = &DescriptionRecord::StockNo,
+                                               .record_key = DEC_RecordNo_Key,
                                                .select_as = "Invoice",
                                                .message_icon = rt::Icon::Asterisk};
     }();

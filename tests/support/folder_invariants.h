@@ -151,19 +151,16 @@ inline void hold_to_model(const checking::Folder& f, const Expected& given, std:
 
 }  // namespace detail
 
-// The faults of today's postings that the check finds on paths the tests take, each named with
-// what its violations say; the tests pass over those lines until the posting is mended (then
-// its entry goes). The product's check reports them all.
+// The faults of today's code that the check finds on paths the tests take, each named with what
+// its violations say; the tests pass over those lines until it is mended (then its entry goes).
+// The product's check reports them all.
 struct KnownFault {
     const char* name;
     const char* says;  // a text every line of the fault holds
 };
 inline constexpr KnownFault kKnownFaults[] = {
-    // The recurring run's renewal of a line that sold a serial number sells a unit of the item
-    // with no number (InvoiceBrowse.RecurringRunCopiesWhatIsDue).
-    {"a serial item's on hand apart from its numbers in stock", ", its serial numbers in stock "},
-    // A kit's component row moves the component's back order, not its lines' (the clerks' walk,
-    // every seed; an order or a memo's return no longer does).
+    // The closeout removes an invoice with its back-ordered lines and leaves their back order on
+    // the item (the postings' walk, every seed, at a closeout after a renewal short of stock).
     {"an item's back order apart from its lines' back orders", ", its invoices' lines "},
 };
 

@@ -14,8 +14,6 @@
 
 using namespace tables_test;
 using namespace tables::inventory;
-using postings::inventory::ComponentStock;
-using postings::inventory::take_component;
 using rt::ui::headless::Driven;
 
 namespace {
@@ -41,25 +39,10 @@ TEST(StockRules, AverageCostNeverDividesByZero) {
     }
 }
 
-TEST(StockRules, MarkUpAndComponents) {
+TEST(StockRules, MarkUp) {
     EXPECT_NEAR(marked_up_price(8, 25), 10.00, 1e-9);
     EXPECT_NEAR(marked_up_price(3.333, 25), 4.163, 1e-9);  // the mark-up is rounded to cents first
 
-    struct Case {
-        ComponentStock before;
-        double used;
-        ComponentStock after;
-    } cases[] = {
-        {{5, 0}, 6, {-1, 1}},     // short: the shortfall goes to the back order
-        {{10, 2}, 3, {7, 5}},     // a back order grows by what was used
-        {{10, 0}, 3, {7, 0}},     // enough on hand
-        {{-1, 1}, -4, {3, 0}},    // kits taken apart: stock back, back order down to 0 at most
-        {{0, 5}, -2, {2, 3}},
-        {{4, 0}, -2, {6, 0}},
-        {{4, 0}, 0, {4, 0}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(take_component(c.before, c.used), c.after) << c.before.on_hand << " used " << c.used;
 }
 
 struct Item {
@@ -378,18 +361,19 @@ TEST_F(StockForm, KitsTakeTheirComponentsBySignedDifference) {
     ASSERT_TRUE(f.type("?STO:AMOUNTINSTOCK", "3"));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(close(f));
+    // A component's back order is what its invoices' lines owe: kits built move on hand only.
     EXPECT_EQ(item("A").AmountInStock, -1);
-    EXPECT_EQ(item("A").AmountBackOrdered, 1);
+    EXPECT_EQ(item("A").AmountBackOrdered, 0);
     EXPECT_EQ(item("B").AmountInStock, 7);
-    EXPECT_EQ(item("B").AmountBackOrdered, 5);
+    EXPECT_EQ(item("B").AmountBackOrdered, 2);
 
     struct Step {
         const char* kits;
         double a_on_hand, a_back, b_on_hand, b_back;
     } steps[] = {
-        {"1", 3, 0, 9, 3},   // lowering the kit count gives the components back
-        {"3", -1, 1, 7, 5},  // raising it takes them again
-        {"3", -1, 1, 7, 5},  // unchanged: nothing moves
+        {"1", 3, 0, 9, 2},   // lowering the kit count gives the components back
+        {"3", -1, 0, 7, 2},  // raising it takes them again
+        {"3", -1, 0, 7, 2},  // unchanged: nothing moves
     };
     for (const auto& s : steps) {
         f = run_form("K", abc::Request::Change);

@@ -181,6 +181,16 @@ protected:
         ACCESS_SERIALNO->Close();
         return SEN.COUNTER == 1 && SEN.INVOICENO == 0;
     }
+    // The invoice a serial number of SER is sold to (0: none).
+    int32_t serial_holder(const std::string& no) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = no;
+        EXPECT_EQ(ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key), abc::Level::Benign);
+        ACCESS_SERIALNO->Close();
+        return SEN.COUNTER == 0 ? SEN.INVOICENO : 0;
+    }
     double balance(const std::string& no) {
         ACCESS_CUSTOMER->Open();
         CUS.CustomerNo = no;

@@ -314,8 +314,11 @@ TEST_F(InvoiceBrowse, RecurringRunCopiesWhatIsDue) {
     EXPECT_NEAR(balance("C1"), balance_before + 105, 1e-9);
     EXPECT_NEAR(totals(totals::Invoices).TOTALDUE, before.TOTALDUE + 105 + 4 * 10.5, 1e-9);
     EXPECT_EQ(totals(totals::Invoices).TOTALITEMS, before.TOTALITEMS + 5);
-    // The serial number stays sold on the old invoice only.
-    EXPECT_FALSE(serial_available("A1"));
+    // The renewal sells a unit of its own: the next number in stock, the old one staying with
+    // the old invoice.
+    EXPECT_EQ(serial_holder("A1"), weekly);
+    EXPECT_EQ(serial_holder("B2"), fresh.InvoiceNo);
+    EXPECT_DOUBLE_EQ(on_hand("SER"), 0);
 
     // A second run the same day copies nothing.
     ui->clear_messages();
@@ -653,12 +656,17 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     ACCESS_INVOICE->Close();
     const double stock_before = on_hand("S1"), balance_before = balance("C1");
 
+    // The first two sold the two serial numbers: their renewals find none left in stock, are
+    // said so and left out.
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ui->expect_message("Excuse me...", rt::Button::Ok);
     rt::START(WIN_RECURRINGINVOICE);
     auto w = ui->wait_window("Processing Records");
     ASSERT_TRUE(w);
     EXPECT_EQ(w.text("?PROGRESS:USERSTRING"), "Processing Recurring Invoices");
-    // Cancel once the walk is done and some invoices were made (the walk is the first half).
-    ASSERT_TRUE(ui->wait_for([&] { return !w.is_open() || rt::to_number(w.text("?PROGRESS:PCTTEXT")) > 50; },
+    // Cancel once the walk is done and some invoices were made (the walk is the first half; the
+    // two renewals left out come first).
+    ASSERT_TRUE(ui->wait_for([&] { return !w.is_open() || rt::to_number(w.text("?PROGRESS:PCTTEXT")) > 55; },
                              std::chrono::seconds(60)));
     ASSERT_TRUE(w.is_open());
     ASSERT_TRUE(w.press("?PROGRESS:CANCEL"));
@@ -731,6 +739,47 @@ TEST_F(InvoiceBrowse, ACustomerIsDeletedOnlyWhenNothingIsOwedOrOpen) {
     EXPECT_EQ(row_of("C2"), 2);  // gone: not found
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
+}
+
+// A renewal whose serial-numbered line finds no number left in stock is not made: the run says
+// which invoice and item, the invoice keeps recurring (the next run renews it once numbers are
+// back), nothing is written.
+TEST_F(InvoiceBrowse, RecurringRunRenewsNoSerialLineWithoutANumberInStock) {
+    const int32_t weekly = invoice({"C1", 100, false, 0, "Weekly"});  // sells A1
+    ACCESS_INVOICE->Open();
+    INV.InvoiceNo = weekly;
+    ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+    INV.Date = rt::TODAY() - 7;
+    ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
+    ACCESS_INVOICE->Close();
+    const int32_t other = invoice({"C2", 50});  // sells B2, the last number
+    ASSERT_EQ(serial_holder("B2"), other);
+    const double stock_before = on_hand("S1"), balance_before = balance("C1");
+    auto last_text = [&](const std::string& caption) {
+        std::string text;
+        for (const auto& m : ui->messages())
+            if (m.request.caption == caption) text = m.request.text;
+        return text;
+    };
+
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    rt::START(WIN_RECURRINGINVOICE);
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    EXPECT_NE(last_text("Excuse me...").find("Recurring invoice " + std::to_string(weekly) +
+                                             " was not renewed: its line of Stock # SER sells 1 serial number and 0 "
+                                             "serial numbers are in stock."),
+              std::string::npos)
+        << last_text("Excuse me...");
+    EXPECT_EQ(count(FileId::INVOICE), 2);
+    ACCESS_INVOICE->Open();
+    INV.InvoiceNo = weekly;
+    ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
+    ACCESS_INVOICE->Close();
+    EXPECT_EQ(INV.REBILL, 1);
+    EXPECT_EQ(rt::CLIP(INV.DISPLAYREBILLCYCLE), "Weekly");
+    EXPECT_DOUBLE_EQ(on_hand("S1"), stock_before);
+    EXPECT_NEAR(balance("C1"), balance_before, 1e-9);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 }  // namespace

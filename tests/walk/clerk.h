@@ -132,16 +132,15 @@ struct Invoice {
 };
 
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
-inline constexpr bool kChangeSavedLines = false;
+// A line's change on a saved invoice (mended: on in the draw).
+inline constexpr bool kChangeSavedLines = true;
 // The back-order charge flipped between steps, after lines back-ordered units under the other
 // setting (a line the clerk lets go beyond what is on hand, or one whose stock the other station
 // sold): the folder check takes a line's charge under either setting.
 inline constexpr bool kFlipBackOrderCharge = true;
-// Left out until mended: a payment typed on the customer's ledger against an invoice whose
-// customer is then changed stays the old customer's (FOUND.md, "A payment added on the
-// customer's ledger against an invoice stays with the old customer when the invoice's customer
-// is changed").
-inline constexpr bool kLedgerPaymentOnInvoice = false;
+// A payment typed on the customer's ledger against an invoice (it follows the invoice when its
+// customer is changed).
+inline constexpr bool kLedgerPaymentOnInvoice = true;
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -643,9 +642,6 @@ private:
                 }
                 break;
             case 1: ok = chance(40) && !form.disabled("?INSERT") ? add_lines(form, inv, 1) : true; break;
-            // Left out of the draw until mended: a line's change on a saved invoice, other
-            // invoices saved since, is refused with "Duplicate Key Error" (FOUND.md, "A line's
-            // quantity changed on a saved invoice").
             case 2: ok = kChangeSavedLines && chance(30) ? change_line(form, inv) : true; break;
             case 3: ok = chance(20) ? quote_box(form, inv) : true; break;
             case 4: ok = chance(20) ? form_payment(form, inv, &before) : true; break;
