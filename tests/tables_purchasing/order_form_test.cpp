@@ -253,6 +253,53 @@ TEST_F(OrderForm, CancelledNewOrderAfterAPaymentTakesEverythingBack) {
     EXPECT_EQ(GLO.TESTDATA, 0);
 }
 
+// Payment on a saved order saves it first, another vendor typed included: given up afterwards,
+// the order, its own row and its payment stay with that vendor.
+TEST_F(OrderForm, PaymentFromAChangedOrderKeepsItsSaveWhenTheFormIsGivenUp) {
+    add_vendor("Best Parts", "AC-2");
+    auto f = open_new();
+    ASSERT_TRUE(f);
+    add_lines(f, {{"BOLT", "3"}});
+    const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    ASSERT_DOUBLE_EQ(vendor_balance(), 6);
+
+    f = open_change(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?PUR:VENDOR", ""));
+    ASSERT_TRUE(f.type("?PUR:ACCOUNTNO", "AC-2"));
+    ASSERT_EQ(rt::CLIP(f.text("?PUR:VENDOR")), "Best Parts");
+    ASSERT_TRUE(f.press("?PAYMENTBUTTON"));
+    char caption[80];
+    std::snprintf(caption, sizeof caption, "Browsing Purchase Order Payment History for PO #: %08d", int(no));
+    auto h = ui->wait_window(caption);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h.press("?INSERT"));
+    auto p = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p.type("?VEF:AMOUNTPAID", "5"));
+    ASSERT_TRUE(p.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(p));
+    ASSERT_TRUE(h.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(h));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+
+    PurOrderRecord kept;
+    ASSERT_TRUE(find_order(no, kept));
+    EXPECT_EQ(rt::CLIP(kept.AccountNo), "AC-2");
+    EXPECT_EQ(rt::CLIP(kept.Vendor), "Best Parts");
+    EXPECT_DOUBLE_EQ(kept.AmountPaid, 5);
+    const auto rows = ledger(no);
+    EXPECT_EQ(rows.size(), 2u);
+    for (const auto& r : rows) EXPECT_EQ(rt::CLIP(r.Vendor), "Best Parts");
+    EXPECT_DOUBLE_EQ(vendor_balance(), 0);
+    EXPECT_DOUBLE_EQ(vendor_balance("Best Parts"), 1);
+}
+
 TEST_F(OrderForm, LinesMoveAndCloseUpAfterADelete) {
     PurOrderRecord o = new_order(0);
     for (const char* s : {"A", "B", "C", "D", "E"}) add_line(o, s, 1, 1);

@@ -964,6 +964,103 @@ TEST_F(InvoiceForm, APaymentRowChangedAtAnotherStationIsNotSavedOver) {
     close(w, "?CANCEL");
 }
 
+// Payment on a saved document saves it first, with whatever the form then held (another customer
+// typed, a line changed, a quote made an invoice): giving the form up afterwards keeps that save
+// whole, so the invoice, its charge and its payment stay with one customer.
+TEST_F(InvoiceForm, PaymentFromAChangedInvoiceKeepsItsSaveWhenTheFormIsGivenUp) {
+    rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", BRW_INVOICEFINANCEHISTORY});
+    add_customers({{"C2", "Dunn", "Di"}});
+    auto balance_of = [&](const char* customer) {
+        double v = -999;
+        read([&] { v = test_posting::customer_on_file(customer).Balance; });
+        return v;
+    };
+    struct Case {
+        const char* name;
+        bool quote;  // saved as a quote, made an invoice on the form
+        std::function<void(Driven&)> before_payment;
+        double total;
+    };
+    const Case cases[] = {
+        {"customer typed anew", false, [](Driven&) {}, 20},
+        {"customer typed anew, a line changed", false,
+         [&](Driven& w) {
+             ASSERT_TRUE(w.select_row("?LIST", 1));
+             ASSERT_TRUE(w.press("?CHANGE"));
+             auto f = ui->wait_window("Change Items on the Invoice...");
+             ASSERT_TRUE(f);
+             ASSERT_TRUE(f.type("?DEC:QUANTITY", "3"));
+             ASSERT_TRUE(f.press("?OK"));
+             ASSERT_TRUE(ui->wait_closed(f));
+         },
+         30},
+        {"customer typed anew, a quote made an invoice", true,
+         [](Driven& w) { ASSERT_TRUE(w.check("?INV:QUOTES", false)); }, 20},
+    };
+    for (const Case& c : cases)
+        for (bool escape : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape answered No" : ", Cancel"));
+            // A deleted invoice leaves its payment on the account: each case from the balances before it.
+            const double c1 = balance_of("C1"), c2 = balance_of("C2");
+            auto w = open_new();
+            ASSERT_TRUE(w);
+            const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+            ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+            if (c.quote) { ASSERT_TRUE(w.check("?INV:QUOTES", true)); }
+            add_lines(w, {{"S1", "2"}});
+            close(w, "?OK");
+
+            w = open_change(no);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C2"));
+            c.before_payment(w);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(w.press("?PAYMENTBUTTON"));
+            auto list = ui->wait_window("Browse Invoice Payment History of Invoice #: *");
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(list.press(list.hidden("?INSERT") ? "?CHANGE" : "?INSERT"));
+            auto f = ui->wait_window("Add Finance Information...");
+            ASSERT_TRUE(f);
+            ASSERT_TRUE(f.type("?FIN:AMOUNTPAID", "9.77"));
+            ASSERT_TRUE(f.press("?OK"));
+            ASSERT_TRUE(ui->wait_closed(f));
+            ASSERT_TRUE(list.close());
+            ASSERT_TRUE(ui->wait_closed(list));
+            if (escape) {
+                ui->expect_message("Update Cancelled", rt::Button::No);
+                ASSERT_TRUE(w.key(rt::Key::Esc));
+                ASSERT_TRUE(ui->wait_closed(w));
+                ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+            } else {
+                close(w, "?CANCEL");
+            }
+
+            InvoiceRecord stored{};
+            read([&] { stored = test_posting::invoice_on_file(no); });
+            EXPECT_EQ(rt::CLIP(stored.CustomerNo), "C2");
+            EXPECT_FALSE(stored.Quotes);
+            EXPECT_DOUBLE_EQ(stored.TOTALDUE, c.total);
+            EXPECT_DOUBLE_EQ(stored.AmountPaid, 9.77);
+            std::vector<std::string> row_customers;
+            read([&] {
+                ACCESS_FINANCE->Open();
+                rt::file::SET(FINANCE);
+                while (ACCESS_FINANCE->TryNext() == abc::Level::Benign)
+                    if (FIN.InvoiceNo == no) row_customers.push_back(rt::CLIP(FIN.CustomerNo));
+                ACCESS_FINANCE->Close();
+            });
+            EXPECT_EQ(row_customers, (std::vector<std::string>{"C2", "C2"}));
+            EXPECT_EQ(ledger(no).first, 2);
+            EXPECT_NEAR(ledger(no).second, c.total - 9.77, 1e-9);
+            EXPECT_NEAR(balance_of("C1"), c1, 1e-9);
+            EXPECT_NEAR(balance_of("C2"), c2 + c.total - 9.77, 1e-9);
+            EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+            // Put back for the next case: the invoice deleted with its goods, its payment with it.
+            ASSERT_FALSE(postings::sales::delete_document(no, true));
+            ASSERT_EQ(on_hand("S1"), 5);
+        }
+}
+
 }  // namespace
 
 #include <fstream>

@@ -448,27 +448,27 @@ private:
         return true;
     }
     // Payment from the form: the payment list opens, a payment is added, the list closed.
-    // A saved invoice's payment is written at once, whatever becomes of the form: `saved` (the
-    // invoice as saved) takes it, and the model books it then.
+    // Payment saves a saved invoice first, as the form then holds it (another customer, its
+    // lines, the quote box), and its payment is written at once: whatever becomes of the form,
+    // that save stands. `saved` (the invoice as saved) becomes the form's invoice with its
+    // payments, its total as the form shows it once the list is closed, and the model books it.
     bool form_payment(Driven& form, Invoice& inv, Invoice* saved = nullptr) {
         if (form.disabled("?PAYMENTBUTTON") || form.hidden("?PAYMENTBUTTON")) return true;
         if (!press(form, "?PAYMENTBUTTON")) return false;
         auto list = wait("Browse Invoice Payment History of Invoice #: *");
         if (!list) return false;
-        const size_t had = inv.payments.size();
         if (!add_payment(list, inv)) return false;
-        if (saved && inv.payments.size() > had) {
-            const Cents amount = inv.payments.back();
-            saved->payments.push_back(amount);
-            if (!saved->quote) {
-                model.customer_balance[saved->customer] -= amount;
-                model.received[saved->customer] += amount;
-            }
-            invoices_[saved->no] = *saved;
-        }
         note(list, "", "close");
         list.close();
-        return ui_->wait_closed(list, kWait) || fail("the payment list did not close");
+        if (!ui_->wait_closed(list, kWait)) return fail("the payment list did not close");
+        if (saved) {
+            inv.total = money(form.text("?INV:TOTALDUE"));
+            book(*saved, -1);
+            *saved = inv;
+            book(*saved, +1);
+            invoices_[saved->no] = *saved;
+        }
+        return true;
     }
     // A payment added; on a new invoice's list the one button (Change, captioned Add) adds its
     // payment, then changes it.

@@ -106,4 +106,30 @@ TEST_F(FormsWalk, EveryButtonOfTheCheckedBrowsesIsInTheTable) {
     }).join();
 }
 
+// A saved invoice's customer typed anew, then Payment (which saves the invoice as the form holds
+// it), then the form given up by Cancel, or by the close box answered No after a line added: the
+// invoice, its charge and its payment stay the new customer's, and the clerk's books say so.
+TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
+    const std::vector<std::vector<clerk::Step>> walks = {
+        {
+            // Invoices... | ?INSERT | press; customer C1, S1 x 2; closed, saved
+            {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},
+            // Change the Invoice... | ?INV:CUSTOMERNO | type | C3; ?PAYMENTBUTTON; ?INSERT, ?OK;
+            // the list closed; ?CANCEL
+            {clerk::Kind::ChangeInvoice, 1801189930u, 1152936666u, 68334472u},
+        },
+        {
+            // Add an Invoice... | customer C2, S3 x 2; ?OK
+            {clerk::Kind::NewInvoice, 3003410383u, 1225683514u, 3921213167u},
+            // Change the Invoice... | ?INV:CUSTOMERNO | type | C3; ?PAYMENTBUTTON; 6.25 paid; a line
+            // S3 x 2 added; the close box, "Update Cancelled" answered No
+            {clerk::Kind::ChangeInvoice, 2743334431u, 1222583166u, 107132569u},
+        },
+    };
+    for (const auto& steps : walks) {
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    }
+}
+
 }  // namespace
