@@ -160,6 +160,30 @@ TEST_F(CreditPosting, ACashCreditLeavesTheInvoiceAndCustomerAloneAndAChangeOfKin
     EXPECT_NEAR(s.totals.at(3).TOTALDUE, 40, 1e-9);
 }
 
+// A saved memo credits an invoice of its own customer that is on file: its invoice number turned
+// to another customer's invoice, or to one not on file, is refused with nothing written.
+TEST_F(CreditPosting, AMemoTurnedToAnotherCustomersInvoiceOrToNoneOnFileIsRefused) {
+    const int32_t c1 = invoice("C1", {{"S1", 2}});
+    const int32_t c2 = invoice("C2", {{"S1", 1}});
+    CreditRecord m = memo(reserve_memo(), "C1", 10);
+    ASSERT_FALSE(save_credit_memo(m));
+    const CreditRecord as_saved = m;
+    const State before = state();
+    for (const int32_t other : {c2, c2 + 40}) {
+        m = as_saved;
+        m.INVOICENO = other;
+        EXPECT_TRUE(save_credit_memo(m, {}, &as_saved)) << "invoice " << other;
+        EXPECT_EQ(stored_memo(as_saved.CreditMemoNo).INVOICENO, 0);
+        EXPECT_EQ(state().customers, before.customers);
+        EXPECT_EQ(state().invoices, before.invoices);
+    }
+    // Its own customer's invoice it may credit.
+    m = as_saved;
+    m.INVOICENO = c1;
+    EXPECT_FALSE(save_credit_memo(m, {}, &as_saved));
+    EXPECT_EQ(stored_memo(as_saved.CreditMemoNo).INVOICENO, c1);
+}
+
 TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     int32_t no = reserve_memo();
     CrscriptionRecord l{};
