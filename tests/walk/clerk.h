@@ -59,16 +59,22 @@ enum class Kind : uint8_t {
     VoidInvoice,    // Invoices: Void, answered either way
     DeleteInvoice,  // Invoices: Delete, the stock brought back or not
     Payment,        // Invoices: Payment; a payment added, changed or deleted
+    // Credit memos (tests/walk/clerk_documents.h)
+    NewMemo,     // Credit Memos: Add; to account or cash, lines typed or filled from an invoice; OK, Cancel or close
+    ChangeMemo,  // Credit Memos: Change; its invoice number, order number, shipping, a line tried
+    CopyMemo,    // Credit Memos: Copy; saved or given up
+    VoidMemo,    // Credit Memos: Void, answered either way
+    DeleteMemo,  // Credit Memos: Delete, its goods taken out or left in stock
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
-                                  "payment"};
+                                  "payment", "new memo", "change memo", "copy memo", "void memo", "delete memo"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
     static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
-                                  "Payment"};
+                                  "Payment", "NewMemo", "ChangeMemo", "CopyMemo", "VoidMemo", "DeleteMemo"};
     return names[size_t(k)];
 }
 
@@ -83,7 +89,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 12, 5, 3, 4, 4};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -119,8 +125,24 @@ struct Invoice {
     std::vector<Cents> payments;  // in the order of the payment list
 };
 
+// What the clerk knows of one credit memo: its lines, each returned to stock or not.
+struct MemoLine {
+    std::string stock, serial;
+    double quantity = 0;
+    bool returned = false;
+};
+struct Memo {
+    int32_t no = 0, invoice = 0;
+    std::string customer;
+    Cents total = 0;
+    bool cash = false, voided = false;
+    std::vector<MemoLine> lines;
+};
+
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
 inline constexpr bool kChangeSavedLines = false;
+inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
+inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -152,6 +174,11 @@ public:
             case Kind::VoidInvoice: ok = void_invoice(); break;
             case Kind::DeleteInvoice: ok = delete_invoice(); break;
             case Kind::Payment: ok = payment(); break;
+            case Kind::NewMemo: ok = new_memo(false); break;
+            case Kind::ChangeMemo: ok = change_memo(); break;
+            case Kind::CopyMemo: ok = new_memo(true); break;
+            case Kind::VoidMemo: ok = void_memo(); break;
+            case Kind::DeleteMemo: ok = delete_memo(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -199,6 +226,10 @@ private:
             if (!answer) answer = box->button_texts.empty() ? first_button(box->buttons) : 1;
             said("message \"" + box->caption + "\": " + box->text + " | answer | " + button_name(*box, answer));
             last_messages_.push_back(box->caption + ": " + box->text);
+            // A box that only tells, not for information: a refusal or a failure.
+            if (box->button_texts.empty() && !(box->buttons & (rt::Button::Yes | rt::Button::No)) &&
+                box->icon != rt::Icon::Asterisk)
+                last_notices_.push_back(box->caption + ": " + box->text);
             if (!ui_->answer(box->caption, answer)) return fail("the box \"" + box->caption + "\" did not take its answer");
         }
         return fail("the windows asked more than twenty questions in a row");
@@ -642,9 +673,11 @@ private:
         const int32_t no = choose_invoice(browse, [](const Invoice& i) { return !i.voided && !i.quote; });
         if (!no || browse.disabled("?VOIDBUTTON")) return true;
         const bool yes = chance(80);
+        last_notices_.clear();
         if (!press(browse, "?VOIDBUTTON", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
-        if (!yes) return true;
-        // The payments stay on the account as the customer's credit.
+        if (!yes || !last_notices_.empty()) return true;  // not asked for, or refused
+        // Its credit memos go first; the payments stay on the account as the customer's credit.
+        take_back_memos(no, true);
         Invoice& inv = *find(no);
         model.customer_balance[inv.customer] -= inv.total;
         sell(inv, -1);
@@ -659,6 +692,7 @@ private:
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
         const bool yes = chance(80), back = chance(70);
+        last_notices_.clear();
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
                     {"Excuse me...", back ? rt::Button::Yes : rt::Button::No}}))
@@ -667,7 +701,9 @@ private:
         bool asked = false;
         for (const auto& m : last_messages_) asked = asked || m.rfind("Excuse me...", 0) == 0;
         last_messages_.clear();
-        // As at a void, its payments stay on the books as the customer's credit.
+        if (!last_notices_.empty()) return true;  // refused
+        // As at a void, its credit memos go and its payments stay on the books as the customer's credit.
+        if (!inv.voided && !inv.quote) take_back_memos(no, back || !asked);
         if (!inv.voided && !inv.quote) {
             model.customer_balance[inv.customer] -= inv.total;
             if (back || !asked) sell(inv, -1);
@@ -725,6 +761,25 @@ private:
     std::map<std::string, double> pending_;       // units the open form's lines hold
     std::set<std::string> pending_serials_;       // serial numbers the open form's lines hold
     std::vector<std::string> last_messages_;
+    std::vector<std::string> last_notices_;  // the boxes that only told (a refusal, a notice)
+
+    // ---- credit memos (tests/walk/clerk_documents.h) ----
+    void book_memo(const Memo& m, int sign, bool goods);
+    void take_back_memos(int32_t invoice_no, bool goods_out);
+    Driven open_memos();
+    std::vector<int32_t> listed_memos(Driven& browse);
+    int32_t choose_memo(Driven& browse, const std::function<bool(const Memo&)>& want = {});
+    bool memo_lines_typed(Driven& form, Memo& m, int n);
+    bool memo_invoice(Driven& form, Memo& m, bool saved);
+    bool memo_kind(Driven& form);
+    bool memo_shipping(Driven& form);
+    void memo_as_shown(Driven& form, Memo& m);
+    bool memo_finish(Driven& form, Memo& m, const Memo* before);
+    bool new_memo(bool copy);
+    bool change_memo();
+    bool void_memo();
+    bool delete_memo();
+    std::map<int32_t, Memo> memos_;
 };
 
 // ---- running and cutting down ----
@@ -807,3 +862,5 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 }
 
 }  // namespace clerk
+
+#include "tests/walk/clerk_documents.h"
