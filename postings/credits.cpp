@@ -266,6 +266,13 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
                             std::to_string(r.invoice) + ".");
     }
+    // A number it returns now that is in stock already (another memo returned it, or it was never
+    // sold): it would come back twice, the item's on hand beyond its numbers in stock.
+    for (const auto& [key, r] : after.serials) {
+        if (before.serials.count(key) || !fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
+        return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) +
+                            ": it is in stock already.");
+    }
     // A number it no longer returns goes back to the invoice that holds it: sold again since to
     // another, it would be sold twice.
     for (const auto& [key, r] : before.serials) {

@@ -184,6 +184,32 @@ TEST_F(CreditPosting, AMemoTurnedToAnotherCustomersInvoiceOrToNoneOnFileIsRefuse
     EXPECT_EQ(stored_memo(as_saved.CreditMemoNo).INVOICENO, c1);
 }
 
+// A serial number is in stock once: a second memo filled from the same invoice, or a line typed
+// with a number already back in stock, cannot return it again; nothing is written.
+TEST_F(CreditPosting, ASerialNumberBackInStockIsNotReturnedASecondTime) {
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}});
+    const int32_t first = filled(inv);
+    CreditRecord m = memo(first, "C1", 21, inv);
+    ASSERT_FALSE(save_credit_memo(m));
+    const State before = state();
+    ASSERT_EQ(before.serials.at("A1"), std::make_pair(1, 0));
+
+    const int32_t second = reserve_memo();
+    EXPECT_TRUE(return_invoice_lines(second, inv, rt::TODAY()));
+    EXPECT_TRUE(memo_lines(second).empty());
+    CrscriptionRecord l{};
+    l.CreditMemoNo = second;
+    l.STOCKNO = "SER";
+    l.SERIALNO = "A1";
+    l.QUANTITY = 1;
+    l.ADDITEMTOSTOCK = 1;
+    EXPECT_TRUE(store_credit_line(l));
+    EXPECT_TRUE(memo_lines(second).empty());
+    const State after = state();
+    EXPECT_EQ(after.on_hand, before.on_hand);
+    EXPECT_EQ(after.serials, before.serials);
+}
+
 TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     int32_t no = reserve_memo();
     CrscriptionRecord l{};
@@ -347,7 +373,8 @@ TEST_F(CreditPosting, OnlyRealInvoicesFillAMemoAndACopyMovesNoGoods) {
 }
 
 TEST_F(CreditPosting, LinesOfMemosFilledTogetherAreNumberedInTurnAndADeleteTakesOnlyItsOwn) {
-    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}, {"FREE", 2}});
+    // No serial number: one comes back on one memo only.
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"S1", 2}, {"FREE", 2}});
     const int32_t a = filled(inv), b = filled(inv);
     const int32_t c = reserve_memo();
     ASSERT_FALSE(copy_memo_lines(a, c, rt::TODAY()));
@@ -368,8 +395,7 @@ TEST_F(CreditPosting, LinesOfMemosFilledTogetherAreNumberedInTurnAndADeleteTakes
     ASSERT_FALSE(delete_credit_memo(b, true));
     const State s = state();
     EXPECT_EQ(s.lines, 6);
-    EXPECT_EQ(s.on_hand.at("S1"), before.on_hand.at("S1") - 1);
-    EXPECT_EQ(s.on_hand.at("SER"), before.on_hand.at("SER") - 1);
+    EXPECT_EQ(s.on_hand.at("S1"), before.on_hand.at("S1") - 3);
     EXPECT_EQ(memo_lines(a).size(), 3u);
     EXPECT_EQ(memo_lines(c).size(), 3u);
 }
