@@ -65,16 +65,27 @@ enum class Kind : uint8_t {
     CopyMemo,    // Credit Memos: Copy; saved or given up
     VoidMemo,    // Credit Memos: Void, answered either way
     DeleteMemo,  // Credit Memos: Delete, its goods taken out or left in stock
+    NewOrder,      // Purchase Orders: Add; the vendor, lines; OK, Cancel or close
+    ChangeOrder,   // Purchase Orders: Change; a line added, raised, lowered or deleted
+    CopyOrder,     // Purchase Orders: Copy; saved or given up
+    VoidOrder,     // Purchase Orders: Void, answered either way
+    DeleteOrder,   // Purchase Orders: Delete, its units kept on order or not
+    OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
+    Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
-                                  "payment", "new memo", "change memo", "copy memo", "void memo", "delete memo"};
+                                  "payment", "new memo", "change memo", "copy memo", "void memo", "delete memo",
+                                  "new order", "change order", "copy order", "void order", "delete order",
+                                  "order payment", "receive"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
     static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
-                                  "Payment", "NewMemo", "ChangeMemo", "CopyMemo", "VoidMemo", "DeleteMemo"};
+                                  "Payment", "NewMemo", "ChangeMemo", "CopyMemo", "VoidMemo", "DeleteMemo",
+                                  "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder", "DeleteOrder",
+                                  "OrderPayment", "Receive"};
     return names[size_t(k)];
 }
 
@@ -89,7 +100,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 12, 5, 3, 4, 4};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -104,6 +115,7 @@ struct Firm {
     static std::vector<std::string> customers() { return {"C1", "C2", "C3"}; }
     static std::vector<std::pair<std::string, double>> items() { return {{"S1", 40}, {"S3", 15}, {"NT", 5}}; }
     static constexpr const char* kSerialItem = "SER";
+    static constexpr const char* kVendor = "Acme Supply";
     static std::vector<std::string> serials() {
         std::vector<std::string> out;
         for (int i = 1; i <= 40; ++i) out.push_back("SN-" + std::to_string(i));
@@ -130,6 +142,7 @@ struct MemoLine {
     std::string stock, serial;
     double quantity = 0;
     bool returned = false;
+    int32_t from = 0;  // the invoice it was filled from
 };
 struct Memo {
     int32_t no = 0, invoice = 0;
@@ -143,6 +156,27 @@ struct Memo {
 inline constexpr bool kChangeSavedLines = false;
 inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
 inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
+inline constexpr bool kCreditedCustomerChanged = false;  // a credited invoice's customer changed
+inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
+inline constexpr bool kOrderDeleteKeepsOnOrder = false;  // an order deleted, its units kept on order
+
+// What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
+// made them, each item's row: what it still has due and what was entered and not posted.
+struct OrderLine {
+    std::string stock;
+    double quantity = 0;
+};
+struct ReceiptRow {
+    double due = 0, pending = 0;
+};
+struct Order {
+    int32_t no = 0;
+    Cents total = 0;
+    std::vector<Cents> payments;
+    bool voided = false, received = false;
+    std::vector<OrderLine> lines;
+    std::map<std::string, ReceiptRow> rows;
+};
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -151,6 +185,9 @@ class Clerk {
 public:
     Clerk(std::shared_ptr<Headless> ui, std::filesystem::path data) : ui_(std::move(ui)), data_(std::move(data)) {
         for (const auto& c : Firm::customers()) model.customer_balance[c] = 0, model.received[c] = 0;
+        model.vendor_balance[Firm::kVendor] = 0;
+        model.paid_out[Firm::kVendor] = 0;
+        for (const auto& [no, on_hand] : Firm::items()) model.on_order[no] = 0;
         for (const auto& [no, on_hand] : Firm::items()) model.on_hand[no] = on_hand;
         model.on_hand[Firm::kSerialItem] = double(Firm::serials().size());
         for (const auto& s : Firm::serials()) model.serial_sold[{Firm::kSerialItem, s}] = false;
@@ -179,6 +216,13 @@ public:
             case Kind::CopyMemo: ok = new_memo(true); break;
             case Kind::VoidMemo: ok = void_memo(); break;
             case Kind::DeleteMemo: ok = delete_memo(); break;
+            case Kind::NewOrder: ok = new_order(false); break;
+            case Kind::ChangeOrder: ok = change_order(); break;
+            case Kind::CopyOrder: ok = new_order(true); break;
+            case Kind::VoidOrder: ok = void_order(); break;
+            case Kind::DeleteOrder: ok = delete_order(); break;
+            case Kind::OrderPayment: ok = order_payment(); break;
+            case Kind::Receive: ok = receive_order(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -330,7 +374,10 @@ private:
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
-            if (!l.serial.empty()) model.serial_sold[{l.stock, l.serial}] = sign > 0;
+            // A number a credit memo returned from this invoice is the memo's: in stock while the
+            // memo holds it, or sold again since to another invoice.
+            if (!l.serial.empty() && !memo_returns(l.stock, l.serial, inv.no))
+                model.serial_sold[{l.stock, l.serial}] = sign > 0;
         }
     }
     Cents paid(const Invoice& inv) const {
@@ -628,8 +675,10 @@ private:
         for (int what : order) {
             bool ok = true;
             switch (what) {
+            // Left out of the draw until mended: the customer of an invoice a credit memo
+            // credits changed (FOUND.md, "A credited invoice's customer changed").
             case 0:
-                if (chance(40) && !form.disabled("?INV:CUSTOMERNO")) {
+                if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no))) {
                     inv.customer = pick(Firm::customers());
                     ok = type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}});
                 }
@@ -766,6 +815,8 @@ private:
     // ---- credit memos (tests/walk/clerk_documents.h) ----
     void book_memo(const Memo& m, int sign, bool goods);
     void take_back_memos(int32_t invoice_no, bool goods_out);
+    bool credited(int32_t invoice) const;
+    bool memo_returns(const std::string& stock, const std::string& serial, int32_t invoice) const;
     Driven open_memos();
     std::vector<int32_t> listed_memos(Driven& browse);
     int32_t choose_memo(Driven& browse, const std::function<bool(const Memo&)>& want = {});
@@ -780,6 +831,25 @@ private:
     bool void_memo();
     bool delete_memo();
     std::map<int32_t, Memo> memos_;
+    std::vector<int32_t> listed(Driven& browse, const std::string& header);
+
+    // ---- purchase orders (tests/walk/clerk_documents.h) ----
+    void recount_orders();
+    std::map<std::string, double> on_order_of(const Order& o) const;
+    Cents order_paid(const Order& o) const;
+    Driven open_orders();
+    int32_t choose_order(Driven& browse, const std::function<bool(const Order&)>& want = {});
+    bool order_lines_typed(Driven& form, Order& o, int n);
+    bool order_line_changed(Driven& form, Order& o);
+    bool order_finish(Driven& form, Order& o, const Order* before);
+    bool new_order(bool copy);
+    bool change_order();
+    bool void_order();
+    bool delete_order();
+    bool order_payment();
+    bool receive_order();
+    std::map<int32_t, Order> orders_;
+    std::map<std::string, double> orphan_on_order_;  // left on order by orders deleted without taking it off
 };
 
 // ---- running and cutting down ----

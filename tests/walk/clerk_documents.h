@@ -33,6 +33,22 @@ inline void Clerk::book_memo(const Memo& m, int sign, bool goods) {
     }
 }
 
+// Whether a credit memo names the invoice.
+inline bool Clerk::credited(int32_t invoice) const {
+    for (const auto& [no, m] : memos_)
+        if (m.invoice == invoice) return true;
+    return false;
+}
+
+// Whether a memo that is not void returned the serial number from the invoice.
+inline bool Clerk::memo_returns(const std::string& stock, const std::string& serial, int32_t invoice) const {
+    for (const auto& [no, m] : memos_)
+        if (!m.voided)
+            for (const auto& l : m.lines)
+                if (l.returned && l.from == invoice && l.stock == stock && l.serial == serial) return true;
+    return false;
+}
+
 // An invoice voided or deleted takes its memos with it, before its own goods come back: their
 // returned goods leave stock again when `goods_out` (else they stay), a cash refund stays on the
 // account as a payment of minus the refund.
@@ -56,9 +72,12 @@ inline void Clerk::take_back_memos(int32_t invoice_no, bool goods_out) {
 // ---- the memo browse ----
 inline Driven Clerk::open_memos() { return open_menu("BRW:CREDITMEMO", "Credit Memos..."); }
 
-inline std::vector<int32_t> Clerk::listed_memos(Driven& browse) {
+inline std::vector<int32_t> Clerk::listed_memos(Driven& browse) { return listed(browse, "Memo #"); }
+
+// The document numbers a browse lists, in its order, read from the column under `header`.
+inline std::vector<int32_t> Clerk::listed(Driven& browse, const std::string& header) {
     const auto headers = browse.headers("?LIST");
-    const auto at = std::find(headers.begin(), headers.end(), "Memo #");
+    const auto at = std::find(headers.begin(), headers.end(), header);
     std::vector<int32_t> out;
     if (at == headers.end()) return out;
     for (const auto& t : browse.column("?LIST", int(at - headers.begin()) + 1)) out.push_back(int32_t(rt::to_number(t)));
@@ -120,6 +139,7 @@ inline bool Clerk::memo_invoice(Driven& form, Memo& m, bool saved) {
     const bool take_customer = chance(60), whole = chance(65);
     const size_t rows_before = form.rows("?LIST").size();
     last_messages_.clear();
+    last_notices_.clear();
     if (!type(form, "?CRE:INVOICENO", std::to_string(no),
               {{"Whoops...", take_customer ? rt::Button::Yes : rt::Button::No},
                {"Pardon me...", whole ? rt::Button::Yes : rt::Button::No}}))
@@ -128,8 +148,10 @@ inline bool Clerk::memo_invoice(Driven& form, Memo& m, bool saved) {
     bool filled = false;
     for (const auto& msg : last_messages_) filled = filled || msg.rfind("Pardon me...", 0) == 0;
     last_messages_.clear();
-    if (saved || !filled || !whole) return true;
-    for (const auto& l : inv.lines) m.lines.push_back({l.stock, l.serial, l.quantity, true});
+    // A fill the posting refuses (a serial number the memo returned that this invoice did not
+    // sell) adds no lines.
+    if (saved || !filled || !whole || !last_notices_.empty()) return true;
+    for (const auto& l : inv.lines) m.lines.push_back({l.stock, l.serial, l.quantity, true, no});
     if (form.rows("?LIST").size() != rows_before + inv.lines.size())
         return fail("the memo filled from invoice " + std::to_string(no) + " shows " +
                     std::to_string(form.rows("?LIST").size()) + " lines, not " +
@@ -283,6 +305,322 @@ inline bool Clerk::delete_memo() {
     if (!yes) return fail("credit memo " + std::to_string(no) + " went though its delete was not confirmed");
     book_memo(memos_[no], -1, out);
     memos_.erase(no);
+    return true;
+}
+
+// ---- purchase orders ----
+// What the orders hold on order of each item, and what the firm owes its vendor, worked out
+// again from every order the clerk knows (and what deleted orders left on order).
+inline void Clerk::recount_orders() {
+    for (const auto& [no, on_hand] : Firm::items()) model.on_order[no] = 0;
+    for (const auto& [stock, q] : orphan_on_order_) model.on_order[stock] += q;
+    Cents owed = 0;
+    for (const auto& [no, o] : orders_) {
+        for (const auto& [stock, q] : on_order_of(o)) model.on_order[stock] += q;
+        // A void order's payments stay on record: the vendor holds them as the firm's credit.
+        owed += (o.voided ? 0 : o.total) - order_paid(o);
+    }
+    model.vendor_balance[Firm::kVendor] = owed;
+}
+
+// Per tracked item, what an order keeps on order: its lines' quantity, or once receiving has
+// made its rows, what the item's row still has due (never below 0).
+inline std::map<std::string, double> Clerk::on_order_of(const Order& o) const {
+    std::map<std::string, double> out;
+    if (o.voided) return out;
+    for (const auto& l : o.lines)
+        if (tracked(l.stock) && !o.rows.count(l.stock)) out[l.stock] += l.quantity;
+    for (const auto& [stock, r] : o.rows)
+        if (tracked(stock)) out[stock] += std::max(0.0, r.due);
+    return out;
+}
+
+inline Cents Clerk::order_paid(const Order& o) const {
+    Cents p = 0;
+    for (Cents c : o.payments) p += c;
+    return p;
+}
+
+inline Driven Clerk::open_orders() { return open_menu("BRW:PURCHASEORDER", "Purchase Orders..."); }
+
+inline int32_t Clerk::choose_order(Driven& browse, const std::function<bool(const Order&)>& want) {
+    const auto numbers = listed(browse, "PO #");
+    std::vector<int> rows;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        auto it = orders_.find(numbers[i]);
+        if (it != orders_.end() && (!want || want(it->second))) rows.push_back(int(i) + 1);
+    }
+    if (rows.empty()) return 0;
+    const int row = pick(rows);
+    if (!select(browse, "?LIST", row)) return 0;
+    return numbers[size_t(row - 1)];
+}
+
+// Lines through the order's line form: tracked items the order does not hold yet, 1 to 6 of
+// each (an untracked item's receipt moves its on hand: left out, see FOUND.md).
+inline bool Clerk::order_lines_typed(Driven& form, Order& o, int n) {
+    if (form.disabled("?INSERT")) return true;  // paid: the lines stay as they are
+    if (!press(form, "?INSERT")) return false;
+    auto f = wait("Add Items to Purchase Order...");
+    if (!f) return false;
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::string> free;
+        for (const auto& [stock, on_hand] : Firm::items())
+            if (tracked(stock) && std::none_of(o.lines.begin(), o.lines.end(), [&](const OrderLine& l) { return l.stock == stock; }))
+                free.push_back(stock);
+        if (free.empty()) break;
+        OrderLine l{pick(free), double(1 + rng_() % 6)};
+        if (!type(f, "?PUD:STOCKNO", l.stock)) return false;
+        if (!type(f, "?PUD:QUANTITY", std::to_string(int(l.quantity)))) return false;
+        if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+        if (!f.is_open()) return fail("the order's line form closed on OK");
+        o.lines.push_back(l);
+    }
+    if (!press(f, "?CANCEL")) return false;
+    return ui_->wait_closed(f, kWait) || fail("the order's line form did not close");
+}
+
+// A line's quantity raised (or lowered) through the line form, or the line deleted.
+inline bool Clerk::order_line_changed(Driven& form, Order& o) {
+    const auto rows = form.rows("?LIST");
+    if (rows.empty() || rows.size() != o.lines.size() || form.disabled("?CHANGE")) return true;
+    const size_t at = rng_() % rows.size();
+    const auto parts = form.column("?LIST", 3);
+    if (!select(form, "?LIST", int(at) + 1)) return false;
+    // The line the list shows there, by its part number (the firm's are "P-" and the stock number).
+    std::string shown = at < parts.size() ? rt::CLIP(parts[at]) : std::string();
+    if (shown.rfind("P-", 0) == 0) shown = shown.substr(2);
+    auto it = std::find_if(o.lines.begin(), o.lines.end(), [&](const OrderLine& l) { return l.stock == shown; });
+    if (it == o.lines.end()) it = o.lines.begin() + long(at);
+    if (chance(30)) {
+        const bool yes = chance(85);
+        if (!press(form, "?DELETE", {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No}, {"*", rt::Button::No}}))
+            return false;
+        if (form.rows("?LIST").size() == rows.size() - 1) o.lines.erase(it);
+        return true;
+    }
+    if (!press(form, "?CHANGE")) return false;
+    auto f = wait("Change Items on Purchase Order...");
+    if (!f) return false;
+    const double q = double(1 + rng_() % 9);
+    if (!type(f, "?PUD:QUANTITY", std::to_string(int(q)))) return false;
+    if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+    if (f.is_open()) return give_up_form(f);
+    it->quantity = q;
+    return true;
+}
+
+// OK, Cancel or the close box; the order as the form shows it at its save.
+inline bool Clerk::order_finish(Driven& form, Order& o, const Order* before) {
+    const int end = int(rng_() % 10);
+    o.total = money(form.text("?PUR:TOTALDUE"));
+    auto saved = [&] {
+        orders_[o.no] = o;
+        recount_orders();
+        return true;
+    };
+    // A saved order's lines are stored as they are entered, given up or not.
+    auto given_up = [&] {
+        if (before && before->lines.size() + o.lines.size() > 0) {
+            // The form posts the lines as they stand, its header as read: the total follows them.
+            Order kept = *before;
+            kept.lines = o.lines;
+            kept.total = o.total;
+            orders_[o.no] = kept;
+            recount_orders();
+        }
+        return true;
+    };
+    if (end < 7) {
+        if (!press(form, "?OK", {{"*", rt::Button::No}})) return false;
+        if (!form.is_open()) return saved();
+        return give_up_form(form) && given_up();
+    }
+    if (end == 9) {
+        const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
+        note(form, "", "close");
+        if (!form.close()) return fail("the order form did not take its close box");
+        if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
+        if (!form.is_open()) return answer == rt::Button::Yes ? saved() : given_up();
+    }
+    return give_up_form(form, "given up") && given_up();
+}
+
+// Add or Copy: the vendor typed (a copy keeps its source's), lines, then OK, Cancel or close.
+inline bool Clerk::new_order(bool copy) {
+    auto browse = open_orders();
+    if (!browse) return false;
+    Order o;
+    if (copy) {
+        const int32_t from = choose_order(browse, [](const Order& x) { return !x.voided; });
+        if (!from || browse.disabled("?COPYBUTTON")) return true;
+        if (!press(browse, "?COPYBUTTON")) return false;
+        o.lines = orders_[from].lines;
+    } else if (!press(browse, "?INSERT")) {
+        return false;
+    }
+    auto form = wait("Add a Purchase Order...");
+    if (!form) return false;
+    o.no = int32_t(rt::to_number(form.text("?PUR:PORDERNO")));
+    if (!copy && !type(form, "?PUR:VENDOR", Firm::kVendor, {{"*", rt::Button::No}})) return false;
+    if (!copy || chance(30))
+        if (!order_lines_typed(form, o, 1 + int(rng_() % 3))) return false;
+    return order_finish(form, o, nullptr);
+}
+
+// Change of an order not received yet: a line raised or lowered, added or deleted.
+inline bool Clerk::change_order() {
+    auto browse = open_orders();
+    if (!browse) return false;
+    const int32_t no = choose_order(browse, [](const Order& x) { return !x.voided && x.rows.empty(); });
+    if (!no) return true;
+    const Order before = orders_[no];
+    if (!press(browse, "?CHANGE")) return false;
+    auto form = wait("Change a Purchase Order...");
+    if (!form) return false;
+    Order o = before;
+    std::vector<int> order = {0, 1};
+    std::shuffle(order.begin(), order.end(), rng_);
+    for (int what : order) {
+        const bool ok = what == 0 ? (chance(50) ? order_lines_typed(form, o, 1) : true)
+                                  : (kOrderLineChanged && chance(60) ? order_line_changed(form, o) : true);
+        if (!ok) return false;
+    }
+    return order_finish(form, o, &before);
+}
+
+inline bool Clerk::void_order() {
+    auto browse = open_orders();
+    if (!browse) return false;
+    const int32_t no = choose_order(browse, [](const Order& x) { return !x.voided; });
+    if (!no || browse.disabled("?VOIDBUTTON")) return true;
+    const bool yes = chance(80);
+    last_notices_.clear();
+    if (!press(browse, "?VOIDBUTTON", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+    if (!yes || !last_notices_.empty()) return true;  // not asked for, or refused (received and owed)
+    Order& o = orders_[no];
+    o.voided = true;
+    o.rows.clear();  // its rows not posted go; what was received stays on hand
+    recount_orders();
+    return true;
+}
+
+inline bool Clerk::delete_order() {
+    auto browse = open_orders();
+    if (!browse) return false;
+    // Left out until mended: an order deleted with its units kept on order (answered No, or
+    // received with some still due) leaves them on no open order, which the folder check reports
+    // (FOUND.md, "A purchase order deleted without taking its units off order").
+    const int32_t no = choose_order(browse, [this](const Order& x) {
+        if (kOrderDeleteKeepsOnOrder || x.voided || !x.received) return true;
+        for (const auto& [stock, q] : on_order_of(x))
+            if (q > 0) return false;
+        return true;
+    });
+    if (!no || browse.disabled("?DELETE")) return true;
+    const bool yes = chance(80), off = kOrderDeleteKeepsOnOrder ? chance(60) : true;
+    last_messages_.clear();
+    if (!press(browse, "?DELETE",
+               {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
+                {"Excuse me...", off ? rt::Button::Yes : rt::Button::No}}))
+        return false;
+    const auto numbers = listed(browse, "PO #");
+    if (std::find(numbers.begin(), numbers.end(), no) != numbers.end()) return true;  // kept, or refused
+    if (!yes) return fail("purchase order " + std::to_string(no) + " went though its delete was not confirmed");
+    bool asked = false;
+    for (const auto& m : last_messages_) asked = asked || m.find("BackOrder portion") != std::string::npos;
+    const Order o = orders_[no];
+    // Left on order: a received or void order's units, or an order's the clerk kept there.
+    if (!(asked && off))
+        for (const auto& [stock, q] : on_order_of(o)) orphan_on_order_[stock] += q;
+    model.paid_out[Firm::kVendor] -= order_paid(o);  // its payment rows go with it
+    orders_.erase(no);
+    recount_orders();
+    return true;
+}
+
+// The order's Payment from the browse: a payment added (what it owes or less), the business
+// expense declined or not; the list closed.
+inline bool Clerk::order_payment() {
+    auto browse = open_orders();
+    if (!browse) return false;
+    const int32_t no = choose_order(browse, [](const Order& x) { return !x.voided; });
+    if (!no || browse.disabled("?PAYMENTBUTTON")) return true;
+    if (!press(browse, "?PAYMENTBUTTON")) return false;
+    auto list = wait("Browsing Purchase Order Payment History for PO #: *");
+    if (!list) return false;
+    if (list.disabled("?INSERT")) return true;
+    if (!press(list, "?INSERT")) return false;
+    auto f = wait("Add Finance Information...");
+    if (!f) return false;
+    if (f.has("?VEF:DONOTPOSTBUSINESSEXPENSE") && !f.disabled("?VEF:DONOTPOSTBUSINESSEXPENSE") && chance(50))
+        if (!check(f, "?VEF:DONOTPOSTBUSINESSEXPENSE", f.value("?VEF:DONOTPOSTBUSINESSEXPENSE") != "1")) return false;
+    const Cents offered = money(f.text("?VEF:AMOUNTPAID"));
+    if (chance(60) && offered > 100)
+        if (!type(f, "?VEF:AMOUNTPAID", amount_text(Cents(100 + rng_() % uint64_t(offered - 99))))) return false;
+    const Cents amount = money(f.text("?VEF:AMOUNTPAID"));
+    last_messages_.clear();
+    if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+    if (f.is_open()) return give_up_form(f);
+    bool paid_off = false;
+    for (const auto& m : last_messages_) paid_off = paid_off || m.rfind("Whoops!...", 0) == 0;
+    if (paid_off || amount == 0) return true;
+    orders_[no].payments.push_back(amount);
+    model.paid_out[Firm::kVendor] += amount;
+    recount_orders();
+    return true;
+}
+
+// Receive from the browse: the order's rows (made on the first receive), one changed to an
+// amount in part, in full or beyond what is due (asked, either way), or a posted row reopened
+// to note the vendor's invoice number; that row tagged and posted with Update, or left.
+inline bool Clerk::receive_order() {
+    auto browse = open_orders();
+    if (!browse) return false;
+    const int32_t no = choose_order(browse, [](const Order& x) { return !x.voided && !x.lines.empty(); });
+    if (!no || browse.disabled("?RECEIVEDBUTTON")) return true;
+    if (!press(browse, "?RECEIVEDBUTTON")) return false;
+    auto w = wait("Select Purchase Order Stock Items Received for PO #: *");
+    if (!w) return false;
+    Order& o = orders_[no];
+    if (o.rows.empty())
+        for (const auto& l : o.lines) o.rows[l.stock] = {l.quantity, l.quantity};
+    const auto stocks = w.column("?LIST", 4);
+    if (stocks.empty()) return true;
+    const size_t at = rng_() % stocks.size();
+    const std::string stock = rt::CLIP(stocks[at]);
+    auto row = o.rows.find(stock);
+    if (row == o.rows.end()) return fail("the receiving list shows " + stock + ", not on the order's rows");
+    if (!select(w, "?LIST", int(at) + 1)) return false;
+    if (w.disabled("?CHANGE")) return true;  // received in full
+    if (!press(w, "?CHANGE")) return false;
+    auto f = wait("Update Receive Amounts...");
+    if (!f) return false;
+    const int how = int(rng_() % 4);  // in part, in full, beyond, only the vendor's invoice number
+    const double due = std::max(0.0, row->second.due);
+    double amount = how == 0 ? double(1 + rng_() % 3) : how == 1 ? due : due + double(1 + rng_() % 2);
+    if (how == 3) {
+        if (!type(f, "?STS:VENDORINVOICENO", "V-" + std::to_string(rng_() % 1000))) return false;
+    } else {
+        if (amount <= 0) amount = 1;
+        if (!type(f, "?STS:AMOUNTRECEIVED", std::to_string(int(amount)))) return false;
+    }
+    const double entered = rt::to_number(rt::trim(f.text("?STS:AMOUNTRECEIVED")));
+    const bool beyond = chance(70);
+    if (!press(f, "?OK", {{"Excuse me...", beyond ? rt::Button::Yes : rt::Button::No}})) return false;
+    if (f.is_open()) return give_up_form(f, "kept to what is due");
+    row->second.pending = entered;
+    if (chance(20) || w.disabled("?TAGONE")) return true;  // entered, not posted yet
+    if (!select(w, "?LIST", int(at) + 1) || !press(w, "?TAGONE")) return false;
+    last_notices_.clear();
+    if (!press(w, "?PRINTBUTTON")) return false;
+    if (!last_notices_.empty()) return true;  // refused: nothing posted
+    ReceiptRow& r = row->second;
+    if (tracked(stock)) model.on_hand[stock] += r.pending;
+    r.due -= r.pending;
+    r.pending = 0;
+    o.received = true;
+    recount_orders();
     return true;
 }
 

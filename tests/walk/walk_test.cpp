@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
     Families, FormsWalkFamilies,
     ::testing::Values(Family{"CreditMemos", {K::NewInvoice, K::NewInvoice, K::Payment, K::VoidInvoice, K::DeleteInvoice,
                                              K::NewMemo, K::NewMemo, K::NewMemo, K::ChangeMemo, K::CopyMemo,
-                                             K::VoidMemo, K::DeleteMemo}}),
+                                             K::VoidMemo, K::DeleteMemo}},
+                      Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
+                                                K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
