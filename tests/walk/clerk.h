@@ -72,20 +72,21 @@ enum class Kind : uint8_t {
     DeleteOrder,   // Purchase Orders: Delete, its units kept on order or not
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
+    VendorPayment, // Vendors: Finance; a payment added against an order or on account
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
                                   "payment", "new memo", "change memo", "copy memo", "void memo", "delete memo",
                                   "new order", "change order", "copy order", "void order", "delete order",
-                                  "order payment", "receive"};
+                                  "order payment", "receive", "vendor payment"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
     static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
                                   "Payment", "NewMemo", "ChangeMemo", "CopyMemo", "VoidMemo", "DeleteMemo",
                                   "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder", "DeleteOrder",
-                                  "OrderPayment", "Receive"};
+                                  "OrderPayment", "Receive", "VendorPayment"};
     return names[size_t(k)];
 }
 
@@ -100,7 +101,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -223,6 +224,7 @@ public:
             case Kind::DeleteOrder: ok = delete_order(); break;
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
+            case Kind::VendorPayment: ok = vendor_payment(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -850,6 +852,8 @@ private:
     bool receive_order();
     std::map<int32_t, Order> orders_;
     std::map<std::string, double> orphan_on_order_;  // left on order by orders deleted without taking it off
+    bool vendor_payment();
+    Cents paid_on_account_ = 0;  // the vendor's payments of no order
 };
 
 // ---- running and cutting down ----

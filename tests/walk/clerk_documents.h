@@ -320,7 +320,7 @@ inline void Clerk::recount_orders() {
         // A void order's payments stay on record: the vendor holds them as the firm's credit.
         owed += (o.voided ? 0 : o.total) - order_paid(o);
     }
-    model.vendor_balance[Firm::kVendor] = owed;
+    model.vendor_balance[Firm::kVendor] = owed - paid_on_account_;
 }
 
 // Per tracked item, what an order keeps on order: its lines' quantity, or once receiving has
@@ -620,6 +620,51 @@ inline bool Clerk::receive_order() {
     r.due -= r.pending;
     r.pending = 0;
     o.received = true;
+    recount_orders();
+    return true;
+}
+
+// ---- the vendor's ledger ----
+// Vendors: the vendor's Finance (its ledger); Add: a payment typed against one of the clerk's
+// orders (what it owes or less) or on account with no order, the business expense declined or
+// not; OK (refused for an order paid off) or Cancel.
+inline bool Clerk::vendor_payment() {
+    auto browse = open_menu("BRW:VENDOR", "Vendors...");
+    if (!browse) return false;
+    if (browse.rows("?LIST").empty() || !select(browse, "?LIST", 1)) return true;
+    if (browse.disabled("?FINANCEBUTTON")) return true;  // no ledger rows yet
+    if (!press(browse, "?FINANCEBUTTON")) return false;
+    auto ledger = wait(std::string("Browsing Finance History of ") + Firm::kVendor);
+    if (!ledger) return false;
+    if (ledger.disabled("?INSERT")) return true;
+    if (!press(ledger, "?INSERT")) return false;
+    auto f = wait("Add Finance Information...");
+    if (!f) return false;
+    std::vector<int32_t> open;
+    for (const auto& [no, o] : orders_)
+        if (!o.voided) open.push_back(no);
+    const int32_t order = !open.empty() && chance(60) ? pick(open) : 0;
+    if (!type(f, "?VEF:PORDERNO", std::to_string(order))) return false;
+    if (chance(50) && !f.disabled("?VEF:DONOTPOSTBUSINESSEXPENSE"))
+        if (!check(f, "?VEF:DONOTPOSTBUSINESSEXPENSE", f.value("?VEF:DONOTPOSTBUSINESSEXPENSE") != "1")) return false;
+    Cents amount = Cents(100 + rng_() % 5000);
+    if (order) {
+        const Order& o = orders_[order];
+        const Cents owed = o.total - order_paid(o);
+        if (owed > 100) amount = chance(40) ? owed : Cents(100 + rng_() % uint64_t(owed - 99));
+    }
+    if (!type(f, "?VEF:AMOUNTPAID", amount_text(amount))) return false;
+    amount = money(f.text("?VEF:AMOUNTPAID"));
+    if (chance(10)) return give_up_form(f, "given up");
+    last_messages_.clear();
+    if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+    if (f.is_open()) return give_up_form(f);  // refused: nothing paid
+    bool paid_off = false;
+    for (const auto& m : last_messages_) paid_off = paid_off || m.rfind("Whoops!...", 0) == 0;
+    if (paid_off || amount == 0) return true;
+    if (order) orders_[order].payments.push_back(amount);
+    else paid_on_account_ += amount;
+    model.paid_out[Firm::kVendor] += amount;
     recount_orders();
     return true;
 }

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::NewMemo, K::NewMemo, K::NewMemo, K::ChangeMemo, K::CopyMemo,
                                              K::VoidMemo, K::DeleteMemo}},
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
-                                                K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive}}),
+                                                K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
+                                                K::VendorPayment}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
