@@ -267,11 +267,17 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(r.invoice) + ".");
     }
     // A number it returns now that is in stock already (another memo returned it, or it was never
-    // sold): it would come back twice, the item's on hand beyond its numbers in stock.
+    // sold), or that another invoice sold since: it would come back twice, the item's on hand
+    // beyond its numbers in stock, or be taken from the invoice that holds it.
     for (const auto& [key, r] : after.serials) {
-        if (before.serials.count(key) || !fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
-        return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) +
-                            ": it is in stock already.");
+        if (before.serials.count(key) || !fetch_serial(r.stock_no, r.serial)) continue;
+        if (SEN.COUNTER == 1)
+            return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) +
+                                ": it is in stock already.");
+        if (r.invoice != 0 && SEN.INVOICENO != 0 && SEN.INVOICENO != r.invoice)
+            return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) + " from invoice " +
+                                std::to_string(r.invoice) + ": invoice " + std::to_string(SEN.INVOICENO) +
+                                " sold it since.");
     }
     // A number it no longer returns goes back to the invoice that holds it: sold again since to
     // another, it would be sold twice.

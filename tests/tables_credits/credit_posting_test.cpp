@@ -185,7 +185,8 @@ TEST_F(CreditPosting, AMemoTurnedToAnotherCustomersInvoiceOrToNoneOnFileIsRefuse
 }
 
 // A serial number is in stock once: a second memo filled from the same invoice, or a line typed
-// with a number already back in stock, cannot return it again; nothing is written.
+// with a number already back in stock, cannot return it again, nor a fill from an invoice whose
+// number was sold again since on another; nothing is written.
 TEST_F(CreditPosting, ASerialNumberBackInStockIsNotReturnedASecondTime) {
     const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}});
     const int32_t first = filled(inv);
@@ -208,6 +209,15 @@ TEST_F(CreditPosting, ASerialNumberBackInStockIsNotReturnedASecondTime) {
     const State after = state();
     EXPECT_EQ(after.on_hand, before.on_hand);
     EXPECT_EQ(after.serials, before.serials);
+
+    // Sold again since on another invoice: the first invoice no longer holds it to give back.
+    const int32_t again = invoice("C1", {{"SER", 1, "A1"}});
+    ASSERT_EQ(state().serials.at("A1"), std::make_pair(0, again));
+    const State sold = state();
+    EXPECT_TRUE(return_invoice_lines(second, inv, rt::TODAY()));
+    EXPECT_TRUE(memo_lines(second).empty());
+    EXPECT_EQ(state().on_hand, sold.on_hand);
+    EXPECT_EQ(state().serials, sold.serials);
 }
 
 TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
