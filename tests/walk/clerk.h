@@ -158,6 +158,7 @@ inline constexpr bool kChangeSavedLines = false;
 inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
 inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
 inline constexpr bool kCreditedCustomerChanged = false;  // a credited invoice's customer changed
+inline constexpr bool kCreditedDeletedWithoutGoods = false;  // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = false;  // an order deleted, its units kept on order
 
@@ -742,7 +743,9 @@ private:
         const int32_t no = choose_invoice(browse);
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
-        const bool yes = chance(80), back = chance(70);
+        // Left out of the draw until mended: a credited invoice deleted without its goods back
+        // (FOUND.md, "A credited invoice deleted without its goods back").
+        const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no));
         last_notices_.clear();
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
