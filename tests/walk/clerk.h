@@ -377,10 +377,7 @@ private:
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
-            // A number a credit memo returned from this invoice is the memo's: in stock while the
-            // memo holds it, or sold again since to another invoice.
-            if (!l.serial.empty() && !memo_returns(l.stock, l.serial, inv.no))
-                model.serial_sold[{l.stock, l.serial}] = sign > 0;
+            if (!l.serial.empty()) sell_serial(l.stock, l.serial, inv.no, sign);
         }
     }
     Cents paid(const Invoice& inv) const {
@@ -821,6 +818,8 @@ private:
     void book_memo(const Memo& m, int sign, bool goods);
     void take_back_memos(int32_t invoice_no, bool goods_out);
     bool credited(int32_t invoice) const;
+    void sell_serial(const std::string& stock, const std::string& serial, int32_t invoice, double sign);
+    std::map<std::string, int32_t> serial_owner_;  // the invoice a serial number is sold to (0: in stock)
     bool memo_returns(const std::string& stock, const std::string& serial, int32_t invoice) const;
     Driven open_memos();
     std::vector<int32_t> listed_memos(Driven& browse);

@@ -29,7 +29,28 @@ inline void Clerk::book_memo(const Memo& m, int sign, bool goods) {
     for (const auto& l : m.lines) {
         if (!l.returned) continue;
         if (tracked(l.stock)) model.on_hand[l.stock] += sign * l.quantity;
-        if (!l.serial.empty()) model.serial_sold[{l.stock, l.serial}] = sign < 0;
+        if (l.serial.empty()) continue;
+        // Returned, the number is in stock; taken back, it is its invoice's again (unless another
+        // invoice sold it since).
+        int32_t& owner = serial_owner_[l.serial];
+        if (sign > 0) owner = 0, model.serial_sold[{l.stock, l.serial}] = false;
+        else if (owner == 0) owner = l.from, model.serial_sold[{l.stock, l.serial}] = true;
+    }
+}
+
+// An invoice's serial number sold (sign > 0) or brought back: a number a memo returned from this
+// invoice is the memo's (in stock while the memo holds it, or sold since to another invoice), and
+// one sold since to another invoice stays that invoice's.
+inline void Clerk::sell_serial(const std::string& stock, const std::string& serial, int32_t invoice, double sign) {
+    int32_t& owner = serial_owner_[serial];
+    if (sign > 0) {
+        if (memo_returns(stock, serial, invoice)) return;
+        owner = invoice;
+        model.serial_sold[{stock, serial}] = true;
+    } else if (owner == invoice || owner == 0) {
+        if (owner == 0 && memo_returns(stock, serial, invoice)) return;
+        owner = 0;
+        model.serial_sold[{stock, serial}] = false;
     }
 }
 
