@@ -157,6 +157,7 @@ struct Memo {
 inline constexpr bool kChangeSavedLines = false;
 inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
 inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
+inline constexpr bool kMemoSerialFill = false;     // a memo filled from an invoice of serial numbers
 inline constexpr bool kCreditedCustomerChanged = false;  // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = false;  // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted

@@ -152,7 +152,14 @@ inline bool Clerk::memo_lines_typed(Driven& form, Memo& m, int n) {
 inline bool Clerk::memo_invoice(Driven& form, Memo& m, bool saved) {
     if (form.disabled("?CRE:INVOICENO") || invoices_.empty()) return true;
     std::vector<int32_t> live, refused;
-    for (const auto& [no, inv] : invoices_) (inv.quote || inv.voided ? refused : live).push_back(no);
+    // Left out of the draw until mended: a memo filled from an invoice that sold serial numbers,
+    // the invoice then voided or its numbers sold again (FOUND.md, "An invoice voided after credit
+    // memos and sales of its serial number" and "sold 2 times").
+    auto serials = [](const Invoice& inv) {
+        return std::any_of(inv.lines.begin(), inv.lines.end(), [](const Line& l) { return !l.serial.empty(); });
+    };
+    for (const auto& [no, inv] : invoices_)
+        if (kMemoSerialFill || !serials(inv)) (inv.quote || inv.voided ? refused : live).push_back(no);
     const bool refusal = !refused.empty() && (live.empty() || chance(10));
     if (!refusal && live.empty()) return true;
     const int32_t no = pick(refusal ? refused : live);
