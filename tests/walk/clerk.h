@@ -158,7 +158,7 @@ inline constexpr bool kChangeSavedLines = false;
 inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
 inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
 inline constexpr bool kMemoSerialFill = false;     // a memo filled from an invoice of serial numbers
-inline constexpr bool kCreditedCustomerChanged = false;  // a credited invoice's customer changed
+inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = false;  // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = false;  // an order deleted, its units kept on order
@@ -676,8 +676,8 @@ private:
         for (int what : order) {
             bool ok = true;
             switch (what) {
-            // Left out of the draw until mended: the customer of an invoice a credit memo
-            // credits changed (FOUND.md, "A credited invoice's customer changed").
+            // A credited invoice's customer changed: the save is refused naming the memo (it
+            // left the memo under the old customer before; kCreditedCustomerChanged off skips it).
             case 0:
                 if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no))) {
                     inv.customer = pick(Firm::customers());
