@@ -267,6 +267,19 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
                             std::to_string(r.invoice) + ".");
     }
+    // A number it returns now that is in stock already (another memo returned it, or it was never
+    // sold), or that another invoice sold since: it would come back twice, the item's on hand
+    // beyond its numbers in stock, or be taken from the invoice that holds it.
+    for (const auto& [key, r] : after.serials) {
+        if (before.serials.count(key) || !fetch_serial(r.stock_no, r.serial)) continue;
+        if (SEN.COUNTER == 1)
+            return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) +
+                                ": it is in stock already.");
+        if (r.invoice != 0 && SEN.INVOICENO != 0 && SEN.INVOICENO != r.invoice)
+            return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) + " from invoice " +
+                                std::to_string(r.invoice) + ": invoice " + std::to_string(SEN.INVOICENO) +
+                                " sold it since.");
+    }
     // A number it no longer returns goes back to the invoice that holds it: sold again since to
     // another, it would be sold twice.
     for (const auto& [key, r] : before.serials) {
@@ -738,6 +751,28 @@ Failure save_memo(CreditRecord& out, const std::string& operator_name, const Set
 // Cash a memo refunded has left the till: when the memo goes with its invoice, the refund stays on
 // the customer's account as money paid out (a payment on account of minus the refund), so the
 // payments the invoice leaves as credit are lowered by it.
+// A memo saved with a new invoice number credits an invoice of its own customer on file: one
+// of another customer's would be paid by this customer's credit, and a number of none would
+// name nothing.
+Failure invoice_of_own_customer(const CreditRecord& memo) {
+    if (!saved(memo) || memo.INVOICENO == 0) return std::nullopt;
+    CreditRecord stored{};
+    if (stored_memo(memo.CreditMemoNo, stored) && saved(stored) && stored.INVOICENO == memo.INVOICENO)
+        return std::nullopt;
+    const InvoiceRecord kept = INV;
+    INV = InvoiceRecord{};
+    INV.InvoiceNo = memo.INVOICENO;
+    const bool found = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
+    const std::string customer = rt::CLIP(INV.CustomerNo);
+    INV = kept;
+    const std::string invoice = "Invoice " + std::to_string(memo.INVOICENO);
+    if (!found) return abc::refusal(invoice + " is not on file: the Credit Memo cannot credit it.");
+    if (!rt::equal_nocase(customer, rt::CLIP(memo.CustomerNo)))
+        return abc::refusal(invoice + " is Customer " + customer + "'s: the Credit Memo of Customer " +
+                            rt::CLIP(memo.CustomerNo) + " cannot credit it.");
+    return std::nullopt;
+}
+
 Failure keep_refund(const CreditRecord& memo, const std::string& salesman, double* refunded) {
     if (!posted(memo) || to_account(memo) || rt::round_cents(memo.TotalDue) == 0) return std::nullopt;
     FinanceRecord r{};
@@ -799,6 +834,7 @@ Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, c
             if (auto f = unchanged_since(FileId::CREDIT, found ? &stored : nullptr, read ? &*read : nullptr,
                                          "Credit Memo " + std::to_string(out.CreditMemoNo)))
                 return f;
+            if (auto f = invoice_of_own_customer(out)) return f;
             return save_memo(out, operator_name, set);
         });
     }

@@ -415,6 +415,19 @@ Failure follow_receipts(int32_t order_no, const PurDescriptionRecord* before, co
 
 std::vector<rt::file::File*> order_files() { return files_of(kOrder); }
 
+namespace {
+// The order a line is stored on, the form's record in place of the stored one; a new order whose
+// number is only reserved posts nothing but its lines' units until it is saved (no ledger row,
+// no balance: giving it up has nothing else to take back).
+OrderState line_state(const PurOrderRecord& order) {
+    PurOrderRecord stored{};
+    if (fetch_order(order.POrderNo, stored) && stored.Date != 0) return order_state(order.POrderNo, &order);
+    PurOrderRecord reserved = order;
+    reserved.Date = 0;
+    return order_state(order.POrderNo, &reserved);
+}
+}  // namespace
+
 Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
                        bool create_item) {
     POSTING_REACHED();
@@ -425,7 +438,7 @@ Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, co
         f = in_transaction([&](const SetUpRecord& set) -> Failure {
             PurDescriptionRecord stored{};
             const bool exists = stored_line(stored_record_no, stored);
-            const OrderState before = order_state(order.POrderNo, &order);
+            const OrderState before = line_state(order);
             if (auto f = line_item(exists ? &stored : nullptr, result, order, create_item, set)) return f;
             if (auto f = follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result)) return f;
             const OrderState after = with_line(before, exists ? stored_record_no : 0, &result);
@@ -450,7 +463,7 @@ Failure store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order
             PurDescriptionRecord stored{};
             const bool exists = stored_line(result.RECORDNO, stored);
             result.PurOrderNo = order.POrderNo;
-            const OrderState before = order_state(order.POrderNo, &order);
+            const OrderState before = line_state(order);
             if (auto f = line_item(exists ? &stored : nullptr, result, order, create_item, set)) return f;
             if (auto f = follow_receipts(order.POrderNo, exists ? &stored : nullptr, &result)) return f;
             const OrderState after = with_line(before, exists ? result.RECORDNO : 0, &result);
@@ -657,6 +670,8 @@ Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::st
         const OrderEffects was = effects_of(before);
         OrderEffects none;
         none.vendors = was.vendors;  // their balances follow the rows left
+        for (const auto& r : rows)
+            if (!blank(r.Vendor)) none.vendors.insert(rt::CLIP(r.Vendor));
         if (keep_stock) none.items = was.items;
         if (auto f = post_effects(order_no, was, none, set, {.recount = true})) return f;
         return keep_stock ? std::nullopt : drop_new_items(before.lines, drop_items);

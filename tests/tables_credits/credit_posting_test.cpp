@@ -160,6 +160,66 @@ TEST_F(CreditPosting, ACashCreditLeavesTheInvoiceAndCustomerAloneAndAChangeOfKin
     EXPECT_NEAR(s.totals.at(3).TOTALDUE, 40, 1e-9);
 }
 
+// A saved memo credits an invoice of its own customer that is on file: its invoice number turned
+// to another customer's invoice, or to one not on file, is refused with nothing written.
+TEST_F(CreditPosting, AMemoTurnedToAnotherCustomersInvoiceOrToNoneOnFileIsRefused) {
+    const int32_t c1 = invoice("C1", {{"S1", 2}});
+    const int32_t c2 = invoice("C2", {{"S1", 1}});
+    CreditRecord m = memo(reserve_memo(), "C1", 10);
+    ASSERT_FALSE(save_credit_memo(m));
+    const CreditRecord as_saved = m;
+    const State before = state();
+    for (const int32_t other : {c2, c2 + 40}) {
+        m = as_saved;
+        m.INVOICENO = other;
+        EXPECT_TRUE(save_credit_memo(m, {}, &as_saved)) << "invoice " << other;
+        EXPECT_EQ(stored_memo(as_saved.CreditMemoNo).INVOICENO, 0);
+        EXPECT_EQ(state().customers, before.customers);
+        EXPECT_EQ(state().invoices, before.invoices);
+    }
+    // Its own customer's invoice it may credit.
+    m = as_saved;
+    m.INVOICENO = c1;
+    EXPECT_FALSE(save_credit_memo(m, {}, &as_saved));
+    EXPECT_EQ(stored_memo(as_saved.CreditMemoNo).INVOICENO, c1);
+}
+
+// A serial number is in stock once: a second memo filled from the same invoice, or a line typed
+// with a number already back in stock, cannot return it again, nor a fill from an invoice whose
+// number was sold again since on another; nothing is written.
+TEST_F(CreditPosting, ASerialNumberBackInStockIsNotReturnedASecondTime) {
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}});
+    const int32_t first = filled(inv);
+    CreditRecord m = memo(first, "C1", 21, inv);
+    ASSERT_FALSE(save_credit_memo(m));
+    const State before = state();
+    ASSERT_EQ(before.serials.at("A1"), std::make_pair(1, 0));
+
+    const int32_t second = reserve_memo();
+    EXPECT_TRUE(return_invoice_lines(second, inv, rt::TODAY()));
+    EXPECT_TRUE(memo_lines(second).empty());
+    CrscriptionRecord l{};
+    l.CreditMemoNo = second;
+    l.STOCKNO = "SER";
+    l.SERIALNO = "A1";
+    l.QUANTITY = 1;
+    l.ADDITEMTOSTOCK = 1;
+    EXPECT_TRUE(store_credit_line(l));
+    EXPECT_TRUE(memo_lines(second).empty());
+    const State after = state();
+    EXPECT_EQ(after.on_hand, before.on_hand);
+    EXPECT_EQ(after.serials, before.serials);
+
+    // Sold again since on another invoice: the first invoice no longer holds it to give back.
+    const int32_t again = invoice("C1", {{"SER", 1, "A1"}});
+    ASSERT_EQ(state().serials.at("A1"), std::make_pair(0, again));
+    const State sold = state();
+    EXPECT_TRUE(return_invoice_lines(second, inv, rt::TODAY()));
+    EXPECT_TRUE(memo_lines(second).empty());
+    EXPECT_EQ(state().on_hand, sold.on_hand);
+    EXPECT_EQ(state().serials, sold.serials);
+}
+
 TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     int32_t no = reserve_memo();
     CrscriptionRecord l{};
@@ -323,7 +383,8 @@ TEST_F(CreditPosting, OnlyRealInvoicesFillAMemoAndACopyMovesNoGoods) {
 }
 
 TEST_F(CreditPosting, LinesOfMemosFilledTogetherAreNumberedInTurnAndADeleteTakesOnlyItsOwn) {
-    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}, {"FREE", 2}});
+    // No serial number: one comes back on one memo only.
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"S1", 2}, {"FREE", 2}});
     const int32_t a = filled(inv), b = filled(inv);
     const int32_t c = reserve_memo();
     ASSERT_FALSE(copy_memo_lines(a, c, rt::TODAY()));
@@ -344,8 +405,7 @@ TEST_F(CreditPosting, LinesOfMemosFilledTogetherAreNumberedInTurnAndADeleteTakes
     ASSERT_FALSE(delete_credit_memo(b, true));
     const State s = state();
     EXPECT_EQ(s.lines, 6);
-    EXPECT_EQ(s.on_hand.at("S1"), before.on_hand.at("S1") - 1);
-    EXPECT_EQ(s.on_hand.at("SER"), before.on_hand.at("SER") - 1);
+    EXPECT_EQ(s.on_hand.at("S1"), before.on_hand.at("S1") - 3);
     EXPECT_EQ(memo_lines(a).size(), 3u);
     EXPECT_EQ(memo_lines(c).size(), 3u);
 }

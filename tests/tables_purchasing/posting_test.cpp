@@ -42,6 +42,30 @@ TEST_F(PurchasingPosting, SavedOrderPostsLedgerBalanceAndTotalsOnceAndThenTheDif
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 80);
 }
 
+// A new order's lines are stored while its form is open, the number only reserved: they put their
+// units on order and post nothing else (no ledger row, no balance), so giving the order up leaves
+// the vendor's balance the sum of its rows.
+TEST_F(PurchasingPosting, LinesOfAReservedOrderPostNoLedgerRowAndItsGivingUpLeavesTheBalanceAsItWas) {
+    ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
+    PUR = {};
+    ASSERT_EQ(ACCESS_PURORDER->PrimeAutoInc(), abc::Level::Benign);
+    PurOrderRecord form = PUR;  // the form's record: dated and of its vendor, not saved
+    ACCESS_PURORDER->Close();
+    form.Date = rt::TODAY();
+    form.Vendor = "Acme Supply";
+    form.AccountNo = "AC-1";
+    add_line(form, "BOLT", 3, 2);
+    form.COST = form.TOTALDISCOUNT = form.TOTALDUE = 6;  // the form's totals after the line
+    add_line(form, "NUT", 2, 1);
+    EXPECT_TRUE(ledger(form.POrderNo).empty());
+    EXPECT_DOUBLE_EQ(vendor_balance(), 0);
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 3);
+
+    ASSERT_FALSE(pur::delete_order(form.POrderNo, true, {}, true));
+    EXPECT_DOUBLE_EQ(vendor_balance(), 0);
+    EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 0);
+}
+
 TEST_F(PurchasingPosting, LinesPutTheirQuantityOnOrderByTheDifference) {
     PurOrderRecord o = new_order(0);
     PurDescriptionRecord l = add_line(o, "BOLT", 3, 2);

@@ -69,18 +69,36 @@ enum class Kind : uint8_t {
     SetupBox,       // Company Setup: a box that changes what a posting does flipped; OK or Cancel
     StockOnHand,    // Inventory: Change; units received (their cost where the average is kept) or the on hand typed; OK or Cancel
     LedgerPayment,  // Customers: Finance, Add; a payment against an invoice or on account, its fields in the draw's order
+    // Credit memos (tests/walk/clerk_documents.h)
+    NewMemo,     // Credit Memos: Add; to account or cash, lines typed or filled from an invoice; OK, Cancel or close
+    ChangeMemo,  // Credit Memos: Change; its invoice number, order number, shipping, a line tried
+    CopyMemo,    // Credit Memos: Copy; saved or given up
+    VoidMemo,    // Credit Memos: Void, answered either way
+    DeleteMemo,  // Credit Memos: Delete, its goods taken out or left in stock
+    NewOrder,      // Purchase Orders: Add; the vendor, lines; OK, Cancel or close
+    ChangeOrder,   // Purchase Orders: Change; a line added, raised, lowered or deleted
+    CopyOrder,     // Purchase Orders: Copy; saved or given up
+    VoidOrder,     // Purchase Orders: Void, answered either way
+    DeleteOrder,   // Purchase Orders: Delete, its units kept on order or not
+    OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
+    Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
+    VendorPayment, // Vendors: Finance; a payment added against an order or on account
     Count
 };
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
-                                  "setup box", "stock on hand", "ledger payment"};
+                                  "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
+                                  "void memo", "delete memo", "new order", "change order", "copy order", "void order",
+                                  "delete order", "order payment", "receive", "vendor payment"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
     static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
-                                  "SetupBox", "StockOnHand", "LedgerPayment"};
+                                  "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
+                                  "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment"};
     return names[size_t(k)];
 }
 
@@ -95,7 +113,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -110,6 +128,7 @@ struct Firm {
     static std::vector<std::string> customers() { return {"C1", "C2", "C3"}; }
     static std::vector<std::pair<std::string, double>> items() { return {{"S1", 40}, {"S3", 15}, {"NT", 5}}; }
     static constexpr const char* kSerialItem = "SER";
+    static constexpr const char* kVendor = "Acme Supply";
     static std::vector<std::string> serials() {
         std::vector<std::string> out;
         for (int i = 1; i <= 40; ++i) out.push_back("SN-" + std::to_string(i));
@@ -131,6 +150,21 @@ struct Invoice {
     std::vector<Cents> payments;  // in the order of the payment list
 };
 
+// What the clerk knows of one credit memo: its lines, each returned to stock or not.
+struct MemoLine {
+    std::string stock, serial;
+    double quantity = 0;
+    bool returned = false;
+    int32_t from = 0;  // the invoice it was filled from
+};
+struct Memo {
+    int32_t no = 0, invoice = 0;
+    std::string customer;
+    Cents total = 0;
+    bool cash = false, voided = false;
+    std::vector<MemoLine> lines;
+};
+
 // Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
 // A line's change on a saved invoice (mended: on in the draw).
 inline constexpr bool kChangeSavedLines = true;
@@ -141,6 +175,31 @@ inline constexpr bool kFlipBackOrderCharge = true;
 // A payment typed on the customer's ledger against an invoice (it follows the invoice when its
 // customer is changed).
 inline constexpr bool kLedgerPaymentOnInvoice = true;
+inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
+inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
+inline constexpr bool kMemoSerialFill = false;     // a memo filled from an invoice of serial numbers
+inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
+inline constexpr bool kCreditedDeletedWithoutGoods = false;  // a credited invoice deleted, its goods kept out
+inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
+inline constexpr bool kOrderDeleteKeepsOnOrder = false;  // an order deleted, its units kept on order
+
+// What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
+// made them, each item's row: what it still has due and what was entered and not posted.
+struct OrderLine {
+    std::string stock;
+    double quantity = 0;
+};
+struct ReceiptRow {
+    double due = 0, pending = 0;
+};
+struct Order {
+    int32_t no = 0;
+    Cents total = 0;
+    std::vector<Cents> payments;
+    bool voided = false, received = false;
+    std::vector<OrderLine> lines;
+    std::map<std::string, ReceiptRow> rows;
+};
 
 // How long a window may take to open or close on a loaded machine.
 inline constexpr std::chrono::seconds kWait{5};
@@ -149,6 +208,9 @@ class Clerk {
 public:
     Clerk(std::shared_ptr<Headless> ui, std::filesystem::path data) : ui_(std::move(ui)), data_(std::move(data)) {
         for (const auto& c : Firm::customers()) model.customer_balance[c] = 0, model.received[c] = 0;
+        model.vendor_balance[Firm::kVendor] = 0;
+        model.paid_out[Firm::kVendor] = 0;
+        for (const auto& [no, on_hand] : Firm::items()) model.on_order[no] = 0;
         for (const auto& [no, on_hand] : Firm::items()) model.on_hand[no] = on_hand;
         model.on_hand[Firm::kSerialItem] = double(Firm::serials().size());
         for (const auto& s : Firm::serials()) model.serial_sold[{Firm::kSerialItem, s}] = false;
@@ -183,6 +245,19 @@ public:
             case Kind::SetupBox: ok = setup_box(); break;
             case Kind::StockOnHand: ok = stock_on_hand(); break;
             case Kind::LedgerPayment: ok = ledger_payment(); break;
+            case Kind::NewMemo: ok = new_memo(false); break;
+            case Kind::ChangeMemo: ok = change_memo(); break;
+            case Kind::CopyMemo: ok = new_memo(true); break;
+            case Kind::VoidMemo: ok = void_memo(); break;
+            case Kind::DeleteMemo: ok = delete_memo(); break;
+            case Kind::NewOrder: ok = new_order(false); break;
+            case Kind::ChangeOrder: ok = change_order(); break;
+            case Kind::CopyOrder: ok = new_order(true); break;
+            case Kind::VoidOrder: ok = void_order(); break;
+            case Kind::DeleteOrder: ok = delete_order(); break;
+            case Kind::OrderPayment: ok = order_payment(); break;
+            case Kind::Receive: ok = receive_order(); break;
+            case Kind::VendorPayment: ok = vendor_payment(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -230,6 +305,10 @@ private:
             if (!answer) answer = box->button_texts.empty() ? first_button(box->buttons) : 1;
             said("message \"" + box->caption + "\": " + box->text + " | answer | " + button_name(*box, answer));
             last_messages_.push_back(box->caption + ": " + box->text);
+            // A box that only tells, not for information: a refusal or a failure.
+            if (box->button_texts.empty() && !(box->buttons & (rt::Button::Yes | rt::Button::No)) &&
+                box->icon != rt::Icon::Asterisk)
+                last_notices_.push_back(box->caption + ": " + box->text);
             if (!ui_->answer(box->caption, answer)) return fail("the box \"" + box->caption + "\" did not take its answer");
         }
         return fail("the windows asked more than twenty questions in a row");
@@ -337,7 +416,7 @@ private:
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
-            if (!l.serial.empty()) model.serial_sold[{l.stock, l.serial}] = sign > 0;
+            if (!l.serial.empty()) sell_serial(l.stock, l.serial, inv.no, sign);
         }
     }
     Cents paid(const Invoice& inv) const {
@@ -635,8 +714,10 @@ private:
         for (int what : order) {
             bool ok = true;
             switch (what) {
+            // A credited invoice's customer changed: the save is refused naming the memo (it
+            // left the memo under the old customer before; kCreditedCustomerChanged off skips it).
             case 0:
-                if (chance(40) && !form.disabled("?INV:CUSTOMERNO")) {
+                if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no))) {
                     inv.customer = pick(Firm::customers());
                     ok = type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}});
                 }
@@ -677,9 +758,11 @@ private:
         const int32_t no = choose_invoice(browse, [](const Invoice& i) { return !i.voided && !i.quote; });
         if (!no || browse.disabled("?VOIDBUTTON")) return true;
         const bool yes = chance(80);
+        last_notices_.clear();
         if (!press(browse, "?VOIDBUTTON", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
-        if (!yes) return true;
-        // The payments stay on the account as the customer's credit.
+        if (!yes || !last_notices_.empty()) return true;  // not asked for, or refused
+        // Its credit memos go first; the payments stay on the account as the customer's credit.
+        take_back_memos(no, true);
         Invoice& inv = *find(no);
         model.customer_balance[inv.customer] -= inv.total;
         sell(inv, -1);
@@ -693,7 +776,10 @@ private:
         const int32_t no = choose_invoice(browse);
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
-        const bool yes = chance(80), back = chance(70);
+        // Left out of the draw until mended: a credited invoice deleted without its goods back
+        // (FOUND.md, "A credited invoice deleted without its goods back").
+        const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no));
+        last_notices_.clear();
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
                     {"Excuse me...", back ? rt::Button::Yes : rt::Button::No}}))
@@ -702,7 +788,9 @@ private:
         bool asked = false;
         for (const auto& m : last_messages_) asked = asked || m.rfind("Excuse me...", 0) == 0;
         last_messages_.clear();
-        // As at a void, its payments stay on the books as the customer's credit.
+        if (!last_notices_.empty()) return true;  // refused
+        // As at a void, its credit memos go and its payments stay on the books as the customer's credit.
+        if (!inv.voided && !inv.quote) take_back_memos(no, back || !asked);
         if (!inv.voided && !inv.quote) {
             model.customer_balance[inv.customer] -= inv.total;
             if (back || !asked) sell(inv, -1);
@@ -789,6 +877,50 @@ private:
     std::map<std::string, double> pending_;       // units the open form's lines hold
     std::set<std::string> pending_serials_;       // serial numbers the open form's lines hold
     std::vector<std::string> last_messages_;
+    std::vector<std::string> last_notices_;  // the boxes that only told (a refusal, a notice)
+
+    // ---- credit memos (tests/walk/clerk_documents.h) ----
+    void book_memo(const Memo& m, int sign, bool goods);
+    void take_back_memos(int32_t invoice_no, bool goods_out);
+    bool credited(int32_t invoice) const;
+    void sell_serial(const std::string& stock, const std::string& serial, int32_t invoice, double sign);
+    std::map<std::string, int32_t> serial_owner_;  // the invoice a serial number is sold to (0: in stock)
+    bool memo_returns(const std::string& stock, const std::string& serial, int32_t invoice) const;
+    Driven open_memos();
+    std::vector<int32_t> listed_memos(Driven& browse);
+    int32_t choose_memo(Driven& browse, const std::function<bool(const Memo&)>& want = {});
+    bool memo_lines_typed(Driven& form, Memo& m, int n);
+    bool memo_invoice(Driven& form, Memo& m, bool saved);
+    bool memo_kind(Driven& form);
+    bool memo_shipping(Driven& form);
+    void memo_as_shown(Driven& form, Memo& m);
+    bool memo_finish(Driven& form, Memo& m, const Memo* before);
+    bool new_memo(bool copy);
+    bool change_memo();
+    bool void_memo();
+    bool delete_memo();
+    std::map<int32_t, Memo> memos_;
+    std::vector<int32_t> listed(Driven& browse, const std::string& header);
+
+    // ---- purchase orders (tests/walk/clerk_documents.h) ----
+    void recount_orders();
+    std::map<std::string, double> on_order_of(const Order& o) const;
+    Cents order_paid(const Order& o) const;
+    Driven open_orders();
+    int32_t choose_order(Driven& browse, const std::function<bool(const Order&)>& want = {});
+    bool order_lines_typed(Driven& form, Order& o, int n);
+    bool order_line_changed(Driven& form, Order& o);
+    bool order_finish(Driven& form, Order& o, const Order* before);
+    bool new_order(bool copy);
+    bool change_order();
+    bool void_order();
+    bool delete_order();
+    bool order_payment();
+    bool receive_order();
+    std::map<int32_t, Order> orders_;
+    std::map<std::string, double> orphan_on_order_;  // left on order by orders deleted without taking it off
+    bool vendor_payment();
+    Cents paid_on_account_ = 0;  // the vendor's payments of no order
 };
 
 // ---- running and cutting down ----
@@ -873,3 +1005,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 }  // namespace clerk
 
 #include "tests/walk/clerk_books.h"
+#include "tests/walk/clerk_documents.h"

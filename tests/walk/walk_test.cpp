@@ -132,4 +132,36 @@ TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
     }
 }
 
+// One family of steps among the invoices it works on: each family passes alone before it is
+// drawn with the others.
+struct Family {
+    const char* name;
+    std::vector<clerk::Kind> kinds;
+};
+class FormsWalkFamilies : public FormsWalk, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(FormsWalkFamilies, KeepTheFolderSoundAlone) {
+    const char* n = std::getenv("CLERK_STEPS");
+    for (uint64_t seed : {11u, 12u}) {
+        const auto steps = clerk::steps_of(seed, n ? size_t(std::atol(n)) / 4 : 120, GetParam().kinds);
+        const clerk::Outcome o = run(steps);
+        if (o.ok) continue;
+        const auto shortest = shrink(steps);
+        ADD_FAILURE() << GetParam().name << ", seed " << seed << " failed at step " << (o.failed_at + 1) << " ("
+                      << clerk::describe(steps[o.failed_at]) << "):\n"
+                      << invariants::describe(o.violations) << clerk::report(shortest, run(shortest));
+    }
+}
+
+using K = clerk::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Families, FormsWalkFamilies,
+    ::testing::Values(Family{"CreditMemos", {K::NewInvoice, K::NewInvoice, K::Payment, K::VoidInvoice, K::DeleteInvoice,
+                                             K::NewMemo, K::NewMemo, K::NewMemo, K::ChangeMemo, K::CopyMemo,
+                                             K::VoidMemo, K::DeleteMemo}},
+                      Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
+                                                K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
+                                                K::VendorPayment}}),
+    [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
+
 }  // namespace
