@@ -142,6 +142,7 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
     }
     const Effects was = effects_of(before, set);
     Effects now = effects_of(after, set);
+    const Effects lines_after = now;
     if (!goods_back) {
         now.items = was.items;
         now.serials = was.serials;
@@ -153,6 +154,19 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
                 if (auto f = return_delivery(l, set, goods_back)) return f;
     const std::string customer = after.doc && posted_invoice(*after.doc) ? rt::CLIP(after.doc->CustomerNo) : "";
     if (auto f = post_effects(no, was, now, set, customer, over_limit)) return f;
+    // The goods gone with lines no longer stored: no movement accounts for them any more.
+    if (!goods_back)
+        for (const auto& [key, item] : was.items) {
+            auto a = lines_after.items.find(key);
+            const double gone = item.sold - (a == lines_after.items.end() ? 0.0 : a->second.sold);
+            if (gone == 0) continue;
+            if (auto f = inventory::change_stored_item(item.stock_no, [&](StockRecord& s) {
+                    if (!tracked(s, set)) return false;
+                    s.OpeningAmount -= gone;
+                    return true;
+                }))
+                return f;
+        }
     for (const auto& l : after.lines)
         if (l.RECORDNO != 0 && l.RECORDNO != caller_writes)
             if (auto f = write_line(l)) return f;

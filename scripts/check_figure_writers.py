@@ -29,8 +29,6 @@ STILL_TO_MOVE = {
     "tables/purchasing/update_purchase_order.cpp",
     # the closeout's ledger rows, balances and running totals
     "routines/exchange/closeout.cpp",
-    # convert's recount
-    "programs/convert/passes.cpp",
 }
 
 # Fields whose value is a stored figure, on whichever record.
