@@ -89,9 +89,10 @@ Failure move_opening(const std::string& stock_no, double units) {
 Failure components_leave(const std::string& kit, double units) {
     POSTING_REACHED();
     if (units == 0 || clip(kit).empty()) return std::nullopt;
+    // A folder that never had a kit has no file of kit rows; none is made for reading.
     auto* special = data::access(data::FileId::SPECIAL);
-    const bool opened = special->Open() == Level::Benign;
-    const std::vector<SpecialRecord> rows = kit_rows(kit);
+    const bool opened = fs::EXISTS(special->file()) && special->Open() == Level::Benign;
+    const std::vector<SpecialRecord> rows = opened || special->file().is_open() ? kit_rows(kit) : std::vector<SpecialRecord>{};
     if (opened) special->Close();
     for (const auto& r : rows) {
         if (clip(r.STOCKNO1).empty() || rt::equal_nocase(clip(r.STOCKNO1), clip(kit))) continue;
@@ -131,7 +132,7 @@ std::string upper(const std::string& s) { return rt::UPPER(clip(s)); }
 
 std::map<std::string, double> stored_movements() {
     auto* special = data::access(data::FileId::SPECIAL);
-    const bool opened = special->Open() == Level::Benign;
+    const bool opened = fs::EXISTS(special->file()) && special->Open() == Level::Benign;
     const SetUpRecord kept_setup = SET;
     SET = SetUpRecord{};
     SET.RECORDNO = 1;
@@ -154,7 +155,8 @@ std::map<std::string, double> stored_movements() {
     for (const auto& l : every(data::FileId::CRSCRIPTION, CRS))
         if (l.ADDITEMTOSTOCK && !clip(l.STOCKNO).empty() && !void_memo[l.CreditMemoNo]) moved[upper(l.STOCKNO)] += l.QUANTITY;
     std::map<std::string, std::vector<SpecialRecord>> rows;
-    for (const auto& r : every(data::FileId::SPECIAL, SPE)) rows[upper(r.STOCKNO)].push_back(r);
+    if (special->file().is_open())
+        for (const auto& r : every(data::FileId::SPECIAL, SPE)) rows[upper(r.STOCKNO)].push_back(r);
     if (opened) special->Close();
     for (const auto& k : every(data::FileId::STOCK, STO))
         for (const auto& [component, units] : effects_of(k, rows[upper(k.StockNo)]).components) moved[upper(component)] -= units;

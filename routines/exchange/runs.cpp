@@ -437,7 +437,12 @@ ImportRun::Stored ImportRun::store_line() {
         else
             abc::set_field(*targets_[i], buf, values[i]);
     }
-    if (stock) postings::inventory::import_figures(*static_cast<StockRecord*>(buf), stock_before ? &*stock_before : nullptr);
+    // A file that states the opening figure (one this system exported) keeps what it states.
+    bool states_opening = false;
+    for (size_t i = 0; i < pairings_.size(); ++i)
+        states_opening = states_opening || (given[i] && rt::equal_nocase(targets_[i]->name, "OpeningKept"));
+    if (stock && !states_opening)
+        postings::inventory::import_figures(*static_cast<StockRecord*>(buf), stock_before ? &*stock_before : nullptr);
     bool ok;
     if (found) {
         ok = fm->TryUpdate() == Level::Benign;
