@@ -658,6 +658,7 @@ void check_records(const Folder& f, std::vector<std::string>& out) {
     check_stock(f, x, out);
     check_serials(f, x, out);
     check_stock_items(f, out);
+    check_on_hand(f, out);
     check_totals(f, out);
     check_charges(f, x, out);
     check_recurring(f, out);

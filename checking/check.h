@@ -94,6 +94,7 @@ struct Folder {
     Rows<VendorRecord> vendors;
     Rows<StockRecord> stock;
     Rows<SerialNoRecord> serials;
+    Rows<SpecialRecord> kits;  // a kit's component rows
     Rows<InvoiceRecord> invoices;
     Rows<DescriptionRecord> lines;
     Rows<CreditRecord> memos;

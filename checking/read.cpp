@@ -175,6 +175,7 @@ const Reader kReaders[] = {
     CHECK_READS(vendors, VendorRecord, VENDOR_DECL),
     CHECK_READS(stock, StockRecord, STOCK_DECL),
     CHECK_READS(serials, SerialNoRecord, SERIALNO_DECL),
+    CHECK_READS(kits, SpecialRecord, SPECIAL_DECL),
     CHECK_READS(invoices, InvoiceRecord, INVOICE_DECL),
     CHECK_READS(lines, DescriptionRecord, DESCRIPTION_DECL),
     CHECK_READS(memos, CreditRecord, CREDIT_DECL),
@@ -199,7 +200,7 @@ constexpr size_t kReads = std::size(kReaders);
 
 const std::set<const fs::FileDecl*>& read_decls() {
     static const std::set<const fs::FileDecl*> read = {
-        &CUSTOMER_DECL,       &VENDOR_DECL,   &STOCK_DECL,    &SERIALNO_DECL, &INVOICE_DECL,   &DESCRIPTION_DECL,
+        &CUSTOMER_DECL,       &VENDOR_DECL,   &STOCK_DECL,    &SERIALNO_DECL, &SPECIAL_DECL, &INVOICE_DECL,   &DESCRIPTION_DECL,
         &CREDIT_DECL,         &CRSCRIPTION_DECL, &PURORDER_DECL, &PURDESCRIPTION_DECL, &STSTREND_DECL, &FINANCE_DECL,
         &VENFIN_DECL,         &TOTALINV_DECL, &CHCKBOOK_DECL, &ACCOUNT_DECL,  &SETUP_DECL,     &SETREP_DECL};
     return read;

@@ -411,6 +411,16 @@ Failure post_change(const MemoState& was, MemoState& now, const SetUpRecord& set
     if (auto f = refuse_effects(was, now, before, after, set)) return f;
     const std::string customer = now.memo ? rt::CLIP(now.memo->CustomerNo) : std::string();
     if (auto f = sales::post_effects(0, before.common, after.common, set, customer)) return f;
+    // Returned goods kept in stock by lines no longer stored: no movement accounts for them any more.
+    for (const auto& l : now.kept_goods) {
+        if (!holds_goods(l, now.is_void())) continue;
+        if (auto f = inventory::change_stored_item(l.STOCKNO, [&](StockRecord& s) {
+                if (!sales::tracked(s, set)) return false;
+                s.OpeningAmount += l.QUANTITY;
+                return true;
+            }))
+            return f;
+    }
     if (auto f = post_serials(before, after)) return f;
     const int32_t no = now.memo_no() ? now.memo_no() : was.memo_no();
     if (before.row || after.row)

@@ -209,4 +209,8 @@ Failure reverse_ledger_row(const FinanceRecord& row) {
     return post_difference(&row, nullptr);
 }
 
+void keep_rows_balance(CustomerRecord& customer, int64_t rows_cents) {
+    domain::move_balance(customer, rows_cents - domain::to_cents(customer.Balance));
+}
+
 }  // namespace postings::customers

@@ -64,4 +64,8 @@ abc::Failure reverse_ledger_row(const FinanceRecord& row);
 // CUSTOMER (a statement run books all its charges or none).
 abc::Failure book_finance_charge(const std::string& customer_no, double amount, int32_t date);
 
+// `convert`'s recount of a customer's balance: `customer` (a buffer it writes) takes the balance its
+// ledger rows make (`rows_cents`, domain::ledger_cents summed), and the credit its limit leaves.
+void keep_rows_balance(CustomerRecord& customer, int64_t rows_cents);
+
 }  // namespace postings::customers

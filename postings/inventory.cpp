@@ -12,6 +12,7 @@
 #include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 #include "postings/posting.h"
+#include "postings/sales_effects.h"
 
 namespace postings::inventory {
 
@@ -51,6 +52,123 @@ Failure change_stored_item(const std::string& stock_no, const std::function<bool
         if (!found || !change(STO)) return std::nullopt;
         return abc::update(data::access(data::FileId::STOCK));
     });
+}
+
+Failure move_opening(const std::string& stock_no, double units) {
+    POSTING_REACHED();
+    if (units == 0) return std::nullopt;
+    return change_stored_item(stock_no, [units](StockRecord& s) {
+        s.OpeningAmount += units;
+        return true;
+    });
+}
+
+Failure components_leave(const std::string& kit, double units) {
+    POSTING_REACHED();
+    if (units == 0 || clip(kit).empty()) return std::nullopt;
+    // A folder that never had a kit has no file of kit rows; none is made for reading.
+    auto* special = data::access(data::FileId::SPECIAL);
+    const bool opened = fs::EXISTS(special->file()) && special->Open() == Level::Benign;
+    const std::vector<SpecialRecord> rows = opened || special->file().is_open() ? kit_rows(kit) : std::vector<SpecialRecord>{};
+    if (opened) special->Close();
+    for (const auto& r : rows) {
+        if (clip(r.STOCKNO1).empty() || rt::equal_nocase(clip(r.STOCKNO1), clip(kit))) continue;
+        if (auto f = move_opening(r.STOCKNO1, -units * r.AMOUNT)) return f;
+    }
+    return std::nullopt;
+}
+
+void open_item(StockRecord& item, double received) {
+    item.OpeningKept = 1;
+    item.OpeningAmount = item.AmountInStock - received;
+}
+
+void import_figures(StockRecord& item, const StockRecord* before) {
+    if (!before) return open_item(item, 0);
+    item.OpeningKept = before->OpeningKept;
+    item.OpeningAmount = before->OpeningAmount + (item.AmountInStock - before->AmountInStock);
+}
+
+namespace {
+
+template <class R>
+std::vector<R> every(data::FileId id, R& buffer) {
+    std::vector<R> out;
+    auto* fm = data::access(id);
+    int saved = fm->SaveFile();
+    fs::SET(fm->file());
+    while (fs::NEXT(fm->file()), rt::ERRORCODE() == 0) out.push_back(buffer);
+    rt::CLEARERROR();
+    fm->RestoreFile(saved);
+    return out;
+}
+
+std::string upper(const std::string& s) { return rt::UPPER(clip(s)); }
+
+}  // namespace
+
+std::map<std::string, double> stored_movements() {
+    auto* special = data::access(data::FileId::SPECIAL);
+    const bool opened = fs::EXISTS(special->file()) && special->Open() == Level::Benign;
+    const SetUpRecord kept_setup = SET;
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
+    const SetUpRecord set = SET;
+    SET = kept_setup;
+    std::map<std::string, double> moved;
+    for (const auto& r : every(data::FileId::STSTREND, STS))
+        moved[upper(r.StockNo)] += r.PORDERNO == 0 ? r.AMOUNTRECEIVED : r.RECEIVEDTOTAL;
+    std::map<int32_t, sales::DocumentState> docs;
+    for (const auto& d : every(data::FileId::INVOICE, INV)) docs[d.InvoiceNo].doc = d;
+    for (const auto& l : every(data::FileId::DESCRIPTION, DEC)) {
+        auto it = docs.find(l.InvoiceNo);
+        if (it != docs.end()) it->second.lines.push_back(l);
+    }
+    for (const auto& [no, state] : docs)
+        for (const auto& [key, item] : sales::effects_of(state, set).items) moved[key] -= item.sold;
+    std::map<int32_t, bool> void_memo;
+    for (const auto& m : every(data::FileId::CREDIT, CRE)) void_memo[m.CreditMemoNo] = m.VoidCreditMemo != 0;
+    for (const auto& l : every(data::FileId::CRSCRIPTION, CRS))
+        if (l.ADDITEMTOSTOCK && !clip(l.STOCKNO).empty() && !void_memo[l.CreditMemoNo]) moved[upper(l.STOCKNO)] += l.QUANTITY;
+    std::map<std::string, std::vector<SpecialRecord>> rows;
+    if (special->file().is_open())
+        for (const auto& r : every(data::FileId::SPECIAL, SPE)) rows[upper(r.STOCKNO)].push_back(r);
+    if (opened) special->Close();
+    for (const auto& k : every(data::FileId::STOCK, STO))
+        for (const auto& [component, units] : effects_of(k, rows[upper(k.StockNo)]).components) moved[upper(component)] -= units;
+    return moved;
+}
+
+Failure keep_openings(int* kept) {
+    POSTING_REACHED();
+    if (kept) *kept = 0;
+    std::map<std::string, double> moved = stored_movements();
+    for (const auto& item : every(data::FileId::STOCK, STO)) {
+        if (item.OpeningKept == 1 || clip(item.StockNo).empty()) continue;
+        const double opening = item.AmountInStock - moved[upper(item.StockNo)];
+        if (auto f = change_stored_item(item.StockNo, [opening](StockRecord& s) {
+                s.OpeningKept = 1;
+                s.OpeningAmount = opening;
+                return true;
+            }))
+            return f;
+        if (kept) ++*kept;
+    }
+    return std::nullopt;
+}
+
+Failure carry_movements(const std::map<std::string, double>& before) {
+    POSTING_REACHED();
+    std::map<std::string, double> now = stored_movements();
+    for (const auto& item : every(data::FileId::STOCK, STO)) {
+        const std::string key = upper(item.StockNo);
+        auto b = before.find(key);
+        const double gone = (b == before.end() ? 0.0 : b->second) - now[key];
+        if (gone == 0 || key.empty()) continue;
+        if (auto f = move_opening(item.StockNo, gone)) return f;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -148,6 +266,8 @@ void keep_figures(StockRecord& typed, const StockRecord& stored) {
     typed.SerialNoCounted = stored.SerialNoCounted;
     typed.SerialNoCount = stored.SerialNoCount;
     typed.SerialNoInStock = stored.SerialNoInStock;
+    typed.OpeningAmount = stored.OpeningAmount;
+    typed.OpeningKept = stored.OpeningKept;
 }
 
 void start_copy(StockRecord& copy) {
@@ -164,6 +284,8 @@ void start_copy(StockRecord& copy) {
     copy.SerialNoCounted = 0;
     copy.SerialNoCount = 0;
     copy.SerialNoInStock = 0;
+    copy.OpeningAmount = 0;
+    copy.OpeningKept = 0;
 }
 
 void new_serial_number(SerialNoRecord& number, const std::string& stock_no) {
@@ -177,11 +299,13 @@ namespace {
 
 // The difference of an item's effects posted: its own on hand (the item fetched again and
 // written), each component's on hand by what the kits hold more or less (its back order is its
-// lines'), record 21.
-Failure post_item(const std::string& stock_no, const ItemEffects& before, const ItemEffects& after) {
-    if (after.on_hand != before.on_hand)
-        if (auto f = change_stored_item(stock_no, [d = after.on_hand - before.on_hand](StockRecord& s) {
+// lines'), record 21. `received` of the change came by received-stock rows; the rest moves the
+// opening figure.
+Failure post_item(const std::string& stock_no, const ItemEffects& before, const ItemEffects& after, double received = 0) {
+    if (after.on_hand != before.on_hand || received != 0)
+        if (auto f = change_stored_item(stock_no, [d = after.on_hand - before.on_hand, received](StockRecord& s) {
                 s.AmountInStock += d;
+                s.OpeningAmount += d - received;
                 return true;
             }))
             return f;
@@ -225,7 +349,18 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     StockRecord after_item = *now;
     after_item.AmountInStock = (stored ? stored->AmountInStock : 0) + added;
     if (auto f = store_receipts(*now, receipts)) return f;
-    return post_item(stock_no, before, effects_of(after_item, rows));
+    double received = 0;
+    for (const auto& r : receipts) received += r.quantity;
+    if (!stored)
+        if (auto f = change_stored_item(stock_no, [](StockRecord& s) {
+                // A new item's figure starts from nothing: what it is given moves it below.
+                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != 0;
+                s.OpeningKept = 1;
+                s.OpeningAmount = 0;
+                return changed;
+            }))
+            return f;
+    return post_item(stock_no, before, effects_of(after_item, rows), received);
 }
 
 Failure count_item(const std::string& stock_no, double on_hand) {
@@ -247,6 +382,7 @@ bool settled(StockRecord& s, const SerialCounts& c) {
         // Once tracked, its numbers' own postings keep its on hand.
         if (s.SerialNoHistory == 1) return false;
         s.SerialNoHistory = 1;
+        s.OpeningAmount += c.in_stock - s.AmountInStock;
         s.AmountInStock = c.in_stock;
         return true;
     }
@@ -345,6 +481,15 @@ Failure move_serial_counts(const std::string& stock_no, int32_t all, int32_t in_
     });
 }
 
+bool keep_serial_counts(StockRecord& item) {
+    auto c = count_serials(item.StockNo);
+    if (!c) return false;
+    item.SerialNoCounted = 1;
+    item.SerialNoCount = c->all;
+    item.SerialNoInStock = c->in_stock;
+    return true;
+}
+
 std::optional<SerialCounts> serial_counts(const std::string& stock_no) {
     auto* serials = data::access(data::FileId::SERIALNO);
     const bool opened = serials->Open() == Level::Benign;
@@ -391,6 +536,7 @@ Failure move_serial_stock(const std::string& stock_no, int32_t all, int32_t in_s
     return change_stored_item(stock_no, [in_stock](StockRecord& s) {
         if (!counted_by_serials(s)) return false;
         s.AmountInStock += in_stock;
+        s.OpeningAmount += in_stock;
         return true;
     });
 }

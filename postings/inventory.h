@@ -59,6 +59,9 @@ struct SerialCounts {
     int32_t in_stock = 0;
     bool operator==(const SerialCounts&) const = default;
 };
+// `convert`'s recount: `item` (a buffer it writes) keeps the count of its serial numbers from
+// now on, counted row by row; false when the read failed (the item left as it was).
+bool keep_serial_counts(StockRecord& item);
 // The item's serial numbers counted row by row (SERIALNO open; its buffer kept). nullopt with
 // the error set when the read failed.
 std::optional<SerialCounts> count_serials(const std::string& stock_no);
@@ -78,6 +81,41 @@ Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* afte
 // names it, and a void gives it back): renamed, moved or deleted on its form it is refused, naming
 // the invoice. `before` as stored until now, `after` nullptr for a delete.
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
+
+// ---- The figure on hand starts from ----
+// An item keeps the units on hand that no stored movement accounts for (`OpeningAmount`, kept
+// once `OpeningKept` is 1): its first figure, the stock form's and the mass change's counts, the
+// numbers added on the serial form, and what a delete that leaves the goods takes from the
+// documents. On hand is then that figure plus its received-stock rows, less its live invoice
+// lines, plus its memos' returns, less what the kits on hand hold of it. An item stored before
+// the figure was kept has none (0) until `convert` keeps it.
+//
+// The units on hand that move without a movement of their own: the opening figure follows (an
+// item not on file is left alone). STOCK in the caller's transaction; its buffer kept.
+Failure move_opening(const std::string& stock_no, double units);
+// A kit's `units` left stock by a document (negative: came back): its components went with them,
+// so each component's opening figure moves by units x the row's amount out (SPECIAL read, opened
+// when the caller has not). The kit itself and a component not on file are skipped.
+Failure components_leave(const std::string& kit, double units);
+// A new item's figure on hand as its first: its opening figure kept as `on_hand` less what its
+// `received` rows bring.
+void open_item(StockRecord& item, double received);
+// An item as an import writes it (`before` as stored, nullptr for a new one): a new one's on hand
+// is its first figure; a stored one's change of on hand moves its opening figure, kept as it was.
+void import_figures(StockRecord& item, const StockRecord* before);
+// Every item whose opening figure is not kept yet (stored before it was, or as a fixture states
+// it) keeps one: its on hand less what the stored movements make of it (the receipts' rows, the
+// live invoices' lines by their documents' effects, the memos' returns, the kits on hand). An
+// item already keeping one is left alone, so a fault since shows. STOCK, STSTREND, INVOICE,
+// DESCRIPTION, CREDIT, CRSCRIPTION, SPECIAL and SETUP open, STOCK in the caller's transaction;
+// the buffers are kept. `kept` counts the items given one.
+Failure keep_openings(int* kept = nullptr);
+// What the stored movements add on hand, by the upper-case stock number (the same files open).
+std::map<std::string, double> stored_movements();
+// After a run that removed documents, rows or lines and left the stock as it was (the closeout):
+// each item's opening figure takes what the movements removed had made of it, `before` being
+// stored_movements() before the run. STOCK in the caller's transaction.
+Failure carry_movements(const std::map<std::string, double>& before);
 
 // ---- A stock item's whole effects ----
 // What an item as stored accounts for: its own units on hand (a serial-tracked item's are its

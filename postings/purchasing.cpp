@@ -1,4 +1,5 @@
 #include "postings/purchasing.h"
+#include "postings/inventory.h"
 #include "postings/coverage.h"
 
 #include <algorithm>
@@ -209,7 +210,11 @@ Failure delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const 
     for (int32_t no : record_nos) {
         prime(no);
         if (access(id)->TryFetch(key) != Level::Benign) continue;
+        // What a received-stock row brought stays on hand without it: its item's opening figure keeps it.
+        const StstrendRecord row = STS;
         if (auto f = remove_current(id)) return f;
+        if (id == FileId::STSTREND && row.RECEIVEDTOTAL != 0)
+            if (auto f = inventory::move_opening(row.StockNo, row.RECEIVEDTOTAL)) return f;
     }
     return std::nullopt;
 }
@@ -336,6 +341,7 @@ Failure line_item(const PurDescriptionRecord* stored, PurDescriptionRecord& resu
         STO.DateAdded = rt::TODAY();
         // Nothing is on hand until the order is received.
         STO.AmountInStock = 0;
+        inventory::open_item(STO, 0);
         STO.SoldVendorHistory = 1;
         if (auto f = insert(FileId::STOCK)) return f;
         result.NEWITEM = 1;
@@ -790,9 +796,12 @@ ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order
                     STO.Cost = n;
                 }
                 STO.AmountInStock = h + r;
+                // Found by its part number, the row does not name the item: its opening figure keeps it.
+                if (blank(row.StockNo)) STO.OpeningAmount += r;
                 if (auto f = update(FileId::STOCK)) return f;
             }
             STS = row;
+            if (found && !blank(row.StockNo)) STS.RECEIVEDTOTAL = row.RECEIVEDTOTAL + r;
             STS.UPDATED.assign(1, 'U');  // assign: GCC 12 sees a false overlap in = "U" here
             STS.DATERECEIVED = today;
             STS.MONTH = rt::MONTH(today);

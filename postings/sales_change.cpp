@@ -167,6 +167,7 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
                                 ": the invoice's customer cannot be changed while a credit memo names it.");
     const Effects was = effects_of(before, set);
     Effects now = effects_of(after, set);
+    const Effects lines_after = now;
     if (!goods_back) {
         now.items = was.items;
         now.serials = was.serials;
@@ -178,6 +179,19 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
                 if (auto f = return_delivery(l, set, goods_back)) return f;
     const std::string customer = after.doc && posted_invoice(*after.doc) ? rt::CLIP(after.doc->CustomerNo) : "";
     if (auto f = post_effects(no, was, now, set, customer, over_limit)) return f;
+    // The goods gone with lines no longer stored: no movement accounts for them any more.
+    if (!goods_back)
+        for (const auto& [key, item] : was.items) {
+            auto a = lines_after.items.find(key);
+            const double gone = item.sold - (a == lines_after.items.end() ? 0.0 : a->second.sold);
+            if (gone == 0) continue;
+            if (auto f = inventory::change_stored_item(item.stock_no, [&](StockRecord& s) {
+                    if (!tracked(s, set)) return false;
+                    s.OpeningAmount -= gone;
+                    return true;
+                }))
+                return f;
+        }
     if (no != 0 && before.doc && after.doc && upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))
         if (auto f = move_payments(no, rt::CLIP(after.doc->CustomerNo))) return f;
     for (const auto& l : after.lines)

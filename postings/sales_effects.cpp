@@ -118,6 +118,8 @@ Failure remake_auction_item(const DescriptionRecord& l, double units) {
     STO.DateAdded = l.Date;
     STO.PackageSize = l.PACKAGESIZE;
     STO.AmountInStock = units;
+    // No line holds it now: the units it is made with are its first figure.
+    inventory::open_item(STO, 0);
     STO.Location = l.LOCATION;
     STO.Cost = l.COST;
     STO.Retail = l.PRICE1;
@@ -266,8 +268,12 @@ Failure post_effects(int32_t invoice_no, const Effects& before, const Effects& a
             if (auto f = remove_current(FileId::STOCK)) return f;
             continue;
         }
-        if (STO == was) continue;
-        if (auto f = update(FileId::STOCK)) return f;
+        // Kits that leave take their components with them (those on hand hold them).
+        const bool kit_moved = tracked(STO, set) && sold != 0 && !blank(STO.SPECIALITEM);
+        if (!(STO == was))
+            if (auto f = update(FileId::STOCK)) return f;
+        if (kit_moved)
+            if (auto f = inventory::components_leave(stock_no, sold)) return f;
     }
 
     // Serial numbers: those the document no longer holds come back (only while it still holds

@@ -53,6 +53,7 @@ Failure add_item_of_line(const DescriptionRecord& line) {
     STO.Cost = line.COST;
     STO.Description = line.DESCRIPTION;
     STO.SoldCustomerHistory = 1;
+    inventory::open_item(STO, 0);  // nothing on hand: the line's save moves it
     return insert(FileId::STOCK);
 }
 

@@ -273,4 +273,8 @@ Failure store_vendor_balance(const std::string& vendor) {
     return f;
 }
 
+void keep_rows_balance(VendorRecord& vendor) {
+    vendor.Balance = rt::CLIP(vendor.Vendor).empty() ? 0.0 : vendor_balance(vendor.Vendor).amount();
+}
+
 }  // namespace postings::vendors

@@ -126,6 +126,8 @@ Failure reverse_payment(const VenFinRecord& row);
 // (domain::vendor_ledger_cents), in cents. The VENFIN buffer is left as it was.
 domain::Money vendor_balance(const std::string& vendor);
 double rows_balance(const std::string& vendor);  // the same as a stored amount
+// `convert`'s recount: `vendor` (a buffer it writes) takes the balance its rows give (none without a name).
+void keep_rows_balance(VendorRecord& vendor);
 // Stores that balance as the vendor's VEN:Balance (in the caller's transaction over VENFIN and
 // VENDOR); nothing when it holds it already or there is no such vendor. VENDOR buffer kept.
 Failure store_vendor_balance(const std::string& vendor);

@@ -21,13 +21,6 @@ import sys
 
 FOLDERS = ("tables", "reports", "routines", "programs")
 
-# Writers still to move into postings/: an entry goes once its file writes no figure (the check
-# then says so). Nothing may be added here: a new writer belongs in postings/.
-STILL_TO_MOVE = {
-    # convert's recount
-    "programs/convert/passes.cpp",
-}
-
 # Fields whose value is a stored figure, on whichever record.
 FIGURES = (
     "AmountInStock", "AmountBackOrdered", "BackOrderAmount",  # stock on hand, back-ordered, on order
@@ -84,10 +77,6 @@ def code_of(text):
     return "".join(out)
 
 
-def still_to_move(path):
-    return path in STILL_TO_MOVE
-
-
 SHOWN = "shown, never stored"
 
 
@@ -129,17 +118,11 @@ def main(argv):
                     continue
                 path = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
                 seen.add(path)
-                if still_to_move(path):
-                    continue
                 with open(os.path.join(dirpath, name), encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 if path in planted:
                     text += "\n" + "\n".join(planted[path]) + "\n"
                 problems += problems_in(path, text)
-    for path in sorted(STILL_TO_MOVE):
-        if path not in seen or not problems_in(path, open(os.path.join(root, path), encoding="utf-8",
-                                                       errors="replace").read()):
-            problems.append(f"{path} writes no stored figure now: take it off the list of writers still to move")
     for path in planted:
         if path not in seen:
             print("check_figure_writers: no file " + path, file=sys.stderr)

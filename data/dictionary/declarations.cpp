@@ -308,7 +308,7 @@ const rt::file::FileDecl STOCK_DECL = [] {
     d.prefix = "STO";
     d.path = R"(.\data\Stock.Tps)";
     d.kit_name = "Stock";
-    d.version = 98;
+    d.version = 99;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<StockRecord>(d);
     d.keys = {STOCK_KEYS(APP_KEY_DECL, d)};
@@ -361,7 +361,7 @@ const rt::file::FileDecl STSTREND_DECL = [] {
     d.prefix = "STS";
     d.path = R"(.\data\Ststrend.Tps)";
     d.kit_name = "Ststrend";
-    d.version = 24;
+    d.version = 25;
     d.driver = rt::file::Driver::Native;
     rt::file::bind_record<StstrendRecord>(d);
     d.keys = {STSTREND_KEYS(APP_KEY_DECL, d)};

@@ -67,7 +67,9 @@ RT_RECORD(SerialNoRecord, SERIALNO_FIELDS)
     F(Comments, String, 5000) \
     F(SerialNoCounted, Byte, 0) \
     F(SerialNoCount, Long, 0) \
-    F(SerialNoInStock, Long, 0)
+    F(SerialNoInStock, Long, 0) \
+    F(OpeningAmount, Real, 0) \
+    F(OpeningKept, Byte, 0)
 RT_RECORD(StockRecord, STOCK_FIELDS)
 
 #define SPECIAL_FIELDS(F) \
@@ -98,7 +100,8 @@ RT_RECORD(SpecialRecord, SPECIAL_FIELDS)
     F(AMOUNTRECEIVED, Real, 0) \
     F(AMOUNTDUE, Real, 0) \
     F(COST, Real, 0) \
-    F(UPDATED, String, 1)
+    F(UPDATED, String, 1) \
+    F(RECEIVEDTOTAL, Real, 0)
 RT_RECORD(StstrendRecord, STSTREND_FIELDS)
 
 #define CATEGORY_FIELDS(F) \

@@ -68,8 +68,8 @@ const std::vector<KitFile>& kit_files() {
         {&SETUP_DECL, "SetUp", "SET", 208, "SET:ShippingMethod", "Set:DisplayShipping"},
         {&SHIPPING_DECL, "Shipping", "SHI", 2},
         {&SPECIAL_DECL, "Special", "SPE", 19},
-        {&STOCK_DECL, "Stock", "STO", 98},
-        {&STSTREND_DECL, "Ststrend", "STS", 24},
+        {&STOCK_DECL, "Stock", "STO", 99},
+        {&STSTREND_DECL, "Ststrend", "STS", 25},
         {&TAGFILEPOS_DECL, "TagFilePos_", "TP_", 3},
         {&TAGFILE_DECL, "TagFile_", "TF_", 3},
         {&TAGSET_DECL, "TagSet_", "TS_", 3},
@@ -298,6 +298,7 @@ int Converter::run() {
         {FileId::INVOICE, convert::FixInvoice},          {FileId::VENDOR, convert::FixVendor},
         {FileId::PURORDER, convert::FixPurchaseOrder},
         {FileId::DESCRIPTION, convert::LinkBackOrderDeliveries, FileId::INVOICE},
+        {FileId::STOCK, convert::KeepOpenings, FileId::DESCRIPTION},
     };
     // A pass that stopped part way counts as not converted: the totals its file feeds keep
     // what they held.

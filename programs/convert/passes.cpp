@@ -21,6 +21,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "postings/customers.h"
 #include "postings/inventory.h"
 #include "postings/bookkeeping.h"
 #include "postings/purchasing.h"
@@ -282,7 +283,7 @@ bool FixCustomer(Context& c) {
                 }
             }
             // The balance its rows make, and the credit its limit leaves of it.
-            domain::move_balance(CUS, balance.cents() - domain::to_cents(CUS.Balance));
+            postings::customers::keep_rows_balance(CUS, balance.cents());
             CUS.FinancePresent = present;
         }
         if (blank(CUS.DisplayCurrencyType)) {
@@ -352,11 +353,7 @@ bool FixInventory(Context& c) {
         }
         if (STO.LabelPrice == 0) STO.LabelPrice = STO.Retail;
         // The count of its serial numbers, as their postings keep it from now on.
-        if (auto counted = postings::inventory::count_serials(STO.StockNo)) {
-            STO.SerialNoCounted = 1;
-            STO.SerialNoCount = counted->all;
-            STO.SerialNoInStock = counted->in_stock;
-        }
+        postings::inventory::keep_serial_counts(STO);
         return !(STO == before);
     });
 }
@@ -569,7 +566,7 @@ bool FixVendor(Context& c) {
             }
         }
         // The balance as the vendor windows and the closeout store it.
-        VEN.Balance = blank(VEN.Vendor) ? 0.0 : postings::vendors::vendor_balance(VEN.Vendor).amount();
+        postings::vendors::keep_rows_balance(VEN);
         VEN.FinancePresent = present;
         return !(VEN == before);
     });
@@ -586,6 +583,21 @@ bool FixPurchaseOrder(Context& c) {
         for (const domain::Counted& n : domain::order_records(PUR)) ++c.totals[n.record].TOTALITEMS;
         return false;
     });
+}
+
+bool KeepOpenings(Context&) {
+    int kept = 0;
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&STOCK});
+        if (tx) {
+            auto f = postings::inventory::keep_openings(&kept);
+            if (f) f->report();
+            ok = !f && tx.commit();
+        }
+    }
+    if (ok && kept) programs::say("  " + std::to_string(kept) + " stock item(s) keep the on hand their stored movements start from");
+    return ok;
 }
 
 }  // namespace convert

@@ -44,5 +44,9 @@ bool FixPurchaseOrder(Context& c);
 // After FixInvoice: links the back-order deliveries an earlier version made (DESCRIPTION, read
 // with INVOICE) to the lines that charged their units.
 bool LinkBackOrderDeliveries(Context& c);
+// Last: every stock item stored before its opening figure was kept keeps one, its on hand less
+// what the documents now stored make of it (postings::inventory::keep_openings), so the folder
+// check holds its on hand to its movements from then on.
+bool KeepOpenings(Context& c);
 
 }  // namespace convert

@@ -1,4 +1,5 @@
 #include "routines/exchange/closeout.h"
+#include "postings/inventory.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -622,6 +623,8 @@ int Run::start(std::string& error) {
         return 2;
     }
     archive::delete_tag_files();
+    // What the documents to be closed out make of each item's on hand stays on hand without them.
+    movements_before_ = postings::inventory::stored_movements();
     return 0;
 }
 
@@ -642,6 +645,14 @@ bool Run::next() {
         ++committed_;
     }
     ++next_;
+    if (next_ == steps().size() && committed_ > 0) {
+        abc::Transaction tx(nullptr, {&STOCK});
+        if (!tx || postings::inventory::carry_movements(movements_before_) || !tx.commit()) {
+            error_ = "Closing Out Stock Records: " + rt::CLIP(rt::ERROR());
+            failed_ = true;
+            return false;
+        }
+    }
     return next_ < steps().size();
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <map>
 #include <string>
 
 namespace exchange::whole_folder {
@@ -72,6 +73,7 @@ private:
     bool group_runs_ = false;
     bool failed_ = false;
     std::string error_;
+    std::map<std::string, double> movements_before_;  // what the stored movements made of each item's on hand
 };
 
 // Writes and verifies the archive, then runs the steps. `step_done(n)` after each (may be

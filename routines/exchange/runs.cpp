@@ -422,6 +422,9 @@ ImportRun::Stored ImportRun::store_line() {
     }
     std::optional<FinanceRecord> replaced;
     if (found && ledger_) replaced = FIN;
+    const bool stock = m_.file == data::FileId::STOCK;
+    std::optional<StockRecord> stock_before;
+    if (found && stock) stock_before = *static_cast<const StockRecord*>(buf);
     if (!found) {
         // A new record starts with what its form would give it.
         blank_record(decl, buf);
@@ -434,6 +437,12 @@ ImportRun::Stored ImportRun::store_line() {
         else
             abc::set_field(*targets_[i], buf, values[i]);
     }
+    // A file that states the opening figure (one this system exported) keeps what it states.
+    bool states_opening = false;
+    for (size_t i = 0; i < pairings_.size(); ++i)
+        states_opening = states_opening || (given[i] && rt::equal_nocase(targets_[i]->name, "OpeningKept"));
+    if (stock && !states_opening)
+        postings::inventory::import_figures(*static_cast<StockRecord*>(buf), stock_before ? &*stock_before : nullptr);
     bool ok;
     if (found) {
         ok = fm->TryUpdate() == Level::Benign;

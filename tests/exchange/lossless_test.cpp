@@ -221,6 +221,10 @@ std::vector<std::string> records_of(data::FileId id) {
         std::string row;
         for (const auto& f : *decl.fields) {
             if (rt::equal_nocase(f.name, "RECORDNO")) continue;
+            // The figure an item's on hand starts from is the folder's own (what its documents
+            // leave unexplained): an item imported into a folder starts from the on hand it brings.
+            if (id == data::FileId::STOCK && (rt::equal_nocase(f.name, "OpeningAmount") || rt::equal_nocase(f.name, "OpeningKept")))
+                continue;
             abc::FieldValue v = abc::get_field(f, fm->file().record());
             row += std::string(f.name) + "=" + (v.text ? v.str : exchange::csv::plain_number(v.number)) + ";";
         }
@@ -293,6 +297,15 @@ TEST_F(Lossless, EveryDataSetComesBackEqualThroughTheWindows) {
         for (const auto& msg : ui->messages()) EXPECT_NE(msg.request.caption, "Import Not Complete") << msg.request.text;
         EXPECT_EQ(response, abc::Response::Completed);
         EXPECT_EQ(records_of(m.file), before);
+        if (m.file == data::FileId::STOCK) {
+            ASSERT_EQ(fm->Open(), Level::Benign);
+            fs::SET(fm->file());
+            while (fs::NEXT(fm->file()), !rt::ERRORCODE()) {
+                EXPECT_EQ(STO.OpeningKept, 1) << STO.StockNo;
+                EXPECT_EQ(STO.OpeningAmount, STO.AmountInStock) << STO.StockNo;
+            }
+            fm->Close();
+        }
     }
     stdfs::current_path(dir_);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
+#include "postings/credits.h"
 #include "postings/sales.h"
 
 #include "tests/invariants/shop.h"
@@ -45,6 +46,15 @@ protected:
         ASSERT_NE(order, 0);
         ASSERT_EQ(test_posting::receive(order, {{"S2", 3}}), 1);
         ASSERT_TRUE(test_posting::pay_order(order, 5));
+        // A kit of two S3 each, one built by a count: S3 keeps 5 - 2.
+        add_item("S3", 5, 2);
+        StockRecord kit{};
+        kit.StockNo = "KT";
+        kit.Description = "Kit";
+        kit.SPECIALITEM = "S";
+        ASSERT_TRUE(test_posting::add_stock_item(kit));
+        ASSERT_TRUE(test_posting::add_kit_row("KT", "S3", 2));
+        ASSERT_TRUE(test_posting::count_item("KT", 1));
         copy = dir_ / "copy";
         std::filesystem::copy(data(), copy, std::filesystem::copy_options::recursive);
     }
@@ -57,7 +67,7 @@ protected:
         EXPECT_TRUE(named) << "looked for \"" << what << "\", found:\n" << describe(found);
     }
 
-    int32_t invoice = 0, memo = 0, order = 0, quote = 0;
+    int32_t invoice = 0, memo = 0, order = 0, quote = 0, kit_invoice = 0;
     std::filesystem::path copy;
 };
 
@@ -127,7 +137,7 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
          "running total 1: TOTALDUE"},
         {"the count of stock items that missed a delete",
          [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 21; }); },
-         "running total 21: counts 4 stock items, the stock file holds 3"},
+         "running total 21: counts 6 stock items, the stock file holds 5"},
         {"a running total that counts one too many",
          [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 3; }); },
          "running total 3: counts"},
@@ -218,6 +228,21 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         {"a serial item's on hand off its numbers",
          [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.AmountInStock += 1; return s.StockNo == "SER"; }); },
          "stock SER: on hand 3, its serial numbers in stock 2"},
+        {"an item's on hand off its movements by one",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.AmountInStock += 1; return s.StockNo == "S2"; }); },
+         "stock S2: on hand 4, its movements make 3 (opening 0, received 3, sold 0, returned 0)"},
+        {"an item's opening figure changed",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.OpeningAmount = 2; return s.StockNo == "S1"; }); },
+         "stock S1: on hand 8, its movements make 0 (opening 2, received 0, sold 3, returned 1)"},
+        {"a kit's component short",
+         [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.AmountInStock -= 1; return s.StockNo == "S3"; }); },
+         "stock S3: on hand 2, its movements make 3 (opening 5, received 0, sold 0, returned 0, held by the kits on hand 2: KT)"},
+        {"a kit's row holding more than its component gave",
+         [&] { damage<SpecialRecord>(copy, SPECIAL_DECL, [](SpecialRecord& r) { r.AMOUNT = 3; return r.STOCKNO == "KT"; }); },
+         "stock S3: on hand 3, its movements make 2 (opening 5, received 0, sold 0, returned 0, held by the kits on hand 3: KT)"},
+        {"a received-stock row that brought nothing on hand",
+         [&] { damage<StstrendRecord>(copy, STSTREND_DECL, [](StstrendRecord& r) { r.RECEIVEDTOTAL += 1; return r.StockNo == "S2"; }); },
+         "stock S2: on hand 3, its movements make 4 (opening 0, received 4"},
         {"an auction lot on two live invoices",
          [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [](DescriptionRecord& l) { l.AUCTIONITEM = 1; return l.StockNo == "S1"; }); },
          "auction lot S1: held by 2 live invoices"},
@@ -283,12 +308,70 @@ TEST_F(Checker, WhatAClerkMayLeaveIsSound) {
     const int32_t sold = test_posting::post_invoice(d, lines);
     ASSERT_NE(sold, 0);
     ASSERT_FALSE(postings::sales::delete_document(sold, false));
-    StstrendRecord r{};
-    r.StockNo = "S1";
-    r.AMOUNTRECEIVED = 2;
-    r.DATERECEIVED = rt::TODAY();
-    plant(data(), STSTREND_DECL, r);
+    // Two of S1 received on the stock form, as its save posts them.
+    for (auto* m : {ACCESS_STOCK, ACCESS_SPECIAL, ACCESS_STSTREND, ACCESS_TOTALINV}) m->Open();
+    {
+        abc::Transaction tx(nullptr, {&STOCK, &SPECIAL, &STSTREND, &TOTALINV});
+        ASSERT_TRUE(tx);
+        const StockRecord s1 = test_posting::stock_on_file("S1");
+        ASSERT_FALSE(postings::inventory::save_item(s1, "S1", 2, {{2, rt::TODAY()}}));
+        ASSERT_TRUE(tx.commit());
+    }
+    for (auto* m : {ACCESS_TOTALINV, ACCESS_STSTREND, ACCESS_SPECIAL, ACCESS_STOCK}) m->Close();
     EXPECT_EQ(describe(checking::check_folder(data())), "");
+}
+
+// What moves on hand without a document of its own keeps each item's on hand its movements': a
+// count, a kit sold and given back, the goods of a memo and an invoice deleted that stay where
+// they are, an order deleted once received. Made one after the other, checked after each.
+TEST_F(Checker, OnHandMovedWithoutADocumentKeepsToItsMovements) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const int32_t inv = invoice, ord = order;
+    const Case cases[] = {
+        {"an item counted", [&] { ASSERT_TRUE(test_posting::count_item("S1", 4)); }},
+        {"a kit counted", [&] { ASSERT_TRUE(test_posting::count_item("KT", 2)); }},
+        {"a kit sold",
+         [&] {
+             InvoiceRecord d = invoice_of("C2");
+             std::vector<DescriptionRecord> lines{line("KT", 1, 30)};
+             kit_invoice = test_posting::post_invoice(d, lines);
+             ASSERT_NE(kit_invoice, 0);
+         }},
+        {"a kit given back",
+         [&] {
+             CreditRecord m = memo_of("C2", kit_invoice);
+             std::vector<CrscriptionRecord> back{memo_line("KT", 1, 30, true)};
+             ASSERT_NE(test_posting::post_memo(m, back), 0);
+         }},
+        {"an invoice and its memo deleted, their goods where they are",
+         [&] {
+             // As the invoice list deletes one with its memos: all in one transaction.
+             postings::sales::PostingFiles files;
+             postings::credits::CreditFiles memo_files;
+             std::vector<rt::file::File*> all = postings::sales::posting_files();
+             all.push_back(&CREDIT);
+             all.push_back(&CRSCRIPTION);
+             abc::Transaction tx(nullptr, all);
+             ASSERT_TRUE(tx);
+             ASSERT_FALSE(postings::sales::take_back_memos(inv, false));
+             ASSERT_FALSE(postings::sales::delete_document(inv, false));
+             ASSERT_TRUE(tx.commit());
+         }},
+        {"a received order deleted", [&] { ASSERT_FALSE(postings::purchasing::delete_order(ord, true, {}, false)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        // What on hand the check holds (a received order deleted keeps its units on order, which
+        // is not this test's).
+        std::string on_hand;
+        for (const auto& v : checking::check_folder(data()))
+            if (v.find(": on hand ") != std::string::npos) on_hand += v + "\n";
+        EXPECT_EQ(on_hand, "");
+    }
 }
 
 // A company that changes its tax system keeps the totals its documents were saved with; no record

@@ -116,15 +116,7 @@ TEST_F(SalesEffects, TheCustomerOfASavedInvoiceChangedTakesItsLinesAndItsCredit)
 
     // The goods S2 owes came in: C2's back-order run delivers them, C1's finds nothing.
     ASSERT_TRUE(test_posting::change_line(no, lines[0].RECORDNO, [](DescriptionRecord&) {}));
-    {
-        ACCESS_STOCK->Open();
-        STO = {};
-        STO.StockNo = "S2";
-        ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
-        STO.AmountInStock += 5;
-        ASSERT_EQ(ACCESS_STOCK->TryUpdate(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
-    }
+    ASSERT_TRUE(test_posting::count_item("S2", test_posting::stock_on_file("S2").AmountInStock + 5));
     EXPECT_EQ(test_posting::run_back_orders("C1"), 0);
     const int32_t delivered = test_posting::run_back_orders("C2");
     EXPECT_NE(delivered, 0);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
+#include "checking/check.h"
 #include "data/dictionary/serials.h"
 #include "data/routines/startup.h"
 #include "domain/fields.h"
@@ -158,6 +160,63 @@ TEST_F(ConvertProgram, SerialNumbersListedInOlderDescriptionsBecomeTheLinesRecor
 // Items of an earlier version kept no count of their serial numbers: the upgrade counts each
 // item's once (its number matched without regard to case), whether the program opens the files
 // as the application does or holds every one to itself as convert does.
+// An older stock file keeps no figure its on hand starts from: convert keeps one (on hand less
+// what the documents stored make of it), and from then on the folder check holds the item to
+// its movements, which it does not before.
+TEST_F(ConvertProgram, AnOlderStockFileKeepsTheFigureItsOnHandStartsFrom) {
+    std::filesystem::remove_all("data");
+    std::filesystem::create_directories("data");
+    {
+        Db st(dir / "data/Stock.Tps");
+        st.exec("CREATE TABLE STOCK (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
+                "StockNo TEXT NOT NULL DEFAULT '' COLLATE NOCASE, AmountInStock REAL NOT NULL DEFAULT 0)");
+        st.exec("INSERT INTO STOCK (RECORDNO, StockNo, AmountInStock) VALUES (1, 'BOLT', 7), (2, 'NUT', 4)");
+        st.exec("PRAGMA user_version=98");
+    }
+    {
+        // Three bolts sold on a live invoice, of today's structure.
+        for (fs::File* f : {&INVOICE, &DESCRIPTION}) {
+            fs::OPEN(*f);
+            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        }
+        INV = {};
+        INV.InvoiceNo = 1;
+        INV.Date = rt::TODAY();
+        fs::ADD(INVOICE);
+        ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        DEC = {};
+        DEC.RECORDNO = 1;
+        DEC.InvoiceNo = 1;
+        DEC.StockNo = "BOLT";
+        DEC.QUANTITY = 3;
+        fs::ADD(DESCRIPTION);
+        ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        for (fs::File* f : {&DESCRIPTION, &INVOICE}) fs::CLOSE(*f);
+    }
+    Run r = run("convert", "--yes");
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::map<std::string, StockRecord> items;
+    for (const auto& s : read_all(STOCK, STO)) items[rt::CLIP(s.StockNo)] = s;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items["BOLT"].OpeningKept, 1);
+    EXPECT_DOUBLE_EQ(items["BOLT"].OpeningAmount, 10);
+    EXPECT_DOUBLE_EQ(items["BOLT"].AmountInStock, 7);
+    EXPECT_DOUBLE_EQ(items["NUT"].OpeningAmount, 4);
+    auto on_hand = [] {
+        std::string out;
+        for (const auto& v : checking::check_folder("data"))
+            if (v.find(": on hand ") != std::string::npos) out += v + "\n";
+        return out;
+    };
+    EXPECT_EQ(on_hand(), "");
+    // Held from now on: a bolt gone by hand is found.
+    {
+        Db st(dir / "data/Stock.Tps");
+        st.exec("UPDATE STOCK SET AmountInStock = 6 WHERE StockNo = 'BOLT'");
+    }
+    EXPECT_EQ(on_hand(), "stock BOLT: on hand 6, its movements make 7 (opening 10, received 0, sold 3, returned 0)\n");
+}
+
 TEST_F(ConvertProgram, AnOlderStockFileGetsEachItemsSerialNumbersCountedOnce) {
     for (const char* program : {"open", "convert"}) {
         SCOPED_TRACE(program);
@@ -214,7 +273,7 @@ TEST_F(ConvertProgram, AnOlderStockFileGetsEachItemsSerialNumbersCountedOnce) {
             EXPECT_EQ(kept[i].in_stock, want[i].in_stock) << want[i].item;
         }
         Db st(dir / "data/Stock.Tps");
-        EXPECT_EQ(st.text("PRAGMA user_version"), "98");
+        EXPECT_EQ(st.text("PRAGMA user_version"), "99");
     }
 }
 

@@ -429,6 +429,23 @@ inline void count_stock_items() {
     for (auto* m : {ACCESS_TOTALINV, ACCESS_STOCK}) m->Close();
 }
 
+// The stock items stored as stated, before any document is posted: each keeps its figure on hand
+// as a clerk's new item keeps its first (what its stated receipts and kits account for aside).
+inline void keep_stock_openings() {
+    const std::vector<data::FileId> files = {data::FileId::STOCK,  data::FileId::STSTREND,    data::FileId::INVOICE,
+                                             data::FileId::DESCRIPTION, data::FileId::CREDIT, data::FileId::CRSCRIPTION,
+                                             data::FileId::SPECIAL, data::FileId::SETUP};
+    for (auto id : files) ASSERT_EQ(data::access(id)->Open(), abc::Level::Benign);
+    {
+        abc::Transaction tx(nullptr, {&STOCK});
+        ASSERT_TRUE(tx);
+        const auto f = postings::inventory::keep_openings();
+        ASSERT_FALSE(f) << f->text;
+        ASSERT_TRUE(tx.commit());
+    }
+    for (auto it = files.rbegin(); it != files.rend(); ++it) data::access(*it)->Close();
+}
+
 // A fixture not yet remade through the postings: its records stored as it states them, its
 // documents' amounts computed from their lines. Each such file is still to be made as the
 // others are; its folder does not pass the check.
@@ -641,6 +658,7 @@ inline void load(const std::filesystem::path& path) {
         if (b.label == "CHCKBOOK") entries.push_back(*static_cast<ChckBookRecord*>(data::find_file(b.label)->record()));
         if (b.label == "ACCOUNT") expenses.push_back(*static_cast<AccountRecord*>(data::find_file(b.label)->record()));
     }
+    keep_stock_openings();
     auto of_kind = [&](const char* label) {
         std::vector<const Block*> out;
         for (const Block& b : blocks)

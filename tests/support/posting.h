@@ -453,4 +453,37 @@ inline bool add_serial(const std::string& stock_no, const std::string& serial, c
     return ok;
 }
 
+// A kit's component row stored as its form stores it: the row and the component's stock (the
+// kits on hand hold kits x the row's amount) in one transaction.
+inline bool add_kit_row(const std::string& kit, const std::string& component, double amount) {
+    for (auto* m : {ACCESS_SPECIAL, ACCESS_STOCK}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&SPECIAL, &STOCK});
+        if (tx) {
+            SPE = {};
+            SPE.STOCKNO = kit;
+            SPE.STOCKNO1 = component;
+            SPE.AMOUNT = amount;
+            ok = ACCESS_SPECIAL->TryInsert() == abc::Level::Benign;
+            const SpecialRecord stored = SPE;
+            ok = ok && !postings::inventory::move_row_stock(nullptr, &stored) && tx.commit();
+        }
+    }
+    for (auto* m : {ACCESS_STOCK, ACCESS_SPECIAL}) m->Close();
+    return ok;
+}
+
+// An item's on hand counted as the mass stock change counts it (a kit's components following).
+inline bool count_item(const std::string& stock_no, double on_hand) {
+    for (auto* m : {ACCESS_STOCK, ACCESS_SPECIAL}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&STOCK, &SPECIAL});
+        ok = tx && !postings::inventory::count_item(stock_no, on_hand) && tx.commit();
+    }
+    for (auto* m : {ACCESS_SPECIAL, ACCESS_STOCK}) m->Close();
+    return ok;
+}
+
 }  // namespace test_posting
