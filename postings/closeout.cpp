@@ -21,11 +21,16 @@ using data::FileId;
 
 namespace {
 
-// The running totals alone of a document's effects: what the closed year leaves where it is is
-// left out of both sides, so only the totals move.
-sales::Effects totals_only(const sales::Effects& e) {
+// What a removed invoice takes with it: its share of the running totals, and the units its lines
+// still owe the customer (no document is left to deliver them). What the closed year leaves where
+// it is (the goods it sold, its serial numbers, its ledger rows) is left out of both sides.
+sales::Effects closing_effects(const sales::Effects& e) {
     sales::Effects out;
     out.totals = e.totals;
+    for (const auto& [key, item] : e.items)
+        if (item.back_ordered != 0)
+            out.items[key] = sales::Effects::Item{.stock_no = item.stock_no, .sold = 0, .back_ordered = item.back_ordered,
+                                                  .auction = std::nullopt};
     return out;
 }
 
@@ -42,7 +47,9 @@ purchasing::OrderEffects without_ledger(purchasing::OrderEffects e) {
 Failure remove_invoice(const InvoiceRecord& invoice) {
     POSTING_REACHED();
     const SetUpRecord set = company_setup();
-    const sales::Effects before = totals_only(sales::effects_of(sales::DocumentState{.doc = invoice}, set));
+    sales::DocumentState removed{.doc = invoice};
+    removed.lines = sales::document_lines(invoice.InvoiceNo);
+    const sales::Effects before = closing_effects(sales::effects_of(removed, set));
     return sales::post_effects(invoice.InvoiceNo, before, {}, set);
 }
 

@@ -428,7 +428,7 @@ const std::vector<Step>& steps() {
          [](const Options&) { return remove_orphan_lines(CRSCRIPTION, "CreditMemoNo", CREDIT, "CreditMemoNo"); },
          [] { return std::vector<fs::File*>{&CRSCRIPTION, &CREDIT}; }},
         {"Closing Out Invoice Records", FileId::INVOICE, invoices,
-         [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV, &CREDIT, &SERIALNO, &PURORDER}; }, true},
+         [] { return std::vector<fs::File*>{&INVOICE, &TOTALINV, &CREDIT, &SERIALNO, &PURORDER, &STOCK}; }, true},
         {"Closing Out Description Records", FileId::INVOICE, invoice_lines,
          [] { return std::vector<fs::File*>{&DESCRIPTION, &INVOICE}; }},
         {"Closing Out Customer Finance Records", FileId::INVOICE, customer_ledger,

@@ -828,6 +828,39 @@ TEST_F(CloseoutDocuments, AClosedOrderTakesItsUnitsOffOrder) {
     EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
+// An invoice closed out takes with it the units its lines still owed the customer: no document
+// is left to deliver them. Its goods sold stay sold; a kept invoice keeps what it owes.
+TEST_F(CloseoutDocuments, AClosedInvoiceTakesItsBackOrderOffTheItem) {
+    add_customer("C1", "Smith");
+    StockRecord nut{};
+    nut.StockNo = "NUT";
+    nut.AmountInStock = 3;
+    ASSERT_TRUE(test_posting::add_stock_item(nut));
+    auto sale = [](int32_t date, double quantity) {
+        InvoiceRecord d{};
+        d.CustomerNo = "C1";
+        d.Date = date;
+        d.DISPLAYREBILLCYCLE = "None";
+        DescriptionRecord l{};
+        l.StockNo = "NUT";
+        l.DESCRIPTION = "Line of C1";
+        l.QUANTITY = quantity;
+        l.PRICE = 1;
+        l.Date = date;
+        std::vector<DescriptionRecord> lines{l};
+        return test_posting::post_invoice(d, lines);
+    };
+    ASSERT_NE(sale(rt::DATE(4, 1, 2003), 5), 0);  // 3 sold, 2 owed
+    ASSERT_NE(sale(rt::DATE(2, 1, 2004), 1), 0);  // 1 more owed
+    ASSERT_DOUBLE_EQ(test_posting::stock_on_file("NUT").AmountBackOrdered, 3);
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("NUT").AmountBackOrdered, 1);
+    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("NUT").AmountInStock, 3 - 5 - 1 + 3);
+    EXPECT_EQ(broken(), std::vector<std::string>{});
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+}
+
 // Document numbers are never given twice: after a closeout that removed every document, the
 // next invoice, memo and order are numbered after the highest ever given; a clerk who asks for
 // new invoice numbers gets them from the number asked.

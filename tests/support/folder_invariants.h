@@ -151,31 +151,9 @@ inline void hold_to_model(const checking::Folder& f, const Expected& given, std:
 
 }  // namespace detail
 
-// The faults of today's code that the check finds on paths the tests take, each named with what
-// its violations say; the tests pass over those lines until it is mended (then its entry goes).
-// The product's check reports them all.
-struct KnownFault {
-    const char* name;
-    const char* says;  // a text every line of the fault holds
-};
-inline constexpr KnownFault kKnownFaults[] = {
-    // The closeout removes an invoice with its back-ordered lines and leaves their back order on
-    // the item (the postings' walk, every seed, at a closeout after a renewal short of stock).
-    {"an item's back order apart from its lines' back orders", ", its invoices' lines "},
-};
-
-inline std::vector<std::string> without_known_faults(std::vector<std::string> found) {
-    std::erase_if(found, [](const std::string& v) {
-        for (const KnownFault& k : kKnownFaults)
-            if (v.find(k.says) != std::string::npos) return true;
-        return false;
-    });
-    return found;
-}
-
 // Every violation of the folder's invariants, one line each; empty when the folder is sound.
 inline std::vector<std::string> check_folder(const std::filesystem::path& data_folder) {
-    return without_known_faults(checking::check_folder(data_folder));
+    return checking::check_folder(data_folder);
 }
 
 // The same, and the folder held against the model's figures; with a cache, the files unchanged
@@ -185,7 +163,7 @@ inline std::vector<std::string> check_folder(const std::filesystem::path& data_f
     checking::Folder read;
     std::vector<std::string> out = checking::check_folder(data_folder, read, options, cache);
     if (std::filesystem::is_directory(data_folder)) detail::hold_to_model(read, model, out);
-    return without_known_faults(std::move(out));
+    return out;
 }
 
 // The violations as one text, for a test's failure message.
