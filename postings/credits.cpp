@@ -80,7 +80,7 @@ bool same_item(const CrscriptionRecord& a, const CrscriptionRecord& b) { return 
 
 // A memo and its lines in line order. `kept_goods` are lines gone whose returned goods stay in
 // stock (a delete that keeps them): they count for the goods alone, their serial numbers going
-// back to the invoice that holds them. With no memo on file the lines return from
+// back to the invoice that holds them (unless that invoice is going too). With no memo on file the lines return from
 // `invoice_if_none`.
 struct MemoState {
     std::optional<CreditRecord> memo;
@@ -160,7 +160,9 @@ MemoEffects effects_of(const MemoState& s) {
             e.serials[{key, no}] = MemoEffects::Returned{rt::CLIP(l.STOCKNO), no, s.invoice()};
     };
     for (const auto& l : s.lines) goods(l, true);
-    for (const auto& l : s.kept_goods) goods(l, false);
+    // While its invoice goes the kept goods keep their numbers in stock: that invoice will hold
+    // them on no live line, and the units stay on hand.
+    for (const auto& l : s.kept_goods) goods(l, invoice_going);
     if (!s.memo || !saved(*s.memo)) return e;
     const CreditRecord& m = *s.memo;
     // Every memo saved counts, a void one too; a posted one adds its amounts where it is priced.
@@ -808,6 +810,7 @@ Failure delete_memo(int32_t memo_no, bool take_out_stock, double* refunded) {
         const MemoState was = stored_state(memo_no);
         if (!was.memo) return std::nullopt;
         MemoState now;
+        now.invoice_if_none = was.invoice();
         if (!take_out_stock)
             for (const auto& l : was.lines)
                 if (holds_goods(l, was.is_void())) now.kept_goods.push_back(l);

@@ -1,0 +1,111 @@
+// A serial number a credit memo returned, then its invoice voided or deleted (taking the memo
+// with it): the number is sold exactly when a live invoice line holds it, to that line's invoice,
+// and in stock otherwise, whatever became of the memo's goods.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/dictionary/serials.h"
+#include "platform/rt/date.h"
+#include "postings/credits.h"
+#include "tables/sales/invoice_commands.h"
+#include "tests/invariants/shop.h"
+
+namespace invariants_test {
+namespace {
+
+using invariants::check_folder;
+using invariants::describe;
+
+class MemoSerials : public Shop {
+protected:
+    // The invoice a serial number of SER is sold to (0: in stock; -1: sold to none).
+    static int32_t holder(const std::string& serial) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = "SER";
+        SEN.SERIALNO = serial;
+        const bool found = ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key) == abc::Level::Benign;
+        ACCESS_SERIALNO->Close();
+        EXPECT_TRUE(found) << serial;
+        if (SEN.COUNTER != 0) return 0;
+        return SEN.INVOICENO == 0 ? -1 : SEN.INVOICENO;
+    }
+    static int32_t sell(const std::string& serial, const std::string& customer) {
+        DescriptionRecord l = line("SER", 1, 120);
+        data::serials::hold(l, {serial});
+        std::vector<DescriptionRecord> lines{l};
+        InvoiceRecord d = invoice_of(customer);
+        return test_posting::post_invoice(d, lines);
+    }
+    static double on_hand() { return test_posting::stock_on_file("SER").AmountInStock; }
+};
+
+// The invoice that sold the number goes after a memo returned it: voided or deleted with its
+// goods the number comes back or stays with the invoice that sold it since; deleted without its
+// goods the memo's kept goods hold the number's unit, so it stays in stock, or with that invoice.
+TEST_F(MemoSerials, AnInvoiceGoneAfterItsMemoReturnedANumberLeavesItWhereALiveLineHoldsIt) {
+    enum class Going { Void, DeleteWithGoods, DeleteWithoutGoods };
+    const struct {
+        Going going;
+        bool cash;
+        bool sold_since;
+    } cases[] = {
+        {Going::Void, false, false},
+        {Going::Void, true, false},
+        {Going::Void, false, true},
+        {Going::Void, true, true},
+        {Going::DeleteWithGoods, false, false},
+        {Going::DeleteWithGoods, true, false},
+        {Going::DeleteWithGoods, false, true},
+        {Going::DeleteWithGoods, true, true},
+        {Going::DeleteWithoutGoods, false, false},
+        {Going::DeleteWithoutGoods, true, false},
+        {Going::DeleteWithoutGoods, false, true},
+        {Going::DeleteWithoutGoods, true, true},
+    };
+    const char* going_names[] = {"voided", "deleted with its goods", "deleted without its goods"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("invoice ") + going_names[int(c.going)] + (c.cash ? ", a cash memo" : ", a memo to account") +
+                     (c.sold_since ? ", the number sold again since" : ""));
+        const double start = on_hand();
+        const int32_t a = sell("A1", "C1");
+        ASSERT_NE(a, 0);
+        CreditRecord m = memo_of("C1", a);
+        if (c.cash) m.DISPLAYPAYMENTTERMS = postings::credits::kCash;
+        std::vector<CrscriptionRecord> ml{memo_line("SER", 1, 120, true, "A1")};
+        ASSERT_NE(test_posting::post_memo(m, ml), 0);
+        ASSERT_EQ(holder("A1"), 0);
+        int32_t b = 0;
+        if (c.sold_since) {
+            b = sell("A1", "C2");
+            ASSERT_NE(b, 0);
+            ASSERT_EQ(holder("A1"), b);
+        }
+        ASSERT_EQ(describe(check_folder(data())), "");
+
+        switch (c.going) {
+            case Going::Void: ASSERT_FALSE(tables::sales::void_invoice(a, rt::TODAY(), "boss")); break;
+            case Going::DeleteWithGoods: ASSERT_FALSE(tables::sales::delete_invoice(a, true)); break;
+            case Going::DeleteWithoutGoods: ASSERT_FALSE(tables::sales::delete_invoice(a, false)); break;
+        }
+        EXPECT_EQ(holder("A1"), b);
+        EXPECT_DOUBLE_EQ(on_hand(), start - (b != 0 ? 1 : 0));
+        EXPECT_EQ(describe(check_folder(data())), "");
+
+        if (b != 0) {
+            ASSERT_FALSE(tables::sales::delete_invoice(b, true));
+            EXPECT_EQ(holder("A1"), 0);
+            EXPECT_EQ(describe(check_folder(data())), "");
+        }
+        // A void invoice still on file holds nothing; the next case starts from a number in stock.
+        if (c.going == Going::Void) {
+            ASSERT_FALSE(tables::sales::delete_invoice(a, true));
+        }
+        ASSERT_EQ(holder("A1"), 0);
+    }
+}
+
+}  // namespace
+}  // namespace invariants_test
