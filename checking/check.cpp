@@ -540,7 +540,8 @@ void check_totals(const Folder& f, std::vector<std::string>& out) {
 
 // What an invoice charges for its lines. A line's amount is its charged quantity at its price,
 // in whole cents: its quantity less what is on back order, unless the company charges
-// back-ordered units (a quote's lines hold no back order), and the units of it that back-order
+// back-ordered units (under either setting: the line keeps the one it was stored under; a
+// quote's lines hold no back order), and the units of it that back-order
 // invoices delivered since (it charged them). Such a delivery's line names the line that charged
 // its units and charges nothing; that line counts exactly the units its live deliveries hold,
 // and both are the same customer's and item's. Every line costs its quantity at its cost. A void
@@ -592,10 +593,17 @@ void check_charges(const Folder& f, const Index& x, std::vector<std::string>& ou
                               units(l->COST));
             if (l->LABORBUTTON) continue;
             const double back_ordered = d.Quotes ? 0 : l->AMOUNTBACKORDERED;
-            const double charged = l->BACKORDERLINE != 0 ? 0
-                                   : (charged_now ? l->QUANTITY : l->QUANTITY - back_ordered) + l->BACKORDERDELIVERED;
+            auto charged_when = [&](bool back_orders_charged) {
+                return l->BACKORDERLINE != 0
+                           ? 0
+                           : (back_orders_charged ? l->QUANTITY : l->QUANTITY - back_ordered) + l->BACKORDERDELIVERED;
+            };
+            const double charged = charged_when(charged_now);
             if (d.Quotes && l->AMOUNTBACKORDERED != 0) out.push_back(line + ": " + units(l->AMOUNTBACKORDERED) + " on back order");
-            if (cents(l->AMOUNT) != cents(rt::round_cents(charged * l->PRICE)))
+            // A line keeps the charge of the setting it was stored under, and no record keeps which
+            // that was: the other setting's charge explains it too.
+            if (cents(l->AMOUNT) != cents(rt::round_cents(charged * l->PRICE)) &&
+                cents(l->AMOUNT) != cents(rt::round_cents(charged_when(!charged_now) * l->PRICE)))
                 out.push_back(line + ": amount " + money(cents(l->AMOUNT)) + " for " + units(charged) + " charged of " +
                               units(l->QUANTITY) + " at " + units(l->PRICE));
         }

@@ -269,7 +269,14 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded) {
     POSTING_REACHED();
     if (refunded) *refunded = 0;
     if (!memo_take_back) return std::nullopt;
+    for (int32_t no : memos_against(invoice_no))
+        if (auto f = memo_take_back(no, goods_back, refunded)) return f;
+    return std::nullopt;
+}
+
+std::vector<int32_t> memos_against(int32_t invoice_no) {
     std::vector<int32_t> memos;
+    if (invoice_no == 0) return memos;
     auto keep = abc::KeptBuffers{CRE};
     auto* credit = access(FileId::CREDIT);
     const bool opened = credit->Open() == Level::Benign;
@@ -278,9 +285,7 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded) {
     fs::SET(CRE_Invoice_Key, CRE_Invoice_Key);
     while (credit->TryNext() == Level::Benign && CRE.INVOICENO == invoice_no) memos.push_back(CRE.CreditMemoNo);
     if (opened) credit->Close();
-    for (int32_t no : memos)
-        if (auto f = memo_take_back(no, goods_back, refunded)) return f;
-    return std::nullopt;
+    return memos;
 }
 
 Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {

@@ -207,4 +207,7 @@ using MemoTakeBack = Failure (*)(int32_t memo_no, bool take_out_stock, double* r
 void set_memo_take_back(MemoTakeBack take_back);
 Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded = nullptr);
 
+// The credit memos written against the invoice, by number.
+std::vector<int32_t> memos_against(int32_t invoice_no);
+
 }  // namespace postings::sales

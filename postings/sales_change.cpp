@@ -140,6 +140,13 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
             return abc::refusal("Invoice " + std::to_string(no) + " has payments of " + rt::CLIP(rt::FORMAT(paid.amount(), "@n-15.2")) +
                                 " recorded against it, and a quote holds no payment: it cannot become a quote.");
     }
+    // A memo's credit and its returned goods are its invoice customer's: moving the invoice alone
+    // would leave the memo crediting someone who no longer holds what it credits.
+    if (no != 0 && before.doc && after.doc && upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))
+        if (const auto memos = memos_against(no); !memos.empty())
+            return abc::refusal("Credit memo " + std::to_string(memos.front()) + " was written against invoice " +
+                                std::to_string(no) + " for customer " + rt::CLIP(before.doc->CustomerNo) +
+                                ": the invoice's customer cannot be changed while a credit memo names it.");
     const Effects was = effects_of(before, set);
     Effects now = effects_of(after, set);
     if (!goods_back) {

@@ -131,9 +131,9 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         {"a running total that counts one too many",
          [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 3; }); },
          "running total 3: counts"},
-        {"a line charging units it holds on back order",
-         [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [inv](DescriptionRecord& l) { l.BACKORDER = 1; l.AMOUNTBACKORDERED = 1; return l.InvoiceNo == inv && l.StockNo == "S1"; }); },
-         "(S1): amount 20.00 for 1 charged of 2 at 10"},
+        {"a line charging what neither back-order setting charges",
+         [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [inv](DescriptionRecord& l) { l.BACKORDER = 1; l.AMOUNTBACKORDERED = 1; l.AMOUNT = 15; return l.InvoiceNo == inv && l.StockNo == "S1"; }); },
+         "(S1): amount 15.00 for 1 charged of 2 at 10"},
         {"a line whose cost counts units it no longer holds",
          [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [inv](DescriptionRecord& l) { l.AMOUNTCOST += l.COST; return l.InvoiceNo == inv && l.StockNo == "S1"; }); },
          "(S1): cost"},
@@ -313,6 +313,35 @@ TEST_F(Checker, ADocumentKeepsTheTotalsOfTheTaxSystemItWasSavedUnder) {
     damage<InvoiceRecord>(data(), INVOICE_DECL, [saved](InvoiceRecord& r) { r.TOTALDUE += 0.01; return r.InvoiceNo == saved; });
     const auto found = checking::check_folder(data());
     EXPECT_NE(describe(found).find("invoice " + std::to_string(saved) + ": total "), std::string::npos) << describe(found);
+}
+
+// The back-order setting changed after a line was stored: the line keeps the charge it was stored
+// with, under either setting, and an amount neither makes is still found.
+TEST_F(Checker, ALineKeepsTheChargeOfTheBackOrderSettingItWasStoredUnder) {
+    for (bool charged_first : {false, true}) {
+        SCOPED_TRACE(charged_first ? "charged when recorded first" : "charged when delivered first");
+        damage<SetUpRecord>(data(), SETUP_DECL, [&](SetUpRecord& s) { s.ADDBACKORDERPRICE = charged_first; return true; });
+        InvoiceRecord d = invoice_of("C2");
+        std::vector<DescriptionRecord> lines{line("S2", test_posting::stock_on_file("S2").AmountInStock + 2, 10)};
+        const int32_t saved = test_posting::post_invoice(d, lines);
+        ASSERT_NE(saved, 0);
+        const auto stored = postings::sales::document_lines(saved);
+        ASSERT_EQ(stored.size(), 1u);
+        ASSERT_DOUBLE_EQ(stored[0].AMOUNTBACKORDERED, 2);
+        damage<SetUpRecord>(data(), SETUP_DECL, [&](SetUpRecord& s) { s.ADDBACKORDERPRICE = !charged_first; return true; });
+        EXPECT_EQ(describe(checking::check_folder(data())), "");
+        damage<DescriptionRecord>(data(), DESCRIPTION_DECL, [saved](DescriptionRecord& l) {
+            l.AMOUNT += 10;  // neither setting's charge
+            return l.InvoiceNo == saved;
+        });
+        const auto found = checking::check_folder(data());
+        EXPECT_NE(describe(found).find("invoice " + std::to_string(saved) + " line "), std::string::npos) << describe(found);
+        damage<DescriptionRecord>(data(), DESCRIPTION_DECL, [saved](DescriptionRecord& l) {
+            l.AMOUNT -= 10;
+            return l.InvoiceNo == saved;
+        });
+        ASSERT_FALSE(postings::sales::delete_document(saved, true));
+    }
 }
 
 // The debug build's check after a posting: a fault is said once, when it first shows.

@@ -164,6 +164,54 @@ TEST_F(SalesEffects, TheCustomerOfASavedInvoiceChangedTakesItsLinesAndItsCredit)
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// An invoice a credit memo was written against keeps its customer: the memo's credit and the
+// goods it took back are that customer's. The change is refused naming the memo, whatever the
+// memo's kind or state, and nothing is written; the memo's customer stays its invoice's.
+TEST_F(SalesEffects, TheCustomerOfACreditedInvoiceCannotBeChanged) {
+    struct Case {
+        const char* name;
+        const char* terms;
+        bool voided;
+    };
+    for (const Case& c : {Case{"to the account", postings::credits::kCreditToAccount, false},
+                          Case{"cash refund", postings::credits::kCash, false},
+                          Case{"void memo", postings::credits::kCreditToAccount, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<DescriptionRecord> lines{line("S1", 2, 10)};
+        InvoiceRecord d = invoice_of("C2");
+        const int32_t no = test_posting::post_invoice(d, lines);
+        ASSERT_NE(no, 0);
+        CreditRecord m = memo_of("C2", no);
+        m.DISPLAYPAYMENTTERMS = c.terms;
+        std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 10, true)};
+        const int32_t memo = test_posting::post_memo(m, ml);
+        ASSERT_NE(memo, 0);
+        if (c.voided) ASSERT_FALSE(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"));
+        const InvoiceRecord stored = test_posting::invoice_on_file(no);
+        const double c2 = balance("C2"), c3 = balance("C3"), s1 = on_hand("S1");
+
+        InvoiceRecord moved = stored;
+        moved.CustomerNo = "C3";
+        const auto r = postings::sales::save_document(moved);
+        ASSERT_TRUE(r.failure);
+        EXPECT_NE(r.failure->text.find("Credit memo " + std::to_string(memo)), std::string::npos) << r.failure->text;
+        EXPECT_NE(r.failure->text.find(std::to_string(no)), std::string::npos) << r.failure->text;
+        EXPECT_TRUE(test_posting::invoice_on_file(no) == stored);
+        for (const auto& l : postings::sales::document_lines(no)) EXPECT_EQ(rt::CLIP(l.CustomerNo), "C2");
+        EXPECT_NEAR(balance("C2"), c2, 1e-9);
+        EXPECT_NEAR(balance("C3"), c3, 1e-9);
+        EXPECT_DOUBLE_EQ(on_hand("S1"), s1);
+        EXPECT_EQ(describe(check_folder(data())), "");
+
+        // Any other change of it is still saved.
+        InvoiceRecord noted = stored;
+        noted.POnumber = "PO-7";
+        save(noted);
+        EXPECT_EQ(rt::CLIP(test_posting::invoice_on_file(no).POnumber), "PO-7");
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
 // A document with a payment recorded against it cannot become a quote: a quote holds no payment.
 // The new invoice is paid through its Payment button (which saves it), then saved as a quote.
 TEST_F(SalesEffects, APaidInvoiceCannotBeSavedAsAQuote) {

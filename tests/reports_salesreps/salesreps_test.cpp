@@ -2,6 +2,7 @@
 // over the sales fixture with data/reps.txt added, under two tax systems; every page is compared
 // with expected/<case>.txt, the commission with a table worked by hand.
 #include "tests/support/source_tree.h"
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -307,14 +308,47 @@ TEST_F(SalesRepsTest, PersonalIdNumberIsMaskedWithoutTheRight) {
 }
 
 TEST_F(SalesRepsTest, PaymentHistoriesCountADocumentsTotalOnce) {
+    // The three figures after `label` on each line that holds it.
+    auto figures_of = [](const std::string& pages, const std::string& label) {
+        std::vector<std::array<double, 3>> out;
+        for (size_t at = pages.find(label); at != std::string::npos; at = pages.find(label, at + 1)) {
+            std::string line = pages.substr(at + label.size(), pages.find('\n', at) - at - label.size());
+            std::array<double, 3> v{};
+            for (double& f : v) {
+                const size_t bar = line.find(" | ");
+                line = bar == std::string::npos ? std::string() : line.substr(bar + 3);
+                std::string n = line.substr(0, line.find(" | "));
+                std::erase(n, ',');
+                f = std::atof(n.c_str());
+            }
+            out.push_back(v);
+        }
+        return out;
+    };
+    // Each document's total once however many rows it has, the report's totals the sums of the
+    // documents'.
+    auto expect_sums = [&](const std::string& pages, const std::string& group_label) {
+        const auto groups = figures_of(pages, group_label);
+        const auto report = figures_of(pages, "Reports Total:");
+        ASSERT_FALSE(groups.empty()) << pages;
+        ASSERT_EQ(report.size(), 1u) << pages;
+        for (size_t i = 0; i < 3; ++i) {
+            double sum = 0;
+            for (const auto& g : groups) sum += g[i];
+            EXPECT_NEAR(report[0][i], sum, 0.005) << group_label << " column " << i << "\n" << pages;
+        }
+    };
     std::string pages = text("PRN:INVOICEPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
     // Invoice 601: three rows of a total of 19.52; the credit row owes nothing.
     EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "19.52 | 2.00 | 0.00"));
-    EXPECT_TRUE(has(line_of(pages, "Invoice Total:"), "19.52 | 19.52 | 10.00"));
-    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "20.55 | 20.54 | 10.01"));
+    EXPECT_TRUE(has(line_of(pages, "Invoice Total:", pages.find("00000601")), "19.52 | 19.52 | 10.00"));
+    // Invoice 201: its charge and its payment, the total once.
+    EXPECT_TRUE(has(line_of(pages, "Invoice Total:", pages.find("00000201")), "122.28 | 122.28 | 0.00"));
+    expect_sums(pages, "Invoice Total:");
     EXPECT_FALSE(has(pages, "500.00"));  // a row of no invoice
     pages = text("PRN:PURCHASEORDERPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
-    EXPECT_TRUE(has(line_of(pages, "Reports Total:"), "156.38 | 108.25 | 96.38"));
+    EXPECT_TRUE(has(line_of(pages, "Purchase Order Totals:", pages.find("00000701")), "108.25 | 108.25 | 48.25"));
+    expect_sums(pages, "Purchase Order Totals:");
 }
 
 TEST_F(SalesRepsTest, RecurringRowsEachShowTheDayTheRunRenewsThem) {

@@ -1,9 +1,8 @@
 #pragma once
-// The tax tests' fixture: customers under each of the six tax systems and their invoices made
-// by the invoice module itself (line amounts, discounts and taxes as an invoice window stores
-// them), with labour, shipping, percent and amount discounts, a void invoice, a quote, credit
-// memos (one of them void) and a year end inside the range. The sums the reports must print
-// are taken here from the stored invoices alone.
+// The tax tests' fixture (data/fixture.txt): customers under each of the six tax systems and
+// their invoices saved under each system, with labour, shipping, percent and amount discounts,
+// a void invoice, a quote, payments, credit memos (one of them void) and a year end inside the
+// range. The sums the reports must print are taken here from the stored invoices alone.
 #include "tests/support/source_tree.h"
 #include <functional>
 #include <string>
@@ -60,32 +59,6 @@ inline int32_t day(int y, int m, int d) { return rt::DATE(m, d, y); }
 // The range the daily and annual runs ask for: a year end inside it.
 inline const int32_t kStart = day(2025, 11, 15), kEnd = day(2026, 2, 20);
 
-inline const std::vector<TaxInvoice>& tax_invoices() {
-    using S = TaxSystem;
-    static const std::vector<TaxInvoice> v = {
-        {1001, "ON1", S::CanadianGstPst, day(2025, 11, 20),
-         {{"W1", 2, 25}, {"BOOK", 1, 12, false}, {"LAB", 1.5, 40, true, 0, true}}, 10, true, 8, true},
-        {1002, "NS1", S::CanadianHst, day(2025, 12, 20), {{"W2", 3, 19.99, true, 5}}, 0, true, 6.5},
-        {1003, "CA1", S::UnitedStates, day(2025, 12, 31),
-         {{"SAW", 1, 120}, {"SEED", 2, 7.5, false}, {"LAB", 2, 35, true, 0, true}}, 15, false, 0, true},
-        {1004, "CA2", S::UnitedStates, day(2025, 12, 31), {{"NAIL", 4, 9.99}}},
-        {1005, "CA1", S::UnitedStates, day(2026, 1, 2), {{"DRILL", 1, 250, true, 10}}},
-        {1006, "DE1", S::European, day(2026, 1, 15), {{"LAMP", 2, 45}}, 10, false, 5, true},
-        {1007, "SG1", S::International, day(2026, 2, 10), {{"FAN", 1, 80}, {"MAP", 1, 20, false}}},
-        {1008, "AU1", S::Australia, day(2026, 2, 12), {{"HAT", 2, 33, true, 10}, {"LAB", 1, 55, true, 0, true}}},
-        {1009, "BLANK", S::UnitedStates, day(2026, 1, 20), {{"TAPE", 1, 10}}},
-        {1010, "GHOST", S::UnitedStates, day(2026, 2, 1), {{"GLUE", 1, 30}}},
-        {1011, "CA1", S::UnitedStates, day(2026, 1, 2), {{"SAW", 5, 120}}, 0, true, 0, false, true},
-        {1012, "ON1", S::CanadianGstPst, day(2026, 1, 5), {{"W1", 9, 25}}, 0, true, 0, false, false, true},
-        {1013, "CA2", S::UnitedStates, day(2025, 11, 10), {{"NAIL", 5, 9.99}}},
-        {1014, "NS1", S::CanadianHst, day(2026, 2, 25), {{"W2", 2, 19.99}}},
-        // Many lines outside every range: a short range reads its invoices' lines by key.
-        {1015, "DE1", S::European, day(2026, 3, 2), std::vector<TaxLine>(120, TaxLine{"LAMP", 1, 45})},
-        {1016, "SG1", S::International, day(2024, 12, 15), {{"FAN", 1, 80}}},
-    };
-    return v;
-}
-
 class TaxFixture : public ReportFixture {
 protected:
     void SetUp() override {
@@ -97,7 +70,6 @@ protected:
         GLO.STARTDATE = kStart;
         GLO.ENDDATE = kEnd;
         reports_fixture::load(test_support::source_tree() / "tests/reports_tax/data/fixture.txt");
-        store_invoices();
         company(TaxSystem::UnitedStates);
     }
 
@@ -111,16 +83,7 @@ protected:
         });
     }
 
-    // Each invoice through the invoice module under its own tax system: the lines computed,
-    // summed and the totals taken as the invoice window takes them.
-    static void store_invoices() {
-        fs::OPEN(INVOICE);
-        fs::OPEN(DESCRIPTION);
-        for (const TaxInvoice& t : tax_invoices()) store_invoice(t);
-        fs::CLOSE(DESCRIPTION);
-        fs::CLOSE(INVOICE);
-    }
-    // One invoice, INVOICE and DESCRIPTION open.
+    // An invoice a test adds, INVOICE and DESCRIPTION open.
     static void store_invoice(const TaxInvoice& t) {
         namespace ts = domain;
         {

@@ -610,8 +610,8 @@ void expect_document(const char* document, const Block& head, const char* number
 inline void load(const std::filesystem::path& path) {
     // The fixtures still to be remade: loaded as they state their records, not checked.
     static const char* const stated[] = {"reports_consolidations/data/sales.txt", "reports_customers/data/lines.txt",
-                                         "reports_inventory/data/stock.txt", "reports_sales/data/sales.txt",
-                                         "reports_salesreps/data/reps.txt", "reports_tax/data/fixture.txt"};
+                                         "reports_inventory/data/stock.txt",
+                                         "reports_salesreps/data/reps.txt"};
     for (const char* s : stated)
         if (path.generic_string().ends_with(s)) return load_as_stated(path);
     std::ifstream in(path);
