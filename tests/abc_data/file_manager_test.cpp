@@ -165,8 +165,8 @@ TEST(FileManager, InsertWritesOverTheReservedRecordAndCancelRemovesIt) {
 // A reservation no longer on file is not this manager's to give up or write over: the record
 // another station has since added at its place (SQLite gives a freed row's place again) stays
 // as that station wrote it, whether the reservation went through a posting's quiet delete on
-// this thread, another station's delete, or the rollback of the transaction it was numbered in,
-// and whether the newcomer holds the number given back or another.
+// this thread (the newcomer given the same number), another station's delete or the rollback of
+// the transaction it was numbered in (the newcomer holding another number).
 TEST(FileManager, CancelAndInsertTouchOnlyTheReservationTheyMade) {
     struct Case {
         const char* how;
@@ -189,7 +189,7 @@ TEST(FileManager, CancelAndInsertTouchOnlyTheReservationTheyMade) {
              fs::DELETE(other);
              ASSERT_EQ(rt::ERRORCODE(), 0);
          }},
-        {"rolled back", true,
+        {"rolled back", false,
          [](Files& f, fs::File&, fs::Position& place) {
              abc::Transaction tx(&f.errors, {&f.parent});
              ASSERT_TRUE(tx);

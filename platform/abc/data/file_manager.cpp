@@ -353,7 +353,6 @@ Level FileManager::prime(bool quiet) {
     if (l != Level::Benign) return l;
     forget_reservation();
     reserved_ = fs::POSITION(*file_);
-    reserved_tx_ = fs::transaction_number();
     for (const auto& k : keys_) {
         const auto& comps = k.key.decl().components;
         for (size_t i = 0; k.auto_component > 0 && i < size_t(k.auto_component) && i < comps.size(); ++i)
@@ -365,13 +364,13 @@ Level FileManager::prime(bool quiet) {
 
 void FileManager::forget_reservation() {
     reserved_ = 0;
-    reserved_tx_ = 0;
     reserved_numbers_.clear();
 }
 
 bool FileManager::read_own_reservation() {
-    // Numbered inside a transaction that has ended: written over by then, or rolled back with it.
-    bool ours = reserved_ && (reserved_tx_ == 0 || reserved_tx_ == fs::transaction_number());
+    // A batch form numbers its next record inside the transaction that stores the last one: a
+    // reservation outlives the transaction it was numbered in.
+    bool ours = reserved_ != 0;
     if (ours) {
         fs::GET(*file_, reserved_);
         ours = ERRORCODE() == err::NoError;

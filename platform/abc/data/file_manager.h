@@ -11,10 +11,9 @@
 // gets the highest value in the key plus 1 (within equal leading components for a line number)
 // and the record is added at once to reserve it; Insert then writes over the reserved record,
 // CancelAutoInc deletes it again. Both act on the reservation only while it is still on file as
-// it was made: at its place with the numbers it was given, and, when numbered inside a
-// transaction, within that transaction. Stations share the files and a freed place is given
-// again, so a reservation gone by other means (a posting's delete, a rollback, another station)
-// may be another station's record by now.
+// it was made: at its place with the numbers it was given. Stations share the files and a freed
+// place is given again, so a reservation gone by other means (a posting's delete, a rollback,
+// another station) may be another station's record by now.
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,10 +158,8 @@ private:
     bool used_ = false;  // opened by UseFile, closes at Kill
     int open_count_ = 0;
     rt::file::Position reserved_ = 0;
-    // What the reservation was given: each numbered key's components up to its numbered one,
-    // and the thread's transaction it was numbered in (0: none).
+    // What the reservation was given: each numbered key's components up to its numbered one.
     std::vector<std::pair<const rt::file::FieldDecl*, FieldValue>> reserved_numbers_;
-    uint64_t reserved_tx_ = 0;
     std::vector<KeyReg> keys_;
     std::vector<std::unique_ptr<RecordCopy>> saved_;
     struct SavedFile {
