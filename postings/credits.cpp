@@ -19,6 +19,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "postings/closeout.h"
 #include "postings/customers.h"
 #include "postings/inventory.h"
 #include "postings/sales_effects.h"
@@ -838,3 +839,17 @@ const bool take_back_registered = (sales::set_memo_take_back(&take_back), true);
 }  // namespace
 
 }  // namespace postings::credits
+
+namespace postings::closeout {
+
+// Beside the memo's effects, which only this file knows.
+Failure remove_memo(const CreditRecord& memo) {
+    POSTING_REACHED();
+    credits::MemoState was;
+    was.memo = memo;
+    sales::Effects before;
+    before.totals = credits::effects_of(was).common.totals;
+    return sales::post_effects(0, before, {}, company_setup());
+}
+
+}  // namespace postings::closeout

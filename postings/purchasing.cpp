@@ -522,6 +522,24 @@ Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_i
     });
 }
 
+PurOrderRecord copied_order(const PurOrderRecord& source, const PurOrderRecord& fresh) {
+    PurOrderRecord copy = source;
+    copy.RECORDNO = fresh.RECORDNO;
+    copy.POrderNo = fresh.POrderNo;
+    copy.DATEPAID = 0;
+    copy.PRINTED.clear();
+    copy.InvoiceNo = 0;
+    copy.SHIPPINGTRACKINGNO.clear();
+    copy.DateRecveived = 0;
+    copy.VoidPurchaseOrder = 0;
+    copy.VOIDDATE = 0;
+    copy.VOIDSALESMAN.clear();
+    domain::set_paid(copy, Money{});
+    return copy;
+}
+
+void offer_payment(VenFinRecord& row, const PurOrderRecord& order) { row.AmountPaid = order.AmountOwed; }
+
 Failure copy_order_lines(int32_t from, const PurOrderRecord& order) {
     POSTING_REACHED();
     for (auto l : order_lines(from)) {

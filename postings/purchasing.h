@@ -112,6 +112,13 @@ Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_i
 // Copies the lines of order `from` to `order` (each a new line, its stock put on order).
 Failure copy_order_lines(int32_t from, const PurOrderRecord& order);
 
+// The working copies the order forms show before anything is stored; their save posts them.
+// A copy of `source`'s header under the new order `fresh` (its number and record): nothing paid,
+// not printed, no invoice, not shipped, received or void.
+PurOrderRecord copied_order(const PurOrderRecord& source, const PurOrderRecord& fresh);
+// A new payment row of the order offering what the order owes.
+void offer_payment(VenFinRecord& row, const PurOrderRecord& order);
+
 // The customer invoice made from an order: the header and the lines whose stock items exist,
 // with their prices, amounts and taxes; nothing is stored until the order is saved with it.
 struct InvoiceFromOrder {

@@ -24,11 +24,6 @@ FOLDERS = ("tables", "reports", "routines", "programs")
 # Writers still to move into postings/: an entry goes once its file writes no figure (the check
 # then says so). Nothing may be added here: a new writer belongs in postings/.
 STILL_TO_MOVE = {
-    # the order form's receipts and payments
-    "tables/purchasing/payments.cpp",
-    "tables/purchasing/update_purchase_order.cpp",
-    # the closeout's ledger rows, balances and running totals
-    "routines/exchange/closeout.cpp",
     # convert's recount
     "programs/convert/passes.cpp",
 }

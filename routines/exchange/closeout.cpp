@@ -9,10 +9,7 @@
 #include <stdexcept>
 
 #include "data/dictionary/dictionary.h"
-#include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
-#include "domain/ledger.h"
-#include "domain/totals.h"
 #include "platform/abc/data/record.h"
 #include "platform/abc/data/transaction.h"
 #include "platform/access/access.h"
@@ -21,10 +18,8 @@
 #include "platform/rt/file/numbers.h"
 #include "platform/rt/strings.h"
 #include "platform/zip/zip.h"
-#include "postings/bookkeeping.h"
-#include "postings/purchasing.h"
+#include "postings/closeout.h"
 #include "postings/sales.h"
-#include "postings/vendors.h"
 #include "routines/exchange/archive.h"
 #include "routines/exchange/whole_folder.h"
 
@@ -52,24 +47,8 @@ void set(fs::File& f, std::string_view name, double v) {
     x.number = v;
     abc::set_field(field(f, name), f.record(), x);
 }
-void set(fs::File& f, std::string_view name, const std::string& v) {
-    abc::FieldValue x;
-    x.text = true;
-    x.str = v;
-    abc::set_field(field(f, name), f.record(), x);
-}
 
 bool failed() { return rt::ERRORCODE() != 0; }
-
-// Reads running total `record` into TOT; false (the error cleared) when the file has none.
-bool fetch_total(int record) {
-    TOT = {};
-    TOT.RECORDNO = uint8_t(record);
-    fs::GET(TOTALINV, TOT_RecordNo_Key);
-    if (!failed()) return true;
-    rt::CLEARERROR();
-    return false;
-}
 
 // Records of the file whose date lies in the range, by position. A record without a date is
 // not in the date key's walk and is left alone.
@@ -93,20 +72,12 @@ std::vector<fs::Position> all(fs::File& f) {
     return out;
 }
 
-// Takes a removed document out of the running totals it counts in, as the postings count it
-// (domain/totals.h): one off each count, its amounts off those it is priced in. A missing total
-// is passed over.
-bool take_out(const std::vector<domain::Counted>& records, const TotalInvRecord& amounts) {
-    for (const domain::Counted& c : records) {
-        if (!fetch_total(c.record)) continue;
-        TOT.TOTALITEMS -= 1;
-        if (c.priced) domain::add_amounts(TOT, amounts, -1);
-        fs::PUT(TOTALINV);
-        if (failed()) return false;
-    }
-    return true;
+// A posting's failure as the closeout's: the runtime's error holds it for the step's message.
+bool posted(const postings::Failure& f) {
+    if (!f) return true;
+    if (!failed()) rt::SETERROR(f->code ? f->code : rt::err::FileSystemError, {}, f->text);
+    return false;
 }
-
 
 // The numbers the documents of a file bear.
 std::set<int32_t> numbers(fs::File& f, std::string_view field) {
@@ -133,14 +104,9 @@ bool business_expenses(const Options& o) {
     for (fs::Position p : dated(ACCOUNT, "Date", 0, o.end_date)) {
         fs::GET(ACCOUNT, p);
         if (failed()) return false;
-        const postings::bookkeeping::ExpenseTotals share = postings::bookkeeping::share_of(ACC);
+        const AccountRecord expense = ACC;
         fs::DELETE(ACCOUNT);
-        if (failed()) return false;
-        if (!fetch_total(totals::BusinessExpenses)) continue;
-        postings::bookkeeping::move_expense_totals(TOT, share, {});
-        TOT.TOTALITEMS = int32_t(fs::RECORDS(ACCOUNT));
-        fs::PUT(TOTALINV);
-        if (failed()) return false;
+        if (failed() || !posted(postings::closeout::remove_expense(expense))) return false;
     }
     return true;
 }
@@ -152,7 +118,7 @@ bool credit_memos(const Options& o) {
         if (failed()) return false;
         const CreditRecord memo = CRE;
         fs::DELETE(CREDIT);
-        if (failed() || !take_out(domain::memo_records(memo), domain::memo_amounts(memo))) return false;
+        if (failed() || !posted(postings::closeout::remove_memo(memo))) return false;
     }
     return true;
 }
@@ -213,16 +179,9 @@ bool forget_removed_invoices() {
         if (failed()) return false;
         const PurOrderRecord before = PUR;
         PUR.InvoiceNo = 0;
+        const PurOrderRecord after = PUR;
         fs::PUT(PURORDER);
-        if (failed()) return false;
-        if (before.Date == 0) continue;
-        for (const domain::Counted& c : domain::order_records(before)) {
-            if (c.record != totals::PurchaseOrdersWithInvoice || !c.priced) continue;
-            if (!fetch_total(c.record)) continue;
-            domain::add_amounts(TOT, domain::order_amounts(before), -1);
-            fs::PUT(TOTALINV);
-            if (failed()) return false;
-        }
+        if (failed() || !posted(postings::closeout::forget_invoice(before, after))) return false;
     }
     return true;
 }
@@ -297,7 +256,7 @@ bool invoices(const Options& o) {
         }
         const InvoiceRecord invoice = INV;
         fs::DELETE(INVOICE);
-        if (failed() || !take_out(domain::invoice_records(invoice), domain::invoice_amounts(invoice))) return false;
+        if (failed() || !posted(postings::closeout::remove_invoice(invoice))) return false;
     }
     return forget_removed_invoices();
 }
@@ -314,17 +273,6 @@ bool invoice_lines(const Options&) {
     });
 }
 
-// The rows of a ledger whose `field` holds `value`, by position.
-std::vector<fs::Position> ledger_rows(fs::File& f, const fs::Key& key, std::string_view name, const std::string& value) {
-    std::vector<fs::Position> out;
-    f.decl().clear_record(f.record());
-    set(f, name, value);
-    fs::SET(f, key, key);
-    while (fs::NEXT(f), !failed() && rt::equal_nocase(text(f, name), value)) out.push_back(fs::POSITION(f));
-    rt::CLEARERROR();
-    return out;
-}
-
 int32_t day_after(const Options& o) { return o.end_date + 1; }
 
 bool customer_ledger(const Options& o) {
@@ -334,47 +282,15 @@ bool customer_ledger(const Options& o) {
     // A memo's row is the memo's; the removed invoice it names, it names no more. Rows of no
     // document close by their dates.
     const std::set<int32_t> invoices_kept = numbers(INVOICE, "InvoiceNo"), memos_kept = numbers(CREDIT, "CreditMemoNo");
-    auto closes = [&](const fs::File& f) {
-        const auto invoice = int32_t(num(f, "InvoiceNo")), memo = int32_t(num(f, "CreditMemoNo"));
-        if (memo != 0) return !memos_kept.count(memo);
-        if (invoice != 0) return !invoices_kept.count(invoice);
-        return num(f, "Date") <= o.end_date;
+    auto closes = [&](const FinanceRecord& row) {
+        if (row.CreditMemoNo != 0) return !memos_kept.count(row.CreditMemoNo);
+        if (row.InvoiceNo != 0) return !invoices_kept.count(row.InvoiceNo);
+        return row.Date <= o.end_date;
     };
     for (fs::Position c : all(CUSTOMER)) {
         fs::GET(CUSTOMER, c);
-        if (failed()) return false;
-        const std::string no = rt::CLIP(CUS.CustomerNo);
-        domain::Balance closed, balance;
-        if (!no.empty()) {
-            for (fs::Position p : ledger_rows(FINANCE, FIN_CustomerNo_Key, "CustomerNo", no)) {
-                fs::GET(FINANCE, p);
-                if (failed()) return false;
-                if (domain::is_credit_row(FIN)) {
-                    fs::DELETE(FINANCE);
-                    if (failed()) return false;
-                    continue;
-                }
-                const domain::Cents amount = domain::ledger_cents(FIN);
-                balance.add(amount);
-                if (closes(FINANCE)) {
-                    closed.add(amount);
-                    fs::DELETE(FINANCE);
-                    if (failed()) return false;
-                } else if (FIN.InvoiceNo != 0 && !invoices_kept.count(FIN.InvoiceNo)) {
-                    FIN.InvoiceNo = 0;
-                    fs::PUT(FINANCE);
-                    if (failed()) return false;
-                }
-            }
-            FIN = domain::opening_balance_row(no, closed.cents(), day_after(o));
-            if (ACCESS_FINANCE->TryInsert() != Level::Benign) return false;
-        }
-        fs::GET(CUSTOMER, c);
-        if (failed()) return false;
-        CUS.Balance = balance.amount();
-        CUS.FinancePresent = balance.cents() != 0;
-        fs::PUT(CUSTOMER);
-        if (failed()) return false;
+        if (failed() || !posted(postings::closeout::carry_customer(CUS.CustomerNo, closes, invoices_kept, day_after(o))))
+            return false;
     }
     return true;
 }
@@ -384,20 +300,12 @@ bool customer_ledger(const Options& o) {
 // ledger step's, which carries them into the opening balance.
 bool purchase_orders(const Options& o) {
     if (!keep_numbers_given(PURORDER, "POrderNo", PUR_POrderNo_Key)) return false;
-    const SetUpRecord set = postings::company_setup();
     for (fs::Position p : dated(PURORDER, "Date", 0, o.end_date)) {
         fs::GET(PURORDER, p);
         if (failed()) return false;
         const PurOrderRecord order = PUR;
-        postings::purchasing::OrderEffects before =
-            postings::purchasing::effects_of(postings::purchasing::order_state(order.POrderNo, &order));
-        before.own_row.reset();
-        before.vendors.clear();
-        fs::GET(PURORDER, p);
-        if (failed()) return false;
         fs::DELETE(PURORDER);
-        if (failed()) return false;
-        if (postings::purchasing::post_effects(order.POrderNo, before, {}, set, {.recount = true})) return false;
+        if (failed() || !posted(postings::closeout::remove_order(order))) return false;
     }
     return true;
 }
@@ -420,44 +328,14 @@ bool received_stock(const Options&) {
 bool vendor_ledger(const Options& o) {
     const std::set<int32_t> orders_kept = numbers(PURORDER, "POrderNo");
     // As the customer ledger: a row goes with its order, whatever its date.
-    auto closes = [&](const fs::File& f) {
-        const auto order = int32_t(num(f, "POrderNo"));
-        return order != 0 ? !orders_kept.count(order) : num(f, "Date") <= o.end_date;
+    auto closes = [&](const VenFinRecord& row) {
+        return row.POrderNo != 0 ? !orders_kept.count(row.POrderNo) : row.Date <= o.end_date;
     };
     for (fs::Position v : all(VENDOR)) {
         fs::GET(VENDOR, v);
         if (failed()) return false;
         const std::string name = rt::CLIP(VEN.Vendor), account = text(VENDOR, "AccountNo");
-        domain::Balance closed;
-        if (!name.empty()) {
-            for (fs::Position p : ledger_rows(VENFIN, VEF_Vendor_Key, "Vendor", name)) {
-                fs::GET(VENFIN, p);
-                if (failed()) return false;
-                const domain::Cents amount = domain::vendor_ledger_cents(VEF);
-                if (closes(VENFIN)) {
-                    closed.add(amount);
-                    fs::DELETE(VENFIN);
-                    if (failed()) return false;
-                }
-            }
-            VENFIN.decl().clear_record(VENFIN.record());
-            set(VENFIN, "Vendor", name);
-            set(VENFIN, "AccountNo", account);
-            set(VENFIN, "AmountDue", closed.amount());
-            set(VENFIN, "Date", day_after(o));
-            set(VENFIN, "Year", rt::YEAR(day_after(o)));
-            set(VENFIN, "Month", rt::MONTH(day_after(o)));
-            set(VENFIN, "DisplayPaymentTerms", std::string("INIBAL"));
-            if (ACCESS_VENFIN->TryInsert() != Level::Benign) return false;
-        }
-        fs::GET(VENDOR, v);
-        if (failed()) return false;
-        // Read again from the rows left and the opening row, as the vendor windows read it.
-        const domain::Money owed = name.empty() ? domain::Money{} : postings::vendors::vendor_balance(name);
-        VEN.Balance = owed.amount();
-        VEN.FinancePresent = !owed.zero();
-        fs::PUT(VENDOR);
-        if (failed()) return false;
+        if (!posted(postings::closeout::carry_vendor(name, account, closes, day_after(o)))) return false;
     }
     return true;
 }

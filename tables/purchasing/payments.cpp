@@ -69,7 +69,7 @@ protected:
         VEF.Vendor = rt::CLIP(VEN.Vendor).empty() ? rt::CLIP(PUR.Vendor) : rt::CLIP(VEN.Vendor);
         VEF.CATEGORY = "Vendor";
         VEF.DISPLAYPAYMENTTERMS = "Cash";
-        VEF.AmountPaid = PUR.AmountOwed;
+        offer_payment(VEF, PUR);
     }
 
     void OnShow() override {

@@ -157,19 +157,7 @@ protected:
     void PrimeDocument() override {
         if (copy_from_) {
             // The copy keeps the highlighted order's header; what belongs to that order alone goes.
-            const PurOrderRecord fresh = PUR;
-            PUR = copied_;
-            PUR.RECORDNO = fresh.RECORDNO;
-            PUR.POrderNo = fresh.POrderNo;
-            PUR.AmountPaid = 0;
-            PUR.DATEPAID = 0;
-            PUR.PRINTED.clear();
-            PUR.InvoiceNo = 0;
-            PUR.SHIPPINGTRACKINGNO.clear();
-            PUR.DateRecveived = 0;
-            PUR.VoidPurchaseOrder = 0;
-            PUR.VOIDDATE = 0;
-            PUR.VOIDSALESMAN.clear();
+            PUR = copied_order(copied_, PUR);
         } else {
             const SalesRep rep = login_sales_rep();
             PUR.SalesmanNo = rep.no;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "data/dictionary/totals.h"
 #include "domain/ledger.h"
@@ -402,7 +403,8 @@ protected:
     };
     // The invoice form's save (test_posting::post_invoice) with the lines' own dates kept, a
     // date of 0 too: a line is dated when it is saved, whatever its invoice's date becomes.
-    int32_t invoice(const std::string& customer, int32_t date, const std::vector<Line>& lines) {
+    // `credit`: the customer's credit spent on it, as the form's Apply Credit leaves it.
+    int32_t invoice(const std::string& customer, int32_t date, const std::vector<Line>& lines, double credit = 0) {
         InvoiceRecord doc{};
         doc.InvoiceNo = test_posting::reserve_invoice();
         doc.CustomerNo = customer;
@@ -425,7 +427,9 @@ protected:
         }
         test_posting::make_invoice(doc, recs, test_posting::setup_on_file(), test_posting::customer_on_file(customer));
         for (auto& r : recs) EXPECT_FALSE(postings::sales::store_line(r, false));
-        EXPECT_FALSE(postings::sales::save_document(doc).failure);
+        if (credit != 0) postings::sales::apply_customer_credit(doc, credit);
+        const auto saved = postings::sales::save_document(doc);
+        EXPECT_FALSE(saved.failure) << (saved.failure ? saved.failure->text : "");
         return doc.InvoiceNo;
     }
     void payment(const std::string& customer, int32_t invoice_no, int32_t date, double amount) {
@@ -443,6 +447,7 @@ protected:
             r.DESCRIPTION = "Return of " + customer;
             r.QUANTITY = 1;
             r.PRICE = l.price;
+            r.AMOUNT = l.price;  // as the memo form's line leaves it
             recs.push_back(r);
         }
         const int32_t no = test_posting::post_memo(doc, recs);
@@ -689,6 +694,58 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
         for (const auto& o : rows(data::FileId::PURORDER, PUR)) unnamed_orders += o.InvoiceNo == 0;
         EXPECT_EQ(unnamed_memos, 2);
         EXPECT_EQ(unnamed_orders, 2);
+    }
+}
+
+// The carried-forward rows keep every balance what its ledger and documents make it, whatever
+// the closed year leaves: a kept invoice that spent credit a closed memo gave, a closed one that
+// spent credit, an order paid in part on either side of the cut-off.
+TEST_F(CloseoutDocuments, CarriedForwardBalancesAgreeWithTheLedgersAndDocumentsLeft) {
+    const struct {
+        const char* name;
+        bool renumber;
+    } cases[] = {{"year end", false}, {"renumbered from 1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all("data");
+        stdfs::remove_all("eoy");
+        stdfs::create_directories("data");
+        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
+        ACCESS_SETUP->Close();
+        ASSERT_TRUE(totals::ensure_records());
+        add_customer("C1", "Smith");
+        add_customer("C2", "Jones");
+        ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+        VEN = {};
+        VEN.Vendor = "Acme";
+        ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+        ACCESS_VENDOR->Close();
+        count_records(totals::VendorCount, data::FileId::VENDOR);
+        const int32_t y2004 = rt::DATE(1, 1, 2004);
+        memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 30}});
+        invoice("C1", y2004 + 10, {{y2004 + 10, 25}}, 10);
+        memo("C2", rt::DATE(2, 1, 2003), {{rt::DATE(2, 1, 2003), 12}});
+        invoice("C2", rt::DATE(6, 1, 2003), {{rt::DATE(6, 1, 2003), 40}}, 12);
+        const int32_t closed = order(rt::DATE(5, 1, 2003), {{rt::DATE(5, 1, 2003), 50}});
+        const int32_t kept = order(y2004 + 5, {{y2004 + 5, 70}});
+        for (const auto& [no, date, paid] : {std::tuple{closed, rt::DATE(6, 1, 2003), 20.0}, {kept, y2004 + 6, 30.0}}) {
+            VenFinRecord p{};
+            p.POrderNo = no;
+            p.Vendor = "Acme";
+            p.Date = date;
+            p.AmountPaid = paid;
+            ASSERT_EQ(postings::purchasing::store_payment(p, 0).result, postings::purchasing::PaymentResult::Stored);
+        }
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        const long long owed = balances();
+        std::string error;
+        ASSERT_EQ(co::run({.end_date = kCutOff, .renumber = c.renumber, .first_number = 1}, error), 0) << error;
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        EXPECT_EQ(broken(), std::vector<std::string>{});
+        EXPECT_EQ(balances(), owed);
     }
 }
 

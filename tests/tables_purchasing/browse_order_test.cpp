@@ -227,10 +227,16 @@ TEST_F(OrderBrowse, VoidAnsweredNoChangesNothingAndYesTakesTheOrderOut) {
 }
 
 TEST_F(OrderBrowse, CopyMakesANewOrderWithTheLinesAndReceivedOpensTheReceivingOnce) {
-    PurOrderRecord o = new_order(0);
+    PurOrderRecord o = new_order(20);
     add_line(o, "BOLT", 3, 2);
     add_line(o, "NUT", 2, 1);
     add_line(o, "BOLT", 1, 2);
+    VenFinRecord paid{};
+    paid.POrderNo = o.POrderNo;
+    paid.Vendor = "Acme Supply";
+    paid.Date = rt::TODAY();
+    paid.AmountPaid = 4;
+    ASSERT_EQ(pur::store_payment(paid, 0).result, pur::PaymentResult::Stored);
     auto w = open_browse();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.select_row("?LIST", row_of(w, o.POrderNo)));
@@ -241,8 +247,13 @@ TEST_F(OrderBrowse, CopyMakesANewOrderWithTheLinesAndReceivedOpensTheReceivingOn
     EXPECT_EQ(copy, o.POrderNo + 1);
     EXPECT_EQ(f.text("?PUR:VENDOR"), "Acme Supply");
     EXPECT_EQ(f.rows("?LIST").size(), 3u);
+    // The payment is the first order's: the copy owes its whole total.
+    EXPECT_EQ(rt::CLIP(f.text("?PUR:AMOUNTPAID")), "0.00");
+    EXPECT_EQ(rt::CLIP(f.text("?PUR:AMOUNTOWED")), rt::CLIP(f.text("?PUR:TOTALDUE")));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_closed(f));
+    EXPECT_DOUBLE_EQ(order(copy).AmountPaid, 0);
+    EXPECT_DOUBLE_EQ(order(copy).AmountOwed, order(copy).TOTALDUE);
     EXPECT_EQ(pur::order_lines(copy).size(), 3u);
     EXPECT_EQ(pur::order_lines(o.POrderNo).size(), 3u);
     EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, 8);
