@@ -179,7 +179,7 @@ inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill correcte
 inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
 inline constexpr bool kMemoSerialFill = false;     // a memo filled from an invoice of serial numbers
 inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
-inline constexpr bool kCreditedDeletedWithoutGoods = false;  // a credited invoice deleted, its goods kept out
+inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = false;  // an order deleted, its units kept on order
 
