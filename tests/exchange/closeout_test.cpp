@@ -856,7 +856,7 @@ TEST_F(CloseoutDocuments, AClosedInvoiceTakesItsBackOrderOffTheItem) {
     std::string error;
     ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
     EXPECT_DOUBLE_EQ(test_posting::stock_on_file("NUT").AmountBackOrdered, 1);
-    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("NUT").AmountInStock, 3 - 5 - 1 + 3);
+    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("NUT").AmountInStock, 3 - 5 - 1);  // its goods stay sold
     EXPECT_EQ(broken(), std::vector<std::string>{});
     EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }

@@ -25,7 +25,9 @@ TEST_P(FormsAtTwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
     const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
         ui->clear_messages();
         ui->timeout = clerk::kWait;
-        return std::make_unique<clerk::Clerk>(ui, data());
+        auto c = std::make_unique<clerk::Clerk>(ui, data());
+        c->two_stations = true;
+        return c;
     };
     std::vector<clerk::Step> steps[2] = {clerk::steps(seed * 1000 + 1, kSteps), clerk::steps(seed * 1000 + 2, kSteps)};
     const stations::Outcome o = stations::run(data(), steps, make, work_ / "logs", options);

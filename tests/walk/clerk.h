@@ -533,7 +533,13 @@ private:
     // payments, its total as the form shows it once the list is closed, and the model books it.
     bool form_payment(Driven& form, Invoice& inv, Invoice* saved = nullptr) {
         if (form.disabled("?PAYMENTBUTTON") || form.hidden("?PAYMENTBUTTON")) return true;
+        last_messages_.clear();
         if (!press(form, "?PAYMENTBUTTON")) return false;
+        // The save Payment makes first may be refused (a message, the form left as it was): then
+        // no list opens and nothing is written.
+        if (!last_messages_.empty() &&
+            !ui_->wait_window("Browse Invoice Payment History of Invoice #: *", std::chrono::milliseconds(500)))
+            return true;
         auto list = wait("Browse Invoice Payment History of Invoice #: *");
         if (!list) return false;
         if (!add_payment(list, inv)) return false;
@@ -867,6 +873,7 @@ private:
     bool ledger_payment();
     std::vector<BookEntry> book_;       // in the order entered
     std::map<int, Cents> expenses_;     // by entry: the business expense a check recorded
+    std::map<int32_t, Cents> vendor_expenses_;  // by order (0: on account): what its payments recorded
     int next_entry_ = 1;
     int32_t next_check_ = 1001;
 
@@ -920,6 +927,7 @@ private:
     std::map<int32_t, Order> orders_;
     std::map<std::string, double> orphan_on_order_;  // left on order by orders deleted without taking it off
     bool vendor_payment();
+    static bool records_vendor_expense(Driven& f);
     Cents paid_on_account_ = 0;  // the vendor's payments of no order
 };
 

@@ -21,6 +21,7 @@ inline void Clerk::book_figures() {
         else balance -= e.amount;
     }
     for (const auto& [id, amount] : expenses_) spent += amount;
+    for (const auto& [order, amount] : vendor_expenses_) spent += amount;
     model.check_book_balance = balance;
     model.expenses_paid = spent;
 }

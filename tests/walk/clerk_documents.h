@@ -562,6 +562,7 @@ inline bool Clerk::delete_order() {
     if (!(asked && off))
         for (const auto& [stock, q] : on_order_of(o)) orphan_on_order_[stock] += q;
     model.paid_out[Firm::kVendor] -= order_paid(o);  // its payment rows go with it
+    // The business expenses its payments recorded stay: the money was spent.
     orders_.erase(no);
     recount_orders();
     return true;
@@ -587,12 +588,14 @@ inline bool Clerk::order_payment() {
     if (chance(60) && offered > 100)
         if (!type(f, "?VEF:AMOUNTPAID", amount_text(Cents(100 + rng_() % uint64_t(offered - 99))))) return false;
     const Cents amount = money(f.text("?VEF:AMOUNTPAID"));
+    const bool expense = records_vendor_expense(f);
     last_messages_.clear();
     if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
     if (f.is_open()) return give_up_form(f);
     bool paid_off = false;
     for (const auto& m : last_messages_) paid_off = paid_off || m.rfind("Whoops!...", 0) == 0;
     if (paid_off || amount == 0) return true;
+    if (expense) vendor_expenses_[no] += amount, book_figures();
     orders_[no].payments.push_back(amount);
     model.paid_out[Firm::kVendor] += amount;
     recount_orders();
@@ -652,6 +655,11 @@ inline bool Clerk::receive_order() {
     return true;
 }
 
+// A vendor payment records a business expense unless its box says not to.
+inline bool Clerk::records_vendor_expense(Driven& f) {
+    return !f.has("?VEF:DONOTPOSTBUSINESSEXPENSE") || f.value("?VEF:DONOTPOSTBUSINESSEXPENSE") != "1";
+}
+
 // ---- the vendor's ledger ----
 // Vendors: the vendor's Finance (its ledger); Add: a payment typed against one of the clerk's
 // orders (what it owes or less) or on account with no order, the business expense declined or
@@ -684,12 +692,14 @@ inline bool Clerk::vendor_payment() {
     if (!type(f, "?VEF:AMOUNTPAID", amount_text(amount))) return false;
     amount = money(f.text("?VEF:AMOUNTPAID"));
     if (chance(10)) return give_up_form(f, "given up");
+    const bool expense = records_vendor_expense(f);
     last_messages_.clear();
     if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
     if (f.is_open()) return give_up_form(f);  // refused: nothing paid
     bool paid_off = false;
     for (const auto& m : last_messages_) paid_off = paid_off || m.rfind("Whoops!...", 0) == 0;
     if (paid_off || amount == 0) return true;
+    if (expense) vendor_expenses_[order] += amount, book_figures();
     if (order) orders_[order].payments.push_back(amount);
     else paid_on_account_ += amount;
     model.paid_out[Firm::kVendor] += amount;
