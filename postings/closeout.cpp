@@ -47,8 +47,8 @@ purchasing::OrderEffects without_ledger(purchasing::OrderEffects e) {
 Failure remove_invoice(const InvoiceRecord& invoice) {
     POSTING_REACHED();
     const SetUpRecord set = company_setup();
-    sales::DocumentState removed{.doc = invoice};
-    removed.lines = sales::document_lines(invoice.InvoiceNo);
+    const sales::DocumentState removed{
+        .doc = invoice, .lines = sales::document_lines(invoice.InvoiceNo), .quote_if_none = false};
     const sales::Effects before = closing_effects(sales::effects_of(removed, set));
     return sales::post_effects(invoice.InvoiceNo, before, {}, set);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "fixture.h"
 #include "platform/abc/data/transaction.h"
+#include "platform/abc/data/write.h"
 #include "platform/rt/file/numbers.h"
 #include "platform/rt/error.h"
 
@@ -158,6 +160,82 @@ TEST(FileManager, InsertWritesOverTheReservedRecordAndCancelRemovesIt) {
     ASSERT_EQ(f.fparent.Fetch(fixture::PAR_Code_Key), Level::Benign);
     EXPECT_EQ(f.par.Name, "Alpha");
     EXPECT_TRUE(box.shown.empty());
+}
+
+// A reservation no longer on file is not this manager's to give up or write over: the record
+// another station has since added at its place (SQLite gives a freed row's place again) stays
+// as that station wrote it, whether the reservation went through a posting's quiet delete on
+// this thread (the newcomer given the same number), another station's delete or the rollback of
+// the transaction it was numbered in (the newcomer holding another number).
+TEST(FileManager, CancelAndInsertTouchOnlyTheReservationTheyMade) {
+    struct Case {
+        const char* how;
+        bool same_number;  // the other station's record holds the number given back
+        std::function<void(Files&, fs::File& other, fs::Position& place)> reserve_and_lose;
+    };
+    const Case cases[] = {
+        {"deleted by a posting's quiet write", true,
+         [](Files& f, fs::File&, fs::Position& place) {
+             ASSERT_EQ(f.fparent.PrimeRecord(), Level::Benign);
+             place = f.fparent.ReservedPosition();
+             fs::GET(f.parent, f.fparent.ReservedPosition());
+             ASSERT_FALSE(abc::remove_current(&f.fparent));
+         }},
+        {"deleted by another station", false,
+         [](Files& f, fs::File& other, fs::Position& place) {
+             ASSERT_EQ(f.fparent.PrimeRecord(), Level::Benign);
+             place = f.fparent.ReservedPosition();
+             fs::GET(other, f.fparent.ReservedPosition());
+             fs::DELETE(other);
+             ASSERT_EQ(rt::ERRORCODE(), 0);
+         }},
+        {"rolled back", false,
+         [](Files& f, fs::File&, fs::Position& place) {
+             abc::Transaction tx(&f.errors, {&f.parent});
+             ASSERT_TRUE(tx);
+             ASSERT_EQ(f.fparent.PrimeRecord(), Level::Benign);
+             place = f.fparent.ReservedPosition();
+             tx.rollback();
+         }},
+    };
+    int run = 0;
+    for (const Case& c : cases)
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(c.how) + (cancel ? ", then cancelled" : ", then inserted"));
+            fixture::Messages box;
+            Files f("own_reservation_" + std::to_string(++run));
+            ASSERT_EQ(f.fparent.Open(), Level::Benign);
+            f.par = {0, "A", "Alpha"};
+            ASSERT_EQ(f.fparent.Insert(), Level::Benign);
+            ParentRec theirs;
+            fs::File other(fixture::parent_decl(), &theirs);
+            other.set_name(f.parent.name());
+            fs::OPEN(other);
+            ASSERT_EQ(rt::ERRORCODE(), 0);
+            fs::Position place = 0;
+            c.reserve_and_lose(f, other, place);
+            ASSERT_NE(place, 0);
+            const int32_t given = f.par.RecordNo;
+            theirs = {c.same_number ? given : 50, "T", "Theirs"};
+            fs::ADD(other);
+            ASSERT_EQ(rt::ERRORCODE(), 0);
+            ASSERT_EQ(fs::POSITION(other), place) << "the freed place is given again";
+            if (cancel) {
+                EXPECT_EQ(f.fparent.CancelAutoInc(), Level::Benign);
+            } else {
+                f.par.Code = "M";
+                f.par.Name = "Mine";
+                EXPECT_EQ(f.fparent.Insert(), Level::Benign);
+            }
+            EXPECT_EQ(f.fparent.ReservedPosition(), 0);
+            theirs = {};
+            fs::GET(other, fs::POSITION(other));
+            EXPECT_EQ(rt::ERRORCODE(), 0) << "the other station's record is gone";
+            EXPECT_EQ(theirs.Name, "Theirs");
+            EXPECT_EQ(fs::RECORDS(f.parent), cancel ? 2 : 3);
+            EXPECT_TRUE(box.shown.empty());
+            fs::CLOSE(other);
+        }
 }
 
 TEST(FileManager, DuplicateKeyNamesTheKeyAndAddsNothing) {

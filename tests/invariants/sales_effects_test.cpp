@@ -204,7 +204,9 @@ TEST_F(SalesEffects, TheCustomerOfACreditedInvoiceCannotBeChanged) {
         std::vector<CrscriptionRecord> ml{memo_line("S1", 1, 10, true)};
         const int32_t memo = test_posting::post_memo(m, ml);
         ASSERT_NE(memo, 0);
-        if (c.voided) ASSERT_FALSE(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"));
+        if (c.voided) {
+            ASSERT_FALSE(postings::credits::void_credit_memo(memo, rt::TODAY(), "boss"));
+        }
         const InvoiceRecord stored = test_posting::invoice_on_file(no);
         const double c2 = balance("C2"), c3 = balance("C3"), s1 = on_hand("S1");
 

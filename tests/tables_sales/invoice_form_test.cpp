@@ -844,6 +844,70 @@ TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
     EXPECT_EQ(invoices(), 0);
 }
 
+// A customer's credit left by an overpayment is offered to a new invoice and refused (or taken);
+// the invoice given up, by its Cancel or by the close box, leaves the credit and the ledger as
+// they were, whatever customer was typed first.
+TEST_F(InvoiceForm, ANewInvoiceGivenUpLeavesTheCustomersCreditAsItWas) {
+    add_customers({{"C2", "Other", "Olga"}});
+    InvoiceRecord paid{};
+    paid.CustomerNo = "C1";
+    DescriptionRecord l{};
+    l.StockNo = "S2";
+    l.DESCRIPTION = "Item S2";
+    l.QUANTITY = 1;
+    l.PRICE = 10;
+    std::vector<DescriptionRecord> lines{l};
+    int32_t first = 0;
+    read([&] {
+        first = test_posting::post_invoice(paid, lines);
+        EXPECT_TRUE(first && test_posting::post_payment(first, "C1", paid.TOTALDUE + 50));
+    });
+    ASSERT_NE(first, 0);
+    const double credit = balance();
+    ASSERT_LT(credit, -49.99);  // the overpayment is the customer's credit
+    const std::pair<int, double> rows = ledger(first);
+    struct Case {
+        const char* name;
+        std::vector<const char*> customers;  // typed in order
+        int take_credit;                      // the answer to the credit's offer
+        std::vector<std::pair<const char*, int>> close;  // the close box's answers, then the button pressed
+        const char* button;
+    };
+    const Case cases[] = {
+        {"refused, Cancel", {"C1"}, rt::Button::No, {}, "?CANCEL"},
+        {"refused, another customer first, the close box cancelled then Cancel", {"C2", "C1"}, rt::Button::No,
+         {{"Update Cancelled", rt::Button::Cancel}}, "?CANCEL"},
+        {"refused, the close box answered No", {"C1"}, rt::Button::No, {{"Update Cancelled", rt::Button::No}}, nullptr},
+        {"taken, Cancel", {"C1"}, rt::Button::Yes, {}, "?CANCEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        for (const char* customer : c.customers) {
+            if (std::string(customer) == "C1") ui->expect_message("Excuse me!...", c.take_credit);
+            ASSERT_TRUE(w.type("?INV:CUSTOMERNO", customer));
+        }
+        add_lines(w, {{"S1", "2"}, {"S2", "1"}});
+        for (const auto& [caption, answer] : c.close) {
+            ui->expect_message(caption, answer);
+            ASSERT_TRUE(w.close());
+        }
+        if (c.button) close(w, c.button);
+        else {
+            ASSERT_TRUE(ui->wait_closed(w));
+            ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        }
+        EXPECT_EQ(response_, 2);
+        EXPECT_DOUBLE_EQ(balance(), credit);
+        EXPECT_EQ(ledger(first), rows);
+        EXPECT_EQ(invoices(), 1);
+        EXPECT_EQ(on_hand("S1"), 5);
+        const auto found = invariants::check_folder(std::filesystem::path("data"));
+        EXPECT_TRUE(found.empty()) << invariants::describe(found);
+    }
+}
+
 TEST_F(InvoiceForm, OneFormAtATime) {
     auto w = open_new();
     ASSERT_TRUE(w);

@@ -38,7 +38,7 @@ void FileManager::Init(fs::File& file, ErrorClass* errors) {
     cache_set_ = false;
     used_ = false;
     open_count_ = 0;
-    reserved_ = 0;
+    forget_reservation();
     keys_.clear();
     saved_.clear();
 }
@@ -350,8 +350,36 @@ Level FileManager::prime(bool quiet) {
     if (Level l = UseFile(); l != Level::Benign) return l;
     if (!HasAutoInc()) return Level::Benign;
     Level l = number_and_add(quiet, false);
-    if (l == Level::Benign) reserved_ = fs::POSITION(*file_);
+    if (l != Level::Benign) return l;
+    forget_reservation();
+    reserved_ = fs::POSITION(*file_);
+    for (const auto& k : keys_) {
+        const auto& comps = k.key.decl().components;
+        for (size_t i = 0; k.auto_component > 0 && i < size_t(k.auto_component) && i < comps.size(); ++i)
+            if (const fs::FieldDecl* f = find_field(decl(), comps[i].field))
+                reserved_numbers_.emplace_back(f, get_field(*f, Buffer()));
+    }
     return l;
+}
+
+void FileManager::forget_reservation() {
+    reserved_ = 0;
+    reserved_numbers_.clear();
+}
+
+bool FileManager::read_own_reservation() {
+    // A batch form numbers its next record inside the transaction that stores the last one: a
+    // reservation outlives the transaction it was numbered in.
+    bool ours = reserved_ != 0;
+    if (ours) {
+        fs::GET(*file_, reserved_);
+        ours = ERRORCODE() == err::NoError;
+    }
+    for (size_t i = 0; ours && i < reserved_numbers_.size(); ++i)
+        ours = same_value(get_field(*reserved_numbers_[i].first, Buffer()), reserved_numbers_[i].second, false);
+    if (!ours) forget_reservation();
+    rt::CLEARERROR();
+    return ours;
 }
 
 Level FileManager::PrimeAutoInc() { return prime(false); }
@@ -373,9 +401,8 @@ Level FileManager::CancelAutoInc(RelationManager* rm) {
     if (!reserved_) return Level::Benign;
     if (Level l = UseFile(); l != Level::Benign) return l;
     RecordCopy mine(decl(), Buffer());
-    fs::GET(*file_, reserved_);
     Level l = Level::Benign;
-    if (ERRORCODE() == err::NoError) {
+    if (read_own_reservation()) {
         if (rm) {
             l = rm->Delete(false);
         } else {
@@ -383,7 +410,7 @@ Level FileManager::CancelAutoInc(RelationManager* rm) {
             if (ERRORCODE()) l = fail_with(Msg::DeleteFailed);
         }
     }
-    if (l == Level::Benign) reserved_ = 0;
+    if (l == Level::Benign) forget_reservation();
     mine.restore(Buffer());
     return l;
 }
@@ -393,21 +420,20 @@ Level FileManager::CancelAutoInc(RelationManager* rm) {
 Level FileManager::insert(bool quiet) {
     if (Level l = UseFile(); l != Level::Benign) return l;
     if (reserved_) {
-        // Write over the record reserved by the numbering.
+        // Write over the record reserved by the numbering, while it is still ours; else the
+        // record is numbered and added anew.
         RecordCopy mine(decl(), Buffer());
-        fs::GET(*file_, reserved_);
-        bool gone = ERRORCODE() != err::NoError;
+        const bool ours = read_own_reservation();
         mine.restore(Buffer());
-        if (!gone) {
+        if (ours) {
             fs::PUT(*file_);
             int code = ERRORCODE();
             if (code == err::NoError) {
-                reserved_ = 0;
+                forget_reservation();
                 return Level::Benign;
             }
             return add_failed(code, quiet);
         }
-        reserved_ = 0;
     }
     if (HasAutoInc()) return number_and_add(quiet, true);
     fs::ADD(*file_);
@@ -433,7 +459,7 @@ Level FileManager::update(bool quiet, bool from_form) {
     fs::PUT(*file_);
     int code = ERRORCODE();
     if (code == err::NoError) {
-        if (reserved_ && fs::POSITION(*file_) == reserved_) reserved_ = 0;
+        Written(fs::POSITION(*file_));
         return Level::Benign;
     }
     if (quiet) return Level::Notify;
@@ -469,7 +495,7 @@ Level FileManager::DeleteRecord(bool query) {
     fs::Position pos = fs::POSITION(*file_);
     fs::DELETE(*file_);
     if (ERRORCODE()) return fail_with(Msg::DeleteFailed);
-    if (pos && pos == reserved_) reserved_ = 0;
+    Written(pos);
     return Level::Benign;
 }
 

@@ -10,7 +10,10 @@
 // Numbering (PrimeRecord/PrimeAutoInc): every registered key with an auto-numbered component
 // gets the highest value in the key plus 1 (within equal leading components for a line number)
 // and the record is added at once to reserve it; Insert then writes over the reserved record,
-// CancelAutoInc deletes it again.
+// CancelAutoInc deletes it again. Both act on the reservation only while it is still on file as
+// it was made: at its place with the numbers it was given. Stations share the files and a freed
+// place is given again, so a reservation gone by other means (a posting's delete, a rollback,
+// another station) may be another station's record by now.
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +99,7 @@ public:
     rt::file::Position ReservedPosition() const { return reserved_; }
     // The record at pos was written or deleted by other means: it is no longer a reservation.
     void Written(rt::file::Position pos) {
-        if (pos && pos == reserved_) reserved_ = 0;
+        if (pos && pos == reserved_) forget_reservation();
     }
 
     // Buffer save/restore (ids from SaveBuffer; RestoreBuffer frees the slot and zeroes the id).
@@ -139,6 +142,10 @@ private:
     bool number_once(std::string& failed_key, int& code);
     bool is_auto_key(const std::string& label) const;
     Level insert(bool quiet);
+    // Whether the record at the reserved place is still the reservation this manager made (read
+    // into the buffer when it is); forgets the reservation when it is not.
+    bool read_own_reservation();
+    void forget_reservation();
     Level update(bool quiet, bool from_form);
     Level read(bool next, bool quiet);
 
@@ -151,6 +158,8 @@ private:
     bool used_ = false;  // opened by UseFile, closes at Kill
     int open_count_ = 0;
     rt::file::Position reserved_ = 0;
+    // What the reservation was given: each numbered key's components up to its numbered one.
+    std::vector<std::pair<const rt::file::FieldDecl*, FieldValue>> reserved_numbers_;
     std::vector<KeyReg> keys_;
     std::vector<std::unique_ptr<RecordCopy>> saved_;
     struct SavedFile {

@@ -28,9 +28,13 @@ Failure insert(FileManager* file) {
 }
 
 Failure remove_current(FileManager* file) {
+    const rt::file::Position pos = rt::file::POSITION(file->file());
     rt::file::DELETE(file->file());
-    if (!rt::ERRORCODE()) return std::nullopt;
-    return failure_of(file);
+    if (rt::ERRORCODE()) return failure_of(file);
+    // A reservation deleted here (a new document given up) is not the manager's to give up again:
+    // its place may hold another station's record next.
+    file->Written(pos);
+    return std::nullopt;
 }
 
 }  // namespace abc

@@ -1,0 +1,42 @@
+// Two stations walking one folder at once through the windows: each process a clerk at its own
+// invoice windows (tests/walk/clerk.h), the folder checked at every quiet point against itself
+// and the model joined from both clerks. Numbers reserved and given up by the forms at both
+// stations, saves and payments beside each other, as at two desks.
+#include <gtest/gtest.h>
+
+#include "tests/invariants/walk_firm.h"
+#include "tests/stations/stations.h"
+#include "tests/walk/clerk.h"
+
+namespace {
+
+class FormsAtTwoStations : public invariants_test::WalkFirm, public ::testing::WithParamInterface<uint64_t> {};
+
+// Three seeds of 100 steps a station, a check at every 10th: seeds the walk once failed on
+// (a form's give-up taking the other station's document, two documents under one number).
+TEST_P(FormsAtTwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
+    const uint64_t seed = GetParam();
+    reset(seed);
+    constexpr size_t kSteps = 100;
+    stations::Options<clerk::Step> options;
+    options.quiet_every = 10;
+    options.pause = std::chrono::microseconds(0);  // the windows' own waits let the other station in
+    options.refusal_needs_other = true;
+    const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
+        ui->clear_messages();
+        ui->timeout = clerk::kWait;
+        return std::make_unique<clerk::Clerk>(ui, data());
+    };
+    std::vector<clerk::Step> steps[2] = {clerk::steps(seed * 1000 + 1, kSteps), clerk::steps(seed * 1000 + 2, kSteps)};
+    const stations::Outcome o = stations::run(data(), steps, make, work_ / "logs", options);
+    EXPECT_TRUE(o.ok) << "seed " << seed << ": " << stations::report(o);
+    EXPECT_EQ(o.made[0], kSteps);
+    EXPECT_EQ(o.made[1], kSteps);
+    EXPECT_EQ(o.checks, kSteps / options.quiet_every);
+    EXPECT_GT(o.coverage.at("postings::sales::save_document").written, 0u);
+    EXPECT_GT(o.coverage.at("postings::sales::delete_document").written, 0u);  // forms given up, invoices deleted
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FormsAtTwoStations, ::testing::Values(1u, 4u, 5u));
+
+}  // namespace
