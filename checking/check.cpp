@@ -315,8 +315,8 @@ void check_vendor_ledger(const Folder& f, const Index& x, std::vector<std::strin
     }
 }
 
-// Stock: on order from the open orders and their receipts, back ordered from the live lines,
-// one receipt row per order line, an auction lot held by one live document at most.
+// Stock: on order from the open orders and their receipts (and the units kept on order),
+// back ordered from the live lines, one receipt row per order line, an auction lot held by one live document at most.
 void check_stock(const Folder& f, const Index& x, std::vector<std::string>& out) {
     std::map<std::pair<int32_t, std::string>, double> ordered, due;
     std::map<std::pair<int32_t, std::string>, int> order_lines, receipt_rows;
@@ -357,8 +357,13 @@ void check_stock(const Folder& f, const Index& x, std::vector<std::string>& out)
         const std::string name = "stock " + clip(s.StockNo);
         const bool tracked = !s.DoNotTrackStock && !f.setup.DONOTTRACKSTOCK;
         if (s.BackOrderAmount < -1e-9) out.push_back(name + ": on order " + units(s.BackOrderAmount) + ", below zero");
-        if (tracked && !same_units(s.BackOrderAmount, std::max(0.0, on_order[n])))
-            out.push_back(name + ": on order " + units(s.BackOrderAmount) + ", its open orders " + units(on_order[n]));
+        // An item keeping its figures also keeps the units on order no open order holds (an order
+        // deleted with its units left on order).
+        const double kept = s.OpeningKept == 1 ? s.OnOrderKept : 0;
+        if (kept < -1e-9) out.push_back(name + ": on order kept " + units(kept) + ", below zero");
+        if (tracked && !same_units(s.BackOrderAmount, std::max(0.0, on_order[n]) + kept))
+            out.push_back(name + ": on order " + units(s.BackOrderAmount) + ", its open orders " + units(on_order[n]) +
+                          (kept != 0 ? ", kept " + units(kept) : std::string()));
         if (s.AmountBackOrdered < -1e-9)
             out.push_back(name + ": back ordered " + units(s.AmountBackOrdered) + ", below zero");
         if (tracked && !same_units(s.AmountBackOrdered, back_ordered[n]))

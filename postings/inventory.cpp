@@ -2,6 +2,8 @@
 #include "postings/coverage.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "data/dictionary/totals.h"
 #include "data/managers/managers.h"
@@ -81,12 +83,14 @@ Failure components_leave(const std::string& kit, double units) {
 void open_item(StockRecord& item, double received) {
     item.OpeningKept = 1;
     item.OpeningAmount = item.AmountInStock - received;
+    item.OnOrderKept = 0;
 }
 
 void import_figures(StockRecord& item, const StockRecord* before) {
     if (!before) return open_item(item, 0);
     item.OpeningKept = before->OpeningKept;
     item.OpeningAmount = before->OpeningAmount + (item.AmountInStock - before->AmountInStock);
+    item.OnOrderKept = before->OnOrderKept;
 }
 
 namespace {
@@ -140,16 +144,54 @@ std::map<std::string, double> stored_movements() {
     return moved;
 }
 
+namespace {
+
+// Each item's units its open orders hold: an order line's quantity, or what its received-stock
+// rows still owe once it has any (a void order holds none).
+std::map<std::string, double> on_open_orders() {
+    auto open_if_there = [](data::FileId id) {
+        auto* fm = data::access(id);
+        return fs::EXISTS(fm->file()) && fm->Open() == Level::Benign;
+    };
+    const bool orders = open_if_there(data::FileId::PURORDER), lines = open_if_there(data::FileId::PURDESCRIPTION);
+    std::set<int32_t> open;
+    std::map<std::pair<int32_t, std::string>, double> ordered, due;
+    std::set<std::pair<int32_t, std::string>> with_rows;
+    if (data::access(data::FileId::PURORDER)->file().is_open())
+        for (const auto& o : every(data::FileId::PURORDER, PUR))
+            if (!o.VoidPurchaseOrder) open.insert(o.POrderNo);
+    if (data::access(data::FileId::PURDESCRIPTION)->file().is_open())
+        for (const auto& l : every(data::FileId::PURDESCRIPTION, PUD))
+            if (!clip(l.StockNo).empty()) ordered[{l.PurOrderNo, upper(l.StockNo)}] += l.QUANTITY;
+    for (const auto& r : every(data::FileId::STSTREND, STS)) {
+        if (r.PORDERNO == 0) continue;
+        due[{r.PORDERNO, upper(r.StockNo)}] += std::max(0.0, r.AMOUNTDUE);
+        with_rows.insert({r.PORDERNO, upper(r.StockNo)});
+    }
+    if (orders) data::access(data::FileId::PURORDER)->Close();
+    if (lines) data::access(data::FileId::PURDESCRIPTION)->Close();
+    std::map<std::string, double> held;
+    for (const auto& [k, qty] : ordered)
+        if (open.count(k.first)) held[k.second] += with_rows.count(k) ? due[k] : qty;
+    return held;
+}
+
+}  // namespace
+
 Failure keep_openings(int* kept) {
     POSTING_REACHED();
     if (kept) *kept = 0;
     std::map<std::string, double> moved = stored_movements();
+    std::map<std::string, double> held = on_open_orders();
     for (const auto& item : every(data::FileId::STOCK, STO)) {
         if (item.OpeningKept == 1 || clip(item.StockNo).empty()) continue;
         const double opening = item.AmountInStock - moved[upper(item.StockNo)];
-        if (auto f = change_stored_item(item.StockNo, [opening](StockRecord& s) {
+        // Units on order that no open order holds: an order deleted with its units kept.
+        const double on_order = std::max(0.0, item.BackOrderAmount - std::max(0.0, held[upper(item.StockNo)]));
+        if (auto f = change_stored_item(item.StockNo, [opening, on_order](StockRecord& s) {
                 s.OpeningKept = 1;
                 s.OpeningAmount = opening;
+                s.OnOrderKept = on_order;
                 return true;
             }))
             return f;
@@ -268,6 +310,7 @@ void keep_figures(StockRecord& typed, const StockRecord& stored) {
     typed.SerialNoInStock = stored.SerialNoInStock;
     typed.OpeningAmount = stored.OpeningAmount;
     typed.OpeningKept = stored.OpeningKept;
+    typed.OnOrderKept = stored.OnOrderKept;
 }
 
 void start_copy(StockRecord& copy) {
@@ -286,6 +329,7 @@ void start_copy(StockRecord& copy) {
     copy.SerialNoInStock = 0;
     copy.OpeningAmount = 0;
     copy.OpeningKept = 0;
+    copy.OnOrderKept = 0;
 }
 
 void new_serial_number(SerialNoRecord& number, const std::string& stock_no) {

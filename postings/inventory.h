@@ -97,17 +97,23 @@ Failure move_opening(const std::string& stock_no, double units);
 // so each component's opening figure moves by units x the row's amount out (SPECIAL read, opened
 // when the caller has not). The kit itself and a component not on file are skipped.
 Failure components_leave(const std::string& kit, double units);
+// Its units on order that no open order holds (`OnOrderKept`, read with `OpeningKept` as the
+// marker): what orders deleted with their units left on order still had on order.
+//
 // A new item's figure on hand as its first: its opening figure kept as `on_hand` less what its
 // `received` rows bring.
 void open_item(StockRecord& item, double received);
 // An item as an import writes it (`before` as stored, nullptr for a new one): a new one's on hand
-// is its first figure; a stored one's change of on hand moves its opening figure, kept as it was.
+// is its first figure; a stored one's change of on hand moves its opening figure, kept as it was
+// (its units kept on order too).
 void import_figures(StockRecord& item, const StockRecord* before);
 // Every item whose opening figure is not kept yet (stored before it was, or as a fixture states
 // it) keeps one: its on hand less what the stored movements make of it (the receipts' rows, the
-// live invoices' lines by their documents' effects, the memos' returns, the kits on hand). An
+// live invoices' lines by their documents' effects, the memos' returns, the kits on hand), and
+// its units on order less what its open orders hold (never below 0) as kept on order. An
 // item already keeping one is left alone, so a fault since shows. STOCK, STSTREND, INVOICE,
-// DESCRIPTION, CREDIT, CRSCRIPTION, SPECIAL and SETUP open, STOCK in the caller's transaction;
+// DESCRIPTION, CREDIT, CRSCRIPTION, SETUP open (SPECIAL, PURORDER and PURDESCRIPTION opened
+// when there and not open), STOCK in the caller's transaction;
 // the buffers are kept. `kept` counts the items given one.
 Failure keep_openings(int* kept = nullptr);
 // What the stored movements add on hand, by the upper-case stock number (the same files open).

@@ -93,6 +93,17 @@ Failure move_on_order(const std::string& stock_no, double change, int32_t order_
     return update(FileId::STOCK);
 }
 
+// An order deleted with its units left on order: no open order holds them now, so each item
+// keeps what the order still had on order as its own.
+Failure keep_on_order(const OrderEffects& was, const SetUpRecord& set) {
+    for (const auto& [key, item] : was.items) {
+        if (item.on_order <= 0 || !fetch_item(item.stock_no) || !tracked(STO, set)) continue;
+        STO.OnOrderKept += item.on_order;
+        if (auto f = update(FileId::STOCK)) return f;
+    }
+    return std::nullopt;
+}
+
 // The items the lines made for the order ("new item") and named in `drop_items` go with them.
 Failure drop_new_items(const std::vector<PurDescriptionRecord>& lines, const std::set<std::string>& drop_items) {
     for (const auto& l : lines)
@@ -680,6 +691,8 @@ Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::st
             if (!blank(r.Vendor)) none.vendors.insert(rt::CLIP(r.Vendor));
         if (keep_stock) none.items = was.items;
         if (auto f = post_effects(order_no, was, none, set, {.recount = true})) return f;
+        if (keep_stock)
+            if (auto f = keep_on_order(was, set)) return f;
         return keep_stock ? std::nullopt : drop_new_items(before.lines, drop_items);
     });
 }

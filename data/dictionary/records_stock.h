@@ -69,7 +69,8 @@ RT_RECORD(SerialNoRecord, SERIALNO_FIELDS)
     F(SerialNoCount, Long, 0) \
     F(SerialNoInStock, Long, 0) \
     F(OpeningAmount, Real, 0) \
-    F(OpeningKept, Byte, 0)
+    F(OpeningKept, Byte, 0) \
+    F(OnOrderKept, Real, 0)
 RT_RECORD(StockRecord, STOCK_FIELDS)
 
 #define SPECIAL_FIELDS(F) \

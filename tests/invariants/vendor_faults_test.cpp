@@ -261,6 +261,46 @@ TEST_F(Vendors, ReceiptRowsFollowTheOrdersLines) {
     }
 }
 
+// An order deleted with its units left on order (the clerk answered No, or it was received and
+// still owes some): the item keeps them as the Part leaves them, the folder check holds them, and
+// the item's later orders move on order as before.
+TEST_F(Vendors, AnOrderDeletedKeepingItsUnitsOnOrderLeavesTheFolderWhole) {
+    auto stock = [] { return test_posting::stock_on_file("S1"); };
+    struct Case {
+        const char* name;
+        double received;  // before the delete; 0: never received
+        bool take_off;    // the clerk's answer to taking the units off order
+        double kept;      // what stays on order of the 5 ordered
+    };
+    const Case cases[] = {
+        {"answered No", 0, false, 5},
+        {"received in part, answered Yes", 2, true, 3},
+        {"received in part, answered No", 1, false, 4},
+        {"answered Yes", 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t no = order(5, 3);
+        ASSERT_NE(no, 0);
+        if (c.received > 0) {
+            ASSERT_EQ(test_posting::receive(no, {{"S1", c.received}}), 1);
+            ASSERT_NE(stored_order(no).DateRecveived, 0);
+        }
+        const StockRecord before = stock();
+        ASSERT_FALSE(postings::purchasing::delete_order(no, c.take_off, {}, false));
+        EXPECT_DOUBLE_EQ(stock().BackOrderAmount, before.BackOrderAmount - (5 - c.received) + c.kept);
+        EXPECT_DOUBLE_EQ(stock().AmountInStock, before.AmountInStock);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+    // Another order of the item is ordered and received whole: the kept units stay.
+    const double kept = stock().BackOrderAmount;
+    const int32_t next = order(4, 3);
+    EXPECT_DOUBLE_EQ(stock().BackOrderAmount, kept + 4);
+    EXPECT_EQ(test_posting::receive(next, {{"S1", 4}}), 1);
+    EXPECT_DOUBLE_EQ(stock().BackOrderAmount, kept);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 // What the customers' lines owe of an item is theirs alone: ordering the item, receiving it,
 // voiding or deleting the order leaves its back order the sum of its lines' back orders.
 TEST_F(Vendors, AnOrderLeavesTheCustomersBackOrderToTheirLines) {

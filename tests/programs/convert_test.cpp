@@ -169,9 +169,28 @@ TEST_F(ConvertProgram, AnOlderStockFileKeepsTheFigureItsOnHandStartsFrom) {
     {
         Db st(dir / "data/Stock.Tps");
         st.exec("CREATE TABLE STOCK (rt_id INTEGER PRIMARY KEY, rt_ver INTEGER NOT NULL DEFAULT 1, RECORDNO INTEGER NOT NULL DEFAULT 0, "
-                "StockNo TEXT NOT NULL DEFAULT '' COLLATE NOCASE, AmountInStock REAL NOT NULL DEFAULT 0)");
-        st.exec("INSERT INTO STOCK (RECORDNO, StockNo, AmountInStock) VALUES (1, 'BOLT', 7), (2, 'NUT', 4)");
+                "StockNo TEXT NOT NULL DEFAULT '' COLLATE NOCASE, AmountInStock REAL NOT NULL DEFAULT 0, "
+                "BackOrderAmount REAL NOT NULL DEFAULT 0)");
+        // Bolts 5 on order, 2 of them on an open order: 3 stayed when an order was deleted.
+        // Nuts 1 on order, their open order 4 (a figure below it keeps none).
+        st.exec("INSERT INTO STOCK (RECORDNO, StockNo, AmountInStock, BackOrderAmount) VALUES (1, 'BOLT', 7, 5), (2, 'NUT', 4, 1)");
         st.exec("PRAGMA user_version=98");
+    }
+    {
+        PurOrderRecord o{};
+        o.RECORDNO = 1;
+        o.POrderNo = 1;
+        o.Date = rt::TODAY();
+        add_all(PURORDER, PUR, {o});
+        auto order_line = [](int32_t rec, const char* stock, double quantity) {
+            PurDescriptionRecord l{};
+            l.RECORDNO = rec;
+            l.PurOrderNo = 1;
+            l.StockNo = stock;
+            l.QUANTITY = quantity;
+            return l;
+        };
+        add_all(PURDESCRIPTION, PUD, {order_line(1, "BOLT", 2), order_line(2, "NUT", 4)});
     }
     {
         // Three bolts sold on a live invoice, of today's structure.
@@ -202,6 +221,8 @@ TEST_F(ConvertProgram, AnOlderStockFileKeepsTheFigureItsOnHandStartsFrom) {
     EXPECT_DOUBLE_EQ(items["BOLT"].OpeningAmount, 10);
     EXPECT_DOUBLE_EQ(items["BOLT"].AmountInStock, 7);
     EXPECT_DOUBLE_EQ(items["NUT"].OpeningAmount, 4);
+    EXPECT_DOUBLE_EQ(items["BOLT"].OnOrderKept, 3);
+    EXPECT_DOUBLE_EQ(items["NUT"].OnOrderKept, 0);
     auto on_hand = [] {
         std::string out;
         for (const auto& v : checking::check_folder("data"))
@@ -209,6 +230,11 @@ TEST_F(ConvertProgram, AnOlderStockFileKeepsTheFigureItsOnHandStartsFrom) {
         return out;
     };
     EXPECT_EQ(on_hand(), "");
+    // The bolts' kept units hold; the nuts' figure short of their open order is named, not mended.
+    std::string on_order;
+    for (const auto& v : checking::check_folder("data"))
+        if (v.find(": on order ") != std::string::npos) on_order += v + "\n";
+    EXPECT_EQ(on_order, "stock NUT: on order 1, its open orders 4\n");
     // Held from now on: a bolt gone by hand is found.
     {
         Db st(dir / "data/Stock.Tps");

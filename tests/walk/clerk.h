@@ -181,7 +181,7 @@ inline constexpr bool kMemoSerialFill = false;     // a memo filled from an invo
 inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
-inline constexpr bool kOrderDeleteKeepsOnOrder = false;  // an order deleted, its units kept on order
+inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its units kept on order
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.

@@ -536,9 +536,8 @@ inline bool Clerk::void_order() {
 inline bool Clerk::delete_order() {
     auto browse = open_orders();
     if (!browse) return false;
-    // Left out until mended: an order deleted with its units kept on order (answered No, or
-    // received with some still due) leaves them on no open order, which the folder check reports
-    // (FOUND.md, "A purchase order deleted without taking its units off order").
+    // An order deleted with its units kept on order (answered No, or received with some still
+    // due): each item keeps them as held by no open order (kOrderDeleteKeepsOnOrder).
     const int32_t no = choose_order(browse, [this](const Order& x) {
         if (kOrderDeleteKeepsOnOrder || x.voided || !x.received) return true;
         for (const auto& [stock, q] : on_order_of(x))
