@@ -132,13 +132,7 @@ TEST_F(WalkSoak, FormsAtTwoStations) {
     options.quiet_every = g_quiet;
     options.pause = std::chrono::microseconds(0);  // the windows' own waits let the other station in
     options.refusal_needs_other = true;
-    const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
-        ui->clear_messages();
-        ui->timeout = clerk::kWait;
-        auto c = std::make_unique<clerk::Clerk>(ui, data());
-        c->two_stations = true;
-        return c;
-    };
+    const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] { return clerk::at_two_stations(ui, data()); };
     for (size_t w = 0; w < g_walks; ++w) {
         const uint64_t seed = g_first + w;
         reset(seed);

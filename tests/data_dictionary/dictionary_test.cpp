@@ -43,7 +43,7 @@ const CatalogueRow kCatalogue[] = {
     {"PURORDER", "PUR", R"(.\data\Purorder.Tps)", "PurOrder", 75, 2027, 69, 17, "PUR:POrderNo_Key", "PUR:RecordNo_Key (1), PUR:POrderNo_Key (1)"},
     {"TOTALINV", "TOT", R"(.\data\Totalinv.Tps)", "TotalInv", 16, 101, 14, 1, "TOT:RecordNo_Key", ""},
     {"SALESMAN", "SAL", R"(.\data\Salesman.Tps)", "Salesman", 21, 886, 19, 5, "SAL:SalesmanNo_Key", "SAL:RecordNo_Key (1)"},
-    {"STOCK", "STO", R"(.\data\Stock.Tps)", "Stock", 99, 6215, 57, 17, "STO:StockNo_Key", "STO:RecordNo_Key (1)"},
+    {"STOCK", "STO", R"(.\data\Stock.Tps)", "Stock", 99, 6223, 58, 17, "STO:StockNo_Key", "STO:RecordNo_Key (1)"},
     {"SETREP", "SER", R"(.\data\SetRep.Tps)", "SetRep", 63, 2841, 156, 1, "SER:RecordNo_Key", ""},
     {"INVOICE", "INV", R"(.\data\Invoice.Tps)", "Invoice", 152, 2083, 86, 20, "INV:InvoiceNo_Key", "INV:RecordNo_Key (1), INV:InvoiceNo_Key (1)"},
     {"SPECIAL", "SPE", R"(.\data\Special.Tps)", "Special", 19, 614, 10, 2, "", "SPE:RecordNo_Key (1)"},

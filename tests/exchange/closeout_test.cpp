@@ -225,12 +225,7 @@ TEST_F(Closeout, PostedInvoicesAndAPaymentLeaveOnlyTheOpeningBalance) {
 // both sides of the cut-off: the closeout takes the closed ones out of record 17 by the same
 // shares, so it holds what the expenses left make of it, to the cent.
 TEST_F(Closeout, ExpenseTotalsLoseTheClosedExpensesByTheFormsRule) {
-    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
-    VEN = {};
-    VEN.Vendor = "Acme Supply";
-    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
-    ACCESS_VENDOR->Close();
-    count_records(totals::VendorCount, data::FileId::VENDOR);
+    add_vendor("Acme Supply");
     auto expense = [](int32_t date, double due, double paid) {
         for (auto* m : {ACCESS_ACCOUNT, ACCESS_TOTALINV}) ASSERT_EQ(m->Open(), Level::Benign);
         abc::Transaction tx(nullptr, {&ACCOUNT, &TOTALINV});
@@ -396,6 +391,22 @@ TEST_F(Closeout, KilledAnywhereIsUndoneAtTheNextStartFromAnyPath) {
 // documents of the closed year.
 class CloseoutDocuments : public Closeout {
 protected:
+    // An empty folder of the firm a case starts from: its setup and totals, customers C1 and C2,
+    // vendor Acme.
+    void fresh_firm() {
+        stdfs::remove_all("data");
+        stdfs::remove_all("eoy");
+        stdfs::create_directories("data");
+        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
+        ACCESS_SETUP->Close();
+        ASSERT_TRUE(totals::ensure_records());
+        add_customer("C1", "Smith");
+        add_customer("C2", "Jones");
+        add_vendor("Acme");
+    }
     struct Line {
         int32_t date;
         double price;
@@ -628,23 +639,7 @@ TEST_F(CloseoutDocuments, EachDocumentTakesItsLinesAndRowsWhateverTheirDates) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stdfs::remove_all("data");
-        stdfs::remove_all("eoy");
-        stdfs::create_directories("data");
-        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
-        ACCESS_SETUP->Close();
-        ASSERT_TRUE(totals::ensure_records());
-        add_customer("C1", "Smith");
-        add_customer("C2", "Jones");
-        ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
-        VEN = {};
-        VEN.Vendor = "Acme";
-        ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
-        ACCESS_VENDOR->Close();
-        count_records(totals::VendorCount, data::FileId::VENDOR);
+        ASSERT_NO_FATAL_FAILURE(fresh_firm());
         add_serial_item({"S-K"});
         const int32_t y2003 = rt::DATE(1, 1, 2003), y2004 = rt::DATE(1, 1, 2004);
         // Closed: with a line never dated and one saved after the cut-off, and paid after it.
@@ -707,23 +702,7 @@ TEST_F(CloseoutDocuments, CarriedForwardBalancesAgreeWithTheLedgersAndDocumentsL
     } cases[] = {{"year end", false}, {"renumbered from 1", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stdfs::remove_all("data");
-        stdfs::remove_all("eoy");
-        stdfs::create_directories("data");
-        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
-        ACCESS_SETUP->Close();
-        ASSERT_TRUE(totals::ensure_records());
-        add_customer("C1", "Smith");
-        add_customer("C2", "Jones");
-        ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
-        VEN = {};
-        VEN.Vendor = "Acme";
-        ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
-        ACCESS_VENDOR->Close();
-        count_records(totals::VendorCount, data::FileId::VENDOR);
+        ASSERT_NO_FATAL_FAILURE(fresh_firm());
         const int32_t y2004 = rt::DATE(1, 1, 2004);
         memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 30}});
         invoice("C1", y2004 + 10, {{y2004 + 10, 25}}, 10);
@@ -775,12 +754,7 @@ TEST_F(CloseoutDocuments, ASerialNumberOfAClosedInvoiceStaysSoldAndNamesNone) {
 // numbers, though the closeout removed no invoice: the new invoice 1 is not the order's.
 TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
     add_customer("C1", "Smith");
-    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
-    VEN = {};
-    VEN.Vendor = "Acme";
-    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
-    ACCESS_VENDOR->Close();
-    count_records(totals::VendorCount, data::FileId::VENDOR);
+    add_vendor("Acme");
     order_with_invoice("C1", rt::DATE(2, 1, 2004));
     ASSERT_EQ(invoice_numbers(), (std::vector<int32_t>{1}));
     ASSERT_FALSE(tables::sales::delete_invoice(1, true));
@@ -794,12 +768,7 @@ TEST_F(CloseoutDocuments, NewNumbersMeetNoOrderOfADeletedInvoice) {
 
 // An order closed out takes the units it still had on order with it; a kept order keeps its own.
 TEST_F(CloseoutDocuments, AClosedOrderTakesItsUnitsOffOrder) {
-    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
-    VEN = {};
-    VEN.Vendor = "Acme";
-    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
-    ACCESS_VENDOR->Close();
-    count_records(totals::VendorCount, data::FileId::VENDOR);
+    add_vendor("Acme");
     StockRecord bolt{};
     bolt.StockNo = "BOLT";
     ASSERT_TRUE(test_posting::add_stock_item(bolt));
@@ -866,12 +835,7 @@ TEST_F(CloseoutDocuments, AClosedInvoiceTakesItsBackOrderOffTheItem) {
 // new invoice numbers gets them from the number asked.
 TEST_F(CloseoutDocuments, NumbersGoOnAfterTheHighestEverGiven) {
     add_customer("C1", "Smith");
-    ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
-    VEN = {};
-    VEN.Vendor = "Acme";
-    ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
-    ACCESS_VENDOR->Close();
-    count_records(totals::VendorCount, data::FileId::VENDOR);
+    add_vendor("Acme");
     for (int i = 0; i < 3; ++i) invoice("C1", rt::DATE(3 + i, 1, 2003), {{rt::DATE(3 + i, 1, 2003), 10}});
     memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 2}});
     order(rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 5}});

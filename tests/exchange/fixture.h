@@ -152,6 +152,15 @@ protected:
         count_records(totals::CustomerCount, data::FileId::CUSTOMER);
     }
 
+    void add_vendor(const std::string& name) {
+        ASSERT_EQ(ACCESS_VENDOR->Open(), Level::Benign);
+        VEN = {};
+        VEN.Vendor = name;
+        ASSERT_EQ(ACCESS_VENDOR->Insert(), Level::Benign);
+        ACCESS_VENDOR->Close();
+        count_records(totals::VendorCount, data::FileId::VENDOR);
+    }
+
     // The running total that counts the file's records, as the file's form keeps it.
     static void count_records(int totals_record, data::FileId counted) {
         auto* file = data::access(counted);

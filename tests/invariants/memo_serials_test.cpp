@@ -22,15 +22,9 @@ class MemoSerials : public Shop {
 protected:
     // The invoice a serial number of SER is sold to (0: in stock; -1: sold to none).
     static int32_t holder(const std::string& serial) {
-        ACCESS_SERIALNO->Open();
-        SEN = {};
-        SEN.STOCKNO = "SER";
-        SEN.SERIALNO = serial;
-        const bool found = ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key) == abc::Level::Benign;
-        ACCESS_SERIALNO->Close();
-        EXPECT_TRUE(found) << serial;
-        if (SEN.COUNTER != 0) return 0;
-        return SEN.INVOICENO == 0 ? -1 : SEN.INVOICENO;
+        const SerialNoRecord n = serial_on_file("SER", serial);
+        if (n.COUNTER != 0) return 0;
+        return n.INVOICENO == 0 ? -1 : n.INVOICENO;
     }
     static int32_t sell(const std::string& serial, const std::string& customer) {
         DescriptionRecord l = line("SER", 1, 120);

@@ -26,14 +26,8 @@ protected:
     static double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
     // The invoice a serial number of SER is sold to (0: in stock).
     static int32_t holder(const std::string& serial) {
-        ACCESS_SERIALNO->Open();
-        SEN = {};
-        SEN.STOCKNO = "SER";
-        SEN.SERIALNO = serial;
-        const bool found = ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key) == abc::Level::Benign;
-        ACCESS_SERIALNO->Close();
-        EXPECT_TRUE(found) << serial;
-        return SEN.COUNTER == 0 ? SEN.INVOICENO : 0;
+        const SerialNoRecord n = serial_on_file("SER", serial);
+        return n.COUNTER == 0 ? n.INVOICENO : 0;
     }
     static DescriptionRecord serial_line(const std::string& serial) {
         DescriptionRecord l = line("SER", 1, 120);

@@ -84,6 +84,17 @@ protected:
         d.TAXRATE = 0.05;
         return d;
     }
+    // A serial number of the item as stored.
+    static SerialNoRecord serial_on_file(const std::string& stock, const std::string& serial) {
+        ACCESS_SERIALNO->Open();
+        SEN = {};
+        SEN.STOCKNO = stock;
+        SEN.SERIALNO = serial;
+        const bool found = ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key) == abc::Level::Benign;
+        ACCESS_SERIALNO->Close();
+        EXPECT_TRUE(found) << stock << " " << serial;
+        return found ? SEN : SerialNoRecord{};
+    }
     static CrscriptionRecord memo_line(const std::string& stock, double quantity, double price, bool to_stock,
                                        const std::string& serial = {}) {
         CrscriptionRecord l{};

@@ -22,13 +22,7 @@ TEST_P(FormsAtTwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
     options.quiet_every = 10;
     options.pause = std::chrono::microseconds(0);  // the windows' own waits let the other station in
     options.refusal_needs_other = true;
-    const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] {
-        ui->clear_messages();
-        ui->timeout = clerk::kWait;
-        auto c = std::make_unique<clerk::Clerk>(ui, data());
-        c->two_stations = true;
-        return c;
-    };
+    const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] { return clerk::at_two_stations(ui, data()); };
     std::vector<clerk::Step> steps[2] = {clerk::steps(seed * 1000 + 1, kSteps), clerk::steps(seed * 1000 + 2, kSteps)};
     const stations::Outcome o = stations::run(data(), steps, make, work_ / "logs", options);
     EXPECT_TRUE(o.ok) << "seed " << seed << ": " << stations::report(o);

@@ -664,10 +664,18 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
     auto w = ui->wait_window("Processing Records");
     ASSERT_TRUE(w);
     EXPECT_EQ(w.text("?PROGRESS:USERSTRING"), "Processing Recurring Invoices");
-    // Cancel once the walk is done and some invoices were made (the walk is the first half; the
-    // two renewals left out come first).
-    ASSERT_TRUE(ui->wait_for([&] { return !w.is_open() || rt::to_number(w.text("?PROGRESS:PCTTEXT")) > 55; },
-                             std::chrono::seconds(60)));
+    // Cancel once the walk is done and some invoices were made. While the run walks the file its
+    // bar counts the file's records, so it may pass any mark before a renewal is made; the two
+    // renewals left out are said first, once the walk is done, and the bar then starts again
+    // from half way.
+    auto said = [&] {
+        int n = 0;
+        for (const auto& m : ui->messages()) n += m.request.caption == "Excuse me...";
+        return n;
+    };
+    ASSERT_TRUE(ui->wait_for(
+        [&] { return !w.is_open() || (said() == 2 && rt::to_number(w.text("?PROGRESS:PCTTEXT")) > 55); },
+        std::chrono::seconds(60)));
     ASSERT_TRUE(w.is_open());
     ASSERT_TRUE(w.press("?PROGRESS:CANCEL"));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(30)));

@@ -933,6 +933,16 @@ private:
 
 // ---- running and cutting down ----
 
+// A clerk at one of two stations sharing the folder (the factory stations::run takes): its model
+// holds its own work only.
+inline std::unique_ptr<Clerk> at_two_stations(const std::shared_ptr<Headless>& ui, const std::filesystem::path& data) {
+    ui->clear_messages();
+    ui->timeout = kWait;
+    auto c = std::make_unique<Clerk>(ui, data);
+    c->two_stations = true;
+    return c;
+}
+
 struct Outcome {
     bool ok = true;
     size_t failed_at = 0;
