@@ -165,7 +165,7 @@ struct Memo {
     std::vector<MemoLine> lines;
 };
 
-// Steps whose variants meet a fault still open (FOUND.md): off in the draw until it is mended.
+// Steps whose variants meet a fault still open: off in the draw until it is mended.
 // A line's change on a saved invoice (mended: on in the draw).
 inline constexpr bool kChangeSavedLines = true;
 // The back-order charge flipped between steps, after lines back-ordered units under the other
@@ -782,8 +782,7 @@ private:
         const int32_t no = choose_invoice(browse);
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
-        // Left out of the draw until mended: a credited invoice deleted without its goods back
-        // (FOUND.md, "A credited invoice deleted without its goods back").
+        // A credited invoice deleted without its goods back (kCreditedDeletedWithoutGoods).
         const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no));
         last_notices_.clear();
         if (!press(browse, "?DELETE",

@@ -153,8 +153,8 @@ inline bool Clerk::memo_invoice(Driven& form, Memo& m, bool saved) {
     if (form.disabled("?CRE:INVOICENO") || invoices_.empty()) return true;
     std::vector<int32_t> live, refused;
     // Left out of the draw until mended: a memo filled from an invoice that sold serial numbers,
-    // the invoice then voided or its numbers sold again (FOUND.md, "An invoice voided after credit
-    // memos and sales of its serial number" and "sold 2 times").
+    // the invoice then voided or its numbers sold again (a number left sold to an invoice that no
+    // longer holds it, or sold twice).
     auto serials = [](const Invoice& inv) {
         return std::any_of(inv.lines.begin(), inv.lines.end(), [](const Line& l) { return !l.serial.empty(); });
     };
@@ -385,7 +385,7 @@ inline int32_t Clerk::choose_order(Driven& browse, const std::function<bool(cons
 }
 
 // Lines through the order's line form: tracked items the order does not hold yet, 1 to 6 of
-// each (an untracked item's receipt moves its on hand: left out, see FOUND.md).
+// each (an untracked item is left out: receiving raises the on hand of any item it finds).
 inline bool Clerk::order_lines_typed(Driven& form, Order& o, int n) {
     if (form.disabled("?INSERT")) return true;  // paid: the lines stay as they are
     if (!press(form, "?INSERT")) return false;
