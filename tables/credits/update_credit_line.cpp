@@ -45,7 +45,7 @@ const LineFormDecl<CrscriptionRecord>& line_decl() {
         f.buttons.ok_tip = "Save Credit Item Information and Return...";
         f.buttons.cancel_tip = "Cancel and Return...";
         return LineFormDecl<CrscriptionRecord>{
-            .spec = f, .stock_no = &CrscriptionRecord::STOCKNO, .record_key = CRS_RecordNo_Key, .select_as = "CreditMemo", .close_text = "Close"};
+            .layout = f, .stock_no = &CrscriptionRecord::STOCKNO, .record_key = CRS_RecordNo_Key, .select_as = "CreditMemo", .close_text = "Close"};
     }();
     return d;
 }

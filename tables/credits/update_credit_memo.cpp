@@ -62,7 +62,7 @@ const MemoDecl& memo_declaration() {
         f.buttons.ok_tip = "Save this Credit Memo...";
         f.buttons.help_tip = "Display Help Window...";
         return MemoDecl{.kind = data::kCreditMemoKind,
-                        .spec = f,
+                        .layout = f,
                         .select_as = "CreditMemo",
                         .number = &CreditRecord::CreditMemoNo,
                         .date = &CreditRecord::Date,

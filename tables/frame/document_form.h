@@ -53,7 +53,7 @@ struct ListButton {
 template <class Document, class Line>
 struct DocumentFormDecl {
     const data::DocumentKind& kind;
-    FormSpec spec;          // the first field is the date
+    FormSpec layout;        // the first field is the date
     const char* select_as;  // GLO.SELECTSTRING of the pickers it opens ("Invoice")
     // The document's fields the frame reads and writes, and its key by number.
     int32_t Document::*number;
@@ -91,13 +91,13 @@ public:
     using Decl = DocumentFormDecl<Document, Line>;
 
     DocumentForm(const Decl& decl, Document* history, Document& document, Line& line)
-        : FormFrame(decl.spec, history), decl_(decl), doc_(document), line_(line) {}
+        : FormFrame(decl.layout, history), decl_(decl), doc_(document), line_(line) {}
 
     // The frame's run, with the line list and its buttons between the declared controls and the
     // button bar; GLOBALRESPONSE holds the answer afterwards.
     void Execute() {
         auto& w = win();
-        w.set_caption(decl_.spec.caption);
+        w.set_caption(decl_.layout.caption);
         std::vector<form::LookupControl> none;
         form::build(w, Declare(), none);
         add_buttons(decl_.before_list);
@@ -105,7 +105,7 @@ public:
         w.from(list_, &rows_);
         form::build(w, BelowList(), none);
         add_buttons(decl_.after_list);
-        form::build_buttons(w, decl_.spec.buttons);
+        form::build_buttons(w, decl_.layout.buttons);
         SetWindow(w);
         GLOBALRESPONSE = uint8_t(WindowManager::Run());
     }
@@ -321,7 +321,7 @@ protected:
     bool dated() {
         if (doc_.*decl_.date != 0) return true;
         rt::MESSAGE(decl_.no_date[0], decl_.no_date[1]);
-        win().select(win().feq(decl_.spec.first_field));
+        win().select(win().feq(decl_.layout.first_field));
         return false;
     }
     // The totals as the stored lines give them.
@@ -388,7 +388,7 @@ protected:
     // The date and the number a document's header starts with.
     std::vector<form::Item> date_and_number(const char* number_picture) {
         using namespace form;
-        return {Field{"Date:", decl_.spec.first_field, doc_.*decl_.date, "@d02b"},
+        return {Field{"Date:", decl_.layout.first_field, doc_.*decl_.date, "@d02b"},
                 Display{std::string(decl_.kind.name) + " #:", control(decl_.kind.number_field), doc_.*decl_.number,
                         number_picture}};
     }
@@ -414,7 +414,7 @@ protected:
                 Display{"City Tax", control("CITYTAX"), doc_.CITYTAX, picture},
                 Display{"GST", control("GST"), doc_.GST, picture}};
     }
-    std::string control(const char* field) const { return control_of(decl_.spec.file, field); }
+    std::string control(const char* field) const { return control_of(decl_.layout.file, field); }
 
 private:
     static std::atomic<int>& open_on() {

@@ -35,7 +35,7 @@ namespace tables {
 // What a line form declares beyond its FormSpec (whose first field is the stock number's control).
 template <class Line>
 struct LineFormDecl {
-    FormSpec spec;
+    FormSpec layout;
     std::string Line::*stock_no;        // the line's stock number
     rt::file::Key record_key;           // the line file's key by record number
     const char* select_as;              // GLO.SELECTSTRING of the item picker ("Invoice")
@@ -48,7 +48,7 @@ template <class Line, class Document>
 class DocumentLineForm : public FormFrame {
 public:
     DocumentLineForm(const LineFormDecl<Line>& decl, Line* history, Line& line, Document& document)
-        : FormFrame(decl.spec, history), decl_(decl), line_(line), doc_(document) {}
+        : FormFrame(decl.layout, history), decl_(decl), line_(line), doc_(document) {}
 
 protected:
     // ---- the kind's own ----
@@ -168,7 +168,7 @@ protected:
             else
                 (line_.*decl_.stock_no).clear();
         }
-        win().select(win().feq(decl_.spec.first_field));
+        win().select(win().feq(decl_.layout.first_field));
         win().display();
         return false;
     }
@@ -209,7 +209,7 @@ protected:
     // The stock number, the item button and the category every line starts with.
     std::vector<form::Item> item_items(const char* item_tip) {
         using namespace form;
-        return {Field{"Stock #:", decl_.spec.first_field, line_.*decl_.stock_no, "@s20"},
+        return {Field{"Stock #:", decl_.layout.first_field, line_.*decl_.stock_no, "@s20"},
                 Button{"?ITEMBUTTON", "I&tem", item_tip},
                 Field{"Category:", control("CATAGORY"), line_.CATAGORY, "@s20"}};
     }
@@ -217,7 +217,7 @@ protected:
     form::Item item_group(const char* item_tip, std::vector<form::Item> more) {
         return form::Group{"?ITEMGROUP", "Item Description", joined(item_items(item_tip), std::move(more))};
     }
-    std::string control(const char* field) const { return control_of(decl_.spec.file, field); }
+    std::string control(const char* field) const { return control_of(decl_.layout.file, field); }
 
     double discounted_ = 0;  // the line's amount after its discount
 
@@ -276,7 +276,7 @@ private:
         const std::string message = NoStockMessage();
         if (message.empty() || !rt::blank(line_.*decl_.stock_no)) return false;
         rt::MESSAGE(message, "Excuse me...", decl_.message_icon);
-        win().select(win().feq(decl_.spec.first_field));
+        win().select(win().feq(decl_.layout.first_field));
         return true;
     }
 

@@ -38,7 +38,7 @@ const LineFormDecl<PurDescriptionRecord>& line_decl() {
         f.first_field = "?PUD:STOCKNO";
         f.buttons.ok_tip = "Save Purchase Order Item Information and Return...";
         return LineFormDecl<PurDescriptionRecord>{
-            .spec = f, .stock_no = &PurDescriptionRecord::StockNo, .record_key = PUD_RecordNo_Key, .select_as = "PurchaseOrder"};
+            .layout = f, .stock_no = &PurDescriptionRecord::StockNo, .record_key = PUD_RecordNo_Key, .select_as = "PurchaseOrder"};
     }();
     return d;
 }

@@ -61,7 +61,7 @@ const OrderDecl& order_declaration() {
         f.buttons.ok_text = "Save and Print";
         f.buttons.ok_tip = "Save and Print Purchase Order...";
         return OrderDecl{.kind = data::kPurchaseOrderKind,
-                         .spec = f,
+                         .layout = f,
                          .select_as = "PurchaseOrder",
                          .number = &PurOrderRecord::POrderNo,
                          .date = &PurOrderRecord::Date,

@@ -58,7 +58,7 @@ const InvoiceDecl& invoice_declaration() {
         f.buttons.ok_text = "Save";
         f.buttons.ok_tip = "Save this Invoice...";
         return InvoiceDecl{.kind = data::kInvoiceKind,
-                           .spec = f,
+                           .layout = f,
                            .select_as = "Invoice",
                            .number = &InvoiceRecord::InvoiceNo,
                            .date = &InvoiceRecord::Date,

@@ -47,7 +47,7 @@ const LineFormDecl<DescriptionRecord>& line_decl() {
         f.tab_topics = {"idh_updinvoicedescription.htm"};
         f.first_field = "?DEC:STOCKNO";
         f.buttons.ok_tip = "Save Invoice Item Information and Return...";
-        return LineFormDecl<DescriptionRecord>{.spec = f,
+        return LineFormDecl<DescriptionRecord>{.layout = f,
                                                .stock_no = &DescriptionRecord::StockNo,
                                                .record_key = DEC_RecordNo_Key,
                                                .select_as = "Invoice",

@@ -40,6 +40,18 @@ protected:
         ExchangeFixture::SetUp();
         ASSERT_TRUE(totals::ensure_records());
     }
+    // The folder emptied for a case of its own: no archive, the company's setup and the totals.
+    void empty_folder() {
+        stdfs::remove_all("data");
+        stdfs::remove_all("eoy");
+        stdfs::create_directories("data");
+        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
+        SET = {};
+        SET.RECORDNO = 1;
+        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
+        ACCESS_SETUP->Close();
+        ASSERT_TRUE(totals::ensure_records());
+    }
     // An invoice of one untaxed line of `due`, saved as the invoice form saves it under the number
     // given: its ledger row, its customer's balance and the running totals by the posting.
     void add_invoice(int32_t no, const std::string& customer, int32_t date, double due, uint8_t rebill = 0,
@@ -394,15 +406,7 @@ protected:
     // An empty folder of the firm a case starts from: its setup and totals, customers C1 and C2,
     // vendor Acme.
     void fresh_firm() {
-        stdfs::remove_all("data");
-        stdfs::remove_all("eoy");
-        stdfs::create_directories("data");
-        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
-        ACCESS_SETUP->Close();
-        ASSERT_TRUE(totals::ensure_records());
+        ASSERT_NO_FATAL_FAILURE(empty_folder());
         add_customer("C1", "Smith");
         add_customer("C2", "Jones");
         add_vendor("Acme");
@@ -924,15 +928,7 @@ TEST_F(Closeout, ASavedRecurringInvoiceRenewsAfterTheCloseout) {
     const int32_t today = rt::TODAY();
     for (const bool save : {true, false}) {
         SCOPED_TRACE(save ? "saved" : "not saved");
-        stdfs::remove_all("data");
-        stdfs::remove_all("eoy");
-        stdfs::create_directories("data");
-        ASSERT_EQ(ACCESS_SETUP->Open(), Level::Benign);
-        SET = {};
-        SET.RECORDNO = 1;
-        ASSERT_EQ(ACCESS_SETUP->Insert(), Level::Benign);
-        ACCESS_SETUP->Close();
-        ASSERT_TRUE(totals::ensure_records());
+        ASSERT_NO_FATAL_FAILURE(empty_folder());
         add_customer("C1", "Smith");
         add_invoice(10, "C1", today - 10, 25, 1, "Weekly");  // due three days ago
         add_invoice(11, "C1", today - 1, 5);

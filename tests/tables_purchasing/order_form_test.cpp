@@ -25,6 +25,22 @@ protected:
     }
 
     // A new order for the vendor the caller hands over (as the vendor windows do).
+    // A payment of `amount` through the order form's Payment: its list, Add, OK, the list closed.
+    void pay_from_form(Driven& f, int32_t no, const char* amount) {
+        ASSERT_TRUE(f.press("?PAYMENTBUTTON"));
+        char caption[80];
+        std::snprintf(caption, sizeof caption, "Browsing Purchase Order Payment History for PO #: %08d", int(no));
+        auto h = ui->wait_window(caption);
+        ASSERT_TRUE(h);
+        ASSERT_TRUE(h.press("?INSERT"));
+        auto p = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p.type("?VEF:AMOUNTPAID", amount));
+        ASSERT_TRUE(p.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(p));
+        ASSERT_TRUE(h.press("?CLOSE"));
+        ASSERT_TRUE(ui->wait_closed(h));
+    }
     Driven open_new() {
         rt::START([] {
             GLO.VENDORACCOUNTNO = "AC-1";
@@ -220,19 +236,7 @@ TEST_F(OrderForm, CancelledNewOrderAfterAPaymentTakesEverythingBack) {
     const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
 
     // A payment of 10 through the order's payments.
-    ASSERT_TRUE(f.press("?PAYMENTBUTTON"));
-    char caption[80];
-    std::snprintf(caption, sizeof caption, "Browsing Purchase Order Payment History for PO #: %08d", int(no));
-    auto h = ui->wait_window(caption);
-    ASSERT_TRUE(h);
-    ASSERT_TRUE(h.press("?INSERT"));
-    auto p = ui->wait_window("Add Finance Information...");
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p.type("?VEF:AMOUNTPAID", "10"));
-    ASSERT_TRUE(p.press("?OK"));
-    ASSERT_TRUE(ui->wait_closed(p));
-    ASSERT_TRUE(h.press("?CLOSE"));
-    ASSERT_TRUE(ui->wait_closed(h));
+    ASSERT_NO_FATAL_FAILURE(pay_from_form(f, no, "10"));
     EXPECT_EQ(rt::CLIP(f.text("?PUR:AMOUNTPAID")), "10.00");
     EXPECT_DOUBLE_EQ(vendor_balance(), 12 - 10);  // 3 bolts at 2.00, 2 widgets at 3.00
     EXPECT_TRUE(f.disabled("?INSERT"));  // a paid order's lines stay as they are
@@ -271,19 +275,7 @@ TEST_F(OrderForm, PaymentFromAChangedOrderKeepsItsSaveWhenTheFormIsGivenUp) {
     ASSERT_TRUE(f.type("?PUR:VENDOR", ""));
     ASSERT_TRUE(f.type("?PUR:ACCOUNTNO", "AC-2"));
     ASSERT_EQ(rt::CLIP(f.text("?PUR:VENDOR")), "Best Parts");
-    ASSERT_TRUE(f.press("?PAYMENTBUTTON"));
-    char caption[80];
-    std::snprintf(caption, sizeof caption, "Browsing Purchase Order Payment History for PO #: %08d", int(no));
-    auto h = ui->wait_window(caption);
-    ASSERT_TRUE(h);
-    ASSERT_TRUE(h.press("?INSERT"));
-    auto p = ui->wait_window("Add Finance Information...");
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p.type("?VEF:AMOUNTPAID", "5"));
-    ASSERT_TRUE(p.press("?OK"));
-    ASSERT_TRUE(ui->wait_closed(p));
-    ASSERT_TRUE(h.press("?CLOSE"));
-    ASSERT_TRUE(ui->wait_closed(h));
+    ASSERT_NO_FATAL_FAILURE(pay_from_form(f, no, "5"));
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
