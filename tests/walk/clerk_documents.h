@@ -605,6 +605,10 @@ inline bool Clerk::order_payment() {
 // amount in part, in full or beyond what is due (asked, either way), or a posted row reopened
 // to note the vendor's invoice number; that row tagged and posted with Update, or left.
 inline bool Clerk::receive_order() {
+    // An order's received-stock rows are one set for both stations: what one clerk entered on a
+    // row the other may post, which this clerk's model cannot follow. At two stations the clerk
+    // leaves receiving alone (the postings' walk at two stations receives).
+    if (two_stations) return true;
     auto browse = open_orders();
     if (!browse) return false;
     const int32_t no = choose_order(browse, [](const Order& x) { return !x.voided && !x.lines.empty(); });
