@@ -134,7 +134,7 @@ void assign_back_orders(const DocumentState& before, DocumentState& after, int32
                 }
             }
         }
-        if (pricing) pricing->follow(l, priced_with);
+        if (pricing) pricing->follow(l, priced_with, now);
     }
 }
 
