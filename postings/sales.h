@@ -144,7 +144,8 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const Inv
 // books: its row moves onto the customer's account as the customer's credit, and
 // `kept_as_credit` gets the sum so kept; a new document given up in its form (`keep_payments`
 // false) takes the payments made in that form back instead. Without `return_stock` the lines go
-// with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice.
+// with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice;
+// what they still owed leaves its item's back order (never delivered, and no line owes it).
 Failure delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
                        bool keep_payments = true);
 

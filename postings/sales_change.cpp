@@ -171,6 +171,11 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
     if (!goods_back) {
         now.items = was.items;
         now.serials = was.serials;
+        // The units its lines still owed were never delivered, and no line owes them now.
+        for (auto& [key, item] : now.items) {
+            const auto a = lines_after.items.find(key);
+            item.back_ordered = a == lines_after.items.end() ? 0.0 : a->second.back_ordered;
+        }
     }
     if (auto f = refuse_effects(was, now, after, set)) return f;
     if (holds(before))

@@ -130,3 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Paths, LineCharge,
                          });
 
 }  // namespace
+
+namespace {
+
+class DeletedWithoutGoods : public invariants_test::Shop {};
+
+// An invoice deleted without its goods back: the units its lines delivered are gone with the
+// customer, but the units they still owed were never delivered, and nothing owes them any more.
+TEST_F(DeletedWithoutGoods, TheItemNoLongerOwesWhatItsLinesHadOnBackOrder) {
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("S1", 12, 10), line("S2", 3, 10)};  // 10 of S1 on hand, none of S2
+    const int32_t no = test_posting::post_invoice(d, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_EQ(test_posting::stock_on_file("S1").AmountBackOrdered, 2);
+    ASSERT_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, 3);
+    ASSERT_FALSE(postings::sales::delete_document(no, /*return_stock=*/false));
+    EXPECT_EQ(test_posting::stock_on_file("S1").AmountBackOrdered, 0);
+    EXPECT_EQ(test_posting::stock_on_file("S2").AmountBackOrdered, 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+}  // namespace
