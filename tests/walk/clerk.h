@@ -83,6 +83,8 @@ enum class Kind : uint8_t {
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
+    // Statements (tests/walk/clerk_statements.h)
+    FinanceStatement,  // Reports: a customer's finance statement for a month ahead, its charge booked
     Count
 };
 inline const char* name(Kind k) {
@@ -90,7 +92,8 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment"};
+                                  "delete order", "order payment", "receive", "vendor payment",
+                                  "finance statement"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -98,7 +101,8 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment",
+                                  "FinanceStatement"};
     return names[size_t(k)];
 }
 
@@ -113,7 +117,8 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
+                                 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -258,6 +263,7 @@ public:
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
+            case Kind::FinanceStatement: ok = finance_statement(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -870,6 +876,9 @@ private:
     bool setup_box();
     bool stock_on_hand();
     bool ledger_payment();
+    // Statements (tests/walk/clerk_statements.h)
+    bool finance_statement();
+    int statement_months_ = 0;  // the months ahead the last statement covered
     std::vector<BookEntry> book_;       // in the order entered
     std::map<int, Cents> expenses_;     // by entry: the business expense a check recorded
     std::map<int32_t, Cents> vendor_expenses_;  // by order (0: on account): what its payments recorded
@@ -1023,3 +1032,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
+#include "tests/walk/clerk_statements.h"

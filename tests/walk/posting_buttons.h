@@ -62,6 +62,8 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Inventory...", "?SPECIALITEMBUTTON"},
         {"Inventory...", "?SERIALNOBUTTON"},
         {"Change an Inventory Item...", "?OK"},
+        // statements: the dates' OK prints the statement, which books its finance charge
+        {"Select Dates...", "?OK"},
     };
     return t;
 }
