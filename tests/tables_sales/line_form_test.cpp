@@ -397,6 +397,8 @@ TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(on_hand("NEW1"), answer == rt::Button::Yes ? -3 : -999);
         EXPECT_EQ(lines[0].AMOUNTBACKORDERED, answer == rt::Button::Yes ? 3 : 0);
+        // The item added is counted among the stock items like any other.
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
 }
 

@@ -418,7 +418,9 @@ private:
     }
 
     // ---- the model ----
-    bool tracked(const std::string& stock) const { return stock != "NT"; }
+    // Whether the model follows the item's on hand: the firm's items but NT; an item a line added
+    // to stock is the folder check's alone.
+    bool tracked(const std::string& stock) const { return stock != "NT" && !new_items_.count(stock); }
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
@@ -474,6 +476,14 @@ private:
         if (!f) return false;
         for (int i = 0; i < n; ++i) {
             Line l;
+            // With the setup adding new items (the clerk's own setting: at two stations the other
+            // clerk may have turned it back), a stock number stock does not know, described and
+            // priced here, and added to stock when the form asks.
+            if (adds_new_items_ && !two_stations && !inv.quote && chance(5)) {
+                if (!new_item_line(f, l)) return false;
+                inv.lines.push_back(l);
+                continue;
+            }
             const bool serial = chance(20) && !free_serials().empty();
             if (serial) {
                 l.stock = Firm::kSerialItem;
@@ -500,6 +510,21 @@ private:
         }
         if (!press(f, "?CANCEL")) return false;
         return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+    }
+    // A line of an item stock does not know: its number, words, price and quantity typed, OK, and
+    // "add it to your Inventory?" answered Yes (the item added with the line) or No (the line
+    // stored naming an item stock does not hold, as the form lets it).
+    bool new_item_line(Driven& f, Line& l) {
+        const std::string stock = "NEW" + std::to_string(++new_item_count_);
+        l = Line{stock, {}, double(1 + rng_() % 3)};
+        const bool yes = chance(85);
+        if (!type(f, "?DEC:STOCKNO", stock)) return false;
+        if (!type(f, "?DEC:DESCRIPTION", "New item " + stock)) return false;
+        if (!f.disabled("?DEC:PRICE:2") && !type(f, "?DEC:PRICE:2", "12.50")) return false;
+        if (!type(f, "?DEC:QUANTITY", rt::trim(std::to_string(int(l.quantity))))) return false;
+        if (!press(f, "?OK", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+        new_items_.insert(stock);  // whatever the answer: the model never follows its on hand
+        return true;
     }
     // The serial-number picker the stock number opened: one number the model holds in stock
     // tagged, the picker closed (l.serial empty when it offered none the clerk may sell).
@@ -876,6 +901,9 @@ private:
     bool setup_box();
     bool stock_on_hand();
     bool ledger_payment();
+    bool adds_new_items_ = false;      // the setup adds an item a line names to stock, as the clerk set it
+    std::set<std::string> new_items_;  // the stock numbers of the items lines added
+    int new_item_count_ = 0;
     // Statements (tests/walk/clerk_statements.h)
     bool finance_statement();
     int statement_months_ = 0;  // the months ahead the last statement covered
