@@ -462,15 +462,18 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     if (auto f = store_receipts(*now, receipts)) return f;
     double received = 0;
     for (const auto& r : receipts) received += r.quantity;
-    if (!stored)
-        if (auto f = change_stored_item(stock_no, [](StockRecord& s) {
-                // A new item's figure starts from nothing: what it is given moves it below.
-                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != 0;
+    if (!stored) {
+        // A new item's figure starts from nothing: what it is given moves it below. Lines, memos
+        // or rows stored while stock did not know its number hold units of it already.
+        const double opening = -stored_movements_of(stock_no);
+        if (auto f = change_stored_item(stock_no, [opening](StockRecord& s) {
+                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != opening;
                 s.OpeningKept = 1;
-                s.OpeningAmount = 0;
+                s.OpeningAmount = opening;
                 return changed;
             }))
             return f;
+    }
     return post_item(stock_no, before, effects_of(after_item, rows), received);
 }
 
