@@ -216,7 +216,7 @@ inline void expect_lines(const char* document, const std::vector<Stated>& stated
     }
 }
 inline const std::vector<const char*> kLineFigures = {"AMOUNT", "DISCOUNTAMOUNT", "AMOUNTCOST", "TAX", "GST",
-                                                      "COUNTYTAX", "CITYTAX", "LABOR"};
+                                                      "COUNTYTAX", "CITYTAX", "LABOR", "AMOUNTBACKORDERED"};
 inline const std::vector<const char*> kMemoLineFigures = {"AMOUNT", "DISCOUNTAMOUNT", "AMOUNTCOST", "TAX", "GST",
                                                           "COUNTYTAX", "CITYTAX", "LABOR", "RESTOCKINGAMOUNT"};
 inline const std::vector<const char*> kOrderLineFigures = {"AMOUNTCOST", "AMOUNT", "DISCOUNTAMOUNT", "TAX", "GST",
@@ -626,7 +626,7 @@ void expect_document(const char* document, const Block& head, const char* number
 
 inline void load(const std::filesystem::path& path) {
     // The fixtures still to be remade: loaded as they state their records, not checked.
-    static const char* const stated[] = {"reports_consolidations/data/sales.txt", "reports_customers/data/lines.txt",
+    static const char* const stated[] = {"reports_consolidations/data/sales.txt",
                                          "reports_inventory/data/stock.txt",
                                          "reports_salesreps/data/reps.txt"};
     for (const char* s : stated)
@@ -709,8 +709,9 @@ inline void load(const std::filesystem::path& path) {
             doc.VOIDDATE = record_of<InvoiceRecord>("INVOICE", b->fields).VOIDDATE;
         }
         std::vector<DescriptionRecord> lines;
+        // A line's back order is what the stock on hand leaves it, never the fixture's.
         for (const Block& l : lines_for("DESCRIPTION", "InvoiceNo", doc.InvoiceNo))
-            lines.push_back(record_of<DescriptionRecord>("DESCRIPTION", l.fields));
+            lines.push_back(record_of<DescriptionRecord>("DESCRIPTION", without(l.fields, {"AMOUNTBACKORDERED", "BACKORDER"})));
         under_tax_system(b->made_under, [&] { post_invoice(doc, lines); });
     }
     for (const Block* b : of_kind("CREDIT")) {
