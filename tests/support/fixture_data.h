@@ -446,9 +446,9 @@ inline void keep_stock_openings() {
     for (auto it = files.rbegin(); it != files.rend(); ++it) data::access(*it)->Close();
 }
 
-// A fixture not yet remade through the postings: its records stored as it states them, its
-// documents' amounts computed from their lines. Each such file is still to be made as the
-// others are; its folder does not pass the check.
+// A fixture of an older version's folder (or one not yet remade through the postings): its
+// records stored as it states them, its documents' amounts computed from their lines. Its folder
+// does not pass the check: a test of an older file holds the check to the damage it carries.
 inline void load_as_stated(const std::filesystem::path& path) {
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << "no fixture " << path;
@@ -628,8 +628,7 @@ void expect_document(const char* document, const Block& head, const char* number
 
 inline void load(const std::filesystem::path& path) {
     // The fixtures still to be remade: loaded as they state their records, not checked.
-    static const char* const stated[] = {"reports_consolidations/data/sales.txt",
-                                         "reports_salesreps/data/reps.txt"};
+    static const char* const stated[] = {"reports_salesreps/data/reps.txt"};
     for (const char* s : stated)
         if (path.generic_string().ends_with(s)) return load_as_stated(path);
     std::ifstream in(path);
