@@ -49,8 +49,10 @@ std::string recover_stored(const std::string& path, int wait_seconds) {
     Db d{open_source(path, error)};
     if (!d.db) return error;
     sqlite3_busy_timeout(d.db, std::max(0, wait_seconds) * 1000);
-    // The first read takes the lock that finds a hot journal and rolls it back.
-    const int rc = sqlite3_exec(d.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // The first read takes the lock that finds a hot journal and rolls it back. A value of the
+    // file's head is read, not its schema: the start recovers every data file, and parsing each
+    // schema here was most of that time.
+    const int rc = sqlite3_exec(d.db, "PRAGMA user_version", nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? std::string() : path + ": " + sqlite3_errmsg(d.db);
 }
 
