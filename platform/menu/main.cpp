@@ -31,7 +31,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <deque>
-#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -110,17 +109,11 @@ void show_operator(qtui::MainFrame* frame) {
 }
 
 // Thread 1: initialises the libraries, then opens what it is asked to until told to quit. The
-// browses' notices (user events) need no answer here. It starts while the GUI thread is still
-// building the main window (the libraries' start reads every data file): `frame` is given once
-// the window is there.
-void menu_thread(std::shared_future<qtui::MainFrame*> frame_ready, int demo_records, bool init) {
-    qtui::MainFrame* frame = nullptr;
+// browses' notices (user events) need no answer here.
+void menu_thread(qtui::MainFrame* frame, int demo_records, bool init) {
     if (init) {
         run_if_registered("TABLES:INIT");
-        frame = frame_ready.get();
         show_operator(frame);
-    } else {
-        frame = frame_ready.get();
     }
     if (demo_records > 0) demo::make_sample(demo_records);
     for (;;) {
@@ -241,21 +234,10 @@ int main(int argc, char** argv) {
     }
 
     qtui::GuiDispatcher dispatcher;
+    qtui::MainFrame frame("Quorvix Business Manager");
     QuitWhenDrawn drawn;
     if (cli.isSet(drawn_opt)) app.installEventFilter(&drawn);
     auto presenter = qtui::QtPresenter::install();
-    // The menu thread starts now, so that the libraries' start runs while the main window is
-    // built: its windows reach the screen from the event loop, which runs once the main window
-    // is shown. Printing the menus runs no thread.
-    std::promise<qtui::MainFrame*> frame_promise;
-    std::shared_future<qtui::MainFrame*> frame_ready = frame_promise.get_future().share();
-    int first = 0;
-    if (!cli.isSet(menus_opt)) {
-        int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
-        first = rt::START([frame_ready, demo_records, init] { menu_thread(frame_ready, demo_records, init); });
-        if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);
-    }
-    qtui::MainFrame frame("Quorvix Business Manager");
     std::vector<rt::ProcedureInfo> shown;
     // Without the libraries nobody logs in: only the demonstrations are offered.
     for (auto& p : rt::procedures())
@@ -328,7 +310,9 @@ int main(int argc, char** argv) {
     window_settings.Init("menu.ini");
     frame.restore_geometry(window_settings.Fetch("MainWindow", "Geometry"));
     frame.show();
-    frame_promise.set_value(&frame);
+    int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
+    int first = rt::START([&frame, demo_records, init] { menu_thread(&frame, demo_records, init); });
+    if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);
     // Quit the loop once the menu thread has ended.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
