@@ -421,7 +421,7 @@ struct Step {
 const std::vector<Step>& steps() {
     static const std::vector<Step> s{
         {"Closing Out Business Expense Records", FileId::ACCOUNT, business_expenses,
-         [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV}; }, true},
+         [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV, &CHCKBOOK}; }, true},
         {"Closing Out Credit Records", FileId::CREDIT, credit_memos,
          [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV}; }, true},
         {"Closing Out Crscription Records", FileId::CREDIT,
@@ -449,7 +449,7 @@ const std::vector<Step>& steps() {
     return s;
 }
 
-const std::vector<FileId> kFiles{FileId::ACCOUNT,  FileId::TOTALINV,       FileId::CREDIT,   FileId::CRSCRIPTION,
+const std::vector<FileId> kFiles{FileId::ACCOUNT,  FileId::CHCKBOOK, FileId::TOTALINV,       FileId::CREDIT,   FileId::CRSCRIPTION,
                                  FileId::INVOICE,  FileId::DESCRIPTION,    FileId::CUSTOMER, FileId::FINANCE,
                                  FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENDOR,
                                  FileId::VENFIN,   FileId::SERIALNO,       FileId::STOCK,    FileId::SETUP};
