@@ -623,6 +623,7 @@ int Run::start(std::string& error) {
         return 2;
     }
     archive::delete_tag_files();
+    memos_at_start_ = fs::RECORDS(CREDIT);
     // What the documents to be closed out make of each item's on hand stays on hand without them.
     movements_before_ = postings::inventory::stored_movements();
     return 0;
@@ -635,7 +636,10 @@ bool Run::next() {
     // (the invoices) does not keep the rest of its group (their lines, the ledger) from running.
     if (s.first_of_group)
         group_runs_ = s.run == renumber ? o_.renumber : fs::RECORDS(data::access(s.counted)->file()) > 0;
-    if (group_runs_) {
+    // The customer ledger also when no invoice was on file but memos were: the memos closed out
+    // take their rows with them (left, each would name a memo that is gone).
+    const bool runs = group_runs_ || (s.run == customer_ledger && memos_at_start_ > 0);
+    if (runs) {
         abc::Transaction tx(nullptr, s.files());
         if (!tx || !s.run(o_) || !tx.commit()) {
             error_ = std::string(s.text) + ": " + rt::CLIP(rt::ERROR());

@@ -763,6 +763,23 @@ TEST_F(CloseoutDocuments, CarriedForwardBalancesAgreeWithTheLedgersAndDocumentsL
     }
 }
 
+// A folder of credit memos and no invoice: the memos closed out take their ledger rows into the
+// opening balance as they do beside invoices; none is left naming a memo no longer on file.
+TEST_F(CloseoutDocuments, MemosClosedOutWithNoInvoiceOnFileTakeTheirRows) {
+    ASSERT_NO_FATAL_FAILURE(fresh_firm());
+    memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 30}});
+    memo("C2", rt::DATE(2, 1, 2004), {{rt::DATE(2, 1, 2004), 12}});
+    ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    const long long owed = balances();
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    EXPECT_EQ(balances(), owed);
+    std::set<int32_t> named;
+    for (const auto& r : rows(data::FileId::FINANCE, FIN)) named.insert(r.CreditMemoNo);
+    EXPECT_EQ(named, (std::set<int32_t>{0, 2}));  // the opening balances and the memo kept
+}
+
 // A serial number sold on an invoice the closeout removes stays sold and names no invoice: the
 // number of its invoice is given again once the clerk asks for new numbers from 1.
 TEST_F(CloseoutDocuments, ASerialNumberOfAClosedInvoiceStaysSoldAndNamesNone) {
