@@ -62,6 +62,11 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Inventory...", "?SPECIALITEMBUTTON"},
         {"Inventory...", "?SERIALNOBUTTON"},
         {"Change an Inventory Item...", "?OK"},
+        // the whole folder (Utilities)
+        {"Backup Data Files...", "?STARTBUTTON"},
+        {"Restore Data Files...", "?STARTBUTTON"},
+        {"End of Year File Closeout...", "?OKBUTTON"},
+        {"Assign fields for Import...", "?OKBUTTON"},
     };
     return t;
 }
