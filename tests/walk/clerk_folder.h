@@ -24,6 +24,11 @@
 
 namespace clerk {
 
+// convert's own report read: it names what its check of the converted folder found. Off while
+// that check runs with every file still held by convert, each "cannot be opened: Access Denied"
+// (FOUND.md: "convert's folder check reports every file as a fault").
+inline constexpr bool kConvertReportRead = false;
+
 // How long a whole-folder run may take on a loaded machine (an archive written and read back,
 // a folder checked).
 inline constexpr std::chrono::seconds kLongWait{180};
@@ -38,22 +43,38 @@ inline bool Clerk::long_run(Driven& w, const std::string& control, const std::ma
         std::chrono::milliseconds t;
         ~Back() { ui->timeout = t; }
     } back{ui_.get(), kept};
+    const size_t told = last_messages_.size();
     if (!press(w, control, prefer)) return false;
+    // A run that ends with the window left open (refused, or answered No) says so in a box first;
+    // a box answered with no run's window opened since, and the window then open and waiting
+    // for the clerk for a second, is such an end. Without a box the clerk waits for the window
+    // to close.
+    bool boxed = last_messages_.size() > told;
     const auto until = std::chrono::steady_clock::now() + kLongWait;
     while (std::chrono::steady_clock::now() < until) {
+        const size_t before = last_messages_.size();
         if (!answer_boxes(prefer)) return false;
+        boxed = boxed || last_messages_.size() > before;
         const auto shown = w.snapshot();
         if (!shown) return true;
-        // Only the window left, its thread waiting for the clerk and no box up: the run is over
-        // (refused, or done with the window kept open).
         bool others = false;
         for (const auto& s : ui_->windows()) others = others || s->id != shown->id;
-        if (!others && ui_->wait_settled(shown->thread, 0, std::chrono::milliseconds(100)) &&
-            !ui_->wait_message("", std::chrono::milliseconds(20)))
+        if (others) boxed = false;
+        if (boxed && !others && ui_->wait_settled(shown->thread, 0, std::chrono::milliseconds(100)) &&
+            !ui_->wait_message("", std::chrono::seconds(1)) && w.is_open() && ui_->windows().size() == 1 &&
+            ui_->wait_settled(shown->thread, 0, std::chrono::milliseconds(0)))
             return true;
         ui_->wait_message("", std::chrono::milliseconds(100));
     }
     return fail("the run of " + w.caption() + " did not end");
+}
+
+// What the product's own check of the folder said in the boxes the run showed: "" when it found
+// nothing (or did not run), else its words.
+inline std::string check_said(const std::vector<std::string>& messages) {
+    for (const auto& m : messages)
+        if (m.find("The data folder check found") != std::string::npos) return m;
+    return {};
 }
 
 // ---- backup and restore ----
@@ -108,6 +129,8 @@ inline bool Clerk::restore() {
         for (const auto& m : last_messages_) why += " " + m;
         return fail("the restore of the clerk's own backup was refused:" + why);
     }
+    if (const std::string said = check_said(last_messages_); !said.empty())
+        return fail("the restore's check of the folder it put back: " + said);
     // The books go back to the backup's; what the clerk did since stays in its lines.
     Clerk back = *at_backup_;
     back.lines = std::move(lines);
@@ -154,6 +177,8 @@ inline bool Clerk::closeout() {
         return fail("the closeout was refused:" + why);
     }
     closed_out(all ? cut_off : 0, renumber, first);
+    if (const std::string said = check_said(last_messages_); !said.empty())
+        return fail("the closeout's check of the closed folder: " + said);
     return true;
 }
 
@@ -315,6 +340,8 @@ inline bool Clerk::export_import() {
         return fail("the import of the export's own file did not complete:" + why);
     }
     if (typed) model.on_hand[typed->first] = typed->second;
+    if (const std::string said = check_said(last_messages_); !said.empty())
+        return fail("the import's check of the folder: " + said);
     return true;
 }
 
@@ -332,13 +359,14 @@ inline bool Clerk::convert() {
     const std::string cmd = "cd '" + folder.string() + "' && '" + (dir / "convert").string() +
                             "' --yes < /dev/null > convert.txt 2>&1";
     const int status = std::system(cmd.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::ifstream in(folder / "convert.txt");
-        std::stringstream out;
-        out << in.rdbuf();
+    std::ifstream in(folder / "convert.txt");
+    std::stringstream out;
+    out << in.rdbuf();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("convert ended with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " +
                     out.str());
-    }
+    if (kConvertReportRead && out.str().find("Folder check: ") != std::string::npos)
+        return fail("convert's check of the converted folder: " + out.str());
     return true;
 }
 
