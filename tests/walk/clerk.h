@@ -949,7 +949,7 @@ private:
     bool backup();
     bool restore();
     bool closeout();
-    void closed_out(int32_t cut_off, bool renumber, int32_t first_number);
+    void closed_out(bool everything, bool renumber, int32_t first_number);
     bool export_import();
     bool convert();
     bool long_run(Driven& w, const std::string& control, const std::map<std::string, int>& prefer);

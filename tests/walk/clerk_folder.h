@@ -176,7 +176,7 @@ inline bool Clerk::closeout() {
         for (const auto& m : last_messages_) why += " " + m;
         return fail("the closeout was refused:" + why);
     }
-    closed_out(all ? cut_off : 0, renumber, first);
+    closed_out(all, renumber, first);
     if (const std::string said = check_said(last_messages_); !said.empty())
         return fail("the closeout's check of the closed folder: " + said);
     return true;
@@ -184,7 +184,7 @@ inline bool Clerk::closeout() {
 
 // The books after a closeout: with `everything` (a cut-off of today) every document, ledger row
 // and expense the clerk made is gone, the balances carried; new numbers go to what is left.
-inline void Clerk::closed_out(int32_t everything, bool renumber, int32_t first_number) {
+inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_number) {
     if (everything) {
         said("(every document closed out, the balances carried)");
         // The ledgers are carried only where their documents were on file: the customers' with
