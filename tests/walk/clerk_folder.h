@@ -24,10 +24,9 @@
 
 namespace clerk {
 
-// convert's own report read: it names what its check of the converted folder found. Off while
-// that check runs with every file still held by convert, each "cannot be opened: Access Denied"
-// (FOUND.md: "convert's folder check reports every file as a fault").
-inline constexpr bool kConvertReportRead = false;
+// convert's own report read: it names what its check of the converted folder found (on again
+// since the check runs once convert let go of the files it held).
+inline constexpr bool kConvertReportRead = true;
 
 // How long a whole-folder run may take on a loaded machine (an archive written and read back,
 // a folder checked).
