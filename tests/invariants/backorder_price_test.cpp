@@ -196,21 +196,6 @@ TEST_P(BySetting, ACopiedLineIsPricedByTheBackOrderItTakesNow) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
-// An invoice deleted with its goods left out of stock: the units it sold stay sold, and what its
-// lines owed on back order goes with them (the item's back order is its lines').
-TEST_P(BySetting, AnInvoiceDeletedWithoutItsGoodsTakesItsBackOrderAlong) {
-    charge_back_orders(GetParam());
-    InvoiceRecord d = invoice_of("C1");
-    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
-    const int32_t no = test_posting::post_invoice(d, lines);
-    ASSERT_NE(no, 0);
-    ASSERT_DOUBLE_EQ(test_posting::stock_on_file("B3").AmountBackOrdered, 2);
-    ASSERT_FALSE(tables::sales::delete_invoice(no, false));
-    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("B3").AmountBackOrdered, 0);
-    EXPECT_DOUBLE_EQ(test_posting::stock_on_file("B3").AmountInStock, -2);  // 3 less the 5 sold, left out
-    EXPECT_EQ(describe(check_folder(data())), "");
-}
-
 // A delivery and the line that charged its units stay one customer's: neither invoice may move
 // to another customer while the delivery stands (the save is refused, nothing written).
 TEST_F(BackOrderPrice, NeitherADeliveryNorTheInvoiceItFillsChangesCustomer) {
