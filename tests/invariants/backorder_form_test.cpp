@@ -9,6 +9,7 @@
 #include "platform/rt/thread.h"
 #include "postings/sales.h"
 #include "tables/sales/backorders.h"
+#include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
 namespace invariants_test {
@@ -179,6 +180,25 @@ TEST_F(BackOrderForm, TheSaveRefusesWhatNoLineCanOweAndWritesNothing) {
     EXPECT_DOUBLE_EQ(line_on_file(b3).AMOUNT, voided.AMOUNT);
     EXPECT_DOUBLE_EQ(item("B3").AmountBackOrdered, 0);
     EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// An invoice with a line on back order deleted or voided, its goods brought back or not: the
+// line's units leave the item's back-ordered figure with it, under either setting.
+TEST_F(BackOrderForm, AnInvoiceTakenAwayTakesItsBackOrderWithIt) {
+    for (bool charge : {false, true})
+        for (bool goods_back : {false, true}) {
+            SCOPED_TRACE(std::string(charge ? "charged at once, " : "charged when filled, ") +
+                         (goods_back ? "the goods back" : "the goods kept out"));
+            charge_back_orders(charge);
+            int32_t b3 = 0;
+            const int32_t no = sale(b3);
+            ASSERT_EQ(item("B3").AmountBackOrdered, 4);
+            ASSERT_FALSE(tables::sales::delete_invoice(no, goods_back));
+            EXPECT_EQ(item("B3").AmountBackOrdered, 0);
+            EXPECT_EQ(describe(check_folder(data())), "");
+            // The next sale starts from the stock as the delete left it.
+            ASSERT_TRUE(test_posting::count_item("B3", 3));
+        }
 }
 
 }  // namespace

@@ -83,6 +83,12 @@ enum class Kind : uint8_t {
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
+    // The runs and the business expenses (tests/walk/clerk_runs.h)
+    NewExpense,       // Business Expenses: Add or Copy; its amounts, payment method, description; OK or Cancel
+    ChangeExpense,    // Business Expenses: Change; its amounts or payment method; OK or Cancel
+    DeleteExpense,    // Business Expenses: Delete, confirmed or not
+    RecurringInvoice, // Invoices: Add; dated days back, a recurring cycle chosen, lines; OK
+    RecurringRun,     // Recurring Invoices: the run through its progress window, renewing what fell due
     Count
 };
 inline const char* name(Kind k) {
@@ -90,7 +96,8 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment"};
+                                  "delete order", "order payment", "receive", "vendor payment", "new expense",
+                                  "change expense", "delete expense", "recurring invoice", "recurring run"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -98,7 +105,8 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "NewExpense",
+                                  "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun"};
     return names[size_t(k)];
 }
 
@@ -113,7 +121,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4, 5, 3, 2, 5, 3};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -258,6 +266,11 @@ public:
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
+            case Kind::NewExpense: ok = new_expense(); break;
+            case Kind::ChangeExpense: ok = change_expense(); break;
+            case Kind::DeleteExpense: ok = delete_expense(); break;
+            case Kind::RecurringInvoice: ok = recurring_invoice(); break;
+            case Kind::RecurringRun: ok = recurring_run(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -468,7 +481,8 @@ private:
         if (!f) return false;
         for (int i = 0; i < n; ++i) {
             Line l;
-            const bool serial = chance(20) && !free_serials().empty();
+            // A recurring invoice takes none: its renewal sells numbers the clerk cannot tell.
+            const bool serial = chance(20) && !free_serials().empty() && !recurs(form);
             if (serial) {
                 l.stock = Firm::kSerialItem;
                 l.serial = pick(free_serials());
@@ -494,6 +508,10 @@ private:
         }
         if (!press(f, "?CANCEL")) return false;
         return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+    }
+    bool recurs(const Driven& form) const {
+        const std::string cycle = rt::CLIP(form.text("?INV:DISPLAYREBILLCYCLE"));
+        return !cycle.empty() && cycle != "None";
     }
     // The serial-number picker the stock number opened: one number the model holds in stock
     // tagged, the picker closed (l.serial empty when it offered none the clerk may sell).
@@ -928,6 +946,30 @@ private:
     bool vendor_payment();
     static bool records_vendor_expense(Driven& f);
     Cents paid_on_account_ = 0;  // the vendor's payments of no order
+
+    // ---- the runs and the business expenses (tests/walk/clerk_runs.h) ----
+    struct Expense {
+        int id = 0;
+        Cents due = 0, paid = 0;
+        std::string method;
+    };
+    Driven open_expenses();
+    int choose_expense(Driven& browse);
+    bool fill_expense(Driven& f, Expense& e);
+    bool new_expense();
+    bool change_expense();
+    bool delete_expense();
+    std::map<int, Expense> typed_expenses_;  // by id: the expenses the clerk typed in their own form
+    int next_expense_ = 1;
+    struct Recurrence {
+        std::string cycle;
+        int32_t date = 0;
+    };
+    bool tall(Driven& browse);
+    std::map<int32_t, Recurrence> recurrences_from_list(Driven& browse);
+    bool recurring_invoice();
+    bool recurring_run();
+    bool renew_exact_ = false;  // the report setup's box the renewal dates follow
 };
 
 // ---- running and cutting down ----
@@ -1023,3 +1065,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
+#include "tests/walk/clerk_runs.h"

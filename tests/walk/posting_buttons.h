@@ -62,6 +62,13 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Inventory...", "?SPECIALITEMBUTTON"},
         {"Inventory...", "?SERIALNOBUTTON"},
         {"Change an Inventory Item...", "?OK"},
+        // the business expenses
+        {"Business Expenses...", "?INSERT"},
+        {"Business Expenses...", "?CHANGE"},
+        {"Business Expenses...", "?DELETE"},
+        {"Business Expenses...", "?COPYBUTTON"},
+        {"Add Business Expense...", "?OK"},
+        {"Change Business Expense...", "?OK"},
     };
     return t;
 }
@@ -82,6 +89,7 @@ inline const std::vector<CheckedBrowse>& checked_browses() {
         {"BRW:INVENTORY",
          "Inventory...",
          {"?QUERY", "?VENDORHISTORYBUTTON", "?CUSTOMERHISTORYBUTTON", "?PRINTBUTTON", "?CLOSE", "?HELPBUTTON"}},
+        {"BRW:BUSINESSEXPENSE", "Business Expenses...", {"?QUERY", "?CHECKBOOKBUTTON", "?CLOSE", "?HELPBUTTON"}},
     };
     return t;
 }

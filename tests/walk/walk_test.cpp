@@ -161,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::VoidMemo, K::DeleteMemo}},
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
-                                                K::VendorPayment}}),
+                                                K::VendorPayment}},
+                      Family{"RunsAndExpenses", {K::NewInvoice, K::ChangeInvoice, K::CopyInvoice, K::VoidInvoice,
+                                                 K::DeleteInvoice, K::Payment, K::RecurringInvoice,
+                                                 K::RecurringInvoice, K::RecurringRun, K::RecurringRun, K::NewEntry,
+                                                 K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
