@@ -233,6 +233,7 @@ Failure change_back_order(int32_t record_no, double amount_back_ordered, bool de
         if (record_no == 0 || ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign)
             return abc::refusal("This line is no longer on file.");
         DescriptionRecord line = DEC;
+        const DescriptionRecord stored = DEC;
         if (read && !(line == *read))
             return abc::WriteFailure{ACCESS_DESCRIPTION, rt::err::RecordChanged, "", {}};
         const double owed = delivered ? 0 : amount_back_ordered;
@@ -256,8 +257,21 @@ Failure change_back_order(int32_t record_no, double amount_back_ordered, bool de
         line.BACKORDER = owed > 0 ? 1 : 0;
         line.DELIVERYDATE = delivery_date;
         // Unless back-ordered units are charged when recorded, the line charges what it delivered.
-        const bool reprice = holds_stock && !setup.ADDBACKORDERPRICE && !line.LABORBUTTON && owed != was;
-        if (reprice) compute_line(line, line_rules(setup, doc, customer_of(doc)));
+        // A line stored while they were charged when filled keeps that charge after the setting
+        // turned: it charges what it delivers, as it did.
+        auto rules = line_rules(setup, doc, customer_of(doc));
+        bool reprice = holds_stock && !line.LABORBUTTON && owed != was;
+        if (reprice && rules.charge_backorders) {
+            auto when_filled = rules;
+            when_filled.charge_backorders = false;
+            DescriptionRecord as_filled = stored, at_once = stored;
+            compute_line(as_filled, when_filled);
+            compute_line(at_once, rules);
+            const auto cents = [](double v) { return domain::to_cents(v); };
+            reprice = cents(as_filled.AMOUNT) == cents(stored.AMOUNT) && cents(at_once.AMOUNT) != cents(stored.AMOUNT);
+            rules = when_filled;
+        }
+        if (reprice) compute_line(line, rules);
         if (holds_stock)
             if (auto f = move_back_order(line.StockNo, owed - was)) return f;
 

@@ -84,6 +84,7 @@ struct Case {
     bool in_stock;
     bool refused;
     double owed, line_amount, total;  // the line's back order and amount, the invoice's total
+    bool flipped = false;  // the setting turned the other way between the sale and the form
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -99,6 +100,7 @@ TEST_P(ByCase, TheSaveMovesTheLineItsPriceAndItsItemTogether) {
     ASSERT_DOUBLE_EQ(line_on_file(b3).AMOUNTBACKORDERED, 4);
     ASSERT_DOUBLE_EQ(item("B3").AmountBackOrdered, 4);
     ASSERT_EQ(describe(check_folder(data())), "");
+    if (c.flipped) charge_back_orders(!c.charged_now);
 
     const std::string refusal = change_on_form(c.amount, c.in_stock, c.refused);
     if (c.refused) {
@@ -134,6 +136,11 @@ const Case kCases[] = {
     {"RaisedOn", true, "6", false, false, 6, 70, 94.5},
     {"InStockOn", true, "", true, false, 0, 70, 94.5},
     {"AboveQuantityOn", true, "8", false, true, 4, 70, 94.5},
+    // Sold when filled units were charged, then the setting turned: the line keeps charging what
+    // it delivered; sold charging them at once, then turned off: it charges what it delivers.
+    {"LoweredOffThenOn", false, "1", false, false, 1, 60, 84, true},
+    {"InStockOffThenOn", false, "", true, false, 0, 70, 94.5, true},
+    {"RaisedOnThenOff", true, "6", false, false, 6, 10, 31.5, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(BackOrderForm, ByCase, ::testing::ValuesIn(kCases),

@@ -89,6 +89,7 @@ enum class Kind : uint8_t {
     DeleteExpense,    // Business Expenses: Delete, confirmed or not
     RecurringInvoice, // Invoices: Add; dated days back, a recurring cycle chosen, lines; OK
     RecurringRun,     // Recurring Invoices: the run through its progress window, renewing what fell due
+    BackOrderForm,    // Customer Items on Back Order: Update; what a line owes typed, or its units marked in stock; OK
     Count
 };
 inline const char* name(Kind k) {
@@ -97,7 +98,8 @@ inline const char* name(Kind k) {
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
                                   "delete order", "order payment", "receive", "vendor payment", "new expense",
-                                  "change expense", "delete expense", "recurring invoice", "recurring run"};
+                                  "change expense", "delete expense", "recurring invoice", "recurring run",
+                                  "back-order form"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -106,7 +108,8 @@ inline const char* enumerator(Kind k) {
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
                                   "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "NewExpense",
-                                  "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun"};
+                                  "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
+                                  "BackOrderForm"};
     return names[size_t(k)];
 }
 
@@ -121,7 +124,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4, 5, 3, 2, 5, 3};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4, 5, 3, 2, 5, 3, 4};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -271,6 +274,7 @@ public:
             case Kind::DeleteExpense: ok = delete_expense(); break;
             case Kind::RecurringInvoice: ok = recurring_invoice(); break;
             case Kind::RecurringRun: ok = recurring_run(); break;
+            case Kind::BackOrderForm: ok = back_order_form(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -970,6 +974,8 @@ private:
     bool recurring_invoice();
     bool recurring_run();
     bool renew_exact_ = false;  // the report setup's box the renewal dates follow
+    bool back_order_form();
+    bool total_from_list(Invoice& inv);
 };
 
 // ---- running and cutting down ----

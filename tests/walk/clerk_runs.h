@@ -285,4 +285,68 @@ inline bool Clerk::recurring_run() {
     return true;
 }
 
+// ---- back orders ----
+
+// The invoice's total as the invoice list shows it, booked in place of the one the clerk held.
+inline bool Clerk::total_from_list(Invoice& inv) {
+    auto browse = open_invoices();
+    if (!browse || !tall(browse)) return false;
+    const auto headers = browse.headers("?LIST");
+    const auto at = std::find(headers.begin(), headers.end(), "Total");
+    if (at == headers.end()) return fail("the invoice list shows no Total");
+    const auto numbers = browse.column("?LIST", 3);
+    const auto totals = browse.column("?LIST", int(at - headers.begin()) + 1);
+    for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r)
+        if (int32_t(rt::to_number(numbers[r])) == inv.no) {
+            const Cents shown = money(totals[r]);
+            if (shown != inv.total) said("(invoice " + std::to_string(inv.no) + " listed at " + amount_text(shown) + ")");
+            if (!inv.quote && !inv.voided) model.customer_balance[inv.customer] += shown - inv.total;
+            inv.total = shown;
+            return true;
+        }
+    return fail("invoice " + std::to_string(inv.no) + " is not listed");
+}
+
+// The back-order form of one of the clerk's lines: what it owes typed (at times beyond what
+// any line can owe, which the form refuses), or its units marked in stock. No stock moves; where
+// back-ordered units are charged when filled the invoice is priced again, and the clerk takes
+// its total from the invoice list.
+inline bool Clerk::back_order_form() {
+    auto browse = open_menu("BRW:CUSTOMERITEMONBACKORDER", "Customer Items on Back Order...");
+    if (!browse || !tall(browse)) return false;
+    const auto headers = browse.headers("?LIST");
+    const auto inv_col = std::find(headers.begin(), headers.end(), "Invoice #");
+    const auto owed_col = std::find(headers.begin(), headers.end(), "Amount B/O");
+    if (inv_col == headers.end() || owed_col == headers.end()) return fail("the back-order list shows no Invoice # or Amount B/O");
+    const auto numbers = browse.column("?LIST", int(inv_col - headers.begin()) + 1);
+    const auto owed = browse.column("?LIST", int(owed_col - headers.begin()) + 1);
+    std::vector<int> rows;
+    for (size_t r = 0; r < numbers.size(); ++r) {
+        const Invoice* inv = find(int32_t(rt::to_number(numbers[r])));
+        if (inv && !inv->voided && !inv->quote) rows.push_back(int(r) + 1);
+    }
+    if (rows.empty()) return true;
+    const int row = pick(rows);
+    const int32_t no = int32_t(rt::to_number(numbers[size_t(row - 1)]));
+    const double was = rt::to_number(owed[size_t(row - 1)]);
+    if (!select(browse, "?LIST", row)) return false;
+    if (browse.disabled("?CHANGE")) return true;
+    if (!press(browse, "?CHANGE")) return false;
+    auto f = wait("Change Back Order Information...");
+    if (!f) return false;
+    if (chance(25)) {
+        if (!check(f, "?CHECKIFDELIVERED", true)) return false;
+    } else {
+        const int q = int(rng_() % uint32_t(was + 4));
+        if (!type(f, "?DEC:AMOUNTBACKORDERED", std::to_string(q))) return false;
+    }
+    if (chance(10)) return give_up_form(f, "the clerk gives the change up");
+    if (!press(f, "?OK", {{"*", rt::Button::Ok}})) return false;
+    if (!ui_->wait_closed(f, std::chrono::milliseconds(500)) && f.is_open()) return give_up_form(f);
+    note(browse, "", "close");
+    browse.close();
+    if (!ui_->wait_closed(browse, kWait) || !rt::wait_all_threads(kWait)) return fail("the back-order list did not close");
+    return total_from_list(*find(no));
+}
+
 }  // namespace clerk

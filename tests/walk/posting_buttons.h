@@ -69,6 +69,10 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Business Expenses...", "?COPYBUTTON"},
         {"Add Business Expense...", "?OK"},
         {"Change Business Expense...", "?OK"},
+        // back orders
+        {"Customer Items on Back Order...", "?CHANGE"},
+        {"Customer Items on Back Order...", "?PRINTBUTTON"},
+        {"Change Back Order Information...", "?OK"},
     };
     return t;
 }
@@ -90,6 +94,7 @@ inline const std::vector<CheckedBrowse>& checked_browses() {
          "Inventory...",
          {"?QUERY", "?VENDORHISTORYBUTTON", "?CUSTOMERHISTORYBUTTON", "?PRINTBUTTON", "?CLOSE", "?HELPBUTTON"}},
         {"BRW:BUSINESSEXPENSE", "Business Expenses...", {"?QUERY", "?CHECKBOOKBUTTON", "?CLOSE", "?HELPBUTTON"}},
+        {"BRW:CUSTOMERITEMONBACKORDER", "Customer Items on Back Order...", {"?CLOSE", "?HELPBUTTON"}},
     };
     return t;
 }

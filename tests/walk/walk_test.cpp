@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"RunsAndExpenses", {K::NewInvoice, K::ChangeInvoice, K::CopyInvoice, K::VoidInvoice,
                                                  K::DeleteInvoice, K::Payment, K::RecurringInvoice,
                                                  K::RecurringInvoice, K::RecurringRun, K::RecurringRun, K::NewEntry,
-                                                 K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense}}),
+                                                 K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense,
+                                                 K::BackOrderForm, K::BackOrderForm, K::SetupBox}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
