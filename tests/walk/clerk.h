@@ -90,6 +90,7 @@ enum class Kind : uint8_t {
     RecurringInvoice, // Invoices: Add; dated days back, a recurring cycle chosen, lines; OK
     RecurringRun,     // Recurring Invoices: the run through its progress window, renewing what fell due
     BackOrderForm,    // Customer Items on Back Order: Update; what a line owes typed, or its units marked in stock; OK
+    BackOrderRun,     // Customer Items on Back Order: Print, the runs through their progress windows
     Count
 };
 inline const char* name(Kind k) {
@@ -99,7 +100,7 @@ inline const char* name(Kind k) {
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
                                   "delete order", "order payment", "receive", "vendor payment", "new expense",
                                   "change expense", "delete expense", "recurring invoice", "recurring run",
-                                  "back-order form"};
+                                  "back-order form", "back-order run"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -109,7 +110,7 @@ inline const char* enumerator(Kind k) {
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
                                   "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "NewExpense",
                                   "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
-                                  "BackOrderForm"};
+                                  "BackOrderForm", "BackOrderRun"};
     return names[size_t(k)];
 }
 
@@ -124,7 +125,7 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4, 5, 3, 2, 5, 3, 4};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4, 5, 3, 2, 5, 3, 4, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -275,6 +276,7 @@ public:
             case Kind::RecurringInvoice: ok = recurring_invoice(); break;
             case Kind::RecurringRun: ok = recurring_run(); break;
             case Kind::BackOrderForm: ok = back_order_form(); break;
+            case Kind::BackOrderRun: ok = back_order_run(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -975,6 +977,8 @@ private:
     bool recurring_run();
     bool renew_exact_ = false;  // the report setup's box the renewal dates follow
     bool back_order_form();
+    bool report_setup(const std::string& box, bool on, bool& set);
+    bool back_order_run();
     bool total_from_list(Invoice& inv);
 };
 

@@ -145,8 +145,10 @@ inline bool Clerk::delete_expense() {
 
 // The list's window made tall enough to show every row: the clerk reads the whole list.
 inline bool Clerk::tall(Driven& browse) {
-    note(browse, "?LIST", "resize", "400 rows");
-    if (!browse.set_visible_rows("?LIST", 400)) return fail("could not resize the list of " + browse.caption());
+    constexpr int kRows = 5000;
+    note(browse, "?LIST", "resize", std::to_string(kRows) + " rows");
+    if (!browse.set_visible_rows("?LIST", kRows)) return fail("could not resize the list of " + browse.caption());
+    if (browse.rows("?LIST").size() >= size_t(kRows)) return fail("the list of " + browse.caption() + " is longer than the window");
     return answer_boxes();
 }
 
@@ -192,7 +194,7 @@ inline bool Clerk::recurring_invoice() {
     inv.customer = pick(Firm::customers());
     if (!type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}})) return false;
     static const std::vector<std::string> cycles = {"Daily", "Weekly", "2 Weeks", "Monthly"};
-    const int32_t date = rt::TODAY() - int32_t(rng_() % 40);
+    const int32_t date = rt::TODAY() - int32_t(rng_() % 25);
     const auto field = form.find("?INV:DATE");
     if (!field) return fail("the invoice form has no date");
     if (!type(form, "?INV:DATE", rt::FORMAT(double(date), field->picture))) return false;
@@ -347,6 +349,135 @@ inline bool Clerk::back_order_form() {
     browse.close();
     if (!ui_->wait_closed(browse, kWait) || !rt::wait_all_threads(kWait)) return fail("the back-order list did not close");
     return total_from_list(*find(no));
+}
+
+// A box of the report setup's Printing tab set; false only when the windows did not behave.
+// `set` says whether the save stood.
+inline bool Clerk::report_setup(const std::string& box, bool on, bool& set) {
+    set = false;
+    auto f = open_menu("UPD:SETREP", "Setup Reports...");
+    if (!f) return false;
+    note(f, "?TAB1", "choose tab");
+    if (!f.choose_tab("?TAB1")) return fail("could not choose the Printing tab of " + f.caption());
+    if (!answer_boxes()) return false;
+    if (f.disabled(box) || f.hidden(box)) return give_up_form(f, "the box is not offered");
+    if (!check(f, box, on)) return false;
+    if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+    if (!ui_->wait_closed(f, kWait)) return give_up_form(f);
+    set = true;
+    return true;
+}
+
+// The runs of the back-order list's Print button (Print turned on in the report setup first
+// where it is off): the customers with back-ordered lines collected, then a new invoice for
+// each of the lines the stock now covers, through their progress windows. The clerk reads what
+// each of its invoices owes before and after from the list, and the new invoices from the
+// invoice list: the units a line no longer owes moved onto the new invoice (on hand stays),
+// whose total the customer owes. The new invoices are left alone afterwards: the clerk's model
+// does not follow a delivery back to the line it filled. The runs take every customer's lines,
+// the other station's too: at two stations the clerk leaves them alone.
+inline bool Clerk::back_order_run() {
+    if (two_stations) return true;
+    auto invoices = open_invoices();
+    if (!invoices || !tall(invoices)) return false;
+    std::set<int32_t> before;
+    for (const auto& c : invoices.column("?LIST", 3)) before.insert(int32_t(rt::to_number(c)));
+    note(invoices, "", "close");
+    invoices.close();
+    if (!ui_->wait_closed(invoices, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");
+
+    // What each (invoice, stock) owes, as the list shows it.
+    const auto owing = [&](Driven& list, std::map<std::pair<int32_t, std::string>, double>& out) {
+        const auto headers = list.headers("?LIST");
+        const auto inv_col = std::find(headers.begin(), headers.end(), "Invoice #");
+        const auto stock_col = std::find(headers.begin(), headers.end(), "Stock #");
+        const auto owed_col = std::find(headers.begin(), headers.end(), "Amount B/O");
+        if (inv_col == headers.end() || stock_col == headers.end() || owed_col == headers.end())
+            return fail("the back-order list shows no Invoice #, Stock # or Amount B/O");
+        const auto numbers = list.column("?LIST", int(inv_col - headers.begin()) + 1);
+        const auto stocks = list.column("?LIST", int(stock_col - headers.begin()) + 1);
+        const auto owed = list.column("?LIST", int(owed_col - headers.begin()) + 1);
+        for (size_t r = 0; r < numbers.size() && r < stocks.size() && r < owed.size(); ++r)
+            out[{int32_t(rt::to_number(numbers[r])), rt::CLIP(stocks[r])}] += rt::to_number(owed[r]);
+        return true;
+    };
+    auto list = open_menu("BRW:CUSTOMERITEMONBACKORDER", "Customer Items on Back Order...");
+    if (!list || !tall(list)) return false;
+    if (list.rows("?LIST").empty()) return true;
+    if (list.disabled("?PRINTBUTTON")) {
+        note(list, "", "close");
+        list.close();
+        if (!ui_->wait_closed(list, kWait) || !rt::wait_all_threads(kWait)) return fail("the back-order list did not close");
+        bool set = false;
+        if (!report_setup("?SER:PRINTCUSTOMERBACKORDERINVOICES", true, set)) return false;
+        if (!set) return true;
+        list = open_menu("BRW:CUSTOMERITEMONBACKORDER", "Customer Items on Back Order...");
+        if (!list || !tall(list)) return false;
+        if (list.disabled("?PRINTBUTTON")) return fail("Print stays off with the report setup's box on");
+    }
+    std::map<std::pair<int32_t, std::string>, double> was, now;
+    if (!owing(list, was)) return false;
+    if (!press(list, "?PRINTBUTTON", {{"*", rt::Button::No}})) return false;
+    // Both runs are over when the list is the only window again and its thread waits.
+    const auto until = std::chrono::steady_clock::now() + 4 * kWait;
+    bool over = false;
+    while (!over && std::chrono::steady_clock::now() < until) {
+        if (!answer_boxes({{"*", rt::Button::No}})) return false;
+        const auto open = ui_->windows();
+        over = open.size() == 1 && open.back()->id == list.id() && ui_->wait_settled(open.back()->thread, 0, std::chrono::milliseconds(50));
+    }
+    if (!over) return fail("the back-order runs did not end");
+    // Closed once its runs are over, and opened again to read what the lines owe now.
+    note(list, "", "close");
+    list.close();
+    if (!ui_->wait_closed(list, 4 * kWait) || !rt::wait_all_threads(4 * kWait)) return fail("the back-order list did not close");
+    list = open_menu("BRW:CUSTOMERITEMONBACKORDER", "Customer Items on Back Order...");
+    if (!list || !tall(list) || !owing(list, now)) return false;
+    note(list, "", "close");
+    list.close();
+    if (!ui_->wait_closed(list, kWait) || !rt::wait_all_threads(kWait)) return fail("the back-order list did not close");
+
+    // The units each of the clerk's lines no longer owes went onto the new invoice.
+    std::set<int32_t> moved_from;
+    for (const auto& [key, q] : was) {
+        const double left = now.count(key) ? now[key] : 0.0;
+        Invoice* inv = find(key.first);
+        if (!inv || left >= q - 1e-9) continue;
+        double moved = q - left;
+        for (auto it = inv->lines.rbegin(); it != inv->lines.rend() && moved > 1e-9; ++it)
+            if (it->stock == key.second) {
+                const double off = std::min(moved, it->quantity);
+                it->quantity -= off;
+                moved -= off;
+            }
+        moved_from.insert(key.first);
+    }
+    invoices = open_invoices();
+    if (!invoices || !tall(invoices)) return false;
+    const auto headers = invoices.headers("?LIST");
+    const auto cust = std::find(headers.begin(), headers.end(), "Cust #");
+    const auto total = std::find(headers.begin(), headers.end(), "Total");
+    if (cust == headers.end() || total == headers.end()) return fail("the invoice list shows no Cust # or Total");
+    const auto numbers = invoices.column("?LIST", 3);
+    const auto customers = invoices.column("?LIST", int(cust - headers.begin()) + 1);
+    const auto totals = invoices.column("?LIST", int(total - headers.begin()) + 1);
+    for (size_t r = 0; r < numbers.size() && r < customers.size() && r < totals.size(); ++r) {
+        const int32_t no = int32_t(rt::to_number(numbers[r]));
+        if (before.count(no) || find(no)) continue;
+        const std::string who = rt::CLIP(customers[r]);
+        if (!model.customer_balance.count(who)) return fail("the back-order run made invoice " + std::to_string(no) + " for " + who);
+        said("(back-order invoice " + std::to_string(no) + " of " + who + " at " + amount_text(money(totals[r])) + ")");
+        model.customer_balance[who] += money(totals[r]);
+    }
+    // The invoices the units came from, totalled as the list shows them.
+    for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r) {
+        Invoice* inv = find(int32_t(rt::to_number(numbers[r])));
+        if (!inv || !moved_from.count(inv->no) || inv->voided || inv->quote) continue;
+        said("(invoice " + std::to_string(inv->no) + " the units came from, listed at " + amount_text(money(totals[r])) + ")");
+        model.customer_balance[inv->customer] += money(totals[r]) - inv->total;
+        inv->total = money(totals[r]);
+    }
+    return true;
 }
 
 }  // namespace clerk

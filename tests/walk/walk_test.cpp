@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                  K::DeleteInvoice, K::Payment, K::RecurringInvoice,
                                                  K::RecurringInvoice, K::RecurringRun, K::RecurringRun, K::NewEntry,
                                                  K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense,
-                                                 K::BackOrderForm, K::BackOrderForm, K::SetupBox}}),
+                                                 K::BackOrderForm, K::BackOrderForm, K::SetupBox, K::BackOrderRun,
+                                                 K::StockOnHand, K::StockOnHand, K::StockOnHand}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
