@@ -169,13 +169,13 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
     Effects now = effects_of(after, set);
     const Effects lines_after = now;
     if (!goods_back) {
-        // The goods stay out, but what the lines gone still owed is owed no more.
         now.items = was.items;
+        now.serials = was.serials;
+        // The units its lines still owed were never delivered, and no line owes them now.
         for (auto& [key, item] : now.items) {
-            auto a = lines_after.items.find(key);
+            const auto a = lines_after.items.find(key);
             item.back_ordered = a == lines_after.items.end() ? 0.0 : a->second.back_ordered;
         }
-        now.serials = was.serials;
     }
     if (auto f = refuse_effects(was, now, after, set)) return f;
     if (holds(before))

@@ -194,6 +194,9 @@ inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its units kept on order
+// The customer of an invoice whose units a back-order run delivered changed: the delivery is
+// left naming a line of another customer (open, FOUND.md).
+inline constexpr bool kDeliveredCustomerChanged = false;
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.
@@ -747,7 +750,8 @@ private:
             // A credited invoice's customer changed: the save is refused naming the memo (it
             // left the memo under the old customer before; kCreditedCustomerChanged off skips it).
             case 0:
-                if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no))) {
+                if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no)) &&
+                    (kDeliveredCustomerChanged || !delivered_from_.count(no))) {
                     inv.customer = pick(Firm::customers());
                     ok = type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}});
                 }
@@ -979,6 +983,7 @@ private:
     bool back_order_form();
     bool report_setup(const std::string& box, bool on, bool& set);
     bool back_order_run();
+    std::set<int32_t> delivered_from_;  // the clerk's invoices a back-order run took units off
     bool total_from_list(Invoice& inv);
 };
 

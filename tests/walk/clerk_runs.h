@@ -451,6 +451,7 @@ inline bool Clerk::back_order_run() {
                 moved -= off;
             }
         moved_from.insert(key.first);
+        delivered_from_.insert(key.first);
     }
     invoices = open_invoices();
     if (!invoices || !tall(invoices)) return false;
