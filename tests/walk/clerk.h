@@ -771,7 +771,9 @@ private:
         if (rows.empty() || rows.size() != inv.lines.size() || form.disabled("?CHANGE")) return true;
         const size_t at = rng_() % rows.size();
         Line& l = inv.lines[at];
-        if (!l.serial.empty()) return true;
+        // Of an invoice a back-order run took units off, the model knows what each item's lines
+        // hold together, not each line (tests/walk/clerk_runs.h).
+        if (!l.serial.empty() || delivered_from_.count(inv.no)) return true;
         const double q = double(1 + rng_() % 4);
         if (tracked(l.stock) && model.on_hand[l.stock] - pending_[l.stock] + l.quantity < q) return true;
         if (!select(form, "?LIST", int(at) + 1)) return false;

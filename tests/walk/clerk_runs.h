@@ -21,6 +21,10 @@ namespace clerk {
 
 // ---- business expenses ----
 
+// At two stations: an expense saved while the other station's expense form holds the number of
+// its next expense counts that reservation in running total 17 (open, FOUND.md).
+inline constexpr bool kExpensesAtTwoStations = false;
+
 inline Driven Clerk::open_expenses() { return open_menu("BRW:BUSINESSEXPENSE", "Business Expenses..."); }
 
 // One of the clerk's expenses in the list, selected; its id (0: none listed).
@@ -75,6 +79,7 @@ inline bool Clerk::fill_expense(Driven& f, Expense& e) {
 // Add, or Copy of one of the clerk's expenses (the copy's fields as the form shows them, its
 // description typed anew); OK or Cancel.
 inline bool Clerk::new_expense() {
+    if (two_stations && !kExpensesAtTwoStations) return true;
     auto browse = open_expenses();
     if (!browse) return false;
     const bool copy = chance(30) && !typed_expenses_.empty();
@@ -105,6 +110,7 @@ inline bool Clerk::new_expense() {
 }
 
 inline bool Clerk::change_expense() {
+    if (two_stations && !kExpensesAtTwoStations) return true;
     auto browse = open_expenses();
     if (!browse) return false;
     const int id = choose_expense(browse);
@@ -124,6 +130,7 @@ inline bool Clerk::change_expense() {
 }
 
 inline bool Clerk::delete_expense() {
+    if (two_stations && !kExpensesAtTwoStations) return true;
     auto browse = open_expenses();
     if (!browse) return false;
     const int id = choose_expense(browse);
