@@ -33,6 +33,7 @@ protected:
         SET.RECORDNO = 1;
         ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
         SET.ADDBACKORDERPRICE = 1;
+        SET.FINANCECHARGE = walk::Firm::kFinanceCharge;
         ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
         ACCESS_SETUP->Close();
         auto item = [](const std::string& no, double on_hand, bool serials, bool untracked) {

@@ -83,6 +83,8 @@ enum class Kind : uint8_t {
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
+    // Statements (tests/walk/clerk_statements.h)
+    FinanceStatement,  // Reports: a customer's finance statement for a month ahead, its charge booked
     // The runs and the business expenses (tests/walk/clerk_runs.h)
     NewExpense,       // Business Expenses: Add or Copy; its amounts, payment method, description; OK or Cancel
     ChangeExpense,    // Business Expenses: Change; its amounts or payment method; OK or Cancel
@@ -98,9 +100,9 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment", "new expense",
-                                  "change expense", "delete expense", "recurring invoice", "recurring run",
-                                  "back-order form", "back-order run"};
+                                  "delete order", "order payment", "receive", "vendor payment",
+                                  "finance statement", "new expense", "change expense", "delete expense",
+                                  "recurring invoice", "recurring run", "back-order form", "back-order run"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -108,9 +110,9 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "NewExpense",
-                                  "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
-                                  "BackOrderForm", "BackOrderRun"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment",
+                                  "FinanceStatement", "NewExpense", "ChangeExpense", "DeleteExpense",
+                                  "RecurringInvoice", "RecurringRun", "BackOrderForm", "BackOrderRun"};
     return names[size_t(k)];
 }
 
@@ -125,7 +127,8 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4, 5, 3, 2, 5, 3, 4, 2};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
+                                  2, 5, 3, 2, 5, 3, 4, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -273,6 +276,7 @@ public:
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
+            case Kind::FinanceStatement: ok = finance_statement(); break;
             case Kind::NewExpense: ok = new_expense(); break;
             case Kind::ChangeExpense: ok = change_expense(); break;
             case Kind::DeleteExpense: ok = delete_expense(); break;
@@ -434,7 +438,9 @@ private:
     }
 
     // ---- the model ----
-    bool tracked(const std::string& stock) const { return stock != "NT"; }
+    // Whether the model follows the item's on hand: the firm's items but NT; an item a line added
+    // to stock is the folder check's alone.
+    bool tracked(const std::string& stock) const { return stock != "NT" && !new_items_.count(stock); }
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
@@ -490,6 +496,14 @@ private:
         if (!f) return false;
         for (int i = 0; i < n; ++i) {
             Line l;
+            // With the setup adding new items (the clerk's own setting: at two stations the other
+            // clerk may have turned it back), a stock number stock does not know, described and
+            // priced here, and added to stock when the form asks.
+            if (adds_new_items_ && !two_stations && !inv.quote && chance(5)) {
+                if (!new_item_line(f, l)) return false;
+                inv.lines.push_back(l);
+                continue;
+            }
             // A recurring invoice takes none: its renewal sells numbers the clerk cannot tell.
             const bool serial = chance(20) && !free_serials().empty() && !recurs(form);
             if (serial) {
@@ -521,6 +535,21 @@ private:
     bool recurs(const Driven& form) const {
         const std::string cycle = rt::CLIP(form.text("?INV:DISPLAYREBILLCYCLE"));
         return !cycle.empty() && cycle != "None";
+    }
+    // A line of an item stock does not know: its number, words, price and quantity typed, OK, and
+    // "add it to your Inventory?" answered Yes (the item added with the line) or No (the line
+    // stored naming an item stock does not hold, as the form lets it).
+    bool new_item_line(Driven& f, Line& l) {
+        const std::string stock = "NEW" + std::to_string(++new_item_count_);
+        l = Line{stock, {}, double(1 + rng_() % 3)};
+        const bool yes = chance(85);
+        if (!type(f, "?DEC:STOCKNO", stock)) return false;
+        if (!type(f, "?DEC:DESCRIPTION", "New item " + stock)) return false;
+        if (!f.disabled("?DEC:PRICE:2") && !type(f, "?DEC:PRICE:2", "12.50")) return false;
+        if (!type(f, "?DEC:QUANTITY", rt::trim(std::to_string(int(l.quantity))))) return false;
+        if (!press(f, "?OK", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+        new_items_.insert(stock);  // whatever the answer: the model never follows its on hand
+        return true;
     }
     // The serial-number picker the stock number opened: one number the model holds in stock
     // tagged, the picker closed (l.serial empty when it offered none the clerk may sell).
@@ -900,6 +929,12 @@ private:
     bool setup_box();
     bool stock_on_hand();
     bool ledger_payment();
+    bool adds_new_items_ = false;      // the setup adds an item a line names to stock, as the clerk set it
+    std::set<std::string> new_items_;  // the stock numbers of the items lines added
+    int new_item_count_ = 0;
+    // Statements (tests/walk/clerk_statements.h)
+    bool finance_statement();
+    int statement_months_ = 0;  // the months ahead the last statement covered
     std::vector<BookEntry> book_;       // in the order entered
     std::map<int, Cents> expenses_;     // by entry: the business expense a check recorded
     std::map<int32_t, Cents> vendor_expenses_;  // by order (0: on account): what its payments recorded
@@ -1082,4 +1117,5 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
+#include "tests/walk/clerk_statements.h"
 #include "tests/walk/clerk_runs.h"

@@ -73,6 +73,8 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Customer Items on Back Order...", "?CHANGE"},
         {"Customer Items on Back Order...", "?PRINTBUTTON"},
         {"Change Back Order Information...", "?OK"},
+        // statements: the dates' OK prints the statement, which books its finance charge
+        {"Select Dates...", "?OK"},
     };
     return t;
 }
