@@ -218,6 +218,10 @@ inline bool Clerk::recurring_run() {
     if (!browse || !tall(browse)) return false;
     const auto due = recurrences_from_list(browse);
     if (!failure.empty()) return false;
+    // A renewal sells what each line charged, the units a back-order run delivered on its account
+    // too, which the model does not hold line by line: the clerk leaves the run for another day.
+    for (const auto& [no, r] : due)
+        if (delivered_from_.count(no)) return true;
     std::set<int32_t> before;
     for (const auto& c : browse.column("?LIST", 3)) before.insert(int32_t(rt::to_number(c)));
     note(browse, "", "close");
