@@ -167,7 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                  K::RecurringInvoice, K::RecurringRun, K::RecurringRun, K::NewEntry,
                                                  K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense,
                                                  K::BackOrderForm, K::BackOrderForm, K::SetupBox, K::BackOrderRun,
-                                                 K::StockOnHand, K::StockOnHand, K::StockOnHand}}),
+                                                 K::StockOnHand, K::StockOnHand, K::StockOnHand}},
+                      // Each whole-folder step among the documents, payments and entries it carries,
+                      // removes or puts back.
+                      Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
+                                             K::NewMemo, K::NewMemo, K::NewOrder, K::OrderPayment, K::Receive,
+                                             K::VendorPayment, K::NewEntry, K::ChangeEntry, K::StockOnHand,
+                                             K::DeleteInvoice, K::Backup, K::Restore, K::Closeout, K::ExportImport,
+                                             K::Convert}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
