@@ -210,6 +210,9 @@ inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its
 // The customer of an invoice whose units a back-order run delivered changed: the delivery is
 // left naming a line of another customer (open, FOUND.md).
 inline constexpr bool kDeliveredCustomerChanged = false;
+// A closeout while the clerk's recurring invoices are on file: a customer's balance away from
+// the clerk's work after it (open, FOUND.md).
+inline constexpr bool kCloseoutBesideRecurring = false;
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.
@@ -1042,6 +1045,8 @@ private:
     bool recurring_invoice();
     bool recurring_run();
     bool renew_exact_ = false;  // the report setup's box the renewal dates follow
+    bool unknown_recurring_ = false;  // the list shows a recurring invoice the clerk does not know
+    bool saved_recurring_ = false;    // a recurring invoice of the clerk's was saved
     bool back_order_form();
     bool report_setup(const std::string& box, bool on, bool& set);
     bool back_order_run();

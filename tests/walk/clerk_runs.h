@@ -179,7 +179,10 @@ inline std::map<int32_t, Clerk::Recurrence> Clerk::recurrences_from_list(Driven&
         const int32_t no = int32_t(rt::to_number(numbers[i]));
         const Invoice* inv = find(no);
         auto c = cycles.find(rt::CLIP(letters[i]));
-        if (!inv || inv->voided || c == cycles.end()) continue;
+        if (c == cycles.end()) continue;
+        // One the clerk does not know (a closeout kept it recurring): the run renews it all the same.
+        if (!inv) unknown_recurring_ = true;
+        if (!inv || inv->voided) continue;
         out[no] = {c->second, int32_t(rt::to_number(rt::DEFORMAT(rt::CLIP(dates[i]), "@d02")))};
     }
     return out;
@@ -207,7 +210,9 @@ inline bool Clerk::recurring_invoice() {
     if (!type(form, "?INV:DATE", rt::FORMAT(double(date), field->picture))) return false;
     if (!choose(form, "?INV:DISPLAYREBILLCYCLE", pick(cycles))) return false;
     if (!add_lines(form, inv, 1 + int(rng_() % 2))) return false;
-    return finish(form, inv, nullptr, browse);
+    if (!finish(form, inv, nullptr, browse)) return false;
+    saved_recurring_ = saved_recurring_ || find(inv.no);
+    return true;
 }
 
 // The run from its menu command: its progress window runs to its end, its notice of renewals
@@ -216,8 +221,11 @@ inline bool Clerk::recurring_run() {
     if (two_stations) return true;
     auto browse = open_invoices();
     if (!browse || !tall(browse)) return false;
+    unknown_recurring_ = false;
     const auto due = recurrences_from_list(browse);
     if (!failure.empty()) return false;
+    // What the run would make of an invoice the clerk no longer knows, it cannot tell.
+    if (unknown_recurring_) return true;
     // A renewal sells what each line charged, the units a back-order run delivered on its account
     // too, which the model does not hold line by line: the clerk leaves the run for another day.
     for (const auto& [no, r] : due)
