@@ -233,6 +233,7 @@ Failure change_back_order(int32_t record_no, double amount_back_ordered, bool de
         if (record_no == 0 || ACCESS_DESCRIPTION->TryFetch(DEC_RecordNo_Key) != Level::Benign)
             return abc::refusal("This line is no longer on file.");
         DescriptionRecord line = DEC;
+        const DescriptionRecord stored = DEC;
         if (read && !(line == *read))
             return abc::WriteFailure{ACCESS_DESCRIPTION, rt::err::RecordChanged, "", {}};
         const double owed = delivered ? 0 : amount_back_ordered;

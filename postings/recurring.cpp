@@ -122,8 +122,13 @@ Failure renew_invoice(int32_t invoice_no, int32_t today, int32_t& created) {
                 l.Date = today;
                 l.Month = rt::MONTH(today);
                 l.YEAR = rt::YEAR(today);
+                // The units a back-order invoice delivered on its account were sold and charged
+                // here too: the renewal sells them again with the rest.
+                const bool delivered = l.BACKORDERDELIVERED != 0;
+                l.QUANTITY += l.BACKORDERDELIVERED;
                 l.BACKORDERLINE = 0;
                 l.BACKORDERDELIVERED = 0;
+                if (delivered && !l.LABORBUTTON) domain::compute_line(l, domain::line_rules(set, fresh, customer_of(fresh)));
                 l.BACKORDERFROM = 0;
                 data::serials::hold(l, {});
                 if (numbered && !fresh.Quotes)

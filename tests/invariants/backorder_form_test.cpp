@@ -9,6 +9,7 @@
 #include "platform/rt/thread.h"
 #include "postings/sales.h"
 #include "tables/sales/backorders.h"
+#include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
 namespace invariants_test {
@@ -83,6 +84,7 @@ struct Case {
     bool in_stock;
     bool refused;
     double owed, line_amount, total;  // the line's back order and amount, the invoice's total
+    bool flipped = false;  // the setting turned the other way between the sale and the form
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -98,6 +100,7 @@ TEST_P(ByCase, TheSaveMovesTheLineItsPriceAndItsItemTogether) {
     ASSERT_DOUBLE_EQ(line_on_file(b3).AMOUNTBACKORDERED, 4);
     ASSERT_DOUBLE_EQ(item("B3").AmountBackOrdered, 4);
     ASSERT_EQ(describe(check_folder(data())), "");
+    if (c.flipped) charge_back_orders(!c.charged_now);
 
     const std::string refusal = change_on_form(c.amount, c.in_stock, c.refused);
     if (c.refused) {
@@ -133,6 +136,11 @@ const Case kCases[] = {
     {"RaisedOn", true, "6", false, false, 6, 70, 94.5},
     {"InStockOn", true, "", true, false, 0, 70, 94.5},
     {"AboveQuantityOn", true, "8", false, true, 4, 70, 94.5},
+    // Sold when filled units were charged, then the setting turned: the line keeps charging what
+    // it delivered; sold charging them at once, then turned off: it charges what it delivers.
+    {"LoweredOffThenOn", false, "1", false, false, 1, 60, 84, true},
+    {"InStockOffThenOn", false, "", true, false, 0, 70, 94.5, true},
+    {"RaisedOnThenOff", true, "6", false, false, 6, 10, 31.5, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(BackOrderForm, ByCase, ::testing::ValuesIn(kCases),
@@ -179,6 +187,25 @@ TEST_F(BackOrderForm, TheSaveRefusesWhatNoLineCanOweAndWritesNothing) {
     EXPECT_DOUBLE_EQ(line_on_file(b3).AMOUNT, voided.AMOUNT);
     EXPECT_DOUBLE_EQ(item("B3").AmountBackOrdered, 0);
     EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// An invoice with a line on back order deleted or voided, its goods brought back or not: the
+// line's units leave the item's back-ordered figure with it, under either setting.
+TEST_F(BackOrderForm, AnInvoiceTakenAwayTakesItsBackOrderWithIt) {
+    for (bool charge : {false, true})
+        for (bool goods_back : {false, true}) {
+            SCOPED_TRACE(std::string(charge ? "charged at once, " : "charged when filled, ") +
+                         (goods_back ? "the goods back" : "the goods kept out"));
+            charge_back_orders(charge);
+            int32_t b3 = 0;
+            const int32_t no = sale(b3);
+            ASSERT_EQ(item("B3").AmountBackOrdered, 4);
+            ASSERT_FALSE(tables::sales::delete_invoice(no, goods_back));
+            EXPECT_EQ(item("B3").AmountBackOrdered, 0);
+            EXPECT_EQ(describe(check_folder(data())), "");
+            // The next sale starts from the stock as the delete left it.
+            ASSERT_TRUE(test_posting::count_item("B3", 3));
+        }
 }
 
 }  // namespace

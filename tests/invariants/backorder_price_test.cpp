@@ -10,6 +10,7 @@
 #include "postings/credits.h"
 #include "routines/exchange/closeout.h"
 #include "tables/sales/invoice_commands.h"
+#include "tables/sales/recurring.h"
 #include "tests/invariants/shop.h"
 
 namespace invariants_test {
@@ -394,6 +395,26 @@ TEST_F(BackOrderPrice, TheCloseoutKeepsAnInvoiceWithItsDelivery) {
     EXPECT_EQ(describe(check_folder(data())), "");
     ASSERT_FALSE(tables::sales::void_invoice(made, rt::TODAY(), "boss"));
     EXPECT_DOUBLE_EQ(postings::sales::document_lines(no).at(0).AMOUNTBACKORDERED, 2);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
+// A recurring invoice whose back order a delivery filled, renewed: the renewal sells what the
+// line charged (the 3 served and the 2 delivered since), at their price, none of it delivered.
+TEST_F(BackOrderPrice, ARenewalSellsWhatItsDeliveredLineCharged) {
+    const Delivered sale = sold_and_delivered();
+    InvoiceRecord doc = stored(sale.first);
+    doc.REBILL = 1;
+    doc.DISPLAYREBILLCYCLE = "Daily";
+    ASSERT_FALSE(postings::sales::save_document(doc).failure);
+    ASSERT_TRUE(test_posting::count_item("B3", 10));
+    int32_t created = 0;
+    ASSERT_FALSE(tables::sales::renew_invoice(sale.first, rt::TODAY(), created));
+    ASSERT_NE(created, 0);
+    const DescriptionRecord l = postings::sales::document_lines(created).at(0);
+    EXPECT_DOUBLE_EQ(l.QUANTITY, 5);
+    EXPECT_DOUBLE_EQ(l.BACKORDERDELIVERED, 0);
+    EXPECT_DOUBLE_EQ(l.AMOUNT, 50);
+    EXPECT_DOUBLE_EQ(stored(created).TOTALDUE, 52.5);
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 

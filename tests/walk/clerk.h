@@ -91,6 +91,14 @@ enum class Kind : uint8_t {
     Closeout,      // Utilities: End of Year File Closeout...; a cut-off of today or long ago, new numbers or not
     ExportImport,  // Utilities: Export, then Import of the same comma file (stock items or customers), updating
     Convert,       // convert (programs/convert) run on the folder between sessions
+    // The runs and the business expenses (tests/walk/clerk_runs.h)
+    NewExpense,       // Business Expenses: Add or Copy; its amounts, payment method, description; OK or Cancel
+    ChangeExpense,    // Business Expenses: Change; its amounts or payment method; OK or Cancel
+    DeleteExpense,    // Business Expenses: Delete, confirmed or not
+    RecurringInvoice, // Invoices: Add; dated days back, a recurring cycle chosen, lines; OK
+    RecurringRun,     // Recurring Invoices: the run through its progress window, renewing what fell due
+    BackOrderForm,    // Customer Items on Back Order: Update; what a line owes typed, or its units marked in stock; OK
+    BackOrderRun,     // Customer Items on Back Order: Print, the runs through their progress windows
     Count
 };
 // The steps that want the folder to themselves: the checks let go of the files they keep open first.
@@ -100,9 +108,10 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment", "backup", "restore",
-                                  "closeout", "export import", "convert",
-                                  "finance statement"};
+                                  "delete order", "order payment", "receive", "vendor payment", "finance statement",
+                                  "backup", "restore", "closeout", "export import", "convert", "new expense",
+                                  "change expense", "delete expense", "recurring invoice", "recurring run",
+                                  "back-order form", "back-order run"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -110,9 +119,10 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "Backup", "Restore",
-                                  "Closeout", "ExportImport", "Convert",
-                                  "FinanceStatement"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "FinanceStatement",
+                                  "Backup", "Restore", "Closeout", "ExportImport", "Convert", "NewExpense",
+                                  "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
+                                  "BackOrderForm", "BackOrderRun"};
     return names[size_t(k)];
 }
 
@@ -128,7 +138,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
-                                  1, 1, 1, 1, 1, 2};
+                                  2, 1, 1, 1, 1, 1, 5, 3, 2, 5, 3, 4, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -197,6 +207,12 @@ inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its units kept on order
+// The customer of an invoice whose units a back-order run delivered changed: the delivery is
+// left naming a line of another customer (open, FOUND.md).
+inline constexpr bool kDeliveredCustomerChanged = false;
+// A closeout while the clerk's recurring invoices are on file: a customer's balance away from
+// the clerk's work after it (open, FOUND.md).
+inline constexpr bool kCloseoutBesideRecurring = false;
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.
@@ -279,6 +295,13 @@ public:
             case Kind::Closeout: ok = closeout(); break;
             case Kind::ExportImport: ok = export_import(); break;
             case Kind::Convert: ok = convert(); break;
+            case Kind::NewExpense: ok = new_expense(); break;
+            case Kind::ChangeExpense: ok = change_expense(); break;
+            case Kind::DeleteExpense: ok = delete_expense(); break;
+            case Kind::RecurringInvoice: ok = recurring_invoice(); break;
+            case Kind::RecurringRun: ok = recurring_run(); break;
+            case Kind::BackOrderForm: ok = back_order_form(); break;
+            case Kind::BackOrderRun: ok = back_order_run(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -499,7 +522,8 @@ private:
                 inv.lines.push_back(l);
                 continue;
             }
-            const bool serial = chance(20) && !free_serials().empty();
+            // A recurring invoice takes none: its renewal sells numbers the clerk cannot tell.
+            const bool serial = chance(20) && !free_serials().empty() && !recurs(form);
             if (serial) {
                 l.stock = Firm::kSerialItem;
                 l.serial = pick(free_serials());
@@ -525,6 +549,10 @@ private:
         }
         if (!press(f, "?CANCEL")) return false;
         return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+    }
+    bool recurs(const Driven& form) const {
+        const std::string cycle = rt::CLIP(form.text("?INV:DISPLAYREBILLCYCLE"));
+        return !cycle.empty() && cycle != "None";
     }
     // A line of an item stock does not know: its number, words, price and quantity typed, OK, and
     // "add it to your Inventory?" answered Yes (the item added with the line) or No (the line
@@ -769,7 +797,8 @@ private:
             // A credited invoice's customer changed: the save is refused naming the memo (it
             // left the memo under the old customer before; kCreditedCustomerChanged off skips it).
             case 0:
-                if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no))) {
+                if (chance(40) && !form.disabled("?INV:CUSTOMERNO") && (kCreditedCustomerChanged || !credited(no)) &&
+                    (kDeliveredCustomerChanged || !delivered_from_.count(no))) {
                     inv.customer = pick(Firm::customers());
                     ok = type(form, "?INV:CUSTOMERNO", inv.customer, {{"*", rt::Button::No}});
                 }
@@ -789,7 +818,9 @@ private:
         if (rows.empty() || rows.size() != inv.lines.size() || form.disabled("?CHANGE")) return true;
         const size_t at = rng_() % rows.size();
         Line& l = inv.lines[at];
-        if (!l.serial.empty()) return true;
+        // Of an invoice a back-order run took units off, the model knows what each item's lines
+        // hold together, not each line (tests/walk/clerk_runs.h).
+        if (!l.serial.empty() || delivered_from_.count(inv.no)) return true;
         const double q = double(1 + rng_() % 4);
         if (tracked(l.stock) && model.on_hand[l.stock] - pending_[l.stock] + l.quantity < q) return true;
         if (!select(form, "?LIST", int(at) + 1)) return false;
@@ -991,6 +1022,36 @@ private:
     bool long_run(Driven& w, const std::string& control, const std::map<std::string, int>& prefer);
     std::shared_ptr<const Clerk> at_backup_;  // the clerk's books as the last backup holds them
     std::string backup_name_;
+    // ---- the runs and the business expenses (tests/walk/clerk_runs.h) ----
+    struct Expense {
+        int id = 0;
+        Cents due = 0, paid = 0;
+        std::string method;
+    };
+    Driven open_expenses();
+    int choose_expense(Driven& browse);
+    bool fill_expense(Driven& f, Expense& e);
+    bool new_expense();
+    bool change_expense();
+    bool delete_expense();
+    std::map<int, Expense> typed_expenses_;  // by id: the expenses the clerk typed in their own form
+    int next_expense_ = 1;
+    struct Recurrence {
+        std::string cycle;
+        int32_t date = 0;
+    };
+    bool tall(Driven& browse);
+    std::map<int32_t, Recurrence> recurrences_from_list(Driven& browse);
+    bool recurring_invoice();
+    bool recurring_run();
+    bool renew_exact_ = false;  // the report setup's box the renewal dates follow
+    bool unknown_recurring_ = false;  // the list shows a recurring invoice the clerk does not know
+    bool saved_recurring_ = false;    // a recurring invoice of the clerk's was saved
+    bool back_order_form();
+    bool report_setup(const std::string& box, bool on, bool& set);
+    bool back_order_run();
+    std::set<int32_t> delivered_from_;  // the clerk's invoices a back-order run took units off
+    bool total_from_list(Invoice& inv);
 };
 
 // ---- running and cutting down ----
@@ -1089,3 +1150,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 #include "tests/walk/clerk_documents.h"
 #include "tests/walk/clerk_statements.h"
 #include "tests/walk/clerk_folder.h"
+#include "tests/walk/clerk_runs.h"

@@ -22,6 +22,7 @@ inline void Clerk::book_figures() {
     }
     for (const auto& [id, amount] : expenses_) spent += amount;
     for (const auto& [order, amount] : vendor_expenses_) spent += amount;
+    for (const auto& [id, e] : typed_expenses_) spent += e.paid;
     model.check_book_balance = balance;
     model.expenses_paid = spent;
 }

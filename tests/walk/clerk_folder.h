@@ -148,6 +148,7 @@ inline bool Clerk::restore() {
 // closes none of them, and new numbers then go to every invoice.
 inline bool Clerk::closeout() {
     if (two_stations) return true;
+    if (!kCloseoutBesideRecurring && saved_recurring_) return true;
     auto w = open_menu("WIN:EOFY", "End of Year File Closeout...");
     if (!w || !answer_boxes()) return false;
     const bool all = chance(60);
@@ -207,6 +208,8 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
             if (records_expense(e)) e.expense = false;
         expenses_.clear();
         vendor_expenses_.clear();
+        typed_expenses_.clear();
+        delivered_from_.clear();
         book_figures();
     }
     if (!renumber) return;
@@ -227,6 +230,9 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
     }
     for (auto& [serial, owner] : serial_owner_)
         if (owner > 0) owner = moved(owner);
+    std::set<int32_t> delivered;
+    for (int32_t no : delivered_from_) delivered.insert(moved(no));
+    delivered_from_ = std::move(delivered);
     said("(" + std::to_string(to.size()) + " invoices numbered from " + std::to_string(first_number) + ")");
 }
 

@@ -62,6 +62,17 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Inventory...", "?SPECIALITEMBUTTON"},
         {"Inventory...", "?SERIALNOBUTTON"},
         {"Change an Inventory Item...", "?OK"},
+        // the business expenses
+        {"Business Expenses...", "?INSERT"},
+        {"Business Expenses...", "?CHANGE"},
+        {"Business Expenses...", "?DELETE"},
+        {"Business Expenses...", "?COPYBUTTON"},
+        {"Add Business Expense...", "?OK"},
+        {"Change Business Expense...", "?OK"},
+        // back orders
+        {"Customer Items on Back Order...", "?CHANGE"},
+        {"Customer Items on Back Order...", "?PRINTBUTTON"},
+        {"Change Back Order Information...", "?OK"},
         // statements: the dates' OK prints the statement, which books its finance charge
         {"Select Dates...", "?OK"},
         // the whole folder (Utilities)
@@ -89,6 +100,8 @@ inline const std::vector<CheckedBrowse>& checked_browses() {
         {"BRW:INVENTORY",
          "Inventory...",
          {"?QUERY", "?VENDORHISTORYBUTTON", "?CUSTOMERHISTORYBUTTON", "?PRINTBUTTON", "?CLOSE", "?HELPBUTTON"}},
+        {"BRW:BUSINESSEXPENSE", "Business Expenses...", {"?QUERY", "?CHECKBOOKBUTTON", "?CLOSE", "?HELPBUTTON"}},
+        {"BRW:CUSTOMERITEMONBACKORDER", "Customer Items on Back Order...", {"?CLOSE", "?HELPBUTTON"}},
     };
     return t;
 }

@@ -202,6 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
                                                 K::VendorPayment}},
+                      Family{"RunsAndExpenses", {K::NewInvoice, K::ChangeInvoice, K::CopyInvoice, K::VoidInvoice,
+                                                 K::DeleteInvoice, K::Payment, K::RecurringInvoice,
+                                                 K::RecurringInvoice, K::RecurringRun, K::RecurringRun, K::NewEntry,
+                                                 K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense,
+                                                 K::BackOrderForm, K::BackOrderForm, K::SetupBox, K::BackOrderRun,
+                                                 K::StockOnHand, K::StockOnHand, K::StockOnHand}},
                       // Each whole-folder step among the documents, payments and entries it carries,
                       // removes or puts back.
                       Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
