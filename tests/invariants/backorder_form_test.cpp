@@ -136,9 +136,9 @@ const Case kCases[] = {
     {"RaisedOn", true, "6", false, false, 6, 70, 94.5},
     {"InStockOn", true, "", true, false, 0, 70, 94.5},
     {"AboveQuantityOn", true, "8", false, true, 4, 70, 94.5},
-    // Sold when filled units were charged, then the setting turned: the line keeps charging what
-    // it delivered; sold charging them at once, then turned off: it charges what it delivers.
-    {"LoweredOffThenOn", false, "1", false, false, 1, 60, 84, true},
+    // Sold under one setting, then the setting turned: the save prices the line for its new back
+    // order under the setting it reads, as every posting that moves a back order does.
+    {"LoweredOffThenOn", false, "1", false, false, 1, 70, 94.5, true},
     {"InStockOffThenOn", false, "", true, false, 0, 70, 94.5, true},
     {"RaisedOnThenOff", true, "6", false, false, 6, 10, 31.5, true},
 };
