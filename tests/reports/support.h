@@ -35,9 +35,13 @@
 
 namespace reports_test {
 
+// A day as the pages print it, without the space "@d2" pads a one-digit month with: a page
+// keeps its own spacing whatever the month of the run.
+inline std::string shown_day(int32_t day) { return rt::trim(rt::FORMAT(double(day), "@d2")); }
+
 // The run date changes daily: the pages show it as TODAY.
 inline std::vector<std::string> dated(std::vector<std::string> pages) {
-    const std::string today = rt::FORMAT(double(rt::TODAY()), "@d2");
+    const std::string today = shown_day(rt::TODAY());
     for (auto& p : pages)
         for (size_t at; (at = p.find(today)) != std::string::npos;) p.replace(at, today.size(), "TODAY");
     return pages;

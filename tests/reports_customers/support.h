@@ -31,7 +31,7 @@ inline const int kAges[] = {-1, 0, 3, 5, 10, 29, 30, 59, 60, 89, 90, 200};
 // fixture may fall on one of them some day).
 inline std::vector<std::string> aged(std::vector<std::string> pages) {
     for (int age : kAges) {
-        const std::string day = rt::FORMAT(double(rt::TODAY() - age), "@d2");
+        const std::string day = shown_day(rt::TODAY() - age);
         const std::string as = age < 0 ? "TODAY+" + std::to_string(-age) : "TODAY-" + std::to_string(age);
         for (auto& p : pages)
             for (size_t at; (at = p.find(day)) != std::string::npos;) p.replace(at, day.size(), as);

@@ -106,7 +106,7 @@ protected:
 
     static std::vector<std::string> recent_dated(std::vector<std::string> pages) {
         for (int days : kRecentDays) {
-            const std::string date = rt::FORMAT(double(rt::TODAY() - days), "@d2");
+            const std::string date = shown_day(rt::TODAY() - days);
             const std::string token = "TODAY-" + std::to_string(days);
             for (auto& p : pages)
                 for (size_t at; (at = p.find(date)) != std::string::npos;) p.replace(at, date.size(), token);
