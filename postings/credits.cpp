@@ -293,6 +293,22 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(SEN.INVOICENO) + " since c" + memo.substr(1) + " returned it from invoice " +
                             std::to_string(holder) + ": its return cannot be taken back.");
     }
+    // A serial number kept in stock that a live invoice's line holds (a memo of no invoice's
+    // return): that invoice would hold a number in stock, and its void or delete bring it back again.
+    if (!invoice_going)
+        for (const auto& l : now.kept_goods) {
+            if (!holds_goods(l, was.is_void())) continue;
+            for (const auto& no : data::serials::held(l)) {
+                const auto holders = live_holders(rt::CLIP(l.STOCKNO), no);
+                if (holders.empty()) continue;
+                return abc::refusal(memo + " returned " + serial_words(l.STOCKNO, no) + ", which invoice " +
+                                    std::to_string(holders.front()) +
+                                    " sold: kept in stock, it would come back again when that invoice is voided or "
+                                    "deleted. " +
+                                    (now.memo ? "Delete the line with its goods taken back out of stock."
+                                              : "Delete the credit memo with its goods taken back out of stock."));
+            }
+        }
     // Goods kept in stock of a live invoice: its lines still hold them, and its void or delete
     // would bring them back a second time.
     if (!now.kept_goods.empty() && was.invoice() != 0 && !was.is_void() && !invoice_going && !set.DONOTTRACKSTOCK) {
@@ -885,6 +901,30 @@ Failure take_back(int32_t memo_no, bool take_out_stock, double* refunded) {
     return f;
 }
 const bool take_back_registered = (sales::set_memo_take_back(&take_back), true);
+
+// The invoice postings ask which standing memo returns a serial number they would give up. The
+// memo files are opened for the reading where the caller's posting has not.
+int32_t memo_returning(const std::string& stock_no, const std::string& serial) {
+    auto keep = abc::KeptBuffers{CRE, CRS};
+    auto* lines = access(FileId::CRSCRIPTION);
+    auto* memos = access(FileId::CREDIT);
+    const bool lines_opened = lines->Open() == Level::Benign, memos_opened = memos->Open() == Level::Benign;
+    int32_t found = 0;
+    fs::SET(lines->file());
+    while (found == 0 && lines->TryNext() == Level::Benign) {
+        if (!CRS.ADDITEMTOSTOCK || !rt::equal_nocase(rt::CLIP(CRS.STOCKNO), rt::CLIP(stock_no))) continue;
+        const auto held = data::serials::held(CRS);
+        if (std::none_of(held.begin(), held.end(), [&](const std::string& n) { return rt::equal_nocase(n, serial); }))
+            continue;
+        const int32_t memo_no = CRS.CreditMemoNo;
+        CreditRecord m{};
+        if (stored_memo(memo_no, m) && !m.VoidCreditMemo) found = memo_no;
+    }
+    if (lines_opened) lines->Close();
+    if (memos_opened) memos->Close();
+    return found;
+}
+const bool returning_registered = (sales::set_memo_returning(&memo_returning), true);
 }  // namespace
 
 }  // namespace postings::credits
