@@ -311,8 +311,11 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
 
 // The serial numbers the memo newly returns become available (one its invoice sold: a memo of an
 // invoice brings back only what that invoice sold); those it no longer returns are sold again
-// to the invoice that holds them, on that invoice's date.
-Failure post_serials(const MemoEffects& before, const MemoEffects& after) {
+// to the invoice that holds them, on that invoice's date. One no live invoice holds leaves stock
+// with the memo's goods, sold to none as the number of an invoice deleted without its goods is;
+// kept in stock (`kept`) with them, it stays.
+Failure post_serials(const MemoEffects& before, const MemoEffects& after,
+                     const std::set<std::pair<std::string, std::string>>& kept) {
     std::map<std::string, int32_t> in_stock;  // change of each item's count in stock
     for (const auto& [key, r] : after.serials) {
         if (before.serials.count(key)) continue;
@@ -328,7 +331,15 @@ Failure post_serials(const MemoEffects& before, const MemoEffects& after) {
     for (const auto& [key, r] : before.serials) {
         if (after.serials.count(key)) continue;
         const int32_t holder = holder_of(r);
-        if (holder == 0) continue;  // no invoice holds it: it stays as it is
+        if (holder == 0) {
+            if (kept.count(key) || !fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
+            SEN.COUNTER = 0;
+            SEN.DATESOLD = 0;
+            SEN.INVOICENO = 0;
+            if (auto f = update(FileId::SERIALNO)) return f;
+            --in_stock[r.stock_no];
+            continue;
+        }
         INV = InvoiceRecord{};
         INV.InvoiceNo = holder;
         const int32_t date = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign ? INV.Date : 0;
@@ -417,7 +428,11 @@ Failure post_change(const MemoState& was, MemoState& now, const SetUpRecord& set
             }))
             return f;
     }
-    if (auto f = post_serials(before, after)) return f;
+    std::set<std::pair<std::string, std::string>> kept;
+    for (const auto& l : now.kept_goods)
+        if (holds_goods(l, was.is_void()))
+            for (const auto& n : data::serials::held(l)) kept.insert({upper(l.STOCKNO), n});
+    if (auto f = post_serials(before, after, kept)) return f;
     const int32_t no = now.memo_no() ? now.memo_no() : was.memo_no();
     if (before.row || after.row)
         if (auto f = put_ledger(no, after.row ? &*after.row : nullptr, operator_name)) return f;

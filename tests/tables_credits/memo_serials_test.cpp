@@ -26,6 +26,7 @@ enum class Then {
     InvoiceDeletedGoodsBack,
     InvoiceDeletedGoodsKept,
     InvoiceLineDeleted,        // the first invoice's line of the number deleted
+    InvoiceGoneThenDelete,     // the invoice number cleared, that invoice deleted without its goods, the memo deleted
     SaleVoidedThenMemoVoided,  // the second sale voided, then the memo
 };
 
@@ -42,13 +43,15 @@ const char* name_of(Then t) {
     case Then::InvoiceDeletedGoodsBack: return "invoice deleted, goods back";
     case Then::InvoiceDeletedGoodsKept: return "invoice deleted, goods kept";
     case Then::InvoiceLineDeleted: return "the invoice's line deleted";
+    case Then::InvoiceGoneThenDelete: return "invoice number cleared, that invoice deleted without its goods, then the memo with its goods";
     case Then::SaleVoidedThenMemoVoided: return "second sale voided, then the memo";
     }
     return "?";
 }
 
-// Where the number ends: in stock, or sold to the first invoice or to the one that sold it again.
-enum class Ends { InStock, First, Again };
+// Where the number ends: in stock, sold to the first invoice or to the one that sold it again, or
+// gone with the goods of an invoice no longer on file (sold to none).
+enum class Ends { InStock, First, Again, Gone };
 
 struct Case {
     bool typed;       // a line typed on a memo of no invoice (else the memo is filled from the invoice)
@@ -87,7 +90,8 @@ protected:
     std::pair<int, int32_t> a1() { return state().serials.at("A1"); }
 
     std::pair<int, int32_t> where(Ends e) const {
-        return e == Ends::InStock ? std::make_pair(1, 0) : std::make_pair(0, e == Ends::First ? first_ : again_);
+        if (e == Ends::InStock) return {1, 0};
+        return {0, e == Ends::First ? first_ : e == Ends::Again ? again_ : 0};
     }
 
     void memo_returning_a1(bool typed, const char* kind) {
@@ -146,6 +150,12 @@ protected:
                 if (rt::CLIP(l.SERIALNO) == "A1") return postings::sales::delete_line(l.RECORDNO, false);
             ADD_FAILURE() << "no line of invoice " << first_ << " holds A1";
             return std::nullopt;
+        case Then::InvoiceGoneThenDelete:
+            for (auto f : {clear_invoice_number(), tables::sales::delete_invoice(first_, false)}) {
+                if (f) ADD_FAILURE() << "refused: " << f->text;
+                EXPECT_EQ(check(), "");
+            }
+            return delete_credit_memo(memo_, true);
         case Then::SaleVoidedThenMemoVoided:
             if (auto f = tables::sales::void_invoice(again_, rt::TODAY(), "boss")) {
                 ADD_FAILURE() << "the second sale's void was refused: " << f->text;
@@ -173,6 +183,7 @@ TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
         {false, false, InvoiceVoided, false, InStock},
         {false, false, InvoiceDeletedGoodsBack, false, InStock},
         {false, false, InvoiceDeletedGoodsKept, false, InStock},
+        {false, false, InvoiceGoneThenDelete, false, Gone},  // its unit leaves with the memo's goods
         // Sold again since: the memo's return cannot be taken back, its invoice can go.
         {false, true, Nothing, false, Again},
         {false, true, ToNoInvoice, false, Again},
@@ -226,7 +237,7 @@ TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
             const State before = state();
             const auto f = apply(c.then);
             EXPECT_EQ(bool(f), c.refused) << (f ? f->text : "done");
-            if (f && c.then != ToNoInvoiceThenVoid && c.then != SaleVoidedThenMemoVoided) EXPECT_EQ(state(), before);
+            if (f && c.then != ToNoInvoiceThenVoid && c.then != SaleVoidedThenMemoVoided && c.then != InvoiceGoneThenDelete) EXPECT_EQ(state(), before);
             EXPECT_EQ(a1(), where(c.ends));
             EXPECT_EQ(check(), "");
         }
