@@ -247,6 +247,21 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
                             std::to_string(r.invoice) + ".");
     }
+    // A number two of its lines return (the same invoice filled in twice): one unit would come back
+    // for each line, the number once.
+    auto returning = [](const MemoState& m) {
+        std::map<std::pair<std::string, std::string>, int> n;
+        for (const auto& l : m.lines)
+            if (holds_goods(l, m.is_void()))
+                for (const auto& no : data::serials::held(l)) ++n[{upper(l.STOCKNO), no}];
+        return n;
+    };
+    const auto returned_before = returning(was);
+    for (const auto& [key, n] : returning(now)) {
+        auto b = returned_before.find(key);
+        if (n > 1 && (b == returned_before.end() || n > b->second))
+            return abc::refusal(memo + " returns " + serial_words(key.first, key.second) + " already.");
+    }
     // A number it returns now that is in stock already (another memo returned it, or it was never
     // sold), or that another invoice sold since: it would come back twice, the item's on hand
     // beyond its numbers in stock, or be taken from the invoice that holds it.

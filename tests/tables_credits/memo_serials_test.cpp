@@ -168,6 +168,15 @@ protected:
     }
 };
 
+// The same invoice filled in twice on one memo: its serial number cannot come back on two lines.
+TEST_F(MemoSerials, AFillOfTheSameInvoiceAgainDoesNotReturnItsNumberTwice) {
+    memo_returning_a1(false, kCreditToAccount);
+    const State before = state();
+    EXPECT_TRUE(return_invoice_lines(memo_, first_, rt::TODAY()));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(check(), "");
+}
+
 TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
     using enum Then;
     using enum Ends;
